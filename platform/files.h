@@ -1,0 +1,53 @@
+// Files as the programs use them: opened for one operation and closed again, lines in
+// cp1252 with CRLF (LF read as well), whole-file rewrites through a temporary file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class FileStatus { Ok, Missing, Unreadable, WriteFailed };
+
+// Reads every line, converted to UTF-8, CR/LF stripped. A missing or unreadable file gives
+// Missing / Unreadable and no lines.
+FileStatus readLines(const std::string& path, std::vector<std::string>& lines);
+// Raw bytes of the whole file.
+FileStatus readBytes(const std::string& path, std::string& bytes);
+
+// Writes the lines (UTF-8, converted to cp1252) each ended by CRLF, replacing the file
+// through a temporary file in the same folder and a rename.
+FileStatus writeLines(const std::string& path, const std::vector<std::string>& lines);
+// Replaces the file with the bytes through a temporary file and a rename.
+FileStatus writeBytes(const std::string& path, const std::string& bytes);
+// Appends one line with CRLF, creating the file when missing.
+FileStatus appendLine(const std::string& path, const std::string& line);
+
+// Sequential line reader for readers that walk a file record by record. Past the end it
+// returns empty lines ("missing lines at the end of the file read as empty").
+class LineReader {
+public:
+    FileStatus open(const std::string& path);
+    bool atEnd() const { return pos_ >= lines_.size(); }
+    std::string next();
+    size_t lineNumber() const { return pos_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+    size_t pos_ = 0;
+};
+
+bool deleteFile(const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+bool copyFile(const std::string& from, const std::string& to);
+
+// File dates as seconds since 1970-01-01 00:00 local time, as the programs and the server
+// exchange them. The creation date cannot be set on Linux; it is kept in an extended
+// attribute, and read from it, else the birth time, else the modification time.
+// Missing file: -1.
+int64_t fileModificationDate(const std::string& path);
+int64_t fileCreationDate(const std::string& path);
+bool setFileDates(const std::string& path, int64_t created, int64_t modified);
+
+}  // namespace plat

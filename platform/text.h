@@ -1,0 +1,38 @@
+// Text at the boundaries: every file and the server protocol speak cp1252; inside the
+// programs text is UTF-8 std::string. Numbers are read and written the way the files
+// write them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// cp1252 bytes -> UTF-8. The five bytes cp1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D)
+// map to U+0081.. so that every byte survives a round trip.
+std::string cp1252ToUtf8(const std::string& bytes);
+// UTF-8 -> cp1252 bytes; a character cp1252 cannot hold becomes '?'.
+std::string utf8ToCp1252(const std::string& text);
+
+// Decimal text read as the files write it: optional blanks, optional sign, digits up to
+// the first non-digit; no digits gives 0. Values beyond the type saturate.
+int64_t parseIntPrefix(const std::string& s);
+// Same for fractions: sign, digits, optional point and exponent; "+Infinity", "-Infinity", "NaN".
+double parseDoublePrefix(const std::string& s);
+
+// Right-aligned decimal with '0' fill to `width` characters ("007"); a negative sign leads.
+std::string zeroPad(int64_t value, int width);
+// Right-aligned with blanks to `width`.
+std::string blankPad(const std::string& s, int width);
+// Six-decimal fraction with a point ("1.500000").
+std::string formatFraction(double value);
+// Eight binary digits, most significant first ("00010110").
+std::string binary8(unsigned value);
+// Two upper-case hex digits.
+std::string hex2(unsigned value);
+
+std::string toUpperAscii(std::string s);
+std::string toLowerAscii(std::string s);
+bool equalsIgnoreCase(const std::string& a, const std::string& b);
+std::string trimBlanks(const std::string& s);  // blanks and tabs at both ends
+
+}  // namespace plat

@@ -1,0 +1,35 @@
+// Threads and locks: re-entrant locks with try-lock, threads stopped cooperatively.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace plat {
+
+using RecursiveLock = std::recursive_mutex;
+
+// A thread that is never killed: stop() raises the stop request, waits up to `waitMs` for
+// the body to return, then joins. The body polls stopRequested().
+class StoppableThread {
+public:
+    StoppableThread() = default;
+    ~StoppableThread();
+    StoppableThread(const StoppableThread&) = delete;
+    StoppableThread& operator=(const StoppableThread&) = delete;
+
+    // Starts `body`; false when a thread of this object still runs.
+    bool start(std::function<void(StoppableThread&)> body);
+    // Requests the stop and joins. Returns false when the body did not end within waitMs
+    // (the thread is then still joined: a body that ignores the request is a bug).
+    bool stop(int waitMs = 2000);
+    bool running() const { return running_.load(); }
+    bool stopRequested() const { return stop_.load(); }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace plat

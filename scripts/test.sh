@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fresh machine to a full test run: install packages, build with AddressSanitizer and
+# UndefinedBehaviorSanitizer and run every test (GUI tests offscreen); before that, a short
+# smoke run of each benchmark on the optimised build, printing its figures against its budget.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF
+cmake --build build/release -j "$jobs"
+for b in build/release/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.05 || { echo "benchmark $(basename "$b") failed"; exit 1; }
+done
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
