@@ -1,0 +1,120 @@
+// Drawing the diagram at the maximum table sizes: the whole diagram into a 6400 x 5120 image,
+// and one block redrawn and shown in the diagram view (its changed rectangle repainted).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+
+#include "layout/cell_grid.h"
+#include "layout/calls_ahead.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "support/max_layout.h"
+
+namespace {
+
+int16_t benchBus[9][129];
+std::string layoutFile;
+
+bool setup() {
+    static int done = 0;
+    if (done) return done > 0;
+    done = -1;
+    static QTemporaryDir dir;
+    if (!dir.isValid()) return false;
+    layoutFile = writeMaxLayout(dir.path().toStdString());
+    GleisbildDateiName = layoutFile;
+    if (!GleisbildDateiLesenPr()) {
+        std::fprintf(stderr, "cannot read %s\n", layoutFile.c_str());
+        return false;
+    }
+    SeitenLayout = 7;
+    GleisbildZellenAufbauenPr();
+    layoutHooks.busValue = [](int bus, int adr) { return int(benchBus[bus][adr]); };
+    // Half the detectors, turnouts and signals set, so both colours and positions show.
+    for (int b = 0; b < 9; ++b)
+        for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);
+    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground))) return false;
+    done = 1;
+    return true;
+}
+
+void BM_WholeDiagram(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    BildNeuZeichnenPr();  // fonts, signal pictures, text fonts loaded once
+    for (auto _ : state) BildZeichnenPr();
+    plat::takeChangedRect(kGleisbildBild);
+    state.counters["blocks"] = BlockAnzahl;
+    state.SetLabel("budget 50 ms");
+}
+BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The view: image 1 in image gadget 1 inside scroll area 2 of window 0, as the desk shows it.
+bool openView() {
+    static bool open = false;
+    if (open) return true;
+    if (!plat::openWindow(0, 0, 0, 1280, 1024, "Diagramm", plat::WinTitleBar)) return false;
+    plat::scrollAreaGadget(2, 0, 0, 1280, 1024, GleisbildBreite, GleisbildHoehe, 10);
+    plat::imageGadget(1, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
+    QApplication::processEvents();
+    open = true;
+    return true;
+}
+
+void BM_OneBlockRedrawShown(benchmark::State& state) {
+    if (!setup() || !openView()) {
+        state.SkipWithError("no layout or view");
+        return;
+    }
+    BildZeichnenPr();
+    QApplication::processEvents();
+    int b = 0;
+    for (auto _ : state) {
+        b = b % BlockAnzahl + 1;
+        while (BlockTabelle[b].segmentAnzahl < 1) b = b % BlockAnzahl + 1;
+        // The redraw reports its changed rectangle; the view repaints that rectangle.
+        BlockZeichnenPr(b, (b & 1) ? FarbTabelle[ColBlockOccupied] : FarbTabelle[ColBlockFree], 1);
+        QApplication::processEvents();
+    }
+    state.SetLabel("budget 1 ms");
+}
+BENCHMARK(BM_OneBlockRedrawShown)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// Prints each result against its budget after the usual table.
+class BudgetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const double ms = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
+            const bool whole = r.benchmark_name().find("Whole") != std::string::npos;
+            const double budget = whole ? 50.0 : 1.0;
+            std::printf("%-28s %10.3f ms   budget %6.1f ms   %s\n", r.benchmark_name().c_str(), ms, budget,
+                        ms < budget ? "OK" : "OVER BUDGET");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,192 @@
+// The server link and the bus evaluation at full size: encoding and decoding messages, one
+// changed bus value evaluated and its objects redrawn on the maximum layout, a whole bus image
+// (9 x 112 addresses) evaluated, and the CPU an idle worker takes.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "desk/bus_evaluation.h"
+#include "desk/server_link.h"
+#include "desk/server_protocol.h"
+#include "desk/worker.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "support/max_layout.h"
+
+namespace {
+
+bool setup() {
+    static int done = 0;
+    if (done) return done > 0;
+    done = -1;
+    static QTemporaryDir dir;
+    if (!dir.isValid()) return false;
+    GleisbildDateiName = writeMaxLayout(dir.path().toStdString());
+    if (!GleisbildDateiLesenPr()) return false;
+    SeitenLayout = 7;
+    GleisbildZellenAufbauenPr();
+    busAbbildAnmelden();
+    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground))) return false;
+    BildNeuZeichnenPr();
+    ServerVerbunden = false;  // evaluation only; nothing to send
+    done = 1;
+    return true;
+}
+
+// Addresses that carry objects, so that every evaluated value changes something.
+std::vector<std::pair<int, int>> belegteAdressen() {
+    std::vector<std::pair<int, int>> v;
+    for (int b = 0; b < 9; ++b)
+        for (int a = 0; a < 111; ++a)
+            for (int z = 0; z < 8; ++z) {
+                AdressZelle* c = addressCell(b, a, z);
+                if (c && c->anzahl > 0) {
+                    v.push_back({b, a});
+                    break;
+                }
+            }
+    return v;
+}
+
+void BM_EncodeDecode(benchmark::State& state) {
+    proto::BusWert w;
+    proto::BlockMeldung bm;
+    std::vector<proto::SignalAspekt> sig;
+    ServerPaket s = proto::zustand(172, 0, 0, 100, 0);
+    s.setI16(1, 100);
+    int i = 0;
+    for (auto _ : state) {
+        ServerPaket a = proto::busDaten(i % 9, i % 112, i & 0xFF);
+        ServerPaket b = proto::block(i % 800 + 1, 6, "ICE 123", 0);
+        ServerPaket c = proto::zustand('T', 1, 0, i % 9555, 0);
+        benchmark::DoNotOptimize(proto::busDatenLesen(a, w));
+        benchmark::DoNotOptimize(proto::blockMeldung(b, bm));
+        benchmark::DoNotOptimize(proto::signale(s, sig));
+        benchmark::DoNotOptimize(c);
+        ++i;
+    }
+    state.SetLabel("3 encodes + 3 decodes, budget 0.01 ms");
+}
+BENCHMARK(BM_EncodeDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_OneBusValue(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    const auto adr = belegteAdressen();
+    if (adr.empty()) {
+        state.SkipWithError("no addressed objects");
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto [b, a] = adr[k++ % adr.size()];
+        const int neu = busWert(b, a) ^ 0xFF;  // every bit changes: blocks, turnouts, ... redrawn
+        BusDatenAuswertenPr(b, a, neu, 0);
+        busWertSetzen(b, a, neu);
+    }
+    plat::takeChangedRect(kGleisbildBild);
+    state.SetLabel("evaluated and drawn, budget 0.2 ms");
+}
+BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_FullBusImage(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    int runde = 0;
+    for (auto _ : state) {
+        ++runde;
+        for (int b = 0; b < 9; ++b)
+            for (int a = 0; a < 112; ++a) {
+                const int neu = (a * 37 + b + runde) & 0xFF;
+                BusDatenAuswertenPr(b, a, neu, 0);
+                busWertSetzen(b, a, neu);
+            }
+    }
+    plat::takeChangedRect(kGleisbildBild);
+    state.SetLabel("9 x 112 values, budget 20 ms");
+}
+BENCHMARK(BM_FullBusImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+double cpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+}
+
+// The worker idles (no server, no commands) with the maximum layout loaded. Measured over 2 s
+// instead of 10 s to keep the run short; the share of one core does not depend on the length.
+void BM_IdleWorkerCpu(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    for (auto _ : state) {
+        arbeitsThreadStarten();
+        plat::sleepMs(200);  // past the start
+        const double c0 = cpuSeconds();
+        const uint32_t t0 = plat::msCounterRead();
+        plat::sleepMs(2000);
+        const double cpu = cpuSeconds() - c0;
+        const double wall = (plat::msCounterRead() - t0) * 1e-3;
+        arbeitsThreadBeenden();
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.SetIterationTime(wall);
+    }
+    state.SetLabel("2 s sample, budget 2 % of one core");
+}
+BENCHMARK(BM_IdleWorkerCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+class BudgetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string n = r.benchmark_name();
+            if (n.find("IdleWorker") != std::string::npos) {
+                auto it = r.counters.find("cpu_percent");
+                const double pct = it == r.counters.end() ? -1 : static_cast<double>(it->second);
+                std::printf("%-24s %10.3f %%    budget %6.1f %%    %s\n", n.c_str(), pct, 2.0,
+                            pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET");
+                continue;
+            }
+            double ms = r.GetAdjustedRealTime();
+            if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
+            if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
+            const double budget = n.find("FullBusImage") != std::string::npos ? 20.0
+                                  : n.find("OneBusValue") != std::string::npos ? 0.2
+                                                                              : 0.01;
+            std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", n.c_str(), ms, budget,
+                        ms < budget ? "OK" : "OVER BUDGET");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

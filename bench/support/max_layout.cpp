@@ -1,0 +1,202 @@
+#include "support/max_layout.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One text file: lines joined with CRLF, written in one go (all text here is ASCII except
+// the text record's separator, written as its cp1252 byte).
+class Out {
+  public:
+    explicit Out(const std::string& path) : path_(path) {}
+    ~Out() {
+        std::ofstream f(path_, std::ios::binary);
+        f << buf_.str();
+    }
+    template <class T>
+    Out& operator<<(const T& v) {
+        buf_ << v;
+        return *this;
+    }
+    void end() { buf_ << "\r\n"; }
+
+  private:
+    std::string path_;
+    std::ostringstream buf_;
+};
+
+const char kSection = static_cast<char>(0xA7);
+
+// Addresses cycle through buses 0..8, addresses 1..111 and bits 1..8.
+struct AddressCursor {
+    int n = 0;
+    void next(int& bus, int& adr, int& bit) {
+        bit = n % 8 + 1;
+        adr = (n / 8) % 111 + 1;
+        bus = (n / (8 * 111)) % 9;
+        ++n;
+    }
+};
+
+std::string pad3(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%03d", v);
+    return b;
+}
+
+}  // namespace
+
+std::string writeMaxLayout(const std::string& folder) {
+    const std::string base = folder + "/MAXLAYOUT";
+    const std::string bws = base + ".bws";
+    {
+        Out o(bws);
+        o << "RXV-GB-V3";
+        o.end();
+        AddressCursor cur;
+        int bus, adr, bit;
+        // Blocks: 20 columns x 40 rows of 320 x 128 pixels; three segments each.
+        for (int b = 1; b <= 800; ++b) {
+            const int col = (b - 1) % 20, row = (b - 1) / 20;
+            const int x = col * 320 + 10, y = row * 128 + 40;
+            cur.next(bus, adr, bit);
+            o << "1234, " << b << ", " << bus << ", " << adr << ", " << bit << ", 0, 60,Block " << b << ","
+              << (b % 50 == 0 ? 1 : 0) << ",0,";
+            o.end();
+            o << " 1, " << (x + 20) / 5 << ", " << (y - 15) / 5 << ";";
+            o.end();
+            o << " 1, " << (x + 40) / 5 << ", " << (y + 5) / 5 << ", 0;";
+            o.end();
+            o << " " << x / 5 << ", " << y / 5 << ": " << (x + 100) / 5 << ", " << y / 5 << "; "
+              << (x + 100) / 5 << ", " << y / 5 << ": " << (x + 200) / 5 << ", " << y / 5 << "; "
+              << (x + 200) / 5 << ", " << y / 5 << ": " << (x + 250) / 5 << ", " << (y + 50) / 5 << ";";
+            o.end();
+            o << "1244, " << b << ",B" << b % 100;
+            o.end();
+        }
+        for (int w = 1; w <= 800; ++w) {
+            const int col = (w - 1) % 20, row = (w - 1) / 20;
+            const int x = col * 320 + 150, y = row * 128 + 40;
+            cur.next(bus, adr, bit);
+            o << "1235, " << bus << ", " << w << ", " << adr << ", " << bit << ", " << (w % 3 ? 0 : adr)
+              << ", " << w << ", 0, 1, 0,W" << w << ",";
+            o.end();
+            o << " 3, " << x / 5 + 1 << ", " << y / 5 + 1 << ", " << x + 1 << ", " << y - 16 << ", 0; 4, "
+              << x / 5 + 2 << ", " << y / 5 + 1 << ", " << x + 6 << ", " << y - 16 << ", 0;";
+            o.end();
+        }
+        for (int s = 1; s <= 800; ++s) {
+            const int col = (s - 1) % 20, row = (s - 1) / 20;
+            const int x = col * 320 + 280, y = row * 128 + 25;
+            const int kind = (s - 1) % 7 + 1;
+            cur.next(bus, adr, bit);
+            if (bit == 8) cur.next(bus, adr, bit);  // room for a second bit
+            o << "1236, " << bus << ", " << s << ", " << adr << ", " << bit << ", " << s << ", " << kind
+              << ", " << (kind <= 5 ? s : 0) << ", 0,S" << s << ",0,0";
+            o.end();
+            o << " " << ((s - 1) % 5) + 1 << ", " << x / 5 << ", " << y / 5 << ", " << x + 2 << ", " << y - 12
+              << ", 0, 0;";
+            o.end();
+        }
+        // A page of texts and symbols.
+        for (int t = 0; t < 600; ++t) {
+            const int x = (t % 20) * 320 + 120, y = (t / 20) * 170 + 100;
+            o << "1237" << kSection << "Beschriftung " << t << kSection << " 8.00" << kSection << " " << x + 5
+              << kSection << " " << y + 5 << kSection << " 0" << kSection << "Arial" << kSection << " 0"
+              << kSection << " 0" << kSection << " 0" << kSection << " 0" << kSection;
+            o.end();
+        }
+        for (int t = 0; t < 300; ++t) {
+            o << "1238, " << t % 6 + 1 << ", " << (t % 20) * 320 + 60 + 5 << ", " << (t / 20) * 340 + 110 + 5
+              << ", 8421504, 30, 1, 10,";
+            o.end();
+        }
+        // Push buttons and LEDs in rows between the blocks.
+        for (int p = 1; p <= 9500; ++p) {
+            const int x = 10 + ((p - 1) % 240) * 26, y = ((p - 1) / 240) * 128 + 90;
+            cur.next(bus, adr, bit);
+            o << "1239, " << p << ", " << adr << ", " << (p % 97 ? bit : 0) << ", " << bus << ", 0, "
+              << (p % 97 ? "" : "1X0X1100") << ", , , " << (p % 10 ? 0 : p / 10) << ",T" << p << ",";
+            o.end();
+            o << " " << x / 5 << ", " << y / 5 << ", 12632256, 65280, " << x - 5 << ", " << y - 12 << ";";
+            o.end();
+        }
+        for (int d = 1; d <= 127; ++d) {
+            const int x = (d % 16) * 400 + 100, y = (d / 16) * 600 + 300;
+            o << "1243, " << d << ",A" << d << ",Anzeige " << d << "," << d % 256 << ",";
+            o.end();
+            o << " " << x + 6 << ", " << y + 2 << ", 66, 12, 12632256, 0, " << x + 6 << ", " << y - 13
+              << ", 0;";
+            o.end();
+        }
+        for (int t = 1; t <= 4; ++t) {
+            o << "1247, " << t << ", 1, " << t * 1400 << ", 5000, " << 100 + t << ", 48, 50, 9474192, "
+              << t * 1400 - 9 << ", 4954, 1,";
+            o.end();
+        }
+        for (int l = 1; l <= 9999; ++l) {
+            const int x = 10 + ((l - 1) % 250) * 25, y = ((l - 1) / 250) * 128 + 115;
+            cur.next(bus, adr, bit);
+            o << "1248, " << l << ",L" << l << "," << bus << "," << adr << "," << bit << ",";
+            o.end();
+            o << " " << x / 5 << ", " << y / 5 << ", 4210752, 65280, " << x + 3 << ", " << y + 6 << ";";
+            o.end();
+        }
+        for (int bus2 = 0; bus2 < 9; ++bus2) {
+            o << "1250, 100, " << bus2 << ",";
+            o.end();
+        }
+        for (int s = 1; s <= 32; ++s) {
+            o << "1251, " << s << ", 1, 2, 0, 0, 0, 0, ";
+            o.end();
+            o << " " << s * 190 << ", 4900, 1, 40, 20, 3, " << s * 190 << ", 4880; ";
+            o.end();
+        }
+    }
+    {
+        Out o(base + ".drm");
+        for (int table = 0; table < 2; ++table)
+            for (int bus = 0; bus < 9; ++bus)
+                for (int a = 1; a <= 128; ++a) {
+                    o << ((table == 0 && a == 100) ? "1" : "0");
+                    o.end();
+                }
+    }
+    {
+        Out o(base + ".fs");
+        for (int r = 1; r <= 999; ++r) {
+            o << pad3(r) << "%1250%Fahrstrasse " << r;
+            o.end();
+        }
+        for (int r = 1; r <= 999; ++r) {
+            o << pad3(r) << "%2000%" << pad3(r % 800 + 1) << "%frei%  1";
+            o.end();
+            o << pad3(r) << "%2001%" << pad3(r % 800 + 1) << "%gerade%  2";
+            o.end();
+        }
+        for (int r = 1; r <= 999; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                o << pad3(r) << "%1234%" << pad3((r + k) % 800 + 1);
+                o.end();
+            }
+            o << pad3(r) << "%1235%" << pad3(r % 800 + 1) << "%g";
+            o.end();
+            o << pad3(r) << "%1235%" << pad3((r + 1) % 800 + 1) << "%a";
+            o.end();
+            o << pad3(r) << "%1236%" << pad3(r % 800 + 1) << "%Hp1";
+            o.end();
+            o << pad3(r) << "%1255%" << pad3(r) << "%1.5";
+            o.end();
+        }
+        for (int r = 1; r <= 999; ++r) {
+            o << pad3(r) << "%2236%" << pad3(r % 800 + 1) << "%Hp0";
+            o.end();
+        }
+        o << "000%2009%001";
+        o.end();
+    }
+    return bws;
+}

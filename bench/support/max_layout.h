@@ -1,0 +1,9 @@
+// A layout at the tables' maximum sizes for the benchmarks: 800 blocks, 800 turnouts,
+// 800 signals, 9500 push buttons, 9999 LEDs, 127 displays, 4 turntables, 32 barriers, a page
+// of texts and symbols, detector flags and 999 routes, spread over a 6400 x 5120 diagram.
+#pragma once
+#include <string>
+
+// Writes "<folder>/MAXLAYOUT.bws" with its detector file ".drm" and route file ".fs"
+// (cp1252, CRLF) and returns the track-diagram file's path. The folder must exist.
+std::string writeMaxLayout(const std::string& folder);

@@ -1,0 +1,283 @@
+// Bus value evaluation for blocks and turnouts, and the switching of turnouts by the desk.
+#include "desk/bus_evaluation.h"
+
+#include <array>
+
+#include "desk/server_link.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+int AuswertungBus = 0, AuswertungAdresse = 0, AuswertungWert = 0, AuswertungNaechsterWert = 0;
+
+namespace {
+
+constexpr int kWeichen = 801;
+std::array<int8_t, kWeichen> sollLage{};   // commanded position per turnout
+std::array<int8_t, kWeichen> paarFlag{};   // coupled pair switching in progress
+
+bool blockGueltig(int b) { return b >= 1 && b < static_cast<int>(BlockTabelle.size()) && b <= kBlockAnzahlMax; }
+bool weicheGueltig(int w) { return w >= 1 && w < static_cast<int>(WeicheTabelle.size()) && w < kWeichen; }
+
+std::string drei(int n) { return plat::zeroPad(n, 3); }
+
+void traceZeile(const std::string& text) {
+    if (!TraceSchalter.load()) return;
+    RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") + " - " +
+                       text);
+}
+
+void blockBelegung(int b, int bus, int address, int z, bool occupied) {
+    if (!blockGueltig(b)) return;
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    std::string text;
+    const std::string ort = "  (" + std::to_string(bus) + ":" + drei(address) + ":" + std::to_string(z + 1);
+    if (occupied) {
+        switch (blk.zustand) {
+            case 0: blk.zustand = 1; text = "Block: frei   -> belegt"; break;
+            case 1: text = "Block: belegt -> belegt"; break;
+            case 2: blk.zustand = 3; text = "Block: angefordert -> belegt + angefordert"; break;
+            case 3: text = "Block: belegt + angefordert -> belegt + angefordert"; break;
+            case 4: blk.zustand = 5; text = "Block: anfordert-req -> anfordert-req-belegt"; break;
+            case 5: text = "Block: anfordert-req-belegt -> anfordert-req-belegt"; break;
+            default: break;
+        }
+        BlockZeichnenPr(b, FarbTabelle[FarbeBlockBel], 1);
+        traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = belegt -> " + text);
+        return;
+    }
+    int farbe = -1;
+    bool lokWeg = false;
+    switch (blk.zustand) {
+        case 0: farbe = FarbeBlockFrei; lokWeg = true; text = "Block: frei -> frei"; break;
+        case 1: blk.zustand = 0; farbe = FarbeBlockFrei; lokWeg = true; text = "Block: belegt -> frei"; break;
+        case 2: farbe = FarbeBlockAngef; text = "Block: angefordert -> angefordert"; break;
+        case 3:
+            blk.zustand = 2;
+            farbe = FarbeBlockAngef;
+            lokWeg = true;
+            text = "Block: angef + belegt -> angefordert";
+            break;
+        case 4: farbe = FarbeBlockFrei; text = "Block: angefordert-req -> anforder-req"; break;
+        case 5: blk.zustand = 4; farbe = FarbeBlockFrei; text = "Block: anforder-req-belegt -> anforder-req"; break;
+        default: break;
+    }
+    if (farbe >= 0) {
+        if (lokWeg) blk.angezeigteLok.clear();
+        BlockZeichnenPr(b, FarbTabelle[farbe], 1);
+    }
+    traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = frei -> " + text);
+    // Release on leaving, at once (no delayed release is configured in the desk).
+    if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
+        const std::string lok = blk.anforderndeLok;
+        blk.anforderndeLok.clear();
+        blk.angezeigteLok.clear();
+        blk.zustand = BlockZustandFrei;
+        WeichenLokTextLoeschenPr(b, lok);
+        SignalLokTextLoeschenPr(b, lok);
+        BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
+    }
+    blk.fahrstrassenFlag = 0;  // the automatic-run flag
+}
+
+void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
+    if (!weicheGueltig(n)) return;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
+    if (w.rmAdresse > 0 && WeicheRMAus == 0) return;  // the position comes from the feedback
+    const int b = (value >> z) & 1;
+    const int p = b ^ (w.invertiert != 0 ? 1 : 0) ^ (WeicheDrehen != 0 ? 1 : 0);
+    w.lage = static_cast<int8_t>(p);
+
+    const int c = w.gekoppelteWeiche;
+    if (c > 0 && weicheGueltig(c)) {
+        WeicheDaten& k = WeicheTabelle[static_cast<size_t>(c)];
+        const bool gleich = k.bus == bus && k.adresse == address && k.bit - 1 == z;
+        const int d = ((w.invertiert != 0) != (k.invertiert != 0)) ? 1 : 0;
+        const int t = p ^ d;
+        if (gleich) {
+            k.lage = static_cast<int8_t>(t);
+        } else if (k.bit >= 1 && k.bit <= 8 && busAdresseGueltig(k.bus, k.adresse)) {
+            int v = (k.bus == bus && k.adresse == address) ? value : busWert(k.bus, k.adresse);
+            const int soll = t ^ (k.invertiert != 0 ? 1 : 0);
+            const int kb = k.bit - 1;
+            if (((v >> kb) & 1) != soll) {
+                v = soll ? (v | (1 << kb)) : (v & ~(1 << kb));
+                BusSchreibDaten d8;
+                d8.bus = static_cast<uint8_t>(k.bus);
+                d8.adresse = k.adresse;
+                d8.wert = static_cast<int16_t>(v);
+                d8.quelle = 12;
+                d8.art = ObjektTypWeiche;
+                busSchreibEintragen(d8);
+                busWertSetzen(k.bus, k.adresse, v);
+                busSperrzeitStempeln(k.bus, k.adresse);
+                k.lage = static_cast<int8_t>(t);
+                WeichenZeichnenEinzelnPr(c, 1, 1, 1);  // its address is not evaluated, so draw it here
+            }
+        }
+    }
+    WeichenZeichnenEinzelnPr(n, 1, 1, 1);
+}
+
+void weicheRueckmeldung(int n, int value, int z) {
+    if (!weicheGueltig(n)) return;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
+    if (w.rmAdresse <= 0 || WeicheRMAus != 0) return;
+    const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
+    const int b = (value >> z) & 1;
+    w.lage = static_cast<int8_t>(b == p ? 1 : 0);
+    if (paarFlag[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0) WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
+    WeichenZeichnenEinzelnPr(n, 1, 1, 1);
+}
+
+}  // namespace
+
+int weicheSollLage(int turnout) { return weicheGueltig(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0; }
+
+void BusDatenAuswertenPr(int bus, int address, int value, int local) {
+    if (address < 0 || address > 111 || bus < 0 || bus >= kBusse) return;
+    const int alt = busWert(bus, address);
+    const int diff = (alt ^ value) & 0xFF;
+    AuswertungBus = bus;
+    AuswertungAdresse = address;
+    AuswertungWert = value;
+    AuswertungNaechsterWert = busWert(bus, address + 1);
+    if (address == 111 || diff == 0) return;
+
+    for (int z = 0; z < 8; ++z) {
+        if (((diff >> z) & 1) == 0) continue;
+        AdressZelle* zelle = addressCell(bus, address, z);
+        if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) continue;
+        auto it = zelle->erster.it;
+        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
+            const AdressEintragDaten& e = *it;
+            switch (e.art) {
+                case ObjektTypBlock: blockBelegung(e.nummer, bus, address, z, ((value >> z) & 1) != 0); break;
+                case ObjektTypWeiche: weicheSchaltadresse(e.nummer, bus, address, value, z); break;
+                case ObjektTypWeicheRM: weicheRueckmeldung(e.nummer, value, z); break;
+                default: break;  // other kinds: handled by their own parts
+            }
+        }
+    }
+    if (local != 0 && !serverBerichtGleich(20 + bus, address, value))
+        ServerZustandMeldenPr(20 + bus, address, value, 0, 0);
+}
+
+int WeicheSchaltenPr(int turnout, int mode, int source) {
+    if (!weicheGueltig(turnout)) return 0;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
+    const int address = static_cast<int8_t>(w.adresse & 0xFF);
+    if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBusse) return 0;
+    int value = busWert(w.bus, address);
+    const int polaritaet = RueckmeldeBitDrehenPr(turnout, w.invertiert);
+    const int n = w.bit - 1;
+    std::string text;
+    int8_t& soll = sollLage[static_cast<size_t>(turnout)];
+    if (n >= 0 && n <= 7) {
+        if (mode == 1) {
+            value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
+            soll = 1;
+            text = "-> " + workerText(216);
+        } else if (mode == 0) {
+            value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
+            soll = 0;
+            text = "-> " + workerText(217);
+        } else if (mode == 2) {
+            value ^= (1 << n);
+            const int neu = (value >> n) & 1;
+            soll = static_cast<int8_t>(w.invertiert != 0 ? !neu : neu);
+            text = "-> " + workerText(soll ? 216 : 217);
+        }
+    }
+    busSchreibEntfernen(w.bus, address);
+    BusSchreibDaten d;
+    d.bus = static_cast<uint8_t>(w.bus);
+    d.adresse = static_cast<int16_t>(address);
+    d.wert = static_cast<int16_t>(value);
+    d.quelle = static_cast<int16_t>(source);
+    d.art = ObjektTypWeiche;
+    busSchreibEintragen(d);
+    BusMonitorEintragenPr(w.bus, address, value);
+    BusDatenAuswertenPr(w.bus, address, value, 1);
+    busWertSetzen(w.bus, address, value);
+    busSperrzeitStempeln(w.bus, address);
+    if (w.lage != soll && w.zellenAnzahl > 0) {
+        if (w.rmAdresse > 0) {
+            WeichenZeichnenEinzelnPr(turnout, 1, 0, 1);
+        } else {
+            w.lage = soll;
+            WeichenZeichnenEinzelnPr(turnout, 1, 1, 1);
+        }
+    } else if (w.rmAdresse <= 0) {
+        w.lage = soll;
+    }
+    if (TraceSchalter.load()) {
+        std::string prefix;
+        switch (source) {
+            case 2: prefix = "FP   "; break;
+            case 3: prefix = "FS   "; break;
+            case 12: prefix = "Pa   "; break;
+            case 16: prefix = "Ar   "; break;
+            case 17: prefix = "Ag   "; break;
+            default: break;
+        }
+        RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                           "  Weiche " + std::to_string(turnout) + ", Adr: " + drei(address) +
+                           ", Bit: " + std::to_string(w.bit) + ": " + plat::binary8(static_cast<unsigned>(value)) +
+                           "   " + prefix + text);
+    }
+    if (w.gekoppelteWeiche > 0 && weicheGueltig(w.gekoppelteWeiche)) {
+        int8_t& kp = paarFlag[static_cast<size_t>(w.gekoppelteWeiche)];
+        if (kp != 0)
+            kp = 0;
+        else
+            paarFlag[static_cast<size_t>(turnout)] = 1;
+    }
+    WeicheProtokollPr(turnout, text);
+    return 0;
+}
+
+int WeicheProtokollPr(int turnout, const std::string& text) {
+    if (!weicheGueltig(turnout)) return 0;
+    const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
+    std::string t = text;
+    if (t.empty()) {
+        bool ab = sollLage[static_cast<size_t>(turnout)] == 1;
+        if (w.invertiert != 0) ab = !ab;
+        t = "-> " + workerText(ab ? 216 : 217);
+    }
+    int port = 0;
+    if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
+    std::string line = workerText(218) + " " + drei(turnout);
+    if (!w.name.empty()) line += "/" + w.name;
+    line += ", " + workerText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
+            workerText(211) + " " + drei(w.adresse) + ", " + workerText(212) + " " + std::to_string(w.bit) + "  " + t;
+    if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
+    ProtokollMeldungPr(line);
+    return 0;
+}
+
+void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
+    if (!blockGueltig(block) || loco.empty()) return;
+    // The first cell is 1-based, each link to the next cell 0-based with 0 ending the chain.
+    int idx = BlockTabelle[static_cast<size_t>(block)].ersteWeichenZelle - 1;
+    for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000; ++guard) {
+        const WeicheZelleDaten& z = WeicheZellenListe[static_cast<size_t>(idx)];
+        if (weicheGueltig(z.weiche) && WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
+            WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok.clear();
+        idx = z.naechste > 0 ? z.naechste : -1;
+    }
+}
+
+void SignalLokTextLoeschenPr(int block, const std::string& loco) {
+    if (!blockGueltig(block) || loco.empty()) return;
+    const int s = BlockTabelle[static_cast<size_t>(block)].signal;
+    if (s >= 1 && s < static_cast<int>(SignalTabelle.size()) && SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
+        SignalTabelle[static_cast<size_t>(s)].anforderndeLok.clear();
+}

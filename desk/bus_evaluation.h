@@ -1,0 +1,23 @@
+// Changed bus bytes become object states (blocks and turnouts here), and turnouts are switched
+// by the desk. Everything here runs on the worker thread.
+#pragma once
+#include <string>
+
+// Evaluates a changed byte against the bus image (the caller stores the value afterwards).
+// local 1: the desk's own change, reported to the server; 0: a value from the server.
+void BusDatenAuswertenPr(int bus, int address, int value, int local);
+
+// Switches a turnout: mode 0 straight, 1 diverging, 2 the other position. Returns 0.
+int WeicheSchaltenPr(int turnout, int mode, int source);
+// Logs the turnout's message line; an empty text is derived from its commanded position.
+int WeicheProtokollPr(int turnout, const std::string& text);
+
+void WeichenLokTextLoeschenPr(int block, const std::string& loco);
+void SignalLokTextLoeschenPr(int block, const std::string& loco);
+
+// The position the desk last ordered per turnout (0 straight, 1 diverging) and the pair flag
+// of coupled turnouts, both kept beside the turnout table.
+int weicheSollLage(int turnout);
+
+// Values of the evaluation in progress, shown by the turnout drawing's trace line.
+extern int AuswertungBus, AuswertungAdresse, AuswertungWert, AuswertungNaechsterWert;

@@ -1,0 +1,111 @@
+// The desk's picture of the buses and the hand-overs around it.
+#include <algorithm>
+
+#include "desk/bus_evaluation.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/worker.h"
+#include "layout/calls_ahead.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+
+std::array<std::array<std::atomic<int16_t>, kBusAdressen>, kBusse> BusAbbild{};
+std::array<std::array<std::atomic<uint32_t>, kBusAdressen>, kBusse> BusSperrzeitTabelle{};
+
+std::deque<BusSchreibDaten> BusSchreibListe;
+std::vector<BusMonitorDaten> BusMonitorListe;
+plat::RecursiveLock BusMonitorListeMutex;
+
+namespace {
+// The track-power switch writes from the window thread while the worker drains: a lock of
+// the list's own.
+std::mutex busSchreibLock;
+constexpr uint32_t kSperrzeitMs = 200;
+}  // namespace
+
+int busWert(int bus, int address) {
+    if (!busAdresseGueltig(bus, address)) return 0;
+    return BusAbbild[bus][address].load(std::memory_order_relaxed);
+}
+
+void busWertSetzen(int bus, int address, int value) {
+    if (!busAdresseGueltig(bus, address)) return;
+    BusAbbild[bus][address].store(static_cast<int16_t>(value), std::memory_order_relaxed);
+}
+
+void busSperrzeitStempeln(int bus, int address) {
+    if (!busAdresseGueltig(bus, address)) return;
+    uint32_t t = plat::msCounterRead() + kSperrzeitMs;
+    if (t == 0) t = 1;  // 0 means "none"
+    BusSperrzeitTabelle[bus][address].store(t, std::memory_order_relaxed);
+}
+
+void busAbbildLeeren() {
+    for (auto& b : BusAbbild)
+        for (auto& v : b) v.store(0, std::memory_order_relaxed);
+    for (auto& b : BusSperrzeitTabelle)
+        for (auto& v : b) v.store(0, std::memory_order_relaxed);
+}
+
+void busAbbildAnmelden() {
+    if (!layoutHooks.busValue) layoutHooks.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
+}
+
+void busSchreibEintragen(const BusSchreibDaten& d) {
+    std::lock_guard<std::mutex> l(busSchreibLock);
+    BusSchreibListe.push_back(d);
+}
+
+void busSchreibEntfernen(int bus, int address) {
+    std::lock_guard<std::mutex> l(busSchreibLock);
+    BusSchreibListe.erase(std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
+                                         [&](const BusSchreibDaten& d) {
+                                             return d.bus == bus && d.adresse == address;
+                                         }),
+                          BusSchreibListe.end());
+}
+
+std::vector<BusSchreibDaten> busSchreibListeKopie() {
+    std::lock_guard<std::mutex> l(busSchreibLock);
+    return {BusSchreibListe.begin(), BusSchreibListe.end()};
+}
+
+void BusSchreibListeAbarbeitenPr() {
+    // The desk opens no interface port for operation: the first entry has no open handle and
+    // is dropped; its value already reached the server as a report.
+    std::lock_guard<std::mutex> l(busSchreibLock);
+    if (!BusSchreibListe.empty()) BusSchreibListe.pop_front();
+}
+
+int BusMonitorEintragenPr(int bus, int address, int value) {
+    std::lock_guard<plat::RecursiveLock> l(BusMonitorListeMutex);
+    BusMonitorListe.push_back(
+        {static_cast<uint8_t>(bus), static_cast<uint8_t>(address), static_cast<uint8_t>(value & 0xFF)});
+    return 0;
+}
+
+bool busMonitorAbholen(std::vector<BusMonitorDaten>& out) {
+    std::unique_lock<plat::RecursiveLock> l(BusMonitorListeMutex, std::try_to_lock);
+    if (!l.owns_lock()) return false;
+    out.insert(out.end(), BusMonitorListe.begin(), BusMonitorListe.end());
+    BusMonitorListe.clear();
+    return true;
+}
+
+int RueckmeldeBitDrehenPr(int /*turnout*/, int inverted) {
+    return ((inverted != 0) != (WeicheDrehen != 0)) ? 1 : 0;
+}
+
+void busLokalSchreiben(int bus, int address, int value, int source, int kind) {
+    if (!busAdresseGueltig(bus, address)) return;
+    BusSchreibDaten d;
+    d.bus = static_cast<uint8_t>(bus);
+    d.adresse = static_cast<int16_t>(address);
+    d.wert = static_cast<int16_t>(value);
+    d.quelle = static_cast<int16_t>(source);
+    d.art = static_cast<uint8_t>(kind);
+    busSchreibEintragen(d);
+    BusMonitorEintragenPr(bus, address, value);
+    BusDatenAuswertenPr(bus, address, value, 1);  // compares against the old image value
+    busWertSetzen(bus, address, value);
+    busSperrzeitStempeln(bus, address);
+}

@@ -1,0 +1,271 @@
+// File and database transfer from the server. Names the server supplies stay inside the
+// installation folder; a file is written only once it arrived completely (temporary file and
+// rename), and every file it replaces is kept as a numbered backup.
+#include <mutex>
+#include <vector>
+
+#include "desk/server_link.h"
+#include "desk/shared/message_log.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+extern std::recursive_mutex serverEmpfangLock;
+
+namespace {
+
+std::vector<uint8_t> lokDbPuffer;
+int lokDbStuecke = 0;
+bool lokDbAngefordert = false;  // database messages are taken only after the desk's own request
+
+bool nameSicher(const std::string& name) {
+    if (name.empty() || !plat::isSafeRelativePath(name)) return false;
+    for (unsigned char ch : name)
+        if (ch < 32) return false;
+    return true;
+}
+
+// Splits "Folder\file" into folder (with its trailing separator) and file.
+void teilen(const std::string& name, std::string& folder, std::string& file) {
+    const size_t pos = name.find_last_of("\\/");
+    if (pos == std::string::npos) {
+        folder.clear();
+        file = name;
+    } else {
+        folder = name.substr(0, pos + 1);
+        file = name.substr(pos + 1);
+    }
+}
+
+// Reads one file line: a framed "<len>!...!" line is complete when its length arrived; an
+// end line without prefix when nothing more comes for a moment. Empty optional on failure.
+enum class Zeile { Ok, Ende, Fehler };
+Zeile zeileLesen(std::string& text) {
+    std::string buf;
+    uint32_t stille = plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+    for (;;) {
+        const int64_t wartend = ServerVerbindung.bytesWaiting();
+        if (wartend < 0) return Zeile::Fehler;  // the connection closed
+        if (wartend > 0) {
+            char tmp[ServerPaketGroesse];
+            size_t n = 0;
+            const size_t max = ServerPaketGroesse - buf.size();
+            ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
+            buf.append(tmp, n);
+            stille = plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+        }
+        if (!buf.empty()) {
+            size_t digits = 0;
+            while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
+            bool fertig = buf.size() >= static_cast<size_t>(ServerPaketGroesse);
+            if (digits > 0 && digits < buf.size()) {
+                const size_t len = static_cast<size_t>(plat::parseIntPrefix(buf.substr(0, digits)));
+                if (buf.size() >= digits + len) fertig = true;
+            } else if (digits == 0 && wartend == 0) {
+                plat::sleepMs(20);  // a prefix-less end line: take it once the sender paused
+                if (ServerVerbindung.bytesWaiting() == 0) fertig = true;
+            }
+            if (fertig) {
+                text = zeile::text(buf.data(), buf.size());
+                return Zeile::Ok;
+            }
+        }
+        if (plat::deadlinePassed(plat::msCounterRead(), stille)) return Zeile::Fehler;
+        if (wartend == 0) plat::sleepMs(1);
+    }
+}
+
+bool quittieren(char digit) { return serverSenden(proto::yAnfrage(digit)); }
+
+// Moves an existing file to its backup name; false when all numbers are taken.
+void sichern(const std::string& pfad) {
+    if (!plat::fileExists(pfad)) return;
+    const std::string ziel = sicherungsName(pfad);
+    if (!ziel.empty()) plat::renameFile(plat::resolvePath(pfad), plat::resolvePath(ziel));
+}
+
+bool schreiben(const std::string& pfad, const std::vector<std::string>& zeilen) {
+    const std::string voll = plat::resolvePath(pfad);
+    const size_t slash = voll.find_last_of('/');
+    if (slash != std::string::npos && !plat::folderExists(voll.substr(0, slash))) return false;
+    sichern(pfad);
+    return plat::writeLines(voll, zeilen) == plat::FileStatus::Ok;
+}
+
+}  // namespace
+
+std::string sicherungsName(const std::string& path) {
+    std::string folder, file;
+    teilen(path, folder, file);
+    const size_t dot = file.find_last_of('.');
+    const std::string stamm = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? "" : plat::toLowerAscii(file.substr(dot));
+    for (int i = 1; i <= 999; ++i) {
+        const std::string kandidat = folder + stamm + "_SV" + plat::zeroPad(i, 3) + ext;
+        if (!plat::fileExists(kandidat)) return kandidat;
+    }
+    return {};
+}
+
+int ServerDateiAnfordernPr(int menu, int value) {
+    if (workerHooks.stromEin && workerHooks.stromEin()) {
+        if (workerHooks.hinweis) workerHooks.hinweis(workerText(485), workerText(484));
+        return 0;
+    }
+    const int art = menu == 648 ? 1 : menu == 650 ? 3 : menu == 652 ? 5 : 0;
+    if (art == 0) return 0;
+    const int text = menu == 648 ? 487 : menu == 650 ? 488 : 489;
+    if (workerHooks.frageJaNein && !workerHooks.frageJaNein(workerText(485), workerText(text))) return 0;
+    if (art == 5) lokDbAngefordert = true;
+    serverSenden(proto::dateiAnfrage(art, value));
+    return 0;
+}
+
+int ServerDateiEmpfangenPr(const std::string& name, int mode) {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    if (!nameSicher(name)) {
+        ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+        return 0;
+    }
+    std::string folder, file;
+    teilen(name, folder, file);
+    if (file.empty()) return 0;
+    if (folder.empty()) folder = mode == 0 ? "Stellwerk\\" : "Fahrplan\\";
+    const std::string pfad = folder + file;
+    const char ack = mode == 0 ? anfrage::StellwerkQuittung : anfrage::FahrplanQuittung;
+
+    std::vector<std::string> zeilen;
+    bool signatur = false;
+    std::string endZeile;
+    for (;;) {
+        std::string text;
+        if (zeileLesen(text) != Zeile::Ok) {
+            ProtokollMeldungPr("Netzwerk:  Empfang von " + pfad + " abgebrochen");
+            return 0;  // nothing written: the old file stays as it was
+        }
+        const std::string line = zeile::feld(text, 2);
+        if (mode == 0 && line.compare(0, 6, "S-ENDE") == 0) {
+            endZeile = text;
+            break;
+        }
+        if (mode == 1 && line.compare(0, 6, "P-ENDE") == 0) {
+            endZeile = text;
+            break;
+        }
+        if (mode == 0) {
+            if (!signatur && line.compare(0, 3, "RXV") == 0) signatur = true;
+            if (signatur) zeilen.push_back(line);
+        } else if (plat::parseIntPrefix(line.substr(0, line.find(','))) > 0) {
+            zeilen.push_back(line);
+        }
+        quittieren(ack);
+    }
+    if (!schreiben(pfad, zeilen)) {
+        ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
+        return 0;
+    }
+    if (mode == 1) {
+        FahrplanDateiName = pfad;
+        return 1;
+    }
+    GleisbildDateiName = pfad;
+    const int64_t erstellt = plat::parseIntPrefix(zeile::feld(endZeile, 3));
+    const int64_t geaendert = plat::parseIntPrefix(zeile::feld(endZeile, 4));
+    plat::setFileDates(plat::resolvePath(pfad), erstellt, geaendert);
+
+    const std::string route = plat::trimBlanks(zeile::feld(endZeile, 5));
+    if (route.size() > 3) {
+        std::vector<std::string> fsZeilen;
+        for (;;) {
+            std::string text;
+            if (zeileLesen(text) != Zeile::Ok) {
+                ProtokollMeldungPr("Netzwerk:  Empfang von " + route + " abgebrochen");
+                break;
+            }
+            const std::string line = zeile::feld(text, 2);
+            if (line.compare(0, 6, "F-ENDE") == 0) {
+                if (!nameSicher(folder + route)) {
+                    ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + route);
+                } else if (schreiben(folder + route, fsZeilen)) {
+                    FahrstrassenDateiName = folder + route;
+                }
+                break;
+            }
+            fsZeilen.push_back(line);
+            quittieren(anfrage::StellwerkQuittung);
+        }
+    }
+    BusAbbildHolenPr();
+    ServerStatusHolenPr();
+    FahrplanNameHolenPr();
+    BlockZustaendeHolenPr();
+    TasterZustaendeHolenPr();
+    return 1;
+}
+
+void serverDateiNachricht(const ServerPaket& p) {
+    const int sub = p.u8(lay::DateiSub);
+    switch (sub) {
+        case 11:
+        case 13: {
+            // The tables stay until the new file arrived; the window thread reloads it with the
+            // worker stopped.
+            ServerDateiName = proto::dateiAnkuendigungName(p);
+            auftragEinreihen(AuftragServerDateiLaden, sub == 11 ? 0 : 1, sub == 11 ? 0 : 1);
+            return;
+        }
+        case 14: {
+            if (!lokDbAngefordert) {
+                ProtokollMeldungPr("Netzwerk:  Lokdatenbank ohne Anforderung abgelehnt");
+                lokDbPuffer.clear();
+                lokDbStuecke = 0;
+                serverSenden(proto::dateiBereit(p, false));
+                return;
+            }
+            lokDbStuecke = p.u8(lay::DateiStuecke);
+            lokDbPuffer.assign(static_cast<size_t>(lokDbStuecke) * 1024, 0);
+            serverSenden(proto::dateiBereit(p, lokDbStuecke > 0));
+            return;
+        }
+        case 15: {
+            if (p.u8(lay::DateiMarke) != 255) {
+                const int index = p.u8(lay::DateiIndex);
+                if (!lokDbPuffer.empty() && index < lokDbStuecke)
+                    std::copy(p.b.begin() + lay::DateiDaten, p.b.end(),
+                              lokDbPuffer.begin() + static_cast<long>(index) * 1024);
+                serverSenden(proto::dateiStueckErhalten(p));
+                return;
+            }
+            const bool komplett = p.u8(lay::DateiFertig) != 0;
+            const int64_t datum = p.i32(lay::DateiDatum);
+            if (komplett && !lokDbPuffer.empty()) {
+                std::string sicherung;
+                if (plat::fileExists(LokDbDateiName)) {
+                    // A real copy of the old database stays beside it.
+                    sicherung = sicherungsName(LokDbDateiName);
+                    if (!sicherung.empty() && plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)) &&
+                        workerHooks.hinweis)
+                        workerHooks.hinweis(workerText(485), workerText(482) + "\n\n   " + sicherung);
+                }
+                const std::string daten(lokDbPuffer.begin(), lokDbPuffer.end());
+                const std::string pfad = plat::resolvePath(LokDbDateiName);
+                if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
+                    plat::setFileDates(pfad, datum, datum);
+                    fensterMeldungSenden(FensterMeldungLokDbGeladen, 0);
+                } else {
+                    ProtokollMeldungPr("Netzwerk:  " + LokDbDateiName + " kann nicht geschrieben werden");
+                }
+            }
+            if (lokDbStuecke > 0) lokDbAngefordert = false;  // the requested transfer is over
+            lokDbPuffer.clear();
+            lokDbStuecke = 0;
+            return;
+        }
+        default:
+            return;
+    }
+}

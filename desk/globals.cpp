@@ -1,0 +1,179 @@
+#include "desk/globals.h"
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "layout/calls_ahead.h"
+#include "layout/cell_grid.h"
+#include "layout/operation_state.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/fonts.h"
+
+const std::array<SchriftDaten, 8> SchriftTabelle = {{
+    {1, "times new roman", 8, 0},  // diagram labels
+    {2, "Arial", 9, 0},            // list windows
+    {3, "Verdana", 6, 0},
+    {4, "Arial", 7, 0},         // display cells
+    {5, "Arial", 10, 0},        // display texts
+    {6, "Arial", 9, 256},       // controller windows
+    {7, "Courier New", 10, 0},  // turntable display, controller windows
+    {25, "Arial", 14, 0},       // speedometer
+}};
+
+const char* const kStandardGleisbildDatei = "Stellwerk\\Vedevuv_Neu3_1.bws";
+const char* const kLokDbDatei = "LokDB_V4.dat";
+const char* const kLokDbAltDatei = "LokDB_V3.dat";
+const char* const kGemeinsameEinstellungen = "RX_PREF_Alle_Client_V3.pref";
+const char* const kDeskEinstellungen = "RX_PREF_Zozuririd_Client_V3.pref";
+const char* const kHilfeTextDatei = "RX_VELON.htx";
+const char* const kFensterStandardDatei = "RX_VELON_Default_V3.pref";
+const char* const kFahrstrassenTraceDatei = "FahrstrassenTrace.dat";
+
+std::string HilfeDateiTabelle[6][21];
+
+int16_t SeitenLayoutEingestellt = kSeitenLayoutDesk;
+int32_t AnsageLautstaerke = 100;
+int8_t TastaturModus = 1;
+int8_t TastaturSchalter[4] = {1, 1, 1, 1};
+int32_t UhrBildschirmHoehe = 0;
+int32_t UhrBildschirmHalbe = 0;
+
+ReglerEingabeDaten ReglerEingabeTabelle[201];
+std::vector<DoppeltraktionMeldungDaten> DoppeltraktionMeldungListe;
+std::vector<ReglerNachholDaten> ReglerNachholListe;
+int32_t SlotZeitTabelle[101][2];
+uint8_t SystemFahrstufenTabelle[21][32];
+std::string DecoderSystemNamen[33];
+int16_t DecoderSystemNummern[21][4];
+std::string DecoderSystemTexte[21];
+TastaturGeraetDaten TastaturGeraetTabelle[11];
+uint8_t HandreglerRahmenPuffer[17];
+PortDaten PortTabelle[9];
+BusMonitorZelleDaten BusMonitorZellenTabelle[9][129];
+uint8_t SchnittstellenFlagTabelle[9];
+std::vector<int32_t> FahrplanAktionIndex(100 * 3000, 0);
+FahrplanProtokollDaten FahrplanProtokollTabelle[6];
+uint8_t SlotReglerTabelle[193];
+SlotDaten SlotTabelle[32];
+std::string SystemFormatTabelle[13];
+std::string HilfeTextTabelle[512];
+SchnittstellenTypDaten SchnittstellenTypTabelle[8];
+std::vector<std::array<float, 32>> GeschwindigkeitTabelle(1);
+ReglerFensterDaten ReglerFensterTabelle[61];
+int32_t TachoSkalaTabelle[32][3];
+uint8_t Dateipuffer[1024];
+uint8_t HandreglerPuffer[255];
+uint8_t Meldepuffer[1024];
+std::vector<int32_t> BaudListe;
+UhrPunkt UhrZifferblattTabelle[4][67];
+std::string SequenzNamenTabelle[100];
+
+namespace {
+
+template <class T, size_t N>
+void reset(T (&a)[N]) {
+    for (auto& x : a) x = T{};
+}
+template <class T, size_t N, size_t M>
+void reset(T (&a)[N][M]) {
+    for (auto& row : a)
+        for (auto& x : row) x = T{};
+}
+
+void fillHelpTable() {
+    static const char* const kStems[8] = {"ZozuriridV3", "Durmalet",   "HauptmenueV3", "EinstellungenV3",
+                                          "BrendamorV3", "CadelvinV3", "ElvorantV3",   "GantrivoV3"};
+    static const char* const kSuffix[4] = {"", "", "_EN", "_IT"};
+    for (auto& row : HilfeDateiTabelle)
+        for (auto& s : row) s.clear();
+    for (int lang = 1; lang <= 3; ++lang)
+        for (int p = 0; p < 8; ++p)
+            HilfeDateiTabelle[lang][p] = std::string(kStems[p]) + kSuffix[lang] + ".chm";
+}
+
+void fillLanguageTable() {
+    static const char* const kCode[5] = {"", "DE", "EN", "IT", "FR"};
+    for (auto& row : SprachDateiTabelle)
+        for (auto& s : row) s.clear();
+    for (int lang = 1; lang <= kSprachenAnzahl; ++lang) {
+        SprachDateiTabelle[lang][0] = std::string("Zozuririd_V4.Lang_") + kCode[lang];
+        SprachDateiTabelle[lang][1] = std::string("Setup_V4.Lang_") + kCode[lang];
+    }
+}
+
+}  // namespace
+
+std::string hilfeDatei(int program, int language) {
+    if (program < 0 || program > 20 || language < 0 || language > 5) return "Help\\";
+    return "Help\\" + HilfeDateiTabelle[language][program];
+}
+
+int SchriftenLadenPr() {
+    int loaded = 0;
+    for (const SchriftDaten& f : SchriftTabelle)
+        if (plat::loadFont(f.nr, f.face, f.groesse, f.stil)) ++loaded;
+    // Font 7 is loaded twice and both handles kept; one numbered font serves both users here.
+    const SchriftDaten& f7 = SchriftTabelle[6];
+    if (plat::loadFont(f7.nr, f7.face, f7.groesse, f7.stil)) ++loaded;
+    return loaded;
+}
+
+void GlobaleTabellenAnlegenPr() {
+    reset(ReglerEingabeTabelle);
+    fillLanguageTable();
+    Sprache = 1;
+    DoppeltraktionMeldungListe.clear();
+    ReglerNachholListe.clear();
+    reset(SlotZeitTabelle);
+    reset(SystemFahrstufenTabelle);
+    reset(DecoderSystemNamen);
+    reset(TastaturGeraetTabelle);
+    reset(HandreglerRahmenPuffer);
+    // Blocks, turnouts and signals (800 each), the address table, detector flags, turntables,
+    // routes, push buttons, LEDs, displays, barriers, push-button groups and the cell grid.
+    createLayoutTables();
+    reset(PortTabelle);
+    reset(BusMonitorZellenTabelle);
+    reset(SchnittstellenFlagTabelle);
+    createOperationStateTables();  // timers, counters, flags, sequences, slots, clock
+    FahrplanAktionIndex.assign(100 * 3000, 0);
+    for (auto& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+    reset(SlotReglerTabelle);
+    reset(SlotTabelle);
+    reset(DecoderSystemNummern);
+    reset(DecoderSystemTexte);
+    reset(SystemFormatTabelle);
+    reset(HilfeTextTabelle);
+    reset(SchnittstellenTypTabelle);
+    GeschwindigkeitTabelle.assign(1, std::array<float, 32>{});
+    reset(ReglerFensterTabelle);
+    SeitenLayout = kSeitenLayoutDesk;
+    SeitenLayoutEingestellt = kSeitenLayoutDesk;
+    reset(TachoSkalaTabelle);
+    reset(Dateipuffer);
+    reset(HandreglerPuffer);
+    reset(Meldepuffer);
+    AnsageLautstaerke = 100;
+    TastaturModus = 1;
+    for (auto& s : TastaturSchalter) s = 1;
+
+    fillHelpTable();
+    SpeedMessBlockNumber.clear();
+    SpeedMessBlockLength.clear();
+    SpeedMessBlockStop.clear();
+    SpeedMessLok.clear();
+    SpeedMessSpurwert.clear();
+    SchriftenLadenPr();
+    BaudListe.clear();
+    reset(UhrZifferblattTabelle);
+    reset(SequenzNamenTabelle);
+    GleisbildDateiName = kStandardGleisbildDatei;
+}
+
+int ProgrammStartPr() {
+    GlobaleTabellenAnlegenPr();
+    MainPR();
+    return 0;
+}

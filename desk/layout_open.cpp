@@ -1,0 +1,143 @@
+// Opening a layout (the track-diagram file with its detector and route files) and the
+// complete load in operation: worker stopped, layout read into empty tables, grid rebuilt,
+// diagram redrawn, controllers given their locos again, worker started anew.
+#include <vector>
+
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
+#include "desk/worker.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/route_reader.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+// The requester answers with a full path; the program names its files relative to the
+// current folder with backslashes, as the preference files keep them.
+std::string programmPfad(const std::string& path) {
+    std::string p = path;
+    std::string base = plat::currentFolder();
+    if (!base.empty() && base.back() != '/') base += '/';
+    if (p.compare(0, base.size(), base) == 0) p = p.substr(base.size());
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// Later copies of a segment within one block are dropped (a reversed copy is kept). The
+// segments lie in ascending block order, so each block's first position moves down by the
+// number of copies dropped before it.
+void doppelteSegmenteEntfernen() {
+    std::vector<bool> weg(BlockSegmentListe.size(), false);
+    int32_t entfernt = 0;
+    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= n; ++b) {
+        BlockDaten& block = BlockTabelle[b];
+        if (block.segmentAnzahl <= 0) continue;
+        const int32_t first = block.ersterSegment;
+        const int32_t count = block.segmentAnzahl;
+        block.ersterSegment -= entfernt;
+        if (first < 0 || static_cast<size_t>(first) + count > BlockSegmentListe.size()) continue;
+        int32_t dropped = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (weg[first + i]) continue;
+            const BlockSegmentDaten& a = BlockSegmentListe[first + i];
+            for (int32_t j = i + 1; j < count; ++j) {
+                const BlockSegmentDaten& c = BlockSegmentListe[first + j];
+                if (!weg[first + j] && a.x1 == c.x1 && a.y1 == c.y1 && a.x2 == c.x2 && a.y2 == c.y2) {
+                    weg[first + j] = true;
+                    ++dropped;
+                }
+            }
+        }
+        block.segmentAnzahl -= dropped;
+        entfernt += dropped;
+    }
+    if (entfernt == 0) return;
+    std::vector<BlockSegmentDaten> rest;
+    rest.reserve(BlockSegmentListe.size() - entfernt);
+    for (size_t i = 0; i < BlockSegmentListe.size(); ++i)
+        if (!weg[i]) rest.push_back(BlockSegmentListe[i]);
+    BlockSegmentListe.assign(rest.begin(), rest.end());
+}
+
+}  // namespace
+
+void hauptFensterTitelSetzenPr() {
+    plat::setWindowTitle(kHauptFenster, "   " + FensterTitelPr() + "          " + GleisbildDateiName);
+}
+
+bool GleisbildOeffnenPr(int ask) {
+    const std::string bisher = GleisbildDateiName;
+    if (ask) {
+        const std::string chosen = plat::openFileRequester(
+            sprachText(42), GleisbildDateiName, sprachText(44) + "|*.BWS|  " + sprachText(45) + "|*.*");
+        GleisbildDateiName = chosen.empty() ? std::string() : programmPfad(chosen);
+    }
+    if (GleisbildDateiName.empty()) return false;
+
+    std::vector<std::string> lines;
+    if (plat::readLines(GleisbildDateiName, lines) == plat::FileStatus::Ok) {
+        if (lines.empty() || lines[0] != "RXV-GB-V3") {
+            plat::messageRequester(
+                sprachText(42),
+                GleisbildDateiName + "    \n\n" + sprachText(46) + "\n" + sprachText(47) + "\n    ",
+                plat::MbOk | plat::MbIconWarning);
+            GleisbildDateiName = bisher;
+            return false;
+        }
+    }
+
+    FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
+    // The reader starts from empty tables, so nothing of a previous layout survives.
+    if (!GleisbildDateiLesenPr()) {
+        // An unreadable file leaves the loaded layout, its name and the recent list alone.
+        ProtokollMeldungPr("Gleisbild nicht lesbar: " + GleisbildDateiName);
+        GleisbildDateiName = bisher;
+        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
+        return false;
+    }
+    doppelteSegmenteEntfernen();
+    FahrstrassenDateiLesenPr();
+    hauptFensterTitelSetzenPr();
+    if (zuletztBenutztEintragen(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
+    if (SignalAutomatikSchalter.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
+    auftragEinreihen(AuftragClientsInformieren);
+    return true;
+}
+
+void GleisbildLadenPr(const std::string& name) {
+    const bool workerLief = arbeitsThreadLaeuft();
+    if (workerLief) arbeitsThreadBeenden();
+    Stoppflag = true;
+    plat::clearGadgetItems(kFahrstrassenCombo);
+
+    const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
+    GleisbildZellenAufbauenPr();
+    if (gelesen) ProtokollMeldungPr(sprachText(41) + GleisbildDateiName);
+
+    if (plat::startDrawing(kGleisbildBild)) {
+        plat::box(0, 0, GleisbildBreite, GleisbildHoehe,
+                  static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]));
+        plat::stopDrawing();
+    }
+    BildZeichnenPr();
+    Stoppflag = false;
+
+    for (int n = 1; n <= 60; ++n) {
+        const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
+        if (offen) ReglerLokZuweisenPr(n);
+    }
+    if (workerLief || StartPhase.load() == 0) arbeitsThreadStarten();
+}

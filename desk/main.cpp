@@ -1,0 +1,10 @@
+// Entry of the control desk: the GUI, then the program start (tables, fonts, MainPR).
+#include "desk/globals.h"
+#include "platform/gui.h"
+
+int main(int argc, char** argv) {
+    plat::initGui(argc, argv);
+    const int code = ProgrammStartPr();
+    plat::shutdownGui();
+    return code;
+}

@@ -1,0 +1,564 @@
+// The control desk's only event loop: hand-over of waiting worker commands, one window event
+// per pass (keys, gadgets, menus, closing windows, messages from the other threads), then the
+// bus-monitor changes the worker collected.
+#include <mutex>
+#include <vector>
+
+#include "desk/globals.h"
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/pages.h"
+#include "layout/state_files.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+std::atomic<int32_t> LetzteTaste{0};
+std::mutex TastenMutex;
+
+namespace {
+
+constexpr int VkReturn = 13;
+constexpr int VkEscape = 27;
+constexpr int VkLeft = 37;
+constexpr int VkDown = 40;
+constexpr int VkF1 = 112;
+
+plat::ProgramHandle serverEditionProgramm = 0;
+bool serverEditionLaeuft = false;
+
+void hilfeOeffnen(int program) {
+    const std::string datei = hilfeDatei(program, Sprache);
+    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
+}
+
+void routeAnfordernOderFreigeben() {
+    const int route = fahrstrasseAusCombo();
+    if (route < 1 || route > kFahrstrasseMax || route >= static_cast<int>(FahrstrasseTabelle.size())) return;
+    const int zustand = FahrstrasseTabelle[route].zustand;
+    if (zustand == 0)
+        auftragEinreihen(AuftragFahrstrasse, route, 1);
+    else if (zustand == 5 || zustand == 6 || plat::ctrlKeyState())
+        auftragEinreihen(AuftragFahrstrasse, route, 0);
+}
+
+}  // namespace
+
+void serverEditionStartenPr() {
+    if (serverEditionLaeuft) return;
+    if (plat::fileSize("Cadelvinserv.obx") > 100) plat::renameFile("Cadelvinserv.obx", "Cadelvinserv.exe");
+    serverEditionProgramm = plat::startProgram("Cadelvinserv.exe", "VonStellwerk", false);
+    serverEditionLaeuft = serverEditionProgramm != 0;
+}
+
+namespace {
+
+void serverEditionBeendetPruefen() {
+    if (!serverEditionLaeuft || plat::programRunning(serverEditionProgramm)) return;
+    std::vector<std::string> lines;
+    if (plat::readLines("VonStellwerk.txt", lines) == plat::FileStatus::Ok) {
+        const std::string name = lines.empty() ? std::string() : lines[0];
+        plat::deleteFile("VonStellwerk.txt");
+        std::string text = sprachText(535) + "\n\n" + name + "\n\n" + sprachText(536) + "\n\n";
+        if (toolbarKnopfUnten(7)) {
+            plat::messageRequester(sprachText(585), text + sprachText(537));
+        } else if (plat::messageRequester(sprachText(585), text + sprachText(538), plat::MbYesNo) ==
+                   plat::IdYes) {
+            FahrplanLadenPr(name);
+        }
+    }
+    plat::releaseProgram(serverEditionProgramm);
+    serverEditionProgramm = 0;
+    serverEditionLaeuft = false;
+    if (plat::fileSize("Cadelvinserv.obx") > 100 && plat::fileSize("Cadelvinserv.exe") > 100)
+        plat::deleteFile("Cadelvinserv.obx");
+    if (plat::fileSize("Cadelvinserv.exe") > 100) plat::renameFile("Cadelvinserv.exe", "Cadelvinserv.obx");
+}
+
+void tasteMitStrg(int key) {
+    switch (key) {
+        case 'A':
+            if (!StrgA) {
+                toolbarKnopfSetzen(7, !toolbarKnopfUnten(7));
+                auftragEinreihen(AuftragFahrplanSchalten);
+                auftragEinreihen(AuftragZentrale);
+            }
+            break;
+        case 'B':
+            HandreglerInfoFensterPr();
+            break;
+        case 'C':
+            WeichenZeichenPr();
+            break;
+        case 'D':
+            if (plat::windowExists(15))
+                AdressBeobachtungSetzenPr(0);
+            else
+                AdressBeobachtungFensterPr();
+            break;
+        case 'E':
+            serverEditionStartenPr();
+            break;
+        case 'F':
+            LokListeFensterPr(plat::windowExists(70) ? 0 : 1);
+            break;
+        case 'G':
+            BildZeichnenPr();
+            break;
+        case 'K':
+            ZaehlerFensterPr();
+            break;
+        case 'L':
+            BelegtListeFensterPr();
+            break;
+        case 'M':
+            GeschwindigkeitMessenFensterPr();
+            break;
+        case 'N':
+            toolbarKnopfSetzen(5, false);
+            toolbarKnopfSetzen(7, false);
+            auftragEinreihen(AuftragFahrplanSchalten);
+            auftragEinreihen(AuftragZentrale);
+            break;
+        case 'O':
+            ObjektProtokollFensterPr();
+            break;
+        case 'Q':
+            for (int n = 1; n <= 60; ++n)
+                if (plat::windowExists(150 + n)) ReglerFensterSchliessenPr(150 + n);
+            break;
+        case 'R':
+            ReglerFensterAnordnenPr();
+            break;
+        case 'S':
+            ZustandSpeichernPr();
+            break;
+        case 'T':
+            HauptMenueAuswertenPr(87);
+            break;
+        case 'W':
+            ZustandLadenPr();
+            break;
+        case 'X':
+            if (toolbarKnopfUnten(64))
+                BusListeFensterSchliessenPr();
+            else
+                BusListeFensterPr();
+            break;
+        case 'Z':
+            if (!StrgZ) {
+                toolbarKnopfSetzen(5, !toolbarKnopfUnten(5));
+                auftragEinreihen(AuftragZentrale);
+            }
+            break;
+        default:
+            if (key >= VkLeft && key <= VkDown) GleisbildScrollenPr(key, 20);
+            break;
+    }
+}
+
+void tasteOhneStrg(int key) {
+    if (key >= VkLeft && key <= VkDown) {
+        if (plat::activeWindow() == kHauptFenster) GleisbildScrollenPr(key, 5);
+        return;
+    }
+    switch (key) {
+        case VkReturn:
+            FahrplanSprungPr();
+            return;
+        case 254:
+            SequenzLoknameFensterPr();
+            return;
+        case 'A':
+        case 'T':
+            return;
+        case VkEscape:
+            if (plat::messageRequester(sprachText(672), sprachText(673), plat::MbYesNo) == plat::IdYes)
+                ProgrammEndePr(1);
+            return;
+        case VkF1:
+            hilfeOeffnen(0);
+            return;
+        case VkF1 + 1:
+            toolbarKnopfSetzen(7, !toolbarKnopfUnten(7));
+            auftragEinreihen(AuftragFahrplanSchalten);
+            auftragEinreihen(AuftragZentrale);
+            return;
+        case VkF1 + 2:
+            if (toolbarKnopfUnten(58)) {
+                toolbarKnopfSetzen(58, false);
+                FahrplanFensterSchliessenPr();
+            } else {
+                toolbarKnopfSetzen(58, true);
+                FahrplanFensterOeffnenPr();
+            }
+            return;
+        case VkF1 + 4: {
+            const int route = fahrstrasseAusCombo();
+            if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, 1);
+            return;
+        }
+        case VkF1 + 5: {
+            const int route = fahrstrasseAusCombo();
+            if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, 0);
+            return;
+        }
+        case VkF1 + 6:
+            toolbarKnopfSetzen(81, !toolbarKnopfUnten(81));
+            ToolbarFsaSchalterPr();
+            return;
+        case VkF1 + 7:
+            BusMonitorFensterPr();
+            return;
+        default: {
+            std::lock_guard<std::mutex> lock(TastenMutex);
+            LetzteTaste = key;
+        }
+    }
+}
+
+void gadgetEreignis(int gadget, int type) {
+    if (gadget == kGleisbildGadget || gadget == kGleisbildScroll) {
+        GleisbildGadgetEreignisPr(gadget, type);
+        return;
+    }
+    if (gadget >= 650 && gadget <= 2724) {
+        ReglerFensterEreignisPr(plat::eventWindow(), gadget, type);
+        return;
+    }
+    if (gadget >= 3500 && gadget <= 3755) {
+        auftragEinreihen(AuftragTimerAusloesen, gadget - 3500);
+        return;
+    }
+    if (gadget >= 4000 && gadget <= 4255) {
+        auftragEinreihen(AuftragFlaggeSetzen, gadget - 4000, plat::gadgetState(gadget) ? 1 : 0);
+        return;
+    }
+    if (gadget >= 435 && gadget <= 442) {
+        auftragEinreihen(AuftragStellerZeile, gadget);
+        return;
+    }
+    if (gadget >= 443 && gadget <= 446) {
+        auftragEinreihen(AuftragStellerAktiv, gadget);
+        return;
+    }
+    if (gadget >= 447 && gadget <= 478) {
+        const int row = (gadget - 447) / 8 + 1;
+        if (StellerTabelle[row][2]) auftragEinreihen(AuftragStellerBit, gadget, row);
+        return;
+    }
+    if (gadget >= 107 && gadget <= 115) {
+        auftragEinreihen(AuftragBusMonitorBus, gadget - 107, 0, 6);
+        return;
+    }
+    switch (gadget) {
+        case 97:
+            SequenzAktionFensterPr();
+            break;
+        case 98:
+            auftragEinreihen(AuftragFahrplanProtokoll);
+            break;
+        case 103:
+            toolbarKnopfSetzen(82, false);
+            AnzeigeFensterPr(0);
+            break;
+        case 104:
+            auftragEinreihen(AuftragSequenzenAktiv);
+            break;
+        case 105:
+            SequenzenAktivFensterSchliessenPr();
+            break;
+        case 118:
+            EinstellungenUebernehmenPr(1);
+            break;
+        case 119:
+            EinstellungenUebernehmenPr(0);
+            break;
+        case 261:
+            auftragEinreihen(AuftragSequenzFenster, 1);
+            break;
+        case 266:
+            auftragEinreihen(AuftragSequenzFenster, 0);
+            break;
+        case 277:
+            fahrstrassenTraceSchalten(plat::gadgetState(277) != 0);
+            break;
+        case 314:
+            plat::comboAutoComplete(314);
+            break;
+        case 315:
+        case 316:
+        case 317:
+            BlockLokTextSendenPr(gadget - 314);
+            break;
+        case 354:
+            AdressBeobachtungSetzenPr(1);
+            break;
+        case 355:
+            plat::clearGadgetItems(351);
+            break;
+        case 479:
+            DoppeltraktionUebernehmenPr(1);
+            break;
+        case 480:
+            DoppeltraktionUebernehmenPr(2);
+            break;
+        case 597:
+            SchnittstellenFensterPr(kHauptFenster);
+            if (plat::windowExists(13)) plat::setGadgetState(117, 9);
+            break;
+        case 602:
+            FahrplanSprungPr();
+            break;
+        case kMeldungLoeschen:
+            plat::clearGadgetItems(kMeldungListe);
+            break;
+        case 433:
+        case 434: {
+            // Each press shows or hides the large clock of its own.
+            const int window = gadget == 433 ? 26 : 27;
+            plat::showWindow(window, !plat::windowVisible(window));
+            break;
+        }
+        case 655:
+            plat::closeWindow(51);
+            auftragEinreihen(AuftragServerDateiLaden, 0);
+            break;
+        case 656:
+            plat::closeWindow(51);
+            ServerDateiName.clear();
+            break;
+        case 670:
+            plat::clearGadgetItems(89);
+            for (int i = 0; i < 100; ++i) plat::addGadgetItem(89, -1, "");
+            break;
+        case 676:
+            hilfeOeffnen(3);
+            break;
+        default:
+            break;
+    }
+}
+
+void fensterSchliessenEreignis(int window) {
+    switch (window) {
+        case kHauptFenster:
+            ProgrammEndePr(1);
+            return;
+        case 1:
+            AdressListeFensterSchliessenPr();
+            return;
+        case 2:
+            FahrstrasseFensterSchliessenPr();
+            return;
+        case 3:
+            SequenzenAktivFensterSchliessenPr();
+            return;
+        case 4:
+            ClientListeFensterSchliessenPr();
+            return;
+        case 5:
+            MeldungFensterSchliessenPr();
+            return;
+        case 6:
+            BlockLokTextSendenPr(3);
+            return;
+        case 7:
+            FahrplanFensterSchliessenPr();
+            return;
+        case 8:
+            BusListeFensterSchliessenPr();
+            return;
+        case 9:
+            toolbarKnopfSetzen(82, false);
+            AnzeigeFensterPr(0);
+            return;
+        case 10:
+            DoppeltraktionUebernehmenPr(2);
+            return;
+        case 12:
+            BusMonitorFensterSchliessenPr();
+            return;
+        case 13:
+            EinstellungenUebernehmenPr(0);
+            return;
+        case 15:
+            AdressBeobachtungSetzenPr(0);
+            return;
+        case 16:
+            StellerFensterSchliessenPr(1);
+            return;
+        case 25:
+            HandreglerInfoFensterPr();
+            return;
+        case 53:
+            SpeedMessBlockNumber = plat::gadgetText(661);
+            SpeedMessBlockLength = plat::gadgetText(662);
+            SpeedMessBlockStop = plat::gadgetText(663);
+            SpeedMessLok = plat::gadgetText(665);
+            SpeedMessSpurwert = plat::gadgetText(666);
+            plat::closeWindow(53);
+            return;
+        case 66:
+            ObjektProtokollFensterSchliessenPr();
+            return;
+        case 18:
+            plat::closeWindow(18);
+            fensterGeschlossen(18);
+            if (plat::gadgetExists(275)) plat::setGadgetState(275, 0);
+            return;
+        case 24:
+            FensterPositionMerkenPr(FensterTabelle[24]);
+            plat::closeWindow(24);
+            fensterGeschlossen(24);
+            toolbarKnopfSetzen(431, false);
+            FensterPositionMerkenPr(FensterTabelle[26]);
+            plat::showWindow(26, false);
+            plat::showWindow(27, false);
+            return;
+        case 26:
+        case 27:
+            plat::showWindow(window, false);
+            plat::setGadgetState(window == 26 ? 433 : 434, 0);
+            return;
+        case 51:
+        case 70:
+            plat::closeWindow(window);
+            return;
+        default:
+            break;
+    }
+    if (window >= 150 && window <= 210) {
+        ReglerFensterSchliessenPr(window);
+        return;
+    }
+    plat::closeWindow(window);
+    if (window == 14 || window == 18 || (window >= 20 && window <= 23)) fensterGeschlossen(window);
+}
+
+}  // namespace
+
+int fahrstrasseAusCombo() {
+    const std::string text = plat::gadgetText(kFahrstrassenCombo);
+    return static_cast<int>(plat::parseIntPrefix(text.substr(0, 3)));
+}
+
+int StrgTastePr() {
+    return plat::ctrlKeyDown() ? 1 : 0;
+}
+
+int NichtZiffernZaehlenPr(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if (c < '0' || c > '9') ++n;
+    return n;
+}
+
+void TastenkuerzelSetzenPr(int window) {
+    for (int d = 0; d <= 9; ++d) {
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, 319 + d);
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, 330 + d);
+    }
+    for (int d = 1; d <= 5; ++d) plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, 341 + d);
+    plat::addKeyboardShortcut(window, VkReturn, 359);
+    plat::addKeyboardShortcut(window, 'R', 358);
+    plat::addKeyboardShortcut(window, 'X', 123);
+    plat::addKeyboardShortcut(window, 'Y', 124);
+}
+
+void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
+    if (message == plat::WmSize) {
+        const int width = static_cast<int>(lParam & 0xFFFF);
+        const int height = static_cast<int>((lParam >> 16) & 0xFFFF);
+        switch (window) {
+            case kHauptFenster:
+                plat::resizeGadget(kGleisbildScroll, 0, plat::toolBarHeight(kToolbar) - 1, width,
+                                   std::max(20, height - FensterGeometrieTabelle[0].frameTop - 5 -
+                                                    plat::statusBarHeight(kStatusLeiste)));
+                break;
+            case kMeldungFenster:
+                plat::resizeGadget(kMeldungListe, 2, 42, width, height - 40);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    (void)wParam;
+}
+
+int HauptSchleifeDurchlaufPr(int waitMs) {
+    auftragsWarteListeUebernehmen();
+    serverEditionBeendetPruefen();
+    if (GleisbildVomServerHolen.load()) {
+        GleisbildVomServerHolen = 0;
+        std::string name = GleisbildDateiName;
+        const size_t cut = name.find_last_of("\\/");
+        ServerDateiName = cut == std::string::npos ? name : name.substr(cut + 1);
+        auftragEinreihen(AuftragServerDateiLaden, 0);
+    }
+    if (FahrplanNachladen.load()) {
+        FahrplanDateiLesenPr();
+        FahrplanNachladen = false;
+    }
+
+    const int kind = plat::waitWindowEvent(waitMs);
+    const plat::Event ev = plat::currentEvent();
+    switch (kind) {
+        case plat::EventTimer:
+            if (ev.window == kHauptFenster) {
+                plat::setActiveGadget(34 * ev.gadget + 653);
+                plat::removeWindowTimer(kHauptFenster, ev.gadget);
+            }
+            break;
+        case plat::EventKey: {
+            const int key = static_cast<int>(ev.wParam);
+            if (ev.type == plat::WmKeyUp && key == VkReturn) {
+                const int active = plat::activeWindow();
+                if (active == 13) EinstellungenUebernehmenPr(0);
+                if (active >= 150 && active <= 210) plat::setActiveGadget(34 * (active - 150) + 662);
+                if (plat::activeGadget() == kFahrstrassenCombo) routeAnfordernOderFreigeben();
+            } else if (ev.type == plat::WmKeyDown) {
+                if ((ev.lParam & plat::ModControl) != 0)
+                    tasteMitStrg(key);
+                else
+                    tasteOhneStrg(key);
+            }
+            break;
+        }
+        case plat::EventMessage:
+            if (ev.type == plat::WmFensterMeldung)
+                FensterMeldungAuswertenPr(static_cast<int>(ev.lParam), ev.wParam);
+            break;
+        case plat::EventGadget:
+            gadgetEreignis(ev.gadget, ev.type);
+            break;
+        case plat::EventMenu:
+            HauptMenueAuswertenPr(ev.gadget);
+            break;
+        case plat::EventCloseWindow:
+            fensterSchliessenEreignis(ev.window);
+            break;
+        case plat::EventStatusBar:
+            if (ev.type == plat::WmLButtonDown) statusLeisteKlickPr(static_cast<int>(ev.lParam & 0xFFFF));
+            break;
+        default:
+            break;
+    }
+
+    std::vector<BusMonitorDaten> changes;
+    if (busMonitorAbholen(changes))
+        for (const BusMonitorDaten& c : changes) BusMonitorWertZeichnenPr(c.bus, c.adresse, c.wert);
+    return kind;
+}

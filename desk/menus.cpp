@@ -1,0 +1,312 @@
+// The main window's menu bar, picture toolbar with the route combo, diagram area and
+// seven-field status bar with its popups; the language switch that rebuilds them.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <map>
+
+#include "desk/server_link.h"
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/worker.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/pages.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+std::atomic<bool> WrmSchalter{false};
+std::atomic<bool> TraceEingeschaltet{false};
+
+namespace {
+
+std::map<std::string, QImage> icons;
+
+const char* const kIconDateien[] = {
+    "Drucker.ico",      "Ende.ico",         "Hilfe.ico",      "Neu.ico",        "Zahnraeder.ico",
+    "Open.ico",         "Diskette.ico",     "GPEoeffnen.ico", "FPLoeffnen.ico", "Liste_Adr.ico",
+    "Liste_BUS.ico",    "Liste_CLI.ico",    "Liste_COM.ico",  "Liste_FS.ico",   "Liste_MEL.ico",
+    "Liste_SEQ.ico",    "Lupe.ico",         "MTraktion.ico",  "Lok1.ico",       "WeicheAbbiegen.ico",
+    "WeicheGerade.ico", "WeicheUm.ico",     "SignalHP0.ico",  "SignalHP1.ico",  "SignalUm.ico",
+    "Zaehler.ico",      "FlaggeEinAus.ico", "TimerStopp.ico", "FPAendern.ico",
+};
+
+QImage icon(const std::string& name) {
+    auto it = icons.find(name);
+    return it == icons.end() ? QImage() : it->second;
+}
+
+// The toolbar's picture strip: 40 cells of 19 x 19, each a plain coloured plate with its
+// cell number, so every button is told apart without picture files.
+QImage toolbarStreifen() {
+    QImage strip(40 * 19, 19, QImage::Format_RGB32);
+    strip.fill(Qt::white);
+    QPainter p(&strip);
+    QFont f("Liberation Sans");
+    f.setPixelSize(9);
+    p.setFont(f);
+    for (int i = 0; i < 40; ++i) {
+        QColor c = QColor::fromHsv((i * 37) % 360, 90, 230);
+        p.fillRect(i * 19 + 1, 1, 17, 17, c);
+        p.setPen(Qt::black);
+        p.drawRect(i * 19 + 1, 1, 16, 16);
+        p.drawText(QRect(i * 19 + 1, 1, 17, 17), Qt::AlignCenter, QString::number(i));
+    }
+    return strip;
+}
+
+// Small flag-like pictures of the four language items (images 133..136).
+QImage sprachBild(int language) {
+    static const QColor farben[5][3] = {{},
+                                        {Qt::black, Qt::red, Qt::yellow},
+                                        {Qt::blue, Qt::white, Qt::red},
+                                        {Qt::green, Qt::white, Qt::red},
+                                        {Qt::blue, Qt::white, Qt::red}};
+    QImage img(16, 12, QImage::Format_RGB32);
+    QPainter p(&img);
+    for (int s = 0; s < 3; ++s)
+        if (language == 1)
+            p.fillRect(0, s * 4, 16, 4, farben[language][s]);
+        else
+            p.fillRect(s * 5 + (s == 2), 0, 5 + (s == 2), 12, farben[language][s]);
+    return img;
+}
+
+struct ToolbarKnopf {
+    int item;  // 0 = separator, 79 = the route combo
+    int cell;
+    bool toggle;
+};
+
+const ToolbarKnopf kToolbarKnoepfe[] = {
+    {3, 3, false},   {4, 2, false},   {0, 0, false},   {27, 36, false}, {0, 0, false},  {5, 10, true},
+    {6, 11, false},  {14, 12, true},  {0, 0, false},   {7, 13, true},   {8, 14, false}, {58, 15, true},
+    {0, 0, false},   {28, 37, false}, {0, 0, false},   {59, 16, true},  {60, 17, true}, {61, 18, true},
+    {62, 19, true},  {63, 20, true},  {64, 21, true},  {65, 22, true},  {0, 0, false},  {18, 23, true},
+    {0, 0, false},   {75, 24, true},  {76, 25, false}, {0, 0, false},   {77, 26, true}, {0, 0, false},
+    {78, 27, false}, {79, 0, false},  {80, 28, false}, {81, 29, true},  {0, 0, false},  {82, 30, true},
+    {66, 31, true},  {431, 38, true}, {83, 8, false},  {84, 9, false},
+};
+
+struct Tooltip {
+    int item;
+    int text;
+};
+const Tooltip kTooltips[] = {
+    {3, 101},  {4, 102},  {27, 103},  {5, 104},  {6, 105},  {14, 106}, {7, 107},  {8, 108},
+    {58, 109}, {28, 129}, {59, 110},  {60, 111}, {61, 112}, {62, 113}, {63, 114}, {64, 115},
+    {65, 116}, {18, 117}, {75, 118},  {76, 119}, {77, 120}, {78, 121}, {80, 123}, {81, 124},
+    {82, 125}, {66, 126}, {431, 132}, {83, 127}, {84, 128},
+};
+
+void item(int nr, int text, const char* iconName = nullptr) {
+    plat::menuItem(nr, menueText(text), iconName ? icon(iconName) : QImage());
+}
+
+std::string serverText(int offline) {
+    if (ServerVerbunden.load())
+        return sprachText(563) + ServerGruppeName + sprachText(564) + std::to_string(ServerGruppePort);
+    return sprachText(offline);
+}
+
+}  // namespace
+
+void IconsLadenPr() {
+    icons.clear();
+    for (const char* name : kIconDateien) {
+        const std::string path =
+            plat::resolvePath(std::string("C:\\Velprojekt_V4_520\\Common\\ICONS\\") + name);
+        QImage img(QString::fromStdString(path));
+        if (!img.isNull()) icons[name] = img;  // a missing file leaves its item without a picture
+    }
+    for (int l = 1; l <= 4; ++l) plat::setImage(132 + l, sprachBild(l));
+    SignalBilderAnlegenPr();
+}
+
+void HauptMenueErstellenPr() {
+    if (!plat::createMenu(kHauptMenue, kHauptFenster)) return;
+    plat::menuTitle(menueText(801));
+    item(3, 802, "GPEoeffnen.ico");
+    item(4, 803, "FPLoeffnen.ico");
+    plat::menuBar();
+    item(27, 804, "Zahnraeder.ico");
+    plat::openSubMenu(menueText(820));
+    plat::menuItem(29, menueText(821), plat::imageCopy(133));
+    plat::menuItem(30, menueText(822), plat::imageCopy(134));
+    plat::menuItem(31, menueText(823), plat::imageCopy(135));
+    plat::menuItem(32, menueText(843), plat::imageCopy(136));
+    plat::closeSubMenu();
+    plat::menuBar();
+    item(84, 805, "Ende.ico");
+    plat::menuBar();
+    item(648, 851);
+    item(650, 853);
+    item(652, 855);
+
+    plat::menuTitle(menueText(806));
+    item(63, 807, "Liste_MEL.ico");
+    item(58, 808, "Lupe.ico");
+    item(65, 809, "Liste_BUS.ico");
+    item(60, 810, "Liste_FS.ico");
+    item(59, 811, "Liste_Adr.ico");
+    item(64, 812, "Liste_COM.ico");
+    item(66, 813, "MTraktion.ico");
+    item(62, 814, "Liste_CLI.ico");
+    item(61, 815, "Liste_SEQ.ico");
+    plat::menuBar();
+    item(678, 836, "Lok1.ico");
+    item(671, 837, "Zaehler.ico");
+    item(683, 842);
+    item(85, 816);
+    item(605, 824);
+    item(86, 817);
+    plat::menuBar();
+    item(87, TraceEingeschaltet.load() ? 819 : 818);
+
+    plat::menuTitle(menueText(825));
+    item(67, 826, "WeicheGerade.ico");
+    item(68, 827, "WeicheAbbiegen.ico");
+    item(69, 828, "WeicheUm.ico");
+    plat::menuBar();
+    item(70, 829, "SignalHP0.ico");
+    item(71, 830, "SignalHP1.ico");
+    item(72, 831, "SignalUm.ico");
+
+    plat::menuTitle(menueText(832));
+    item(97, 835, "FPAendern.ico");
+    item(646, 838, "FPAendern.ico");
+    plat::menuBar();
+    item(73, 833, "TimerStopp.ico");
+    item(74, 834, "FlaggeEinAus.ico");
+
+    plat::menuTitle(menueText(840) + "     ");
+    item(83, 841, "Hilfe.ico");
+
+    for (int nr : {64, 62, 87, 605, 85}) plat::disableMenuItem(kHauptMenue, nr, true);
+    for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
+    plat::setMenuItemState(kHauptMenue, 87, TraceEingeschaltet.load());
+}
+
+bool HauptFensterEinrichtenPr() {
+    if (!plat::statusBarExists(kStatusLeiste) && plat::createStatusBar(kStatusLeiste, kHauptFenster)) {
+        for (int w : {90, 90, 26, 26, 130, 115, 2000}) plat::addStatusBarField(kStatusLeiste, w);
+        plat::setStatusBarText(kStatusLeiste, 0,
+                               sprachText(29) + " 1 " + sprachText(30) + " " + std::to_string(SeitenAnzahl),
+                               plat::GfCenter);
+    }
+    if (!plat::menuExists(kHauptMenue)) HauptMenueErstellenPr();
+
+    if (!plat::toolBarExists(kToolbar) && plat::createToolBar(kToolbar, kHauptFenster, 19, 19)) {
+        plat::setImage(kToolbarBild, toolbarStreifen());
+        const QImage strip = plat::imageCopy(kToolbarBild);
+        plat::useGadgetList(kHauptFenster);
+        for (const ToolbarKnopf& k : kToolbarKnoepfe) {
+            if (k.item == 0) {
+                plat::toolBarSeparator(kToolbar);
+            } else if (k.item == kFahrstrassenCombo) {
+                plat::toolBarSpace(kToolbar, 158);
+                plat::comboGadget(kFahrstrassenCombo, 645, 3, 158, 21, plat::GfEditable | plat::GfSorted);
+                plat::setComboListWidth(kFahrstrassenCombo, 300);
+                plat::toolBarEmbedGadget(kToolbar, kFahrstrassenCombo, 645, 3);
+            } else {
+                plat::toolBarStripButton(kToolbar, k.item, strip, k.cell, 19, 19,
+                                         k.toggle ? plat::TbToggle : plat::TbNormal);
+            }
+        }
+        for (int nr : {58, 61, 62, 63, 64}) plat::disableToolBarButton(kToolbar, nr, true);
+        ToolbarTooltipsSetzenPr();
+    }
+
+    // The diagram: image 1 of the page layout's size, in the background colour.
+    if (GleisbildBreite <= 0 || GleisbildHoehe <= 0) return false;
+    if (!plat::imageExists(kGleisbildBild)) {
+        if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe,
+                               static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]))) {
+            plat::messageRequester("Error", "Error-LE: " + std::to_string(errno),
+                                   plat::MbOk | plat::MbIconError);
+            return false;
+        }
+    }
+    if (!plat::gadgetExists(kGleisbildScroll)) {
+        plat::useGadgetList(kHauptFenster);
+        const int top = plat::toolBarHeight(kToolbar) - 1;
+        const int h = std::max(50, plat::windowHeight(kHauptFenster) - 70);
+        plat::scrollAreaGadget(kGleisbildScroll, 0, top, plat::windowWidth(kHauptFenster), h, GleisbildBreite,
+                               GleisbildHoehe, 10);
+        plat::imageGadget(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
+        plat::closeGadgetList();
+    }
+    for (int round = 0; round < 51; ++round)
+        for (int i = 0; i < 21 && plat::windowEvent() != plat::EventNone; ++i) {
+        }
+    return true;
+}
+
+void PopupMenuesErstellenPr() {
+    if (plat::createPopupMenu(370))
+        for (int k = 1; k <= SeitenAnzahl && k <= 25; ++k)
+            plat::menuItem(370 + k, sprachText(29) + " " + plat::zeroPad(k, 2));
+    if (plat::createPopupMenu(397)) plat::menuItem(398, serverText(565));
+    if (plat::createPopupMenu(401)) plat::menuItem(402, serverText(783));
+    if (plat::createPopupMenu(399)) plat::menuItem(400, sprachText(571));
+    if (plat::createPopupMenu(408)) plat::menuItem(409, sprachText(572));
+}
+
+void ToolbarTooltipsSetzenPr() {
+    for (const Tooltip& t : kTooltips) plat::toolBarToolTip(kToolbar, t.item, sprachText(t.text));
+    plat::setGadgetToolTip(kFahrstrassenCombo, sprachText(122));
+}
+
+void statusLeisteKlickPr(int x) {
+    int popup = 0;
+    if (x >= 1 && x <= 88)
+        popup = 370;
+    else if (x >= 90 && x <= 178)
+        popup = 397;
+    else if (x >= 180 && x <= 204)
+        popup = 399;
+    else if (x >= 206 && x <= 344)
+        popup = 401;
+    else if (x >= 346 && x <= 459)
+        popup = 408;
+    if (popup == 0) {
+        MeldungEinreihenPr("");  // stamps the message field with the time
+        return;
+    }
+    if (popup == 397 || popup == 401) PopupMenuesErstellenPr();  // the server texts may have changed
+    plat::displayPopupMenu(popup, kHauptFenster);
+}
+
+bool toolbarKnopfUnten(int item) {
+    return plat::toolBarButtonState(kToolbar, item);
+}
+
+void toolbarKnopfSetzen(int item, bool down) {
+    plat::setToolBarButtonState(kToolbar, item, down);
+}
+
+void ToolbarWrmSchalterPr() {
+    WrmSchalter = toolbarKnopfUnten(77);
+}
+
+void ToolbarFsaSchalterPr() {
+    FensterOffenTabelle[12] = toolbarKnopfUnten(81) ? 1 : 0;
+}
+
+int SpracheWechselnPr(int8_t language, int8_t rebuild) {
+    Sprache = language;
+    SpracheLesenPr();
+    ToolbarTooltipsSetzenPr();
+    if (rebuild) {
+        HauptMenueErstellenPr();
+        hauptFensterTitelSetzenPr();
+        PopupMenuesErstellenPr();
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The end of the control desk: worker stopped, windows stored, both preference files
+// written, the launcher started.
+#include <cstdlib>
+
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
+#include "desk/worker.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/process.h"
+
+std::atomic<bool> ProgrammBeendet{false};
+std::function<void(int exitCode)> ProzessBeendenAktion = [](int exitCode) {
+    plat::shutdownGui();
+    std::exit(exitCode);
+};
+
+void ProgrammEndePr(int8_t mode) {
+    if (mode != 1 || ProgrammBeendet.exchange(true)) return;
+    Stoppflag = true;
+    // The worker is asked to stop and waited for; it is never killed, so it leaves no lock
+    // held and no file half written.
+    if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
+    for (int i = 0; i < 21; ++i) plat::windowEvent();
+    ReglerFensterAlleSchliessenPr();
+    StellerFensterSchliessenPr(0);
+    FensterPositionMerkenPr(FensterTabelle[kHauptFenster]);
+
+    bool ok = true;
+    AlleEinstellungenSchreibenPr(&ok);
+    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + EinstellungenDatei);
+    ZozuriridSchreibQuelle quelle;
+    quelle.buttonUnten = [](int button) { return toolbarKnopfUnten(button); };
+    quelle.digitalUhr = [] { return plat::gadgetState(433) != 0; };
+    ZozuriridEinstellungenSchreibenPr(quelle, &ok);
+    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + ZozuriridEinstellungenDatei);
+
+    plat::freeImage(kGleisbildBild);
+    const plat::ProgramHandle launcher = plat::startProgram("Fenwarly.exe", "", false);
+    plat::releaseProgram(launcher);
+    DrmTraceDatei.schliessen();
+    RxTraceDatei.schliessen();
+    FahrstrassenTraceDatei.schliessen();
+    FpProtokollDatei.schliessen();
+    if (ProzessBeendenAktion) ProzessBeendenAktion(0);
+}

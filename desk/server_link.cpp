@@ -1,0 +1,416 @@
+// Connection to the layout server, log-in with the date comparison of the layout file, the
+// fetches of the operating state, the watchdog and the senders.
+#include "desk/server_link.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "desk/bus_evaluation.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+plat::TcpClient ServerVerbindung;
+std::atomic<bool> ServerVerbunden{false};
+std::atomic<bool> ServerAnmeldungLaeuft{false};
+std::atomic<bool> GleisbildAktuell{false};
+std::atomic<int32_t> GleisbildVomServerHolen{0};
+std::atomic<uint32_t> LokDbPruefZeit{0};
+std::atomic<uint32_t> ServerWachhundZeit{0};
+std::atomic<uint32_t> ServerWiederholZeit{0};
+std::atomic<bool> ServerNeuVerbinden{false};
+std::string EigenerRechnerName;
+std::string EigeneIpAdresse;
+std::string FahrplanDateiName;
+std::atomic<bool> FahrplanNachladen{false};
+ServerPaket Empfangspuffer;
+std::string ServerDateiName;
+std::string LokDbDateiName = "LokDB_V4.dat";
+ServerZeiten serverZeiten;
+std::atomic<bool> SignalAutomatikSchalter{false};
+
+// Receiving and the connection's replacement are one thread's at a time; sends have a lock
+// of their own so that a report never waits for a log-in's answers.
+std::recursive_mutex serverEmpfangLock;
+namespace {
+std::recursive_mutex sendLock;
+std::mutex meldeLock;
+std::array<uint8_t, 7> meldungLetzte{};  // bytes 0-6 of the last report that went out
+std::array<int, 3> berichtLetzter{};     // code, b1, b2 of the last report asked for
+
+uint32_t jetzt() { return plat::msCounterRead(); }
+uint32_t ab(int ms) {
+    uint32_t t = jetzt() + static_cast<uint32_t>(ms);
+    return t == 0 ? 1 : t;
+}
+bool vorbei(uint32_t deadline) { return deadline != 0 && plat::deadlinePassed(jetzt(), deadline); }
+
+void status(int field, const std::string& text) {
+    if (workerHooks.statusText) workerHooks.statusText(field, text);
+}
+void statusBild(int field, int picture) {
+    if (workerHooks.statusBild) workerHooks.statusBild(field, picture);
+}
+void hinweis(const std::string& caption, const std::string& text) {
+    if (workerHooks.hinweis)
+        workerHooks.hinweis(caption, text);
+    else
+        ProtokollMeldungPr(caption + ": " + text);
+}
+void piep() {
+    if (workerHooks.piep) workerHooks.piep(2200, 600);
+}
+
+// Waits up to ms for one whole message; false when none came.
+bool nachrichtAbwarten(int ms) {
+    const uint32_t ende = ab(ms);
+    while (!vorbei(ende)) {
+        if (ServerBlockLesenPr() == 1) return true;
+        plat::sleepMs(1);
+    }
+    return false;
+}
+}  // namespace
+
+bool serverSenden(const ServerPaket& p) { return serverSendenRoh(p.bytes()); }
+
+bool serverSendenRoh(const std::string& bytes) {
+    std::lock_guard<std::recursive_mutex> l(sendLock);
+    if (!ServerVerbindung.isOpen()) return false;
+    return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
+}
+
+int NetzwerkStartenPr() {
+    if (!plat::networkStart()) {
+        status(1, "kein Netzwerk");
+        return 0;
+    }
+    EigeneIpAdresse = plat::localFirstAddress();
+    EigenerRechnerName = plat::localHostName();
+    ServerVerbindenPr(1);
+    return 0;
+}
+
+void serverTrennen() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    std::lock_guard<std::recursive_mutex> s(sendLock);
+    ServerVerbindung.close();
+    ServerVerbunden = false;
+}
+
+int ServerBlockLesenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    if (!ServerVerbindung.isOpen() || ServerVerbindung.bytesWaiting() <= 0) return 0;
+    const uint32_t ende = ab(serverZeiten.blockLesen);
+    size_t gesammelt = 0;
+    ServerPaket p;
+    while (gesammelt < static_cast<size_t>(ServerPaketGroesse)) {
+        size_t n = 0;
+        const auto st = ServerVerbindung.receive(p.data(), ServerPaketGroesse, gesammelt,
+                                                 ServerPaketGroesse - gesammelt, n, 1);
+        gesammelt += n;
+        if (gesammelt >= static_cast<size_t>(ServerPaketGroesse)) break;
+        if (st == plat::TcpStatus::Closed || st == plat::TcpStatus::Failed || vorbei(ende)) return 0;
+        if (n == 0) plat::sleepMs(1);
+    }
+    Empfangspuffer = p;
+    return 1;
+}
+
+void ServerVerbindenPr(int ask) {
+    const std::string host = ClientServerName;
+    const int port = ClientServerPort;
+    auto schluss = [] { ServerWachhundZeit = ab(serverZeiten.wachhundAnmeldung); };
+    if (host.empty() || port < 1 || port > 65535) {
+        status(1, workerText(785));
+        status(4, workerText(790));
+        ServerVerbunden = false;
+        schluss();
+        return;
+    }
+    if (ask == 1 && workerHooks.frageJaNein &&
+        !workerHooks.frageJaNein(workerText(777),
+                                 workerText(778) + host + workerText(779) + std::to_string(port) + workerText(776))) {
+        status(1, workerText(783));
+        ServerVerbunden = false;
+        schluss();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    plat::TcpStatus st;
+    {
+        std::lock_guard<std::recursive_mutex> s(sendLock);
+        if (ServerVerbindung.isOpen()) {
+            ServerVerbindung.close();
+            plat::sleepMs(200);
+        }
+        st = ServerVerbindung.connect(host, static_cast<uint16_t>(port), 3000);
+    }
+    if (st != plat::TcpStatus::Ok) {
+        if (ask == 1)
+            hinweis(workerText(777), workerText(780) + "\n\n" + workerText(781) + "\n\n" + workerText(789) +
+                                         "\n\n" + workerText(782) + "\n");
+        ServerVerbunden = false;
+        status(1, workerText(784));
+        status(4, workerText(783));
+        schluss();
+        return;
+    }
+    ServerNeuVerbinden = false;
+    ServerAnmeldungLaeuft = true;
+    serverSenden(proto::anmelden(EigenerRechnerName));
+    proto::AnmeldeAntwort antwort;
+    if (!nachrichtAbwarten(serverZeiten.anmeldeAntwort) || !proto::anmeldeAntwort(Empfangspuffer, antwort)) {
+        ServerAnmeldungLaeuft = false;
+        schluss();
+        return;
+    }
+    const std::string kandidat = "Stellwerk\\" + antwort.name;
+    if (antwort.name.empty() || !plat::isSafeRelativePath(kandidat)) {
+        ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + antwort.name);
+    } else if (plat::fileExists(kandidat)) {
+        GleisbildDateiName = kandidat;
+        const int64_t s = antwort.datum;
+        const int64_t m = plat::fileModificationDate(kandidat);
+        const int64_t c = plat::fileCreationDate(kandidat);
+        if (s > m) {
+            // Only the window thread asks; a reconnection on the worker keeps the local file.
+            if (ask == 1 && workerHooks.frageJaNein &&
+                workerHooks.frageJaNein("Stellwerk",
+                                        "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
+                                        "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
+                GleisbildVomServerHolen = 1;
+        } else if (s == m) {
+            GleisbildAktuell = true;
+        } else if (c < m) {
+            hinweis("Stellwerk", "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
+        } else if (c == m) {
+            GleisbildAktuell = true;
+        }
+    } else {
+        serverSenden(proto::yAnfrage(anfrage::StellwerkQuittung));
+        plat::sleepMs(serverZeiten.fehlendeDateiWarten);
+        if (ServerDateiEmpfangenPr(kandidat, 0) == 1) {
+            GleisbildAktuell = true;
+            GleisbildDateiName = kandidat;
+        }
+    }
+    if (GleisbildVomServerHolen == 0) {
+        const int64_t groesse = plat::fileSize(LokDbDateiName);
+        // The answer carries the count modulo 256; compare it the same way.
+        if (groesse < 0 || (groesse / 1024) % 256 != antwort.lokDbSaetze) LokDbPruefZeit = ab(5000);
+        plat::sleepMs(10);
+        BusAbbildHolenPr();
+        ServerStatusHolenPr();
+        FahrplanNameHolenPr();
+        BlockZustaendeHolenPr();
+        TasterZustaendeHolenPr();
+    }
+    ServerVerbunden = true;
+    status(1, "C: " + EigenerRechnerName);
+    ServerAnmeldungLaeuft = false;
+    schluss();
+}
+
+void BusAbbildHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    serverSenden(proto::yAnfrage(anfrage::BusAbbild));
+    const uint32_t ende = ab(serverZeiten.abholen);
+    while (!vorbei(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        std::array<uint8_t, 9 * 112> werte{};
+        if (!proto::busAbbild(Empfangspuffer, werte)) continue;
+        for (int b = 0; b < 9; ++b)
+            for (int a = 0; a < 112; ++a) busWertSetzen(b, a, werte[static_cast<size_t>(b * 112 + a)]);
+        return;
+    }
+}
+
+void ServerStatusHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    serverSenden(proto::yAnfrage(anfrage::Status));
+    const uint32_t ende = ab(serverZeiten.abholen);
+    while (!vorbei(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        if (Empfangspuffer.code() != code::Status) continue;
+        const ServerPaket p = Empfangspuffer;
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, p.u8(lay::StatusStrom));
+        ZentraleEinAusPr(0);
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, p.u8(lay::StatusFahrplan));
+        FahrplanSchaltenPr(1, 0);
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, p.u8(lay::StatusSignalAutomatik));
+        SignalAutomatikMeldenPr(0);
+        return;
+    }
+}
+
+void FahrplanNameHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    serverSenden(proto::yAnfrage(anfrage::FahrplanName));
+    if (!nachrichtAbwarten(serverZeiten.abholen) || !proto::istAnfrage(Empfangspuffer, anfrage::FahrplanName)) return;
+    std::string name;
+    proto::yText(Empfangspuffer, name);
+    if (name.empty()) return;
+    const std::string pfad = "Fahrplan\\" + name;
+    if (!plat::isSafeRelativePath(pfad)) {
+        MeldungEinreihenPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+        return;
+    }
+    FahrplanDateiName = pfad;
+    if (plat::fileExists(pfad)) {
+        FahrplanNachladen = true;
+        MeldungEinreihenPr(workerText(400) + name + "  wird geladen...");
+        MeldungEinreihenPr(workerText(400) + name + workerText(402));
+    } else {
+        MeldungEinreihenPr(workerText(400) + name + "  ist nicht vorhanden...");
+    }
+}
+
+void BlockZustaendeHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    serverSenden(proto::yAnfrage(anfrage::Block));
+    const uint32_t ende = ab(serverZeiten.abholen);
+    while (!vorbei(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        proto::BlockZustaende bz;
+        if (!proto::blockZustaende(Empfangspuffer, bz)) continue;
+        if (bz.ende()) return;
+        for (int i = 1; i <= 50; ++i) {
+            const int b = bz.start + i;
+            if (b < 1 || b > BlockAnzahl || b >= static_cast<int>(BlockTabelle.size())) continue;
+            const auto& e = bz.eintraege[static_cast<size_t>(i - 1)];
+            BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.zustand);
+            if (e.zustand != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
+        }
+    }
+}
+
+std::array<int8_t, 9> ServerPortZustand{};
+
+void TasterZustaendeHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    serverSenden(proto::yAnfrage(anfrage::Taster));
+    auto phase = [](uint8_t c, int max, const std::function<void(int, int)>& set) {
+        const uint32_t ende = ab(serverZeiten.abholen);
+        while (!vorbei(ende)) {
+            if (ServerBlockLesenPr() != 1) {
+                plat::sleepMs(1);
+                continue;
+            }
+            int s = 0;
+            const uint8_t* werte = nullptr;
+            if (!proto::zustaende(Empfangspuffer, c, s, werte)) continue;
+            if (s > lay::TasterZustaendeEnde) return;
+            for (int i = 0; i < lay::ZustaendeAnzahl; ++i)
+                if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
+        }
+    };
+    phase(code::TasterZustaende, kTasterDiagrammMax, [](int n, int v) {
+        if (n < static_cast<int>(TasterTabelle.size())) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    });
+    {
+        const uint32_t ende = ab(serverZeiten.abholen);
+        while (!vorbei(ende)) {
+            if (ServerBlockLesenPr() != 1) {
+                plat::sleepMs(1);
+                continue;
+            }
+            if (Empfangspuffer.code() != code::PortZustaende) continue;
+            for (int k = 0; k < lay::PortAnzahl; ++k) {
+                const int port = Empfangspuffer.u8(lay::PortPaare + 2 * k);
+                if (port >= 1 && port <= 8) ServerPortZustand[static_cast<size_t>(port)] = static_cast<int8_t>(Empfangspuffer.u8(lay::PortPaare + 2 * k + 1));
+            }
+            break;
+        }
+    }
+    phase(code::LedZustaende, kLedMax, [](int n, int v) {
+        if (n < static_cast<int>(LedTabelle.size())) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    });
+}
+
+void serverWachhundSchritt() {
+    if (ServerVerbunden && GleisbildAktuell && vorbei(ServerWachhundZeit.load())) {
+        piep();
+        ProtokollMeldungPr(workerText(486));
+        ServerVerbunden = false;
+        status(1, "");
+        statusBild(2, 131);
+        status(4, "");
+        ServerWiederholZeit = ab(serverZeiten.wiederholen);
+        ServerNeuVerbinden = true;
+    } else if (ServerNeuVerbinden && vorbei(ServerWiederholZeit.load())) {
+        ServerWiederholZeit = ab(serverZeiten.wiederholen);
+        piep();
+        ServerVerbindenPr(0);
+        if (ServerVerbunden && ServerVerbindung.isOpen()) {
+            serverSenden(proto::yAnfrage(anfrage::Bereit));
+            plat::sleepMs(20);
+            fensterMeldungSenden(FensterMeldungNeuZeichnen, 1);
+        }
+    }
+}
+
+// ---- reports
+
+bool serverBerichtGleich(int c, int b1, int b2) {
+    std::lock_guard<std::mutex> l(meldeLock);
+    return berichtLetzter[0] == c && berichtLetzter[1] == b1 && berichtLetzter[2] == b2;
+}
+
+void serverMeldungLetzteLoeschen() {
+    std::lock_guard<std::mutex> l(meldeLock);
+    meldungLetzte[0] = 0;
+    berichtLetzter[0] = 0;
+}
+
+int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
+    std::lock_guard<std::mutex> l(meldeLock);
+    berichtLetzter = {c, b1 & 0xFF, b2 & 0xFF};
+    if (!ServerVerbunden) return 0;
+    const ServerPaket p = proto::zustand(c, b1, b2, w3, w5);
+    // All seven bytes take part, so a change of the last word alone still goes out.
+    if (std::equal(meldungLetzte.begin(), meldungLetzte.end(), p.b.begin())) return 0;
+    // The last report counts only once it went out; a failed send is not taken for a success.
+    if (serverSenden(p)) std::copy(p.b.begin(), p.b.begin() + 7, meldungLetzte.begin());
+    return 0;
+}
+
+int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag) {
+    if (!ServerVerbunden) return 0;
+    serverSenden(proto::block(block, subCode, text, flag));
+    return 0;
+}
+
+int SignalAutomatikMeldenPr(int tell) {
+    if (tell == 0) return 0;
+    const int s = SignalAutomatikSchalter ? 1 : 0;
+    return ServerZustandMeldenPr(code::SignalAutomatik, s, s, 0, 0);
+}
+
+bool anzeigeTextSenden(int display, const std::string& text) {
+    static std::mutex anzeigeLock;
+    static std::array<std::string, 128> gesendet;
+    std::lock_guard<std::mutex> l(anzeigeLock);
+    if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
+    if (!ServerVerbindung.isOpen()) return false;
+    // Its own buffer: the receive buffer stays the receiver's.
+    if (!serverSenden(proto::anzeige(display, text))) return false;
+    gesendet[static_cast<size_t>(display)] = text;
+    return true;
+}

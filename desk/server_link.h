@@ -1,0 +1,89 @@
+// The link to the layout server: connection, log-in, fetches of the operating state, the
+// watchdog, the receive step, the reports and the file and database transfers.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desk/server_protocol.h"
+#include "platform/tcp.h"
+
+// ---- connection state
+extern plat::TcpClient ServerVerbindung;
+extern std::atomic<bool> ServerVerbunden;
+extern std::atomic<bool> ServerAnmeldungLaeuft;
+extern std::atomic<bool> GleisbildAktuell;
+extern std::atomic<int32_t> GleisbildVomServerHolen;
+extern std::atomic<uint32_t> LokDbPruefZeit;  // 0 = none
+extern std::atomic<uint32_t> ServerWachhundZeit;
+extern std::atomic<uint32_t> ServerWiederholZeit;
+extern std::atomic<bool> ServerNeuVerbinden;
+extern std::string EigenerRechnerName;
+extern std::string EigeneIpAdresse;
+extern std::string FahrplanDateiName;
+extern std::atomic<bool> FahrplanNachladen;
+extern ServerPaket Empfangspuffer;  // the last received message
+extern std::string ServerDateiName;
+extern std::string LokDbDateiName;  // "LokDB_V4.dat"
+
+// Times of the link, in ms. Tests shorten them; the program keeps the defaults.
+struct ServerZeiten {
+    int anmeldeAntwort = 3000;    // wait for "Y1"
+    int abholen = 1000;           // each fetch routine
+    int blockLesen = 400;         // completing one message
+    int wachhundAnmeldung = 40000;  // first keep-alive after a log-in
+    int wachhundLebt = 5500;      // each next keep-alive
+    int wiederholen = 5000;       // reconnection attempts
+    int dateiZeileOhneDaten = 8000;  // file receiver: no data for this long ends it
+    int fehlendeDateiWarten = 600;
+};
+extern ServerZeiten serverZeiten;
+
+// ---- connection and log-in
+int NetzwerkStartenPr();
+void ServerVerbindenPr(int ask);
+// One whole message into Empfangspuffer: 1, else 0.
+int ServerBlockLesenPr();
+void BusAbbildHolenPr();
+void ServerStatusHolenPr();
+void FahrplanNameHolenPr();
+void BlockZustaendeHolenPr();
+void TasterZustaendeHolenPr();
+// The watchdog step of each worker cycle.
+void serverWachhundSchritt();
+// Closes the link (program end, tests).
+void serverTrennen();
+
+// ---- sending
+// Sends one message when a connection is held; false when nothing went out.
+bool serverSenden(const ServerPaket& p);
+bool serverSendenRoh(const std::string& bytes);
+
+// ---- receiving
+void ServerPaketEmpfangenPr();
+// Applies a message already in hand (the receive step after reading it).
+void serverPaketAnwenden(const ServerPaket& p);
+
+// ---- reports
+int ServerZustandMeldenPr(int code, int b1, int b2, int w3, int w5);
+int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag);
+int SignalAutomatikMeldenPr(int tell);
+// The display-text sender; returns true when the text went out.
+bool anzeigeTextSenden(int display, const std::string& text);
+// Code, b1, b2 of the last report asked for (the evaluation's repeat check).
+bool serverBerichtGleich(int code, int b1, int b2);
+// Forgets the last report, so the next one goes out (every received message does this).
+void serverMeldungLetzteLoeschen();
+extern std::atomic<bool> SignalAutomatikSchalter;  // "signals follow blocks"
+
+// ---- files and database
+int ServerDateiAnfordernPr(int menu, int value);
+// mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
+int ServerDateiEmpfangenPr(const std::string& name, int mode);
+// The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
+// the extension in lower case; empty when all numbers are taken.
+std::string sicherungsName(const std::string& path);
+// "D" sub-codes (announcements and database pieces) from the receive step.
+void serverDateiNachricht(const ServerPaket& p);

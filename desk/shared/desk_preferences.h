@@ -1,0 +1,101 @@
+// The control desk's own preferences, "RX_PREF_Zozuririd_Client_V3.pref": the controllers'
+// places and options, the bit-setter rows, the toolbar toggles and windows to reopen, the
+// sequences allowed to run, the multiple-traction sets, which operating-state files are
+// saved and loaded, the language, the automatic-run values, two keyboard switches and the
+// recently used files. Read once at start, written once when the program ends by saving.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern std::string ZozuriridEinstellungenDatei;
+
+// What the preferences keep of controller n (1..60).
+struct ReglerEinstellungDaten {
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string lok;
+    int8_t zustand = 0;
+    int16_t verzoegerung = 0;
+    int8_t rampeAktiv = 0;
+    int8_t bildAktiv = 0;
+    int8_t funktionenAktiv = 0;
+    int8_t tachoAktiv = 0;
+};
+extern ReglerEinstellungDaten ReglerEinstellungTabelle[61];
+extern int32_t RegMask;   // bit n: controller n (1..31) was open
+extern int32_t RegMask1;  // bit n - 31: controller n (32..60) was open
+
+// Bit-setter rows 1..4: [row][0] bus, [1] address, [2] active.
+extern int16_t StellerTabelle[5][4];
+extern int32_t StMask;  // not 0: the bit-setter window was open
+
+// Sequences 1..99 allowed to run.
+extern int8_t SequenzAktivTabelle[100];
+
+// A multiple-traction set 1..8; coupled locos 2..4 at index 2..4.
+struct DoppeltraktionDaten {
+    int8_t aktiv = 0;
+    std::string lok[5];    // [1] lead loco, [2..4] coupled locos
+    int8_t folgt[5] = {};  // "A": the coupled loco follows
+    int8_t gegen[5] = {};  // "D": it runs the other way
+    int8_t licht = 0;
+    int8_t speed = 0;
+    int8_t fn = 0;
+};
+extern DoppeltraktionDaten DoppeltraktionTabelle[9];
+extern int8_t DoppeltraktionAnmelden;
+
+// Which operating-state files are written ([Ende]) and loaded ([Autoload]).
+struct EndeSchalterDaten {
+    int8_t block = 0, blockBelegt = 0, weiche = 0, signal = 0, taster = 0, fahrstrasse = 0, fahrplan = 0,
+           bus = 0, wartung = 0, led = 0;
+};
+struct AutoloadSchalterDaten {
+    int8_t block = 0, weiche = 0, signal = 0, taster = 0, fahrstrasse = 0, fahrplan = 0, uhr = 0, bus = 0,
+           led = 0;
+};
+extern EndeSchalterDaten EndeSchalter;
+extern AutoloadSchalterDaten AutoloadSchalter;
+
+// [RXP-Button]: toolbar toggles that were down at the last end, by button number.
+struct RxpButtonDaten {
+    const char* key;
+    int button;
+};
+constexpr int kRxpButtonAnzahl = 15;
+extern const RxpButtonDaten RxpButtonTabelle[kRxpButtonAnzahl];
+extern int8_t RxpButtonGesetzt[kRxpButtonAnzahl];  // as read, in the order of the table
+extern int8_t RxpDigitalUhr;
+// True when the flag of that toolbar button was read as set.
+bool rxpButtonGesetzt(int button);
+
+// [Autofahrt]
+extern int8_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed,
+    AutofahrtBlockFs, AutofahrtAnfahrDel, AutofahrtAbbremsDel, AutofahrtFSWarten, AutofahrtFSWartenZeit;
+// [Strg]
+extern int8_t StrgA;  // 1: Ctrl+A does not switch the timetable
+extern int8_t StrgZ;  // 1: Ctrl+Z does not switch the track power
+
+// Recently used files, newest first.
+extern std::vector<std::string> GleisbildDateiListe;
+extern std::vector<std::string> FahrplanDateiListe;
+
+// Sets every value to what the program start gives it (zeros, empty texts, language 1).
+void ZozuriridEinstellungenStartwertePr();
+// Reads the file; a missing file gives every key its default. Returns 0.
+int ZozuriridEinstellungenLesenPr();
+
+// State the writer asks for at the end: whether a toolbar toggle is down, and the digital
+// clock choice. Without it the values read at start are written back.
+struct ZozuriridSchreibQuelle {
+    std::function<bool(int button)> buttonUnten;
+    std::function<bool()> digitalUhr;
+};
+// Writes the file anew. Returns 0; writeOk tells whether the file was written.
+int ZozuriridEinstellungenSchreibenPr(const ZozuriridSchreibQuelle& quelle = {}, bool* writeOk = nullptr);
+
+// Inserts a file at the head of a recent-files list unless an equal entry is there already.
+// Returns true when the list changed.
+bool zuletztBenutztEintragen(std::vector<std::string>& liste, const std::string& datei);

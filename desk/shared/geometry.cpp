@@ -1,0 +1,173 @@
+#include "desk/shared/geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+FensterGeometrieDaten FensterGeometrieTabelle[kFensterGeometrieAnzahl];
+int64_t FensterTabelle[kFensterAnzahl];
+int8_t FensterOffenTabelle[kFensterOffenAnzahl];
+std::string FensterStandardDateiName = "RX_VELON_Default_V3.pref";
+
+namespace {
+
+struct StandardGeometrie {
+    int32_t x, y, w, h;
+};
+
+// Used when the default geometry file cannot be opened; windows 16 and up stay 0.
+const StandardGeometrie kEingebaut[16] = {
+    {15, 15, 973, 709},   {152, 43, 592, 571},  {204, 228, 462, 597}, {197, 326, 701, 524},
+    {426, 497, 648, 693}, {449, 79, 960, 469},  {303, 201, 499, 353}, {220, 283, 1053, 713},
+    {0, 382, 580, 768},   {266, 149, 200, 200}, {150, 313, 898, 655}, {150, 150, 0, 0},
+    {466, 100, 972, 486}, {283, 253, 739, 685}, {484, 547, 730, 719}, {0, 0, 250, 500},
+};
+
+std::mutex providerMutex;
+std::function<ScreenMetrics()> screenProvider;
+
+ScreenMetrics qtScreenMetrics() {
+    ScreenMetrics m;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return m;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return m;
+    m.width = screen->geometry().width();
+    m.height = screen->geometry().height();
+    m.virtualWidth = screen->virtualGeometry().width();
+    m.virtualHeight = screen->virtualGeometry().height();
+    m.monitors = static_cast<int>(QGuiApplication::screens().size());
+    return m;
+}
+
+}  // namespace
+
+void FensterStandardLesenPr() {
+    for (auto& g : FensterGeometrieTabelle) g.defX = g.defY = g.defWidth = g.defHeight = 0;
+
+    std::vector<std::string> lines;
+    if (plat::readLines(FensterStandardDateiName, lines) != plat::FileStatus::Ok) {
+        for (int k = 0; k < 16; ++k) {
+            FensterGeometrieTabelle[k].defX = kEingebaut[k].x;
+            FensterGeometrieTabelle[k].defY = kEingebaut[k].y;
+            FensterGeometrieTabelle[k].defWidth = kEingebaut[k].w;
+            FensterGeometrieTabelle[k].defHeight = kEingebaut[k].h;
+        }
+        return;
+    }
+    // Line k holds window k; the table has no room beyond window 52.
+    const size_t count = std::min(lines.size(), static_cast<size_t>(kFensterGeometrieAnzahl));
+    for (size_t k = 0; k < count; ++k) {
+        const std::string& line = lines[k];
+        int32_t field[4] = {0, 0, 0, 0};
+        size_t pos = 0;
+        for (int f = 0; f < 4; ++f) {
+            size_t semi = line.find(';', pos);
+            if (semi == std::string::npos) break;  // a field without its ';' (and all after it) reads 0
+            int64_t v = plat::parseIntPrefix(line.substr(pos, semi - pos));
+            field[f] = static_cast<int32_t>(std::clamp<int64_t>(v, -1000000, 1000000));
+            pos = semi + 1;
+        }
+        FensterGeometrieDaten& g = FensterGeometrieTabelle[k];
+        g.defX = field[0];
+        g.defY = field[1];
+        g.defWidth = std::max<int32_t>(field[2], 0);
+        g.defHeight = std::max<int32_t>(field[3], 0);
+    }
+}
+
+ScreenMetrics currentScreenMetrics() {
+    std::lock_guard<std::mutex> lock(providerMutex);
+    return screenProvider ? screenProvider() : qtScreenMetrics();
+}
+
+void setScreenMetricsProvider(std::function<ScreenMetrics()> provider) {
+    std::lock_guard<std::mutex> lock(providerMutex);
+    screenProvider = std::move(provider);
+}
+
+void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
+    if (g.x >= screen.width) {
+        if (screen.monitors < 2)
+            g.x = screen.width - 30;
+        else if (g.x > screen.virtualWidth)
+            g.x = screen.virtualWidth - 30;
+    }
+    if (g.y >= screen.height) {
+        if (screen.monitors < 2)
+            g.y = screen.height - 30;
+        else if (g.y > screen.virtualHeight)
+            g.y = screen.virtualHeight - 30;
+    }
+    if (static_cast<int64_t>(g.x) + g.width <= 0 || g.y < 0) {
+        g.x = 20;
+        g.y = 50;
+        g.width = 1000;
+        g.height = 700;
+    }
+}
+
+// ---- open windows ------------------------------------------------------------------------
+
+int64_t fensterHandle(int window) {
+    return 0x10000 + window;
+}
+
+int FensterNummerPr(int64_t handle) {
+    static const int order[] = {0, 1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 24, 26};
+    for (int w : order)
+        if (FensterTabelle[w] == handle) return w;
+    return 0;
+}
+
+int FensterPositionMerkenPr(int64_t handle) {
+    const int w = FensterNummerPr(handle);
+    if (w < 0 || w >= kFensterGeometrieAnzahl || !plat::windowExists(w)) return 0;
+    FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
+    g.state = plat::windowState(w);
+    if (g.state == kFensterZustandNormal) {
+        g.x = plat::windowX(w);
+        g.y = plat::windowY(w);
+        g.width = plat::windowWidth(w);
+        g.height = plat::windowHeight(w);
+    } else if (g.state == kFensterZustandMaximiert) {
+        g.width = plat::windowWidth(w);
+        g.height = plat::windowHeight(w);
+    }
+    return 0;
+}
+
+int FensterRahmenMerkenPr(int window) {
+    if (window < 0 || window >= kFensterGeometrieAnzahl || !plat::windowExists(window)) return 0;
+    FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    g.frameLeft = plat::windowFrameLeft(window);
+    g.frameTop = plat::windowFrameTop(window);
+    g.frameRight = g.frameLeft;
+    g.frameBottom = g.frameLeft;
+    return 1;
+}
+
+void fensterGeoeffnet(int window) {
+    if (window >= 0 && window < kFensterAnzahl) FensterTabelle[window] = fensterHandle(window);
+}
+
+void fensterGeschlossen(int window) {
+    if (window >= 0 && window < kFensterAnzahl) FensterTabelle[window] = 0;
+}
+
+bool fensterAnGespeicherterStelleOeffnen(int window, const std::string& title, int flags, int parent) {
+    if (window < 0 || window >= kFensterGeometrieAnzahl) return false;
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    int w = g.width > 0 ? g.width : (g.defWidth > 0 ? g.defWidth : 400);
+    int h = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 300);
+    if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
+    if (!plat::openWindow(window, g.x, g.y, w, h, title, flags, parent)) return false;
+    fensterGeoeffnet(window);
+    return true;
+}

@@ -1,0 +1,76 @@
+// Window geometry and window bookkeeping: where each window was, the default places from
+// the default geometry file, the handles of the open windows and the window-open flags.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// One window's geometry. X and Y are the outer top-left corner, width and height the inner
+// (client) size; state 0 normal, 16777216 maximised, 536870912 minimised.
+struct FensterGeometrieDaten {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t defX = 0;
+    int32_t defY = 0;
+    int32_t defWidth = 0;
+    int32_t defHeight = 0;
+    int32_t frameLeft = 0;
+    int32_t frameRight = 0;
+    int32_t frameTop = 0;
+    int32_t frameBottom = 0;
+    int32_t state = 0;
+};
+
+constexpr int kFensterGeometrieAnzahl = 53;  // windows 0..52; 0..51 are saved
+constexpr int kFensterGespeichert = 52;
+constexpr int kFensterAnzahl = 73;       // window handles 0..72
+constexpr int kFensterOffenAnzahl = 21;  // window-open flags 0..20
+
+constexpr int32_t kFensterZustandNormal = 0;
+constexpr int32_t kFensterZustandMaximiert = 16777216;
+constexpr int32_t kFensterZustandMinimiert = 536870912;
+
+extern FensterGeometrieDaten FensterGeometrieTabelle[kFensterGeometrieAnzahl];
+// Handle of each open window by window number (0 = not open).
+extern int64_t FensterTabelle[kFensterAnzahl];
+extern int8_t FensterOffenTabelle[kFensterOffenAnzahl];
+
+// Default geometry file name (not in the preference form: line k is "X;Y;W;H;").
+extern std::string FensterStandardDateiName;
+
+// Reads the default geometry file into the default fields; the built-in table when the file
+// cannot be opened. Lines beyond window 52 are skipped; negative sizes read as 0.
+void FensterStandardLesenPr();
+
+// Screen size used to bring stored windows back onto the screen.
+struct ScreenMetrics {
+    int width = 1920;
+    int height = 1080;
+    int virtualWidth = 1920;
+    int virtualHeight = 1080;
+    int monitors = 1;
+};
+// The primary screen of the running GUI, or 1920 x 1080 without one. Tests may replace it.
+ScreenMetrics currentScreenMetrics();
+void setScreenMetricsProvider(std::function<ScreenMetrics()> provider);
+
+// Moves one stored window back onto the screen (rules of the shared preference reader).
+void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen);
+
+// ---- open windows (window thread) ----------------------------------------------------------
+
+// The handle FensterTabelle keeps for open window `window` (never 0).
+int64_t fensterHandle(int window);
+// Window number of a handle, testing the windows with stored geometry; any other handle gives 0.
+int FensterNummerPr(int64_t handle);
+// Stores the open window's outer X, Y, inner size and state into its geometry. Returns 0.
+int FensterPositionMerkenPr(int64_t handle);
+// Frame sizes of the window into fields 9..12; returns 1, or 0 when it is no window.
+int FensterRahmenMerkenPr(int window);
+// Marks window `window` as open / closed in FensterTabelle.
+void fensterGeoeffnet(int window);
+void fensterGeschlossen(int window);
+// Opens window `window` at its stored place (centred while Ctrl is held). False when it fails.
+bool fensterAnGespeicherterStelleOeffnen(int window, const std::string& title, int flags, int parent);

@@ -1,0 +1,139 @@
+#include "desk/shared/language.h"
+
+#include <vector>
+
+#include "desk/shared/ui_hooks.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+std::string TextTabelle[kTextAnzahl];
+std::string MenueTextTabelle[kMenueTextAnzahl];
+std::string SetupTextTabelle[kSetupTextAnzahl];
+int8_t Sprache = 1;
+
+std::string SprachDateiTabelle[6][3] = {
+    {"", "", ""},
+    {"Zozuririd_V4.Lang_DE", "Setup_V4.Lang_DE", ""},
+    {"Zozuririd_V4.Lang_EN", "Setup_V4.Lang_EN", ""},
+    {"Zozuririd_V4.Lang_IT", "Setup_V4.Lang_IT", ""},
+    {"Zozuririd_V4.Lang_FR", "Setup_V4.Lang_FR", ""},
+    {"", "", ""},
+};
+
+namespace {
+
+int uebersprungen = 0;
+const std::string leer;
+
+// The first `n` characters of a UTF-8 text (the files count cp1252 characters).
+std::string utf8Left(const std::string& s, size_t n) {
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == n) return s.substr(0, i);
+            ++chars;
+        }
+    }
+    return s;
+}
+
+// Characters from position `from` (0-based) on, at most `n`.
+std::string utf8Mid(const std::string& s, size_t from, size_t n) {
+    size_t chars = 0;
+    size_t i = 0;
+    while (i < s.size() && chars < from) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++chars;
+    }
+    return utf8Left(s.substr(i), n);
+}
+
+int spracheIndex() {
+    return (Sprache >= 0 && Sprache <= 5) ? Sprache : 5;  // row 5 holds an empty name
+}
+
+}  // namespace
+
+int SpracheLesenPr() {
+    for (;;) {
+        const std::string& name = SprachDateiTabelle[spracheIndex()][0];
+        std::vector<std::string> lines;
+        if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
+            deskui::showMessageBox("Error", "Language file not found: " + name);
+            if (Sprache > 1 || Sprache < 0) {
+                Sprache = 1;
+                continue;
+            }
+            return 0;
+        }
+        uebersprungen = 0;
+        for (const std::string& line : lines) {
+            size_t comma = line.find(',');
+            int64_t number = 0;
+            std::string text;
+            if (comma == std::string::npos) {
+                text = utf8Left(line, 500);
+            } else {
+                number = plat::parseIntPrefix(line.substr(0, comma));
+                text = utf8Left(line.substr(comma + 1), 500);
+            }
+            if (number >= 0 && number <= 800) {
+                TextTabelle[number] = text;
+            } else if (number > 800 && number - 801 < kMenueTextAnzahl) {
+                MenueTextTabelle[number - 801] = plat::trimBlanks(text);
+            } else {
+                ++uebersprungen;  // no room in the tables
+            }
+        }
+        return 0;
+    }
+}
+
+void SetupSpracheLesenPr() {
+    const std::string& name = SprachDateiTabelle[spracheIndex()][1];
+    std::vector<std::string> lines;
+    if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
+        deskui::showMessageBox("Error", "File   " + name + "   Not found!");
+        return;
+    }
+    for (const std::string& line : lines) {
+        int64_t number = plat::parseIntPrefix(utf8Left(line, 3));
+        if (number < 0 || number >= kSetupTextAnzahl) {
+            ++uebersprungen;
+            continue;
+        }
+        SetupTextTabelle[number] = utf8Mid(line, 4, 200);
+    }
+}
+
+std::string TextErsetzenPr(const std::string& text, const std::string& search, const std::string& replacement,
+                           int8_t ignoreCase) {
+    if (search.empty()) return text;
+    const std::string hay = ignoreCase ? plat::toUpperAscii(text) : text;
+    const std::string needle = ignoreCase ? plat::toUpperAscii(search) : search;
+    std::string result;
+    size_t pos = 0;
+    for (;;) {
+        size_t hit = hay.find(needle, pos);
+        if (hit == std::string::npos) break;
+        result += text.substr(pos, hit - pos);
+        result += replacement;
+        pos = hit + needle.size();
+    }
+    result += text.substr(pos);
+    return result;
+}
+
+const std::string& sprachText(int number) {
+    return (number >= 0 && number < kTextAnzahl) ? TextTabelle[number] : leer;
+}
+
+const std::string& menueText(int number) {
+    int i = number - 801;
+    return (i >= 0 && i < kMenueTextAnzahl) ? MenueTextTabelle[i] : leer;
+}
+
+int sprachZeilenUebersprungen() {
+    return uebersprungen;
+}

@@ -1,0 +1,43 @@
+// Language files: every caption, menu text and message comes from a language file by
+// number. A program language file has lines "number,text"; the settings language file has
+// the number in columns 1-3 and the text from column 5.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int kTextAnzahl = 1001;      // texts 0..1000 (filled from numbers 0..800)
+constexpr int kMenueTextAnzahl = 201;  // menu texts: numbers 801..1001 at number - 801
+constexpr int kSetupTextAnzahl = 301;  // settings texts 0..300
+
+extern std::string TextTabelle[kTextAnzahl];
+extern std::string MenueTextTabelle[kMenueTextAnzahl];
+extern std::string SetupTextTabelle[kSetupTextAnzahl];
+
+// Current language: 1 German, 2 English, 3 Italian, 4 French.
+extern int8_t Sprache;
+
+// Per language row 1..4: column 0 the program's language file, column 1 the settings
+// language file. Rows 0 and 5 hold empty names. Set for the control desk; another program
+// puts its own names into column 0.
+extern std::string SprachDateiTabelle[6][3];
+
+// Loads the program's language file of the current language into TextTabelle and
+// MenueTextTabelle. A missing file shows "Language file not found: " + name and falls back
+// to German (Sprache becomes 1); lines whose number lies outside the tables are skipped.
+int SpracheLesenPr();
+// Loads the settings language file of the current language into SetupTextTabelle.
+void SetupSpracheLesenPr();
+
+// Every occurrence of `search` in `text` replaced by `replacement`; with ignoreCase the search
+// ignores letter case while the unreplaced parts keep theirs.
+std::string TextErsetzenPr(const std::string& text, const std::string& search, const std::string& replacement,
+                           int8_t ignoreCase);
+
+// A language text by number; empty for numbers outside the table.
+const std::string& sprachText(int number);
+// A menu text by language number (801..1001); empty outside.
+const std::string& menueText(int number);
+
+// Number of language-file lines skipped because their number lay outside the tables at the
+// last load (for tests and the log).
+int sprachZeilenUebersprungen();

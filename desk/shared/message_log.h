@@ -1,0 +1,58 @@
+// The message log: one entry point for everything noteworthy, callable from the window thread
+// and from the worker. A log line is the time "hh:mm:ss", " - " and the text; it goes to the
+// status bar, the message window and, while tracing is on, "RX_TRACE.TXT". Failures are kept
+// in "Error.dat".
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+// A trace file that stays open while its switch is on. Lines are written whole and flushed
+// at once, from either thread.
+class TraceDatei {
+  public:
+    explicit TraceDatei(std::string name) : name_(std::move(name)) {}
+    ~TraceDatei();
+    // Opens the file anew (an older trace is replaced); false when it cannot be created.
+    bool oeffnen();
+    void schliessen();
+    bool offen() const { return offen_.load(); }
+    // Writes one line (cp1252, CRLF); nothing when the file is not open.
+    void zeile(const std::string& line);
+    const std::string& name() const { return name_; }
+    void setName(const std::string& name);
+
+  private:
+    std::string name_;
+    std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+    std::atomic<bool> offen_{false};
+};
+
+extern TraceDatei RxTraceDatei;            // "RX_TRACE.TXT"
+extern TraceDatei DrmTraceDatei;           // "DRM_Trace.dat", open for the whole run
+extern TraceDatei FahrstrassenTraceDatei;  // "FahrstrassenTrace.dat"
+extern TraceDatei FpProtokollDatei;        // "FP_PROTOKOLL.TXT"
+
+// Trace switches, read by both threads.
+extern std::atomic<bool> TraceSchalter;  // lines go to "RX_TRACE.TXT"
+extern std::atomic<bool> FahrstrassenTraceSchalter;
+
+extern std::string FehlerDateiName;  // "Error.dat"
+
+// Logs one message. Returns 0.
+int ProtokollMeldungPr(const std::string& text);
+// The log line for a text at the current time: "hh:mm:ss - text".
+std::string protokollZeile(const std::string& text);
+
+// Appends one entry "dd.mm.yyyy hh:mm:ss, <ms counter>, <code>" to "Error.dat". Returns 0.
+int FehlerDateiSchreibenPr(int32_t code);
+
+// Switches the route trace; returns 0. The file is created anew when switched on; when it
+// cannot be created the switch stays off and the failure is logged.
+int fahrstrassenTraceSchalten(bool ein);
+
+// Makes the message log the sink of library messages (plat::logMessage).
+void protokollAlsLogSinkSetzen();

@@ -1,0 +1,133 @@
+// The settings all programs share, kept in "RX_PREF_Alle_Client_V3.pref": read by every
+// program at start, written back by the programs that edit them. Each value lives in a
+// global of the width its key has; the names follow group and key.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// File name of the shared preferences (current folder).
+extern std::string EinstellungenDatei;
+
+// [Autostart]
+extern int8_t AutoLoadGP;  // 1: load AutoLoadBWS at start
+extern int8_t AutoLoadFP;
+extern int8_t AutoLoadDo;  // 1: switch a loaded timetable on 500 ms after start
+extern int8_t AutoLoadZe;  // 1: switch the track power on at start
+extern std::string AutoLoadBWS;
+extern std::string AutoLoadFP3;
+extern int8_t AutoLoadBld;  // page shown at start
+// [AutoEnde]
+extern int8_t AutoEndeZE;
+
+// [Farben]: colours 0x00BBGGRR; entries 0..14 are the keys of the group.
+constexpr int kFarbAnzahl = 21;
+extern int32_t FarbTabelle[kFarbAnzahl];
+enum FarbIndex {
+    FarbeHintergrund = 0,
+    FarbeBlockFrei = 1,
+    FarbeBlockAngef = 2,
+    FarbeBlockBel = 3,
+    FarbeWeiche = 4,
+    FarbeWeicheSchalt = 5,
+    FarbeTrenn = 6,
+    FarbeBlockOAdr = 7,
+    FarbeBezeichner = 8,
+    FarbeBezeichnerDRM = 9,
+    FarbeBezSchrift = 10,
+    FarbeVAHintergrund = 11,
+    FarbeVAText = 12,
+    FarbeVABezeichner = 13,
+    FarbeDrehscheibe = 14,
+};
+
+// [Server] (read only when the file has the group)
+extern std::string ServerGruppeName;
+extern int32_t ServerGruppePort;
+struct ClientNamenDaten {
+    int8_t aktiv = 0;
+    std::string name;
+};
+extern ClientNamenDaten ClientNamenTabelle[9];  // entries 0..7 for the keys numbered 1..8
+// [BlueTooth]
+extern int8_t BlueToothPort;
+// [Client]: the server this client connects to; no connection while the name is empty or
+// the port is 0 or less.
+extern std::string ClientServerName;
+extern int32_t ClientServerPort;
+
+// [Block]
+extern int8_t BlockDicke;
+extern int8_t BlockWDicke;
+extern int8_t BlockLNAnz;
+extern int8_t BlockPfeil;
+extern std::string BlockVerz;
+// [Weiche]
+extern int8_t WeicheZeitSpule;
+extern int8_t WeicheZeitMotor;
+extern int8_t WeicheRMAus;
+extern int8_t WeicheDrehen;
+// [Signale]
+extern int8_t SignaleSigSchalten;
+extern float SignaleSigZeit;
+// [Taster]
+extern int32_t TasterEin;
+extern int32_t TasterAus;
+extern int8_t TasterSize;
+// [LED]
+extern int32_t LedEin;
+extern int32_t LedAus;
+// [Text]
+extern int32_t TextFarbe;
+extern std::string TextFont;
+extern float TextGroesse;
+extern int32_t TextStyle;
+extern float TextWeight;
+
+// [Bus2Com]: per bus 0..8 the port (1..8, 0 none), in use, SX1 side.
+struct BusZuordnungDaten {
+    int8_t port = 0;
+    int8_t aktiv = 0;
+    int8_t sx1 = 0;
+};
+extern BusZuordnungDaten BusZuordnungTabelle[9];
+extern int8_t ZentralePort;  // bus 0's port, kept on its own for address 127
+
+// [ComPorts]: per port 1..8 (element 0 unused).
+struct ComPortDaten {
+    int32_t baud = 0;  // position in the interface's list of rates, not bits per second
+    int8_t typ = 0;    // interface row minus 1
+    int8_t reserved = 0;
+    int8_t used = 0;
+    int8_t present = 0;    // the last probe could open the port (not saved)
+    std::string baudText;  // not saved
+};
+extern ComPortDaten ComPortTabelle[9];
+
+// [Lupe]
+extern int16_t LupeSequenz;
+// [FS-Maus]
+extern int8_t FsMausStrg;
+extern int8_t FsMausZeit;
+// [FP_bei_ZE], [ZEFP_bei_COM]
+extern int8_t FpBeiZe;
+extern int8_t ZefpBeiCom;
+// [TimerJustage]
+extern int32_t TimerJustageF;
+extern int32_t TimerJustageS;
+extern int32_t TimerJustageM;
+extern int32_t TimerJustageL;
+// [Messen] (texts; written back only when the file had the group or a value is set)
+extern std::string SpeedMessBlockNumber;
+extern std::string SpeedMessBlockLength;
+extern std::string SpeedMessBlockStop;
+extern std::string SpeedMessLok;
+extern std::string SpeedMessSpurwert;
+
+// Sets every value to what the program start gives it (zeros, empty texts).
+void AlleEinstellungenStartwertePr();
+// Reads the shared preferences; the window-position defaults come from the default geometry
+// (FensterStandardLesenPr first). Returns 0.
+int AlleEinstellungenLesenPr();
+// Writes the shared preferences anew. Returns 0; writeOk (when given) tells whether the file
+// was written.
+int AlleEinstellungenSchreibenPr(bool* writeOk = nullptr);

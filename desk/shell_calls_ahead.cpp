@@ -1,0 +1,164 @@
+// Least behaviour of the procedures other parts of the control desk provide: nothing is
+// opened or drawn, and every call reports success, so the shell runs without them.
+#include "desk/shell_calls_ahead.h"
+
+#define RXV_WEAK __attribute__((weak))
+
+RXV_WEAK void GleisbildGadgetEreignisPr(int, int) {}
+RXV_WEAK void ReglerFensterEreignisPr(int, int, int) {}
+RXV_WEAK int ReglerFensterOeffnenPr(int, int) {
+    return 0;
+}
+RXV_WEAK int ReglerFensterAlleOeffnenPr() {
+    return 0;
+}
+RXV_WEAK int ReglerFensterAlleSchliessenPr() {
+    return 0;
+}
+RXV_WEAK int ReglerFensterSchliessenPr(int) {
+    return 0;
+}
+RXV_WEAK int ReglerLokZuweisenPr(int) {
+    return 0;
+}
+RXV_WEAK int LokDbLadenPr(const std::string&) {
+    return 0;
+}
+RXV_WEAK int LokListeLeerenPr() {
+    return 0;
+}
+RXV_WEAK int LokListeFensterPr(int) {
+    return 0;
+}
+RXV_WEAK int FahrplanLadenPr(const std::string&) {
+    return 0;
+}
+RXV_WEAK int FahrplanDateiLesenPr() {
+    return 0;
+}
+RXV_WEAK int FahrplanFensterOeffnenPr() {
+    return 0;
+}
+RXV_WEAK int FahrplanFensterSchliessenPr() {
+    return 0;
+}
+RXV_WEAK int SequenzenAktivFensterPr() {
+    return 0;
+}
+RXV_WEAK int DoppeltraktionFensterPr() {
+    return 0;
+}
+RXV_WEAK int DoppeltraktionUebernehmenPr(int) {
+    return 0;
+}
+RXV_WEAK int DoppeltraktionPruefenPr(int) {
+    return 0;
+}
+RXV_WEAK int HilfeTexteLadenPr() {
+    return 0;
+}
+RXV_WEAK int TimerRuecksetzenPr() {
+    return 0;
+}
+RXV_WEAK int FlaggenLoeschenPr() {
+    return 0;
+}
+RXV_WEAK int TachoSkalaBerechnenPr() {
+    return 0;
+}
+RXV_WEAK int GeschwindigkeitMessenFensterPr() {
+    return 0;
+}
+RXV_WEAK int SequenzLoknameFensterPr() {
+    return 0;
+}
+RXV_WEAK int FahrplanSprungPr() {
+    return 0;
+}
+RXV_WEAK int AdressListeFensterPr() {
+    return 0;
+}
+RXV_WEAK int BelegtListeFensterPr() {
+    return 0;
+}
+RXV_WEAK int ZaehlerFensterPr() {
+    return 0;
+}
+RXV_WEAK int TimerTastenFensterPr() {
+    return 0;
+}
+RXV_WEAK int FlaggenFensterPr() {
+    return 0;
+}
+RXV_WEAK int AnzeigeFensterPr(int) {
+    return 0;
+}
+RXV_WEAK int SequenzAktionFensterPr() {
+    return 0;
+}
+RXV_WEAK int ReglerFensterAnordnenPr() {
+    return 0;
+}
+RXV_WEAK int FahrstrasseFensterPr() {
+    return 0;
+}
+RXV_WEAK int BlockFensterPr(int) {
+    return 0;
+}
+RXV_WEAK int BlockLokTextSendenPr(int) {
+    return 0;
+}
+RXV_WEAK int ObjektProtokollFensterPr() {
+    return 0;
+}
+RXV_WEAK int ObjektProtokollFensterSchliessenPr() {
+    return 0;
+}
+RXV_WEAK int UhrFensterPr() {
+    return 0;
+}
+RXV_WEAK int ClientListeFensterPr() {
+    return 0;
+}
+RXV_WEAK int HandreglerInfoFensterPr() {
+    return 0;
+}
+RXV_WEAK int BusListeFensterPr() {
+    return 0;
+}
+RXV_WEAK int BusMonitorFensterPr() {
+    return 0;
+}
+RXV_WEAK int BusMonitorWertZeichnenPr(int, int, int) {
+    return 0;
+}
+RXV_WEAK int AdressBeobachtungFensterPr() {
+    return 0;
+}
+RXV_WEAK int AdressBeobachtungSetzenPr(int) {
+    return 0;
+}
+RXV_WEAK int StellerFensterPr() {
+    return 0;
+}
+RXV_WEAK int StellerFensterSchliessenPr(int) {
+    return 0;
+}
+RXV_WEAK int SchnittstellenFensterPr(int) {
+    return 0;
+}
+RXV_WEAK int SchnittstellenTabelleLesenPr() {
+    return 0;
+}
+RXV_WEAK int EinstellungenUebernehmenPr(int) {
+    return 0;
+}
+RXV_WEAK int TastaturHidSuchenPr() {
+    return 0;
+}
+RXV_WEAK int TastaturHidAuswertenPr(int64_t) {
+    return 0;
+}
+RXV_WEAK int SprachausgabeThreadStartenPr() {
+    return 0;
+}

@@ -1,0 +1,343 @@
+// The control desk's start: preferences, language, start notice, main window, server link,
+// layout, worker, operating state and the windows of the last run, then the main loop.
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "desk/globals.h"
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shared/ui_hooks.h"
+#include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/address_index.h"
+#include "layout/calls_ahead.h"
+#include "layout/cell_grid.h"
+#include "layout/pages.h"
+#include "layout/state_files.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+std::atomic<int8_t> StartPhase{0};
+uint32_t StartZeit = 0;
+bool ShiftBeimStart = false;
+
+// How long the start waits for the command station (nothing here ever reports it ready).
+int KommandostationWarteMs = 1500;
+
+namespace {
+
+void decoderSystemeLesen() {
+    std::vector<std::string> lines;
+    if (plat::readLines("LokDB_DecoderSystem_1.dat", lines) != plat::FileStatus::Ok) {
+        plat::messageRequester("Error", "Language file not found:   LokDB_DecoderSystem_1.dat      ");
+    } else {
+        for (size_t row = 0; row < 10 && row < lines.size(); ++row) {
+            std::vector<std::string> f;
+            size_t pos = 0;
+            for (;;) {
+                size_t c = lines[row].find(',', pos);
+                f.push_back(lines[row].substr(pos, c == std::string::npos ? std::string::npos : c - pos));
+                if (c == std::string::npos) break;
+                pos = c + 1;
+            }
+            f.resize(6);
+            DecoderSystemNamen[row] = f[0];
+            for (int k = 0; k < 4; ++k)
+                DecoderSystemNummern[row][k] = static_cast<int16_t>(plat::parseIntPrefix(f[1 + k]));
+            DecoderSystemTexte[row] = f[5];
+        }
+    }
+    static const std::pair<int, const char*> formate[] = {
+        {0, "SX1"}, {2, "SX1+SX2"}, {4, "SX1+SX2+DCC"},    {5, "SX1+SX2+MM"},
+        {6, "DCC"}, {7, "MM"},      {11, "SX1+SX2+DCC+MM"}};
+    for (const auto& f : formate) SystemFormatTabelle[f.first] = f.second;
+
+    lines.clear();
+    if (plat::readLines("LokDB_DecoderSystem_2.dat", lines) != plat::FileStatus::Ok) {
+        plat::messageRequester("Error", "Language file not found:   LokDB_DecoderSystem_2.dat      ");
+        return;
+    }
+    for (size_t row = 0; row < 10 && row < lines.size(); ++row) {
+        size_t pos = 0;
+        for (int field = 1; field <= 32; ++field) {
+            size_t c = lines[row].find(',', pos);
+            const std::string v =
+                lines[row].substr(pos, c == std::string::npos ? std::string::npos : c - pos);
+            if (field >= 2)
+                SystemFahrstufenTabelle[row][field - 1] = static_cast<uint8_t>(plat::parseIntPrefix(v));
+            if (c == std::string::npos) break;
+            pos = c + 1;
+        }
+    }
+}
+
+void schalterUebernehmen() {
+    ZustandEnde.block = EndeSchalter.block;
+    ZustandEnde.blockBelegt = EndeSchalter.blockBelegt;
+    ZustandEnde.weiche = EndeSchalter.weiche;
+    ZustandEnde.signal = EndeSchalter.signal;
+    ZustandEnde.taster = EndeSchalter.taster;
+    ZustandEnde.fahrstrasse = EndeSchalter.fahrstrasse;
+    ZustandEnde.fahrplan = EndeSchalter.fahrplan;
+    ZustandEnde.bus = EndeSchalter.bus;
+    ZustandEnde.led = EndeSchalter.led;
+    ZustandAutoload.block = AutoloadSchalter.block;
+    ZustandAutoload.weiche = AutoloadSchalter.weiche;
+    ZustandAutoload.signal = AutoloadSchalter.signal;
+    ZustandAutoload.taster = AutoloadSchalter.taster;
+    ZustandAutoload.fahrstrasse = AutoloadSchalter.fahrstrasse;
+    ZustandAutoload.fahrplan = AutoloadSchalter.fahrplan;
+    ZustandAutoload.uhr = AutoloadSchalter.uhr;
+    ZustandAutoload.bus = AutoloadSchalter.bus;
+    ZustandAutoload.led = AutoloadSchalter.led;
+}
+
+// The layout at start: asked only while logged in at the server and when the preferences
+// name an existing file to load.
+void gleisbildBeimStartLaden() {
+    if (!ServerVerbunden.load() || AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
+    if (plat::fileSize(AutoLoadBWS) <= 0) return;
+    const int answer = plat::messageRequester(
+        "Client - Stellwerk laden",
+        "Soll das hier im Client vorhandene Stellwerk:\n\n" + AutoLoadBWS + "\n\ngeladen werden? ",
+        plat::MbYesNo);
+    if (answer == plat::IdYes || !GleisbildAktuell.load()) GleisbildDateiName = AutoLoadBWS;
+    GleisbildOeffnenPr(0);
+}
+
+}  // namespace
+
+std::string FensterTitelPr() {
+    return " RX-VELON Client  " + sprachText(40) + "          V4." + plat::zeroPad(22, 2);
+}
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setMousePosition(plat::screenWidth() / 2, plat::screenHeight() / 2);
+    plat::setWaitCursor(true);
+    while (plat::windowEvent() != plat::EventNone) {
+    }
+}
+
+void shellHooksVerbinden() {
+    deskui::setMessageBoxHook([](const std::string& caption, const std::string& text) {
+        // A box from another thread must not hold that thread: it is shown by the GUI thread.
+        if (plat::isGuiThread())
+            plat::messageRequester(caption, text, plat::MbOk | plat::MbIconError);
+        else
+            plat::runOnGuiThread([caption, text] { plat::messageRequester(caption, text, plat::MbOk); });
+    });
+    deskui::setLogLineHook([](const std::string& line, bool toList) {
+        plat::setStatusBarText(kStatusLeiste, 6, line);
+        if (toList && plat::windowExists(kMeldungFenster) && plat::gadgetState(kMeldungAnhalten) == 0)
+            plat::addGadgetItem(kMeldungListe, 0, line);
+    });
+    protokollAlsLogSinkSetzen();
+
+    layoutHooks.text = [](int n) { return sprachText(n); };
+    layoutHooks.messageBox = [](const std::string& c, const std::string& t) { deskui::showMessageBox(c, t); };
+    layoutHooks.askYesNo = [](const std::string& c, const std::string& t) {
+        return plat::messageRequester(c, t, plat::MbYesNo) == plat::IdYes;
+    };
+    layoutHooks.queueBusWrite = [](int bus, int address, int value, int source) {
+        auftragEinreihen(AuftragBusDatenSenden, bus, address, value, source);
+    };
+    layoutHooks.fillRouteCombo = [](const std::vector<std::string>& items) {
+        FahrstrassenComboEintraege = items;
+        plat::clearGadgetItems(kFahrstrassenCombo);
+        for (const std::string& i : items) plat::addGadgetItem(kFahrstrassenCombo, -1, i);
+    };
+    layoutHooks.setScrollPosition = [](int x, int y) {
+        plat::setScrollX(kGleisbildScroll, x);
+        plat::setScrollY(kGleisbildScroll, y);
+    };
+    layoutHooks.mainWindowActive = [] { return plat::activeWindow() == kHauptFenster; };
+    layoutHooks.showPageStatus = [](const std::string& text) {
+        if (!plat::statusBarExists(kStatusLeiste)) return false;
+        plat::setStatusBarText(kStatusLeiste, 0, text, plat::GfCenter);
+        return true;
+    };
+    layoutHooks.screenSize = [](int& w, int& h) {
+        w = plat::screenWidth();
+        h = plat::screenHeight();
+    };
+
+    workerHooks.fensterMeldung = [](int subCode, int64_t value) {
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, value, subCode);
+    };
+    workerHooks.frageJaNein = [](const std::string& c, const std::string& t) {
+        return plat::messageRequester(c, t, plat::MbYesNo) == plat::IdYes;
+    };
+    workerHooks.hinweis = [](const std::string& c, const std::string& t) {
+        if (plat::isGuiThread())
+            plat::messageRequester(c, t, plat::MbOk);
+        else
+            plat::runOnGuiThread([c, t] { plat::messageRequester(c, t, plat::MbOk); });
+    };
+    workerHooks.statusText = [](int field, const std::string& text) {
+        plat::setStatusBarText(kStatusLeiste, field, text);
+    };
+    workerHooks.statusBild = [](int field, int picture) {
+        plat::setStatusBarImageNr(kStatusLeiste, field, picture);
+    };
+    workerHooks.shiftGehalten = [] { return plat::shiftKeyDown(); };
+    workerHooks.text = [](int n) { return sprachText(n); };
+
+    setScreenMetricsProvider([] {
+        ScreenMetrics m;
+        m.width = plat::screenWidth();
+        m.height = plat::screenHeight();
+        m.virtualWidth = plat::virtualScreenWidth();
+        m.virtualHeight = plat::virtualScreenHeight();
+        m.monitors = plat::monitorCount();
+        return m;
+    });
+}
+
+bool MainStartPr() {
+    StartPhase = 1;
+    StartZeit = plat::msCounterRead();
+    shellHooksVerbinden();
+    FensterStandardLesenPr();
+    AlleEinstellungenLesenPr();
+    TasterGroesse = TasterSize;
+    SchnittstellenTabelleLesenPr();
+    plat::msCounterStart();
+    SpracheLesenPr();
+    StartFensterPr("Start: " + sprachText(40));
+
+    int x = FensterGeometrieTabelle[0].x;
+    int y = FensterGeometrieTabelle[0].y;
+    const int w = FensterGeometrieTabelle[0].width > 0 ? FensterGeometrieTabelle[0].width : 973;
+    const int h = FensterGeometrieTabelle[0].height > 0 ? FensterGeometrieTabelle[0].height : 709;
+    ShiftBeimStart = plat::shiftKeyDown();
+    if (ShiftBeimStart) x = y = 20;
+    plat::msCounterStart();
+
+    GleisbildSchriftenLadenPr();
+    IconsLadenPr();
+    ListenAnlegenPr();
+    LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
+    if (plat::fileExists(FehlerDateiName)) plat::deleteFile(FehlerDateiName);
+    if (DrmTraceDatei.oeffnen()) {
+        DrmTraceDatei.zeile("Start: " + plat::zeroPad(plat::msCounterRead(), 6));
+        plat::msCounterStart();
+    }
+    FehlerDateiSchreibenPr(120);
+    ZozuriridEinstellungenLesenPr();
+    schalterUebernehmen();
+    SeitenLayout = SeitenLayoutEingestellt;
+    TastaturHidSuchenPr();
+    SpracheWechselnPr(Sprache, 0);
+    SeitenLayoutBerechnenPr();
+
+    if (!plat::openWindow(kHauptFenster, x, y, w, h, FensterTitelPr(),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
+                              plat::WinMinimizeGadget | plat::WinMaximizeGadget)) {
+        plat::closeWindow(kStartFenster);
+        return false;
+    }
+    fensterGeoeffnet(kHauptFenster);
+    if (!HauptFensterEinrichtenPr()) return false;
+    plat::setWindowCallback([](int window, int message, int64_t wParam, int64_t lParam) {
+        HauptFensterCallbackPr(window, message, wParam, lParam);
+    });
+    FensterRahmenMerkenPr(kHauptFenster);
+    PopupMenuesErstellenPr();
+
+    NetzwerkStartenPr();
+    if (!ServerVerbunden.load()) ProtokollMeldungPr(sprachText(565));
+    gleisbildBeimStartLaden();
+    if (FahrplanNachladen.load()) {
+        FahrplanDateiLesenPr();
+        FahrplanNachladen = false;
+    }
+    HilfeTexteLadenPr();
+    LokListeLeerenPr();
+    LokDbLadenPr("");
+    GleisbildZellenAufbauenPr();
+    arbeitsThreadStarten();
+
+    // Wait for the command station; window events meanwhile are taken and dropped.
+    const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(KommandostationWarteMs);
+    while (!plat::deadlinePassed(plat::msCounterRead(), deadline)) {
+        if (plat::waitWindowEvent(50) != plat::EventNone) {
+        }
+    }
+    if (KommandostationWarteMs > 0) plat::sleepMs(150);
+
+    if (!ShiftBeimStart && GleisbildGelesen) ZustandLadenPr();
+    BildZeichnenPr();
+    TastenkuerzelSetzenPr(kHauptFenster);
+    SprachausgabeThreadStartenPr();
+    decoderSystemeLesen();
+    if (RegMask != 0 || RegMask1 != 0) {
+        ReglerFensterAlleOeffnenPr();
+        plat::flushEvents();
+    }
+    if (StMask > 0) {
+        StellerFensterPr();
+        plat::flushEvents();
+    }
+    plat::activateWindow(kHauptFenster);
+    FensterOffenTabelle[12] = 0;
+    TimerRuecksetzenPr();
+    FlaggenLoeschenPr();
+    SpracheWechselnPr(Sprache, 1);
+    if (AutoLoadZe) {
+        toolbarKnopfSetzen(5, true);
+        ZentraleEinAusPr(1);
+    }
+    if (AutoLoadBld > 1) SeiteWechselnPr(AutoLoadBld);
+    KupplungsAdressenPruefenPr();
+    plat::showWindow(kHauptFenster, true);
+    SetupSpracheLesenPr();
+    if (LupeSequenz > 99) LupeSequenz = 99;
+    FensterWiederOeffnenPr();
+    plat::closeWindow(kStartFenster);
+    plat::setWaitCursor(false);
+    TachoSkalaBerechnenPr();
+    if (plat::createPopupMenu(50)) {
+        plat::menuItem(1, "");
+        plat::menuItem(2, "");
+    }
+    StartPhase = 0;
+    plat::activateWindow(kHauptFenster);
+    if (FensterGeometrieTabelle[0].state == kFensterZustandMaximiert) plat::maximizeWindow(kHauptFenster);
+    for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
+        DrehscheibeDaten& d = DrehscheibeTabelle[t];
+        if (d.mitteX <= 0 || !busAdresseGueltig(d.bus, d.adresse)) continue;
+        BusSchreibDaten e;
+        e.bus = static_cast<uint8_t>(d.bus);
+        e.adresse = d.adresse;
+        e.wert = 240;
+        e.art = 6;
+        busSchreibEintragen(e);
+        d.arbeitsWerte3[2] = 1;
+        busWertSetzen(d.bus, d.adresse, 240);
+    }
+    BloeckeZeichnenPr();
+    WeichenZeichenPr();
+    DoppeltraktionPruefenPr(0);
+    TasterZeichnenPr();
+    auftragEinreihen(AuftragServerBereit);
+    plat::activateWindow(kHauptFenster);
+    return true;
+}
+
+void MainPR() {
+    if (!MainStartPr()) return;
+    while (!ProgrammBeendet.load()) HauptSchleifeDurchlaufPr(20);
+}

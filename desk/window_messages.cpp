@@ -1,0 +1,93 @@
+// Messages the worker, the server link and the keyboard hook post to the main window
+// (FensterMeldung 1166): the window thread carries out what only it may do.
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
+    switch (subCode) {
+        case 8:
+            if (plat::windowExists(22) && wParam >= 1 && wParam <= 255 &&
+                static_cast<size_t>(wParam) < ZaehlerTabelle.size())
+                plat::setGadgetText(4500 + static_cast<int>(wParam),
+                                    "  " + std::to_string(ZaehlerTabelle[wParam]));
+            break;
+        case 10:
+            if (wParam >= 1 && wParam <= 60) {
+                plat::setWindowTitle(150 + static_cast<int>(wParam), " R: " + plat::zeroPad(wParam, 2));
+                plat::messageRequester(sprachText(747),
+                                       sprachText(748) + std::to_string(wParam) + "\n" + sprachText(749));
+            }
+            break;
+        case 15:
+            if (toolbarKnopfUnten(5)) toolbarKnopfSetzen(5, false);
+            break;
+        case 16:
+            if (!toolbarKnopfUnten(5)) toolbarKnopfSetzen(5, true);
+            break;
+        case 17:
+            if (toolbarKnopfUnten(7) && FpBeiZe) {
+                toolbarKnopfSetzen(7, false);
+                FahrplanSchaltenPr(1, 1);
+            }
+            break;
+        case 18:
+            toolbarKnopfSetzen(5, false);
+            ZentraleEinAusPr(1);
+            if (toolbarKnopfUnten(7)) {
+                toolbarKnopfSetzen(7, false);
+                FahrplanSchaltenPr(1, 1);
+            }
+            plat::messageRequester(sprachText(694), sprachText(695) + "\n\n" + sprachText(696),
+                                   plat::MbOk | plat::MbIconError);
+            break;
+        case 24:
+            SequenzenAktivFensterSchliessenPr();
+            break;
+        case FensterMeldungLokDbGeladen:
+            LokListeLeerenPr();
+            LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
+            if (RegMask != 0 || RegMask1 != 0) {
+                ReglerFensterAlleOeffnenPr();
+                plat::flushEvents();
+            }
+            if (StMask > 0) {
+                StellerFensterPr();
+                plat::flushEvents();
+            }
+            auftragEinreihen(AuftragDoppeltraktionAnmelden);
+            break;
+        case FensterMeldungGleisbildGeladen:
+            GleisbildLadenPr(GleisbildDateiName);
+            break;
+        case FensterMeldungStellwerkAnfordern:
+            if (ServerVerbunden.load()) ServerDateiAnfordernPr(648, 1);
+            break;
+        case FensterMeldungLokDbAbweichend:
+            if (plat::messageRequester(
+                    "LokDB",
+                    "ACHTUNG:\n\nDie LokDB hier im Client stimmt nicht mit der im Server überein!     "
+                    "\n\nSoll die LokDB vom Server hierher kopiert werden?  ",
+                    plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
+                auftragEinreihen(AuftragLokDbAnfordern);
+            break;
+        case 30:
+            if (wParam == 50) ProtokollMeldungPr("********* FEHLER bei Bus: (unbekannt) **********");
+            break;
+        case FensterMeldungNeuZeichnen:
+            BildZeichnenPr();
+            break;
+        default:
+            break;  // 3, 8, 9, 10, 19..22, 31: their windows are not built here
+    }
+}

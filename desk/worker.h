@@ -1,0 +1,205 @@
+// The desk's worker: its command queue, its thread cycle and the bus image with the echo
+// hold-off, the bus-write list and the bus-monitor hand-over. Both the window thread and the
+// worker use these; the queue and the two hand-over lists have locks of their own, single
+// values that cross threads are atomics.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/threads.h"
+
+// ---------------------------------------------------------------------------------------------
+// Worker commands
+// ---------------------------------------------------------------------------------------------
+
+struct AuftragDaten {
+    int32_t code = 0;
+    int32_t a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0;
+    std::string t1;
+    std::string t2;
+};
+
+struct AuftragZeitDaten {
+    uint32_t faellig = 0;  // due time in the program's ms counter
+    AuftragDaten auftrag;
+};
+
+// The command codes (the numbers 10, 24, 33, 39, 48 and 61 are not commands).
+enum Auftrag : int32_t {
+    AuftragMeldung = 0,
+    AuftragBusDatenSenden = 1,
+    AuftragTaster = 2,
+    AuftragWeiche = 3,
+    AuftragSignal = 4,
+    AuftragLed = 5,
+    AuftragFahrplanSchalten = 6,
+    AuftragSequenzFenster = 7,
+    AuftragZentrale = 8,
+    AuftragSignalAutomatik = 9,
+    AuftragBusMonitorOffen = 11,
+    AuftragBusMonitorZu = 12,
+    AuftragWeichenGruppeGerade = 13,
+    AuftragWeichenGruppeAbzweig = 14,
+    AuftragWeichenGruppeUmschalten = 15,
+    AuftragSignalGruppeHalt = 16,
+    AuftragSignalGruppeFahrt = 17,
+    AuftragSignalGruppeUmschalten = 18,
+    AuftragFahrstrassenAbbrechen = 19,
+    AuftragFahrstrasseFreigebenServer = 20,
+    AuftragFahrstrasseAnfordernServer = 21,
+    AuftragFahrstrasse = 22,
+    AuftragFahrstrasseMitLok = 23,
+    AuftragRegler = 25,
+    AuftragReglerRampeAbbrechen = 26,
+    AuftragReglerStopp = 27,
+    AuftragReglerLok = 28,
+    AuftragReglerFreigeben = 29,
+    AuftragStellerBit = 30,
+    AuftragStellerZeile = 31,
+    AuftragStellerAktiv = 32,
+    AuftragLokSound = 34,
+    AuftragBusMonitorBus = 35,
+    AuftragAdressEintragHinzufuegen = 36,
+    AuftragAdressEintragEntfernen = 37,
+    AuftragAdressListe = 38,
+    AuftragTraceEin = 40,
+    AuftragTraceAus = 41,
+    AuftragFahrplanProtokoll = 42,
+    AuftragAutofahrt = 43,
+    AuftragSequenzenAktiv = 44,
+    AuftragTimerAusloesen = 45,
+    AuftragFlaggeSetzen = 46,
+    AuftragSequenzSprung = 47,
+    AuftragLokLaufzeit = 49,
+    AuftragReglerOption1 = 50,
+    AuftragReglerOption2 = 51,
+    AuftragReglerOption3 = 52,
+    AuftragReglerTacho1 = 53,
+    AuftragReglerTacho2 = 54,
+    AuftragReglerZielstufe = 55,
+    AuftragReglerEingabe = 56,
+    AuftragClientMarkieren = 57,
+    AuftragZentraleEinstellen = 58,
+    AuftragServerDateiLaden = 59,
+    AuftragClientsInformieren = 60,
+    AuftragServerBereit = 62,
+    AuftragDoppeltraktionAnmelden = 63,
+    AuftragLokDbAnfordern = 64,
+};
+
+extern std::deque<AuftragDaten> AuftragsListe;       // under AuftragsListeMutex
+extern std::deque<AuftragDaten> AuftragsWarteListe;  // under its own small lock
+extern std::vector<AuftragZeitDaten> AuftragsZeitListe;  // under AuftragsListeMutex
+extern plat::RecursiveLock AuftragsListeMutex;
+
+// Queues a command: try-lock, else the waiting list; never waits. Returns true when it went
+// straight into AuftragsListe.
+bool auftragEinreihen(const AuftragDaten& auftrag);
+inline bool auftragEinreihen(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
+                             int32_t a5 = 0, int32_t a6 = 0, const std::string& t1 = {},
+                             const std::string& t2 = {}) {
+    return auftragEinreihen(AuftragDaten{code, a1, a2, a3, a4, a5, a6, t1, t2});
+}
+// Queues a log message for the worker (AuftragMeldung with the text as t2). Returns 0.
+int MeldungEinreihenPr(const std::string& text);
+// The main loop's move of the waiting commands; false when the queue was busy (they stay).
+bool auftragsWarteListeUebernehmen();
+// Queues a timed command by try-lock only (the bus evaluation's form); false when busy.
+bool auftragZeitEinreihen(uint32_t due, const AuftragDaten& auftrag);
+// The worker's command step: runs the first command (unless stopped), removes it, then moves
+// the due timed commands. `run` executes one command.
+void auftragSchritt(const std::function<void(const AuftragDaten&)>& run);
+// Empties the three lists (tests).
+void auftragsListenLeeren();
+size_t auftragsListeLaenge();
+
+// ---------------------------------------------------------------------------------------------
+// Worker thread
+// ---------------------------------------------------------------------------------------------
+
+extern std::atomic<bool> Stoppflag;
+extern std::atomic<bool> StoppQuittung;
+
+// The thread procedure. It runs until arbeitsThreadBeenden() asks it to leave.
+void ArbeitsThreadPr(int unused);
+// One pass of the cycle (tests and the benchmark drive it directly).
+void arbeitsZyklus();
+// Starts the worker thread; false when one runs.
+bool arbeitsThreadStarten();
+// Stops the worker cooperatively: Stoppflag, wait for StoppQuittung (bounded), let the
+// thread leave, join, clear both flags. Never kills. Returns false when the wait timed out
+// (the thread is still joined after it leaves its step).
+bool arbeitsThreadBeenden(int waitMs = 3000);
+bool arbeitsThreadLaeuft();
+// Stop, run `rebuild` on the calling thread, start a new worker.
+void arbeitsThreadNeuStarten(const std::function<void()>& rebuild);
+// Wakes an idle worker (a new command).
+void arbeitsThreadWecken();
+// Passes of the cycle since start (tests wait for a number of passes).
+extern std::atomic<uint64_t> ArbeitsZyklen;
+
+// The command handler (worker_commands.cpp).
+void auftragAusfuehren(const AuftragDaten& a);
+
+// ---------------------------------------------------------------------------------------------
+// Bus image, echo hold-off, bus writes, bus monitor
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kBusse = 9;           // buses 0..8
+constexpr int kBusAdressen = 129;   // addresses 0..128
+
+// Last known value per bus and address (0..255 in 16 bits).
+extern std::array<std::array<std::atomic<int16_t>, kBusAdressen>, kBusse> BusAbbild;
+// Time until which interface values for the address are ignored; 0 = none.
+extern std::array<std::array<std::atomic<uint32_t>, kBusAdressen>, kBusse> BusSperrzeitTabelle;
+
+inline bool busAdresseGueltig(int bus, int address) {
+    return bus >= 0 && bus < kBusse && address >= 0 && address < kBusAdressen;
+}
+// Range-checked access; out-of-range reads give 0, writes do nothing.
+int busWert(int bus, int address);
+void busWertSetzen(int bus, int address, int value);
+void busSperrzeitStempeln(int bus, int address);  // now + 200 ms
+void busAbbildLeeren();
+// Connects the layout code's bus-image hook (drawing) to BusAbbild; done at worker start.
+void busAbbildAnmelden();
+
+struct BusSchreibDaten {
+    uint8_t bus = 0;
+    int16_t adresse = 0;
+    int16_t wert = 0;
+    int16_t quelle = 0;
+    int16_t sequenz = 0;
+    int16_t aktion = 0;
+    uint8_t art = 0;
+};
+extern std::deque<BusSchreibDaten> BusSchreibListe;  // under its own lock (both threads write)
+void busSchreibEintragen(const BusSchreibDaten& d);
+// Removes every pending write of the bus and address.
+void busSchreibEntfernen(int bus, int address);
+std::vector<BusSchreibDaten> busSchreibListeKopie();
+// The worker's drain: with no open interface port (always so in the desk) exactly one entry
+// is dropped per call.
+void BusSchreibListeAbarbeitenPr();
+
+struct BusMonitorDaten {
+    uint8_t bus = 0, adresse = 0, wert = 0;
+};
+extern std::vector<BusMonitorDaten> BusMonitorListe;
+extern plat::RecursiveLock BusMonitorListeMutex;
+int BusMonitorEintragenPr(int bus, int address, int value);
+// The main loop's drain: takes all entries when the lock is free at once.
+bool busMonitorAbholen(std::vector<BusMonitorDaten>& out);
+
+// 1 when exactly one of the turnout's inverted flag and the preference "Drehen" is set.
+int RueckmeldeBitDrehenPr(int turnout, int inverted);
+
+// The local-write protocol shared by every writer on the desk's behalf: bus-write entry,
+// monitor entry, evaluation (local), bus image, hold-off.
+void busLokalSchreiben(int bus, int address, int value, int source, int kind = 0);

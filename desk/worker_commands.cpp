@@ -1,0 +1,168 @@
+// The worker commands: one per cycle, run with the queue's lock held.
+#include <array>
+
+#include "desk/bus_evaluation.h"
+#include "desk/server_link.h"
+#include "desk/shared/message_log.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+struct GruppenAnforderung {
+    int8_t gestartet = 0;
+    int32_t wert = 0;
+    int8_t modus = 0;
+    int16_t zaehler = 0;
+};
+GruppenAnforderung weichenGruppe, signalGruppe;
+
+std::string drei(int n) { return plat::zeroPad(n, 3); }
+
+void weicheUmschalten(const AuftragDaten& a) {
+    const int w = a.a1;
+    if (w < 1 || w >= static_cast<int>(WeicheTabelle.size())) return;
+    const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
+    const bool uebersteuert = shiftGehalten();
+    const int block = wd.block;
+    if (block >= 1 && block < static_cast<int>(BlockTabelle.size()) &&
+        BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei && !uebersteuert) {
+        ProtokollMeldungPr(workerText(573) + drei(block) + workerText(574) + workerText(577));
+        return;
+    }
+    if (!wd.anforderndeLok.empty() && !uebersteuert) {
+        ProtokollMeldungPr(workerText(575) + drei(w) + workerText(576) + wd.anforderndeLok + workerText(577));
+        return;
+    }
+    WeicheSchaltenPr(w, a.a2, a.a3);
+}
+
+void signalSchalten(const AuftragDaten& a) {
+    const int s = a.a1;
+    if (s < 1 || s >= static_cast<int>(SignalTabelle.size())) return;
+    const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
+    if (!sd.anforderndeLok.empty() && !shiftGehalten()) {
+        ProtokollMeldungPr(workerText(605) + drei(s) + workerText(576) + sd.anforderndeLok + workerText(577));
+        return;
+    }
+    SignalSchaltenPr(s, a.a2);
+}
+
+void busDatenSenden(const AuftragDaten& a) {
+    // Values from a state file or a click: only real buses, addresses and bytes.
+    if (!busAdresseGueltig(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
+    if (ServerVerbunden) serverSenden(proto::busDaten(a.a1, a.a2, a.a3));
+    busWertSetzen(a.a1, a.a2, a.a3);
+    BusMonitorEintragenPr(a.a1, a.a2, a.a3);
+}
+
+void ledUmschalten(const AuftragDaten& a) {
+    const int l = a.a1;
+    if (l < 1 || l > kLedMax || l >= static_cast<int>(LedTabelle.size())) return;
+    LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
+    ld.zustand = ld.zustand ? 0 : 1;
+    LedZeichnenPr(l, 1, 1);
+    LedSchaltenPr(l, ld.zustand ? 99 : 98, a.a3);
+}
+
+void serverDateiLaden(const AuftragDaten& a) {
+    const std::string name = ServerDateiName;
+    if (a.a1 == 0) {
+        if (ServerDateiEmpfangenPr(name, 0) == 1) {
+            if (ServerVerbindung.isOpen()) {
+                serverSenden(proto::yAnfrage(anfrage::Bereit));
+                plat::sleepMs(20);
+            }
+            fensterMeldungSenden(FensterMeldungGleisbildGeladen, 0);
+        }
+        ServerDateiName.clear();
+    } else if (a.a1 == 1) {
+        ServerDateiEmpfangenPr(name, 1);
+    }
+}
+
+}  // namespace
+
+void auftragAusfuehren(const AuftragDaten& a) {
+    switch (a.code) {
+        case AuftragMeldung: ProtokollMeldungPr(a.t2); break;
+        case AuftragBusDatenSenden: busDatenSenden(a); break;
+        case AuftragTaster: TasterSetzenPr(a.a1, a.a2, a.a3, 1); break;
+        case AuftragWeiche: weicheUmschalten(a); break;
+        case AuftragSignal: signalSchalten(a); break;
+        case AuftragLed: ledUmschalten(a); break;
+        case AuftragFahrplanSchalten: FahrplanSchaltenPr(1, 1); break;
+        case AuftragZentrale: ZentraleEinAusPr(1); break;
+        case AuftragSignalAutomatik: SignalAutomatikMeldenPr(1); break;
+        case AuftragBusMonitorOffen:
+        case AuftragBusMonitorZu: break;
+        case AuftragWeichenGruppeGerade:
+        case AuftragWeichenGruppeAbzweig:
+        case AuftragWeichenGruppeUmschalten:
+            weichenGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
+            break;
+        case AuftragSignalGruppeHalt:
+        case AuftragSignalGruppeFahrt:
+        case AuftragSignalGruppeUmschalten:
+            signalGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
+            break;
+        case AuftragFahrstrassenAbbrechen: FahrstrassenAbbrechenPr(); break;
+        case AuftragFahrstrasseFreigebenServer: ServerZustandMeldenPr('F', 0, 0, a.a1, 0); break;
+        case AuftragFahrstrasseAnfordernServer: ServerZustandMeldenPr('F', 1, 0, a.a1, 0); break;
+        case AuftragFahrstrasse:
+            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
+            break;
+        case AuftragFahrstrasseMitLok:
+            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
+            break;
+        case AuftragRegler: ReglerKommandoPr(a.a1, a.a2, a.a3); break;
+        case AuftragReglerStopp: ReglerBeschleunigungSetzenPr(a.a1, 0); break;
+        case AuftragAdressEintragHinzufuegen: AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); break;
+        case AuftragAdressEintragEntfernen: AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); break;
+        case AuftragAdressListe: AdressListeErstellenPr(a.a1, a.a2); break;
+        case AuftragTraceEin:
+            if (RxTraceDatei.oeffnen()) {
+                RxTraceDatei.zeile(workerText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
+                RxTraceDatei.zeile(workerText(583) + "4.22");
+                RxTraceDatei.zeile(workerText(584) + GleisbildDateiName);
+                RxTraceDatei.zeile(workerText(585) + FahrplanDateiName);
+                RxTraceDatei.zeile("");
+                for (int bus = 0; bus < 9; ++bus) {
+                    std::string zeile;
+                    for (int adr = 0; adr < 112; ++adr) {
+                        zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) + "     ";
+                        if (adr % 5 == 4) {
+                            RxTraceDatei.zeile(zeile);
+                            zeile.clear();
+                        }
+                    }
+                    if (!zeile.empty()) RxTraceDatei.zeile(zeile);
+                    RxTraceDatei.zeile("");
+                }
+                TraceSchalter = true;
+            }
+            break;
+        case AuftragTraceAus:
+            if (TraceSchalter) {
+                ProtokollMeldungPr(workerText(580) + plat::currentFolder() + workerText(581));
+                TraceSchalter = false;
+                RxTraceDatei.schliessen();
+            }
+            break;
+        case AuftragServerDateiLaden: serverDateiLaden(a); break;
+        case AuftragClientsInformieren: break;  // no client list in the desk
+        case AuftragServerBereit:
+            if (ServerVerbindung.isOpen()) {
+                serverSenden(proto::yAnfrage(anfrage::Bereit));
+                plat::sleepMs(20);
+            }
+            break;
+        case AuftragLokDbAnfordern: ServerDateiAnfordernPr(652, 1); break;
+        default: break;  // commands of parts not built yet, and unknown codes: removed without effect
+    }
+}

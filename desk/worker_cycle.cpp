@@ -1,0 +1,140 @@
+// The worker thread's cycle. It is stopped cooperatively (Stoppflag, acknowledged by
+// StoppQuittung) and never killed; a rebuild of what it reads runs while it is gone.
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+#include "desk/server_link.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+std::atomic<bool> Stoppflag{false};
+std::atomic<bool> StoppQuittung{false};
+std::atomic<uint64_t> ArbeitsZyklen{0};
+
+namespace {
+
+std::thread arbeitsThread;
+std::atomic<bool> arbeitsEnde{false};
+std::mutex weckLock;
+std::condition_variable weckSignal;
+
+uint32_t letzteDrmPruefung = 0;
+uint32_t naechstePause = 0;
+
+// Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
+// are set free (a requested block keeps its state and shows the requested colour).
+void detektorPruefung(uint32_t now) {
+    if (!plat::deadlinePassed(now, letzteDrmPruefung + 1000)) return;
+    letzteDrmPruefung = now;
+    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= n; ++b) {
+        BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
+        const int wert = busWert(blk.bus, blk.adresse);
+        if (((wert >> (blk.bit - 1)) & 1) != 0) continue;
+        const std::string vorher = blk.angezeigteLok;
+        if (blk.zustand == BlockZustandAngefordert) {
+            BlockZeichnenPr(b, FarbTabelle[FarbeBlockAngef], 1);
+        } else {
+            blk.zustand = BlockZustandFrei;
+            blk.angezeigteLok.clear();
+            BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
+        }
+        DrmTraceDatei.zeile(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " + std::to_string(b) +
+                            ", Bus: " + std::to_string(blk.bus) + ", Adr: " + std::to_string(blk.adresse) +
+                            ", bit: " + std::to_string(blk.bit - 1) + ", Wert: " +
+                            plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
+        blk.drmZaehler1 = 0;
+    }
+}
+
+}  // namespace
+
+void arbeitsZyklus() {
+    const uint32_t now = plat::msCounterRead();
+    bool arbeit = false;
+    detektorPruefung(now);
+    serverWachhundSchritt();
+    if (!Stoppflag) {
+        arbeit |= !busSchreibListeKopie().empty();
+        BusSchreibListeAbarbeitenPr();
+    }
+    if (Stoppflag) {
+        StoppQuittung = true;  // this step is left; no list lock is held from here on
+    } else {
+        BeschleunigungAusfuehrenPr();
+        ServerPaketEmpfangenPr();
+        if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
+            LokDbPruefZeit = 0;
+            fensterMeldungSenden(FensterMeldungLokDbAbweichend, 0);
+        }
+        arbeit |= auftragsListeLaenge() > 0;
+        auftragSchritt(auftragAusfuehren);
+        if (!Stoppflag && zeichnenAuftragAusfuehren()) arbeit = true;
+    }
+    ++ArbeitsZyklen;
+    // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
+    // drain) waits a little more, woken at once by a new command, so an idle worker costs
+    // next to nothing while a busy one keeps its pace.
+    if (plat::deadlinePassed(plat::msCounterRead(), naechstePause)) {
+        naechstePause = plat::msCounterRead() + 100;
+        plat::sleepMs(20);
+    } else if (!arbeit && !arbeitsEnde) {
+        std::unique_lock<std::mutex> l(weckLock);
+        weckSignal.wait_for(l, std::chrono::milliseconds(5));
+    }
+}
+
+void arbeitsThreadWecken() { weckSignal.notify_all(); }
+
+void ArbeitsThreadPr(int) {
+    naechstePause = plat::msCounterRead() + 100;
+    while (!arbeitsEnde) arbeitsZyklus();
+}
+
+bool arbeitsThreadStarten() {
+    if (arbeitsThread.joinable()) return false;
+    busAbbildAnmelden();
+    arbeitsEnde = false;
+    arbeitsThread = std::thread(ArbeitsThreadPr, 1);
+    return true;
+}
+
+bool arbeitsThreadLaeuft() { return arbeitsThread.joinable(); }
+
+bool arbeitsThreadBeenden(int waitMs) {
+    if (!arbeitsThread.joinable()) {
+        Stoppflag = false;
+        StoppQuittung = false;
+        return true;
+    }
+    Stoppflag = true;
+    bool quittiert = false;
+    for (int t = 0; t < waitMs; t += 20) {
+        if (StoppQuittung) {
+            quittiert = true;
+            break;
+        }
+        plat::sleepMs(20);
+    }
+    arbeitsEnde = true;
+    arbeitsThreadWecken();
+    arbeitsThread.join();  // the cycle leaves after its current step
+    arbeitsEnde = false;
+    StoppQuittung = false;
+    Stoppflag = false;
+    return quittiert;
+}
+
+void arbeitsThreadNeuStarten(const std::function<void()>& rebuild) {
+    arbeitsThreadBeenden();
+    if (rebuild) rebuild();
+    plat::sleepMs(50);
+    arbeitsThreadStarten();
+}

@@ -1,0 +1,348 @@
+#include "layout/address_index.h"
+
+#include <algorithm>
+#include <string>
+
+#include "layout/calls_ahead.h"
+#include "layout/operation_state.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kMaxIndexAddress = 128;
+constexpr int kFirstAddressWithoutCell = 112;
+
+bool inTable(int bus, int adresse, int bit) {
+    return bus >= 0 && bus < kBusAnzahl && adresse >= 0 && adresse <= kMaxIndexAddress && bit >= 0 &&
+           bit < kAdressTabelleBits;
+}
+
+void addLine(const std::string& line, int& count) {
+    ++count;
+    if (layoutHooks.addAddressListLine)
+        layoutHooks.addAddressListLine(line);
+    else
+        AdressListeZeilen.push_back(line);
+}
+
+std::string shortLabelOf(int block) {
+    if (block >= 1 && block < static_cast<int>(BlockTabelle.size())) return BlockTabelle[block].kuerzel;
+    return std::string();
+}
+
+template <class T>
+std::string nameOf(const std::vector<T>& table, int n) {
+    if (n >= 1 && n < static_cast<int>(table.size())) return table[n].name;
+    return std::string();
+}
+
+}  // namespace
+
+AdressZelle* addressCell(int bus, int adresse, int bit) {
+    if (!inTable(bus, adresse, bit)) return nullptr;
+    return &AdressTabelle[bus][adresse][bit];
+}
+
+void forEachAddressEntry(int bus, int adresse, int bit,
+                         const std::function<void(const AdressEintragDaten&)>& f) {
+    AdressZelle* z = addressCell(bus, adresse, bit);
+    if (!z || !z->erster) return;
+    auto it = z->erster.it;
+    for (int32_t i = 0; i < z->anzahl && it != AdressEintragListe.end(); ++i, ++it) f(*it);
+}
+
+void addRawRegistration(int adresse, int bit, int art, int nummer, int bus) {
+    // Numbers from a file that lie outside the index are never registered.
+    if (!inTable(bus, adresse, bit)) return;
+    AdressRohListe.push_back({static_cast<int16_t>(adresse), static_cast<int16_t>(bit),
+                              static_cast<int16_t>(art), static_cast<int16_t>(nummer),
+                              static_cast<int8_t>(bus)});
+}
+
+void AdressIndexAufbauenPr() {
+    // Ordered by bus, address and bit; equal cells keep the order of registration.
+    std::stable_sort(AdressRohListe.begin(), AdressRohListe.end(),
+                     [](const AdressRohDaten& a, const AdressRohDaten& b) {
+                         if (a.bus != b.bus) return a.bus < b.bus;
+                         if (a.adresse != b.adresse) return a.adresse < b.adresse;
+                         return a.bit < b.bit;
+                     });
+    int lastBus = -1, lastAdr = 255, lastBit = 100;
+    int32_t run = 0;
+    for (const AdressRohDaten& r : AdressRohListe) {
+        if (!inTable(r.bus, r.adresse, r.bit)) continue;
+        if (r.bus != lastBus) {
+            lastBus = r.bus;
+            lastAdr = 255;
+            lastBit = 100;
+            run = 0;
+        }
+        AdressEintragListe.push_back({r.art, r.nummer, r.bus, r.adresse, static_cast<int8_t>(r.bit)});
+        ++run;
+        if (r.adresse < kFirstAddressWithoutCell) {
+            AdressZelle& z = AdressTabelle[r.bus][r.adresse][r.bit];
+            if (r.adresse != lastAdr || r.bit != lastBit) {
+                lastAdr = r.adresse;
+                lastBit = r.bit;
+                run = 1;
+                z.erster.it = std::prev(AdressEintragListe.end());
+                z.erster.gesetzt = true;
+            }
+            z.anzahl = run;
+        }
+    }
+    AdressRohListe.clear();
+}
+
+void GleisbildIndexAufbauenPr() {
+    for (size_t p = 0; p < LokListe.size(); ++p)
+        for (int bit = 0; bit < 8; ++bit)
+            addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
+    for (int bus = 0; bus < kBusAnzahl; ++bus)
+        for (int a = 0; a <= 111; ++a)
+            if (Drm1Tabelle[bus][a][0])
+                for (int bit = 0; bit < 8; ++bit) {
+                    addRawRegistration(a + 1, bit, ObjektTypBlockDrm1, 0, bus);
+                    addRawRegistration(a + 2, bit, ObjektTypBlockDrm2, 0, bus);
+                }
+    AdressIndexAufbauenPr();
+
+    // Push-button groups: members of each group together, in ascending order.
+    for (auto& g : TasterGruppeTabelle) g = TasterGruppeDaten{};
+    TasterGruppeListe.clear();
+    const int nt = std::min<int>(kTasterDiagrammMax, static_cast<int>(TasterTabelle.size()) - 1);
+    for (int t = 1; t <= nt; ++t) {
+        const int g = TasterTabelle[t].gruppe;
+        if (g >= 1 && g <= kTasterDiagrammMax) ++TasterGruppeTabelle[g].anzahl;
+    }
+    std::vector<int32_t> next(kTasterGruppeGroesse, 0);
+    int32_t pos = 0;
+    for (int g = 1; g < kTasterGruppeGroesse; ++g) {
+        if (TasterGruppeTabelle[g].anzahl == 0) continue;
+        TasterGruppeTabelle[g].ersterIndex = pos;
+        next[g] = pos;
+        pos += TasterGruppeTabelle[g].anzahl;
+    }
+    TasterGruppeListe.assign(pos, 0);
+    for (int t = 1; t <= nt; ++t) {
+        const int g = TasterTabelle[t].gruppe;
+        if (g >= 1 && g <= kTasterDiagrammMax) TasterGruppeListe[next[g]++] = t;
+    }
+}
+
+void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit) {
+    if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
+    AdressZelle* z = addressCell(bus, adresse, bit);
+    if (!z) return;
+    const AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer),
+                               static_cast<int8_t>(bus), static_cast<int16_t>(adresse),
+                               static_cast<int8_t>(bit)};
+    if (z->erster) {
+        AdressEintragListe.insert(std::next(z->erster.it), e);
+        ++z->anzahl;
+    } else {
+        AdressEintragListe.push_back(e);
+        z->erster.it = std::prev(AdressEintragListe.end());
+        z->erster.gesetzt = true;
+        z->anzahl = 1;
+    }
+}
+
+void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit) {
+    if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
+    AdressZelle* z = addressCell(bus, adresse, bit);
+    if (!z || !z->erster) return;
+    auto it = z->erster.it;
+    for (int32_t i = 0; i < z->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
+        if (it->art != art || it->nummer != nummer) continue;
+        const bool wasFirst = (i == 0);
+        auto after = AdressEintragListe.erase(it);
+        --z->anzahl;
+        if (z->anzahl <= 0) {
+            z->erster = {};
+            z->anzahl = 0;
+        } else if (wasFirst) {
+            z->erster.it = after;
+        }
+        return;
+    }
+}
+
+void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
+    int count = 0;
+    for (int b = 0; b < kBusAnzahl; ++b) {
+        if (bus != 10 && bus != b) continue;
+        for (int k = 0; k <= kMaxIndexAddress; ++k) {
+            bool addressDone = false;
+            for (int i = 0; i < 8 && !addressDone; ++i) {
+                if (k >= kFirstAddressWithoutCell) break;
+                AdressZelle& z = AdressTabelle[b][k][i];
+                if (!z.erster) continue;
+                auto it = z.erster.it;
+                for (int32_t e = 0; e < z.anzahl && it != AdressEintragListe.end(); ++e, ++it) {
+                    const AdressEintragDaten& en = *it;
+                    const std::string col1 = plat::blankPad(std::to_string(b), 7);
+                    const std::string col2 = "    " + plat::zeroPad(k, 2);
+                    std::string kindText, name;
+                    int number = 0;
+                    bool whole = false;
+                    switch (en.art) {
+                        case ObjektTypBlock:
+                            kindText = layoutText(202);
+                            number = en.nummer;
+                            name = shortLabelOf(en.nummer);
+                            break;
+                        case ObjektTypWeiche:
+                        case ObjektTypWeicheRM:
+                            kindText = layoutText(en.art == ObjektTypWeiche ? 203 : 204);
+                            number = en.nummer;
+                            name = nameOf(WeicheTabelle, en.nummer);
+                            break;
+                        case ObjektTypSignal:
+                            kindText = layoutText(205);
+                            number = en.nummer;
+                            name = nameOf(SignalTabelle, en.nummer);
+                            break;
+                        case ObjektTypTaster:
+                            if (en.nummer < 9522) {
+                                kindText = layoutText(206);
+                                number = en.nummer;
+                                name = nameOf(TasterTabelle, en.nummer);
+                            } else {
+                                kindText = "Schranke ";
+                                number = en.nummer - 9522;
+                            }
+                            break;
+                        case ObjektTypLed:
+                            kindText = layoutText(208);
+                            number = en.nummer;
+                            name = nameOf(LedTabelle, en.nummer);
+                            break;
+                        case ObjektTypLok: {
+                            std::string lok;
+                            if (layoutHooks.controllerLocoName &&
+                                layoutHooks.controllerLocoName(en.nummer, lok)) {
+                                kindText = layoutText(201) + " " + lok;
+                                number = en.nummer;
+                            } else {
+                                kindText = layoutText(201) + " LokDB";
+                            }
+                            whole = true;
+                            break;
+                        }
+                        case ObjektTypLokFunktion:
+                            kindText = " Funktion: " + lokNameForAddress(k - 1);
+                            whole = true;
+                            break;
+                        case ObjektTypLokFunktion2:
+                            kindText = " Funktion2: " + lokNameForAddress(k - 2);
+                            whole = true;
+                            break;
+                        case ObjektTypLokDB:
+                            kindText = " LokDB: " + lokNameForAddress(k);
+                            whole = true;
+                            break;
+                        case ObjektTypDrehscheibe:
+                            kindText = layoutText(209);
+                            number = en.nummer;
+                            whole = true;
+                            break;
+                        case ObjektTypBlockDrm1:
+                        case ObjektTypBlockDrm2: {
+                            const int back = en.art == ObjektTypBlockDrm1 ? 1 : 2;
+                            kindText = back == 1 ? " Block DRM 1" : " Block DRM 2";
+                            AdressZelle* bz = addressCell(b, k - back, i);
+                            if (bz && bz->erster) {
+                                number = bz->erster->nummer;
+                                name = shortLabelOf(number);
+                            }
+                            break;
+                        }
+                        case ObjektTypTasterMulti: {
+                            const int t = en.nummer;
+                            if (t >= 1 && t < static_cast<int>(TasterTabelle.size())) {
+                                const TasterDaten& td = TasterTabelle[t];
+                                addLine(plat::blankPad(std::to_string(td.bus), 7) + "\n" + "    " +
+                                            plat::zeroPad(td.adresse, 2) + "\n" + "  " + td.muster1 + "\n" +
+                                            layoutText(207) + "\n" + "   " + plat::zeroPad(t, 3) + "\n" +
+                                            td.name,
+                                        count);
+                            }
+                            addressDone = true;
+                            continue;
+                        }
+                        default:
+                            break;
+                    }
+                    if (whole) addressDone = true;
+                    if (k > 103 || kindText.empty()) continue;
+                    const std::string bitText = whole ? "1 - 8  " : std::to_string(i + 1);
+                    const std::string numText = number ? "   " + plat::zeroPad(number, 3) : " ";
+                    addLine(col1 + "\n" + col2 + "\n" + "  " + bitText + "\n" + kindText + "\n" + numText +
+                                "\n" + name,
+                            count);
+                }
+            }
+        }
+    }
+    const int before = count;
+    addLine(std::string(), count);
+    for (int n = before; n < 80; ++n) addLine(std::string(), count);
+}
+
+void KupplungsAdressenPruefenPr() {
+    for (const LokDaten& lok : LokListe) {
+        if (!lok.elektrischeKupplung) continue;
+        AdressZelle* z = addressCell(0, lok.adresse, 7);
+        if (!z) continue;
+        if (!z->erster) {
+            AdressEintragHinzufuegenPr(ObjektTypKupplung, 1, 0, lok.adresse, 7);
+            continue;
+        }
+        const AdressEintragDaten& first = *z->erster;
+        if (first.art == ObjektTypKupplung) continue;
+        if (first.art == ObjektTypLok || first.art == ObjektTypLokDB) {
+            AdressEintragHinzufuegenPr(ObjektTypKupplung, 1, 0, lok.adresse, 7);
+            continue;
+        }
+        std::string word;
+        switch (first.art) {
+            case ObjektTypBlock:
+                word = "Block ";
+                break;
+            case ObjektTypWeiche:
+                word = "Weiche ";
+                break;
+            case ObjektTypWeicheRM:
+                word = "Weiche-RM ";
+                break;
+            case ObjektTypSignal:
+                word = "Signal ";
+                break;
+            case ObjektTypTaster:
+                word = "Taster ";
+                break;
+            case ObjektTypTasterMulti:
+                word = "Taster-Multi ";
+                break;
+            case ObjektTypLed:
+                word = "LED ";
+                break;
+            case ObjektTypLokFunktion:
+                word = "LokFunktion ";
+                break;
+            case ObjektTypDrehscheibe:
+                word = "Drehscheibe ";
+                break;
+            case ObjektTypSteller:
+                word = "Steller ";
+                break;
+            default:
+                word = "? " + std::to_string(first.art) + "  ";
+                break;
+        }
+        layoutMessageBox("Lok mit elektrischer Kupplung", "Lokadresse: " + std::to_string(lok.adresse) +
+                                                              " ist schon belegt!   (" + word +
+                                                              std::to_string(first.nummer) + ")");
+    }
+}

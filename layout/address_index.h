@@ -1,0 +1,22 @@
+// The address index: for a bus, an address and a 0-based bit, the run of objects
+// registered there (AdressTabelle over AdressEintragListe, layout/tables.h).
+#pragma once
+#include <functional>
+
+#include "layout/tables.h"
+
+void GleisbildIndexAufbauenPr();
+void AdressIndexAufbauenPr();
+void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit);
+void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit);
+void AdressListeErstellenPr(int unbenutzt, int bus);
+void KupplungsAdressenPruefenPr();
+
+// Queues a raw registration (kept only for bus 0..8, address 0..128, bit 0..8).
+void addRawRegistration(int adresse, int bit, int art, int nummer, int bus);
+
+// The cell of (bus, address, bit), or nullptr outside the table.
+AdressZelle* addressCell(int bus, int adresse, int bit);
+// Calls f for every entry registered on (bus, address, bit), in run order.
+void forEachAddressEntry(int bus, int adresse, int bit,
+                         const std::function<void(const AdressEintragDaten&)>& f);

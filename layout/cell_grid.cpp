@@ -1,0 +1,344 @@
+#include "layout/cell_grid.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "layout/pages.h"
+#include "layout/tables.h"
+
+GleisbildZelle GleisbildZellenTabelle[kZellenGroesse][kZellenGroesse];
+
+int32_t GleisbildBreite = 6400;
+int32_t GleisbildHoehe = 5120;
+int32_t ZellenSpalten = 6400 / 5 + 20;
+int32_t ZellenZeilen = 5120 / 5 + 20;
+
+int16_t GefundenerBlock = 0;
+int16_t GefundeneWeiche = 0;
+int16_t GefundenesSignal = 0;
+int16_t GefundenerTaster = 0;
+int16_t GefundeneLed = 0;
+int16_t GefundeneVAnzeige = 0;
+int32_t TasterGroesse = 10;
+
+namespace {
+
+// Appends (object, block) to a block chain and links it behind the block's previous element.
+void linkIntoChain(std::vector<BlockKettenDaten>& liste, int32_t& kettenFeld, int objekt, int block) {
+    liste.push_back({static_cast<int16_t>(objekt), static_cast<int16_t>(block), 0});
+    const int32_t neu = static_cast<int32_t>(liste.size()) - 1;
+    if (kettenFeld == 0) kettenFeld = neu + 1;
+    for (int32_t i = neu - 1; i >= 0; --i) {
+        if (liste[i].block == block && liste[i].objekt != objekt) {
+            liste[i].naechste = neu;
+            break;
+        }
+    }
+}
+
+void stamp(int cx, int cy, int nummer, int art) {
+    if (GleisbildZelle* z = gridCell(cx, cy)) {
+        z->nummer = static_cast<int16_t>(nummer);
+        z->art = static_cast<int16_t>(art);
+    }
+}
+
+void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil) {
+    for (int x = cx + dx - 1; x <= cx + dx; ++x)
+        for (int y = cy + dy - 1; y <= cy + dy; ++y)
+            if (GleisbildZelle* z = gridCell(x, y)) {
+                z->nummer = static_cast<int16_t>(signal);
+                z->teil = static_cast<int16_t>(teil);
+                z->art = ObjektTypSignal;
+            }
+}
+
+bool blockValid(int b) {
+    return b >= 1 && b <= BlockAnzahl && b < static_cast<int>(BlockTabelle.size());
+}
+
+}  // namespace
+
+void GleisbildZellenTabelleLeeren() {
+    std::memset(GleisbildZellenTabelle, 0, sizeof GleisbildZellenTabelle);
+}
+
+void BlockZelleEintragenPr(int cx, int cy, int block, int /*segment*/) {
+    if (cx > ZellenSpalten || cy >= ZellenZeilen) return;
+    GleisbildZelle* z = gridCell(cx, cy);
+    if (!z) return;
+    if (z->nummer == 0 || z->nummer == block) {
+        z->nummer = static_cast<int16_t>(block);
+    } else if (z->teil == 0 || z->teil == block) {
+        z->teil = static_cast<int16_t>(block);
+    } else {
+        return;
+    }
+    z->art = ObjektTypBlock;
+}
+
+void WeicheZellenEintragenPr() {
+    const int n = std::min<int>(WeichenAnzahl, static_cast<int>(WeicheTabelle.size()) - 1);
+    for (int w = 1; w <= n; ++w) {
+        const WeicheDaten& wd = WeicheTabelle[w];
+        if (wd.ersteZelle < 1 || wd.zellenAnzahl < 1) continue;
+        for (int32_t i = 0; i < wd.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(wd.ersteZelle - 1 + i);
+            if (pos >= WeicheZellenListe.size()) break;
+            const int cx = WeicheZellenListe[pos].x / 5, cy = WeicheZellenListe[pos].y / 5;
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                for (int y = cy - 1; y <= cy + 1; ++y) stamp(x, y, w, ObjektTypWeiche);
+        }
+    }
+}
+
+void SignalZellenEintragenPr() {
+    // Offsets (dx, dy) of the "next" square per direction 1..4; direction 5 stands on the block.
+    static const int kDir[5][2] = {{0, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}};
+    const int n = std::min<int>(SignalAnzahl, static_cast<int>(SignalTabelle.size()) - 1);
+    for (int s = 1; s <= n; ++s) {
+        const SignalDaten& sd = SignalTabelle[s];
+        if (sd.ersteZelle < 1 || sd.zellenAnzahl < 1) continue;
+        for (int32_t i = 0; i < sd.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(sd.ersteZelle - 1 + i);
+            if (pos >= SignalZellenListe.size()) break;
+            const SignalZelleDaten& c = SignalZellenListe[pos];
+            const int cx = c.x / 5, cy = c.y / 5, d = c.richtung;
+            if (d < 1 || d > 5) continue;
+            const int art = sd.art;
+            if (d == 5) {
+                if (art != 1 && art != 2 && art != 6 && art != 7) continue;
+                // The first block cell of the square links the signal to that block.
+                bool linked = false;
+                for (int dx = -1; dx <= 0 && !linked; ++dx)
+                    for (int dy = -1; dy <= 0 && !linked; ++dy) {
+                        GleisbildZelle* z = gridCell(cx + dx, cy + dy);
+                        if (!z || z->art != ObjektTypBlock) continue;
+                        linked = true;
+                        const int b = z->nummer;
+                        if (!blockValid(b)) continue;
+                        bool vorhanden = false;
+                        for (const BlockKettenDaten& e : BlockSignalListe)
+                            if (e.objekt == s && e.block == b) {
+                                vorhanden = true;
+                                break;
+                            }
+                        if (!vorhanden) linkIntoChain(BlockSignalListe, BlockTabelle[b].signalKette, s, b);
+                    }
+                stampSignalSquare(cx, cy, 0, 0, s, 5);
+                continue;
+            }
+            const int ddx = kDir[d][0], ddy = kDir[d][1];
+            switch (art) {
+                case 1:
+                    stampSignalSquare(cx, cy, 0, 0, s, 0);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 3);
+                    break;
+                case 2:
+                    stampSignalSquare(cx, cy, 0, 0, s, 1);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 0);
+                    break;
+                case 3:
+                case 4:
+                    stampSignalSquare(cx, cy, 0, 0, s, 1);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 0);
+                    stampSignalSquare(cx, cy, 2 * ddx, 2 * ddy, s, 2);
+                    break;
+                case 6:
+                case 7:
+                    stampSignalSquare(cx, cy, 0, 0, s, 1);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 2);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+void TasterZellenEintragenPr() {
+    const bool gross = TasterGroesse > 10;
+    const int von = gross ? -2 : -1, bis = gross ? 1 : 0;
+    for (int t = 1; t <= kTasterMax && t < static_cast<int>(TasterTabelle.size()); ++t) {
+        const TasterDaten& td = TasterTabelle[t];
+        if (td.zellenAnzahl < 1) continue;
+        for (int32_t i = 0; i < td.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(td.ersteZelle) + i;
+            if (td.ersteZelle < 0 || pos >= TasterZellenListe.size()) break;
+            const int cx = TasterZellenListe[pos].x / 5, cy = TasterZellenListe[pos].y / 5;
+            if (cx > ZellenSpalten || cy > ZellenZeilen) continue;
+            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockValid(z->nummer))
+                linkIntoChain(BlockTasterListe, BlockTabelle[z->nummer].tasterKette, t, z->nummer);
+            for (int x = cx + von; x <= cx + bis; ++x)
+                for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster);
+        }
+    }
+}
+
+void LedZellenEintragenPr() {
+    for (int l = 1; l <= kLedMax && l < static_cast<int>(LedTabelle.size()); ++l) {
+        const LedDaten& ld = LedTabelle[l];
+        if (ld.zellenAnzahl < 1) continue;
+        for (int32_t i = 0; i < ld.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
+            if (ld.ersteZelle < 0 || pos >= LedZellenListe.size()) break;
+            const int cx = LedZellenListe[pos].x / 5, cy = LedZellenListe[pos].y / 5;
+            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockValid(z->nummer))
+                linkIntoChain(BlockLedListe, BlockTabelle[z->nummer].ledKette, l, z->nummer);
+            for (int x = cx - 1; x <= cx; ++x)
+                for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed);
+        }
+    }
+}
+
+int GleisbildZellenAufbauenPr() {
+    const int lay = (SeitenLayout >= 1 && SeitenLayout <= 7) ? SeitenLayout : 7;
+    GleisbildBreite = SeitenLayoutTabelle[lay].breite;
+    GleisbildHoehe = SeitenLayoutTabelle[lay].hoehe;
+    ZellenSpalten = GleisbildBreite / 5 + 20;
+    ZellenZeilen = GleisbildHoehe / 5 + 20;
+
+    GleisbildZellenTabelleLeeren();
+    TrennstellenListe.clear();
+    BlockNachbarListe.clear();
+
+    // Track segments of the blocks.
+    const int nb = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= nb; ++b) {
+        const BlockDaten& bd = BlockTabelle[b];
+        if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0) continue;
+        for (int32_t i = 0; i < bd.segmentAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(bd.ersterSegment) + i;
+            if (pos >= BlockSegmentListe.size()) break;
+            const BlockSegmentDaten& s = BlockSegmentListe[pos];
+            const int cx1 = s.x1 / 5, cy1 = s.y1 / 5, cx2 = s.x2 / 5, cy2 = s.y2 / 5;
+            if (s.x1 < 0 || s.y1 < 0) continue;
+            if (cx1 == cx2) {
+                for (int cy = std::min(cy1, cy2); cy <= std::max(cy1, cy2); ++cy)
+                    BlockZelleEintragenPr(cx1, cy, b, i);
+            } else if (cy1 == cy2) {
+                for (int cx = std::min(cx1, cx2); cx <= std::max(cx1, cx2); ++cx)
+                    BlockZelleEintragenPr(cx, cy1, b, i);
+            } else {
+                // Diagonals are 45 degrees: one cell per row, x moving one cell towards the other end.
+                int sx = cx1, sy = cy1, ex = cx2, ey = cy2;
+                if (cy2 < cy1) std::swap(sx, ex), std::swap(sy, ey);
+                const int step = ex > sx ? 1 : -1;
+                for (int cy = sy, cx = sx; cy <= ey; ++cy, cx += step) BlockZelleEintragenPr(cx, cy, b, i);
+            }
+        }
+    }
+
+    // Separation points: a shared cell with at least 3 cells of each block around it.
+    const int maxX = std::min<int>(ZellenSpalten, kZellenMax), maxY = std::min<int>(ZellenZeilen, kZellenMax);
+    for (int cx = 1; cx <= maxX; ++cx) {
+        for (int cy = 1; cy <= maxY; ++cy) {
+            const GleisbildZelle& z = GleisbildZellenTabelle[cx][cy];
+            if (z.art != ObjektTypBlock || z.nummer <= 0 || z.teil <= 0 || z.nummer == z.teil) continue;
+            int countA = 0, countB = 0;
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                for (int y = cy - 1; y <= cy + 1; ++y) {
+                    const GleisbildZelle* n = gridCell(x, y);
+                    if (!n || n->art != ObjektTypBlock) continue;
+                    if (n->nummer == z.nummer || n->teil == z.nummer) ++countA;
+                    if (n->nummer == z.teil || n->teil == z.teil) ++countB;
+                }
+            if (countA >= 3 && countB >= 3) {
+                TrennstellenListe.push_back({5 * cx, 5 * cy});
+                BlockNachbarListe.push_back({z.nummer, z.teil, 5 * cx, 5 * cy});
+                BlockNachbarListe.push_back({z.teil, z.nummer, 5 * cx, 5 * cy});
+            }
+        }
+    }
+    std::stable_sort(
+        BlockNachbarListe.begin(), BlockNachbarListe.end(),
+        [](const BlockNachbarDaten& a, const BlockNachbarDaten& b) { return a.block < b.block; });
+
+    WeicheZellenEintragenPr();
+    SignalZellenEintragenPr();
+    TasterZellenEintragenPr();
+    LedZellenEintragenPr();
+    return 0;
+}
+
+void DrehscheibeTasterAnlegenPr(int n, int anlegen) {
+    if (n < 1 || n > kDrehscheibeMax || n >= static_cast<int>(DrehscheibeTabelle.size())) return;
+    static const int kDx[5] = {-20, 0, 20, 20, 20};
+    static const int kDy[5] = {10, 10, 10, -20, -5};
+    const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+    for (int i = 0; i < 5; ++i) {
+        const int t = 9496 + 5 * n + i;
+        TasterDaten& td = TasterTabelle[t];
+        TasterZelleDaten zelle;
+        zelle.x = d.mitteX + kDx[i];
+        zelle.y = d.mitteY + kDy[i];
+        zelle.farbeAus = zelle.farbeEin = 0xC0C0C0;
+        zelle.taster = static_cast<int16_t>(t);
+        if (anlegen) {
+            TasterZellenListe.push_back(zelle);
+            td.ersteZelle = static_cast<int32_t>(TasterZellenListe.size()) - 1;
+            td.zellenAnzahl = 1;
+            td.drehscheibe = static_cast<int16_t>(n);
+        } else if (td.zellenAnzahl > 0 && td.ersteZelle >= 0 &&
+                   static_cast<size_t>(td.ersteZelle) < TasterZellenListe.size()) {
+            TasterZellenListe[td.ersteZelle].x = zelle.x;
+            TasterZellenListe[td.ersteZelle].y = zelle.y;
+        }
+    }
+}
+
+int GleisbildObjektSuchenPr(int x, int y, int /*unbenutzt*/, int markieren) {
+    GefundenerBlock = GefundeneWeiche = GefundenesSignal = GefundenerTaster = GefundeneLed =
+        GefundeneVAnzeige = 0;
+    if (markieren) {
+        const GleisbildZelle* z = gridCell(x, y);
+        if (z && z->art == ObjektTypBlock && z->nummer > 0) {
+            GefundenerBlock = z->nummer;
+            bool da = false;
+            for (const MarkierterBlockDaten& m : MarkierteBloeckeListe)
+                if (m.block == z->nummer) da = true;
+            if (!da) MarkierteBloeckeListe.push_back({z->nummer, 1});
+        }
+        return 0;
+    }
+    const int cx = x / 5, cy = y / 5;
+    if (cx < 0 || cx > kZellenMax || cy < 1 || cy > kZellenMax) return 0;
+    const GleisbildZelle& z = GleisbildZellenTabelle[cx][cy];
+    switch (z.art) {
+        case ObjektTypWeiche:
+            GefundeneWeiche = z.nummer;
+            return 4;
+        case ObjektTypSignal:
+            GefundenesSignal = z.nummer;
+            return 7;
+        case ObjektTypTaster:
+            GefundenerTaster = z.nummer;
+            if (z.nummer > 9500 && z.nummer <= 9521) return 23;
+            return 9;
+        case ObjektTypLed:
+            GefundeneLed = z.nummer;
+            return 12;
+        default:
+            break;
+    }
+    for (const VAnzeigeZelleDaten& v : VAnzeigeZellenListe) {
+        if (v.x <= x && x <= v.x + v.breite && v.y + 1 <= y && y <= v.y + v.hoehe + 1) {
+            GefundeneVAnzeige = v.anzeige;
+            return 17;
+        }
+    }
+    if (z.art == ObjektTypBlock) {
+        GefundenerBlock = z.nummer;
+    } else {
+        static const int kTry[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        for (const auto& t : kTry) {
+            const GleisbildZelle* n = gridCell(cx + t[0], cy + t[1]);
+            if (n && n->art == ObjektTypBlock) {
+                GefundenerBlock = n->nummer;
+                break;
+            }
+        }
+    }
+    return GefundenerBlock > 0 ? 1 : 0;
+}

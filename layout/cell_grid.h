@@ -1,0 +1,51 @@
+// The cell grid of the diagram: 1301 x 1301 cells of 5 x 5 pixels answer "what lies at
+// this point" in constant time. Built after every reading of a layout; read by the hit
+// test, the drawing of blocks and the click handling.
+#pragma once
+#include <cstdint>
+
+constexpr int kZellenMax = 1300;  // cells 0..1300 in both directions
+constexpr int kZellenGroesse = kZellenMax + 1;
+
+struct GleisbildZelle {
+    int16_t nummer;  // value 0: object number
+    int16_t teil;    // value 1: second block of a block cell, or the part of a signal cell
+    int16_t art;     // value 2: ObjektTyp (1, 4, 7, 9, 12), 0 = empty
+};
+
+// [cx][cy]; cell (cx, cy) covers pixels 5cx..5cx+4, 5cy..5cy+4.
+extern GleisbildZelle GleisbildZellenTabelle[kZellenGroesse][kZellenGroesse];
+
+extern int32_t GleisbildBreite;  // pixels of the current page layout
+extern int32_t GleisbildHoehe;
+extern int32_t ZellenSpalten;  // GleisbildBreite / 5 + 20
+extern int32_t ZellenZeilen;   // GleisbildHoehe / 5 + 20
+
+// Hit-test results (also set by the keypad).
+extern int16_t GefundenerBlock;
+extern int16_t GefundeneWeiche;
+extern int16_t GefundenesSignal;
+extern int16_t GefundenerTaster;
+extern int16_t GefundeneLed;
+extern int16_t GefundeneVAnzeige;
+
+// Push-button size (preference [Taster] Size, default 10): above 10 a button covers 4 x 4 cells.
+extern int32_t TasterGroesse;
+
+// Grid cell, or nullptr outside 0..1300.
+inline GleisbildZelle* gridCell(int cx, int cy) {
+    if (cx < 0 || cy < 0 || cx > kZellenMax || cy > kZellenMax) return nullptr;
+    return &GleisbildZellenTabelle[cx][cy];
+}
+
+void GleisbildZellenTabelleLeeren();
+int GleisbildZellenAufbauenPr();
+void BlockZelleEintragenPr(int cx, int cy, int block, int segment);
+void WeicheZellenEintragenPr();
+void SignalZellenEintragenPr();
+void TasterZellenEintragenPr();
+void LedZellenEintragenPr();
+void DrehscheibeTasterAnlegenPr(int n, int anlegen);
+// Hit test at pixel (x, y): 0 nothing, 1 block, 4 turnout, 7 signal, 9 push button,
+// 12 LED, 17 display, 23 turntable control button.
+int GleisbildObjektSuchenPr(int x, int y, int unbenutzt, int markieren);

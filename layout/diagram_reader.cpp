@@ -1,0 +1,643 @@
+#include "layout/diagram_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+const std::string kSection = "\xC2\xA7";  // the text record's separator, in UTF-8
+
+template <class T>
+T cut(long long v) {
+    return static_cast<T>(v);  // values are cut to the field's width, as the records hold them
+}
+
+std::string cutter(const std::string& zeile, int start, const std::string& sep) {
+    if (start < 1) start = 1;
+    const size_t from = static_cast<size_t>(start - 1);
+    if (from > zeile.size()) {
+        FeldPosition = 0;
+        return std::string();
+    }
+    const size_t p = zeile.find(sep, from);
+    if (p == std::string::npos) {
+        FeldPosition = 0;
+        return std::string();
+    }
+    FeldPosition = static_cast<int32_t>(p) + 1;
+    return zeile.substr(from, p - from);
+}
+
+// Fields of one record cut one after the other; each starts after the previous separator.
+struct Fields {
+    const std::string& line;
+    std::string sep;
+    int next;
+    std::string text() {
+        std::string f = cutter(line, next, sep);
+        next = FeldPosition + static_cast<int>(sep.size());
+        return f;
+    }
+    long long number() { return layoutNumber(text()); }
+};
+
+// The parts of a sub-line: the text before each ";"; text after the last ";" is ignored.
+std::vector<std::string> partsOf(const std::string& zeile) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t p = zeile.find(';'); p != std::string::npos; p = zeile.find(';', start)) {
+        parts.push_back(zeile.substr(start, p - start));
+        start = p + 1;
+    }
+    return parts;
+}
+
+// The numbers of one part, separated by any of `seps`; missing values read 0.
+void numbersOf(const std::string& part, const char* seps, long long* out, int count) {
+    size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (start > part.size()) {
+            out[i] = 0;
+            continue;
+        }
+        size_t p = part.find_first_of(seps, start);
+        const size_t end = p == std::string::npos ? part.size() : p;
+        out[i] = layoutNumber(part.substr(start, end - start));
+        start = p == std::string::npos ? part.size() + 1 : p + 1;
+    }
+}
+
+// First n characters of a UTF-8 text.
+std::string utf8Prefix(const std::string& s, int n) {
+    size_t i = 0;
+    while (i < s.size() && n > 0) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        --n;
+    }
+    return s.substr(0, i);
+}
+
+bool inRange(long long n, int max) {
+    return n >= 1 && n <= max;
+}
+
+}  // namespace
+
+long long layoutNumber(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (v < 100000000000LL) v = v * 10 + (s[i] - '0');
+    }
+    return neg ? -v : v;
+}
+
+std::string replaceIgnoringCase(const std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    const std::string up = plat::toUpperAscii(text), upFrom = plat::toUpperAscii(from);
+    std::string out;
+    size_t pos = 0;
+    for (size_t p = up.find(upFrom); p != std::string::npos; p = up.find(upFrom, pos)) {
+        out += text.substr(pos, p - pos) + to;
+        pos = p + from.size();
+    }
+    return out + text.substr(pos);
+}
+
+std::string drmFileNameFor(const std::string& layoutName) {
+    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".DRM");
+}
+
+std::string routeFileNameFor(const std::string& layoutName) {
+    return replaceIgnoringCase(plat::toUpperAscii(layoutName), ".BWS", ".FS");
+}
+
+int SignalZweiBitPr(int art) {
+    return (art == 3 || art == 4 || art == 6) ? 1 : 0;
+}
+
+std::string FeldSchneidenKommaPr(const std::string& zeile, int start) {
+    return cutter(zeile, start, ",");
+}
+std::string FeldSchneidenSemikolonPr(const std::string& zeile, int start) {
+    return cutter(zeile, start, ";");
+}
+std::string FeldSchneidenTextPr(const std::string& zeile, int start) {
+    return cutter(zeile, start, kSection);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sub-line parsers. Each is called only with an object number inside its table.
+
+void BlockBezeichnerLesenPr(const std::string& zeile, int block) {
+    BlockDaten& b = BlockTabelle[block];
+    const auto parts = partsOf(zeile);
+    b.ersterBezeichner = static_cast<int32_t>(BlockBezeichnerListe.size());
+    b.bezeichnerAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[3];
+        numbersOf(p, ",", v, 3);
+        BlockBezeichnerListe.push_back(
+            {cut<int8_t>(v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]), static_cast<int16_t>(block)});
+    }
+}
+
+void BlockPfeileLesenPr(const std::string& zeile, int block) {
+    BlockDaten& b = BlockTabelle[block];
+    b.ersterPfeil = static_cast<int32_t>(BlockPfeilListe.size());
+    b.pfeilAnzahl = 0;
+    for (const std::string& p : partsOf(zeile)) {
+        long long v[4];
+        numbersOf(p, ",", v, 4);
+        if (v[1] <= 0 || v[2] <= 0) continue;
+        BlockPfeilListe.push_back({cut<int8_t>(v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]),
+                                   cut<int8_t>(v[3]), static_cast<int16_t>(block)});
+        ++b.pfeilAnzahl;
+    }
+}
+
+void BlockSegmenteLesenPr(const std::string& zeile, int block) {
+    BlockDaten& b = BlockTabelle[block];
+    const auto parts = partsOf(zeile);
+    b.ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
+    b.segmentAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[4];
+        numbersOf(p, ",:", v, 4);
+        BlockSegmentListe.push_back(
+            {cut<int16_t>(5 * v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]), cut<int16_t>(5 * v[3])});
+    }
+}
+
+void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
+    WeicheDaten& w = WeicheTabelle[weiche];
+    const auto parts = partsOf(zeile);
+    const int count = std::min<int>(static_cast<int>(parts.size()), kWeicheZellenMax);
+    w.ersteZelle = count > 0 ? static_cast<int32_t>(WeicheZellenListe.size()) + 1 : 0;
+    w.zellenAnzahl = count;
+    const int block = w.block;
+    for (int k = 0; k < count; ++k) {
+        long long v[6];
+        numbersOf(parts[k], ",", v, 6);
+        // After the first cell the code is the first three characters behind the ";".
+        if (k > 0) v[0] = layoutNumber(parts[k].substr(0, 3));
+        WeicheZelleDaten c;
+        c.symbol = cut<int8_t>(v[0]);
+        c.x = cut<int16_t>(5 * v[1] - 4);
+        c.y = cut<int16_t>(5 * v[2] - 4);
+        c.bezX = cut<int16_t>(v[3] - 1);
+        c.bezY = cut<int16_t>(v[4] + 1);
+        c.bezAusrichtung = cut<int8_t>(v[5]);
+        c.weiche = static_cast<int16_t>(weiche);
+        c.block = static_cast<int16_t>(block);
+        WeicheZellenListe.push_back(c);
+        const int32_t pos = static_cast<int32_t>(WeicheZellenListe.size()) - 1;
+        if (block >= 0 && block < static_cast<int>(BlockTabelle.size()) &&
+            BlockTabelle[block].ersteWeichenZelle == 0)
+            BlockTabelle[block].ersteWeichenZelle = pos + 1;
+        for (int32_t i = pos - 1; i >= 0; --i) {
+            if (WeicheZellenListe[i].block == c.block) {
+                WeicheZellenListe[i].naechste = cut<int16_t>(pos);
+                break;
+            }
+        }
+    }
+}
+
+void SignalZellenLesenPr(const std::string& zeile, int signal) {
+    SignalDaten& s = SignalTabelle[signal];
+    const auto parts = partsOf(zeile);
+    s.ersteZelle = parts.empty() ? 0 : static_cast<int32_t>(SignalZellenListe.size()) + 1;
+    s.zellenAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[7];
+        numbersOf(p, ",", v, 7);
+        SignalZelleDaten c;
+        c.richtung = cut<int8_t>(v[0]);
+        c.x = cut<int16_t>(5 * v[1]);
+        c.y = cut<int16_t>(5 * v[2]);
+        c.bezX = cut<int16_t>(v[3] - 2);
+        c.bezY = cut<int16_t>(v[4] + 2);
+        c.wert1 = cut<int8_t>(v[5]);
+        c.wert2 = cut<int8_t>(v[6]);
+        c.signal = static_cast<int16_t>(signal);
+        SignalZellenListe.push_back(c);
+    }
+}
+
+void TasterZellenLesenPr(const std::string& zeile, int taster) {
+    TasterDaten& t = TasterTabelle[taster];
+    const auto parts = partsOf(zeile);
+    t.ersteZelle = static_cast<int32_t>(TasterZellenListe.size());
+    t.zellenAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[6];
+        numbersOf(p, ",", v, 6);
+        TasterZelleDaten c;
+        c.x = cut<int32_t>(5 * v[0]);
+        c.y = cut<int32_t>(5 * v[1]);
+        c.farbeAus = cut<int32_t>(v[2]);
+        c.farbeEin = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
+        if (taster <= kTasterDiagrammMax) {
+            c.bezX = cut<int32_t>(v[4]);
+            c.bezY = cut<int32_t>(v[5]);
+        }
+        c.taster = static_cast<int16_t>(taster);
+        TasterZellenListe.push_back(c);
+    }
+}
+
+void LedZellenLesenPr(const std::string& zeile, int led) {
+    LedDaten& l = LedTabelle[led];
+    const auto parts = partsOf(zeile);
+    l.ersteZelle = static_cast<int32_t>(LedZellenListe.size());
+    l.zellenAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[6];
+        numbersOf(p, ",", v, 6);
+        LedZelleDaten c;
+        c.x = cut<int16_t>(5 * v[0]);
+        c.y = cut<int16_t>(5 * v[1]);
+        c.farbeAus = cut<int32_t>(v[2]);
+        c.farbeEin = cut<int32_t>(v[3]);
+        c.bezX = cut<int16_t>(v[4] - 3);
+        c.bezY = cut<int16_t>(v[5] - 6);
+        c.led = static_cast<int16_t>(led);
+        LedZellenListe.push_back(c);
+    }
+}
+
+void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige) {
+    VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
+    const auto parts = partsOf(zeile);
+    a.ersteZelle = parts.empty() ? -1 : static_cast<int32_t>(VAnzeigeZellenListe.size());
+    a.zellenAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[9];
+        numbersOf(p, ",", v, 9);
+        VAnzeigeZelleDaten c;
+        c.anzeige = static_cast<int8_t>(anzeige);
+        c.x = cut<int16_t>(v[0] - 6);
+        c.y = cut<int16_t>(v[1] - 2);
+        c.breite = cut<int16_t>(v[2]);
+        c.hoehe = cut<int16_t>(v[3]);
+        c.farbe1 = cut<int32_t>(v[4]);
+        c.farbe3 = cut<int32_t>(v[5]);
+        c.bezX = cut<int16_t>(v[6] - 6);
+        c.bezY = cut<int16_t>(v[7] - 2);
+        c.farbe2 = cut<int32_t>(v[8]);
+        VAnzeigeZellenListe.push_back(c);
+    }
+}
+
+void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
+    SchrankeDaten& s = SchrankeTabelle[schranke];
+    const auto parts = partsOf(zeile);
+    s.erstesElement = static_cast<int32_t>(SchrankeZellenListe.size());
+    s.elementAnzahl = static_cast<int32_t>(parts.size());
+    for (const std::string& p : parts) {
+        long long v[8];
+        numbersOf(p, ",", v, 8);
+        SchrankeZelleDaten c;
+        c.x = cut<int32_t>(v[0]);
+        c.y = cut<int32_t>(v[1]);
+        c.wert3 = cut<int8_t>(v[2]);
+        c.wert4 = cut<int32_t>(v[3]);
+        c.wert5 = cut<int32_t>(v[4]);
+        c.wert6 = cut<int32_t>(v[5]);
+        c.wert7 = cut<int32_t>(v[6]);
+        c.wert8 = cut<int32_t>(v[7]);
+        c.schranke = static_cast<int16_t>(schranke);
+        SchrankeZellenListe.push_back(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Records.
+
+namespace {
+
+void readBlock(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long n = f.number();
+    const long long bus = f.number(), adr = f.number(), bit = f.number(), wert = f.number(),
+                    speed = f.number();
+    const std::string name = f.text();
+    const long long drm = f.number(), pfeil = f.number();
+    const std::string labels = in.next(), arrows = in.next(), segments = in.next();
+    if (!inRange(n, BlockAnzahl)) return;
+    BlockDaten& b = BlockTabelle[n];
+    b.bus = cut<int8_t>(bus);
+    b.adresse = cut<int8_t>(adr);
+    b.bit = cut<int8_t>(bit);
+    b.blockWert = cut<int16_t>(wert);
+    b.automatikGeschwindigkeit = cut<int16_t>(speed);
+    b.name = name;
+    b.drmOption = cut<int8_t>(drm);
+    b.pfeilOption = cut<int8_t>(pfeil);
+    if (b.adresse >= 1 && b.bit >= 1) addRawRegistration(b.adresse, b.bit - 1, ObjektTypBlock, int(n), b.bus);
+    BlockBezeichnerLesenPr(labels, int(n));
+    BlockPfeileLesenPr(arrows, int(n));
+    BlockSegmenteLesenPr(segments, int(n));
+}
+
+void readTurnout(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long bus = f.number(), n = f.number(), adr = f.number(), bit = f.number(), rm = f.number();
+    const long long block = f.number(), inv = f.number(), drive = f.number(), coupled = f.number();
+    const std::string name = f.text();
+    const std::string cells = in.next();
+    if (!inRange(n, WeichenAnzahl)) return;
+    WeicheDaten& w = WeicheTabelle[n];
+    w.bus = cut<int8_t>(bus);
+    w.adresse = cut<int16_t>(adr);
+    w.bit = cut<int8_t>(bit);
+    w.rmAdresse = cut<int16_t>(rm);
+    w.block = cut<int16_t>(block);
+    w.invertiert = cut<int8_t>(inv);
+    w.antriebsArt = cut<int8_t>(drive);
+    w.gekoppelteWeiche = cut<int16_t>(coupled);
+    w.name = name;
+    if (w.adresse >= 1 && w.bit >= 1) {
+        addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
+        if (w.rmAdresse != 0) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
+    }
+    WeicheZellenLesenPr(cells, int(n));
+}
+
+void readSignal(const std::string& line, plat::LineReader& in) {
+    std::vector<std::string> fld;  // fld[k - 1] is field k; field 1 is the code
+    size_t start = 0;
+    for (size_t p = line.find(','); p != std::string::npos; p = line.find(',', start)) {
+        fld.push_back(line.substr(start, p - start));
+        start = p + 1;
+    }
+    fld.push_back(line.substr(start));
+    auto num = [&](size_t k) { return k <= fld.size() ? layoutNumber(fld[k - 1]) : 0LL; };
+    const std::string cells = in.next();
+    const long long n = num(3);
+    if (!inRange(n, SignalAnzahl)) return;
+    SignalDaten& s = SignalTabelle[n];
+    const long long v = num(5), T = num(8), B = num(9);
+    s.bus = cut<int8_t>(num(2));
+    s.adresse = cut<int8_t>(num(4));
+    s.invertiert = cut<int8_t>(v & 128);
+    s.bit = cut<int8_t>(v & 127);
+    s.ersterBlock = cut<int16_t>(num(6));
+    s.art = cut<int8_t>(num(7));
+    s.name = fld.size() >= 10 ? fld[9] : std::string();
+    s.ersterPartner = cut<int16_t>(num(11));
+    s.zweiterPartner = cut<int16_t>(num(12));
+    if (s.art <= 5) {
+        s.zweiterBlock = cut<int16_t>(B);
+        s.weiche = cut<int16_t>(T);
+    } else {
+        // Older files carry partner signals times 1024 in these fields; the partner must exist.
+        if (T > 1024 && inRange(T / 1024, SignalAnzahl)) {
+            s.zweiterPartner = cut<int16_t>(T / 1024);
+            SignalTabelle[T / 1024].zweiterPartner = static_cast<int16_t>(n);
+        }
+        if (B > 1024 && inRange(B / 1024, SignalAnzahl)) {
+            s.ersterPartner = cut<int16_t>(B / 1024);
+            SignalTabelle[B / 1024].ersterPartner = static_cast<int16_t>(n);
+        }
+        s.zweiterBlock = cut<int16_t>(B);
+        s.weiche = 0;
+    }
+    if (s.adresse >= 1 && s.bit >= 1)
+        addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
+    if (s.adresse >= 1 && SignalZweiBitPr(s.art))
+        addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
+    if (inRange(s.ersterBlock, BlockAnzahl)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
+    if (inRange(s.zweiterBlock, BlockAnzahl)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
+    if (inRange(s.weiche, WeichenAnzahl)) WeicheTabelle[s.weiche].abhaengigesSignal = static_cast<int16_t>(n);
+    SignalZellenLesenPr(cells, int(n));
+}
+
+void readText(const std::string& line) {
+    // Fields in the order the diagram editor writes them: text, size, x, y, colour, font
+    // name, bold, italic, strike-out, underline.
+    const int start = line.compare(4, kSection.size(), kSection) == 0 ? 5 + int(kSection.size()) : 6;
+    Fields f{line, kSection, start};
+    TextDaten t;
+    t.text = f.text();
+    t.groesse = static_cast<float>(plat::parseDoublePrefix(plat::trimBlanks(f.text())));
+    t.x = cut<int32_t>(f.number() - 5);
+    t.y = cut<int32_t>(f.number() - 5);
+    t.farbe = cut<int32_t>(f.number());
+    t.schrift = f.text();
+    if (f.number()) t.stil |= TextStilFett;
+    if (f.number()) t.stil |= TextStilKursiv;
+    if (f.number()) t.stil |= TextStilDurchgestrichen;
+    if (f.number()) t.stil |= TextStilUnterstrichen;
+    TextListe.push_back(t);
+}
+
+void readSymbol(const std::string& line) {
+    Fields f{line, ",", 6};
+    SymbolDaten s;
+    s.form = cut<int8_t>(f.number());
+    s.x = cut<int16_t>(f.number() - 5);
+    s.y = cut<int16_t>(f.number() - 5);
+    s.farbe = cut<int32_t>(f.number());
+    s.wert1 = cut<int16_t>(f.number());
+    s.wert2 = cut<int8_t>(f.number());
+    s.wert3 = cut<int16_t>(f.number());
+    SymbolListe.push_back(s);
+}
+
+void readPushButton(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long n = f.number(), adr = f.number(), bit = f.number(), bus = f.number(), hold = f.number();
+    const std::string p1 = f.text(), p2 = f.text(), p3 = f.text();
+    const long long group = f.number();
+    const std::string name = f.text();
+    const std::string cells = in.next();
+    if (!inRange(n, kTasterMax)) return;
+    TasterDaten& t = TasterTabelle[n];
+    t.adresse = cut<int16_t>(adr);
+    t.bit = cut<int8_t>(bit);
+    t.bus = cut<int8_t>(bus);
+    t.haltezeit = cut<int16_t>(hold);
+    t.muster1 = plat::toUpperAscii(plat::trimBlanks(p1));
+    t.muster2 = plat::toUpperAscii(plat::trimBlanks(p2));
+    t.muster3 = plat::toUpperAscii(plat::trimBlanks(p3));
+    t.gruppe = cut<int16_t>(group);
+    t.name = plat::trimBlanks(name);
+    if (t.adresse >= 1) {
+        if (t.bit >= 1) {
+            addRawRegistration(t.adresse, t.bit - 1, ObjektTypTaster, int(n), t.bus);
+        } else if (t.bit == 0 && !t.muster1.empty()) {
+            for (int i = 1; i <= 8 && i <= static_cast<int>(t.muster1.size()); ++i) {
+                const char c = t.muster1[i - 1];
+                if (c == '1' || c == '0')
+                    addRawRegistration(t.adresse, 8 - i, ObjektTypTasterMulti, int(n), t.bus);
+            }
+            if (t.muster3.empty()) t.muster3 = "11111111";
+        }
+    }
+    TasterZellenLesenPr(cells, int(n));
+}
+
+void readDisplay(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long n = f.number();
+    const std::string name = f.text(), second = f.text();
+    const long long timer = f.number();
+    const std::string cells = in.next();
+    if (!inRange(n, kVAnzeigeMax)) return;
+    VAnzeigeDaten& a = VAnzeigeTabelle[n];
+    a.name = name;
+    a.zweiterText = second;
+    a.timer = 0;
+    if (timer >= 1 && timer <= 255 && timer < static_cast<long long>(TimerTabelle.size())) {
+        a.timer = cut<int16_t>(timer);
+        TimerTabelle[timer].anzeige = static_cast<int16_t>(n);
+    }
+    VAnzeigeZellenLesenPr(cells, int(n));
+}
+
+void readShortLabel(const std::string& line) {
+    const long long n = layoutNumber(FeldSchneidenKommaPr(line, 6));
+    if (!inRange(n, BlockAnzahl)) return;
+    BlockTabelle[n].kuerzel = FeldPosition > 0 ? utf8Prefix(line.substr(FeldPosition), 3) : std::string();
+}
+
+void readTurntable(const std::string& line) {
+    Fields f{line, ",", 6};
+    const long long n = f.number(), bus = f.number(), cx = f.number(), cy = f.number(), adr = f.number();
+    const long long kept = f.number(), d1 = f.number(), d2 = f.number(), d3 = f.number(), d4 = f.number();
+    const long long second = f.number();
+    if (!inRange(n, kDrehscheibeMax)) return;
+    DrehscheibeDaten& d = DrehscheibeTabelle[n];
+    d.bus = cut<int8_t>(bus);
+    d.mitteX = cut<int32_t>(cx);
+    d.mitteY = cut<int32_t>(cy);
+    d.adresse = cut<int8_t>(adr);
+    d.behaltenerWert = cut<int16_t>(kept);
+    d.zeichenWert1 = cut<int16_t>(d1);
+    d.zeichenWert2 = cut<int32_t>(d2);
+    d.zeichenWert3 = cut<int32_t>(d3);
+    d.zeichenWert4 = cut<int32_t>(d4);
+    d.zweitePosition = cut<int8_t>(second);
+    DrehscheibeTasterAnlegenPr(int(n), 1);
+    if (d.adresse >= 1) {  // an i8 address is at most 127
+        for (int i = 0; i < 8; ++i) {
+            addRawRegistration(d.adresse, i, ObjektTypDrehscheibe, int(n), d.bus);
+            if (d.zweitePosition)
+                addRawRegistration(d.adresse + 1, i, ObjektTypDrehscheibePosition, int(n), d.bus);
+        }
+    }
+}
+
+void readLed(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long n = f.number();
+    const std::string name = f.text();
+    const long long bus = f.number(), adr = f.number(), bit = f.number();
+    const std::string cells = in.next();
+    if (!inRange(n, kLedMax)) return;
+    LedDaten& l = LedTabelle[n];
+    l.name = name;
+    l.bus = cut<int16_t>(bus);
+    l.adresse = cut<int16_t>(adr);
+    l.bit = cut<int16_t>(bit);
+    if (l.adresse >= 1 && l.bit >= 1) addRawRegistration(l.adresse, l.bit - 1, ObjektTypLed, int(n), l.bus);
+    LedZellenLesenPr(cells, int(n));
+}
+
+void readBarrier(const std::string& line, plat::LineReader& in) {
+    Fields f{line, ",", 6};
+    const long long n = f.number();
+    long long v[6];
+    for (long long& x : v) x = f.number();
+    const std::string elements = in.next();
+    if (!inRange(n, kSchrankeMax)) return;
+    SchrankeDaten& s = SchrankeTabelle[n];
+    for (int i = 0; i < 6; ++i) s.werte[i] = cut<int16_t>(v[i]);
+    SchrankeZellenLesenPr(elements, int(n));
+    s.konfiguriert =
+        (s.werte[0] > 0 || s.werte[1] > 0 || s.werte[2] || s.werte[3] || s.werte[4] || s.werte[5]) ? 1 : 0;
+}
+
+}  // namespace
+
+bool DrmDateiLesenPr() {
+    plat::LineReader in;
+    if (in.open(plat::resolvePath(drmFileNameFor(GleisbildDateiName))) != plat::FileStatus::Ok) return false;
+    std::fill(&Drm1Tabelle[0][0][0], &Drm1Tabelle[0][0][0] + sizeof Drm1Tabelle, uint8_t{0});
+    std::fill(&Drm2Tabelle[0][0], &Drm2Tabelle[0][0] + sizeof Drm2Tabelle, uint8_t{0});
+    for (int bus = 0; bus < kBusAnzahl; ++bus)
+        for (int adr = 1; adr <= 128; ++adr)
+            if (in.next() == "1") Drm1Tabelle[bus][adr][0] = 1;
+    for (int bus = 0; bus < kBusAnzahl; ++bus)
+        for (int adr = 1; adr <= 128; ++adr)
+            if (in.next() == "1") Drm2Tabelle[bus][adr] = 1;
+    return true;
+}
+
+bool GleisbildDateiLesenPr() {
+    plat::LineReader in;
+    if (GleisbildDateiName.empty() || in.open(plat::resolvePath(GleisbildDateiName)) != plat::FileStatus::Ok)
+        return false;
+    // A layout is always read into empty tables, so nothing of the previous one survives.
+    clearLayoutForReading();
+    DrmDateiLesenPr();
+    while (!in.atEnd()) {
+        const std::string line = in.next();
+        if (line.size() < 2) continue;
+        switch (layoutNumber(line.substr(0, 4))) {
+            case GleisbildSatzBlock:
+                readBlock(line, in);
+                break;
+            case GleisbildSatzWeiche:
+                readTurnout(line, in);
+                break;
+            case GleisbildSatzSignal:
+                readSignal(line, in);
+                break;
+            case GleisbildSatzText:
+                readText(line);
+                break;
+            case GleisbildSatzSymbol:
+                readSymbol(line);
+                break;
+            case GleisbildSatzTaster:
+                readPushButton(line, in);
+                break;
+            case GleisbildSatzVAnzeige:
+                readDisplay(line, in);
+                break;
+            case GleisbildSatzBlockKuerzel:
+                readShortLabel(line);
+                break;
+            case GleisbildSatzDrehscheibe:
+                readTurntable(line);
+                break;
+            case GleisbildSatzLed:
+                readLed(line, in);
+                break;
+            case GleisbildSatzSchranke:
+                readBarrier(line, in);
+                break;
+            default:
+                break;  // signature, detector flags 1250 and unknown codes
+        }
+    }
+    GleisbildGelesen = true;
+    GleisbildIndexAufbauenPr();
+    return true;
+}

@@ -1,0 +1,197 @@
+// Push buttons (bevelled squares, raised when off, sunken when on) and LED indicators (round
+// lamps in a square frame) on the diagram.
+#include <algorithm>
+#include <string>
+
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/image.h"
+
+namespace {
+
+constexpr uint32_t kWeiss = 0xFFFFFF, kGrau = 0x808080, kSchwarz = 0;
+
+uint32_t farbe24(int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFFu; }
+
+bool tasterGueltig(int t) { return t >= 1 && t <= kTasterMax && t < static_cast<int>(TasterTabelle.size()); }
+bool ledGueltig(int l) { return l >= 1 && l <= kLedMax && l < static_cast<int>(LedTabelle.size()); }
+
+// State of a multi-bit push button from its address value.
+int multiZustand(const TasterDaten& t, int wert) {
+    if (t.muster3.find('1') != std::string::npos) {
+        for (size_t i = 0; i < t.muster3.size() && i < 8; ++i) {
+            const int bit = (wert >> (7 - i)) & 1;
+            if (t.muster3[i] == '1' && bit != 1) return 0;
+            if (t.muster3[i] == '0' && bit != 0) return 0;
+        }
+        return 1;
+    }
+    std::string binaer(8, '0');
+    for (int i = 0; i < 8; ++i)
+        if (wert & (1 << (7 - i))) binaer[i] = '1';
+    return binaer == t.muster2 ? 1 : 0;
+}
+
+// The cells of a push button from position `von` on (at most its cell count, while they
+// belong to it); returns the position after the last one drawn.
+size_t tasterZellen(int t, size_t von, bool ohneEigene) {
+    const TasterDaten& td = TasterTabelle[t];
+    if (ohneEigene && t <= kTasterDiagrammMax) {
+        std::string text = td.name;
+        const size_t a = text.find_first_not_of(' ');
+        text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+        if (text.empty()) text = std::to_string(t);
+        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
+            const TasterZelleDaten& c = TasterZellenListe[i];
+            if (c.taster != t) break;
+            if (c.bezX >= 1 && c.bezY >= 1) TextZeichnenPr(c.bezX - 2, c.bezY - 4, text, 4, 9, 0, 0);
+        }
+    }
+    size_t i = von;
+    for (; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
+        const TasterZelleDaten& c = TasterZellenListe[i];
+        if (c.taster != t) break;
+        int x = c.x, y = c.y;
+        if (t >= 9501 && t <= 9521) {
+            const int k = t;
+            if (k == 9504 || k == 9505 || k == 9509 || k == 9510)
+                y = c.y - 1;
+            else
+                y = c.y + 4;
+            if (k == 9501 || k == 9502 || k == 9506 || k == 9507) x -= 5;
+        }
+        TasterSymbolZeichnenPr(x, y, td.zustand, c.farbeAus, c.farbeEin, td.adresse, td.haltezeit, t);
+    }
+    return i;
+}
+
+}  // namespace
+
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse, int haltezeit,
+                           int taster) {
+    if (ZeichenDc == 0 || taster > kTasterMax || x <= 0) return 0;
+    const int s = std::clamp<int>(TasterGroesse, 2, 100);
+    const int h = s / 2;
+    const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
+    const uint32_t hg = diagramColour(ColBackground);
+    const bool an = ein != 0;
+    plat::lineXY(links, unten, rechts, unten, an ? kWeiss : kSchwarz);
+    plat::lineXY(rechts, unten, rechts, oben, an ? kWeiss : kSchwarz);
+    plat::lineXY(links, unten - 1, links, oben, an ? kGrau : hg);
+    plat::lineXY(links, oben, rechts - 1, oben, an ? kGrau : hg);
+    plat::box(links + 1, oben + 1, s - 2, s - 2, farbe24(an ? farbeEin : farbeAus));
+    plat::lineXY(links + 1, unten - 1, rechts - 1, unten - 1, an ? hg : kGrau);
+    plat::lineXY(rechts - 1, unten - 1, rechts - 1, oben + 1, an ? hg : kGrau);
+    plat::lineXY(links + 1, unten - 2, links + 1, oben + 1, an ? kSchwarz : kWeiss);
+    plat::lineXY(links + 1, oben + 1, rechts - 2, oben + 1, an ? kSchwarz : kWeiss);
+    if (!an) {
+        if (adresse >= 1) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
+        if (haltezeit > 0) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
+    }
+    return 0;
+}
+
+int TasterZeichnenPr() {
+    size_t i = 0;
+    while (i < TasterZellenListe.size()) {
+        const int t = TasterZellenListe[i].taster;
+        if (t > kTasterMax) break;
+        if (!tasterGueltig(t)) {
+            ++i;
+            continue;
+        }
+        TasterDaten& td = TasterTabelle[t];
+        if (td.adresse >= 1) {
+            const int wert = drawdetail::busWert(td.bus, td.adresse);
+            if (td.bit >= 1) {
+                if (td.bit <= 8 && (wert >> (td.bit - 1)) & 1) td.zustand = 1;
+            } else {
+                td.zustand = static_cast<int8_t>(multiZustand(td, wert));
+            }
+        }
+        const size_t weiter = tasterZellen(t, i, true);
+        i = std::max(weiter, i + 1);
+    }
+    return 0;
+}
+
+int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
+    if (!tasterGueltig(button)) return 0;
+    const TasterDaten& td = TasterTabelle[button];
+    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 || static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
+        return 0;
+    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    if (!zeichnung.ok()) {
+        zeichnenAuftragEinreihen(ObjektTypTaster, button, ownDrawing);
+        return 0;
+    }
+    tasterZellen(button, static_cast<size_t>(td.ersteZelle), ownDrawing == 0);
+    return 0;
+}
+
+// ---- LEDs ---------------------------------------------------------------------------------
+
+int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int rahmen) {
+    if (ZeichenDc == 0) return 0;
+    if (x < 1 || y < 1 || x - 3 > plat::drawingWidth() || y - 1 > plat::drawingHeight()) return 0;
+    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWeiss : kSchwarz);
+    plat::circle(x, y, 4, farbe24(ein ? farbeEin : farbeAus));
+    const uint32_t licht = ein ? kWeiss : 0xE0E0E0;
+    plat::plot(x - 3, y - 1, licht);
+    plat::plot(x - 3, y - 2, licht);
+    plat::plot(x - 2, y - 3, licht);
+    return 0;
+}
+
+int drawLedCell(int led, int ownDrawing, int zelle) {
+    if (!ledGueltig(led)) return 0;
+    LedDaten& ld = LedTabelle[led];
+    if (ld.zellenAnzahl < 1 || ld.ersteZelle < 0 || static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size())
+        return 0;
+    if (ownDrawing || zelle < 0) zelle = ld.ersteZelle;
+    if (static_cast<size_t>(zelle) >= LedZellenListe.size()) return 0;
+    {
+        drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+        if (!zeichnung.ok()) {
+            zeichnenAuftragEinreihen(ObjektTypLed, led, 0, ownDrawing);
+            return 0;
+        }
+        const LedZelleDaten& c = LedZellenListe[zelle];
+        if (!ownDrawing && c.bezX >= 1 && c.bezY >= 1)
+            TextZeichnenPr(c.bezX, c.bezY, ld.name.empty() ? std::to_string(led) : ld.name, 4, 9, 0, 0);
+        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.farbeAus, c.farbeEin, 0);
+    }
+    if (ld.zustand != ld.gemeldeterZustand) {
+        if (zeichnenHooks.ledMelden) zeichnenHooks.ledMelden(led, ld.zustand);
+        ld.gemeldeterZustand = ld.zustand;
+    }
+    return 0;
+}
+
+int LedZeichnenPr(int led, int ownDrawing, int) { return drawLedCell(led, ownDrawing, -1); }
+
+int LedsZeichnenPr() {
+    for (size_t i = 0; i < LedZellenListe.size(); ++i) drawLedCell(LedZellenListe[i].led, 0, static_cast<int>(i));
+    return 0;
+}
+
+int LedZellenZeichnenPr(int led) {
+    if (!ledGueltig(led)) return 0;
+    const LedDaten& ld = LedTabelle[led];
+    if (ld.ersteZelle < 0 || static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size()) return 0;
+    drawdetail::EigeneZeichnung zeichnung(true);
+    if (!zeichnung.ok()) {
+        zeichnenAuftragEinreihen(ObjektTypLed, led, 1);
+        return 0;
+    }
+    for (int32_t i = 0; i < ld.zellenAnzahl; ++i) {
+        const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
+        if (pos >= LedZellenListe.size()) break;
+        const LedZelleDaten& c = LedZellenListe[pos];
+        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.farbeAus, c.farbeEin, 0);
+    }
+    return 0;
+}

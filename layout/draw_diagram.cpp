@@ -1,0 +1,239 @@
+#include "layout/draw_diagram.h"
+
+#include <algorithm>
+
+#include "layout/calls_ahead.h"
+#include "layout/draw_settings.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "platform/image.h"
+
+thread_local int ZeichenDc = 0;
+std::deque<ZeichnenAuftragDaten> ZeichnenAuftragListe;
+std::mutex ZeichnenAuftragMutex;
+ZeichnenHooks zeichnenHooks;
+
+namespace {
+thread_local bool ganzesBild = false;
+
+// Sets the thread's whole-pass mark for the duration of the pass.
+struct GanzesBildMarke {
+    bool vorher;
+    GanzesBildMarke() : vorher(ganzesBild) { ganzesBild = true; }
+    ~GanzesBildMarke() { ganzesBild = vorher; }
+};
+
+// Opens a pass on image 1 for the whole diagram. The other thread holds the image only for
+// one object's drawing, so a short bounded wait is enough; the window thread never waits
+// long for the worker.
+bool bildOeffnen() {
+    for (int versuch = 0; versuch < 200; ++versuch) {
+        if (plat::startDrawing(kGleisbildBild)) return true;
+        if (!plat::imageExists(kGleisbildBild)) return false;
+        plat::sleepMs(1);
+    }
+    return false;
+}
+}  // namespace
+
+namespace drawdetail {
+
+EigeneZeichnung::EigeneZeichnung(bool eigen) : eigen_(eigen), ok_(true), vorher_(ZeichenDc) {
+    if (!eigen_) return;
+    ok_ = plat::startDrawing(kGleisbildBild);
+    if (ok_) ZeichenDc = kGleisbildBild;
+}
+
+EigeneZeichnung::~EigeneZeichnung() {
+    if (eigen_ && ok_) {
+        plat::stopDrawing();
+        ZeichenDc = vorher_;
+    }
+}
+
+int busWert(int bus, int adresse) {
+    return layoutBusValue(bus, adresse) & 0xFF;
+}
+
+bool imGanzenBild() { return ganzesBild; }
+
+}  // namespace drawdetail
+
+// ---- queue --------------------------------------------------------------------------------
+
+void zeichnenAuftragEinreihen(int art, int nummer, int32_t w1, int32_t w2, int32_t w3) {
+    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+    ZeichnenAuftragListe.push_back({static_cast<int16_t>(art), static_cast<int16_t>(nummer), w1, w2, w3});
+}
+
+size_t zeichnenAuftragAnzahl() {
+    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+    return ZeichnenAuftragListe.size();
+}
+
+void zeichnenAuftragListeLeeren() {
+    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+    ZeichnenAuftragListe.clear();
+}
+
+int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
+    switch (a.art) {
+        case 0:
+            if (a.wert1 == 1)
+                BildNeuZeichnenPr();
+            else
+                BildZeichnenPr();
+            break;
+        case ObjektTypBlock: BlockZeichnenPr(a.nummer, a.wert1, a.wert2); break;
+        case ObjektTypWeiche: WeichenZeichnenEinzelnPr(a.nummer, a.wert1, a.wert2, a.wert3); break;
+        case ObjektTypSignal: SignalZeichnenEinzelnPr(a.nummer, 1); break;
+        case ObjektTypTaster: TasterZeichnenEinzelnPr(a.nummer, a.wert1); break;
+        case ObjektTypLed:
+            if (a.wert1 == 1)
+                LedZellenZeichnenPr(a.nummer);
+            else
+                LedZeichnenPr(a.nummer, a.wert2, 0);
+            break;
+        case ObjektTypVAnzeige:
+            if (a.nummer >= 1 && a.nummer <= kVAnzeigeMax) {
+                const std::string text = VAnzeigeTabelle[a.nummer].arbeitsTexte[2];
+                const int z = a.wert1;
+                if (z >= 0 && z < static_cast<int>(VAnzeigeZellenListe.size())) {
+                    const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[z];
+                    VAnzeigeTextZeichnenPr(a.nummer, 1, c.x, c.y, text, c.breite, c.hoehe, 0, z);
+                }
+            }
+            break;
+        case ObjektTypDrehscheibe: DrehscheibeAnzeigeZeichnenPr(a.nummer, a.wert1, 1, a.wert2); break;
+        default: break;
+    }
+    return 0;
+}
+
+bool zeichnenAuftragAusfuehren() {
+    ZeichnenAuftragDaten a;
+    {
+        std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+        if (ZeichnenAuftragListe.empty()) return false;
+        a = ZeichnenAuftragListe.front();
+        ZeichnenAuftragListe.pop_front();
+    }
+    plat::sleepMs(2);
+    ZeichnenAuftragAusfuehrenPr(a);
+    return true;
+}
+
+// ---- lines --------------------------------------------------------------------------------
+
+int BildLinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe) {
+    if (ZeichenDc == 0) return 0;
+    plat::line(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu, static_cast<int8_t>(breite & 0xFF));
+    return 0;
+}
+
+int LinieXYZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t farbe) {
+    if (ZeichenDc == 0) return 0;
+    plat::lineXY(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu);
+    return 0;
+}
+
+// ---- fonts --------------------------------------------------------------------------------
+
+void GleisbildSchriftenLadenPr() {
+    struct F {
+        int nr;
+        const char* face;
+        int size;
+    };
+    static const F fonts[] = {{1, "times new roman", 8}, {2, "Arial", 9}, {4, "Arial", 7}, {5, "Arial", 10},
+                              {7, "Courier New", 10}};
+    for (const F& f : fonts)
+        if (!plat::fontExists(f.nr)) plat::loadFont(f.nr, f.face, f.size);
+}
+
+// ---- the whole pass -----------------------------------------------------------------------
+
+namespace {
+
+void bloeckeImGanzenBild() {
+    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= n; ++b) {
+        BlockDaten& bd = BlockTabelle[b];
+        if (bd.segmentAnzahl < 1) continue;
+        if (bd.adresse == 0) {
+            BlockZeichnenPr(b, FarbTabelle[ColBlockNoAddress], 0);
+            continue;
+        }
+        const int bit = bd.bit;
+        const bool belegt =
+            bit >= 1 && bit <= 8 && (drawdetail::busWert(bd.bus, bd.adresse) & (1 << (bit - 1))) != 0;
+        if (belegt) {
+            if (bd.zustand == BlockZustandFrei)
+                bd.zustand = BlockZustandBelegt;
+            else if (bd.zustand == BlockZustandAngefordert)
+                bd.zustand = BlockZustandAngefBelegt;
+            BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 0);
+            BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 0);
+        } else if (bd.zustand == BlockZustandAngefordert || bd.zustand == BlockZustandAngefBelegt) {
+            BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 0);
+            BlockZeichnenPr(b, FarbTabelle[ColBlockRequested], 0);
+        } else {
+            BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 0);
+        }
+    }
+    // The block drawer leaves the separation points to the pass, which draws them once over
+    // all blocks: the same pixels as redrawing them after every block.
+    TrennstellenZeichnenPr();
+}
+
+}  // namespace
+
+int BildZeichnenPr() {
+    if (!plat::imageExists(kGleisbildBild)) return 0;
+    GleisbildSchriftenLadenPr();
+    SignalBilderAnlegenPr();
+    if (!bildOeffnen()) {
+        // The other thread kept the image: the worker draws the whole diagram later.
+        zeichnenAuftragEinreihen(0, 0);
+        return 0;
+    }
+    GanzesBildMarke marke;
+    const int vorher = ZeichenDc;
+    ZeichenDc = kGleisbildBild;
+    SymboleZeichnenPr();
+    bloeckeImGanzenBild();
+    VAnzeigenZeichnenPr();
+    ZeichenDc = vorher;
+    plat::stopDrawing();
+
+    TexteZeichnenPr();
+
+    if (!bildOeffnen()) {
+        zeichnenAuftragEinreihen(0, 0);
+        return 0;
+    }
+    ZeichenDc = kGleisbildBild;
+    SchrankenZeichnenPr();
+    SignaleZeichnenPr();
+    DrehscheibenZeichnenPr();
+    TasterZeichnenPr();
+    LedsZeichnenPr();
+    WeichenZeichenPr();
+    ZeichenDc = vorher;
+    // Closing the pass reports its changed rectangle; the view repaints it.
+    plat::stopDrawing();
+    return 0;
+}
+
+int BildNeuZeichnenPr() {
+    if (!plat::imageExists(kGleisbildBild)) return 0;
+    if (!bildOeffnen()) {
+        zeichnenAuftragEinreihen(0, 0, 1);
+        return 0;
+    }
+    plat::box(0, 0, plat::drawingWidth(), plat::drawingHeight(), diagramColour(ColBackground));
+    plat::stopDrawing();
+    return BildZeichnenPr();
+}

@@ -1,0 +1,154 @@
+// Drawing the track diagram into image 1: the whole diagram in one pass and single objects
+// whenever their state changes, from whichever thread changed them. The drawers draw only
+// through the platform's image layer (numbered images, passes, primitives), never through
+// widgets, so they run offscreen; the view repaints the rectangle a pass changed through the
+// image layer's change hook.
+//
+// Protocol of a single-object drawer with "own drawing" on: it opens a pass on image 1; when
+// the other thread holds the image, it appends its request to ZeichnenAuftragListe and
+// returns; the worker runs one queued request per cycle (zeichnenAuftragAusfuehren). With own
+// drawing off it draws into the pass its caller has open. Every pass a drawer opens is closed
+// on every path.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+constexpr int kGleisbildBild = 1;  // image number of the diagram
+
+// The calling thread's open drawing on image 1: the image number, 0 when none. Each thread
+// has its own (each runs its own pass).
+extern thread_local int ZeichenDc;
+
+// A redraw request whose drawing found the image busy. Kinds: the object kinds of the drawers
+// (1 block, 4 turnout, 7 signal, 9 push button, 12 LED, 17 display, 23 turntable) and 0 for a
+// whole pass that could not start.
+struct ZeichnenAuftragDaten {
+    int16_t art = 0;
+    int16_t nummer = 0;
+    int32_t wert1 = 0, wert2 = 0, wert3 = 0;
+};
+// Appended by both threads, drained by the worker; guarded by ZeichnenAuftragMutex.
+extern std::deque<ZeichnenAuftragDaten> ZeichnenAuftragListe;
+extern std::mutex ZeichnenAuftragMutex;
+
+void zeichnenAuftragEinreihen(int art, int nummer, int32_t w1 = 0, int32_t w2 = 0, int32_t w3 = 0);
+size_t zeichnenAuftragAnzahl();
+void zeichnenAuftragListeLeeren();
+// Runs one request: calls the drawer of its kind with the stored arguments (the drawer runs
+// the protocol again, so a request that still finds the image busy is queued anew). Returns 0.
+int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& auftrag);
+// The worker's redraw step: takes the oldest request, waits 2 ms and runs it. False when
+// the list was empty.
+bool zeichnenAuftragAusfuehren();
+
+// What the drawers hand to the program around them. Unset hooks do nothing.
+struct ZeichnenHooks {
+    // FensterMeldung (1166) to the main window: sub-code and value (31 after a block drawing).
+    std::function<void(int subCode, int64_t value)> fensterMeldung;
+    // Report "J" of a signal without an address of its own (aspect). The hook sends it only
+    // while the desk is connected to the server.
+    std::function<void(int signal, int aspect)> signalMelden;
+    // Report "L" of a changed LED state.
+    std::function<void(int led, int state)> ledMelden;
+    // Message 169 of a changed display text.
+    std::function<void(int display, const std::string& text)> anzeigeMelden;
+};
+extern ZeichnenHooks zeichnenHooks;
+
+constexpr int FensterMeldungBlockInfo = 31;
+
+// ---- the whole diagram ------------------------------------------------------------------
+// Draws the whole diagram over image 1 (changing the states of occupied blocks). Returns 0.
+int BildZeichnenPr();
+// Clears image 1 to "Hintergrund", then BildZeichnenPr. Returns 0.
+int BildNeuZeichnenPr();
+// Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
+void GleisbildSchriftenLadenPr();
+// Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
+void SignalBilderAnlegenPr();
+
+// ---- lines ------------------------------------------------------------------------------
+// A pen line on the open drawing; only the low 8 bits of the width count (signed).
+int BildLinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe);
+// A one-pixel line including both ends; the width has no effect.
+int LinieXYZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe);
+
+// ---- blocks -----------------------------------------------------------------------------
+int BlockZeichnenPr(int block, int32_t colour, int ownDrawing);
+int BloeckeZeichnenPr();
+int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus);
+int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText, int modus,
+                          int block);
+// `pfeilWert` is the arrow position's own value (the list element the caller stands on).
+int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert = 0);
+int TrennstellenZeichnenPr();
+
+// ---- turnouts ---------------------------------------------------------------------------
+int WeichenZeichenPr();
+int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured);
+int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int weiche);
+
+// ---- signals ----------------------------------------------------------------------------
+int SignaleZeichnenPr();
+int SignalZeichnenEinzelnPr(int signal, int ownDrawing);
+int SignalSymbolZeichnenPr(int art, int bild, int x, int y, int richtung, int unbenutzt, int adresse, int invertiert);
+
+// ---- push buttons and LEDs --------------------------------------------------------------
+int TasterZeichnenPr();
+int TasterZeichnenEinzelnPr(int button, int ownDrawing);
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse, int haltezeit,
+                           int taster);
+int LedsZeichnenPr();
+// The LED's first cell with its label (own drawing off) and the report of a changed state.
+// The third argument is not read.
+int LedZeichnenPr(int led, int ownDrawing, int unused);
+// The same for the cell at position `zelle` of LedZellenListe (the whole pass walks the cells).
+int drawLedCell(int led, int ownDrawing, int zelle);
+int LedZellenZeichnenPr(int led);
+int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int rahmen);
+
+// ---- displays, turntables, barriers, texts, symbols -------------------------------------
+int VAnzeigenZeichnenPr();
+// One display cell; `zelle` is its position in VAnzeigeZellenListe.
+int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle);
+int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe, int32_t hinterFarbe,
+                         int breite, int hoehe);
+int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite, int hoehe,
+                           int unbenutzt, int zelle);
+// The display-text dialog's confirmation: number field, name field, text field.
+int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, const std::string& text);
+int DrehscheibenZeichnenPr();
+int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int32_t textFarbe);
+int SchrankenZeichnenPr();
+int SchrankenBalkenZeichnenPr(int x, int y, int laenge, int abstand, int ausrichtung, int dicke, int weiss);
+int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbArt, int hervorheben, int font);
+int TexteZeichnenPr();
+int SymboleZeichnenPr();
+int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t farbe, int form, int clip);
+
+// ---- shared helpers of the drawers (draw_diagram.cpp) -------------------------------------
+namespace drawdetail {
+// Opens a drawing on image 1 for an "own drawing" drawer and closes it on every path; the
+// previous ZeichenDc of the thread comes back on close.
+class EigeneZeichnung {
+public:
+    explicit EigeneZeichnung(bool eigen);
+    ~EigeneZeichnung();
+    EigeneZeichnung(const EigeneZeichnung&) = delete;
+    EigeneZeichnung& operator=(const EigeneZeichnung&) = delete;
+    // False when own drawing was asked and the image is busy or missing.
+    bool ok() const { return ok_; }
+
+private:
+    bool eigen_;
+    bool ok_;
+    int vorher_;
+};
+// Bus image value (0..255) at bus 0..8, address 0..128; 0 outside.
+int busWert(int bus, int adresse);
+// True while the calling thread runs the whole pass (drawers skip work the pass does once).
+bool imGanzenBild();
+}  // namespace drawdetail

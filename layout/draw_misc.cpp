@@ -1,0 +1,397 @@
+// Displays, turntables, barriers, object labels, the diagram's free texts and its graphic
+// symbols.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/fonts.h"
+#include "platform/image.h"
+
+namespace {
+
+uint32_t farbe24(int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFFu; }
+
+// Free text labels get fonts of their own, one per label, in a range no other font of the
+// programs uses.
+constexpr int kTextFontBasis = 10000;
+
+// Colour and font of the object labels carry over between calls, as kinds that set neither
+// keep what the previous call left.
+thread_local uint32_t labelFarbe = 0;
+thread_local int labelFont = 4;
+thread_local uint32_t textLabelFarbe = 0;  // colour of the free text label drawn last
+
+void zellenRelief(int X, int Y, int W, int H) {
+    const uint32_t grau = 0x808080, hell = 0xF0F0F0, dunkel = 0xA0A0A0;
+    plat::lineXY(X, Y, X + W, Y, grau);
+    plat::lineXY(X, Y, X, Y + H, grau);
+    plat::lineXY(X, Y + H + 1, X + W, Y + H + 1, hell);
+    plat::lineXY(X - 1, Y + H + 2, X + W + 1, Y + H + 2, hell);
+    plat::lineXY(X + W, Y + H, X + W, Y, hell);
+    plat::lineXY(X + W + 1, Y + H + 1, X + W + 1, Y - 1, hell);
+    plat::lineXY(X - 1, Y - 1, X + W, Y - 1, dunkel);
+    plat::lineXY(X - 1, Y - 1, X - 1, Y + H, dunkel);
+}
+
+// Pads `text` with blanks / cuts it to the cell width as the display cells show it.
+std::string zellenTextEinpassen(std::string text, int font, int breite) {
+    auto w = [&](const std::string& t) { return plat::textWidth(font, t); };
+    auto letztesWeg = [](std::string& t) {
+        size_t n = t.size() - 1;
+        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+        t.erase(n);
+    };
+    const int bis = breite <= 0 ? 64 : breite - 1;
+    const int maxBreite = breite <= 0 ? 65 : breite - 1;
+    // Bounded loops: a font that measures nothing must not run them forever.
+    for (int i = 0; i < 400 && (breite <= 0 ? w(text) <= bis : w(text) < bis); ++i) text += ' ';
+    while (!text.empty() && w(text) > maxBreite) letztesWeg(text);
+    return text;
+}
+
+bool anzeigeGueltig(int a) { return a >= 1 && a <= kVAnzeigeMax && a < static_cast<int>(VAnzeigeTabelle.size()); }
+
+}  // namespace
+
+// ---- object labels and free texts ---------------------------------------------------------
+
+int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbArt, int hervorheben, int font) {
+    if (ZeichenDc == 0) return 0;
+    switch (farbArt) {
+        case 1: labelFarbe = plat::rgb(255, 0, 0), labelFont = 1; break;
+        case 4: labelFarbe = hervorheben ? plat::rgb(180, 0, 0) : 0, labelFont = 4; break;
+        case 7: labelFarbe = hervorheben ? plat::rgb(200, 0, 200) : 0, labelFont = 4; break;
+        case 9:
+        case 12: labelFarbe = 0, labelFont = 4; break;
+        case 14:
+            labelFarbe = textLabelFarbe;
+            if (plat::fontExists(font)) labelFont = font;
+            break;
+        case 15: labelFarbe = farbe24(TextFarbe); break;
+        case 23: labelFarbe = 0, labelFont = 1; break;
+        default: break;
+    }
+    switch (layout) {
+        case 4: plat::text(x, y, text, labelFont, labelFarbe); break;
+        case 3:
+        case 1: {
+            int n = 0, yy = y, xx = x;
+            for (size_t i = 0; i < text.size();) {
+                size_t len = 1;
+                while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+                if (layout == 1 && n >= 6) break;
+                plat::text(xx, yy, text.substr(i, len), labelFont, labelFarbe);
+                if (layout == 3) {
+                    yy += 9;
+                } else {
+                    xx += 4;
+                    yy += 4;
+                }
+                i += len;
+                ++n;
+            }
+            break;
+        }
+        default: break;
+    }
+    return 0;
+}
+
+int TexteZeichnenPr() {
+    if (TextListe.empty()) return 0;
+    // Fonts are loaded again only where a label's face, size or style changed.
+    struct Geladen {
+        std::string schrift;
+        int groesse = -1;
+        int stil = -1;
+        bool ok = false;
+    };
+    static std::vector<Geladen> geladen;
+    static std::mutex m;
+    std::vector<bool> ok(TextListe.size(), false);
+    {
+        std::lock_guard<std::mutex> g(m);
+        if (geladen.size() < TextListe.size()) geladen.resize(TextListe.size());
+        for (size_t i = 0; i < TextListe.size(); ++i) {
+            const TextDaten& t = TextListe[i];
+            const int groesse = static_cast<int>(std::lround(std::clamp(t.groesse, -1000.0f, 1000.0f)));
+            Geladen& l = geladen[i];
+            const int nr = kTextFontBasis + static_cast<int>(i);
+            if (l.schrift != t.schrift || l.groesse != groesse || l.stil != t.stil || !plat::fontExists(nr)) {
+                l.ok = plat::loadFont(nr, t.schrift, groesse, t.stil);
+                l.schrift = t.schrift, l.groesse = groesse, l.stil = t.stil;
+            }
+            ok[i] = l.ok;
+        }
+    }
+    drawdetail::EigeneZeichnung zeichnung(true);
+    if (!zeichnung.ok()) return 0;
+    for (size_t i = 0; i < TextListe.size(); ++i) {
+        if (!ok[i]) continue;
+        const TextDaten& t = TextListe[i];
+        textLabelFarbe = farbe24(t.farbe);
+        plat::text(t.x, t.y, t.text, kTextFontBasis + static_cast<int>(i), textLabelFarbe);
+    }
+    return 0;
+}
+
+// ---- graphic symbols ------------------------------------------------------------------------
+
+int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t farbe, int form, int) {
+    if (ZeichenDc == 0) return 0;
+    const int w = breite, h = hoehe;
+    const uint32_t c = farbe24(farbe);
+    auto L = [&](int x1, int y1, int x2, int y2) { BildLinieZeichnenPr(x1, y1, x2, y2, dicke, c); };
+    // Shapes 30..37 (and their first three lines as 50..57).
+    auto winkel = [&](int f, int anzahl) {
+        struct S {
+            int a[5][4];
+        };
+        const S s[8] = {
+            {{{x, y, x + w, y}, {x, y, x - 5, y + 5}, {x + w, y, x + w + 5, y + 5}, {x - 5, y + 5, x - 5, y + h + 10},
+              {x + w + 5, y + 5, x + w + 5, y + h + 10}}},
+            {{{x, y, x + w, y - w}, {x, y, x, y + 8}, {x + w, y - w, x + w + 8, y - w}, {x, y + 8, x + h + 10, y + h + 18},
+              {x + w + 8, y - w, x + w + h + 18, y - w + h + 10}}},
+            {{{x, y, x, y - h - 5}, {x, y, x + 5, y + 5}, {x, y - h - 5, x + 5, y - h - 10}, {x + 5, y + 5, x + w + 10, y + 5},
+              {x + 5, y - h - 10, x + w + 10, y - h - 10}}},
+            {{{x, y, x - w, y - w}, {x, y, x + 8, y}, {x - w, y - w, x - w, y - w - 8}, {x + 8, y, x + h + 18, y - h - 10},
+              {x - w, y - w - 8, x - w + h + 10, y - w - h - 18}}},
+            {{{x, y, x + w, y}, {x, y, x - 5, y - 5}, {x + w, y, x + w + 5, y - 5}, {x - 5, y - 5, x - 5, y - h - 10},
+              {x + w + 5, y - 5, x + w + 5, y - h - 10}}},
+            {{{x, y, x - w, y + w}, {x, y, x, y - 8}, {x - w, y + w, x - w - 8, y + w}, {x, y - 8, x - h - 10, y - h - 18},
+              {x - w - 8, y + w, x - w - h - 18, y + w - h - 10}}},
+            {{{x, y, x, y - h - 5}, {x, y, x - 5, y + 5}, {x, y - h - 5, x - 5, y - h - 10}, {x - 5, y + 5, x - w - 5, y + 5},
+              {x - 5, y - h - 10, x - w - 5, y - h - 10}}},
+            {{{x, y, x + w, y + w}, {x, y, x - 8, y}, {x + w, y + w, x + w, y + w + 8}, {x - 8, y, x - h - 18, y + h + 10},
+              {x + w, y + w + 8, x + w - h - 10, y + w + h + 18}}},
+        };
+        for (int i = 0; i < anzahl; ++i) L(s[f].a[i][0], s[f].a[i][1], s[f].a[i][2], s[f].a[i][3]);
+    };
+    const int t = std::clamp(dicke, 0, 100);
+    switch (form) {
+        case 0: L(x, y, x + w, y + h); break;
+        case 1:
+            for (int i = 0; i <= t; ++i) plat::boxOutline(x + i, y + i, w - 2 * i, h - 2 * i, c);
+            break;
+        case 2:
+            for (int i = 0; i <= t; ++i) plat::circleOutline(x, y, w - i, c);
+            break;
+        case 10: plat::box(x, y, w, h, c); break;
+        case 20: plat::circle(x, y, w, c); break;
+        default:
+            if (form >= 30 && form <= 37) winkel(form - 30, 5);
+            if (form >= 50 && form <= 57) winkel(form - 50, 3);
+            break;
+    }
+    return 0;
+}
+
+int SymboleZeichnenPr() {
+    for (const SymbolDaten& s : SymbolListe) SymbolZeichnenPr(s.x, s.y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 0);
+    return 0;
+}
+
+// ---- displays -------------------------------------------------------------------------------
+
+int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe, int32_t hinterFarbe,
+                         int breite, int hoehe) {
+    if (text.empty()) return 0;
+    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    if (!zeichnung.ok() || ZeichenDc == 0) return 0;
+    int font = 4;
+    if (hoehe > 15) {
+        x += 1;
+        if (hoehe >= 20)
+            font = 5, y += 2;
+        else
+            font = 2, y += 1;
+    }
+    const std::string t = zellenTextEinpassen(text, font, breite);
+    plat::text(x + 1, y + 1, t, font, farbe24(textFarbe), farbe24(hinterFarbe), false);
+    return 0;
+}
+
+int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle) {
+    if (ZeichenDc == 0 || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size()) return 0;
+    const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[zelle];
+    if (!sichtbar) {
+        plat::box(c.x, c.y, c.breite, c.hoehe, 0);
+        return 0;
+    }
+    plat::box(c.x, c.y, c.breite, c.hoehe, farbe24(c.farbe1));
+    zellenRelief(c.x, c.y, c.breite, c.hoehe);
+    const std::string text = anzeigeGueltig(anzeige) ? VAnzeigeTabelle[anzeige].zweiterText : std::string();
+    ZellenTextZeichnenPr(0, c.x, c.y, text, c.farbe3, c.farbe1, c.breite, c.hoehe);
+    if (c.bezX >= 1 && c.bezY >= 1) {
+        std::string name = anzeigeGueltig(anzeige) ? VAnzeigeTabelle[anzeige].name : std::string();
+        if (name.empty()) name = std::to_string(anzeige);
+        plat::text(c.bezX + 1, c.bezY + 1, name, 4, farbe24(c.farbe2));
+    }
+    return 0;
+}
+
+int VAnzeigenZeichnenPr() {
+    for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
+        VAnzeigeZelleZeichnenPr(VAnzeigeZellenListe[i].anzeige, 1, static_cast<int>(i));
+    return 0;
+}
+
+int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite, int hoehe,
+                           int, int zelle) {
+    if (!anzeigeGueltig(anzeige) || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size()) return 0;
+    VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
+    {
+        drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+        if (!zeichnung.ok()) {
+            // The worker writes the text later; the text waits in the display's third working text.
+            a.arbeitsTexte[2] = text;
+            zeichnenAuftragEinreihen(ObjektTypVAnzeige, anzeige, zelle);
+            return 0;
+        }
+        ZellenTextZeichnenPr(0, x, y, text, VAnzeigeZellenListe[zelle].farbe3, FarbTabelle[ColBackground], breite, hoehe);
+    }
+    if (text != a.arbeitsTexte[0]) {
+        if (zeichnenHooks.anzeigeMelden) zeichnenHooks.anzeigeMelden(anzeige, text);
+        a.arbeitsTexte[0] = text;
+        a.arbeitsTexte[1] = text;
+    }
+    return 0;
+}
+
+int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, const std::string& text) {
+    long long n = 0;
+    size_t i = 0;
+    while (i < nummer.size() && nummer[i] == ' ') ++i;
+    for (; i < nummer.size() && nummer[i] >= '0' && nummer[i] <= '9' && n < 100000; ++i) n = n * 10 + (nummer[i] - '0');
+    int gefunden = 0;
+    if (n >= 1 && n <= kVAnzeigeMax && VAnzeigeTabelle[n].zellenAnzahl > 0 && VAnzeigeTabelle[n].ersteZelle >= 0)
+        gefunden = static_cast<int>(n);
+    else if (!name.empty())
+        for (int k = 1; k <= kVAnzeigeMax && !gefunden; ++k)
+            if (VAnzeigeTabelle[k].name == name) gefunden = k;
+    if (!gefunden) return 0;
+    VAnzeigeDaten& a = VAnzeigeTabelle[gefunden];
+    a.zweiterText = text;
+    for (int32_t k = 0; k < a.zellenAnzahl; ++k) {
+        const int z = a.ersteZelle + k;
+        if (z < 0 || static_cast<size_t>(z) >= VAnzeigeZellenListe.size()) break;
+        const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[z];
+        VAnzeigeTextZeichnenPr(gefunden, 1, c.x, c.y, text, c.breite, c.hoehe, 10, z);
+    }
+    return 0;
+}
+
+// ---- turntables -------------------------------------------------------------------------------
+
+int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int32_t textFarbe) {
+    if (drehscheibe < 1 || drehscheibe > kDrehscheibeMax) return 0;
+    if (ownDrawing && !plat::imageExists(kGleisbildBild)) return 0;
+    const DrehscheibeDaten& d = DrehscheibeTabelle[drehscheibe];
+    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    if (!zeichnung.ok()) {
+        zeichnenAuftragEinreihen(ObjektTypDrehscheibe, drehscheibe, code, textFarbe);
+        return 0;
+    }
+    if (ZeichenDc == 0) return 0;
+    const int x = d.mitteX, y = d.mitteY;
+    plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
+    auto zwei = [](int v) {
+        std::string s = std::to_string(v);
+        return s.size() < 2 ? "0" + s : s;
+    };
+    std::string text;
+    int tx;
+    if (code == 100)
+        text = "man", tx = x - 19;
+    else if (code == 101)
+        text = "m180", tx = x - 23;
+    else if (code > 48)
+        text = std::to_string(d.bus) + ":" + zwei(d.adresse), tx = x - 24;
+    else
+        text = zwei(code), tx = x - 15;
+    plat::text(tx, y - 19, text, 7, farbe24(textFarbe), 0xFFFFFF, true);
+    return 0;
+}
+
+int DrehscheibenZeichnenPr() {
+    if (ZeichenDc == 0) return 0;
+    for (int n = 1; n <= kDrehscheibeMax; ++n) {
+        const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        if (d.mitteX < 1) continue;
+        const int x = d.mitteX, y = d.mitteY;
+        const int r = std::clamp<int>(d.zeichenWert1, 0, 2000);
+        plat::circle(x, y, r, farbe24(d.zeichenWert2));
+        plat::circleOutline(x, y, r, 0);
+        plat::text(x - 28, y + 20, "?", 1, 0xFFFFFF);
+        plat::text(x - 10, y + 17, "go", 1, 0xFFFFFF);
+        plat::text(x + 28, y - 28, "+", 1, 0xFFFFFF);
+        plat::text(x + 28, y - 13, "-", 1, 0xFFFFFF);
+        if (d.zeichenWert3 >= 1) plat::text(d.zeichenWert3, d.zeichenWert4, "DS " + std::to_string(n), 1, 0);
+        plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
+        zellenRelief(x - 28, y - 21, 40, 16);
+        for (int j = 0; j <= 22; ++j) {
+            const double a = j / 7.0;
+            plat::plot(x + 21 + static_cast<int>(std::lround(7 * std::cos(a))),
+                       y + 23 + static_cast<int>(std::lround(7 * std::sin(a))), 0xFFFFFF);
+        }
+        plat::lineXY(x + 29, y + 23, x + 29, y + 29, 0xFFFFFF);
+        plat::lineXY(x + 24, y + 25, x + 29, y + 23, 0xFFFFFF);
+        DrehscheibeAnzeigeZeichnenPr(n, 48, 0, 0x0000FF);
+    }
+    return 0;
+}
+
+// ---- barriers ---------------------------------------------------------------------------------
+
+int SchrankenBalkenZeichnenPr(int x, int y, int laenge, int abstand, int ausrichtung, int dicke, int weiss) {
+    if (ZeichenDc == 0 || ausrichtung < 1 || ausrichtung > 4) return 0;
+    const int g = laenge / 5;
+    const uint32_t K = weiss ? 0xFFFFFF : 0x0000FF;
+    const uint32_t stuecke[5] = {K, 0xFFFFFF, K, 0xFFFFFF, K};
+    const int k = g <= 3 ? g : g - 2;
+    const int n = std::clamp(dicke, 0, 200);
+    for (int baum = 0; baum < 2; ++baum) {
+        for (int i = 0; i < n; ++i) {
+            for (int p = 0; p < 5; ++p) {
+                const uint32_t c = stuecke[p];
+                switch (ausrichtung) {
+                    case 1: {
+                        const int yy = y + i + baum * abstand;
+                        plat::line(x + p * g, yy, x + (p + 1) * g, yy, c);
+                        break;
+                    }
+                    case 3: {
+                        const int xx = x + i + baum * abstand;
+                        plat::line(xx, y + p * g, xx, y + (p + 1) * g, c);
+                        break;
+                    }
+                    default: {
+                        const int s = ausrichtung == 2 ? -1 : 1;
+                        const int xx = x + i + baum * abstand;
+                        plat::line(xx + p * k, y + s * p * k, xx + (p + 1) * k, y + s * (p + 1) * k, c);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int SchrankenZeichnenPr() {
+    for (int n = 1; n <= kSchrankeMax && n < static_cast<int>(SchrankeTabelle.size()); ++n) {
+        const SchrankeDaten& s = SchrankeTabelle[n];
+        for (int32_t i = 0; i < s.elementAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(s.erstesElement) + i;
+            if (s.erstesElement < 0 || pos >= SchrankeZellenListe.size()) break;
+            const SchrankeZelleDaten& e = SchrankeZellenListe[pos];
+            SchrankenBalkenZeichnenPr(e.x, e.y, e.wert4, e.wert5, e.wert3, e.wert6, 0);
+        }
+    }
+    return 0;
+}

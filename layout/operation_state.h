@@ -1,0 +1,95 @@
+// Operating state that the layout files read and write although the operation owns it:
+// timers, counters, flags, sequences, the subroutine stack, the model clock, the command
+// station's loco slots and the loco list.
+// The bus image (BusAbbild, desk/worker.h) and the bus assignment (BusZuordnungTabelle,
+// desk/shared/shared_preferences.h) belong to the desk: layout code reads them through
+// layoutBusValue() and layoutHooks.busInUse (layout/calls_ahead.h). The desk's start
+// creates these tables at their fixed sizes; the state files and the readers fill them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TimerDaten {
+    int32_t faelligkeit = 0;  // due time, ms of the program's counter
+    int16_t zustand = 0;
+    int16_t sequenz = 0;  // owner sequence
+    int16_t anzeige = 0;  // linked display
+};
+
+struct SequenzDaten {
+    int16_t naechsteAktion = 0;
+    std::string lokName;
+    std::string getauschteLok;  // exchanged loco name
+    int8_t warteZustand = 0;
+    uint8_t slot = 0;
+    int32_t slotZeit = 0;
+    int8_t slotAusstehend = 0;
+};
+
+struct UnterprogrammDaten {
+    int32_t sequenz = 0;
+    int32_t aktion = 0;
+};
+
+struct ModelluhrDaten {
+    int32_t faktor = 1;            // speed factor
+    int32_t naechsterSchritt = 0;  // ms of the program's counter
+    int32_t stunden = 0, minuten = 0, sekunden = 0;
+    int8_t laeuft = 0;
+    int8_t anzeige = 0;
+};
+
+struct KcuSlotDaten {
+    std::string lokName;
+    int16_t lok = 255;  // 255 = slot free
+    uint8_t zustand[3] = {0, 0, 0};
+    uint8_t weiteres = 0;
+};
+
+struct LokDaten {
+    std::string name;
+    int16_t adresse = 0;  // SX address
+    uint8_t format = 0;
+    uint8_t elektrischeKupplung = 0;
+    uint8_t orientierung = 0;
+    std::string soundDatei;
+    int32_t laufzeit = 0;
+    int32_t laufStart = 0;
+};
+
+// The loaded timetable, as far as the layout files touch it.
+struct FahrplanAktionDaten {
+    int16_t sequenz = 0;
+    int16_t aktion = 0;
+    int16_t kommando = 0;
+    std::string parameterWert2;  // field 9 of the timetable line
+};
+
+constexpr int kTimerGroesse = 256;    // timers 1..255
+constexpr int kZaehlerGroesse = 256;  // counters 1..255
+constexpr int kFlaggeGroesse = 256;   // flags 1..255
+constexpr int kSequenzGroesse = 100;  // sequences 1..99
+constexpr int kKcuSlots = 32;         // slots 0..31
+
+extern std::vector<TimerDaten> TimerTabelle;
+extern std::vector<int32_t> ZaehlerTabelle;
+extern std::vector<int32_t> FlaggeTabelle;
+extern std::vector<SequenzDaten> SequenzTabelle;
+extern std::vector<UnterprogrammDaten> UnterprogrammListe;
+extern ModelluhrDaten Modelluhr;
+extern std::vector<KcuSlotDaten> KcuSlotTabelle;
+extern std::vector<KcuSlotDaten> KcuSlotListe;
+extern int8_t KcuVorhanden;
+extern std::vector<LokDaten> LokListe;
+extern int32_t LokListeAktuell;  // current element after LokSuchenPr, -1 = none
+extern std::vector<FahrplanAktionDaten> FahrplanAktionListe;
+
+// Looks a loco up by its name: 1 with LokListeAktuell set to it, else 0. With the report
+// flag set a miss is logged.
+int LokSuchenPr(const std::string& name, int melden);
+// Name of the loco on an SX address, else "Dec " and the address.
+std::string lokNameForAddress(int address);
+
+// Creates the operating-state tables anew at their fixed sizes.
+void createOperationStateTables();

@@ -1,0 +1,35 @@
+// Page layouts of the diagram: the image is a grid of screen-sized pages; seven layouts
+// from 2 x 2 to 5 x 5 pages. Scrolling moves the view through the view hooks
+// (layout/calls_ahead.h), so no widget code is linked here.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct SeitenLayoutDaten {
+    int32_t spalten = 0;
+    int32_t zeilen = 0;
+    int32_t breite = 0;  // pixels
+    int32_t hoehe = 0;
+};
+
+struct SeitenUrsprungDaten {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+extern SeitenLayoutDaten SeitenLayoutTabelle[8];  // layouts 1..7
+extern int16_t SeitenLayout;                      // current layout (the desk uses 7)
+extern int16_t SeitenAnzahl;
+extern std::vector<SeitenUrsprungDaten> SeitenListe;
+extern int32_t GleisbildScrollX;
+extern int32_t GleisbildScrollY;
+extern int32_t GleisbildScrollMaxX;
+extern int32_t GleisbildScrollMaxY;
+
+// Screen size used for a page: the primary screen capped at 1280 x 1024.
+extern int32_t SeitenBildschirmBreite;
+extern int32_t SeitenBildschirmHoehe;
+
+int SeitenLayoutBerechnenPr();
+void SeiteWechselnPr(int seite);
+void GleisbildScrollenPr(int taste, int schritt);

@@ -1,0 +1,277 @@
+#include "layout/route_reader.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layout/calls_ahead.h"
+#include "layout/diagram_reader.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+// `count` characters of a UTF-8 line from character `start` (0-based); columns count
+// characters as the file's single-byte code page does.
+std::string columns(const std::string& s, size_t start, size_t count) {
+    size_t i = 0, ch = 0;
+    while (i < s.size() && ch < start) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++ch;
+    }
+    const size_t from = i;
+    ch = 0;
+    while (i < s.size() && ch < count) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++ch;
+    }
+    return s.substr(from, i - from);
+}
+
+int32_t roundedMs(const std::string& text) {
+    const double v = plat::parseDoublePrefix(plat::trimBlanks(text));
+    if (!std::isfinite(v)) return 0;
+    const double ms = std::round(v * 1000.0);
+    if (ms > 2e9 || ms < -2e9) return 0;
+    return static_cast<int32_t>(ms);
+}
+
+int16_t kindOfElement(int code) {
+    switch (code % 1000) {
+        case 234:
+            return ObjektTypBlock;
+        case 235:
+            return ObjektTypWeiche;
+        case 236:
+            return ObjektTypSignal;
+        case 237:
+            return ObjektTypTaster;
+        case 238:
+            return ObjektTypFahrstrasse;
+        case 240:
+            return ObjektTypSound;
+        case 241:
+            return ObjektTypLok;
+        case 243:
+            return ObjektTypVAnzeige;
+        case 245:
+            return ObjektTypSxAdresse;
+        case 247:
+            return ObjektTypDrehscheibe;
+        case 248:
+            return ObjektTypLed;
+        case 249:
+            return ObjektTypSchranke;
+        case 255:
+            return ObjektTypPause;
+        default:
+            return ObjektTypKein;
+    }
+}
+
+std::string elementValue(int16_t kind, const std::string& value) {
+    const std::string up = plat::toUpperAscii(value);
+    switch (kind) {
+        case ObjektTypBlock:
+            return std::string();
+        case ObjektTypWeiche:
+            return up == "G" ? "0" : "1";
+        case ObjektTypSignal:
+            if (up == "HP0") return "0";
+            if (up == "HP1") return "1";
+            if (up == "HP2") return "2";
+            if (up == "SH1") return "3";
+            return std::string();
+        case ObjektTypTaster:
+        case ObjektTypLed:
+            return up == "AUS" ? "0" : "1";
+        case ObjektTypSchranke:
+            return up == "ZU" ? "0" : "1";
+        case ObjektTypFahrstrasse:
+            if (value == "frei") return "0";
+            if (value == "ange") return "1";
+            return std::string();
+        default:
+            return value;
+    }
+}
+
+bool requestsObject(int code) {
+    switch (code) {
+        case 1234:
+        case 1235:
+        case 1236:
+        case 1237:
+        case 1243:
+        case 1245:
+        case 1247:
+        case 1248:
+        case 1249:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const int16_t kStateKinds[9] = {ObjektTypBlock,  ObjektTypWeiche,    ObjektTypSignal,
+                                ObjektTypTaster, ObjektTypSxAdresse, ObjektTypLok,
+                                ObjektTypLed,    ObjektTypSchranke,  ObjektTypDrehscheibe};
+
+uint8_t stateOf(int16_t kind, const std::string& word) {
+    const std::string w = plat::toLowerAscii(word);
+    switch (kind) {
+        case ObjektTypBlock:
+            return w == "frei" ? 1 : w == "belegt" ? 2 : 0;
+        case ObjektTypWeiche: {
+            const std::string two = w.substr(0, 2);
+            return two == "ab" ? 1 : two == "ge" ? 2 : 0;
+        }
+        case ObjektTypSignal:
+            return w == "hp0" ? 1 : w == "hp1" ? 2 : w == "hp2" ? 3 : w == "sh1" ? 4 : 0;
+        case ObjektTypTaster:
+            return w == "aus" ? 1 : w == "ein" ? 2 : 0;
+        case ObjektTypLed:
+            return w == "aus" ? 1 : w == "an" ? 2 : 0;
+        case ObjektTypSchranke:
+            return w == "auf" ? 1 : w == "zu" ? 2 : 0;
+        case ObjektTypDrehscheibe:
+            return static_cast<uint8_t>(layoutNumber(word));
+        default:
+            return 0;
+    }
+}
+
+uint8_t digitAt(const std::string& line, size_t col) {
+    const std::string c = columns(line, col - 1, 1);
+    return (c.size() == 1 && c[0] >= '0' && c[0] <= '9') ? static_cast<uint8_t>(c[0] - '0') : 0;
+}
+
+void addStateRow(bool activation, int r, int code, int n, const std::string& value, const std::string& line) {
+    FahrstrassenZustandDaten z;
+    z.fahrstrasse = static_cast<int16_t>(r);
+    z.objekt = static_cast<int16_t>(n);
+    z.art = kStateKinds[code % 1000];
+    const size_t pct = value.find('%');
+    const std::string word = value.substr(0, pct);
+    const std::string after = pct == std::string::npos ? std::string() : value.substr(pct + 1, 20);
+    z.zeile = static_cast<int16_t>(layoutNumber(after));
+    if (z.art == ObjektTypSxAdresse) {
+        z.sxBit = digitAt(line, 14);
+        z.zustand = digitAt(line, 16);
+        z.sxBus = digitAt(line, 18);
+        const std::string t = plat::trimBlanks(line);
+        z.zeile = static_cast<int16_t>(layoutNumber(t.size() >= 2 ? t.substr(t.size() - 2) : t));
+    } else if (z.art == ObjektTypLok) {
+        z.lokName = word;
+        if (activation && LokSuchenPr(word, 0) && LokListeAktuell >= 0)
+            z.lokAdresse = LokListe[LokListeAktuell].adresse;
+    } else {
+        z.zustand = stateOf(z.art, word);
+    }
+    (activation ? AktivierungsZustandsListe : DeaktivierungsZustandsListe).push_back(z);
+}
+
+}  // namespace
+
+int FahrstrassenDateiLesenPr() {
+    if (FahrstrassenDateiName.empty()) FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
+    // Routes of an earlier layout never survive: the table and lists start empty.
+    clearRoutes();
+    plat::LineReader in;
+    if (FahrstrassenDateiName.empty() ||
+        in.open(plat::resolvePath(FahrstrassenDateiName)) != plat::FileStatus::Ok) {
+        FahrstrassenComboEintraege.clear();
+        if (layoutHooks.fillRouteCombo) layoutHooks.fillRouteCombo({});
+        return 0;
+    }
+    FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
+
+    // A route's first element in each list is the first one read for it.
+    while (!in.atEnd()) {
+        const std::string line = in.next();
+        const int r = static_cast<int>(layoutNumber(columns(line, 0, 3)));
+        const int code = static_cast<int>(layoutNumber(columns(line, 4, 4)));
+        const int n = static_cast<int>(layoutNumber(columns(line, 9, 3)));
+        const std::string value = plat::trimBlanks(columns(line, 13, 15));
+        if (code == 2009) {
+            if (r == 0) FahrstrasseZuletztGezeigt = static_cast<int16_t>(n);
+            continue;
+        }
+        if (r < 1 || r > kFahrstrasseMax) continue;
+        FahrstrasseDaten& fs = FahrstrasseTabelle[r];
+
+        if (code == 1250) {
+            fs.name = columns(line, 9, 50);
+        } else if (code == 1251) {
+            fs.verzoegerung = roundedMs(columns(line, 9, 30));
+        } else if (code == 1253) {
+            fs.rangierFlag = 1;
+        } else if ((code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008)) {
+            addStateRow(code < 3000, r, code, n, value, line);
+        } else if (const int16_t kind = kindOfElement(code);
+                   kind != ObjektTypKein &&
+                   ((code >= 1234 && code <= 1255) || (code >= 2234 && code <= 2255))) {
+            const bool activation = code < 2000;
+            FahrstrassenElementDaten e;
+            e.fahrstrasse = static_cast<int16_t>(r);
+            e.art = kind;
+            e.nummer = kind == ObjektTypPause ? roundedMs(value) : n;
+            e.wert = kind == ObjektTypPause ? std::string() : elementValue(kind, value);
+            auto& list = activation ? AktivierungsListe : DeaktivierungsListe;
+            list.push_back(e);
+            auto& first = activation ? fs.ersteAktivierung : fs.ersteDeaktivierung;
+            if (!first) first = {std::prev(list.end()), true};
+            if (activation && requestsObject(code)) {
+                AnforderungsListe.push_back({static_cast<int16_t>(r), kind, static_cast<int16_t>(n)});
+                if (!fs.ersteAnforderung) fs.ersteAnforderung = {std::prev(AnforderungsListe.end()), true};
+            }
+        }
+    }
+
+    std::vector<std::string> items;
+    for (int r = 1; r <= kFahrstrasseMax; ++r) {
+        FahrstrasseDaten& fs = FahrstrasseTabelle[r];
+        if (fs.ersteAktivierung && fs.ersteAktivierung->fahrstrasse == r) {
+            fs.zustand = FahrstrasseZustandDefiniert;
+            std::string item = plat::zeroPad(r, 3);
+            if (!fs.name.empty()) item += "  " + fs.name;
+            items.push_back(item);
+        } else {
+            fs.zustand = FahrstrasseZustandUndefiniert;
+        }
+    }
+    FahrstrassenComboEintraege = items;
+    if (layoutHooks.fillRouteCombo) layoutHooks.fillRouteCombo(items);
+
+    auto rows = [](std::list<FahrstrassenZustandDaten>& list, bool activation) {
+        int last = -1;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const int r = it->fahrstrasse;
+            if (r < 1 || r > kFahrstrasseMax) continue;
+            FahrstrasseDaten& fs = FahrstrasseTabelle[r];
+            if (r != last) {
+                (activation ? fs.ersteAktivierungsZeile : fs.ersteDeaktivierungsZeile) = {it, true};
+                last = r;
+            }
+            if (it->zeile >= 1 && it->zeile <= 16)
+                (activation ? fs.aktivierungsMaske : fs.deaktivierungsMaske) |= 1 << (it->zeile - 1);
+        }
+    };
+    rows(AktivierungsZustandsListe, true);
+    rows(DeaktivierungsZustandsListe, false);
+
+    for (const FahrstrassenElementDaten& e : AktivierungsListe) {
+        if (e.art != ObjektTypBlock) continue;
+        FahrstrasseDaten& fs = FahrstrasseTabelle[e.fahrstrasse];
+        if (fs.startBlock == 0)
+            fs.startBlock = static_cast<int16_t>(e.nummer);
+        else
+            fs.zielBlock = static_cast<int16_t>(e.nummer);
+    }
+    return 0;
+}

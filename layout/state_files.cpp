@@ -1,0 +1,321 @@
+#include "layout/state_files.h"
+
+#include <string>
+#include <vector>
+
+#include "layout/calls_ahead.h"
+#include "layout/diagram_reader.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+ZustandSchalterDaten ZustandEnde;
+ZustandSchalterDaten ZustandAutoload;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string pad3(long long v) {
+    return plat::zeroPad(v, 3);
+}
+std::string pad4(long long v) {
+    return plat::zeroPad(v, 4);
+}
+
+void writeFile(const std::string& suffix, const Lines& lines) {
+    const std::string name = stateFileName(suffix);
+    if (plat::writeLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok)
+        plat::logMessage("Zustandsdatei nicht geschrieben: " + name);
+}
+
+// Lines of a state file, or false when it does not exist or cannot be read.
+bool readFile(const std::string& suffix, Lines& lines) {
+    lines.clear();
+    return plat::readLines(plat::resolvePath(stateFileName(suffix)), lines) == plat::FileStatus::Ok;
+}
+
+struct Fields {
+    std::vector<std::string> f;
+    explicit Fields(const std::string& line) {
+        size_t start = 0;
+        for (size_t p = line.find(','); p != std::string::npos; p = line.find(',', start)) {
+            f.push_back(line.substr(start, p - start));
+            start = p + 1;
+        }
+        f.push_back(line.substr(start));
+    }
+    long long num(size_t k) const { return k >= 1 && k <= f.size() ? layoutNumber(f[k - 1]) : 0; }
+    std::string text(size_t k) const {
+        return k >= 1 && k <= f.size() ? plat::trimBlanks(f[k - 1]) : std::string();
+    }
+};
+
+bool in(long long v, long long lo, long long hi) {
+    return v >= lo && v <= hi;
+}
+
+void writeTimetableFiles() {
+    Lines l;
+    for (int s = 1; s < kSequenzGroesse && s < static_cast<int>(SequenzTabelle.size()); ++s)
+        if (SequenzTabelle[s].naechsteAktion > 1)
+            l.push_back(pad3(s) + ", " + std::to_string(SequenzTabelle[s].naechsteAktion) + ",");
+    writeFile("_FpS.dat", l);
+
+    l.clear();
+    for (int n = 1; n < kZaehlerGroesse; ++n) l.push_back(pad3(n) + ", " + std::to_string(ZaehlerTabelle[n]));
+    writeFile("_ZaS.dat", l);
+
+    l.clear();
+    for (int n = 1; n < kTimerGroesse; ++n) {
+        const TimerDaten& t = TimerTabelle[n];
+        l.push_back(pad3(n) + ", " + std::to_string(t.faelligkeit) + ", " + std::to_string(t.zustand) + ", " +
+                    std::to_string(t.sequenz) + ", " + std::to_string(t.anzeige));
+    }
+    writeFile("_TiS.dat", l);
+
+    l.clear();
+    for (int n = 1; n < kFlaggeGroesse; ++n) l.push_back(pad3(n) + ", " + std::to_string(FlaggeTabelle[n]));
+    writeFile("_FlS.dat", l);
+
+    if (UnterprogrammListe.empty()) {
+        plat::deleteFile(plat::resolvePath(stateFileName("_UpS.dat")));
+    } else {
+        l.clear();
+        for (const UnterprogrammDaten& u : UnterprogrammListe)
+            l.push_back(std::to_string(u.sequenz) + ", " + std::to_string(u.aktion));
+        writeFile("_UpS.dat", l);
+    }
+
+    const ModelluhrDaten& u = Modelluhr;
+    writeFile("_UHR.dat", {std::to_string(u.faktor), std::to_string(u.naechsterSchritt),
+                           std::to_string(u.stunden), std::to_string(u.minuten), std::to_string(u.sekunden),
+                           std::to_string(u.laeuft), std::to_string(u.anzeige)});
+
+    l.clear();
+    for (int s = 1; s < kSequenzGroesse && s < static_cast<int>(SequenzTabelle.size()); ++s)
+        l.push_back(pad3(s) + ", " + SequenzTabelle[s].getauschteLok);
+    writeFile("_Lok.dat", l);
+}
+
+void readLocoExchange(const Lines& lines) {
+    for (const std::string& line : lines) {
+        if (line.size() <= 5) continue;
+        const long long n = layoutNumber(line.substr(0, 3));
+        if (!in(n, 1, kSequenzGroesse - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
+        SequenzDaten& seq = SequenzTabelle[n];
+        const std::string saved = line.substr(5);
+        const std::string question =
+            "Für die Sequenz: " + std::to_string(n) + " mit der Lok: " + seq.lokName +
+            "\nwurde eine ausgetauschte Lok gefunden: " + saved + "\nSoll diese verwendet werden? ";
+        if (!layoutAskYesNo("Loktausch", question)) continue;
+        seq.getauschteLok = saved;
+        if (LokSuchenPr(saved, 0)) {
+            for (FahrplanAktionDaten& a : FahrplanAktionListe) {
+                if (a.sequenz != n) continue;
+                if (plat::trimBlanks(seq.lokName).empty()) break;
+                if (a.parameterWert2 == seq.lokName) a.parameterWert2 = saved;
+            }
+            seq.lokName = saved;
+        }
+    }
+}
+
+void readTimetableFiles() {
+    Lines lines;
+    if (readFile("_FpS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 1, kSequenzGroesse - 1))
+                SequenzTabelle[f.num(1)].naechsteAktion = int16_t(f.num(2));
+        }
+    if (readFile("_ZaS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 0, kZaehlerGroesse - 1)) ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
+        }
+    if (readFile("_TiS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (!in(f.num(1), 0, kTimerGroesse - 1)) continue;
+            TimerDaten& t = TimerTabelle[f.num(1)];
+            t.faelligkeit = int32_t(f.num(2));
+            t.zustand = int16_t(f.num(3));
+            t.sequenz = int16_t(f.num(4));
+            t.anzeige = int16_t(f.num(5));
+        }
+    if (readFile("_FlS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 0, kFlaggeGroesse - 1)) FlaggeTabelle[f.num(1)] = int32_t(f.num(2));
+        }
+    if (readFile("_UpS.dat", lines))
+        for (const auto& line : lines) {
+            if (line.size() < 5) continue;
+            const Fields f(line);
+            UnterprogrammListe.push_back({int32_t(f.num(1)), int32_t(f.num(2))});
+        }
+    if (ZustandAutoload.uhr && readFile("_UHR.dat", lines)) {
+        long long v[7] = {0, 0, 0, 0, 0, 0, 0};
+        for (size_t i = 0; i < 7 && i < lines.size(); ++i) v[i] = layoutNumber(lines[i]);
+        // A damaged clock file leaves the model clock as it is.
+        if (lines.size() >= 7 && in(v[0], 1, 20) && in(v[2], 0, 23) && in(v[3], 0, 59) && in(v[4], 0, 59)) {
+            Modelluhr.faktor = int32_t(v[0]);
+            Modelluhr.naechsterSchritt = int32_t(v[1]);
+            Modelluhr.stunden = int32_t(v[2]);
+            Modelluhr.minuten = int32_t(v[3]);
+            Modelluhr.sekunden = int32_t(v[4]);
+            Modelluhr.laeuft = v[5] ? 1 : 0;
+            Modelluhr.anzeige = v[6] ? 1 : 0;
+        } else {
+            plat::logMessage("Zustandsdatei der Modelluhr fehlerhaft: " + stateFileName("_UHR.dat"));
+        }
+    }
+    if (readFile("_Lok.dat", lines)) readLocoExchange(lines);
+}
+
+}  // namespace
+
+std::string stateFileName(const std::string& suffix) {
+    return replaceIgnoringCase(GleisbildDateiName, ".bws", "") + suffix;
+}
+
+int ZustandSpeichernPr() {
+    const ZustandSchalterDaten& e = ZustandEnde;
+    Lines l;
+    if (e.block) {
+        l.clear();
+        for (int b = 1; b <= BlockAnzahl && b < static_cast<int>(BlockTabelle.size()); ++b) {
+            const BlockDaten& bd = BlockTabelle[b];
+            const bool save =
+                e.blockBelegt ? bd.zustand == BlockZustandAngefBelegt : bd.zustand > BlockZustandBelegt;
+            if (save)
+                l.push_back(pad3(b) + ", " + std::to_string(bd.zustand) + ", " + bd.anforderndeLok + ",");
+        }
+        writeFile("_BlS.dat", l);
+    }
+    if (e.weiche) {
+        l.clear();
+        for (int w = 1; w <= WeichenAnzahl && w < static_cast<int>(WeicheTabelle.size()); ++w)
+            if (!WeicheTabelle[w].anforderndeLok.empty())
+                l.push_back(pad3(w) + ", " + WeicheTabelle[w].anforderndeLok + ",");
+        writeFile("_WeS.dat", l);
+    }
+    if (e.signal) {
+        l.clear();
+        for (int s = 1; s <= SignalAnzahl && s < static_cast<int>(SignalTabelle.size()); ++s)
+            if (!SignalTabelle[s].anforderndeLok.empty())
+                l.push_back(pad3(s) + ", " + SignalTabelle[s].anforderndeLok + ",");
+        writeFile("_SiS.dat", l);
+    }
+    if (e.taster) {
+        l.clear();
+        for (int t = 1; t <= kTasterDiagrammMax; ++t)
+            if (TasterTabelle[t].adresse == 0 && TasterTabelle[t].zustand != 0)
+                l.push_back(pad4(t) + ", " + std::to_string(TasterTabelle[t].zustand) + ",");
+        writeFile("_TaS.dat", l);
+    }
+    if (e.fahrstrasse) {
+        l.clear();
+        for (int r = 1; r <= kFahrstrasseMax; ++r)
+            l.push_back(pad3(r) + ", " + std::to_string(FahrstrasseTabelle[r].zustand) + ", " +
+                        std::to_string(FahrstrasseTabelle[r].geaendertFlag) + ",");
+        writeFile("_FsS.dat", l);
+    }
+    if (e.fahrplan) writeTimetableFiles();
+    if (e.bus) {
+        l.clear();
+        for (int bus = 0; bus < 9; ++bus) {
+            if (!layoutHooks.busInUse || !layoutHooks.busInUse(bus)) continue;
+            for (int a = 0; a <= 103; ++a) {
+                const int v = layoutHooks.busValue ? layoutHooks.busValue(bus, a) : 0;
+                l.push_back(std::to_string(bus) + ", " + pad3(a) + ", " + pad3(v));
+            }
+        }
+        writeFile("_SxS.dat", l);
+        if (KcuVorhanden) {
+            l.clear();
+            for (int s = 0; s < kKcuSlots; ++s) {
+                const KcuSlotDaten& k = KcuSlotTabelle[s];
+                if (k.lok == 255) continue;
+                l.push_back(pad3(k.zustand[0]) + "," + pad3(k.zustand[1]) + "," + pad3(k.zustand[2]) + "," +
+                            pad3(k.weiteres) + "," + k.lokName);
+            }
+            writeFile("_Sx2.dat", l);
+        }
+    }
+    if (e.led) {
+        l.clear();
+        for (int n = 1; n <= kLedMax; ++n)
+            if (LedTabelle[n].adresse == 0 && LedTabelle[n].zustand != 0)
+                l.push_back(pad4(n) + ", " + std::to_string(LedTabelle[n].zustand) + ",");
+        writeFile("_LeD.dat", l);
+    }
+    return 0;
+}
+
+int ZustandLadenPr() {
+    const ZustandSchalterDaten& a = ZustandAutoload;
+    Lines lines;
+    if (a.block && readFile("_BlS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            const long long n = f.num(1);
+            if (!in(n, 1, BlockAnzahl)) continue;
+            BlockTabelle[n].zustand = int8_t(f.num(2));
+            BlockTabelle[n].anforderndeLok = f.text(3);
+        }
+    if (a.weiche && readFile("_WeS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 1, WeichenAnzahl)) WeicheTabelle[f.num(1)].anforderndeLok = f.text(2);
+        }
+    if (a.signal && readFile("_SiS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 1, SignalAnzahl)) SignalTabelle[f.num(1)].anforderndeLok = f.text(2);
+        }
+    if (a.taster && readFile("_TaS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 1, kTasterMax)) TasterTabelle[f.num(1)].zustand = int8_t(f.num(2));
+        }
+    if (a.fahrstrasse && readFile("_FsS.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (!in(f.num(1), 0, kFahrstrasseMax)) continue;
+            FahrstrasseTabelle[f.num(1)].zustand = int8_t(f.num(2));
+            FahrstrasseTabelle[f.num(1)].geaendertFlag = int8_t(f.num(3));
+        }
+    if (a.fahrplan) readTimetableFiles();
+    if (a.bus) {
+        if (readFile("_SxS.dat", lines))
+            for (const auto& line : lines) {
+                const Fields f(line);
+                const long long bus = f.num(1), adr = f.num(2), val = f.num(3);
+                // Only values that fit the bus image are handed on.
+                if (!in(bus, 0, 8) || !in(adr, 0, 127) || !in(val, 0, 255)) continue;
+                layoutQueueBusWrite(int(bus), int(adr), int(val), 13);
+            }
+        if (readFile("_Sx2.dat", lines))
+            for (const auto& line : lines) {
+                const Fields f(line);
+                KcuSlotDaten k;
+                k.zustand[0] = uint8_t(f.num(1));
+                k.zustand[1] = uint8_t(f.num(2));
+                k.zustand[2] = uint8_t(f.num(3));
+                k.weiteres = uint8_t(f.num(4));
+                k.lokName = f.text(5);
+                KcuSlotListe.push_back(k);
+            }
+    }
+    if (a.led && readFile("_LeD.dat", lines))
+        for (const auto& line : lines) {
+            const Fields f(line);
+            if (in(f.num(1), 1, kLedMax)) LedTabelle[f.num(1)].zustand = int8_t(layoutNumber(f.text(2)));
+        }
+    return 0;
+}

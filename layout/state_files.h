@@ -1,0 +1,29 @@
+// Operating-state files beside the track-diagram file ("<layout>_BlS.dat" and siblings):
+// the state the bus does not hold, saved on request and restored at start.
+#pragma once
+#include <string>
+
+// Switches of the desk's preference groups [Ende] (write) and [Autoload] (read).
+struct ZustandSchalterDaten {
+    bool block = false;
+    bool blockBelegt = false;  // [Ende] only: save just the blocks requested and occupied
+    bool weiche = false;
+    bool signal = false;
+    bool taster = false;
+    bool fahrstrasse = false;
+    bool fahrplan = false;
+    bool uhr = false;  // [Autoload] only
+    bool bus = false;
+    bool led = false;
+};
+
+extern ZustandSchalterDaten ZustandEnde;
+extern ZustandSchalterDaten ZustandAutoload;
+
+// Writes the state files whose [Ende] switch is on. Result 0.
+int ZustandSpeichernPr();
+// Reads the state files whose [Autoload] switch is on and that exist. Result 0.
+int ZustandLadenPr();
+
+// "<layout name without .bws><suffix>", e.g. "Stellwerk\Bahnhof_BlS.dat".
+std::string stateFileName(const std::string& suffix);

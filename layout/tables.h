@@ -1,0 +1,510 @@
+// The layout in memory: global tables of numbered objects (1-based, element 0 stands for
+// "no object") and the lists that hold their drawing data, texts and symbols, the route
+// lists and the address registrations. Both the window thread and the worker read and
+// change these tables; they are created once at their fixed sizes and emptied, never
+// resized, when another layout is read.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------
+// Object kinds shared by the cell grid, the address index, the route lists and the bus
+// evaluation.
+enum ObjektTyp : int16_t {
+    ObjektTypKein = 0,
+    ObjektTypBlock = 1,
+    ObjektTypWeiche = 4,
+    ObjektTypWeicheRM = 6,
+    ObjektTypSignal = 7,
+    ObjektTypTaster = 9,
+    ObjektTypTasterMulti = 10,
+    ObjektTypLed = 12,
+    ObjektTypFahrstrasse = 16,
+    ObjektTypVAnzeige = 17,
+    ObjektTypSxAdresse = 18,
+    ObjektTypPause = 19,
+    ObjektTypLok = 20,
+    ObjektTypLokFunktion = 21,
+    ObjektTypDrehscheibe = 23,
+    ObjektTypSteller = 29,
+    ObjektTypBlockDrm1 = 31,
+    ObjektTypBlockDrm2 = 32,
+    ObjektTypKupplung = 33,
+    ObjektTypSound = 34,
+    ObjektTypSchranke = 35,
+    ObjektTypLokDB = 37,
+    ObjektTypDrehscheibePosition = 38,
+    ObjektTypLokFunktion2 = 39,
+};
+
+// Block states (kept by the interlocking; the state files save and restore them).
+enum BlockZustand : int8_t {
+    BlockZustandFrei = 0,
+    BlockZustandBelegt = 1,
+    BlockZustandAngefordert = 2,
+    BlockZustandAngefBelegt = 3,
+    BlockZustandAnfrage = 4,
+    BlockZustandAnfrageBelegt = 5,
+};
+
+// Record codes of the track-diagram file.
+enum GleisbildSatz : int {
+    GleisbildSatzBlock = 1234,
+    GleisbildSatzWeiche = 1235,
+    GleisbildSatzSignal = 1236,
+    GleisbildSatzText = 1237,
+    GleisbildSatzSymbol = 1238,
+    GleisbildSatzTaster = 1239,
+    GleisbildSatzVAnzeige = 1243,
+    GleisbildSatzBlockKuerzel = 1244,
+    GleisbildSatzDrehscheibe = 1247,
+    GleisbildSatzLed = 1248,
+    GleisbildSatzDrm = 1250,
+    GleisbildSatzSchranke = 1251,
+};
+
+// Fixed sizes of the tables (records, element 0 included).
+constexpr int kBlockAnzahlMax = 800;
+constexpr int kTasterTabelleGroesse = 9556;  // 1..9500 diagram, 9501..9520 turntables, 9522+n barriers
+constexpr int kTasterDiagrammMax = 9500;
+constexpr int kTasterMax = 9555;
+constexpr int kLedTabelleGroesse = 10000;
+constexpr int kLedMax = 9999;
+constexpr int kVAnzeigeTabelleGroesse = 128;
+constexpr int kVAnzeigeMax = 127;
+constexpr int kDrehscheibeTabelleGroesse = 5;
+constexpr int kDrehscheibeMax = 4;
+constexpr int kSchrankeTabelleGroesse = 33;
+constexpr int kSchrankeMax = 32;
+constexpr int kFahrstrasseTabelleGroesse = 1000;
+constexpr int kFahrstrasseMax = 999;
+constexpr int kBusAnzahl = 9;      // buses 0..8
+constexpr int kDrmAdressen = 129;  // addresses 0..128
+constexpr int kTasterGruppeGroesse = 9501;
+constexpr int kWeicheZellenMax = 26;  // cells of one turnout
+
+// Block, turnout and signal counts: every loop over these objects runs 1..count.
+extern int16_t BlockAnzahl;
+extern int16_t WeichenAnzahl;
+extern int16_t SignalAnzahl;
+
+// A stable reference to an element of a std::list; `gesetzt` false means "none", so a
+// zeroed record refers to nothing.
+template <class T>
+struct ListenVerweis {
+    typename std::list<T>::iterator it{};
+    bool gesetzt = false;
+    explicit operator bool() const { return gesetzt; }
+    T* operator->() const { return &*it; }
+    T& operator*() const { return *it; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Object records. Counts and list positions are held in 32 bits (wider than the file's
+// byte counts) so that a long sub-line can never turn a count negative.
+
+struct BlockDaten {
+    int32_t ersterSegment = 0;      // 0-based in BlockSegmentListe
+    int32_t ersterBezeichner = 0;   // 0-based in BlockBezeichnerListe
+    int32_t ersterPfeil = 0;        // 0-based in BlockPfeilListe
+    int32_t ersteWeichenZelle = 0;  // 1-based in WeicheZellenListe, 0 = none
+    int32_t tasterKette = 0;        // BlockTasterListe position + 1, 0 = empty
+    int32_t ledKette = 0;           // BlockLedListe position + 1
+    int32_t signalKette = 0;        // BlockSignalListe position + 1
+    int16_t blockWert = 0;
+    int16_t automatikGeschwindigkeit = 0;  // km/h
+    int16_t signal = 0;                    // guarding signal
+    int8_t bus = 0;
+    int8_t adresse = 0;  // 0 = no detector
+    int8_t bit = 0;      // 1..8, 0 = none
+    int8_t zustand = 0;  // BlockZustand
+    int32_t segmentAnzahl = 0;
+    int32_t bezeichnerAnzahl = 0;
+    int32_t pfeilAnzahl = 0;
+    int8_t drmOption = 0;
+    int8_t pfeilOption = 0;
+    int8_t freigabeFlag = 0;
+    int8_t haltFlag = 0;
+    int8_t drmTeilZustand = 0;
+    int8_t richtungsByte = 0;
+    int8_t fahrstrassenFlag = 0;
+    int16_t anfordernFahrstrasse = 0;
+    std::string name;
+    std::string kuerzel;  // up to 3 characters
+    std::string anforderndeLok;
+    std::string angezeigteLok;
+    int16_t drmLokNummer = 0;
+    std::string sequenzLok;
+    int16_t drmZaehler1 = 0;
+    int16_t drmZaehler2 = 0;
+    int32_t drmZeit = 0;
+};
+
+struct WeicheDaten {
+    int8_t bus = 0;
+    int16_t adresse = 0;  // 0 = none
+    int8_t bit = 0;
+    int16_t rmAdresse = 0;  // feedback address, 0 = none
+    int16_t block = 0;
+    int8_t invertiert = 0;
+    int16_t gekoppelteWeiche = 0;
+    int16_t schaltZustand = 0;
+    int8_t antriebsArt = 0;
+    int8_t lage = 0;  // current position 0/1
+    int8_t arbeitsFlag = 0;
+    int32_t ersteZelle = 0;  // 1-based in WeicheZellenListe, 0 = none
+    int32_t zellenAnzahl = 0;
+    int8_t arbeitsWerte[4] = {0, 0, 0, 0};
+    int16_t abhaengigesSignal = 0;
+    int32_t schaltEintrag = -1;  // element in the switching list of the interlocking, -1 = none
+    std::string name;
+    std::string anforderndeLok;
+};
+
+struct SignalDaten {
+    int8_t bus = 0;
+    int8_t adresse = 0;  // 0 = none
+    int8_t bit = 0;      // 1..8
+    int8_t art = 0;      // kinds 3, 4, 6 use a second bit
+    int16_t ersterBlock = 0;
+    int16_t zweiterBlock = 0;
+    int16_t weiche = 0;
+    int8_t invertiert = 0;  // 128 = reversed
+    int16_t ersterPartner = 0;
+    int8_t bild = 0;  // current aspect
+    int32_t bildMeldeZeit = 0;
+    int8_t arbeitsWert = 0;
+    int32_t ersteZelle = 0;  // 1-based in SignalZellenListe
+    int32_t zellenAnzahl = 0;
+    int16_t zweiterPartner = 0;
+    std::string name;
+    std::string anforderndeLok;
+};
+
+struct TasterDaten {
+    int8_t bus = 0;
+    int16_t adresse = 0;    // 0 = pure diagram button
+    int8_t bit = 0;         // 0 with a first pattern = multi-bit button
+    int16_t haltezeit = 0;  // ms
+    std::string muster1;    // upper-case 8-character bit pattern, MSB first
+    std::string muster2;
+    std::string muster3;
+    int16_t gruppe = 0;
+    std::string name;
+    int8_t zustand = 0;
+    int32_t ersteZelle = 0;  // 0-based in TasterZellenListe
+    int32_t zellenAnzahl = 0;
+    int32_t arbeitsWert = 0;
+    int16_t drehscheibe = 0;  // control buttons 9501..9520
+};
+
+struct LedDaten {
+    int16_t bus = 0;
+    int16_t adresse = 0;
+    int16_t bit = 0;
+    int8_t zustand = 0;
+    int8_t gemeldeterZustand = 0;
+    int32_t ersteZelle = 0;  // 0-based in LedZellenListe
+    int32_t zellenAnzahl = 0;
+    std::string name;
+};
+
+struct VAnzeigeDaten {
+    int32_t ersteZelle = -1;  // position of its first rectangle in VAnzeigeZellenListe, -1 = none
+    int32_t zellenAnzahl = 0;
+    int8_t arbeitsBytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::string name;
+    std::string zweiterText;
+    std::string arbeitsTexte[3];
+    int16_t timer = 0;  // linked timer 1..255
+    int32_t arbeitsWert = 0;
+};
+
+struct DrehscheibeDaten {
+    int8_t adresse = 0;
+    int8_t bus = 0;
+    int8_t arbeitsWerte1[4] = {0, 0, 0, 0};  // current / selected position, last button
+    int32_t mitteX = 0;
+    int32_t mitteY = 0;
+    int16_t behaltenerWert = 0;  // number of track positions in the file; unused
+    int8_t arbeitsWerte2[4] = {0, 0, 0, 0};
+    int16_t zeichenWert1 = 0;  // radius
+    int32_t zeichenWert2 = 0;  // colour
+    int32_t zeichenWert3 = 0;  // label x
+    int32_t zeichenWert4 = 0;  // label y
+    int8_t arbeitsWerte3[3] = {0, 0, 0};
+    int8_t zweitePosition = 0;
+};
+
+struct SchrankeDaten {
+    int32_t erstesElement = 0;  // 0-based in SchrankeZellenListe
+    int32_t elementAnzahl = 0;
+    int8_t konfiguriert = 0;
+    int32_t zuegeInnen = 0;
+    int16_t werte[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// ---------------------------------------------------------------------------------------
+// Route lists and record.
+
+struct FahrstrassenElementDaten {
+    int16_t fahrstrasse = 0;
+    int16_t art = 0;  // ObjektTyp
+    int32_t nummer = 0;
+    std::string wert;
+};
+
+struct AnforderungsDaten {
+    int16_t fahrstrasse = 0;
+    int16_t art = 0;
+    int16_t nummer = 0;
+};
+
+struct FahrstrassenZustandDaten {
+    int16_t fahrstrasse = 0;
+    int16_t zeile = 0;  // 1..16
+    int16_t objekt = 0;
+    int16_t lokAdresse = 0;
+    int16_t art = 0;
+    uint8_t zustand = 0;
+    uint8_t sxBit = 0;
+    uint8_t sxBus = 0;
+    std::string lokName;
+};
+
+struct FahrstrasseDaten {
+    ListenVerweis<FahrstrassenElementDaten> ersteAktivierung;
+    ListenVerweis<FahrstrassenElementDaten> ersteDeaktivierung;
+    int32_t arbeitsWert = 0;
+    ListenVerweis<AnforderungsDaten> ersteAnforderung;
+    int32_t aktivierungsZeit = 0;
+    ListenVerweis<FahrstrassenZustandDaten> ersteAktivierungsZeile;
+    int32_t aktivierungsMaske = 0;
+    ListenVerweis<FahrstrassenZustandDaten> ersteDeaktivierungsZeile;
+    int32_t deaktivierungsMaske = 0;
+    int16_t startBlock = 0;
+    int16_t zielBlock = 0;
+    std::string name;
+    int32_t verzoegerung = 0;  // ms
+    int8_t rangierFlag = 0;
+    int8_t zustand = 0;  // 0 defined, 12 not defined
+    int8_t geaendertFlag = 0;
+    int8_t freigabeOption = 0;
+    int8_t fahrstrassenOption = 0;
+    int32_t arbeitsZeit = 0;
+    int8_t arbeitsFlag = 0;
+    std::string anforderndeLok;
+};
+
+constexpr int8_t FahrstrasseZustandDefiniert = 0;
+constexpr int8_t FahrstrasseZustandUndefiniert = 12;
+
+// ---------------------------------------------------------------------------------------
+// Elements of the drawing sub-lists (positions in pixels).
+
+struct BlockSegmentDaten {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct BlockBezeichnerDaten {
+    int8_t art = 0;
+    int16_t x = 0, y = 0;
+    int16_t block = 0;
+};
+struct BlockPfeilDaten {
+    int8_t art = 0;
+    int16_t x = 0, y = 0;
+    int8_t wert = 0;
+    int16_t block = 0;
+};
+struct WeicheZelleDaten {
+    int8_t symbol = 0;
+    int16_t x = 0, y = 0;
+    int16_t bezX = 0, bezY = 0;
+    int8_t bezAusrichtung = 0;  // 0 horizontal, other vertical
+    int16_t weiche = 0;
+    int16_t block = 0;
+    int16_t naechste = 0;  // 0-based position of the next cell in the same block, 0 = last
+};
+struct SignalZelleDaten {
+    int16_t x = 0, y = 0;
+    int16_t bezX = 0, bezY = 0;
+    int8_t richtung = 0;  // 1..5
+    int8_t wert1 = 0, wert2 = 0;
+    int16_t signal = 0;
+};
+struct TasterZelleDaten {
+    int32_t x = 0, y = 0;
+    int32_t bezX = 0, bezY = 0;
+    int32_t farbeAus = 0, farbeEin = 0;
+    int16_t taster = 0;
+};
+struct LedZelleDaten {
+    int16_t x = 0, y = 0;
+    int16_t bezX = 0, bezY = 0;
+    int32_t farbeAus = 0, farbeEin = 0;
+    int16_t led = 0;
+};
+struct VAnzeigeZelleDaten {
+    int8_t anzeige = 0;
+    int16_t x = 0, y = 0;
+    int16_t breite = 0, hoehe = 0;
+    int16_t bezX = 0, bezY = 0;
+    int32_t farbe1 = 0, farbe2 = 0, farbe3 = 0;  // background, label, text
+};
+struct SchrankeZelleDaten {
+    int32_t x = 0, y = 0;
+    int32_t wert5 = 0, wert4 = 0, wert6 = 0;
+    int16_t schranke = 0;
+    int8_t wert3 = 0;
+    int32_t wert7 = 0, wert8 = 0;
+};
+
+constexpr int32_t TextStilFett = 256;
+constexpr int32_t TextStilKursiv = 512;
+constexpr int32_t TextStilDurchgestrichen = 8;
+constexpr int32_t TextStilUnterstrichen = 4;
+
+struct TextDaten {
+    int32_t x = 0, y = 0;
+    int32_t farbe = 0;
+    int32_t stil = 0;  // TextStil* flags
+    int16_t behaltenerWert = 0;
+    float groesse = 0;
+    std::string schrift;
+    std::string text;
+};
+struct SymbolDaten {
+    int8_t form = 0;
+    int16_t x = 0, y = 0;
+    int32_t farbe = 0;
+    int16_t wert1 = 0;  // width
+    int8_t wert2 = 0;   // line thickness
+    int16_t wert3 = 0;  // height
+};
+
+// Chains of objects standing on a block (built by the cell grid).
+struct BlockKettenDaten {
+    int16_t objekt = 0;
+    int16_t block = 0;
+    int32_t naechste = 0;
+};
+struct TrennstelleDaten {
+    int32_t x = 0, y = 0;
+};
+struct BlockNachbarDaten {
+    int16_t block = 0, nachbar = 0;
+    int32_t x = 0, y = 0;
+};
+struct MarkierterBlockDaten {
+    int16_t block = 0, art = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Address registrations.
+
+struct AdressRohDaten {
+    int16_t adresse = 0;
+    int16_t bit = 0;  // 0-based 0..8
+    int16_t art = 0;
+    int16_t nummer = 0;
+    int8_t bus = 0;
+};
+
+struct AdressEintragDaten {
+    int16_t art = 0;
+    int16_t nummer = 0;
+    int8_t bus = 0;
+    int16_t adresse = 0;
+    int8_t bit = 0;  // 0-based
+};
+
+struct AdressZelle {
+    ListenVerweis<AdressEintragDaten> erster;
+    int32_t anzahl = 0;
+};
+
+struct TasterGruppeDaten {
+    int32_t ersterIndex = -1;  // position in TasterGruppeListe, -1 = no member
+    int32_t anzahl = 0;
+};
+
+constexpr int kAdressTabelleAdressen = 139;  // created with room up to 138; 0..128 in use
+constexpr int kAdressTabelleBits = 9;
+
+// ---------------------------------------------------------------------------------------
+// The tables.
+
+extern std::vector<BlockDaten> BlockTabelle;
+extern std::vector<WeicheDaten> WeicheTabelle;
+extern std::vector<SignalDaten> SignalTabelle;
+extern std::vector<TasterDaten> TasterTabelle;
+extern std::vector<LedDaten> LedTabelle;
+extern std::vector<VAnzeigeDaten> VAnzeigeTabelle;
+extern std::vector<DrehscheibeDaten> DrehscheibeTabelle;
+extern std::vector<SchrankeDaten> SchrankeTabelle;
+extern std::vector<FahrstrasseDaten> FahrstrasseTabelle;
+
+// Loco-number detector flags: [bus 0..8][address 0..128]; Drm1 keeps 5 bytes, byte 0 = flag.
+extern uint8_t Drm1Tabelle[kBusAnzahl][kDrmAdressen][5];
+extern uint8_t Drm2Tabelle[kBusAnzahl][kDrmAdressen];
+
+// Drawing sub-lists.
+extern std::vector<BlockSegmentDaten> BlockSegmentListe;
+extern std::vector<BlockBezeichnerDaten> BlockBezeichnerListe;
+extern std::vector<BlockPfeilDaten> BlockPfeilListe;
+extern std::vector<WeicheZelleDaten> WeicheZellenListe;
+extern std::vector<SignalZelleDaten> SignalZellenListe;
+extern std::vector<TasterZelleDaten> TasterZellenListe;
+extern std::vector<LedZelleDaten> LedZellenListe;
+extern std::vector<VAnzeigeZelleDaten> VAnzeigeZellenListe;
+extern std::vector<SchrankeZelleDaten> SchrankeZellenListe;
+extern std::vector<TextDaten> TextListe;
+extern std::vector<SymbolDaten> SymbolListe;
+
+// Lists built by the cell grid.
+extern std::vector<BlockKettenDaten> BlockTasterListe;
+extern std::vector<BlockKettenDaten> BlockLedListe;
+extern std::vector<BlockKettenDaten> BlockSignalListe;
+extern std::vector<TrennstelleDaten> TrennstellenListe;
+extern std::vector<BlockNachbarDaten> BlockNachbarListe;
+extern std::vector<MarkierterBlockDaten> MarkierteBloeckeListe;
+
+// Route lists.
+extern std::list<FahrstrassenElementDaten> AktivierungsListe;
+extern std::list<FahrstrassenElementDaten> DeaktivierungsListe;
+extern std::list<AnforderungsDaten> AnforderungsListe;
+extern std::list<FahrstrassenZustandDaten> AktivierungsZustandsListe;
+extern std::list<FahrstrassenZustandDaten> DeaktivierungsZustandsListe;
+extern int16_t FahrstrasseZuletztGezeigt;  // the route the route editor showed last (line 2009)
+
+// Address registrations and index.
+extern std::vector<AdressRohDaten> AdressRohListe;
+extern std::list<AdressEintragDaten> AdressEintragListe;
+extern AdressZelle AdressTabelle[kBusAnzahl][kAdressTabelleAdressen][kAdressTabelleBits];
+extern TasterGruppeDaten TasterGruppeTabelle[kTasterGruppeGroesse];
+extern std::vector<int32_t> TasterGruppeListe;
+
+// Push-button hold list of the interlocking (emptied with the layout).
+extern std::vector<int32_t> TasterZeitListe;
+
+// File names and reader state.
+extern std::string GleisbildDateiName;     // "Stellwerk\..." relative to the current folder
+extern std::string FahrstrassenDateiName;  // derived: upper-cased, ".BWS" -> ".FS"
+extern int32_t FeldPosition;               // 1-based position of the last separator cut, 0 = none
+extern bool GleisbildGelesen;              // a layout has been read since start
+
+// Creates every list of the layout anew, empty.
+void ListenAnlegenPr();
+// Empties the layout: the layout lists, the object tables, the address table, the route
+// table and the turntable table.
+void GleisbildTabellenLeerenPr();
+// Creates every layout table at its fixed size (program start).
+void createLayoutTables();
+// Empties what a layout read fills: object tables, drawing lists, cell-grid chains, the
+// address index, the route table and lists and the detector flags; the timetable and
+// the loco list stay. A new layout is always read into empty tables.
+void clearLayoutForReading();
+// Empties the route table (all routes undefined) and the route lists.
+void clearRoutes();

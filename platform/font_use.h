@@ -1,0 +1,24 @@
+// Inside the platform layer: a per-thread copy of a numbered font with its metrics, refreshed
+// only when the font was reloaded, so drawing text does not lock or rebuild metrics per call.
+#pragma once
+#include <QFont>
+#include <QFontMetrics>
+#include <optional>
+
+namespace plat::detail {
+
+struct FontUse {
+    int nr = -1;
+    unsigned long long generation = 0;
+    QFont font;
+    std::optional<QFontMetrics> metrics;
+    int ascent = 0;
+    int height = 0;
+};
+
+// Brings `use` up to date with font `nr`; false when the font does not exist.
+bool fontForUse(int nr, FontUse& use);
+// The calling thread's own copy of font `nr` (bring it up to date with fontForUse).
+FontUse& threadFontUse(int nr);
+
+}  // namespace plat::detail

@@ -1,0 +1,578 @@
+// Numbered windows, gadgets, menus, toolbars, status bars, requesters and the one event queue,
+// on Qt Widgets.
+//
+// Threads: widgets live on the GUI thread (the one that called initGui). Every call below may
+// be made from any thread unless it says otherwise. A call from another thread is queued to
+// the GUI thread in call order and returns at once; getters answer from a copy of each
+// gadget's text and state that the layer keeps (updated by setters and by the user's input),
+// so a worker never waits for the GUI thread. Only the requesters block their caller until
+// answered (see there).
+//
+// Numbers: windows, gadgets, menus, toolbars, status bars and timers are addressed by the
+// numbers the callers choose. Gadget numbers are unique program-wide. Menu and toolbar items
+// share one number space: both give a menu event with the item number. An unknown number is
+// a no-op (getters give 0 / "" / false), never a crash.
+//
+// Colours are 0x00BBGGRR (plat::Colour of image.h).
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+class QAction;
+class QWidget;
+
+namespace plat {
+
+// ---- Application --------------------------------------------------------------------------
+
+// Creates the QApplication (argc/argv must outlive it) and the layer's GUI-thread context; when
+// a QApplication exists already the layer uses it. Returns false when called a second time.
+// Everything else in this header works after it.
+bool initGui(int& argc, char** argv);
+// Ends the layer: closes every window and clears all registries (the QApplication stays).
+void shutdownGui();
+bool guiReady();
+bool isGuiThread();
+// Runs `fn` on the GUI thread: at once when called there, else queued in call order.
+void runOnGuiThread(std::function<void()> fn);
+
+// ---- Windows ------------------------------------------------------------------------------
+
+enum WindowFlag : int {
+    WinSystemMenu = 0x1,  // close box
+    WinTitleBar = 0x2,    // caption
+    WinSizeGadget = 0x4,  // sizing frame; without it the window has a fixed size
+    WinMinimizeGadget = 0x8,
+    WinMaximizeGadget = 0x10,
+    WinMaximize = 0x20,         // open maximised
+    WinInvisible = 0x40,        // open hidden
+    WinScreenCentered = 0x80,   // centred on the primary screen
+    WinWindowCentered = 0x100,  // centred on the parent window
+    WinTool = 0x200,            // tool window (small caption, no task-bar button)
+    WinStayOnTop = 0x400,
+    WinBorderless = 0x800,
+    WinMinimize = 0x1000,  // open minimised
+};
+// The window states as stored in the preference files.
+constexpr int WindowStateNormal = 0;
+constexpr int WindowStateMaximized = 16777216;
+constexpr int WindowStateMinimized = 536870912;
+
+// Opens window `nr` at the outer position (x, y) with the inner (client) size w x h. The
+// window's client area is the gadget list for gadgets created afterwards. `parentNr` >= 0
+// makes it owned by that window (on top of it; closed with it). A window of that number
+// already open is closed first. False when the number is negative or the size not positive.
+bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string& title, int flags,
+                int parentNr = -1);
+void closeWindow(int nr);
+bool windowExists(int nr);
+void setWindowTitle(int nr, const std::string& title);
+std::string windowTitle(int nr);
+int windowX(int nr);       // outer left, screen coordinates
+int windowY(int nr);       // outer top
+int windowWidth(int nr);   // inner (client) width
+int windowHeight(int nr);  // inner (client) height
+// Left and top frame size: client origin minus the outer top-left (right = bottom = left).
+int windowFrameLeft(int nr);
+int windowFrameTop(int nr);
+int windowState(int nr);  // WindowStateNormal / Maximized / Minimized
+void setWindowState(int nr, int state);
+void showWindow(int nr, bool visible);
+bool windowVisible(int nr);
+void maximizeWindow(int nr);
+void activateWindow(int nr);
+// Number of the active window of this program, -1 when none is active.
+int activeWindow();
+void setWindowTopmost(int nr, bool onTop);
+// Sets the inner size; -1 keeps that dimension.
+void resizeWindow(int nr, int innerW, int innerH);
+// Moves the outer top-left; the size stays.
+void moveWindow(int nr, int x, int y);
+void setWindowBackground(int nr, Colour colour);
+// Makes later gadgets go into window `nr` (top level, not inside a container).
+bool useGadgetList(int windowNr);
+int currentGadgetListWindow();
+// Marks window `nr`'s area for repainting (the whole client area).
+void redrawWindow(int nr);
+
+// Window procedure: when set, the messages WM_SIZE (5) and WM_COMMAND (273) are handed to it on
+// the GUI thread as they happen (also inside nested loops) instead of entering the queue.
+// Its return value is ignored. Pass an empty function to route them to the queue again.
+using WindowCallback = std::function<void(int window, int message, std::int64_t wParam, std::int64_t lParam)>;
+void setWindowCallback(WindowCallback cb);
+
+// ---- Gadgets ------------------------------------------------------------------------------
+
+enum class GadgetKind : int {
+    None = 0,
+    Text,
+    String,
+    Button,
+    CheckBox,
+    Option,
+    Combo,
+    ListView,
+    Spin,
+    TrackBar,
+    Image,
+    ScrollArea,
+    Panel,
+    Frame,
+    Editor,
+    Progress,
+};
+
+// Creation flags (one set for all kinds; each kind reads its own).
+enum GadgetFlag : int {
+    GfCenter = 0x1,                  // text, string: centred
+    GfRight = 0x2,                   // text, string: right aligned
+    GfBorder = 0x4,                  // text, string, image: bordered
+    GfNumeric = 0x8,                 // string: digits only
+    GfReadOnly = 0x10,               // string, editor
+    GfPassword = 0x20,               // string
+    GfDefault = 0x40,                // button: default button (Return presses it)
+    GfToggle = 0x80,                 // button: stays down when clicked
+    GfEditable = 0x100,              // combo: editable text; else a drop-down list
+    GfSorted = 0x200,                // combo: items kept sorted
+    GfGridLines = 0x400,             // list view
+    GfFullRowSelect = 0x800,         // list view
+    GfCheckBoxes = 0x1000,           // list view: a check box per row
+    GfAlwaysShowSelection = 0x2000,  // list view
+    GfMultiSelect = 0x4000,          // list view
+    GfNoHeader = 0x8000,             // list view
+    GfVertical = 0x10000,            // track bar, progress
+    GfTicks = 0x20000,               // track bar
+    GfDisabled = 0x40000,            // created disabled
+    GfChecked = 0x80000,             // check box / option / toggle: created ticked / down
+};
+
+// Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that
+// number that exists already is freed first. False when there is no current gadget list or nr
+// is negative.
+bool textGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
+bool stringGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
+bool buttonGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
+// A button showing a picture (no text).
+bool buttonImageGadget(int nr, int x, int y, int w, int h, const QImage& picture, int flags = 0);
+bool checkBoxGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
+// Options created one after another without other gadgets between them form one group.
+bool optionGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
+bool comboGadget(int nr, int x, int y, int w, int h, int flags = 0);
+// List view with a first column (title, width); more with addListColumn.
+bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& firstTitle, int firstWidth,
+                    int flags = 0);
+bool spinGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags = 0);
+bool trackBarGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags = 0);
+// Image gadget showing numbered image `imageNr` (image.h; -1 = none). Repaints on its own when
+// that image reports a change, limited to the changed rectangle: initGui installs the image
+// table's change hook (setImageChangedHook) for this, so programs must not replace it.
+bool imageGadget(int nr, int x, int y, int w, int h, int imageNr, int flags = 0);
+// Scroll area with inner size innerW x innerH and scroll step `step`. It becomes the current
+// gadget list (gadgets created next go inside it) until closeGadgetList().
+bool scrollAreaGadget(int nr, int x, int y, int w, int h, int innerW, int innerH, int step = 10,
+                      int flags = 0);
+// Panel with tabs; it becomes the current gadget list: addPanelTab makes later gadgets go into
+// that tab, until closeGadgetList().
+bool panelGadget(int nr, int x, int y, int w, int h, int flags = 0);
+bool frameGadget(int nr, int x, int y, int w, int h, const std::string& title, int flags = 0);
+bool editorGadget(int nr, int x, int y, int w, int h, int flags = 0);
+bool progressGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags = 0);
+// Gadgets go into container gadget `nr` (scroll area; panel tab `tab`, -1 = its last tab).
+bool openGadgetList(int nr, int tab = -1);
+// Back to the enclosing list (the window at the outermost level).
+void closeGadgetList();
+
+void freeGadget(int nr);
+bool gadgetExists(int nr);
+GadgetKind gadgetKind(int nr);
+int gadgetWindow(int nr);  // -1 when it does not exist
+void disableGadget(int nr, bool disabled);
+bool gadgetEnabled(int nr);
+void hideGadget(int nr, bool hidden);
+bool gadgetVisible(int nr);
+void setActiveGadget(int nr);                           // keyboard focus
+int activeGadget();                                     // gadget with the focus, -1 when none of ours
+void resizeGadget(int nr, int x, int y, int w, int h);  // -1 keeps that value
+int gadgetX(int nr);
+int gadgetY(int nr);
+int gadgetWidth(int nr);
+int gadgetHeight(int nr);
+// Plain tooltip (empty removes it).
+void setGadgetToolTip(int nr, const std::string& text);
+// Balloon tooltip with a title (bold) above the text; icon 0 none, 1 info, 2 warning, 3 error.
+void setGadgetBalloonToolTip(int nr, const std::string& title, const std::string& text, int icon = 0);
+std::string gadgetToolTip(int nr);
+// Font by numbered font (fonts.h); false when the font does not exist.
+bool setGadgetFontNr(int nr, int fontNr);
+void setGadgetFont(int nr, const QFont& font);
+void setGadgetFrontColour(int nr, Colour colour);
+void setGadgetBackColour(int nr, Colour colour);
+// Text: label, string, button, check box, option, frame title, combo edit text, editor, spin
+// (its number as text), panel (current tab's caption), list view (text of the selected row).
+void setGadgetText(int nr, const std::string& text);
+std::string gadgetText(int nr);
+// State: check box/option/toggle 0/1; combo, list view: selected index (-1 none); spin, track
+// bar, progress: value (bounded by the range); panel: current tab; scroll area: nothing (use
+// the scroll calls); image gadget: the image number shown.
+void setGadgetState(int nr, int state);
+int gadgetState(int nr);
+// Range of spin, track bar, progress.
+void setGadgetRange(int nr, int minimum, int maximum);
+void setStringMaxLength(int nr, int maxLength);  // string, editable combo; 0 = no limit
+void setStringReadOnly(int nr, bool readOnly);
+
+// Items of combo, list view (rows; columns separated by character 10) and panel (tabs).
+// position -1 appends; 0 inserts at the top. A position past the end appends.
+void addGadgetItem(int nr, int position, const std::string& text, int imageNr = -1);
+void removeGadgetItem(int nr, int position);
+void clearGadgetItems(int nr);
+int countGadgetItems(int nr);
+// Item text: combo item, list row column `column`, panel tab caption.
+std::string gadgetItemText(int nr, int item, int column = 0);
+void setGadgetItemText(int nr, int item, const std::string& text, int column = 0);
+// List view check box state of a row (0/1); set from code gives no event.
+int gadgetItemState(int nr, int item);
+void setGadgetItemState(int nr, int item, int checked);
+void setGadgetItemBackColour(int nr, int item, Colour colour);
+void setGadgetItemFrontColour(int nr, int item, Colour colour);
+
+// List view columns. align: 0 left, 1 centre, 2 right.
+void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
+int countListColumns(int nr);
+// Selects a row, scrolls it into view (no event).
+void selectListRow(int nr, int row);
+
+// Panel: appends a tab; while the panel is the current gadget list, later gadgets go into it.
+void addPanelTab(int nr, const std::string& caption);
+
+// Combo helpers.
+void showComboDropDown(int nr, bool show);  // also CB_SHOWDROPDOWN (message 335) semantics
+// Type-ahead: takes the edit text in upper case; when not empty, selects the first item whose
+// start equals it (ignoring case), puts that item's text in the edit field and selects the
+// completed rest so that typing goes over it. Returns the item chosen or -1.
+int comboAutoComplete(int nr);
+void setComboListWidth(int nr, int width);
+// Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
+int comboWidestItemWidth(int nr);
+
+// Scroll area.
+void setScrollAreaInnerSize(int nr, int innerW, int innerH);
+int scrollAreaInnerWidth(int nr);
+int scrollAreaInnerHeight(int nr);
+void setScrollX(int nr, int x);
+void setScrollY(int nr, int y);
+int scrollX(int nr);
+int scrollY(int nr);
+void setScrollStep(int nr, int step);
+
+// Image gadget: shows numbered image `imageNr` (size follows the image when the gadget was
+// created with w or h 0).
+void setGadgetImage(int nr, int imageNr);
+// Shows a copy of `picture` (no number); used for pictures that live outside the image table.
+void setGadgetPicture(int nr, const QImage& picture);
+// Repaints only (x, y, w, h) of the image gadget from its image (from any thread).
+void updateImageRect(int nr, int x, int y, int w, int h);
+// When on, mouse moves over the image gadget give gadget events 65539 (position packed).
+void setGadgetMouseMoveEvents(int nr, bool on);
+
+// Editor: appends a line.
+void addEditorLine(int nr, const std::string& line);
+
+// The widget behind a gadget or window (GUI thread only; for tests and special cases).
+QWidget* gadgetWidget(int nr);
+QWidget* windowWidget(int nr);
+// Client (gadget-list) widget of a window.
+QWidget* windowClientWidget(int nr);
+
+// ---- Events -------------------------------------------------------------------------------
+
+enum EventKind : int {
+    EventNone = 0,
+    EventGadget = 1,          // gadget = gadget nr, type = gadget event type
+    EventMenu = 2,            // gadget = menu / toolbar item / keyboard shortcut item
+    EventCloseWindow = 3,     // the user asked to close window `window` (it stays open)
+    EventTimer = 4,           // gadget = timer number
+    EventActivateWindow = 5,  // window became active
+    EventSizeWindow = 6,      // type 5 (WM_SIZE), lParam = width | height << 16
+    EventKey = 7,             // type 256 / 257, wParam = virtual-key code, lParam = modifiers
+    EventMouse = 8,           // type 513 / 516 / 522 on a window's client area, lParam = x | y << 16
+    EventMessage = 9,         // type 1166 (posted) or 273 (WM_COMMAND)
+    EventStatusBar = 10,      // gadget = status bar nr, type 513/516, wParam = field, lParam = x | y << 16
+    EventMoveWindow = 11,     // type 3 (WM_MOVE), lParam = x | y << 16 (outer position)
+};
+
+// Gadget event types.
+constexpr int EtLeftClick = 0;
+constexpr int EtRightClick = 1;  // also: combo selection changed (CBN_SELCHANGE = 1)
+constexpr int EtLeftDoubleClick = 2;
+constexpr int EtRightDoubleClick = 3;
+constexpr int EtSpinUp = 4;
+constexpr int EtSpinDown = 5;
+constexpr int EtFocus = 14;
+constexpr int EtLostFocus = 15;
+constexpr int EtChange = 768;  // user edited text; list row / tab / track bar changed by the user
+constexpr int EtMouseMove = 65539;
+constexpr int EtComboSelect = 1;
+// Window messages.
+constexpr int WmMove = 3;
+constexpr int WmSize = 5;
+constexpr int WmKeyDown = 256;
+constexpr int WmKeyUp = 257;
+constexpr int WmSysKeyDown = 260;
+constexpr int WmCommand = 273;
+constexpr int WmLButtonDown = 513;
+constexpr int WmLButtonUp = 514;
+constexpr int WmRButtonDown = 516;
+constexpr int WmMouseWheel = 522;
+constexpr int WmFensterMeldung = 1166;  // WM_USER + 142, posted from any thread
+// WM_COMMAND notification codes (high word of wParam; low word = gadget; lParam = gadget).
+constexpr int CbnSelChange = 1;
+constexpr int CbnSetFocus = 3;
+constexpr int CbnKillFocus = 4;
+constexpr int CbnEditChange = 5;
+// Scroll area gadget events: type EtLeftClick with wParam 6 (horizontal) / 7 (vertical),
+// lParam = the new position.
+constexpr int ScrollHorizontal = 6;
+constexpr int ScrollVertical = 7;
+// Modifier bits in key events' lParam and in keyboard shortcuts.
+constexpr int ModShift = 0x10000;
+constexpr int ModControl = 0x20000;
+constexpr int ModAlt = 0x40000;
+
+struct Event {
+    int kind = EventNone;
+    int window = -1;
+    int gadget = -1;  // gadget, menu item, timer or status bar number
+    int type = 0;
+    std::int64_t wParam = 0;
+    std::int64_t lParam = 0;
+};
+
+// Waits up to timeoutMs (< 0: no limit; 0: poll) for the next event and returns its kind
+// (EventNone when none came). On the GUI thread, Qt's events are processed while waiting
+// (nested loops are fine). From another thread it waits on the queue only. The fetched event
+// becomes the calling thread's current event for the accessors below.
+int waitWindowEvent(int timeoutMs = -1);
+// Processes pending Qt events without waiting and returns the next event's kind or EventNone.
+int windowEvent();
+const Event& currentEvent();
+int eventWindow();
+int eventGadget();
+int eventMenu();   // = eventGadget() for menu events
+int eventTimer();  // = eventGadget() for timer events
+int eventType();
+std::int64_t eventwParam();
+std::int64_t eventlParam();
+// Events waiting in the queue.
+int pendingEvents();
+// Drops everything waiting (after processing Qt's pending events).
+void flushEvents();
+
+// Posts a message (kind EventMessage) to window `windowNr` from any thread; it arrives after
+// every layer call the same thread made before it. For `FensterMeldung` pass msg 1166 with the
+// sub-code in lParam and the value in wParam.
+void postWindowMessage(int windowNr, int msg, std::int64_t wParam, std::int64_t lParam);
+// Puts an event into the queue as if it came from Qt (any thread, same ordering).
+void postEvent(const Event& e);
+
+// Window timers: every `ms` an EventTimer with gadget = timerNr for window `windowNr`.
+bool addWindowTimer(int windowNr, int timerNr, int ms);
+void removeWindowTimer(int windowNr, int timerNr);
+
+// Keyboard shortcut of a window: `keys` = virtual-key code | ModShift/ModControl/ModAlt. While
+// the window (or one of its gadgets) has the focus, the key gives EventMenu with `menuItem`
+// instead of a key-down event (key-up still arrives).
+void addKeyboardShortcut(int windowNr, int keys, int menuItem);
+void removeKeyboardShortcut(int windowNr, int keys);
+
+// Virtual-key code of a Qt key (0 when it has none).
+int qtKeyToVk(int qtKey);
+
+// Asynchronous key state, from state the GUI thread keeps (any thread).
+// Ctrl down now, or pressed since the previous call (the call clears that memory).
+bool ctrlKeyState();
+bool ctrlKeyDown();  // down now only
+bool shiftKeyDown();
+bool altKeyDown();
+// Mouse pointer in screen coordinates (from other threads, and offscreen: where the last mouse
+// event was), and relative to a gadget's top-left (GUI thread only, else 0; for an image gadget
+// inside a scroll area this is the image position).
+int mouseScreenX();
+int mouseScreenY();
+int gadgetMouseX(int nr);
+int gadgetMouseY(int nr);
+void setMousePosition(int x, int y);
+void setWaitCursor(bool on);
+
+// ---- Menus --------------------------------------------------------------------------------
+
+// Menu bar `menuNr` for window `windowNr` (items may carry pictures). Replaces the window's
+// menu bar. Becomes the current menu for the calls below.
+bool createMenu(int menuNr, int windowNr);
+// Popup menu `menuNr`, shown later with displayPopupMenu. Becomes the current menu.
+bool createPopupMenu(int menuNr);
+void freeMenu(int menuNr);
+bool menuExists(int menuNr);
+// Building the current menu.
+void menuTitle(const std::string& title);
+void menuItem(int itemNr, const std::string& text, const QImage& picture = QImage());
+void menuItemImageNr(int itemNr, const std::string& text, int imageNr);
+void menuBar();  // separator
+void openSubMenu(const std::string& text, const QImage& picture = QImage());
+void closeSubMenu();
+// Run-time changes (menuNr = the menu holding the item).
+void setMenuItemState(int menuNr, int itemNr, bool checked);
+bool menuItemState(int menuNr, int itemNr);
+void disableMenuItem(int menuNr, int itemNr, bool disabled);
+void setMenuItemText(int menuNr, int itemNr, const std::string& text);
+std::string menuItemText(int menuNr, int itemNr);
+void setMenuTitleText(int menuNr, int titleIndex, const std::string& text);
+// Shows popup `menuNr` at (x, y) screen, or at the mouse when x < 0; returns at once, the chosen
+// item arrives as a menu event of window `windowNr`.
+void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
+// QAction of a menu item (GUI thread only; tests).
+QAction* menuItemAction(int menuNr, int itemNr);
+
+// ---- Toolbar ------------------------------------------------------------------------------
+
+enum ToolBarButtonMode : int { TbNormal = 0, TbToggle = 1 };
+// Toolbar `nr` at the top of window `windowNr`'s client area (over the gadgets' y 0..height).
+bool createToolBar(int nr, int windowNr, int buttonW = 19, int buttonH = 19);
+void freeToolBar(int nr);
+bool toolBarExists(int nr);
+int toolBarHeight(int nr);
+// Button `itemNr` showing cell `cellIndex` (cellW x cellH pixels, left to right) of the picture
+// strip; white pixels of `mask` (when given) are transparent.
+void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
+                        int mode = TbNormal, const QImage& mask = QImage());
+void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode = TbNormal);
+void toolBarSeparator(int nr);
+// Empty space of `width` pixels (room for an embedded gadget).
+void toolBarSpace(int nr, int width);
+void toolBarToolTip(int nr, int itemNr, const std::string& text);
+void setToolBarButtonState(int nr, int itemNr, bool down);
+bool toolBarButtonState(int nr, int itemNr);
+void disableToolBarButton(int nr, int itemNr, bool disabled);
+void setToolBarButtonImage(int nr, int itemNr, const QImage& picture);
+// Moves existing gadget `gadgetNr` into the toolbar at (x, y).
+void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y);
+int toolBarWidth(int nr);
+QAction* toolBarAction(int nr, int itemNr);  // GUI thread only; tests
+
+// ---- Status bar ---------------------------------------------------------------------------
+
+// Status bar `nr` at the bottom of window `windowNr`'s client area.
+bool createStatusBar(int nr, int windowNr);
+void freeStatusBar(int nr);
+bool statusBarExists(int nr);
+int statusBarHeight(int nr);
+void addStatusBarField(int nr, int width);
+// flags: GfCenter / GfRight.
+void setStatusBarText(int nr, int field, const std::string& text, int flags = 0);
+std::string statusBarText(int nr, int field);
+void setStatusBarImage(int nr, int field, const QImage& picture);
+void setStatusBarImageNr(int nr, int field, int imageNr);
+QWidget* statusBarWidget(int nr);  // GUI thread only; tests
+
+// ---- Requesters ---------------------------------------------------------------------------
+//
+// A requester blocks its caller until answered. Called from another thread it is shown on the
+// GUI thread while the caller waits: never call one from a thread that the GUI thread may be
+// waiting for at that moment.
+
+// Message box flags, as the Windows values.
+constexpr int MbOk = 0x0;
+constexpr int MbOkCancel = 0x1;
+constexpr int MbYesNoCancel = 0x3;
+constexpr int MbYesNo = 0x4;
+constexpr int MbIconError = 0x10;  // stop
+constexpr int MbIconQuestion = 0x20;
+constexpr int MbIconWarning = 0x30;  // exclamation
+constexpr int MbIconInfo = 0x40;
+constexpr int MbDefButton2 = 0x100;
+// Answers.
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
+
+int messageRequester(const std::string& title, const std::string& text, int flags = MbOk);
+// Pattern "Text|*.drm;*.DRM|All|*.*": returns the chosen path or "" when cancelled. Patterns
+// match case-insensitively. `patternIndex` selects the pattern shown first.
+std::string openFileRequester(const std::string& title, const std::string& defaultFile,
+                              const std::string& pattern, int patternIndex = 0);
+std::string saveFileRequester(const std::string& title, const std::string& defaultFile,
+                              const std::string& pattern, int patternIndex = 0);
+// A folder path ending in '/', or "" when cancelled.
+std::string pathRequester(const std::string& title, const std::string& initialPath);
+// Returns the colour (0x00BBGGRR) or -1 when cancelled. The 16 custom colours stay for the run.
+std::int64_t colourRequester(Colour initial, int ownerWindow = -1);
+Colour customColour(int index);  // 0..15
+void setCustomColour(int index, Colour colour);
+
+struct FontChoice {
+    std::string face;
+    int pointSize = 9;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    Colour colour = 0;
+};
+// Starts on `choice`; true and `choice` updated when the user chose a font. Sizes are limited to
+// minSize..maxSize.
+bool fontRequester(FontChoice& choice, int minSize = 4, int maxSize = 40);
+// Text the user typed, or `defaultText` unchanged when cancelled (`cancelled` tells which).
+std::string inputRequester(const std::string& title, const std::string& prompt,
+                           const std::string& defaultText, bool* cancelled = nullptr);
+
+// Qt filter list for a pattern text: "Text|*.drm;*.DRM|All|*.*" -> {"Text (*.drm *.DRM)",
+// "All (*)"}; each pattern also in lower and upper case so that matching ignores case.
+std::vector<std::string> requesterFilters(const std::string& pattern);
+// True when `fileName` matches pattern number `index` of a pattern text, ignoring case.
+bool requesterPatternMatches(const std::string& pattern, int index, const std::string& fileName);
+
+// Test hook: when set, requesters do not show a dialog; the hook answers instead (on the GUI
+// thread). Pass an empty function to show dialogs again.
+enum class RequesterKind { Message, OpenFile, SaveFile, Path, Colour, Font, Input };
+struct RequesterCall {
+    RequesterKind kind = RequesterKind::Message;
+    std::string title;
+    std::string text;     // message text; default file / path / input text
+    std::string pattern;  // file requesters' pattern; the input requester's prompt
+    int flags = 0;        // message box flags; pattern index for file requesters
+    Colour colour = 0;    // colour requester's initial colour
+    FontChoice font;      // font requester's start
+};
+struct RequesterAnswer {
+    int code = IdCancel;  // message box answer; for others IdOk = chosen, IdCancel = cancelled
+    std::string text;     // path / input text
+    Colour colour = 0;
+    FontChoice font;
+};
+using RequesterHook = std::function<RequesterAnswer(const RequesterCall&)>;
+void setRequesterAnswerHook(RequesterHook hook);
+
+// ---- Screen and system metrics ------------------------------------------------------------
+
+int screenWidth();  // primary screen
+int screenHeight();
+int screenAvailableHeight();  // usable height without the panels (the "full-screen client" height)
+int virtualScreenX();
+int virtualScreenY();
+int virtualScreenWidth();
+int virtualScreenHeight();
+int monitorCount();
+int scrollBarWidth();
+int windowEdgeWidth();
+Colour systemColourButtonFace();
+Colour systemColourInfoText();
+Colour systemColourInfoBackground();
+
+}  // namespace plat

@@ -1,0 +1,662 @@
+// The GUI layer's core: application, GUI-thread marshalling, the event queue, timers, keyboard
+// shortcuts, key state and screen metrics.
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+
+#include "platform/gui_internal.h"
+
+namespace plat {
+namespace gui {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+GadgetPtr findGadget(int nr) {
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    auto it = s.gadgets.find(nr);
+    return it == s.gadgets.end() ? nullptr : it->second;
+}
+
+WindowPtr findWindow(int nr) {
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    auto it = s.windows.find(nr);
+    return it == s.windows.end() ? nullptr : it->second;
+}
+
+namespace {
+int g_applyDepth = 0;  // GUI thread only
+}
+bool applying() {
+    return g_applyDepth > 0;
+}
+ApplyGuard::ApplyGuard() {
+    ++g_applyDepth;
+}
+ApplyGuard::~ApplyGuard() {
+    --g_applyDepth;
+}
+
+QColor toQColor(Colour c) {
+    return QColor(red(c), green(c), blue(c));
+}
+QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), int(s.size()));
+}
+std::string us(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+
+// ---- Key and mouse state kept for every thread ------------------------------------------
+
+namespace {
+std::atomic<bool> g_ctrlDown{false}, g_ctrlSince{false}, g_shiftDown{false}, g_altDown{false};
+std::atomic<int> g_mouseX{0}, g_mouseY{0};
+
+void noteModifiers(Qt::KeyboardModifiers m) {
+    bool ctrl = m & Qt::ControlModifier;
+    g_ctrlDown = ctrl;
+    if (ctrl) g_ctrlSince = true;
+    g_shiftDown = bool(m & Qt::ShiftModifier);
+    g_altDown = bool(m & Qt::AltModifier);
+}
+
+int modifierBits(Qt::KeyboardModifiers m) {
+    int bits = 0;
+    if (m & Qt::ShiftModifier) bits |= ModShift;
+    if (m & Qt::ControlModifier) bits |= ModControl;
+    if (m & Qt::AltModifier) bits |= ModAlt;
+    return bits;
+}
+
+bool handleKey(QObject* receiver, QKeyEvent* ke);
+void noteInput(QObject* receiver, QEvent* e);
+
+// Key events are seen once, in notify(), before Qt passes them up the parent chain.
+class App : public QApplication {
+  public:
+    App(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* e) override {
+        noteInput(receiver, e);
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType())
+            if (handleKey(receiver, static_cast<QKeyEvent*>(e))) return true;
+        return QApplication::notify(receiver, e);
+    }
+};
+
+// When the QApplication was made by someone else, an application-wide filter does the same;
+// the pointer of the last key event keeps it from counting one event once per parent.
+class AppFilter : public QObject {
+  public:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        noteInput(receiver, e);
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType()) {
+            if (e == last_ && e->type() == lastType_) return false;
+            last_ = e;
+            lastType_ = e->type();
+            return handleKey(receiver, static_cast<QKeyEvent*>(e));
+        }
+        return false;
+    }
+
+  private:
+    QEvent* last_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
+};
+
+// Lives on the GUI thread: target of queued calls from other threads.
+QObject* g_context = nullptr;
+QThread* g_guiThread = nullptr;
+AppFilter* g_filter = nullptr;
+App* g_app = nullptr;
+
+void noteInput(QObject*, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            Qt::KeyboardModifiers m = ke->modifiers();
+            // The modifier key itself is reported before Qt folds it into modifiers().
+            if (ke->key() == Qt::Key_Control) m.setFlag(Qt::ControlModifier, e->type() == QEvent::KeyPress);
+            if (ke->key() == Qt::Key_Shift) m.setFlag(Qt::ShiftModifier, e->type() == QEvent::KeyPress);
+            if (ke->key() == Qt::Key_Alt) m.setFlag(Qt::AltModifier, e->type() == QEvent::KeyPress);
+            noteModifiers(m);
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QPoint g = me->globalPosition().toPoint();
+            g_mouseX = g.x();
+            g_mouseY = g.y();
+            noteModifiers(me->modifiers());
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool handleKey(QObject* receiver, QKeyEvent* ke) {
+    int win = windowOfWidget(static_cast<QWidget*>(receiver));
+    if (win < 0) return false;
+    int vk = qtKeyToVk(ke->key());
+    if (vk == 0) return false;
+    int mods = modifierBits(ke->modifiers());
+    if (ke->type() == QEvent::KeyPress) {
+        int item = -1;
+        if (auto w = findWindow(win)) {
+            std::lock_guard<std::mutex> l(state().lock);
+            auto it = w->shortcuts.find(vk | mods);
+            if (it != w->shortcuts.end()) item = it->second;
+        }
+        if (item >= 0) {
+            pushEvent(Event{EventMenu, win, item, 0, 0, 0});
+            return true;  // the shortcut takes the key, as an accelerator does
+        }
+        pushEvent(Event{EventKey, win, -1, WmKeyDown, vk, mods});
+    } else {
+        if (ke->isAutoRepeat()) return false;
+        pushEvent(Event{EventKey, win, -1, WmKeyUp, vk, mods});
+    }
+    return false;
+}
+
+// ---- Event queue ------------------------------------------------------------------------
+
+std::mutex g_qLock;
+std::condition_variable g_qCond;
+std::deque<Event> g_queue;
+QEventLoop* g_waitLoop = nullptr;  // GUI thread only
+WindowCallback g_windowCallback;   // GUI thread only
+thread_local Event t_current;
+
+bool popEvent(Event& out) {
+    std::lock_guard<std::mutex> l(g_qLock);
+    if (g_queue.empty()) return false;
+    out = g_queue.front();
+    g_queue.pop_front();
+    return true;
+}
+
+}  // namespace
+
+void pushEvent(const Event& e) {
+    {
+        std::lock_guard<std::mutex> l(g_qLock);
+        g_queue.push_back(e);
+    }
+    g_qCond.notify_all();
+    if (g_waitLoop && isGuiThread()) g_waitLoop->quit();
+}
+
+void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam, std::int64_t lParam) {
+    if (applying()) return;
+    auto g = findGadget(gadgetNr);
+    if (!g) return;
+    pushEvent(Event{EventGadget, g->window, gadgetNr, type, wParam, lParam});
+}
+
+void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam) {
+    if ((msg == WmSize || msg == WmCommand) && g_windowCallback) {
+        WindowCallback cb = g_windowCallback;  // the callback may replace itself
+        cb(window, msg, wParam, lParam);
+        return;
+    }
+    pushEvent(Event{kind, window, -1, msg, wParam, lParam});
+}
+
+void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
+    if (!guiReady()) return;
+    auto queued = [](std::function<void()> f) {
+        QMetaObject::invokeMethod(g_context, std::move(f), Qt::QueuedConnection);
+    };
+    bool gui = isGuiThread();
+    if (gui) {
+        auto g = findGadget(nr);
+        if (!g) return;
+        if (!g->widget) gui = false;  // still being built by a queued call: queue behind it
+    }
+    if (gui) {
+        auto g = findGadget(nr);
+        {
+            ApplyGuard guard;
+            fn(*g, g->widget);
+        }
+        syncGadget(nr);
+        return;
+    }
+    if (auto g = findGadget(nr)) {
+        std::lock_guard<std::mutex> l(state().lock);
+        ++g->pending;
+    } else {
+        return;
+    }
+    queued([nr, fn = std::move(fn)]() {
+        auto g = findGadget(nr);
+        if (!g) return;
+        {
+            std::lock_guard<std::mutex> l(state().lock);
+            --g->pending;
+        }
+        if (!g->widget) return;
+        {
+            ApplyGuard guard;
+            fn(*g, g->widget);
+        }
+        syncGadget(nr);
+    });
+}
+
+}  // namespace gui
+
+using namespace gui;
+
+// ---- Application ------------------------------------------------------------------------
+
+bool initGui(int& argc, char** argv) {
+    if (g_context) return false;
+    if (!QApplication::instance()) {
+        g_app = new App(argc, argv);
+    } else {
+        g_filter = new AppFilter;
+        QApplication::instance()->installEventFilter(g_filter);
+    }
+    g_guiThread = QApplication::instance()->thread();
+    g_context = new QObject;
+    installImageHook();
+    return true;
+}
+
+void shutdownGui() {
+    if (!g_context || !isGuiThread()) return;
+    std::vector<int> wins;
+    {
+        std::lock_guard<std::mutex> l(state().lock);
+        for (auto& [nr, w] : state().windows) wins.push_back(nr);
+    }
+    for (int nr : wins) closeWindowNow(nr);
+    {
+        std::lock_guard<std::mutex> l(state().lock);
+        state().gadgets.clear();
+        state().current = GadgetListPos{};
+        state().listStack.clear();
+    }
+    flushEvents();
+    g_windowCallback = nullptr;
+}
+
+bool guiReady() {
+    return g_context != nullptr;
+}
+
+bool isGuiThread() {
+    return g_guiThread && QThread::currentThread() == g_guiThread;
+}
+
+void runOnGuiThread(std::function<void()> fn) {
+    if (!g_context) return;
+    if (isGuiThread()) {
+        fn();
+        return;
+    }
+    // Queued calls to one receiver from one thread are delivered in the order posted.
+    QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+}
+
+namespace gui {
+void runQueued(std::function<void()> fn) {
+    if (g_context) QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+}
+}  // namespace gui
+
+// ---- Events -----------------------------------------------------------------------------
+
+int waitWindowEvent(int timeoutMs) {
+    Event e;
+    if (!isGuiThread()) {
+        std::unique_lock<std::mutex> l(g_qLock);
+        auto ready = [] { return !g_queue.empty(); };
+        if (timeoutMs < 0)
+            g_qCond.wait(l, ready);
+        else
+            g_qCond.wait_for(l, std::chrono::milliseconds(timeoutMs), ready);
+        if (g_queue.empty()) {
+            t_current = Event{};
+            return EventNone;
+        }
+        t_current = g_queue.front();
+        g_queue.pop_front();
+        return t_current.kind;
+    }
+    if (popEvent(e)) {
+        t_current = e;
+        return e.kind;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!popEvent(e) && timeoutMs != 0) {
+        QEventLoop loop;
+        QEventLoop* outer = g_waitLoop;
+        g_waitLoop = &loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        if (timeoutMs > 0) {
+            QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(timeoutMs);
+        }
+        loop.exec();
+        g_waitLoop = outer;
+        if (!popEvent(e)) e = Event{};
+    }
+    t_current = e;
+    return e.kind;
+}
+
+int windowEvent() {
+    return waitWindowEvent(0);
+}
+
+const Event& currentEvent() {
+    return t_current;
+}
+int eventWindow() {
+    return t_current.window;
+}
+int eventGadget() {
+    return t_current.gadget;
+}
+int eventMenu() {
+    return t_current.gadget;
+}
+int eventTimer() {
+    return t_current.gadget;
+}
+int eventType() {
+    return t_current.type;
+}
+std::int64_t eventwParam() {
+    return t_current.wParam;
+}
+std::int64_t eventlParam() {
+    return t_current.lParam;
+}
+
+int pendingEvents() {
+    std::lock_guard<std::mutex> l(g_qLock);
+    return int(g_queue.size());
+}
+
+void flushEvents() {
+    if (isGuiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::lock_guard<std::mutex> l(g_qLock);
+    g_queue.clear();
+}
+
+void postWindowMessage(int windowNr, int msg, std::int64_t wParam, std::int64_t lParam) {
+    postEvent(Event{EventMessage, windowNr, -1, msg, wParam, lParam});
+}
+
+void postEvent(const Event& e) {
+    if (!g_context) {
+        pushEvent(e);
+        return;
+    }
+    // Through the GUI thread, so it lands after the layer calls this thread made before.
+    runOnGuiThread([e] { pushEvent(e); });
+}
+
+void setWindowCallback(WindowCallback cb) {
+    runOnGuiThread([cb = std::move(cb)] { g_windowCallback = cb; });
+}
+
+// ---- Timers -----------------------------------------------------------------------------
+
+namespace {
+std::map<std::pair<int, int>, QPointer<QTimer>> g_timers;  // GUI thread only
+}
+
+bool addWindowTimer(int windowNr, int timerNr, int ms) {
+    if (!windowExists(windowNr) || ms <= 0) return false;
+    runOnGuiThread([windowNr, timerNr, ms] {
+        QWidget* w = windowWidget(windowNr);
+        if (!w) return;
+        auto key = std::make_pair(windowNr, timerNr);
+        if (auto old = g_timers[key]) old->deleteLater();
+        auto* t = new QTimer(w);
+        QObject::connect(t, &QTimer::timeout, t, [windowNr, timerNr] {
+            pushEvent(Event{EventTimer, windowNr, timerNr, 0, 0, 0});
+        });
+        t->start(ms);
+        g_timers[key] = t;
+    });
+    return true;
+}
+
+void removeWindowTimer(int windowNr, int timerNr) {
+    runOnGuiThread([windowNr, timerNr] {
+        auto it = g_timers.find({windowNr, timerNr});
+        if (it == g_timers.end()) return;
+        if (it->second) {
+            it->second->stop();
+            it->second->deleteLater();
+        }
+        g_timers.erase(it);
+    });
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------
+
+void addKeyboardShortcut(int windowNr, int keys, int menuItem) {
+    auto w = findWindow(windowNr);
+    if (!w) return;
+    std::lock_guard<std::mutex> l(state().lock);
+    w->shortcuts[keys] = menuItem;
+}
+
+void removeKeyboardShortcut(int windowNr, int keys) {
+    auto w = findWindow(windowNr);
+    if (!w) return;
+    std::lock_guard<std::mutex> l(state().lock);
+    w->shortcuts.erase(keys);
+}
+
+int qtKeyToVk(int k) {
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_CapsLock:
+            return 20;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Print:
+            return 44;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Plus:
+            return 187;
+        case Qt::Key_Comma:
+            return 188;
+        case Qt::Key_Minus:
+            return 189;
+        case Qt::Key_Period:
+            return 190;
+        case Qt::Key_Asterisk:
+            return 106;
+        case Qt::Key_Slash:
+            return 111;
+        case Qt::Key_NumLock:
+            return 144;
+        case Qt::Key_ScrollLock:
+            return 145;
+        case Qt::Key_Menu:
+            return 93;
+        default:
+            return 0;
+    }
+}
+
+bool ctrlKeyState() {
+    bool since = g_ctrlSince.exchange(false);
+    return g_ctrlDown.load() || since;
+}
+bool ctrlKeyDown() {
+    return g_ctrlDown.load();
+}
+bool shiftKeyDown() {
+    return g_shiftDown.load();
+}
+bool altKeyDown() {
+    return g_altDown.load();
+}
+
+namespace {
+QPoint mousePos() {
+    // Input events keep the position for every thread; the cursor itself is asked only on the
+    // GUI thread of a platform that has one.
+    if (isGuiThread() && QGuiApplication::platformName() != "offscreen") return QCursor::pos();
+    return QPoint(g_mouseX.load(), g_mouseY.load());
+}
+}  // namespace
+
+int mouseScreenX() {
+    return mousePos().x();
+}
+int mouseScreenY() {
+    return mousePos().y();
+}
+
+int gadgetMouseX(int nr) {
+    if (!isGuiThread()) return 0;
+    QWidget* w = gadgetWidget(nr);
+    return w ? w->mapFromGlobal(mousePos()).x() : 0;
+}
+
+int gadgetMouseY(int nr) {
+    if (!isGuiThread()) return 0;
+    QWidget* w = gadgetWidget(nr);
+    return w ? w->mapFromGlobal(mousePos()).y() : 0;
+}
+
+void setMousePosition(int x, int y) {
+    g_mouseX = x;
+    g_mouseY = y;
+    runOnGuiThread([x, y] { QCursor::setPos(x, y); });
+}
+
+void setWaitCursor(bool on) {
+    runOnGuiThread([on] {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+}
+
+// ---- Screen metrics ---------------------------------------------------------------------
+
+namespace {
+QRect primaryGeometry() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace
+
+int screenWidth() {
+    return primaryGeometry().width();
+}
+int screenHeight() {
+    return primaryGeometry().height();
+}
+int screenAvailableHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry().height() : 768;
+}
+int virtualScreenX() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().x() : 0;
+}
+int virtualScreenY() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().y() : 0;
+}
+int virtualScreenWidth() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().width() : 1024;
+}
+int virtualScreenHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry().height() : 768;
+}
+int monitorCount() {
+    return std::max<int>(1, int(QGuiApplication::screens().size()));
+}
+int scrollBarWidth() {
+    return QApplication::instance() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+}
+int windowEdgeWidth() {
+    return QApplication::instance() ? QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 2;
+}
+Colour systemColourButtonFace() {
+    return fromQRgb(QApplication::palette().color(QPalette::Button).rgb());
+}
+Colour systemColourInfoText() {
+    return fromQRgb(QApplication::palette().color(QPalette::ToolTipText).rgb());
+}
+Colour systemColourInfoBackground() {
+    return fromQRgb(QApplication::palette().color(QPalette::ToolTipBase).rgb());
+}
+
+}  // namespace plat

@@ -1,0 +1,1525 @@
+// Numbered gadgets: creation, the getters' copy, setters marshalled to the GUI thread, and the
+// gadget events raised from user input.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+
+#include "platform/fonts.h"
+#include "platform/gui_internal.h"
+
+namespace plat {
+namespace gui {
+
+namespace {
+
+const char* kGadgetProp = "rxvGadget";
+std::atomic<int> g_focusGadget{-1};
+
+std::int64_t packXY(QPoint p) {
+    return (p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16);
+}
+
+std::vector<std::string> splitColumns(const std::string& row) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = row.find('\n', start);
+        if (p == std::string::npos) {
+            out.push_back(row.substr(start));
+            return out;
+        }
+        out.push_back(row.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+std::string joinColumns(const std::vector<std::string>& cols) {
+    std::string s;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) s += '\n';
+        s += cols[i];
+    }
+    return s;
+}
+
+// Shows a numbered image (or a picture of its own) and turns mouse input into gadget events.
+class ImageView : public QWidget {
+  public:
+    ImageView(int nr, QWidget* parent) : QWidget(parent), nr_(nr) {}
+    int imageNr = -1;
+    QImage picture;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        QRect r = e->rect();
+        if (!picture.isNull()) {
+            p.drawImage(r.topLeft(), picture, r);
+        } else if (imageNr >= 0) {
+            withImage(imageNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); });
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        pushGadgetEvent(nr_, e->button() == Qt::RightButton ? EtRightClick : EtLeftClick, 0,
+                        packXY(e->position().toPoint()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        pushGadgetEvent(nr_, e->button() == Qt::RightButton ? EtRightDoubleClick : EtLeftDoubleClick, 0,
+                        packXY(e->position().toPoint()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (hasMouseTracking() || e->buttons()) {
+            auto g = findGadget(nr_);
+            if (g && g->mouseMoves) pushGadgetEvent(nr_, EtMouseMove, 0, packXY(e->position().toPoint()));
+        }
+    }
+
+  private:
+    int nr_;
+};
+
+// Arrow clicks and arrow keys are up / down events; typing is a text change.
+class SpinBox : public QSpinBox {
+  public:
+    SpinBox(int nr, QWidget* parent) : QSpinBox(parent), nr_(nr) {}
+    void stepBy(int steps) override {
+        {
+            ApplyGuard quiet;  // the value change itself is not a text change
+            QSpinBox::stepBy(steps);
+        }
+        syncGadget(nr_);
+        pushGadgetEvent(nr_, steps > 0 ? EtSpinUp : EtSpinDown);
+    }
+    QLineEdit* edit() const { return lineEdit(); }
+
+  private:
+    int nr_;
+};
+
+class ListWidget : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+    std::vector<int> align;  // per column: 0 left, 1 centre, 2 right
+    bool checkBoxes = false;
+    QTreeWidgetItem* makeRow(const std::string& text) {
+        auto* it = new QTreeWidgetItem;
+        auto cols = splitColumns(text);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (c < int(cols.size())) it->setText(c, qs(cols[size_t(c)]));
+            int a = c < int(align.size()) ? align[size_t(c)] : 0;
+            it->setTextAlignment(c, (a == 1   ? Qt::AlignHCenter
+                                     : a == 2 ? Qt::AlignRight
+                                              : Qt::AlignLeft) |
+                                        Qt::AlignVCenter);
+        }
+        it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
+        return it;
+    }
+};
+
+// Focus and mouse input on gadgets that have no widget class of their own.
+class GadgetFilter : public QObject {
+  public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWidgetType()) return false;
+        int nr = gadgetOfWidget(static_cast<QWidget*>(o));
+        if (nr < 0) return false;
+        auto g = findGadget(nr);
+        if (!g) return false;
+        switch (e->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut: {
+                auto* fe = static_cast<QFocusEvent*>(e);
+                if (fe->reason() == Qt::PopupFocusReason) break;  // a drop-down opening keeps the focus
+                bool in = e->type() == QEvent::FocusIn;
+                if (in)
+                    g_focusGadget = nr;
+                else if (g_focusGadget == nr)
+                    g_focusGadget = -1;
+                if (g->kind == GadgetKind::String || g->kind == GadgetKind::Combo ||
+                    g->kind == GadgetKind::Spin)
+                    pushGadgetEvent(nr, in ? EtFocus : EtLostFocus);
+                if (g->kind == GadgetKind::Combo && !applying()) {
+                    int code = in ? CbnSetFocus : CbnKillFocus;
+                    pushWindowMessage(EventMessage, g->window, WmCommand,
+                                      (std::int64_t(code) << 16) | (nr & 0xFFFF), nr);
+                }
+                break;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: {
+                if (g->kind != GadgetKind::ListView) break;
+                auto* me = static_cast<QMouseEvent*>(e);
+                bool right = me->button() == Qt::RightButton;
+                int type = e->type() == QEvent::MouseButtonPress
+                               ? (right ? EtRightClick : EtLeftClick)
+                               : (right ? EtRightDoubleClick : EtLeftDoubleClick);
+                // The view selects the row first, so the event reports the row under the mouse.
+                auto* view = static_cast<QTreeWidget*>(g->widget.data());
+                if (view) {
+                    QTreeWidgetItem* it = view->itemAt(me->position().toPoint());
+                    if (it) {
+                        ApplyGuard quiet;
+                        view->setCurrentItem(it);
+                    }
+                    syncGadget(nr);
+                }
+                pushGadgetEvent(nr, type, 0, packXY(me->position().toPoint()));
+                break;
+            }
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+GadgetFilter* filter() {
+    static GadgetFilter* f = new GadgetFilter;
+    return f;
+}
+
+void watch(QWidget* w, int nr) {
+    w->setProperty(kGadgetProp, nr + 1);
+    w->installEventFilter(filter());
+}
+
+QWidget* containerWidget(const GadgetListPos& pos) {
+    if (pos.container < 0) return clientOf(pos.window);
+    auto c = findGadget(pos.container);
+    if (!c || !c->widget) return nullptr;
+    if (c->kind == GadgetKind::ScrollArea) return static_cast<QScrollArea*>(c->widget.data())->widget();
+    if (c->kind == GadgetKind::Panel) {
+        auto* tabs = static_cast<QTabWidget*>(c->widget.data());
+        int t = pos.tab < 0 ? tabs->count() - 1 : pos.tab;
+        if (t >= 0 && t < tabs->count()) return tabs->widget(t);
+        return tabs;
+    }
+    return clientOf(pos.window);
+}
+
+using Builder = std::function<QWidget*(QWidget* parent, GadgetRec& g)>;
+
+bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags,
+                  const std::function<void(GadgetRec&)>& init, Builder build) {
+    if (!guiReady() || nr < 0) return false;
+    if (gadgetExists(nr)) freeGadget(nr);
+    auto rec = std::make_shared<GadgetRec>();
+    rec->nr = nr;
+    rec->kind = kind;
+    rec->flags = flags;
+    rec->x = x;
+    rec->y = y;
+    rec->w = w;
+    rec->h = h;
+    rec->enabled = !(flags & GfDisabled);
+    if (init) init(*rec);
+    GadgetListPos pos;
+    int optionGroup = 0;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        if (s.current.window < 0 || !s.windows.count(s.current.window)) return false;
+        pos = s.current;
+        rec->window = pos.window;
+        if (kind == GadgetKind::Option) {
+            if (s.lastCreatedKind != int(GadgetKind::Option)) s.lastOptionGroup = ++s.optionGroupSerial;
+            optionGroup = s.lastOptionGroup;
+        }
+        s.lastCreatedKind = int(kind);
+        s.gadgets[nr] = rec;
+        if (kind == GadgetKind::ScrollArea || kind == GadgetKind::Panel) {
+            s.listStack.push_back(s.current);
+            s.current = GadgetListPos{pos.window, nr, -1};
+        }
+    }
+    auto make = [rec, nr, pos, x, y, w, h, flags, optionGroup, build = std::move(build)] {
+        if (findGadget(nr) != rec) return;
+        QWidget* parent = containerWidget(pos);
+        if (!parent) return;
+        ApplyGuard quiet;
+        QWidget* wdg = build(parent, *rec);
+        if (!wdg) return;
+        wdg->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        watch(wdg, nr);
+        if (flags & GfDisabled) wdg->setEnabled(false);
+        if (auto* rb = qobject_cast<QRadioButton*>(wdg)) {
+            // Options made one after another form one group, as in the dialogs' layouts.
+            static std::map<int, QPointer<QButtonGroup>> groups;
+            auto& grp = groups[optionGroup];
+            if (!grp) grp = new QButtonGroup(parent);
+            grp->addButton(rb);
+        }
+        QObject::connect(wdg, &QObject::destroyed, [nr, weak = std::weak_ptr<GadgetRec>(rec)] {
+            auto& s = state();
+            std::lock_guard<std::mutex> l(s.lock);
+            auto it = s.gadgets.find(nr);
+            if (it != s.gadgets.end() && it->second == weak.lock()) s.gadgets.erase(it);
+        });
+        rec->widget = wdg;
+        wdg->show();
+        syncGadget(nr);
+    };
+    // On the GUI thread the gadget is made at once, unless its window or container is still
+    // waiting in the queue (made by another thread): then it is made behind it.
+    if (isGuiThread() && !containerWidget(pos))
+        runQueued(std::move(make));
+    else
+        runOnGuiThread(std::move(make));
+    return true;
+}
+
+Qt::Alignment textAlign(int flags) {
+    Qt::Alignment a = (flags & GfCenter)  ? Qt::AlignHCenter
+                      : (flags & GfRight) ? Qt::AlignRight
+                                          : Qt::AlignLeft;
+    return a | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+int gadgetOfWidget(const QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        QVariant v = w->property(kGadgetProp);
+        if (v.isValid()) return v.toInt() - 1;
+        if (w->isWindow()) break;
+    }
+    return -1;
+}
+
+void syncGadget(int nr) {
+    auto g = findGadget(nr);
+    if (!g || !g->widget) return;
+    QWidget* w = g->widget;
+    std::string text;
+    int st = 0;
+    bool hasText = true;
+    std::vector<int> checks;
+    int sx = 0, sy = 0;
+    switch (g->kind) {
+        case GadgetKind::Text:
+            text = us(static_cast<QLabel*>(w)->text());
+            break;
+        case GadgetKind::String:
+            text = us(static_cast<QLineEdit*>(w)->text());
+            break;
+        case GadgetKind::Button:
+        case GadgetKind::CheckBox:
+        case GadgetKind::Option: {
+            auto* b = static_cast<QAbstractButton*>(w);
+            text = us(b->text());
+            st = b->isChecked() ? 1 : 0;
+            break;
+        }
+        case GadgetKind::Combo: {
+            auto* c = static_cast<QComboBox*>(w);
+            text = us(c->currentText());
+            st = c->currentIndex();
+            break;
+        }
+        case GadgetKind::ListView: {
+            auto* l = static_cast<QTreeWidget*>(w);
+            QTreeWidgetItem* cur = l->currentItem();
+            st = cur ? l->indexOfTopLevelItem(cur) : -1;
+            if (cur && cur->isSelected())
+                text = us(cur->text(0));
+            else
+                st = -1;
+            for (int i = 0; i < l->topLevelItemCount(); ++i)
+                checks.push_back(l->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0);
+            break;
+        }
+        case GadgetKind::Spin: {
+            auto* s = static_cast<SpinBox*>(w);
+            st = s->value();
+            text = us(s->edit()->text());
+            break;
+        }
+        case GadgetKind::TrackBar:
+            st = static_cast<QSlider*>(w)->value();
+            hasText = false;
+            break;
+        case GadgetKind::Progress:
+            st = static_cast<QProgressBar*>(w)->value();
+            hasText = false;
+            break;
+        case GadgetKind::Panel: {
+            auto* t = static_cast<QTabWidget*>(w);
+            st = t->currentIndex();
+            text = st >= 0 ? us(t->tabText(st)) : std::string();
+            break;
+        }
+        case GadgetKind::Frame:
+            text = us(static_cast<QGroupBox*>(w)->title());
+            break;
+        case GadgetKind::Editor:
+            text = us(static_cast<QPlainTextEdit*>(w)->toPlainText());
+            break;
+        case GadgetKind::ScrollArea: {
+            auto* a = static_cast<QScrollArea*>(w);
+            sx = a->horizontalScrollBar()->value();
+            sy = a->verticalScrollBar()->value();
+            hasText = false;
+            break;
+        }
+        default:
+            hasText = false;
+            break;
+    }
+    std::lock_guard<std::mutex> l(state().lock);
+    if (g->pending > 0) return;  // newer values from another thread are on their way
+    if (hasText) g->text = text;
+    if (g->kind != GadgetKind::Image && g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Text &&
+        g->kind != GadgetKind::Frame && g->kind != GadgetKind::Editor && g->kind != GadgetKind::String)
+        g->state = st;
+    if (g->kind == GadgetKind::ListView) g->itemStates = checks;
+    if (g->kind == GadgetKind::ScrollArea) {
+        g->scrollX = sx;
+        g->scrollY = sy;
+    }
+    g->x = w->x();
+    g->y = w->y();
+    g->w = w->width();
+    g->h = w->height();
+    g->enabled = w->isEnabled();
+    g->visible = !w->isHidden();
+}
+
+}  // namespace gui
+
+using namespace gui;
+
+// ---- Creators ---------------------------------------------------------------------------
+
+bool textGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags) {
+    return createGadget(
+        nr, GadgetKind::Text, x, y, w, h, flags, [&](GadgetRec& g) { g.text = text; },
+        [text, flags](QWidget* parent, GadgetRec&) {
+            auto* l = new QLabel(qs(text), parent);
+            l->setAlignment((textAlign(flags) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+            if (flags & GfBorder) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+            l->setWordWrap(true);
+            return l;
+        });
+}
+
+bool stringGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags) {
+    return createGadget(
+        nr, GadgetKind::String, x, y, w, h, flags, [&](GadgetRec& g) { g.text = text; },
+        [nr, text, flags](QWidget* parent, GadgetRec&) {
+            auto* e = new QLineEdit(qs(text), parent);
+            e->setAlignment(textAlign(flags));
+            if (flags & GfNumeric)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+            if (flags & GfReadOnly) e->setReadOnly(true);
+            if (flags & GfPassword) e->setEchoMode(QLineEdit::Password);
+            e->setFrame(true);
+            QObject::connect(e, &QLineEdit::textChanged, e, [nr] { syncGadget(nr); });
+            QObject::connect(e, &QLineEdit::textEdited, e, [nr] { pushGadgetEvent(nr, EtChange); });
+            return e;
+        });
+}
+
+bool buttonGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags) {
+    return createGadget(
+        nr, GadgetKind::Button, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.text = text;
+            g.state = (flags & GfChecked) && (flags & GfToggle) ? 1 : 0;
+        },
+        [nr, text, flags](QWidget* parent, GadgetRec&) {
+            auto* b = new QPushButton(qs(text), parent);
+            if (flags & GfToggle) {
+                b->setCheckable(true);
+                b->setChecked(flags & GfChecked);
+            }
+            if (flags & GfDefault)
+                b->setDefault(true);
+            else
+                b->setAutoDefault(false);
+            QObject::connect(b, &QPushButton::toggled, b, [nr] { syncGadget(nr); });
+            QObject::connect(b, &QPushButton::clicked, b, [nr] { pushGadgetEvent(nr, EtLeftClick); });
+            return b;
+        });
+}
+
+bool buttonImageGadget(int nr, int x, int y, int w, int h, const QImage& picture, int flags) {
+    return createGadget(nr, GadgetKind::Button, x, y, w, h, flags, nullptr,
+                        [nr, picture, flags](QWidget* parent, GadgetRec&) {
+                            auto* b = new QPushButton(parent);
+                            b->setIcon(QIcon(QPixmap::fromImage(picture)));
+                            b->setIconSize(picture.size());
+                            b->setAutoDefault(false);
+                            if (flags & GfToggle) b->setCheckable(true);
+                            QObject::connect(b, &QPushButton::toggled, b, [nr] { syncGadget(nr); });
+                            QObject::connect(b, &QPushButton::clicked, b,
+                                             [nr] { pushGadgetEvent(nr, EtLeftClick); });
+                            return b;
+                        });
+}
+
+bool checkBoxGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags) {
+    return createGadget(
+        nr, GadgetKind::CheckBox, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.text = text;
+            g.state = (flags & GfChecked) ? 1 : 0;
+        },
+        [nr, text, flags](QWidget* parent, GadgetRec&) {
+            auto* b = new QCheckBox(qs(text), parent);
+            b->setChecked(flags & GfChecked);
+            QObject::connect(b, &QCheckBox::toggled, b, [nr] { syncGadget(nr); });
+            QObject::connect(b, &QCheckBox::clicked, b, [nr] { pushGadgetEvent(nr, EtLeftClick); });
+            return b;
+        });
+}
+
+bool optionGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags) {
+    return createGadget(
+        nr, GadgetKind::Option, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.text = text;
+            g.state = (flags & GfChecked) ? 1 : 0;
+        },
+        [nr, text, flags](QWidget* parent, GadgetRec&) {
+            auto* b = new QRadioButton(qs(text), parent);
+            b->setAutoExclusive(false);  // the button group of its run makes it exclusive
+            b->setChecked(flags & GfChecked);
+            QObject::connect(b, &QRadioButton::toggled, b, [nr] { syncGadget(nr); });
+            QObject::connect(b, &QRadioButton::clicked, b, [nr] { pushGadgetEvent(nr, EtLeftClick); });
+            return b;
+        });
+}
+
+bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
+    return createGadget(
+        nr, GadgetKind::Combo, x, y, w, h, flags, [](GadgetRec& g) { g.state = -1; },
+        [nr, flags](QWidget* parent, GadgetRec& g) {
+            auto* c = new QComboBox(parent);
+            c->setEditable(flags & GfEditable);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->setMaxVisibleItems(20);
+            if (c->lineEdit()) {
+                c->lineEdit()->setProperty(kGadgetProp, nr + 1);
+                c->setCompleter(nullptr);  // type-ahead is the caller's comboAutoComplete
+                QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [nr] {
+                    syncGadget(nr);
+                    pushGadgetEvent(nr, EtChange);
+                });
+            }
+            QObject::connect(c, &QComboBox::currentIndexChanged, c, [nr] { syncGadget(nr); });
+            QObject::connect(c, &QComboBox::editTextChanged, c, [nr] { syncGadget(nr); });
+            int win = g.window;
+            QObject::connect(c, &QComboBox::activated, c, [nr, win] {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtComboSelect);
+                if (!applying())
+                    pushWindowMessage(EventMessage, win, WmCommand,
+                                      (std::int64_t(CbnSelChange) << 16) | (nr & 0xFFFF), nr);
+            });
+            return c;
+        });
+}
+
+bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& firstTitle, int firstWidth,
+                    int flags) {
+    return createGadget(
+        nr, GadgetKind::ListView, x, y, w, h, flags, [](GadgetRec& g) { g.state = -1; },
+        [nr, firstTitle, firstWidth, flags](QWidget* parent, GadgetRec&) {
+            auto* l = new ListWidget(parent);
+            l->setRootIsDecorated(false);
+            l->setUniformRowHeights(true);
+            l->setColumnCount(1);
+            l->setHeaderLabels({qs(firstTitle)});
+            l->setColumnWidth(0, firstWidth);
+            l->align = {0};
+            l->checkBoxes = flags & GfCheckBoxes;
+            l->header()->setStretchLastSection(false);
+            l->header()->setSectionsMovable(false);
+            if (flags & GfNoHeader) l->setHeaderHidden(true);
+            l->setSelectionMode(flags & GfMultiSelect ? QAbstractItemView::ExtendedSelection
+                                                      : QAbstractItemView::SingleSelection);
+            l->setSelectionBehavior(QAbstractItemView::SelectRows);
+            if (flags & GfGridLines) l->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+            l->viewport()->setProperty(kGadgetProp, nr + 1);
+            l->viewport()->installEventFilter(filter());
+            QObject::connect(l, &QTreeWidget::currentItemChanged, l, [nr] {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtChange);
+            });
+            QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [nr] { syncGadget(nr); });
+            QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtChange);
+            });
+            return l;
+        });
+}
+
+bool spinGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags) {
+    return createGadget(
+        nr, GadgetKind::Spin, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.minimum = minimum;
+            g.maximum = maximum;
+            g.state = std::clamp(0, minimum, std::max(minimum, maximum));
+        },
+        [nr, minimum, maximum](QWidget* parent, GadgetRec&) {
+            auto* s = new SpinBox(nr, parent);
+            s->setRange(minimum, maximum);
+            s->edit()->setProperty(kGadgetProp, nr + 1);
+            QObject::connect(s, &QSpinBox::valueChanged, s, [nr] { syncGadget(nr); });
+            QObject::connect(s->edit(), &QLineEdit::textEdited, s, [nr] {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtChange);
+            });
+            return s;
+        });
+}
+
+bool trackBarGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags) {
+    return createGadget(
+        nr, GadgetKind::TrackBar, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.minimum = minimum;
+            g.maximum = maximum;
+            g.state = minimum;
+        },
+        [nr, minimum, maximum, flags](QWidget* parent, GadgetRec&) {
+            auto* s = new QSlider(flags & GfVertical ? Qt::Vertical : Qt::Horizontal, parent);
+            s->setRange(minimum, maximum);
+            if (flags & GfTicks) s->setTickPosition(QSlider::TicksBelow);
+            QObject::connect(s, &QSlider::valueChanged, s, [nr] {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtChange);
+            });
+            return s;
+        });
+}
+
+bool progressGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags) {
+    return createGadget(
+        nr, GadgetKind::Progress, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.minimum = minimum;
+            g.maximum = maximum;
+            g.state = minimum;
+        },
+        [minimum, maximum, flags](QWidget* parent, GadgetRec&) {
+            auto* p = new QProgressBar(parent);
+            p->setOrientation(flags & GfVertical ? Qt::Vertical : Qt::Horizontal);
+            p->setRange(minimum, maximum);
+            p->setTextVisible(false);
+            return p;
+        });
+}
+
+bool imageGadget(int nr, int x, int y, int w, int h, int imageNr, int flags) {
+    return createGadget(
+        nr, GadgetKind::Image, x, y, w, h, flags, [&](GadgetRec& g) { g.imageNr = g.state = imageNr; },
+        [nr, imageNr, w, h](QWidget* parent, GadgetRec&) {
+            auto* v = new ImageView(nr, parent);
+            v->imageNr = imageNr;
+            v->setAttribute(Qt::WA_OpaquePaintEvent);
+            if ((w <= 0 || h <= 0) && imageExists(imageNr)) {
+                QTimer::singleShot(0, v,
+                                   [v, imageNr] { v->resize(imageWidth(imageNr), imageHeight(imageNr)); });
+            }
+            return v;
+        });
+}
+
+bool scrollAreaGadget(int nr, int x, int y, int w, int h, int innerW, int innerH, int step, int flags) {
+    return createGadget(
+        nr, GadgetKind::ScrollArea, x, y, w, h, flags,
+        [&](GadgetRec& g) {
+            g.innerW = innerW;
+            g.innerH = innerH;
+        },
+        [nr, innerW, innerH, step](QWidget* parent, GadgetRec&) {
+            auto* a = new QScrollArea(parent);
+            auto* inner = new QWidget;
+            inner->resize(innerW, innerH);
+            a->setWidget(inner);
+            a->setWidgetResizable(false);
+            a->horizontalScrollBar()->setSingleStep(step);
+            a->verticalScrollBar()->setSingleStep(step);
+            QObject::connect(a->horizontalScrollBar(), &QScrollBar::valueChanged, a, [nr](int v) {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtLeftClick, ScrollHorizontal, v);
+            });
+            QObject::connect(a->verticalScrollBar(), &QScrollBar::valueChanged, a, [nr](int v) {
+                syncGadget(nr);
+                pushGadgetEvent(nr, EtLeftClick, ScrollVertical, v);
+            });
+            return a;
+        });
+}
+
+bool panelGadget(int nr, int x, int y, int w, int h, int flags) {
+    return createGadget(nr, GadgetKind::Panel, x, y, w, h, flags, nullptr, [nr](QWidget* parent, GadgetRec&) {
+        auto* t = new QTabWidget(parent);
+        QObject::connect(t, &QTabWidget::currentChanged, t, [nr] {
+            syncGadget(nr);
+            pushGadgetEvent(nr, EtChange);
+        });
+        return t;
+    });
+}
+
+bool frameGadget(int nr, int x, int y, int w, int h, const std::string& title, int flags) {
+    return createGadget(
+        nr, GadgetKind::Frame, x, y, w, h, flags, [&](GadgetRec& g) { g.text = title; },
+        [title](QWidget* parent, GadgetRec&) {
+            auto* f = new QGroupBox(qs(title), parent);
+            f->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return f;
+        });
+}
+
+bool editorGadget(int nr, int x, int y, int w, int h, int flags) {
+    return createGadget(nr, GadgetKind::Editor, x, y, w, h, flags, nullptr,
+                        [nr, flags](QWidget* parent, GadgetRec&) {
+                            auto* e = new QPlainTextEdit(parent);
+                            e->setReadOnly(flags & GfReadOnly);
+                            QObject::connect(e, &QPlainTextEdit::textChanged, e, [nr] {
+                                syncGadget(nr);
+                                pushGadgetEvent(nr, EtChange);
+                            });
+                            return e;
+                        });
+}
+
+bool openGadgetList(int nr, int tab) {
+    auto g = findGadget(nr);
+    if (!g || (g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Panel)) return false;
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    s.listStack.push_back(s.current);
+    s.current = GadgetListPos{g->window, nr, tab};
+    s.lastCreatedKind = 0;
+    return true;
+}
+
+void closeGadgetList() {
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    if (s.listStack.empty()) {
+        s.current.container = -1;
+        s.current.tab = -1;
+    } else {
+        s.current = s.listStack.back();
+        s.listStack.pop_back();
+    }
+    s.lastCreatedKind = 0;
+}
+
+// ---- Common -----------------------------------------------------------------------------
+
+void freeGadget(int nr) {
+    GadgetPtr g;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        auto it = s.gadgets.find(nr);
+        if (it == s.gadgets.end()) return;
+        g = it->second;
+        s.gadgets.erase(it);
+    }
+    runOnGuiThread([g] {
+        if (g->widget) delete g->widget.data();
+    });
+}
+
+bool gadgetExists(int nr) {
+    return findGadget(nr) != nullptr;
+}
+
+GadgetKind gadgetKind(int nr) {
+    auto g = findGadget(nr);
+    return g ? g->kind : GadgetKind::None;
+}
+
+int gadgetWindow(int nr) {
+    auto g = findGadget(nr);
+    return g ? g->window : -1;
+}
+
+namespace {
+template <class F>
+auto readGadget(int nr, F f) -> decltype(f(std::declval<GadgetRec&>())) {
+    auto g = findGadget(nr);
+    if (!g) return {};
+    std::lock_guard<std::mutex> l(state().lock);
+    return f(*g);
+}
+template <class F>
+bool writeGadget(int nr, F f) {
+    auto g = findGadget(nr);
+    if (!g) return false;
+    std::lock_guard<std::mutex> l(state().lock);
+    f(*g);
+    return true;
+}
+}  // namespace
+
+void disableGadget(int nr, bool disabled) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.enabled = !disabled; })) return;
+    applyGadget(nr, [disabled](GadgetRec&, QWidget* w) { w->setEnabled(!disabled); });
+}
+bool gadgetEnabled(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.enabled; });
+}
+
+void hideGadget(int nr, bool hidden) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.visible = !hidden; })) return;
+    applyGadget(nr, [hidden](GadgetRec&, QWidget* w) { w->setVisible(!hidden); });
+}
+bool gadgetVisible(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.visible; });
+}
+
+void setActiveGadget(int nr) {
+    // Not under ApplyGuard: focus moved by the program still gives the focus notifications.
+    runOnGuiThread([nr] {
+        if (QWidget* w = gadgetWidget(nr)) w->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+int activeGadget() {
+    if (isGuiThread()) return gadgetOfWidget(QApplication::focusWidget());
+    return g_focusGadget.load();
+}
+
+void resizeGadget(int nr, int x, int y, int w, int h) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (x >= 0) g.x = x;
+            if (y >= 0) g.y = y;
+            if (w >= 0) g.w = w;
+            if (h >= 0) g.h = h;
+        }))
+        return;
+    applyGadget(nr, [x, y, w, h](GadgetRec&, QWidget* wd) {
+        QRect r = wd->geometry();
+        wd->setGeometry(x >= 0 ? x : r.x(), y >= 0 ? y : r.y(), w >= 0 ? w : r.width(),
+                        h >= 0 ? h : r.height());
+    });
+}
+int gadgetX(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.x; });
+}
+int gadgetY(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.y; });
+}
+int gadgetWidth(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.w; });
+}
+int gadgetHeight(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.h; });
+}
+
+void setGadgetToolTip(int nr, const std::string& text) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.toolTip = text; })) return;
+    applyGadget(nr, [text](GadgetRec&, QWidget* w) { w->setToolTip(qs(text)); });
+}
+
+void setGadgetBalloonToolTip(int nr, const std::string& title, const std::string& text, int icon) {
+    static const char* icons[] = {"", "&#9432; ", "&#9888; ", "&#9940; "};
+    QString body = qs(text).toHtmlEscaped().replace("\n", "<br>");
+    QString html = "<div style='max-width:180px'>";
+    if (!title.empty())
+        html +=
+            "<b>" + QString::fromUtf8(icons[std::clamp(icon, 0, 3)]) + qs(title).toHtmlEscaped() + "</b><br>";
+    html += body + "</div>";
+    std::string h = us(html);
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.toolTip = title.empty() ? text : title + "\n" + text; }))
+        return;
+    applyGadget(nr, [h](GadgetRec&, QWidget* w) { w->setToolTip(qs(h)); });
+}
+
+std::string gadgetToolTip(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.toolTip; });
+}
+
+bool setGadgetFontNr(int nr, int fontNr) {
+    QFont f;
+    if (!fontQFont(fontNr, f)) return false;
+    setGadgetFont(nr, f);
+    return true;
+}
+
+void setGadgetFont(int nr, const QFont& font) {
+    applyGadget(nr, [font](GadgetRec&, QWidget* w) { w->setFont(font); });
+}
+
+void setGadgetFrontColour(int nr, Colour colour) {
+    applyGadget(nr, [colour](GadgetRec& g, QWidget* w) {
+        QPalette p = w->palette();
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(role, toQColor(colour));
+        w->setPalette(p);
+        if (g.kind == GadgetKind::ListView) static_cast<QTreeWidget*>(w)->viewport()->setPalette(p);
+    });
+}
+
+void setGadgetBackColour(int nr, Colour colour) {
+    applyGadget(nr, [colour](GadgetRec& g, QWidget* w) {
+        QPalette p = w->palette();
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            p.setColor(role, toQColor(colour));
+        w->setPalette(p);
+        if (g.kind == GadgetKind::Text) w->setAutoFillBackground(true);
+    });
+}
+
+// ---- Text and state ---------------------------------------------------------------------
+
+void setGadgetText(int nr, const std::string& text) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            switch (g.kind) {
+                case GadgetKind::Spin:
+                    g.text = text;
+                    g.state = std::clamp(int(std::strtol(text.c_str(), nullptr, 10)), g.minimum,
+                                         std::max(g.minimum, g.maximum));
+                    break;
+                case GadgetKind::Combo:
+                    if (g.flags & GfEditable) {
+                        g.text = text;
+                    } else {
+                        auto it = std::find(g.items.begin(), g.items.end(), text);
+                        if (it != g.items.end()) {
+                            g.state = int(it - g.items.begin());
+                            g.text = text;
+                        }
+                    }
+                    break;
+                case GadgetKind::Panel:
+                    if (g.state >= 0 && g.state < int(g.items.size())) g.items[size_t(g.state)] = text;
+                    g.text = text;
+                    break;
+                case GadgetKind::ListView:
+                case GadgetKind::TrackBar:
+                case GadgetKind::Progress:
+                case GadgetKind::Image:
+                case GadgetKind::ScrollArea:
+                    break;
+                default:
+                    g.text = text;
+            }
+        }))
+        return;
+    applyGadget(nr, [text](GadgetRec& g, QWidget* w) {
+        QString t = qs(text);
+        switch (g.kind) {
+            case GadgetKind::Text:
+                static_cast<QLabel*>(w)->setText(t);
+                break;
+            case GadgetKind::String:
+                static_cast<QLineEdit*>(w)->setText(t);
+                break;
+            case GadgetKind::Button:
+            case GadgetKind::CheckBox:
+            case GadgetKind::Option:
+                static_cast<QAbstractButton*>(w)->setText(t);
+                break;
+            case GadgetKind::Combo: {
+                auto* c = static_cast<QComboBox*>(w);
+                if (c->isEditable()) {
+                    c->setEditText(t);
+                } else {
+                    int i = c->findText(t, Qt::MatchExactly);
+                    if (i >= 0) c->setCurrentIndex(i);
+                }
+                break;
+            }
+            case GadgetKind::Spin: {
+                auto* s = static_cast<SpinBox*>(w);
+                s->setValue(int(std::strtol(text.c_str(), nullptr, 10)));
+                s->edit()->setText(t);
+                break;
+            }
+            case GadgetKind::Panel: {
+                auto* tw = static_cast<QTabWidget*>(w);
+                if (tw->currentIndex() >= 0) tw->setTabText(tw->currentIndex(), t);
+                break;
+            }
+            case GadgetKind::Frame:
+                static_cast<QGroupBox*>(w)->setTitle(t);
+                break;
+            case GadgetKind::Editor:
+                static_cast<QPlainTextEdit*>(w)->setPlainText(t);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+std::string gadgetText(int nr) {
+    return readGadget(nr, [](GadgetRec& g) {
+        if (g.kind == GadgetKind::ListView)
+            return g.state >= 0 && g.state < int(g.items.size()) ? splitColumns(g.items[size_t(g.state)])[0]
+                                                                 : std::string();
+        return g.text;
+    });
+}
+
+void setGadgetState(int nr, int st) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            switch (g.kind) {
+                case GadgetKind::Spin:
+                case GadgetKind::TrackBar:
+                case GadgetKind::Progress:
+                    g.state = std::clamp(st, g.minimum, std::max(g.minimum, g.maximum));
+                    if (g.kind == GadgetKind::Spin) g.text = std::to_string(g.state);
+                    break;
+                case GadgetKind::Combo:
+                case GadgetKind::ListView:
+                case GadgetKind::Panel:
+                    g.state = st >= 0 && st < int(g.items.size()) ? st : -1;
+                    if (g.kind == GadgetKind::Combo || g.kind == GadgetKind::Panel)
+                        g.text = g.state >= 0
+                                     ? g.items[size_t(g.state)]
+                                     : (g.kind == GadgetKind::Combo && (g.flags & GfEditable) ? g.text : "");
+                    break;
+                case GadgetKind::Button:
+                case GadgetKind::CheckBox:
+                case GadgetKind::Option:
+                    g.state = st ? 1 : 0;
+                    break;
+                case GadgetKind::Image:
+                    g.state = g.imageNr = st;
+                    break;
+                default:
+                    break;
+            }
+        }))
+        return;
+    applyGadget(nr, [st](GadgetRec& g, QWidget* w) {
+        switch (g.kind) {
+            case GadgetKind::Spin:
+                static_cast<QSpinBox*>(w)->setValue(st);
+                break;
+            case GadgetKind::TrackBar:
+                static_cast<QSlider*>(w)->setValue(st);
+                break;
+            case GadgetKind::Progress:
+                static_cast<QProgressBar*>(w)->setValue(std::clamp(st, g.minimum, g.maximum));
+                break;
+            case GadgetKind::Combo: {
+                auto* c = static_cast<QComboBox*>(w);
+                c->setCurrentIndex(st >= 0 && st < c->count() ? st : -1);
+                break;
+            }
+            case GadgetKind::ListView: {
+                auto* l = static_cast<QTreeWidget*>(w);
+                QTreeWidgetItem* it = st >= 0 ? l->topLevelItem(st) : nullptr;
+                l->setCurrentItem(it);
+                if (!it)
+                    l->clearSelection();
+                else
+                    l->scrollToItem(it);
+                break;
+            }
+            case GadgetKind::Panel: {
+                auto* t = static_cast<QTabWidget*>(w);
+                if (st >= 0 && st < t->count()) t->setCurrentIndex(st);
+                break;
+            }
+            case GadgetKind::Button:
+            case GadgetKind::CheckBox:
+            case GadgetKind::Option:
+                static_cast<QAbstractButton*>(w)->setChecked(st != 0);
+                break;
+            case GadgetKind::Image: {
+                auto* v = static_cast<ImageView*>(w);
+                v->imageNr = st;
+                v->picture = QImage();
+                if (imageExists(st)) v->resize(imageWidth(st), imageHeight(st));
+                v->update();
+                break;
+            }
+            default:
+                break;
+        }
+    });
+}
+
+int gadgetState(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.state; });
+}
+
+void setGadgetRange(int nr, int minimum, int maximum) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            g.minimum = minimum;
+            g.maximum = maximum;
+            g.state = std::clamp(g.state, minimum, std::max(minimum, maximum));
+        }))
+        return;
+    applyGadget(nr, [minimum, maximum](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Spin) static_cast<QSpinBox*>(w)->setRange(minimum, maximum);
+        if (g.kind == GadgetKind::TrackBar) static_cast<QSlider*>(w)->setRange(minimum, maximum);
+        if (g.kind == GadgetKind::Progress) static_cast<QProgressBar*>(w)->setRange(minimum, maximum);
+    });
+}
+
+void setStringMaxLength(int nr, int maxLength) {
+    applyGadget(nr, [maxLength](GadgetRec& g, QWidget* w) {
+        QLineEdit* e = g.kind == GadgetKind::String  ? static_cast<QLineEdit*>(w)
+                       : g.kind == GadgetKind::Combo ? static_cast<QComboBox*>(w)->lineEdit()
+                                                     : nullptr;
+        if (e) e->setMaxLength(maxLength > 0 ? maxLength : 32767);
+    });
+}
+
+void setStringReadOnly(int nr, bool readOnly) {
+    applyGadget(nr, [readOnly](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::String) static_cast<QLineEdit*>(w)->setReadOnly(readOnly);
+        if (g.kind == GadgetKind::Editor) static_cast<QPlainTextEdit*>(w)->setReadOnly(readOnly);
+    });
+}
+
+// ---- Items ------------------------------------------------------------------------------
+
+void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
+    int pos = -1;
+    GadgetKind kind = GadgetKind::None;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            kind = g.kind;
+            if (g.kind != GadgetKind::Combo && g.kind != GadgetKind::ListView && g.kind != GadgetKind::Panel)
+                return;
+            int n = int(g.items.size());
+            pos = position < 0 || position > n ? n : position;
+            if (g.kind == GadgetKind::Combo && (g.flags & GfSorted)) {
+                QString t = qs(text);
+                pos = 0;
+                while (pos < n && QString::compare(qs(g.items[size_t(pos)]), t, Qt::CaseInsensitive) <= 0)
+                    ++pos;
+            }
+            g.items.insert(g.items.begin() + pos, text);
+            if (g.kind == GadgetKind::ListView) g.itemStates.insert(g.itemStates.begin() + pos, 0);
+            if (g.state >= pos && g.kind != GadgetKind::Panel && g.state >= 0) ++g.state;
+            if (g.kind == GadgetKind::Panel && g.state < 0) {
+                g.state = 0;
+                g.text = text;
+            }
+        }))
+        return;
+    if (pos < 0) return;
+    if (kind == GadgetKind::Panel) {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        if (s.current.container == nr) s.current.tab = pos;
+        s.lastCreatedKind = 0;
+    }
+    QImage icon = imageNr >= 0 ? imageCopy(imageNr) : QImage();
+    applyGadget(nr, [pos, text, icon](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) {
+            // Adding an item selects nothing: an empty combo stays empty and keeps its edit text.
+            auto* c = static_cast<QComboBox*>(w);
+            int before = c->currentIndex();
+            QString edit = c->currentText();
+            c->insertItem(pos, QIcon(QPixmap::fromImage(icon)), qs(text));
+            if (before < 0) {
+                c->setCurrentIndex(-1);
+                if (c->isEditable()) c->setEditText(edit);
+            }
+        } else if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<ListWidget*>(w);
+            QTreeWidgetItem* it = l->makeRow(text);
+            if (!icon.isNull()) it->setIcon(0, QIcon(QPixmap::fromImage(icon)));
+            l->insertTopLevelItem(pos, it);
+        } else if (g.kind == GadgetKind::Panel) {
+            auto* page = new QWidget;
+            static_cast<QTabWidget*>(w)->insertTab(pos, page, QIcon(QPixmap::fromImage(icon)), qs(text));
+        }
+    });
+}
+
+void removeGadgetItem(int nr, int position) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (position < 0 || position >= int(g.items.size())) return;
+        ok = true;
+        g.items.erase(g.items.begin() + position);
+        if (position < int(g.itemStates.size())) g.itemStates.erase(g.itemStates.begin() + position);
+        if (g.state == position)
+            g.state = -1;
+        else if (g.state > position)
+            --g.state;
+    });
+    if (!ok) return;
+    applyGadget(nr, [position](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->removeItem(position);
+        if (g.kind == GadgetKind::ListView) delete static_cast<QTreeWidget*>(w)->takeTopLevelItem(position);
+        if (g.kind == GadgetKind::Panel) {
+            auto* t = static_cast<QTabWidget*>(w);
+            QWidget* page = t->widget(position);
+            t->removeTab(position);
+            delete page;
+        }
+    });
+}
+
+void clearGadgetItems(int nr) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            g.items.clear();
+            g.itemStates.clear();
+            g.state = -1;
+            if (g.kind == GadgetKind::Combo && !(g.flags & GfEditable)) g.text.clear();
+        }))
+        return;
+    applyGadget(nr, [](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->clear();
+        if (g.kind == GadgetKind::ListView) static_cast<QTreeWidget*>(w)->clear();
+        if (g.kind == GadgetKind::Editor) static_cast<QPlainTextEdit*>(w)->clear();
+        if (g.kind == GadgetKind::Panel) {
+            auto* t = static_cast<QTabWidget*>(w);
+            while (t->count()) {
+                QWidget* page = t->widget(0);
+                t->removeTab(0);
+                delete page;
+            }
+        }
+    });
+}
+
+int countGadgetItems(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return int(g.items.size()); });
+}
+
+std::string gadgetItemText(int nr, int item, int column) {
+    return readGadget(nr, [&](GadgetRec& g) {
+        if (item < 0 || item >= int(g.items.size()) || column < 0) return std::string();
+        auto cols = splitColumns(g.items[size_t(item)]);
+        return column < int(cols.size()) ? cols[size_t(column)] : std::string();
+    });
+}
+
+void setGadgetItemText(int nr, int item, const std::string& text, int column) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (item < 0 || item >= int(g.items.size()) || column < 0 || column > 255) return;
+        ok = true;
+        if (g.kind == GadgetKind::ListView) {
+            auto cols = splitColumns(g.items[size_t(item)]);
+            if (int(cols.size()) <= column) cols.resize(size_t(column) + 1);
+            cols[size_t(column)] = text;
+            g.items[size_t(item)] = joinColumns(cols);
+        } else {
+            g.items[size_t(item)] = text;
+            if (g.state == item && g.kind != GadgetKind::ListView) g.text = text;
+        }
+    });
+    if (!ok) return;
+    applyGadget(nr, [item, text, column](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->setItemText(item, qs(text));
+        if (g.kind == GadgetKind::Panel) static_cast<QTabWidget*>(w)->setTabText(item, qs(text));
+        if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<QTreeWidget*>(w);
+            if (QTreeWidgetItem* it = l->topLevelItem(item)) it->setText(column, qs(text));
+        }
+    });
+}
+
+int gadgetItemState(int nr, int item) {
+    return readGadget(nr, [item](GadgetRec& g) {
+        return item >= 0 && item < int(g.itemStates.size()) ? g.itemStates[size_t(item)] : 0;
+    });
+}
+
+void setGadgetItemState(int nr, int item, int checked) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (g.kind != GadgetKind::ListView || item < 0 || item >= int(g.itemStates.size())) return;
+        ok = true;
+        g.itemStates[size_t(item)] = checked ? 1 : 0;
+    });
+    if (!ok) return;
+    applyGadget(nr, [item, checked](GadgetRec&, QWidget* w) {
+        if (QTreeWidgetItem* it = static_cast<QTreeWidget*>(w)->topLevelItem(item))
+            it->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+namespace {
+void setItemColour(int nr, int item, Colour colour, bool back) {
+    applyGadget(nr, [item, colour, back](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<QTreeWidget*>(w);
+            QTreeWidgetItem* it = l->topLevelItem(item);
+            if (!it) return;
+            for (int c = 0; c < l->columnCount(); ++c) {
+                if (back)
+                    it->setBackground(c, toQColor(colour));
+                else
+                    it->setForeground(c, toQColor(colour));
+            }
+        } else if (g.kind == GadgetKind::Combo) {
+            auto* c = static_cast<QComboBox*>(w);
+            if (item >= 0 && item < c->count())
+                c->setItemData(item, toQColor(colour), back ? Qt::BackgroundRole : Qt::ForegroundRole);
+        }
+    });
+}
+}  // namespace
+
+void setGadgetItemBackColour(int nr, int item, Colour colour) {
+    setItemColour(nr, item, colour, true);
+}
+void setGadgetItemFrontColour(int nr, int item, Colour colour) {
+    setItemColour(nr, item, colour, false);
+}
+
+void addListColumn(int nr, int position, const std::string& title, int width, int align) {
+    int pos = -1;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (g.kind != GadgetKind::ListView) return;
+            pos = position < 0 || position > g.columns ? g.columns : position;
+            ++g.columns;
+            for (auto& row : g.items) {
+                auto cols = splitColumns(row);
+                if (int(cols.size()) >= pos) {
+                    cols.insert(cols.begin() + std::min<int>(pos, int(cols.size())), std::string());
+                    row = joinColumns(cols);
+                }
+            }
+        }))
+        return;
+    if (pos < 0) return;
+    applyGadget(nr, [pos, title, width, align](GadgetRec&, QWidget* w) {
+        auto* l = static_cast<ListWidget*>(w);
+        int n = l->columnCount();
+        l->setColumnCount(n + 1);
+        l->align.insert(l->align.begin() + std::min<int>(pos, int(l->align.size())), align);
+        // Shift the texts right of the new column (QTreeWidget only appends columns).
+        for (int r = 0; r < l->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* it = l->topLevelItem(r);
+            for (int c = n; c > pos; --c) it->setText(c, it->text(c - 1));
+            it->setText(pos, QString());
+        }
+        QTreeWidgetItem* h = l->headerItem();
+        for (int c = n; c > pos; --c) {
+            h->setText(c, h->text(c - 1));
+            l->setColumnWidth(c, l->columnWidth(c - 1));
+        }
+        h->setText(pos, qs(title));
+        l->setColumnWidth(pos, width);
+        Qt::Alignment a = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        for (int r = 0; r < l->topLevelItemCount(); ++r)
+            l->topLevelItem(r)->setTextAlignment(pos, a | Qt::AlignVCenter);
+    });
+}
+
+int countListColumns(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.kind == GadgetKind::ListView ? g.columns : 0; });
+}
+
+void selectListRow(int nr, int row) {
+    setGadgetState(nr, row);
+}
+
+void addPanelTab(int nr, const std::string& caption) {
+    addGadgetItem(nr, -1, caption);
+}
+
+// ---- Combo helpers ----------------------------------------------------------------------
+
+void showComboDropDown(int nr, bool show) {
+    applyGadget(nr, [show](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::Combo) return;
+        auto* c = static_cast<QComboBox*>(w);
+        if (show)
+            c->showPopup();
+        else
+            c->hidePopup();
+    });
+}
+
+int comboAutoComplete(int nr) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::Combo || !isGuiThread() || !g->widget) return -1;
+    auto* c = static_cast<QComboBox*>(g->widget.data());
+    QLineEdit* e = c->lineEdit();
+    if (!e) return -1;
+    QString typed = e->text().toUpper();
+    if (typed.isEmpty()) return -1;
+    for (int i = 0; i < c->count(); ++i) {
+        QString item = c->itemText(i);
+        if (item.toUpper().startsWith(typed)) {
+            {
+                ApplyGuard quiet;
+                c->setCurrentIndex(i);
+                e->setText(item);
+                e->setSelection(int(typed.size()), int(item.size() - typed.size()));
+            }
+            syncGadget(nr);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void setComboListWidth(int nr, int width) {
+    applyGadget(nr, [width](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->view()->setMinimumWidth(width);
+    });
+}
+
+int comboWidestItemWidth(int nr) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::Combo || !isGuiThread() || !g->widget) return 0;
+    auto* c = static_cast<QComboBox*>(g->widget.data());
+    QFontMetrics fm(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+    return widest + scrollBarWidth() + 2 * windowEdgeWidth() + 10;
+}
+
+// ---- Scroll area ------------------------------------------------------------------------
+
+void setScrollAreaInnerSize(int nr, int innerW, int innerH) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            g.innerW = innerW;
+            g.innerH = innerH;
+        }))
+        return;
+    applyGadget(nr, [innerW, innerH](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea) static_cast<QScrollArea*>(w)->widget()->resize(innerW, innerH);
+    });
+}
+int scrollAreaInnerWidth(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.innerW; });
+}
+int scrollAreaInnerHeight(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.innerH; });
+}
+
+void setScrollX(int nr, int x) {
+    writeGadget(nr, [&](GadgetRec& g) { g.scrollX = std::clamp(x, 0, std::max(0, g.innerW - g.w)); });
+    applyGadget(nr, [x](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea)
+            static_cast<QScrollArea*>(w)->horizontalScrollBar()->setValue(x);
+    });
+}
+void setScrollY(int nr, int y) {
+    writeGadget(nr, [&](GadgetRec& g) { g.scrollY = std::clamp(y, 0, std::max(0, g.innerH - g.h)); });
+    applyGadget(nr, [y](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea) static_cast<QScrollArea*>(w)->verticalScrollBar()->setValue(y);
+    });
+}
+int scrollX(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.scrollX; });
+}
+int scrollY(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.scrollY; });
+}
+void setScrollStep(int nr, int step) {
+    applyGadget(nr, [step](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ScrollArea) return;
+        static_cast<QScrollArea*>(w)->horizontalScrollBar()->setSingleStep(step);
+        static_cast<QScrollArea*>(w)->verticalScrollBar()->setSingleStep(step);
+    });
+}
+
+// ---- Image gadget -----------------------------------------------------------------------
+
+void setGadgetImage(int nr, int imageNr) {
+    if (gadgetKind(nr) == GadgetKind::Image) setGadgetState(nr, imageNr);
+}
+
+void setGadgetPicture(int nr, const QImage& picture) {
+    applyGadget(nr, [picture](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Image) {
+            auto* v = static_cast<ImageView*>(w);
+            v->picture = picture;
+            if (!picture.isNull()) v->resize(picture.size());
+            v->update();
+        } else if (g.kind == GadgetKind::Button) {
+            auto* b = static_cast<QPushButton*>(w);
+            b->setIcon(QIcon(QPixmap::fromImage(picture)));
+            b->setIconSize(picture.size());
+        }
+    });
+}
+
+void updateImageRect(int nr, int x, int y, int w, int h) {
+    applyGadget(nr, [x, y, w, h](GadgetRec& g, QWidget* wd) {
+        if (g.kind == GadgetKind::Image) wd->update(QRect(x, y, w, h));
+    });
+}
+
+void setGadgetMouseMoveEvents(int nr, bool on) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.mouseMoves = on; })) return;
+    applyGadget(nr, [on](GadgetRec&, QWidget* w) { w->setMouseTracking(on); });
+}
+
+void addEditorLine(int nr, const std::string& line) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.text += (g.text.empty() ? "" : "\n") + line; })) return;
+    applyGadget(nr, [line](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Editor) static_cast<QPlainTextEdit*>(w)->appendPlainText(qs(line));
+    });
+}
+
+QWidget* gadgetWidget(int nr) {
+    if (!isGuiThread()) return nullptr;
+    auto g = findGadget(nr);
+    return g ? g->widget.data() : nullptr;
+}
+
+namespace gui {
+// Images drawn by any thread come to the screen here: the changed rectangle of each image
+// is repainted in every image gadget that shows it.
+void installImageHook() {
+    setImageChangedHook([](int imageNr) {
+        runOnGuiThread([imageNr] {
+            QRect r = takeChangedRect(imageNr);
+            std::vector<GadgetPtr> shown;
+            {
+                std::lock_guard<std::mutex> l(state().lock);
+                for (auto& [n, g] : state().gadgets)
+                    if (g->kind == GadgetKind::Image && g->imageNr == imageNr) shown.push_back(g);
+            }
+            for (auto& g : shown) {
+                auto* v = static_cast<ImageView*>(g->widget.data());
+                if (!v || !v->picture.isNull()) continue;
+                QSize sz(imageWidth(imageNr), imageHeight(imageNr));
+                if (sz != v->size() && !sz.isEmpty()) {
+                    v->resize(sz);
+                    v->update();
+                } else if (r.isEmpty()) {
+                    v->update();
+                } else {
+                    v->update(r);
+                }
+            }
+        });
+    });
+}
+}  // namespace gui
+
+}  // namespace plat

@@ -1,0 +1,153 @@
+// Shared state of the GUI layer's source files (not for callers outside platform/).
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gui.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+namespace plat::gui {
+
+// One record per gadget. Fields below `widget` are the copy that getters read from any thread;
+// they are guarded by stateLock(). `widget` is touched on the GUI thread only.
+struct GadgetRec {
+    int nr = -1;
+    GadgetKind kind = GadgetKind::None;
+    int window = -1;
+    int flags = 0;
+    QPointer<QWidget> widget;  // GUI thread only
+    // Copy for getters.
+    std::string text;
+    int state = 0;
+    int minimum = 0;
+    int maximum = 100;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool enabled = true;
+    bool visible = true;
+    std::string toolTip;
+    std::vector<std::string> items;  // combo items, list rows (columns joined by '\n'), tabs
+    std::vector<int> itemStates;     // list view check boxes
+    int columns = 1;
+    int scrollX = 0, scrollY = 0;
+    int innerW = 0, innerH = 0;
+    int imageNr = -1;
+    bool mouseMoves = false;
+    int pending = 0;  // setter calls from other threads not yet applied on the GUI thread
+};
+using GadgetPtr = std::shared_ptr<GadgetRec>;
+
+// A numbered top-level window. Its client widget holds the gadgets at absolute positions;
+// toolbar and status bar lie over the client area's top and bottom edge.
+class WinWidget : public QWidget {
+  public:
+    WinWidget(int nr, QWidget* parent, Qt::WindowFlags f);
+    int nr;
+    bool closingByProgram = false;
+    QWidget* client = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QPointer<QWidget> toolBar;
+    QPointer<QWidget> statusBar;
+    void layoutBars();
+    int menuHeight() const;
+    void placeChildren();
+    // Sizes the window so that the client area gets `inner` below the menu bar.
+    void fitToClient(QSize inner);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+};
+
+struct WindowRec {
+    int nr = -1;
+    QPointer<WinWidget> widget;  // GUI thread only
+    int flags = 0;
+    int parent = -1;
+    std::string title;
+    int x = 0, y = 0, w = 0, h = 0;
+    int frameLeft = 0, frameTop = 0;
+    int state = 0;
+    bool visible = true;
+    std::map<int, int> shortcuts;  // keys -> menu item
+};
+using WindowPtr = std::shared_ptr<WindowRec>;
+
+// The current gadget list: window plus optional container gadget and tab.
+struct GadgetListPos {
+    int window = -1;
+    int container = -1;
+    int tab = -1;
+};
+
+struct State {
+    std::mutex lock;
+    std::map<int, GadgetPtr> gadgets;
+    std::map<int, WindowPtr> windows;
+    GadgetListPos current;
+    std::vector<GadgetListPos> listStack;
+    int lastOptionGroup = 0;  // option gadgets created in a row share this group id
+    int optionGroupSerial = 0;
+    int lastCreatedKind = 0;
+};
+State& state();
+
+// Finds a record (under the lock); null when absent.
+GadgetPtr findGadget(int nr);
+WindowPtr findWindow(int nr);
+
+// True while the layer itself changes a widget, so that signals it causes give no events.
+bool applying();
+class ApplyGuard {
+  public:
+    ApplyGuard();
+    ~ApplyGuard();
+};
+
+// Runs `fn` on the GUI thread with the gadget's record and widget (skipped when the gadget
+// or its widget is gone); afterwards the getters' copy is refreshed from the widget. From
+// another thread the call is queued and counted as pending.
+void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn);
+// Always queues `fn` to the GUI thread, also when called there (behind calls queued earlier).
+void runQueued(std::function<void()> fn);
+// Refreshes the getters' copy of gadget `nr` from its widget (GUI thread; skipped while
+// setters from other threads are pending).
+void syncGadget(int nr);
+// Same for a window's geometry and state.
+void syncWindow(int nr);
+
+// Event queue.
+void pushEvent(const Event& e);
+void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam = 0, std::int64_t lParam = 0);
+// Window messages 5 and 273 go to the window callback when one is set, else to the queue.
+void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam);
+
+// Number of the window a widget belongs to (-1 when none of ours).
+int windowOfWidget(const QWidget* w);
+// Number of the gadget a widget (or one of its parents) is, -1 when none.
+int gadgetOfWidget(const QWidget* w);
+
+// Window internals used by menus / toolbar / status bar.
+QWidget* clientOf(int windowNr);
+WinWidget* winWidget(int windowNr);  // GUI thread only
+void closeWindowNow(int nr);
+void destroyGadgetsOfWindow(int windowNr);
+
+QColor toQColor(Colour c);
+QString qs(const std::string& s);
+std::string us(const QString& s);
+
+void installImageHook();
+void menusForget(int windowNr);  // drops menus / toolbars / status bars of a closed window
+
+}  // namespace plat::gui

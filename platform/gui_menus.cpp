@@ -1,0 +1,703 @@
+// Menu bars with pictures, popup menus, toolbars from a picture strip, status bars with fields.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+
+#include "platform/gui_internal.h"
+
+namespace plat {
+namespace gui {
+namespace {
+
+struct MenuRec {
+    int nr = -1;
+    bool popup = false;
+    int window = -1;
+    // GUI thread only.
+    QPointer<QMenuBar> bar;
+    QPointer<QMenu> popupMenu;
+    std::vector<QPointer<QMenu>> titles;
+    std::vector<QMenu*> building;
+    std::map<int, QPointer<QAction>> items;
+    // Copy for getters (under the lock).
+    std::map<int, bool> checked;
+    std::map<int, std::string> texts;
+};
+using MenuPtr = std::shared_ptr<MenuRec>;
+
+struct ToolBarRec {
+    int nr = -1;
+    int window = -1;
+    int cellW = 19, cellH = 19;
+    QPointer<QToolBar> bar;                  // GUI thread only
+    std::map<int, QPointer<QAction>> items;  // GUI thread only
+    std::map<int, bool> down;                // copy for getters
+    int height = 0;
+};
+using ToolBarPtr = std::shared_ptr<ToolBarRec>;
+
+class StatusWidget;
+struct StatusRec {
+    int nr = -1;
+    int window = -1;
+    QPointer<StatusWidget> widget;  // GUI thread only
+    std::vector<int> widths;
+    std::vector<std::string> texts;
+    int height = 22;
+};
+using StatusPtr = std::shared_ptr<StatusRec>;
+
+std::mutex g_lock;
+std::map<int, MenuPtr> g_menus;
+std::map<int, ToolBarPtr> g_toolBars;
+std::map<int, StatusPtr> g_status;
+int g_currentMenu = -1;
+
+template <class M>
+typename M::mapped_type find(M& m, int nr) {
+    std::lock_guard<std::mutex> l(g_lock);
+    auto it = m.find(nr);
+    return it == m.end() ? nullptr : it->second;
+}
+
+QIcon iconOf(const QImage& picture) {
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
+// Fields at fixed widths; a click reports the field under the mouse.
+class StatusWidget : public QFrame {
+  public:
+    StatusWidget(int nr, int window, QWidget* parent) : QFrame(parent), nr_(nr), window_(window) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setAutoFillBackground(true);
+        setFixedHeight(22);
+    }
+    struct Field {
+        QWidget* box;
+        QLabel* icon;
+        QLabel* text;
+    };
+    std::vector<Field> fields;
+    std::vector<int> widths;
+    void addField(int width) {
+        auto* box = new QWidget(this);
+        auto* lay = new QHBoxLayout(box);
+        lay->setContentsMargins(3, 0, 3, 0);
+        lay->setSpacing(2);
+        auto* icon = new QLabel(box);
+        icon->hide();
+        auto* text = new QLabel(box);
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        lay->addWidget(icon);
+        lay->addWidget(text, 1);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fields.push_back({box, icon, text});
+        widths.push_back(width);
+        relayout();
+        box->show();
+    }
+    void relayout() {
+        int x = 0;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            fields[i].box->setGeometry(x, 0, widths[i], height());
+            x += widths[i];
+        }
+    }
+    int fieldAt(int x) const {
+        int left = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (x >= left && x < left + widths[i]) return int(i);
+            left += widths[i];
+        }
+        return -1;
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+    void mousePressEvent(QMouseEvent* e) override {
+        QPoint p = e->position().toPoint();
+        int msg = e->button() == Qt::RightButton ? WmRButtonDown : WmLButtonDown;
+        pushEvent(Event{EventStatusBar, window_, nr_, msg, fieldAt(p.x()),
+                        (p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16)});
+    }
+
+  private:
+    int nr_, window_;
+};
+
+// Keeps the client area's inner size when a menu bar comes, goes or changes its height.
+void fitWindowToClient(WinWidget* w, QSize client) {
+    w->fitToClient(client);
+}
+
+void dropMenuWidgets(const MenuPtr& m) {
+    if (m->bar) {
+        WinWidget* w = winWidget(m->window);
+        QSize client = w ? w->client->size() : QSize();
+        if (w && w->menuBar == m->bar) w->menuBar = nullptr;
+        delete m->bar.data();
+        if (w) fitWindowToClient(w, client);
+    }
+    if (m->popupMenu) delete m->popupMenu.data();
+}
+
+QAction* addItem(const MenuPtr& m, int itemNr, const QString& text, const QIcon& icon) {
+    QAction* a = nullptr;
+    if (!m->building.empty())
+        a = m->building.back()->addAction(icon, text);
+    else if (m->bar)
+        a = m->bar->addAction(icon, text);
+    if (!a) return nullptr;
+    std::weak_ptr<MenuRec> weak = m;
+    QObject::connect(a, &QAction::triggered, a, [weak, itemNr] {
+        if (auto mm = weak.lock()) pushEvent(Event{EventMenu, mm->window, itemNr, 0, 0, 0});
+    });
+    m->items[itemNr] = a;
+    return a;
+}
+
+}  // namespace
+
+void menusForget(int windowNr) {
+    std::lock_guard<std::mutex> l(g_lock);
+    for (auto it = g_menus.begin(); it != g_menus.end();)
+        it = !it->second->popup && it->second->window == windowNr ? g_menus.erase(it) : std::next(it);
+    for (auto it = g_toolBars.begin(); it != g_toolBars.end();)
+        it = it->second->window == windowNr ? g_toolBars.erase(it) : std::next(it);
+    for (auto it = g_status.begin(); it != g_status.end();)
+        it = it->second->window == windowNr ? g_status.erase(it) : std::next(it);
+}
+
+}  // namespace gui
+
+using namespace gui;
+
+// ---- Menus ------------------------------------------------------------------------------
+
+bool createMenu(int menuNr, int windowNr) {
+    if (!windowExists(windowNr) || menuNr < 0) return false;
+    freeMenu(menuNr);
+    auto m = std::make_shared<MenuRec>();
+    m->nr = menuNr;
+    m->window = windowNr;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_menus[menuNr] = m;
+        g_currentMenu = menuNr;
+    }
+    runOnGuiThread([m, windowNr] {
+        WinWidget* w = winWidget(windowNr);
+        if (!w) return;
+        QSize client = w->client->size();
+        // The window's previous menu bar goes; its record stays without widgets.
+        delete w->menuBar;
+        auto* bar = new QMenuBar(w);
+        bar->setNativeMenuBar(false);
+        w->menuBar = bar;
+        bar->show();
+        m->bar = bar;
+        fitWindowToClient(w, client);
+    });
+    return true;
+}
+
+bool createPopupMenu(int menuNr) {
+    if (!guiReady() || menuNr < 0) return false;
+    freeMenu(menuNr);
+    auto m = std::make_shared<MenuRec>();
+    m->nr = menuNr;
+    m->popup = true;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_menus[menuNr] = m;
+        g_currentMenu = menuNr;
+    }
+    runOnGuiThread([m] {
+        m->popupMenu = new QMenu;
+        m->building = {m->popupMenu.data()};
+    });
+    return true;
+}
+
+void freeMenu(int menuNr) {
+    MenuPtr m;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        auto it = g_menus.find(menuNr);
+        if (it == g_menus.end()) return;
+        m = it->second;
+        g_menus.erase(it);
+        if (g_currentMenu == menuNr) g_currentMenu = -1;
+    }
+    runOnGuiThread([m] { dropMenuWidgets(m); });
+}
+
+bool menuExists(int menuNr) {
+    return find(g_menus, menuNr) != nullptr;
+}
+
+namespace {
+MenuPtr currentMenu() {
+    std::lock_guard<std::mutex> l(g_lock);
+    auto it = g_menus.find(g_currentMenu);
+    return it == g_menus.end() ? nullptr : it->second;
+}
+}  // namespace
+
+void menuTitle(const std::string& title) {
+    auto m = currentMenu();
+    if (!m || m->popup) return;
+    runOnGuiThread([m, title] {
+        if (!m->bar) return;
+        WinWidget* w = winWidget(m->window);
+        QSize client = w ? w->client->size() : QSize();
+        QMenu* menu = m->bar->addMenu(qs(title));
+        m->titles.push_back(menu);
+        m->building = {menu};
+        if (w && w->menuBar == m->bar) fitWindowToClient(w, client);
+    });
+}
+
+void menuItem(int itemNr, const std::string& text, const QImage& picture) {
+    auto m = currentMenu();
+    if (!m) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        m->texts[itemNr] = text;
+        m->checked[itemNr] = false;
+    }
+    runOnGuiThread([m, itemNr, text, picture] { addItem(m, itemNr, qs(text), iconOf(picture)); });
+}
+
+void menuItemImageNr(int itemNr, const std::string& text, int imageNr) {
+    menuItem(itemNr, text, imageCopy(imageNr));
+}
+
+void menuBar() {
+    auto m = currentMenu();
+    if (!m) return;
+    runOnGuiThread([m] {
+        if (!m->building.empty()) m->building.back()->addSeparator();
+    });
+}
+
+void openSubMenu(const std::string& text, const QImage& picture) {
+    auto m = currentMenu();
+    if (!m) return;
+    runOnGuiThread([m, text, picture] {
+        if (m->building.empty()) return;
+        QMenu* sub = m->building.back()->addMenu(iconOf(picture), qs(text));
+        m->building.push_back(sub);
+    });
+}
+
+void closeSubMenu() {
+    auto m = currentMenu();
+    if (!m) return;
+    runOnGuiThread([m] {
+        if (m->building.size() > 1) m->building.pop_back();
+    });
+}
+
+void setMenuItemState(int menuNr, int itemNr, bool checked) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (!m->texts.count(itemNr)) return;
+        m->checked[itemNr] = checked;
+    }
+    runOnGuiThread([m, itemNr, checked] {
+        auto it = m->items.find(itemNr);
+        if (it == m->items.end() || !it->second) return;
+        it->second->setCheckable(true);
+        it->second->setChecked(checked);
+    });
+}
+
+bool menuItemState(int menuNr, int itemNr) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return false;
+    std::lock_guard<std::mutex> l(g_lock);
+    auto it = m->checked.find(itemNr);
+    return it != m->checked.end() && it->second;
+}
+
+void disableMenuItem(int menuNr, int itemNr, bool disabled) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return;
+    runOnGuiThread([m, itemNr, disabled] {
+        auto it = m->items.find(itemNr);
+        if (it != m->items.end() && it->second) it->second->setEnabled(!disabled);
+    });
+}
+
+void setMenuItemText(int menuNr, int itemNr, const std::string& text) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (!m->texts.count(itemNr)) return;
+        m->texts[itemNr] = text;
+    }
+    runOnGuiThread([m, itemNr, text] {
+        auto it = m->items.find(itemNr);
+        if (it != m->items.end() && it->second) it->second->setText(qs(text));
+    });
+}
+
+std::string menuItemText(int menuNr, int itemNr) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return {};
+    std::lock_guard<std::mutex> l(g_lock);
+    auto it = m->texts.find(itemNr);
+    return it == m->texts.end() ? std::string() : it->second;
+}
+
+void setMenuTitleText(int menuNr, int titleIndex, const std::string& text) {
+    auto m = find(g_menus, menuNr);
+    if (!m) return;
+    runOnGuiThread([m, titleIndex, text] {
+        if (titleIndex >= 0 && titleIndex < int(m->titles.size()) && m->titles[size_t(titleIndex)])
+            m->titles[size_t(titleIndex)]->setTitle(qs(text));
+    });
+}
+
+void displayPopupMenu(int menuNr, int windowNr, int x, int y) {
+    auto m = find(g_menus, menuNr);
+    if (!m || !m->popup) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        m->window = windowNr;
+    }
+    runOnGuiThread([m, x, y] {
+        if (!m->popupMenu) return;
+        QPoint p = x < 0 ? QPoint(mouseScreenX(), mouseScreenY()) : QPoint(x, y);
+        m->popupMenu->popup(p);
+    });
+}
+
+QAction* menuItemAction(int menuNr, int itemNr) {
+    if (!isGuiThread()) return nullptr;
+    auto m = find(g_menus, menuNr);
+    if (!m) return nullptr;
+    auto it = m->items.find(itemNr);
+    return it == m->items.end() ? nullptr : it->second.data();
+}
+
+// ---- Toolbar ----------------------------------------------------------------------------
+
+bool createToolBar(int nr, int windowNr, int buttonW, int buttonH) {
+    if (!windowExists(windowNr) || nr < 0) return false;
+    freeToolBar(nr);
+    auto t = std::make_shared<ToolBarRec>();
+    t->nr = nr;
+    t->window = windowNr;
+    t->cellW = buttonW;
+    t->cellH = buttonH;
+    t->height = buttonH + 10;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_toolBars[nr] = t;
+    }
+    runOnGuiThread([t, windowNr] {
+        WinWidget* w = winWidget(windowNr);
+        if (!w) return;
+        auto* bar = new QToolBar(w->client);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(t->cellW, t->cellH));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setFixedHeight(t->height);  // the height callers read back to place gadgets below
+        bar->resize(w->client->width(), t->height);
+        t->bar = bar;
+        w->toolBar = bar;
+        w->layoutBars();
+        bar->show();
+    });
+    return true;
+}
+
+void freeToolBar(int nr) {
+    ToolBarPtr t;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        auto it = g_toolBars.find(nr);
+        if (it == g_toolBars.end()) return;
+        t = it->second;
+        g_toolBars.erase(it);
+    }
+    runOnGuiThread([t] {
+        if (t->bar) delete t->bar.data();
+    });
+}
+
+bool toolBarExists(int nr) {
+    return find(g_toolBars, nr) != nullptr;
+}
+
+int toolBarHeight(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return 0;
+    std::lock_guard<std::mutex> l(g_lock);
+    return t->height;
+}
+
+namespace {
+void addToolButton(const ToolBarPtr& t, int itemNr, const QImage& picture, int mode) {
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        t->down[itemNr] = false;
+    }
+    runOnGuiThread([t, itemNr, picture, mode] {
+        if (!t->bar) return;
+        QAction* a = t->bar->addAction(iconOf(picture), QString());
+        a->setCheckable(mode == TbToggle);
+        std::weak_ptr<ToolBarRec> weak = t;
+        QObject::connect(a, &QAction::triggered, a, [weak, itemNr](bool checked) {
+            auto tt = weak.lock();
+            if (!tt) return;
+            {
+                std::lock_guard<std::mutex> l(g_lock);
+                tt->down[itemNr] = checked;
+            }
+            pushEvent(Event{EventMenu, tt->window, itemNr, 0, 0, 0});
+        });
+        t->items[itemNr] = a;
+    });
+}
+}  // namespace
+
+void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, int cellW, int cellH,
+                        int mode, const QImage& mask) {
+    auto t = find(g_toolBars, nr);
+    if (!t || cellW <= 0 || cellH <= 0 || cellIndex < 0) return;
+    QImage cell = strip.copy(cellIndex * cellW, 0, cellW, cellH).convertToFormat(QImage::Format_ARGB32);
+    if (!mask.isNull()) {
+        QImage m = mask.copy(cellIndex * cellW, 0, cellW, cellH).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                if ((m.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) cell.setPixel(x, y, 0);
+    }
+    addToolButton(t, itemNr, cell, mode);
+}
+
+void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode) {
+    auto t = find(g_toolBars, nr);
+    if (t) addToolButton(t, itemNr, picture, mode);
+}
+
+void toolBarSeparator(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t] {
+        if (t->bar) t->bar->addSeparator();
+    });
+}
+
+void toolBarSpace(int nr, int width) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t, width] {
+        if (!t->bar) return;
+        auto* space = new QWidget;
+        space->setFixedSize(std::max(width, 0), 1);
+        t->bar->addWidget(space);
+    });
+}
+
+void toolBarToolTip(int nr, int itemNr, const std::string& text) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t, itemNr, text] {
+        auto it = t->items.find(itemNr);
+        if (it != t->items.end() && it->second) it->second->setToolTip(qs(text));
+    });
+}
+
+void setToolBarButtonState(int nr, int itemNr, bool down) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (!t->down.count(itemNr)) return;
+        t->down[itemNr] = down;
+    }
+    runOnGuiThread([t, itemNr, down] {
+        auto it = t->items.find(itemNr);
+        if (it != t->items.end() && it->second) it->second->setChecked(down);
+    });
+}
+
+bool toolBarButtonState(int nr, int itemNr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return false;
+    std::lock_guard<std::mutex> l(g_lock);
+    auto it = t->down.find(itemNr);
+    return it != t->down.end() && it->second;
+}
+
+void disableToolBarButton(int nr, int itemNr, bool disabled) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t, itemNr, disabled] {
+        auto it = t->items.find(itemNr);
+        if (it != t->items.end() && it->second) it->second->setEnabled(!disabled);
+    });
+}
+
+void setToolBarButtonImage(int nr, int itemNr, const QImage& picture) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t, itemNr, picture] {
+        auto it = t->items.find(itemNr);
+        if (it != t->items.end() && it->second) it->second->setIcon(iconOf(picture));
+    });
+}
+
+void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y) {
+    auto t = find(g_toolBars, nr);
+    if (!t || !gadgetExists(gadgetNr)) return;
+    runOnGuiThread([t, gadgetNr, x, y] {
+        QWidget* g = gadgetWidget(gadgetNr);
+        if (!t->bar || !g) return;
+        // A plain child over the bar keeps the position the caller chose, outside its layout.
+        g->setParent(t->bar);
+        g->move(x, y);
+        g->show();
+        g->raise();
+        syncGadget(gadgetNr);
+    });
+}
+
+int toolBarWidth(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t || !isGuiThread() || !t->bar) return 0;
+    int right = 0;
+    for (QAction* a : t->bar->actions())
+        if (QWidget* w = t->bar->widgetForAction(a)) right = std::max(right, w->geometry().right() + 1);
+    return right;
+}
+
+QAction* toolBarAction(int nr, int itemNr) {
+    if (!isGuiThread()) return nullptr;
+    auto t = find(g_toolBars, nr);
+    if (!t) return nullptr;
+    auto it = t->items.find(itemNr);
+    return it == t->items.end() ? nullptr : it->second.data();
+}
+
+// ---- Status bar -------------------------------------------------------------------------
+
+bool createStatusBar(int nr, int windowNr) {
+    if (!windowExists(windowNr) || nr < 0) return false;
+    freeStatusBar(nr);
+    auto s = std::make_shared<StatusRec>();
+    s->nr = nr;
+    s->window = windowNr;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        g_status[nr] = s;
+    }
+    runOnGuiThread([s, nr, windowNr] {
+        WinWidget* w = winWidget(windowNr);
+        if (!w) return;
+        auto* sw = new StatusWidget(nr, windowNr, w->client);
+        sw->resize(w->client->width(), s->height);
+        s->widget = sw;
+        w->statusBar = sw;
+        w->layoutBars();
+        sw->show();
+    });
+    return true;
+}
+
+void freeStatusBar(int nr) {
+    StatusPtr s;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        auto it = g_status.find(nr);
+        if (it == g_status.end()) return;
+        s = it->second;
+        g_status.erase(it);
+    }
+    runOnGuiThread([s] {
+        if (s->widget) delete s->widget.data();
+    });
+}
+
+bool statusBarExists(int nr) {
+    return find(g_status, nr) != nullptr;
+}
+
+int statusBarHeight(int nr) {
+    auto s = find(g_status, nr);
+    return s ? s->height : 0;
+}
+
+void addStatusBarField(int nr, int width) {
+    auto s = find(g_status, nr);
+    if (!s) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        s->widths.push_back(width);
+        s->texts.emplace_back();
+    }
+    runOnGuiThread([s, width] {
+        if (s->widget) s->widget->addField(std::max(width, 0));
+    });
+}
+
+void setStatusBarText(int nr, int field, const std::string& text, int flags) {
+    auto s = find(g_status, nr);
+    if (!s) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (field < 0 || field >= int(s->texts.size())) return;
+        s->texts[size_t(field)] = text;
+    }
+    runOnGuiThread([s, field, text, flags] {
+        if (!s->widget || field >= int(s->widget->fields.size())) return;
+        QLabel* l = s->widget->fields[size_t(field)].text;
+        l->setAlignment(((flags & GfCenter)  ? Qt::AlignHCenter
+                         : (flags & GfRight) ? Qt::AlignRight
+                                             : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+        l->setText(qs(text));
+    });
+}
+
+std::string statusBarText(int nr, int field) {
+    auto s = find(g_status, nr);
+    if (!s) return {};
+    std::lock_guard<std::mutex> l(g_lock);
+    return field >= 0 && field < int(s->texts.size()) ? s->texts[size_t(field)] : std::string();
+}
+
+void setStatusBarImage(int nr, int field, const QImage& picture) {
+    auto s = find(g_status, nr);
+    if (!s) return;
+    runOnGuiThread([s, field, picture] {
+        if (!s->widget || field < 0 || field >= int(s->widget->fields.size())) return;
+        QLabel* icon = s->widget->fields[size_t(field)].icon;
+        icon->setPixmap(QPixmap::fromImage(picture));
+        icon->setVisible(!picture.isNull());
+    });
+}
+
+void setStatusBarImageNr(int nr, int field, int imageNr) {
+    setStatusBarImage(nr, field, imageCopy(imageNr));
+}
+
+QWidget* statusBarWidget(int nr) {
+    if (!isGuiThread()) return nullptr;
+    auto s = find(g_status, nr);
+    return s ? s->widget.data() : nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,331 @@
+// Requesters: message boxes, file and path requesters, colour, font and input requesters.
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <array>
+#include <future>
+
+#include "platform/gui_internal.h"
+
+namespace plat {
+namespace gui {
+namespace {
+
+RequesterHook g_hook;  // read on the GUI thread
+std::mutex g_hookLock;
+std::mutex g_colourLock;
+std::array<Colour, 16> g_custom{};
+
+RequesterHook hook() {
+    std::lock_guard<std::mutex> l(g_hookLock);
+    return g_hook;
+}
+
+// Runs a requester on the GUI thread and hands its answer back to the caller's thread.
+RequesterAnswer ask(const RequesterCall& call, std::function<RequesterAnswer()> show) {
+    auto run = [call, show]() {
+        if (RequesterHook h = hook()) return h(call);
+        return show();
+    };
+    if (isGuiThread() || !guiReady()) {
+        if (!guiReady() && !hook()) return RequesterAnswer{};
+        return run();
+    }
+    auto promise = std::make_shared<std::promise<RequesterAnswer>>();
+    std::future<RequesterAnswer> answer = promise->get_future();
+    runOnGuiThread([promise, run] { promise->set_value(run()); });
+    return answer.get();
+}
+
+QWidget* owner() {
+    int nr = activeWindow();
+    return nr >= 0 ? windowWidget(nr) : nullptr;
+}
+
+struct PatternPair {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+
+std::vector<PatternPair> parsePattern(const std::string& pattern) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t p = pattern.find('|', start);
+        parts.push_back(pattern.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    std::vector<PatternPair> out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        PatternPair pp;
+        pp.description = us(qs(parts[i]).trimmed());
+        for (const QString& one : qs(parts[i + 1]).split(';', Qt::SkipEmptyParts)) {
+            QString t = one.trimmed();
+            if (!t.isEmpty()) pp.patterns.push_back(us(t));
+        }
+        out.push_back(pp);
+    }
+    return out;
+}
+
+}  // namespace
+}  // namespace gui
+
+using namespace gui;
+
+std::vector<std::string> requesterFilters(const std::string& pattern) {
+    std::vector<std::string> out;
+    for (const auto& pp : parsePattern(pattern)) {
+        QStringList globs;
+        for (const auto& p : pp.patterns) {
+            QString g = qs(p);
+            if (g == "*.*") g = "*";  // every file, also those without a dot
+            for (const QString& v : {g, g.toLower(), g.toUpper()})
+                if (!globs.contains(v)) globs << v;
+        }
+        out.push_back(pp.description + " (" + us(globs.join(' ')) + ")");
+    }
+    return out;
+}
+
+bool requesterPatternMatches(const std::string& pattern, int index, const std::string& fileName) {
+    auto pairs = parsePattern(pattern);
+    if (index < 0 || index >= int(pairs.size())) return false;
+    for (const auto& p : pairs[size_t(index)].patterns) {
+        QString g = qs(p);
+        if (g == "*.*" || g == "*") return true;
+        QRegularExpression re(QRegularExpression::wildcardToRegularExpression(g),
+                              QRegularExpression::CaseInsensitiveOption);
+        if (re.match(qs(fileName)).hasMatch()) return true;
+    }
+    return false;
+}
+
+void setRequesterAnswerHook(RequesterHook h) {
+    std::lock_guard<std::mutex> l(g_hookLock);
+    g_hook = std::move(h);
+}
+
+int messageRequester(const std::string& title, const std::string& text, int flags) {
+    RequesterCall call;
+    call.kind = RequesterKind::Message;
+    call.title = title;
+    call.text = text;
+    call.flags = flags;
+    return ask(call,
+               [title, text, flags] {
+                   QMessageBox box(owner());
+                   box.setWindowTitle(qs(title));
+                   box.setText(qs(text));
+                   int icon = flags & 0xF0;
+                   box.setIcon(icon == MbIconError      ? QMessageBox::Critical
+                               : icon == MbIconQuestion ? QMessageBox::Question
+                               : icon == MbIconWarning  ? QMessageBox::Warning
+                               : icon == MbIconInfo     ? QMessageBox::Information
+                                                        : QMessageBox::NoIcon);
+                   std::vector<std::pair<QAbstractButton*, int>> buttons;
+                   auto add = [&](QMessageBox::StandardButton b, int code) {
+                       buttons.emplace_back(box.addButton(b), code);
+                   };
+                   switch (flags & 0xF) {
+                       case MbOkCancel:
+                           add(QMessageBox::Ok, IdOk);
+                           add(QMessageBox::Cancel, IdCancel);
+                           break;
+                       case MbYesNoCancel:
+                           add(QMessageBox::Yes, IdYes);
+                           add(QMessageBox::No, IdNo);
+                           add(QMessageBox::Cancel, IdCancel);
+                           break;
+                       case MbYesNo:
+                           add(QMessageBox::Yes, IdYes);
+                           add(QMessageBox::No, IdNo);
+                           break;
+                       default:
+                           add(QMessageBox::Ok, IdOk);
+                           break;
+                   }
+                   size_t def = (flags & MbDefButton2) && buttons.size() > 1 ? 1 : 0;
+                   box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
+                   box.exec();
+                   RequesterAnswer a;
+                   // Closing the box without a button counts as Cancel, or No / OK where there is none.
+                   a.code = buttons.size() == 2 && (flags & 0xF) == MbYesNo ? IdNo
+                            : buttons.size() == 1                           ? IdOk
+                                                                            : IdCancel;
+                   for (auto& [b, code] : buttons)
+                       if (box.clickedButton() == b) a.code = code;
+                   return a;
+               })
+        .code;
+}
+
+namespace {
+std::string fileRequester(RequesterKind kind, const std::string& title, const std::string& defaultFile,
+                          const std::string& pattern, int patternIndex) {
+    RequesterCall call;
+    call.kind = kind;
+    call.title = title;
+    call.text = defaultFile;
+    call.pattern = pattern;
+    call.flags = patternIndex;
+    RequesterAnswer a = ask(call, [=] {
+        QFileDialog d(owner(), qs(title));
+        d.setOption(QFileDialog::DontUseNativeDialog);
+        d.setAcceptMode(kind == RequesterKind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setFileMode(kind == RequesterKind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        QStringList filters;
+        for (const auto& f : requesterFilters(pattern)) filters << qs(f);
+        if (!filters.isEmpty()) {
+            d.setNameFilters(filters);
+            d.selectNameFilter(filters.value(patternIndex, filters.first()));
+        }
+        if (!defaultFile.empty()) {
+            QFileInfo fi(qs(defaultFile));
+            if (fi.isDir())
+                d.setDirectory(fi.absoluteFilePath());
+            else {
+                d.setDirectory(fi.absolutePath());
+                d.selectFile(fi.fileName());
+            }
+        }
+        RequesterAnswer r;
+        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) {
+            r.code = IdOk;
+            r.text = us(d.selectedFiles().first());
+        }
+        return r;
+    });
+    return a.code == IdOk ? a.text : std::string();
+}
+}  // namespace
+
+std::string openFileRequester(const std::string& title, const std::string& defaultFile,
+                              const std::string& pattern, int patternIndex) {
+    return fileRequester(RequesterKind::OpenFile, title, defaultFile, pattern, patternIndex);
+}
+
+std::string saveFileRequester(const std::string& title, const std::string& defaultFile,
+                              const std::string& pattern, int patternIndex) {
+    return fileRequester(RequesterKind::SaveFile, title, defaultFile, pattern, patternIndex);
+}
+
+std::string pathRequester(const std::string& title, const std::string& initialPath) {
+    RequesterCall call;
+    call.kind = RequesterKind::Path;
+    call.title = title;
+    call.text = initialPath;
+    RequesterAnswer a = ask(call, [=] {
+        RequesterAnswer r;
+        QString dir =
+            QFileDialog::getExistingDirectory(owner(), qs(title), qs(initialPath),
+                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (!dir.isEmpty()) {
+            r.code = IdOk;
+            r.text = us(dir);
+        }
+        return r;
+    });
+    if (a.code != IdOk || a.text.empty()) return {};
+    if (a.text.back() != '/') a.text += '/';
+    return a.text;
+}
+
+std::int64_t colourRequester(Colour initial, int ownerWindow) {
+    RequesterCall call;
+    call.kind = RequesterKind::Colour;
+    call.colour = initial;
+    RequesterAnswer a = ask(call, [=] {
+        {
+            std::lock_guard<std::mutex> l(g_colourLock);
+            for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQColor(g_custom[size_t(i)]));
+        }
+        QWidget* parent = ownerWindow >= 0 ? windowWidget(ownerWindow) : owner();
+        QColorDialog d(toQColor(initial), parent);
+        d.setOption(QColorDialog::DontUseNativeDialog);
+        RequesterAnswer r;
+        if (d.exec() == QDialog::Accepted) {
+            r.code = IdOk;
+            r.colour = fromQRgb(d.selectedColor().rgb());
+        }
+        // The custom colours the user set stay for the rest of the run.
+        std::lock_guard<std::mutex> l(g_colourLock);
+        for (int i = 0; i < 16; ++i) g_custom[size_t(i)] = fromQRgb(QColorDialog::customColor(i).rgb());
+        return r;
+    });
+    return a.code == IdOk ? std::int64_t(a.colour) : -1;
+}
+
+Colour customColour(int index) {
+    if (index < 0 || index > 15) return 0;
+    std::lock_guard<std::mutex> l(g_colourLock);
+    return g_custom[size_t(index)];
+}
+
+void setCustomColour(int index, Colour colour) {
+    if (index < 0 || index > 15) return;
+    std::lock_guard<std::mutex> l(g_colourLock);
+    g_custom[size_t(index)] = colour;
+}
+
+bool fontRequester(FontChoice& choice, int minSize, int maxSize) {
+    RequesterCall call;
+    call.kind = RequesterKind::Font;
+    call.font = choice;
+    FontChoice start = choice;
+    RequesterAnswer a = ask(call, [start] {
+        QFont f(qs(start.face), start.pointSize);
+        f.setBold(start.bold);
+        f.setItalic(start.italic);
+        f.setUnderline(start.underline);
+        f.setStrikeOut(start.strikeOut);
+        bool ok = false;
+        QFont chosen = QFontDialog::getFont(&ok, f, owner(), QString(), QFontDialog::DontUseNativeDialog);
+        RequesterAnswer r;
+        if (ok) {
+            r.code = IdOk;
+            r.font = start;
+            r.font.face = us(chosen.family());
+            r.font.pointSize = chosen.pointSize();
+            r.font.bold = chosen.bold();
+            r.font.italic = chosen.italic();
+            r.font.underline = chosen.underline();
+            r.font.strikeOut = chosen.strikeOut();
+        }
+        return r;
+    });
+    if (a.code != IdOk) return false;
+    choice = a.font;
+    choice.pointSize = std::clamp(choice.pointSize, minSize, std::max(minSize, maxSize));
+    return true;
+}
+
+std::string inputRequester(const std::string& title, const std::string& prompt,
+                           const std::string& defaultText, bool* cancelled) {
+    RequesterCall call;
+    call.kind = RequesterKind::Input;
+    call.title = title;
+    call.text = defaultText;
+    call.pattern = prompt;
+    RequesterAnswer a = ask(call, [=] {
+        bool ok = false;
+        QString t =
+            QInputDialog::getText(owner(), qs(title), qs(prompt), QLineEdit::Normal, qs(defaultText), &ok);
+        RequesterAnswer r;
+        if (ok) {
+            r.code = IdOk;
+            r.text = us(t);
+        }
+        return r;
+    });
+    if (cancelled) *cancelled = a.code != IdOk;
+    return a.code == IdOk ? a.text : defaultText;
+}
+
+}  // namespace plat

@@ -1,0 +1,437 @@
+// Numbered windows.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+#include <atomic>
+
+#include "platform/gui_internal.h"
+
+namespace plat {
+namespace gui {
+
+namespace {
+std::atomic<int> g_activeWindow{-1};
+int g_inCallback = 0;
+
+// The client area: gadgets at absolute positions; clicks and the wheel on it are window
+// messages, its size changes are WM_SIZE.
+class ClientWidget : public QWidget {
+  public:
+    ClientWidget(int nr, QWidget* parent) : QWidget(parent), nr_(nr) {}
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        int msg = e->button() == Qt::RightButton ? WmRButtonDown : WmLButtonDown;
+        QPoint p = e->position().toPoint();
+        pushWindowMessage(EventMouse, nr_, msg, 0, pack(p));
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        pushWindowMessage(EventMouse, nr_, WmMouseWheel, e->angleDelta().y(), pack(e->position().toPoint()));
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (auto* w = winWidget(nr_)) w->layoutBars();
+        syncWindow(nr_);
+        ++g_inCallback;
+        pushWindowMessage(EventSizeWindow, nr_, WmSize, 0, (width() & 0xFFFF) | ((height() & 0xFFFF) << 16));
+        --g_inCallback;
+    }
+
+  private:
+    static std::int64_t pack(QPoint p) { return (p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16); }
+    int nr_;
+};
+}  // namespace
+
+WinWidget::WinWidget(int n, QWidget* parent, Qt::WindowFlags f) : QWidget(parent, f), nr(n) {
+    client = new ClientWidget(n, this);
+    client->setAutoFillBackground(true);
+}
+
+int WinWidget::menuHeight() const {
+    return menuBar ? menuBar->sizeHint().height() : 0;
+}
+
+// Placed by hand, not by a layout: a menu bar that grows must not shrink the client area.
+void WinWidget::placeChildren() {
+    int mh = menuHeight();
+    if (menuBar) menuBar->setGeometry(0, 0, width(), mh);
+    client->setGeometry(0, mh, width(), std::max(0, height() - mh));
+}
+
+void WinWidget::fitToClient(QSize inner) {
+    QSize outer(inner.width(), inner.height() + menuHeight());
+    if (minimumSize() == maximumSize())
+        setFixedSize(outer);
+    else
+        resize(outer);
+    placeChildren();
+}
+
+void WinWidget::layoutBars() {
+    if (toolBar) {
+        toolBar->setGeometry(0, 0, client->width(), toolBar->height());
+        toolBar->raise();
+    }
+    if (statusBar) {
+        int h = statusBar->height();
+        statusBar->setGeometry(0, client->height() - h, client->width(), h);
+        statusBar->raise();
+    }
+}
+
+void WinWidget::closeEvent(QCloseEvent* e) {
+    if (closingByProgram) {
+        e->accept();
+        return;
+    }
+    // The close box only asks; the program decides and calls closeWindow.
+    e->ignore();
+    pushEvent(Event{EventCloseWindow, nr, -1, 0, 0, 0});
+}
+
+void WinWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeChildren();
+    syncWindow(nr);
+}
+
+void WinWidget::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    syncWindow(nr);
+    QRect f = frameGeometry();
+    pushEvent(Event{EventMoveWindow, nr, -1, WmMove, 0, (f.x() & 0xFFFF) | ((f.y() & 0xFFFF) << 16)});
+}
+
+void WinWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            g_activeWindow = nr;
+            pushEvent(Event{EventActivateWindow, nr, -1, 0, 0, 0});
+        } else if (g_activeWindow == nr) {
+            g_activeWindow = -1;
+        }
+    }
+    if (e->type() == QEvent::WindowStateChange) syncWindow(nr);
+}
+
+WinWidget* winWidget(int windowNr) {
+    auto w = findWindow(windowNr);
+    return w ? w->widget.data() : nullptr;
+}
+
+QWidget* clientOf(int windowNr) {
+    WinWidget* w = winWidget(windowNr);
+    return w ? w->client : nullptr;
+}
+
+int windowOfWidget(const QWidget* w) {
+    if (!w) return -1;
+    const QWidget* top = w->window();
+    while (top) {
+        if (auto* ww = dynamic_cast<const WinWidget*>(top)) return ww->nr;
+        // A drop-down list or menu counts for the window it opened from; a dialog (message box,
+        // requester) is a window of its own, so its keys never reach the program's windows.
+        if (top->windowType() != Qt::Popup) return -1;
+        top = top->parentWidget() ? top->parentWidget()->window() : nullptr;
+    }
+    return -1;
+}
+
+void syncWindow(int nr) {
+    auto rec = findWindow(nr);
+    if (!rec || !rec->widget) return;
+    WinWidget* w = rec->widget;
+    QRect f = w->frameGeometry();
+    QRect g = w->geometry();
+    int st = WindowStateNormal;
+    if (w->windowState() & Qt::WindowMinimized)
+        st = WindowStateMinimized;
+    else if (w->windowState() & Qt::WindowMaximized)
+        st = WindowStateMaximized;
+    std::lock_guard<std::mutex> l(state().lock);
+    rec->x = f.x();
+    rec->y = f.y();
+    rec->w = w->client->width();
+    rec->h = w->client->height();
+    rec->frameLeft = g.x() - f.x();
+    rec->frameTop = g.y() - f.y();
+    rec->state = st;
+    rec->visible = w->isVisible();
+}
+
+void closeWindowNow(int nr) {
+    WindowPtr rec;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        auto it = s.windows.find(nr);
+        if (it == s.windows.end()) return;
+        rec = it->second;
+        s.windows.erase(it);
+        for (auto g = s.gadgets.begin(); g != s.gadgets.end();)
+            g = g->second->window == nr ? s.gadgets.erase(g) : std::next(g);
+        if (s.current.window == nr) s.current = GadgetListPos{};
+        s.listStack.clear();
+    }
+    if (g_activeWindow == nr) g_activeWindow = -1;
+    runOnGuiThread([rec] {
+        menusForget(rec->nr);
+        if (!rec->widget) return;
+        WinWidget* w = rec->widget;
+        w->closingByProgram = true;
+        w->hide();
+        if (g_inCallback)
+            w->deleteLater();
+        else
+            delete w;
+    });
+}
+
+}  // namespace gui
+
+using namespace gui;
+
+bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string& title, int flags,
+                int parentNr) {
+    if (!guiReady() || nr < 0 || innerW <= 0 || innerH <= 0) return false;
+    if (windowExists(nr)) closeWindowNow(nr);
+    auto rec = std::make_shared<WindowRec>();
+    rec->nr = nr;
+    rec->flags = flags;
+    rec->parent = parentNr;
+    rec->title = title;
+    rec->x = x;
+    rec->y = y;
+    rec->w = innerW;
+    rec->h = innerH;
+    rec->visible = !(flags & WinInvisible);
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        s.windows[nr] = rec;
+        s.current = GadgetListPos{nr, -1, -1};
+        s.listStack.clear();
+        s.lastCreatedKind = 0;
+    }
+    runOnGuiThread([rec, nr, x, y, innerW, innerH, title, flags, parentNr] {
+        if (findWindow(nr) != rec) return;  // closed again before it was built
+        QWidget* parent = parentNr >= 0 ? winWidget(parentNr) : nullptr;
+        Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : Qt::Window;
+        if (flags & WinBorderless) {
+            f |= Qt::FramelessWindowHint;
+        } else {
+            f |= Qt::CustomizeWindowHint;
+            if (flags & (WinTitleBar | WinSystemMenu | WinMinimizeGadget | WinMaximizeGadget))
+                f |= Qt::WindowTitleHint;
+            if (flags & WinSystemMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (flags & WinMinimizeGadget) f |= Qt::WindowMinimizeButtonHint;
+            if (flags & WinMaximizeGadget) f |= Qt::WindowMaximizeButtonHint;
+        }
+        if (flags & WinStayOnTop) f |= Qt::WindowStaysOnTopHint;
+        auto* w = new WinWidget(nr, parent, f);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setWindowTitle(qs(title));
+        w->resize(innerW, innerH);
+        if (!(flags & WinSizeGadget)) w->setFixedSize(innerW, innerH);
+        w->placeChildren();
+        QPoint pos(x, y);
+        if (flags & WinScreenCentered) {
+            QScreen* sc = QGuiApplication::primaryScreen();
+            QRect r = sc ? sc->availableGeometry() : QRect(0, 0, 1024, 768);
+            pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
+        } else if ((flags & WinWindowCentered) && parent) {
+            QRect r = parent->frameGeometry();
+            pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
+        }
+        w->move(pos);
+        QObject::connect(w, &QObject::destroyed, [nr, weak = std::weak_ptr<WindowRec>(rec)] {
+            auto& s = state();
+            std::lock_guard<std::mutex> l(s.lock);
+            auto it = s.windows.find(nr);
+            if (it != s.windows.end() && it->second == weak.lock()) s.windows.erase(it);
+        });
+        rec->widget = w;
+        if (flags & WinMaximize)
+            w->setWindowState(Qt::WindowMaximized);
+        else if (flags & WinMinimize)
+            w->setWindowState(Qt::WindowMinimized);
+        if (!(flags & WinInvisible)) w->show();
+        syncWindow(nr);
+    });
+    return true;
+}
+
+void closeWindow(int nr) {
+    closeWindowNow(nr);
+}
+
+bool windowExists(int nr) {
+    return findWindow(nr) != nullptr;
+}
+
+void setWindowTitle(int nr, const std::string& title) {
+    auto rec = findWindow(nr);
+    if (!rec) return;
+    {
+        std::lock_guard<std::mutex> l(state().lock);
+        rec->title = title;
+    }
+    runOnGuiThread([nr, title] {
+        if (auto* w = winWidget(nr)) w->setWindowTitle(qs(title));
+    });
+}
+
+namespace {
+template <class F>
+auto readWindow(int nr, F f) -> decltype(f(std::declval<WindowRec&>())) {
+    auto rec = findWindow(nr);
+    if (!rec) return {};
+    std::lock_guard<std::mutex> l(state().lock);
+    return f(*rec);
+}
+}  // namespace
+
+std::string windowTitle(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.title; });
+}
+int windowX(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.x; });
+}
+int windowY(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.y; });
+}
+int windowWidth(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.w; });
+}
+int windowHeight(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.h; });
+}
+int windowFrameLeft(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.frameLeft; });
+}
+int windowFrameTop(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.frameTop; });
+}
+int windowState(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.state; });
+}
+bool windowVisible(int nr) {
+    return readWindow(nr, [](WindowRec& r) { return r.visible; });
+}
+
+void setWindowState(int nr, int st) {
+    runOnGuiThread([nr, st] {
+        WinWidget* w = winWidget(nr);
+        if (!w) return;
+        if (st == WindowStateMaximized)
+            w->showMaximized();
+        else if (st == WindowStateMinimized)
+            w->showMinimized();
+        else
+            w->showNormal();
+        syncWindow(nr);
+    });
+}
+
+void showWindow(int nr, bool visible) {
+    if (auto rec = findWindow(nr)) {
+        std::lock_guard<std::mutex> l(state().lock);
+        rec->visible = visible;
+    }
+    runOnGuiThread([nr, visible] {
+        if (auto* w = winWidget(nr)) w->setVisible(visible);
+        syncWindow(nr);
+    });
+}
+
+void maximizeWindow(int nr) {
+    setWindowState(nr, WindowStateMaximized);
+}
+
+void activateWindow(int nr) {
+    runOnGuiThread([nr] {
+        WinWidget* w = winWidget(nr);
+        if (!w) return;
+        w->raise();
+        w->activateWindow();
+    });
+}
+
+int activeWindow() {
+    if (isGuiThread()) {
+        int nr = windowOfWidget(QApplication::activeWindow());
+        if (nr >= 0) return nr;
+    }
+    return g_activeWindow.load();
+}
+
+void setWindowTopmost(int nr, bool onTop) {
+    runOnGuiThread([nr, onTop] {
+        WinWidget* w = winWidget(nr);
+        if (!w) return;
+        bool vis = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (vis) w->show();  // changing flags hides a window
+    });
+}
+
+void resizeWindow(int nr, int innerW, int innerH) {
+    runOnGuiThread([nr, innerW, innerH] {
+        WinWidget* w = winWidget(nr);
+        if (!w) return;
+        w->fitToClient(
+            QSize(innerW >= 0 ? innerW : w->client->width(), innerH >= 0 ? innerH : w->client->height()));
+        syncWindow(nr);
+    });
+}
+
+void moveWindow(int nr, int x, int y) {
+    runOnGuiThread([nr, x, y] {
+        if (auto* w = winWidget(nr)) w->move(x, y);
+        syncWindow(nr);
+    });
+}
+
+void setWindowBackground(int nr, Colour colour) {
+    runOnGuiThread([nr, colour] {
+        WinWidget* w = winWidget(nr);
+        if (!w) return;
+        QPalette p = w->client->palette();
+        p.setColor(QPalette::Window, toQColor(colour));
+        w->client->setPalette(p);
+    });
+}
+
+bool useGadgetList(int windowNr) {
+    if (!windowExists(windowNr)) return false;
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    s.current = GadgetListPos{windowNr, -1, -1};
+    s.listStack.clear();
+    s.lastCreatedKind = 0;
+    return true;
+}
+
+int currentGadgetListWindow() {
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    return s.current.window;
+}
+
+void redrawWindow(int nr) {
+    runOnGuiThread([nr] {
+        if (auto* w = winWidget(nr)) w->update();
+    });
+}
+
+QWidget* windowWidget(int nr) {
+    return isGuiThread() ? winWidget(nr) : nullptr;
+}
+QWidget* windowClientWidget(int nr) {
+    return isGuiThread() ? clientOf(nr) : nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,710 @@
+// Numbered images, drawing passes and the pixel primitives. Primitives write the RGB32 pixels
+// directly (exact pixel rules, no per-call allocation); only text goes through a QPainter,
+// which is begun once per pass on first use.
+#include "platform/image.h"
+
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/font_use.h"
+
+namespace plat {
+namespace {
+
+constexpr int kMaxSide = 32767;
+constexpr long long kMaxBytes = 0x7FFFFFFFLL;
+
+struct Slot {
+    QImage img;
+    quint32* bits = nullptr;  // taken once, before the slot is published, so no pass detaches
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;  // in pixels
+
+    std::recursive_mutex passLock;  // held by the thread that has passes open on the image
+    int depth = 0;                  // open passes of that thread
+    bool changed = false;           // a pixel changed during the open passes
+    QPainter painter;               // for text; begun lazily, ended with the outermost pass
+    bool painterActive = false;
+
+    std::mutex dirtyLock;
+    QRect dirty;
+};
+
+using SlotPtr = std::shared_ptr<Slot>;
+
+std::mutex registryLock;
+std::unordered_map<int, SlotPtr> images;
+
+std::mutex hookLock;
+std::shared_ptr<const std::function<void(int)>> changedHook;
+
+SlotPtr findSlot(int nr) {
+    std::lock_guard<std::mutex> g(registryLock);
+    auto it = images.find(nr);
+    return it == images.end() ? nullptr : it->second;
+}
+
+void notifyChanged(int nr) {
+    std::shared_ptr<const std::function<void(int)>> h;
+    {
+        std::lock_guard<std::mutex> g(hookLock);
+        h = changedHook;
+    }
+    if (h && *h) (*h)(nr);
+}
+
+// Takes ownership of an RGB32 image that shares its pixels with nothing.
+SlotPtr makeSlot(QImage img) {
+    auto s = std::make_shared<Slot>();
+    s->img = std::move(img);
+    s->bits = reinterpret_cast<quint32*>(s->img.bits());
+    s->width = s->img.width();
+    s->height = s->img.height();
+    s->stride = s->img.bytesPerLine() / 4;
+    s->dirty = QRect(0, 0, s->width, s->height);
+    return s;
+}
+
+void publish(int nr, SlotPtr s) {
+    {
+        std::lock_guard<std::mutex> g(registryLock);
+        images[nr] = std::move(s);
+    }
+    notifyChanged(nr);
+}
+
+bool sizeOk(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && 4LL * w * h <= kMaxBytes;
+}
+
+// An RGB32 copy that shares no pixels with `src` (a slot writes its pixels in place).
+QImage ownCopy(const QImage& src) {
+    QImage out = src.convertToFormat(QImage::Format_RGB32);
+    if (out.constBits() == src.constBits()) out = out.copy();
+    return out;
+}
+
+struct Pass {
+    SlotPtr slot;
+    int nr = 0;
+    bool xorMode = false;
+    // Bounds of what this pass changed (x0 > x1 means nothing yet).
+    int x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+};
+
+void closePass(std::vector<Pass>& stack);
+
+struct PassStack {
+    std::vector<Pass> passes;
+    PassStack() { passes.reserve(8); }
+    // A thread that ends with passes open must not leave the image locked.
+    ~PassStack() {
+        while (!passes.empty()) closePass(passes);
+    }
+};
+
+PassStack& stack() {
+    thread_local PassStack s;
+    return s;
+}
+
+Pass* current() {
+    auto& v = stack().passes;
+    return v.empty() ? nullptr : &v.back();
+}
+
+void closePass(std::vector<Pass>& v) {
+    Pass p = std::move(v.back());
+    v.pop_back();
+    Slot& s = *p.slot;
+    bool notify = false;
+    if (p.x0 <= p.x1) {
+        std::lock_guard<std::mutex> g(s.dirtyLock);
+        s.dirty |= QRect(QPoint(p.x0, p.y0), QPoint(p.x1, p.y1));
+        s.changed = true;
+    }
+    if (--s.depth == 0) {
+        if (s.painterActive) {
+            s.painter.end();
+            s.painterActive = false;
+        }
+        notify = s.changed;
+        s.changed = false;
+    }
+    s.passLock.unlock();
+    if (notify) {
+        // Only when the slot is still the one under this number.
+        if (findSlot(p.nr) == p.slot) notifyChanged(p.nr);
+    }
+}
+
+// ---- pixel writers -----------------------------------------------------------------------
+
+inline void touch(Pass& p, int xa, int ya, int xb, int yb) {
+    if (p.x0 > p.x1) {
+        p.x0 = xa, p.y0 = ya, p.x1 = xb, p.y1 = yb;
+    } else {
+        p.x0 = std::min(p.x0, xa), p.y0 = std::min(p.y0, ya);
+        p.x1 = std::max(p.x1, xb), p.y1 = std::max(p.y1, yb);
+    }
+}
+
+inline quint32 pixelValue(const Pass& p, Colour c) {
+    // XOR leaves the (unused) alpha byte alone.
+    return p.xorMode ? (toQRgb(c) & 0x00FFFFFFu) : toQRgb(c);
+}
+
+// Horizontal run xa..xb (inclusive) on row y, clipped.
+inline void span(Pass& p, int xa, int xb, int y, quint32 v) {
+    Slot& s = *p.slot;
+    if (y < 0 || y >= s.height) return;
+    if (xa < 0) xa = 0;
+    if (xb >= s.width) xb = s.width - 1;
+    if (xa > xb) return;
+    quint32* row = s.bits + qsizetype(y) * s.stride;
+    if (p.xorMode) {
+        for (int x = xa; x <= xb; ++x) row[x] ^= v;
+    } else {
+        std::fill(row + xa, row + xb + 1, v);
+    }
+    touch(p, xa, y, xb, y);
+}
+
+inline void put(Pass& p, int x, int y, quint32 v) {
+    Slot& s = *p.slot;
+    if (unsigned(x) >= unsigned(s.width) || unsigned(y) >= unsigned(s.height)) return;
+    quint32& d = s.bits[qsizetype(y) * s.stride + x];
+    if (p.xorMode)
+        d ^= v;
+    else
+        d = v;
+    touch(p, x, y, x, y);
+}
+
+// One-pixel line: `count` pixels from the start along the major axis (n = count - 1 is the
+// last step drawn). Only the steps whose major coordinate lies in the image are visited, so a
+// line with far-away ends costs no more than one across the image.
+void pixelLine(Pass& p, int x1, int y1, int x2, int y2, bool includeLast, quint32 v) {
+    const long long dx = (long long)x2 - x1, dy = (long long)y2 - y1;
+    const long long adx = std::llabs(dx), ady = std::llabs(dy);
+    const long long n = std::max(adx, ady);
+    if (n == 0) {
+        if (includeLast) put(p, x1, y1, v);
+        return;
+    }
+    const long long last = includeLast ? n : n - 1;
+    const bool xMajor = adx >= ady;
+    const long long majorStart = xMajor ? x1 : y1;
+    const int majorDir = (xMajor ? dx : dy) >= 0 ? 1 : -1;
+    const long long minorStart = xMajor ? y1 : x1;
+    const long long minorDelta = xMajor ? dy : dx;
+    const long long limit = xMajor ? p.slot->width : p.slot->height;
+    // Step range whose major coordinate is in [0, limit).
+    long long iFrom = 0, iTo = last;
+    if (majorDir > 0) {
+        iFrom = std::max(iFrom, -majorStart);
+        iTo = std::min(iTo, limit - 1 - majorStart);
+    } else {
+        iFrom = std::max(iFrom, majorStart - (limit - 1));
+        iTo = std::min(iTo, majorStart);
+    }
+    const long long amd = std::llabs(minorDelta);
+    const int minorDir = minorDelta >= 0 ? 1 : -1;
+    for (long long i = iFrom; i <= iTo; ++i) {
+        // Minor offset rounded half away from the start, as Bresenham's error term does.
+        const long long off = (long long)(((__int128)2 * i * amd + n) / ((__int128)2 * n));
+        const long long maj = majorStart + majorDir * i;
+        const long long mi = minorStart + minorDir * off;
+        if (xMajor)
+            put(p, int(maj), int(std::clamp(mi, -1LL, 1LL << 30)), v);
+        else
+            put(p, int(std::clamp(mi, -1LL, 1LL << 30)), int(maj), v);
+    }
+}
+
+// Every pixel whose centre lies within r of the segment a-b (a capsule: round caps).
+void capsule(Pass& p, double ax, double ay, double bx, double by, double r, quint32 v) {
+    constexpr double eps = 1e-9;
+    const int H = p.slot->height;
+    const int yFrom = std::max(0, int(std::ceil(std::min(ay, by) - r - eps)));
+    const int yTo = std::min(H - 1, int(std::floor(std::max(ay, by) + r + eps)));
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    const double len = std::sqrt(len2);
+    for (int y = yFrom; y <= yTo; ++y) {
+        double lo = 1e300, hi = -1e300;
+        auto disc = [&](double cx, double cy) {
+            const double t = y - cy;
+            const double q = r * r - t * t;
+            if (q < -eps) return;
+            const double h = std::sqrt(std::max(0.0, q));
+            lo = std::min(lo, cx - h);
+            hi = std::max(hi, cx + h);
+        };
+        disc(ax, ay);
+        disc(bx, by);
+        if (len2 > 0) {
+            // Band: 0 <= (P-A).d <= len2 and |(P-A) x d| <= r*len, each linear in x.
+            double bl = -1e300, bh = 1e300;
+            auto clampLinear = [&](double c, double k, double mn, double mx) {
+                // mn <= c*x + k <= mx
+                if (std::fabs(c) < 1e-12) {
+                    if (k < mn - eps || k > mx + eps) bl = 1e300, bh = -1e300;
+                    return;
+                }
+                double u = (mn - k) / c, w = (mx - k) / c;
+                if (u > w) std::swap(u, w);
+                bl = std::max(bl, u);
+                bh = std::min(bh, w);
+            };
+            const double ry = y - ay;
+            clampLinear(dx, -ax * dx + ry * dy, 0, len2);
+            clampLinear(dy, -ax * dy - ry * dx, -r * len, r * len);
+            if (bl <= bh) {
+                lo = std::min(lo, bl);
+                hi = std::max(hi, bh);
+            }
+        }
+        if (lo > hi) continue;
+        const double xs = std::ceil(lo - eps), xe = std::floor(hi + eps);
+        if (xe < 0 || xs >= p.slot->width) continue;
+        span(p, int(std::max(xs, -1.0)), int(std::min(xe, double(p.slot->width))), y, v);
+    }
+}
+
+// Half width of the disc row dy: the largest x with x*x + dy*dy <= r*(r+1), or -1.
+inline int discHalf(long long r, long long dy) {
+    const long long q = r * (r + 1) - dy * dy;
+    if (dy < -r || dy > r || q < 0) return -1;
+    long long h = (long long)std::sqrt(double(q));
+    while (h * h > q) --h;
+    while ((h + 1) * (h + 1) <= q) ++h;
+    return int(h);
+}
+
+}  // namespace
+
+// ---- images -------------------------------------------------------------------------------
+
+bool createImage(int nr, int width, int height, Colour fill) {
+    if (!sizeOk(width, height)) return false;
+    QImage img(width, height, QImage::Format_RGB32);
+    if (img.isNull()) return false;
+    img.fill(toQRgb(fill));
+    publish(nr, makeSlot(std::move(img)));
+    return true;
+}
+
+void freeImage(int nr) {
+    SlotPtr old;
+    std::lock_guard<std::mutex> g(registryLock);
+    auto it = images.find(nr);
+    if (it == images.end()) return;
+    old = std::move(it->second);  // released after the lock: a pass may still hold it
+    images.erase(it);
+}
+
+bool imageExists(int nr) {
+    return findSlot(nr) != nullptr;
+}
+
+int imageWidth(int nr) {
+    SlotPtr s = findSlot(nr);
+    return s ? s->width : 0;
+}
+
+int imageHeight(int nr) {
+    SlotPtr s = findSlot(nr);
+    return s ? s->height : 0;
+}
+
+bool resizeImage(int nr, int width, int height, bool smooth) {
+    SlotPtr s = findSlot(nr);
+    if (!s || !sizeOk(width, height)) return false;
+    if (!s->passLock.try_lock()) return false;
+    QImage scaled = s->img.scaled(width, height, Qt::IgnoreAspectRatio,
+                                  smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    s->passLock.unlock();
+    if (scaled.isNull()) return false;
+    publish(nr, makeSlot(ownCopy(scaled)));
+    return true;
+}
+
+bool setImage(int nr, const QImage& picture) {
+    if (picture.isNull() || !sizeOk(picture.width(), picture.height())) return false;
+    QImage img = ownCopy(picture);
+    if (img.isNull()) return false;
+    publish(nr, makeSlot(std::move(img)));
+    return true;
+}
+
+bool loadImageFile(int nr, const std::string& path) {
+    QImage img;
+    if (!img.load(QString::fromStdString(path))) return false;
+    return setImage(nr, img);
+}
+
+bool saveImagePng(int nr, const std::string& path) {
+    SlotPtr s = findSlot(nr);
+    if (!s) return false;
+    return s->img.save(QString::fromStdString(path), "PNG");
+}
+
+bool grabImage(int dstNr, int srcNr, int x, int y, int w, int h) {
+    SlotPtr s = findSlot(srcNr);
+    if (!s) return false;
+    const QRect r = QRect(x, y, w, h).intersected(QRect(0, 0, s->width, s->height));
+    if (r.isEmpty()) return false;
+    return setImage(dstNr, s->img.copy(r));
+}
+
+std::int64_t imagePixel(int nr, int x, int y) {
+    SlotPtr s = findSlot(nr);
+    if (!s || unsigned(x) >= unsigned(s->width) || unsigned(y) >= unsigned(s->height)) return -1;
+    return fromQRgb(s->bits[qsizetype(y) * s->stride + x]);
+}
+
+QImage imageCopy(int nr) {
+    SlotPtr s = findSlot(nr);
+    return s ? s->img.copy() : QImage();
+}
+
+QImage imageCopyRect(int nr, const QRect& r) {
+    SlotPtr s = findSlot(nr);
+    return s ? s->img.copy(r) : QImage();
+}
+
+bool withImage(int nr, const std::function<void(const QImage&)>& use) {
+    SlotPtr s = findSlot(nr);
+    if (!s) return false;
+    use(s->img);
+    return true;
+}
+
+QRect takeChangedRect(int nr) {
+    SlotPtr s = findSlot(nr);
+    if (!s) return QRect();
+    std::lock_guard<std::mutex> g(s->dirtyLock);
+    QRect r = s->dirty;
+    s->dirty = QRect();
+    return r;
+}
+
+void setImageChangedHook(std::function<void(int nr)> hook) {
+    auto h = hook ? std::make_shared<const std::function<void(int)>>(std::move(hook)) : nullptr;
+    std::lock_guard<std::mutex> g(hookLock);
+    changedHook = std::move(h);
+}
+
+// ---- passes -------------------------------------------------------------------------------
+
+bool startDrawing(int nr) {
+    SlotPtr s = findSlot(nr);
+    if (!s) return false;
+    if (!s->passLock.try_lock()) return false;  // another thread draws: the caller queues
+    if (s->depth == 0 && !s->img.isDetached()) {
+        // Someone kept a shallow copy of the pixels: draw into pixels of our own.
+        s->img.detach();
+        s->bits = reinterpret_cast<quint32*>(s->img.bits());
+    }
+    ++s->depth;
+    Pass p;
+    p.slot = std::move(s);
+    p.nr = nr;
+    stack().passes.push_back(std::move(p));
+    return true;
+}
+
+void stopDrawing() {
+    auto& v = stack().passes;
+    if (!v.empty()) closePass(v);
+}
+
+int drawingImage() {
+    const Pass* p = current();
+    return p ? p->nr : -1;
+}
+
+int drawingWidth() {
+    const Pass* p = current();
+    return p ? p->slot->width : 0;
+}
+
+int drawingHeight() {
+    const Pass* p = current();
+    return p ? p->slot->height : 0;
+}
+
+void setXorMode(bool on) {
+    if (Pass* p = current()) p->xorMode = on;
+}
+
+// ---- primitives ---------------------------------------------------------------------------
+
+void line(int x1, int y1, int x2, int y2, Colour colour, int width) {
+    Pass* p = current();
+    if (!p) return;
+    const quint32 v = pixelValue(*p, colour);
+    if (width <= 1) {
+        pixelLine(*p, x1, y1, x2, y2, false, v);
+        return;
+    }
+    // An even width has no centre pixel: the segment moves half a pixel up and left.
+    const double shift = (width % 2 == 0) ? -0.5 : 0.0;
+    capsule(*p, x1 + shift, y1 + shift, x2 + shift, y2 + shift, width / 2.0, v);
+}
+
+void lineXY(int x1, int y1, int x2, int y2, Colour colour) {
+    Pass* p = current();
+    if (!p) return;
+    pixelLine(*p, x1, y1, x2, y2, true, pixelValue(*p, colour));
+}
+
+void box(int x, int y, int w, int h, Colour colour) {
+    Pass* p = current();
+    if (!p || w == 0 || h == 0) return;
+    long long xa = x, ya = y, xb = (long long)x + w - 1, yb = (long long)y + h - 1;
+    if (w < 0) xa = (long long)x + w, xb = x - 1LL;
+    if (h < 0) ya = (long long)y + h, yb = y - 1LL;
+    const long long W = p->slot->width, H = p->slot->height;
+    xa = std::max(xa, 0LL), ya = std::max(ya, 0LL);
+    xb = std::min(xb, W - 1), yb = std::min(yb, H - 1);
+    const quint32 v = pixelValue(*p, colour);
+    for (long long yy = ya; yy <= yb; ++yy) span(*p, int(xa), int(xb), int(yy), v);
+}
+
+void boxOutline(int x, int y, int w, int h, Colour colour) {
+    Pass* p = current();
+    if (!p || w == 0 || h == 0) return;
+    long long xa = x, ya = y, xb = (long long)x + w - 1, yb = (long long)y + h - 1;
+    if (w < 0) xa = (long long)x + w, xb = x - 1LL;
+    if (h < 0) ya = (long long)y + h, yb = y - 1LL;
+    // Clamped one pixel beyond the image, so the clipped edges stay outside it.
+    const long long W = p->slot->width, H = p->slot->height;
+    auto cx = [&](long long c) { return int(std::clamp(c, -1LL, W)); };
+    auto cy = [&](long long c) { return int(std::clamp(c, -1LL, H)); };
+    const quint32 v = pixelValue(*p, colour);
+    span(*p, cx(xa), cx(xb), cy(ya), v);
+    if (yb > ya) span(*p, cx(xa), cx(xb), cy(yb), v);
+    for (long long yy = std::max(ya + 1, 0LL); yy <= std::min(yb - 1, H - 1); ++yy) {
+        put(*p, cx(xa), int(yy), v);
+        if (xb > xa) put(*p, cx(xb), int(yy), v);
+    }
+}
+
+void circle(int x, int y, int radius, Colour colour) {
+    Pass* p = current();
+    if (!p || radius < 0) return;
+    const quint32 v = pixelValue(*p, colour);
+    const long long yFrom = std::max(-(long long)radius, -(long long)y - 1);
+    const long long yTo = std::min((long long)radius, (long long)p->slot->height - y);
+    for (long long dy = yFrom; dy <= yTo; ++dy) {
+        const int h = discHalf(radius, dy);
+        if (h < 0) continue;
+        const long long xa = std::max((long long)x - h, -1LL);
+        const long long xb = std::min((long long)x + h, (long long)p->slot->width);
+        span(*p, int(xa), int(xb), int(y + dy), v);
+    }
+}
+
+void circleOutline(int x, int y, int radius, Colour colour) {
+    Pass* p = current();
+    if (!p || radius < 0) return;
+    const quint32 v = pixelValue(*p, colour);
+    const long long yFrom = std::max(-(long long)radius, -(long long)y - 1);
+    const long long yTo = std::min((long long)radius, (long long)p->slot->height - y);
+    const long long W = p->slot->width;
+    for (long long dy = yFrom; dy <= yTo; ++dy) {
+        const int h = discHalf(radius, dy);
+        if (h < 0) continue;
+        // Border pixels: those with a neighbour above or below outside the disc, and the ends.
+        const int inner = std::min(discHalf(radius, dy - 1), discHalf(radius, dy + 1));
+        const int from = std::min(inner + 1, h);
+        const long long yy = y + dy;
+        // Left and right runs |dx| in [from, h]; clipped so huge radii cost one image width.
+        const long long la = std::max((long long)x - h, -1LL), lb = std::min((long long)x - from, W);
+        const long long ra = std::max((long long)x + from, -1LL), rb = std::min((long long)x + h, W);
+        if (from == 0) {
+            if (la <= rb) span(*p, int(la), int(rb), int(yy), v);
+            continue;
+        }
+        if (la <= lb) span(*p, int(la), int(lb), int(yy), v);
+        if (ra <= rb) span(*p, int(ra), int(rb), int(yy), v);
+    }
+}
+
+void triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour) {
+    Pass* p = current();
+    if (!p) return;
+    const quint32 v = pixelValue(*p, colour);
+    const int yFrom = std::max(std::min({y1, y2, y3}), 0);
+    const int yTo = std::min(std::max({y1, y2, y3}), p->slot->height - 1);
+    const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
+    // Interior: pixel centres inside the triangle. The edges below are drawn as one-pixel
+    // lines; in XOR mode their pixels would cancel, so there the interior leaves them out.
+    for (int y = yFrom; y <= yTo; ++y) {
+        double lo = 1e300, hi = -1e300;
+        for (int e = 0; e < 3; ++e) {
+            const int ax = xs[e], ay = ys[e], bx = xs[(e + 1) % 3], by = ys[(e + 1) % 3];
+            if ((y < ay && y < by) || (y > ay && y > by)) continue;
+            if (ay == by) {
+                lo = std::min(lo, double(std::min(ax, bx)));
+                hi = std::max(hi, double(std::max(ax, bx)));
+            } else {
+                const double xi = ax + double(y - ay) * (bx - ax) / double(by - ay);
+                lo = std::min(lo, xi);
+                hi = std::max(hi, xi);
+            }
+        }
+        if (lo > hi) continue;
+        int xa = int(std::ceil(lo - 1e-9)), xb = int(std::floor(hi + 1e-9));
+        if (p->xorMode) ++xa, --xb;
+        if (xa <= xb) span(*p, std::max(xa, -1), std::min(xb, p->slot->width), y, v);
+    }
+    if (!p->xorMode) {
+        pixelLine(*p, x1, y1, x2, y2, true, v);
+        pixelLine(*p, x2, y2, x3, y3, true, v);
+        pixelLine(*p, x3, y3, x1, y1, true, v);
+    }
+}
+
+void plot(int x, int y, Colour colour) {
+    Pass* p = current();
+    if (p) put(*p, x, y, pixelValue(*p, colour));
+}
+
+std::int64_t point(int x, int y) {
+    const Pass* p = current();
+    if (!p) return -1;
+    const Slot& s = *p->slot;
+    if (unsigned(x) >= unsigned(s.width) || unsigned(y) >= unsigned(s.height)) return -1;
+    return fromQRgb(s.bits[qsizetype(y) * s.stride + x]);
+}
+
+void floodFill(int x, int y, Colour boundary, Colour fill) {
+    Pass* p = current();
+    if (!p) return;
+    Slot& s = *p->slot;
+    const int W = s.width, H = s.height;
+    if (unsigned(x) >= unsigned(W) || unsigned(y) >= unsigned(H)) return;
+    const quint32 stopA = toQRgb(boundary) & 0xFFFFFFu, stopB = toQRgb(fill) & 0xFFFFFFu;
+    const quint32 v = toQRgb(fill);  // never XOR: the fill tests the colours it writes
+    auto open = [&](int px, int py) {
+        const quint32 c = s.bits[qsizetype(py) * s.stride + px] & 0xFFFFFFu;
+        return c != stopA && c != stopB;
+    };
+    if (!open(x, y)) return;
+    const bool savedXor = p->xorMode;
+    p->xorMode = false;
+    std::vector<std::pair<int, int>> seeds;
+    seeds.emplace_back(x, y);
+    while (!seeds.empty()) {
+        auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        if (!open(sx, sy)) continue;
+        int xa = sx, xb = sx;
+        while (xa > 0 && open(xa - 1, sy)) --xa;
+        while (xb < W - 1 && open(xb + 1, sy)) ++xb;
+        span(*p, xa, xb, sy, v);
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= H) continue;
+            bool inRun = false;
+            for (int xx = xa; xx <= xb; ++xx) {
+                const bool o = open(xx, ny);
+                if (o && !inRun) seeds.emplace_back(xx, ny);
+                inRun = o;
+            }
+        }
+    }
+    p->xorMode = savedXor;
+}
+
+bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colour back, bool transparent,
+          int angle) {
+    Pass* p = current();
+    if (!p) return false;
+    detail::FontUse& f = detail::threadFontUse(fontNr);
+    if (!detail::fontForUse(fontNr, f)) return false;
+    if (utf8.empty()) return true;
+    Slot& s = *p->slot;
+    if (!s.painterActive) {
+        if (!s.painter.begin(&s.img)) return false;
+        // Beginning detaches pixels a view copied meanwhile; the direct writes must follow.
+        s.bits = reinterpret_cast<quint32*>(const_cast<uchar*>(s.img.constBits()));
+        s.painter.setRenderHint(QPainter::Antialiasing, false);
+        s.painter.setRenderHint(QPainter::TextAntialiasing, false);
+        s.painterActive = true;
+    }
+    QPainter& pt = s.painter;
+    const QString str = QString::fromUtf8(utf8.data(), int(utf8.size()));
+    const int w = f.metrics->horizontalAdvance(str);
+    QTransform t;
+    t.translate(x, y);
+    // Counter-clockwise on screen is a negative angle in y-down coordinates.
+    if (angle % 360 != 0) t.rotate(-angle);
+    pt.setTransform(t);
+    pt.setCompositionMode(p->xorMode ? QPainter::RasterOp_SourceXorDestination
+                                     : QPainter::CompositionMode_SourceOver);
+    if (!transparent) pt.fillRect(QRect(0, 0, w, f.height), QColor::fromRgb(toQRgb(back)));
+    pt.setFont(f.font);
+    pt.setPen(QColor::fromRgb(toQRgb(front)));
+    pt.drawText(QPoint(0, f.ascent), str);
+    // Changed area with room for italic overhang.
+    const QRect bounds = t.mapRect(QRect(-2, -1, w + 4 + f.height / 4, f.height + 2))
+                             .intersected(QRect(0, 0, s.width, s.height));
+    if (!bounds.isEmpty()) touch(*p, bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
+    return true;
+}
+
+namespace {
+
+void blit(int srcNr, int x, int y, bool useKey, Colour key) {
+    Pass* p = current();
+    if (!p) return;
+    SlotPtr src = findSlot(srcNr);
+    if (!src || src == p->slot) return;
+    Slot& d = *p->slot;
+    const long long xa = std::max(0LL, (long long)x), ya = std::max(0LL, (long long)y);
+    const long long xb = std::min((long long)d.width, (long long)x + src->width);
+    const long long yb = std::min((long long)d.height, (long long)y + src->height);
+    if (xa >= xb || ya >= yb) return;
+    const quint32 k = toQRgb(key) & 0xFFFFFFu;
+    const int n = int(xb - xa);
+    for (long long yy = ya; yy < yb; ++yy) {
+        const quint32* sr = src->bits + qsizetype(yy - y) * src->stride + (xa - x);
+        quint32* dr = d.bits + qsizetype(yy) * d.stride + xa;
+        if (!useKey && !p->xorMode) {
+            std::memcpy(dr, sr, size_t(n) * 4);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            const quint32 c = sr[i] | 0xFF000000u;
+            if (useKey && (c & 0xFFFFFFu) == k) continue;
+            if (p->xorMode)
+                dr[i] ^= (c & 0xFFFFFFu);
+            else
+                dr[i] = c;
+        }
+    }
+    touch(*p, int(xa), int(ya), int(xb - 1), int(yb - 1));
+}
+
+}  // namespace
+
+void drawImage(int srcNr, int x, int y) {
+    blit(srcNr, x, y, false, 0);
+}
+
+void drawImageTransparent(int srcNr, int x, int y, Colour transparent) {
+    blit(srcNr, x, y, true, transparent);
+}
+
+}  // namespace plat

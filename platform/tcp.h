@@ -1,0 +1,64 @@
+// TCP client on POSIX sockets, used from the calling thread (the worker): no event loop
+// needed. One object serves one thread at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+enum class TcpStatus {
+    Ok,
+    NoNetwork,     // the network service could not start
+    HostNotFound,  // name does not resolve
+    Refused,       // nobody listens at host:port
+    TimedOut,      // connect or receive time-out passed
+    Closed,        // the peer closed the connection (or it was never open)
+    Failed         // any other socket error
+};
+const char* tcpStatusText(TcpStatus status);
+
+// Starts the network service. Nothing to start on POSIX: always true.
+bool networkStart();
+// This computer's host name.
+std::string localHostName();
+// First non-loopback IPv4 address as dotted text; "127.0.0.1" when there is none.
+std::string localFirstAddress();
+
+class TcpClient {
+  public:
+    TcpClient() = default;
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
+
+    // Connects by host name or dotted address; gives up after timeoutMs.
+    TcpStatus connect(const std::string& host, uint16_t port, int timeoutMs);
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Sends every byte (blocking up to timeoutMs for a full send buffer).
+    TcpStatus send(const void* data, size_t size, int timeoutMs = 5000);
+    TcpStatus send(const std::string& bytes, int timeoutMs = 5000) {
+        return send(bytes.data(), bytes.size(), timeoutMs);
+    }
+
+    // Bytes that can be read now without waiting; -1 when the peer has closed the
+    // connection (and nothing is left to read) or the connection is not open.
+    int64_t bytesWaiting();
+
+    // Receives up to maxBytes into buffer[offset..], never past bufferSize. Waits up to
+    // timeoutMs for the first byte (0: do not wait). `received` is set to the count read.
+    // Ok with received == 0 means nothing arrived yet (timeoutMs 0).
+    TcpStatus receive(char* buffer, size_t bufferSize, size_t offset, size_t maxBytes, size_t& received,
+                      int timeoutMs = 0);
+
+    void close();
+    // Status of the last operation.
+    TcpStatus status() const { return status_; }
+
+  private:
+    int fd_ = -1;
+    TcpStatus status_ = TcpStatus::Closed;
+};
+
+}  // namespace plat

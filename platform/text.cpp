@@ -1,0 +1,242 @@
+#include "platform/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace plat {
+
+namespace {
+
+// 0x80..0x9F; the five holes map to the C1 code point of the same value so that every
+// byte survives a round trip.
+const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char encodeCodePoint(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+}  // namespace
+
+std::string cp1252ToUtf8(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char c : bytes) {
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0xA0)
+            appendUtf8(out, kHigh[c - 0x80]);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string utf8ToCp1252(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            out += '?';  // stray continuation or invalid lead byte
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += encodeCodePoint(cp);
+        i += len;
+    }
+    return out;
+}
+
+int64_t parseIntPrefix(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    // Accumulate negatively so that INT64_MIN is reachable; saturate on overflow.
+    int64_t v = 0;
+    const int64_t minV = std::numeric_limits<int64_t>::min();
+    bool saturated = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (saturated) continue;
+        int d = s[i] - '0';
+        if (v < (minV + d) / 10) {
+            saturated = true;
+            v = minV;
+        } else {
+            v = v * 10 - d;
+        }
+    }
+    if (neg) return v;
+    if (v == minV) return std::numeric_limits<int64_t>::max();
+    return -v;
+}
+
+double parseDoublePrefix(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const std::string rest = s.substr(i);
+    if (rest.compare(0, 9, "+Infinity") == 0 || rest.compare(0, 8, "Infinity") == 0)
+        return std::numeric_limits<double>::infinity();
+    if (rest.compare(0, 9, "-Infinity") == 0) return -std::numeric_limits<double>::infinity();
+    if (rest.compare(0, 3, "NaN") == 0) return std::numeric_limits<double>::quiet_NaN();
+
+    // Cut the longest prefix of the form [sign]digits[.digits][e[sign]digits] and read it
+    // locale-independently (a Qt program runs with the user's LC_NUMERIC).
+    size_t j = 0;
+    bool neg = false;
+    if (j < rest.size() && (rest[j] == '+' || rest[j] == '-')) neg = rest[j++] == '-';
+    const size_t numStart = j;
+    auto digits = [&](size_t& p) {
+        size_t b = p;
+        while (p < rest.size() && rest[p] >= '0' && rest[p] <= '9') ++p;
+        return p - b;
+    };
+    size_t intDigits = digits(j);
+    size_t fracDigits = 0;
+    if (j < rest.size() && rest[j] == '.') {
+        size_t p = j + 1;
+        fracDigits = digits(p);
+        if (intDigits || fracDigits) j = p;
+    }
+    if (!intDigits && !fracDigits) return 0.0;
+    if (j < rest.size() && (rest[j] == 'e' || rest[j] == 'E')) {
+        size_t p = j + 1;
+        if (p < rest.size() && (rest[p] == '+' || rest[p] == '-')) ++p;
+        if (digits(p)) j = p;
+    }
+    double v = 0.0;
+    auto r = std::from_chars(rest.data() + numStart, rest.data() + j, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves v untouched on range errors: decide by the exponent's sign.
+        size_t e = rest.find_first_of("eE", numStart);
+        bool tiny = e != std::string::npos && e < j && e + 1 < j && rest[e + 1] == '-';
+        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return neg ? -v : v;
+}
+
+std::string zeroPad(int64_t value, int width) {
+    std::string digits;
+    uint64_t mag = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + mag % 10));
+        mag /= 10;
+    } while (mag);
+    // Never cut: a value wider than the field keeps all its digits.
+    int fill = width - static_cast<int>(digits.size()) - (value < 0 ? 1 : 0);
+    std::string out = value < 0 ? "-" : "";
+    if (fill > 0) out.append(static_cast<size_t>(fill), '0');
+    return out + digits;
+}
+
+std::string blankPad(const std::string& s, int width) {
+    if (static_cast<int>(s.size()) >= width) return s;
+    return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+std::string formatFraction(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return "0.000000";
+    return std::string(buf, r.ptr);
+}
+
+std::string binary8(unsigned value) {
+    std::string out(8, '0');
+    for (int i = 0; i < 8; ++i)
+        if (value & (1u << (7 - i))) out[static_cast<size_t>(i)] = '1';
+    return out;
+}
+
+std::string hex2(unsigned value) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out(2, '0');
+    out[0] = digits[(value >> 4) & 0xF];
+    out[1] = digits[value & 0xF];
+    return out;
+}
+
+std::string toUpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string toLowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string trimBlanks(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace plat

@@ -1,0 +1,331 @@
+// The control desk started in a temporary installation folder, offscreen, and driven through
+// real Qt input and menu events.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "desk/globals.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/worker.h"
+#include "layout/state_files.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+
+extern int KommandostationWarteMs;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class DeskShell : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/rxv_desk_XXXXXX";
+        folder_ = mkdtemp(tmpl);
+        old_ = fs::current_path();
+        fs::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_, fs::copy_options::recursive);
+        fs::current_path(folder_);
+        plat::setBaseFolder(folder_);
+
+        // The launcher as a program file that records its start.
+        std::ofstream launcher("Fenwarly.exe");
+        launcher << "#!/bin/sh\necho started > fenwarly_started.txt\n";
+        launcher.close();
+        chmod("Fenwarly.exe", 0755);
+
+        AlleEinstellungenStartwertePr();
+        ZozuriridEinstellungenStartwertePr();
+        for (auto& t : TextTabelle) t.clear();
+        for (auto& t : MenueTextTabelle) t.clear();
+        Sprache = 1;
+        GlobaleTabellenAnlegenPr();
+        GleisbildGelesen = false;
+        for (auto& h : FensterTabelle) h = 0;
+        ProgrammBeendet = false;
+        KommandostationWarteMs = 0;
+        ProzessBeendenAktion = [](int) {};
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = openFile_.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = openFile_;
+            } else {
+                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? answer_ : plat::IdOk;
+            }
+            return a;
+        });
+    }
+
+    void TearDown() override {
+        if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        auftragsListenLeeren();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    void removePreferences() {
+        fs::remove("RX_PREF_Alle_Client_V3.pref");
+        fs::remove("RX_PREF_Zozuririd_Client_V3.pref");
+    }
+
+    // Runs main-loop passes until `done` or the time is up.
+    bool runUntil(const std::function<bool()>& done, int ms = 3000) {
+        const uint32_t end = plat::msCounterRead() + ms;
+        while (!done()) {
+            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            HauptSchleifeDurchlaufPr(10);
+        }
+        return true;
+    }
+
+    void chooseMenu(int item) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(10);
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* w = plat::windowWidget(kHauptFenster);
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, mods);
+        for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(10);
+    }
+
+    void openSampleLayout() {
+        openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+        chooseMenu(3);
+        openFile_.clear();
+    }
+
+    int messages(const std::string& title) const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message && c.title == title) ++n;
+        return n;
+    }
+
+    std::string folder_;
+    fs::path old_;
+    std::vector<plat::RequesterCall> calls_;
+    std::string openFile_;
+    int answer_ = plat::IdYes;
+};
+
+TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
+    removePreferences();
+    ASSERT_TRUE(MainStartPr());
+    EXPECT_TRUE(plat::windowExists(kHauptFenster));
+    EXPECT_FALSE(plat::windowExists(kStartFenster));
+    EXPECT_TRUE(plat::menuExists(kHauptMenue));
+    EXPECT_TRUE(plat::toolBarExists(kToolbar));
+    EXPECT_TRUE(plat::statusBarExists(kStatusLeiste));
+    EXPECT_TRUE(plat::gadgetExists(kFahrstrassenCombo));
+    EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, 29));
+    EXPECT_NE(plat::windowTitle(kHauptFenster).find("RX-VELON Client  Stellwerk"), std::string::npos);
+    EXPECT_EQ(BlockDicke, 7);
+    EXPECT_EQ(FensterGeometrieTabelle[0].width, 1000);  // no file: the standard place
+    EXPECT_TRUE(arbeitsThreadLaeuft());
+    EXPECT_EQ(readFile("DRM_Trace.dat").rfind("Start: ", 0), 0u);
+    const std::string error = readFile("Error.dat");
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+    EXPECT_NE(error.find(", 120\r\n"), std::string::npos);
+}
+
+TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
+    ASSERT_TRUE(MainStartPr());
+    EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof.bws");
+    EXPECT_FALSE(GleisbildGelesen);  // no server: nothing is loaded at start
+    EXPECT_EQ(FensterGeometrieTabelle[0].width, 973);
+
+    openSampleLayout();
+    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
+    EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+    EXPECT_GT(plat::countGadgetItems(kFahrstrassenCombo), 0);
+    EXPECT_EQ(GleisbildDateiListe.size(), 1u);  // already in the shipped list: kept once
+    EXPECT_TRUE(arbeitsThreadLaeuft());
+
+    // The diagram is drawn: some pixel differs from the background.
+    const QImage img = plat::imageCopy(kGleisbildBild);
+    ASSERT_FALSE(img.isNull());
+    const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]));
+    bool drawn = false;
+    for (int y = 0; y < std::min(img.height(), 400) && !drawn; ++y)
+        for (int x = 0; x < std::min(img.width(), 1000) && !drawn; ++x)
+            drawn = (img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF);
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGelesen);
+    const std::string blocks = plat::resolvePath(stateFileName("_BlS.dat"));
+    ASSERT_FALSE(fs::exists(blocks));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(fs::exists(blocks)) << blocks;
+    EXPECT_TRUE(fs::exists(plat::resolvePath(stateFileName("_WeS.dat"))));
+}
+
+TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
+    ASSERT_TRUE(MainStartPr());
+    chooseMenu(30);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Load layout");
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, 30));
+    EXPECT_FALSE(plat::menuItemState(kHauptMenue, 29));
+    EXPECT_NE(plat::windowTitle(kHauptFenster).find("Control Desk"), std::string::npos);
+
+    // Italian is not shipped: one message, then German.
+    const int before = messages("Error");
+    chooseMenu(31);
+    EXPECT_EQ(messages("Error"), before + 1);
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
+}
+
+TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
+    ASSERT_TRUE(MainStartPr());
+    chooseMenu(30);  // English, to find it in the saved preferences
+    answer_ = plat::IdNo;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(messages(sprachText(672)), 1);
+    EXPECT_FALSE(ProgrammBeendet.load());
+
+    fs::remove("RX_PREF_Alle_Client_V3.pref");
+    answer_ = plat::IdYes;
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(ProgrammBeendet.load());
+    EXPECT_FALSE(arbeitsThreadLaeuft());
+    EXPECT_NE(readFile("RX_PREF_Zozuririd_Client_V3.pref").find("[Sprache]\r\nSprache = 2\r\n"),
+              std::string::npos);
+    const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
+    EXPECT_EQ(shared.rfind("; \r\n;  Einstellungen\r\n", 0), 0u);
+    EXPECT_NE(shared.find("AutoLoadBWS = Stellwerk\\Bahnhof.bws\r\n"), std::string::npos);
+    for (int i = 0; i < 100 && !fs::exists("fenwarly_started.txt"); ++i) plat::sleepMs(20);
+    EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
+}
+
+TEST_F(DeskShell, StatusBarGapStampsTheMessageField) {
+    ASSERT_TRUE(MainStartPr());
+    plat::setStatusBarText(kStatusLeiste, 6, "alt");
+    plat::Event e;
+    e.kind = plat::EventStatusBar;
+    e.window = kHauptFenster;
+    e.gadget = kStatusLeiste;
+    e.type = plat::WmLButtonDown;
+    e.lParam = 89 | (5 << 16);
+    plat::postEvent(e);
+    // The empty message goes through the worker, which logs the time and " - " only.
+    EXPECT_TRUE(runUntil([] {
+        const std::string t = plat::statusBarText(kStatusLeiste, 6);
+        return t.size() == 11 && t.compare(8, 3, " - ") == 0;
+    })) << plat::statusBarText(kStatusLeiste, 6);
+}
+
+TEST_F(DeskShell, ClosingTheMainWindowEndsWithoutQuestion) {
+    ASSERT_TRUE(MainStartPr());
+    plat::Event e;
+    e.kind = plat::EventCloseWindow;
+    e.window = kHauptFenster;
+    plat::postEvent(e);
+    EXPECT_TRUE(runUntil([] { return ProgrammBeendet.load(); }));
+    EXPECT_EQ(messages(sprachText(672)), 0);
+    EXPECT_TRUE(fs::exists("RX_PREF_Alle_Client_V3.pref"));
+    for (int i = 0; i < 100 && !fs::exists("fenwarly_started.txt"); ++i) plat::sleepMs(20);
+    EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
+}
+
+TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGelesen);
+    const std::string title = plat::windowTitle(kHauptFenster);
+    std::ofstream("Stellwerk/Falsch.bws", std::ios::binary)
+        << "RXV-GB-V2\r\n1234, 1, 0, 10, 1, 0, 60,X,0,0,\r\n";
+    openFile_ = folder_ + "/Stellwerk/Falsch.bws";
+    chooseMenu(3);
+    EXPECT_EQ(messages(sprachText(42)), 1);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(plat::windowTitle(kHauptFenster), title);
+    EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+}
+
+TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_FALSE(BlockSegmentListe.empty());
+    ASSERT_FALSE(AdressEintragListe.empty());
+    std::ofstream("Stellwerk/Leer.bws", std::ios::binary) << "RXV-GB-V3\r\n";
+    openFile_ = folder_ + "/Stellwerk/Leer.bws";
+    chooseMenu(3);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Leer.bws");
+    EXPECT_TRUE(BlockSegmentListe.empty());
+    EXPECT_TRUE(TextListe.empty());
+    EXPECT_TRUE(AdressEintragListe.empty());
+    EXPECT_TRUE(BlockTabelle[2].name.empty());
+    EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Leer.bws");
+}
+
+TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
+    ASSERT_TRUE(MainStartPr());
+    std::thread other([] { ProtokollMeldungPr("vom Arbeits-Thread"); });
+    other.join();
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("vom Arbeits-Thread") != std::string::npos;
+    }));
+
+    // With the message window open the line goes to the top of its list.
+    chooseMenu(63);
+    ASSERT_TRUE(plat::windowExists(kMeldungFenster));
+    std::thread again([] { ProtokollMeldungPr("zweite Meldung"); });
+    again.join();
+    EXPECT_TRUE(runUntil(
+        [] { return plat::gadgetItemText(kMeldungListe, 0).find("zweite Meldung") != std::string::npos; }));
+    EXPECT_EQ(FensterOffenTabelle[6], 1);
+    chooseMenu(63);
+    EXPECT_FALSE(plat::windowExists(kMeldungFenster));
+    EXPECT_EQ(FensterOffenTabelle[6], 0);
+}
+
+}  // namespace
+
+// Leaks inside the system libraries Qt loads (font configuration and the like) are not ours;
+// named here as well, since the run environment may not pass the suppression file on.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n"
+           "leak:libQt6Widgets\nleak:libxkbcommon\n";
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::initGui(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,425 @@
+// The desk against a scripted server on 127.0.0.1: log-in and download, bus values moving
+// blocks and turnouts, reports, the watchdog, bad messages and unsafe file names.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <fstream>
+#include <mutex>
+
+#include "desk/bus_evaluation.h"
+#include "desk/server_link.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shared/ui_hooks.h"
+#include "desk/worker.h"
+#include "desk/worker_calls_ahead.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "tests/support/server_peer.h"
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+using testpeer::ServerPeer;
+
+namespace {
+
+// Text drawing needs the application object; created once for the whole run.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_server_link";
+        static char* argv[] = {name, nullptr};
+        if (!plat::guiReady()) plat::initGui(argc, argv);
+    }
+};
+const auto* const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+std::vector<std::string> readLinesRaw(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string l;
+    while (std::getline(in, l)) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+bool waitUntil(const std::function<bool()>& f, int ms) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    while (!f()) {
+        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        plat::sleepMs(5);
+    }
+    return true;
+}
+
+class ServerLink : public ::testing::Test {
+protected:
+    fs::path oldCwd, dir;
+    ServerPeer peer;
+    std::mutex mx;
+    std::vector<std::string> log;
+    std::vector<int> meldungen;
+    testpeer::TextFile layout, route;
+
+    void SetUp() override {
+        plat::msCounterStart();
+        oldCwd = fs::current_path();
+        dir = fs::temp_directory_path() / ("rxv_link_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "inst" / "Stellwerk");
+        fs::create_directories(dir / "inst" / "Fahrplan");
+        fs::current_path(dir / "inst");
+
+        const std::string src = std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/";
+        layout.name = "Bahnhof.bws";
+        layout.lines = {"vorab", "1234, ignoriert"};  // dropped before the signature line
+        for (auto& l : readLinesRaw(src + "Bahnhof.bws")) layout.lines.push_back(l);
+        layout.created = 1600000000;
+        layout.modified = 1700000000;
+        route.name = "BAHNHOF.FS";
+        route.lines = readLinesRaw(src + "Bahnhof.fs");
+        peer.setLayout(layout, route);
+        peer.setStatus(0, 0, 0);
+        ASSERT_TRUE(peer.start());
+
+        ClientServerName = "127.0.0.1";
+        ClientServerPort = peer.port();
+        EigenerRechnerName = "desk7";
+        serverZeiten = ServerZeiten{};
+        serverZeiten.abholen = 300;
+        serverZeiten.fehlendeDateiWarten = 50;
+        serverZeiten.dateiZeileOhneDaten = 1500;
+        workerHooks = WorkerHooks{};
+        workerHooks.frageJaNein = [](const std::string&, const std::string&) { return true; };
+        workerHooks.hinweis = [this](const std::string& c, const std::string& t) {
+            std::lock_guard<std::mutex> l(mx);
+            log.push_back("BOX " + c + ": " + t);
+        };
+        workerHooks.fensterMeldung = [this](int sub, int64_t) {
+            std::lock_guard<std::mutex> l(mx);
+            meldungen.push_back(sub);
+        };
+        deskui::setLogLineHook([this](const std::string& line, bool) {
+            std::lock_guard<std::mutex> l(mx);
+            log.push_back(line);
+        });
+        busAbbildLeeren();
+        auftragsListenLeeren();
+        GleisbildAktuell = false;
+        GleisbildVomServerHolen = 0;
+        ServerNeuVerbinden = false;
+        WeicheDrehen = 0;
+        WeicheRMAus = 0;
+    }
+
+    void TearDown() override {
+        arbeitsThreadBeenden();
+        serverTrennen();
+        peer.stop();
+        workerHooks = WorkerHooks{};
+        deskui::setLogLineHook(nullptr);
+        fs::current_path(oldCwd);
+        fs::remove_all(dir);
+    }
+
+    bool logged(const std::string& part) {
+        std::lock_guard<std::mutex> l(mx);
+        for (auto& s : log)
+            if (s.find(part) != std::string::npos) return true;
+        return false;
+    }
+    bool posted(int sub) {
+        std::lock_guard<std::mutex> l(mx);
+        return std::find(meldungen.begin(), meldungen.end(), sub) != meldungen.end();
+    }
+    // A local copy of the layout with the given modification date (and creation date).
+    void localLayout(int64_t created, int64_t modified) {
+        plat::writeLines("Stellwerk/Bahnhof.bws", {"RXV-GB-V3", "alt"});
+        plat::writeLines("Stellwerk/BAHNHOF.FS", {"alte Fahrstrassen"});
+        plat::setFileDates("Stellwerk/Bahnhof.bws", created, modified);
+    }
+    void loadLayout() {
+        GleisbildDateiName = "Stellwerk\\Bahnhof.bws";
+        arbeitsThreadNeuStarten([] { ASSERT_TRUE(GleisbildDateiLesenPr()); });
+    }
+    static bool isBus(const Msg& m, int bus, int addr) {
+        return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == addr;
+    }
+};
+
+TEST_F(ServerLink, NewerLayoutOnTheServerIsDownloadedWithBackupsAndLoaded) {
+    localLayout(1500000000, 1600000000);  // older than the server's 1700000000
+    ServerVerbindenPr(1);
+    ASSERT_TRUE(ServerVerbunden);
+    EXPECT_EQ(GleisbildVomServerHolen.load(), 1);
+    // "Y0" with the host name as the first message.
+    auto rx = peer.received();
+    ASSERT_FALSE(rx.empty());
+    EXPECT_TRUE(ServerPeer::isY(rx[0], '0'));
+    EXPECT_EQ(rx[0][2], 5);
+    EXPECT_EQ(rx[0].substr(3, 6), std::string("desk7\0", 6));
+
+    // As the start-up does: the file is fetched by worker command 59 (run here directly, so no
+    // receive step of a running worker competes for the first line).
+    GleisbildVomServerHolen = 0;
+    ServerDateiName = "Bahnhof.bws";
+    AuftragDaten laden;
+    laden.code = AuftragServerDateiLaden;
+    auto download = std::async(std::launch::async, [laden] { auftragAusfuehren(laden); });
+    plat::sleepMs(100);
+    peer.sendLayoutFile();
+    download.get();
+    EXPECT_TRUE(posted(FensterMeldungGleisbildGeladen));
+    EXPECT_GE(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '3'); }, 2000), 0);
+    EXPECT_TRUE(ServerDateiName.empty());
+
+    EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof_SV001.bws"), (std::vector<std::string>{"RXV-GB-V3", "alt"}));
+    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF_SV001.fs"), std::vector<std::string>{"alte Fahrstrassen"});
+    auto neu = readLinesRaw("Stellwerk/Bahnhof.bws");
+    ASSERT_FALSE(neu.empty());
+    EXPECT_EQ(neu.front(), "RXV-GB-V3");  // lines before the signature dropped
+    EXPECT_EQ(neu.size(), layout.lines.size() - 2);
+    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF.FS"), route.lines);
+    EXPECT_EQ(plat::fileModificationDate("Stellwerk/Bahnhof.bws"), 1700000000);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    // every line was acknowledged with "Y2"
+    EXPECT_EQ(peer.acknowledgements(), static_cast<int>(layout.lines.size() + route.lines.size()));
+
+    loadLayout();
+    EXPECT_EQ(BlockTabelle[1].name, "Einfahrt West");
+    EXPECT_EQ(WeicheTabelle[1].adresse, 20);
+}
+
+TEST_F(ServerLink, MissingLayoutIsFetchedDuringTheLogIn) {
+    peer.setBusValue(2, 7, 0x42);
+    ServerVerbindenPr(1);
+    ASSERT_TRUE(ServerVerbunden);
+    EXPECT_TRUE(GleisbildAktuell);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF.FS"), route.lines);
+    EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof_SV001.bws"));
+    EXPECT_EQ(busWert(2, 7), 0x42);  // the fetches ran after the download
+    auto rx = peer.received();
+    ASSERT_GE(rx.size(), 2u);
+    EXPECT_TRUE(ServerPeer::isY(rx[1], '2'));
+}
+
+TEST_F(ServerLink, LogInAnswerWithAnUnsafeNameWritesNothing) {
+    layout.name = "../../boese.bws";
+    peer.setLayout(layout, route);
+    ServerVerbindenPr(1);
+    EXPECT_TRUE(logged("abgelehnt: ../../boese.bws"));
+    EXPECT_FALSE(fs::exists(dir / "boese.bws"));
+    EXPECT_FALSE(GleisbildAktuell);
+}
+
+class ServerLinkLoaded : public ServerLink {
+protected:
+    void SetUp() override {
+        ServerLink::SetUp();
+        if (HasFatalFailure()) return;
+        // The local layout is the server's: current, so the watchdog watches.
+        std::vector<std::string> lines(layout.lines.begin() + 2, layout.lines.end());
+        plat::writeLines("Stellwerk/Bahnhof.bws", lines);
+        plat::setFileDates("Stellwerk/Bahnhof.bws", layout.modified, layout.modified);
+        peer.setBusValue(0, 10, 0x00);
+        peer.setBlockState(3, 2, "ICE");
+        ServerVerbindenPr(1);
+        ASSERT_TRUE(ServerVerbunden);
+        ASSERT_TRUE(GleisbildAktuell);
+        loadLayout();
+    }
+};
+
+TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) {
+    ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
+    // The diagram with distinct free and occupied colours; block 1 runs from (50, 200) to (260, 200).
+    FarbTabelle[FarbeBlockFrei] = 0x00FF00;
+    FarbTabelle[FarbeBlockBel] = 0x0000FF;
+    BlockDicke = 5;
+    ASSERT_TRUE(plat::createImage(kGleisbildBild, 1400, 800, 0xFFFFFF));
+    BildNeuZeichnenPr();
+    EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x00FF00);
+    peer.sendBusData(0, 10, 0x01);  // detector of block 1
+    peer.sendBusData(0, 20, 0x01);  // turnout 1, bit 1
+    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1; }, 3000));
+    EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
+    EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x0000FF);
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    EXPECT_TRUE(logged("Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )"));
+    // Values from the server are not reported back.
+    plat::sleepMs(100);
+    EXPECT_LT(peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 0), 0);
+
+    // A click on turnout 1 (its block 2 is free) toggles it and reports the new value.
+    const size_t from = peer.receivedCount();
+    auftragEinreihen(AuftragWeiche, 1, 2, 6);
+    const int i = peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 3000, from);
+    ASSERT_GE(i, 0);
+    const Msg m = peer.received()[static_cast<size_t>(i)];
+    EXPECT_EQ(m[2], 0);
+    EXPECT_EQ(m.substr(3), std::string(1021, '\0'));  // a cleared message
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    EXPECT_EQ(busWert(0, 20), 0);
+
+    // Block 2 occupied: the next click is refused and nothing goes out.
+    peer.sendBusData(0, 10, 0x03);
+    ASSERT_TRUE(waitUntil([] { return BlockTabelle[2].zustand == BlockZustandBelegt; }, 3000));
+    const size_t from2 = peer.receivedCount();
+    auftragEinreihen(AuftragWeiche, 1, 2, 6);
+    plat::sleepMs(200);
+    EXPECT_LT(peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 0, from2), 0);
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    plat::freeImage(kGleisbildBild);
+}
+
+TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
+    arbeitsThreadStarten();
+    auto count = [&] {
+        int n = 0;
+        for (const auto& m : peer.received())
+            if (m[0] == 'T') ++n;
+        return n;
+    };
+    ServerZustandMeldenPr('T', 1, 0, 12, 0);
+    ServerZustandMeldenPr('T', 1, 0, 12, 0);
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
+    plat::sleepMs(100);
+    EXPECT_EQ(count(), 1);
+    // a difference in the last word alone still goes out
+    ServerZustandMeldenPr('T', 1, 0, 12, 5);
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
+    // any server message in between lets the same report out again
+    peer.sendRaw(testpeer::newMsg('H'));
+    const uint64_t z = ArbeitsZyklen.load();
+    ASSERT_TRUE(waitUntil([&] { return ArbeitsZyklen.load() > z + 5; }, 2000));
+    ServerZustandMeldenPr('T', 1, 0, 12, 5);
+    ASSERT_TRUE(waitUntil([&] { return count() == 3; }, 2000));
+}
+
+TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
+    serverZeiten.wachhundLebt = 300;
+    serverZeiten.wiederholen = 300;
+    peer.setKeepAliveMs(50);
+    arbeitsThreadStarten();
+    plat::sleepMs(600);  // keep-alives hold the link well past the watchdog time
+    EXPECT_TRUE(ServerVerbunden);
+    peer.setSilent(true);
+    ASSERT_TRUE(waitUntil([] { return ServerNeuVerbinden.load(); }, 3000));
+    EXPECT_FALSE(ServerVerbunden);
+    const size_t from = peer.receivedCount();
+    peer.setSilent(false);
+    ASSERT_TRUE(waitUntil([&] { return peer.connections() >= 2; }, 3000));
+    EXPECT_GE(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '3'); }, 4000, from), 0);
+    EXPECT_TRUE(ServerVerbunden);
+    EXPECT_TRUE(waitUntil([&] { return posted(FensterMeldungNeuZeichnen); }, 1000));
+}
+
+TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
+    arbeitsThreadStarten();
+    peer.sendRaw(std::string(10, '\x17'));  // short: dropped after the assembly limit
+    plat::sleepMs(600);
+    Msg unknown = testpeer::newMsg('K');
+    unknown[1] = 'a';
+    peer.sendRaw(unknown);
+    peer.sendRaw(std::string(1030, 'q'));  // oversized: one message of code 'q', 6 bytes dropped
+    plat::sleepMs(600);
+    Msg block = testpeer::newMsg('B');
+    testpeer::put16(block, 1, 9000);  // block outside the table: ignored
+    testpeer::put16(block, 5, 30000);
+    peer.sendRaw(block);
+    Msg sig = testpeer::newMsg(172);
+    testpeer::put16(sig, 1, 32000);  // count far beyond the message
+    peer.sendRaw(sig);
+    peer.sendBusData(0, 120, 0xFF);  // address outside 0..110
+    peer.sendBusData(0, 10, 0x01);
+    ASSERT_TRUE(waitUntil([] { return BlockTabelle[1].zustand == BlockZustandBelegt; }, 3000));
+    EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 75,   ObjNr: a"));
+    EXPECT_TRUE(logged("wert: 113,"));
+    EXPECT_TRUE(ServerVerbunden);
+}
+
+TEST_F(ServerLinkLoaded, UnsafeFileNamesAreRefusedAndNothingIsWritten) {
+    arbeitsThreadStarten();
+    for (const std::string name : {"..\\..\\boese.bws", "/tmp/boese.bws", "C:\\boese.bws", "Stellwerk\\..\\..\\b.bws"}) {
+        peer.announceName(name);
+        ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: " + name); }, 3000)) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "boese.bws"));
+    EXPECT_FALSE(fs::exists(dir / "b.bws"));
+    EXPECT_FALSE(fs::exists("/tmp/boese.bws"));
+    EXPECT_FALSE(fs::exists(dir / "inst" / "C:"));
+    // The layout in memory stays while nothing new arrived.
+    EXPECT_EQ(BlockTabelle[1].name, "Einfahrt West");
+}
+
+TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
+    serverZeiten.dateiZeileOhneDaten = 500;
+    arbeitsThreadStarten();
+    const auto before = readLinesRaw("Stellwerk/Bahnhof.bws");
+    peer.post([](ServerPeer& p) {
+        Msg m = testpeer::newMsg('D');
+        m[1] = 11;
+        std::memcpy(&m[8], "!Bahnhof.bws!", 13);
+        p.write(m);
+        p.write("11!RXV-GB-V3!");
+        Msg ack;
+        p.readMessage(ack, 1500);
+        p.write("6!1234!");  // then the server falls silent
+    });
+    ASSERT_TRUE(waitUntil([&] { return logged("abgebrochen"); }, 4000)) << [&] {
+        std::string all;
+        for (auto& l : log) all += l + "\n";
+        for (auto& m : peer.received()) all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
+        return all;
+    }();
+    EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof.bws"), before);
+    EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof_SV001.bws"));
+    EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
+}
+
+TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
+    plat::writeBytes(LokDbDateiName, std::string(1024, 'A'));
+    std::vector<std::string> recs;
+    for (int i = 0; i < 3; ++i) recs.push_back(std::string(1024, static_cast<char>('a' + i)));
+    peer.setLocoDbRecords(recs);
+    arbeitsThreadStarten();
+    // Pieces the desk did not ask for are refused.
+    peer.sendLocoDb();
+    ASSERT_TRUE(waitUntil([&] { return logged("ohne Anforderung"); }, 3000));
+    ServerDateiAnfordernPr(652, 1);
+    ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungLokDbGeladen); }, 5000));
+    std::string db;
+    ASSERT_EQ(plat::readBytes(LokDbDateiName, db), plat::FileStatus::Ok);
+    ASSERT_EQ(db.size(), 3072u);
+    EXPECT_EQ(db.substr(1024, 1014), std::string(1014, 'b'));
+    EXPECT_EQ(db.substr(1024 + 1014, 10), std::string(10, '\0'));
+    EXPECT_EQ(plat::fileModificationDate(LokDbDateiName), 1700000000);
+    std::string alt;
+    ASSERT_EQ(plat::readBytes("LokDB_V4_SV001.dat", alt), plat::FileStatus::Ok);
+    EXPECT_EQ(alt, std::string(1024, 'A'));
+    // Answers: 24 once, 25 per piece with the index echoed.
+    int n24 = 0, n25 = 0;
+    for (const auto& m : peer.received()) {
+        if (m[0] == 'D' && m[1] == 24 && m[2] == 1) ++n24;
+        if (m[0] == 'D' && m[1] == 25) {
+            EXPECT_EQ(static_cast<int>(m[3]), n25);
+            ++n25;
+        }
+    }
+    EXPECT_EQ(n24, 1);
+    EXPECT_EQ(n25, 3);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The worker command queue, the worker's stop and restart, and the bus image hand-overs.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "desk/bus_evaluation.h"
+#include "desk/server_link.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/worker.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+
+namespace {
+
+class WorkerQueue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::msCounterStart();
+        arbeitsThreadBeenden();
+        auftragsListenLeeren();
+        ServerVerbunden = false;
+    }
+    void TearDown() override {
+        arbeitsThreadBeenden();
+        auftragsListenLeeren();
+    }
+    // Runs command steps with a recording handler.
+    std::vector<int> steps(int n) {
+        std::vector<int> ran;
+        for (int i = 0; i < n; ++i) auftragSchritt([&](const AuftragDaten& a) { ran.push_back(a.a1); });
+        return ran;
+    }
+};
+
+TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
+    auftragEinreihen(AuftragMeldung, 1);
+    // Another thread holds the queue for a long command: producers return at once.
+    std::promise<void> held, release;
+    std::thread worker([&] {
+        std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    EXPECT_FALSE(auftragEinreihen(AuftragMeldung, 2));
+    EXPECT_FALSE(auftragEinreihen(AuftragMeldung, 3));
+    EXPECT_FALSE(auftragsWarteListeUebernehmen());  // still busy: they stay
+    EXPECT_EQ(AuftragsWarteListe.size(), 2u);
+    release.set_value();
+    worker.join();
+    EXPECT_TRUE(auftragsWarteListeUebernehmen());
+    EXPECT_TRUE(AuftragsWarteListe.empty());
+    auftragEinreihen(AuftragMeldung, 4);
+    EXPECT_EQ(steps(5), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
+    auftragEinreihen(AuftragMeldung, 1);
+    auftragEinreihen(AuftragMeldung, 2);
+    std::vector<int> ran;
+    auto run = [&](const AuftragDaten& a) {
+        ran.push_back(a.a1);
+        if (a.a1 == 1) {
+            EXPECT_TRUE(auftragEinreihen(AuftragMeldung, 9));  // re-entrant lock
+        }
+    };
+    auftragSchritt(run);
+    EXPECT_EQ(ran, std::vector<int>{1});
+    auftragSchritt(run);
+    auftragSchritt(run);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 9}));
+}
+
+TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
+    AuftragDaten a{AuftragTaster, 7, 2, 6, 99, 99, 99, "x", "y"};
+    ASSERT_TRUE(auftragZeitEinreihen(plat::msCounterRead() + 60, a));
+    EXPECT_TRUE(steps(1).empty());
+    EXPECT_EQ(AuftragsZeitListe.size(), 1u);
+    plat::sleepMs(80);
+    EXPECT_TRUE(steps(1).empty());  // this step only moves it
+    ASSERT_EQ(AuftragsListe.size(), 1u);
+    EXPECT_EQ(AuftragsListe.front().a3, 6);
+    EXPECT_EQ(AuftragsListe.front().a4, 0);  // arguments 4..6 and the texts are not carried
+    EXPECT_TRUE(AuftragsListe.front().t1.empty());
+    EXPECT_EQ(steps(1), std::vector<int>{7});
+}
+
+TEST_F(WorkerQueue, StoppedWorkerKeepsCommandsAndTheRestartRunsThem) {
+    busAbbildLeeren();
+    ASSERT_TRUE(arbeitsThreadStarten());
+    ASSERT_TRUE(arbeitsThreadBeenden());  // acknowledged, joined, never killed
+    EXPECT_FALSE(arbeitsThreadLaeuft());
+    // A raw bus write (command 1) queued while no worker runs waits in the queue.
+    auftragEinreihen(AuftragBusDatenSenden, 3, 40, 0x5A, 13);
+    auftragEinreihen(AuftragBusDatenSenden, 9, 40, 1, 13);    // no bus 9: ignored
+    auftragEinreihen(AuftragBusDatenSenden, 3, 200, 1, 13);   // no address 200: ignored
+    auftragEinreihen(77);                                     // unknown code: removed
+    plat::sleepMs(50);
+    EXPECT_EQ(busWert(3, 40), 0);
+    bool rebuilt = false;
+    arbeitsThreadNeuStarten([&] { rebuilt = true; });
+    EXPECT_TRUE(rebuilt);
+    const uint32_t end = plat::msCounterRead() + 2000;
+    while (auftragsListeLaenge() > 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(5);
+    EXPECT_EQ(auftragsListeLaenge(), 0u);
+    EXPECT_EQ(busWert(3, 40), 0x5A);
+    std::vector<BusMonitorDaten> mon;
+    ASSERT_TRUE(busMonitorAbholen(mon));
+    ASSERT_EQ(mon.size(), 1u);
+    EXPECT_EQ(mon[0].wert, 0x5A);
+}
+
+TEST_F(WorkerQueue, BusWriteListDrainsOneEntryPerCycleAndPolarityFollowsDrehen) {
+    for (int i = 0; i < 10; ++i) busSchreibEintragen({0, static_cast<int16_t>(i), 1, 6, 0, 0, 4});
+    for (int i = 0; i < 9; ++i) BusSchreibListeAbarbeitenPr();
+    EXPECT_EQ(busSchreibListeKopie().size(), 1u);
+    BusSchreibListeAbarbeitenPr();
+    EXPECT_TRUE(busSchreibListeKopie().empty());
+
+    const int8_t alt = WeicheDrehen;
+    WeicheDrehen = 0;
+    EXPECT_EQ(RueckmeldeBitDrehenPr(1, 0), 0);
+    EXPECT_EQ(RueckmeldeBitDrehenPr(1, 1), 1);
+    WeicheDrehen = 1;
+    EXPECT_EQ(RueckmeldeBitDrehenPr(1, 1), 0);  // both set: plain polarity
+    EXPECT_EQ(RueckmeldeBitDrehenPr(1, 0), 1);
+    WeicheDrehen = alt;
+}
+
+TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) {
+    busAbbildLeeren();
+    WeicheDaten& w = WeicheTabelle[5];
+    w = WeicheDaten{};
+    w.bus = 1;
+    w.adresse = 30;
+    w.bit = 4;
+    w.zellenAnzahl = 1;
+    const uint32_t vorher = plat::msCounterRead();
+    WeicheSchaltenPr(5, 1, 6);  // mode 1, bit 4, not inverted: value 8
+    EXPECT_EQ(busWert(1, 30), 8);
+    EXPECT_EQ(w.lage, 1);
+    EXPECT_EQ(weicheSollLage(5), 1);
+    const uint32_t sperre = BusSperrzeitTabelle[1][30].load();
+    EXPECT_GE(sperre - vorher, 195u);
+    EXPECT_LE(sperre - vorher, 400u);
+    // Two switchings of one address leave one pending write with the later value.
+    WeicheSchaltenPr(5, 0, 6);
+    int n = 0;
+    for (const auto& d : busSchreibListeKopie())
+        if (d.bus == 1 && d.adresse == 30) {
+            ++n;
+            EXPECT_EQ(d.wert, 0);
+            EXPECT_EQ(d.art, 4);
+        }
+    EXPECT_EQ(n, 1);
+    // With Drehen the bit is cleared for diverging.
+    const int8_t alt = WeicheDrehen;
+    WeicheDrehen = 1;
+    busWertSetzen(1, 30, 0xFF);
+    WeicheSchaltenPr(5, 1, 6);
+    EXPECT_EQ(busWert(1, 30), 0xF7);
+    WeicheDrehen = alt;
+    // A turnout without an address writes nothing.
+    WeicheTabelle[6] = WeicheDaten{};
+    const size_t before = busSchreibListeKopie().size();
+    WeicheSchaltenPr(6, 2, 6);
+    EXPECT_EQ(busSchreibListeKopie().size(), before);
+    w = WeicheDaten{};
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/preferences.h"
+#include "desk/shared/shared_preferences.h"
+#include "temp_folder.h"
+
+namespace {
+
+enum class Kind { Int, I8, Float, Text };
+
+struct ReadCase {
+    const char* what;
+    std::string file;
+    const char* group;
+    const char* key;
+    Kind kind;
+    const char* expected;  // decimal, "%f" or the text
+};
+
+std::string lookup(prefs::Reader& r, const ReadCase& c) {
+    r.selectGroup(c.group);
+    switch (c.kind) {
+        case Kind::Int:
+            return std::to_string(r.readInt(c.key, -1));
+        case Kind::I8:
+            return std::to_string(r.readI8(c.key, -1));
+        case Kind::Float:
+            return prefs::formatFloat(r.readFloat(c.key, -1));
+        case Kind::Text:
+            return r.readText(c.key, "<default>");
+    }
+    return "";
+}
+
+TEST(PreferenceReader, RulesAsATable) {
+    const std::string base = "; head\r\n[Alpha]\r\nZahl = 42\r\n[Beta]\r\nZahl = 7\r\n";
+    const ReadCase cases[] = {
+        {"plain number", base, "Alpha", "Zahl", Kind::Int, "42"},
+        {"group of its own only", base, "Beta", "Zahl", Kind::Int, "7"},
+        {"group name in other case", base, "ALPHA", "Zahl", Kind::Int, "42"},
+        {"key name in other case", base, "alpha", "zahl", Kind::Int, "42"},
+        {"missing key gives default", base, "Alpha", "Fehlt", Kind::Int, "-1"},
+        {"missing group gives default", base, "Gamma", "Zahl", Kind::Int, "-1"},
+        {"key of another group not found", "[A]\r\nX = 1\r\n[B]\r\nY = 2\r\n", "B", "X", Kind::Int, "-1"},
+        {"first match wins", "[A]\r\nX = 1\r\nx = 2\r\n", "A", "X", Kind::Int, "1"},
+        {"digits up to first non-digit", "[A]\r\nX = 12abc\r\n", "A", "X", Kind::Int, "12"},
+        {"no digits read 0", "[A]\r\nX = abc\r\n", "A", "X", Kind::Int, "0"},
+        {"empty value reads 0", "[A]\r\nX =\r\n", "A", "X", Kind::Int, "0"},
+        {"negative number", "[A]\r\nX = -900\r\n", "A", "X", Kind::Int, "-900"},
+        {"i8 keeps the low byte", "[FS-Maus]\r\nZeit = 300\r\n", "FS-Maus", "Zeit", Kind::I8, "44"},
+        {"i8 low byte read signed", "[A]\r\nX = 200\r\n", "A", "X", Kind::I8, "-56"},
+        {"fraction", "[A]\r\nX = 1.5e2\r\n", "A", "X", Kind::Float, "150.000000"},
+        {"+Infinity", "[A]\r\nX = +Infinity\r\n", "A", "X", Kind::Float, "+Infinity"},
+        {"-Infinity", "[A]\r\nX = -Infinity\r\n", "A", "X", Kind::Float, "-Infinity"},
+        {"NaN", "[A]\r\nX = NaN\r\n", "A", "X", Kind::Float, "NaN"},
+        {"blanks and tabs around", "  \t[A]\r\n\t X \t=\t  a b \t\r\n", "A", "X", Kind::Text, "a b"},
+        {"no blanks around =", "[A]\r\nX=wert\r\n", "A", "X", Kind::Text, "wert"},
+        {"value keeps later '='", "[A]\r\nX = a=b\r\n", "A", "X", Kind::Text, "a=b"},
+        {"LF line ends", "[A]\nX = 5\n", "A", "X", Kind::Int, "5"},
+        {"group without ]", "[A\r\nX = 5\r\n", "A", "X", Kind::Int, "5"},
+        {"comment line is not a key", "[A]\r\n; X = 9\r\nX = 3\r\n", "A", "X", Kind::Int, "3"},
+        {"cp1252 text", "[A]\r\nX = Gr\xF6\xDF\x65\r\n", "A", "X", Kind::Text, "Größe"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF[A]\r\nX = Gr\xC3\xB6\xC3\x9F\x65\r\n", "A", "X", Kind::Text,
+         "Größe"},
+        {"BOM does not hide the first group", "\xEF\xBB\xBF[A]\r\nX = 4\r\n", "a", "x", Kind::Int, "4"},
+        {"garbage lines skipped", "[A]\r\n\x01\x02garbage\r\n=\r\n]]]\r\nX = 8\r\n", "A", "X", Kind::Int,
+         "8"},
+        {"key line without '='", "[A]\r\nX\r\n", "A", "X", Kind::Text, ""},
+    };
+    for (const ReadCase& c : cases) {
+        prefs::Reader r;
+        r.load(c.file);
+        EXPECT_EQ(lookup(r, c), c.expected) << c.what;
+    }
+}
+
+TEST(PreferenceReader, MissingFileGivesDefaults) {
+    TempFolder tmp;
+    prefs::Reader r;
+    EXPECT_FALSE(r.open("fehlt.pref"));
+    EXPECT_FALSE(r.selectGroup("A"));
+    EXPECT_EQ(r.readInt("X", 17), 17);
+    EXPECT_EQ(r.readText("X", "t"), "t");
+}
+
+TEST(PreferenceWriter, WritesFormAndReadsBack) {
+    TempFolder tmp;
+    prefs::Writer w;
+    w.comment("Kopf");
+    w.group("Gruppe");
+    w.key("Ganz", -12);
+    w.keyFloat("Zehn", 10);
+    w.keyFloat("Unendlich", INFINITY);
+    w.keyText("Text", "Größe");
+    w.comment("");
+    ASSERT_TRUE(w.save("t.pref"));
+    EXPECT_EQ(TempFolder::read("t.pref"),
+              "; Kopf\r\n[Gruppe]\r\nGanz = -12\r\nZehn = 10.000000\r\nUnendlich = +Infinity\r\n"
+              "Text = Gr\xF6\xDF\x65\r\n; \r\n");
+    prefs::Reader r;
+    ASSERT_TRUE(r.open("t.pref"));
+    ASSERT_TRUE(r.selectGroup("gruppe"));
+    EXPECT_EQ(r.readInt("Ganz", 0), -12);
+    EXPECT_EQ(r.readFloat("Zehn", 0), 10.0);
+    EXPECT_TRUE(std::isinf(r.readFloat("Unendlich", 0)));
+    EXPECT_EQ(r.readText("Text", ""), "Größe");
+}
+
+class SharedPreferences : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AlleEinstellungenStartwertePr();
+        setScreenMetricsProvider([] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; });
+        FensterStandardLesenPr();  // no file here: the built-in defaults
+    }
+    void TearDown() override { setScreenMetricsProvider(nullptr); }
+    TempFolder tmp;
+};
+
+TEST_F(SharedPreferences, MissingFileGivesDefaultsAndNoServer) {
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(FarbTabelle[FarbeHintergrund], 12632256);
+    EXPECT_EQ(FarbTabelle[FarbeWeicheSchalt], 15204302);
+    EXPECT_EQ(BlockDicke, 7);
+    EXPECT_EQ(BlockWDicke, 5);
+    EXPECT_EQ(BlockVerz, "1,5");
+    EXPECT_EQ(AutoLoadBld, 1);
+    EXPECT_EQ(TextFont, "Arial");
+    EXPECT_EQ(FsMausZeit, 10);
+    EXPECT_EQ(ClientServerPort, 6666);
+    EXPECT_EQ(ClientServerName, "");
+    EXPECT_EQ(FensterGeometrieTabelle[7].x, 20);
+    EXPECT_EQ(FensterGeometrieTabelle[7].height, 700);
+}
+
+TEST_F(SharedPreferences, EdgeCasesOfTheReader) {
+    TempFolder::write(EinstellungenDatei,
+                      "[Block]\r\nDicke = 9\r\n[FS-Maus]\r\nZeit = 300\r\n[Bus2Com]\r\nBus0Com = 3\r\n"
+                      "Bus3SX1 = 5\r\n[WinPos]\r\nWPos04X = 5000\r\nWPos05X = -900\r\nWPos05B = 800\r\n"
+                      "wpos06y = 77\r\n[messen]\r\nSpeedMessLok = BR 218\r\n");
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(BlockWDicke, 7);  // Dicke - 2 of the value read
+    EXPECT_EQ(FsMausZeit, 44);
+    EXPECT_EQ(BusZuordnungTabelle[3].sx1, 1);
+    EXPECT_EQ(ZentralePort, 3);
+    EXPECT_EQ(FensterGeometrieTabelle[4].x, 1890);
+    EXPECT_EQ(FensterGeometrieTabelle[5].x, 20);
+    EXPECT_EQ(FensterGeometrieTabelle[5].y, 50);
+    EXPECT_EQ(FensterGeometrieTabelle[5].width, 1000);
+    EXPECT_EQ(FensterGeometrieTabelle[5].height, 700);
+    EXPECT_EQ(FensterGeometrieTabelle[6].y, 77);
+    EXPECT_EQ(FensterGeometrieTabelle[6].x, 303);  // default from the built-in geometry
+    // A file without [Client]: no server name, port 0, so no connection is tried.
+    EXPECT_EQ(ClientServerName, "");
+    EXPECT_EQ(ClientServerPort, 0);
+    EXPECT_EQ(SpeedMessLok, "BR 218");
+}
+
+TEST_F(SharedPreferences, WriteThenReadBack) {
+    AlleEinstellungenLesenPr();
+    AutoLoadGP = 1;
+    AutoLoadBWS = "Stellwerk\\Beispiel.bws";
+    FarbTabelle[FarbeBlockBel] = 0x123456;
+    ClientServerName = "stellwerk-server";
+    ClientServerPort = 7000;
+    SignaleSigZeit = 2.5f;
+    ComPortTabelle[8].baud = 3;
+    FensterGeometrieTabelle[51].x = 111;
+    SpeedMessSpurwert = "87";
+    bool ok = false;
+    AlleEinstellungenSchreibenPr(&ok);
+    ASSERT_TRUE(ok);
+
+    const std::string text = TempFolder::read(EinstellungenDatei);
+    EXPECT_EQ(text.rfind("; \r\n;  Einstellungen\r\n; \r\n[Autostart]\r\n", 0), 0u);
+    EXPECT_NE(
+        text.find("[TimerJustage]\r\nF-Timer = 0\r\nS-Timer = 0\r\nM-Timer = 0\r\nL-Delay = 0\r\n; \r\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("SigZeit = 2.500000\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);  // no blank lines
+
+    AlleEinstellungenStartwertePr();
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(AutoLoadGP, 1);
+    EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Beispiel.bws");
+    EXPECT_EQ(FarbTabelle[FarbeBlockBel], 0x123456);
+    EXPECT_EQ(ClientServerName, "stellwerk-server");
+    EXPECT_EQ(ClientServerPort, 7000);
+    EXPECT_FLOAT_EQ(SignaleSigZeit, 2.5f);
+    EXPECT_EQ(ComPortTabelle[8].baud, 3);
+    EXPECT_EQ(FensterGeometrieTabelle[51].x, 111);
+    EXPECT_EQ(SpeedMessSpurwert, "87");
+}
+
+class DeskPreferences : public ::testing::Test {
+  protected:
+    void SetUp() override { ZozuriridEinstellungenStartwertePr(); }
+    TempFolder tmp;
+};
+
+TEST_F(DeskPreferences, DefaultsWithoutKeys) {
+    TempFolder::write(ZozuriridEinstellungenDatei, "[Sprache]\r\nSprache = 0\r\n");
+    ZozuriridEinstellungenLesenPr();
+    EXPECT_EQ(ReglerEinstellungTabelle[5].x, 0);
+    EXPECT_EQ(ReglerEinstellungTabelle[5].y, 134);
+    EXPECT_EQ(ReglerEinstellungTabelle[32].x, 615);
+    EXPECT_EQ(ReglerEinstellungTabelle[32].y, 0);
+    EXPECT_EQ(ReglerEinstellungTabelle[1].verzoegerung, 10);
+    EXPECT_EQ(SequenzAktivTabelle[99], 1);
+    EXPECT_EQ(AutofahrtBlockSpeed, 90);
+    EXPECT_EQ(Sprache, 1);
+}
+
+TEST_F(DeskPreferences, RecentFilesAndButtonsRoundTrip) {
+    for (int i = 1; i <= 11; ++i) GleisbildDateiListe.push_back("Stellwerk\\L" + std::to_string(i) + ".bws");
+    ReglerEinstellungTabelle[3].lok = "V 200";
+    RegMask = (1 << 1) | (1 << 3);
+    Sprache = 2;
+    ZozuriridSchreibQuelle quelle;
+    quelle.buttonUnten = [](int b) { return b == 59 || b == 431; };
+    quelle.digitalUhr = [] { return true; };
+    bool ok = false;
+    ZozuriridEinstellungenSchreibenPr(quelle, &ok);
+    ASSERT_TRUE(ok);
+
+    const std::string text = TempFolder::read(ZozuriridEinstellungenDatei);
+    EXPECT_NE(
+        text.find("[RXP-Button]\r\nRXP-ButtonAdr = 1\r\nRXP-ButtonUhr = 1\r\nRXP-DigitalUhr = 1\r\n; \r\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("10 = Stellwerk\\L10.bws"), std::string::npos);
+    EXPECT_EQ(text.find("L11.bws"), std::string::npos);
+
+    ZozuriridEinstellungenStartwertePr();
+    ZozuriridEinstellungenLesenPr();
+    ASSERT_EQ(GleisbildDateiListe.size(), 10u);
+    EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\L1.bws");
+    EXPECT_EQ(GleisbildDateiListe.back(), "Stellwerk\\L10.bws");
+    EXPECT_EQ(ReglerEinstellungTabelle[3].lok, "V 200");
+    EXPECT_EQ(RegMask, (1 << 1) | (1 << 3));
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_TRUE(rxpButtonGesetzt(59));
+    EXPECT_TRUE(rxpButtonGesetzt(431));
+    EXPECT_FALSE(rxpButtonGesetzt(60));
+    EXPECT_EQ(RxpDigitalUhr, 1);
+}
+
+TEST(RecentFiles, SameNameKeptOnce) {
+    std::vector<std::string> list;
+    EXPECT_TRUE(zuletztBenutztEintragen(list, "a.bws"));
+    EXPECT_TRUE(zuletztBenutztEintragen(list, "b.bws"));
+    EXPECT_FALSE(zuletztBenutztEintragen(list, "a.bws"));
+    EXPECT_EQ(list, (std::vector<std::string>{"b.bws", "a.bws"}));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Operating-state files: write, read back, compare; the switches; damaged files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "layout/state_files.h"
+#include "layout_test_util.h"
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ZustandSchalterDaten allOn() {
+    ZustandSchalterDaten s;
+    s.block = s.weiche = s.signal = s.taster = s.fahrstrasse = s.fahrplan = s.uhr = s.bus = s.led = true;
+    return s;
+}
+
+class StateFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetLayout();
+        char tmpl[] = "/tmp/rxv_state_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        ZustandEnde = ZustandSchalterDaten{};
+        ZustandAutoload = ZustandSchalterDaten{};
+        ASSERT_TRUE(loadLayout(samplePath()));
+        GleisbildDateiName = dir_ + "/Bahnhof.BWS";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::vector<std::string> lines(const std::string& suffix) {
+        std::vector<std::string> l;
+        plat::readLines(dir_ + "/Bahnhof" + suffix, l);
+        return l;
+    }
+    std::string dir_;
+};
+
+TEST_F(StateFiles, WriteReadBackCompare) {
+    BlockTabelle[2].zustand = BlockZustandAngefordert;
+    BlockTabelle[2].anforderndeLok = "V 200";
+    BlockTabelle[3].zustand = BlockZustandAngefBelegt;
+    BlockTabelle[4].zustand = BlockZustandBelegt;  // occupied only: not saved
+    WeicheTabelle[1].anforderndeLok = "V 200";
+    SignalTabelle[5].anforderndeLok = "BR 218";
+    TasterTabelle[4].zustand = 1;  // no address: saved
+    TasterTabelle[1].zustand = 1;  // with address: never saved
+    LedTabelle[2].zustand = 1;
+    LedTabelle[1].zustand = 1;
+    FahrstrasseTabelle[3].zustand = 7;
+    FahrstrasseTabelle[3].geaendertFlag = 1;
+    SequenzTabelle[5].naechsteAktion = 12;
+    SequenzTabelle[6].getauschteLok = "Ferkeltaxe";
+    ZaehlerTabelle[17] = -4;
+    FlaggeTabelle[255] = 1;
+    TimerTabelle[9] = {123456, 2, 5, 1};
+    UnterprogrammListe.push_back({3, 44});
+    Modelluhr = {4, 99999, 13, 45, 30, 1, 1};
+    int busValues[9][129] = {};
+    busValues[2][17] = 200;
+    busValues[2][103] = 5;
+    layoutHooks.busInUse = [](int bus) { return bus == 2; };
+    layoutHooks.busValue = [&](int bus, int adr) { return busValues[bus][adr]; };
+
+    ZustandEnde = allOn();
+    ZustandSpeichernPr();
+    EXPECT_EQ(lines("_BlS.dat"), (std::vector<std::string>{"002, 2, V 200,", "003, 3, ,"}));
+    EXPECT_EQ(lines("_TaS.dat"), (std::vector<std::string>{"0004, 1,"}));
+    EXPECT_EQ(lines("_LeD.dat"), (std::vector<std::string>{"0002, 1,"}));
+    EXPECT_EQ(lines("_FsS.dat").size(), 999u);
+    EXPECT_EQ(lines("_ZaS.dat").at(16), "017, -4");
+    const auto sx = lines("_SxS.dat");
+    ASSERT_EQ(sx.size(), 104u);
+    EXPECT_EQ(sx[17], "2, 017, 200");
+    EXPECT_EQ(sx[103], "2, 103, 005");
+    EXPECT_FALSE(fs::exists(dir_ + "/Bahnhof_Sx2.dat"));  // no command station present
+    EXPECT_EQ(lines("_Lok.dat").at(0), "001, ");
+
+    // Back into cleared tables.
+    const ModelluhrDaten uhr = Modelluhr;
+    resetLayout();
+    ASSERT_TRUE(loadLayout(samplePath()));
+    GleisbildDateiName = dir_ + "/Bahnhof.BWS";
+    std::vector<std::array<int, 4>> queued;
+    layoutHooks.queueBusWrite = [&](int b, int a, int v, int s) { queued.push_back({b, a, v, s}); };
+    int questions = 0;
+    layoutHooks.askYesNo = [&](const std::string& title, const std::string&) {
+        ++questions;
+        EXPECT_EQ(title, "Loktausch");
+        return true;
+    };
+    ZustandAutoload = allOn();
+    ZustandLadenPr();
+    EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandAngefordert);
+    EXPECT_EQ(BlockTabelle[2].anforderndeLok, "V 200");
+    EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandAngefBelegt);
+    EXPECT_EQ(BlockTabelle[4].zustand, 0);
+    EXPECT_EQ(WeicheTabelle[1].anforderndeLok, "V 200");
+    EXPECT_EQ(SignalTabelle[5].anforderndeLok, "BR 218");
+    EXPECT_EQ(TasterTabelle[4].zustand, 1);
+    EXPECT_EQ(TasterTabelle[1].zustand, 0);
+    EXPECT_EQ(LedTabelle[2].zustand, 1);
+    EXPECT_EQ(FahrstrasseTabelle[3].zustand, 7);
+    EXPECT_EQ(FahrstrasseTabelle[3].geaendertFlag, 1);
+    EXPECT_EQ(SequenzTabelle[5].naechsteAktion, 12);
+    EXPECT_EQ(ZaehlerTabelle[17], -4);
+    EXPECT_EQ(FlaggeTabelle[255], 1);
+    EXPECT_EQ(TimerTabelle[9].faelligkeit, 123456);
+    EXPECT_EQ(TimerTabelle[9].sequenz, 5);
+    ASSERT_EQ(UnterprogrammListe.size(), 1u);
+    EXPECT_EQ(UnterprogrammListe[0].aktion, 44);
+    EXPECT_EQ(Modelluhr.stunden, uhr.stunden);
+    EXPECT_EQ(Modelluhr.faktor, uhr.faktor);
+    EXPECT_EQ(Modelluhr.naechsterSchritt, uhr.naechsterSchritt);
+    EXPECT_EQ(queued.size(), 104u);
+    EXPECT_EQ(queued[17], (std::array<int, 4>{2, 17, 200, 13}));
+    EXPECT_EQ(questions, 1);  // only sequence 6 has an exchanged loco
+    EXPECT_EQ(SequenzTabelle[6].getauschteLok, "Ferkeltaxe");
+}
+
+TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
+    ZustandSpeichernPr();  // every switch off
+    EXPECT_TRUE(fs::is_empty(dir_));
+
+    BlockTabelle[2].zustand = BlockZustandAngefordert;
+    BlockTabelle[3].zustand = BlockZustandAngefBelegt;
+    ZustandEnde.block = ZustandEnde.blockBelegt = true;
+    ZustandEnde.fahrplan = true;
+    plat::writeLines(dir_ + "/Bahnhof_UpS.dat", {"1, 2"});
+    ZustandSpeichernPr();
+    EXPECT_EQ(lines("_BlS.dat"), (std::vector<std::string>{"003, 3, ,"}));
+    EXPECT_FALSE(fs::exists(dir_ + "/Bahnhof_UpS.dat"));  // empty subroutine stack
+    EXPECT_FALSE(fs::exists(dir_ + "/Bahnhof_WeS.dat"));
+
+    // The clock file is read only with [Autoload] Uhr on as well.
+    Modelluhr.stunden = 5;
+    plat::writeLines(dir_ + "/Bahnhof_UHR.dat", {"2", "0", "9", "0", "0", "0", "0"});
+    ZustandAutoload.fahrplan = true;
+    ZustandLadenPr();
+    EXPECT_EQ(Modelluhr.stunden, 5);
+    ZustandAutoload.uhr = true;
+    ZustandLadenPr();
+    EXPECT_EQ(Modelluhr.stunden, 9);
+}
+
+TEST_F(StateFiles, LocoExchangeAsksPerLine) {
+    plat::writeLines(dir_ + "/Bahnhof_Lok.dat", {"005, Taigatrommel", "006, ", "150, Zu gross"});
+    LokListe.push_back(LokDaten{"Taigatrommel", 40, 0, 0, 0, "", 0, 0});
+    SequenzTabelle[5].lokName = "Ferkeltaxe";
+    FahrplanAktionListe.push_back({5, 1, 10, "Ferkeltaxe"});
+    FahrplanAktionListe.push_back({4, 1, 10, "Ferkeltaxe"});
+    std::vector<std::string> asked;
+    layoutHooks.askYesNo = [&](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return true;
+    };
+    ZustandAutoload.fahrplan = true;
+    ZustandLadenPr();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(
+        asked[0],
+        "Für die Sequenz: 5 mit der Lok: Ferkeltaxe\nwurde eine ausgetauschte Lok gefunden: Taigatrommel\n"
+        "Soll diese verwendet werden? ");
+    EXPECT_EQ(SequenzTabelle[5].lokName, "Taigatrommel");
+    EXPECT_EQ(FahrplanAktionListe[0].parameterWert2, "Taigatrommel");
+    EXPECT_EQ(FahrplanAktionListe[1].parameterWert2, "Ferkeltaxe");
+}
+
+TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
+    GleisbildDateiName = fixturePath("state_damaged.bws");
+    std::vector<std::array<int, 3>> queued;
+    layoutHooks.queueBusWrite = [&](int b, int a, int v, int) { queued.push_back({b, a, v}); };
+    Modelluhr = {3, 0, 10, 20, 30, 0, 0};
+    ZustandAutoload = allOn();
+    ZustandLadenPr();
+    // Bus 9, address 200, value 300 and bus -1 are refused; the line without a value reads 0.
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0], (std::array<int, 3>{0, 11, 17}));
+    EXPECT_EQ(queued[1], (std::array<int, 3>{0, 12, 0}));
+    EXPECT_EQ(BlockTabelle[7].anforderndeLok, "Lok D");
+    EXPECT_EQ(BlockTabelle[0].anforderndeLok, "");
+    EXPECT_EQ(TasterTabelle[4].zustand, 1);
+    // A clock file with factor 0 and 25:61 leaves the model clock alone.
+    EXPECT_EQ(Modelluhr.faktor, 3);
+    EXPECT_EQ(Modelluhr.stunden, 10);
+}
+
+TEST_F(StateFiles, FileNamesDropTheExtensionInAnyCase) {
+    GleisbildDateiName = "Stellwerk\\Bahnhof.BWS";
+    EXPECT_EQ(stateFileName("_BlS.dat"), "Stellwerk\\Bahnhof_BlS.dat");
+    GleisbildDateiName = "Stellwerk\\x.bws.Bws";
+    EXPECT_EQ(stateFileName("_LeD.dat"), "Stellwerk\\x_LeD.dat");
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/threads.h"
+
+using namespace plat;
+
+TEST(Clock, DeadlinesAreWrapSafe) {
+    struct Case {
+        uint32_t now, deadline;
+        bool passed;
+    } cases[] = {
+        {100, 100, true},
+        {99, 100, false},
+        {0xFFFFFFF0u, 0x00000010u, false},  // deadline set just before the wrap, lies after it
+        {0x00000010u, 0x00000010u, true},
+        {0x00000020u, 0xFFFFFFF0u, true},  // now wrapped past a deadline from before the wrap
+        {0xFFFFFFFFu, 0x00000000u, false},
+        {0x00000000u, 0xFFFFFFFFu, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deadlinePassed(c.now, c.deadline), c.passed) << c.now << " " << c.deadline;
+    // A deadline computed by adding across the wrap.
+    const uint32_t start = 0xFFFFFF00u, deadline = start + 0x200u;
+    EXPECT_FALSE(deadlinePassed(start + 0x100u, deadline));
+    EXPECT_TRUE(deadlinePassed(start + 0x200u, deadline));
+}
+
+TEST(Clock, CounterCountsMillisecondsFromStart) {
+    msCounterStart();
+    const uint32_t a = msCounterRead();
+    EXPECT_LT(a, 50u);
+    sleepMs(30);
+    const uint32_t b = msCounterRead();
+    EXPECT_GE(b - a, 25u);
+    EXPECT_LT(b - a, 2000u);
+    const uint32_t t1 = systemTickCount();
+    sleepMs(5);
+    EXPECT_GE(systemTickCount() - t1, 4u);
+}
+
+TEST(Clock, DateMasks) {
+    // 2024-03-05 07:08:09, already local time.
+    const int64_t t = 1709622489;
+    EXPECT_EQ(formatDate("%dd.%mm.%yyyy %hh:%ii:%ss", t), "05.03.2024 07:08:09");
+    EXPECT_EQ(formatDate("%dd.%mm.%yy  %hh:%ii:%ss", t), "05.03.24  07:08:09");
+    EXPECT_EQ(formatDate("%hh:%ii:%ss", t), "07:08:09");
+    EXPECT_EQ(formatDate("100% %x", t), "100% %x");  // unknown tokens stay as they are
+    EXPECT_EQ(formatDate("%dd.%mm.%yyyy").size(), 10u);
+    EXPECT_GE(weekday(), 0);
+    EXPECT_LE(weekday(), 6);
+}
+
+TEST(Threads, StoppableThreadStopsCooperatively) {
+    StoppableThread t;
+    std::atomic<int> rounds{0};
+    ASSERT_TRUE(t.start([&](StoppableThread& self) {
+        while (!self.stopRequested()) {
+            ++rounds;
+            sleepMs(1);
+        }
+    }));
+    EXPECT_FALSE(t.start([](StoppableThread&) {}));  // one body at a time
+    while (rounds < 3) sleepMs(1);
+    EXPECT_TRUE(t.running());
+    EXPECT_TRUE(t.stop(1000));
+    EXPECT_FALSE(t.running());
+
+    // Restartable after a stop, and a body that returns on its own needs no request.
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(t.start([&](StoppableThread&) { ran = true; }));
+    while (t.running()) sleepMs(1);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(t.stop());
+}
+
+TEST(Threads, SlowBodyIsReportedLateButStillJoined) {
+    StoppableThread t;
+    std::atomic<bool> finished{false};
+    t.start([&](StoppableThread& self) {
+        while (!self.stopRequested()) sleepMs(1);
+        sleepMs(100);  // acknowledges late
+        finished = true;
+    });
+    EXPECT_FALSE(t.stop(10));
+    EXPECT_TRUE(finished);  // joined, never killed
+}
+
+TEST(Threads, RecursiveLockAllowsReentryAndTryLock) {
+    RecursiveLock lock;
+    lock.lock();
+    EXPECT_TRUE(lock.try_lock());  // the same thread again
+    bool otherGot = true;
+    std::thread([&] { otherGot = lock.try_lock(); }).join();
+    EXPECT_FALSE(otherGot);
+    lock.unlock();
+    lock.unlock();
+    std::thread([&] {
+        otherGot = lock.try_lock();
+        if (otherGot) lock.unlock();
+    }).join();
+    EXPECT_TRUE(otherGot);
+}
+
+TEST(Log, SinkReceivesMessages) {
+    std::vector<std::string> got;
+    setLogSink([&](const std::string& s) { got.push_back(s); });
+    logMessage("eins");
+    logMessage("zwei");
+    setLogSink(nullptr);
+    EXPECT_EQ(got, (std::vector<std::string>{"eins", "zwei"}));
+}

@@ -1,0 +1,525 @@
+// Numbered images, drawing passes, primitives and fonts, checked by pixels (offscreen).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+#include "platform/fonts.h"
+#include "platform/image.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr Colour kWhite = 0xFFFFFF;
+constexpr Colour kBlack = 0x000000;
+constexpr Colour kRed = 0x0000FF;  // 0x00BBGGRR
+constexpr Colour kBlue = 0xFF0000;
+constexpr int kImg = 900;
+
+long long px(int x, int y) {
+    return imagePixel(kImg, x, y);
+}
+
+int countColour(int nr, Colour c, QRect r = QRect()) {
+    if (r.isNull()) r = QRect(0, 0, imageWidth(nr), imageHeight(nr));
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (imagePixel(nr, x, y) == (long long)c) ++n;
+    return n;
+}
+
+// Bounding box of pixels that are not `bg`.
+QRect inkBounds(int nr, Colour bg) {
+    QRect r;
+    for (int y = 0; y < imageHeight(nr); ++y)
+        for (int x = 0; x < imageWidth(nr); ++x)
+            if (imagePixel(nr, x, y) != (long long)bg) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+class Drawing : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(createImage(kImg, 40, 30, kWhite)); }
+    void TearDown() override {
+        while (drawingImage() >= 0) stopDrawing();
+        freeImage(kImg);
+    }
+};
+
+TEST(Colours, RgbHelperGivesFileOrder) {
+    EXPECT_EQ(rgb(255, 0, 0), 0x0000FFu);
+    EXPECT_EQ(rgb(180, 0, 0), 0x0000B4u);
+    EXPECT_EQ(rgb(0x12, 0x34, 0x56), 0x563412u);
+    EXPECT_EQ(toQRgb(0x563412), 0xFF123456u);
+    EXPECT_EQ(fromQRgb(0xFF123456u), 0x563412u);
+}
+
+TEST_F(Drawing, ImagesByNumber) {
+    EXPECT_TRUE(imageExists(kImg));
+    EXPECT_EQ(imageWidth(kImg), 40);
+    EXPECT_EQ(imageHeight(kImg), 30);
+    EXPECT_EQ(px(0, 0), (long long)kWhite);
+    EXPECT_FALSE(createImage(901, 0, 10));
+    EXPECT_FALSE(createImage(901, 10, -1));
+    EXPECT_FALSE(createImage(901, 100000, 100000));
+    EXPECT_FALSE(imageExists(901));
+    EXPECT_EQ(imageWidth(901), 0);
+    EXPECT_EQ(imagePixel(901, 0, 0), -1);
+    EXPECT_EQ(px(40, 0), -1);
+    EXPECT_FALSE(startDrawing(901));
+
+    ASSERT_TRUE(resizeImage(kImg, 80, 15));
+    EXPECT_EQ(imageWidth(kImg), 80);
+    EXPECT_EQ(imageHeight(kImg), 15);
+    freeImage(kImg);
+    EXPECT_FALSE(imageExists(kImg));
+}
+
+TEST_F(Drawing, CallsWithoutPassAreIgnored) {
+    line(0, 0, 39, 29, kBlack, 3);
+    box(0, 0, 40, 30, kBlack);
+    plot(5, 5, kBlack);
+    circle(10, 10, 5, kBlack);
+    floodFill(1, 1, kBlack, kRed);
+    EXPECT_EQ(point(1, 1), -1);
+    EXPECT_FALSE(text(0, 0, "x", 1, kBlack));
+    EXPECT_EQ(countColour(kImg, kWhite), 40 * 30);
+    EXPECT_EQ(drawingImage(), -1);
+    stopDrawing();  // nothing open: harmless
+}
+
+TEST_F(Drawing, OnePixelLinesLeaveOutTheEndPointAndLineXYKeepsIt) {
+    {
+        DrawPass pass(kImg);
+        ASSERT_TRUE(pass);
+        line(2, 2, 10, 2, kBlack, 1);
+        line(2, 5, 10, 5, kBlack, 0);   // width 0 is one pixel too
+        line(2, 8, 10, 8, kBlack, -1);  // so is a negative width
+        lineXY(2, 11, 10, 11, kBlack);
+        line(20, 20, 20, 20, kBlack);  // a pen line to its own start draws nothing
+        lineXY(25, 20, 25, 20, kBlack);
+        line(0, 14, 8, 18, kBlack);  // shallow diagonal: one pixel per column
+    }
+    for (int y : {2, 5, 8}) {
+        EXPECT_EQ(countColour(kImg, kBlack, QRect(0, y - 1, 40, 3)), 8) << y;
+        EXPECT_EQ(px(2, y), (long long)kBlack);
+        EXPECT_EQ(px(10, y), (long long)kWhite);
+    }
+    EXPECT_EQ(countColour(kImg, kBlack, QRect(0, 10, 40, 3)), 9);
+    EXPECT_EQ(px(10, 11), (long long)kBlack);
+    EXPECT_EQ(px(20, 20), (long long)kWhite);
+    EXPECT_EQ(px(25, 20), (long long)kBlack);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(countColour(kImg, kBlack, QRect(x, 13, 1, 7)), 1) << x;
+    EXPECT_EQ(px(0, 14), (long long)kBlack);
+    EXPECT_EQ(px(4, 16), (long long)kBlack);
+}
+
+TEST_F(Drawing, WideLinesAreCentredWithRoundCaps) {
+    {
+        DrawPass pass(kImg);
+        line(5, 10, 25, 10, kBlack, 3);
+        line(5, 20, 25, 20, kRed, 7);
+        line(32, 2, 32, 12, kBlue, 2);
+    }
+    // Width 3: rows 9..11, both ends covered by the round caps.
+    for (int y = 9; y <= 11; ++y) EXPECT_EQ(px(15, y), (long long)kBlack) << y;
+    EXPECT_EQ(px(15, 8), (long long)kWhite);
+    EXPECT_EQ(px(15, 12), (long long)kWhite);
+    EXPECT_EQ(px(25, 10), (long long)kBlack);
+    EXPECT_EQ(px(26, 10), (long long)kBlack);
+    EXPECT_EQ(px(27, 10), (long long)kWhite);
+    EXPECT_EQ(px(28, 20), (long long)kRed);    // width 7 cap reaches 3 pixels beyond the end
+    EXPECT_EQ(px(28, 22), (long long)kWhite);  // and is round, not square
+    EXPECT_EQ(px(27, 22), (long long)kRed);
+    // Width 7: rows 17..23.
+    EXPECT_EQ(countColour(kImg, kRed, QRect(15, 0, 1, 30)), 7);
+    EXPECT_EQ(px(15, 17), (long long)kRed);
+    EXPECT_EQ(px(15, 23), (long long)kRed);
+    // Width 2: two columns, the extra one to the left.
+    EXPECT_EQ(countColour(kImg, kBlue, QRect(0, 7, 40, 1)), 2);
+    EXPECT_EQ(px(31, 7), (long long)kBlue);
+    EXPECT_EQ(px(32, 7), (long long)kBlue);
+}
+
+TEST_F(Drawing, BoxesCirclesTrianglesAndPoints) {
+    {
+        DrawPass pass(kImg);
+        box(2, 2, 4, 3, kBlack);
+        boxOutline(10, 2, 5, 4, kRed);
+        circle(25, 8, 2, kBlue);
+        circleOutline(25, 22, 4, kBlack);
+        triangle(2, 20, 10, 20, 2, 28, kRed);
+        plot(39, 29, kBlue);
+        EXPECT_EQ(point(39, 29), (long long)kBlue);
+        EXPECT_EQ(point(40, 29), -1);
+        EXPECT_EQ(drawingWidth(), 40);
+        EXPECT_EQ(drawingHeight(), 30);
+    }
+    EXPECT_EQ(countColour(kImg, kBlack, QRect(0, 0, 8, 8)), 12);
+    EXPECT_EQ(px(5, 4), (long long)kBlack);
+    EXPECT_EQ(px(6, 4), (long long)kWhite);
+    // Outline: border of a 5x4 box, inside untouched.
+    EXPECT_EQ(countColour(kImg, kRed, QRect(9, 1, 8, 7)), 14);
+    EXPECT_EQ(px(12, 3), (long long)kWhite);
+    EXPECT_EQ(px(14, 5), (long long)kRed);
+    // Disc of radius 2: 5 pixels across, no corners.
+    EXPECT_EQ(countColour(kImg, kBlue, QRect(25, 0, 1, 30)), 5);
+    EXPECT_EQ(countColour(kImg, kBlue, QRect(0, 8, 40, 1)), 5);
+    EXPECT_EQ(px(27, 10), (long long)kWhite);
+    // Circle outline of radius 4: ring with the centre and the inside empty.
+    EXPECT_EQ(px(25, 18), (long long)kBlack);
+    EXPECT_EQ(px(21, 22), (long long)kBlack);
+    EXPECT_EQ(px(29, 22), (long long)kBlack);
+    EXPECT_EQ(px(25, 22), (long long)kWhite);
+    EXPECT_EQ(px(24, 21), (long long)kWhite);
+    // Triangle: filled, edges included.
+    EXPECT_EQ(px(2, 20), (long long)kRed);
+    EXPECT_EQ(px(10, 20), (long long)kRed);
+    EXPECT_EQ(px(2, 28), (long long)kRed);
+    EXPECT_EQ(px(4, 23), (long long)kRed);
+    EXPECT_EQ(px(8, 26), (long long)kWhite);
+}
+
+TEST_F(Drawing, FloodFillStopsAtItsBound) {
+    {
+        DrawPass pass(kImg);
+        boxOutline(5, 5, 10, 10, kBlack);
+        plot(9, 9, kRed);  // a foreign colour inside is filled over
+        floodFill(8, 8, kBlack, kBlue);
+        floodFill(5, 5, kBlack, kRed);  // seed on the bound: nothing
+    }
+    EXPECT_EQ(countColour(kImg, kBlue), 8 * 8);
+    EXPECT_EQ(countColour(kImg, kBlack), 36);
+    EXPECT_EQ(px(4, 4), (long long)kWhite);
+    EXPECT_EQ(px(20, 20), (long long)kWhite);
+    // An open area runs to the image edge and stops there.
+    {
+        DrawPass pass(kImg);
+        floodFill(0, 0, kBlack, kRed);
+    }
+    EXPECT_EQ(countColour(kImg, kRed), 40 * 30 - 36 - 64);
+}
+
+TEST_F(Drawing, XorDrawnTwiceRestoresTheImage) {
+    {
+        DrawPass pass(kImg);
+        box(0, 0, 20, 30, kRed);
+        circle(20, 15, 6, kBlue);
+    }
+    const QImage before = imageCopy(kImg);
+    auto band = [] {
+        line(1, 1, 38, 28, 0xFFFFFF, 1);
+        line(1, 28, 38, 1, 0x00FF00, 3);
+        boxOutline(3, 3, 30, 20, 0xFFFFFF);
+        box(10, 10, 5, 5, 0x123456);
+        triangle(20, 2, 30, 2, 25, 12, 0xFFFFFF);
+        circleOutline(20, 15, 9, 0xFFFFFF);
+        text(2, 2, "Ab", 1, 0xFFFFFF, 0, true, 0);
+    };
+    ASSERT_TRUE(loadFont(1, "times new roman", 8, 0));
+    {
+        DrawPass pass(kImg);
+        setXorMode(true);
+        band();
+    }
+    EXPECT_NE(imageCopy(kImg), before);
+    {
+        DrawPass pass(kImg);
+        setXorMode(true);
+        band();
+    }
+    EXPECT_EQ(imageCopy(kImg), before);
+}
+
+TEST_F(Drawing, DrawingOutsideTheImageIsClipped) {
+    {
+        DrawPass pass(kImg);
+        line(-1000000, -5, 1000000, 5, kBlack, 1);
+        line(-50, 15, 100, 15, kRed, 9);
+        line(2000000000, -2000000000, -2000000000, 2000000000, kBlue, 1);
+        box(-10, -10, 5, 5, kBlack);
+        box(35, 25, 100, 100, kBlue);
+        boxOutline(-5, -5, 100, 100, kBlack);
+        circle(39, 29, 1000, kRed);
+        circleOutline(-100, -100, 5, kBlack);
+        triangle(-100, -100, 200, 0, 0, 200, kBlue);
+        plot(-1, 0, kBlack);
+        plot(40, 0, kBlack);
+        floodFill(100, 100, kBlack, kBlack);
+        text(-20, -20, "clipped text", 1, kBlack, kWhite, false, 90);
+    }
+    EXPECT_EQ(imageWidth(kImg), 40);  // nothing written beyond: ASan would have said so
+}
+
+TEST_F(Drawing, BusyImageRefusesAPassFromAnotherThread) {
+    ASSERT_TRUE(startDrawing(kImg));
+    std::atomic<int> other{-1};
+    std::thread([&] {
+        other = startDrawing(kImg) ? 1 : 0;
+        if (other == 1) stopDrawing();
+    }).join();
+    EXPECT_EQ(other, 0);
+    // The same thread may nest a pass on the same image.
+    ASSERT_TRUE(startDrawing(kImg));
+    stopDrawing();
+    stopDrawing();
+    std::thread([&] {
+        other = startDrawing(kImg) ? 1 : 0;
+        plot(1, 1, kBlack);
+        stopDrawing();
+    }).join();
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(px(1, 1), (long long)kBlack);
+
+    // A thread that ends with its pass open does not leave the image locked.
+    std::thread([&] { startDrawing(kImg); }).join();
+    EXPECT_TRUE(startDrawing(kImg));
+    stopDrawing();
+
+    // The view cannot resize an image under a pass of another thread.
+    std::atomic<bool> open{false}, release{false};
+    std::thread t([&] {
+        startDrawing(kImg);
+        open = true;
+        while (!release) std::this_thread::yield();
+        stopDrawing();
+    });
+    while (!open) std::this_thread::yield();
+    EXPECT_FALSE(resizeImage(kImg, 10, 10));
+    release = true;
+    t.join();
+    EXPECT_TRUE(resizeImage(kImg, 10, 10));
+}
+
+TEST_F(Drawing, ChangedRectangleAndHook) {
+    EXPECT_EQ(takeChangedRect(kImg), QRect(0, 0, 40, 30));  // a new image is all changed
+    EXPECT_TRUE(takeChangedRect(kImg).isEmpty());
+    std::atomic<int> calls{0}, lastNr{0};
+    setImageChangedHook([&](int nr) {
+        ++calls;
+        lastNr = nr;
+    });
+    { DrawPass pass(kImg); }
+    EXPECT_EQ(calls, 0);  // a pass that changed nothing
+    {
+        DrawPass pass(kImg);
+        plot(3, 4, kBlack);
+        {
+            DrawPass inner(kImg);
+            line(10, 10, 20, 12, kBlack, 1);
+        }
+        EXPECT_EQ(calls, 0);  // only the outermost pass reports
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(lastNr, kImg);
+    EXPECT_EQ(takeChangedRect(kImg), QRect(QPoint(3, 4), QPoint(19, 12)));
+    setImageChangedHook({});
+}
+
+TEST_F(Drawing, TransparentPictureLeavesTheBackground) {
+    ASSERT_TRUE(createImage(902, 5, 5, 0x00FF00));  // green = transparent
+    {
+        DrawPass pass(902);
+        box(1, 1, 3, 3, kRed);
+    }
+    {
+        DrawPass pass(kImg);
+        box(0, 0, 40, 30, kBlue);
+        drawImageTransparent(902, 10, 10, 0x00FF00);
+        drawImage(902, 20, 10);
+        drawImageTransparent(902, 37, 27, 0x00FF00);  // clipped at the corner
+        drawImage(kImg, 0, 0);                        // into itself: ignored
+    }
+    EXPECT_EQ(px(10, 10), (long long)kBlue);
+    EXPECT_EQ(px(11, 11), (long long)kRed);
+    EXPECT_EQ(px(14, 14), (long long)kBlue);
+    EXPECT_EQ(countColour(kImg, kRed, QRect(10, 10, 5, 5)), 9);
+    EXPECT_EQ(px(20, 10), 0x00FF00);
+    EXPECT_EQ(px(38, 28), (long long)kRed);
+    EXPECT_EQ(px(37, 27), (long long)kBlue);
+    freeImage(902);
+}
+
+TEST_F(Drawing, PicturesLoadSaveAndGrab) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        DrawPass pass(kImg);
+        box(4, 4, 6, 6, kRed);
+    }
+    const std::string file = dir.filePath("x.png").toStdString();
+    ASSERT_TRUE(saveImagePng(kImg, file));
+    ASSERT_TRUE(loadImageFile(903, file));
+    EXPECT_EQ(imageCopy(903), imageCopy(kImg));
+    EXPECT_FALSE(loadImageFile(904, dir.filePath("missing.png").toStdString()));
+    EXPECT_FALSE(imageExists(904));
+    EXPECT_FALSE(saveImagePng(904, file));
+    EXPECT_FALSE(saveImagePng(kImg, dir.filePath("no/such/folder/x.png").toStdString()));
+    ASSERT_TRUE(grabImage(905, kImg, 3, 3, 8, 8));
+    EXPECT_EQ(imageWidth(905), 8);
+    EXPECT_EQ(imagePixel(905, 1, 1), (long long)kRed);
+    EXPECT_EQ(imagePixel(905, 0, 0), (long long)kWhite);
+    // A view that kept a shallow copy does not get later drawing through it.
+    QImage kept;
+    withImage(kImg, [&](const QImage& img) { kept = img; });
+    {
+        DrawPass pass(kImg);
+        plot(0, 0, kBlack);
+    }
+    EXPECT_EQ(px(0, 0), (long long)kBlack);
+    EXPECT_EQ(kept.pixel(0, 0), toQRgb(kWhite));
+    for (int n : {903, 905}) freeImage(n);
+}
+
+// ---- fonts and text ---------------------------------------------------------------------
+
+TEST(Fonts, FaceMappingAndSizes) {
+    struct Case {
+        const char* face;
+        const char* mapped;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"verdana", "Liberation Sans"},
+                 {"Tahoma", "Liberation Sans"},
+                 {"MS Sans Serif", "Liberation Sans"},
+                 {"times new roman", "Liberation Serif"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"},
+                 {"DejaVu Sans", "DejaVu Sans"}};
+    for (const Case& c : cases) EXPECT_EQ(mapFontFace(c.face), c.mapped) << c.face;
+    EXPECT_EQ(fontPixelSize(7), 9);
+    EXPECT_EQ(fontPixelSize(8), 11);
+    EXPECT_EQ(fontPixelSize(9), 12);
+    EXPECT_EQ(fontPixelSize(10), 13);
+
+    ASSERT_TRUE(loadFont(4, "Arial", 7, 0));
+    QFont f;
+    ASSERT_TRUE(fontQFont(4, f));
+    EXPECT_EQ(f.family(), "Liberation Sans");
+    EXPECT_EQ(f.pixelSize(), 9);
+    EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans");  // the twin is installed and chosen
+    ASSERT_TRUE(loadFont(6, "Arial", 9, FontBold | FontItalic | FontUnderline | FontStrikeOut));
+    ASSERT_TRUE(fontQFont(6, f));
+    EXPECT_TRUE(f.bold() && f.italic() && f.underline() && f.strikeOut());
+    EXPECT_GT(textWidth(6, "Gleis"), textWidth(4, "Gleis"));
+
+    // Failed loads: the caller skips the label.
+    EXPECT_FALSE(loadFont(40, "", 8, 0));
+    EXPECT_FALSE(loadFont(41, "Arial", 0, 0));
+    EXPECT_FALSE(loadFont(4, "Arial", -3, 0));  // a failed reload removes the old font
+    EXPECT_FALSE(fontExists(4));
+    EXPECT_FALSE(fontExists(40));
+    EXPECT_EQ(textWidth(40, "abc"), 0);
+    EXPECT_EQ(textHeight(40), 0);
+    EXPECT_FALSE(fontQFont(40, f));
+}
+
+TEST(Fonts, TextWidthGrowsAndHeightIsTheCell) {
+    ASSERT_TRUE(loadFont(2, "Arial", 9, 0));
+    EXPECT_EQ(textWidth(2, ""), 0);
+    const int w1 = textWidth(2, "W"), w3 = textWidth(2, "WWW");
+    EXPECT_GT(w1, 0);
+    EXPECT_EQ(w3, 3 * w1);  // whole-pixel advances, no kerning
+    EXPECT_GT(textWidth(2, "Blockstelle 12"), textWidth(2, "Block"));
+    EXPECT_GT(textWidth(2, "Weiche Ä"), textWidth(2, "Weiche "));  // UTF-8 text
+    EXPECT_GE(textHeight(2), 12);
+    EXPECT_LE(textHeight(2), 16);
+    EXPECT_GT(textAscent(2), 0);
+    EXPECT_LT(textAscent(2), textHeight(2));
+}
+
+TEST_F(Drawing, TextOpaqueAndTransparent) {
+    ASSERT_TRUE(loadFont(1, "times new roman", 8, 0));
+    ASSERT_TRUE(createImage(906, 60, 40, kBlue));
+    const int w = textWidth(1, "Hg"), h = textHeight(1);
+    {
+        DrawPass pass(906);
+        EXPECT_TRUE(text(5, 5, "Hg", 1, kBlack, kWhite, true, 0));
+        EXPECT_TRUE(text(30, 5, "Hg", 1, kBlack, kWhite, false, 0));
+        EXPECT_FALSE(text(5, 25, "Hg", 77, kBlack, kWhite, false, 0));  // no such font
+    }
+    // Transparent: only ink and background, no white cell, no smoothing colours.
+    const QRect t(5, 5, w, h), o(30, 5, w, h);
+    const int ink = countColour(906, kBlack, t);
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(countColour(906, kWhite, t), 0);
+    EXPECT_EQ(ink + countColour(906, kBlue, t), w * h);
+    // Opaque: the whole cell is back colour or ink, and nothing outside the cell changed.
+    EXPECT_EQ(countColour(906, kBlack, o), ink);
+    EXPECT_EQ(countColour(906, kWhite, o) + ink, w * h);
+    EXPECT_EQ(countColour(906, kWhite), w * h - ink);
+    EXPECT_EQ(countColour(906, kBlack), 2 * ink);
+    freeImage(906);
+}
+
+TEST(Text, RotatedTextAnchors) {
+    ASSERT_TRUE(loadFont(1, "times new roman", 8, 0));
+    const int w = textWidth(1, "Block 12"), h = textHeight(1);
+    struct Case {
+        int angle;
+        QRect expected;  // where the text's cell lies for the anchor (50, 50)
+    } cases[] = {
+        {0, QRect(50, 50, w, h)},
+        {90, QRect(50, 50 - w, h, w)},  // runs upward, lines to the right of the anchor
+        {270, QRect(50 - h, 50, h, w)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(createImage(907, 100, 100, kWhite));
+        {
+            DrawPass pass(907);
+            text(50, 50, "Block 12", 1, kBlack, kWhite, true, c.angle);
+        }
+        const QRect ink = inkBounds(907, kWhite);
+        ASSERT_FALSE(ink.isEmpty()) << c.angle;
+        EXPECT_TRUE(c.expected.adjusted(-1, -1, 1, 1).contains(ink))
+            << c.angle << " ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        EXPECT_GT(std::max(ink.width(), ink.height()), w * 2 / 3) << c.angle;
+        freeImage(907);
+    }
+    // 45 degrees: up and to the right of the anchor.
+    ASSERT_TRUE(createImage(907, 100, 100, kWhite));
+    {
+        DrawPass pass(907);
+        text(30, 70, "Block 12", 1, kBlack, kWhite, true, 45);
+    }
+    const QRect ink = inkBounds(907, kWhite);
+    EXPECT_GE(ink.left(), 29);
+    EXPECT_LE(ink.bottom(), 70 + h);
+    EXPECT_LT(ink.top(), 70 - w / 2);
+    freeImage(907);
+}
+
+TEST(Text, DrawingFromTwoThreadsAtOnce) {
+    ASSERT_TRUE(loadFont(2, "Arial", 9, 0));
+    ASSERT_TRUE(createImage(908, 200, 50, kWhite));
+    ASSERT_TRUE(createImage(909, 200, 50, kWhite));
+    auto work = [](int nr) {
+        for (int i = 0; i < 200; ++i) {
+            DrawPass pass(nr);
+            text(i % 100, 10, "Signal 17", 2, kBlack, kWhite, i % 2 == 0, 0);
+            textWidth(2, "Signal 17");
+        }
+    };
+    std::thread a(work, 908), b(work, 909);
+    a.join();
+    b.join();
+    EXPECT_EQ(imageCopy(908), imageCopy(909));
+    EXPECT_GT(countColour(908, kBlack), 0);
+    freeImage(908);
+    freeImage(909);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

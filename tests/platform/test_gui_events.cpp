@@ -1,0 +1,522 @@
+// A window with one gadget of each kind, driven by real Qt input events: the layer's events
+// and codes come out as the programs read them.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "gui_test_main.h"
+#include "platform/image.h"
+
+using namespace plat;
+using guitest::settle;
+using guitest::waitFor;
+
+namespace {
+
+constexpr int kWin = 0;
+
+class GuiEvents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(openWindow(kWin, 20, 20, 700, 500, "Test", WinSystemMenu | WinSizeGadget));
+        ASSERT_TRUE(textGadget(10, 5, 5, 100, 20, "label", GfCenter | GfBorder));
+        ASSERT_TRUE(stringGadget(11, 5, 30, 100, 22, "", GfNumeric));
+        ASSERT_TRUE(buttonGadget(12, 5, 60, 100, 25, "OK", GfDefault));
+        ASSERT_TRUE(buttonGadget(13, 110, 60, 100, 25, "Toggle", GfToggle));
+        ASSERT_TRUE(checkBoxGadget(14, 5, 90, 100, 20, "check"));
+        ASSERT_TRUE(optionGadget(15, 5, 115, 100, 20, "one", GfChecked));
+        ASSERT_TRUE(optionGadget(16, 110, 115, 100, 20, "two"));
+        ASSERT_TRUE(comboGadget(17, 5, 140, 150, 24, GfEditable));
+        ASSERT_TRUE(comboGadget(18, 160, 140, 100, 24));
+        ASSERT_TRUE(listViewGadget(19, 5, 170, 300, 120, "Nr", 40, GfFullRowSelect | GfCheckBoxes));
+        ASSERT_TRUE(spinGadget(20, 320, 5, 80, 24, 0, 10));
+        ASSERT_TRUE(trackBarGadget(21, 320, 35, 150, 24, 0, 28));
+        ASSERT_TRUE(panelGadget(22, 320, 300, 200, 120));
+        addPanelTab(22, "first");
+        ASSERT_TRUE(textGadget(23, 5, 5, 80, 20, "in tab"));
+        addPanelTab(22, "second");
+        closeGadgetList();
+        ASSERT_TRUE(frameGadget(24, 420, 5, 150, 80, "Frame"));
+        ASSERT_TRUE(editorGadget(25, 5, 300, 300, 80));
+        ASSERT_TRUE(createImage(50, 400, 300, rgb(255, 255, 255)));
+        ASSERT_TRUE(scrollAreaGadget(26, 320, 70, 200, 150, 400, 300, 10));
+        ASSERT_TRUE(imageGadget(27, 0, 0, 400, 300, 50));
+        closeGadgetList();
+        settle();
+    }
+    void TearDown() override {
+        closeWindow(kWin);
+        freeImage(50);
+        settle();
+    }
+    static bool gadgetEvent(const Event& e, int nr, int type) {
+        return e.kind == EventGadget && e.gadget == nr && e.type == type;
+    }
+};
+
+TEST_F(GuiEvents, GadgetsExistWithTheirKindsAndWindow) {
+    const std::pair<int, GadgetKind> kinds[] = {
+        {10, GadgetKind::Text},       {11, GadgetKind::String}, {12, GadgetKind::Button},
+        {14, GadgetKind::CheckBox},   {15, GadgetKind::Option}, {17, GadgetKind::Combo},
+        {19, GadgetKind::ListView},   {20, GadgetKind::Spin},   {21, GadgetKind::TrackBar},
+        {22, GadgetKind::Panel},      {24, GadgetKind::Frame},  {25, GadgetKind::Editor},
+        {26, GadgetKind::ScrollArea}, {27, GadgetKind::Image},
+    };
+    for (auto [nr, kind] : kinds) {
+        SCOPED_TRACE(nr);
+        EXPECT_TRUE(gadgetExists(nr));
+        EXPECT_EQ(gadgetKind(nr), kind);
+        EXPECT_EQ(gadgetWindow(nr), kWin);
+        EXPECT_NE(gadgetWidget(nr), nullptr);
+    }
+    // The gadget made inside the panel's first tab lies in that tab, not in the window.
+    QWidget* inTab = gadgetWidget(23);
+    ASSERT_NE(inTab, nullptr);
+    EXPECT_NE(inTab->parentWidget(), windowClientWidget(kWin));
+    EXPECT_EQ(gadgetText(22), "first");
+    EXPECT_EQ(countGadgetItems(22), 2);
+    // The image gadget sits in the scroll area's inner area.
+    auto* area = qobject_cast<QScrollArea*>(gadgetWidget(26));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(gadgetWidget(27)->parentWidget(), area->widget());
+}
+
+TEST_F(GuiEvents, ButtonCheckBoxAndOptionClicks) {
+    QTest::mouseClick(gadgetWidget(12), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 12, EtLeftClick); }));
+
+    QTest::mouseClick(gadgetWidget(13), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 13, EtLeftClick); }));
+    EXPECT_EQ(gadgetState(13), 1);
+
+    QTest::mouseClick(gadgetWidget(14), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 14, EtLeftClick); }));
+    EXPECT_EQ(gadgetState(14), 1);
+
+    // Options made one after the other are one group.
+    QTest::mouseClick(gadgetWidget(16), Qt::LeftButton, {}, QPoint(6, 10));  // on the knob
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 16, EtLeftClick); }));
+    EXPECT_EQ(gadgetState(16), 1);
+    EXPECT_EQ(gadgetState(15), 0);
+
+    // A state set from code gives no event.
+    setGadgetState(14, 0);
+    settle(0);
+    EXPECT_EQ(gadgetState(14), 0);
+    EXPECT_FALSE(static_cast<QCheckBox*>(gadgetWidget(14))->isChecked());
+    EXPECT_FALSE(waitFor([](const Event& e) { return e.kind == EventGadget; }, nullptr, 100));
+}
+
+TEST_F(GuiEvents, StringTextChangeIsUserOnly) {
+    auto* edit = static_cast<QLineEdit*>(gadgetWidget(11));
+    QTest::keyClicks(edit, "4a2");  // numeric: the letter is refused
+    Event e;
+    EXPECT_TRUE(waitFor([](const Event& ev) { return gadgetEvent(ev, 11, EtChange); }, &e));
+    settle();
+    EXPECT_EQ(gadgetText(11), "42");
+    setGadgetText(11, "7");
+    EXPECT_EQ(gadgetText(11), "7");
+    EXPECT_FALSE(waitFor([](const Event& ev) { return gadgetEvent(ev, 11, EtChange); }, nullptr, 100));
+    EXPECT_EQ(edit->text(), "7");
+}
+
+TEST_F(GuiEvents, SpinArrowsAndTyping) {
+    auto* spin = static_cast<QSpinBox*>(gadgetWidget(20));
+    setGadgetState(20, 3);
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinUp); }));
+    EXPECT_EQ(gadgetState(20), 4);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QTest::keyClick(spin, Qt::Key_Down);
+    std::vector<Event> seen;
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 2000));
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 2000, &seen));
+    for (auto& e : seen) EXPECT_FALSE(gadgetEvent(e, 20, EtChange)) << "arrows are not text changes";
+    EXPECT_EQ(gadgetState(20), 2);
+    EXPECT_EQ(gadgetText(20), "2");
+
+    spin->selectAll();
+    QTest::keyClicks(spin, "9");
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtChange); }));
+    EXPECT_EQ(gadgetState(20), 9);
+    // Values from code are held to the range.
+    setGadgetState(20, 99);
+    EXPECT_EQ(gadgetState(20), 10);
+}
+
+TEST_F(GuiEvents, KeysGiveVirtualKeyCodesDownAndUp) {
+    struct Case {
+        Qt::Key key;
+        int vk;
+    } cases[] = {{Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_F1, 112},   {Qt::Key_F8, 119},
+                 {Qt::Key_Left, 37},   {Qt::Key_Up, 38},     {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+                 {Qt::Key_A, 65},      {Qt::Key_Z, 90},      {Qt::Key_0, 48},     {Qt::Key_9, 57}};
+    QWidget* target = gadgetWidget(10);  // a label: the key goes up to the window
+    for (auto c : cases) {
+        SCOPED_TRACE(c.vk);
+        QTest::keyClick(target, c.key);
+        Event down, up;
+        ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.type == WmKeyDown; }, &down));
+        EXPECT_EQ(down.wParam, c.vk);
+        EXPECT_EQ(down.window, kWin);
+        ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.type == WmKeyUp; }, &up));
+        EXPECT_EQ(up.wParam, c.vk);
+    }
+    // A key typed into a string gadget is a key event of its window as well.
+    QTest::keyClick(gadgetWidget(11), Qt::Key_5);
+    Event e;
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventKey && ev.type == WmKeyDown; }, &e));
+    EXPECT_EQ(e.wParam, '5');
+    // Ctrl is remembered until asked.
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(ctrlKeyState());
+    EXPECT_FALSE(ctrlKeyState());
+}
+
+TEST_F(GuiEvents, KeyboardShortcutsBecomeMenuEvents) {
+    addKeyboardShortcut(kWin, ModControl | '5', 324);
+    addKeyboardShortcut(kWin, 13, 359);
+    addKeyboardShortcut(kWin, ModAlt | '0', 330);
+    QTest::keyClick(gadgetWidget(10), Qt::Key_5, Qt::ControlModifier);
+    QTest::keyClick(gadgetWidget(10), Qt::Key_Return);
+    QTest::keyClick(gadgetWidget(11), Qt::Key_0, Qt::AltModifier);
+    std::vector<Event> seen;
+    std::vector<int> items;
+    for (int i = 0; i < 3; ++i) {
+        Event e;
+        ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e, 2000, &seen));
+        items.push_back(e.gadget);
+        EXPECT_EQ(e.window, kWin);
+    }
+    EXPECT_EQ(items, (std::vector<int>{324, 359, 330}));
+    for (auto& e : seen)  // Ctrl and Alt themselves are keys; the shortcut keys are taken
+        EXPECT_FALSE(e.kind == EventKey && e.type == WmKeyDown && e.wParam != 17 && e.wParam != 18)
+            << e.wParam;
+    // Key up of Return still arrives (the desk reacts to Return released).
+    removeKeyboardShortcut(kWin, 13);
+    QTest::keyClick(gadgetWidget(10), Qt::Key_Return);
+    EXPECT_TRUE(
+        waitFor([](const Event& e) { return e.kind == EventKey && e.type == WmKeyDown && e.wParam == 13; }));
+}
+
+TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
+    for (const char* s : {"Aachen", "Berlin", "Bern", "Chemnitz"}) addGadgetItem(17, -1, s);
+    EXPECT_EQ(countGadgetItems(17), 4);
+    EXPECT_EQ(gadgetItemText(17, 1), "Berlin");
+    auto* combo = static_cast<QComboBox*>(gadgetWidget(17));
+    QTest::keyClicks(combo->lineEdit(), "be");
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 17, EtChange); }));
+    EXPECT_EQ(comboAutoComplete(17), 1);
+    EXPECT_EQ(gadgetText(17), "Berlin");
+    EXPECT_EQ(gadgetState(17), 1);
+    EXPECT_EQ(combo->lineEdit()->selectedText(), "rlin");  // typing goes on over the completed rest
+
+    // A choice by keyboard in the drop-down list combo: selection event and WM_COMMAND code 1.
+    for (const char* s : {"1", "2", "3"}) addGadgetItem(18, -1, s);
+    setGadgetState(18, 0);
+    settle();
+    QTest::keyClick(gadgetWidget(18), Qt::Key_Down);
+    Event cmd;
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 18, EtComboSelect); }));
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMessage && e.type == WmCommand; }, &cmd));
+    EXPECT_EQ(cmd.wParam >> 16, CbnSelChange);
+    EXPECT_EQ(cmd.lParam, 18);
+    EXPECT_EQ(gadgetState(18), 1);
+    EXPECT_EQ(gadgetText(18), "2");
+    // Text set on a drop-down list selects that item; an unknown text changes nothing.
+    setGadgetText(18, "3");
+    EXPECT_EQ(gadgetState(18), 2);
+    setGadgetText(18, "nope");
+    EXPECT_EQ(gadgetState(18), 2);
+    clearGadgetItems(18);
+    EXPECT_EQ(countGadgetItems(18), 0);
+    EXPECT_EQ(gadgetState(18), -1);
+}
+
+TEST_F(GuiEvents, ComboFocusGivesCommandCodes3And4) {
+    activateWindow(kWin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(kWin), 1000));
+    setActiveGadget(12);
+    settle();
+    setActiveGadget(17);
+    Event in;
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventMessage && e.type == WmCommand; }, &in));
+    EXPECT_EQ(in.wParam >> 16, CbnSetFocus);
+    setActiveGadget(11);
+    Event out;
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventMessage && e.type == WmCommand; }, &out));
+    EXPECT_EQ(out.wParam >> 16, CbnKillFocus);
+    EXPECT_EQ(activeGadget(), 11);
+}
+
+TEST_F(GuiEvents, ListViewRowsColumnsClicksAndChecks) {
+    addListColumn(19, -1, "Name", 100);
+    addListColumn(19, -1, "State", 80, 1);
+    EXPECT_EQ(countListColumns(19), 3);
+    addGadgetItem(19, -1, "1\nfirst\nfree");
+    addGadgetItem(19, -1, "2\nsecond\nbusy");
+    addGadgetItem(19, 0, "0\ntop\nfree");  // position 0 = top
+    EXPECT_EQ(countGadgetItems(19), 3);
+    EXPECT_EQ(gadgetItemText(19, 0, 1), "top");
+    EXPECT_EQ(gadgetItemText(19, 2, 2), "busy");
+    EXPECT_EQ(gadgetItemText(19, 2, 9), "");
+    setGadgetItemText(19, 1, "changed", 1);
+    setGadgetItemBackColour(19, 1, rgb(255, 255, 223));
+    settle();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "changed");
+    EXPECT_EQ(view->topLevelItem(1)->background(0).color(), QColor(255, 255, 223));
+
+    QRect r = view->visualItemRect(view->topLevelItem(2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 19, EtLeftClick); }));
+    EXPECT_EQ(gadgetState(19), 2);
+    EXPECT_EQ(gadgetText(19), "2");
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 19, EtLeftDoubleClick); }));
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {},
+                      view->visualItemRect(view->topLevelItem(0)).center());
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 19, EtRightClick); }));
+    EXPECT_EQ(gadgetState(19), 0);
+
+    // The user's tick is in the getters' copy; ticks from code arrive in the view.
+    view->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(gadgetItemState(19, 1), 1);
+    setGadgetItemState(19, 0, 1);
+    settle();
+    EXPECT_EQ(view->topLevelItem(0)->checkState(0), Qt::Checked);
+    removeGadgetItem(19, 0);
+    EXPECT_EQ(countGadgetItems(19), 2);
+    EXPECT_EQ(gadgetItemState(19, 0), 1);
+}
+
+TEST_F(GuiEvents, ImageGadgetClicksInImageCoordinatesAndRepaint) {
+    setScrollY(26, 40);
+    settle();
+    EXPECT_EQ(scrollY(26), 40);
+    QWidget* img = gadgetWidget(27);
+    QTest::mouseClick(img, Qt::LeftButton, {}, QPoint(30, 60));
+    Event e;
+    ASSERT_TRUE(waitFor([](const Event& ev) { return gadgetEvent(ev, 27, EtLeftClick); }, &e));
+    EXPECT_EQ(e.lParam & 0xFFFF, 30);
+    EXPECT_EQ(e.lParam >> 16, 60);
+    QTest::mouseClick(img, Qt::RightButton, {}, QPoint(5, 6));
+    EXPECT_TRUE(waitFor([](const Event& ev) { return gadgetEvent(ev, 27, EtRightClick); }));
+    QTest::mouseDClick(img, Qt::LeftButton, {}, QPoint(5, 6));
+    EXPECT_TRUE(waitFor([](const Event& ev) { return gadgetEvent(ev, 27, EtLeftDoubleClick); }));
+    EXPECT_EQ(gadgetMouseX(27), 5);
+    EXPECT_EQ(gadgetMouseY(27), 6);
+
+    // Mouse moves are events only when asked for.
+    QTest::mouseMove(img, QPoint(7, 8));
+    EXPECT_FALSE(waitFor([](const Event& ev) { return gadgetEvent(ev, 27, EtMouseMove); }, nullptr, 100));
+    setGadgetMouseMoveEvents(27, true);
+    QTest::mouseMove(img, QPoint(9, 11));
+    ASSERT_TRUE(waitFor([](const Event& ev) { return gadgetEvent(ev, 27, EtMouseMove); }, &e));
+    EXPECT_EQ(e.lParam, 9 | (11 << 16));
+
+    // The user scrolling gives a scroll event with wParam 7 (vertical).
+    auto* area = static_cast<QScrollArea*>(gadgetWidget(26));
+    area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventGadget && ev.gadget == 26; }, &e));
+    EXPECT_EQ(e.wParam, ScrollVertical);
+    EXPECT_EQ(scrollY(26), 50);
+
+    // Drawing in the image shows in the gadget.
+    {
+        DrawPass pass(50);
+        ASSERT_TRUE(pass);
+        box(10, 10, 20, 20, rgb(255, 0, 0));
+    }
+    settle();
+    QImage shot = img->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(15, 15)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(35, 35)), QColor(255, 255, 255));
+}
+
+TEST_F(GuiEvents, TrackBarPanelAndEditor) {
+    auto* slider = gadgetWidget(21);
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 21, EtChange); }));
+    EXPECT_EQ(gadgetState(21), 1);
+    setGadgetState(21, 50);  // held to 0..28
+    EXPECT_EQ(gadgetState(21), 28);
+
+    setGadgetState(22, 1);
+    EXPECT_EQ(gadgetText(22), "second");
+    EXPECT_EQ(gadgetState(22), 1);
+
+    addEditorLine(25, "line 1");
+    addEditorLine(25, "line 2");
+    settle();
+    EXPECT_EQ(gadgetText(25), "line 1\nline 2");
+}
+
+TEST_F(GuiEvents, WindowMessagesSizeMouseCloseAndTimers) {
+    resizeWindow(kWin, 640, 480);
+    Event e;
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventSizeWindow && ev.window == kWin; }, &e));
+    EXPECT_EQ(e.type, WmSize);
+    EXPECT_EQ(e.lParam & 0xFFFF, 640);
+    EXPECT_EQ(e.lParam >> 16, 480);
+    EXPECT_EQ(windowWidth(kWin), 640);
+    EXPECT_EQ(windowHeight(kWin), 480);
+
+    QTest::mouseClick(windowClientWidget(kWin), Qt::RightButton, {}, QPoint(600, 450));
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMouse; }, &e));
+    EXPECT_EQ(e.type, WmRButtonDown);
+    EXPECT_EQ(e.lParam, 600 | (450 << 16));
+
+    // The close box asks; the window stays until the program closes it.
+    windowWidget(kWin)->close();
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventCloseWindow; }, &e));
+    EXPECT_EQ(e.window, kWin);
+    EXPECT_TRUE(windowExists(kWin));
+
+    ASSERT_TRUE(addWindowTimer(kWin, 3, 20));
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventTimer; }, &e));
+    EXPECT_EQ(e.gadget, 3);
+    EXPECT_EQ(eventTimer(), 3);
+    removeWindowTimer(kWin, 3);
+    settle(60);
+    EXPECT_FALSE(waitFor([](const Event& ev) { return ev.kind == EventTimer; }, nullptr, 100));
+    EXPECT_FALSE(addWindowTimer(99, 1, 20));
+}
+
+TEST_F(GuiEvents, MenusToolbarAndStatusBar) {
+    ASSERT_TRUE(createMenu(1, kWin));
+    menuTitle("File");
+    QImage pic(16, 16, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    menuItem(5, "Open", pic);
+    menuBar();
+    openSubMenu("Language");
+    menuItem(29, "Deutsch");
+    menuItem(30, "English");
+    closeSubMenu();
+    menuTitle("Trace");
+    menuItem(87, "Trace on");
+    setMenuItemState(1, 29, true);
+    disableMenuItem(1, 87, true);
+    setMenuItemText(1, 87, "Trace off");
+    settle();
+    EXPECT_EQ(windowHeight(kWin), 500) << "the menu bar leaves the inner size as asked";
+    EXPECT_TRUE(menuItemState(1, 29));
+    EXPECT_FALSE(menuItemState(1, 30));
+    EXPECT_EQ(menuItemText(1, 87), "Trace off");
+    ASSERT_NE(menuItemAction(1, 87), nullptr);
+    EXPECT_FALSE(menuItemAction(1, 87)->isEnabled());
+    EXPECT_TRUE(menuItemAction(1, 29)->isChecked());
+    EXPECT_FALSE(menuItemAction(1, 5)->icon().isNull());
+    menuItemAction(1, 30)->trigger();
+    Event e;
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e));
+    EXPECT_EQ(e.gadget, 30);
+    EXPECT_EQ(e.window, kWin);
+
+    ASSERT_TRUE(createPopupMenu(370));
+    menuItem(371, "Page 1");
+    menuItem(372, "Page 2");
+    displayPopupMenu(370, kWin, 100, 100);
+    settle();
+    menuItemAction(370, 372)->trigger();
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e));
+    EXPECT_EQ(e.gadget, 372);
+
+    // Toolbar from a strip of 19x19 cells, a toggle button and the combo embedded at x 645.
+    QImage strip(19 * 3, 19, QImage::Format_RGB32);
+    strip.fill(Qt::blue);
+    ASSERT_TRUE(createToolBar(1, kWin));
+    toolBarStripButton(1, 5, strip, 0, 19, 19);
+    toolBarSeparator(1);
+    toolBarStripButton(1, 7, strip, 1, 19, 19, TbToggle);
+    toolBarToolTip(1, 7, "Timetable");
+    ASSERT_TRUE(comboGadget(79, 0, 0, 158, 22, GfEditable));
+    toolBarEmbedGadget(1, 79, 645, 3);
+    settle();
+    auto* bar = qobject_cast<QToolBar*>(toolBarAction(1, 7)->parent());
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(toolBarAction(1, 7));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Timetable");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e));
+    EXPECT_EQ(e.gadget, 7);
+    EXPECT_TRUE(toolBarButtonState(1, 7));
+    setToolBarButtonState(1, 7, false);
+    settle();
+    EXPECT_FALSE(toolBarAction(1, 7)->isChecked());
+    EXPECT_EQ(gadgetWidget(79)->parentWidget(), bar);
+    EXPECT_EQ(gadgetWidget(79)->x(), 645);
+
+    // Status bar fields: text and a click reporting the field.
+    ASSERT_TRUE(createStatusBar(1, kWin));
+    for (int w : {90, 90, 26, 26, 130, 115, 2000}) addStatusBarField(1, w);
+    setStatusBarText(1, 0, "Page 1", GfCenter);
+    settle();
+    EXPECT_EQ(statusBarText(1, 0), "Page 1");
+    QTest::mouseClick(statusBarWidget(1), Qt::LeftButton, {}, QPoint(200, 5));
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventStatusBar; }, &e));
+    EXPECT_EQ(e.wParam, 2);
+    EXPECT_EQ(e.lParam & 0xFFFF, 200);
+    freeMenu(1);
+    settle();
+    EXPECT_FALSE(menuExists(1));
+    EXPECT_EQ(windowHeight(kWin), 500);
+}
+
+TEST(GuiBadInput, UnknownNumbersAreNoOps) {
+    EXPECT_FALSE(openWindow(-1, 0, 0, 10, 10, "", 0));
+    EXPECT_FALSE(openWindow(5, 0, 0, 0, 10, "", 0));
+    EXPECT_FALSE(windowExists(5));
+    // Without a gadget list no gadget is made.
+    EXPECT_FALSE(buttonGadget(900, 0, 0, 10, 10, "x"));
+    for (int nr : {-5, 901, 123456}) {
+        setGadgetText(nr, "x");
+        setGadgetState(nr, 3);
+        addGadgetItem(nr, -1, "row");
+        setGadgetItemText(nr, 4, "y", 2);
+        updateImageRect(nr, 0, 0, 5, 5);
+        disableGadget(nr, true);
+        freeGadget(nr);
+        EXPECT_FALSE(gadgetExists(nr));
+        EXPECT_EQ(gadgetText(nr), "");
+        EXPECT_EQ(gadgetState(nr), 0);
+        EXPECT_EQ(countGadgetItems(nr), 0);
+        EXPECT_EQ(gadgetItemText(nr, 0, 0), "");
+        EXPECT_EQ(gadgetWidget(nr), nullptr);
+        closeWindow(nr);
+        setWindowTitle(nr, "t");
+        EXPECT_EQ(windowWidth(nr), 0);
+        setMenuItemState(nr, 1, true);
+        setStatusBarText(nr, 0, "x");
+        setToolBarButtonState(nr, 1, true);
+        displayPopupMenu(nr, 0);
+    }
+    ASSERT_TRUE(openWindow(6, 0, 0, 100, 100, "", 0));
+    ASSERT_TRUE(listViewGadget(40, 0, 0, 50, 50, "a", 20));
+    addGadgetItem(40, 99, "appended");  // a position past the end appends
+    EXPECT_EQ(gadgetItemText(40, 0), "appended");
+    EXPECT_EQ(gadgetItemText(40, -1), "");
+    setGadgetItemState(40, 7, 1);
+    removeGadgetItem(40, 3);
+    EXPECT_EQ(countGadgetItems(40), 1);
+    closeWindow(6);
+    EXPECT_FALSE(gadgetExists(40)) << "a window's gadgets go with it";
+    settle();
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

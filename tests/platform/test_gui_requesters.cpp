@@ -1,0 +1,133 @@
+// Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
+#include <QColorDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "gui_test_main.h"
+
+using namespace plat;
+
+namespace {
+
+// Runs `act` on the modal dialog once it is up.
+template <class D, class F>
+void whenDialogShows(F act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        }
+    });
+    timer->start();
+}
+
+TEST(GuiRequesters, MessageBoxAnswersAreTheWindowsCodes) {
+    struct Case {
+        int flags;
+        QMessageBox::StandardButton press;
+        int expected;
+    } cases[] = {
+        {MbOk | MbIconError, QMessageBox::Ok, IdOk},
+        {MbYesNo | MbIconQuestion, QMessageBox::Yes, IdYes},
+        {MbYesNo | MbIconWarning, QMessageBox::No, IdNo},
+        {MbYesNoCancel, QMessageBox::Cancel, IdCancel},
+        {MbYesNoCancel | MbIconInfo, QMessageBox::No, IdNo},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::string caption;
+        whenDialogShows<QMessageBox>([&caption, c](QMessageBox* box) {
+            caption = box->windowTitle().toStdString();
+            QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+        });
+        EXPECT_EQ(messageRequester("Error", "Text", c.flags), c.expected);
+        EXPECT_EQ(caption, "Error");
+    }
+    // No as the default button: Return answers No.
+    whenDialogShows<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(messageRequester("Q", "Delete?", MbYesNo | MbIconError | MbDefButton2), IdNo);
+}
+
+TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
+    setCustomColour(3, rgb(1, 2, 3));
+    whenDialogShows<QColorDialog>([](QColorDialog* d) { d->accept(); });
+    EXPECT_EQ(colourRequester(rgb(10, 20, 200)), std::int64_t(rgb(10, 20, 200)));
+    EXPECT_EQ(customColour(3), rgb(1, 2, 3));
+    whenDialogShows<QColorDialog>([](QColorDialog* d) { d->reject(); });
+    EXPECT_EQ(colourRequester(rgb(10, 20, 200)), -1);
+    EXPECT_EQ(customColour(16), 0u);  // out of range
+}
+
+TEST(GuiRequesters, HookAnswersEveryKind) {
+    std::vector<RequesterCall> calls;
+    RequesterAnswer next;
+    setRequesterAnswerHook([&](const RequesterCall& c) {
+        calls.push_back(c);
+        return next;
+    });
+    next.code = IdOk;
+    next.text = "/tmp/Stellwerk/x.drm";
+    EXPECT_EQ(openFileRequester("Open", "Stellwerk/", "Text|*.drm;*.DRM|All|*.*", 1), "/tmp/Stellwerk/x.drm");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, RequesterKind::OpenFile);
+    EXPECT_EQ(calls[0].pattern, "Text|*.drm;*.DRM|All|*.*");
+    EXPECT_EQ(calls[0].flags, 1);
+
+    next.text = "/tmp/out";
+    EXPECT_EQ(pathRequester("Folder", "/tmp"), "/tmp/out/");
+    next.text = "Sequence 4";
+    bool cancelled = true;
+    EXPECT_EQ(inputRequester("Name", "Enter a name", "old", &cancelled), "Sequence 4");
+    EXPECT_FALSE(cancelled);
+    next.font.face = "Arial";
+    next.font.pointSize = 72;
+    FontChoice f;
+    EXPECT_TRUE(fontRequester(f));
+    EXPECT_EQ(f.face, "Arial");
+    EXPECT_EQ(f.pointSize, 40) << "sizes are limited to 4..40";
+    next.colour = rgb(1, 2, 3);
+    EXPECT_EQ(colourRequester(0), std::int64_t(rgb(1, 2, 3)));
+
+    next = RequesterAnswer{};  // cancelled
+    EXPECT_EQ(saveFileRequester("Save", "", "All|*.*"), "");
+    EXPECT_EQ(pathRequester("Folder", "/tmp"), "");
+    EXPECT_EQ(inputRequester("Name", "Enter a name", "old", &cancelled), "old");
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(fontRequester(f));
+    EXPECT_EQ(colourRequester(0), -1);
+    next.code = IdYes;
+    EXPECT_EQ(messageRequester("Loktausch", "Swap?", MbYesNo), IdYes);
+    EXPECT_EQ(calls.back().title, "Loktausch");
+    setRequesterAnswerHook(nullptr);
+}
+
+TEST(GuiRequesters, PatternsBecomeCaseInsensitiveFilters) {
+    EXPECT_EQ(requesterFilters("Text|*.drm;*.DRM|All|*.*"),
+              (std::vector<std::string>{"Text (*.drm *.DRM)", "All (*)"}));
+    EXPECT_EQ(requesterFilters("  Gleisbild|*.bws|  text|*.*"),
+              (std::vector<std::string>{"Gleisbild (*.bws *.BWS)", "text (*)"}));
+    EXPECT_EQ(requesterFilters("V2 Lokdatenbank|RX_LokDB.dat"),
+              (std::vector<std::string>{"V2 Lokdatenbank (RX_LokDB.dat rx_lokdb.dat RX_LOKDB.DAT)"}));
+    EXPECT_TRUE(requesterFilters("").empty());
+    EXPECT_TRUE(requesterFilters("no pattern").empty());
+
+    const std::string p = "Text|*.drm|All|*.*";
+    struct Case {
+        int index;
+        const char* name;
+        bool match;
+    } cases[] = {{0, "plan.drm", true},  {0, "PLAN.DRM", true},      {0, "Plan.Drm", true},
+                 {0, "plan.txt", false}, {0, "plan.drm.bak", false}, {1, "README", true},
+                 {2, "plan.drm", false}, {-1, "plan.drm", false}};
+    for (auto c : cases)
+        EXPECT_EQ(requesterPatternMatches(p, c.index, c.name), c.match) << c.index << " " << c.name;
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,182 @@
+// Layer calls from a second thread while the GUI thread runs its event loop: they arrive in
+// order, getters never wait for the GUI thread, and a message box from the worker is answered.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "gui_test_main.h"
+
+using namespace plat;
+using guitest::settle;
+using guitest::waitFor;
+
+namespace {
+
+constexpr int kWin = 0;
+
+class GuiThreads : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(openWindow(kWin, 0, 0, 400, 300, "Threads", WinSystemMenu));
+        ASSERT_TRUE(stringGadget(1, 5, 5, 100, 22, ""));
+        ASSERT_TRUE(checkBoxGadget(2, 5, 30, 100, 20, "flag"));
+        ASSERT_TRUE(comboGadget(3, 5, 60, 100, 24));
+        ASSERT_TRUE(createStatusBar(1, kWin));
+        addStatusBarField(1, 200);
+        settle();
+    }
+    void TearDown() override {
+        setRequesterAnswerHook(nullptr);
+        closeWindow(kWin);
+        settle();
+    }
+};
+
+// Each message the worker posts must find the widgets already showing what it set before.
+TEST_F(GuiThreads, SettersAndMessagesFromAWorkerArriveInOrder) {
+    constexpr int kRounds = 300;
+    std::atomic<bool> getterMismatch{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            setGadgetText(1, std::to_string(i));
+            setGadgetState(2, i % 2);
+            setStatusBarText(1, 0, "n" + std::to_string(i));
+            // The worker reads its own values back at once, without waiting for the GUI.
+            if (gadgetText(1) != std::to_string(i) || gadgetState(2) != i % 2) getterMismatch = true;
+            postWindowMessage(kWin, WmFensterMeldung, i, 8);
+        }
+    });
+    auto* edit = static_cast<QLineEdit*>(gadgetWidget(1));
+    auto* box = static_cast<QCheckBox*>(gadgetWidget(2));
+    int expected = 0;
+    QElapsedTimer t;
+    t.start();
+    std::string failure;
+    while (failure.empty() && expected < kRounds && t.elapsed() < 20000) {
+        if (waitWindowEvent(20) != EventMessage) continue;
+        // When message i is read, everything the worker did before posting it is on screen
+        // (later calls may be there too: the GUI thread runs them before returning the event).
+        int shownText = std::stoi("0" + edit->text().toStdString());
+        bool shownStatus = false;
+        for (auto* l : statusBarWidget(1)->findChildren<QLabel*>())
+            shownStatus = shownStatus || l->text().startsWith("n");
+        if (eventType() != WmFensterMeldung || eventlParam() != 8)
+            failure = "not the posted message";
+        else if (eventwParam() != expected)
+            failure = "message out of order: " + std::to_string(eventwParam());
+        else if (shownText < expected)
+            failure = "text behind its message: " + std::to_string(shownText);
+        else if (!shownStatus)
+            failure = "status bar text missing";
+        ++expected;
+    }
+    (void)box;
+    worker.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(expected, kRounds);
+    settle();
+    EXPECT_EQ(edit->text().toStdString(), std::to_string(kRounds - 1));
+    EXPECT_EQ(box->isChecked(), (kRounds - 1) % 2 == 1);
+    EXPECT_EQ(gadgetText(1), std::to_string(kRounds - 1));
+    EXPECT_FALSE(getterMismatch);
+}
+
+TEST_F(GuiThreads, WorkerGettersAnswerWhileTheGuiThreadIsBusy) {
+    // The GUI thread does not run its loop while the worker sets and reads: no deadlock, and
+    // the worker sees its own values.
+    std::atomic<bool> done{false};
+    std::string text;
+    int state = -2, items = -1;
+    std::thread worker([&] {
+        setGadgetText(1, "from worker");
+        addGadgetItem(3, -1, "a");
+        addGadgetItem(3, -1, "b");
+        setGadgetState(3, 1);
+        text = gadgetText(1);
+        state = gadgetState(3);
+        items = countGadgetItems(3);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(done) << "a worker getter waited for the GUI thread";
+    worker.join();
+    EXPECT_EQ(text, "from worker");
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(items, 2);
+    // Once the GUI thread runs, the widgets catch up and the copy still agrees.
+    settle();
+    EXPECT_EQ(static_cast<QLineEdit*>(gadgetWidget(1))->text(), "from worker");
+    EXPECT_EQ(gadgetText(3), "b");
+    EXPECT_EQ(gadgetState(3), 1);
+}
+
+TEST_F(GuiThreads, MessageBoxFromWorkerIsShownOnTheGuiThreadAndAnswered) {
+    std::atomic<bool> hookOnGuiThread{false};
+    RequesterCall seen;
+    setRequesterAnswerHook([&](const RequesterCall& c) {
+        hookOnGuiThread = isGuiThread();
+        seen = c;
+        RequesterAnswer a;
+        a.code = IdNo;
+        return a;
+    });
+    std::atomic<int> answer{0};
+    std::thread worker([&] {
+        answer = messageRequester("Stellwerk", "Load the layout?", MbYesNo | MbIconQuestion);
+        postWindowMessage(kWin, WmFensterMeldung, answer, 28);
+    });
+    Event e;
+    EXPECT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMessage; }, &e, 5000));
+    worker.join();
+    EXPECT_EQ(answer, IdNo);
+    EXPECT_EQ(e.wParam, IdNo);
+    EXPECT_TRUE(hookOnGuiThread);
+    EXPECT_EQ(seen.kind, RequesterKind::Message);
+    EXPECT_EQ(seen.title, "Stellwerk");
+    EXPECT_EQ(seen.flags, MbYesNo | MbIconQuestion);
+}
+
+TEST_F(GuiThreads, WorkerCanWaitForEventsItself) {
+    // A thread other than the GUI thread may take events too (it waits on the queue only).
+    std::atomic<int> got{-1};
+    std::thread worker([&] {
+        if (waitWindowEvent(3000) == EventMessage && eventType() == WmFensterMeldung)
+            got = int(eventwParam());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    postWindowMessage(kWin, WmFensterMeldung, 77, 3);
+    worker.join();
+    EXPECT_EQ(got, 77);
+    EXPECT_EQ(waitWindowEvent(0), EventNone);
+}
+
+TEST_F(GuiThreads, WindowAndGadgetsMadeByAWorker) {
+    std::thread worker([] {
+        ASSERT_TRUE(openWindow(9, 10, 10, 210, 140, "Display", WinSystemMenu | WinStayOnTop));
+        ASSERT_TRUE(textGadget(99, 5, 5, 100, 20, "made by the worker"));
+        EXPECT_TRUE(windowExists(9));
+        EXPECT_TRUE(gadgetExists(99));
+        EXPECT_EQ(gadgetText(99), "made by the worker");
+    });
+    worker.join();
+    settle();
+    ASSERT_NE(gadgetWidget(99), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(gadgetWidget(99))->text(), "made by the worker");
+    EXPECT_EQ(windowWidth(9), 210);
+    std::thread closer([] { closeWindow(9); });
+    closer.join();
+    EXPECT_FALSE(windowExists(9));
+    EXPECT_FALSE(gadgetExists(99));
+    settle();
+    EXPECT_EQ(gadgetWidget(99), nullptr);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

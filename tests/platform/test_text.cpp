@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/text.h"
+
+using namespace plat;
+
+TEST(Cp1252, EveryByteSurvivesARoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string utf8 = cp1252ToUtf8(all);
+    EXPECT_EQ(utf8ToCp1252(utf8), all);
+    // Each byte on its own as well, so that no two bytes share one character.
+    for (int b = 0; b < 256; ++b) {
+        std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(one)), one) << "byte " << b;
+    }
+}
+
+TEST(Cp1252, NamedCharacters) {
+    struct Case {
+        unsigned char byte;
+        const char* utf8;
+    } cases[] = {{0x80, "\u20AC"}, {0xE4, "\u00E4"}, {0xDF, "\u00DF"}, {0xC4, "\u00C4"},
+                 {0x84, "\u201E"}, {0x93, "\u201C"}, {0x96, "\u2013"}, {0x9F, "\u0178"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1252ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8);
+        EXPECT_EQ(utf8ToCp1252(c.utf8), std::string(1, static_cast<char>(c.byte)));
+    }
+    EXPECT_EQ(utf8ToCp1252("Stra\u00DFe \u20AC5"),
+              "Stra\xDF"
+              "e \x80"
+              "5");
+}
+
+TEST(Cp1252, UnencodableAndBrokenInputBecomesQuestionMarks) {
+    EXPECT_EQ(utf8ToCp1252("a\u4E2Db"), "a?b");           // CJK
+    EXPECT_EQ(utf8ToCp1252("a\U0001F600b"), "a?b");       // 4-byte sequence
+    EXPECT_EQ(utf8ToCp1252(std::string("a\xC3")), "a?");  // cut sequence at the end
+    EXPECT_EQ(utf8ToCp1252(std::string("\x80x")), "?x");  // stray continuation byte
+}
+
+TEST(ParseNumbers, IntegerPrefix) {
+    struct Case {
+        const char* text;
+        int64_t value;
+    } cases[] = {{"123", 123},
+                 {"  42abc", 42},
+                 {"-17", -17},
+                 {"+5", 5},
+                 {"\t9;x", 9},
+                 {"abc", 0},
+                 {"", 0},
+                 {"-", 0},
+                 {"12 34", 12},
+                 {"007", 7},
+                 {"3.9", 3},
+                 {"- 3", 0},
+                 {"99999999999999999999", std::numeric_limits<int64_t>::max()},
+                 {"-99999999999999999999", std::numeric_limits<int64_t>::min()},
+                 {"-9223372036854775808", std::numeric_limits<int64_t>::min()}};
+    for (const auto& c : cases) EXPECT_EQ(parseIntPrefix(c.text), c.value) << c.text;
+}
+
+TEST(ParseNumbers, DoublePrefix) {
+    EXPECT_DOUBLE_EQ(parseDoublePrefix("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(parseDoublePrefix(" -2.25x"), -2.25);
+    EXPECT_DOUBLE_EQ(parseDoublePrefix("3e2"), 300.0);
+    EXPECT_DOUBLE_EQ(parseDoublePrefix("4.e"), 4.0);
+    EXPECT_DOUBLE_EQ(parseDoublePrefix(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(parseDoublePrefix("1,5"), 1.0);  // the point is the only separator
+    EXPECT_DOUBLE_EQ(parseDoublePrefix("abc"), 0.0);
+    EXPECT_EQ(parseDoublePrefix("+Infinity"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parseDoublePrefix("-Infinity"), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(parseDoublePrefix("NaN")));
+    EXPECT_EQ(parseDoublePrefix("1e999"), std::numeric_limits<double>::infinity());
+}
+
+TEST(FormatNumbers, PaddingAndFractions) {
+    EXPECT_EQ(zeroPad(7, 3), "007");
+    EXPECT_EQ(zeroPad(1234, 3), "1234");  // never cut
+    EXPECT_EQ(zeroPad(-7, 3), "-07");
+    EXPECT_EQ(zeroPad(0, 2), "00");
+    EXPECT_EQ(blankPad("12", 7), "     12");
+    EXPECT_EQ(blankPad("12345678", 7), "12345678");
+    EXPECT_EQ(formatFraction(1.5), "1.500000");
+    EXPECT_EQ(formatFraction(-0.25), "-0.250000");
+    EXPECT_EQ(binary8(0x16), "00010110");
+    EXPECT_EQ(hex2(0xAB), "AB");
+    EXPECT_EQ(hex2(5), "05");
+}
+
+TEST(TextHelpers, CaseAndBlanks) {
+    EXPECT_EQ(toUpperAscii("Stellwerk\\x.drm"), "STELLWERK\\X.DRM");
+    EXPECT_EQ(toLowerAscii("ABC\xC4"), "abc\xC4");  // bytes beyond ASCII untouched
+    EXPECT_TRUE(equalsIgnoreCase("Server", "SERVER"));
+    EXPECT_FALSE(equalsIgnoreCase("Server", "Serve"));
+    EXPECT_EQ(trimBlanks(" \t a b \t"), "a b");
+    EXPECT_EQ(trimBlanks(" \t "), "");
+}

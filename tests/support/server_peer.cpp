@@ -1,0 +1,517 @@
+#include "tests/support/server_peer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstring>
+
+namespace testpeer {
+
+namespace {
+constexpr int kSize = 1024;
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Msg newMsg(uint8_t code) {
+    Msg m(kSize, '\0');
+    m[0] = static_cast<char>(code);
+    return m;
+}
+
+void put16(Msg& m, int pos, int v) {
+    m[pos] = static_cast<char>(v & 0xFF);
+    m[pos + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32(Msg& m, int pos, int64_t v) {
+    for (int i = 0; i < 4; ++i) m[pos + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+int get16(const Msg& m, int pos) {
+    return static_cast<int16_t>(static_cast<uint8_t>(m[pos]) | (static_cast<uint8_t>(m[pos + 1]) << 8));
+}
+
+ServerPeer::ServerPeer() = default;
+ServerPeer::~ServerPeer() { stop(); }
+
+bool ServerPeer::start() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listenFd_ < 0) return false;
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    stop_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void ServerPeer::stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    closeClient();
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+}
+
+// ---- state setters
+
+void ServerPeer::setLayout(const TextFile& layout, const TextFile& route) {
+    std::lock_guard<std::mutex> l(mx_);
+    layout_ = layout;
+    route_ = route;
+}
+void ServerPeer::setLocoDbRecords(const std::vector<std::string>& records) {
+    std::lock_guard<std::mutex> l(mx_);
+    locoDb_ = records;
+}
+void ServerPeer::setLocoDbCountByte(int count) {
+    std::lock_guard<std::mutex> l(mx_);
+    locoCountByte_ = count;
+}
+void ServerPeer::setTimetable(const TextFile& timetable) {
+    std::lock_guard<std::mutex> l(mx_);
+    timetable_ = timetable;
+}
+void ServerPeer::setRunningTimetable(const std::string& name) {
+    std::lock_guard<std::mutex> l(mx_);
+    runningTimetable_ = name;
+}
+void ServerPeer::setBusValue(int bus, int address, int value) {
+    std::lock_guard<std::mutex> l(mx_);
+    bus_[static_cast<size_t>(bus * 112 + address)] = static_cast<uint8_t>(value);
+}
+void ServerPeer::setStatus(int power, int timetable, int signalsFollow) {
+    std::lock_guard<std::mutex> l(mx_);
+    power_ = power;
+    timetableOn_ = timetable;
+    signalsFollow_ = signalsFollow;
+}
+void ServerPeer::setBlockState(int block, int state, const std::string& text) {
+    std::lock_guard<std::mutex> l(mx_);
+    blocks_[block] = {state, text};
+}
+void ServerPeer::setButtonState(int button, int state) {
+    std::lock_guard<std::mutex> l(mx_);
+    buttons_[button] = state;
+}
+void ServerPeer::setLedState(int led, int state) {
+    std::lock_guard<std::mutex> l(mx_);
+    leds_[led] = state;
+}
+void ServerPeer::setAnswerLogin(bool on) {
+    std::lock_guard<std::mutex> l(mx_);
+    answerLogin_ = on;
+}
+void ServerPeer::setSilent(bool on) { silent_ = on; }
+void ServerPeer::setKeepAliveMs(int ms) { keepAliveMs_ = ms; }
+
+// ---- actions
+
+void ServerPeer::post(std::function<void(ServerPeer&)> f) {
+    std::lock_guard<std::mutex> l(mx_);
+    tasks_.push_back(std::move(f));
+}
+void ServerPeer::sendRaw(const std::string& bytes) {
+    post([bytes](ServerPeer& p) { p.write(bytes); });
+}
+void ServerPeer::sendBusData(int bus, int address, int value) {
+    post([=](ServerPeer& p) {
+        Msg m = newMsg(static_cast<uint8_t>(20 + bus));
+        m[1] = static_cast<char>(address);
+        m[2] = static_cast<char>(value);
+        p.write(m);
+    });
+}
+void ServerPeer::announceLayout() {
+    post([](ServerPeer& p) {
+        TextFile layout, route;
+        {
+            std::lock_guard<std::mutex> l(p.mx_);
+            layout = p.layout_;
+            route = p.route_;
+        }
+        Msg m = newMsg('D');
+        m[1] = 11;
+        const std::string text = "!" + layout.name + "!";
+        std::memcpy(&m[8], text.data(), text.size());
+        p.write(m);
+        p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+    });
+}
+void ServerPeer::announceTimetable() {
+    post([](ServerPeer& p) {
+        TextFile tt;
+        {
+            std::lock_guard<std::mutex> l(p.mx_);
+            tt = p.timetable_;
+        }
+        Msg m = newMsg('D');
+        m[1] = 13;
+        const std::string text = "x!" + tt.name + "!";
+        std::memcpy(&m[8], text.data(), text.size());
+        p.write(m);
+        p.sendTextFile(tt, '4', 1, nullptr);
+    });
+}
+void ServerPeer::sendLayoutFile() {
+    post([](ServerPeer& p) {
+        TextFile layout, route;
+        {
+            std::lock_guard<std::mutex> l(p.mx_);
+            layout = p.layout_;
+            route = p.route_;
+        }
+        p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+    });
+}
+void ServerPeer::announceName(const std::string& field) {
+    post([field](ServerPeer& p) {
+        Msg m = newMsg('D');
+        m[1] = 11;
+        const std::string text = "!" + field + "!";
+        std::memcpy(&m[8], text.data(), std::min<size_t>(text.size(), 1000));
+        p.write(m);
+    });
+}
+void ServerPeer::sendLocoDb() {
+    post([](ServerPeer& p) { p.sendLocoDbNow(); });
+}
+void ServerPeer::dropConnection() {
+    post([](ServerPeer& p) { p.closeClient(); });
+}
+
+// ---- records
+
+void ServerPeer::record(const Msg& m) {
+    std::lock_guard<std::mutex> l(mx_);
+    received_.push_back(m);
+    cv_.notify_all();
+}
+std::vector<Msg> ServerPeer::received() const {
+    std::lock_guard<std::mutex> l(mx_);
+    return received_;
+}
+size_t ServerPeer::receivedCount() const {
+    std::lock_guard<std::mutex> l(mx_);
+    return received_.size();
+}
+int ServerPeer::waitFor(const std::function<bool(const Msg&)>& pred, int timeoutMs, size_t from) const {
+    std::unique_lock<std::mutex> l(mx_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t next = from;
+    for (;;) {
+        for (; next < received_.size(); ++next)
+            if (pred(received_[next])) return static_cast<int>(next);
+        if (cv_.wait_until(l, deadline) == std::cv_status::timeout) {
+            for (; next < received_.size(); ++next)
+                if (pred(received_[next])) return static_cast<int>(next);
+            return -1;
+        }
+    }
+}
+
+// ---- socket
+
+void ServerPeer::closeClient() {
+    const int fd = client_.exchange(-1);
+    if (fd >= 0) ::close(fd);
+    pending_.clear();
+}
+
+bool ServerPeer::write(const std::string& bytes) {
+    const int fd = client_.load();
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ServerPeer::readMessage(Msg& out, int timeoutMs) {
+    const int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        if (pending_.size() >= static_cast<size_t>(kSize)) {
+            out = pending_.substr(0, kSize);
+            pending_.erase(0, kSize);
+            record(out);
+            return true;
+        }
+        const int fd = client_.load();
+        if (fd < 0 || stop_) return false;
+        const int64_t left = deadline - nowMs();
+        if (left <= 0) return false;
+        pollfd pf{fd, POLLIN, 0};
+        if (::poll(&pf, 1, static_cast<int>(std::min<int64_t>(left, 20))) > 0) {
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                closeClient();
+                return false;
+            }
+            pending_.append(buf, static_cast<size_t>(n));
+        }
+    }
+}
+
+void ServerPeer::run() {
+    int64_t nextKeepAlive = 0;
+    while (!stop_) {
+        // accept a new desk connection (a new one replaces the old, as a reconnect does)
+        pollfd lp{listenFd_, POLLIN, 0};
+        if (::poll(&lp, 1, 0) > 0) {
+            const int fd = ::accept(listenFd_, nullptr, nullptr);
+            if (fd >= 0) {
+                closeClient();
+                int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                client_ = fd;
+                ++connections_;
+                nextKeepAlive = nowMs() + keepAliveMs_.load();
+            }
+        }
+        std::deque<std::function<void(ServerPeer&)>> tasks;
+        {
+            std::lock_guard<std::mutex> l(mx_);
+            tasks.swap(tasks_);
+        }
+        for (auto& t : tasks) t(*this);
+
+        if (client_.load() >= 0 && keepAliveMs_.load() > 0 && !silent_ && nowMs() >= nextKeepAlive) {
+            Msg m = newMsg('d');
+            m[1] = 1;
+            write(m);
+            nextKeepAlive = nowMs() + keepAliveMs_.load();
+        }
+        Msg m;
+        if (readMessage(m, 5)) handle(m);
+    }
+}
+
+void ServerPeer::handle(const Msg& m) {
+    if (silent_) return;
+    // "Y2" asks for the layout only as the first message after the log-in answer; later
+    // ones acknowledge file lines.
+    const bool askingForLayout = afterLogin_;
+    afterLogin_ = false;
+    if (m[0] == 'Y') {
+        switch (m[1]) {
+            case '0': {
+                bool answer;
+                {
+                    std::lock_guard<std::mutex> l(mx_);
+                    answer = answerLogin_;
+                }
+                if (answer) {
+                    sendLogin();
+                    afterLogin_ = true;
+                }
+                break;
+            }
+            case '2': {  // the desk misses the layout: send it
+                if (!askingForLayout) break;
+                TextFile layout, route;
+                {
+                    std::lock_guard<std::mutex> l(mx_);
+                    layout = layout_;
+                    route = route_;
+                }
+                sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
+                break;
+            }
+            case '5': sendBusImage(); break;
+            case '6': sendStatus(); break;
+            case '7': sendBlockStates(); break;
+            case '8': sendButtonStates(); break;
+            case '9': sendTimetableName(); break;
+            default: break;
+        }
+    } else if (m[0] == 'D') {
+        if (m[1] == 1) announceLayout();
+        if (m[1] == 3) announceTimetable();
+        if (m[1] == 5) sendLocoDb();
+    }
+}
+
+void ServerPeer::sendLogin() {
+    Msg m = newMsg('Y');
+    m[1] = '1';
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        m[2] = static_cast<char>(layout_.name.size());
+        put32(m, 3, layout_.modified);
+        m[7] = static_cast<char>(locoCountByte_ >= 0 ? locoCountByte_ : static_cast<int>(locoDb_.size() % 256));
+        std::memcpy(&m[11], layout_.name.data(), layout_.name.size());
+    }
+    write(m);
+}
+
+void ServerPeer::sendBusImage() {
+    Msg m = newMsg('Y');
+    m[1] = '1';
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        std::memcpy(&m[2], bus_.data(), bus_.size());
+    }
+    write(m);
+}
+
+void ServerPeer::sendStatus() {
+    Msg m = newMsg(19);
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        m[1] = static_cast<char>(power_);
+        m[2] = static_cast<char>(timetableOn_);
+        m[3] = static_cast<char>(signalsFollow_);
+    }
+    write(m);
+}
+
+void ServerPeer::sendTimetableName() {
+    Msg m = newMsg('Y');
+    m[1] = '9';
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        m[2] = static_cast<char>(runningTimetable_.size());
+        std::memcpy(&m[3], runningTimetable_.data(), runningTimetable_.size());
+    }
+    write(m);
+}
+
+void ServerPeer::sendBlockStates() {
+    std::map<int, std::pair<int, std::string>> blocks;
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        blocks = blocks_;
+    }
+    int maxBlock = blocks.empty() ? 0 : blocks.rbegin()->first;
+    for (int s = 0; s < maxBlock; s += 50) {
+        Msg m = newMsg('E');
+        put16(m, 1, s);
+        for (int i = 1; i <= 50; ++i) {
+            auto it = blocks.find(s + i);
+            if (it == blocks.end()) continue;
+            const int pos = 3 + 12 * (i - 1);
+            m[pos] = static_cast<char>(it->second.first);
+            std::memcpy(&m[pos + 1], it->second.second.data(), std::min<size_t>(10, it->second.second.size()));
+        }
+        write(m);
+    }
+    Msg end = newMsg('E');
+    put16(end, 1, 2555);
+    write(end);
+}
+
+void ServerPeer::sendButtonStates() {
+    std::map<int, int> buttons, leds;
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        buttons = buttons_;
+        leds = leds_;
+    }
+    auto kind = [this](char code, const std::map<int, int>& states) {
+        int maxN = states.empty() ? 0 : states.rbegin()->first;
+        for (int s = 1; s <= maxN; s += 1000) {
+            Msg m = newMsg(static_cast<uint8_t>(code));
+            put16(m, 1, s);
+            for (auto& [n, st] : states)
+                if (n >= s && n < s + 1000) m[3 + n - s] = static_cast<char>(st);
+            write(m);
+        }
+        Msg end = newMsg(static_cast<uint8_t>(code));
+        put16(end, 1, 25555);
+        write(end);
+    };
+    kind('U', buttons);
+    Msg c = newMsg('c');
+    for (int k = 0; k < 9; ++k) c[1 + 2 * k] = static_cast<char>(k + 1);
+    write(c);
+    kind('M', leds);
+}
+
+// One line goes out as "<len>!<line>!"; the next only after the desk's acknowledgement.
+void ServerPeer::sendTextFile(const TextFile& f, char ack, int mode, const TextFile* route) {
+    auto sendLine = [&](const std::string& line) -> bool {
+        const std::string framed = "!" + line + "!";
+        if (!write(std::to_string(framed.size()) + framed)) return false;
+        Msg a;
+        if (!readMessage(a, 1500) || !isY(a, ack)) return false;
+        ++acks_;
+        return true;
+    };
+    for (const auto& line : f.lines)
+        if (!sendLine(line)) return;
+    const std::string dates = std::to_string(f.created) + "!" + std::to_string(f.modified);
+    if (mode == 1) {
+        const std::string end = "!P-ENDE!" + dates + "  !";
+        write(std::to_string(end.size()) + end);
+        return;
+    }
+    if (route == nullptr) {
+        write("!S-ENDE!" + dates + "! !");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return;
+    }
+    const std::string end = "!S-ENDE!" + dates + "!" + route->name + "!";
+    write(std::to_string(end.size()) + end);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto& line : route->lines)
+        if (!sendLine(line)) return;
+    const std::string fend = "!F-ENDE!" + dates + "  !";
+    write(std::to_string(fend.size()) + fend);
+}
+
+void ServerPeer::sendLocoDbNow() {
+    std::vector<std::string> recs;
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        recs = locoDb_;
+    }
+    Msg start = newMsg('D');
+    start[1] = 14;
+    start[3] = static_cast<char>(recs.size());
+    write(start);
+    Msg a;
+    if (!readMessage(a, 2000) || a[0] != 'D' || a[1] != 24 || a[2] != 1) return;  // refused
+    for (size_t i = 0; i < recs.size(); ++i) {
+        Msg m = newMsg('D');
+        m[1] = 15;
+        m[2] = 1;
+        m[3] = static_cast<char>(i);
+        std::memcpy(&m[10], recs[i].data(), std::min<size_t>(1014, recs[i].size()));
+        write(m);
+        if (!readMessage(a, 2000) || a[0] != 'D' || a[1] != 25) return;
+    }
+    Msg end = newMsg('D');
+    end[1] = 15;
+    end[2] = static_cast<char>(255);
+    end[3] = 1;
+    put32(end, 4, 1700000000);
+    write(end);
+}
+
+}  // namespace testpeer

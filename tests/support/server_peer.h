@@ -1,0 +1,132 @@
+// A scriptable stand-in for the layout server on 127.0.0.1 with an ephemeral port. It speaks
+// the server's side of the link with its own hand-written byte layouts (it shares no code
+// with the desk's protocol), so tests check the desk's bytes against the wire format itself.
+// It runs on its own thread; every message the desk sends is recorded.
+#pragma once
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testpeer {
+
+// One 1024-byte message as raw bytes.
+using Msg = std::string;
+Msg newMsg(uint8_t code);  // 1024 zero bytes with the code in byte 0
+void put16(Msg& m, int pos, int v);
+void put32(Msg& m, int pos, int64_t v);
+int get16(const Msg& m, int pos);
+
+struct TextFile {
+    std::string name;                // without folder (as the server names it)
+    std::vector<std::string> lines;  // cp1252 bytes, no "!" inside
+    int64_t created = 0, modified = 0;
+};
+
+class ServerPeer {
+public:
+    ServerPeer();
+    ~ServerPeer();
+    ServerPeer(const ServerPeer&) = delete;
+    ServerPeer& operator=(const ServerPeer&) = delete;
+
+    bool start();  // listens on 127.0.0.1:0 and starts the thread
+    void stop();
+    uint16_t port() const { return port_; }
+
+    // ---- what the server holds (set before or while the desk is connected)
+    void setLayout(const TextFile& layout, const TextFile& route);  // route.name empty: none
+    void setLocoDbRecords(const std::vector<std::string>& records);  // 1024 bytes each
+    void setLocoDbCountByte(int count);  // overrides the record byte of the log-in answer
+    void setTimetable(const TextFile& timetable);
+    void setRunningTimetable(const std::string& name);  // "Y9" answer
+    void setBusValue(int bus, int address, int value);  // bus image answer "Y1" to "Y5"
+    void setStatus(int power, int timetable, int signalsFollow);
+    void setBlockState(int block, int state, const std::string& text);
+    void setButtonState(int button, int state);
+    void setLedState(int led, int state);
+
+    // ---- behaviour
+    void setAnswerLogin(bool on);  // false: "Y0" gets no answer
+    void setSilent(bool on);       // true: no answers, no keep-alives (the desk still gets read)
+    void setKeepAliveMs(int ms);   // "d" every ms while connected (0: none)
+
+    // ---- actions, run on the peer thread in call order
+    void sendRaw(const std::string& bytes);
+    void sendBusData(int bus, int address, int value);
+    void announceLayout();     // "D" 11 + the layout and route files
+    void announceTimetable();  // "D" 13 + the timetable
+    void sendLayoutFile();     // the layout and route files line by line, without an announcement
+    void announceName(const std::string& field);  // "D" 11 naming `field` (no file follows)
+    void sendLocoDb();         // "D" 14, pieces "D" 15, end
+    void dropConnection();
+    // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
+    void post(std::function<void(ServerPeer&)> f);
+
+    // ---- records
+    std::vector<Msg> received() const;
+    size_t receivedCount() const;
+    // Waits until a message at index >= from satisfies pred; returns its index or -1.
+    int waitFor(const std::function<bool(const Msg&)>& pred, int timeoutMs, size_t from = 0) const;
+    int connections() const { return connections_.load(); }
+    bool connected() const { return client_.load() >= 0; }
+    // Lines the file transfer sent and the acknowledgements that came back.
+    int acknowledgements() const { return acks_.load(); }
+
+    // Helpers usable inside post(): write raw bytes; read one whole message (recorded).
+    bool write(const std::string& bytes);
+    bool readMessage(Msg& out, int timeoutMs);
+
+    static bool isY(const Msg& m, char digit) { return m.size() == 1024 && m[0] == 'Y' && m[1] == digit; }
+
+private:
+    void run();
+    void handle(const Msg& m);
+    void sendLogin();
+    void sendBusImage();
+    void sendStatus();
+    void sendTimetableName();
+    void sendBlockStates();
+    void sendButtonStates();
+    void sendTextFile(const TextFile& f, char ack, int mode, const TextFile* route);
+    void sendLocoDbNow();
+    void closeClient();
+    void record(const Msg& m);
+
+    int listenFd_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<int> client_{-1};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::atomic<int> connections_{0};
+    std::atomic<int> acks_{0};
+    std::string pending_;  // bytes of a message not yet complete (peer thread only)
+    bool afterLogin_ = false;  // peer thread only
+
+    mutable std::mutex mx_;
+    mutable std::condition_variable cv_;
+    std::vector<Msg> received_;
+    std::deque<std::function<void(ServerPeer&)>> tasks_;
+
+    // server state (under mx_)
+    TextFile layout_, route_, timetable_;
+    std::vector<std::string> locoDb_;
+    int locoCountByte_ = -1;
+    std::string runningTimetable_;
+    std::array<uint8_t, 9 * 112> bus_{};
+    int power_ = 0, timetableOn_ = 0, signalsFollow_ = 0;
+    std::map<int, std::pair<int, std::string>> blocks_;
+    std::map<int, int> buttons_, leds_;
+    bool answerLogin_ = true;
+    std::atomic<bool> silent_{false};
+    std::atomic<int> keepAliveMs_{0};
+};
+
+}  // namespace testpeer
