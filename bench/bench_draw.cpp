@@ -5,12 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <string>
 
-#include "layout/cell_grid.h"
 #include "layout/calls_ahead.h"
+#include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -43,7 +42,8 @@ bool setup() {
     // Half the detectors, turnouts and signals set, so both colours and positions show.
     for (int b = 0; b < 9; ++b)
         for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);
-    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground))) return false;
+    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
+        return false;
     done = 1;
     return true;
 }
@@ -94,7 +94,7 @@ BENCHMARK(BM_OneBlockRedrawShown)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Prints each result against its budget after the usual table.
 class BudgetReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -142,12 +142,21 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         arbeitsThreadStarten();
         plat::sleepMs(200);  // past the start
         const double c0 = cpuSeconds();
+        const uint64_t z0 = ArbeitsZyklen.load();
         const uint32_t t0 = plat::msCounterRead();
         plat::sleepMs(2000);
         const double cpu = cpuSeconds() - c0;
         const double wall = (plat::msCounterRead() - t0) * 1e-3;
+        const uint64_t zyklen = ArbeitsZyklen.load() - z0;
         arbeitsThreadBeenden();
+        // The same span without a worker: what the rest of the process takes anyway.
+        const double b0 = cpuSeconds();
+        plat::sleepMs(1000);
+        const double basis = (cpuSeconds() - b0) / 1.0;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["base_percent"] = 100.0 * basis;
+        state.counters["cycles_per_s"] = zyklen / wall;
+        state.counters["redraws_queued"] = static_cast<double>(zeichnenAuftragAnzahl());
         state.SetIterationTime(wall);
     }
     state.SetLabel("2 s sample, budget 2 % of one core");
@@ -162,9 +171,13 @@ public:
             const std::string n = r.benchmark_name();
             if (n.find("IdleWorker") != std::string::npos) {
                 auto it = r.counters.find("cpu_percent");
+                auto ib = r.counters.find("base_percent");
                 const double pct = it == r.counters.end() ? -1 : static_cast<double>(it->second);
-                std::printf("%-24s %10.3f %%    budget %6.1f %%    %s\n", n.c_str(), pct, 2.0,
-                            pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET");
+                const double base = ib == r.counters.end() ? 0 : static_cast<double>(ib->second);
+                // The whole process is measured; the line gives the total, the part without
+                // the worker is shown beside it.
+                std::printf("%-24s %10.3f %%    budget %6.1f %%    %s   (process without worker %.3f %%)\n",
+                            n.c_str(), pct, 2.0, pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET", base);
                 continue;
             }
             double ms = r.GetAdjustedRealTime();

@@ -69,11 +69,13 @@ std::vector<BusSchreibDaten> busSchreibListeKopie() {
     return {BusSchreibListe.begin(), BusSchreibListe.end()};
 }
 
-void BusSchreibListeAbarbeitenPr() {
+bool BusSchreibListeAbarbeitenPr() {
     // The desk opens no interface port for operation: the first entry has no open handle and
     // is dropped; its value already reached the server as a report.
     std::lock_guard<std::mutex> l(busSchreibLock);
-    if (!BusSchreibListe.empty()) BusSchreibListe.pop_front();
+    if (BusSchreibListe.empty()) return false;
+    BusSchreibListe.pop_front();
+    return true;
 }
 
 int BusMonitorEintragenPr(int bus, int address, int value) {

@@ -10,6 +10,7 @@
 #include "layout/pages.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
+#include "platform/gui.h"
 
 const std::array<SchriftDaten, 8> SchriftTabelle = {{
     {1, "times new roman", 8, 0},  // diagram labels
@@ -156,6 +157,8 @@ void GlobaleTabellenAnlegenPr() {
     reset(HandreglerPuffer);
     reset(Meldepuffer);
     AnsageLautstaerke = 100;
+    UhrBildschirmHoehe = plat::screenAvailableHeight() - 30;
+    UhrBildschirmHalbe = UhrBildschirmHoehe / 2;
     TastaturModus = 1;
     for (auto& s : TastaturSchalter) s = 1;
 

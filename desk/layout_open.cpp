@@ -141,3 +141,35 @@ void GleisbildLadenPr(const std::string& name) {
     }
     if (workerLief || StartPhase.load() == 0) arbeitsThreadStarten();
 }
+
+void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild) {
+    // The first four characters of a recent-files item are its number, never part of the name.
+    const std::string name = itemText.size() > 4 ? itemText.substr(4, 100) : std::string();
+    if (istGleisbild) {
+        GleisbildDateiName = name;
+        GleisbildLadenPr(GleisbildDateiName);
+        BildNeuZeichnenPr();
+    } else {
+        FahrplanLadenPr(name);
+    }
+}
+
+void AutoLadenDateiWaehlenPr(int layout) {
+    std::string proposed;
+    if (layout == 1) {
+        if (!plat::trimBlanks(AutoLoadBWS).empty())
+            proposed = AutoLoadBWS;
+        else if (!plat::trimBlanks(GleisbildDateiName).empty())
+            proposed = GleisbildDateiName;
+        const std::string chosen = plat::openFileRequester(
+            sprachText(42), proposed, sprachText(44) + "Gleisbild|*.bws|  " + sprachText(45) + "|*.*");
+        if (!chosen.empty()) plat::setGadgetText(188, programmPfad(chosen));
+    } else {
+        if (!plat::trimBlanks(AutoLoadFP3).empty())
+            proposed = AutoLoadFP3;
+        else if (!plat::trimBlanks(FahrplanDateiName).empty())
+            proposed = FahrplanDateiName;
+        const std::string chosen = plat::openFileRequester(sprachText(440), proposed, sprachText(441));
+        if (!chosen.empty()) plat::setGadgetText(189, programmPfad(chosen));
+    }
+}

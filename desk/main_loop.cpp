@@ -92,7 +92,6 @@ void tasteMitStrg(int key) {
             if (!StrgA) {
                 toolbarKnopfSetzen(7, !toolbarKnopfUnten(7));
                 auftragEinreihen(AuftragFahrplanSchalten);
-                auftragEinreihen(AuftragZentrale);
             }
             break;
         case 'B':
@@ -314,6 +313,12 @@ void gadgetEreignis(int gadget, int type) {
         case 480:
             DoppeltraktionUebernehmenPr(2);
             break;
+        case 190:
+            AutoLadenDateiWaehlenPr(1);
+            break;
+        case 191:
+            AutoLadenDateiWaehlenPr(0);
+            break;
         case 597:
             SchnittstellenFensterPr(kHauptFenster);
             if (plat::windowExists(13)) plat::setGadgetState(117, 9);
@@ -451,7 +456,8 @@ void fensterSchliessenEreignis(int window) {
 
 int fahrstrasseAusCombo() {
     const std::string text = plat::gadgetText(kFahrstrassenCombo);
-    return static_cast<int>(plat::parseIntPrefix(text.substr(0, 3)));
+    const int64_t route = plat::parseIntPrefix(text.substr(0, 3));
+    return route >= 0 && route <= kFahrstrasseMax ? static_cast<int>(route) : 0;  // "-12" is no route
 }
 
 int StrgTastePr() {

@@ -36,6 +36,8 @@ void MainPR();
 // The start-up sequence; false when the main window cannot be opened.
 bool MainStartPr();
 std::string FensterTitelPr();
+// Hands the [Ende] / [Autoload] switches to the operating-state files.
+void zustandSchalterUebernehmenPr();
 void StartFensterPr(const std::string& text);
 
 // ---- main loop -----------------------------------------------------------------------------
@@ -84,6 +86,10 @@ int HauptMenueAuswertenPr(int item);
 // True when a layout was read (false: cancelled, wrong signature or unreadable file).
 bool GleisbildOeffnenPr(int ask);
 void GleisbildLadenPr(const std::string& name);
+// A recent-files item (the name from its fifth character on): layout or timetable.
+void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
+// Browse buttons of the settings window: the layout (1) or timetable (0) loaded at start.
+void AutoLadenDateiWaehlenPr(int layout);
 // Sets the main window's title from the program title and the layout name.
 void hauptFensterTitelSetzenPr();
 

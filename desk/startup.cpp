@@ -80,7 +80,9 @@ void decoderSystemeLesen() {
     }
 }
 
-void schalterUebernehmen() {
+}  // namespace
+
+void zustandSchalterUebernehmenPr() {
     ZustandEnde.block = EndeSchalter.block;
     ZustandEnde.blockBelegt = EndeSchalter.blockBelegt;
     ZustandEnde.weiche = EndeSchalter.weiche;
@@ -100,6 +102,8 @@ void schalterUebernehmen() {
     ZustandAutoload.bus = AutoloadSchalter.bus;
     ZustandAutoload.led = AutoloadSchalter.led;
 }
+
+namespace {
 
 // The layout at start: asked only while logged in at the server and when the preferences
 // name an existing file to load.
@@ -237,7 +241,7 @@ bool MainStartPr() {
     }
     FehlerDateiSchreibenPr(120);
     ZozuriridEinstellungenLesenPr();
-    schalterUebernehmen();
+    zustandSchalterUebernehmenPr();
     SeitenLayout = SeitenLayoutEingestellt;
     TastaturHidSuchenPr();
     SpracheWechselnPr(Sprache, 0);
@@ -315,6 +319,11 @@ bool MainStartPr() {
     }
     StartPhase = 0;
     plat::activateWindow(kHauptFenster);
+    for (const ReglerNachholDaten& r : ReglerNachholListe) ReglerLokZuweisenPr(r.regler);
+    ReglerNachholListe.clear();
+    if (!DoppeltraktionMeldungListe.empty())
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung,
+                                DoppeltraktionMeldungListe.front().ergebnis, 3);
     if (FensterGeometrieTabelle[0].state == kFensterZustandMaximiert) plat::maximizeWindow(kHauptFenster);
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];

@@ -1,5 +1,8 @@
 // Messages the worker, the server link and the keyboard hook post to the main window
 // (FensterMeldung 1166): the window thread carries out what only it may do.
+#include <iterator>
+
+#include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
@@ -14,8 +17,46 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 
+namespace {
+
+// The multiple-traction log-in results, one box per entry in list order.
+void doppeltraktionMeldungen() {
+    if (DoppeltraktionMeldungListe.empty()) return;
+    plat::activateWindow(kHauptFenster);
+    for (const DoppeltraktionMeldungDaten& m : DoppeltraktionMeldungListe) {
+        const int r = m.ergebnis;
+        if (r <= 59) {
+            const std::string system =
+                m.decoderSystem < std::size(DecoderSystemNamen) ? DecoderSystemNamen[m.decoderSystem] : "";
+            const std::string format =
+                m.systemFormat < std::size(SystemFormatTabelle) ? SystemFormatTabelle[m.systemFormat] : "";
+            const std::string text = sprachText(750) + std::to_string(r) + "\n" + sprachText(751) + "\n\n" +
+                                     sprachText(752) + "\t" + system + "     \n" + sprachText(753) + "\t" +
+                                     format + "\n\n" + sprachText(754) + "\n\n" + sprachText(755) + "\n" +
+                                     sprachText(756) + "\n" + sprachText(757) + "\n";
+            plat::setWindowTopmost(kHauptFenster, false);
+            plat::activateWindow(kHauptFenster);
+            plat::messageRequester(sprachText(758) + std::to_string(r), text);
+            plat::setWindowTopmost(kHauptFenster, true);
+        } else if (r == 255) {
+            plat::messageRequester(sprachText(759), sprachText(759) + ":\n\n" + sprachText(760) + "\n" +
+                                                        sprachText(761) + "\n\n" + sprachText(762));
+        } else if (r >= 200) {
+            plat::messageRequester("Lok anmelden - für Doppeltraktion",
+                                   "Lok anmelden - für Doppeltraktion:\n\n" + sprachText(760) + "\n" +
+                                       sprachText(761) + "\n\n" + sprachText(762));
+        }
+    }
+    DoppeltraktionMeldungListe.clear();
+}
+
+}  // namespace
+
 void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
     switch (subCode) {
+        case 3:
+            doppeltraktionMeldungen();
+            break;
         case 8:
             if (plat::windowExists(22) && wParam >= 1 && wParam <= 255 &&
                 static_cast<size_t>(wParam) < ZaehlerTabelle.size())

@@ -185,8 +185,8 @@ void busSchreibEintragen(const BusSchreibDaten& d);
 void busSchreibEntfernen(int bus, int address);
 std::vector<BusSchreibDaten> busSchreibListeKopie();
 // The worker's drain: with no open interface port (always so in the desk) exactly one entry
-// is dropped per call.
-void BusSchreibListeAbarbeitenPr();
+// is dropped per call. False when the list was empty.
+bool BusSchreibListeAbarbeitenPr();
 
 struct BusMonitorDaten {
     uint8_t bus = 0, adresse = 0, wert = 0;

@@ -62,8 +62,7 @@ void arbeitsZyklus() {
     detektorPruefung(now);
     serverWachhundSchritt();
     if (!Stoppflag) {
-        arbeit |= !busSchreibListeKopie().empty();
-        BusSchreibListeAbarbeitenPr();
+        arbeit |= BusSchreibListeAbarbeitenPr();
     }
     if (Stoppflag) {
         StoppQuittung = true;  // this step is left; no list lock is held from here on
@@ -87,7 +86,7 @@ void arbeitsZyklus() {
         plat::sleepMs(20);
     } else if (!arbeit && !arbeitsEnde) {
         std::unique_lock<std::mutex> l(weckLock);
-        weckSignal.wait_for(l, std::chrono::milliseconds(5));
+        weckSignal.wait_for(l, std::chrono::milliseconds(10));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "layout/diagram_reader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -44,7 +46,8 @@ struct Fields {
     int next;
     std::string text() {
         std::string f = cutter(line, next, sep);
-        next = FeldPosition + static_cast<int>(sep.size());
+        // Without a separator the next field is cut from the line's start again.
+        next = FeldPosition > 0 ? FeldPosition + static_cast<int>(sep.size()) : 1;
         return f;
     }
     long long number() { return layoutNumber(text()); }
@@ -434,7 +437,9 @@ void readText(const std::string& line) {
     Fields f{line, kSection, start};
     TextDaten t;
     t.text = f.text();
-    t.groesse = static_cast<float>(plat::parseDoublePrefix(plat::trimBlanks(f.text())));
+    // A size that is no finite float ("NaN", "1e99") reads as 0 rather than an undefined conversion.
+    const double groesse = plat::parseDoublePrefix(plat::trimBlanks(f.text()));
+    t.groesse = std::isfinite(groesse) && std::fabs(groesse) <= FLT_MAX ? static_cast<float>(groesse) : 0.0f;
     t.x = cut<int32_t>(f.number() - 5);
     t.y = cut<int32_t>(f.number() - 5);
     t.farbe = cut<int32_t>(f.number());

@@ -23,8 +23,8 @@ void weichenDerKette(const BlockDaten& bd) {
     int32_t pos = bd.ersteWeichenZelle - 1;
     int16_t zuletzt[8] = {0};
     int anzahl = 0;
-    for (int schritte = 0; pos >= 0 && pos < static_cast<int32_t>(WeicheZellenListe.size()) && schritte < 100000;
-         ++schritte) {
+    for (int schritte = 0;
+         pos >= 0 && pos < static_cast<int32_t>(WeicheZellenListe.size()) && schritte < 100000; ++schritte) {
         const WeicheZelleDaten& c = WeicheZellenListe[pos];
         bool schon = false;
         for (int i = 0; i < anzahl; ++i) schon = schon || zuletzt[i] == c.weiche;
@@ -42,7 +42,8 @@ void weichenDerKette(const BlockDaten& bd) {
 template <class F>
 void ketteAblaufen(const std::vector<BlockKettenDaten>& liste, int32_t kopf, F f) {
     int32_t pos = kopf - 1;
-    for (int schritte = 0; pos >= 0 && pos < static_cast<int32_t>(liste.size()) && schritte < 100000; ++schritte) {
+    for (int schritte = 0; pos >= 0 && pos < static_cast<int32_t>(liste.size()) && schritte < 100000;
+         ++schritte) {
         f(liste[pos].objekt);
         if (liste[pos].naechste <= pos) break;
         pos = liste[pos].naechste;
@@ -60,7 +61,10 @@ std::string lokTextKuerzen(const std::string& text, int grenze) {
 }
 
 void schildText(int x, int y, const std::string& text, int winkel) {
-    plat::text(x, y, text, kSchildFont, diagramColour(ColPlateText), 0xFFFFFF, true, winkel);
+    if (winkel == 0)
+        drawdetail::labelText(x, y, text, kSchildFont, diagramColour(ColPlateText));
+    else
+        plat::text(x, y, text, kSchildFont, diagramColour(ColPlateText), 0xFFFFFF, true, winkel);
 }
 
 }  // namespace
@@ -85,7 +89,8 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
         if (pos >= BlockSegmentListe.size()) break;
         const BlockSegmentDaten& s = BlockSegmentListe[pos];
         BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, breite, colour);
-        if (bd.zustand == BlockZustandAngefBelegt && breite > 2) LinieXYZeichnenPr(s.x1, s.y1, s.x2, s.y2, 1, angef);
+        if (bd.zustand == BlockZustandAngefBelegt && breite > 2)
+            LinieXYZeichnenPr(s.x1, s.y1, s.x2, s.y2, 1, angef);
     }
     for (int32_t i = 0; i < bd.bezeichnerAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(bd.ersterBezeichner) + i;
@@ -125,10 +130,15 @@ int BloeckeZeichnenPr() {
         switch (bd.zustand) {
             case 1:
             case 3:
-            case 5: farbe = ColBlockOccupied; break;
+            case 5:
+                farbe = ColBlockOccupied;
+                break;
             case 2:
-            case 4: farbe = ColBlockRequested; break;
-            default: break;
+            case 4:
+                farbe = ColBlockRequested;
+                break;
+            default:
+                break;
         }
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
@@ -143,21 +153,38 @@ int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus) {
     const std::string text = bd.kuerzel.empty() ? std::to_string(block) : bd.kuerzel;
     int ausrichtung;
     switch (art) {
-        case 1: ausrichtung = 15; break;
-        case 2: ausrichtung = 17; break;
-        case 3: ausrichtung = 0; break;
-        case 4: ausrichtung = 12; break;
-        case 11: ausrichtung = 14; break;
-        case 12: ausrichtung = 16; break;
-        case 13: ausrichtung = 4; break;
-        case 14: ausrichtung = 8; break;
-        default: return 0;
+        case 1:
+            ausrichtung = 15;
+            break;
+        case 2:
+            ausrichtung = 17;
+            break;
+        case 3:
+            ausrichtung = 0;
+            break;
+        case 4:
+            ausrichtung = 12;
+            break;
+        case 11:
+            ausrichtung = 14;
+            break;
+        case 12:
+            ausrichtung = 16;
+            break;
+        case 13:
+            ausrichtung = 4;
+            break;
+        case 14:
+            ausrichtung = 8;
+            break;
+        default:
+            return 0;
     }
     return BlockSchildZeichnenPr(ausrichtung, x, y, text, lok, modus, block);
 }
 
-int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText, int modus,
-                          int block) {
+int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText,
+                          int modus, int block) {
     if (!blockGueltig(block)) return 0;
     const uint32_t P = BlockTabelle[block].angezeigteLok.empty() ? diagramColour(ColPlate) : kSchildMitLok;
     const bool texte = modus == 1;
@@ -221,7 +248,8 @@ int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text
                 schildText(x + 26 - v / 2, y + 10 - v / 2, lok, 315);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -261,7 +289,7 @@ constexpr uint32_t kWeiss = 0xFFFFFF, kGruen = 0x00FF00, kGelb = 0x00FFFF, kCyan
 }  // namespace
 
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert) {
-    if (!blockGueltig(block) || ZeichenDc == 0) return 0;
+    if (!blockGueltig(block) || !drawdetail::offen()) return 0;
     if (x < 1 || y < 1 || x > plat::drawingWidth() || y > plat::drawingHeight()) return 0;
     if (art < 1 || art > 12) return 0;
     const BlockDaten& bd = BlockTabelle[block];
@@ -311,7 +339,7 @@ int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGeg
 }
 
 int TrennstellenZeichnenPr() {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     const uint32_t farbe = diagramColour(ColSeparation);
     for (const TrennstelleDaten& t : TrennstellenListe) plat::circle(t.x, t.y, 2, farbe);
     return 0;

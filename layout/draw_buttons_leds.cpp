@@ -14,10 +14,26 @@ namespace {
 
 constexpr uint32_t kWeiss = 0xFFFFFF, kGrau = 0x808080, kSchwarz = 0;
 
-uint32_t farbe24(int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFFu; }
+uint32_t farbe24(int32_t c) {
+    return static_cast<uint32_t>(c) & 0xFFFFFFu;
+}
 
-bool tasterGueltig(int t) { return t >= 1 && t <= kTasterMax && t < static_cast<int>(TasterTabelle.size()); }
-bool ledGueltig(int l) { return l >= 1 && l <= kLedMax && l < static_cast<int>(LedTabelle.size()); }
+// One-pixel lines along an axis, both ends included (as lineXY draws them), filled as spans.
+void waagerecht(int x1, int x2, int y, uint32_t c) {
+    if (x2 < x1) std::swap(x1, x2);
+    plat::box(x1, y, x2 - x1 + 1, 1, c);
+}
+void senkrecht(int x, int y1, int y2, uint32_t c) {
+    if (y2 < y1) std::swap(y1, y2);
+    plat::box(x, y1, 1, y2 - y1 + 1, c);
+}
+
+bool tasterGueltig(int t) {
+    return t >= 1 && t <= kTasterMax && t < static_cast<int>(TasterTabelle.size());
+}
+bool ledGueltig(int l) {
+    return l >= 1 && l <= kLedMax && l < static_cast<int>(LedTabelle.size());
+}
 
 // State of a multi-bit push button from its address value.
 int multiZustand(const TasterDaten& t, int wert) {
@@ -44,7 +60,8 @@ size_t tasterZellen(int t, size_t von, bool ohneEigene) {
         const size_t a = text.find_first_not_of(' ');
         text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
         if (text.empty()) text = std::to_string(t);
-        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
+        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl;
+             ++i) {
             const TasterZelleDaten& c = TasterZellenListe[i];
             if (c.taster != t) break;
             if (c.bezX >= 1 && c.bezY >= 1) TextZeichnenPr(c.bezX - 2, c.bezY - 4, text, 4, 9, 0, 0);
@@ -70,23 +87,23 @@ size_t tasterZellen(int t, size_t von, bool ohneEigene) {
 
 }  // namespace
 
-int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse, int haltezeit,
-                           int taster) {
-    if (ZeichenDc == 0 || taster > kTasterMax || x <= 0) return 0;
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse,
+                           int haltezeit, int taster) {
+    if (!drawdetail::offen() || taster > kTasterMax || x <= 0) return 0;
     const int s = std::clamp<int>(TasterGroesse, 2, 100);
     const int h = s / 2;
     const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
     const uint32_t hg = diagramColour(ColBackground);
     const bool an = ein != 0;
-    plat::lineXY(links, unten, rechts, unten, an ? kWeiss : kSchwarz);
-    plat::lineXY(rechts, unten, rechts, oben, an ? kWeiss : kSchwarz);
-    plat::lineXY(links, unten - 1, links, oben, an ? kGrau : hg);
-    plat::lineXY(links, oben, rechts - 1, oben, an ? kGrau : hg);
+    waagerecht(links, rechts, unten, an ? kWeiss : kSchwarz);
+    senkrecht(rechts, unten, oben, an ? kWeiss : kSchwarz);
+    senkrecht(links, unten - 1, oben, an ? kGrau : hg);
+    waagerecht(links, rechts - 1, oben, an ? kGrau : hg);
     plat::box(links + 1, oben + 1, s - 2, s - 2, farbe24(an ? farbeEin : farbeAus));
-    plat::lineXY(links + 1, unten - 1, rechts - 1, unten - 1, an ? hg : kGrau);
-    plat::lineXY(rechts - 1, unten - 1, rechts - 1, oben + 1, an ? hg : kGrau);
-    plat::lineXY(links + 1, unten - 2, links + 1, oben + 1, an ? kSchwarz : kWeiss);
-    plat::lineXY(links + 1, oben + 1, rechts - 2, oben + 1, an ? kSchwarz : kWeiss);
+    waagerecht(links + 1, rechts - 1, unten - 1, an ? hg : kGrau);
+    senkrecht(rechts - 1, unten - 1, oben + 1, an ? hg : kGrau);
+    senkrecht(links + 1, unten - 2, oben + 1, an ? kSchwarz : kWeiss);
+    waagerecht(links + 1, rechts - 2, oben + 1, an ? kSchwarz : kWeiss);
     if (!an) {
         if (adresse >= 1) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
         if (haltezeit > 0) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
@@ -121,7 +138,8 @@ int TasterZeichnenPr() {
 int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
     if (!tasterGueltig(button)) return 0;
     const TasterDaten& td = TasterTabelle[button];
-    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 || static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
+    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 ||
+        static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
         return 0;
     drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
     if (!zeichnung.ok()) {
@@ -135,7 +153,7 @@ int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
 // ---- LEDs ---------------------------------------------------------------------------------
 
 int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int rahmen) {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     if (x < 1 || y < 1 || x - 3 > plat::drawingWidth() || y - 1 > plat::drawingHeight()) return 0;
     plat::box(x - 5, y - 5, 11, 11, rahmen ? kWeiss : kSchwarz);
     plat::circle(x, y, 4, farbe24(ein ? farbeEin : farbeAus));
@@ -149,7 +167,8 @@ int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin
 int drawLedCell(int led, int ownDrawing, int zelle) {
     if (!ledGueltig(led)) return 0;
     LedDaten& ld = LedTabelle[led];
-    if (ld.zellenAnzahl < 1 || ld.ersteZelle < 0 || static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size())
+    if (ld.zellenAnzahl < 1 || ld.ersteZelle < 0 ||
+        static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size())
         return 0;
     if (ownDrawing || zelle < 0) zelle = ld.ersteZelle;
     if (static_cast<size_t>(zelle) >= LedZellenListe.size()) return 0;
@@ -171,10 +190,13 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
     return 0;
 }
 
-int LedZeichnenPr(int led, int ownDrawing, int) { return drawLedCell(led, ownDrawing, -1); }
+int LedZeichnenPr(int led, int ownDrawing, int) {
+    return drawLedCell(led, ownDrawing, -1);
+}
 
 int LedsZeichnenPr() {
-    for (size_t i = 0; i < LedZellenListe.size(); ++i) drawLedCell(LedZellenListe[i].led, 0, static_cast<int>(i));
+    for (size_t i = 0; i < LedZellenListe.size(); ++i)
+        drawLedCell(LedZellenListe[i].led, 0, static_cast<int>(i));
     return 0;
 }
 

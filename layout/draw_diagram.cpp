@@ -57,7 +57,13 @@ int busWert(int bus, int adresse) {
     return layoutBusValue(bus, adresse) & 0xFF;
 }
 
-bool imGanzenBild() { return ganzesBild; }
+bool imGanzenBild() {
+    return ganzesBild;
+}
+
+bool offen() {
+    return ZeichenDc != 0 || plat::drawingImage() == kGleisbildBild;
+}
 
 }  // namespace drawdetail
 
@@ -86,10 +92,18 @@ int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
             else
                 BildZeichnenPr();
             break;
-        case ObjektTypBlock: BlockZeichnenPr(a.nummer, a.wert1, a.wert2); break;
-        case ObjektTypWeiche: WeichenZeichnenEinzelnPr(a.nummer, a.wert1, a.wert2, a.wert3); break;
-        case ObjektTypSignal: SignalZeichnenEinzelnPr(a.nummer, 1); break;
-        case ObjektTypTaster: TasterZeichnenEinzelnPr(a.nummer, a.wert1); break;
+        case ObjektTypBlock:
+            BlockZeichnenPr(a.nummer, a.wert1, a.wert2);
+            break;
+        case ObjektTypWeiche:
+            WeichenZeichnenEinzelnPr(a.nummer, a.wert1, a.wert2, a.wert3);
+            break;
+        case ObjektTypSignal:
+            SignalZeichnenEinzelnPr(a.nummer, 1);
+            break;
+        case ObjektTypTaster:
+            TasterZeichnenEinzelnPr(a.nummer, a.wert1);
+            break;
         case ObjektTypLed:
             if (a.wert1 == 1)
                 LedZellenZeichnenPr(a.nummer);
@@ -106,8 +120,11 @@ int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
                 }
             }
             break;
-        case ObjektTypDrehscheibe: DrehscheibeAnzeigeZeichnenPr(a.nummer, a.wert1, 1, a.wert2); break;
-        default: break;
+        case ObjektTypDrehscheibe:
+            DrehscheibeAnzeigeZeichnenPr(a.nummer, a.wert1, 1, a.wert2);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -128,14 +145,27 @@ bool zeichnenAuftragAusfuehren() {
 // ---- lines --------------------------------------------------------------------------------
 
 int BildLinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe) {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     plat::line(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu, static_cast<int8_t>(breite & 0xFF));
     return 0;
 }
 
 int LinieXYZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t farbe) {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     plat::lineXY(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu);
+    return 0;
+}
+
+int LinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe) {
+    if (plat::drawingImage() < 0) return 0;
+    plat::line(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu, static_cast<int8_t>(breite & 0xFF));
+    return 0;
+}
+
+int DcLinieZeichnenPr(int bild, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite,
+                      int32_t farbe) {
+    if (bild < 0 || plat::drawingImage() != bild) return 0;
+    plat::line(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu, breite);
     return 0;
 }
 
@@ -147,10 +177,16 @@ void GleisbildSchriftenLadenPr() {
         const char* face;
         int size;
     };
-    static const F fonts[] = {{1, "times new roman", 8}, {2, "Arial", 9}, {4, "Arial", 7}, {5, "Arial", 10},
+    static const F fonts[] = {{1, "times new roman", 8},
+                              {2, "Arial", 9},
+                              {4, "Arial", 7},
+                              {5, "Arial", 10},
                               {7, "Courier New", 10}};
-    for (const F& f : fonts)
-        if (!plat::fontExists(f.nr)) plat::loadFont(f.nr, f.face, f.size);
+    for (const F& f : fonts) {
+        if (plat::fontExists(f.nr)) continue;
+        plat::loadFont(f.nr, f.face, f.size);
+        drawdetail::labelCacheClear();
+    }
 }
 
 // ---- the whole pass -----------------------------------------------------------------------

@@ -75,13 +75,19 @@ void SignalBilderAnlegenPr();
 int BildLinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe);
 // A one-pixel line including both ends; the width has no effect.
 int LinieXYZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe);
+// The same pen line on the calling thread's open drawing of another image (the clock
+// images), width as `BildLinieZeichnenPr`; and on the drawing of image `bild` with the full
+// width. Nothing when no such drawing is open.
+int LinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe);
+int DcLinieZeichnenPr(int bild, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite,
+                      int32_t farbe);
 
 // ---- blocks -----------------------------------------------------------------------------
 int BlockZeichnenPr(int block, int32_t colour, int ownDrawing);
 int BloeckeZeichnenPr();
 int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus);
-int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText, int modus,
-                          int block);
+int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText,
+                          int modus, int block);
 // `pfeilWert` is the arrow position's own value (the list element the caller stands on).
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert = 0);
 int TrennstellenZeichnenPr();
@@ -94,13 +100,14 @@ int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int
 // ---- signals ----------------------------------------------------------------------------
 int SignaleZeichnenPr();
 int SignalZeichnenEinzelnPr(int signal, int ownDrawing);
-int SignalSymbolZeichnenPr(int art, int bild, int x, int y, int richtung, int unbenutzt, int adresse, int invertiert);
+int SignalSymbolZeichnenPr(int art, int bild, int x, int y, int richtung, int unbenutzt, int adresse,
+                           int invertiert);
 
 // ---- push buttons and LEDs --------------------------------------------------------------
 int TasterZeichnenPr();
 int TasterZeichnenEinzelnPr(int button, int ownDrawing);
-int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse, int haltezeit,
-                           int taster);
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse,
+                           int haltezeit, int taster);
 int LedsZeichnenPr();
 // The LED's first cell with its label (own drawing off) and the report of a changed state.
 // The third argument is not read.
@@ -114,10 +121,10 @@ int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin
 int VAnzeigenZeichnenPr();
 // One display cell; `zelle` is its position in VAnzeigeZellenListe.
 int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle);
-int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe, int32_t hinterFarbe,
-                         int breite, int hoehe);
-int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite, int hoehe,
-                           int unbenutzt, int zelle);
+int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe,
+                         int32_t hinterFarbe, int breite, int hoehe);
+int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite,
+                           int hoehe, int unbenutzt, int zelle);
 // The display-text dialog's confirmation: number field, name field, text field.
 int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, const std::string& text);
 int DrehscheibenZeichnenPr();
@@ -134,7 +141,7 @@ namespace drawdetail {
 // Opens a drawing on image 1 for an "own drawing" drawer and closes it on every path; the
 // previous ZeichenDc of the thread comes back on close.
 class EigeneZeichnung {
-public:
+  public:
     explicit EigeneZeichnung(bool eigen);
     ~EigeneZeichnung();
     EigeneZeichnung(const EigeneZeichnung&) = delete;
@@ -142,13 +149,21 @@ public:
     // False when own drawing was asked and the image is busy or missing.
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool eigen_;
     bool ok_;
     int vorher_;
 };
+// True when the calling thread has a drawing open on image 1 (its own, or one a caller
+// opened around a drawer).
+bool offen();
 // Bus image value (0..255) at bus 0..8, address 0..128; 0 outside.
 int busWert(int bus, int adresse);
 // True while the calling thread runs the whole pass (drawers skip work the pass does once).
 bool imGanzenBild();
+// A transparent, unrotated label text: the same pixels as plat::text, from a cache of
+// rendered texts (draw_text.cpp).
+void labelText(int x, int y, const std::string& text, int font, uint32_t colour);
+// Empties that cache; needed when a font the labels use is loaded anew.
+void labelCacheClear();
 }  // namespace drawdetail

@@ -14,7 +14,9 @@
 
 namespace {
 
-uint32_t farbe24(int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFFu; }
+uint32_t farbe24(int32_t c) {
+    return static_cast<uint32_t>(c) & 0xFFFFFFu;
+}
 
 // Free text labels get fonts of their own, one per label, in a range no other font of the
 // programs uses.
@@ -48,44 +50,71 @@ std::string zellenTextEinpassen(std::string text, int font, int breite) {
     };
     const int bis = breite <= 0 ? 64 : breite - 1;
     const int maxBreite = breite <= 0 ? 65 : breite - 1;
-    // Bounded loops: a font that measures nothing must not run them forever.
-    for (int i = 0; i < 400 && (breite <= 0 ? w(text) <= bis : w(text) < bis); ++i) text += ' ';
+    auto zuKurz = [&](int breiteJetzt) { return breite <= 0 ? breiteJetzt <= bis : breiteJetzt < bis; };
+    // Jump close to the number of blanks first (a blank adds its own width), then go on one
+    // at a time; bounded, so a font that measures nothing cannot run it forever.
+    const int leer = w(" ");
+    const int jetzt = w(text);
+    if (leer > 0 && zuKurz(jetzt)) {
+        const int n = std::max(0, (bis - jetzt) / leer - 1);
+        text.append(static_cast<size_t>(std::min(n, 400)), ' ');
+    }
+    for (int i = 0; i < 400 && zuKurz(w(text)); ++i) text += ' ';
     while (!text.empty() && w(text) > maxBreite) letztesWeg(text);
     return text;
 }
 
-bool anzeigeGueltig(int a) { return a >= 1 && a <= kVAnzeigeMax && a < static_cast<int>(VAnzeigeTabelle.size()); }
+bool anzeigeGueltig(int a) {
+    return a >= 1 && a <= kVAnzeigeMax && a < static_cast<int>(VAnzeigeTabelle.size());
+}
 
 }  // namespace
 
 // ---- object labels and free texts ---------------------------------------------------------
 
-int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbArt, int hervorheben, int font) {
-    if (ZeichenDc == 0) return 0;
+int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbArt, int hervorheben,
+                   int font) {
+    if (!drawdetail::offen()) return 0;
     switch (farbArt) {
-        case 1: labelFarbe = plat::rgb(255, 0, 0), labelFont = 1; break;
-        case 4: labelFarbe = hervorheben ? plat::rgb(180, 0, 0) : 0, labelFont = 4; break;
-        case 7: labelFarbe = hervorheben ? plat::rgb(200, 0, 200) : 0, labelFont = 4; break;
+        case 1:
+            labelFarbe = plat::rgb(255, 0, 0), labelFont = 1;
+            break;
+        case 4:
+            labelFarbe = hervorheben ? plat::rgb(180, 0, 0) : 0, labelFont = 4;
+            break;
+        case 7:
+            labelFarbe = hervorheben ? plat::rgb(200, 0, 200) : 0, labelFont = 4;
+            break;
         case 9:
-        case 12: labelFarbe = 0, labelFont = 4; break;
+        case 12:
+            labelFarbe = 0, labelFont = 4;
+            break;
         case 14:
             labelFarbe = textLabelFarbe;
             if (plat::fontExists(font)) labelFont = font;
             break;
-        case 15: labelFarbe = farbe24(TextFarbe); break;
-        case 23: labelFarbe = 0, labelFont = 1; break;
-        default: break;
+        case 15:
+            labelFarbe = farbe24(TextFarbe);
+            break;
+        case 23:
+            labelFarbe = 0, labelFont = 1;
+            break;
+        default:
+            break;
     }
     switch (layout) {
-        case 4: plat::text(x, y, text, labelFont, labelFarbe); break;
+        case 4:
+            drawdetail::labelText(x, y, text, labelFont, labelFarbe);
+            break;
         case 3:
         case 1: {
             int n = 0, yy = y, xx = x;
             for (size_t i = 0; i < text.size();) {
                 size_t len = 1;
-                while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+                while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
+                    ++len;
                 if (layout == 1 && n >= 6) break;
-                plat::text(xx, yy, text.substr(i, len), labelFont, labelFarbe);
+                drawdetail::labelText(xx, yy, text.substr(i, len), labelFont, labelFarbe);
                 if (layout == 3) {
                     yy += 9;
                 } else {
@@ -97,7 +126,8 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -114,6 +144,7 @@ int TexteZeichnenPr() {
     static std::vector<Geladen> geladen;
     static std::mutex m;
     std::vector<bool> ok(TextListe.size(), false);
+    bool neuGeladen = false;
     {
         std::lock_guard<std::mutex> g(m);
         if (geladen.size() < TextListe.size()) geladen.resize(TextListe.size());
@@ -125,17 +156,20 @@ int TexteZeichnenPr() {
             if (l.schrift != t.schrift || l.groesse != groesse || l.stil != t.stil || !plat::fontExists(nr)) {
                 l.ok = plat::loadFont(nr, t.schrift, groesse, t.stil);
                 l.schrift = t.schrift, l.groesse = groesse, l.stil = t.stil;
+                neuGeladen = true;
             }
             ok[i] = l.ok;
         }
     }
+    // Cached renderings of a font number that now holds another font are stale.
+    if (neuGeladen) drawdetail::labelCacheClear();
     drawdetail::EigeneZeichnung zeichnung(true);
     if (!zeichnung.ok()) return 0;
     for (size_t i = 0; i < TextListe.size(); ++i) {
         if (!ok[i]) continue;
         const TextDaten& t = TextListe[i];
         textLabelFarbe = farbe24(t.farbe);
-        plat::text(t.x, t.y, t.text, kTextFontBasis + static_cast<int>(i), textLabelFarbe);
+        drawdetail::labelText(t.x, t.y, t.text, kTextFontBasis + static_cast<int>(i), textLabelFarbe);
     }
     return 0;
 }
@@ -143,7 +177,7 @@ int TexteZeichnenPr() {
 // ---- graphic symbols ------------------------------------------------------------------------
 
 int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t farbe, int form, int) {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     const int w = breite, h = hoehe;
     const uint32_t c = farbe24(farbe);
     auto L = [&](int x1, int y1, int x2, int y2) { BildLinieZeichnenPr(x1, y1, x2, y2, dicke, c); };
@@ -153,36 +187,66 @@ int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t far
             int a[5][4];
         };
         const S s[8] = {
-            {{{x, y, x + w, y}, {x, y, x - 5, y + 5}, {x + w, y, x + w + 5, y + 5}, {x - 5, y + 5, x - 5, y + h + 10},
+            {{{x, y, x + w, y},
+              {x, y, x - 5, y + 5},
+              {x + w, y, x + w + 5, y + 5},
+              {x - 5, y + 5, x - 5, y + h + 10},
               {x + w + 5, y + 5, x + w + 5, y + h + 10}}},
-            {{{x, y, x + w, y - w}, {x, y, x, y + 8}, {x + w, y - w, x + w + 8, y - w}, {x, y + 8, x + h + 10, y + h + 18},
+            {{{x, y, x + w, y - w},
+              {x, y, x, y + 8},
+              {x + w, y - w, x + w + 8, y - w},
+              {x, y + 8, x + h + 10, y + h + 18},
               {x + w + 8, y - w, x + w + h + 18, y - w + h + 10}}},
-            {{{x, y, x, y - h - 5}, {x, y, x + 5, y + 5}, {x, y - h - 5, x + 5, y - h - 10}, {x + 5, y + 5, x + w + 10, y + 5},
+            {{{x, y, x, y - h - 5},
+              {x, y, x + 5, y + 5},
+              {x, y - h - 5, x + 5, y - h - 10},
+              {x + 5, y + 5, x + w + 10, y + 5},
               {x + 5, y - h - 10, x + w + 10, y - h - 10}}},
-            {{{x, y, x - w, y - w}, {x, y, x + 8, y}, {x - w, y - w, x - w, y - w - 8}, {x + 8, y, x + h + 18, y - h - 10},
+            {{{x, y, x - w, y - w},
+              {x, y, x + 8, y},
+              {x - w, y - w, x - w, y - w - 8},
+              {x + 8, y, x + h + 18, y - h - 10},
               {x - w, y - w - 8, x - w + h + 10, y - w - h - 18}}},
-            {{{x, y, x + w, y}, {x, y, x - 5, y - 5}, {x + w, y, x + w + 5, y - 5}, {x - 5, y - 5, x - 5, y - h - 10},
+            {{{x, y, x + w, y},
+              {x, y, x - 5, y - 5},
+              {x + w, y, x + w + 5, y - 5},
+              {x - 5, y - 5, x - 5, y - h - 10},
               {x + w + 5, y - 5, x + w + 5, y - h - 10}}},
-            {{{x, y, x - w, y + w}, {x, y, x, y - 8}, {x - w, y + w, x - w - 8, y + w}, {x, y - 8, x - h - 10, y - h - 18},
+            {{{x, y, x - w, y + w},
+              {x, y, x, y - 8},
+              {x - w, y + w, x - w - 8, y + w},
+              {x, y - 8, x - h - 10, y - h - 18},
               {x - w - 8, y + w, x - w - h - 18, y + w - h - 10}}},
-            {{{x, y, x, y - h - 5}, {x, y, x - 5, y + 5}, {x, y - h - 5, x - 5, y - h - 10}, {x - 5, y + 5, x - w - 5, y + 5},
+            {{{x, y, x, y - h - 5},
+              {x, y, x - 5, y + 5},
+              {x, y - h - 5, x - 5, y - h - 10},
+              {x - 5, y + 5, x - w - 5, y + 5},
               {x - 5, y - h - 10, x - w - 5, y - h - 10}}},
-            {{{x, y, x + w, y + w}, {x, y, x - 8, y}, {x + w, y + w, x + w, y + w + 8}, {x - 8, y, x - h - 18, y + h + 10},
+            {{{x, y, x + w, y + w},
+              {x, y, x - 8, y},
+              {x + w, y + w, x + w, y + w + 8},
+              {x - 8, y, x - h - 18, y + h + 10},
               {x + w, y + w + 8, x + w - h - 10, y + w + h + 18}}},
         };
         for (int i = 0; i < anzahl; ++i) L(s[f].a[i][0], s[f].a[i][1], s[f].a[i][2], s[f].a[i][3]);
     };
     const int t = std::clamp(dicke, 0, 100);
     switch (form) {
-        case 0: L(x, y, x + w, y + h); break;
+        case 0:
+            L(x, y, x + w, y + h);
+            break;
         case 1:
             for (int i = 0; i <= t; ++i) plat::boxOutline(x + i, y + i, w - 2 * i, h - 2 * i, c);
             break;
         case 2:
             for (int i = 0; i <= t; ++i) plat::circleOutline(x, y, w - i, c);
             break;
-        case 10: plat::box(x, y, w, h, c); break;
-        case 20: plat::circle(x, y, w, c); break;
+        case 10:
+            plat::box(x, y, w, h, c);
+            break;
+        case 20:
+            plat::circle(x, y, w, c);
+            break;
         default:
             if (form >= 30 && form <= 37) winkel(form - 30, 5);
             if (form >= 50 && form <= 57) winkel(form - 50, 3);
@@ -192,17 +256,18 @@ int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t far
 }
 
 int SymboleZeichnenPr() {
-    for (const SymbolDaten& s : SymbolListe) SymbolZeichnenPr(s.x, s.y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 0);
+    for (const SymbolDaten& s : SymbolListe)
+        SymbolZeichnenPr(s.x, s.y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 0);
     return 0;
 }
 
 // ---- displays -------------------------------------------------------------------------------
 
-int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe, int32_t hinterFarbe,
-                         int breite, int hoehe) {
+int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe,
+                         int32_t hinterFarbe, int breite, int hoehe) {
     if (text.empty()) return 0;
     drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
-    if (!zeichnung.ok() || ZeichenDc == 0) return 0;
+    if (!zeichnung.ok() || !drawdetail::offen()) return 0;
     int font = 4;
     if (hoehe > 15) {
         x += 1;
@@ -217,7 +282,8 @@ int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, 
 }
 
 int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle) {
-    if (ZeichenDc == 0 || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size()) return 0;
+    if (!drawdetail::offen() || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
+        return 0;
     const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[zelle];
     if (!sichtbar) {
         plat::box(c.x, c.y, c.breite, c.hoehe, 0);
@@ -230,7 +296,7 @@ int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle) {
     if (c.bezX >= 1 && c.bezY >= 1) {
         std::string name = anzeigeGueltig(anzeige) ? VAnzeigeTabelle[anzeige].name : std::string();
         if (name.empty()) name = std::to_string(anzeige);
-        plat::text(c.bezX + 1, c.bezY + 1, name, 4, farbe24(c.farbe2));
+        drawdetail::labelText(c.bezX + 1, c.bezY + 1, name, 4, farbe24(c.farbe2));
     }
     return 0;
 }
@@ -241,9 +307,10 @@ int VAnzeigenZeichnenPr() {
     return 0;
 }
 
-int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite, int hoehe,
-                           int, int zelle) {
-    if (!anzeigeGueltig(anzeige) || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size()) return 0;
+int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite,
+                           int hoehe, int, int zelle) {
+    if (!anzeigeGueltig(anzeige) || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
+        return 0;
     VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
     {
         drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
@@ -253,7 +320,8 @@ int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std:
             zeichnenAuftragEinreihen(ObjektTypVAnzeige, anzeige, zelle);
             return 0;
         }
-        ZellenTextZeichnenPr(0, x, y, text, VAnzeigeZellenListe[zelle].farbe3, FarbTabelle[ColBackground], breite, hoehe);
+        ZellenTextZeichnenPr(0, x, y, text, VAnzeigeZellenListe[zelle].farbe3, FarbTabelle[ColBackground],
+                             breite, hoehe);
     }
     if (text != a.arbeitsTexte[0]) {
         if (zeichnenHooks.anzeigeMelden) zeichnenHooks.anzeigeMelden(anzeige, text);
@@ -267,9 +335,11 @@ int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, c
     long long n = 0;
     size_t i = 0;
     while (i < nummer.size() && nummer[i] == ' ') ++i;
-    for (; i < nummer.size() && nummer[i] >= '0' && nummer[i] <= '9' && n < 100000; ++i) n = n * 10 + (nummer[i] - '0');
+    for (; i < nummer.size() && nummer[i] >= '0' && nummer[i] <= '9' && n < 100000; ++i)
+        n = n * 10 + (nummer[i] - '0');
     int gefunden = 0;
-    if (n >= 1 && n <= kVAnzeigeMax && VAnzeigeTabelle[n].zellenAnzahl > 0 && VAnzeigeTabelle[n].ersteZelle >= 0)
+    if (n >= 1 && n <= kVAnzeigeMax && VAnzeigeTabelle[n].zellenAnzahl > 0 &&
+        VAnzeigeTabelle[n].ersteZelle >= 0)
         gefunden = static_cast<int>(n);
     else if (!name.empty())
         for (int k = 1; k <= kVAnzeigeMax && !gefunden; ++k)
@@ -297,7 +367,7 @@ int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int3
         zeichnenAuftragEinreihen(ObjektTypDrehscheibe, drehscheibe, code, textFarbe);
         return 0;
     }
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     const int x = d.mitteX, y = d.mitteY;
     plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
     auto zwei = [](int v) {
@@ -314,12 +384,12 @@ int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int3
         text = std::to_string(d.bus) + ":" + zwei(d.adresse), tx = x - 24;
     else
         text = zwei(code), tx = x - 15;
-    plat::text(tx, y - 19, text, 7, farbe24(textFarbe), 0xFFFFFF, true);
+    drawdetail::labelText(tx, y - 19, text, 7, farbe24(textFarbe));
     return 0;
 }
 
 int DrehscheibenZeichnenPr() {
-    if (ZeichenDc == 0) return 0;
+    if (!drawdetail::offen()) return 0;
     for (int n = 1; n <= kDrehscheibeMax; ++n) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[n];
         if (d.mitteX < 1) continue;
@@ -327,11 +397,12 @@ int DrehscheibenZeichnenPr() {
         const int r = std::clamp<int>(d.zeichenWert1, 0, 2000);
         plat::circle(x, y, r, farbe24(d.zeichenWert2));
         plat::circleOutline(x, y, r, 0);
-        plat::text(x - 28, y + 20, "?", 1, 0xFFFFFF);
-        plat::text(x - 10, y + 17, "go", 1, 0xFFFFFF);
-        plat::text(x + 28, y - 28, "+", 1, 0xFFFFFF);
-        plat::text(x + 28, y - 13, "-", 1, 0xFFFFFF);
-        if (d.zeichenWert3 >= 1) plat::text(d.zeichenWert3, d.zeichenWert4, "DS " + std::to_string(n), 1, 0);
+        drawdetail::labelText(x - 28, y + 20, "?", 1, 0xFFFFFF);
+        drawdetail::labelText(x - 10, y + 17, "go", 1, 0xFFFFFF);
+        drawdetail::labelText(x + 28, y - 28, "+", 1, 0xFFFFFF);
+        drawdetail::labelText(x + 28, y - 13, "-", 1, 0xFFFFFF);
+        if (d.zeichenWert3 >= 1)
+            drawdetail::labelText(d.zeichenWert3, d.zeichenWert4, "DS " + std::to_string(n), 1, 0);
         plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
         zellenRelief(x - 28, y - 21, 40, 16);
         for (int j = 0; j <= 22; ++j) {
@@ -349,7 +420,7 @@ int DrehscheibenZeichnenPr() {
 // ---- barriers ---------------------------------------------------------------------------------
 
 int SchrankenBalkenZeichnenPr(int x, int y, int laenge, int abstand, int ausrichtung, int dicke, int weiss) {
-    if (ZeichenDc == 0 || ausrichtung < 1 || ausrichtung > 4) return 0;
+    if (!drawdetail::offen() || ausrichtung < 1 || ausrichtung > 4) return 0;
     const int g = laenge / 5;
     const uint32_t K = weiss ? 0xFFFFFF : 0x0000FF;
     const uint32_t stuecke[5] = {K, 0xFFFFFF, K, 0xFFFFFF, K};

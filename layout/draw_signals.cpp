@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
+#include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
-#include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -55,7 +55,7 @@ void SignalBilderAnlegenPr() {
     // Three-lamp head: a bar 9 x 35 and its foot.
     const std::vector<Rechteck> drei = {{19, 8, 27, 42}, {22, 43, 24, 45}, {20, 46, 26, 47}};
     // Distant-signal head: 12 x 20 with bevelled corners, and a foot.
-    const std::vector<Rechteck> vor = {{8, 0, 15, 0}, {7, 1, 16, 1}, {6, 2, 17, 17}, {7, 18, 16, 18},
+    const std::vector<Rechteck> vor = {{8, 0, 15, 0},   {7, 1, 16, 1},    {6, 2, 17, 17}, {7, 18, 16, 18},
                                        {8, 19, 15, 19}, {10, 20, 13, 21}, {8, 22, 15, 23}};
     const std::vector<Rechteck> quadrat = {{11, 11, 19, 19}};
     const plat::Colour grau = plat::rgb(128, 128, 128);
@@ -88,7 +88,9 @@ void SignalBilderAnlegenPr() {
 
 namespace {
 
-void bild(int nr, int x, int y) { plat::drawImageTransparent(nr, x, y, kDurchsichtig); }
+void bild(int nr, int x, int y) {
+    plat::drawImageTransparent(nr, x, y, kDurchsichtig);
+}
 
 // Lamp pictures: lit / unlit.
 constexpr int kRot = 41, kRotAus = 42, kGelb = 43, kGelbAus = 44, kGruen = 45, kGruenAus = 46, kWeiss = 47,
@@ -145,7 +147,8 @@ Lampen lampenGross(int art, int bild, bool inv) {
                     an(false, true, true, true);
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return l;
 }
@@ -155,11 +158,16 @@ int lampenKlein(int art, int bild, bool inv) {
     if (bild == 6) return 4;
     if (art == 6) {
         switch (bild) {
-            case 0: return inv ? 3 : 1;
-            case 1: return inv ? 3 : 2;
-            case 3: return inv ? 2 : 3;
-            case 4: return inv ? 1 : 3;
-            default: return 0;
+            case 0:
+                return inv ? 3 : 1;
+            case 1:
+                return inv ? 3 : 2;
+            case 3:
+                return inv ? 2 : 3;
+            case 4:
+                return inv ? 1 : 3;
+            default:
+                return 0;
         }
     }
     if (bild == 0 || bild == 2) return inv ? 2 : 1;
@@ -208,12 +216,15 @@ int kopfNummer(int nr, bool grau) {
     return nr == 8 ? 103 : nr + 74;
 }
 
-bool signalGueltig(int s) { return s >= 1 && s <= SignalAnzahl && s < static_cast<int>(SignalTabelle.size()); }
+bool signalGueltig(int s) {
+    return s >= 1 && s <= SignalAnzahl && s < static_cast<int>(SignalTabelle.size());
+}
 
 }  // namespace
 
-int SignalSymbolZeichnenPr(int art, int bildWert, int x, int y, int richtung, int, int adresse, int invertiert) {
-    if (ZeichenDc == 0) return 0;
+int SignalSymbolZeichnenPr(int art, int bildWert, int x, int y, int richtung, int, int adresse,
+                           int invertiert) {
+    if (!drawdetail::offen()) return 0;
     if (art < 1 || art == 5 || art > 7 || richtung < 1 || richtung > 5) return 0;
     if (art == 6 && richtung == 5) return 0;
     const bool grau = adresse < 1;
@@ -223,11 +234,20 @@ int SignalSymbolZeichnenPr(int art, int bildWert, int x, int y, int richtung, in
         int lampe = 0;
         const int b = (bildWert == 0 || bildWert == 1) && inv && art != 3 ? 1 - bildWert : bildWert;
         switch (art) {
-            case 1: lampe = b == 0 ? kRot : b == 1 ? kWeiss : 0; break;
-            case 2: lampe = b == 0 ? kRot : b == 1 ? kGruen : 0; break;
-            case 3: lampe = bildWert == 0 ? kRot : bildWert == 1 ? kGruen : bildWert == 2 ? kGelb : 0; break;
-            case 7: lampe = b == 0 ? kRot : b == 1 ? kKleinGelb : 0; break;
-            default: break;
+            case 1:
+                lampe = b == 0 ? kRot : b == 1 ? kWeiss : 0;
+                break;
+            case 2:
+                lampe = b == 0 ? kRot : b == 1 ? kGruen : 0;
+                break;
+            case 3:
+                lampe = bildWert == 0 ? kRot : bildWert == 1 ? kGruen : bildWert == 2 ? kGelb : 0;
+                break;
+            case 7:
+                lampe = b == 0 ? kRot : b == 1 ? kKleinGelb : 0;
+                break;
+            default:
+                break;
         }
         if (lampe) bild(lampe, x - 11, y - 8);
         return 0;
@@ -321,7 +341,8 @@ int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
             const size_t pos = static_cast<size_t>(sd.ersteZelle) - 1 + i;
             if (pos >= SignalZellenListe.size()) break;
             const SignalZelleDaten& c = SignalZellenListe[pos];
-            SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse, sd.invertiert);
+            SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse,
+                                   sd.invertiert);
         }
     }
     // A signal without an address of its own tells the server its aspect, unless the aspect

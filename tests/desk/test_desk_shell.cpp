@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "desk/globals.h"
+#include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
@@ -24,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "tests/support/server_peer.h"
 
 extern int KommandostationWarteMs;
 
@@ -232,6 +234,38 @@ TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
     EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
 }
 
+TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
+    testpeer::ServerPeer peer;
+    testpeer::TextFile layout, route;
+    layout.name = "Bahnhof.bws";
+    route.name = "BAHNHOF.FS";
+    std::ifstream in("Stellwerk/Bahnhof.bws", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        layout.lines.push_back(line);
+    }
+    layout.created = layout.modified = 1600000000;  // older than the local file: no download
+    peer.setLayout(layout, route);
+    peer.setStatus(0, 0, 0);
+    ASSERT_TRUE(peer.start());
+    std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    const std::string client = "[Client]\r\nName = \r\nPort = 6666\r\n";
+    ASSERT_NE(prefs.find(client), std::string::npos);
+    prefs.replace(prefs.find(client), client.size(),
+                  "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    serverZeiten.abholen = 300;
+
+    ASSERT_TRUE(MainStartPr());
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(messages("Client - Stellwerk laden"), 1);
+    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
+    arbeitsThreadBeenden();
+    serverTrennen();
+    peer.stop();
+}
+
 TEST_F(DeskShell, StatusBarGapStampsTheMessageField) {
     ASSERT_TRUE(MainStartPr());
     plat::setStatusBarText(kStatusLeiste, 6, "alt");
@@ -291,6 +325,23 @@ TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     EXPECT_TRUE(AdressEintragListe.empty());
     EXPECT_TRUE(BlockTabelle[2].name.empty());
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Leer.bws");
+}
+
+TEST_F(DeskShell, DuplicateBlockSegmentsAreDroppedOnOpening) {
+    std::ofstream("Stellwerk/Doppelt.bws", std::ios::binary)
+        << "RXV-GB-V3\r\n"
+           "1234, 1, 0, 10, 1, 0, 60,A,0,0,\r\n 1, 2, 8;\r\n\r\n"
+           " 2, 8: 10, 8; 10, 8: 18, 8; 2, 8: 10, 8; 2, 8: 10, 8; 10, 8: 2, 8;\r\n"
+           "1234, 2, 0, 10, 2, 0, 60,B,0,0,\r\n 1, 20, 8;\r\n\r\n 20, 8: 28, 8;\r\n";
+    GleisbildDateiName = "Stellwerk\\Doppelt.bws";
+    ASSERT_TRUE(GleisbildOeffnenPr(0));
+    EXPECT_EQ(BlockTabelle[1].segmentAnzahl, 3);  // A, B and the reversed copy of A
+    EXPECT_EQ(BlockTabelle[2].ersterSegment, 3);
+    ASSERT_EQ(BlockSegmentListe.size(), 4u);
+    EXPECT_EQ(BlockSegmentListe[2].x1, 50);
+    EXPECT_EQ(BlockSegmentListe[3].x1, 100);
+    EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Doppelt.bws");
+    EXPECT_EQ(FahrstrassenDateiName, "STELLWERK\\DOPPELT.FS");
 }
 
 TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {

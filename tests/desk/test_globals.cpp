@@ -8,6 +8,7 @@
 #include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
+#include "platform/gui.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ TEST(ProgramStart, TablesAtTheirFixedSizes) {
     EXPECT_EQ(GleisbildZellenTabelle[3][3].art, 0);
     EXPECT_EQ(SeitenLayout, 7);
     EXPECT_EQ(AnsageLautstaerke, 100);
+    // The station clock's height: the full-screen client height less 30, and half of it.
+    EXPECT_EQ(UhrBildschirmHoehe, plat::screenAvailableHeight() - 30);
+    EXPECT_EQ(UhrBildschirmHalbe, UhrBildschirmHoehe / 2);
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Vedevuv_Neu3_1.bws");
 }

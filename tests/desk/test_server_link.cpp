@@ -270,8 +270,9 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     const Msg m = peer.received()[static_cast<size_t>(i)];
     EXPECT_EQ(m[2], 0);
     EXPECT_EQ(m.substr(3), std::string(1021, '\0'));  // a cleared message
+    // the report goes out inside the evaluation; the image takes the value right after it
+    EXPECT_TRUE(waitUntil([] { return busWert(0, 20) == 0; }, 1000));
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
-    EXPECT_EQ(busWert(0, 20), 0);
 
     // Block 2 occupied: the next click is refused and nothing goes out.
     peer.sendBusData(0, 10, 0x03);

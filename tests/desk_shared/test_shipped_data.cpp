@@ -72,7 +72,8 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
     AlleEinstellungenStartwertePr();
     AlleEinstellungenLesenPr();
     EXPECT_EQ(AutoLoadGP, 1);
-    EXPECT_TRUE(std::filesystem::exists(tmp.path() + "/Stellwerk/" + AutoLoadBWS.substr(AutoLoadBWS.find('\\') + 1)));
+    EXPECT_TRUE(
+        std::filesystem::exists(tmp.path() + "/Stellwerk/" + AutoLoadBWS.substr(AutoLoadBWS.find('\\') + 1)));
     EXPECT_EQ(FarbTabelle[FarbeDrehscheibe], 9474192);
     EXPECT_EQ(ClientServerPort, 6666);
 

@@ -68,6 +68,21 @@ TEST_F(CellGrid, HitTestAtKnownPixelsOfTheSample) {
     }
 }
 
+TEST_F(CellGrid, ControlButtonNumbersAtTheirBoundary) {
+    // Up to 9521 a push-button cell answers as a turntable control button, from 9522 on as a
+    // push button again.
+    const int cases[][2] = {{9500, 9}, {9501, 23}, {9521, 23}, {9522, 9}, {9555, 9}};
+    for (const auto& c : cases) {
+        resetLayout();
+        TasterTabelle[c[0]].ersteZelle = 0;
+        TasterTabelle[c[0]].zellenAnzahl = 1;
+        TasterZellenListe.push_back({100, 100, 0, 0, 0, 0, static_cast<int16_t>(c[0])});
+        GleisbildZellenAufbauenPr();
+        EXPECT_EQ(GleisbildObjektSuchenPr(97, 97, 0, 0), c[1]) << c[0];
+        EXPECT_EQ(GefundenerTaster, c[0]);
+    }
+}
+
 TEST_F(CellGrid, SampleCellsChainsAndSeparation) {
     ASSERT_TRUE(loadLayout(samplePath()));
     EXPECT_EQ(GleisbildBreite, 6400);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layout_test_util.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -12,7 +13,12 @@ class DiagramReader : public ::testing::Test {
 };
 
 TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
-    ASSERT_TRUE(loadLayout(samplePath()));
+    std::vector<std::string> logged;
+    plat::setLogSink([&](const std::string& t) { logged.push_back(t); });
+    const bool ok = loadLayout(samplePath());
+    plat::setLogSink(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(logged.empty()) << logged.front();
     EXPECT_TRUE(GleisbildGelesen);
 
     const BlockDaten& b3 = BlockTabelle[3];
@@ -211,6 +217,22 @@ TEST_F(DiagramReader, TruncatedFileReadsWhatItHolds) {
     EXPECT_EQ(BlockTabelle[2].name, "Abgeschnitten");
     EXPECT_EQ(BlockTabelle[2].bezeichnerAnzahl, 1);
     EXPECT_EQ(BlockTabelle[2].segmentAnzahl, 0);
+}
+
+TEST_F(DiagramReader, DamagedTextRecords) {
+    ASSERT_TRUE(loadLayout(fixturePath("diagram_text_records_damaged.bws")));
+    ASSERT_EQ(TextListe.size(), 3u);
+    // No separator after the text: the next field is cut from the line's start again.
+    EXPECT_EQ(TextListe[0].text, "");
+    EXPECT_FLOAT_EQ(TextListe[0].groesse, 1237.0f);
+    EXPECT_EQ(TextListe[0].x, -5);
+    EXPECT_EQ(TextListe[0].y, 1232);
+    // Sizes that are no finite float read as 0; the other fields are intact.
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(TextListe[i].groesse, 0.0f) << i;
+        EXPECT_EQ(TextListe[i].x, 100) << i;
+        EXPECT_EQ(TextListe[i].schrift, "Arial") << i;
+    }
 }
 
 TEST_F(DiagramReader, DetectorFileWithShortLines) {

@@ -518,6 +518,74 @@ TEST_F(DrawDiagram, DisplaysTextsAndTheDisplayDialog) {
     EXPECT_TRUE(red);
 }
 
+TEST_F(DrawDiagram, PartnersDistantSignalsAndMixedPairs) {
+    loadSample();
+    const uint32_t greenOn = plat::rgb(0, 255, 0), yellowOn = plat::rgb(255, 255, 0),
+                   yellowOff = plat::rgb(104, 104, 0);
+    // S6 loses its address: it shows the aspect of its partner S5 with a grey head.
+    SignalTabelle[6].adresse = 0;
+    SignalTabelle[6].ersterPartner = 5;
+    setBit(0, 31, 1, true);
+    BildNeuZeichnenPr();
+    EXPECT_EQ(SignalTabelle[5].bild, 1);
+    EXPECT_EQ(SignalTabelle[6].bild, 1);
+    EXPECT_EQ(px(894, 215), plat::rgb(128, 128, 128));
+    // S5 (kind 6, direction 2) inverted with aspect 0: the mixed pair, green near, yellow far.
+    SignalTabelle[5].invertiert = static_cast<int8_t>(128);
+    setBit(0, 31, 1, false);
+    BildNeuZeichnenPr();
+    EXPECT_EQ(px(900, 187), greenOn);
+    EXPECT_EQ(px(887, 182), yellowOn);
+    EXPECT_EQ(px(890, 187), yellowOff);
+}
+
+TEST_F(DrawDiagram, BarriersAndObjectLabelsAtTheirEdges) {
+    const uint32_t bg = diagramColour(ColBackground);
+    {
+        plat::DrawPass pass(kGleisbildBild);
+        ZeichenDc = kGleisbildBild;
+        SchrankenBalkenZeichnenPr(100, 100, 40, 20, 1, 3, 0);  // pieces of 8: red, white, red ...
+        SchrankenBalkenZeichnenPr(300, 100, 40, 20, 5, 3, 0);  // no such orientation
+        GleisbildSchriftenLadenPr();
+        TextZeichnenPr(500, 100, "IIIIIIIIII", 1, 9, 0, 0);  // steps 4 right, 4 down, 6 characters
+        ZeichenDc = 0;
+    }
+    EXPECT_EQ(px(101, 100), kRed);
+    EXPECT_EQ(px(109, 102), 0xFFFFFFu);
+    EXPECT_EQ(px(101, 103), bg);
+    EXPECT_EQ(px(117, 121), kRed);  // the second boom
+    for (int x = 295; x < 360; ++x)
+        for (int y = 95; y < 135; ++y) ASSERT_EQ(px(x, y), bg);
+    int beyondSix = 0;
+    for (int x = 523; x < 560; ++x)
+        for (int y = 124; y < 160; ++y) beyondSix += px(x, y) != bg;
+    EXPECT_EQ(beyondSix, 0);
+    int written = 0;
+    for (int x = 500; x < 523; ++x)
+        for (int y = 100; y < 133; ++y) written += px(x, y) != bg;
+    EXPECT_GT(written, 0);
+}
+
+TEST_F(DrawDiagram, CachedLabelsGiveTheFontEnginePixels) {
+    GleisbildSchriftenLadenPr();
+    const std::string texts[] = {"W12", "Ausfahrt frei", "jgq|", "\xc3\x84rger \xc3\x9f"};
+    int y = 20;
+    for (const std::string& t : texts) {
+        for (int font : {1, 4, 7}) {
+            {
+                plat::DrawPass pass(kGleisbildBild);
+                plat::text(30, y, t, font, 0x123456);
+                drawdetail::labelText(530, y, t, font, 0x123456);
+                drawdetail::labelText(530, y, t, font, 0x123456);  // from the cache the second time
+            }
+            const QImage direct = plat::imageCopyRect(kGleisbildBild, QRect(20, y - 10, 200, 40));
+            const QImage cached = plat::imageCopyRect(kGleisbildBild, QRect(520, y - 10, 200, 40));
+            EXPECT_EQ(direct, cached) << t << " font " << font;
+            y += 40;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

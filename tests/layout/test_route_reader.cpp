@@ -58,7 +58,8 @@ TEST_F(RouteReader, SampleRoutes) {
     EXPECT_EQ(sx.art, ObjektTypSxAdresse);
     EXPECT_EQ(sx.sxBit, 3);
     EXPECT_EQ(sx.zustand, 1);
-    EXPECT_EQ(sx.sxBus, 1);
+    EXPECT_EQ(sx.objekt, 80);
+    EXPECT_EQ(sx.sxBus, 0);
     EXPECT_EQ(sx.zeile, 2);
     EXPECT_EQ(FahrstrasseTabelle[6].aktivierungsMaske, 2);
     EXPECT_EQ(FahrstrasseTabelle[1].ersteDeaktivierungsZeile->zustand, 2);
@@ -68,7 +69,8 @@ TEST_F(RouteReader, SampleRoutes) {
     ASSERT_EQ(e6.size(), 7u);
     EXPECT_EQ(e6[2].art, ObjektTypDrehscheibe);
     EXPECT_EQ(e6[2].wert, "12");
-    EXPECT_EQ(e6[4].wert, "3%1%1");
+    EXPECT_EQ(e6[4].nummer, 80);
+    EXPECT_EQ(e6[4].wert, "3%0%1");
     EXPECT_EQ(e6[5].art, ObjektTypFahrstrasse);
     EXPECT_EQ(e6[5].wert, "0");
     EXPECT_EQ(e6[6].art, ObjektTypSound);

@@ -476,6 +476,32 @@ TEST_F(GuiEvents, MenusToolbarAndStatusBar) {
     EXPECT_EQ(windowHeight(kWin), 500);
 }
 
+TEST(GuiWindows, HiddenCentredAndStateNumbers) {
+    ASSERT_TRUE(openWindow(13, 0, 0, 430, 425, "Settings", WinSystemMenu | WinInvisible | WinScreenCentered));
+    ASSERT_TRUE(openWindow(14, 0, 0, 300, 308, "Action", WinSystemMenu | WinWindowCentered, 13));
+    guitest::settle();
+    EXPECT_FALSE(windowVisible(13));
+    EXPECT_EQ(windowWidth(13), 430) << "the inner size holds before the window is shown";
+    EXPECT_EQ(windowHeight(13), 425);
+    EXPECT_EQ(windowX(13), (screenWidth() - 430) / 2);
+    showWindow(13, true);
+    maximizeWindow(0 + 13);
+    guitest::settle();
+    EXPECT_TRUE(windowVisible(13));
+    EXPECT_EQ(windowState(13), WindowStateMaximized);
+    setWindowState(13, WindowStateNormal);
+    guitest::settle();
+    EXPECT_EQ(windowState(13), WindowStateNormal);
+    setWindowTitle(13, "   Settings");
+    EXPECT_EQ(windowTitle(13), "   Settings");
+    EXPECT_EQ(windowWidget(13)->windowTitle(), "   Settings");
+    closeWindow(13);
+    EXPECT_FALSE(windowExists(13));
+    guitest::settle();
+    EXPECT_FALSE(windowExists(14)) << "an owned window closes with its owner";
+    EXPECT_EQ(windowWidget(14), nullptr);
+}
+
 TEST(GuiBadInput, UnknownNumbersAreNoOps) {
     EXPECT_FALSE(openWindow(-1, 0, 0, 10, 10, "", 0));
     EXPECT_FALSE(openWindow(5, 0, 0, 0, 10, "", 0));

@@ -53,6 +53,27 @@ TEST(GuiRequesters, MessageBoxAnswersAreTheWindowsCodes) {
     EXPECT_EQ(messageRequester("Q", "Delete?", MbYesNo | MbIconError | MbDefButton2), IdNo);
 }
 
+TEST(GuiRequesters, KeysInAMessageBoxAreNotKeysOfTheWindow) {
+    // Return in the box must not reach the desk's window as a key (it would set a route).
+    ASSERT_TRUE(openWindow(0, 0, 0, 300, 200, "Desk", WinSystemMenu));
+    addKeyboardShortcut(0, 13, 359);
+    activateWindow(0);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(0), 1000));
+    guitest::settle();
+    bool owned = false;
+    whenDialogShows<QMessageBox>([&owned](QMessageBox* box) {
+        owned = box->parentWidget() == windowWidget(0);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(messageRequester("Error", "Text", MbOk), IdOk);
+    EXPECT_TRUE(owned) << "the box belongs to the active window";
+    std::vector<Event> seen;
+    guitest::waitFor([](const Event&) { return false; }, nullptr, 100, &seen);
+    for (auto& e : seen) EXPECT_TRUE(e.kind != EventKey && e.kind != EventMenu) << e.kind << " " << e.wParam;
+    closeWindow(0);
+    guitest::settle();
+}
+
 TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     setCustomColour(3, rgb(1, 2, 3));
     whenDialogShows<QColorDialog>([](QColorDialog* d) { d->accept(); });
