@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,7 +39,8 @@ bool setup() {
     SeitenLayout = 7;
     GleisbildZellenAufbauenPr();
     busAbbildAnmelden();
-    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground))) return false;
+    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
+        return false;
     BildNeuZeichnenPr();
     ServerVerbunden = false;  // evaluation only; nothing to send
     done = 1;
@@ -164,7 +164,7 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
 BENCHMARK(BM_IdleWorkerCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 class BudgetReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -183,9 +183,9 @@ public:
             double ms = r.GetAdjustedRealTime();
             if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
             if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
-            const double budget = n.find("FullBusImage") != std::string::npos ? 20.0
+            const double budget = n.find("FullBusImage") != std::string::npos  ? 20.0
                                   : n.find("OneBusValue") != std::string::npos ? 0.2
-                                                                              : 0.01;
+                                                                               : 0.01;
             std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", n.c_str(), ms, budget,
                         ms < budget ? "OK" : "OVER BUDGET");
         }

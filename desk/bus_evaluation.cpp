@@ -19,18 +19,24 @@ int AuswertungBus = 0, AuswertungAdresse = 0, AuswertungWert = 0, AuswertungNaec
 namespace {
 
 constexpr int kWeichen = 801;
-std::array<int8_t, kWeichen> sollLage{};   // commanded position per turnout
-std::array<int8_t, kWeichen> paarFlag{};   // coupled pair switching in progress
+std::array<int8_t, kWeichen> sollLage{};  // commanded position per turnout
+std::array<int8_t, kWeichen> paarFlag{};  // coupled pair switching in progress
 
-bool blockGueltig(int b) { return b >= 1 && b < static_cast<int>(BlockTabelle.size()) && b <= kBlockAnzahlMax; }
-bool weicheGueltig(int w) { return w >= 1 && w < static_cast<int>(WeicheTabelle.size()) && w < kWeichen; }
+bool blockGueltig(int b) {
+    return b >= 1 && b < static_cast<int>(BlockTabelle.size()) && b <= kBlockAnzahlMax;
+}
+bool weicheGueltig(int w) {
+    return w >= 1 && w < static_cast<int>(WeicheTabelle.size()) && w < kWeichen;
+}
 
-std::string drei(int n) { return plat::zeroPad(n, 3); }
+std::string drei(int n) {
+    return plat::zeroPad(n, 3);
+}
 
 void traceZeile(const std::string& text) {
     if (!TraceSchalter.load()) return;
-    RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") + " - " +
-                       text);
+    RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                       " - " + text);
 }
 
 void blockBelegung(int b, int bus, int address, int z, bool occupied) {
@@ -40,13 +46,29 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
     const std::string ort = "  (" + std::to_string(bus) + ":" + drei(address) + ":" + std::to_string(z + 1);
     if (occupied) {
         switch (blk.zustand) {
-            case 0: blk.zustand = 1; text = "Block: frei   -> belegt"; break;
-            case 1: text = "Block: belegt -> belegt"; break;
-            case 2: blk.zustand = 3; text = "Block: angefordert -> belegt + angefordert"; break;
-            case 3: text = "Block: belegt + angefordert -> belegt + angefordert"; break;
-            case 4: blk.zustand = 5; text = "Block: anfordert-req -> anfordert-req-belegt"; break;
-            case 5: text = "Block: anfordert-req-belegt -> anfordert-req-belegt"; break;
-            default: break;
+            case 0:
+                blk.zustand = 1;
+                text = "Block: frei   -> belegt";
+                break;
+            case 1:
+                text = "Block: belegt -> belegt";
+                break;
+            case 2:
+                blk.zustand = 3;
+                text = "Block: angefordert -> belegt + angefordert";
+                break;
+            case 3:
+                text = "Block: belegt + angefordert -> belegt + angefordert";
+                break;
+            case 4:
+                blk.zustand = 5;
+                text = "Block: anfordert-req -> anfordert-req-belegt";
+                break;
+            case 5:
+                text = "Block: anfordert-req-belegt -> anfordert-req-belegt";
+                break;
+            default:
+                break;
         }
         BlockZeichnenPr(b, FarbTabelle[FarbeBlockBel], 1);
         traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = belegt -> " + text);
@@ -55,18 +77,38 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
     int farbe = -1;
     bool lokWeg = false;
     switch (blk.zustand) {
-        case 0: farbe = FarbeBlockFrei; lokWeg = true; text = "Block: frei -> frei"; break;
-        case 1: blk.zustand = 0; farbe = FarbeBlockFrei; lokWeg = true; text = "Block: belegt -> frei"; break;
-        case 2: farbe = FarbeBlockAngef; text = "Block: angefordert -> angefordert"; break;
+        case 0:
+            farbe = FarbeBlockFrei;
+            lokWeg = true;
+            text = "Block: frei -> frei";
+            break;
+        case 1:
+            blk.zustand = 0;
+            farbe = FarbeBlockFrei;
+            lokWeg = true;
+            text = "Block: belegt -> frei";
+            break;
+        case 2:
+            farbe = FarbeBlockAngef;
+            text = "Block: angefordert -> angefordert";
+            break;
         case 3:
             blk.zustand = 2;
             farbe = FarbeBlockAngef;
             lokWeg = true;
             text = "Block: angef + belegt -> angefordert";
             break;
-        case 4: farbe = FarbeBlockFrei; text = "Block: angefordert-req -> anforder-req"; break;
-        case 5: blk.zustand = 4; farbe = FarbeBlockFrei; text = "Block: anforder-req-belegt -> anforder-req"; break;
-        default: break;
+        case 4:
+            farbe = FarbeBlockFrei;
+            text = "Block: angefordert-req -> anforder-req";
+            break;
+        case 5:
+            blk.zustand = 4;
+            farbe = FarbeBlockFrei;
+            text = "Block: anforder-req-belegt -> anforder-req";
+            break;
+        default:
+            break;
     }
     if (farbe >= 0) {
         if (lokWeg) blk.angezeigteLok.clear();
@@ -132,13 +174,16 @@ void weicheRueckmeldung(int n, int value, int z) {
     const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
     const int b = (value >> z) & 1;
     w.lage = static_cast<int8_t>(b == p ? 1 : 0);
-    if (paarFlag[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0) WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
+    if (paarFlag[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
+        WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 
 }  // namespace
 
-int weicheSollLage(int turnout) { return weicheGueltig(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0; }
+int weicheSollLage(int turnout) {
+    return weicheGueltig(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0;
+}
 
 void BusDatenAuswertenPr(int bus, int address, int value, int local) {
     if (address < 0 || address > 111 || bus < 0 || bus >= kBusse) return;
@@ -158,10 +203,17 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
         for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
             const AdressEintragDaten& e = *it;
             switch (e.art) {
-                case ObjektTypBlock: blockBelegung(e.nummer, bus, address, z, ((value >> z) & 1) != 0); break;
-                case ObjektTypWeiche: weicheSchaltadresse(e.nummer, bus, address, value, z); break;
-                case ObjektTypWeicheRM: weicheRueckmeldung(e.nummer, value, z); break;
-                default: break;  // other kinds: handled by their own parts
+                case ObjektTypBlock:
+                    blockBelegung(e.nummer, bus, address, z, ((value >> z) & 1) != 0);
+                    break;
+                case ObjektTypWeiche:
+                    weicheSchaltadresse(e.nummer, bus, address, value, z);
+                    break;
+                case ObjektTypWeicheRM:
+                    weicheRueckmeldung(e.nummer, value, z);
+                    break;
+                default:
+                    break;  // other kinds: handled by their own parts
             }
         }
     }
@@ -220,17 +272,28 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     if (TraceSchalter.load()) {
         std::string prefix;
         switch (source) {
-            case 2: prefix = "FP   "; break;
-            case 3: prefix = "FS   "; break;
-            case 12: prefix = "Pa   "; break;
-            case 16: prefix = "Ar   "; break;
-            case 17: prefix = "Ag   "; break;
-            default: break;
+            case 2:
+                prefix = "FP   ";
+                break;
+            case 3:
+                prefix = "FS   ";
+                break;
+            case 12:
+                prefix = "Pa   ";
+                break;
+            case 16:
+                prefix = "Ar   ";
+                break;
+            case 17:
+                prefix = "Ag   ";
+                break;
+            default:
+                break;
         }
         RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
                            "  Weiche " + std::to_string(turnout) + ", Adr: " + drei(address) +
-                           ", Bit: " + std::to_string(w.bit) + ": " + plat::binary8(static_cast<unsigned>(value)) +
-                           "   " + prefix + text);
+                           ", Bit: " + std::to_string(w.bit) + ": " +
+                           plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
     }
     if (w.gekoppelteWeiche > 0 && weicheGueltig(w.gekoppelteWeiche)) {
         int8_t& kp = paarFlag[static_cast<size_t>(w.gekoppelteWeiche)];
@@ -257,7 +320,8 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
     std::string line = workerText(218) + " " + drei(turnout);
     if (!w.name.empty()) line += "/" + w.name;
     line += ", " + workerText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
-            workerText(211) + " " + drei(w.adresse) + ", " + workerText(212) + " " + std::to_string(w.bit) + "  " + t;
+            workerText(211) + " " + drei(w.adresse) + ", " + workerText(212) + " " + std::to_string(w.bit) +
+            "  " + t;
     if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
     ProtokollMeldungPr(line);
     return 0;
@@ -267,7 +331,8 @@ void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
     if (!blockGueltig(block) || loco.empty()) return;
     // The first cell is 1-based, each link to the next cell 0-based with 0 ending the chain.
     int idx = BlockTabelle[static_cast<size_t>(block)].ersteWeichenZelle - 1;
-    for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000; ++guard) {
+    for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000;
+         ++guard) {
         const WeicheZelleDaten& z = WeicheZellenListe[static_cast<size_t>(idx)];
         if (weicheGueltig(z.weiche) && WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
             WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok.clear();
@@ -278,6 +343,7 @@ void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
 void SignalLokTextLoeschenPr(int block, const std::string& loco) {
     if (!blockGueltig(block) || loco.empty()) return;
     const int s = BlockTabelle[static_cast<size_t>(block)].signal;
-    if (s >= 1 && s < static_cast<int>(SignalTabelle.size()) && SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
+    if (s >= 1 && s < static_cast<int>(SignalTabelle.size()) &&
+        SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
         SignalTabelle[static_cast<size_t>(s)].anforderndeLok.clear();
 }

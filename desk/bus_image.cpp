@@ -47,7 +47,8 @@ void busAbbildLeeren() {
 }
 
 void busAbbildAnmelden() {
-    if (!layoutHooks.busValue) layoutHooks.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
+    if (!layoutHooks.busValue)
+        layoutHooks.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
 }
 
 void busSchreibEintragen(const BusSchreibDaten& d) {
@@ -57,11 +58,10 @@ void busSchreibEintragen(const BusSchreibDaten& d) {
 
 void busSchreibEntfernen(int bus, int address) {
     std::lock_guard<std::mutex> l(busSchreibLock);
-    BusSchreibListe.erase(std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
-                                         [&](const BusSchreibDaten& d) {
-                                             return d.bus == bus && d.adresse == address;
-                                         }),
-                          BusSchreibListe.end());
+    BusSchreibListe.erase(
+        std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
+                       [&](const BusSchreibDaten& d) { return d.bus == bus && d.adresse == address; }),
+        BusSchreibListe.end());
 }
 
 std::vector<BusSchreibDaten> busSchreibListeKopie() {

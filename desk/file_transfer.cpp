@@ -79,7 +79,9 @@ Zeile zeileLesen(std::string& text) {
     }
 }
 
-bool quittieren(char digit) { return serverSenden(proto::yAnfrage(digit)); }
+bool quittieren(char digit) {
+    return serverSenden(proto::yAnfrage(digit));
+}
 
 // Moves an existing file to its backup name; false when all numbers are taken.
 void sichern(const std::string& pfad) {
@@ -247,7 +249,8 @@ void serverDateiNachricht(const ServerPaket& p) {
                 if (plat::fileExists(LokDbDateiName)) {
                     // A real copy of the old database stays beside it.
                     sicherung = sicherungsName(LokDbDateiName);
-                    if (!sicherung.empty() && plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)) &&
+                    if (!sicherung.empty() &&
+                        plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)) &&
                         workerHooks.hinweis)
                         workerHooks.hinweis(workerText(485), workerText(482) + "\n\n   " + sicherung);
                 }

@@ -11,6 +11,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
+#include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -45,12 +46,16 @@ std::mutex meldeLock;
 std::array<uint8_t, 7> meldungLetzte{};  // bytes 0-6 of the last report that went out
 std::array<int, 3> berichtLetzter{};     // code, b1, b2 of the last report asked for
 
-uint32_t jetzt() { return plat::msCounterRead(); }
+uint32_t jetzt() {
+    return plat::msCounterRead();
+}
 uint32_t ab(int ms) {
     uint32_t t = jetzt() + static_cast<uint32_t>(ms);
     return t == 0 ? 1 : t;
 }
-bool vorbei(uint32_t deadline) { return deadline != 0 && plat::deadlinePassed(jetzt(), deadline); }
+bool vorbei(uint32_t deadline) {
+    return deadline != 0 && plat::deadlinePassed(jetzt(), deadline);
+}
 
 void status(int field, const std::string& text) {
     if (workerHooks.statusText) workerHooks.statusText(field, text);
@@ -79,7 +84,9 @@ bool nachrichtAbwarten(int ms) {
 }
 }  // namespace
 
-bool serverSenden(const ServerPaket& p) { return serverSendenRoh(p.bytes()); }
+bool serverSenden(const ServerPaket& p) {
+    return serverSendenRoh(p.bytes());
+}
 
 bool serverSendenRoh(const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> l(sendLock);
@@ -136,8 +143,8 @@ void ServerVerbindenPr(int ask) {
         return;
     }
     if (ask == 1 && workerHooks.frageJaNein &&
-        !workerHooks.frageJaNein(workerText(777),
-                                 workerText(778) + host + workerText(779) + std::to_string(port) + workerText(776))) {
+        !workerHooks.frageJaNein(workerText(777), workerText(778) + host + workerText(779) +
+                                                      std::to_string(port) + workerText(776))) {
         status(1, workerText(783));
         ServerVerbunden = false;
         schluss();
@@ -183,14 +190,16 @@ void ServerVerbindenPr(int ask) {
         if (s > m) {
             // Only the window thread asks; a reconnection on the worker keeps the local file.
             if (ask == 1 && workerHooks.frageJaNein &&
-                workerHooks.frageJaNein("Stellwerk",
-                                        "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
-                                        "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
+                workerHooks.frageJaNein(
+                    "Stellwerk",
+                    "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
+                    "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
                 GleisbildVomServerHolen = 1;
         } else if (s == m) {
             GleisbildAktuell = true;
         } else if (c < m) {
-            hinweis("Stellwerk", "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
+            hinweis("Stellwerk",
+                    "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
         } else if (c == m) {
             GleisbildAktuell = true;
         }
@@ -260,7 +269,8 @@ void ServerStatusHolenPr() {
 void FahrplanNameHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
     serverSenden(proto::yAnfrage(anfrage::FahrplanName));
-    if (!nachrichtAbwarten(serverZeiten.abholen) || !proto::istAnfrage(Empfangspuffer, anfrage::FahrplanName)) return;
+    if (!nachrichtAbwarten(serverZeiten.abholen) || !proto::istAnfrage(Empfangspuffer, anfrage::FahrplanName))
+        return;
     std::string name;
     proto::yText(Empfangspuffer, name);
     if (name.empty()) return;
@@ -322,7 +332,8 @@ void TasterZustaendeHolenPr() {
         }
     };
     phase(code::TasterZustaende, kTasterDiagrammMax, [](int n, int v) {
-        if (n < static_cast<int>(TasterTabelle.size())) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+        if (n < static_cast<int>(TasterTabelle.size()))
+            TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
     {
         const uint32_t ende = ab(serverZeiten.abholen);
@@ -334,13 +345,16 @@ void TasterZustaendeHolenPr() {
             if (Empfangspuffer.code() != code::PortZustaende) continue;
             for (int k = 0; k < lay::PortAnzahl; ++k) {
                 const int port = Empfangspuffer.u8(lay::PortPaare + 2 * k);
-                if (port >= 1 && port <= 8) ServerPortZustand[static_cast<size_t>(port)] = static_cast<int8_t>(Empfangspuffer.u8(lay::PortPaare + 2 * k + 1));
+                if (port >= 1 && port <= 8)
+                    ServerPortZustand[static_cast<size_t>(port)] =
+                        static_cast<int8_t>(Empfangspuffer.u8(lay::PortPaare + 2 * k + 1));
             }
             break;
         }
     }
     phase(code::LedZustaende, kLedMax, [](int n, int v) {
-        if (n < static_cast<int>(LedTabelle.size())) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+        if (n < static_cast<int>(LedTabelle.size()))
+            LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
 }
 
@@ -367,6 +381,16 @@ void serverWachhundSchritt() {
 }
 
 // ---- reports
+
+void serverMeldungenAnmelden() {
+    // The drawers report signals without an address, LEDs and display texts through these.
+    if (!zeichnenHooks.signalMelden)
+        zeichnenHooks.signalMelden = [](int signal, int aspect) { ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0); };
+    if (!zeichnenHooks.ledMelden)
+        zeichnenHooks.ledMelden = [](int led, int state) { ServerZustandMeldenPr(code::Led, state, 0, led, 0); };
+    if (!zeichnenHooks.anzeigeMelden)
+        zeichnenHooks.anzeigeMelden = [](int display, const std::string& text) { anzeigeTextSenden(display, text); };
+}
 
 bool serverBerichtGleich(int c, int b1, int b2) {
     std::lock_guard<std::mutex> l(meldeLock);

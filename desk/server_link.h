@@ -30,12 +30,12 @@ extern std::string LokDbDateiName;  // "LokDB_V4.dat"
 
 // Times of the link, in ms. Tests shorten them; the program keeps the defaults.
 struct ServerZeiten {
-    int anmeldeAntwort = 3000;    // wait for "Y1"
-    int abholen = 1000;           // each fetch routine
-    int blockLesen = 400;         // completing one message
-    int wachhundAnmeldung = 40000;  // first keep-alive after a log-in
-    int wachhundLebt = 5500;      // each next keep-alive
-    int wiederholen = 5000;       // reconnection attempts
+    int anmeldeAntwort = 3000;       // wait for "Y1"
+    int abholen = 1000;              // each fetch routine
+    int blockLesen = 400;            // completing one message
+    int wachhundAnmeldung = 40000;   // first keep-alive after a log-in
+    int wachhundLebt = 5500;         // each next keep-alive
+    int wiederholen = 5000;          // reconnection attempts
     int dateiZeileOhneDaten = 8000;  // file receiver: no data for this long ends it
     int fehlendeDateiWarten = 600;
 };
@@ -76,7 +76,9 @@ bool anzeigeTextSenden(int display, const std::string& text);
 bool serverBerichtGleich(int code, int b1, int b2);
 // Forgets the last report, so the next one goes out (every received message does this).
 void serverMeldungLetzteLoeschen();
-extern std::atomic<bool> SignalAutomatikSchalter;  // "signals follow blocks"
+extern std::atomic<bool> SignalAutomatikSchalter;
+// Connects the drawers' report hooks ("J", "L", 169) to the senders; done at worker start.
+void serverMeldungenAnmelden();  // "signals follow blocks"
 
 // ---- files and database
 int ServerDateiAnfordernPr(int menu, int value);

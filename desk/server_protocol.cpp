@@ -277,8 +277,12 @@ bool codeVomServerBekannt(uint8_t c) {
     }
 }
 
-std::string objNr(const ServerPaket& p) { return getText(p, 1, 3); }
-std::string objDo(const ServerPaket& p) { return getText(p, 4, 3); }
+std::string objNr(const ServerPaket& p) {
+    return getText(p, 1, 3);
+}
+std::string objDo(const ServerPaket& p) {
+    return getText(p, 4, 3);
+}
 
 }  // namespace proto
 
@@ -315,7 +319,9 @@ std::string feld(const std::string& t, int n) {
 }
 
 namespace {
-std::string prefixed(const std::string& body) { return std::to_string(body.size()) + body; }
+std::string prefixed(const std::string& body) {
+    return std::to_string(body.size()) + body;
+}
 }  // namespace
 
 std::string stellwerkEnde(int64_t created, int64_t modified, const std::string& route) {

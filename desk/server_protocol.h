@@ -41,8 +41,8 @@ static_assert(sizeof(ServerPaket) == ServerPaketGroesse, "a server message is 10
 // ---------------------------------------------------------------------------------------------
 
 namespace code {
-constexpr uint8_t Y = 89;                // "Y" + ASCII digit in byte 1
-constexpr uint8_t BusDaten0 = 20;        // 20 + bus (0..8)
+constexpr uint8_t Y = 89;          // "Y" + ASCII digit in byte 1
+constexpr uint8_t BusDaten0 = 20;  // 20 + bus (0..8)
 constexpr uint8_t BusDaten8 = 28;
 constexpr uint8_t Status = 19;
 constexpr uint8_t Fahrplan = 'A';
@@ -73,16 +73,16 @@ constexpr uint8_t Signale = 172;
 
 // Requests "Y" + digit.
 namespace anfrage {
-constexpr char Anmelden = '0';            // ServerPaketAnmelden
-constexpr char AnmeldeAntwort = '1';      // answer to "Y0" and to "Y5"
-constexpr char StellwerkQuittung = '2';   // ServerPaketStellwerkQuittung
-constexpr char Bereit = '3';              // ServerPaketBereit
-constexpr char FahrplanQuittung = '4';    // ServerPaketFahrplanQuittung
-constexpr char BusAbbild = '5';           // ServerPaketBusAbbildAnfrage
-constexpr char Status = '6';              // ServerPaketStatusAnfrage
-constexpr char Block = '7';               // ServerPaketBlockAnfrage
-constexpr char Taster = '8';              // ServerPaketTasterAnfrage
-constexpr char FahrplanName = '9';        // ServerPaketFahrplanNameAnfrage
+constexpr char Anmelden = '0';           // ServerPaketAnmelden
+constexpr char AnmeldeAntwort = '1';     // answer to "Y0" and to "Y5"
+constexpr char StellwerkQuittung = '2';  // ServerPaketStellwerkQuittung
+constexpr char Bereit = '3';             // ServerPaketBereit
+constexpr char FahrplanQuittung = '4';   // ServerPaketFahrplanQuittung
+constexpr char BusAbbild = '5';          // ServerPaketBusAbbildAnfrage
+constexpr char Status = '6';             // ServerPaketStatusAnfrage
+constexpr char Block = '7';              // ServerPaketBlockAnfrage
+constexpr char Taster = '8';             // ServerPaketTasterAnfrage
+constexpr char FahrplanName = '9';       // ServerPaketFahrplanNameAnfrage
 }  // namespace anfrage
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +159,7 @@ namespace proto {
 
 // Every encoder starts from a cleared message, so no remains of earlier messages leave.
 ServerPaket anmelden(const std::string& hostName);  // "Y0"
-ServerPaket yAnfrage(char digit);                    // "Y2" .. "Y9"
+ServerPaket yAnfrage(char digit);                   // "Y2" .. "Y9"
 // Bus data 20 + bus: address and value (the zero words 3-6 of a report come with the clear).
 ServerPaket busDaten(int bus, int address, int value);
 // The general report form of ServerZustandMeldenPr: code, b1, b2, w3, w5.
@@ -237,7 +237,9 @@ struct SignalAspekt {
 bool signale(const ServerPaket& p, std::vector<SignalAspekt>& out);
 
 // Object number in bytes 3-4 and state in byte 1 ("F", "J", "L", "T").
-inline int objektNummer(const ServerPaket& p) { return p.i16(lay::ObjNummer); }
+inline int objektNummer(const ServerPaket& p) {
+    return p.i16(lay::ObjNummer);
+}
 
 // True for every code the desk knows to receive (0 and "H" included: they are ignored).
 bool codeVomServerBekannt(uint8_t c);
@@ -262,7 +264,9 @@ std::string text(const char* data, size_t size);
 // The n-th "!"-separated field (1-based); empty when there is none.
 std::string feld(const std::string& text, int n);
 // A received line: its second field.
-inline std::string lesen(const char* data, size_t size) { return feld(text(data, size), 2); }
+inline std::string lesen(const char* data, size_t size) {
+    return feld(text(data, size), 2);
+}
 
 // End lines. `route` empty gives the "! !" form, which goes out without a length prefix.
 std::string stellwerkEnde(int64_t created, int64_t modified, const std::string& route);

@@ -8,6 +8,7 @@
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
+#include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -19,7 +20,9 @@ namespace {
 int ComZustandLetzter = 0;
 int ZentraleStatus = 0;
 
-bool bereich(int n, int lo, int hi, size_t tableSize) { return n >= lo && n <= hi && n < static_cast<int>(tableSize); }
+bool bereich(int n, int lo, int hi, size_t tableSize) {
+    return n >= lo && n <= hi && n < static_cast<int>(tableSize);
+}
 
 void ungueltig(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
@@ -35,11 +38,19 @@ void blockMeldung(const ServerPaket& p) {
     b.zustand = static_cast<int8_t>(m.zustand);
     int32_t farbe = 0;
     switch (m.zustand) {
-        case 0: farbe = FarbTabelle[FarbeBlockFrei]; break;
-        case 2: farbe = FarbTabelle[FarbeBlockAngef]; break;
+        case 0:
+            farbe = FarbTabelle[FarbeBlockFrei];
+            break;
+        case 2:
+            farbe = FarbTabelle[FarbeBlockAngef];
+            break;
         case 1:
-        case 3: farbe = FarbTabelle[FarbeBlockBel]; break;
-        default: farbe = 0; break;
+        case 3:
+            farbe = FarbTabelle[FarbeBlockBel];
+            break;
+        default:
+            farbe = 0;
+            break;
     }
     BlockZeichnenPr(m.block, farbe, 1);
 }
@@ -91,8 +102,9 @@ void serverPaketAnwenden(const ServerPaket& p) {
     if (c >= code::BusDaten0 && c <= code::BusDaten8) {
         proto::BusWert w;
         proto::busDatenLesen(p, w);
-        ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) + " Daten vom Server erhalten.   (Adr: " +
-                           std::to_string(w.adresse) + ", Bits: " + plat::binary8(static_cast<unsigned>(w.wert)) + " )");
+        ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) +
+                           " Daten vom Server erhalten.   (Adr: " + std::to_string(w.adresse) +
+                           ", Bits: " + plat::binary8(static_cast<unsigned>(w.wert)) + " )");
         BusMonitorEintragenPr(w.bus, w.adresse, w.wert);
         BusDatenAuswertenPr(w.bus, w.adresse, w.wert, 0);
         busWertSetzen(w.bus, w.adresse, w.wert);
@@ -116,7 +128,8 @@ void serverPaketAnwenden(const ServerPaket& p) {
             return;
         case code::Fahrstrasse: {
             const int fs = proto::objektNummer(p);
-            if (fs >= 1 && fs <= kFahrstrasseMax) FahrstrasseAktivierenPr(fs, p.u8(1) != 0 ? 1 : 0, 0, 0, "", 0, 0);
+            if (fs >= 1 && fs <= kFahrstrasseMax)
+                FahrstrasseAktivierenPr(fs, p.u8(1) != 0 ? 1 : 0, 0, 0, "", 0, 0);
             return;
         }
         case code::Gleisplan:
@@ -128,7 +141,8 @@ void serverPaketAnwenden(const ServerPaket& p) {
         case code::Signal: {
             const int s = proto::objektNummer(p);
             if (!bereich(s, 1, 800, SignalTabelle.size())) return;
-            SignalTabelle[static_cast<size_t>(s)].bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() + 200);
+            SignalTabelle[static_cast<size_t>(s)].bildMeldeZeit =
+                static_cast<int32_t>(plat::msCounterRead() + 200);
             SignalTabelle[static_cast<size_t>(s)].bild = static_cast<int8_t>(p.u8(1));
             SignalZeichnenEinzelnPr(s, 1);
             return;
@@ -183,15 +197,25 @@ void serverPaketAnwenden(const ServerPaket& p) {
         case code::Anzeige: {
             proto::AnzeigeText a;
             proto::anzeigeText(p, a);
-            if (a.anzeige < 1 || a.anzeige > kVAnzeigeMax || a.anzeige >= static_cast<int>(VAnzeigeTabelle.size())) return;
-            VAnzeigeTabelle[static_cast<size_t>(a.anzeige)].arbeitsTexte[0] = a.text;
+            if (a.anzeige < 1 || a.anzeige > kVAnzeigeMax ||
+                a.anzeige >= static_cast<int>(VAnzeigeTabelle.size()))
+                return;
+const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.anzeige)];
+            for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
+                const int z = d.ersteZelle + i;
+                if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;
+                const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[static_cast<size_t>(z)];
+                VAnzeigeTextZeichnenPr(a.anzeige, 1, c.x, c.y, a.text, c.breite, c.hoehe, 5, z);
+            }
             return;
         }
         case code::Signale: {
             std::vector<proto::SignalAspekt> v;
             proto::signale(p, v);
             for (const auto& e : v) {
-                if (e.signal < 1 || e.signal > SignalAnzahl || e.signal >= static_cast<int>(SignalTabelle.size())) continue;
+                if (e.signal < 1 || e.signal > SignalAnzahl ||
+                    e.signal >= static_cast<int>(SignalTabelle.size()))
+                    continue;
                 SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspekt);
                 SignalZeichnenEinzelnPr(e.signal, 1);
             }

@@ -93,8 +93,8 @@ enum Auftrag : int32_t {
     AuftragLokDbAnfordern = 64,
 };
 
-extern std::deque<AuftragDaten> AuftragsListe;       // under AuftragsListeMutex
-extern std::deque<AuftragDaten> AuftragsWarteListe;  // under its own small lock
+extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
+extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock
 extern std::vector<AuftragZeitDaten> AuftragsZeitListe;  // under AuftragsListeMutex
 extern plat::RecursiveLock AuftragsListeMutex;
 
@@ -151,8 +151,8 @@ void auftragAusfuehren(const AuftragDaten& a);
 // Bus image, echo hold-off, bus writes, bus monitor
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kBusse = 9;           // buses 0..8
-constexpr int kBusAdressen = 129;   // addresses 0..128
+constexpr int kBusse = 9;          // buses 0..8
+constexpr int kBusAdressen = 129;  // addresses 0..128
 
 // Last known value per bus and address (0..255 in 16 bits).
 extern std::array<std::array<std::atomic<int16_t>, kBusAdressen>, kBusse> BusAbbild;

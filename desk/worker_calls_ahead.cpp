@@ -7,16 +7,36 @@
 
 #define RXV_WEAK __attribute__((weak))
 
-RXV_WEAK int TasterSetzenPr(int, int, int, int) { return 0; }
-RXV_WEAK int SignalSchaltenPr(int, int) { return 0; }
-RXV_WEAK int LedSchaltenPr(int, int, int) { return 0; }
-RXV_WEAK int FahrstrasseAktivierenPr(int, int, int, int, const std::string&, int, int) { return 0; }
-RXV_WEAK int FahrstrassenAbbrechenPr() { return 0; }
-RXV_WEAK int FahrplanSchaltenPr(int, int) { return 0; }
-RXV_WEAK int ZentraleEinAusPr(int) { return 0; }
-RXV_WEAK int ReglerKommandoPr(int, int, int) { return 0; }
-RXV_WEAK int ReglerBeschleunigungSetzenPr(int, int) { return 0; }
-RXV_WEAK int BeschleunigungAusfuehrenPr() { return 0; }
+RXV_WEAK int TasterSetzenPr(int, int, int, int) {
+    return 0;
+}
+RXV_WEAK int SignalSchaltenPr(int, int) {
+    return 0;
+}
+RXV_WEAK int LedSchaltenPr(int, int, int) {
+    return 0;
+}
+RXV_WEAK int FahrstrasseAktivierenPr(int, int, int, int, const std::string&, int, int) {
+    return 0;
+}
+RXV_WEAK int FahrstrassenAbbrechenPr() {
+    return 0;
+}
+RXV_WEAK int FahrplanSchaltenPr(int, int) {
+    return 0;
+}
+RXV_WEAK int ZentraleEinAusPr(int) {
+    return 0;
+}
+RXV_WEAK int ReglerKommandoPr(int, int, int) {
+    return 0;
+}
+RXV_WEAK int ReglerBeschleunigungSetzenPr(int, int) {
+    return 0;
+}
+RXV_WEAK int BeschleunigungAusfuehrenPr() {
+    return 0;
+}
 
 WorkerHooks workerHooks;
 
@@ -29,4 +49,6 @@ std::string workerText(int n) {
     return sprachText(n);
 }
 
-bool shiftGehalten() { return workerHooks.shiftGehalten ? workerHooks.shiftGehalten() : false; }
+bool shiftGehalten() {
+    return workerHooks.shiftGehalten ? workerHooks.shiftGehalten() : false;
+}

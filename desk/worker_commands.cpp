@@ -22,7 +22,9 @@ struct GruppenAnforderung {
 };
 GruppenAnforderung weichenGruppe, signalGruppe;
 
-std::string drei(int n) { return plat::zeroPad(n, 3); }
+std::string drei(int n) {
+    return plat::zeroPad(n, 3);
+}
 
 void weicheUmschalten(const AuftragDaten& a) {
     const int w = a.a1;
@@ -90,17 +92,36 @@ void serverDateiLaden(const AuftragDaten& a) {
 
 void auftragAusfuehren(const AuftragDaten& a) {
     switch (a.code) {
-        case AuftragMeldung: ProtokollMeldungPr(a.t2); break;
-        case AuftragBusDatenSenden: busDatenSenden(a); break;
-        case AuftragTaster: TasterSetzenPr(a.a1, a.a2, a.a3, 1); break;
-        case AuftragWeiche: weicheUmschalten(a); break;
-        case AuftragSignal: signalSchalten(a); break;
-        case AuftragLed: ledUmschalten(a); break;
-        case AuftragFahrplanSchalten: FahrplanSchaltenPr(1, 1); break;
-        case AuftragZentrale: ZentraleEinAusPr(1); break;
-        case AuftragSignalAutomatik: SignalAutomatikMeldenPr(1); break;
+        case AuftragMeldung:
+            ProtokollMeldungPr(a.t2);
+            break;
+        case AuftragBusDatenSenden:
+            busDatenSenden(a);
+            break;
+        case AuftragTaster:
+            TasterSetzenPr(a.a1, a.a2, a.a3, 1);
+            break;
+        case AuftragWeiche:
+            weicheUmschalten(a);
+            break;
+        case AuftragSignal:
+            signalSchalten(a);
+            break;
+        case AuftragLed:
+            ledUmschalten(a);
+            break;
+        case AuftragFahrplanSchalten:
+            FahrplanSchaltenPr(1, 1);
+            break;
+        case AuftragZentrale:
+            ZentraleEinAusPr(1);
+            break;
+        case AuftragSignalAutomatik:
+            SignalAutomatikMeldenPr(1);
+            break;
         case AuftragBusMonitorOffen:
-        case AuftragBusMonitorZu: break;
+        case AuftragBusMonitorZu:
+            break;
         case AuftragWeichenGruppeGerade:
         case AuftragWeichenGruppeAbzweig:
         case AuftragWeichenGruppeUmschalten:
@@ -111,20 +132,37 @@ void auftragAusfuehren(const AuftragDaten& a) {
         case AuftragSignalGruppeUmschalten:
             signalGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
             break;
-        case AuftragFahrstrassenAbbrechen: FahrstrassenAbbrechenPr(); break;
-        case AuftragFahrstrasseFreigebenServer: ServerZustandMeldenPr('F', 0, 0, a.a1, 0); break;
-        case AuftragFahrstrasseAnfordernServer: ServerZustandMeldenPr('F', 1, 0, a.a1, 0); break;
+        case AuftragFahrstrassenAbbrechen:
+            FahrstrassenAbbrechenPr();
+            break;
+        case AuftragFahrstrasseFreigebenServer:
+            ServerZustandMeldenPr('F', 0, 0, a.a1, 0);
+            break;
+        case AuftragFahrstrasseAnfordernServer:
+            ServerZustandMeldenPr('F', 1, 0, a.a1, 0);
+            break;
         case AuftragFahrstrasse:
-            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
+            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax)
+                FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
             break;
         case AuftragFahrstrasseMitLok:
             if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
             break;
-        case AuftragRegler: ReglerKommandoPr(a.a1, a.a2, a.a3); break;
-        case AuftragReglerStopp: ReglerBeschleunigungSetzenPr(a.a1, 0); break;
-        case AuftragAdressEintragHinzufuegen: AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); break;
-        case AuftragAdressEintragEntfernen: AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); break;
-        case AuftragAdressListe: AdressListeErstellenPr(a.a1, a.a2); break;
+        case AuftragRegler:
+            ReglerKommandoPr(a.a1, a.a2, a.a3);
+            break;
+        case AuftragReglerStopp:
+            ReglerBeschleunigungSetzenPr(a.a1, 0);
+            break;
+        case AuftragAdressEintragHinzufuegen:
+            AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5);
+            break;
+        case AuftragAdressEintragEntfernen:
+            AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5);
+            break;
+        case AuftragAdressListe:
+            AdressListeErstellenPr(a.a1, a.a2);
+            break;
         case AuftragTraceEin:
             if (RxTraceDatei.oeffnen()) {
                 RxTraceDatei.zeile(workerText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
@@ -135,7 +173,8 @@ void auftragAusfuehren(const AuftragDaten& a) {
                 for (int bus = 0; bus < 9; ++bus) {
                     std::string zeile;
                     for (int adr = 0; adr < 112; ++adr) {
-                        zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) + "     ";
+                        zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) +
+                                 "     ";
                         if (adr % 5 == 4) {
                             RxTraceDatei.zeile(zeile);
                             zeile.clear();
@@ -154,15 +193,21 @@ void auftragAusfuehren(const AuftragDaten& a) {
                 RxTraceDatei.schliessen();
             }
             break;
-        case AuftragServerDateiLaden: serverDateiLaden(a); break;
-        case AuftragClientsInformieren: break;  // no client list in the desk
+        case AuftragServerDateiLaden:
+            serverDateiLaden(a);
+            break;
+        case AuftragClientsInformieren:
+            break;  // no client list in the desk
         case AuftragServerBereit:
             if (ServerVerbindung.isOpen()) {
                 serverSenden(proto::yAnfrage(anfrage::Bereit));
                 plat::sleepMs(20);
             }
             break;
-        case AuftragLokDbAnfordern: ServerDateiAnfordernPr(652, 1); break;
-        default: break;  // commands of parts not built yet, and unknown codes: removed without effect
+        case AuftragLokDbAnfordern:
+            ServerDateiAnfordernPr(652, 1);
+            break;
+        default:
+            break;  // commands of parts not built yet, and unknown codes: removed without effect
     }
 }

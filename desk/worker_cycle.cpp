@@ -48,8 +48,8 @@ void detektorPruefung(uint32_t now) {
         }
         DrmTraceDatei.zeile(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " + std::to_string(b) +
                             ", Bus: " + std::to_string(blk.bus) + ", Adr: " + std::to_string(blk.adresse) +
-                            ", bit: " + std::to_string(blk.bit - 1) + ", Wert: " +
-                            plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
+                            ", bit: " + std::to_string(blk.bit - 1) +
+                            ", Wert: " + plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
         blk.drmZaehler1 = 0;
     }
 }
@@ -90,7 +90,9 @@ void arbeitsZyklus() {
     }
 }
 
-void arbeitsThreadWecken() { weckSignal.notify_all(); }
+void arbeitsThreadWecken() {
+    weckSignal.notify_all();
+}
 
 void ArbeitsThreadPr(int) {
     naechstePause = plat::msCounterRead() + 100;
@@ -100,12 +102,15 @@ void ArbeitsThreadPr(int) {
 bool arbeitsThreadStarten() {
     if (arbeitsThread.joinable()) return false;
     busAbbildAnmelden();
+    serverMeldungenAnmelden();
     arbeitsEnde = false;
     arbeitsThread = std::thread(ArbeitsThreadPr, 1);
     return true;
 }
 
-bool arbeitsThreadLaeuft() { return arbeitsThread.joinable(); }
+bool arbeitsThreadLaeuft() {
+    return arbeitsThread.joinable();
+}
 
 bool arbeitsThreadBeenden(int waitMs) {
     if (!arbeitsThread.joinable()) {

@@ -101,13 +101,26 @@ void writeTimetableFiles() {
     writeFile("_Lok.dat", l);
 }
 
+// Byte offset of character `chars` of a UTF-8 line (columns count the file's cp1252
+// characters, not bytes), or npos when the line is not that long.
+size_t charOffset(const std::string& s, size_t chars) {
+    size_t i = 0;
+    for (size_t c = 0; c < chars; ++c) {
+        if (i >= s.size()) return std::string::npos;
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
 void readLocoExchange(const Lines& lines) {
     for (const std::string& line : lines) {
-        if (line.size() <= 5) continue;
-        const long long n = layoutNumber(line.substr(0, 3));
+        const size_t nameStart = charOffset(line, 5);
+        if (nameStart == std::string::npos || nameStart >= line.size()) continue;  // 5 characters or fewer
+        const long long n = layoutNumber(line.substr(0, charOffset(line, 3)));
         if (!in(n, 1, kSequenzGroesse - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
         SequenzDaten& seq = SequenzTabelle[n];
-        const std::string saved = line.substr(5);
+        const std::string saved = line.substr(nameStart);
         const std::string question =
             "Für die Sequenz: " + std::to_string(n) + " mit der Lok: " + seq.lokName +
             "\nwurde eine ausgetauschte Lok gefunden: " + saved + "\nSoll diese verwendet werden? ";

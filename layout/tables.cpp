@@ -126,7 +126,10 @@ void clearRoutes() {
 void ListenAnlegenPr() {
     clearIndexLists();
     clearDrawingLists();
-    clearRouteLists();
+    // The index cells and the route records refer into the lists made anew here; they
+    // must not keep references to the old elements.
+    clearAddressTable();
+    clearRoutes();
     BlockNachbarListe.clear();
     MarkierteBloeckeListe.clear();
     FahrplanAktionListe.clear();
@@ -144,13 +147,14 @@ void GleisbildTabellenLeerenPr() {
     if (layoutHooks.clearOperationLists) layoutHooks.clearOperationLists();
     createObjectTables();
     clearAddressTable();
-    FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
+    // An emptied route table holds no defined route until a route file is read.
+    clearRoutes();
 }
 
 void createLayoutTables() {
     BlockAnzahl = WeichenAnzahl = SignalAnzahl = kBlockAnzahlMax;
     createObjectTables();
-    FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
+    clearRoutes();
     clearAddressTable();
     std::memset(Drm1Tabelle, 0, sizeof Drm1Tabelle);
     std::memset(Drm2Tabelle, 0, sizeof Drm2Tabelle);

@@ -1,4 +1,5 @@
 // Requesters: message boxes, file and path requesters, colour, font and input requesters.
+#include "platform/paths.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -187,7 +188,8 @@ std::string fileRequester(RequesterKind kind, const std::string& title, const st
             d.selectNameFilter(filters.value(patternIndex, filters.first()));
         }
         if (!defaultFile.empty()) {
-            QFileInfo fi(qs(defaultFile));
+            // Programs name files with backslashes and in any case ("Stellwerk\\X.BWS").
+            QFileInfo fi(qs(resolvePath(defaultFile)));
             if (fi.isDir())
                 d.setDirectory(fi.absoluteFilePath());
             else {

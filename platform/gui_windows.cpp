@@ -134,7 +134,7 @@ int windowOfWidget(const QWidget* w) {
         if (auto* ww = dynamic_cast<const WinWidget*>(top)) return ww->nr;
         // A drop-down list or menu counts for the window it opened from; a dialog (message box,
         // requester) is a window of its own, so its keys never reach the program's windows.
-        // X
+        if (top->windowType() != Qt::Popup) return -1;
         top = top->parentWidget() ? top->parentWidget()->window() : nullptr;
     }
     return -1;

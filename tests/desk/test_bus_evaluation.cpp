@@ -16,7 +16,7 @@
 namespace {
 
 class Evaluation : public ::testing::Test {
-protected:
+  protected:
     std::mutex mx;
     std::vector<std::string> log;
 
@@ -80,7 +80,7 @@ TEST_F(Evaluation, BlockStatesFollowTheOccupancyBitInPairs) {
         const char* loco;  // loco text after the change ("" = cleared)
     };
     const Case cases[] = {
-        {0, 1, 1, "L"}, {1, 0, 0, ""}, {2, 1, 3, "L"}, {3, 0, 2, ""},
+        {0, 1, 1, "L"}, {1, 0, 0, ""},  {2, 1, 3, "L"}, {3, 0, 2, ""},
         {2, 0, 2, "L"}, {4, 1, 5, "L"}, {5, 0, 4, "L"}, {0, 0, 0, ""},
     };
     for (const auto& c : cases) {

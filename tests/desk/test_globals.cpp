@@ -26,6 +26,7 @@ TEST(ProgramStart, TablesAtTheirFixedSizes) {
     EXPECT_EQ(DrehscheibeTabelle.size(), 5u);
     EXPECT_EQ(SchrankeTabelle.size(), 33u);
     EXPECT_EQ(FahrstrasseTabelle.size(), 1000u);
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);  // no route before a route file
     EXPECT_EQ(TimerTabelle.size(), 256u);
     EXPECT_EQ(SequenzTabelle.size(), 100u);
     EXPECT_EQ(FahrplanAktionIndex.size(), 300000u);

@@ -5,8 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <mutex>
 
 #include "desk/bus_evaluation.h"
@@ -17,11 +17,11 @@
 #include "desk/worker_calls_ahead.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
-#include "platform/gui.h"
-#include "platform/image.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/image.h"
 #include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +32,7 @@ namespace {
 
 // Text drawing needs the application object; created once for the whole run.
 class GuiEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "test_server_link";
@@ -63,7 +63,7 @@ bool waitUntil(const std::function<bool()>& f, int ms) {
 }
 
 class ServerLink : public ::testing::Test {
-protected:
+  protected:
     fs::path oldCwd, dir;
     ServerPeer peer;
     std::mutex mx;
@@ -225,7 +225,7 @@ TEST_F(ServerLink, LogInAnswerWithAnUnsafeNameWritesNothing) {
 }
 
 class ServerLinkLoaded : public ServerLink {
-protected:
+  protected:
     void SetUp() override {
         ServerLink::SetUp();
         if (HasFatalFailure()) return;
@@ -253,10 +253,9 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x00FF00);
     peer.sendBusData(0, 10, 0x01);  // detector of block 1
     peer.sendBusData(0, 20, 0x01);  // turnout 1, bit 1
-    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1 && WeicheTabelle[1].lage == 1; }, 3000));
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
-    EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x0000FF);
-    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    EXPECT_TRUE(waitUntil([] { return plat::imagePixel(kGleisbildBild, 150, 200) == 0x0000FF; }, 1000));
     EXPECT_TRUE(logged("Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )"));
     // Values from the server are not reported back.
     plat::sleepMs(100);
@@ -353,7 +352,8 @@ TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
 
 TEST_F(ServerLinkLoaded, UnsafeFileNamesAreRefusedAndNothingIsWritten) {
     arbeitsThreadStarten();
-    for (const std::string name : {"..\\..\\boese.bws", "/tmp/boese.bws", "C:\\boese.bws", "Stellwerk\\..\\..\\b.bws"}) {
+    for (const std::string name :
+         {"..\\..\\boese.bws", "/tmp/boese.bws", "C:\\boese.bws", "Stellwerk\\..\\..\\b.bws"}) {
         peer.announceName(name);
         ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: " + name); }, 3000)) << name;
     }
@@ -382,7 +382,8 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
     ASSERT_TRUE(waitUntil([&] { return logged("abgebrochen"); }, 4000)) << [&] {
         std::string all;
         for (auto& l : log) all += l + "\n";
-        for (auto& m : peer.received()) all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
+        for (auto& m : peer.received())
+            all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
         return all;
     }();
     EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof.bws"), before);

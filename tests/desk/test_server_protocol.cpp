@@ -160,8 +160,10 @@ TEST(ServerProtocol, ShortOversizedAndUnknownMessagesAreRefused) {
     ASSERT_TRUE(ServerPaket::fromBytes(exact.data(), exact.size(), p));
     EXPECT_EQ(p.code(), 0x17);
 
-    for (int c : std::initializer_list<int>{19, 'E', 'U', 'c', 'M', 'K', 1, 29, 255}) EXPECT_FALSE(proto::codeVomServerBekannt(c)) << c;
-    for (int c : std::initializer_list<int>{0, 20, 28, 'A', 'B', 'D', 'H', 'X', 'd', 'r', 169, 172}) EXPECT_TRUE(proto::codeVomServerBekannt(c)) << c;
+    for (int c : std::initializer_list<int>{19, 'E', 'U', 'c', 'M', 'K', 1, 29, 255})
+        EXPECT_FALSE(proto::codeVomServerBekannt(c)) << c;
+    for (int c : std::initializer_list<int>{0, 20, 28, 'A', 'B', 'D', 'H', 'X', 'd', 'r', 169, 172})
+        EXPECT_TRUE(proto::codeVomServerBekannt(c)) << c;
 
     // a decoder never accepts another code
     proto::BlockMeldung bm;
@@ -196,11 +198,9 @@ TEST(ServerProtocol, FileLineForm) {
         std::string wire, line;
     };
     const Dec dec[] = {
-        {"5!abc!", "abc"},
-        {std::string("5!abc!\0garbage", 14), "abc"},  // text ends at the first zero
-        {"9!ab!cd!", "ab"},                          // a line holding "!" arrives cut
-        {"garbage", ""},
-        {"", ""},
+        {"5!abc!", "abc"},  {std::string("5!abc!\0garbage", 14), "abc"},  // text ends at the first zero
+        {"9!ab!cd!", "ab"},                                               // a line holding "!" arrives cut
+        {"garbage", ""},    {"", ""},
     };
     for (const auto& d : dec) EXPECT_EQ(zeile::lesen(d.wire.data(), d.wire.size()), d.line) << d.wire;
 

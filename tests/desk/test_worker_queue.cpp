@@ -14,7 +14,7 @@
 namespace {
 
 class WorkerQueue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         plat::msCounterStart();
         arbeitsThreadBeenden();
@@ -93,9 +93,9 @@ TEST_F(WorkerQueue, StoppedWorkerKeepsCommandsAndTheRestartRunsThem) {
     EXPECT_FALSE(arbeitsThreadLaeuft());
     // A raw bus write (command 1) queued while no worker runs waits in the queue.
     auftragEinreihen(AuftragBusDatenSenden, 3, 40, 0x5A, 13);
-    auftragEinreihen(AuftragBusDatenSenden, 9, 40, 1, 13);    // no bus 9: ignored
-    auftragEinreihen(AuftragBusDatenSenden, 3, 200, 1, 13);   // no address 200: ignored
-    auftragEinreihen(77);                                     // unknown code: removed
+    auftragEinreihen(AuftragBusDatenSenden, 9, 40, 1, 13);   // no bus 9: ignored
+    auftragEinreihen(AuftragBusDatenSenden, 3, 200, 1, 13);  // no address 200: ignored
+    auftragEinreihen(77);                                    // unknown code: removed
     plat::sleepMs(50);
     EXPECT_EQ(busWert(3, 40), 0);
     bool rebuilt = false;

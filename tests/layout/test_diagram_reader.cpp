@@ -300,6 +300,15 @@ TEST_F(DiagramReader, FieldCutters) {
     EXPECT_EQ(SignalZweiBitPr(2) + SignalZweiBitPr(5) + SignalZweiBitPr(7), 0);
 }
 
+TEST_F(DiagramReader, CreatingTheListsAnewLeavesNoReferenceIntoThem) {
+    ASSERT_TRUE(loadLayout(samplePath()));
+    ListenAnlegenPr();
+    EXPECT_EQ(entryCount(0, 20, 0), 0);
+    EXPECT_FALSE(hasEntry(0, 20, 0, ObjektTypWeiche, 1));
+    EXPECT_FALSE(FahrstrasseTabelle[1].ersteAktivierung);
+    EXPECT_FALSE(FahrstrasseTabelle[4].ersteAktivierungsZeile);
+}
+
 TEST_F(DiagramReader, ClearingLeavesEveryRecordEmpty) {
     ASSERT_TRUE(loadLayout(samplePath()));
     GleisbildTabellenLeerenPr();
@@ -309,6 +318,7 @@ TEST_F(DiagramReader, ClearingLeavesEveryRecordEmpty) {
     EXPECT_EQ(TasterTabelle[9523].adresse, 0);
     EXPECT_EQ(SchrankeTabelle[1].elementAnzahl, 0);
     EXPECT_FALSE(FahrstrasseTabelle[1].ersteAktivierung);
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);  // no route stays defined
     EXPECT_TRUE(AdressEintragListe.empty());
     EXPECT_EQ(entryCount(0, 10, 0), 0);
     EXPECT_EQ(BlockTabelle.size(), 801u);

@@ -64,6 +64,7 @@ TEST(GuiRequesters, KeysInAMessageBoxAreNotKeysOfTheWindow) {
     whenDialogShows<QMessageBox>([&owned](QMessageBox* box) {
         owned = box->parentWidget() == windowWidget(0);
         QTest::keyClick(box, Qt::Key_Return);
+        QTimer::singleShot(1000, box, [box] { box->done(0); });  // if the key was taken, fail, not hang
     });
     EXPECT_EQ(messageRequester("Error", "Text", MbOk), IdOk);
     EXPECT_TRUE(owned) << "the box belongs to the active window";

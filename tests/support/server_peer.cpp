@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace testpeer {
@@ -43,7 +43,9 @@ int get16(const Msg& m, int pos) {
 }
 
 ServerPeer::ServerPeer() = default;
-ServerPeer::~ServerPeer() { stop(); }
+ServerPeer::~ServerPeer() {
+    stop();
+}
 
 bool ServerPeer::start() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -124,8 +126,12 @@ void ServerPeer::setAnswerLogin(bool on) {
     std::lock_guard<std::mutex> l(mx_);
     answerLogin_ = on;
 }
-void ServerPeer::setSilent(bool on) { silent_ = on; }
-void ServerPeer::setKeepAliveMs(int ms) { keepAliveMs_ = ms; }
+void ServerPeer::setSilent(bool on) {
+    silent_ = on;
+}
+void ServerPeer::setKeepAliveMs(int ms) {
+    keepAliveMs_ = ms;
+}
 
 // ---- actions
 
@@ -343,12 +349,23 @@ void ServerPeer::handle(const Msg& m) {
                 sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
                 break;
             }
-            case '5': sendBusImage(); break;
-            case '6': sendStatus(); break;
-            case '7': sendBlockStates(); break;
-            case '8': sendButtonStates(); break;
-            case '9': sendTimetableName(); break;
-            default: break;
+            case '5':
+                sendBusImage();
+                break;
+            case '6':
+                sendStatus();
+                break;
+            case '7':
+                sendBlockStates();
+                break;
+            case '8':
+                sendButtonStates();
+                break;
+            case '9':
+                sendTimetableName();
+                break;
+            default:
+                break;
         }
     } else if (m[0] == 'D') {
         if (m[1] == 1) announceLayout();
@@ -364,7 +381,8 @@ void ServerPeer::sendLogin() {
         std::lock_guard<std::mutex> l(mx_);
         m[2] = static_cast<char>(layout_.name.size());
         put32(m, 3, layout_.modified);
-        m[7] = static_cast<char>(locoCountByte_ >= 0 ? locoCountByte_ : static_cast<int>(locoDb_.size() % 256));
+        m[7] =
+            static_cast<char>(locoCountByte_ >= 0 ? locoCountByte_ : static_cast<int>(locoDb_.size() % 256));
         std::memcpy(&m[11], layout_.name.data(), layout_.name.size());
     }
     write(m);
@@ -417,7 +435,8 @@ void ServerPeer::sendBlockStates() {
             if (it == blocks.end()) continue;
             const int pos = 3 + 12 * (i - 1);
             m[pos] = static_cast<char>(it->second.first);
-            std::memcpy(&m[pos + 1], it->second.second.data(), std::min<size_t>(10, it->second.second.size()));
+            std::memcpy(&m[pos + 1], it->second.second.data(),
+                        std::min<size_t>(10, it->second.second.size()));
         }
         write(m);
     }

@@ -31,7 +31,7 @@ struct TextFile {
 };
 
 class ServerPeer {
-public:
+  public:
     ServerPeer();
     ~ServerPeer();
     ServerPeer(const ServerPeer&) = delete;
@@ -42,7 +42,7 @@ public:
     uint16_t port() const { return port_; }
 
     // ---- what the server holds (set before or while the desk is connected)
-    void setLayout(const TextFile& layout, const TextFile& route);  // route.name empty: none
+    void setLayout(const TextFile& layout, const TextFile& route);   // route.name empty: none
     void setLocoDbRecords(const std::vector<std::string>& records);  // 1024 bytes each
     void setLocoDbCountByte(int count);  // overrides the record byte of the log-in answer
     void setTimetable(const TextFile& timetable);
@@ -65,7 +65,7 @@ public:
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
     void announceName(const std::string& field);  // "D" 11 naming `field` (no file follows)
-    void sendLocoDb();         // "D" 14, pieces "D" 15, end
+    void sendLocoDb();                            // "D" 14, pieces "D" 15, end
     void dropConnection();
     // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
     void post(std::function<void(ServerPeer&)> f);
@@ -86,7 +86,7 @@ public:
 
     static bool isY(const Msg& m, char digit) { return m.size() == 1024 && m[0] == 'Y' && m[1] == digit; }
 
-private:
+  private:
     void run();
     void handle(const Msg& m);
     void sendLogin();
@@ -107,7 +107,7 @@ private:
     std::thread thread_;
     std::atomic<int> connections_{0};
     std::atomic<int> acks_{0};
-    std::string pending_;  // bytes of a message not yet complete (peer thread only)
+    std::string pending_;      // bytes of a message not yet complete (peer thread only)
     bool afterLogin_ = false;  // peer thread only
 
     mutable std::mutex mx_;

@@ -1,0 +1,432 @@
+// Gadget items (combo entries, list rows and columns, panel tabs), combo helpers, scroll areas
+// and image gadgets.
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "platform/gui_widgets.h"
+
+namespace plat {
+
+using namespace gui;
+
+// ---- Items ------------------------------------------------------------------------------
+
+void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
+    int pos = -1;
+    GadgetKind kind = GadgetKind::None;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            kind = g.kind;
+            if (g.kind != GadgetKind::Combo && g.kind != GadgetKind::ListView && g.kind != GadgetKind::Panel)
+                return;
+            int n = int(g.items.size());
+            pos = position < 0 || position > n ? n : position;
+            if (g.kind == GadgetKind::Combo && (g.flags & GfSorted)) {
+                QString t = qs(text);
+                pos = 0;
+                while (pos < n && QString::compare(qs(g.items[size_t(pos)]), t, Qt::CaseInsensitive) <= 0)
+                    ++pos;
+            }
+            g.items.insert(g.items.begin() + pos, text);
+            if (g.kind == GadgetKind::ListView) g.itemStates.insert(g.itemStates.begin() + pos, 0);
+            if (g.state >= pos && g.kind != GadgetKind::Panel && g.state >= 0) ++g.state;
+            if (g.kind == GadgetKind::Panel && g.state < 0) {
+                g.state = 0;
+                g.text = text;
+            }
+        }))
+        return;
+    if (pos < 0) return;
+    if (kind == GadgetKind::Panel) {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        if (s.current.container == nr) s.current.tab = pos;
+        s.lastCreatedKind = 0;
+    }
+    QImage icon = imageNr >= 0 ? imageCopy(imageNr) : QImage();
+    applyGadget(nr, [pos, text, icon](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) {
+            // Adding an item selects nothing: an empty combo stays empty and keeps its edit text.
+            auto* c = static_cast<QComboBox*>(w);
+            int before = c->currentIndex();
+            QString edit = c->currentText();
+            c->insertItem(pos, QIcon(QPixmap::fromImage(icon)), qs(text));
+            if (before < 0) {
+                c->setCurrentIndex(-1);
+                if (c->isEditable()) c->setEditText(edit);
+            }
+        } else if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<ListWidget*>(w);
+            QTreeWidgetItem* it = l->makeRow(text);
+            if (!icon.isNull()) it->setIcon(0, QIcon(QPixmap::fromImage(icon)));
+            l->insertTopLevelItem(pos, it);
+        } else if (g.kind == GadgetKind::Panel) {
+            auto* page = new QWidget;
+            static_cast<QTabWidget*>(w)->insertTab(pos, page, QIcon(QPixmap::fromImage(icon)), qs(text));
+        }
+    });
+}
+
+void removeGadgetItem(int nr, int position) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (position < 0 || position >= int(g.items.size())) return;
+        ok = true;
+        g.items.erase(g.items.begin() + position);
+        if (position < int(g.itemStates.size())) g.itemStates.erase(g.itemStates.begin() + position);
+        if (g.state == position)
+            g.state = -1;
+        else if (g.state > position)
+            --g.state;
+    });
+    if (!ok) return;
+    applyGadget(nr, [position](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->removeItem(position);
+        if (g.kind == GadgetKind::ListView) delete static_cast<QTreeWidget*>(w)->takeTopLevelItem(position);
+        if (g.kind == GadgetKind::Panel) {
+            auto* t = static_cast<QTabWidget*>(w);
+            QWidget* page = t->widget(position);
+            t->removeTab(position);
+            delete page;
+        }
+    });
+}
+
+void clearGadgetItems(int nr) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            g.items.clear();
+            g.itemStates.clear();
+            g.state = -1;
+            if (g.kind == GadgetKind::Combo && !(g.flags & GfEditable)) g.text.clear();
+        }))
+        return;
+    applyGadget(nr, [](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->clear();
+        if (g.kind == GadgetKind::ListView) static_cast<QTreeWidget*>(w)->clear();
+        if (g.kind == GadgetKind::Editor) static_cast<QPlainTextEdit*>(w)->clear();
+        if (g.kind == GadgetKind::Panel) {
+            auto* t = static_cast<QTabWidget*>(w);
+            while (t->count()) {
+                QWidget* page = t->widget(0);
+                t->removeTab(0);
+                delete page;
+            }
+        }
+    });
+}
+
+int countGadgetItems(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return int(g.items.size()); });
+}
+
+std::string gadgetItemText(int nr, int item, int column) {
+    return readGadget(nr, [&](GadgetRec& g) {
+        if (item < 0 || item >= int(g.items.size()) || column < 0) return std::string();
+        auto cols = splitColumns(g.items[size_t(item)]);
+        return column < int(cols.size()) ? cols[size_t(column)] : std::string();
+    });
+}
+
+void setGadgetItemText(int nr, int item, const std::string& text, int column) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (item < 0 || item >= int(g.items.size()) || column < 0 || column > 255) return;
+        ok = true;
+        if (g.kind == GadgetKind::ListView) {
+            auto cols = splitColumns(g.items[size_t(item)]);
+            if (int(cols.size()) <= column) cols.resize(size_t(column) + 1);
+            cols[size_t(column)] = text;
+            g.items[size_t(item)] = joinColumns(cols);
+        } else {
+            g.items[size_t(item)] = text;
+            if (g.state == item && g.kind != GadgetKind::ListView) g.text = text;
+        }
+    });
+    if (!ok) return;
+    applyGadget(nr, [item, text, column](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->setItemText(item, qs(text));
+        if (g.kind == GadgetKind::Panel) static_cast<QTabWidget*>(w)->setTabText(item, qs(text));
+        if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<QTreeWidget*>(w);
+            if (QTreeWidgetItem* it = l->topLevelItem(item)) it->setText(column, qs(text));
+        }
+    });
+}
+
+int gadgetItemState(int nr, int item) {
+    return readGadget(nr, [item](GadgetRec& g) {
+        return item >= 0 && item < int(g.itemStates.size()) ? g.itemStates[size_t(item)] : 0;
+    });
+}
+
+void setGadgetItemState(int nr, int item, int checked) {
+    bool ok = false;
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (g.kind != GadgetKind::ListView || item < 0 || item >= int(g.itemStates.size())) return;
+        ok = true;
+        g.itemStates[size_t(item)] = checked ? 1 : 0;
+    });
+    if (!ok) return;
+    applyGadget(nr, [item, checked](GadgetRec&, QWidget* w) {
+        if (QTreeWidgetItem* it = static_cast<QTreeWidget*>(w)->topLevelItem(item))
+            it->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+namespace {
+void setItemColour(int nr, int item, Colour colour, bool back) {
+    applyGadget(nr, [item, colour, back](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ListView) {
+            auto* l = static_cast<QTreeWidget*>(w);
+            QTreeWidgetItem* it = l->topLevelItem(item);
+            if (!it) return;
+            for (int c = 0; c < l->columnCount(); ++c) {
+                if (back)
+                    it->setBackground(c, toQColor(colour));
+                else
+                    it->setForeground(c, toQColor(colour));
+            }
+        } else if (g.kind == GadgetKind::Combo) {
+            auto* c = static_cast<QComboBox*>(w);
+            if (item >= 0 && item < c->count())
+                c->setItemData(item, toQColor(colour), back ? Qt::BackgroundRole : Qt::ForegroundRole);
+        }
+    });
+}
+}  // namespace
+
+void setGadgetItemBackColour(int nr, int item, Colour colour) {
+    setItemColour(nr, item, colour, true);
+}
+void setGadgetItemFrontColour(int nr, int item, Colour colour) {
+    setItemColour(nr, item, colour, false);
+}
+
+void addListColumn(int nr, int position, const std::string& title, int width, int align) {
+    int pos = -1;
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (g.kind != GadgetKind::ListView) return;
+            pos = position < 0 || position > g.columns ? g.columns : position;
+            ++g.columns;
+            for (auto& row : g.items) {
+                auto cols = splitColumns(row);
+                if (int(cols.size()) >= pos) {
+                    cols.insert(cols.begin() + std::min<int>(pos, int(cols.size())), std::string());
+                    row = joinColumns(cols);
+                }
+            }
+        }))
+        return;
+    if (pos < 0) return;
+    applyGadget(nr, [pos, title, width, align](GadgetRec&, QWidget* w) {
+        auto* l = static_cast<ListWidget*>(w);
+        int n = l->columnCount();
+        l->setColumnCount(n + 1);
+        l->align.insert(l->align.begin() + std::min<int>(pos, int(l->align.size())), align);
+        // Shift the texts right of the new column (QTreeWidget only appends columns).
+        for (int r = 0; r < l->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* it = l->topLevelItem(r);
+            for (int c = n; c > pos; --c) it->setText(c, it->text(c - 1));
+            it->setText(pos, QString());
+        }
+        QTreeWidgetItem* h = l->headerItem();
+        for (int c = n; c > pos; --c) {
+            h->setText(c, h->text(c - 1));
+            l->setColumnWidth(c, l->columnWidth(c - 1));
+        }
+        h->setText(pos, qs(title));
+        l->setColumnWidth(pos, width);
+        Qt::Alignment a = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        for (int r = 0; r < l->topLevelItemCount(); ++r)
+            l->topLevelItem(r)->setTextAlignment(pos, a | Qt::AlignVCenter);
+    });
+}
+
+int countListColumns(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.kind == GadgetKind::ListView ? g.columns : 0; });
+}
+
+void selectListRow(int nr, int row) {
+    setGadgetState(nr, row);
+}
+
+void addPanelTab(int nr, const std::string& caption) {
+    addGadgetItem(nr, -1, caption);
+}
+
+// ---- Combo helpers ----------------------------------------------------------------------
+
+void showComboDropDown(int nr, bool show) {
+    applyGadget(nr, [show](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::Combo) return;
+        auto* c = static_cast<QComboBox*>(w);
+        if (show)
+            c->showPopup();
+        else
+            c->hidePopup();
+    });
+}
+
+int comboAutoComplete(int nr) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::Combo || !isGuiThread() || !g->widget) return -1;
+    auto* c = static_cast<QComboBox*>(g->widget.data());
+    QLineEdit* e = c->lineEdit();
+    if (!e) return -1;
+    QString typed = e->text().toUpper();
+    if (typed.isEmpty()) return -1;
+    for (int i = 0; i < c->count(); ++i) {
+        QString item = c->itemText(i);
+        if (item.toUpper().startsWith(typed)) {
+            {
+                ApplyGuard quiet;
+                c->setCurrentIndex(i);
+                e->setText(item);
+                e->setSelection(int(typed.size()), int(item.size() - typed.size()));
+            }
+            syncGadget(nr);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void setComboListWidth(int nr, int width) {
+    applyGadget(nr, [width](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->view()->setMinimumWidth(width);
+    });
+}
+
+int comboWidestItemWidth(int nr) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::Combo || !isGuiThread() || !g->widget) return 0;
+    auto* c = static_cast<QComboBox*>(g->widget.data());
+    QFontMetrics fm(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+    return widest + scrollBarWidth() + 2 * windowEdgeWidth() + 10;
+}
+
+// ---- Scroll area ------------------------------------------------------------------------
+
+void setScrollAreaInnerSize(int nr, int innerW, int innerH) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            g.innerW = innerW;
+            g.innerH = innerH;
+        }))
+        return;
+    applyGadget(nr, [innerW, innerH](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea) static_cast<QScrollArea*>(w)->widget()->resize(innerW, innerH);
+    });
+}
+int scrollAreaInnerWidth(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.innerW; });
+}
+int scrollAreaInnerHeight(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.innerH; });
+}
+
+void setScrollX(int nr, int x) {
+    writeGadget(nr, [&](GadgetRec& g) { g.scrollX = std::clamp(x, 0, std::max(0, g.innerW - g.w)); });
+    applyGadget(nr, [x](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea)
+            static_cast<QScrollArea*>(w)->horizontalScrollBar()->setValue(x);
+    });
+}
+void setScrollY(int nr, int y) {
+    writeGadget(nr, [&](GadgetRec& g) { g.scrollY = std::clamp(y, 0, std::max(0, g.innerH - g.h)); });
+    applyGadget(nr, [y](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::ScrollArea) static_cast<QScrollArea*>(w)->verticalScrollBar()->setValue(y);
+    });
+}
+int scrollX(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.scrollX; });
+}
+int scrollY(int nr) {
+    return readGadget(nr, [](GadgetRec& g) { return g.scrollY; });
+}
+void setScrollStep(int nr, int step) {
+    applyGadget(nr, [step](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ScrollArea) return;
+        static_cast<QScrollArea*>(w)->horizontalScrollBar()->setSingleStep(step);
+        static_cast<QScrollArea*>(w)->verticalScrollBar()->setSingleStep(step);
+    });
+}
+
+// ---- Image gadget -----------------------------------------------------------------------
+
+void setGadgetImage(int nr, int imageNr) {
+    if (gadgetKind(nr) == GadgetKind::Image) setGadgetState(nr, imageNr);
+}
+
+void setGadgetPicture(int nr, const QImage& picture) {
+    applyGadget(nr, [picture](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Image) {
+            auto* v = static_cast<ImageView*>(w);
+            v->picture = picture;
+            if (!picture.isNull()) v->resize(picture.size());
+            v->update();
+        } else if (g.kind == GadgetKind::Button) {
+            auto* b = static_cast<QPushButton*>(w);
+            b->setIcon(QIcon(QPixmap::fromImage(picture)));
+            b->setIconSize(picture.size());
+        }
+    });
+}
+
+void updateImageRect(int nr, int x, int y, int w, int h) {
+    applyGadget(nr, [x, y, w, h](GadgetRec& g, QWidget* wd) {
+        if (g.kind == GadgetKind::Image) wd->update(QRect(x, y, w, h));
+    });
+}
+
+void setGadgetMouseMoveEvents(int nr, bool on) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.mouseMoves = on; })) return;
+    applyGadget(nr, [on](GadgetRec&, QWidget* w) { w->setMouseTracking(on); });
+}
+
+void addEditorLine(int nr, const std::string& line) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.text += (g.text.empty() ? "" : "\n") + line; })) return;
+    applyGadget(nr, [line](GadgetRec& g, QWidget* w) {
+        if (g.kind == GadgetKind::Editor) static_cast<QPlainTextEdit*>(w)->appendPlainText(qs(line));
+    });
+}
+
+namespace gui {
+// Images drawn by any thread come to the screen here: the changed rectangle of each image
+// is repainted in every image gadget that shows it.
+void installImageHook() {
+    setImageChangedHook([](int imageNr) {
+        runOnGuiThread([imageNr] {
+            QRect r = takeChangedRect(imageNr);
+            std::vector<GadgetPtr> shown;
+            {
+                std::lock_guard<std::mutex> l(state().lock);
+                for (auto& [n, g] : state().gadgets)
+                    if (g->kind == GadgetKind::Image && g->imageNr == imageNr) shown.push_back(g);
+            }
+            for (auto& g : shown) {
+                auto* v = static_cast<ImageView*>(g->widget.data());
+                if (!v || !v->picture.isNull()) continue;
+                QSize sz(imageWidth(imageNr), imageHeight(imageNr));
+                if (sz != v->size() && !sz.isEmpty()) {
+                    v->resize(sz);
+                    v->update();
+                } else if (r.isEmpty()) {
+                    v->update();
+                } else {
+                    v->update(r);
+                }
+            }
+        });
+    });
+}
+}  // namespace gui
+
+}  // namespace plat

@@ -1,0 +1,134 @@
+// Widget classes and helpers shared by the gadget source files (platform/ only).
+#pragma once
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+#include "platform/gui_internal.h"
+
+namespace plat::gui {
+
+inline std::int64_t packXY(QPoint p) {
+    return (p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16);
+}
+
+inline std::vector<std::string> splitColumns(const std::string& row) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = row.find('\n', start);
+        if (p == std::string::npos) {
+            out.push_back(row.substr(start));
+            return out;
+        }
+        out.push_back(row.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+inline std::string joinColumns(const std::vector<std::string>& cols) {
+    std::string s;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (i) s += '\n';
+        s += cols[i];
+    }
+    return s;
+}
+
+// Shows a numbered image (or a picture of its own) and turns mouse input into gadget events.
+class ImageView : public QWidget {
+  public:
+    ImageView(int nr, QWidget* parent) : QWidget(parent), nr_(nr) {}
+    int imageNr = -1;
+    QImage picture;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        QRect r = e->rect();
+        if (!picture.isNull()) {
+            p.drawImage(r.topLeft(), picture, r);
+        } else if (imageNr >= 0) {
+            withImage(imageNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); });
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        pushGadgetEvent(nr_, e->button() == Qt::RightButton ? EtRightClick : EtLeftClick, 0,
+                        packXY(e->position().toPoint()));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        pushGadgetEvent(nr_, e->button() == Qt::RightButton ? EtRightDoubleClick : EtLeftDoubleClick, 0,
+                        packXY(e->position().toPoint()));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (hasMouseTracking() || e->buttons()) {
+            auto g = findGadget(nr_);
+            if (g && g->mouseMoves) pushGadgetEvent(nr_, EtMouseMove, 0, packXY(e->position().toPoint()));
+        }
+    }
+
+  private:
+    int nr_;
+};
+
+// Arrow clicks and arrow keys are up / down events; typing is a text change.
+class SpinBox : public QSpinBox {
+  public:
+    SpinBox(int nr, QWidget* parent) : QSpinBox(parent), nr_(nr) {}
+    void stepBy(int steps) override {
+        {
+            ApplyGuard quiet;  // the value change itself is not a text change
+            QSpinBox::stepBy(steps);
+        }
+        syncGadget(nr_);
+        pushGadgetEvent(nr_, steps > 0 ? EtSpinUp : EtSpinDown);
+    }
+    QLineEdit* edit() const { return lineEdit(); }
+
+  private:
+    int nr_;
+};
+
+class ListWidget : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+    std::vector<int> align;  // per column: 0 left, 1 centre, 2 right
+    bool checkBoxes = false;
+    QTreeWidgetItem* makeRow(const std::string& text) {
+        auto* it = new QTreeWidgetItem;
+        auto cols = splitColumns(text);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (c < int(cols.size())) it->setText(c, qs(cols[size_t(c)]));
+            int a = c < int(align.size()) ? align[size_t(c)] : 0;
+            it->setTextAlignment(c, (a == 1   ? Qt::AlignHCenter
+                                     : a == 2 ? Qt::AlignRight
+                                              : Qt::AlignLeft) |
+                                        Qt::AlignVCenter);
+        }
+        it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
+        return it;
+    }
+};
+
+// Getters and setters of the copy, under the lock.
+template <class F>
+auto readGadget(int nr, F f) -> decltype(f(std::declval<GadgetRec&>())) {
+    auto g = findGadget(nr);
+    if (!g) return {};
+    std::lock_guard<std::mutex> l(state().lock);
+    return f(*g);
+}
+template <class F>
+bool writeGadget(int nr, F f) {
+    auto g = findGadget(nr);
+    if (!g) return false;
+    std::lock_guard<std::mutex> l(state().lock);
+    f(*g);
+    return true;
+}
+
+}  // namespace plat::gui
