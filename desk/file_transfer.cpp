@@ -113,7 +113,7 @@ std::string sicherungsName(const std::string& path) {
     return {};
 }
 
-int ServerDateiAnfordernPr(int menu, int value) {
+int serverDateiAnfordern(int menu, int value, bool fragen) {
     if (workerHooks.stromEin && workerHooks.stromEin()) {
         if (workerHooks.hinweis) workerHooks.hinweis(workerText(485), workerText(484));
         return 0;
@@ -121,10 +121,15 @@ int ServerDateiAnfordernPr(int menu, int value) {
     const int art = menu == 648 ? 1 : menu == 650 ? 3 : menu == 652 ? 5 : 0;
     if (art == 0) return 0;
     const int text = menu == 648 ? 487 : menu == 650 ? 488 : 489;
-    if (workerHooks.frageJaNein && !workerHooks.frageJaNein(workerText(485), workerText(text))) return 0;
+    if (fragen && workerHooks.frageJaNein && !workerHooks.frageJaNein(workerText(485), workerText(text)))
+        return 0;
     if (art == 5) lokDbAngefordert = true;
     serverSenden(proto::dateiAnfrage(art, value));
     return 0;
+}
+
+int ServerDateiAnfordernPr(int menu, int value) {
+    return serverDateiAnfordern(menu, value, true);
 }
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {

@@ -11,6 +11,7 @@
 #include "desk/shell.h"
 #include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
+#include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"
@@ -83,7 +84,10 @@ bool GleisbildOeffnenPr(int ask) {
     if (ask) {
         const std::string chosen = plat::openFileRequester(
             sprachText(42), GleisbildDateiName, sprachText(44) + "|*.BWS|  " + sprachText(45) + "|*.*");
-        GleisbildDateiName = chosen.empty() ? std::string() : programmPfad(chosen);
+        // A cancelled requester keeps the loaded layout's name: the operating-state files and
+        // the title still belong to it.
+        if (chosen.empty()) return false;
+        GleisbildDateiName = programmPfad(chosen);
     }
     if (GleisbildDateiName.empty()) return false;
 
@@ -126,6 +130,9 @@ void GleisbildLadenPr(const std::string& name) {
     const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
     GleisbildZellenAufbauenPr();
     if (gelesen) ProtokollMeldungPr(sprachText(41) + GleisbildDateiName);
+    // A read starts from an empty address index, so the run-time registrations of the
+    // electric couplings are made again (at start MainPR makes them after this load).
+    if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
 
     if (plat::startDrawing(kGleisbildBild)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,

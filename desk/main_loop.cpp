@@ -14,6 +14,8 @@
 #include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
+#include "layout/cell_grid.h"
+#include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
@@ -29,6 +31,24 @@ std::mutex TastenMutex;
 
 namespace {
 
+// Windows whose lists follow the height only (x is 2, list y and height = window height + delta).
+struct FensterMitFesterBreite {
+    int fenster, breite, y, hoeheDelta;
+};
+constexpr FensterMitFesterBreite kFesteBreiten[] = {
+    {1, 490, 2, 0}, {2, 730, 52, -50}, {8, 660, 2, 0}, {15, 506, 30, -32}};
+
+// The list gadget each of these windows holds.
+int listeVonFenster(int window) {
+    switch (window) {
+        case 1: return 88;
+        case 7: return 94;
+        case 8: return 93;
+        case 15: return 351;
+        default: return -1;
+    }
+}
+
 constexpr int VkReturn = 13;
 constexpr int VkEscape = 27;
 constexpr int VkLeft = 37;
@@ -36,6 +56,8 @@ constexpr int VkDown = 40;
 constexpr int VkF1 = 112;
 
 plat::ProgramHandle serverEditionProgramm = 0;
+// Set while combo 603 (action number of the timetable window) has the focus.
+bool FahrplanSprungFokus = false;
 bool serverEditionLaeuft = false;
 
 void hilfeOeffnen(int program) {
@@ -98,7 +120,7 @@ void tasteMitStrg(int key) {
             HandreglerInfoFensterPr();
             break;
         case 'C':
-            WeichenZeichenPr();
+            drawOnDiagram([] { WeichenZeichenPr(); });
             break;
         case 'D':
             if (plat::windowExists(15))
@@ -114,6 +136,14 @@ void tasteMitStrg(int key) {
             break;
         case 'G':
             BildZeichnenPr();
+            break;
+        case 'H':
+            // Every moving loco of the list stopped: its speed bits cleared on bus 0.
+            for (const LokDaten& lok : LokListe) {
+                const int wert = busWert(0, lok.adresse);
+                if ((wert & 0x1F) != 0)
+                    auftragEinreihen(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
+            }
             break;
         case 'K':
             ZaehlerFensterPr();
@@ -169,18 +199,29 @@ void tasteMitStrg(int key) {
 
 void tasteOhneStrg(int key) {
     if (key >= VkLeft && key <= VkDown) {
-        if (plat::activeWindow() == kHauptFenster) GleisbildScrollenPr(key, 5);
+        const int active = plat::activeWindow();
+        if (active == kHauptFenster)
+            GleisbildScrollenPr(key, 5);
+        else if (active >= 150 && active <= 210)
+            controllerArrowKey(active, key);
         return;
     }
     switch (key) {
         case VkReturn:
-            FahrplanSprungPr();
+            if (FahrplanSprungFokus) FahrplanSprungPr();
+            if (plat::windowExists(66) && plat::gadgetState(608) == 0) {
+                plat::setGadgetState(608, 1);
+                ObjektProtokollAuswahlPr();
+            }
             return;
         case 254:
             SequenzLoknameFensterPr();
             return;
         case 'A':
         case 'T':
+            return;
+        case 'C':
+            DrehscheibeAnzeigeZeichnenPr(1, 4, 1, 255);
             return;
         case VkEscape:
             if (plat::messageRequester(sprachText(672), sprachText(673), plat::MbYesNo) == plat::IdYes)
@@ -454,6 +495,14 @@ void fensterSchliessenEreignis(int window) {
 
 }  // namespace
 
+bool drawOnDiagram(const std::function<void()>& draw) {
+    if (!plat::startDrawing(kGleisbildBild)) return false;
+    draw();
+    plat::stopDrawing();
+    plat::updateImageRect(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe);
+    return true;
+}
+
 int fahrstrasseAusCombo() {
     const std::string text = plat::gadgetText(kFahrstrassenCombo);
     const int64_t route = plat::parseIntPrefix(text.substr(0, 3));
@@ -489,19 +538,50 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
         const int height = static_cast<int>((lParam >> 16) & 0xFFFF);
         switch (window) {
             case kHauptFenster:
+                // Between the toolbar and the status bar, whatever heights they have here.
                 plat::resizeGadget(kGleisbildScroll, 0, plat::toolBarHeight(kToolbar) - 1, width,
-                                   std::max(20, height - FensterGeometrieTabelle[0].frameTop - 5 -
+                                   std::max(20, height - (plat::toolBarHeight(kToolbar) - 1) -
                                                     plat::statusBarHeight(kStatusLeiste)));
                 break;
             case kMeldungFenster:
                 plat::resizeGadget(kMeldungListe, 2, 42, width, height - 40);
                 break;
+            case 7:
+                plat::resizeGadget(listeVonFenster(7), 2, 30, width, height - 12);
+                break;
             default:
+                // These windows change only in height: the width is set back first.
+                for (const FensterMitFesterBreite& f : kFesteBreiten)
+                    if (f.fenster == window) {
+                        if (width != f.breite) plat::resizeWindow(window, f.breite, -1);
+                        plat::resizeGadget(listeVonFenster(window), 2, f.y, f.breite, height + f.hoeheDelta);
+                    }
                 break;
         }
         return;
     }
-    (void)wParam;
+    if (message != plat::WmCommand) return;
+    const int code = static_cast<int>((wParam >> 16) & 0xFFFF);
+    const int gadget = static_cast<int>(lParam);
+    if (gadget == 603 && plat::gadgetExists(603)) {
+        if (code == plat::CbnKillFocus) FahrplanSprungFokus = false;
+        if (code == plat::CbnSetFocus) FahrplanSprungFokus = true;
+        return;
+    }
+    // The loco combo of controller n is gadget 650 + 34 n + 1.
+    const int offset = gadget - kReglerGadgetBasis;
+    if (offset > 0 && offset % kReglerGadgetsJeRegler == 1) {
+        const int n = offset / kReglerGadgetsJeRegler;
+        if (n < 1 || n > kReglerAnzahl) return;
+        if (code == plat::CbnKillFocus && !controllerWindowsRebuilding() &&
+            plat::gadgetText(gadget) != controllerLocoName(n))
+            auftragEinreihen(AuftragReglerLok, n);
+        if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
+            AnsageWert = gadget;
+            AnsageArt = 4;
+            AnsageAnfrage = 1;
+        }
+    }
 }
 
 int HauptSchleifeDurchlaufPr(int waitMs) {
@@ -556,6 +636,12 @@ int HauptSchleifeDurchlaufPr(int waitMs) {
         case plat::EventCloseWindow:
             fensterSchliessenEreignis(ev.window);
             break;
+        case plat::EventActivateWindow:
+            // Only controllers 1..10 are keypad choices: other numbers are other keypad commands
+            // (27 would switch the track power merely by focusing a window).
+            if (ev.window >= 151 && ev.window <= 160 && TastaturVorhanden && TastaturModus == 1)
+                TastaturKommandoPr(ev.window - 150);
+            break;
         case plat::EventStatusBar:
             if (ev.type == plat::WmLButtonDown) statusLeisteKlickPr(static_cast<int>(ev.lParam & 0xFFFF));
             break;
@@ -566,5 +652,6 @@ int HauptSchleifeDurchlaufPr(int waitMs) {
     std::vector<BusMonitorDaten> changes;
     if (busMonitorAbholen(changes))
         for (const BusMonitorDaten& c : changes) BusMonitorWertZeichnenPr(c.bus, c.adresse, c.wert);
+    if (plat::windowExists(12) && !Stoppflag.load()) BusMonitorZelleAuffrischenPr();
     return kind;
 }

@@ -49,6 +49,7 @@ int HauptMenueAuswertenPr(int item) {
             FahrplanLadenPr("");
             return 0;
         case 5:
+            zentraleKnopfBildSetzenPr();
             auftragEinreihen(AuftragZentrale);
             return 0;
         case 6:
@@ -209,6 +210,10 @@ int HauptMenueAuswertenPr(int item) {
     }
     if (const int seite = seiteVonTaste(item)) {
         SeiteWechselnPr(seite);
+        return 0;
+    }
+    if (item >= 612 && item <= 627) {
+        DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), item <= 619 ? 1 : 0);
         return 0;
     }
     if (item >= 371 && item <= 396) {

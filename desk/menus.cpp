@@ -4,9 +4,15 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QAction>
+#include <QLayout>
+#include <QToolBar>
+#include <QWidget>
 #include <map>
 
+#include "desk/menu_icons.h"
 #include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
@@ -40,25 +46,6 @@ const char* const kIconDateien[] = {
 QImage icon(const std::string& name) {
     auto it = icons.find(name);
     return it == icons.end() ? QImage() : it->second;
-}
-
-// The toolbar's picture strip: 40 cells of 19 x 19, each a plain coloured plate with its
-// cell number, so every button is told apart without picture files.
-QImage toolbarStreifen() {
-    QImage strip(40 * 19, 19, QImage::Format_RGB32);
-    strip.fill(Qt::white);
-    QPainter p(&strip);
-    QFont f("Liberation Sans");
-    f.setPixelSize(9);
-    p.setFont(f);
-    for (int i = 0; i < 40; ++i) {
-        QColor c = QColor::fromHsv((i * 37) % 360, 90, 230);
-        p.fillRect(i * 19 + 1, 1, 17, 17, c);
-        p.setPen(Qt::black);
-        p.drawRect(i * 19 + 1, 1, 16, 16);
-        p.drawText(QRect(i * 19 + 1, 1, 17, 17), Qt::AlignCenter, QString::number(i));
-    }
-    return strip;
 }
 
 // Small flag-like pictures of the four language items (images 133..136).
@@ -105,6 +92,31 @@ const Tooltip kTooltips[] = {
     {82, 125}, {66, 126}, {431, 132}, {83, 127}, {84, 128},
 };
 
+// The route combo takes its place in the toolbar's row between buttons 78 and 80: Qt's
+// buttons are wider than 19 pixels, so a fixed x would cover a button.
+void routeComboInToolbar() {
+    plat::runOnGuiThread([] {
+        QAction* first = plat::toolBarAction(kToolbar, 3);
+        auto* bar = first ? qobject_cast<QToolBar*>(first->parent()) : nullptr;
+        QWidget* combo = plat::gadgetWidget(kFahrstrassenCombo);
+        if (!bar || !combo) {
+            plat::toolBarSpace(kToolbar, 158);
+            plat::toolBarEmbedGadget(kToolbar, kFahrstrassenCombo, 645, 3);
+            return;
+        }
+        combo->setFixedWidth(158);
+        bar->addWidget(combo);
+        // Buttons as tight as the 19-pixel pictures allow, so the whole row fits the window.
+        bar->setIconSize(QSize(19, 19));
+        bar->setStyleSheet(
+            "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
+            "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
+            "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
+            "QToolButton:pressed { background: #b0c0d8; }");
+        if (bar->layout()) bar->layout()->setSpacing(1);
+    });
+}
+
 void item(int nr, int text, const char* iconName = nullptr) {
     plat::menuItem(nr, menueText(text), iconName ? icon(iconName) : QImage());
 }
@@ -123,8 +135,11 @@ void IconsLadenPr() {
         const std::string path =
             plat::resolvePath(std::string("C:\\Velprojekt_V4_520\\Common\\ICONS\\") + name);
         QImage img(QString::fromStdString(path));
-        if (!img.isNull()) icons[name] = img;  // a missing file leaves its item without a picture
+        // Without the file the program's own drawing of the picture stands in.
+        if (img.isNull()) img = menuicons::drawSymbol(menuicons::symbolForFile(name), 16);
+        if (!img.isNull()) icons[name] = img;
     }
+    plat::setImage(278, icon("Hilfe.ico"));
     for (int l = 1; l <= 4; ++l) plat::setImage(132 + l, sprachBild(l));
     SignalBilderAnlegenPr();
 }
@@ -142,6 +157,15 @@ void HauptMenueErstellenPr() {
     plat::menuItem(31, menueText(823), plat::imageCopy(135));
     plat::menuItem(32, menueText(843), plat::imageCopy(136));
     plat::closeSubMenu();
+    // The recently used layouts (612..619) and timetables (620..627); the first four
+    // characters of an item are its number, the file name follows.
+    if (!GleisbildDateiListe.empty() || !FahrplanDateiListe.empty()) plat::menuBar();
+    for (size_t i = 0; i < GleisbildDateiListe.size() && i < 8; ++i)
+        plat::menuItem(612 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + GleisbildDateiListe[i],
+                       icon("GPEoeffnen.ico"));
+    for (size_t i = 0; i < FahrplanDateiListe.size() && i < 8; ++i)
+        plat::menuItem(620 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + FahrplanDateiListe[i],
+                       icon("FPLoeffnen.ico"));
     plat::menuBar();
     item(84, 805, "Ende.ico");
     plat::menuBar();
@@ -186,7 +210,7 @@ void HauptMenueErstellenPr() {
     item(74, 834, "FlaggeEinAus.ico");
 
     plat::menuTitle(menueText(840) + "     ");
-    item(83, 841, "Hilfe.ico");
+    plat::menuItemImageNr(83, menueText(841), 278);
 
     for (int nr : {64, 62, 87, 605, 85}) plat::disableMenuItem(kHauptMenue, nr, true);
     for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
@@ -196,6 +220,15 @@ void HauptMenueErstellenPr() {
 bool HauptFensterEinrichtenPr() {
     if (!plat::statusBarExists(kStatusLeiste) && plat::createStatusBar(kStatusLeiste, kHauptFenster)) {
         for (int w : {90, 90, 26, 26, 130, 115, 2000}) plat::addStatusBarField(kStatusLeiste, w);
+        // The fields are sized for the narrow system font of the status bar: a small
+        // sans-serif face keeps their texts inside them.
+        plat::runOnGuiThread([] {
+            if (QWidget* bar = plat::statusBarWidget(kStatusLeiste)) {
+                QFont f("Liberation Sans");
+                f.setPixelSize(11);
+                bar->setFont(f);
+            }
+        });
         plat::setStatusBarText(kStatusLeiste, 0,
                                sprachText(29) + " 1 " + sprachText(30) + " " + std::to_string(SeitenAnzahl),
                                plat::GfCenter);
@@ -203,20 +236,23 @@ bool HauptFensterEinrichtenPr() {
     if (!plat::menuExists(kHauptMenue)) HauptMenueErstellenPr();
 
     if (!plat::toolBarExists(kToolbar) && plat::createToolBar(kToolbar, kHauptFenster, 19, 19)) {
-        plat::setImage(kToolbarBild, toolbarStreifen());
-        const QImage strip = plat::imageCopy(kToolbarBild);
+        QImage strip, mask;
+        const plat::Colour face = plat::systemColourButtonFace();
+        menuicons::toolbarStrip(40, 19, QColor(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF), strip,
+                                mask);
+        plat::setImage(kToolbarBild, strip);
+        plat::setImage(kToolbarMaske, mask);
         plat::useGadgetList(kHauptFenster);
         for (const ToolbarKnopf& k : kToolbarKnoepfe) {
             if (k.item == 0) {
                 plat::toolBarSeparator(kToolbar);
             } else if (k.item == kFahrstrassenCombo) {
-                plat::toolBarSpace(kToolbar, 158);
                 plat::comboGadget(kFahrstrassenCombo, 645, 3, 158, 21, plat::GfEditable | plat::GfSorted);
                 plat::setComboListWidth(kFahrstrassenCombo, 300);
-                plat::toolBarEmbedGadget(kToolbar, kFahrstrassenCombo, 645, 3);
+                routeComboInToolbar();
             } else {
                 plat::toolBarStripButton(kToolbar, k.item, strip, k.cell, 19, 19,
-                                         k.toggle ? plat::TbToggle : plat::TbNormal);
+                                         k.toggle ? plat::TbToggle : plat::TbNormal, mask);
             }
         }
         for (int nr : {58, 61, 62, 63, 64}) plat::disableToolBarButton(kToolbar, nr, true);
@@ -236,7 +272,8 @@ bool HauptFensterEinrichtenPr() {
     if (!plat::gadgetExists(kGleisbildScroll)) {
         plat::useGadgetList(kHauptFenster);
         const int top = plat::toolBarHeight(kToolbar) - 1;
-        const int h = std::max(50, plat::windowHeight(kHauptFenster) - 70);
+        // The area reaches down to the status bar (the bars' heights are those of this platform).
+        const int h = std::max(50, plat::windowHeight(kHauptFenster) - top - plat::statusBarHeight(kStatusLeiste));
         plat::scrollAreaGadget(kGleisbildScroll, 0, top, plat::windowWidth(kHauptFenster), h, GleisbildBreite,
                                GleisbildHoehe, 10);
         plat::imageGadget(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
@@ -289,6 +326,18 @@ bool toolbarKnopfUnten(int item) {
 
 void toolbarKnopfSetzen(int item, bool down) {
     plat::setToolBarButtonState(kToolbar, item, down);
+    if (item == 5) zentraleKnopfBildSetzenPr();
+}
+
+void zentraleKnopfBildSetzenPr() {
+    // Strip cell 34 shows the track power on, cell 10 off.
+    const bool an = toolbarKnopfUnten(5);
+    QImage cell(19, 19, QImage::Format_ARGB32_Premultiplied);
+    cell.fill(Qt::transparent);
+    QPainter p(&cell);
+    p.drawImage(1, 1, menuicons::drawSymbol(an ? menuicons::Symbol::PowerOn : menuicons::Symbol::PowerOff, 16));
+    p.end();
+    plat::setToolBarButtonImage(kToolbar, 5, cell);
 }
 
 void ToolbarWrmSchalterPr() {

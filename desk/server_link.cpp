@@ -385,11 +385,17 @@ void serverWachhundSchritt() {
 void serverMeldungenAnmelden() {
     // The drawers report signals without an address, LEDs and display texts through these.
     if (!zeichnenHooks.signalMelden)
-        zeichnenHooks.signalMelden = [](int signal, int aspect) { ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0); };
+        zeichnenHooks.signalMelden = [](int signal, int aspect) {
+            ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
+        };
     if (!zeichnenHooks.ledMelden)
-        zeichnenHooks.ledMelden = [](int led, int state) { ServerZustandMeldenPr(code::Led, state, 0, led, 0); };
+        zeichnenHooks.ledMelden = [](int led, int state) {
+            ServerZustandMeldenPr(code::Led, state, 0, led, 0);
+        };
     if (!zeichnenHooks.anzeigeMelden)
-        zeichnenHooks.anzeigeMelden = [](int display, const std::string& text) { anzeigeTextSenden(display, text); };
+        zeichnenHooks.anzeigeMelden = [](int display, const std::string& text) {
+            anzeigeTextSenden(display, text);
+        };
 }
 
 bool serverBerichtGleich(int c, int b1, int b2) {

@@ -82,6 +82,9 @@ void serverMeldungenAnmelden();  // "signals follow blocks"
 
 // ---- files and database
 int ServerDateiAnfordernPr(int menu, int value);
+// The same without the question, for a request the user already agreed to (the worker's
+// database request after the window thread asked): the worker never waits on a requester.
+int serverDateiAnfordern(int menu, int value, bool fragen);
 // mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
 int ServerDateiEmpfangenPr(const std::string& name, int mode);
 // The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +

@@ -200,7 +200,7 @@ void serverPaketAnwenden(const ServerPaket& p) {
             if (a.anzeige < 1 || a.anzeige > kVAnzeigeMax ||
                 a.anzeige >= static_cast<int>(VAnzeigeTabelle.size()))
                 return;
-const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.anzeige)];
+            const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.anzeige)];
             for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
                 const int z = d.ersteZelle + i;
                 if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;

@@ -52,6 +52,9 @@ int StrgTastePr();
 // The route number in the first three characters of the route combo (0 when none).
 int fahrstrasseAusCombo();
 extern std::atomic<int32_t> LetzteTaste;
+// Runs `draw` inside one drawing on the diagram image and shows the image again; a busy image
+// skips the drawing (false).
+bool drawOnDiagram(const std::function<void()>& draw);
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.
 void serverEditionStartenPr();
 
@@ -74,6 +77,8 @@ void ToolbarWrmSchalterPr();
 void ToolbarFsaSchalterPr();
 bool toolbarKnopfUnten(int item);
 void toolbarKnopfSetzen(int item, bool down);
+// The track-power button's picture follows its state (on / off).
+void zentraleKnopfBildSetzenPr();
 void statusLeisteKlickPr(int x);
 extern std::atomic<bool> WrmSchalter;
 extern std::atomic<bool> TraceEingeschaltet;

@@ -162,3 +162,33 @@ RXV_WEAK int TastaturHidAuswertenPr(int64_t) {
 RXV_WEAK int SprachausgabeThreadStartenPr() {
     return 0;
 }
+RXV_WEAK int TastaturKommandoPr(int) {
+    return 0;
+}
+RXV_WEAK int BusMonitorZelleAuffrischenPr() {
+    return 0;
+}
+RXV_WEAK int BlockInfoAnzeigenPr() {
+    return 0;
+}
+RXV_WEAK int8_t TastaturRegler = 0;
+RXV_WEAK int8_t TastaturAktiv = 0;
+RXV_WEAK int8_t TastaturVorhanden = 0;
+RXV_WEAK std::atomic<int32_t> AnsageWert{0};
+RXV_WEAK std::atomic<int8_t> AnsageArt{0};
+RXV_WEAK std::atomic<int8_t> AnsageAnfrage{0};
+RXV_WEAK std::atomic<int32_t> BusFehlerBus{0};
+RXV_WEAK std::atomic<int32_t> BusFehlerAdresse{0};
+RXV_WEAK int controllerDecoderKind(int) {
+    return 0;
+}
+RXV_WEAK std::string controllerLocoName(int) {
+    return std::string();
+}
+RXV_WEAK bool controllerWindowsRebuilding() {
+    return false;
+}
+RXV_WEAK int ObjektProtokollAuswahlPr() {
+    return 0;
+}
+RXV_WEAK void controllerArrowKey(int, int) {}

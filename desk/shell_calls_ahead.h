@@ -2,6 +2,7 @@
 // the whole diagram, loco control and the timetable. shell_calls_ahead.cpp gives each its
 // least behaviour as a weak definition, which the real one replaces at link time.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -66,3 +67,32 @@ int EinstellungenUebernehmenPr(int mode);
 int TastaturHidSuchenPr();
 int TastaturHidAuswertenPr(int64_t lParam);
 int SprachausgabeThreadStartenPr();
+int TastaturKommandoPr(int command);
+int BusMonitorZelleAuffrischenPr();
+// ---- interlocking: the chosen block in the block information window
+int BlockInfoAnzeigenPr();
+
+// ---- keypad state (the keypad's controller 1..10, 0 = none; its mode; found at start)
+extern int8_t TastaturRegler;
+extern int8_t TastaturAktiv;
+extern int8_t TastaturVorhanden;
+// ---- announcement request fields of the speech output (fields first, the request last)
+extern std::atomic<int32_t> AnsageWert;
+extern std::atomic<int8_t> AnsageArt;
+extern std::atomic<int8_t> AnsageAnfrage;
+// ---- the last failing bus write of the interface exchange (bus, address)
+extern std::atomic<int32_t> BusFehlerBus;
+extern std::atomic<int32_t> BusFehlerAdresse;
+
+// ---- object protocol (window 66): the chosen object's kind and number taken over
+int ObjektProtokollAuswahlPr();
+// An arrow key (virtual-key code) while controller window `window` is the active window.
+void controllerArrowKey(int window, int key);
+
+// ---- what the shell reads of the controllers' own data
+// Decoder kind of controller n's loco (0 = SX1 loco on the bus).
+int controllerDecoderKind(int controller);
+// Name of the loco controller n holds ("" when none).
+std::string controllerLocoName(int controller);
+// True while the controller windows are being created anew (their combos lose the focus then).
+bool controllerWindowsRebuilding();

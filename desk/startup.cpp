@@ -338,9 +338,9 @@ bool MainStartPr() {
         busWertSetzen(d.bus, d.adresse, 240);
     }
     BloeckeZeichnenPr();
-    WeichenZeichenPr();
+    drawOnDiagram([] { WeichenZeichenPr(); });
     DoppeltraktionPruefenPr(0);
-    TasterZeichnenPr();
+    drawOnDiagram([] { TasterZeichnenPr(); });
     auftragEinreihen(AuftragServerBereit);
     plat::activateWindow(kHauptFenster);
     return true;

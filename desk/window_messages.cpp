@@ -50,6 +50,20 @@ void doppeltraktionMeldungen() {
     DoppeltraktionMeldungListe.clear();
 }
 
+// One keypad speed step on the keypad's controller (nothing without one or with its window
+// closed); the track bar's own range bounds the new state.
+void tastaturSchritt(int subCode) {
+    const int c = TastaturRegler;
+    if (c < 1 || c > kReglerAnzahl || !plat::windowExists(kReglerFensterBasis + c)) return;
+    const int trackBar = kReglerGadgetBasis + kReglerGadgetsJeRegler * c + 3;
+    plat::activateWindow(kReglerFensterBasis + c);
+    plat::setActiveGadget(trackBar);
+    const int art = controllerDecoderKind(c);
+    const int schritt = (art == 1 || art == 4 || art == 6) ? kTastaturFahrstufenSchritt : 1;
+    const int delta = subCode == 19 ? schritt : subCode == 20 ? -schritt : subCode == 21 ? -1 : 1;
+    plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
+}
+
 }  // namespace
 
 void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
@@ -62,6 +76,24 @@ void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
                 static_cast<size_t>(wParam) < ZaehlerTabelle.size())
                 plat::setGadgetText(4500 + static_cast<int>(wParam),
                                     "  " + std::to_string(ZaehlerTabelle[wParam]));
+            break;
+        case 9: {
+            const int format = busWert(0, 110) & 0x0F;
+            const std::string titel = format < static_cast<int>(std::size(SystemFormatTabelle))
+                                          ? SystemFormatTabelle[format]
+                                          : std::string();
+            // The title of the decoder-system menu (the sixth), present only with a KCU.
+            if (plat::menuExists(kHauptMenue)) plat::setMenuTitleText(kHauptMenue, 5, titel);
+            break;
+        }
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+            tastaturSchritt(subCode);
+            break;
+        case 31:
+            BlockInfoAnzeigenPr();
             break;
         case 10:
             if (wParam >= 1 && wParam <= 60) {
@@ -123,12 +155,14 @@ void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
                 auftragEinreihen(AuftragLokDbAnfordern);
             break;
         case 30:
-            if (wParam == 50) ProtokollMeldungPr("********* FEHLER bei Bus: (unbekannt) **********");
+            if (wParam == 50)
+                ProtokollMeldungPr("********* FEHLER bei Bus: " + std::to_string(BusFehlerBus.load()) +
+                                   ", Adr: " + std::to_string(BusFehlerAdresse.load()) + " **********");
             break;
         case FensterMeldungNeuZeichnen:
             BildZeichnenPr();
             break;
         default:
-            break;  // 3, 8, 9, 10, 19..22, 31: their windows are not built here
+            break;
     }
 }

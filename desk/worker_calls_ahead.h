@@ -1,20 +1,15 @@
 // Procedures the worker, the server link and the bus evaluation call that other parts of the
 // program provide. Until those parts exist, worker_calls_ahead.cpp gives each the least
-// behaviour as a weak definition, which the real one replaces at link time.
+// behaviour as a weak definition; whoever builds the real one deletes its stub line there
+// (a weak stub in the archive would otherwise keep the real object from being pulled in).
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 
-// ---- drawing of single objects (layout drawing)
-int BlockZeichnenPr(int block, int32_t colour, int ownDrawing);
-int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured);
-int SignalZeichnenEinzelnPr(int signal, int ownDrawing);
-int TasterZeichnenEinzelnPr(int button, int ownDrawing);
-int LedZeichnenPr(int led, int state, int ownDrawing);
-int LedZellenZeichnenPr(int led);
-// One queued redraw of the drawing queue; false when the queue was empty.
-bool zeichnenAuftragAusfuehren();
+#include "layout/draw_diagram.h"
+
+// The drawers of single objects and the redraw queue come from layout/draw_diagram.h.
 
 // ---- interlocking and loco control called by worker commands and received messages
 int TasterSetzenPr(int button, int mode, int hold, int tell);

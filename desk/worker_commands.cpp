@@ -205,7 +205,7 @@ void auftragAusfuehren(const AuftragDaten& a) {
             }
             break;
         case AuftragLokDbAnfordern:
-            ServerDateiAnfordernPr(652, 1);
+            serverDateiAnfordern(652, 1, false);
             break;
         default:
             break;  // commands of parts not built yet, and unknown codes: removed without effect

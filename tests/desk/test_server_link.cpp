@@ -28,6 +28,12 @@ namespace fs = std::filesystem;
 using testpeer::Msg;
 using testpeer::ServerPeer;
 
+// Font configuration keeps a cache for the life of the process; not a leak of ours. (Given
+// here as well as in lsan.supp, so that it holds however the test is started.)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 // Text drawing needs the application object; created once for the whole run.
@@ -389,6 +395,27 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
     EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof.bws"), before);
     EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof_SV001.bws"));
     EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
+}
+
+TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithABackup) {
+    plat::writeLines("Fahrplan/Plan.fp3", {"1,alt"});
+    plat::writeLines("Fahrplan/Plan_SV001.fp3", {"1,aelter"});
+    testpeer::TextFile tt;
+    tt.name = "Plan.fp3";
+    tt.lines = {"1,Sequenz A", "0,ohne Nummer", "2,Sequenz B"};
+    peer.setTimetable(tt);
+    arbeitsThreadStarten();
+    peer.announceTimetable();
+    ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Plan.fp3").size() == 2; }, 4000));
+    const uint64_t z = ArbeitsZyklen.load();
+    ASSERT_TRUE(waitUntil([&] { return ArbeitsZyklen.load() > z + 2; }, 2000));  // the command ended
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Plan.fp3");
+    EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), (std::vector<std::string>{"1,Sequenz A", "2,Sequenz B"}));
+    EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV002.fp3"), std::vector<std::string>{"1,alt"});
+    EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV001.fp3"), std::vector<std::string>{"1,aelter"});
+    int acks = 0;
+    for (const auto& m : peer.received()) acks += ServerPeer::isY(m, '4') ? 1 : 0;
+    EXPECT_EQ(acks, 3);  // every line acknowledged, the dropped one too
 }
 
 TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
