@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
@@ -92,7 +93,14 @@ void BM_OneBlockRedrawShown(benchmark::State& state) {
 }
 BENCHMARK(BM_OneBlockRedrawShown)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Prints each result against its budget after the usual table.
+// Keeps each result so that main prints it against its budget after the usual table.
+struct Figure {
+    std::string name;
+    double ms;
+    double budget;
+};
+std::vector<Figure> figures;
+
 class BudgetReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -100,9 +108,7 @@ class BudgetReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) {
             const double ms = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
             const bool whole = r.benchmark_name().find("Whole") != std::string::npos;
-            const double budget = whole ? 50.0 : 1.0;
-            std::printf("%-28s %10.3f ms   budget %6.1f ms   %s\n", r.benchmark_name().c_str(), ms, budget,
-                        ms < budget ? "OK" : "OVER BUDGET");
+            figures.push_back({r.benchmark_name(), ms, whole ? 50.0 : 1.0});
         }
     }
 };
@@ -116,5 +122,9 @@ int main(int argc, char** argv) {
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n");
+    for (const Figure& f : figures)
+        std::printf("%-36s %9.3f ms   budget %5.1f ms   %s\n", f.name.c_str(), f.ms, f.budget,
+                    f.ms < f.budget ? "OK" : "OVER BUDGET");
     return 0;
 }

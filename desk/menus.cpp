@@ -57,6 +57,21 @@ QImage sprachBild(int language) {
                                         {Qt::blue, Qt::white, Qt::red}};
     QImage img(16, 12, QImage::Format_RGB32);
     QPainter p(&img);
+    if (language == 2) {
+        // Blue ground with the white and red crosses, straight and diagonal.
+        p.fillRect(0, 0, 16, 12, QColor(20, 40, 130));
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(0, 0, 16, 12);
+        p.drawLine(0, 12, 16, 0);
+        p.setPen(QPen(QColor(200, 20, 40), 1));
+        p.drawLine(0, 0, 16, 12);
+        p.drawLine(0, 12, 16, 0);
+        p.fillRect(6, 0, 4, 12, Qt::white);
+        p.fillRect(0, 4, 16, 4, Qt::white);
+        p.fillRect(7, 0, 2, 12, QColor(200, 20, 40));
+        p.fillRect(0, 5, 16, 2, QColor(200, 20, 40));
+        return img;
+    }
     for (int s = 0; s < 3; ++s)
         if (language == 1)
             p.fillRect(0, s * 4, 16, 4, farben[language][s]);

@@ -4,7 +4,6 @@
 
 #define RXV_WEAK __attribute__((weak))
 
-RXV_WEAK void GleisbildGadgetEreignisPr(int, int) {}
 RXV_WEAK void ReglerFensterEreignisPr(int, int, int) {}
 RXV_WEAK int ReglerFensterOeffnenPr(int, int) {
     return 0;

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 
 std::atomic<int8_t> StartPhase{0};
@@ -198,6 +199,13 @@ void shellHooksVerbinden() {
     };
     workerHooks.shiftGehalten = [] { return plat::shiftKeyDown(); };
     workerHooks.text = [](int n) { return sprachText(n); };
+    // The state is the layer's own (any thread); the track-power picture is drawn on the GUI thread.
+    workerHooks.toolbarKnopf = [](int button, int state) {
+        plat::setToolBarButtonState(kToolbar, button, state != 0);
+        if (button == 5) plat::runOnGuiThread(zentraleKnopfBildSetzenPr);
+    };
+    workerHooks.piep = [](int hz, int ms) { plat::beep(hz, ms); };
+    workerHooks.stromEin = [] { return toolbarKnopfUnten(5); };
 
     setScreenMetricsProvider([] {
         ScreenMetrics m;

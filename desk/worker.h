@@ -144,6 +144,16 @@ void arbeitsThreadWecken();
 // Passes of the cycle since start (tests wait for a number of passes).
 extern std::atomic<uint64_t> ArbeitsZyklen;
 
+// Reports of loco-number detectors, filled by the bus evaluation; the once-a-second detector
+// check takes them up or drops them. Worker thread only (loads run with the worker stopped).
+struct DrmLokDaten {
+    int16_t lok = 0;  // loco number (decoder address)
+    int16_t block = 0;
+    int8_t richtung = 0;
+    std::string name;
+};
+extern std::deque<DrmLokDaten> DrmLokListe;
+
 // The command handler (worker_commands.cpp).
 void auftragAusfuehren(const AuftragDaten& a);
 

@@ -9,6 +9,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
+#include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -16,6 +17,7 @@
 std::atomic<bool> Stoppflag{false};
 std::atomic<bool> StoppQuittung{false};
 std::atomic<uint64_t> ArbeitsZyklen{0};
+std::deque<DrmLokDaten> DrmLokListe;
 
 namespace {
 
@@ -28,13 +30,28 @@ uint32_t letzteDrmPruefung = 0;
 uint32_t naechstePause = 0;
 
 // Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
-// are set free (a requested block keeps its state and shows the requested colour).
+// are set free (a requested block keeps its state and shows the requested colour); occupied
+// blocks with more reports take up the next loco the detector saw.
 void detektorPruefung(uint32_t now) {
     if (!plat::deadlinePassed(now, letzteDrmPruefung + 1000)) return;
     letzteDrmPruefung = now;
     const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.drmZaehler1 > 1) {
+            if (blk.zustand != BlockZustandBelegt && blk.zustand != BlockZustandAngefBelegt) continue;
+            auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(), [&](const DrmLokDaten& d) {
+                return d.block == b && d.lok != blk.drmZaehler2;
+            });
+            if (it == DrmLokListe.end()) continue;
+            blk.drmZaehler2 = it->lok;
+            blk.drmLokNummer = it->lok;
+            blk.angezeigteLok = lokNameForAddress(it->lok);
+            blk.drmTeilZustand = 2;
+            blk.richtungsByte = it->richtung;
+            BlockZeichnenPr(b, FarbTabelle[FarbeBlockBel], 1);
+            continue;
+        }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
         const int wert = busWert(blk.bus, blk.adresse);
         if (((wert >> (blk.bit - 1)) & 1) != 0) continue;
@@ -51,6 +68,16 @@ void detektorPruefung(uint32_t now) {
                             ", bit: " + std::to_string(blk.bit - 1) +
                             ", Wert: " + plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
         blk.drmZaehler1 = 0;
+        auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(),
+                               [&](const DrmLokDaten& d) { return d.block == b; });
+        if (it != DrmLokListe.end()) {
+            blk.drmLokNummer = -1;
+            blk.drmZaehler2 = -1;
+            blk.angezeigteLok.clear();
+            blk.drmTeilZustand = 0;
+            blk.richtungsByte = 0;
+            DrmLokListe.erase(it);
+        }
     }
 }
 

@@ -18,7 +18,9 @@
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
+#include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
+#include "layout/operation_state.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -365,6 +367,125 @@ TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
     EXPECT_EQ(FensterOffenTabelle[6], 0);
 }
 
+
+TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
+    ASSERT_FALSE(fs::exists("Common/ICONS"));
+    ASSERT_TRUE(MainStartPr());
+    auto opaque = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += qAlpha(img.pixel(x, y)) > 128;
+        return n;
+    };
+    for (int item : {3, 4, 27, 84, 63, 58, 65, 60, 59, 66, 67, 68, 69, 70, 71, 72, 97, 73, 74, 83}) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        EXPECT_GT(opaque(a->icon().pixmap(16, 16).toImage()), 20) << "menu item " << item;
+    }
+    // Every toolbar button has a picture of its own: no two look alike.
+    std::vector<QImage> seen;
+    for (int item : {3, 4, 27, 5, 6, 14, 7, 8, 58, 28, 59, 60, 61, 62, 63, 64, 65, 18, 75, 76, 77, 78, 80, 81,
+                     82, 66, 431, 83, 84}) {
+        QAction* a = plat::toolBarAction(kToolbar, item);
+        ASSERT_NE(a, nullptr) << item;
+        const QImage img = a->icon().pixmap(19, 19).toImage();
+        EXPECT_GT(opaque(img), 20) << "button " << item;
+        for (const QImage& other : seen) EXPECT_NE(img, other) << "button " << item;
+        seen.push_back(img);
+    }
+}
+
+TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
+    ASSERT_TRUE(MainStartPr());
+    // The worker would take the commands; the queue is read here instead.
+    arbeitsThreadBeenden();
+    auftragsListenLeeren();
+    LokListe.clear();
+    LokDaten steht, faehrt;
+    steht.adresse = 10;
+    faehrt.adresse = 11;
+    LokListe = {steht, faehrt};
+    busWertSetzen(0, 10, 0x60);  // direction and light, no speed
+    busWertSetzen(0, 11, 0x65);
+    key(Qt::Key_H, Qt::ControlModifier);
+    auftragsWarteListeUebernehmen();
+    ASSERT_EQ(AuftragsListe.size(), 1u);
+    const AuftragDaten& a = AuftragsListe.front();
+    EXPECT_EQ(a.code, AuftragBusDatenSenden);
+    EXPECT_EQ(a.a1, 0);
+    EXPECT_EQ(a.a2, 11);
+    EXPECT_EQ(a.a3, 0x60);
+    EXPECT_EQ(a.a4, 13);
+
+    // Nothing moving: nothing queued.
+    auftragsListenLeeren();
+    busWertSetzen(0, 11, 0x40);
+    key(Qt::Key_H, Qt::ControlModifier);
+    auftragsWarteListeUebernehmen();
+    EXPECT_TRUE(AuftragsListe.empty());
+    LokListe.clear();
+}
+
+TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGelesen);
+    const std::string name = GleisbildDateiName;
+    ASSERT_FALSE(name.empty());
+    chooseMenu(3);  // the requester is cancelled
+    EXPECT_EQ(GleisbildDateiName, name);
+    EXPECT_NE(plat::windowTitle(kHauptFenster).find(name), std::string::npos);
+
+    // The recent-files item names the file from its fifth character on.
+    ASSERT_NE(plat::menuItemText(kHauptMenue, 612).find(name), std::string::npos);
+    GleisbildDateiName.clear();
+    BlockTabelle[2].name.clear();
+    chooseMenu(612);
+    EXPECT_EQ(GleisbildDateiName, name);
+    EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+}
+
+TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
+    ASSERT_TRUE(MainStartPr());
+    const int trackBar = 650 + 34 * 2 + 3;
+    auto post = [this](int subCode) {
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, subCode);
+        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+    };
+    // No keypad controller: nothing happens (and nothing breaks).
+    TastaturRegler = 0;
+    post(19);
+    ASSERT_TRUE(plat::openWindow(152, 10, 10, 200, 100, "R2", plat::WinTitleBar));
+    ASSERT_TRUE(plat::trackBarGadget(trackBar, 5, 5, 30, 90, 0, 31, plat::GfVertical));
+    plat::setGadgetState(trackBar, 10);
+    post(19);  // still none chosen
+    EXPECT_EQ(plat::gadgetState(trackBar), 10);
+
+    TastaturRegler = 2;
+    const int table[][2] = {{19, 11}, {22, 12}, {20, 11}, {21, 10}};
+    for (const auto& row : table) {
+        post(row[0]);
+        EXPECT_EQ(plat::gadgetState(trackBar), row[1]) << "sub-code " << row[0];
+    }
+    // Window closed: nothing.
+    plat::closeWindow(152);
+    post(19);
+    TastaturRegler = 0;
+}
+
+TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {
+    ASSERT_TRUE(MainStartPr());
+    BusFehlerBus = 3;
+    BusFehlerAdresse = 17;
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 49, 30);
+    for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6).find("FEHLER"), std::string::npos);
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, 30);
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("********* FEHLER bei Bus: 3, Adr: 17 **********") !=
+               std::string::npos;
+    }));
+}
 }  // namespace
 
 // Leaks inside the system libraries Qt loads (font configuration and the like) are not ours;

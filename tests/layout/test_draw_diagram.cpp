@@ -588,6 +588,12 @@ TEST_F(DrawDiagram, CachedLabelsGiveTheFontEnginePixels) {
 
 }  // namespace
 
+// Font configuration keeps a few bytes for the life of the process; not ours to free. Given
+// here as well as in tests/lsan.supp, so the test stays clean however it is started.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

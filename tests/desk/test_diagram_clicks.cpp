@@ -1,0 +1,200 @@
+// The desk started against a scripted server, offscreen: a real mouse click on a turnout of
+// the diagram switches it, redraws it and reports the new bus value to the server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/globals.h"
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/worker.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "tests/support/server_peer.h"
+
+extern int KommandostationWarteMs;
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+using testpeer::ServerPeer;
+
+namespace {
+
+std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Turnout W1 of the sample layout: bus 0, address 20, bit 1, its symbol cell at (305, 205).
+constexpr int kW1X = 305, kW1Y = 205;
+
+class DiagramClicks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/rxv_clicks_XXXXXX";
+        folder_ = mkdtemp(tmpl);
+        old_ = fs::current_path();
+        fs::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_, fs::copy_options::recursive);
+        fs::current_path(folder_);
+        plat::setBaseFolder(folder_);
+
+        AlleEinstellungenStartwertePr();
+        ZozuriridEinstellungenStartwertePr();
+        for (auto& t : TextTabelle) t.clear();
+        for (auto& t : MenueTextTabelle) t.clear();
+        Sprache = 1;
+        GlobaleTabellenAnlegenPr();
+        GleisbildGelesen = false;
+        for (auto& h : FensterTabelle) h = 0;
+        ProgrammBeendet = false;
+        KommandostationWarteMs = 0;
+        ProzessBeendenAktion = [](int) {};
+        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            return a;
+        });
+        busAbbildLeeren();
+
+        // The server holds the same layout, older than the local one: nothing is downloaded.
+        testpeer::TextFile layout, route;
+        layout.name = "Bahnhof.bws";
+        route.name = "BAHNHOF.FS";
+        std::ifstream in("Stellwerk/Bahnhof.bws", std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            layout.lines.push_back(line);
+        }
+        layout.created = layout.modified = 1600000000;
+        peer_.setLayout(layout, route);
+        peer_.setStatus(0, 0, 0);
+        ASSERT_TRUE(peer_.start());
+        std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+        const std::string client = "[Client]\r\nName = \r\nPort = 6666\r\n";
+        ASSERT_NE(prefs.find(client), std::string::npos);
+        prefs.replace(prefs.find(client), client.size(),
+                      "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer_.port()) + "\r\n");
+        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+        serverZeiten.abholen = 300;
+
+        ASSERT_TRUE(MainStartPr());
+        ASSERT_TRUE(ServerVerbunden.load());
+        ASSERT_TRUE(GleisbildGelesen);
+        ASSERT_GE(WeichenAnzahl, 1);
+        ASSERT_EQ(WeicheTabelle[1].adresse, 20);
+    }
+
+    void TearDown() override {
+        if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
+        serverTrennen();
+        peer_.stop();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        auftragsListenLeeren();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    bool runUntil(const std::function<bool()>& done, int ms = 3000) {
+        const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+        while (!done()) {
+            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            HauptSchleifeDurchlaufPr(10);
+        }
+        return true;
+    }
+
+    void click(Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* w = plat::gadgetWidget(kGleisbildGadget);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, button, mods, QPoint(kW1X, kW1Y));
+        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(10);
+    }
+
+    // The turnout's surroundings on the diagram image.
+    static QImage turnoutArea() { return plat::imageCopy(kGleisbildBild).copy(kW1X - 25, kW1Y - 25, 50, 50); }
+
+    static bool isBus20(const Msg& m) { return static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == 20; }
+
+    std::string folder_;
+    fs::path old_;
+    ServerPeer peer_;
+};
+
+TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValue) {
+    ASSERT_EQ(busWert(0, 20), 0);
+    ASSERT_EQ(WeicheTabelle[1].lage, 0);
+    const QImage before = turnoutArea();
+    ASSERT_FALSE(before.isNull());
+
+    const size_t from = peer_.receivedCount();
+    click(Qt::LeftButton);
+    const int i = peer_.waitFor(isBus20, 3000, from);
+    ASSERT_GE(i, 0);
+    const Msg m = peer_.received()[static_cast<size_t>(i)];
+    EXPECT_EQ(static_cast<uint8_t>(m[2]), 1);  // bit 1 set: diverging
+    EXPECT_TRUE(runUntil([] { return busWert(0, 20) == 1 && WeicheTabelle[1].lage == 1; }));
+    EXPECT_TRUE(runUntil([&] { return turnoutArea() != before; }, 1000));
+
+    // A second click toggles back; the diagram shows the straight position again.
+    const size_t from2 = peer_.receivedCount();
+    click(Qt::LeftButton);
+    const int j = peer_.waitFor(isBus20, 3000, from2);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(j)][2]), 0);
+    EXPECT_TRUE(runUntil([&] { return busWert(0, 20) == 0 && turnoutArea() == before; }, 2000));
+}
+
+TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
+    // Turnout W1 lies in block 2, whose detector is bit 2 of address 10.
+    peer_.sendBusData(0, 10, 0x02);
+    ASSERT_TRUE(runUntil([] { return BlockTabelle[2].zustand == BlockZustandBelegt; }));
+    const size_t from = peer_.receivedCount();
+    click(Qt::LeftButton);
+    EXPECT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
+    plat::sleepMs(200);
+    EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+
+    // Shift held while the worker takes the command overrides the refusal.
+    click(Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_GE(peer_.waitFor(isBus20, 3000, from), 0);
+    EXPECT_TRUE(runUntil([] { return WeicheTabelle[1].lage == 1; }));
+}
+
+TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
+    const size_t from = peer_.receivedCount();
+    click(Qt::RightButton);  // shows the turnout's state only
+    QTest::mouseClick(plat::gadgetWidget(kGleisbildGadget), Qt::LeftButton, Qt::NoModifier, QPoint(5, 400));
+    for (int i = 0; i < 10; ++i) HauptSchleifeDurchlaufPr(10);
+    plat::sleepMs(200);
+    EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    EXPECT_EQ(busWert(0, 20), 0);
+}
+
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n"
+           "leak:libQt6Widgets\nleak:libxkbcommon\n";
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::initGui(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
