@@ -191,3 +191,40 @@ RXV_WEAK int ObjektProtokollAuswahlPr() {
     return 0;
 }
 RXV_WEAK void controllerArrowKey(int, int) {}
+RXV_WEAK int FarbeWaehlenPr(int) {
+    return 0;
+}
+RXV_WEAK int EinstellungenSpinGrenzenPr(int) {
+    return 0;
+}
+RXV_WEAK int KcuBusUmstellenPr(int) {
+    return 0;
+}
+RXV_WEAK int SequenzAktionAendernPr(int) {
+    return 0;
+}
+RXV_WEAK int SequenzStartSchalterPr(int) {
+    return 0;
+}
+RXV_WEAK int FahrstrassenListeFensterPr() {
+    return 0;
+}
+RXV_WEAK int BlockPaarDialogPr() {
+    return 0;
+}
+RXV_WEAK int ObjektProtokollLeerenPr() {
+    return 0;
+}
+RXV_WEAK int ObjektProtokollDateiPr() {
+    return 0;
+}
+RXV_WEAK std::string objectProtocolChosenText(int) {
+    return std::string();
+}
+RXV_WEAK int8_t UhrLaeuft = 0;
+RXV_WEAK std::atomic<int8_t> busMonitorBus{0};
+RXV_WEAK std::atomic<int16_t> timetableProtocolSequence{0};
+RXV_WEAK std::atomic<int16_t> timetableProtocolLastAction{0};
+RXV_WEAK int16_t SequenzAnzahl = 0;
+RXV_WEAK int32_t serverFileChoice = 0;
+RXV_WEAK void serverFileOfferClear() {}

@@ -89,6 +89,32 @@ int ObjektProtokollAuswahlPr();
 // An arrow key (virtual-key code) while controller window `window` is the active window.
 void controllerArrowKey(int window, int key);
 
+// ---- settings window (window 13), object protocol, sequences, interlocking dialogs
+int FarbeWaehlenPr(int gadget);
+int EinstellungenSpinGrenzenPr(int gadget);
+int KcuBusUmstellenPr(int gadget);
+int SequenzAktionAendernPr(int flag);
+int SequenzStartSchalterPr(int on);
+int FahrstrassenListeFensterPr();
+int BlockPaarDialogPr();
+int ObjektProtokollLeerenPr();
+int ObjektProtokollDateiPr();
+// The kind and number texts of the object chosen last in window 66 (606 / 607).
+std::string objectProtocolChosenText(int gadget);
+
+// ---- model clock: its run switch
+extern int8_t UhrLaeuft;
+// ---- bus monitor: the bus it shows (0..8)
+extern std::atomic<int8_t> busMonitorBus;
+// ---- timetable protocol: the sequence it shows, the last action shown (0 = show the next
+// again) and the number of sequences in use
+extern std::atomic<int16_t> timetableProtocolSequence;
+extern std::atomic<int16_t> timetableProtocolLastAction;
+extern int16_t SequenzAnzahl;
+// ---- server files offered for download: the entry chosen in window 51; the offered list
+extern int32_t serverFileChoice;
+void serverFileOfferClear();
+
 // ---- what the shell reads of the controllers' own data
 // Decoder kind of controller n's loco (0 = SX1 loco on the bus).
 int controllerDecoderKind(int controller);

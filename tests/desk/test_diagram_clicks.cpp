@@ -126,7 +126,9 @@ class DiagramClicks : public ::testing::Test {
     // The turnout's surroundings on the diagram image.
     static QImage turnoutArea() { return plat::imageCopy(kGleisbildBild).copy(kW1X - 25, kW1Y - 25, 50, 50); }
 
-    static bool isBus20(const Msg& m) { return static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == 20; }
+    static bool isBus20(const Msg& m) {
+        return static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == 20;
+    }
 
     std::string folder_;
     fs::path old_;

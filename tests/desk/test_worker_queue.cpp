@@ -8,6 +8,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
+#include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 
@@ -167,6 +168,58 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     WeicheSchaltenPr(6, 2, 6);
     EXPECT_EQ(busSchreibListeKopie().size(), before);
     w = WeicheDaten{};
+}
+
+TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) {
+    busAbbildLeeren();
+    LokListe.clear();
+    LokDaten lok;
+    lok.name = "V 100";
+    lok.adresse = 14;
+    LokListe.push_back(lok);
+    const int16_t altAnzahl = BlockAnzahl;
+    BlockAnzahl = 3;
+    auto block = [](int b, int8_t state, int16_t count, int8_t bit) {
+        BlockDaten& d = BlockTabelle[static_cast<size_t>(b)];
+        d = BlockDaten{};
+        d.adresse = 10;
+        d.bit = bit;
+        d.zustand = state;
+        d.drmZaehler1 = count;
+        d.angezeigteLok = "ICE";
+        return &d;
+    };
+    BlockDaten* stale = block(1, BlockZustandBelegt, 1, 1);         // bit 1 is 0: stale report
+    BlockDaten* two = block(2, BlockZustandBelegt, 2, 2);           // two locos reported
+    BlockDaten* requested = block(3, BlockZustandAngefordert, 1, 3);  // keeps its state
+    two->drmZaehler2 = 13;
+    DrmLokListe = {{12, 1, 0, "a"}, {13, 2, 0, "b"}, {14, 2, 1, "c"}, {15, 1, 0, "d"}};
+
+    const uint32_t end = plat::msCounterRead() + 3000;
+    while (stale->drmZaehler1 != 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) arbeitsZyklus();
+
+    EXPECT_EQ(stale->zustand, BlockZustandFrei);
+    EXPECT_EQ(stale->drmZaehler1, 0);
+    EXPECT_EQ(stale->drmLokNummer, -1);
+    EXPECT_EQ(stale->drmZaehler2, -1);
+    EXPECT_TRUE(stale->angezeigteLok.empty());
+    EXPECT_EQ(requested->zustand, BlockZustandAngefordert);
+    EXPECT_EQ(requested->drmZaehler1, 0);
+    // The block with two reports shows the loco that differs from the one it shows now.
+    EXPECT_EQ(two->drmZaehler2, 14);
+    EXPECT_EQ(two->drmLokNummer, 14);
+    EXPECT_EQ(two->angezeigteLok, "V 100");
+    EXPECT_EQ(two->drmTeilZustand, 2);
+    EXPECT_EQ(two->richtungsByte, 1);
+    // Only the first entry of the stale block left the list.
+    ASSERT_EQ(DrmLokListe.size(), 3u);
+    EXPECT_EQ(DrmLokListe[0].lok, 13);
+    EXPECT_EQ(DrmLokListe[2].lok, 15);
+
+    DrmLokListe.clear();
+    LokListe.clear();
+    for (int b = 1; b <= 3; ++b) BlockTabelle[static_cast<size_t>(b)] = BlockDaten{};
+    BlockAnzahl = altAnzahl;
 }
 
 }  // namespace
