@@ -1,20 +1,24 @@
 // Bus value evaluation for blocks and turnouts, and the switching of turnouts by the desk.
 #include "desk/bus_evaluation.h"
 
+#include <algorithm>
 #include <array>
 
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
 #include "platform/text.h"
 
 int AuswertungBus = 0, AuswertungAdresse = 0, AuswertungWert = 0, AuswertungNaechsterWert = 0;
+std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;
 
 namespace {
 
@@ -31,6 +35,13 @@ bool weicheGueltig(int w) {
 
 std::string drei(int n) {
     return plat::zeroPad(n, 3);
+}
+
+// The turnout's supervision entry. The turnout record only marks that it has one; the entry is
+// found by number, so an entry left from before a layout load is reused, never doubled.
+std::list<WeicheUeberwachungDaten>::iterator ueberwachungEintrag(int n) {
+    return std::find_if(WeicheUeberwachungListe.begin(), WeicheUeberwachungListe.end(),
+                        [n](const WeicheUeberwachungDaten& e) { return e.weiche == n; });
 }
 
 void traceZeile(const std::string& text) {
@@ -137,7 +148,7 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
     w.lage = static_cast<int8_t>(p);
 
     const int c = w.gekoppelteWeiche;
-    if (c > 0 && weicheGueltig(c)) {
+    if (c > 0 && weicheGueltig(c) && !plat::ctrlKeyDown()) {
         WeicheDaten& k = WeicheTabelle[static_cast<size_t>(c)];
         const bool gleich = k.bus == bus && k.adresse == address && k.bit - 1 == z;
         const int d = ((w.invertiert != 0) != (k.invertiert != 0)) ? 1 : 0;
@@ -164,6 +175,15 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
             }
         }
     }
+    const int s = w.abhaengigesSignal;
+    if (SignalAutomatikSchalter.load() && s > 0 && s < static_cast<int>(SignalTabelle.size())) {
+        const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
+        const int blk = p == 1 ? sd.zweiterBlock : sd.ersterBlock;
+        if (blockGueltig(blk)) {
+            const int zustand = BlockTabelle[static_cast<size_t>(blk)].zustand;
+            SignalAutomatikPr(s, zustand == BlockZustandBelegt || zustand == BlockZustandAngefBelegt ? 1 : 0);
+        }
+    }
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 
@@ -174,6 +194,18 @@ void weicheRueckmeldung(int n, int value, int z) {
     const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
     const int b = (value >> z) & 1;
     w.lage = static_cast<int8_t>(b == p ? 1 : 0);
+    if (WrmSchalter.load()) {
+        auto e = ueberwachungEintrag(n);
+        if (w.schaltEintrag >= 0 && e != WeicheUeberwachungListe.end()) {
+            WeicheUeberwachungListe.erase(e);  // the change was expected
+        } else {
+            ProtokollMeldungPr("Weiche " + drei(n) + (w.name.empty() ? "" : "\\" + w.name) +
+                               "  - wurde von Extern gestellt -");
+            if (e != WeicheUeberwachungListe.end())
+                WeicheUeberwachungListe.erase(e);  // left from an older layout
+        }
+        w.schaltEintrag = -1;
+    }
     if (paarFlag[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
         WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
@@ -231,14 +263,27 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     const int n = w.bit - 1;
     std::string text;
     int8_t& soll = sollLage[static_cast<size_t>(turnout)];
+    WeicheUeberwachungDaten* aufsicht = nullptr;
+    if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
+        auto e = ueberwachungEintrag(turnout);
+        if (e == WeicheUeberwachungListe.end())
+            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), WeicheUeberwachungDaten{});
+        aufsicht = &*e;
+        w.schaltEintrag = 0;
+        aufsicht->weiche = static_cast<int16_t>(turnout);
+        const int sekunden = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
+        aufsicht->faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, sekunden)) * 1000u;
+    }
     if (n >= 0 && n <= 7) {
         if (mode == 1) {
             value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
             soll = 1;
+            if (aufsicht) aufsicht->lage = 1;
             text = "-> " + workerText(216);
         } else if (mode == 0) {
             value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
             soll = 0;
+            if (aufsicht) aufsicht->lage = 0;
             text = "-> " + workerText(217);
         } else if (mode == 2) {
             value ^= (1 << n);

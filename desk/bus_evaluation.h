@@ -1,6 +1,8 @@
 // Changed bus bytes become object states (blocks and turnouts here), and turnouts are switched
 // by the desk. Everything here runs on the worker thread.
 #pragma once
+#include <cstdint>
+#include <list>
 #include <string>
 
 // Evaluates a changed byte against the bus image (the caller stores the value afterwards).
@@ -21,3 +23,12 @@ int weicheSollLage(int turnout);
 
 // Values of the evaluation in progress, shown by the turnout drawing's trace line.
 extern int AuswertungBus, AuswertungAdresse, AuswertungWert, AuswertungNaechsterWert;
+
+// Feedback supervision: one entry per turnout switched while the supervision switch is on,
+// until its feedback arrives. Nothing acts on a passed due time. Worker thread only.
+struct WeicheUeberwachungDaten {
+    int16_t weiche = 0;
+    uint32_t faellig = 0;  // due time in the program's ms counter
+    int8_t lage = 0;       // commanded position
+};
+extern std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;

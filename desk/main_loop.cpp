@@ -1,6 +1,8 @@
 // The control desk's only event loop: hand-over of waiting worker commands, one window event
 // per pass (keys, gadgets, menus, closing windows, messages from the other threads), then the
 // bus-monitor changes the worker collected.
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -41,11 +43,16 @@ constexpr FensterMitFesterBreite kFesteBreiten[] = {
 // The list gadget each of these windows holds.
 int listeVonFenster(int window) {
     switch (window) {
-        case 1: return 88;
-        case 7: return 94;
-        case 8: return 93;
-        case 15: return 351;
-        default: return -1;
+        case 1:
+            return 88;
+        case 7:
+            return 94;
+        case 8:
+            return 93;
+        case 15:
+            return 351;
+        default:
+            return -1;
     }
 }
 
@@ -268,12 +275,128 @@ void tasteOhneStrg(int key) {
     }
 }
 
+// The timetable window's shown sequence changes: the protocol shows its next action again
+// and forgets the lines it showed.
+void protokollSequenzZeigen(int sequenz) {
+    timetableProtocolSequence = static_cast<int16_t>(sequenz);
+    timetableProtocolLastAction = 0;
+}
+
+void protokollZeilenVergessen() {
+    for (FahrplanProtokollDaten& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+}
+
+// Start-sequence field 95 of the timetable window: typed or stepped.
+void startSequenzFeld(int type) {
+    const int anzahl = SequenzAnzahl;
+    int v = anzahl + 5;  // no value
+    if (type == plat::EtChange) {
+        const int64_t typed = plat::parseIntPrefix(plat::gadgetText(95));
+        if (typed <= anzahl) {
+            plat::setGadgetState(95, static_cast<int>(typed));
+            v = static_cast<int>(typed);
+        }
+    } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
+        const int state = plat::gadgetState(95);
+        if (state <= anzahl) {
+            plat::setGadgetText(95, std::to_string(state));
+            v = state;
+        }
+    }
+    if (v <= anzahl) {
+        protokollSequenzZeigen(v);
+        plat::setGadgetState(273, v - 1);
+    }
+    protokollZeilenVergessen();
+}
+
+// Bus monitor canvas: a click on one bit of the shown bus (the gaps between the bit fields and
+// addresses above 109 count for nothing).
+void busMonitorKlick(int type) {
+    if (type != plat::EtLeftClick && type != plat::EtRightClick) return;
+    const int y = plat::gadgetMouseY(106) - 18;
+    const int x = plat::gadgetMouseX(106) - 31;
+    if (y < 0 || x < 0) return;
+    if (y % 14 > 11 || x % 100 > 54 || (x % 100) % 7 > 5) return;
+    const int address = (y / 14) * 5 + x / 100;
+    if (address > 109) return;
+    const int bit = 7 - (x % 100) / 7;
+    const int bus = busMonitorBus.load();
+    const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
+                                                 : (busWert(bus, address) ^ (1 << bit)) & 0xFF;
+    auftragEinreihen(AuftragBusDatenSenden, bus, address, value, 5);
+}
+
+// Line widths of blocks (145) and turnouts (146) in the settings window, with a preview.
+void linienBreiteVorschau(int gadget, int type) {
+    if (!plat::windowExists(13)) return;
+    if (type == plat::EtChange) {
+        if (plat::parseIntPrefix(plat::gadgetText(gadget)) > 15) {
+            plat::setGadgetState(gadget, 15);
+            plat::setGadgetText(gadget, "15");
+        }
+    } else {
+        plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
+    }
+    constexpr int kVorschauBild = 113;
+    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
+    if (!plat::startDrawing(kVorschauBild)) return;
+    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
+    const int block = plat::gadgetState(145);
+    const int weiche = plat::gadgetState(146);
+    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
+    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
+    plat::stopDrawing();
+    plat::setGadgetImage(141, kVorschauBild);
+}
+
+// Interface type of port 1..8 chosen: its baud rates, from the type's entry of the baud list
+// up to the terminating 0, fill the port's baud combo.
+void schnittstellenTypGewaehlt(int gadget) {
+    const int combo = gadget + 8;
+    const int typ = plat::gadgetState(gadget);
+    plat::clearGadgetItems(combo);
+    if (typ < 0 || typ >= static_cast<int>(std::size(SchnittstellenTypTabelle))) return;
+    const int start = SchnittstellenTypTabelle[typ].baud;
+    for (int i = std::max(start, 0); i < static_cast<int>(BaudListe.size()) && BaudListe[i] != 0; ++i)
+        plat::addGadgetItem(combo, -1, std::to_string(BaudListe[i]));
+    plat::setGadgetState(combo, 0);
+}
+
+// The loco list of window 70: the chosen loco goes to the first controller whose window
+// exists while its open bit is clear; without one, to the block dialog's loco field.
+void lokListeAuswahl() {
+    if (plat::gadgetState(677) < 0) return;
+    const std::string lok = plat::gadgetText(677);
+    for (int n = 1; n <= kReglerAnzahl; ++n) {
+        int32_t& maske = n < 32 ? RegMask : RegMask1;
+        const int bit = n < 32 ? n : n - 31;
+        if (!plat::windowExists(kReglerFensterBasis + n) || ((maske >> bit) & 1)) continue;
+        plat::setGadgetText(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1, lok);
+        ReglerLokZuweisenPr(n);
+        maske |= 1 << bit;
+        return;
+    }
+    if (plat::windowExists(6)) plat::setGadgetText(314, lok);
+}
+
+// A number field that takes only values in min..max; anything else is emptied.
+void zahlFeldPruefen(int gadget, int min, int max) {
+    const std::string text = plat::gadgetText(gadget);
+    const int64_t v = plat::parseIntPrefix(text);
+    if (!text.empty() && (v < min || v > max)) plat::setGadgetText(gadget, "");
+}
+
 void gadgetEreignis(int gadget, int type) {
     if (gadget == kGleisbildGadget || gadget == kGleisbildScroll) {
         GleisbildGadgetEreignisPr(gadget, type);
         return;
     }
-    if (gadget >= 650 && gadget <= 2724) {
+    // Controller n's gadgets are 650 + 34 n + 1..34 (n 1..60): 650..684 belong to other windows
+    // (message list buttons, server files, the loco list and more).
+    if (gadget >= kReglerGadgetBasis + kReglerGadgetsJeRegler + 1 && gadget <= 2724) {
         ReglerFensterEreignisPr(plat::eventWindow(), gadget, type);
         return;
     }
@@ -298,11 +421,104 @@ void gadgetEreignis(int gadget, int type) {
         if (StellerTabelle[row][2]) auftragEinreihen(AuftragStellerBit, gadget, row);
         return;
     }
+    if ((gadget >= 120 && gadget <= 133) || gadget == 674 || gadget == 675) {
+        FarbeWaehlenPr(gadget);
+        return;
+    }
+    if (gadget >= 166 && gadget <= 173) {
+        KcuBusUmstellenPr(gadget);
+        return;
+    }
+    if (gadget >= 195 && gadget <= 202) {
+        if (type == plat::EtComboSelect) schnittstellenTypGewaehlt(gadget);
+        return;
+    }
+    if (gadget >= 155 && gadget <= 157) {
+        EinstellungenSpinGrenzenPr(gadget);
+        return;
+    }
     if (gadget >= 107 && gadget <= 115) {
         auftragEinreihen(AuftragBusMonitorBus, gadget - 107, 0, 6);
         return;
     }
     switch (gadget) {
+        case 95:
+            startSequenzFeld(type);
+            break;
+        case 102:
+            VAnzeigeTextEingebenPr(plat::gadgetText(99), plat::gadgetText(100), plat::gadgetText(101));
+            break;
+        case 106:
+            busMonitorKlick(type);
+            break;
+        case 145:
+        case 146:
+            linienBreiteVorschau(gadget, type);
+            break;
+        case 262:
+            SequenzAktionAendernPr(0);
+            break;
+        case 263:
+            zahlFeldPruefen(263, 1, 99);
+            break;
+        case 264:
+            zahlFeldPruefen(264, 1, 2999);
+            break;
+        case 272:
+            if (type == plat::EtLeftClick && plat::gadgetState(272) >= 0)
+                plat::setGadgetText(257, plat::gadgetText(272));
+            break;
+        case 273: {
+            const int sequenz = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(273).substr(0, 2)));
+            protokollSequenzZeigen(sequenz);
+            plat::setGadgetState(95, sequenz);
+            plat::setGadgetText(95, std::to_string(sequenz));
+            protokollZeilenVergessen();
+            break;
+        }
+        case 275:
+            FahrstrassenListeFensterPr();
+            break;
+        case 606:
+        case 607:
+            if (plat::gadgetText(gadget) != objectProtocolChosenText(gadget) && plat::gadgetState(608) != 0) {
+                plat::setGadgetState(608, 0);
+                ObjektProtokollAuswahlPr();
+            }
+            break;
+        case 608:
+            ObjektProtokollAuswahlPr();
+            break;
+        case 610:
+            ObjektProtokollLeerenPr();
+            break;
+        case 611:
+            ObjektProtokollDateiPr();
+            break;
+        case 630:
+        case 631:
+            SequenzStartSchalterPr(gadget - 630);
+            break;
+        case 635:
+            if (type == plat::EtLeftClick && Modelluhr.laeuft == 1) {
+                if (UhrLaeuft) {
+                    UhrLaeuft = 0;
+                    plat::setGadgetText(637, "angehalten");
+                } else {
+                    UhrLaeuft = 1;
+                }
+            }
+            break;
+        case 654:
+            ServerDateiName = plat::gadgetText(654);
+            serverFileChoice = plat::gadgetState(654);
+            break;
+        case 664:
+            BlockPaarDialogPr();
+            break;
+        case 677:
+            if (type == plat::EtLeftClick) lokListeAuswahl();
+            break;
         case 97:
             SequenzAktionFensterPr();
             break;
@@ -384,6 +600,8 @@ void gadgetEreignis(int gadget, int type) {
         case 656:
             plat::closeWindow(51);
             ServerDateiName.clear();
+            serverFileChoice = 0;
+            serverFileOfferClear();
             break;
         case 670:
             plat::clearGadgetItems(89);

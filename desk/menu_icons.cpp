@@ -75,9 +75,9 @@ void gear(QPainter& p) {
 void loco(QPainter& p, qreal x, qreal y, const QColor& body) {
     pen(p, kSchwarz);
     p.setBrush(body);
-    p.drawRect(QRectF(x + 0.5, y + 2.5, 9, 5));      // boiler
-    p.drawRect(QRectF(x + 6.5, y + 0.5, 4, 7));      // cab
-    p.drawRect(QRectF(x + 2, y - 0.5, 1.5, 3));      // chimney
+    p.drawRect(QRectF(x + 0.5, y + 2.5, 9, 5));  // boiler
+    p.drawRect(QRectF(x + 6.5, y + 0.5, 4, 7));  // cab
+    p.drawRect(QRectF(x + 2, y - 0.5, 1.5, 3));  // chimney
     p.setBrush(kSchwarz);
     p.drawEllipse(QPointF(x + 3, y + 8.5), 1.3, 1.3);
     p.drawEllipse(QPointF(x + 8, y + 8.5), 1.3, 1.3);
@@ -518,37 +518,68 @@ QImage drawSymbol(Symbol s, int size) {
 
 Symbol symbolForStripCell(int cell) {
     switch (cell) {
-        case 2: return Symbol::OpenTimetable;
-        case 3: return Symbol::OpenLayout;
-        case 8: return Symbol::Help;
-        case 9: return Symbol::Exit;
-        case 10: return Symbol::PowerOff;
-        case 11: return Symbol::Controller;
-        case 12: return Symbol::BitSetter;
-        case 13: return Symbol::TimetableRun;
-        case 14: return Symbol::TimetableRestart;
-        case 15: return Symbol::TimetableWindow;
-        case 16: return Symbol::AddressList;
-        case 17: return Symbol::RouteList;
-        case 18: return Symbol::SequenceList;
-        case 19: return Symbol::ClientList;
-        case 20: return Symbol::Messages;
-        case 21: return Symbol::BusList;
-        case 22: return Symbol::BusMonitor;
-        case 23: return Symbol::SignalsFollowBlocks;
-        case 24: return Symbol::BlockDialog;
-        case 25: return Symbol::CancelRoutes;
-        case 26: return Symbol::TurnoutFeedback;
-        case 27: return Symbol::RouteRequest;
-        case 28: return Symbol::RouteRelease;
-        case 29: return Symbol::RouteByMouse;
-        case 30: return Symbol::Display;
-        case 31: return Symbol::MultipleTraction;
-        case 34: return Symbol::PowerOn;
-        case 36: return Symbol::Settings;
-        case 37: return Symbol::Stop;
-        case 38: return Symbol::Clock;
-        default: return Symbol::None;
+        case 2:
+            return Symbol::OpenTimetable;
+        case 3:
+            return Symbol::OpenLayout;
+        case 8:
+            return Symbol::Help;
+        case 9:
+            return Symbol::Exit;
+        case 10:
+            return Symbol::PowerOff;
+        case 11:
+            return Symbol::Controller;
+        case 12:
+            return Symbol::BitSetter;
+        case 13:
+            return Symbol::TimetableRun;
+        case 14:
+            return Symbol::TimetableRestart;
+        case 15:
+            return Symbol::TimetableWindow;
+        case 16:
+            return Symbol::AddressList;
+        case 17:
+            return Symbol::RouteList;
+        case 18:
+            return Symbol::SequenceList;
+        case 19:
+            return Symbol::ClientList;
+        case 20:
+            return Symbol::Messages;
+        case 21:
+            return Symbol::BusList;
+        case 22:
+            return Symbol::BusMonitor;
+        case 23:
+            return Symbol::SignalsFollowBlocks;
+        case 24:
+            return Symbol::BlockDialog;
+        case 25:
+            return Symbol::CancelRoutes;
+        case 26:
+            return Symbol::TurnoutFeedback;
+        case 27:
+            return Symbol::RouteRequest;
+        case 28:
+            return Symbol::RouteRelease;
+        case 29:
+            return Symbol::RouteByMouse;
+        case 30:
+            return Symbol::Display;
+        case 31:
+            return Symbol::MultipleTraction;
+        case 34:
+            return Symbol::PowerOn;
+        case 36:
+            return Symbol::Settings;
+        case 37:
+            return Symbol::Stop;
+        case 38:
+            return Symbol::Clock;
+        default:
+            return Symbol::None;
     }
 }
 

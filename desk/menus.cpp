@@ -1,11 +1,11 @@
 // The main window's menu bar, picture toolbar with the route combo, diagram area and
 // seven-field status bar with its popups; the language switch that rebuilds them.
+#include <QAction>
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPainter>
-#include <QAction>
 #include <QLayout>
+#include <QPainter>
 #include <QToolBar>
 #include <QWidget>
 #include <map>
@@ -288,7 +288,8 @@ bool HauptFensterEinrichtenPr() {
         plat::useGadgetList(kHauptFenster);
         const int top = plat::toolBarHeight(kToolbar) - 1;
         // The area reaches down to the status bar (the bars' heights are those of this platform).
-        const int h = std::max(50, plat::windowHeight(kHauptFenster) - top - plat::statusBarHeight(kStatusLeiste));
+        const int h =
+            std::max(50, plat::windowHeight(kHauptFenster) - top - plat::statusBarHeight(kStatusLeiste));
         plat::scrollAreaGadget(kGleisbildScroll, 0, top, plat::windowWidth(kHauptFenster), h, GleisbildBreite,
                                GleisbildHoehe, 10);
         plat::imageGadget(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
@@ -350,7 +351,8 @@ void zentraleKnopfBildSetzenPr() {
     QImage cell(19, 19, QImage::Format_ARGB32_Premultiplied);
     cell.fill(Qt::transparent);
     QPainter p(&cell);
-    p.drawImage(1, 1, menuicons::drawSymbol(an ? menuicons::Symbol::PowerOn : menuicons::Symbol::PowerOff, 16));
+    p.drawImage(1, 1,
+                menuicons::drawSymbol(an ? menuicons::Symbol::PowerOn : menuicons::Symbol::PowerOff, 16));
     p.end();
     plat::setToolBarButtonImage(kToolbar, 5, cell);
 }

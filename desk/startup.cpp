@@ -348,6 +348,7 @@ bool MainStartPr() {
     BloeckeZeichnenPr();
     drawOnDiagram([] { WeichenZeichenPr(); });
     DoppeltraktionPruefenPr(0);
+    UhrLaeuft = 1;
     drawOnDiagram([] { TasterZeichnenPr(); });
     auftragEinreihen(AuftragServerBereit);
     plat::activateWindow(kHauptFenster);

@@ -37,6 +37,9 @@ RXV_WEAK int ReglerBeschleunigungSetzenPr(int, int) {
 RXV_WEAK int BeschleunigungAusfuehrenPr() {
     return 0;
 }
+RXV_WEAK int SignalAutomatikPr(int, int) {
+    return 0;
+}
 
 WorkerHooks workerHooks;
 

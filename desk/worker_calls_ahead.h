@@ -23,6 +23,8 @@ int ZentraleEinAusPr(int tell);
 int ReglerKommandoPr(int value, int controller, int command);
 int ReglerBeschleunigungSetzenPr(int controller, int target);
 int BeschleunigungAusfuehrenPr();
+// A signal that follows blocks goes to stop when `occupied`, else to proceed.
+int SignalAutomatikPr(int signal, int occupied);
 
 // ---- window-thread services, reached through hooks the shell installs
 struct WorkerHooks {

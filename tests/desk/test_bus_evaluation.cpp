@@ -8,6 +8,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/ui_hooks.h"
+#include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
@@ -140,6 +141,35 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     busWertSetzen(0, 31, 0x02);
     server(0, 30, 0x01);  // the coupled bit already gives the target: no write
     EXPECT_EQ(busSchreibListeKopie().size(), pending);
+}
+
+TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReported) {
+    server(2, 7, 0x01);  // straight, supervision still off: nothing to report
+    WrmSchalter = true;
+    WeicheTabelle[1].name = "Nord";
+    WeicheUeberwachungListe.clear();
+    const uint32_t vorher = plat::msCounterRead();
+    WeicheSchaltenPr(1, 1, 6);
+    ASSERT_EQ(WeicheUeberwachungListe.size(), 1u);
+    EXPECT_EQ(WeicheUeberwachungListe.front().weiche, 1);
+    EXPECT_EQ(WeicheUeberwachungListe.front().lage, 1);
+    EXPECT_NEAR(static_cast<double>(WeicheUeberwachungListe.front().faellig - vorher),
+                WeicheZeitSpule * 1000.0, 100);
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);  // shown position waits for the feedback
+    WeicheSchaltenPr(1, 1, 6);            // a second switching reuses the entry
+    EXPECT_EQ(WeicheUeberwachungListe.size(), 1u);
+
+    server(2, 7, 0x00);  // the expected feedback: diverging
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    EXPECT_TRUE(WeicheUeberwachungListe.empty());
+    EXPECT_FALSE(logged("wurde von Extern gestellt"));
+
+    server(2, 7, 0x01);  // nobody on the desk switched it
+    EXPECT_TRUE(logged("Weiche 001\\Nord  - wurde von Extern gestellt -"));
+    WeicheTabelle[1].name.clear();
+    server(2, 7, 0x00);
+    EXPECT_TRUE(logged("Weiche 001  - wurde von Extern gestellt -"));
+    WrmSchalter = false;
 }
 
 TEST_F(Evaluation, OutOfRangeAndUnchangedValuesDoNothing) {

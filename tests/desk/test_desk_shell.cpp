@@ -362,11 +362,13 @@ TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
     EXPECT_TRUE(runUntil(
         [] { return plat::gadgetItemText(kMeldungListe, 0).find("zweite Meldung") != std::string::npos; }));
     EXPECT_EQ(FensterOffenTabelle[6], 1);
+    // Its clear button empties the list.
+    QTest::mouseClick(plat::gadgetWidget(kMeldungLoeschen), Qt::LeftButton);
+    EXPECT_TRUE(runUntil([] { return plat::countGadgetItems(kMeldungListe) == 0; }));
     chooseMenu(63);
     EXPECT_FALSE(plat::windowExists(kMeldungFenster));
     EXPECT_EQ(FensterOffenTabelle[6], 0);
 }
-
 
 TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
     ASSERT_FALSE(fs::exists("Common/ICONS"));
@@ -384,8 +386,8 @@ TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
     }
     // Every toolbar button has a picture of its own: no two look alike.
     std::vector<QImage> seen;
-    for (int item : {3, 4, 27, 5, 6, 14, 7, 8, 58, 28, 59, 60, 61, 62, 63, 64, 65, 18, 75, 76, 77, 78, 80, 81,
-                     82, 66, 431, 83, 84}) {
+    for (int item : {3,  4,  27, 5,  6,  14, 7,  8,  58, 28, 59, 60,  61, 62, 63,
+                     64, 65, 18, 75, 76, 77, 78, 80, 81, 82, 66, 431, 83, 84}) {
         QAction* a = plat::toolBarAction(kToolbar, item);
         ASSERT_NE(a, nullptr) << item;
         const QImage img = a->icon().pixmap(19, 19).toImage();
@@ -393,6 +395,71 @@ TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
         for (const QImage& other : seen) EXPECT_NE(img, other) << "button " << item;
         seen.push_back(img);
     }
+}
+
+TEST_F(DeskShell, LocoListGivesTheLocoToTheFirstFreeControllerWindow) {
+    ASSERT_TRUE(MainStartPr());
+    // Controllers 1..31 marked open; controller 32's window exists but is not marked.
+    RegMask = static_cast<int32_t>(0xFFFFFFFEu);
+    RegMask1 = 0;
+    for (int n = 1; n <= 32; ++n)
+        ASSERT_TRUE(plat::openWindow(150 + n, 0, 0, 100, 60, "R", plat::WinTitleBar | plat::WinInvisible));
+    const int combo32 = 650 + 34 * 32 + 1;
+    ASSERT_TRUE(plat::comboGadget(combo32, 2, 2, 90, 21, plat::GfEditable));
+    ASSERT_TRUE(plat::openWindow(70, 0, 0, 200, 200, "Loks", plat::WinTitleBar));
+    ASSERT_TRUE(plat::listViewGadget(677, 0, 0, 200, 200, "Lok", 150));
+    plat::addGadgetItem(677, -1, "BR 01");
+    plat::addGadgetItem(677, -1, "V 200");
+    plat::selectListRow(677, 1);
+    plat::postEvent(plat::Event{plat::EventGadget, 70, 677, plat::EtLeftClick, 0, 0});
+    for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+    EXPECT_EQ(plat::gadgetText(combo32), "V 200");
+    EXPECT_EQ(RegMask1, 2);
+    EXPECT_EQ(RegMask, static_cast<int32_t>(0xFFFFFFFEu));
+    for (int n = 1; n <= 32; ++n) plat::closeWindow(150 + n);
+    RegMask = RegMask1 = 0;
+}
+
+TEST_F(DeskShell, BusMonitorCanvasIgnoresTheGapsBetweenBitFields) {
+    ASSERT_TRUE(MainStartPr());
+    arbeitsThreadBeenden();
+    auftragsListenLeeren();
+    ASSERT_TRUE(plat::openWindow(12, 0, 0, 600, 400, "Monitor", plat::WinTitleBar));
+    ASSERT_TRUE(plat::createImage(3, 580, 380, 0xFFFFFF));
+    ASSERT_TRUE(plat::imageGadget(106, 0, 0, 580, 380, 3));
+    busWertSetzen(0, 6, 0x0F);
+    struct Klick {
+        int x, y;
+        bool counts;
+        int address, value;
+    };
+    // x' = x - 31, y' = y - 18; address = (y' / 14) * 5 + x' / 100, bit = 7 - (x' % 100) / 7.
+    const Klick table[] = {
+        {31, 18, true, 0, 0x80},                        // address 0, bit 7
+        {31 + 100 + 7, 18 + 14, true, 6, 0x0F ^ 0x40},  // address 6, bit 6
+        {31 + 55, 18, false, 0, 0},                     // right of the eight fields
+        {31 + 6, 18, false, 0, 0},                      // between two bits
+        {31, 18 + 12, false, 0, 0},                     // between two rows
+        {31, 10, false, 0, 0},                          // above the first row
+        {31, 18 + 22 * 14, false, 0, 0},                // address 110
+    };
+    QWidget* canvas = plat::gadgetWidget(106);
+    ASSERT_NE(canvas, nullptr);
+    for (const Klick& k : table) {
+        auftragsListenLeeren();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(k.x, k.y));
+        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+        auftragsWarteListeUebernehmen();
+        if (!k.counts) {
+            EXPECT_TRUE(AuftragsListe.empty()) << k.x << "," << k.y;
+            continue;
+        }
+        ASSERT_EQ(AuftragsListe.size(), 1u) << k.x << "," << k.y;
+        EXPECT_EQ(AuftragsListe.front().a2, k.address);
+        EXPECT_EQ(AuftragsListe.front().a3, k.value);
+        EXPECT_EQ(AuftragsListe.front().a4, 5);
+    }
+    plat::closeWindow(12);
 }
 
 TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
@@ -482,8 +549,8 @@ TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6).find("FEHLER"), std::string::npos);
     plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, 30);
     EXPECT_TRUE(runUntil([] {
-        return plat::statusBarText(kStatusLeiste, 6).find("********* FEHLER bei Bus: 3, Adr: 17 **********") !=
-               std::string::npos;
+        return plat::statusBarText(kStatusLeiste, 6)
+                   .find("********* FEHLER bei Bus: 3, Adr: 17 **********") != std::string::npos;
     }));
 }
 }  // namespace

@@ -187,6 +187,25 @@ TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
     EXPECT_EQ(busWert(0, 20), 0);
 }
 
+// The switches the server reports ("Z" track power, "A" timetable, "S" signals follow blocks)
+// show on the toolbar through the worker's hook.
+TEST_F(DiagramClicks, ServerSwitchesShowOnTheToolbar) {
+    const struct {
+        char code;
+        int button;
+    } cases[] = {{'Z', 5}, {'A', 7}, {'S', 18}};
+    for (const auto& c : cases) {
+        ASSERT_FALSE(plat::toolBarButtonState(kToolbar, c.button)) << c.code;
+        Msg m = testpeer::newMsg(static_cast<uint8_t>(c.code));
+        m[2] = 1;
+        peer_.sendRaw(m);
+        EXPECT_TRUE(runUntil([&] { return plat::toolBarButtonState(kToolbar, c.button); })) << c.code;
+        m[2] = 0;
+        peer_.sendRaw(m);
+        EXPECT_TRUE(runUntil([&] { return !plat::toolBarButtonState(kToolbar, c.button); })) << c.code;
+    }
+}
+
 }  // namespace
 
 extern "C" const char* __lsan_default_suppressions() {
