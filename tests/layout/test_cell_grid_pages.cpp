@@ -50,7 +50,7 @@ TEST_F(CellGrid, HitTestAtKnownPixelsOfTheSample) {
         {497, 297, 7, &GefundenesSignal, 4},  // signal standing on block 5
         {147, 117, 9, &GefundenerTaster, 1},
         {547, 297, 9, &GefundenerTaster, 6},      // push button on block 5
-        {557, 157, 9, &GefundenerTaster, 9523},   // barrier switch
+        {757, 157, 9, &GefundenerTaster, 9523},   // barrier switch
         {827, 387, 23, &GefundenerTaster, 9501},  // turntable control button
         {867, 357, 23, &GefundenerTaster, 9504},
         {397, 167, 12, &GefundeneLed, 1},

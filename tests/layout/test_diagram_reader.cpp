@@ -40,15 +40,15 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     // Turnout cells: stored at 5v - 4, chained per block.
     const WeicheDaten& w3 = WeicheTabelle[3];
     EXPECT_EQ(w3.invertiert, 1);
-    ASSERT_EQ(w3.zellenAnzahl, 2);
+    ASSERT_EQ(w3.zellenAnzahl, 1);
     const WeicheZelleDaten& c1 = WeicheZellenListe[w3.ersteZelle - 1];
-    const WeicheZelleDaten& c2 = WeicheZellenListe[w3.ersteZelle];
+    EXPECT_EQ(c1.symbol, 4);
     EXPECT_EQ(c1.x, 401);
     EXPECT_EQ(c1.y, 251);
-    EXPECT_EQ(c1.bezX, 400);
-    EXPECT_EQ(c1.bezY, 265);
-    EXPECT_EQ(c2.symbol, 6);
-    EXPECT_EQ(c1.naechste, w3.ersteZelle);
+    EXPECT_EQ(c1.bezX, 380);
+    EXPECT_EQ(c1.bezY, 263);
+    EXPECT_EQ(BlockTabelle[3].ersteWeichenZelle, w3.ersteZelle);
+    EXPECT_EQ(c1.naechste, 0);  // the only turnout cell of block 3 ends its chain
     EXPECT_EQ(BlockTabelle[2].ersteWeichenZelle, WeicheTabelle[1].ersteZelle);
     EXPECT_EQ(WeicheZellenListe[WeicheTabelle[1].ersteZelle - 1].naechste, WeicheTabelle[2].ersteZelle - 1);
     EXPECT_EQ(WeicheTabelle[2].rmAdresse, 21);
@@ -106,8 +106,8 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_EQ(TasterZellenListe[TasterTabelle[9504].ersteZelle].y, 360);
     const LedZelleDaten& lc = LedZellenListe[LedTabelle[1].ersteZelle];
     EXPECT_EQ(lc.x, 400);
-    EXPECT_EQ(lc.bezX, 390);
-    EXPECT_EQ(lc.bezY, 160);
+    EXPECT_EQ(lc.bezX, 343);
+    EXPECT_EQ(lc.bezY, 164);
     EXPECT_EQ(SchrankeTabelle[1].konfiguriert, 1);
     EXPECT_EQ(SchrankeZellenListe[SchrankeTabelle[1].erstesElement].wert4, 40);
 

@@ -149,17 +149,17 @@ TEST_F(DrawDiagram, NarrowLineWidths) {
 
 TEST_F(DrawDiagram, TurnoutsStraightAndDiverging) {
     loadSample();
-    // W1: cell code 3 at (301, 201), drawn one pixel higher: straight leg to the left,
-    // diverging leg down-left.
+    // W1: cell code 4 at (301, 201), drawn one pixel higher: common leg to the left, straight
+    // leg to the right, diverging leg down-right onto the loop.
     BildNeuZeichnenPr();
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
-    EXPECT_EQ(px(295, 200), kYellow);
-    EXPECT_EQ(px(296, 204), kBlack);
+    EXPECT_EQ(px(304, 199), kYellow);
+    EXPECT_EQ(px(305, 205), kBlack);
     setBit(0, 20, 1, true);
     BildZeichnenPr();
     EXPECT_EQ(WeicheTabelle[1].lage, 1);
-    EXPECT_EQ(px(295, 200), kBlack);
-    EXPECT_EQ(px(296, 204), kYellow);
+    EXPECT_EQ(px(304, 199), kBlack);
+    EXPECT_EQ(px(305, 205), kYellow);
 
     // "Drehen" reverses every bit; the inverted W3 with "Drehen" shows its bit unchanged.
     WeicheDrehen = 1;
@@ -184,12 +184,12 @@ TEST_F(DrawDiagram, TurnoutsStraightAndDiverging) {
     // keeps its position in the whole pass.
     ASSERT_EQ(WeicheTabelle[1].lage, 1);
     WeichenZeichnenEinzelnPr(1, 1, 0, 1);
-    EXPECT_EQ(px(296, 204), diagramColour(ColTurnoutMoving));
+    EXPECT_EQ(px(305, 205), diagramColour(ColTurnoutMoving));
     WeicheTabelle[1].adresse = 0;
     WeicheTabelle[1].lage = 1;
     BildZeichnenPr();
     EXPECT_EQ(WeicheTabelle[1].lage, 1);
-    EXPECT_EQ(px(296, 204), kGrey);
+    EXPECT_EQ(px(305, 205), kGrey);
 }
 
 // Lamp disc centres of signal S1 (kind 3, direction 4 at (240, 185)): green, red, third.
