@@ -19,6 +19,7 @@
 
 int AuswertungBus = 0, AuswertungAdresse = 0, AuswertungWert = 0, AuswertungNaechsterWert = 0;
 std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;
+std::list<BlockFreigabeDaten> BlockFreigabeListe;
 
 namespace {
 
@@ -48,6 +49,17 @@ void traceZeile(const std::string& text) {
     if (!TraceSchalter.load()) return;
     RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
                        " - " + text);
+}
+
+void blockFreigeben(int b) {
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const std::string lok = blk.anforderndeLok;
+    blk.anforderndeLok.clear();
+    blk.angezeigteLok.clear();
+    blk.zustand = BlockZustandFrei;
+    WeichenLokTextLoeschenPr(b, lok);
+    SignalLokTextLoeschenPr(b, lok);
+    BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
 }
 
 void blockBelegung(int b, int bus, int address, int z, bool occupied) {
@@ -126,15 +138,14 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
     traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = frei -> " + text);
-    // Release on leaving, at once (no delayed release is configured in the desk).
+    // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
-        const std::string lok = blk.anforderndeLok;
-        blk.anforderndeLok.clear();
-        blk.angezeigteLok.clear();
-        blk.zustand = BlockZustandFrei;
-        WeichenLokTextLoeschenPr(b, lok);
-        SignalLokTextLoeschenPr(b, lok);
-        BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
+        if (TimerJustageF > 0)
+            BlockFreigabeListe.push_back(
+                {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u, static_cast<int16_t>(b),
+                 blk.anforderndeLok});
+        else
+            blockFreigeben(b);
     }
     blk.fahrstrassenFlag = 0;  // the automatic-run flag
 }
@@ -212,6 +223,22 @@ void weicheRueckmeldung(int n, int value, int z) {
 }
 
 }  // namespace
+
+void blockFreigabenAusfuehren() {
+    const uint32_t jetzt = plat::msCounterRead();
+    for (auto it = BlockFreigabeListe.begin(); it != BlockFreigabeListe.end();) {
+        if (!plat::deadlinePassed(jetzt, it->faellig)) {
+            ++it;
+            continue;
+        }
+        // Only the block as it was left: still requested by the same loco.
+        const int b = it->block;
+        if (blockGueltig(b) && BlockTabelle[static_cast<size_t>(b)].zustand == BlockZustandAngefordert &&
+            BlockTabelle[static_cast<size_t>(b)].anforderndeLok == it->lok)
+            blockFreigeben(b);
+        it = BlockFreigabeListe.erase(it);
+    }
+}
 
 int weicheSollLage(int turnout) {
     return weicheGueltig(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0;

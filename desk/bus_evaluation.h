@@ -32,3 +32,14 @@ struct WeicheUeberwachungDaten {
     int8_t lage = 0;       // commanded position
 };
 extern std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;
+
+// Delayed releases of blocks left by a loco (release on leaving with "F-Timer" above 0): the
+// block stays requested until the due time, then is released as if at once. Worker thread only.
+struct BlockFreigabeDaten {
+    uint32_t faellig = 0;  // due time in the program's ms counter
+    int16_t block = 0;
+    std::string lok;  // the requesting loco, so a release never hits a block requested anew
+};
+extern std::list<BlockFreigabeDaten> BlockFreigabeListe;
+// Carries out the due releases (one worker-cycle step).
+void blockFreigabenAusfuehren();

@@ -1,6 +1,8 @@
 // File and database transfer from the server. Names the server supplies stay inside the
 // installation folder; a file is written only once it arrived completely (temporary file and
 // rename), and every file it replaces is kept as a numbered backup.
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace {
 
 std::vector<uint8_t> lokDbPuffer;
 int lokDbStuecke = 0;
-bool lokDbAngefordert = false;  // database messages are taken only after the desk's own request
+std::atomic<bool> lokDbAngefordert{false};  // database messages are taken only after the desk's own request
 
 bool nameSicher(const std::string& name) {
     if (name.empty() || !plat::isSafeRelativePath(name)) return false;
@@ -41,12 +43,18 @@ void teilen(const std::string& name, std::string& folder, std::string& file) {
     }
 }
 
-// Reads one file line: a framed "<len>!...!" line is complete when its length arrived; an
-// end line without prefix when nothing more comes for a moment. Empty optional on failure.
+// Reads one file line. A framed "<len>!...!" line is complete once its length arrived. The
+// receiver cannot rely on that prefix alone (the end line "! !" has none, and a sender whose
+// count is off must not stall the transfer): a line whose closing "!" arrived is also taken
+// once the sender has paused, briefly without a prefix, longer with one.
 enum class Zeile { Ok, Ende, Fehler };
 Zeile zeileLesen(std::string& text) {
     std::string buf;
-    uint32_t stille = plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+    const auto neueFrist = [] {
+        return plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+    };
+    uint32_t stille = neueFrist();
+    uint32_t letzteDaten = plat::msCounterRead();
     for (;;) {
         const int64_t wartend = ServerVerbindung.bytesWaiting();
         if (wartend < 0) return Zeile::Fehler;  // the connection closed
@@ -56,7 +64,8 @@ Zeile zeileLesen(std::string& text) {
             const size_t max = ServerPaketGroesse - buf.size();
             ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
             buf.append(tmp, n);
-            stille = plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+            stille = neueFrist();
+            letzteDaten = plat::msCounterRead();
         }
         if (!buf.empty()) {
             size_t digits = 0;
@@ -65,9 +74,11 @@ Zeile zeileLesen(std::string& text) {
             if (digits > 0 && digits < buf.size()) {
                 const size_t len = static_cast<size_t>(plat::parseIntPrefix(buf.substr(0, digits)));
                 if (buf.size() >= digits + len) fertig = true;
-            } else if (digits == 0 && wartend == 0) {
-                plat::sleepMs(20);  // a prefix-less end line: take it once the sender paused
-                if (ServerVerbindung.bytesWaiting() == 0) fertig = true;
+            }
+            if (!fertig && wartend == 0) {
+                const size_t ausrufe = std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!');
+                const uint32_t pause = digits == 0 ? 20 : 300;
+                if (ausrufe >= 2 && plat::deadlinePassed(plat::msCounterRead(), letzteDaten + pause)) fertig = true;
             }
             if (fertig) {
                 text = zeile::text(buf.data(), buf.size());
@@ -90,12 +101,16 @@ void sichern(const std::string& pfad) {
     if (!ziel.empty()) plat::renameFile(plat::resolvePath(pfad), plat::resolvePath(ziel));
 }
 
-bool schreiben(const std::string& pfad, const std::vector<std::string>& zeilen) {
+bool ordnerDa(const std::string& pfad) {
     const std::string voll = plat::resolvePath(pfad);
     const size_t slash = voll.find_last_of('/');
-    if (slash != std::string::npos && !plat::folderExists(voll.substr(0, slash))) return false;
+    return slash == std::string::npos || plat::folderExists(voll.substr(0, slash));
+}
+
+bool schreiben(const std::string& pfad, const std::vector<std::string>& zeilen) {
+    if (!ordnerDa(pfad)) return false;
     sichern(pfad);
-    return plat::writeLines(voll, zeilen) == plat::FileStatus::Ok;
+    return plat::writeLines(plat::resolvePath(pfad), zeilen) == plat::FileStatus::Ok;
 }
 
 }  // namespace
@@ -144,6 +159,12 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
     if (folder.empty()) folder = mode == 0 ? "Stellwerk\\" : "Fahrplan\\";
     const std::string pfad = folder + file;
     const char ack = mode == 0 ? anfrage::StellwerkQuittung : anfrage::FahrplanQuittung;
+    // A file that cannot be created is refused before any line is acknowledged, so the
+    // sender stops after its wait instead of sending the whole file for nothing.
+    if (!ordnerDa(pfad)) {
+        ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
+        return 0;
+    }
 
     std::vector<std::string> zeilen;
     bool signatur = false;

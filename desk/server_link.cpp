@@ -45,6 +45,9 @@ std::recursive_mutex sendLock;
 std::mutex meldeLock;
 std::array<uint8_t, 7> meldungLetzte{};  // bytes 0-6 of the last report that went out
 std::array<int, 3> berichtLetzter{};     // code, b1, b2 of the last report asked for
+// Toolbar button 7 (timetable running) as the status fetch just set it; the name fetch that
+// follows it in every log-in tells whether the timetable runs.
+std::atomic<bool> fahrplanKnopfUnten{false};
 
 uint32_t jetzt() {
     return plat::msCounterRead();
@@ -161,12 +164,14 @@ void ServerVerbindenPr(int ask) {
         st = ServerVerbindung.connect(host, static_cast<uint16_t>(port), 3000);
     }
     if (st != plat::TcpStatus::Ok) {
-        if (ask == 1)
+        // A failed attempt of the watchdog leaves the status bar showing the loss.
+        if (ask == 1) {
             hinweis(workerText(777), workerText(780) + "\n\n" + workerText(781) + "\n\n" + workerText(789) +
                                          "\n\n" + workerText(782) + "\n");
-        ServerVerbunden = false;
-        status(1, workerText(784));
-        status(4, workerText(783));
+            ServerVerbunden = false;
+            status(1, workerText(784));
+            status(4, workerText(783));
+        }
         schluss();
         return;
     }
@@ -259,6 +264,7 @@ void ServerStatusHolenPr() {
         if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, p.u8(lay::StatusStrom));
         ZentraleEinAusPr(0);
         if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, p.u8(lay::StatusFahrplan));
+        fahrplanKnopfUnten = p.u8(lay::StatusFahrplan) != 0;
         FahrplanSchaltenPr(1, 0);
         if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, p.u8(lay::StatusSignalAutomatik));
         SignalAutomatikMeldenPr(0);
@@ -283,7 +289,7 @@ void FahrplanNameHolenPr() {
     if (plat::fileExists(pfad)) {
         FahrplanNachladen = true;
         MeldungEinreihenPr(workerText(400) + name + "  wird geladen...");
-        MeldungEinreihenPr(workerText(400) + name + workerText(402));
+        MeldungEinreihenPr(workerText(400) + name + workerText(fahrplanKnopfUnten ? 401 : 402));
     } else {
         MeldungEinreihenPr(workerText(400) + name + "  ist nicht vorhanden...");
     }

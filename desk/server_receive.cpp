@@ -80,7 +80,11 @@ void lokVerkehr(const ServerPaket& p) {
         busSchreibEintragen(d);
         return;
     }
-    if (system >= 1 && system <= 6 && p.u8(lay::LokArt) == 5) ZentraleStatus = p.u8(lay::ZentraleStatusByte);
+    if (system >= 1 && system <= 6 && p.u8(lay::LokArt) == 5) {
+        // The command station's status shows on the track-power button (picture and state).
+        ZentraleStatus = p.u8(lay::ZentraleStatusByte);
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, ZentraleStatus);
+    }
 }
 
 }  // namespace

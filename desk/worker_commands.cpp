@@ -58,7 +58,7 @@ void signalSchalten(const AuftragDaten& a) {
 void busDatenSenden(const AuftragDaten& a) {
     // Values from a state file or a click: only real buses, addresses and bytes.
     if (!busAdresseGueltig(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
-    if (ServerVerbunden) serverSenden(proto::busDaten(a.a1, a.a2, a.a3));
+    serverSenden(proto::busDaten(a.a1, a.a2, a.a3));  // goes out whenever a connection is held
     busWertSetzen(a.a1, a.a2, a.a3);
     BusMonitorEintragenPr(a.a1, a.a2, a.a3);
 }

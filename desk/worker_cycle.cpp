@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -95,6 +96,7 @@ void arbeitsZyklus() {
         StoppQuittung = true;  // this step is left; no list lock is held from here on
     } else {
         BeschleunigungAusfuehrenPr();
+        blockFreigabenAusfuehren();
         ServerPaketEmpfangenPr();
         if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
             LokDbPruefZeit = 0;

@@ -25,9 +25,12 @@ struct GanzesBildMarke {
     ~GanzesBildMarke() { ganzesBild = vorher; }
 };
 
-// Opens a pass on image 1 for the whole diagram. The other thread holds the image only for
-// one object's drawing, so a short bounded wait is enough; the window thread never waits
-// long for the worker.
+}  // namespace
+
+namespace drawdetail {
+
+// The other thread holds the image only for one object's drawing, so a short bounded wait
+// is enough; the window thread never waits long for the worker.
 bool bildOeffnen() {
     for (int versuch = 0; versuch < 200; ++versuch) {
         if (plat::startDrawing(kGleisbildBild)) return true;
@@ -36,9 +39,6 @@ bool bildOeffnen() {
     }
     return false;
 }
-}  // namespace
-
-namespace drawdetail {
 
 EigeneZeichnung::EigeneZeichnung(bool eigen) : eigen_(eigen), ok_(true), vorher_(ZeichenDc) {
     if (!eigen_) return;
@@ -66,6 +66,8 @@ bool offen() {
 }
 
 }  // namespace drawdetail
+
+using drawdetail::bildOeffnen;
 
 // ---- queue --------------------------------------------------------------------------------
 

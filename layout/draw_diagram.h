@@ -154,6 +154,9 @@ class EigeneZeichnung {
     bool ok_;
     int vorher_;
 };
+// Opens a pass on image 1 for a whole-diagram step, waiting a short bounded time while the
+// other thread draws one object. False when the image stays busy or does not exist.
+bool bildOeffnen();
 // True when the calling thread has a drawing open on image 1 (its own, or one a caller
 // opened around a drawer).
 bool offen();

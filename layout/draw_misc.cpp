@@ -64,6 +64,23 @@ std::string zellenTextEinpassen(std::string text, int font, int breite) {
     return text;
 }
 
+// A drawing on image 1 for a drawer that has no queue entry of its own: it waits the short
+// bounded time the whole pass waits for the other thread's single-object drawing.
+struct WartendeZeichnung {
+    bool ok;
+    int vorher;
+    WartendeZeichnung() : ok(drawdetail::bildOeffnen()), vorher(ZeichenDc) {
+        if (ok) ZeichenDc = kGleisbildBild;
+    }
+    ~WartendeZeichnung() {
+        if (!ok) return;
+        ZeichenDc = vorher;
+        plat::stopDrawing();
+    }
+    WartendeZeichnung(const WartendeZeichnung&) = delete;
+    WartendeZeichnung& operator=(const WartendeZeichnung&) = delete;
+};
+
 bool anzeigeGueltig(int a) {
     return a >= 1 && a <= kVAnzeigeMax && a < static_cast<int>(VAnzeigeTabelle.size());
 }
@@ -163,8 +180,13 @@ int TexteZeichnenPr() {
     }
     // Cached renderings of a font number that now holds another font are stale.
     if (neuGeladen) drawdetail::labelCacheClear();
-    drawdetail::EigeneZeichnung zeichnung(true);
-    if (!zeichnung.ok()) return 0;
+    // Part of the whole pass: when the worker holds the image for one object, wait for it
+    // as the pass's other steps do; still busy, the whole pass is queued, so no label is lost.
+    WartendeZeichnung zeichnung;
+    if (!zeichnung.ok) {
+        if (plat::imageExists(kGleisbildBild)) zeichnenAuftragEinreihen(0, 0);
+        return 0;
+    }
     for (size_t i = 0; i < TextListe.size(); ++i) {
         if (!ok[i]) continue;
         const TextDaten& t = TextListe[i];
@@ -266,8 +288,12 @@ int SymboleZeichnenPr() {
 int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, int32_t textFarbe,
                          int32_t hinterFarbe, int breite, int hoehe) {
     if (text.empty()) return 0;
-    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
-    if (!zeichnung.ok() || !drawdetail::offen()) return 0;
+    if (ownDrawing) {
+        // No queue entry carries a bare cell text, so it waits briefly rather than be lost.
+        WartendeZeichnung zeichnung;
+        return zeichnung.ok ? ZellenTextZeichnenPr(0, x, y, text, textFarbe, hinterFarbe, breite, hoehe) : 0;
+    }
+    if (!drawdetail::offen()) return 0;
     int font = 4;
     if (hoehe > 15) {
         x += 1;

@@ -315,8 +315,9 @@ int SignaleZeichnenPr() {
         const int s = c.signal;
         if (!signalGueltig(s)) continue;
         SignalDaten& sd = SignalTabelle[s];
-        // A label anchored outside the image would show as a stray fragment at its edge.
-        if (c.bezX >= 0 && c.bezY - 6 >= 0) {
+        // A label without a position of its own lands beyond the top-left corner and would
+        // show only as a stray fragment there; one near a single edge shows what fits.
+        if (c.bezX >= 0 || c.bezY - 6 >= 0) {
             const std::string text = sd.name.empty() ? std::to_string(s) : sd.name;
             TextZeichnenPr(c.bezX, c.bezY - 6, text, 4, 7, 1, 0);
         }

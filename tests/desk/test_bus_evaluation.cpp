@@ -111,6 +111,39 @@ TEST_F(Evaluation, ReleaseOnLeavingFreesTheBlockAndItsTurnouts) {
     EXPECT_TRUE(WeicheTabelle[1].anforderndeLok.empty());
 }
 
+// With "F-Timer" set the block stays requested and is released once the delay has passed,
+// unless it was requested anew meanwhile.
+TEST_F(Evaluation, DelayedReleaseOnLeavingWaitsForTheTimer) {
+    struct Fall {
+        std::string neueLok;  // requesting loco when the release falls due
+        int erwartet;
+    };
+    const Fall faelle[] = {{"ICE", BlockZustandFrei}, {"IC", BlockZustandAngefordert}};
+    for (const auto& f : faelle) {
+        BlockFreigabeListe.clear();
+        BlockDaten& b = BlockTabelle[1];
+        b.zustand = BlockZustandAngefBelegt;
+        b.freigabeFlag = 1;
+        b.anforderndeLok = "ICE";
+        TimerJustageF = 5;
+        busWertSetzen(2, 5, 1);
+        server(2, 5, 0);
+        TimerJustageF = 0;
+        EXPECT_EQ(b.zustand, BlockZustandAngefordert);
+        ASSERT_EQ(BlockFreigabeListe.size(), 1u);
+        const uint32_t faellig = BlockFreigabeListe.front().faellig - plat::msCounterRead();
+        EXPECT_GE(faellig, 4900u);
+        EXPECT_LE(faellig, 5000u);
+        blockFreigabenAusfuehren();  // not yet due
+        EXPECT_EQ(b.zustand, BlockZustandAngefordert);
+        b.anforderndeLok = f.neueLok;
+        BlockFreigabeListe.front().faellig = plat::msCounterRead();
+        blockFreigabenAusfuehren();
+        EXPECT_EQ(b.zustand, f.erwartet) << f.neueLok;
+        EXPECT_TRUE(BlockFreigabeListe.empty());
+    }
+}
+
 TEST_F(Evaluation, TurnoutFollowsItsFeedbackNotItsSwitchingBit) {
     server(2, 6, 0x04);  // switching bit: ignored while the turnout has feedback
     EXPECT_EQ(WeicheTabelle[1].lage, 0);

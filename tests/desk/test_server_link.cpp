@@ -427,6 +427,9 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     // Pieces the desk did not ask for are refused.
     peer.sendLocoDb();
     ASSERT_TRUE(waitUntil([&] { return logged("ohne Anforderung"); }, 3000));
+    // The refusal must have reached the peer before the request, or the peer takes the request
+    // for the answer of its first attempt.
+    ASSERT_GE(peer.waitFor([](const Msg& m) { return m[0] == 'D' && m[1] == 24 && m[2] == 0; }, 3000), 0);
     ServerDateiAnfordernPr(652, 1);
     ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungLokDbGeladen); }, 5000));
     std::string db;
@@ -449,6 +452,115 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     }
     EXPECT_EQ(n24, 1);
     EXPECT_EQ(n25, 3);
+}
+
+// A failed reconnection of the watchdog leaves the status bar as the loss left it; only the
+// user's own attempt reports the failure there.
+TEST_F(ServerLink, FailedWatchdogAttemptLeavesTheStatusBarAlone) {
+    std::vector<std::pair<int, std::string>> felder;
+    workerHooks.text = [](int n) { return "T" + std::to_string(n); };
+    workerHooks.statusText = [&](int f, const std::string& t) { felder.push_back({f, t}); };
+    peer.stop();  // nobody listens any more
+    struct Fall {
+        int ask;
+        std::vector<std::pair<int, std::string>> erwartet;
+    };
+    const Fall faelle[] = {{0, {}}, {1, {{1, "T784"}, {4, "T783"}}}};
+    for (const auto& f : faelle) {
+        felder.clear();
+        ServerVerbindenPr(f.ask);
+        EXPECT_EQ(felder, f.erwartet) << "ask " << f.ask;
+        EXPECT_FALSE(ServerVerbunden);
+    }
+}
+
+// The running timetable's log line says whether the timetable runs, as the server's status
+// (fetched just before the name) has it.
+TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
+    localLayout(layout.modified, layout.modified);
+    plat::writeLines("Fahrplan/Plan.fp3", {"1,a"});
+    peer.setRunningTimetable("Plan.fp3");
+    workerHooks.text = [](int n) { return "T" + std::to_string(n); };
+    for (const auto& [laeuft, text] : {std::pair<int, std::string>{1, "T401"}, {0, "T402"}}) {
+        auftragsListenLeeren();
+        peer.setStatus(0, laeuft, 0);
+        ServerVerbindenPr(1);
+        ASSERT_TRUE(ServerVerbunden);
+        EXPECT_TRUE(FahrplanNachladen);
+        std::vector<std::string> zeilen;
+        for (const auto& a : AuftragsListe)
+            if (a.code == AuftragMeldung) zeilen.push_back(a.t2);
+        EXPECT_EQ(zeilen, (std::vector<std::string>{"T400Plan.fp3  wird geladen...", "T400Plan.fp3" + text}))
+            << "running " << laeuft;
+    }
+}
+
+// "r" kind 5: the command station's status byte shows on the track-power button.
+TEST_F(ServerLink, CommandStationStatusSetsTheTrackPowerButton) {
+    std::vector<std::pair<int, int>> knoepfe;
+    workerHooks.toolbarKnopf = [&](int b, int st) { knoepfe.push_back({b, st}); };
+    for (const int status : {1, 0}) {
+        knoepfe.clear();
+        ServerPaket p;
+        p.setU8(0, 'r');
+        p.setU8(1, 2);  // a slot system
+        p.setU8(2, 5);  // status
+        p.setU8(8, status);
+        serverPaketAnwenden(p);
+        EXPECT_EQ(knoepfe, (std::vector<std::pair<int, int>>{{5, status}})) << status;
+    }
+}
+
+// Worker command 1 goes out whenever a connection is held, logged in or not.
+TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
+    peer.setAnswerLogin(false);
+    serverZeiten.anmeldeAntwort = 200;
+    ServerVerbindenPr(1);
+    ASSERT_FALSE(ServerVerbunden);
+    ASSERT_TRUE(ServerVerbindung.isOpen());
+    AuftragDaten a;
+    a.code = AuftragBusDatenSenden;
+    a.a1 = 2;
+    a.a2 = 5;
+    a.a3 = 9;
+    auftragAusfuehren(a);
+    EXPECT_GE(peer.waitFor([](const Msg& m) { return m[0] == 22 && m[1] == 5 && m[2] == 9; }, 2000), 0);
+    EXPECT_EQ(busWert(2, 5), 9);
+}
+
+// The receiver takes a line by its frame, not by the length in front of it: a count that is
+// too large or too small, or none at all, still gives the line; a folder that is missing
+// refuses the file before any line is acknowledged.
+TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMissingFolderAtOnce) {
+    struct Fall {
+        std::string wire, zeile;
+    };
+    const std::vector<Fall> faelle = {
+        {"11!1,richtig!", "1,richtig"},
+        {"99!2,zu gross!", "2,zu gross"},
+        {"3!3,zu klein!", "3,zu klein"},
+        {"!4,ohne Zahl!", "4,ohne Zahl"},
+    };
+    peer.post([faelle](ServerPeer& p) {
+        for (const auto& f : faelle) {
+            p.write(f.wire);
+            Msg ack;
+            if (!p.readMessage(ack, 2000) || !ServerPeer::isY(ack, '4')) return;
+        }
+        p.write("14!P-ENDE!1!2  !");
+    });
+    ASSERT_EQ(ServerDateiEmpfangenPr("Plan.fp3", 1), 1);
+    std::vector<std::string> erwartet;
+    for (const auto& f : faelle) erwartet.push_back(f.zeile);
+    EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), erwartet);
+
+    const size_t vorher = peer.receivedCount();
+    peer.sendRaw("11!1,richtig!");
+    const uint32_t start = plat::msCounterRead();
+    EXPECT_EQ(ServerDateiEmpfangenPr("Nirgends\\Plan.fp3", 1), 0);
+    EXPECT_LT(plat::msCounterRead() - start, 500u);
+    EXPECT_LT(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '4'); }, 300, vorher), 0);
+    EXPECT_FALSE(fs::exists("Nirgends"));
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// Single drawers on small hand-made tables, checked at pixels the drawing rules name.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <future>
+#include <thread>
+
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout_test_util.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+
+namespace {
+
+constexpr int kW = 400, kH = 300;
+
+uint32_t px(int x, int y) {
+    return static_cast<uint32_t>(plat::imagePixel(kGleisbildBild, x, y));
+}
+
+class DrawStates : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetLayout();
+        drawSettingsDefaults();
+        zeichnenHooks = ZeichnenHooks{};
+        zeichnenAuftragListeLeeren();
+        ASSERT_TRUE(plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground)));
+        GleisbildSchriftenLadenPr();
+        SignalBilderAnlegenPr();
+    }
+    void TearDown() override { plat::freeImage(kGleisbildBild); }
+};
+
+// Runs `f` inside a drawing on image 1, as the whole pass does for its drawers.
+template <class F>
+void inPass(F f) {
+    plat::DrawPass pass(kGleisbildBild);
+    ZeichenDc = kGleisbildBild;
+    f();
+    ZeichenDc = 0;
+}
+
+// Holds a drawing on image 1 in a thread of its own for `ms` milliseconds.
+class OtherThreadDraws {
+  public:
+    explicit OtherThreadDraws(int ms) {
+        auto f = started_.get_future();
+        t_ = std::thread([this, ms] {
+            const bool ok = plat::startDrawing(kGleisbildBild);
+            started_.set_value();
+            plat::sleepMs(ms);
+            if (ok) plat::stopDrawing();
+        });
+        f.wait();
+    }
+    ~OtherThreadDraws() { t_.join(); }
+
+  private:
+    std::promise<void> started_;
+    std::thread t_;
+};
+
+int countColour(QRect r, uint32_t colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += px(x, y) == colour;
+    return n;
+}
+
+// The text step of the whole pass and a cell text open drawings of their own; a worker
+// redrawing one object at that moment delays them, it does not drop them.
+TEST_F(DrawStates, TextLabelsWaitForTheOtherThreadsDrawing) {
+    TextDaten t;
+    t.x = 40, t.y = 40, t.farbe = 0x0000FF, t.groesse = 12, t.schrift = "Arial", t.text = "HHHH";
+    TextListe.push_back(t);
+    const QRect where(30, 30, 80, 40);
+    {
+        OtherThreadDraws other(40);
+        TexteZeichnenPr();
+    }
+    EXPECT_GT(countColour(where, 0x0000FF), 20);
+    EXPECT_EQ(zeichnenAuftragAnzahl(), 0u);
+    // A cell text written with a drawing of its own waits the same way.
+    const QRect cell(200, 40, 60, 14);
+    {
+        OtherThreadDraws other(40);
+        ZellenTextZeichnenPr(1, cell.x(), cell.y(), "HHHH", 0x0000FF, 0xFFFFFF, cell.width(), cell.height());
+    }
+    EXPECT_GT(countColour(cell, 0x0000FF), 10);
+    EXPECT_GT(countColour(cell, 0xFFFFFF), 100);  // padded with blanks to the cell width
+
+    // Busy beyond the pass's patience: the whole pass is queued, and the worker draws it.
+    plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground));
+    {
+        OtherThreadDraws other(600);
+        TexteZeichnenPr();
+        EXPECT_EQ(zeichnenAuftragAnzahl(), 1u);
+    }
+    EXPECT_EQ(countColour(where, 0x0000FF), 0);
+    EXPECT_TRUE(zeichnenAuftragAusfuehren());
+    EXPECT_GT(countColour(where, 0x0000FF), 20);
+}
+
+// Signal labels are written at (label x, label y - 6) in purple; one that reaches over a
+// single edge shows the part that fits, only an unset position (beyond the top-left corner)
+// is left out.
+TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
+    const uint32_t purple = plat::rgb(200, 0, 200);
+    struct Case {
+        int bezX, bezY;
+        QRect where;
+        bool shows;
+    };
+    const Case cases[] = {
+        {100, 60, QRect(95, 50, 40, 20), true},  // clear of the edges
+        {100, 8, QRect(95, 0, 40, 12), true},    // text at y 2
+        {100, 4, QRect(95, 0, 40, 12), true},    // its top two rows cut off
+        {-3, 60, QRect(0, 50, 40, 20), true},    // over the left edge
+        {-2, 2, QRect(0, 0, 40, 12), false},     // no label position
+    };
+    SignalAnzahl = 1;
+    SignalTabelle[1].name = "S12";
+    SignalTabelle[1].art = 1;
+    SignalTabelle[1].adresse = 1;
+    SignalTabelle[1].ersteZelle = 1;
+    SignalTabelle[1].zellenAnzahl = 1;
+    for (const Case& c : cases) {
+        plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground));
+        SignalZellenListe.clear();
+        SignalZelleDaten z;
+        z.x = 300, z.y = 200, z.richtung = 1, z.signal = 1;
+        z.bezX = static_cast<int16_t>(c.bezX), z.bezY = static_cast<int16_t>(c.bezY);
+        SignalZellenListe.push_back(z);
+        inPass([] { SignaleZeichnenPr(); });
+        EXPECT_EQ(countColour(c.where, purple) > 0, c.shows) << c.bezX << "," << c.bezY;
+    }
+}
+
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
