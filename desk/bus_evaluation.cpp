@@ -142,8 +142,8 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
         if (TimerJustageF > 0)
             BlockFreigabeListe.push_back(
-                {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u, static_cast<int16_t>(b),
-                 blk.anforderndeLok});
+                {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u,
+                 static_cast<int16_t>(b), blk.anforderndeLok});
         else
             blockFreigeben(b);
     }

@@ -78,7 +78,8 @@ Zeile zeileLesen(std::string& text) {
             if (!fertig && wartend == 0) {
                 const size_t ausrufe = std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!');
                 const uint32_t pause = digits == 0 ? 20 : 300;
-                if (ausrufe >= 2 && plat::deadlinePassed(plat::msCounterRead(), letzteDaten + pause)) fertig = true;
+                if (ausrufe >= 2 && plat::deadlinePassed(plat::msCounterRead(), letzteDaten + pause))
+                    fertig = true;
             }
             if (fertig) {
                 text = zeile::text(buf.data(), buf.size());

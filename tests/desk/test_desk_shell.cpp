@@ -28,6 +28,7 @@
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/gui_test_main.h"
 
 extern int KommandostationWarteMs;
 
@@ -555,16 +556,4 @@ TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {
 }
 }  // namespace
 
-// Leaks inside the system libraries Qt loads (font configuration and the like) are not ours;
-// named here as well, since the run environment may not pass the suppression file on.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n"
-           "leak:libQt6Widgets\nleak:libxkbcommon\n";
-}
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::initGui(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+RXV_GUI_TEST_MAIN

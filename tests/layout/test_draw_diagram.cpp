@@ -13,6 +13,7 @@
 #include "layout_test_util.h"
 #include "platform/clock.h"
 #include "platform/image.h"
+#include "tests/support/gui_test_main.h"
 
 namespace {
 
@@ -588,15 +589,4 @@ TEST_F(DrawDiagram, CachedLabelsGiveTheFontEnginePixels) {
 
 }  // namespace
 
-// Font configuration keeps a few bytes for the life of the process; not ours to free. Given
-// here as well as in tests/lsan.supp, so the test stays clean however it is started.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+RXV_IMAGE_TEST_MAIN

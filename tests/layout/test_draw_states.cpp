@@ -10,6 +10,7 @@
 #include "layout_test_util.h"
 #include "platform/clock.h"
 #include "platform/image.h"
+#include "tests/support/gui_test_main.h"
 
 namespace {
 
@@ -140,13 +141,4 @@ TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
 
 }  // namespace
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+RXV_IMAGE_TEST_MAIN

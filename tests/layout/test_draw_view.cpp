@@ -13,6 +13,7 @@
 #include "layout_test_util.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "tests/support/gui_test_main.h"
 
 namespace {
 
@@ -71,17 +72,4 @@ TEST(DrawView, RedrawFromTheWorkerRepaintsOnlyItsRectangle) {
 
 }  // namespace
 
-// Font configuration keeps a few bytes for the life of the process; not ours to free. Given
-// here as well as in tests/lsan.supp, so the test stays clean however it is started.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    plat::initGui(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    plat::shutdownGui();
-    return rc;
-}
+RXV_GUI_TEST_MAIN

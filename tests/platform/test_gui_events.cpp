@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "gui_test_main.h"
+#include "tests/support/gui_test_main.h"
 #include "platform/image.h"
 
 using namespace plat;

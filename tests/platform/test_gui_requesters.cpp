@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui_test_main.h"
+#include "tests/support/gui_test_main.h"
 
 using namespace plat;
 

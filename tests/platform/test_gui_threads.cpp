@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gui_test_main.h"
+#include "tests/support/gui_test_main.h"
 
 using namespace plat;
 using guitest::settle;
