@@ -130,6 +130,8 @@ extern std::atomic<bool> StoppQuittung;
 void ArbeitsThreadPr(int unused);
 // One pass of the cycle (tests and the benchmark drive it directly).
 void arbeitsZyklus();
+// One step of the push-button hold times: releases at most one push button whose time is up.
+int TasterZeitRueckstellenPr();
 // Starts the worker thread; false when one runs.
 bool arbeitsThreadStarten();
 // Stops the worker cooperatively: Stoppflag, wait for StoppQuittung (bounded), let the

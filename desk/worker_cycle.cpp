@@ -84,6 +84,27 @@ void detektorPruefung(uint32_t now) {
 
 }  // namespace
 
+int TasterZeitRueckstellenPr() {
+    const uint32_t now = plat::msCounterRead();
+    for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
+        const int n = it->taster;
+        if (n > 9555) break;
+        // Turntable buttons and barrier switches keep their entries.
+        if (n < 1 || n > 9500 || it->faellig == 0 || !plat::deadlinePassed(now, it->faellig)) continue;
+        TasterZeitListe.erase(it);
+        TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
+        t.zustand = 0;
+        TasterZeichnenEinzelnPr(n, 1);
+        if (t.adresse > 0) {
+            int wert = busWert(t.bus, t.adresse);
+            if (t.bit >= 1 && t.bit <= 8) wert &= ~(1 << (t.bit - 1));
+            busLokalSchreiben(t.bus, t.adresse, wert, 10);
+        }
+        break;
+    }
+    return 0;
+}
+
 void arbeitsZyklus() {
     const uint32_t now = plat::msCounterRead();
     bool arbeit = false;
@@ -98,6 +119,7 @@ void arbeitsZyklus() {
         BeschleunigungAusfuehrenPr();
         blockFreigabenAusfuehren();
         ServerPaketEmpfangenPr();
+        TasterZeitRueckstellenPr();
         if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
             LokDbPruefZeit = 0;
             fensterMeldungSenden(FensterMeldungLokDbAbweichend, 0);

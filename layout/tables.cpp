@@ -54,7 +54,7 @@ std::list<AdressEintragDaten> AdressEintragListe;
 AdressZelle AdressTabelle[kBusAnzahl][kAdressTabelleAdressen][kAdressTabelleBits];
 TasterGruppeDaten TasterGruppeTabelle[kTasterGruppeGroesse];
 std::vector<int32_t> TasterGruppeListe;
-std::vector<int32_t> TasterZeitListe;
+std::vector<TasterZeitDaten> TasterZeitListe;
 
 std::string GleisbildDateiName;
 std::string FahrstrassenDateiName;

@@ -486,8 +486,13 @@ extern AdressZelle AdressTabelle[kBusAnzahl][kAdressTabelleAdressen][kAdressTabe
 extern TasterGruppeDaten TasterGruppeTabelle[kTasterGruppeGroesse];
 extern std::vector<int32_t> TasterGruppeListe;
 
-// Push-button hold list of the interlocking (emptied with the layout).
-extern std::vector<int32_t> TasterZeitListe;
+// Push buttons whose hold time runs: the worker sets each off when its due time has passed
+// (emptied with the layout).
+struct TasterZeitDaten {
+    int16_t taster = 0;
+    uint32_t faellig = 0;  // ms counter; 0 = not set
+};
+extern std::vector<TasterZeitDaten> TasterZeitListe;
 
 // File names and reader state.
 extern std::string GleisbildDateiName;     // "Stellwerk\..." relative to the current folder

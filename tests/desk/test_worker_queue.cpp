@@ -222,4 +222,44 @@ TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) 
     BlockAnzahl = altAnzahl;
 }
 
+// One push button per step is released once its hold time is up: state off, its bit cleared
+// on the bus; turntable buttons keep their entries, and a number beyond the table ends the step.
+TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
+    busAbbildLeeren();
+    busWertSetzen(0, 40, 0xFF);
+    for (int n : {5, 6}) {
+        TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
+        t = TasterDaten{};
+        t.adresse = 40;
+        t.bit = static_cast<int8_t>(n - 2);  // bits 3 and 4
+        t.zustand = 1;
+    }
+    const uint32_t past = plat::msCounterRead() - 1 == 0 ? 1 : plat::msCounterRead() - 1;
+    const uint32_t later = plat::msCounterRead() + 60000;
+    TasterZeitListe = {{9501, past}, {6, later}, {5, past}, {6, past}};
+
+    TasterZeitRueckstellenPr();
+    EXPECT_EQ(TasterTabelle[5].zustand, 0);
+    EXPECT_EQ(TasterTabelle[6].zustand, 1);
+    EXPECT_EQ(busWert(0, 40), 0xFF & ~(1 << 2));
+    ASSERT_EQ(TasterZeitListe.size(), 3u);
+    EXPECT_EQ(TasterZeitListe[0].taster, 9501);
+
+    TasterZeitRueckstellenPr();
+    EXPECT_EQ(TasterTabelle[6].zustand, 0);
+    EXPECT_EQ(busWert(0, 40), 0xFF & ~(1 << 2) & ~(1 << 3));
+    ASSERT_EQ(TasterZeitListe.size(), 2u);  // 9501 and the entry not yet due
+
+    TasterTabelle[5].zustand = 1;
+    TasterZeitListe = {{9600, past}, {5, past}};
+    TasterZeitRueckstellenPr();
+    EXPECT_EQ(TasterTabelle[5].zustand, 1);
+    EXPECT_EQ(TasterZeitListe.size(), 2u);
+
+    TasterZeitListe.clear();
+    for (int n : {5, 6}) TasterTabelle[static_cast<size_t>(n)] = TasterDaten{};
+    busSchreibEntfernen(0, 40);
+    busAbbildLeeren();
+}
+
 }  // namespace
