@@ -85,7 +85,7 @@ void BM_WholeDiagram(benchmark::State& state) {
     for (auto _ : state) wholePass();
     state.SetLabel("budget 50 ms");
 }
-BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_OneBlockRedraw(benchmark::State& state) {
     setup();
@@ -97,7 +97,7 @@ void BM_OneBlockRedraw(benchmark::State& state) {
     plat::takeChangedRect(kImg);
     state.SetLabel("budget 1 ms");
 }
-BENCHMARK(BM_OneBlockRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneBlockRedraw)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
 }  // namespace
 
