@@ -27,29 +27,21 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "tests/desk/desk_test_install.h"
 #include "tests/support/server_peer.h"
 #include "tests/support/gui_test_main.h"
-
-extern int KommandostationWarteMs;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
+using desktest::readFile;
 
 class DeskShell : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rxv_desk_XXXXXX";
-        folder_ = mkdtemp(tmpl);
         old_ = fs::current_path();
-        fs::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_, fs::copy_options::recursive);
-        fs::current_path(folder_);
-        plat::setBaseFolder(folder_);
+        folder_ = desktest::enterInstallFolder("rxv_desk");
 
         // The launcher as a program file that records its start.
         std::ofstream launcher("Fenwarly.exe");
@@ -57,17 +49,7 @@ class DeskShell : public ::testing::Test {
         launcher.close();
         chmod("Fenwarly.exe", 0755);
 
-        AlleEinstellungenStartwertePr();
-        ZozuriridEinstellungenStartwertePr();
-        for (auto& t : TextTabelle) t.clear();
-        for (auto& t : MenueTextTabelle) t.clear();
-        Sprache = 1;
-        GlobaleTabellenAnlegenPr();
-        GleisbildGelesen = false;
-        for (auto& h : FensterTabelle) h = 0;
-        ProgrammBeendet = false;
-        KommandostationWarteMs = 0;
-        ProzessBeendenAktion = [](int) {};
+        desktest::resetDeskState();
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             calls_.push_back(c);
             plat::RequesterAnswer a;
@@ -239,25 +221,7 @@ TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
 
 TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
     testpeer::ServerPeer peer;
-    testpeer::TextFile layout, route;
-    layout.name = "Bahnhof.bws";
-    route.name = "BAHNHOF.FS";
-    std::ifstream in("Stellwerk/Bahnhof.bws", std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        layout.lines.push_back(line);
-    }
-    layout.created = layout.modified = 1600000000;  // older than the local file: no download
-    peer.setLayout(layout, route);
-    peer.setStatus(0, 0, 0);
-    ASSERT_TRUE(peer.start());
-    std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
-    const std::string client = "[Client]\r\nName = \r\nPort = 6666\r\n";
-    ASSERT_NE(prefs.find(client), std::string::npos);
-    prefs.replace(prefs.find(client), client.size(),
-                  "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
-    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-    serverZeiten.abholen = 300;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
 
     ASSERT_TRUE(MainStartPr());
     EXPECT_TRUE(ServerVerbunden.load());

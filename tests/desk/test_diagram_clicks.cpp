@@ -21,9 +21,8 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "tests/desk/desk_test_install.h"
 #include "tests/support/server_peer.h"
-
-extern int KommandostationWarteMs;
 
 namespace fs = std::filesystem;
 using testpeer::Msg;
@@ -31,10 +30,6 @@ using testpeer::ServerPeer;
 
 namespace {
 
-std::string readFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 // Turnout W1 of the sample layout: bus 0, address 20, bit 1, its symbol cell at (305, 205).
 constexpr int kW1X = 305, kW1Y = 205;
@@ -42,24 +37,10 @@ constexpr int kW1X = 305, kW1Y = 205;
 class DiagramClicks : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rxv_clicks_XXXXXX";
-        folder_ = mkdtemp(tmpl);
         old_ = fs::current_path();
-        fs::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_, fs::copy_options::recursive);
-        fs::current_path(folder_);
-        plat::setBaseFolder(folder_);
+        folder_ = desktest::enterInstallFolder("rxv_clicks");
 
-        AlleEinstellungenStartwertePr();
-        ZozuriridEinstellungenStartwertePr();
-        for (auto& t : TextTabelle) t.clear();
-        for (auto& t : MenueTextTabelle) t.clear();
-        Sprache = 1;
-        GlobaleTabellenAnlegenPr();
-        GleisbildGelesen = false;
-        for (auto& h : FensterTabelle) h = 0;
-        ProgrammBeendet = false;
-        KommandostationWarteMs = 0;
-        ProzessBeendenAktion = [](int) {};
+        desktest::resetDeskState();
         plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
             plat::RequesterAnswer a;
             a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
@@ -67,26 +48,7 @@ class DiagramClicks : public ::testing::Test {
         });
         busAbbildLeeren();
 
-        // The server holds the same layout, older than the local one: nothing is downloaded.
-        testpeer::TextFile layout, route;
-        layout.name = "Bahnhof.bws";
-        route.name = "BAHNHOF.FS";
-        std::ifstream in("Stellwerk/Bahnhof.bws", std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            layout.lines.push_back(line);
-        }
-        layout.created = layout.modified = 1600000000;
-        peer_.setLayout(layout, route);
-        peer_.setStatus(0, 0, 0);
-        ASSERT_TRUE(peer_.start());
-        std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
-        const std::string client = "[Client]\r\nName = \r\nPort = 6666\r\n";
-        ASSERT_NE(prefs.find(client), std::string::npos);
-        prefs.replace(prefs.find(client), client.size(),
-                      "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer_.port()) + "\r\n");
-        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-        serverZeiten.abholen = 300;
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
 
         ASSERT_TRUE(MainStartPr());
         ASSERT_TRUE(ServerVerbunden.load());
