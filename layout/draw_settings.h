@@ -2,11 +2,8 @@
 // the line widths of group "Block", the turnout switches of group "Weiche" and the colour of
 // group "Text". The preference reader of the programs fills these; layout/ only reads them.
 //
-// The values are declared here with exactly the names, widths and sizes the preference
-// reader gives them, so the drawers (linked by every program) need no code of the desk.
-// draw_settings.cpp carries weak definitions with the factory defaults: a program that links
-// the preference reader uses its definitions, a program or test without it draws in the
-// defaults.
+// They are defined here, in the library every program links, with the factory defaults, so
+// that a program or test without the preference reader draws in the defaults.
 #pragma once
 #include <cstdint>
 
@@ -37,8 +34,8 @@ enum DiagramColour : int {
     ColTurntable = 14,      // "Drehscheibe"
 };
 
-// The factory defaults of the values above (the weak definitions start with them; tests
-// reset to them).
+// The factory defaults of the values above (the definitions start with them; tests reset to
+// them).
 void drawSettingsDefaults();
 
 // Colour of table entry `i` as a 24-bit value.

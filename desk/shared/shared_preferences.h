@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+// The colour table, line widths, turnout switches and text colour are defined with the
+// drawers (layout/draw_settings.cpp), which every program links; this reader fills them.
+#include "layout/draw_settings.h"
+
 // File name of the shared preferences (current folder).
 extern std::string EinstellungenDatei;
 
