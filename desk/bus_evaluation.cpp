@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"

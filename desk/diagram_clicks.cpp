@@ -3,7 +3,6 @@
 // grid's hit test and then a worker command; the window thread never switches anything itself.
 #include "desk/bus_evaluation.h"
 #include "desk/shell.h"
-#include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"

@@ -299,3 +299,8 @@ void serverDateiNachricht(const ServerPaket& p) {
             return;
     }
 }
+
+int32_t serverFileChoice = 0;
+
+// Stub: there is no list of offered files to empty yet.
+void serverFileOfferClear() {}

@@ -3,13 +3,14 @@
 // diagram redrawn, controllers given their locos again, worker started anew.
 #include <vector>
 
+#include "desk/loco_assignment.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
-#include "desk/shell_calls_ahead.h"
+#include "desk/timetable_loading.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"

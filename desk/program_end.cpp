@@ -2,11 +2,12 @@
 // written, the launcher started.
 #include <cstdlib>
 
+#include "desk/bit_setter.h"
+#include "desk/controller_windows.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
-#include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
 #include "platform/gui.h"
 #include "platform/image.h"

@@ -9,6 +9,8 @@
 #include "desk/bus_evaluation.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/timetable_switching.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/draw_diagram.h"

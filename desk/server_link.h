@@ -92,3 +92,6 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode);
 std::string sicherungsName(const std::string& path);
 // "D" sub-codes (announcements and database pieces) from the receive step.
 void serverDateiNachricht(const ServerPaket& p);
+// Server files offered for download: the entry chosen in window 51; emptying the offered list.
+extern int32_t serverFileChoice;
+void serverFileOfferClear();

@@ -2,9 +2,13 @@
 #include <mutex>
 
 #include "desk/bus_evaluation.h"
+#include "desk/interlocking_buttons.h"
+#include "desk/interlocking_routes.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/timetable_switching.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"

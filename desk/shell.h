@@ -84,6 +84,9 @@ extern std::atomic<bool> WrmSchalter;
 extern std::atomic<bool> TraceEingeschaltet;
 int SpracheWechselnPr(int8_t language, int8_t rebuild);
 
+// ---- clicks on the diagram (gadgets 1 and 2 of window 0) -------------------------------------
+void GleisbildGadgetEreignisPr(int gadget, int eventType);
+
 // ---- menu commands -------------------------------------------------------------------------
 int HauptMenueAuswertenPr(int item);
 

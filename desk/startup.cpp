@@ -3,7 +3,15 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "desk/bit_setter.h"
+#include "desk/clocks.h"
+#include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/interface_table.h"
+#include "desk/keypad.h"
+#include "desk/loco_assignment.h"
+#include "desk/loco_list.h"
+#include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
@@ -11,7 +19,11 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/ui_hooks.h"
 #include "desk/shell.h"
-#include "desk/shell_calls_ahead.h"
+#include "desk/speech.h"
+#include "desk/speed_steps.h"
+#include "desk/timetable_loading.h"
+#include "desk/timetable_switching.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"

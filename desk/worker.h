@@ -119,6 +119,13 @@ void auftragSchritt(const std::function<void(const AuftragDaten&)>& run);
 void auftragsListenLeeren();
 size_t auftragsListeLaenge();
 
+// FensterMeldung sub-codes the worker and the server link post.
+constexpr int FensterMeldungLokDbGeladen = 25;
+constexpr int FensterMeldungGleisbildGeladen = 26;
+constexpr int FensterMeldungStellwerkAnfordern = 27;
+constexpr int FensterMeldungLokDbAbweichend = 28;
+constexpr int FensterMeldungNeuZeichnen = 32;
+
 // ---------------------------------------------------------------------------------------------
 // Worker thread
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,20 @@
 // The worker commands: one per cycle, run with the queue's lock held.
 #include <array>
 
+#include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
+#include "desk/controller_commands.h"
+#include "desk/interlocking_buttons.h"
+#include "desk/interlocking_routes.h"
+#include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
+#include "desk/timetable_switching.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
+#include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/paths.h"

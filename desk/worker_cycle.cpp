@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <thread>
 
+#include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "desk/worker_calls_ahead.h"
+#include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"

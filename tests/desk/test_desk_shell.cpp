@@ -12,13 +12,14 @@
 #include <thread>
 
 #include "desk/globals.h"
+#include "desk/keypad.h"
+#include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
-#include "desk/shell_calls_ahead.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
 #include "layout/state_files.h"
@@ -28,8 +29,8 @@
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"
-#include "tests/support/server_peer.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
 

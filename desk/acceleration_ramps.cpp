@@ -1,0 +1,11 @@
+#include "desk/acceleration_ramps.h"
+
+// Stub: starts no ramp yet.
+int ReglerBeschleunigungSetzenPr(int, int) {
+    return 0;
+}
+
+// Stub: runs no ramp step yet.
+int BeschleunigungAusfuehrenPr() {
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The acceleration ramps of the controllers, the pending direction changes and the uncoupling
+// runs; one step per worker cycle.
+#pragma once
+
+int ReglerBeschleunigungSetzenPr(int controller, int target);
+// One step of every ramp; the worker calls it once per cycle.
+int BeschleunigungAusfuehrenPr();

@@ -1,0 +1,8 @@
+#include "desk/clocks.h"
+
+int8_t UhrLaeuft = 0;
+
+// Stub: opens no window yet.
+int UhrFensterPr() {
+    return 0;
+}

@@ -1,0 +1,8 @@
+// Input on the controller windows (gadgets 650 + 34 n + 1..34 of window 150 + n) turned into
+// worker commands and loco-control calls. Window thread only.
+#pragma once
+
+// A gadget event of a controller window.
+void ReglerFensterEreignisPr(int window, int gadget, int eventType);
+// An arrow key (virtual-key code) while controller window `window` is the active window.
+void controllerArrowKey(int window, int key);

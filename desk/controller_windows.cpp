@@ -1,0 +1,36 @@
+#include "desk/controller_windows.h"
+
+// Stub: opens no window yet.
+int ReglerFensterOeffnenPr(int, int) {
+    return 0;
+}
+
+// Stub: opens no window yet.
+int ReglerFensterAlleOeffnenPr() {
+    return 0;
+}
+
+// Stub: closes no window yet.
+int ReglerFensterAlleSchliessenPr() {
+    return 0;
+}
+
+// Stub: closes no window yet.
+int ReglerFensterSchliessenPr(int) {
+    return 0;
+}
+
+// Stub: knows no loco yet, so every controller reports an SX1 loco.
+int controllerDecoderKind(int) {
+    return 0;
+}
+
+// Stub: no controller holds a loco yet.
+std::string controllerLocoName(int) {
+    return std::string();
+}
+
+// Stub: the windows are never created anew yet.
+bool controllerWindowsRebuilding() {
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "desk/interface_table.h"
+
+// Stub: reads no interface table yet.
+int SchnittstellenTabelleLesenPr() {
+    return 0;
+}

@@ -1,0 +1,16 @@
+#include "desk/multiple_traction.h"
+
+// Stub: opens no window yet.
+int DoppeltraktionFensterPr() {
+    return 0;
+}
+
+// Stub: takes no set over yet.
+int DoppeltraktionUebernehmenPr(int) {
+    return 0;
+}
+
+// Stub: resolves no set yet.
+int DoppeltraktionPruefenPr(int) {
+    return 0;
+}

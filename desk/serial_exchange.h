@@ -1,0 +1,8 @@
+// The exchange with the interfaces on the serial ports.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The last failing bus write of the exchange: bus and address.
+extern std::atomic<int32_t> BusFehlerBus;
+extern std::atomic<int32_t> BusFehlerAdresse;

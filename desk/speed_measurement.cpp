@@ -1,0 +1,6 @@
+#include "desk/speed_measurement.h"
+
+// Stub: opens no window yet.
+int GeschwindigkeitMessenFensterPr() {
+    return 0;
+}

@@ -1,0 +1,4 @@
+// The speed-measurement settings window.
+#pragma once
+
+int GeschwindigkeitMessenFensterPr();
