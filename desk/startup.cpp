@@ -343,7 +343,7 @@ bool MainStartPr() {
     ReglerNachholListe.clear();
     if (!DoppeltraktionMeldungListe.empty())
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung,
-                                DoppeltraktionMeldungListe.front().ergebnis, 3);
+                                DoppeltraktionMeldungListe.front().ergebnis, FensterMeldungDoppeltraktion);
     if (FensterGeometrieTabelle[0].state == kFensterZustandMaximiert) plat::maximizeWindow(kHauptFenster);
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];

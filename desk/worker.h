@@ -93,6 +93,28 @@ enum Auftrag : int32_t {
     AuftragLokDbAnfordern = 64,
 };
 
+// FensterMeldung (1166) sub-codes: what the other threads ask the window thread to do (31,
+// `FensterMeldungBlockInfo`, comes from the block drawing in layout/draw_diagram.h).
+constexpr int FensterMeldungDoppeltraktion = 3;
+constexpr int FensterMeldungZaehler = 8;
+constexpr int FensterMeldungMenue = 9;
+constexpr int FensterMeldungReglerSlot = 10;
+constexpr int FensterMeldungZentraleAus = 15;
+constexpr int FensterMeldungZentraleEin = 16;
+constexpr int FensterMeldungFahrplanStopp = 17;
+constexpr int FensterMeldungBusAusfall = 18;
+constexpr int FensterMeldungTasteHoch = 19;
+constexpr int FensterMeldungTasteRunter = 20;
+constexpr int FensterMeldungTasteLinks = 21;
+constexpr int FensterMeldungTasteRechts = 22;
+constexpr int FensterMeldungSequenzen = 24;
+constexpr int FensterMeldungLokDbGeladen = 25;
+constexpr int FensterMeldungGleisbildGeladen = 26;
+constexpr int FensterMeldungStellwerkAnfordern = 27;
+constexpr int FensterMeldungLokDbAbweichend = 28;
+constexpr int FensterMeldungBusFehler = 30;
+constexpr int FensterMeldungNeuZeichnen = 32;
+
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock
 extern std::vector<AuftragZeitDaten> AuftragsZeitListe;  // under AuftragsListeMutex
@@ -118,13 +140,6 @@ void auftragSchritt(const std::function<void(const AuftragDaten&)>& run);
 // Empties the three lists (tests).
 void auftragsListenLeeren();
 size_t auftragsListeLaenge();
-
-// FensterMeldung sub-codes the worker and the server link post.
-constexpr int FensterMeldungLokDbGeladen = 25;
-constexpr int FensterMeldungGleisbildGeladen = 26;
-constexpr int FensterMeldungStellwerkAnfordern = 27;
-constexpr int FensterMeldungLokDbAbweichend = 28;
-constexpr int FensterMeldungNeuZeichnen = 32;
 
 // ---------------------------------------------------------------------------------------------
 // Worker thread
