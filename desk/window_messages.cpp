@@ -11,6 +11,7 @@
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -66,109 +67,120 @@ void tastaturSchritt(int subCode) {
     plat::setActiveGadget(trackBar);
     const int art = controllerDecoderKind(c);
     const int schritt = (art == 1 || art == 4 || art == 6) ? kTastaturFahrstufenSchritt : 1;
-    const int delta = subCode == 19 ? schritt : subCode == 20 ? -schritt : subCode == 21 ? -1 : 1;
+    const int delta = subCode == FensterMeldungTasteHoch     ? schritt
+                      : subCode == FensterMeldungTasteRunter ? -schritt
+                      : subCode == FensterMeldungTasteLinks  ? -1
+                                                             : 1;
     plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
 }
 
+void zaehlerZeigen(int64_t zaehler) {
+    if (plat::windowExists(kZaehlerFenster) && zaehler >= 1 && zaehler <= 255 &&
+        static_cast<size_t>(zaehler) < ZaehlerTabelle.size())
+        plat::setGadgetText(kZaehlerTextBasis + static_cast<int>(zaehler),
+                            "  " + std::to_string(ZaehlerTabelle[zaehler]));
+}
+
+// The title of the decoder-system menu (the sixth), present only with a KCU.
+void systemFormatMenue() {
+    const int format = busWert(0, 110) & 0x0F;
+    const std::string titel = format < static_cast<int>(std::size(SystemFormatTabelle))
+                                  ? SystemFormatTabelle[format]
+                                  : std::string();
+    if (plat::menuExists(kHauptMenue)) plat::setMenuTitleText(kHauptMenue, 5, titel);
+}
+
+void reglerSlotMelden(int64_t regler) {
+    if (regler < 1 || regler > kReglerAnzahl) return;
+    plat::setWindowTitle(kReglerFensterBasis + static_cast<int>(regler), " R: " + plat::zeroPad(regler, 2));
+    plat::messageRequester(sprachText(747),
+                           sprachText(748) + std::to_string(regler) + "\n" + sprachText(749));
+}
+
+// The bus failed: track power and timetable off, then the user is told.
+void busAusfall() {
+    toolbarKnopfSetzen(kKnopfZentrale, false);
+    ZentraleEinAusPr(1);
+    if (toolbarKnopfUnten(kKnopfFahrplan)) {
+        toolbarKnopfSetzen(kKnopfFahrplan, false);
+        FahrplanSchaltenPr(1, 1);
+    }
+    plat::messageRequester(sprachText(694), sprachText(695) + "\n\n" + sprachText(696),
+                           plat::MbOk | plat::MbIconError);
+}
+
+// The loco database came from the server: read it again and give the controllers and the
+// Steller window their locos back.
+void lokDbGeladen() {
+    LokListeLeerenPr();
+    LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
+    if (RegMask != 0 || RegMask1 != 0) {
+        ReglerFensterAlleOeffnenPr();
+        plat::flushEvents();
+    }
+    if (StMask > 0) {
+        StellerFensterPr();
+        plat::flushEvents();
+    }
+    auftragEinreihen(AuftragDoppeltraktionAnmelden);
+}
+
+void lokDbAbweichend() {
+    if (plat::messageRequester(
+            "LokDB",
+            "ACHTUNG:\n\nDie LokDB hier im Client stimmt nicht mit der im Server überein!     "
+            "\n\nSoll die LokDB vom Server hierher kopiert werden?  ",
+            plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
+        auftragEinreihen(AuftragLokDbAnfordern);
+}
+
+void busFehler(int64_t code) {
+    if (code == 50)
+        ProtokollMeldungPr("********* FEHLER bei Bus: " + std::to_string(BusFehlerBus.load()) +
+                           ", Adr: " + std::to_string(BusFehlerAdresse.load()) + " **********");
+}
+
+using MeldungHandler = void (*)(int subCode, int64_t wParam);
+constexpr dispatch::Row<MeldungHandler> kMeldungen[] = {
+    {FensterMeldungDoppeltraktion, [](int, int64_t) { doppeltraktionMeldungen(); }},
+    {FensterMeldungZaehler, [](int, int64_t zaehler) { zaehlerZeigen(zaehler); }},
+    {FensterMeldungMenue, [](int, int64_t) { systemFormatMenue(); }},
+    {FensterMeldungReglerSlot, [](int, int64_t regler) { reglerSlotMelden(regler); }},
+    {FensterMeldungZentraleAus,
+     [](int, int64_t) {
+         if (toolbarKnopfUnten(kKnopfZentrale)) toolbarKnopfSetzen(kKnopfZentrale, false);
+     }},
+    {FensterMeldungZentraleEin,
+     [](int, int64_t) {
+         if (!toolbarKnopfUnten(kKnopfZentrale)) toolbarKnopfSetzen(kKnopfZentrale, true);
+     }},
+    {FensterMeldungFahrplanStopp,
+     [](int, int64_t) {
+         if (toolbarKnopfUnten(kKnopfFahrplan) && FpBeiZe) {
+             toolbarKnopfSetzen(kKnopfFahrplan, false);
+             FahrplanSchaltenPr(1, 1);
+         }
+     }},
+    {FensterMeldungBusAusfall, [](int, int64_t) { busAusfall(); }},
+    {FensterMeldungTasteHoch, FensterMeldungTasteRechts,
+     [](int subCode, int64_t) { tastaturSchritt(subCode); }},
+    {FensterMeldungSequenzen, [](int, int64_t) { SequenzenAktivFensterSchliessenPr(); }},
+    {FensterMeldungLokDbGeladen, [](int, int64_t) { lokDbGeladen(); }},
+    {FensterMeldungGleisbildGeladen, [](int, int64_t) { GleisbildLadenPr(GleisbildDateiName); }},
+    {FensterMeldungStellwerkAnfordern,
+     [](int, int64_t) {
+         if (ServerVerbunden.load()) ServerDateiAnfordernPr(kMenueServerGleisbild, 1);
+     }},
+    {FensterMeldungLokDbAbweichend, [](int, int64_t) { lokDbAbweichend(); }},
+    {FensterMeldungBusFehler, [](int, int64_t code) { busFehler(code); }},
+    {FensterMeldungBlockInfo, [](int, int64_t) { BlockInfoAnzeigenPr(); }},
+    {FensterMeldungNeuZeichnen, [](int, int64_t) { BildZeichnenPr(); }},
+};
+static_assert(dispatch::ordered(kMeldungen));
+
 }  // namespace
 
+// Any other sub-code is ignored.
 void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
-    switch (subCode) {
-        case 3:
-            doppeltraktionMeldungen();
-            break;
-        case 8:
-            if (plat::windowExists(22) && wParam >= 1 && wParam <= 255 &&
-                static_cast<size_t>(wParam) < ZaehlerTabelle.size())
-                plat::setGadgetText(4500 + static_cast<int>(wParam),
-                                    "  " + std::to_string(ZaehlerTabelle[wParam]));
-            break;
-        case 9: {
-            const int format = busWert(0, 110) & 0x0F;
-            const std::string titel = format < static_cast<int>(std::size(SystemFormatTabelle))
-                                          ? SystemFormatTabelle[format]
-                                          : std::string();
-            // The title of the decoder-system menu (the sixth), present only with a KCU.
-            if (plat::menuExists(kHauptMenue)) plat::setMenuTitleText(kHauptMenue, 5, titel);
-            break;
-        }
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-            tastaturSchritt(subCode);
-            break;
-        case 31:
-            BlockInfoAnzeigenPr();
-            break;
-        case 10:
-            if (wParam >= 1 && wParam <= 60) {
-                plat::setWindowTitle(150 + static_cast<int>(wParam), " R: " + plat::zeroPad(wParam, 2));
-                plat::messageRequester(sprachText(747),
-                                       sprachText(748) + std::to_string(wParam) + "\n" + sprachText(749));
-            }
-            break;
-        case 15:
-            if (toolbarKnopfUnten(5)) toolbarKnopfSetzen(5, false);
-            break;
-        case 16:
-            if (!toolbarKnopfUnten(5)) toolbarKnopfSetzen(5, true);
-            break;
-        case 17:
-            if (toolbarKnopfUnten(7) && FpBeiZe) {
-                toolbarKnopfSetzen(7, false);
-                FahrplanSchaltenPr(1, 1);
-            }
-            break;
-        case 18:
-            toolbarKnopfSetzen(5, false);
-            ZentraleEinAusPr(1);
-            if (toolbarKnopfUnten(7)) {
-                toolbarKnopfSetzen(7, false);
-                FahrplanSchaltenPr(1, 1);
-            }
-            plat::messageRequester(sprachText(694), sprachText(695) + "\n\n" + sprachText(696),
-                                   plat::MbOk | plat::MbIconError);
-            break;
-        case 24:
-            SequenzenAktivFensterSchliessenPr();
-            break;
-        case FensterMeldungLokDbGeladen:
-            LokListeLeerenPr();
-            LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
-            if (RegMask != 0 || RegMask1 != 0) {
-                ReglerFensterAlleOeffnenPr();
-                plat::flushEvents();
-            }
-            if (StMask > 0) {
-                StellerFensterPr();
-                plat::flushEvents();
-            }
-            auftragEinreihen(AuftragDoppeltraktionAnmelden);
-            break;
-        case FensterMeldungGleisbildGeladen:
-            GleisbildLadenPr(GleisbildDateiName);
-            break;
-        case FensterMeldungStellwerkAnfordern:
-            if (ServerVerbunden.load()) ServerDateiAnfordernPr(648, 1);
-            break;
-        case FensterMeldungLokDbAbweichend:
-            if (plat::messageRequester(
-                    "LokDB",
-                    "ACHTUNG:\n\nDie LokDB hier im Client stimmt nicht mit der im Server überein!     "
-                    "\n\nSoll die LokDB vom Server hierher kopiert werden?  ",
-                    plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
-                auftragEinreihen(AuftragLokDbAnfordern);
-            break;
-        case 30:
-            if (wParam == 50)
-                ProtokollMeldungPr("********* FEHLER bei Bus: " + std::to_string(BusFehlerBus.load()) +
-                                   ", Adr: " + std::to_string(BusFehlerAdresse.load()) + " **********");
-            break;
-        case FensterMeldungNeuZeichnen:
-            BildZeichnenPr();
-            break;
-        default:
-            break;
-    }
+    dispatch::run(kMeldungen, subCode, wParam);
 }
