@@ -2,7 +2,6 @@
 // per pass (keys, gadgets, menus, closing windows, messages from the other threads), then the
 // bus-monitor changes the worker collected.
 #include <algorithm>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "desk/server_link.h"
 #include "desk/settings_window.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -51,44 +51,38 @@ std::mutex TastenMutex;
 
 namespace {
 
-// Windows whose lists follow the height only (x is 2, list y and height = window height + delta).
-struct FensterMitFesterBreite {
-    int fenster, breite, y, hoeheDelta;
+// The list each of these windows holds follows the window's size; where a width is given, the
+// window is held to it and only its height changes.
+struct ListenFenster {
+    int fenster, liste, y, hoeheDelta;
+    int breite;  // 0: the list takes the window's width
 };
-constexpr FensterMitFesterBreite kFesteBreiten[] = {
-    {1, 490, 2, 0}, {2, 730, 52, -50}, {8, 660, 2, 0}, {15, 506, 30, -32}};
-
-// The list gadget each of these windows holds.
-int listeVonFenster(int window) {
-    switch (window) {
-        case 1:
-            return 88;
-        case 7:
-            return 94;
-        case 8:
-            return 93;
-        case 15:
-            return 351;
-        default:
-            return -1;
-    }
-}
+constexpr ListenFenster kListenFenster[] = {
+    {kAdressListeFenster, kAdressListe, 2, 0, 490},
+    {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
+    {kMeldungFenster, kMeldungListe, 42, -40, 0},
+    {kFahrplanFenster, kFahrplanListe, 30, -12, 0},
+    {kBusListeFenster, kBusListe, 2, 0, 660},
+    {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
+};
 
 constexpr int VkReturn = 13;
 constexpr int VkEscape = 27;
 constexpr int VkLeft = 37;
 constexpr int VkDown = 40;
 constexpr int VkF1 = 112;
+constexpr int VkF2 = 113;
+constexpr int VkF3 = 114;
+constexpr int VkF5 = 116;
+constexpr int VkF6 = 117;
+constexpr int VkF7 = 118;
+constexpr int VkF8 = 119;
+constexpr int kSequenzLoknameTaste = 254;  // posted when a sequence waits for its loco's name
 
 plat::ProgramHandle serverEditionProgramm = 0;
 // Set while combo 603 (action number of the timetable window) has the focus.
 bool FahrplanSprungFokus = false;
 bool serverEditionLaeuft = false;
-
-void hilfeOeffnen(int program) {
-    const std::string datei = hilfeDatei(program, Sprache);
-    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
-}
 
 void routeAnfordernOderFreigeben() {
     const int route = fahrstrasseAusCombo();
@@ -101,6 +95,11 @@ void routeAnfordernOderFreigeben() {
 }
 
 }  // namespace
+
+void showHelp(int program) {
+    const std::string datei = hilfeDatei(program, Sprache);
+    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
+}
 
 void serverEditionStartenPr() {
     if (serverEditionLaeuft) return;
@@ -118,7 +117,7 @@ void serverEditionBeendetPruefen() {
         const std::string name = lines.empty() ? std::string() : lines[0];
         plat::deleteFile("VonStellwerk.txt");
         std::string text = sprachText(535) + "\n\n" + name + "\n\n" + sprachText(536) + "\n\n";
-        if (toolbarKnopfUnten(7)) {
+        if (toolbarKnopfUnten(kKnopfFahrplan)) {
             plat::messageRequester(sprachText(585), text + sprachText(537));
         } else if (plat::messageRequester(sprachText(585), text + sprachText(538), plat::MbYesNo) ==
                    plat::IdYes) {
@@ -133,601 +132,288 @@ void serverEditionBeendetPruefen() {
     if (plat::fileSize("Cadelvinserv.exe") > 100) plat::renameFile("Cadelvinserv.exe", "Cadelvinserv.obx");
 }
 
-void tasteMitStrg(int key) {
-    switch (key) {
-        case 'A':
-            if (!StrgA) {
-                toolbarKnopfSetzen(7, !toolbarKnopfUnten(7));
-                auftragEinreihen(AuftragFahrplanSchalten);
-            }
-            break;
-        case 'B':
-            HandreglerInfoFensterPr();
-            break;
-        case 'C':
-            drawOnDiagram([] { WeichenZeichenPr(); });
-            break;
-        case 'D':
-            if (plat::windowExists(15))
-                AdressBeobachtungSetzenPr(0);
-            else
-                AdressBeobachtungFensterPr();
-            break;
-        case 'E':
-            serverEditionStartenPr();
-            break;
-        case 'F':
-            LokListeFensterPr(plat::windowExists(70) ? 0 : 1);
-            break;
-        case 'G':
-            BildZeichnenPr();
-            break;
-        case 'H':
-            // Every moving loco of the list stopped: its speed bits cleared on bus 0.
-            for (const LokDaten& lok : LokListe) {
-                const int wert = busWert(0, lok.adresse);
-                if ((wert & 0x1F) != 0)
-                    auftragEinreihen(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
-            }
-            break;
-        case 'K':
-            ZaehlerFensterPr();
-            break;
-        case 'L':
-            BelegtListeFensterPr();
-            break;
-        case 'M':
-            GeschwindigkeitMessenFensterPr();
-            break;
-        case 'N':
-            toolbarKnopfSetzen(5, false);
-            toolbarKnopfSetzen(7, false);
-            auftragEinreihen(AuftragFahrplanSchalten);
-            auftragEinreihen(AuftragZentrale);
-            break;
-        case 'O':
-            ObjektProtokollFensterPr();
-            break;
-        case 'Q':
-            for (int n = 1; n <= 60; ++n)
-                if (plat::windowExists(150 + n)) ReglerFensterSchliessenPr(150 + n);
-            break;
-        case 'R':
-            ReglerFensterAnordnenPr();
-            break;
-        case 'S':
-            ZustandSpeichernPr();
-            break;
-        case 'T':
-            HauptMenueAuswertenPr(87);
-            break;
-        case 'W':
-            ZustandLadenPr();
-            break;
-        case 'X':
-            if (toolbarKnopfUnten(64))
-                BusListeFensterSchliessenPr();
-            else
-                BusListeFensterPr();
-            break;
-        case 'Z':
-            if (!StrgZ) {
-                toolbarKnopfSetzen(5, !toolbarKnopfUnten(5));
-                auftragEinreihen(AuftragZentrale);
-            }
-            break;
-        default:
-            if (key >= VkLeft && key <= VkDown) GleisbildScrollenPr(key, 20);
-            break;
+// Ctrl+Q: every open controller window closes.
+void alleReglerSchliessen() {
+    for (int n = 1; n <= kReglerAnzahl; ++n)
+        if (plat::windowExists(kReglerFensterBasis + n)) ReglerFensterSchliessenPr(kReglerFensterBasis + n);
+}
+
+// Ctrl+H: every moving loco of the list stopped, its speed bits cleared on bus 0.
+void alleLoksAnhalten() {
+    for (const LokDaten& lok : LokListe) {
+        const int wert = busWert(0, lok.adresse);
+        if ((wert & 0x1F) != 0) auftragEinreihen(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
     }
 }
+
+void knopfUmschalten(int knopf) {
+    toolbarKnopfSetzen(knopf, !toolbarKnopfUnten(knopf));
+}
+
+using TastenHandler = void (*)(int key);
+
+// Keys with Ctrl held; other keys do nothing.
+constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
+    {VkLeft, VkDown, [](int key) { GleisbildScrollenPr(key, 20); }},
+    {'A',
+     [](int) {
+         if (StrgA) return;
+         knopfUmschalten(kKnopfFahrplan);
+         auftragEinreihen(AuftragFahrplanSchalten);
+     }},
+    {'B', [](int) { HandreglerInfoFensterPr(); }},
+    {'C', [](int) { drawOnDiagram([] { WeichenZeichenPr(); }); }},
+    {'D',
+     [](int) {
+         if (plat::windowExists(kAdressBeobachtungFenster))
+             AdressBeobachtungSetzenPr(0);
+         else
+             AdressBeobachtungFensterPr();
+     }},
+    {'E', [](int) { serverEditionStartenPr(); }},
+    {'F', [](int) { LokListeFensterPr(plat::windowExists(kLokListeFenster) ? 0 : 1); }},
+    {'G', [](int) { BildZeichnenPr(); }},
+    {'H', [](int) { alleLoksAnhalten(); }},
+    {'K', [](int) { ZaehlerFensterPr(); }},
+    {'L', [](int) { BelegtListeFensterPr(); }},
+    {'M', [](int) { GeschwindigkeitMessenFensterPr(); }},
+    {'N',
+     [](int) {
+         toolbarKnopfSetzen(kKnopfZentrale, false);
+         toolbarKnopfSetzen(kKnopfFahrplan, false);
+         auftragEinreihen(AuftragFahrplanSchalten);
+         auftragEinreihen(AuftragZentrale);
+     }},
+    {'O', [](int) { ObjektProtokollFensterPr(); }},
+    {'Q', [](int) { alleReglerSchliessen(); }},
+    {'R', [](int) { ReglerFensterAnordnenPr(); }},
+    {'S', [](int) { ZustandSpeichernPr(); }},
+    {'T', [](int) { HauptMenueAuswertenPr(kMenueTrace); }},
+    {'W', [](int) { ZustandLadenPr(); }},
+    {'X',
+     [](int) {
+         if (toolbarKnopfUnten(kKnopfBusListe))
+             BusListeFensterSchliessenPr();
+         else
+             BusListeFensterPr();
+     }},
+    {'Z',
+     [](int) {
+         if (StrgZ) return;
+         knopfUmschalten(kKnopfZentrale);
+         auftragEinreihen(AuftragZentrale);
+     }},
+};
+static_assert(dispatch::ordered(kTastenMitStrg));
+
+// Return: the timetable's action jump while its combo has the focus; the object protocol
+// switched on when it is off.
+void returnTaste() {
+    if (FahrplanSprungFokus) FahrplanSprungPr();
+    if (plat::windowExists(kObjektProtokollFenster) && plat::gadgetState(kObjektProtokollSchalter) == 0) {
+        plat::setGadgetState(kObjektProtokollSchalter, 1);
+        ObjektProtokollAuswahlPr();
+    }
+}
+
+// The arrows scroll the diagram in the main window and step the controller in its window.
+void pfeilTaste(int key) {
+    const int active = plat::activeWindow();
+    if (active == kHauptFenster)
+        GleisbildScrollenPr(key, 5);
+    else if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kReglerAnzahl)
+        controllerArrowKey(active, key);
+}
+
+void fahrplanFensterUmschalten() {
+    if (toolbarKnopfUnten(kKnopfFahrplanFenster)) {
+        toolbarKnopfSetzen(kKnopfFahrplanFenster, false);
+        FahrplanFensterSchliessenPr();
+    } else {
+        toolbarKnopfSetzen(kKnopfFahrplanFenster, true);
+        FahrplanFensterOeffnenPr();
+    }
+}
+
+// F5 requests (1), F6 releases (0) the route of the route combo.
+void fahrstrasseAusComboSchalten(int anfordern) {
+    const int route = fahrstrasseAusCombo();
+    if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, anfordern);
+}
+
+// Keys without Ctrl; any other key only becomes LetzteTaste.
+constexpr dispatch::Row<TastenHandler> kTastenOhneStrg[] = {
+    {VkReturn, [](int) { returnTaste(); }},
+    {VkEscape,
+     [](int) {
+         if (plat::messageRequester(sprachText(672), sprachText(673), plat::MbYesNo) == plat::IdYes)
+             ProgrammEndePr(1);
+     }},
+    {VkLeft, VkDown, pfeilTaste},
+    {'A', [](int) {}},  // A and T do nothing and do not become LetzteTaste
+    {'C', [](int) { DrehscheibeAnzeigeZeichnenPr(1, 4, 1, 255); }},
+    {'T', [](int) {}},
+    {VkF1, [](int) { showHelp(0); }},
+    {VkF2,
+     [](int) {
+         knopfUmschalten(kKnopfFahrplan);
+         auftragEinreihen(AuftragFahrplanSchalten);
+         auftragEinreihen(AuftragZentrale);
+     }},
+    {VkF3, [](int) { fahrplanFensterUmschalten(); }},
+    {VkF5, [](int) { fahrstrasseAusComboSchalten(1); }},
+    {VkF6, [](int) { fahrstrasseAusComboSchalten(0); }},
+    {VkF7,
+     [](int) {
+         knopfUmschalten(kKnopfFsa);
+         ToolbarFsaSchalterPr();
+     }},
+    {VkF8, [](int) { BusMonitorFensterPr(); }},
+    {kSequenzLoknameTaste, [](int) { SequenzLoknameFensterPr(); }},
+};
+static_assert(dispatch::ordered(kTastenOhneStrg));
 
 void tasteOhneStrg(int key) {
-    if (key >= VkLeft && key <= VkDown) {
-        const int active = plat::activeWindow();
-        if (active == kHauptFenster)
-            GleisbildScrollenPr(key, 5);
-        else if (active >= 150 && active <= 210)
-            controllerArrowKey(active, key);
-        return;
-    }
-    switch (key) {
-        case VkReturn:
-            if (FahrplanSprungFokus) FahrplanSprungPr();
-            if (plat::windowExists(66) && plat::gadgetState(608) == 0) {
-                plat::setGadgetState(608, 1);
-                ObjektProtokollAuswahlPr();
-            }
-            return;
-        case 254:
-            SequenzLoknameFensterPr();
-            return;
-        case 'A':
-        case 'T':
-            return;
-        case 'C':
-            DrehscheibeAnzeigeZeichnenPr(1, 4, 1, 255);
-            return;
-        case VkEscape:
-            if (plat::messageRequester(sprachText(672), sprachText(673), plat::MbYesNo) == plat::IdYes)
-                ProgrammEndePr(1);
-            return;
-        case VkF1:
-            hilfeOeffnen(0);
-            return;
-        case VkF1 + 1:
-            toolbarKnopfSetzen(7, !toolbarKnopfUnten(7));
-            auftragEinreihen(AuftragFahrplanSchalten);
-            auftragEinreihen(AuftragZentrale);
-            return;
-        case VkF1 + 2:
-            if (toolbarKnopfUnten(58)) {
-                toolbarKnopfSetzen(58, false);
-                FahrplanFensterSchliessenPr();
-            } else {
-                toolbarKnopfSetzen(58, true);
-                FahrplanFensterOeffnenPr();
-            }
-            return;
-        case VkF1 + 4: {
-            const int route = fahrstrasseAusCombo();
-            if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, 1);
-            return;
-        }
-        case VkF1 + 5: {
-            const int route = fahrstrasseAusCombo();
-            if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, 0);
-            return;
-        }
-        case VkF1 + 6:
-            toolbarKnopfSetzen(81, !toolbarKnopfUnten(81));
-            ToolbarFsaSchalterPr();
-            return;
-        case VkF1 + 7:
-            BusMonitorFensterPr();
-            return;
-        default: {
-            std::lock_guard<std::mutex> lock(TastenMutex);
-            LetzteTaste = key;
-        }
-    }
+    if (dispatch::run(kTastenOhneStrg, key)) return;
+    std::lock_guard<std::mutex> lock(TastenMutex);
+    LetzteTaste = key;
 }
 
-// The timetable window's shown sequence changes: the protocol shows its next action again
-// and forgets the lines it showed.
-void protokollSequenzZeigen(int sequenz) {
-    timetableProtocolSequence = static_cast<int16_t>(sequenz);
-    timetableProtocolLastAction = 0;
+void nurSchliessen(int window) {
+    plat::closeWindow(window);
 }
 
-void protokollZeilenVergessen() {
-    for (FahrplanProtokollDaten& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+// A window that is closed and its handle forgotten.
+void schliessenUndVergessen(int window) {
+    plat::closeWindow(window);
+    fensterGeschlossen(window);
 }
 
-// Start-sequence field 95 of the timetable window: typed or stepped.
-void startSequenzFeld(int type) {
-    const int anzahl = SequenzAnzahl;
-    int v = anzahl + 5;  // no value
-    if (type == plat::EtChange) {
-        const int64_t typed = plat::parseIntPrefix(plat::gadgetText(95));
-        if (typed <= anzahl) {
-            plat::setGadgetState(95, static_cast<int>(typed));
-            v = static_cast<int>(typed);
-        }
-    } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
-        const int state = plat::gadgetState(95);
-        if (state <= anzahl) {
-            plat::setGadgetText(95, std::to_string(state));
-            v = state;
-        }
-    }
-    if (v <= anzahl) {
-        protokollSequenzZeigen(v);
-        plat::setGadgetState(273, v - 1);
-    }
-    protokollZeilenVergessen();
+// The small clock closes and takes the two large ones with it (hidden, they keep their place).
+void uhrFensterSchliessen() {
+    FensterPositionMerkenPr(FensterTabelle[kUhrFenster]);
+    schliessenUndVergessen(kUhrFenster);
+    toolbarKnopfSetzen(kKnopfUhr, false);
+    FensterPositionMerkenPr(FensterTabelle[kGrosseUhrFenster]);
+    plat::showWindow(kGrosseUhrFenster, false);
+    plat::showWindow(kBahnhofsUhrFenster, false);
 }
 
-// Bus monitor canvas: a click on one bit of the shown bus (the gaps between the bit fields and
-// addresses above 109 count for nothing).
-void busMonitorKlick(int type) {
-    if (type != plat::EtLeftClick && type != plat::EtRightClick) return;
-    const int y = plat::gadgetMouseY(106) - 18;
-    const int x = plat::gadgetMouseX(106) - 31;
-    if (y < 0 || x < 0) return;
-    if (y % 14 > 11 || x % 100 > 54 || (x % 100) % 7 > 5) return;
-    const int address = (y / 14) * 5 + x / 100;
-    if (address > 109) return;
-    const int bit = 7 - (x % 100) / 7;
-    const int bus = busMonitorBus.load();
-    const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
-                                                 : (busWert(bus, address) ^ (1 << bit)) & 0xFF;
-    auftragEinreihen(AuftragBusDatenSenden, bus, address, value, 5);
+// The speed-measurement window keeps its fields' texts for the next opening.
+void messFensterSchliessen() {
+    SpeedMessBlockNumber = plat::gadgetText(kMessBlockFeld);
+    SpeedMessBlockLength = plat::gadgetText(kMessLaengeFeld);
+    SpeedMessBlockStop = plat::gadgetText(kMessStoppBlockFeld);
+    SpeedMessLok = plat::gadgetText(kMessLokCombo);
+    SpeedMessSpurwert = plat::gadgetText(kMessSpurwertCombo);
+    plat::closeWindow(kGeschwindigkeitMessenFenster);
 }
 
-// Line widths of blocks (145) and turnouts (146) in the settings window, with a preview.
-void linienBreiteVorschau(int gadget, int type) {
-    if (!plat::windowExists(13)) return;
-    if (type == plat::EtChange) {
-        if (plat::parseIntPrefix(plat::gadgetText(gadget)) > 15) {
-            plat::setGadgetState(gadget, 15);
-            plat::setGadgetText(gadget, "15");
-        }
-    } else {
-        plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
-    }
-    constexpr int kVorschauBild = 113;
-    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
-    if (!plat::startDrawing(kVorschauBild)) return;
-    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
-    const int block = plat::gadgetState(145);
-    const int weiche = plat::gadgetState(146);
-    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
-    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
-    plat::stopDrawing();
-    plat::setGadgetImage(141, kVorschauBild);
-}
+using FensterHandler = void (*)(int window);
 
-// Interface type of port 1..8 chosen: its baud rates, from the type's entry of the baud list
-// up to the terminating 0, fill the port's baud combo.
-void schnittstellenTypGewaehlt(int gadget) {
-    const int combo = gadget + 8;
-    const int typ = plat::gadgetState(gadget);
-    plat::clearGadgetItems(combo);
-    if (typ < 0 || typ >= static_cast<int>(std::size(SchnittstellenTypTabelle))) return;
-    const int start = SchnittstellenTypTabelle[typ].baud;
-    for (int i = std::max(start, 0); i < static_cast<int>(BaudListe.size()) && BaudListe[i] != 0; ++i)
-        plat::addGadgetItem(combo, -1, std::to_string(BaudListe[i]));
-    plat::setGadgetState(combo, 0);
-}
-
-// The loco list of window 70: the chosen loco goes to the first controller whose window
-// exists while its open bit is clear; without one, to the block dialog's loco field.
-void lokListeAuswahl() {
-    if (plat::gadgetState(677) < 0) return;
-    const std::string lok = plat::gadgetText(677);
-    for (int n = 1; n <= kReglerAnzahl; ++n) {
-        int32_t& maske = n < 32 ? RegMask : RegMask1;
-        const int bit = n < 32 ? n : n - 31;
-        if (!plat::windowExists(kReglerFensterBasis + n) || ((maske >> bit) & 1)) continue;
-        plat::setGadgetText(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1, lok);
-        ReglerLokZuweisenPr(n);
-        maske |= 1 << bit;
-        return;
-    }
-    if (plat::windowExists(6)) plat::setGadgetText(314, lok);
-}
-
-// A number field that takes only values in min..max; anything else is emptied.
-void zahlFeldPruefen(int gadget, int min, int max) {
-    const std::string text = plat::gadgetText(gadget);
-    const int64_t v = plat::parseIntPrefix(text);
-    if (!text.empty() && (v < min || v > max)) plat::setGadgetText(gadget, "");
-}
-
-void gadgetEreignis(int gadget, int type) {
-    if (gadget == kGleisbildGadget || gadget == kGleisbildScroll) {
-        GleisbildGadgetEreignisPr(gadget, type);
-        return;
-    }
-    // Controller n's gadgets are 650 + 34 n + 1..34 (n 1..60): 650..684 belong to other windows
-    // (message list buttons, server files, the loco list and more).
-    if (gadget >= kReglerGadgetBasis + kReglerGadgetsJeRegler + 1 && gadget <= 2724) {
-        ReglerFensterEreignisPr(plat::eventWindow(), gadget, type);
-        return;
-    }
-    if (gadget >= 3500 && gadget <= 3755) {
-        auftragEinreihen(AuftragTimerAusloesen, gadget - 3500);
-        return;
-    }
-    if (gadget >= 4000 && gadget <= 4255) {
-        auftragEinreihen(AuftragFlaggeSetzen, gadget - 4000, plat::gadgetState(gadget) ? 1 : 0);
-        return;
-    }
-    if (gadget >= 435 && gadget <= 442) {
-        auftragEinreihen(AuftragStellerZeile, gadget);
-        return;
-    }
-    if (gadget >= 443 && gadget <= 446) {
-        auftragEinreihen(AuftragStellerAktiv, gadget);
-        return;
-    }
-    if (gadget >= 447 && gadget <= 478) {
-        const int row = (gadget - 447) / 8 + 1;
-        if (StellerTabelle[row][2]) auftragEinreihen(AuftragStellerBit, gadget, row);
-        return;
-    }
-    if ((gadget >= 120 && gadget <= 133) || gadget == 674 || gadget == 675) {
-        FarbeWaehlenPr(gadget);
-        return;
-    }
-    if (gadget >= 166 && gadget <= 173) {
-        KcuBusUmstellenPr(gadget);
-        return;
-    }
-    if (gadget >= 195 && gadget <= 202) {
-        if (type == plat::EtComboSelect) schnittstellenTypGewaehlt(gadget);
-        return;
-    }
-    if (gadget >= 155 && gadget <= 157) {
-        EinstellungenSpinGrenzenPr(gadget);
-        return;
-    }
-    if (gadget >= 107 && gadget <= 115) {
-        auftragEinreihen(AuftragBusMonitorBus, gadget - 107, 0, 6);
-        return;
-    }
-    switch (gadget) {
-        case 95:
-            startSequenzFeld(type);
-            break;
-        case 102:
-            VAnzeigeTextEingebenPr(plat::gadgetText(99), plat::gadgetText(100), plat::gadgetText(101));
-            break;
-        case 106:
-            busMonitorKlick(type);
-            break;
-        case 145:
-        case 146:
-            linienBreiteVorschau(gadget, type);
-            break;
-        case 262:
-            SequenzAktionAendernPr(0);
-            break;
-        case 263:
-            zahlFeldPruefen(263, 1, 99);
-            break;
-        case 264:
-            zahlFeldPruefen(264, 1, 2999);
-            break;
-        case 272:
-            if (type == plat::EtLeftClick && plat::gadgetState(272) >= 0)
-                plat::setGadgetText(257, plat::gadgetText(272));
-            break;
-        case 273: {
-            const int sequenz = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(273).substr(0, 2)));
-            protokollSequenzZeigen(sequenz);
-            plat::setGadgetState(95, sequenz);
-            plat::setGadgetText(95, std::to_string(sequenz));
-            protokollZeilenVergessen();
-            break;
-        }
-        case 275:
-            FahrstrassenListeFensterPr();
-            break;
-        case 606:
-        case 607:
-            if (plat::gadgetText(gadget) != objectProtocolChosenText(gadget) && plat::gadgetState(608) != 0) {
-                plat::setGadgetState(608, 0);
-                ObjektProtokollAuswahlPr();
-            }
-            break;
-        case 608:
-            ObjektProtokollAuswahlPr();
-            break;
-        case 610:
-            ObjektProtokollLeerenPr();
-            break;
-        case 611:
-            ObjektProtokollDateiPr();
-            break;
-        case 630:
-        case 631:
-            SequenzStartSchalterPr(gadget - 630);
-            break;
-        case 635:
-            if (type == plat::EtLeftClick && Modelluhr.laeuft == 1) {
-                if (UhrLaeuft) {
-                    UhrLaeuft = 0;
-                    plat::setGadgetText(637, "angehalten");
-                } else {
-                    UhrLaeuft = 1;
-                }
-            }
-            break;
-        case 654:
-            ServerDateiName = plat::gadgetText(654);
-            serverFileChoice = plat::gadgetState(654);
-            break;
-        case 664:
-            BlockPaarDialogPr();
-            break;
-        case 677:
-            if (type == plat::EtLeftClick) lokListeAuswahl();
-            break;
-        case 97:
-            SequenzAktionFensterPr();
-            break;
-        case 98:
-            auftragEinreihen(AuftragFahrplanProtokoll);
-            break;
-        case 103:
-            toolbarKnopfSetzen(82, false);
-            AnzeigeFensterPr(0);
-            break;
-        case 104:
-            auftragEinreihen(AuftragSequenzenAktiv);
-            break;
-        case 105:
-            SequenzenAktivFensterSchliessenPr();
-            break;
-        case 118:
-            EinstellungenUebernehmenPr(1);
-            break;
-        case 119:
-            EinstellungenUebernehmenPr(0);
-            break;
-        case 261:
-            auftragEinreihen(AuftragSequenzFenster, 1);
-            break;
-        case 266:
-            auftragEinreihen(AuftragSequenzFenster, 0);
-            break;
-        case 277:
-            fahrstrassenTraceSchalten(plat::gadgetState(277) != 0);
-            break;
-        case 314:
-            plat::comboAutoComplete(314);
-            break;
-        case 315:
-        case 316:
-        case 317:
-            BlockLokTextSendenPr(gadget - 314);
-            break;
-        case 354:
-            AdressBeobachtungSetzenPr(1);
-            break;
-        case 355:
-            plat::clearGadgetItems(351);
-            break;
-        case 479:
-            DoppeltraktionUebernehmenPr(1);
-            break;
-        case 480:
-            DoppeltraktionUebernehmenPr(2);
-            break;
-        case 190:
-            AutoLadenDateiWaehlenPr(1);
-            break;
-        case 191:
-            AutoLadenDateiWaehlenPr(0);
-            break;
-        case 597:
-            SchnittstellenFensterPr(kHauptFenster);
-            if (plat::windowExists(13)) plat::setGadgetState(117, 9);
-            break;
-        case 602:
-            FahrplanSprungPr();
-            break;
-        case kMeldungLoeschen:
-            plat::clearGadgetItems(kMeldungListe);
-            break;
-        case 433:
-        case 434: {
-            // Each press shows or hides the large clock of its own.
-            const int window = gadget == 433 ? 26 : 27;
-            plat::showWindow(window, !plat::windowVisible(window));
-            break;
-        }
-        case 655:
-            plat::closeWindow(51);
-            auftragEinreihen(AuftragServerDateiLaden, 0);
-            break;
-        case 656:
-            plat::closeWindow(51);
-            ServerDateiName.clear();
-            serverFileChoice = 0;
-            serverFileOfferClear();
-            break;
-        case 670:
-            plat::clearGadgetItems(89);
-            for (int i = 0; i < 100; ++i) plat::addGadgetItem(89, -1, "");
-            break;
-        case 676:
-            hilfeOeffnen(3);
-            break;
-        default:
-            break;
-    }
-}
+// The close box of each window; any other window is only closed.
+constexpr dispatch::Row<FensterHandler> kFensterSchliessen[] = {
+    {kHauptFenster, [](int) { ProgrammEndePr(1); }},
+    {kAdressListeFenster, [](int) { AdressListeFensterSchliessenPr(); }},
+    {kFahrstrasseFenster, [](int) { FahrstrasseFensterSchliessenPr(); }},
+    {kSequenzenAktivFenster, [](int) { SequenzenAktivFensterSchliessenPr(); }},
+    {kClientListeFenster, [](int) { ClientListeFensterSchliessenPr(); }},
+    {kMeldungFenster, [](int) { MeldungFensterSchliessenPr(); }},
+    {kBlockFenster, [](int) { BlockLokTextSendenPr(3); }},
+    {kFahrplanFenster, [](int) { FahrplanFensterSchliessenPr(); }},
+    {kBusListeFenster, [](int) { BusListeFensterSchliessenPr(); }},
+    {kAnzeigeFenster,
+     [](int) {
+         toolbarKnopfSetzen(kKnopfAnzeige, false);
+         AnzeigeFensterPr(0);
+     }},
+    {kDoppeltraktionFenster, [](int) { DoppeltraktionUebernehmenPr(2); }},
+    {kBusMonitorFenster, [](int) { BusMonitorFensterSchliessenPr(); }},
+    {kEinstellungenFenster, [](int) { EinstellungenUebernehmenPr(0); }},
+    {kSequenzAktionFenster, schliessenUndVergessen},
+    {kAdressBeobachtungFenster, [](int) { AdressBeobachtungSetzenPr(0); }},
+    {kStellerFenster, [](int) { StellerFensterSchliessenPr(1); }},
+    {kFahrstrassenListeFenster,
+     [](int window) {
+         schliessenUndVergessen(window);
+         if (plat::gadgetExists(kFahrstrassenListeSchalter))
+             plat::setGadgetState(kFahrstrassenListeSchalter, 0);
+     }},
+    {kTimerTastenFenster, kBelegtListeFenster, schliessenUndVergessen},
+    {kUhrFenster, [](int) { uhrFensterSchliessen(); }},
+    {kHandreglerInfoFenster, [](int) { HandreglerInfoFensterPr(); }},
+    {kGrosseUhrFenster, kBahnhofsUhrFenster,
+     [](int window) {
+         plat::showWindow(window, false);
+         plat::setGadgetState(window == kGrosseUhrFenster ? kGrosseUhrSchalter : kBahnhofsUhrSchalter, 0);
+     }},
+    {kServerDateiFenster, nurSchliessen},
+    {kGeschwindigkeitMessenFenster, [](int) { messFensterSchliessen(); }},
+    {kObjektProtokollFenster, [](int) { ObjektProtokollFensterSchliessenPr(); }},
+    {kLokListeFenster, nurSchliessen},
+    {kReglerFensterBasis, kReglerFensterBasis + kReglerAnzahl,
+     [](int window) { ReglerFensterSchliessenPr(window); }},
+};
+static_assert(dispatch::ordered(kFensterSchliessen));
 
 void fensterSchliessenEreignis(int window) {
-    switch (window) {
-        case kHauptFenster:
-            ProgrammEndePr(1);
-            return;
-        case 1:
-            AdressListeFensterSchliessenPr();
-            return;
-        case 2:
-            FahrstrasseFensterSchliessenPr();
-            return;
-        case 3:
-            SequenzenAktivFensterSchliessenPr();
-            return;
-        case 4:
-            ClientListeFensterSchliessenPr();
-            return;
-        case 5:
-            MeldungFensterSchliessenPr();
-            return;
-        case 6:
-            BlockLokTextSendenPr(3);
-            return;
-        case 7:
-            FahrplanFensterSchliessenPr();
-            return;
-        case 8:
-            BusListeFensterSchliessenPr();
-            return;
-        case 9:
-            toolbarKnopfSetzen(82, false);
-            AnzeigeFensterPr(0);
-            return;
-        case 10:
-            DoppeltraktionUebernehmenPr(2);
-            return;
-        case 12:
-            BusMonitorFensterSchliessenPr();
-            return;
-        case 13:
-            EinstellungenUebernehmenPr(0);
-            return;
-        case 15:
-            AdressBeobachtungSetzenPr(0);
-            return;
-        case 16:
-            StellerFensterSchliessenPr(1);
-            return;
-        case 25:
-            HandreglerInfoFensterPr();
-            return;
-        case 53:
-            SpeedMessBlockNumber = plat::gadgetText(661);
-            SpeedMessBlockLength = plat::gadgetText(662);
-            SpeedMessBlockStop = plat::gadgetText(663);
-            SpeedMessLok = plat::gadgetText(665);
-            SpeedMessSpurwert = plat::gadgetText(666);
-            plat::closeWindow(53);
-            return;
-        case 66:
-            ObjektProtokollFensterSchliessenPr();
-            return;
-        case 18:
-            plat::closeWindow(18);
-            fensterGeschlossen(18);
-            if (plat::gadgetExists(275)) plat::setGadgetState(275, 0);
-            return;
-        case 24:
-            FensterPositionMerkenPr(FensterTabelle[24]);
-            plat::closeWindow(24);
-            fensterGeschlossen(24);
-            toolbarKnopfSetzen(431, false);
-            FensterPositionMerkenPr(FensterTabelle[26]);
-            plat::showWindow(26, false);
-            plat::showWindow(27, false);
-            return;
-        case 26:
-        case 27:
-            plat::showWindow(window, false);
-            plat::setGadgetState(window == 26 ? 433 : 434, 0);
-            return;
-        case 51:
-        case 70:
-            plat::closeWindow(window);
-            return;
-        default:
-            break;
-    }
-    if (window >= 150 && window <= 210) {
-        ReglerFensterSchliessenPr(window);
-        return;
-    }
-    plat::closeWindow(window);
-    if (window == 14 || window == 18 || (window >= 20 && window <= 23)) fensterGeschlossen(window);
+    if (!dispatch::run(kFensterSchliessen, window)) nurSchliessen(window);
 }
+
+// Return released: takes the settings over, puts a controller's focus on its speed field and
+// requests or releases the route of the route combo.
+void returnLosgelassen() {
+    const int active = plat::activeWindow();
+    if (active == kEinstellungenFenster) EinstellungenUebernehmenPr(0);
+    if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kReglerAnzahl)
+        plat::setActiveGadget(kReglerGadgetBasis + kReglerGadgetsJeRegler * (active - kReglerFensterBasis) +
+                              12);
+    if (plat::activeGadget() == kFahrstrassenCombo) routeAnfordernOderFreigeben();
+}
+
+using EreignisHandler = void (*)(int kind, const plat::Event& ev);
+
+// One window event by its kind; other kinds are dropped.
+constexpr dispatch::Row<EreignisHandler> kEreignisse[] = {
+    {plat::EventGadget, [](int, const plat::Event& ev) { gadgetEvent(ev.gadget, ev.type); }},
+    {plat::EventMenu, [](int, const plat::Event& ev) { HauptMenueAuswertenPr(ev.gadget); }},
+    {plat::EventCloseWindow, [](int, const plat::Event& ev) { fensterSchliessenEreignis(ev.window); }},
+    // Timer n of the main window puts the focus on controller n's speed track bar.
+    {plat::EventTimer,
+     [](int, const plat::Event& ev) {
+         if (ev.window != kHauptFenster) return;
+         plat::setActiveGadget(kReglerGadgetBasis + kReglerGadgetsJeRegler * ev.gadget + 3);
+         plat::removeWindowTimer(kHauptFenster, ev.gadget);
+     }},
+    // Only controllers 1..10 are keypad choices: other numbers are other keypad commands (27
+    // would switch the track power merely by focusing a window).
+    {plat::EventActivateWindow,
+     [](int, const plat::Event& ev) {
+         const int regler = ev.window - kReglerFensterBasis;
+         if (regler >= 1 && regler <= 10 && TastaturVorhanden && TastaturModus == 1)
+             TastaturKommandoPr(regler);
+     }},
+    {plat::EventKey,
+     [](int, const plat::Event& ev) {
+         const int key = static_cast<int>(ev.wParam);
+         if (ev.type == plat::WmKeyUp && key == VkReturn)
+             returnLosgelassen();
+         else if (ev.type == plat::WmKeyDown && (ev.lParam & plat::ModControl) != 0)
+             dispatch::run(kTastenMitStrg, key);
+         else if (ev.type == plat::WmKeyDown)
+             tasteOhneStrg(key);
+     }},
+    {plat::EventMessage,
+     [](int, const plat::Event& ev) {
+         if (ev.type == plat::WmFensterMeldung)
+             FensterMeldungAuswertenPr(static_cast<int>(ev.lParam), ev.wParam);
+     }},
+    {plat::EventStatusBar,
+     [](int, const plat::Event& ev) {
+         if (ev.type == plat::WmLButtonDown) statusLeisteKlickPr(static_cast<int>(ev.lParam & 0xFFFF));
+     }},
+};
+static_assert(dispatch::ordered(kEreignisse));
 
 }  // namespace
 
@@ -758,48 +444,39 @@ int NichtZiffernZaehlenPr(const std::string& text) {
 
 void TastenkuerzelSetzenPr(int window) {
     for (int d = 0; d <= 9; ++d) {
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, 319 + d);
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, 330 + d);
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, kStrgZiffer0 + d);
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, kAltZiffer0 + d);
     }
-    for (int d = 1; d <= 5; ++d) plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, 341 + d);
-    plat::addKeyboardShortcut(window, VkReturn, 359);
-    plat::addKeyboardShortcut(window, 'R', 358);
-    plat::addKeyboardShortcut(window, 'X', 123);
-    plat::addKeyboardShortcut(window, 'Y', 124);
+    for (int d = 1; d <= 5; ++d)
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, kShiftZiffer1 + d - 1);
+    plat::addKeyboardShortcut(window, VkReturn, kTasteReturn);
+    plat::addKeyboardShortcut(window, 'R', kTasteR);
+    plat::addKeyboardShortcut(window, 'X', kTasteX);
+    plat::addKeyboardShortcut(window, 'Y', kTasteY);
 }
 
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
     if (message == plat::WmSize) {
         const int width = static_cast<int>(lParam & 0xFFFF);
         const int height = static_cast<int>((lParam >> 16) & 0xFFFF);
-        switch (window) {
-            case kHauptFenster:
-                // Between the toolbar and the status bar, whatever heights they have here.
-                plat::resizeGadget(kGleisbildScroll, 0, plat::toolBarHeight(kToolbar) - 1, width,
-                                   std::max(20, height - (plat::toolBarHeight(kToolbar) - 1) -
-                                                    plat::statusBarHeight(kStatusLeiste)));
-                break;
-            case kMeldungFenster:
-                plat::resizeGadget(kMeldungListe, 2, 42, width, height - 40);
-                break;
-            case 7:
-                plat::resizeGadget(listeVonFenster(7), 2, 30, width, height - 12);
-                break;
-            default:
-                // These windows change only in height: the width is set back first.
-                for (const FensterMitFesterBreite& f : kFesteBreiten)
-                    if (f.fenster == window) {
-                        if (width != f.breite) plat::resizeWindow(window, f.breite, -1);
-                        plat::resizeGadget(listeVonFenster(window), 2, f.y, f.breite, height + f.hoeheDelta);
-                    }
-                break;
+        if (window == kHauptFenster) {
+            // Between the toolbar and the status bar, whatever heights they have here.
+            plat::resizeGadget(kGleisbildScroll, 0, plat::toolBarHeight(kToolbar) - 1, width,
+                               std::max(20, height - (plat::toolBarHeight(kToolbar) - 1) -
+                                                plat::statusBarHeight(kStatusLeiste)));
+            return;
+        }
+        for (const ListenFenster& f : kListenFenster) {
+            if (f.fenster != window) continue;
+            if (f.breite > 0 && width != f.breite) plat::resizeWindow(window, f.breite, -1);
+            plat::resizeGadget(f.liste, 2, f.y, f.breite > 0 ? f.breite : width, height + f.hoeheDelta);
         }
         return;
     }
     if (message != plat::WmCommand) return;
     const int code = static_cast<int>((wParam >> 16) & 0xFFFF);
     const int gadget = static_cast<int>(lParam);
-    if (gadget == 603 && plat::gadgetExists(603)) {
+    if (gadget == kFahrplanSprungCombo && plat::gadgetExists(kFahrplanSprungCombo)) {
         if (code == plat::CbnKillFocus) FahrplanSprungFokus = false;
         if (code == plat::CbnSetFocus) FahrplanSprungFokus = true;
         return;
@@ -837,57 +514,11 @@ int HauptSchleifeDurchlaufPr(int waitMs) {
 
     const int kind = plat::waitWindowEvent(waitMs);
     const plat::Event ev = plat::currentEvent();
-    switch (kind) {
-        case plat::EventTimer:
-            if (ev.window == kHauptFenster) {
-                plat::setActiveGadget(34 * ev.gadget + 653);
-                plat::removeWindowTimer(kHauptFenster, ev.gadget);
-            }
-            break;
-        case plat::EventKey: {
-            const int key = static_cast<int>(ev.wParam);
-            if (ev.type == plat::WmKeyUp && key == VkReturn) {
-                const int active = plat::activeWindow();
-                if (active == 13) EinstellungenUebernehmenPr(0);
-                if (active >= 150 && active <= 210) plat::setActiveGadget(34 * (active - 150) + 662);
-                if (plat::activeGadget() == kFahrstrassenCombo) routeAnfordernOderFreigeben();
-            } else if (ev.type == plat::WmKeyDown) {
-                if ((ev.lParam & plat::ModControl) != 0)
-                    tasteMitStrg(key);
-                else
-                    tasteOhneStrg(key);
-            }
-            break;
-        }
-        case plat::EventMessage:
-            if (ev.type == plat::WmFensterMeldung)
-                FensterMeldungAuswertenPr(static_cast<int>(ev.lParam), ev.wParam);
-            break;
-        case plat::EventGadget:
-            gadgetEreignis(ev.gadget, ev.type);
-            break;
-        case plat::EventMenu:
-            HauptMenueAuswertenPr(ev.gadget);
-            break;
-        case plat::EventCloseWindow:
-            fensterSchliessenEreignis(ev.window);
-            break;
-        case plat::EventActivateWindow:
-            // Only controllers 1..10 are keypad choices: other numbers are other keypad commands
-            // (27 would switch the track power merely by focusing a window).
-            if (ev.window >= 151 && ev.window <= 160 && TastaturVorhanden && TastaturModus == 1)
-                TastaturKommandoPr(ev.window - 150);
-            break;
-        case plat::EventStatusBar:
-            if (ev.type == plat::WmLButtonDown) statusLeisteKlickPr(static_cast<int>(ev.lParam & 0xFFFF));
-            break;
-        default:
-            break;
-    }
+    dispatch::run(kEreignisse, kind, ev);
 
     std::vector<BusMonitorDaten> changes;
     if (busMonitorAbholen(changes))
         for (const BusMonitorDaten& c : changes) BusMonitorWertZeichnenPr(c.bus, c.adresse, c.wert);
-    if (plat::windowExists(12) && !Stoppflag.load()) BusMonitorZelleAuffrischenPr();
+    if (plat::windowExists(kBusMonitorFenster) && !Stoppflag.load()) BusMonitorZelleAuffrischenPr();
     return kind;
 }

@@ -242,6 +242,11 @@ extern std::atomic<int32_t> LetzteTaste;
 bool drawOnDiagram(const std::function<void()>& draw);
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.
 void serverEditionStartenPr();
+// Opens the help file of a program (0 the desk, 3 its settings) in the current language; a
+// missing file is logged.
+void showHelp(int program);
+// A gadget event of any of the desk's windows.
+void gadgetEvent(int gadget, int type);
 
 // ---- messages from the background threads (FensterMeldung 1166) ------------------------------
 void FensterMeldungAuswertenPr(int subCode, int64_t wParam);

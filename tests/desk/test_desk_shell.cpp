@@ -428,6 +428,61 @@ TEST_F(DeskShell, BusMonitorCanvasIgnoresTheGapsBetweenBitFields) {
     plat::closeWindow(12);
 }
 
+TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
+    ASSERT_TRUE(MainStartPr());
+    arbeitsThreadBeenden();
+    auftragsListenLeeren();
+    ASSERT_TRUE(plat::openWindow(40, 0, 0, 400, 300, "Gadgets", plat::WinTitleBar));
+    const int16_t row1 = StellerTabelle[1][2], row4 = StellerTabelle[4][2];
+    StellerTabelle[1][2] = 1;  // row 1 active, row 4 not
+    StellerTabelle[4][2] = 0;
+    struct Klick {
+        int gadget;
+        int code;  // -1: nothing queued
+        int a1, a2;
+    };
+    const Klick table[] = {
+        {107, AuftragBusMonitorBus, 0, 0},
+        {115, AuftragBusMonitorBus, 8, 0},
+        {435, AuftragStellerZeile, 435, 0},
+        {442, AuftragStellerZeile, 442, 0},
+        {443, AuftragStellerAktiv, 443, 0},
+        {446, AuftragStellerAktiv, 446, 0},
+        {447, AuftragStellerBit, 447, 1},
+        {478, -1, 0, 0},
+        {3499, -1, 0, 0},
+        {3500, AuftragTimerAusloesen, 0, 0},
+        {3755, AuftragTimerAusloesen, 255, 0},
+        {3756, -1, 0, 0},
+        {4000, AuftragFlaggeSetzen, 0, 1},
+        {4255, AuftragFlaggeSetzen, 255, 1},
+        {4256, -1, 0, 0},
+    };
+    for (const Klick& k : table) {
+        const bool flag = k.gadget >= 4000;
+        ASSERT_TRUE(flag ? plat::checkBoxGadget(k.gadget, 10, 10, 100, 20, "x")
+                         : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
+        QWidget* w = plat::gadgetWidget(k.gadget);
+        ASSERT_NE(w, nullptr);
+        auftragsListenLeeren();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+        auftragsWarteListeUebernehmen();
+        if (k.code < 0) {
+            EXPECT_TRUE(AuftragsListe.empty()) << k.gadget;
+        } else {
+            ASSERT_EQ(AuftragsListe.size(), 1u) << k.gadget;
+            EXPECT_EQ(AuftragsListe.front().code, k.code) << k.gadget;
+            EXPECT_EQ(AuftragsListe.front().a1, k.a1) << k.gadget;
+            EXPECT_EQ(AuftragsListe.front().a2, k.a2) << k.gadget;
+        }
+        plat::freeGadget(k.gadget);
+    }
+    StellerTabelle[1][2] = row1;
+    StellerTabelle[4][2] = row4;
+    plat::closeWindow(40);
+}
+
 TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
     ASSERT_TRUE(MainStartPr());
     // The worker would take the commands; the queue is read here instead.

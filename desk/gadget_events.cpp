@@ -1,0 +1,313 @@
+// Gadget events of the control desk's windows: one row per gadget or range of gadgets and what
+// it does. Clicks on the diagram and the controller windows' gadgets go on to their own parts.
+#include <algorithm>
+#include <iterator>
+
+#include "desk/auxiliary_windows.h"
+#include "desk/bus_monitor.h"
+#include "desk/clocks.h"
+#include "desk/controller_events.h"
+#include "desk/globals.h"
+#include "desk/interlocking_block_dialogs.h"
+#include "desk/interlocking_routes.h"
+#include "desk/loco_assignment.h"
+#include "desk/multiple_traction.h"
+#include "desk/object_protocol.h"
+#include "desk/sequence_windows.h"
+#include "desk/server_link.h"
+#include "desk/settings_window.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/dispatch.h"
+#include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/timetable_loading.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+// The timetable window's shown sequence changes: the protocol shows its next action again
+// and forgets the lines it showed.
+void protokollSequenzZeigen(int sequenz) {
+    timetableProtocolSequence = static_cast<int16_t>(sequenz);
+    timetableProtocolLastAction = 0;
+}
+
+void protokollZeilenVergessen() {
+    for (FahrplanProtokollDaten& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+}
+
+// The start-sequence field of the timetable window: typed or stepped.
+void startSequenzFeld(int type) {
+    const int anzahl = SequenzAnzahl;
+    int v = anzahl + 5;  // no value
+    if (type == plat::EtChange) {
+        const int64_t typed = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
+        if (typed <= anzahl) {
+            plat::setGadgetState(kStartSequenzFeld, static_cast<int>(typed));
+            v = static_cast<int>(typed);
+        }
+    } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
+        const int state = plat::gadgetState(kStartSequenzFeld);
+        if (state <= anzahl) {
+            plat::setGadgetText(kStartSequenzFeld, std::to_string(state));
+            v = state;
+        }
+    }
+    if (v <= anzahl) {
+        protokollSequenzZeigen(v);
+        plat::setGadgetState(kSequenzCombo, v - 1);
+    }
+    protokollZeilenVergessen();
+}
+
+// Bus monitor canvas: a click on one bit of the shown bus (the gaps between the bit fields and
+// addresses above 109 count for nothing).
+void busMonitorKlick(int type) {
+    if (type != plat::EtLeftClick && type != plat::EtRightClick) return;
+    const int y = plat::gadgetMouseY(kBusMonitorFeld) - 18;
+    const int x = plat::gadgetMouseX(kBusMonitorFeld) - 31;
+    if (y < 0 || x < 0) return;
+    if (y % 14 > 11 || x % 100 > 54 || (x % 100) % 7 > 5) return;
+    const int address = (y / 14) * 5 + x / 100;
+    if (address > 109) return;
+    const int bit = 7 - (x % 100) / 7;
+    const int bus = busMonitorBus.load();
+    const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
+                                                 : (busWert(bus, address) ^ (1 << bit)) & 0xFF;
+    auftragEinreihen(AuftragBusDatenSenden, bus, address, value, 5);
+}
+
+// Line widths of blocks and turnouts in the settings window, with a preview.
+void linienBreiteVorschau(int gadget, int type) {
+    if (!plat::windowExists(kEinstellungenFenster)) return;
+    if (type == plat::EtChange) {
+        if (plat::parseIntPrefix(plat::gadgetText(gadget)) > 15) {
+            plat::setGadgetState(gadget, 15);
+            plat::setGadgetText(gadget, "15");
+        }
+    } else {
+        plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
+    }
+    constexpr int kVorschauBild = 113;
+    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
+    if (!plat::startDrawing(kVorschauBild)) return;
+    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
+    const int block = plat::gadgetState(kBlockLinienBreite);
+    const int weiche = plat::gadgetState(kWeichenLinienBreite);
+    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
+    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
+    plat::stopDrawing();
+    plat::setGadgetImage(kLinienVorschau, kVorschauBild);
+}
+
+// Interface type of port 1..8 chosen: its baud rates, from the type's entry of the baud list
+// up to the terminating 0, fill the port's baud combo.
+void schnittstellenTypGewaehlt(int gadget) {
+    const int combo = kSchnittstellenBaudErster + (gadget - kSchnittstellenTypErster);
+    const int typ = plat::gadgetState(gadget);
+    plat::clearGadgetItems(combo);
+    if (typ < 0 || typ >= static_cast<int>(std::size(SchnittstellenTypTabelle))) return;
+    const int start = SchnittstellenTypTabelle[typ].baud;
+    for (int i = std::max(start, 0); i < static_cast<int>(BaudListe.size()) && BaudListe[i] != 0; ++i)
+        plat::addGadgetItem(combo, -1, std::to_string(BaudListe[i]));
+    plat::setGadgetState(combo, 0);
+}
+
+// The loco list window's list: the chosen loco goes to the first controller whose window
+// exists while its open bit is clear; without one, to the block dialog's loco field.
+void lokListeAuswahl() {
+    if (plat::gadgetState(kLokListe) < 0) return;
+    const std::string lok = plat::gadgetText(kLokListe);
+    for (int n = 1; n <= kReglerAnzahl; ++n) {
+        int32_t& maske = n < 32 ? RegMask : RegMask1;
+        const int bit = n < 32 ? n : n - 31;
+        if (!plat::windowExists(kReglerFensterBasis + n) || ((maske >> bit) & 1)) continue;
+        plat::setGadgetText(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1, lok);
+        ReglerLokZuweisenPr(n);
+        maske |= 1 << bit;
+        return;
+    }
+    if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);
+}
+
+// A number field that takes only values in min..max; anything else is emptied.
+void zahlFeldPruefen(int gadget, int min, int max) {
+    const std::string text = plat::gadgetText(gadget);
+    const int64_t v = plat::parseIntPrefix(text);
+    if (!text.empty() && (v < min || v > max)) plat::setGadgetText(gadget, "");
+}
+
+// The timetable window's sequence combo: its first two characters are the sequence shown.
+void sequenzGewaehlt() {
+    const int sequenz = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kSequenzCombo).substr(0, 2)));
+    protokollSequenzZeigen(sequenz);
+    plat::setGadgetState(kStartSequenzFeld, sequenz);
+    plat::setGadgetText(kStartSequenzFeld, std::to_string(sequenz));
+    protokollZeilenVergessen();
+}
+
+// Kind or number of the object protocol changed: a running protocol stops and is chosen anew.
+void objektGeaendert(int gadget, int) {
+    if (plat::gadgetText(gadget) != objectProtocolChosenText(gadget) &&
+        plat::gadgetState(kObjektProtokollSchalter) != 0) {
+        plat::setGadgetState(kObjektProtokollSchalter, 0);
+        ObjektProtokollAuswahlPr();
+    }
+}
+
+// A click on the clock face stops the running model clock or lets it run again.
+void modellUhrAnhalten(int type) {
+    if (type != plat::EtLeftClick || Modelluhr.laeuft != 1) return;
+    if (UhrLaeuft) {
+        UhrLaeuft = 0;
+        plat::setGadgetText(kUhrZeitText, "angehalten");
+    } else {
+        UhrLaeuft = 1;
+    }
+}
+
+// Each press shows or hides the large clock of its own.
+void grosseUhrZeigen(int gadget, int) {
+    const int window = gadget == kGrosseUhrSchalter ? kGrosseUhrFenster : kBahnhofsUhrFenster;
+    plat::showWindow(window, !plat::windowVisible(window));
+}
+
+// A bit box of a Steller row counts only while the row is active.
+void stellerBit(int gadget, int) {
+    const int row = (gadget - kStellerBitErster) / 8 + 1;
+    if (StellerTabelle[row][2]) auftragEinreihen(AuftragStellerBit, gadget, row);
+}
+
+void serverDateiAbbrechen() {
+    plat::closeWindow(kServerDateiFenster);
+    ServerDateiName.clear();
+    serverFileChoice = 0;
+    serverFileOfferClear();
+}
+
+using GadgetHandler = void (*)(int gadget, int type);
+constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
+    {kGleisbildGadget, kGleisbildScroll, GleisbildGadgetEreignisPr},
+    {kStartSequenzFeld, [](int, int type) { startSequenzFeld(type); }},
+    {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
+    {kFahrplanProtokollSchalter, [](int, int) { auftragEinreihen(AuftragFahrplanProtokoll); }},
+    {kVAnzeigeSetzen,
+     [](int, int) {
+         VAnzeigeTextEingebenPr(plat::gadgetText(kVAnzeigeNummer), plat::gadgetText(kVAnzeigeName),
+                                plat::gadgetText(kVAnzeigeText));
+     }},
+    {kAnzeigeSchliessen,
+     [](int, int) {
+         toolbarKnopfSetzen(kKnopfAnzeige, false);
+         AnzeigeFensterPr(0);
+     }},
+    {kSequenzenUebernehmen, [](int, int) { auftragEinreihen(AuftragSequenzenAktiv); }},
+    {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},
+    {kBusMonitorFeld, [](int, int type) { busMonitorKlick(type); }},
+    {kBusMonitorBusErster, kBusMonitorBusLetzter,
+     [](int gadget, int) { auftragEinreihen(AuftragBusMonitorBus, gadget - kBusMonitorBusErster, 0, 6); }},
+    {kEinstellungenOk, [](int, int) { EinstellungenUebernehmenPr(1); }},
+    {kEinstellungenAbbrechen, [](int, int) { EinstellungenUebernehmenPr(0); }},
+    {kFarbKnopfErster, kFarbKnopfLetzter, [](int gadget, int) { FarbeWaehlenPr(gadget); }},
+    {kBlockLinienBreite, kWeichenLinienBreite, linienBreiteVorschau},
+    {kTimerJustageErster, kTimerJustageLetzter, [](int gadget, int) { EinstellungenSpinGrenzenPr(gadget); }},
+    {kKcuBusErster, kKcuBusLetzter, [](int gadget, int) { KcuBusUmstellenPr(gadget); }},
+    {kAutoLadenGleisbildKnopf, [](int, int) { AutoLadenDateiWaehlenPr(1); }},
+    {kAutoLadenFahrplanKnopf, [](int, int) { AutoLadenDateiWaehlenPr(0); }},
+    {kSchnittstellenTypErster, kSchnittstellenTypLetzter,
+     [](int gadget, int type) {
+         if (type == plat::EtComboSelect) schnittstellenTypGewaehlt(gadget);
+     }},
+    {kSequenzAktionUebernehmen, [](int, int) { auftragEinreihen(AuftragSequenzFenster, 1); }},
+    {kSequenzAktionSchliessen, [](int, int) { SequenzAktionAendernPr(0); }},
+    {kSequenzAktionSequenz, [](int, int) { zahlFeldPruefen(kSequenzAktionSequenz, 1, 99); }},
+    {kSequenzAktionNummer, [](int, int) { zahlFeldPruefen(kSequenzAktionNummer, 1, 2999); }},
+    {kSequenzAktionZeigen, [](int, int) { auftragEinreihen(AuftragSequenzFenster, 0); }},
+    {kClientNamenListe,
+     [](int, int type) {
+         if (type == plat::EtLeftClick && plat::gadgetState(kClientNamenListe) >= 0)
+             plat::setGadgetText(kClientNameFeld, plat::gadgetText(kClientNamenListe));
+     }},
+    {kSequenzCombo, [](int, int) { sequenzGewaehlt(); }},
+    {kFahrstrassenListeSchalter, [](int, int) { FahrstrassenListeFensterPr(); }},
+    {kFahrstrassenTraceSchalter,
+     [](int, int) { fahrstrassenTraceSchalten(plat::gadgetState(kFahrstrassenTraceSchalter) != 0); }},
+    {kBlockLokCombo, [](int, int) { plat::comboAutoComplete(kBlockLokCombo); }},
+    {kBlockLokKnopfErster, kBlockLokKnopfLetzter,
+     [](int gadget, int) { BlockLokTextSendenPr(gadget - kBlockLokKnopfErster + 1); }},
+    {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
+    {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
+    {kGrosseUhrSchalter, kBahnhofsUhrSchalter, grosseUhrZeigen},
+    {kStellerZeileErster, kStellerZeileLetzter,
+     [](int gadget, int) { auftragEinreihen(AuftragStellerZeile, gadget); }},
+    {kStellerAktivErster, kStellerAktivLetzter,
+     [](int gadget, int) { auftragEinreihen(AuftragStellerAktiv, gadget); }},
+    {kStellerBitErster, kStellerBitLetzter, stellerBit},
+    {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
+    {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},
+    {kSchnittstellenKnopf,
+     [](int, int) {
+         SchnittstellenFensterPr(kHauptFenster);
+         if (plat::windowExists(kEinstellungenFenster)) plat::setGadgetState(kEinstellungenPanel, 9);
+     }},
+    {kFahrplanSprungKnopf, [](int, int) { FahrplanSprungPr(); }},
+    {kObjektArtCombo, kObjektNummerFeld, objektGeaendert},
+    {kObjektProtokollSchalter, [](int, int) { ObjektProtokollAuswahlPr(); }},
+    {kObjektProtokollLeeren, [](int, int) { ObjektProtokollLeerenPr(); }},
+    {kObjektProtokollDatei, [](int, int) { ObjektProtokollDateiPr(); }},
+    {kSequenzStartAlleAus, kSequenzStartAlleEin,
+     [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
+    {kUhrBild, [](int, int type) { modellUhrAnhalten(type); }},
+    {kServerDateiCombo,
+     [](int, int) {
+         ServerDateiName = plat::gadgetText(kServerDateiCombo);
+         serverFileChoice = plat::gadgetState(kServerDateiCombo);
+     }},
+    {kServerDateiLaden,
+     [](int, int) {
+         plat::closeWindow(kServerDateiFenster);
+         auftragEinreihen(AuftragServerDateiLaden, 0);
+     }},
+    {kServerDateiAbbrechen, [](int, int) { serverDateiAbbrechen(); }},
+    {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},
+    {kMessBlockPaarSchalter, [](int, int) { BlockPaarDialogPr(); }},
+    {kFahrstrassenTraceLeeren,
+     [](int, int) {
+         plat::clearGadgetItems(kFahrstrassenTraceListe);
+         for (int i = 0; i < 100; ++i) plat::addGadgetItem(kFahrstrassenTraceListe, -1, "");
+     }},
+    {kFarbKnopfWeichenSchalten, kFarbenStandard, [](int gadget, int) { FarbeWaehlenPr(gadget); }},
+    {kEinstellungenHilfe, [](int, int) { showHelp(3); }},
+    {kLokListe,
+     [](int, int type) {
+         if (type == plat::EtLeftClick) lokListeAuswahl();
+     }},
+    // Controller n's gadgets are 650 + 34 n + 1..34 (n 1..60): 650..684 belong to the windows
+    // above (message list buttons, server files, the loco list and more).
+    {kReglerGadgetBasis + kReglerGadgetsJeRegler + 1,
+     kReglerGadgetBasis + kReglerGadgetsJeRegler*(kReglerAnzahl + 1),
+     [](int gadget, int type) { ReglerFensterEreignisPr(plat::eventWindow(), gadget, type); }},
+    {kTimerKnopfBasis, kTimerKnopfBasis + 255,
+     [](int gadget, int) { auftragEinreihen(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
+    {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
+     [](int gadget, int) {
+         auftragEinreihen(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis,
+                          plat::gadgetState(gadget) ? 1 : 0);
+     }},
+};
+static_assert(dispatch::ordered(kGadgets));
+
+}  // namespace
+
+// Gadgets without a row do nothing.
+void gadgetEvent(int gadget, int type) {
+    dispatch::run(kGadgets, gadget, type);
+}
