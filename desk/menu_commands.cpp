@@ -15,6 +15,7 @@
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
 #include "desk/settings_window.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shell.h"
@@ -24,219 +25,148 @@
 #include "desk/worker.h"
 #include "layout/pages.h"
 #include "platform/gui.h"
-#include "platform/help.h"
-#include "platform/process.h"
 
 namespace {
 
 // Message A: with the timetable running, asks whether to go on. True = go on.
 bool fahrplanFrageA() {
-    if (!toolbarKnopfUnten(7)) return true;
+    if (!toolbarKnopfUnten(kKnopfFahrplan)) return true;
     return plat::messageRequester(
                sprachText(521),
                "Soll diese Aktion wirklich bei eingeschaltetem Fahrplan ausgeführt werden?        ",
                plat::MbYesNo | plat::MbIconError | plat::MbDefButton2) == plat::IdYes;
 }
 
-void hilfe() {
-    const std::string datei = hilfeDatei(0, Sprache);
-    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
+// Items 67..72 switch a whole group of turnouts or signals (worker commands 13..18), after a
+// question; with the timetable running, message A comes first, and declining it is the result.
+void gruppeSchalten(int item, int& result) {
+    if (!fahrplanFrageA()) {
+        result = plat::IdNo;
+        return;
+    }
+    const int n = item - kMenueGruppeErste;
+    if (plat::messageRequester(menueText(826 + n), sprachText(522 + n), plat::MbYesNo) == plat::IdYes)
+        auftragEinreihen(AuftragWeichenGruppeGerade + n);
 }
 
-int seiteVonTaste(int item) {
-    if (item >= 331 && item <= 339) return item - 330;
-    if (item == 330) return 10;
-    if (item >= 320 && item <= 328) return item - 309;
-    if (item == 319) return 20;
-    if (item >= 342 && item <= 346) return item - 321;
-    return 0;
+void traceSchalten() {
+    if (TraceEingeschaltet.exchange(!TraceEingeschaltet.load())) {
+        plat::setMenuItemState(kHauptMenue, kMenueTrace, false);
+        plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(818));
+        auftragEinreihen(AuftragTraceAus);
+    } else {
+        plat::setMenuItemState(kHauptMenue, kMenueTrace, true);
+        plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(819));
+        auftragEinreihen(AuftragTraceEin);
+    }
 }
+
+// Layout, timetable or loco database from the server, while connected.
+void serverDateiHolen(int item, int&) {
+    if (ServerVerbunden.load()) ServerDateiAnfordernPr(item, 1);
+}
+
+// The settings window, showing tab `tab` of its panel.
+void einstellungenMitTab(int tab) {
+    SchnittstellenFensterPr(kHauptFenster);
+    if (plat::gadgetExists(kEinstellungenPanel)) plat::setGadgetState(kEinstellungenPanel, tab);
+}
+
+// A handler leaves the result at 0 unless the user declined a question: then it is that answer.
+using MenueHandler = void (*)(int item, int& result);
+constexpr dispatch::Row<MenueHandler> kMenue[] = {
+    {kMenueGleisbildLaden, [](int, int&) { GleisbildLadenPr(""); }},
+    {kMenueFahrplanLaden, [](int, int&) { FahrplanLadenPr(""); }},
+    {kKnopfZentrale,
+     [](int, int&) {
+         zentraleKnopfBildSetzenPr();
+         auftragEinreihen(AuftragZentrale);
+     }},
+    {kKnopfReglerOeffnen, [](int, int&) { ReglerFensterOeffnenPr(0, 1); }},
+    {kKnopfFahrplan, [](int, int&) { FahrplanSchaltenPr(1, 1); }},
+    {kKnopfFahrplanNeu, [](int, int&) { FahrplanSchaltenPr(0, 1); }},
+    {kKnopfSteller, [](int, int&) { StellerFensterPr(); }},
+    {kKnopfSignalAutomatik,
+     [](int, int&) {
+         SignalAutomatikSchalter = toolbarKnopfUnten(kKnopfSignalAutomatik);
+         auftragEinreihen(AuftragSignalAutomatik);
+     }},
+    {kMenueEinstellungen, [](int, int&) { SchnittstellenFensterPr(kHauptFenster); }},
+    {kKnopfStopp,
+     [](int, int&) {
+         toolbarKnopfSetzen(kKnopfZentrale, false);
+         toolbarKnopfSetzen(kKnopfFahrplan, false);
+         ZentraleEinAusPr(1);
+         FahrplanSchaltenPr(1, 1);
+     }},
+    {kMenueSpracheErste, kMenueSpracheLetzte,
+     [](int item, int&) {
+         const int language = item - kMenueSpracheErste + 1;
+         if (language != Sprache) SpracheWechselnPr(static_cast<int8_t>(language), 1);
+     }},
+    {kKnopfFahrplanFenster, [](int, int&) { FahrplanFensterOeffnenPr(); }},
+    {kKnopfAdressListe, [](int, int&) { AdressListeFensterPr(); }},
+    {kKnopfFahrstrasse, [](int, int&) { FahrstrasseFensterPr(); }},
+    {kKnopfSequenzenAktiv, [](int, int&) { SequenzenAktivFensterPr(); }},
+    {kKnopfClientListe, [](int, int&) { ClientListeFensterPr(); }},
+    {kKnopfMeldung, [](int, int&) { MeldungFensterPr(); }},
+    {kKnopfBusListe, [](int, int&) { BusListeFensterPr(); }},
+    {kKnopfBusMonitor, [](int, int&) { BusMonitorFensterPr(); }},
+    {kKnopfDoppeltraktion, [](int, int&) { DoppeltraktionFensterPr(); }},
+    {kMenueGruppeErste, kMenueGruppeLetzte, gruppeSchalten},
+    {kMenueTimerTasten, [](int, int&) { TimerTastenFensterPr(); }},
+    {kMenueFlaggen, [](int, int&) { FlaggenFensterPr(); }},
+    {kKnopfBlock, [](int, int&) { BlockFensterPr(1); }},
+    {kKnopfFahrstrassenAbbrechen,
+     [](int, int&) {
+         if (plat::messageRequester(sprachText(238), sprachText(239), plat::MbYesNo | plat::MbIconQuestion) ==
+             plat::IdYes)
+             auftragEinreihen(AuftragFahrstrassenAbbrechen);
+     }},
+    {kKnopfWrm, [](int, int&) { ToolbarWrmSchalterPr(); }},
+    {kKnopfFahrstrasseAnfordern,
+     [](int, int&) { auftragEinreihen(AuftragFahrstrasseAnfordernServer, fahrstrasseAusCombo()); }},
+    {kKnopfFahrstrasseFreigeben,
+     [](int, int&) { auftragEinreihen(AuftragFahrstrasseFreigebenServer, fahrstrasseAusCombo()); }},
+    {kKnopfFsa, [](int, int&) { ToolbarFsaSchalterPr(); }},
+    {kKnopfAnzeige, [](int, int&) { AnzeigeFensterPr(0); }},
+    {kKnopfHilfe, [](int, int&) { showHelp(0); }},
+    {kKnopfEnde, [](int, int&) { ProgrammEndePr(1); }},
+    {kMenueAdressBeobachtung, [](int, int&) { AdressBeobachtungFensterPr(); }},
+    {kMenueBelegtListe, [](int, int&) { BelegtListeFensterPr(); }},
+    {kMenueTrace, [](int, int&) { traceSchalten(); }},
+    {kMenueSequenzAktion, [](int, int&) { SequenzAktionFensterPr(); }},
+    // Page jumps: Ctrl+0 page 20, Ctrl+1..9 pages 11..19, Alt+0 page 10, Alt+1..9 pages 1..9,
+    // Shift+1..5 pages 21..25.
+    {kStrgZiffer0, [](int, int&) { SeiteWechselnPr(20); }},
+    {kStrgZiffer0 + 1, kStrgZiffer0 + 9, [](int item, int&) { SeiteWechselnPr(item - kStrgZiffer0 + 10); }},
+    {kAltZiffer0, [](int, int&) { SeiteWechselnPr(10); }},
+    {kAltZiffer0 + 1, kAltZiffer0 + 9, [](int item, int&) { SeiteWechselnPr(item - kAltZiffer0); }},
+    {kShiftZiffer1, kShiftZiffer1 + 4, [](int item, int&) { SeiteWechselnPr(item - kShiftZiffer1 + 21); }},
+    {kSeitenPopup + 1, kSeitenPopup + 26, [](int item, int&) { SeiteWechselnPr(item - kSeitenPopup); }},
+    {kServerPopupErster, kServerPopupLetzter, [](int, int&) { einstellungenMitTab(7); }},
+    {kPortPopupErster, kPortPopupLetzter, [](int, int&) { einstellungenMitTab(6); }},
+    {kKnopfUhr, [](int, int&) { UhrFensterPr(); }},
+    {kMenueObjektProtokoll, [](int, int&) { ObjektProtokollFensterPr(); }},
+    {kMenueGleisbildDateiErste, kMenueGleisbildDateiLetzte,
+     [](int item, int&) { DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), 1); }},
+    {kMenueFahrplanDateiErste, kMenueFahrplanDateiLetzte,
+     [](int item, int&) { DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), 0); }},
+    {kMenueServerEdition, [](int, int&) { serverEditionStartenPr(); }},
+    {kMenueServerGleisbild, serverDateiHolen},
+    {kMenueServerFahrplan, serverDateiHolen},
+    {kMenueServerLokDb, serverDateiHolen},
+    {kMenueZaehler, [](int, int&) { ZaehlerFensterPr(); }},
+    {kMenueLokListe, [](int, int&) { LokListeFensterPr(1); }},
+    {kMenueHandreglerInfo, [](int, int&) { HandreglerInfoFensterPr(); }},
+};
+static_assert(dispatch::ordered(kMenue));
 
 }  // namespace
 
+// Items without a row (the shortcuts Return, R, X and Y among them) do nothing.
 int HauptMenueAuswertenPr(int item) {
-    switch (item) {
-        case 3:
-            GleisbildLadenPr("");
-            return 0;
-        case 4:
-            FahrplanLadenPr("");
-            return 0;
-        case 5:
-            zentraleKnopfBildSetzenPr();
-            auftragEinreihen(AuftragZentrale);
-            return 0;
-        case 6:
-            ReglerFensterOeffnenPr(0, 1);
-            return 0;
-        case 7:
-            FahrplanSchaltenPr(1, 1);
-            return 0;
-        case 8:
-            FahrplanSchaltenPr(0, 1);
-            return 0;
-        case 14:
-            StellerFensterPr();
-            return 0;
-        case 18:
-            SignalAutomatikSchalter = toolbarKnopfUnten(18);
-            auftragEinreihen(AuftragSignalAutomatik);
-            return 0;
-        case 27:
-            SchnittstellenFensterPr(kHauptFenster);
-            return 0;
-        case 28:
-            toolbarKnopfSetzen(5, false);
-            toolbarKnopfSetzen(7, false);
-            ZentraleEinAusPr(1);
-            FahrplanSchaltenPr(1, 1);
-            return 0;
-        case 29:
-        case 30:
-        case 31:
-        case 32:
-            if (item - 28 != Sprache) SpracheWechselnPr(static_cast<int8_t>(item - 28), 1);
-            return 0;
-        case 58:
-            FahrplanFensterOeffnenPr();
-            return 0;
-        case 59:
-            AdressListeFensterPr();
-            return 0;
-        case 60:
-            FahrstrasseFensterPr();
-            return 0;
-        case 61:
-            SequenzenAktivFensterPr();
-            return 0;
-        case 62:
-            ClientListeFensterPr();
-            return 0;
-        case 63:
-            MeldungFensterPr();
-            return 0;
-        case 64:
-            BusListeFensterPr();
-            return 0;
-        case 65:
-            BusMonitorFensterPr();
-            return 0;
-        case 66:
-            DoppeltraktionFensterPr();
-            return 0;
-        case 67:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72: {
-            if (!fahrplanFrageA()) return plat::IdNo;
-            const int answer = plat::messageRequester(menueText(826 + (item - 67)),
-                                                      sprachText(522 + (item - 67)), plat::MbYesNo);
-            if (answer == plat::IdYes) auftragEinreihen(AuftragWeichenGruppeGerade + (item - 67));
-            return 0;
-        }
-        case 73:
-            TimerTastenFensterPr();
-            return 0;
-        case 74:
-            FlaggenFensterPr();
-            return 0;
-        case 75:
-            BlockFensterPr(1);
-            return 0;
-        case 76:
-            if (plat::messageRequester(sprachText(238), sprachText(239),
-                                       plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
-                auftragEinreihen(AuftragFahrstrassenAbbrechen);
-            return 0;
-        case 77:
-            ToolbarWrmSchalterPr();
-            return 0;
-        case 78:
-            auftragEinreihen(AuftragFahrstrasseAnfordernServer, fahrstrasseAusCombo());
-            return 0;
-        case 80:
-            auftragEinreihen(AuftragFahrstrasseFreigebenServer, fahrstrasseAusCombo());
-            return 0;
-        case 81:
-            ToolbarFsaSchalterPr();
-            return 0;
-        case 82:
-            AnzeigeFensterPr(0);
-            return 0;
-        case 83:
-            hilfe();
-            return 0;
-        case 84:
-            ProgrammEndePr(1);
-            return 0;
-        case 85:
-            AdressBeobachtungFensterPr();
-            return 0;
-        case 86:
-            BelegtListeFensterPr();
-            return 0;
-        case 87:
-            if (TraceEingeschaltet.exchange(!TraceEingeschaltet.load())) {
-                plat::setMenuItemState(kHauptMenue, 87, false);
-                plat::setMenuItemText(kHauptMenue, 87, menueText(818));
-                auftragEinreihen(AuftragTraceAus);
-            } else {
-                plat::setMenuItemState(kHauptMenue, 87, true);
-                plat::setMenuItemText(kHauptMenue, 87, menueText(819));
-                auftragEinreihen(AuftragTraceEin);
-            }
-            return 0;
-        case 97:
-            SequenzAktionFensterPr();
-            return 0;
-        case 397:
-        case 398:
-            SchnittstellenFensterPr(kHauptFenster);
-            if (plat::gadgetExists(117)) plat::setGadgetState(117, 7);
-            return 0;
-        case 431:
-            UhrFensterPr();
-            return 0;
-        case 605:
-            ObjektProtokollFensterPr();
-            return 0;
-        case 646:
-            serverEditionStartenPr();
-            return 0;
-        case 648:
-        case 650:
-        case 652:
-            if (ServerVerbunden.load()) ServerDateiAnfordernPr(item, 1);
-            return 0;
-        case 671:
-            ZaehlerFensterPr();
-            return 0;
-        case 678:
-            LokListeFensterPr(1);
-            return 0;
-        case 683:
-            HandreglerInfoFensterPr();
-            return 0;
-        default:
-            break;
-    }
-    if (const int seite = seiteVonTaste(item)) {
-        SeiteWechselnPr(seite);
-        return 0;
-    }
-    if (item >= 612 && item <= 627) {
-        DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), item <= 619 ? 1 : 0);
-        return 0;
-    }
-    if (item >= 371 && item <= 396) {
-        SeiteWechselnPr(item - 370);
-        return 0;
-    }
-    if (item >= 401 && item <= 407) {
-        SchnittstellenFensterPr(kHauptFenster);
-        if (plat::gadgetExists(117)) plat::setGadgetState(117, 6);
-    }
-    return 0;
+    int result = 0;
+    dispatch::run(kMenue, item, result);
+    return result;
 }
