@@ -8,6 +8,7 @@
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
@@ -80,14 +81,17 @@ void ledUmschalten(const AuftragDaten& a) {
     LedSchaltenPr(l, ld.zustand ? 99 : 98, a.a3);
 }
 
+void serverBereitMelden() {
+    if (!ServerVerbindung.isOpen()) return;
+    serverSenden(proto::yAnfrage(anfrage::Bereit));
+    plat::sleepMs(20);
+}
+
 void serverDateiLaden(const AuftragDaten& a) {
     const std::string name = ServerDateiName;
     if (a.a1 == 0) {
         if (ServerDateiEmpfangenPr(name, 0) == 1) {
-            if (ServerVerbindung.isOpen()) {
-                serverSenden(proto::yAnfrage(anfrage::Bereit));
-                plat::sleepMs(20);
-            }
+            serverBereitMelden();
             fensterMeldungSenden(FensterMeldungGleisbildGeladen, 0);
         }
         ServerDateiName.clear();
@@ -96,126 +100,88 @@ void serverDateiLaden(const AuftragDaten& a) {
     }
 }
 
+void traceEinschalten() {
+    if (!RxTraceDatei.oeffnen()) return;
+    RxTraceDatei.zeile(workerText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
+    RxTraceDatei.zeile(workerText(583) + "4.22");
+    RxTraceDatei.zeile(workerText(584) + GleisbildDateiName);
+    RxTraceDatei.zeile(workerText(585) + FahrplanDateiName);
+    RxTraceDatei.zeile("");
+    for (int bus = 0; bus < 9; ++bus) {
+        std::string zeile;
+        for (int adr = 0; adr < 112; ++adr) {
+            zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) + "     ";
+            if (adr % 5 == 4) {
+                RxTraceDatei.zeile(zeile);
+                zeile.clear();
+            }
+        }
+        if (!zeile.empty()) RxTraceDatei.zeile(zeile);
+        RxTraceDatei.zeile("");
+    }
+    TraceSchalter = true;
+}
+
+void traceAusschalten() {
+    if (!TraceSchalter) return;
+    ProtokollMeldungPr(workerText(580) + plat::currentFolder() + workerText(581));
+    TraceSchalter = false;
+    RxTraceDatei.schliessen();
+}
+
+using AuftragHandler = void (*)(const AuftragDaten& a);
+constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
+    {AuftragMeldung, [](const AuftragDaten& a) { ProtokollMeldungPr(a.t2); }},
+    {AuftragBusDatenSenden, busDatenSenden},
+    {AuftragTaster, [](const AuftragDaten& a) { TasterSetzenPr(a.a1, a.a2, a.a3, 1); }},
+    {AuftragWeiche, weicheUmschalten},
+    {AuftragSignal, signalSchalten},
+    {AuftragLed, ledUmschalten},
+    {AuftragFahrplanSchalten, [](const AuftragDaten&) { FahrplanSchaltenPr(1, 1); }},
+    {AuftragZentrale, [](const AuftragDaten&) { ZentraleEinAusPr(1); }},
+    {AuftragSignalAutomatik, [](const AuftragDaten&) { SignalAutomatikMeldenPr(1); }},
+    {AuftragBusMonitorOffen, AuftragBusMonitorZu, [](const AuftragDaten&) {}},  // the monitor reads the image
+    {AuftragWeichenGruppeGerade, AuftragWeichenGruppeUmschalten,
+     [](const AuftragDaten& a) {
+         weichenGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
+     }},
+    {AuftragSignalGruppeHalt, AuftragSignalGruppeUmschalten,
+     [](const AuftragDaten& a) {
+         signalGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
+     }},
+    {AuftragFahrstrassenAbbrechen, [](const AuftragDaten&) { FahrstrassenAbbrechenPr(); }},
+    {AuftragFahrstrasseFreigebenServer,
+     [](const AuftragDaten& a) { ServerZustandMeldenPr('F', 0, 0, a.a1, 0); }},
+    {AuftragFahrstrasseAnfordernServer,
+     [](const AuftragDaten& a) { ServerZustandMeldenPr('F', 1, 0, a.a1, 0); }},
+    {AuftragFahrstrasse,
+     [](const AuftragDaten& a) {
+         if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax)
+             FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
+     }},
+    {AuftragFahrstrasseMitLok,
+     [](const AuftragDaten& a) {
+         if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
+     }},
+    {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
+    {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
+    {AuftragAdressEintragHinzufuegen,
+     [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
+    {AuftragAdressEintragEntfernen,
+     [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
+    {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
+    {AuftragTraceEin, [](const AuftragDaten&) { traceEinschalten(); }},
+    {AuftragTraceAus, [](const AuftragDaten&) { traceAusschalten(); }},
+    {AuftragServerDateiLaden, serverDateiLaden},
+    {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
+    {AuftragServerBereit, [](const AuftragDaten&) { serverBereitMelden(); }},
+    {AuftragLokDbAnfordern, [](const AuftragDaten&) { serverDateiAnfordern(652, 1, false); }},
+};
+static_assert(dispatch::ordered(kAuftraege));
+
 }  // namespace
 
+// Commands of parts not built yet, and unknown codes, are removed without effect.
 void auftragAusfuehren(const AuftragDaten& a) {
-    switch (a.code) {
-        case AuftragMeldung:
-            ProtokollMeldungPr(a.t2);
-            break;
-        case AuftragBusDatenSenden:
-            busDatenSenden(a);
-            break;
-        case AuftragTaster:
-            TasterSetzenPr(a.a1, a.a2, a.a3, 1);
-            break;
-        case AuftragWeiche:
-            weicheUmschalten(a);
-            break;
-        case AuftragSignal:
-            signalSchalten(a);
-            break;
-        case AuftragLed:
-            ledUmschalten(a);
-            break;
-        case AuftragFahrplanSchalten:
-            FahrplanSchaltenPr(1, 1);
-            break;
-        case AuftragZentrale:
-            ZentraleEinAusPr(1);
-            break;
-        case AuftragSignalAutomatik:
-            SignalAutomatikMeldenPr(1);
-            break;
-        case AuftragBusMonitorOffen:
-        case AuftragBusMonitorZu:
-            break;
-        case AuftragWeichenGruppeGerade:
-        case AuftragWeichenGruppeAbzweig:
-        case AuftragWeichenGruppeUmschalten:
-            weichenGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
-            break;
-        case AuftragSignalGruppeHalt:
-        case AuftragSignalGruppeFahrt:
-        case AuftragSignalGruppeUmschalten:
-            signalGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
-            break;
-        case AuftragFahrstrassenAbbrechen:
-            FahrstrassenAbbrechenPr();
-            break;
-        case AuftragFahrstrasseFreigebenServer:
-            ServerZustandMeldenPr('F', 0, 0, a.a1, 0);
-            break;
-        case AuftragFahrstrasseAnfordernServer:
-            ServerZustandMeldenPr('F', 1, 0, a.a1, 0);
-            break;
-        case AuftragFahrstrasse:
-            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax)
-                FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
-            break;
-        case AuftragFahrstrasseMitLok:
-            if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
-            break;
-        case AuftragRegler:
-            ReglerKommandoPr(a.a1, a.a2, a.a3);
-            break;
-        case AuftragReglerStopp:
-            ReglerBeschleunigungSetzenPr(a.a1, 0);
-            break;
-        case AuftragAdressEintragHinzufuegen:
-            AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5);
-            break;
-        case AuftragAdressEintragEntfernen:
-            AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5);
-            break;
-        case AuftragAdressListe:
-            AdressListeErstellenPr(a.a1, a.a2);
-            break;
-        case AuftragTraceEin:
-            if (RxTraceDatei.oeffnen()) {
-                RxTraceDatei.zeile(workerText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
-                RxTraceDatei.zeile(workerText(583) + "4.22");
-                RxTraceDatei.zeile(workerText(584) + GleisbildDateiName);
-                RxTraceDatei.zeile(workerText(585) + FahrplanDateiName);
-                RxTraceDatei.zeile("");
-                for (int bus = 0; bus < 9; ++bus) {
-                    std::string zeile;
-                    for (int adr = 0; adr < 112; ++adr) {
-                        zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) +
-                                 "     ";
-                        if (adr % 5 == 4) {
-                            RxTraceDatei.zeile(zeile);
-                            zeile.clear();
-                        }
-                    }
-                    if (!zeile.empty()) RxTraceDatei.zeile(zeile);
-                    RxTraceDatei.zeile("");
-                }
-                TraceSchalter = true;
-            }
-            break;
-        case AuftragTraceAus:
-            if (TraceSchalter) {
-                ProtokollMeldungPr(workerText(580) + plat::currentFolder() + workerText(581));
-                TraceSchalter = false;
-                RxTraceDatei.schliessen();
-            }
-            break;
-        case AuftragServerDateiLaden:
-            serverDateiLaden(a);
-            break;
-        case AuftragClientsInformieren:
-            break;  // no client list in the desk
-        case AuftragServerBereit:
-            if (ServerVerbindung.isOpen()) {
-                serverSenden(proto::yAnfrage(anfrage::Bereit));
-                plat::sleepMs(20);
-            }
-            break;
-        case AuftragLokDbAnfordern:
-            serverDateiAnfordern(652, 1, false);
-            break;
-        default:
-            break;  // commands of parts not built yet, and unknown codes: removed without effect
-    }
+    if (const auto* row = dispatch::find(kAuftraege, a.code)) row->handler(a);
 }
