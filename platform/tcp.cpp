@@ -149,11 +149,12 @@ TcpStatus TcpClient::connect(const std::string& host, uint16_t port, int timeout
 }
 
 TcpStatus TcpClient::send(const void* data, size_t size, int timeoutMs) {
-    if (fd_ < 0) return status_ = TcpStatus::Closed;
+    const int fd = fd_.load();
+    if (fd < 0) return status_ = TcpStatus::Closed;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
         if (n > 0) {
             p += n;
             size -= static_cast<size_t>(n);
@@ -161,7 +162,7 @@ TcpStatus TcpClient::send(const void* data, size_t size, int timeoutMs) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int w = waitFor(fd_, POLLOUT, until);
+            int w = waitFor(fd, POLLOUT, until);
             if (w == 0) return status_ = TcpStatus::TimedOut;
             if (w < 0) return status_ = TcpStatus::Failed;
             continue;
@@ -172,19 +173,20 @@ TcpStatus TcpClient::send(const void* data, size_t size, int timeoutMs) {
 }
 
 int64_t TcpClient::bytesWaiting() {
-    if (fd_ < 0) {
+    const int fd = fd_.load();
+    if (fd < 0) {
         status_ = TcpStatus::Closed;
         return -1;
     }
     int n = 0;
-    if (::ioctl(fd_, FIONREAD, &n) != 0) {
+    if (::ioctl(fd, FIONREAD, &n) != 0) {
         status_ = TcpStatus::Failed;
         return -1;
     }
     if (n > 0) return n;
     // Nothing buffered: tell an idle connection from one the peer has closed.
     char c;
-    ssize_t r = ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
     if (r == 0) {
         status_ = TcpStatus::Closed;
         return -1;
@@ -199,13 +201,14 @@ int64_t TcpClient::bytesWaiting() {
 TcpStatus TcpClient::receive(char* buffer, size_t bufferSize, size_t offset, size_t maxBytes,
                              size_t& received, int timeoutMs) {
     received = 0;
-    if (fd_ < 0) return status_ = TcpStatus::Closed;
+    const int fd = fd_.load();
+    if (fd < 0) return status_ = TcpStatus::Closed;
     if (!buffer || offset > bufferSize) return status_ = TcpStatus::Failed;
     const size_t room = std::min(maxBytes, bufferSize - offset);
     if (room == 0) return status_ = TcpStatus::Ok;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        ssize_t n = ::recv(fd_, buffer + offset, room, MSG_DONTWAIT);
+        ssize_t n = ::recv(fd, buffer + offset, room, MSG_DONTWAIT);
         if (n > 0) {
             received = static_cast<size_t>(n);
             return status_ = TcpStatus::Ok;
@@ -214,15 +217,15 @@ TcpStatus TcpClient::receive(char* buffer, size_t bufferSize, size_t offset, siz
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return status_ = statusFromErrno(errno);
         if (timeoutMs <= 0) return status_ = TcpStatus::Ok;
-        int w = waitFor(fd_, POLLIN, until);
+        int w = waitFor(fd, POLLIN, until);
         if (w == 0) return status_ = TcpStatus::TimedOut;
         if (w < 0) return status_ = TcpStatus::Failed;
     }
 }
 
 void TcpClient::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    const int fd = fd_.exchange(-1);
+    if (fd >= 0) ::close(fd);
     status_ = TcpStatus::Closed;
 }
 

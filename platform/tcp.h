@@ -1,6 +1,8 @@
-// TCP client on POSIX sockets, used from the calling thread (the worker): no event loop
-// needed. One object serves one thread at a time.
+// TCP client on POSIX sockets, used from the calling thread: no event loop needed. One
+// thread may send while another receives (the desk's reports go out on the window thread
+// while the worker receives); connect and close must not overlap any other call.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +36,7 @@ class TcpClient {
 
     // Connects by host name or dotted address; gives up after timeoutMs.
     TcpStatus connect(const std::string& host, uint16_t port, int timeoutMs);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.load() >= 0; }
 
     // Sends every byte (blocking up to timeoutMs for a full send buffer).
     TcpStatus send(const void* data, size_t size, int timeoutMs = 5000);
@@ -53,12 +55,14 @@ class TcpClient {
                       int timeoutMs = 0);
 
     void close();
-    // Status of the last operation.
-    TcpStatus status() const { return status_; }
+    // Status of the last operation, whichever thread made it; each call also returns its own.
+    TcpStatus status() const { return status_.load(); }
 
   private:
-    int fd_ = -1;
-    TcpStatus status_ = TcpStatus::Closed;
+    // Atomic because a sending and a receiving thread both write the status, and isOpen() is
+    // asked without the caller's connection lock.
+    std::atomic<int> fd_{-1};
+    std::atomic<TcpStatus> status_{TcpStatus::Closed};
 };
 
 }  // namespace plat

@@ -153,6 +153,60 @@ TEST(Tcp, ReceiveNeverWritesPastTheBuffer) {
     peer.join();
 }
 
+// The link sends reports on the window thread while the worker receives on the same client:
+// the two directions must not disturb each other's data or status.
+TEST(Tcp, SendAndReceiveOnTwoThreadsAtOnce) {
+    Listener l;
+    constexpr int kCount = 300, kSize = 16;
+    std::thread peer([&] {
+        int s = l.acceptOne();
+        // Echo everything back until the client closes.
+        char in[256];
+        for (;;) {
+            const ssize_t n = recv(s, in, sizeof in, 0);
+            if (n <= 0) break;
+            for (ssize_t off = 0; off < n;) {
+                const ssize_t w = send(s, in + off, static_cast<size_t>(n - off), MSG_NOSIGNAL);
+                if (w <= 0) break;
+                off += w;
+            }
+        }
+        close(s);
+    });
+    TcpClient c;
+    ASSERT_EQ(c.connect("127.0.0.1", l.port, 1000), TcpStatus::Ok);
+    auto message = [](int i) {
+        std::string m = "msg" + std::to_string(i);
+        m.resize(kSize, '.');
+        return m;
+    };
+    std::thread sender([&] {
+        for (int i = 0; i < kCount; ++i) {
+            if (c.send(message(i), 2000) != TcpStatus::Ok) return;
+            if (i % 16 == 0) sleepMs(1);  // let the receiver in between the sends
+        }
+    });
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<char> buf(kCount * kSize);
+    while (got.size() < buf.size() && std::chrono::steady_clock::now() < end) {
+        if (c.bytesWaiting() <= 0) {
+            sleepMs(1);
+            continue;
+        }
+        size_t n = 0;
+        const TcpStatus st = c.receive(buf.data(), buf.size(), got.size(), buf.size() - got.size(), n, 10);
+        if (st != TcpStatus::Ok && st != TcpStatus::TimedOut) break;
+        got.append(buf.data() + got.size(), n);
+    }
+    sender.join();
+    std::string want;
+    for (int i = 0; i < kCount; ++i) want += message(i);
+    EXPECT_EQ(got, want);
+    c.close();
+    peer.join();
+}
+
 TEST(Tcp, LocalNames) {
     EXPECT_TRUE(networkStart());
     EXPECT_FALSE(localHostName().empty());
