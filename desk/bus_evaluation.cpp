@@ -277,8 +277,8 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
             }
         }
     }
-    if (local != 0 && !serverBerichtGleich(20 + bus, address, value))
-        ServerZustandMeldenPr(20 + bus, address, value, 0, 0);
+    if (local != 0 && !serverBerichtGleich(code::BusDaten0 + bus, address, value))
+        ServerZustandMeldenPr(code::BusDaten0 + bus, address, value, 0, 0);
 }
 
 int WeicheSchaltenPr(int turnout, int mode, int source) {

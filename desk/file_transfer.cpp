@@ -134,13 +134,21 @@ int serverDateiAnfordern(int menu, int value, bool fragen) {
         if (workerHooks.hinweis) workerHooks.hinweis(workerText(485), workerText(484));
         return 0;
     }
-    const int art = menu == 648 ? 1 : menu == 650 ? 3 : menu == 652 ? 5 : 0;
-    if (art == 0) return 0;
-    const int text = menu == 648 ? 487 : menu == 650 ? 488 : 489;
-    if (fragen && workerHooks.frageJaNein && !workerHooks.frageJaNein(workerText(485), workerText(text)))
+    // The menu command, the file it asks the server for and the question put first.
+    struct Request {
+        int menu, kind, question;
+    };
+    static constexpr Request requests[] = {{648, fileSub::LayoutRequest, 487},
+                                           {650, fileSub::TimetableRequest, 488},
+                                           {652, fileSub::LocoDbRequest, 489}};
+    const Request* r = std::find_if(std::begin(requests), std::end(requests),
+                                    [menu](const Request& q) { return q.menu == menu; });
+    if (r == std::end(requests)) return 0;
+    if (fragen && workerHooks.frageJaNein &&
+        !workerHooks.frageJaNein(workerText(485), workerText(r->question)))
         return 0;
-    if (art == 5) lokDbAngefordert = true;
-    serverSenden(proto::dateiAnfrage(art, value));
+    if (r->kind == fileSub::LocoDbRequest) lokDbAngefordert = true;
+    serverSenden(proto::dateiAnfrage(r->kind, value));
     return 0;
 }
 
@@ -237,17 +245,19 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
 }
 
 void serverDateiNachricht(const ServerPaket& p) {
-    const int sub = p.u8(lay::DateiSub);
-    switch (sub) {
-        case 11:
-        case 13: {
+    proto::FileMessage m;
+    proto::datei(p, m);
+    switch (m.sub) {
+        case fileSub::LayoutAvailable:
+        case fileSub::TimetableAvailable: {
             // The tables stay until the new file arrived; the window thread reloads it with the
             // worker stopped.
-            ServerDateiName = proto::dateiAnkuendigungName(p);
-            auftragEinreihen(AuftragServerDateiLaden, sub == 11 ? 0 : 1, sub == 11 ? 0 : 1);
+            ServerDateiName = m.name;
+            const int mode = m.sub == fileSub::LayoutAvailable ? 0 : 1;
+            auftragEinreihen(AuftragServerDateiLaden, mode, mode);
             return;
         }
-        case 14: {
+        case fileSub::LocoDbFollows: {
             if (!lokDbAngefordert) {
                 ProtokollMeldungPr("Netzwerk:  Lokdatenbank ohne Anforderung abgelehnt");
                 lokDbPuffer.clear();
@@ -255,23 +265,20 @@ void serverDateiNachricht(const ServerPaket& p) {
                 serverSenden(proto::dateiBereit(p, false));
                 return;
             }
-            lokDbStuecke = p.u8(lay::DateiStuecke);
-            lokDbPuffer.assign(static_cast<size_t>(lokDbStuecke) * 1024, 0);
+            lokDbStuecke = m.pieces;
+            lokDbPuffer.assign(static_cast<size_t>(lokDbStuecke) * lay::Datei::RecordSize, 0);
             serverSenden(proto::dateiBereit(p, lokDbStuecke > 0));
             return;
         }
-        case 15: {
-            if (p.u8(lay::DateiMarke) != 255) {
-                const int index = p.u8(lay::DateiIndex);
-                if (!lokDbPuffer.empty() && index < lokDbStuecke)
-                    std::copy(p.b.begin() + lay::DateiDaten, p.b.end(),
-                              lokDbPuffer.begin() + static_cast<long>(index) * 1024);
+        case fileSub::LocoDbPiece: {
+            if (!m.end) {
+                if (!lokDbPuffer.empty() && m.index < lokDbStuecke)
+                    std::copy(m.data, m.data + lay::Datei::DataLength,
+                              lokDbPuffer.begin() + static_cast<long>(m.index) * lay::Datei::RecordSize);
                 serverSenden(proto::dateiStueckErhalten(p));
                 return;
             }
-            const bool komplett = p.u8(lay::DateiFertig) != 0;
-            const int64_t datum = p.i32(lay::DateiDatum);
-            if (komplett && !lokDbPuffer.empty()) {
+            if (m.complete && !lokDbPuffer.empty()) {
                 std::string sicherung;
                 if (plat::fileExists(LokDbDateiName)) {
                     // A real copy of the old database stays beside it.
@@ -284,7 +291,7 @@ void serverDateiNachricht(const ServerPaket& p) {
                 const std::string daten(lokDbPuffer.begin(), lokDbPuffer.end());
                 const std::string pfad = plat::resolvePath(LokDbDateiName);
                 if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
-                    plat::setFileDates(pfad, datum, datum);
+                    plat::setFileDates(pfad, m.date, m.date);
                     fensterMeldungSenden(FensterMeldungLokDbGeladen, 0);
                 } else {
                     ProtokollMeldungPr("Netzwerk:  " + LokDbDateiName + " kann nicht geschrieben werden");

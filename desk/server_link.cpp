@@ -45,8 +45,8 @@ std::recursive_mutex serverEmpfangLock;
 namespace {
 std::recursive_mutex sendLock;
 std::mutex meldeLock;
-std::array<uint8_t, 7> meldungLetzte{};  // bytes 0-6 of the last report that went out
-std::array<int, 3> berichtLetzter{};     // code, b1, b2 of the last report asked for
+std::array<uint8_t, lay::Report::Compared> meldungLetzte{};  // the last report that went out
+std::array<int, 3> berichtLetzter{};                         // code, b1, b2 of the last report asked for
 // Toolbar button 7 (timetable running) as the status fetch just set it; the name fetch that
 // follows it in every log-in tells whether the timetable runs.
 std::atomic<bool> fahrplanKnopfUnten{false};
@@ -191,7 +191,7 @@ void ServerVerbindenPr(int ask) {
         ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + antwort.name);
     } else if (plat::fileExists(kandidat)) {
         GleisbildDateiName = kandidat;
-        const int64_t s = antwort.datum;
+        const int64_t s = antwort.date;
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
         if (s > m) {
@@ -221,7 +221,8 @@ void ServerVerbindenPr(int ask) {
     if (GleisbildVomServerHolen == 0) {
         const int64_t groesse = plat::fileSize(LokDbDateiName);
         // The answer carries the count modulo 256; compare it the same way.
-        if (groesse < 0 || (groesse / 1024) % 256 != antwort.lokDbSaetze) LokDbPruefZeit = ab(5000);
+        if (groesse < 0 || (groesse / lay::Datei::RecordSize) % 256 != antwort.locoDbRecords)
+            LokDbPruefZeit = ab(5000);
         plat::sleepMs(10);
         BusAbbildHolenPr();
         ServerStatusHolenPr();
@@ -244,10 +245,12 @@ void BusAbbildHolenPr() {
             plat::sleepMs(1);
             continue;
         }
-        std::array<uint8_t, 9 * 112> werte{};
+        proto::BusImage werte{};
         if (!proto::busAbbild(Empfangspuffer, werte)) continue;
-        for (int b = 0; b < 9; ++b)
-            for (int a = 0; a < 112; ++a) busWertSetzen(b, a, werte[static_cast<size_t>(b * 112 + a)]);
+        constexpr int adressen = lay::BusAbbild::Addresses;
+        for (int b = 0; b < lay::BusAbbild::Buses; ++b)
+            for (int a = 0; a < adressen; ++a)
+                busWertSetzen(b, a, werte[static_cast<size_t>(b * adressen + a)]);
         return;
     }
 }
@@ -261,14 +264,14 @@ void ServerStatusHolenPr() {
             plat::sleepMs(1);
             continue;
         }
-        if (Empfangspuffer.code() != code::Status) continue;
-        const ServerPaket p = Empfangspuffer;
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, p.u8(lay::StatusStrom));
+        proto::StatusAnswer st;
+        if (!proto::status(Empfangspuffer, st)) continue;
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, st.trackPower);
         ZentraleEinAusPr(0);
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, p.u8(lay::StatusFahrplan));
-        fahrplanKnopfUnten = p.u8(lay::StatusFahrplan) != 0;
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, st.timetableRunning);
+        fahrplanKnopfUnten = st.timetableRunning != 0;
         FahrplanSchaltenPr(1, 0);
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, p.u8(lay::StatusSignalAutomatik));
+        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, st.signalsFollowBlocks);
         SignalAutomatikMeldenPr(0);
         return;
     }
@@ -308,13 +311,13 @@ void BlockZustaendeHolenPr() {
         }
         proto::BlockZustaende bz;
         if (!proto::blockZustaende(Empfangspuffer, bz)) continue;
-        if (bz.ende()) return;
-        for (int i = 1; i <= 50; ++i) {
+        if (bz.isLast()) return;
+        for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
             const int b = bz.start + i;
             if (b < 1 || b > BlockAnzahl || b >= static_cast<int>(BlockTabelle.size())) continue;
-            const auto& e = bz.eintraege[static_cast<size_t>(i - 1)];
-            BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.zustand);
-            if (e.zustand != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
+            const auto& e = bz.entries[static_cast<size_t>(i - 1)];
+            BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.state);
+            if (e.state != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
         }
     }
 }
@@ -334,8 +337,8 @@ void TasterZustaendeHolenPr() {
             int s = 0;
             const uint8_t* werte = nullptr;
             if (!proto::zustaende(Empfangspuffer, c, s, werte)) continue;
-            if (s > lay::TasterZustaendeEnde) return;
-            for (int i = 0; i < lay::ZustaendeAnzahl; ++i)
+            if (s > lay::TasterZustaende::LastStart) return;  // the LED answers end the same way
+            for (int i = 0; i < lay::TasterZustaende::Count; ++i)
                 if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
         }
     };
@@ -350,13 +353,11 @@ void TasterZustaendeHolenPr() {
                 plat::sleepMs(1);
                 continue;
             }
-            if (Empfangspuffer.code() != code::PortZustaende) continue;
-            for (int k = 0; k < lay::PortAnzahl; ++k) {
-                const int port = Empfangspuffer.u8(lay::PortPaare + 2 * k);
-                if (port >= 1 && port <= 8)
-                    ServerPortZustand[static_cast<size_t>(port)] =
-                        static_cast<int8_t>(Empfangspuffer.u8(lay::PortPaare + 2 * k + 1));
-            }
+            proto::PortStates ports;
+            if (!proto::portZustaende(Empfangspuffer, ports)) continue;
+            for (const auto& ps : ports)
+                if (ps.port >= 1 && ps.port <= 8)
+                    ServerPortZustand[static_cast<size_t>(ps.port)] = static_cast<int8_t>(ps.state);
             break;
         }
     }
@@ -413,7 +414,7 @@ bool serverBerichtGleich(int c, int b1, int b2) {
 
 void serverMeldungLetzteLoeschen() {
     std::lock_guard<std::mutex> l(meldeLock);
-    meldungLetzte[0] = 0;
+    meldungLetzte[lay::Code] = 0;
     berichtLetzter[0] = 0;
 }
 
@@ -425,7 +426,7 @@ int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     // All seven bytes take part, so a change of the last word alone still goes out.
     if (std::equal(meldungLetzte.begin(), meldungLetzte.end(), p.b.begin())) return 0;
     // The last report counts only once it went out; a failed send is not taken for a success.
-    if (serverSenden(p)) std::copy(p.b.begin(), p.b.begin() + 7, meldungLetzte.begin());
+    if (serverSenden(p)) std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, meldungLetzte.begin());
     return 0;
 }
 

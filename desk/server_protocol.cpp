@@ -66,8 +66,16 @@ std::string getZeroEnded(const ServerPaket& p, int pos, int max) {
 
 ServerPaket withCode(int c) {
     ServerPaket p;
-    p.setU8(0, c);
+    p.setU8(lay::Code, c);
     return p;
+}
+
+// Whether the message's code is one of `codes`.
+template <size_t N>
+bool hasCode(const ServerPaket& p, const uint8_t (&codes)[N]) {
+    for (uint8_t c : codes)
+        if (p.code() == c) return true;
+    return false;
 }
 
 }  // namespace
@@ -76,173 +84,268 @@ namespace proto {
 
 ServerPaket anmelden(const std::string& hostName) {
     ServerPaket p = withCode(code::Y);
-    p.setU8(1, anfrage::Anmelden);
+    p.setU8(lay::Y::Digit, anfrage::Anmelden);
     // The name, its zero byte and the count byte must fit; names are far shorter in practice.
-    const int n = putText(p, lay::AnmeldenName, hostName, 255);
-    p.setU8(lay::AnmeldenLaenge, n);
+    const int n = putText(p, lay::Anmelden::Name, hostName, 255);
+    p.setU8(lay::Anmelden::NameLength, n);
     return p;  // the byte after the name is already zero
 }
 
 ServerPaket yAnfrage(char digit) {
     ServerPaket p = withCode(code::Y);
-    p.setU8(1, static_cast<uint8_t>(digit));
+    p.setU8(lay::Y::Digit, static_cast<uint8_t>(digit));
     return p;
 }
 
 ServerPaket busDaten(int bus, int address, int value) {
     ServerPaket p = withCode(code::BusDaten0 + bus);
-    p.setU8(lay::BusAdresse, address);
-    p.setU8(lay::BusWert, value);
+    p.setU8(lay::BusDaten::Address, address);
+    p.setU8(lay::BusDaten::Value, value);
     return p;
 }
 
 ServerPaket zustand(int c, int b1, int b2, int w3, int w5) {
     ServerPaket p = withCode(c);
-    p.setU8(lay::B1, b1);
-    p.setU8(lay::B2, b2);
-    p.setI16(lay::W3, w3);
-    p.setI16(lay::W5, w5);
+    p.setU8(lay::Report::B1, b1);
+    p.setU8(lay::Report::B2, b2);
+    p.setI16(lay::Report::W3, w3);
+    p.setI16(lay::Report::W5, w5);
     return p;
 }
 
 ServerPaket block(int blockNr, int subCode, const std::string& text, int flag) {
     ServerPaket p = withCode(code::Block);
-    p.setI16(lay::BlockNummer, blockNr);
-    p.setI16(lay::BlockZustand, static_cast<int8_t>(subCode));
-    p.setU8(lay::BlockFlag, flag);
-    const int n = putText(p, lay::BlockText, text, lay::BlockTextMax);
-    p.setI16(lay::BlockTextLaenge, n);
+    p.setI16(lay::Block::Number, blockNr);
+    p.setI16(lay::Block::State, static_cast<int8_t>(subCode));
+    p.setU8(lay::Block::Flag, flag);
+    const int n = putText(p, lay::Block::Text, text, lay::Block::TextMax);
+    p.setI16(lay::Block::TextLength, n);
     return p;
 }
 
 ServerPaket dateiAnfrage(int kind, int value) {
     ServerPaket p = withCode(code::Datei);
-    p.setU8(lay::DateiSub, kind);
-    p.setU8(lay::DateiWert, value);
+    p.setU8(lay::Datei::Sub, kind);
+    p.setU8(lay::Datei::RequestValue, value);
     return p;
 }
 
 ServerPaket dateiBereit(const ServerPaket& received, bool memoryObtained) {
     ServerPaket p = received;
-    p.setU8(0, code::Datei);
-    p.setU8(1, 24);
-    p.setU8(2, memoryObtained ? 1 : 0);
+    p.setU8(lay::Code, code::Datei);
+    p.setU8(lay::Datei::Sub, fileSub::Ready);
+    p.setU8(lay::Datei::Memory, memoryObtained ? 1 : 0);
     return p;
 }
 
 ServerPaket dateiStueckErhalten(const ServerPaket& received) {
     ServerPaket p = received;
-    p.setU8(0, code::Datei);
-    p.setU8(1, 25);
+    p.setU8(lay::Code, code::Datei);
+    p.setU8(lay::Datei::Sub, fileSub::PieceReceived);
     return p;
 }
 
 ServerPaket anzeige(int display, const std::string& text) {
     ServerPaket p = withCode(code::Anzeige);
-    p.setI16(lay::AnzeigeNummer, display);
-    const int n = putText(p, lay::AnzeigeText, text, lay::AnzeigeTextMax - 1);  // room for the zero
-    p.setI16(lay::AnzeigeLaenge, n);
+    p.setI16(lay::Anzeige::Number, display);
+    const int n = putText(p, lay::Anzeige::Text, text, lay::Anzeige::TextMax - 1);  // room for the zero
+    p.setI16(lay::Anzeige::TextLength, n);
     return p;
 }
 
 ServerPaket lokSlot(int kind, int slot, int controller, int v5, int v6, int v7) {
     ServerPaket p = withCode(code::Lok);
-    p.setU8(lay::LokSystem, 1);
-    p.setU8(lay::LokArt, kind);
-    p.setU8(3, slot);
-    p.setU8(4, controller);
-    p.setU8(5, v5);
-    p.setU8(6, v6);
-    p.setU8(7, v7);
+    p.setU8(lay::Lok::System, 1);
+    p.setU8(lay::Lok::Kind, kind);
+    p.setU8(lay::Lok::CommandSlot, slot);
+    p.setU8(lay::Lok::CommandController, controller);
+    const int values[lay::Lok::CommandValueCount] = {v5, v6, v7};
+    for (int i = 0; i < lay::Lok::CommandValueCount; ++i) p.setU8(lay::Lok::CommandValues + i, values[i]);
     return p;
 }
 
 ServerPaket lokSx1(int address, int sxByte) {
     ServerPaket p = withCode(code::Lok);
-    p.setU8(lay::LokSystem, 0);
-    p.setU8(lay::LokArt, address);
-    p.setU8(3, sxByte);
+    p.setU8(lay::Lok::System, 0);
+    p.setU8(lay::Lok::SxAddress, address);
+    p.setU8(lay::Lok::SxByte, sxByte);
     return p;
 }
 
 bool istAnfrage(const ServerPaket& p, char digit) {
-    return p.code() == code::Y && p.u8(1) == static_cast<uint8_t>(digit);
+    return p.code() == code::Y && p.u8(lay::Y::Digit) == static_cast<uint8_t>(digit);
 }
 
 bool anmeldeAntwort(const ServerPaket& p, AnmeldeAntwort& out) {
     if (!istAnfrage(p, anfrage::AnmeldeAntwort)) return false;
-    out.name = getText(p, lay::AntwortName, p.u8(lay::AntwortNameLaenge));
-    out.datum = p.i32(lay::AntwortDatum);
-    out.lokDbSaetze = p.u8(lay::AntwortLokDbSaetze);
+    out.name = getText(p, lay::AnmeldeAntwort::Name, p.u8(lay::AnmeldeAntwort::NameLength));
+    out.date = p.i32(lay::AnmeldeAntwort::Date);
+    out.locoDbRecords = p.u8(lay::AnmeldeAntwort::LocoDbRecords);
     return true;
 }
 
-bool busAbbild(const ServerPaket& p, std::array<uint8_t, 9 * 112>& values) {
+bool busAbbild(const ServerPaket& p, BusImage& values) {
     if (!istAnfrage(p, anfrage::AnmeldeAntwort)) return false;
-    std::memcpy(values.data(), p.b.data() + lay::BusAbbildStart, values.size());
+    std::memcpy(values.data(), p.b.data() + lay::BusAbbild::Start, values.size());
     return true;
 }
 
 bool yText(const ServerPaket& p, std::string& text) {
     if (p.code() != code::Y) return false;
-    text = getText(p, lay::YText, p.u8(lay::YTextLaenge));
+    text = getText(p, lay::YText::Text, p.u8(lay::YText::Length));
     return true;
 }
 
-bool busDatenLesen(const ServerPaket& p, BusWert& out) {
+bool status(const ServerPaket& p, StatusAnswer& out) {
+    if (p.code() != code::Status) return false;
+    out.trackPower = p.u8(lay::Status::TrackPower);
+    out.timetableRunning = p.u8(lay::Status::TimetableRunning);
+    out.signalsFollowBlocks = p.u8(lay::Status::SignalsFollowBlocks);
+    return true;
+}
+
+bool busDatenLesen(const ServerPaket& p, BusValue& out) {
     if (p.code() < code::BusDaten0 || p.code() > code::BusDaten8) return false;
     out.bus = p.code() - code::BusDaten0;
-    out.adresse = p.u8(lay::BusAdresse);
-    out.wert = p.u8(lay::BusWert);
+    out.address = p.u8(lay::BusDaten::Address);
+    out.value = p.u8(lay::BusDaten::Value);
     return true;
 }
 
 bool blockZustaende(const ServerPaket& p, BlockZustaende& out) {
+    namespace L = lay::BlockZustaende;
     if (p.code() != code::BlockZustaende) return false;
-    out.start = p.i16(lay::BlockZustaendeStart);
-    for (int i = 0; i < lay::BlockZustaendeAnzahl; ++i) {
-        const int pos = lay::BlockZustaendeEintraege + lay::BlockZustaendeEintrag * i;
-        out.eintraege[i].zustand = p.u8(pos);
-        out.eintraege[i].text = getZeroEnded(p, pos + 1, lay::BlockZustaendeEintrag - 1);
+    out.start = p.i16(L::Start);
+    for (int i = 0; i < L::EntryCount; ++i) {
+        const int pos = L::Entries + L::EntrySize * i;
+        out.entries[i].state = p.u8(pos);
+        out.entries[i].text = getZeroEnded(p, pos + 1, L::EntrySize - 1);
     }
     return true;
 }
 
 bool zustaende(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states) {
+    static_assert(lay::LedZustaende::States == lay::TasterZustaende::States, "one form for both");
     if (p.code() != expectedCode) return false;
-    start = p.i16(lay::ZustaendeStart);
-    states = p.b.data() + lay::ZustaendeWerte;
+    start = p.i16(lay::TasterZustaende::Start);
+    states = p.b.data() + lay::TasterZustaende::States;
     return true;
 }
 
-bool blockMeldung(const ServerPaket& p, BlockMeldung& out) {
+bool portZustaende(const ServerPaket& p, PortStates& out) {
+    if (p.code() != code::PortZustaende) return false;
+    for (int k = 0; k < lay::PortZustaende::PairCount; ++k) {
+        const int pos = lay::PortZustaende::Pairs + 2 * k;
+        out[static_cast<size_t>(k)] = {p.u8(pos), p.u8(pos + 1)};
+    }
+    return true;
+}
+
+bool fahrplan(const ServerPaket& p, TimetableSwitch& out) {
+    if (p.code() != code::Fahrplan) return false;
+    out.takeOver = p.u8(lay::Fahrplan::TakeOver);
+    out.running = p.u8(lay::Fahrplan::Running);
+    return true;
+}
+
+bool blockMeldung(const ServerPaket& p, BlockMessage& out) {
     if (p.code() != code::Block) return false;
-    out.block = p.i16(lay::BlockNummer);
-    out.zustand = p.i16(lay::BlockZustand);
-    out.flag = p.u8(lay::BlockFlag);
-    const int n = std::clamp<int>(p.i16(lay::BlockTextLaenge), 0, lay::BlockTextMax);
-    out.text = getText(p, lay::BlockText, n);
+    out.block = p.i16(lay::Block::Number);
+    out.state = p.i16(lay::Block::State);
+    out.flag = p.u8(lay::Block::Flag);
+    const int n = std::clamp<int>(p.i16(lay::Block::TextLength), 0, lay::Block::TextMax);
+    out.text = getText(p, lay::Block::Text, n);
+    return true;
+}
+
+bool datei(const ServerPaket& p, FileMessage& out) {
+    if (p.code() != code::Datei) return false;
+    out = FileMessage{};
+    out.sub = p.u8(lay::Datei::Sub);
+    switch (out.sub) {
+        case fileSub::LayoutAvailable:
+        case fileSub::TimetableAvailable:
+            out.name = dateiAnkuendigungName(p);
+            break;
+        case fileSub::LocoDbFollows:
+            out.pieces = p.u8(lay::Datei::Pieces);
+            break;
+        case fileSub::LocoDbPiece:
+            out.end = p.u8(lay::Datei::Marker) == fileSub::EndMarker;
+            if (out.end) {
+                out.complete = p.u8(lay::Datei::Complete) != 0;
+                out.date = p.i32(lay::Datei::Date);
+            } else {
+                out.index = p.u8(lay::Datei::Index);
+                out.data = p.b.data() + lay::Datei::Data;
+            }
+            break;
+        default:
+            break;
+    }
     return true;
 }
 
 std::string dateiAnkuendigungName(const ServerPaket& p) {
-    return zeile::feld(getZeroEnded(p, lay::DateiAnkuendigung, ServerPaketGroesse), 2);
+    return zeile::feld(getZeroEnded(p, lay::Datei::AnnouncedText, ServerPaketGroesse), 2);
 }
 
-bool anzeigeText(const ServerPaket& p, AnzeigeText& out) {
-    if (p.code() != code::Anzeige) return false;
-    out.anzeige = p.i16(lay::AnzeigeNummer);
-    const int n = std::clamp<int>(p.i16(lay::AnzeigeLaenge), 0, lay::AnzeigeTextMax);
-    out.text = getText(p, lay::AnzeigeText, n);
+bool objectState(const ServerPaket& p, ObjectState& out) {
+    static const uint8_t codes[] = {code::Fahrstrasse, code::Signal, code::Led, code::Taster};
+    if (!hasCode(p, codes)) return false;
+    out.number = p.i16(lay::Object::Number);
+    out.state = p.u8(lay::Object::State);
     return true;
 }
 
-bool signale(const ServerPaket& p, std::vector<SignalAspekt>& out) {
+bool switchValue(const ServerPaket& p, int& value) {
+    static const uint8_t codes[] = {code::SignalAutomatik, code::Zentrale};
+    if (!hasCode(p, codes)) return false;
+    value = p.u8(lay::Switch::Value);
+    return true;
+}
+
+bool lebt(const ServerPaket& p, int& phase) {
+    if (p.code() != code::Lebt) return false;
+    phase = p.u8(lay::Lebt::Phase);
+    return true;
+}
+
+bool comStatus(const ServerPaket& p, PortState& out) {
+    if (p.code() != code::ComStatus) return false;
+    out.port = p.u8(lay::ComStatus::Port);
+    out.state = p.u8(lay::ComStatus::PortZustand);
+    return true;
+}
+
+bool lok(const ServerPaket& p, LocoMessage& out) {
+    if (p.code() != code::Lok) return false;
+    out.system = p.u8(lay::Lok::System);
+    out.kind = p.u8(lay::Lok::Kind);
+    out.sxAddress = p.u8(lay::Lok::SxAddress);
+    out.sxByte = p.u8(lay::Lok::SxByte);
+    out.statusByte = p.u8(lay::Lok::StatusByte);
+    return true;
+}
+
+bool anzeigeText(const ServerPaket& p, DisplayText& out) {
+    if (p.code() != code::Anzeige) return false;
+    out.display = p.i16(lay::Anzeige::Number);
+    const int n = std::clamp<int>(p.i16(lay::Anzeige::TextLength), 0, lay::Anzeige::TextMax);
+    out.text = getText(p, lay::Anzeige::Text, n);
+    return true;
+}
+
+bool signale(const ServerPaket& p, std::vector<SignalAspect>& out) {
+    namespace L = lay::Signale;
     if (p.code() != code::Signale) return false;
-    const int n = std::clamp<int>(p.i16(lay::SignaleAnzahl), 0, lay::SignaleMax);
+    const int n = std::clamp<int>(p.i16(L::Count), 0, L::Max);
     out.clear();
     out.reserve(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) out.push_back({p.i16(3 + 3 * k), p.u8(2 + 3 * k)});
+    for (int k = 0; k < n; ++k) {
+        const int entry = L::Entries + L::EntrySize * k;
+        out.push_back({p.i16(entry + L::Signal), p.u8(entry + L::Aspect)});
+    }
     return true;
 }
 
@@ -257,7 +360,7 @@ bool codeVomServerBekannt(uint8_t c) {
         case code::Datei:
         case code::Fahrstrasse:
         case code::Gleisplan:
-        case code::Leer:
+        case code::Ignored:
         case code::Info:
         case code::Signal:
         case code::Led:
@@ -278,10 +381,10 @@ bool codeVomServerBekannt(uint8_t c) {
 }
 
 std::string objNr(const ServerPaket& p) {
-    return getText(p, 1, 3);
+    return getText(p, lay::ObjText::ObjNr, lay::ObjText::Length);
 }
 std::string objDo(const ServerPaket& p) {
-    return getText(p, 4, 3);
+    return getText(p, lay::ObjText::ObjDo, lay::ObjText::Length);
 }
 
 }  // namespace proto

@@ -20,6 +20,8 @@ struct ServerPaket {
 
     uint8_t code() const { return b[0]; }
     void clear() { b.fill(0); }
+    // Raw access by position; the positions are those of `lay` below, and only the encoders
+    // and decoders of this file use them.
     uint8_t u8(int pos) const { return b[static_cast<size_t>(pos)]; }
     void setU8(int pos, int v) { b[static_cast<size_t>(pos)] = static_cast<uint8_t>(v); }
     // Signed little-endian fields.
@@ -52,7 +54,7 @@ constexpr uint8_t Datei = 'D';
 constexpr uint8_t BlockZustaende = 'E';
 constexpr uint8_t Fahrstrasse = 'F';
 constexpr uint8_t Gleisplan = 'G';
-constexpr uint8_t Leer = 'H';
+constexpr uint8_t Ignored = 'H';  // carries nothing
 constexpr uint8_t Info = 'I';
 constexpr uint8_t Signal = 'J';
 constexpr uint8_t Led = 'L';
@@ -85,70 +87,161 @@ constexpr char Taster = '8';             // ServerPaketTasterAnfrage
 constexpr char FahrplanName = '9';       // ServerPaketFahrplanNameAnfrage
 }  // namespace anfrage
 
+// Sub-codes of "D" (byte 1).
+namespace fileSub {
+constexpr int LayoutRequest = 1, TimetableRequest = 3, LocoDbRequest = 5;  // desk -> server
+constexpr int LayoutAvailable = 11, TimetableAvailable = 13;               // announcements
+constexpr int LocoDbFollows = 14, LocoDbPiece = 15;                        // database transfer
+constexpr int Ready = 24, PieceReceived = 25;                              // the desk's answers
+constexpr int EndMarker = 255;  // byte 2 of a 15 that ends the transfer instead of a piece
+}  // namespace fileSub
+
+// Kinds of "r" (byte 2) for the decoder systems 1..6; system 0 carries an SX address there.
+namespace locoKind {
+constexpr int SlotLogIn = 1, SlotAssigned = 2, SlotRelease = 3, SlotState = 4, Status = 5, Light = 6,
+              Reverse = 7, FunctionsF1 = 8, FunctionsF9 = 9, Sx1OnController = 10;
+}  // namespace locoKind
+
 // ---------------------------------------------------------------------------------------------
-// Byte positions per message
+// Byte positions per message (named after the message they belong to)
 // ---------------------------------------------------------------------------------------------
 
 namespace lay {
-// "Y0" log-in: host name counted at 2, text from 3, then a zero byte.
-constexpr int AnmeldenLaenge = 2, AnmeldenName = 3;
-// "Y1" log-in answer.
-constexpr int AntwortNameLaenge = 2, AntwortDatum = 3, AntwortLokDbSaetze = 7, AntwortName = 11;
-// "Y1" bus image answer: value of address a (0..111) of bus b at 2 + 112 b + a.
-constexpr int BusAbbildStart = 2, BusAbbildAdressen = 112, BusAbbildBusse = 9;
-static_assert(BusAbbildStart + BusAbbildAdressen * BusAbbildBusse <= ServerPaketGroesse, "bus image fits");
-// "Y9" timetable name and any other "Y" text.
-constexpr int YTextLaenge = 2, YText = 3;
-// 19 status: track power, timetable running, signals follow blocks.
-constexpr int StatusStrom = 1, StatusFahrplan = 2, StatusSignalAutomatik = 3;
-// "E" block states: 50 entries of 12 bytes (state, zero-ended loco text in 11 bytes).
-constexpr int BlockZustaendeStart = 1, BlockZustaendeEintraege = 3, BlockZustaendeEintrag = 12,
-              BlockZustaendeAnzahl = 50, BlockZustaendeEnde = 2554;
-static_assert(BlockZustaendeEintraege + BlockZustaendeEintrag * BlockZustaendeAnzahl <= ServerPaketGroesse,
-              "block states fit");
-// "U" / "M" push-button and LED states: 1000 state bytes.
-constexpr int ZustaendeStart = 1, ZustaendeWerte = 3, ZustaendeAnzahl = 1000, TasterZustaendeEnde = 25554;
-static_assert(ZustaendeWerte + ZustaendeAnzahl <= ServerPaketGroesse, "states fit");
-// "c" port states: nine pairs (port, state) from byte 1.
-constexpr int PortPaare = 1, PortAnzahl = 9;
-// Bus data 20 + bus.
-constexpr int BusAdresse = 1, BusWert = 2;
-// General report form (ServerZustandMeldenPr): code, b1, b2, w3 (i16), w5 (i16).
-constexpr int B1 = 1, B2 = 2, W3 = 3, W5 = 5;
-// "B" block: block, sub-code / state, text length (i16 each), flag, text.
-constexpr int BlockNummer = 1, BlockZustand = 3, BlockTextLaenge = 5, BlockFlag = 7, BlockText = 9;
-constexpr int BlockTextMax = ServerPaketGroesse - BlockText;  // 1015
-// "C" sequence: sequence, action.
-constexpr int SequenzNummer = 1, SequenzAktion = 2;
-// "D" file transfer.
-constexpr int DateiSub = 1, DateiWert = 2, DateiAnkuendigung = 8, DateiStuecke = 3, DateiMarke = 2,
-              DateiIndex = 3, DateiFertig = 3, DateiDatum = 4, DateiDaten = 10;
-constexpr int DateiDatenLaenge = ServerPaketGroesse - DateiDaten;  // 1014 bytes of each record
-// "F" route: activate in 1, route in 3-4.
-constexpr int FsAktiv = 1, FsNummer = 3;
-// "J" signal, "L" LED, "T" push button: state in 1, object in 3-4.
-constexpr int ObjZustand = 1, ObjNummer = 3;
-// "Z" track power and "S" signals-follow-blocks are read from byte 2.
-constexpr int SchalterWert = 2;
-// "d" keep-alive phase; "e" port number and state.
-constexpr int LebtPhase = 1, ComPort = 1, ComZustand = 2;
-// "f" loco speed step: sub-code, target step, SX address.
-constexpr int FsSub = 1, FsZielstufe = 2, FsAdresse = 6;
-// "r" loco: decoder system, kind (or SX address for system 0).
-constexpr int LokSystem = 1, LokArt = 2;
-// "r" slot assignment (system 1..6, kind 2).
-constexpr int SlotLokIndex = 3, SlotRegler = 5, SlotNummer = 6, SlotClient = 7, SlotSpeed = 16, SlotF1 = 17,
-              SlotF9 = 18, SlotLicht = 19;
-// "r" slot state (kind 4) from the server; kind 5 status.
-constexpr int SlotZSlot = 3, SlotZRegler = 4, SlotZSpeed = 5, SlotZLicht = 6, SlotZF1 = 7, SlotZF9 = 9,
-              ZentraleStatusByte = 8;
-// 169 display text.
-constexpr int AnzeigeNummer = 1, AnzeigeLaenge = 3, AnzeigeText = 5;
-constexpr int AnzeigeTextMax = ServerPaketGroesse - AnzeigeText;  // 1019
-// 172 signal aspects: count in 1-2, entry k: aspect at 2+3k, signal at 3+3k.
-constexpr int SignaleAnzahl = 1, SignaleMax = 340;
-static_assert(3 + 3 * (SignaleMax - 1) + 2 <= ServerPaketGroesse, "340 signal entries fit");
-static_assert(3 + 3 * SignaleMax + 2 > ServerPaketGroesse, "341 would not");
+constexpr int Code = 0;
+
+// "Y" + digit: the ASCII digit.
+namespace Y {
+constexpr int Digit = 1;
+}
+// "Y0" log-in: the host name counted at 2, its bytes from 3, then a zero byte.
+namespace Anmelden {
+constexpr int NameLength = 2, Name = 3;
+}
+// "Y1" answer to the log-in: the server's layout file (name without folder, date) and the
+// record count of its locomotive database modulo 256.
+namespace AnmeldeAntwort {
+constexpr int NameLength = 2, Date = 3, LocoDbRecords = 7, Name = 11;
+}
+// "Y1" answer to "Y5": value of address a of bus b at Start + Addresses * b + a.
+namespace BusAbbild {
+constexpr int Start = 2, Addresses = 112, Buses = 9;
+static_assert(Start + Addresses * Buses <= ServerPaketGroesse, "bus image fits");
+}  // namespace BusAbbild
+// "Y9" timetable name, and the text of any other "Y" message.
+namespace YText {
+constexpr int Length = 2, Text = 3;
+}
+// 19, answer to "Y6": the three operating switches (toolbar buttons 5, 7 and 18).
+namespace Status {
+constexpr int TrackPower = 1, TimetableRunning = 2, SignalsFollowBlocks = 3;
+}
+// "E", answers to "Y7": from Entries, EntryCount entries of EntrySize bytes for the blocks
+// start + 1 ..: the BlockZustand byte, then the block's loco text zero-ended in the rest. A
+// start above LastStart ends the answer.
+namespace BlockZustaende {
+constexpr int Start = 1, Entries = 3, EntrySize = 12, EntryCount = 50, LastStart = 2554;
+static_assert(Entries + EntrySize * EntryCount <= ServerPaketGroesse, "block states fit");
+}  // namespace BlockZustaende
+// "U", answers to "Y8": the states of Count push buttons from start. A start above
+// LastStart ends this kind of answer.
+namespace TasterZustaende {
+constexpr int Start = 1, States = 3, Count = 1000, LastStart = 25554;
+static_assert(States + Count <= ServerPaketGroesse, "states fit");
+}  // namespace TasterZustaende
+// "M", answers to "Y8": LED indicators in the same form.
+namespace LedZustaende = TasterZustaende;
+// "c", answer to "Y8": PairCount pairs from Pairs, pair k: port number at Pairs + 2k, its
+// PortZustand right after.
+namespace PortZustaende {
+constexpr int Pairs = 1, PairCount = 9;
+}
+// 20 + bus, both directions.
+namespace BusDaten {
+constexpr int Address = 1, Value = 2;
+}
+// The general report form of ServerZustandMeldenPr: code, b1, b2, w3 (i16), w5 (i16). A
+// report repeats the last one when its first Compared bytes (all of the form) are equal.
+namespace Report {
+constexpr int B1 = 1, B2 = 2, W3 = 3, W5 = 5, Compared = 7;
+static_assert(Compared == W5 + 2, "the comparison covers the whole report form");
+}  // namespace Report
+// "A", both directions: take-over flag and timetable running.
+namespace Fahrplan {
+constexpr int TakeOver = 1, Running = 2;
+}
+// "B", both directions: block, state (sub-code 6 set / 7 clear when sent, BlockZustand
+// when received), text length (i16 each), flag, text.
+namespace Block {
+constexpr int Number = 1, State = 3, TextLength = 5, Flag = 7, Text = 9;
+constexpr int TextMax = ServerPaketGroesse - Text;  // 1015
+}  // namespace Block
+// "C": sequence and the number of the action now running.
+namespace Sequenz {
+constexpr int Sequence = 1, Action = 2;
+}
+// "D": sub-code at 1 (fileSub). Requests: value at 2. "Ready" answer (24): memory obtained at
+// 2. Announcements (11, 13): zero-ended "!"-fields from AnnouncedText. Database follows (14):
+// piece count at 3. Database piece (15): marker at 2 (EndMarker ends the transfer), then for
+// a piece its index at 3 and the first DataLength bytes of the RecordSize-byte record from
+// Data; for the end the complete flag at 3 and the database file's date (i32) at 4.
+namespace Datei {
+constexpr int Sub = 1, RequestValue = 2, Memory = 2, AnnouncedText = 8, Pieces = 3, Marker = 2, Index = 3,
+              Complete = 3, Date = 4, Data = 10;
+constexpr int DataLength = ServerPaketGroesse - Data;  // 1014 bytes of each record
+constexpr int RecordSize = 1024;                       // a record of the locomotive database
+}  // namespace Datei
+// "F", "J", "L", "T", both directions: the object's state (route requested, aspect, LED
+// state, push-button state) at 1, the object's number (i16) at 3-4.
+namespace Object {
+constexpr int State = 1, Number = 3;
+}
+// "S", "Z" from the server: the switch (signals follow blocks, track power) at 2.
+namespace Switch {
+constexpr int Value = 2;
+}
+// "d": keep-alive phase.
+namespace Lebt {
+constexpr int Phase = 1;
+}
+// "e": the server's serial port number and its PortZustand.
+namespace ComStatus {
+constexpr int Port = 1, PortZustand = 2;
+}
+// "f": sub-code, target speed step, SX address (sub-code 0).
+namespace LokFahrstufe {
+constexpr int Sub = 1, TargetStep = 2, Address = 6;
+}
+// "r": decoder system at 1, kind (locoKind) at 2.
+namespace Lok {
+constexpr int System = 1, Kind = 2;
+// System 0 (SX1): the SX address takes the kind's byte; SX byte (i16) and function byte (i16).
+constexpr int SxAddress = 2, SxByte = 3, SxFunctions = 5;
+// Slot commands to the server (system 1): slot, controller, then up to three values.
+constexpr int CommandSlot = 3, CommandController = 4, CommandValues = 5, CommandValueCount = 3;
+// Slot assigned (kind 2) from the server.
+constexpr int AssignedLocoIndex = 3, AssignedController = 5, AssignedSlot = 6, AssignedClient = 7,
+              AssignedSpeed = 16, AssignedF1 = 17, AssignedF9 = 18, AssignedLight = 19;
+// Slot state (kind 4) from the server.
+constexpr int StateSlot = 3, StateController = 4, StateSpeed = 5, StateLight = 6, StateF1 = 7, StateF9 = 9;
+// Status (kind 5) from the server: the command station's status byte.
+constexpr int StatusByte = 8;
+}  // namespace Lok
+// 169, both directions: display, text length (i16 each), text (with a zero byte when sent).
+namespace Anzeige {
+constexpr int Number = 1, TextLength = 3, Text = 5;
+constexpr int TextMax = ServerPaketGroesse - Text;  // 1019
+}  // namespace Anzeige
+// 172: count (i16) at 1-2; entry k from Entries + EntrySize * k: aspect, then signal (i16).
+// The first entry's aspect is the count's high byte.
+namespace Signale {
+constexpr int Count = 1, Entries = 2, EntrySize = 3, Aspect = 0, Signal = 1, Max = 340;
+static_assert(Entries + EntrySize * (Max - 1) + Signal + 2 <= ServerPaketGroesse, "340 entries fit");
+static_assert(Entries + EntrySize * Max + Signal + 2 > ServerPaketGroesse, "341 would not");
+}  // namespace Signale
+// ObjNr and ObjDo, the two log texts of every received message.
+namespace ObjText {
+constexpr int ObjNr = 1, ObjDo = 4, Length = 3;
+}
 }  // namespace lay
 
 // ---------------------------------------------------------------------------------------------
@@ -166,7 +259,7 @@ ServerPaket busDaten(int bus, int address, int value);
 ServerPaket zustand(int code, int b1, int b2, int w3, int w5);
 // "B": block loco text (sub-code 6 set, 7 clear); the text is cut to 1015 bytes.
 ServerPaket block(int block, int subCode, const std::string& text, int flag);
-// "D" request: kind 1 layout, 3 timetable, 5 locomotive database; value 1.
+// "D" request: kind fileSub::LayoutRequest, TimetableRequest or LocoDbRequest; value 1.
 ServerPaket dateiAnfrage(int kind, int value);
 // "D" 24 / 25 answers during the database transfer: the received message with bytes 0-1
 // (and 2 for 24) replaced.
@@ -180,66 +273,116 @@ ServerPaket lokSlot(int kind, int slot, int controller, int v5, int v6 = 0, int 
 ServerPaket lokSx1(int address, int sxByte);
 
 // ---------------------------------------------------------------------------------------------
-// Messages the desk receives
+// Messages the desk receives. Each decoder refuses (false) a message of another code and
+// leaves `out` as it was then; receivers read no byte position themselves.
 // ---------------------------------------------------------------------------------------------
 
 bool istAnfrage(const ServerPaket& p, char digit);  // "Y" + digit
 
 struct AnmeldeAntwort {
     std::string name;  // file name of the server's layout, without folder
-    int32_t datum = 0;
-    int lokDbSaetze = 0;  // record count modulo 256
+    int32_t date = 0;
+    int locoDbRecords = 0;  // record count modulo 256
 };
 bool anmeldeAntwort(const ServerPaket& p, AnmeldeAntwort& out);
 // "Y1" bus image: values[bus * 112 + address].
-bool busAbbild(const ServerPaket& p, std::array<uint8_t, 9 * 112>& values);
+using BusImage = std::array<uint8_t, lay::BusAbbild::Buses * lay::BusAbbild::Addresses>;
+bool busAbbild(const ServerPaket& p, BusImage& values);
 // "Y9" (and any "Y"): the counted text from byte 3, cut at the message's end.
 bool yText(const ServerPaket& p, std::string& text);
 
-struct BusWert {
-    int bus = 0, adresse = 0, wert = 0;
+// 19: states of toolbar buttons 5, 7 and 18 (1 down).
+struct StatusAnswer {
+    int trackPower = 0, timetableRunning = 0, signalsFollowBlocks = 0;
 };
-bool busDatenLesen(const ServerPaket& p, BusWert& out);
+bool status(const ServerPaket& p, StatusAnswer& out);
 
-struct BlockEintrag {
-    int zustand = 0;
+struct BusValue {
+    int bus = 0, address = 0, value = 0;
+};
+bool busDatenLesen(const ServerPaket& p, BusValue& out);
+
+struct BlockEntry {
+    int state = 0;  // BlockZustand
     std::string text;
 };
 struct BlockZustaende {
     int start = 0;
-    std::array<BlockEintrag, 50> eintraege;
-    bool ende() const { return start > lay::BlockZustaendeEnde; }
+    std::array<BlockEntry, lay::BlockZustaende::EntryCount> entries;
+    bool isLast() const { return start > lay::BlockZustaende::LastStart; }
 };
 bool blockZustaende(const ServerPaket& p, BlockZustaende& out);
 
 // "U" / "M": start index and 1000 states.
 bool zustaende(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states);
 
-struct BlockMeldung {
-    int block = 0, zustand = 0, flag = 0;
+struct PortState {
+    int port = 0, state = 0;  // state: PortZustand
+};
+using PortStates = std::array<PortState, lay::PortZustaende::PairCount>;
+bool portZustaende(const ServerPaket& p, PortStates& out);
+
+// "A": take-over flag (the receiver follows byte `running`) and timetable running.
+struct TimetableSwitch {
+    int takeOver = 0, running = 0;
+};
+bool fahrplan(const ServerPaket& p, TimetableSwitch& out);
+
+struct BlockMessage {
+    int block = 0, state = 0, flag = 0;  // state: BlockZustand
     std::string text;
 };
-bool blockMeldung(const ServerPaket& p, BlockMeldung& out);
+bool blockMeldung(const ServerPaket& p, BlockMessage& out);
 
+// "D": the fields of whichever sub-code it carries (the others stay at their defaults).
+struct FileMessage {
+    int sub = 0;
+    std::string name;  // 11, 13: the announced file
+    int pieces = 0;    // 14
+    // 15: either a piece (index, DataLength bytes at `data`, inside the message) or the end.
+    bool end = false;
+    int index = 0;
+    const uint8_t* data = nullptr;
+    bool complete = false;
+    int32_t date = 0;
+};
+bool datei(const ServerPaket& p, FileMessage& out);
 // "D" 11 / 13: the second "!"-field of the zero-ended text from byte 8.
 std::string dateiAnkuendigungName(const ServerPaket& p);
 
-struct AnzeigeText {
-    int anzeige = 0;
+// "F", "J", "L", "T": the object's number and the state byte.
+struct ObjectState {
+    int number = 0, state = 0;
+};
+bool objectState(const ServerPaket& p, ObjectState& out);
+// "S", "Z": the switch's byte.
+bool switchValue(const ServerPaket& p, int& value);
+// "d": the keep-alive phase.
+bool lebt(const ServerPaket& p, int& phase);
+
+// "e": the server's serial port and its PortZustand.
+bool comStatus(const ServerPaket& p, PortState& out);
+
+// "r": system and kind; for system 0 the SX address and byte, for kind 5 the command
+// station's status byte.
+struct LocoMessage {
+    int system = 0, kind = 0;
+    int sxAddress = 0, sxByte = 0;
+    int statusByte = 0;
+};
+bool lok(const ServerPaket& p, LocoMessage& out);
+
+struct DisplayText {
+    int display = 0;
     std::string text;
 };
-bool anzeigeText(const ServerPaket& p, AnzeigeText& out);
+bool anzeigeText(const ServerPaket& p, DisplayText& out);
 
-struct SignalAspekt {
-    int signal = 0, aspekt = 0;
+struct SignalAspect {
+    int signal = 0, aspect = 0;
 };
 // 172: up to 340 entries.
-bool signale(const ServerPaket& p, std::vector<SignalAspekt>& out);
-
-// Object number in bytes 3-4 and state in byte 1 ("F", "J", "L", "T").
-inline int objektNummer(const ServerPaket& p) {
-    return p.i16(lay::ObjNummer);
-}
+bool signale(const ServerPaket& p, std::vector<SignalAspect>& out);
 
 // True for every code the desk knows to receive (0 and "H" included: they are ignored).
 bool codeVomServerBekannt(uint8_t c);

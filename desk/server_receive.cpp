@@ -24,24 +24,46 @@ namespace {
 int ComZustandLetzter = 0;
 int ZentraleStatus = 0;
 
-bool bereich(int n, int lo, int hi, size_t tableSize) {
+bool inRange(int n, int lo, int hi, size_t tableSize) {
     return n >= lo && n <= hi && n < static_cast<int>(tableSize);
 }
 
-void ungueltig(const ServerPaket& p) {
+void logInvalid(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
                        ",   ObjNr: " + proto::objNr(p) + ",    ObjDo: " + proto::objDo(p));
 }
 
-void blockMeldung(const ServerPaket& p) {
-    proto::BlockMeldung m;
+// ---- one handler per code; each decodes its message through the protocol's decoders
+
+void ignore(const ServerPaket&) {}
+
+void onBusData(const ServerPaket& p) {
+    proto::BusValue w;
+    proto::busDatenLesen(p, w);
+    ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) +
+                       " Daten vom Server erhalten.   (Adr: " + std::to_string(w.address) +
+                       ", Bits: " + plat::binary8(static_cast<unsigned>(w.value)) + " )");
+    BusMonitorEintragenPr(w.bus, w.address, w.value);
+    BusDatenAuswertenPr(w.bus, w.address, w.value, 0);
+    busWertSetzen(w.bus, w.address, w.value);
+}
+
+void onTimetable(const ServerPaket& p) {
+    proto::TimetableSwitch f;
+    proto::fahrplan(p, f);
+    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, f.running);
+    FahrplanSchaltenPr(f.takeOver, 0);
+}
+
+void onBlock(const ServerPaket& p) {
+    proto::BlockMessage m;
     proto::blockMeldung(p, m);
-    if (!bereich(m.block, 1, kBlockAnzahlMax, BlockTabelle.size()) || m.zustand < 0 || m.zustand > 5) return;
+    if (!inRange(m.block, 1, kBlockAnzahlMax, BlockTabelle.size()) || m.state < 0 || m.state > 5) return;
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
-    b.zustand = static_cast<int8_t>(m.zustand);
+    b.zustand = static_cast<int8_t>(m.state);
     int32_t farbe = 0;
-    switch (m.zustand) {
+    switch (m.state) {
         case 0:
             farbe = FarbTabelle[FarbeBlockFrei];
             break;
@@ -59,37 +81,169 @@ void blockMeldung(const ServerPaket& p) {
     BlockZeichnenPr(m.block, farbe, 1);
 }
 
-void comStatus(const ServerPaket& p) {
-    const int port = p.u8(lay::ComPort);
-    const int zustand = p.u8(lay::ComZustand);
-    static const int bilder[6] = {0, 0, 130, 132, 129, 128};
-    if (zustand < 2 || zustand > 5) return;
-    if (workerHooks.statusBild) workerHooks.statusBild(3, bilder[zustand]);
-    if (workerHooks.statusText)
-        workerHooks.statusText(4, "Com" + std::to_string(port) + " " + workerText(528 + zustand));
-    ComZustandLetzter = zustand;
+void onRoute(const ServerPaket& p) {
+    proto::ObjectState o;
+    proto::objectState(p, o);
+    if (o.number >= 1 && o.number <= kFahrstrasseMax)
+        FahrstrasseAktivierenPr(o.number, o.state != 0 ? 1 : 0, 0, 0, "", 0, 0);
 }
 
-void lokVerkehr(const ServerPaket& p) {
-    const int system = p.u8(lay::LokSystem);
-    if (system == 0) {
-        const int adresse = p.u8(lay::LokArt);
-        AdressZelle* z = addressCell(0, adresse, 0);
+void onTrackPlan(const ServerPaket& p) {
+    ProtokollMeldungPr("Netzwerk:  Gleisplan " + proto::objNr(p) + " -> " + proto::objDo(p));
+}
+
+void onInfo(const ServerPaket&) {
+    fensterMeldungSenden(FensterMeldungStellwerkAnfordern, 0);
+}
+
+void onSignal(const ServerPaket& p) {
+    proto::ObjectState o;
+    proto::objectState(p, o);
+    if (!inRange(o.number, 1, 800, SignalTabelle.size())) return;
+    SignalDaten& s = SignalTabelle[static_cast<size_t>(o.number)];
+    s.bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() + 200);
+    s.bild = static_cast<int8_t>(o.state);
+    SignalZeichnenEinzelnPr(o.number, 1);
+}
+
+void onLed(const ServerPaket& p) {
+    proto::ObjectState o;
+    proto::objectState(p, o);
+    if (!inRange(o.number, 1, kLedMax, LedTabelle.size())) return;
+    LedTabelle[static_cast<size_t>(o.number)].zustand = o.state == 1 ? 1 : 0;
+    LedZeichnenPr(o.number, 1, 0);
+}
+
+void onSignalsFollowBlocks(const ServerPaket& p) {
+    int v = 0;
+    proto::switchValue(p, v);
+    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, v);
+}
+
+void onPushButton(const ServerPaket& p) {
+    proto::ObjectState o;
+    proto::objectState(p, o);
+    if (!inRange(o.number, 1, kTasterMax, TasterTabelle.size())) return;
+    TasterSetzenPr(o.number, o.state == 0 ? 2 : (o.state == 1 ? 1 : o.state), 0, 0);
+}
+
+void onRefused(const ServerPaket&) {
+    // Handed to the window thread: the worker does not wait for the box.
+    if (workerHooks.hinweis)
+        workerHooks.hinweis("Netzwerk", "Die Verbindung wurde vom Server abgelehnt!    ");
+    else
+        ProtokollMeldungPr("Netzwerk:  Die Verbindung wurde vom Server abgelehnt!");
+}
+
+void onYText(const ServerPaket& p) {
+    std::string t;
+    proto::yText(p, t);  // read and dropped
+}
+
+void onTrackPower(const ServerPaket& p) {
+    int v = 0;
+    proto::switchValue(p, v);
+    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, v);
+    ZentraleEinAusPr(0);
+}
+
+void onKeepAlive(const ServerPaket& p) {
+    int phase = 0;
+    proto::lebt(p, phase);
+    uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverZeiten.wachhundLebt - 500);
+    ServerWachhundZeit = t == 0 ? 1 : t;
+    if (workerHooks.statusBild) workerHooks.statusBild(2, phase == 1 ? 131 : 130);
+}
+
+void onComStatus(const ServerPaket& p) {
+    proto::PortState c;
+    proto::comStatus(p, c);
+    static const int bilder[6] = {0, 0, 130, 132, 129, 128};
+    if (c.state < 2 || c.state > 5) return;
+    if (workerHooks.statusBild) workerHooks.statusBild(3, bilder[c.state]);
+    if (workerHooks.statusText)
+        workerHooks.statusText(4, "Com" + std::to_string(c.port) + " " + workerText(528 + c.state));
+    ComZustandLetzter = c.state;
+}
+
+void onLoco(const ServerPaket& p) {
+    proto::LocoMessage m;
+    proto::lok(p, m);
+    if (m.system == 0) {
+        AdressZelle* z = addressCell(0, m.sxAddress, 0);
         if (z == nullptr || !z->erster || z->anzahl <= 0) return;
         if (z->erster->art == ObjektTypLok) return;  // controllers show their loco byte themselves
         BusSchreibDaten d;
         d.bus = 0;
-        d.adresse = static_cast<int16_t>(adresse);
-        d.wert = p.u8(3);
+        d.adresse = static_cast<int16_t>(m.sxAddress);
+        d.wert = m.sxByte;
         busSchreibEintragen(d);
         return;
     }
-    if (system >= 1 && system <= 6 && p.u8(lay::LokArt) == 5) {
+    if (m.system >= 1 && m.system <= 6 && m.kind == locoKind::Status) {
         // The command station's status shows on the track-power button (picture and state).
-        ZentraleStatus = p.u8(lay::ZentraleStatusByte);
+        ZentraleStatus = m.statusByte;
         if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, ZentraleStatus);
     }
 }
+
+void onDisplay(const ServerPaket& p) {
+    proto::DisplayText a;
+    proto::anzeigeText(p, a);
+    if (a.display < 1 || a.display > kVAnzeigeMax || a.display >= static_cast<int>(VAnzeigeTabelle.size()))
+        return;
+    const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
+    for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
+        const int z = d.ersteZelle + i;
+        if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;
+        const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[static_cast<size_t>(z)];
+        VAnzeigeTextZeichnenPr(a.display, 1, c.x, c.y, a.text, c.breite, c.hoehe, 5, z);
+    }
+}
+
+void onSignals(const ServerPaket& p) {
+    std::vector<proto::SignalAspect> v;
+    proto::signale(p, v);
+    for (const auto& e : v) {
+        if (e.signal < 1 || e.signal > SignalAnzahl || e.signal >= static_cast<int>(SignalTabelle.size()))
+            continue;
+        SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspect);
+        SignalZeichnenEinzelnPr(e.signal, 1);
+    }
+}
+
+// The reaction to each code (or range of codes) the server sends; a code outside the table,
+// the fetch answers 19, "E", "U", "c" and "M" among them, is logged as invalid.
+struct Reaction {
+    uint8_t first, last;
+    void (*handler)(const ServerPaket&);
+};
+constexpr Reaction kReactions[] = {
+    {0, 0, ignore},
+    {code::Ignored, code::Ignored, ignore},
+    {code::BusDaten0, code::BusDaten8, onBusData},
+    {code::Fahrplan, code::Fahrplan, onTimetable},
+    {code::Block, code::Block, onBlock},
+    {code::Sequenz, code::Sequenz, ignore},  // only the timetable window shows it
+    {code::Datei, code::Datei, serverDateiNachricht},
+    {code::Fahrstrasse, code::Fahrstrasse, onRoute},
+    {code::Gleisplan, code::Gleisplan, onTrackPlan},
+    {code::Info, code::Info, onInfo},
+    {code::Signal, code::Signal, onSignal},
+    {code::Led, code::Led, onLed},
+    {code::SignalAutomatik, code::SignalAutomatik, onSignalsFollowBlocks},
+    {code::Taster, code::Taster, onPushButton},
+    {code::Abgelehnt, code::Abgelehnt, onRefused},
+    {code::Y, code::Y, onYText},
+    {code::Zentrale, code::Zentrale, onTrackPower},
+    {code::Lebt, code::Lebt, onKeepAlive},
+    {code::ComStatus, code::ComStatus, onComStatus},
+    // Sub-code 0 reaches a controller; the desk's controllers take it up.
+    {code::LokFahrstufe, code::LokFahrstufe, ignore},
+    {code::Lok, code::Lok, onLoco},
+    {code::Anzeige, code::Anzeige, onDisplay},
+    {code::Signale, code::Signale, onSignals},
+};
 
 }  // namespace
 
@@ -106,131 +260,11 @@ void ServerPaketEmpfangenPr() {
 
 void serverPaketAnwenden(const ServerPaket& p) {
     serverMeldungLetzteLoeschen();
-    const int c = p.code();
-    if (c >= code::BusDaten0 && c <= code::BusDaten8) {
-        proto::BusWert w;
-        proto::busDatenLesen(p, w);
-        ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) +
-                           " Daten vom Server erhalten.   (Adr: " + std::to_string(w.adresse) +
-                           ", Bits: " + plat::binary8(static_cast<unsigned>(w.wert)) + " )");
-        BusMonitorEintragenPr(w.bus, w.adresse, w.wert);
-        BusDatenAuswertenPr(w.bus, w.adresse, w.wert, 0);
-        busWertSetzen(w.bus, w.adresse, w.wert);
-        return;
+    for (const Reaction& r : kReactions) {
+        if (p.code() >= r.first && p.code() <= r.last) {
+            r.handler(p);
+            return;
+        }
     }
-    switch (c) {
-        case 0:
-        case code::Leer:
-            return;
-        case code::Fahrplan:
-            if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, p.u8(2));
-            FahrplanSchaltenPr(p.u8(1), 0);
-            return;
-        case code::Block:
-            blockMeldung(p);
-            return;
-        case code::Sequenz:
-            return;  // only the timetable window shows it
-        case code::Datei:
-            serverDateiNachricht(p);
-            return;
-        case code::Fahrstrasse: {
-            const int fs = proto::objektNummer(p);
-            if (fs >= 1 && fs <= kFahrstrasseMax)
-                FahrstrasseAktivierenPr(fs, p.u8(1) != 0 ? 1 : 0, 0, 0, "", 0, 0);
-            return;
-        }
-        case code::Gleisplan:
-            ProtokollMeldungPr("Netzwerk:  Gleisplan " + proto::objNr(p) + " -> " + proto::objDo(p));
-            return;
-        case code::Info:
-            fensterMeldungSenden(FensterMeldungStellwerkAnfordern, 0);
-            return;
-        case code::Signal: {
-            const int s = proto::objektNummer(p);
-            if (!bereich(s, 1, 800, SignalTabelle.size())) return;
-            SignalTabelle[static_cast<size_t>(s)].bildMeldeZeit =
-                static_cast<int32_t>(plat::msCounterRead() + 200);
-            SignalTabelle[static_cast<size_t>(s)].bild = static_cast<int8_t>(p.u8(1));
-            SignalZeichnenEinzelnPr(s, 1);
-            return;
-        }
-        case code::Led: {
-            const int l = proto::objektNummer(p);
-            if (!bereich(l, 1, kLedMax, LedTabelle.size())) return;
-            LedTabelle[static_cast<size_t>(l)].zustand = p.u8(1) == 1 ? 1 : 0;
-            LedZeichnenPr(l, 1, 0);
-            return;
-        }
-        case code::SignalAutomatik:
-            if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, p.u8(lay::SchalterWert));
-            return;
-        case code::Taster: {
-            const int t = proto::objektNummer(p);
-            if (!bereich(t, 1, kTasterMax, TasterTabelle.size())) return;
-            const int b1 = p.u8(1);
-            TasterSetzenPr(t, b1 == 0 ? 2 : (b1 == 1 ? 1 : b1), 0, 0);
-            return;
-        }
-        case code::Abgelehnt:
-            // Handed to the window thread: the worker does not wait for the box.
-            if (workerHooks.hinweis)
-                workerHooks.hinweis("Netzwerk", "Die Verbindung wurde vom Server abgelehnt!    ");
-            else
-                ProtokollMeldungPr("Netzwerk:  Die Verbindung wurde vom Server abgelehnt!");
-            return;
-        case code::Y: {
-            std::string t;
-            proto::yText(p, t);
-            return;
-        }
-        case code::Zentrale:
-            if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, p.u8(lay::SchalterWert));
-            ZentraleEinAusPr(0);
-            return;
-        case code::Lebt: {
-            uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverZeiten.wachhundLebt - 500);
-            ServerWachhundZeit = t == 0 ? 1 : t;
-            if (workerHooks.statusBild) workerHooks.statusBild(2, p.u8(lay::LebtPhase) == 1 ? 131 : 130);
-            return;
-        }
-        case code::ComStatus:
-            comStatus(p);
-            return;
-        case code::LokFahrstufe:
-            return;  // sub-code 0 reaches a controller; the desk's controllers take it up
-        case code::Lok:
-            lokVerkehr(p);
-            return;
-        case code::Anzeige: {
-            proto::AnzeigeText a;
-            proto::anzeigeText(p, a);
-            if (a.anzeige < 1 || a.anzeige > kVAnzeigeMax ||
-                a.anzeige >= static_cast<int>(VAnzeigeTabelle.size()))
-                return;
-            const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.anzeige)];
-            for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
-                const int z = d.ersteZelle + i;
-                if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;
-                const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[static_cast<size_t>(z)];
-                VAnzeigeTextZeichnenPr(a.anzeige, 1, c.x, c.y, a.text, c.breite, c.hoehe, 5, z);
-            }
-            return;
-        }
-        case code::Signale: {
-            std::vector<proto::SignalAspekt> v;
-            proto::signale(p, v);
-            for (const auto& e : v) {
-                if (e.signal < 1 || e.signal > SignalAnzahl ||
-                    e.signal >= static_cast<int>(SignalTabelle.size()))
-                    continue;
-                SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspekt);
-                SignalZeichnenEinzelnPr(e.signal, 1);
-            }
-            return;
-        }
-        default:
-            ungueltig(p);
-            return;
-    }
+    logInvalid(p);
 }

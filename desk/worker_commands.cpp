@@ -151,9 +151,9 @@ constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
      }},
     {AuftragFahrstrassenAbbrechen, [](const AuftragDaten&) { FahrstrassenAbbrechenPr(); }},
     {AuftragFahrstrasseFreigebenServer,
-     [](const AuftragDaten& a) { ServerZustandMeldenPr('F', 0, 0, a.a1, 0); }},
+     [](const AuftragDaten& a) { ServerZustandMeldenPr(code::Fahrstrasse, 0, 0, a.a1, 0); }},
     {AuftragFahrstrasseAnfordernServer,
-     [](const AuftragDaten& a) { ServerZustandMeldenPr('F', 1, 0, a.a1, 0); }},
+     [](const AuftragDaten& a) { ServerZustandMeldenPr(code::Fahrstrasse, 1, 0, a.a1, 0); }},
     {AuftragFahrstrasse,
      [](const AuftragDaten& a) {
          if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax)

@@ -511,6 +511,25 @@ TEST_F(ServerLink, CommandStationStatusSetsTheTrackPowerButton) {
     }
 }
 
+// Every code the protocol knows has a reaction, and every other code is logged as invalid:
+// the receive step and the protocol's list of codes agree on all 256.
+TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
+    auto invalidLines = [&] {
+        std::lock_guard<std::mutex> l(mx);
+        return std::count_if(log.begin(), log.end(), [](const std::string& s) {
+            return s.find("Ungültige Daten empfangen") != std::string::npos;
+        });
+    };
+    for (int c = 0; c < 256; ++c) {
+        const auto before = invalidLines();
+        ServerPaket p;
+        p.setU8(0, c);
+        serverPaketAnwenden(p);
+        const bool known = proto::codeVomServerBekannt(static_cast<uint8_t>(c));
+        EXPECT_EQ(invalidLines() - before, known ? 0 : 1) << "code " << c;
+    }
+}
+
 // Worker command 1 goes out whenever a connection is held, logged in or not.
 TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
     peer.setAnswerLogin(false);
