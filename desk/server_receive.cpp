@@ -5,6 +5,7 @@
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/server_link.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/timetable_switching.h"
@@ -214,36 +215,34 @@ void onSignals(const ServerPaket& p) {
 
 // The reaction to each code (or range of codes) the server sends; a code outside the table,
 // the fetch answers 19, "E", "U", "c" and "M" among them, is logged as invalid.
-struct Reaction {
-    uint8_t first, last;
-    void (*handler)(const ServerPaket&);
-};
-constexpr Reaction kReactions[] = {
-    {0, 0, ignore},
-    {code::Ignored, code::Ignored, ignore},
+using Reaction = void (*)(const ServerPaket&);
+constexpr dispatch::Row<Reaction> kReactions[] = {
+    {0, ignore},
     {code::BusDaten0, code::BusDaten8, onBusData},
-    {code::Fahrplan, code::Fahrplan, onTimetable},
-    {code::Block, code::Block, onBlock},
-    {code::Sequenz, code::Sequenz, ignore},  // only the timetable window shows it
-    {code::Datei, code::Datei, serverDateiNachricht},
-    {code::Fahrstrasse, code::Fahrstrasse, onRoute},
-    {code::Gleisplan, code::Gleisplan, onTrackPlan},
-    {code::Info, code::Info, onInfo},
-    {code::Signal, code::Signal, onSignal},
-    {code::Led, code::Led, onLed},
-    {code::SignalAutomatik, code::SignalAutomatik, onSignalsFollowBlocks},
-    {code::Taster, code::Taster, onPushButton},
-    {code::Abgelehnt, code::Abgelehnt, onRefused},
-    {code::Y, code::Y, onYText},
-    {code::Zentrale, code::Zentrale, onTrackPower},
-    {code::Lebt, code::Lebt, onKeepAlive},
-    {code::ComStatus, code::ComStatus, onComStatus},
+    {code::Fahrplan, onTimetable},
+    {code::Block, onBlock},
+    {code::Sequenz, ignore},  // only the timetable window shows it
+    {code::Datei, serverDateiNachricht},
+    {code::Fahrstrasse, onRoute},
+    {code::Gleisplan, onTrackPlan},
+    {code::Ignored, ignore},
+    {code::Info, onInfo},
+    {code::Signal, onSignal},
+    {code::Led, onLed},
+    {code::SignalAutomatik, onSignalsFollowBlocks},
+    {code::Taster, onPushButton},
+    {code::Abgelehnt, onRefused},
+    {code::Y, onYText},
+    {code::Zentrale, onTrackPower},
+    {code::Lebt, onKeepAlive},
+    {code::ComStatus, onComStatus},
     // Sub-code 0 reaches a controller; the desk's controllers take it up.
-    {code::LokFahrstufe, code::LokFahrstufe, ignore},
-    {code::Lok, code::Lok, onLoco},
-    {code::Anzeige, code::Anzeige, onDisplay},
-    {code::Signale, code::Signale, onSignals},
+    {code::LokFahrstufe, ignore},
+    {code::Lok, onLoco},
+    {code::Anzeige, onDisplay},
+    {code::Signale, onSignals},
 };
+static_assert(dispatch::ordered(kReactions));
 
 }  // namespace
 
@@ -260,11 +259,8 @@ void ServerPaketEmpfangenPr() {
 
 void serverPaketAnwenden(const ServerPaket& p) {
     serverMeldungLetzteLoeschen();
-    for (const Reaction& r : kReactions) {
-        if (p.code() >= r.first && p.code() <= r.last) {
-            r.handler(p);
-            return;
-        }
-    }
-    logInvalid(p);
+    if (const auto* row = dispatch::find(kReactions, p.code()))
+        row->handler(p);
+    else
+        logInvalid(p);
 }
