@@ -249,6 +249,183 @@ TEST_F(DeskPreferences, RecentFilesAndButtonsRoundTrip) {
     EXPECT_EQ(RxpDigitalUhr, 1);
 }
 
+// Every key of a file set to a value of its own (no default among them), written, read back
+// and written again: both writes give the same bytes, and those are the bytes kept in
+// tests/fixtures, so key texts, their order, widths and number forms stay as they were.
+struct EveryKey {
+    int next = 0;
+    int8_t i8() { return static_cast<int8_t>(2 + (next++ % 120)); }
+    int16_t i16() { return static_cast<int16_t>(300 + next++); }
+    int32_t i32() { return 70000 + 13 * next++; }
+    std::string text() { return "Wert " + std::to_string(next++); }
+};
+
+std::string fixture(const char* name) {
+    return TempFolder::read(std::string(RXV_FIXTURES_DIR) + "/" + name);
+}
+
+void fillSharedPreferences() {
+    EveryKey k;
+    AutoLoadGP = k.i8();
+    AutoLoadFP = k.i8();
+    AutoLoadDo = k.i8();
+    AutoLoadZe = k.i8();
+    AutoLoadBWS = "Stellwerk\\Bahnhof Süd.bws";
+    AutoLoadFP3 = k.text();
+    AutoLoadBld = k.i8();
+    AutoEndeZE = k.i8();
+    for (int i = 0; i < 15; ++i) FarbTabelle[i] = k.i32();
+    ServerGruppeName = k.text();
+    ServerGruppePort = k.i32();
+    for (auto& c : ClientNamenTabelle) {
+        c.name = k.text();
+        c.aktiv = k.i8();
+    }
+    BlueToothPort = k.i8();
+    ClientServerName = k.text();
+    ClientServerPort = k.i32();
+    BlockDicke = k.i8();
+    BlockWDicke = k.i8();
+    BlockLNAnz = k.i8();
+    BlockPfeil = k.i8();
+    BlockVerz = "2,5";
+    WeicheZeitSpule = k.i8();
+    WeicheZeitMotor = k.i8();
+    WeicheRMAus = k.i8();
+    WeicheDrehen = k.i8();
+    SignaleSigSchalten = k.i8();
+    SignaleSigZeit = 2.5f;
+    TasterEin = k.i32();
+    TasterAus = k.i32();
+    TasterSize = k.i8();
+    LedEin = k.i32();
+    LedAus = k.i32();
+    TextFarbe = k.i32();
+    TextFont = "Courier New";
+    TextGroesse = 11.5f;
+    TextStyle = 768;
+    TextWeight = 700;
+    for (auto& b : BusZuordnungTabelle) {
+        b.port = k.i8();
+        b.aktiv = k.i8();
+        b.sx1 = 1;
+    }
+    for (int p = 1; p <= 8; ++p) {
+        ComPortTabelle[p].used = 0;
+        ComPortTabelle[p].typ = k.i8();
+        ComPortTabelle[p].baud = k.i32();
+    }
+    LupeSequenz = k.i16();
+    FsMausStrg = k.i8();
+    FsMausZeit = k.i8();
+    FpBeiZe = k.i8();
+    ZefpBeiCom = k.i8();
+    for (int w = 0; w < kFensterGespeichert; ++w) {  // all on the 1920 x 1080 screen
+        FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
+        g.x = 10 + w;
+        g.y = 20 + w;
+        g.width = 300 + w;
+        g.height = 200 + w;
+        g.state = 1 + w % 3;
+    }
+    TimerJustageF = k.i32();
+    TimerJustageS = k.i32();
+    TimerJustageM = k.i32();
+    TimerJustageL = k.i32();
+    SpeedMessBlockNumber = k.text();
+    SpeedMessBlockLength = k.text();
+    SpeedMessBlockStop = k.text();
+    SpeedMessLok = k.text();
+    SpeedMessSpurwert = k.text();
+}
+
+TEST_F(SharedPreferences, EveryKeyRoundTripsIntoTheSameFile) {
+    fillSharedPreferences();
+    AlleEinstellungenSchreibenPr();
+    const std::string first = TempFolder::read(EinstellungenDatei);
+    EXPECT_EQ(first, fixture("preferences_shared_every_key.pref"));
+
+    AlleEinstellungenStartwertePr();
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof Süd.bws");
+    EXPECT_EQ(TextStyle, 768);
+    EXPECT_EQ(ZentralePort, BusZuordnungTabelle[0].port);
+    EXPECT_EQ(FensterGeometrieTabelle[51].state, 1);
+    AlleEinstellungenSchreibenPr();
+    EXPECT_EQ(TempFolder::read(EinstellungenDatei), first);
+}
+
+void fillDeskPreferences() {
+    EveryKey k;
+    for (int n = 1; n <= 60; ++n) {
+        ReglerEinstellungDaten& c = ReglerEinstellungTabelle[n];
+        c.x = k.i32();
+        c.y = k.i32();
+        c.lok = k.text();
+        c.zustand = k.i8();
+        c.verzoegerung = k.i16();
+        c.rampeAktiv = k.i8();
+        c.bildAktiv = k.i8();
+        c.funktionenAktiv = k.i8();
+        c.tachoAktiv = k.i8();
+    }
+    RegMask = k.i32();
+    RegMask1 = k.i32();
+    for (int n = 1; n <= 4; ++n)
+        for (int f = 0; f < 3; ++f) StellerTabelle[n][f] = k.i16();
+    StMask = k.i32();
+    for (int n = 1; n <= 14; ++n) FensterOffenTabelle[n] = k.i8();
+    for (int n = 1; n <= 99; ++n) SequenzAktivTabelle[n] = static_cast<int8_t>(n % 2 == 0 ? 0 : 3);
+    for (int n = 1; n <= 8; ++n) {
+        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        d.aktiv = k.i8();
+        d.lok[1] = k.text();
+        for (int l = 2; l <= 4; ++l) {
+            d.lok[l] = k.text();
+            d.folgt[l] = k.i8();
+            d.gegen[l] = k.i8();
+        }
+        d.licht = k.i8();
+        d.speed = k.i8();
+        d.fn = k.i8();
+    }
+    DoppeltraktionAnmelden = k.i8();
+    for (int8_t* e : {&EndeSchalter.block, &EndeSchalter.blockBelegt, &EndeSchalter.weiche,
+                      &EndeSchalter.signal, &EndeSchalter.taster, &EndeSchalter.fahrstrasse,
+                      &EndeSchalter.fahrplan, &EndeSchalter.bus, &EndeSchalter.wartung, &EndeSchalter.led})
+        *e = k.i8();
+    for (int8_t* a : {&AutoloadSchalter.block, &AutoloadSchalter.weiche, &AutoloadSchalter.signal,
+                      &AutoloadSchalter.taster, &AutoloadSchalter.fahrstrasse, &AutoloadSchalter.fahrplan,
+                      &AutoloadSchalter.uhr, &AutoloadSchalter.bus, &AutoloadSchalter.led})
+        *a = k.i8();
+    Sprache = 3;
+    for (int i = 0; i < kRxpButtonAnzahl; ++i) RxpButtonGesetzt[i] = static_cast<int8_t>(i % 3 == 2 ? 0 : 1);
+    RxpDigitalUhr = 1;
+    for (int8_t* a : {&AutofahrtWarteZeit, &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS, &AutofahrtBlockSpeed,
+                      &AutofahrtBlockFs, &AutofahrtAnfahrDel, &AutofahrtAbbremsDel, &AutofahrtFSWarten,
+                      &AutofahrtFSWartenZeit})
+        *a = k.i8();
+    StrgA = k.i8();
+    StrgZ = k.i8();
+    GleisbildDateiListe = {"Stellwerk\\Bahnhof Süd.bws", "Stellwerk\\B.bws", "Stellwerk\\C.bws"};
+    FahrplanDateiListe = {"Fahrplan\\Tag.fp3", "Fahrplan\\Nacht.fp3"};
+}
+
+TEST_F(DeskPreferences, EveryKeyRoundTripsIntoTheSameFile) {
+    fillDeskPreferences();
+    ZozuriridEinstellungenSchreibenPr();
+    const std::string first = TempFolder::read(ZozuriridEinstellungenDatei);
+    EXPECT_EQ(first, fixture("preferences_desk_every_key.pref"));
+
+    ZozuriridEinstellungenStartwertePr();
+    ZozuriridEinstellungenLesenPr();
+    EXPECT_EQ(Sprache, 3);
+    EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Bahnhof Süd.bws");
+    EXPECT_EQ(FahrplanDateiListe.size(), 2u);
+    ZozuriridEinstellungenSchreibenPr();
+    EXPECT_EQ(TempFolder::read(ZozuriridEinstellungenDatei), first);
+}
+
 TEST(RecentFiles, SameNameKeptOnce) {
     std::vector<std::string> list;
     EXPECT_TRUE(zuletztBenutztEintragen(list, "a.bws"));
