@@ -60,7 +60,7 @@ void blockFreigeben(int b) {
     blk.zustand = BlockZustandFrei;
     WeichenLokTextLoeschenPr(b, lok);
     SignalLokTextLoeschenPr(b, lok);
-    BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
+    BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
 }
 
 void blockBelegung(int b, int bus, int address, int z, bool occupied) {
@@ -94,7 +94,7 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
             default:
                 break;
         }
-        BlockZeichnenPr(b, FarbTabelle[FarbeBlockBel], 1);
+        BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
         traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = belegt -> " + text);
         return;
     }
@@ -102,33 +102,33 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
     bool lokWeg = false;
     switch (blk.zustand) {
         case 0:
-            farbe = FarbeBlockFrei;
+            farbe = ColBlockFree;
             lokWeg = true;
             text = "Block: frei -> frei";
             break;
         case 1:
             blk.zustand = 0;
-            farbe = FarbeBlockFrei;
+            farbe = ColBlockFree;
             lokWeg = true;
             text = "Block: belegt -> frei";
             break;
         case 2:
-            farbe = FarbeBlockAngef;
+            farbe = ColBlockRequested;
             text = "Block: angefordert -> angefordert";
             break;
         case 3:
             blk.zustand = 2;
-            farbe = FarbeBlockAngef;
+            farbe = ColBlockRequested;
             lokWeg = true;
             text = "Block: angef + belegt -> angefordert";
             break;
         case 4:
-            farbe = FarbeBlockFrei;
+            farbe = ColBlockFree;
             text = "Block: angefordert-req -> anforder-req";
             break;
         case 5:
             blk.zustand = 4;
-            farbe = FarbeBlockFrei;
+            farbe = ColBlockFree;
             text = "Block: anforder-req-belegt -> anforder-req";
             break;
         default:

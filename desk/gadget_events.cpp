@@ -97,13 +97,13 @@ void linienBreiteVorschau(int gadget, int type) {
     constexpr int kVorschauBild = 113;
     if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
     if (!plat::startDrawing(kVorschauBild)) return;
-    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
+    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     const int block = plat::gadgetState(kBlockLinienBreite);
     const int weiche = plat::gadgetState(kWeichenLinienBreite);
-    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
-    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
+    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[ColBlockFree]);
+    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[ColBlockFree]);
+    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[ColTurnout]);
+    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[ColTurnout]);
     plat::stopDrawing();
     plat::setGadgetImage(kLinienVorschau, kVorschauBild);
 }

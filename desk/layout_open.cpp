@@ -137,7 +137,7 @@ void GleisbildLadenPr(const std::string& name) {
 
     if (plat::startDrawing(kGleisbildBild)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,
-                  static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]));
+                  static_cast<plat::Colour>(FarbTabelle[ColBackground]));
         plat::stopDrawing();
     }
     BildZeichnenPr();

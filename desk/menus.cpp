@@ -278,7 +278,7 @@ bool HauptFensterEinrichtenPr() {
     if (GleisbildBreite <= 0 || GleisbildHoehe <= 0) return false;
     if (!plat::imageExists(kGleisbildBild)) {
         if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe,
-                               static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]))) {
+                               static_cast<plat::Colour>(FarbTabelle[ColBackground]))) {
             plat::messageRequester("Error", "Error-LE: " + std::to_string(errno),
                                    plat::MbOk | plat::MbIconError);
             return false;

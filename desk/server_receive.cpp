@@ -66,14 +66,14 @@ void onBlock(const ServerPaket& p) {
     int32_t farbe = 0;
     switch (m.state) {
         case 0:
-            farbe = FarbTabelle[FarbeBlockFrei];
+            farbe = FarbTabelle[ColBlockFree];
             break;
         case 2:
-            farbe = FarbTabelle[FarbeBlockAngef];
+            farbe = FarbTabelle[ColBlockRequested];
             break;
         case 1:
         case 3:
-            farbe = FarbTabelle[FarbeBlockBel];
+            farbe = FarbTabelle[ColBlockOccupied];
             break;
         default:
             farbe = 0;

@@ -52,7 +52,7 @@ void detektorPruefung(uint32_t now) {
             blk.angezeigteLok = lokNameForAddress(it->lok);
             blk.drmTeilZustand = 2;
             blk.richtungsByte = it->richtung;
-            BlockZeichnenPr(b, FarbTabelle[FarbeBlockBel], 1);
+            BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
             continue;
         }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
@@ -60,11 +60,11 @@ void detektorPruefung(uint32_t now) {
         if (((wert >> (blk.bit - 1)) & 1) != 0) continue;
         const std::string vorher = blk.angezeigteLok;
         if (blk.zustand == BlockZustandAngefordert) {
-            BlockZeichnenPr(b, FarbTabelle[FarbeBlockAngef], 1);
+            BlockZeichnenPr(b, FarbTabelle[ColBlockRequested], 1);
         } else {
             blk.zustand = BlockZustandFrei;
             blk.angezeigteLok.clear();
-            BlockZeichnenPr(b, FarbTabelle[FarbeBlockFrei], 1);
+            BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
         }
         DrmTraceDatei.zeile(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " + std::to_string(b) +
                             ", Bus: " + std::to_string(blk.bus) + ", Adr: " + std::to_string(blk.adresse) +

@@ -43,31 +43,6 @@ namespace {
 
 bool messenGelesen = false;  // the file had a [Messen] group
 
-struct Farbe {
-    const char* key;
-    int index;
-    int32_t def;
-};
-
-// In the order the writer writes them.
-const Farbe kFarben[15] = {
-    {"Hintergrund", FarbeHintergrund, 12632256},
-    {"BlockFrei", FarbeBlockFrei, 0},
-    {"BlockAngef", FarbeBlockAngef, 15597568},
-    {"BlockBel", FarbeBlockBel, 255},
-    {"BlockOAdr", FarbeBlockOAdr, 9474192},
-    {"Weiche", FarbeWeiche, 65535},
-    {"WeicheSchalt", FarbeWeicheSchalt, 15204302},
-    {"Trenn", FarbeTrenn, 16777088},
-    {"Bezeichner", FarbeBezeichner, 14483455},
-    {"BezeichnerDRM", FarbeBezeichnerDRM, 16776123},
-    {"BezSchrift", FarbeBezSchrift, 255},
-    {"VAHintergrund", FarbeVAHintergrund, 12632256},
-    {"VAText", FarbeVAText, 0},
-    {"VABezeichner", FarbeVABezeichner, 0},
-    {"Drehscheibe", FarbeDrehscheibe, 9474192},
-};
-
 std::string nn(int n) {
     return plat::zeroPad(n, 2);
 }
@@ -88,12 +63,12 @@ void readDefaultedGroups(prefs::Reader& r) {
     AutoEndeZE = r.readI8("AutoEndeZE", 0);
 
     r.selectGroup("Farben");
-    for (const Farbe& f : kFarben) FarbTabelle[f.index] = r.readI32(f.key, f.def);
+    for (const DiagramColourKey& c : kDiagramColourKeys) FarbTabelle[c.colour] = r.readI32(c.key, c.factory);
 }
 
 void readBlockToText(prefs::Reader& r) {
     r.selectGroup("Block");
-    BlockDicke = r.readI8("Dicke", 7);
+    BlockDicke = r.readI8("Dicke", kFactoryBlockWidth);
     BlockWDicke = r.readI8("WDicke", BlockDicke - 2);
     BlockLNAnz = r.readI8("LNAnz", 1);
     BlockPfeil = r.readI8("Pfeil", 1);
@@ -289,7 +264,7 @@ int AlleEinstellungenSchreibenPr(bool* writeOk) {
     w.comment("");
 
     w.group("Farben");
-    for (const Farbe& f : kFarben) w.key(f.key, FarbTabelle[f.index]);
+    for (const DiagramColourKey& c : kDiagramColourKeys) w.key(c.key, FarbTabelle[c.colour]);
     w.comment("");
 
     w.group("Server");

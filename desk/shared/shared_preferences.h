@@ -23,26 +23,7 @@ extern int8_t AutoLoadBld;  // page shown at start
 // [AutoEnde]
 extern int8_t AutoEndeZE;
 
-// [Farben]: colours 0x00BBGGRR; entries 0..14 are the keys of the group.
-constexpr int kFarbAnzahl = 21;
-extern int32_t FarbTabelle[kFarbAnzahl];
-enum FarbIndex {
-    FarbeHintergrund = 0,
-    FarbeBlockFrei = 1,
-    FarbeBlockAngef = 2,
-    FarbeBlockBel = 3,
-    FarbeWeiche = 4,
-    FarbeWeicheSchalt = 5,
-    FarbeTrenn = 6,
-    FarbeBlockOAdr = 7,
-    FarbeBezeichner = 8,
-    FarbeBezeichnerDRM = 9,
-    FarbeBezSchrift = 10,
-    FarbeVAHintergrund = 11,
-    FarbeVAText = 12,
-    FarbeVABezeichner = 13,
-    FarbeDrehscheibe = 14,
-};
+// [Farben]: FarbTabelle, with its keys and defaults in kDiagramColourKeys (draw_settings.h).
 
 // [Server] (read only when the file has the group)
 extern std::string ServerGruppeName;
@@ -59,17 +40,13 @@ extern int8_t BlueToothPort;
 extern std::string ClientServerName;
 extern int32_t ClientServerPort;
 
-// [Block]
-extern int8_t BlockDicke;
-extern int8_t BlockWDicke;
+// [Block] (and BlockDicke, BlockWDicke)
 extern int8_t BlockLNAnz;
 extern int8_t BlockPfeil;
 extern std::string BlockVerz;
-// [Weiche]
+// [Weiche] (and WeicheRMAus, WeicheDrehen)
 extern int8_t WeicheZeitSpule;
 extern int8_t WeicheZeitMotor;
-extern int8_t WeicheRMAus;
-extern int8_t WeicheDrehen;
 // [Signale]
 extern int8_t SignaleSigSchalten;
 extern float SignaleSigZeit;
@@ -80,8 +57,7 @@ extern int8_t TasterSize;
 // [LED]
 extern int32_t LedEin;
 extern int32_t LedAus;
-// [Text]
-extern int32_t TextFarbe;
+// [Text] (and TextFarbe)
 extern std::string TextFont;
 extern float TextGroesse;
 extern int32_t TextStyle;

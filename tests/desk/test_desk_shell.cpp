@@ -162,7 +162,7 @@ TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
     // The diagram is drawn: some pixel differs from the background.
     const QImage img = plat::imageCopy(kGleisbildBild);
     ASSERT_FALSE(img.isNull());
-    const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[FarbeHintergrund]));
+    const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     bool drawn = false;
     for (int y = 0; y < std::min(img.height(), 400) && !drawn; ++y)
         for (int x = 0; x < std::min(img.width(), 1000) && !drawn; ++x)

@@ -251,8 +251,8 @@ class ServerLinkLoaded : public ServerLink {
 TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) {
     ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
     // The diagram with distinct free and occupied colours; block 1 runs from (50, 200) to (260, 200).
-    FarbTabelle[FarbeBlockFrei] = 0x00FF00;
-    FarbTabelle[FarbeBlockBel] = 0x0000FF;
+    FarbTabelle[ColBlockFree] = 0x00FF00;
+    FarbTabelle[ColBlockOccupied] = 0x0000FF;
     BlockDicke = 5;
     ASSERT_TRUE(plat::createImage(kGleisbildBild, 1400, 800, 0xFFFFFF));
     BildNeuZeichnenPr();

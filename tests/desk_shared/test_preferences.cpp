@@ -124,8 +124,8 @@ class SharedPreferences : public ::testing::Test {
 
 TEST_F(SharedPreferences, MissingFileGivesDefaultsAndNoServer) {
     AlleEinstellungenLesenPr();
-    EXPECT_EQ(FarbTabelle[FarbeHintergrund], 12632256);
-    EXPECT_EQ(FarbTabelle[FarbeWeicheSchalt], 15204302);
+    EXPECT_EQ(FarbTabelle[ColBackground], 12632256);
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
     EXPECT_EQ(BlockDicke, 7);
     EXPECT_EQ(BlockWDicke, 5);
     EXPECT_EQ(BlockVerz, "1,5");
@@ -165,7 +165,7 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
     AlleEinstellungenLesenPr();
     AutoLoadGP = 1;
     AutoLoadBWS = "Stellwerk\\Beispiel.bws";
-    FarbTabelle[FarbeBlockBel] = 0x123456;
+    FarbTabelle[ColBlockOccupied] = 0x123456;
     ClientServerName = "stellwerk-server";
     ClientServerPort = 7000;
     SignaleSigZeit = 2.5f;
@@ -188,7 +188,7 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
     AlleEinstellungenLesenPr();
     EXPECT_EQ(AutoLoadGP, 1);
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Beispiel.bws");
-    EXPECT_EQ(FarbTabelle[FarbeBlockBel], 0x123456);
+    EXPECT_EQ(FarbTabelle[ColBlockOccupied], 0x123456);
     EXPECT_EQ(ClientServerName, "stellwerk-server");
     EXPECT_EQ(ClientServerPort, 7000);
     EXPECT_FLOAT_EQ(SignaleSigZeit, 2.5f);

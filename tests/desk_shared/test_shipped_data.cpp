@@ -74,7 +74,7 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
     EXPECT_EQ(AutoLoadGP, 1);
     EXPECT_TRUE(
         std::filesystem::exists(tmp.path() + "/Stellwerk/" + AutoLoadBWS.substr(AutoLoadBWS.find('\\') + 1)));
-    EXPECT_EQ(FarbTabelle[FarbeDrehscheibe], 9474192);
+    EXPECT_EQ(FarbTabelle[ColTurntable], 9474192);
     EXPECT_EQ(ClientServerPort, 6666);
 
     ZozuriridEinstellungenStartwertePr();
