@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/shared/preferences.h"
+
 extern std::string ZozuriridEinstellungenDatei;
 
 // What the preferences keep of controller n (1..60).
@@ -65,8 +67,9 @@ struct RxpButtonDaten {
     int button;
 };
 constexpr int kRxpButtonAnzahl = 15;
+constexpr int kRxpClockButton = 431;  // the clock's toggle; the digital-clock choice goes with it
 extern const RxpButtonDaten RxpButtonTabelle[kRxpButtonAnzahl];
-extern int8_t RxpButtonGesetzt[kRxpButtonAnzahl];  // as read, in the order of the table
+extern int8_t RxpButtonGesetzt[kRxpButtonAnzahl];  // as read (0 or 1), in the order of the table
 extern int8_t RxpDigitalUhr;
 // True when the flag of that toolbar button was read as set.
 bool rxpButtonGesetzt(int button);
@@ -78,9 +81,16 @@ extern int8_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, Autof
 extern int8_t StrgA;  // 1: Ctrl+A does not switch the timetable
 extern int8_t StrgZ;  // 1: Ctrl+Z does not switch the track power
 
-// Recently used files, newest first.
+// Recently used files, newest first; the file keeps ten of each.
+constexpr int kRecentFilesKept = 10;
 extern std::vector<std::string> GleisbildDateiListe;
 extern std::vector<std::string> FahrplanDateiListe;
+
+// The groups of the file in the order they are written, each a table of its keys (the
+// launcher reads and writes the same groups, all but kTimetableFilesGroup). The toolbar group
+// reads into and writes from `buttons` (in the order of RxpButtonTabelle) and `digitalUhr`.
+constexpr const char* kTimetableFilesGroup = "FPDateien";
+std::vector<prefs::Group> deskPreferenceGroups(int8_t (&buttons)[kRxpButtonAnzahl], int8_t& digitalUhr);
 
 // Sets every value to what the program start gives it (zeros, empty texts, language 1).
 void ZozuriridEinstellungenStartwertePr();

@@ -151,6 +151,160 @@ bool Writer::save(const std::string& path) const {
     return plat::writeLines(path, lines_) == plat::FileStatus::Ok;
 }
 
+Group& Group::add(Key k) {
+    keys_.push_back(std::move(k));
+    return *this;
+}
+
+Group& Group::addNumber(std::string name, Kind kind, void* value, int64_t def) {
+    Key k(std::move(name), kind, value);
+    k.def = def;
+    return add(std::move(k));
+}
+
+Group& Group::key(std::string name, int8_t& value, int64_t def) {
+    return addNumber(std::move(name), Kind::I8, &value, def);
+}
+Group& Group::key(std::string name, int16_t& value, int64_t def) {
+    return addNumber(std::move(name), Kind::I16, &value, def);
+}
+Group& Group::key(std::string name, int32_t& value, int64_t def) {
+    return addNumber(std::move(name), Kind::I32, &value, def);
+}
+Group& Group::key(std::string name, float& value, double def) {
+    Key k(std::move(name), Kind::Float, &value);
+    k.floatDef = def;
+    return add(std::move(k));
+}
+Group& Group::key(std::string name, std::string& value, std::string def) {
+    Key k(std::move(name), Kind::Text, &value);
+    k.textDef = std::move(def);
+    return add(std::move(k));
+}
+Group& Group::flag(std::string name, int8_t& value, int64_t def) {
+    return addNumber(std::move(name), Kind::Flag, &value, def);
+}
+Group& Group::roundedFraction(std::string name, int32_t& value, double def) {
+    Key k(std::move(name), Kind::RoundedFraction, &value);
+    k.floatDef = def;
+    return add(std::move(k));
+}
+Group& Group::derived(std::string name, int8_t& value, std::function<int64_t()> def) {
+    Key k(std::move(name), Kind::I8, &value);
+    k.derivedDef = std::move(def);
+    return add(std::move(k));
+}
+Group& Group::textList(std::vector<std::string>& list, int max) {
+    Key k(std::string(), Kind::TextList, &list);
+    k.listMax = max;
+    return add(std::move(k));
+}
+
+Group& Group::leftOutWhenEmpty() {
+    keys_.back().leftOutWhenEmpty = true;
+    return *this;
+}
+Group& Group::writtenWhen(const int8_t& condition) {
+    keys_.back().writtenWhen = &condition;
+    return *this;
+}
+Group& Group::keptWhenAbsent() {
+    keptWhenAbsent_ = true;
+    return *this;
+}
+Group& Group::keptWithoutFile() {
+    keptWithoutFile_ = true;
+    return *this;
+}
+
+bool readGroup(Reader& r, const Group& g) {
+    const bool present = r.selectGroup(g.name_);
+    if (!present && (r.isOpen() ? g.keptWhenAbsent_ : g.keptWithoutFile_)) return false;
+    using Kind = Group::Kind;
+    for (const Group::Key& k : g.keys_) {
+        const int64_t def = k.derivedDef ? k.derivedDef() : k.def;
+        switch (k.kind) {
+            case Kind::I8:
+                *static_cast<int8_t*>(k.value) = r.readI8(k.name, def);
+                break;
+            case Kind::I16:
+                *static_cast<int16_t*>(k.value) = r.readI16(k.name, def);
+                break;
+            case Kind::I32:
+                *static_cast<int32_t*>(k.value) = r.readI32(k.name, def);
+                break;
+            case Kind::Float:
+                *static_cast<float*>(k.value) = static_cast<float>(r.readFloat(k.name, k.floatDef));
+                break;
+            case Kind::Text:
+                *static_cast<std::string*>(k.value) = r.readText(k.name, k.textDef);
+                break;
+            case Kind::Flag:
+                *static_cast<int8_t*>(k.value) = r.readI8(k.name, def) != 0 ? 1 : 0;
+                break;
+            case Kind::RoundedFraction:
+                *static_cast<int32_t*>(k.value) =
+                    cutI32(static_cast<int64_t>(std::llround(r.readFloat(k.name, k.floatDef))));
+                break;
+            case Kind::TextList: {
+                auto& list = *static_cast<std::vector<std::string>*>(k.value);
+                for (int n = 1; n <= k.listMax; ++n) {
+                    std::string v = plat::trimBlanks(r.readText(std::to_string(n), ""));
+                    if (!v.empty()) list.push_back(std::move(v));
+                }
+                break;
+            }
+        }
+    }
+    return present;
+}
+
+namespace {
+
+void writeNumber(Writer& w, const std::string& name, int64_t value, bool leftOutWhenEmpty) {
+    if (!leftOutWhenEmpty || value != 0) w.key(name, value);
+}
+
+}  // namespace
+
+void writeGroup(Writer& w, const Group& g) {
+    using Kind = Group::Kind;
+    w.group(g.name_);
+    for (const Group::Key& k : g.keys_) {
+        if (k.writtenWhen && *k.writtenWhen == 0) continue;
+        switch (k.kind) {
+            case Kind::I8:
+            case Kind::Flag:
+                writeNumber(w, k.name, *static_cast<const int8_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::I16:
+                writeNumber(w, k.name, *static_cast<const int16_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::I32:
+                writeNumber(w, k.name, *static_cast<const int32_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::Float:
+                w.keyFloat(k.name, *static_cast<const float*>(k.value));
+                break;
+            case Kind::RoundedFraction:
+                w.keyFloat(k.name, *static_cast<const int32_t*>(k.value));
+                break;
+            case Kind::Text: {
+                const auto& text = *static_cast<const std::string*>(k.value);
+                if (!k.leftOutWhenEmpty || !text.empty()) w.keyText(k.name, text);
+                break;
+            }
+            case Kind::TextList: {
+                const auto& list = *static_cast<const std::vector<std::string>*>(k.value);
+                for (size_t n = 0; n < list.size() && n < static_cast<size_t>(k.listMax); ++n)
+                    if (!list[n].empty()) w.keyText(std::to_string(n + 1), list[n]);
+                break;
+            }
+        }
+    }
+    w.comment("");
+}
+
 std::string formatFloat(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "+Infinity" : "-Infinity";

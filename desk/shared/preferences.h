@@ -8,6 +8,7 @@
 // character that does not belong to them; no digits give 0.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,5 +85,72 @@ class Writer {
 
 // "%f" form with six decimals; infinities and NaN as the reader accepts them back.
 std::string formatFloat(double value);
+
+// One group of a preference file as a table of its keys, in the order they are written.
+// The reader and the writer of a file walk the same tables, so each key's text, the
+// variable it fills, its width (the variable's type) and its default are given once.
+class Group {
+  public:
+    explicit Group(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+    // Numbers and texts; `def` is what the reader passes when the key is missing.
+    Group& key(std::string name, int8_t& value, int64_t def);
+    Group& key(std::string name, int16_t& value, int64_t def);
+    Group& key(std::string name, int32_t& value, int64_t def);
+    Group& key(std::string name, float& value, double def);
+    Group& key(std::string name, std::string& value, std::string def);
+    // An 8-bit value kept as 0 or 1: any number other than 0 reads as 1.
+    Group& flag(std::string name, int8_t& value, int64_t def);
+    // A whole number written as a fraction and read as one, rounded.
+    Group& roundedFraction(std::string name, int32_t& value, double def);
+    // An 8-bit value whose default is worked out when it is read (from a key read before it).
+    Group& derived(std::string name, int8_t& value, std::function<int64_t()> def);
+    // A list of texts as the keys "1" to "max": the reader appends each value that is not
+    // blank (blanks cut), the writer writes the first `max` entries that are not empty under
+    // their position.
+    Group& textList(std::vector<std::string>& list, int max);
+
+    // For the key added last (a whole number or a text): the writer leaves it out while it
+    // is 0 or empty ...
+    Group& leftOutWhenEmpty();
+    // ... or writes it only while `condition` is not 0.
+    Group& writtenWhen(const int8_t& condition);
+
+    // The reader leaves the values as they are when the file has no such group ...
+    Group& keptWhenAbsent();
+    // ... or when there is no file at all (without these every key gets its default).
+    Group& keptWithoutFile();
+
+  private:
+    friend bool readGroup(Reader&, const Group&);
+    friend void writeGroup(Writer&, const Group&);
+    enum class Kind : uint8_t { I8, I16, I32, Float, Text, Flag, RoundedFraction, TextList };
+    struct Key {
+        Key(std::string n, Kind k, void* v) : name(std::move(n)), kind(k), value(v) {}
+        std::string name;
+        Kind kind;
+        void* value;  // of the type the kind names; set only through the typed adders above
+        int64_t def = 0;
+        double floatDef = 0;
+        std::string textDef;
+        std::function<int64_t()> derivedDef;
+        int listMax = 0;
+        bool leftOutWhenEmpty = false;
+        const int8_t* writtenWhen = nullptr;
+    };
+    Group& add(Key k);
+    Group& addNumber(std::string name, Kind kind, void* value, int64_t def);
+
+    std::string name_;
+    std::vector<Key> keys_;
+    bool keptWhenAbsent_ = false;
+    bool keptWithoutFile_ = false;
+};
+
+// Reads the group's keys into their variables; returns whether the file has the group.
+bool readGroup(Reader& r, const Group& g);
+// Writes the group line, its keys and one empty comment line.
+void writeGroup(Writer& w, const Group& g);
 
 }  // namespace prefs

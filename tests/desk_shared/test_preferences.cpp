@@ -111,6 +111,47 @@ TEST(PreferenceWriter, WritesFormAndReadsBack) {
     EXPECT_EQ(r.readText("Text", ""), "Größe");
 }
 
+// The rules a key table adds to the reader: kinds, derived defaults, kept groups and lists.
+TEST(PreferenceGroup, ReadRules) {
+    int8_t dicke = -1, wDicke = -1, flag = -1;
+    int32_t style = -1;
+    std::vector<std::string> list{"alt"};
+    std::string kept = "bleibt";
+    auto groups = [&] {
+        return std::vector<prefs::Group>{
+            prefs::Group("A")
+                .key("Dicke", dicke, 7)
+                .derived("WDicke", wDicke, [&] { return dicke - 2; })
+                .flag("Flag", flag, 0)
+                .roundedFraction("Style", style, 0),
+            prefs::Group("Liste").textList(list, 3),
+            prefs::Group("B").keptWhenAbsent().keptWithoutFile().key("Text", kept, "neu"),
+        };
+    };
+    prefs::Reader r;
+    r.load(
+        "[a]\r\nDicke = 9\r\nFlag = -5\r\nStyle = 2.6\r\n[Liste]\r\n1 =  x  \r\n2 =   \r\n3 = z\r\n4 = "
+        "w\r\n");
+    for (const prefs::Group& g : groups()) prefs::readGroup(r, g);
+    EXPECT_EQ(wDicke, 7);  // from the Dicke just read
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(style, 3);
+    EXPECT_EQ(list, (std::vector<std::string>{"alt", "x", "z"}));  // appended, blanks cut, three keys
+    EXPECT_EQ(kept, "bleibt");
+
+    prefs::Reader none;  // no file: defaults, but the kept group stays
+    list.clear();
+    for (const prefs::Group& g : groups()) prefs::readGroup(none, g);
+    EXPECT_EQ(dicke, 7);
+    EXPECT_EQ(wDicke, 5);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(kept, "bleibt");
+
+    r.load("[B]\r\n");  // the group there without the key: its default
+    prefs::readGroup(r, groups()[2]);
+    EXPECT_EQ(kept, "neu");
+}
+
 class SharedPreferences : public ::testing::Test {
   protected:
     void SetUp() override {
