@@ -24,16 +24,9 @@ std::list<BlockFreigabeDaten> BlockFreigabeListe;
 
 namespace {
 
-constexpr int kWeichen = 801;
+constexpr int kWeichen = kWeichenAnzahlMax + 1;
 std::array<int8_t, kWeichen> sollLage{};  // commanded position per turnout
 std::array<int8_t, kWeichen> paarFlag{};  // coupled pair switching in progress
-
-bool blockGueltig(int b) {
-    return b >= 1 && b < static_cast<int>(BlockTabelle.size()) && b <= kBlockAnzahlMax;
-}
-bool weicheGueltig(int w) {
-    return w >= 1 && w < static_cast<int>(WeicheTabelle.size()) && w < kWeichen;
-}
 
 std::string drei(int n) {
     return plat::zeroPad(n, 3);
@@ -64,7 +57,7 @@ void blockFreigeben(int b) {
 }
 
 void blockBelegung(int b, int bus, int address, int z, bool occupied) {
-    if (!blockGueltig(b)) return;
+    if (!blockInCapacity(b)) return;
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     std::string text;
     const std::string ort = "  (" + std::to_string(bus) + ":" + drei(address) + ":" + std::to_string(z + 1);
@@ -152,7 +145,7 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
 }
 
 void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
-    if (!weicheGueltig(n)) return;
+    if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
     if (w.rmAdresse > 0 && WeicheRMAus == 0) return;  // the position comes from the feedback
     const int b = (value >> z) & 1;
@@ -160,7 +153,7 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
     w.lage = static_cast<int8_t>(p);
 
     const int c = w.gekoppelteWeiche;
-    if (c > 0 && weicheGueltig(c) && !plat::ctrlKeyDown()) {
+    if (turnoutInCapacity(c) && !plat::ctrlKeyDown()) {
         WeicheDaten& k = WeicheTabelle[static_cast<size_t>(c)];
         const bool gleich = k.bus == bus && k.adresse == address && k.bit - 1 == z;
         const int d = ((w.invertiert != 0) != (k.invertiert != 0)) ? 1 : 0;
@@ -188,10 +181,10 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
         }
     }
     const int s = w.abhaengigesSignal;
-    if (SignalAutomatikSchalter.load() && s > 0 && s < static_cast<int>(SignalTabelle.size())) {
+    if (SignalAutomatikSchalter.load() && signalInCapacity(s)) {
         const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
         const int blk = p == 1 ? sd.zweiterBlock : sd.ersterBlock;
-        if (blockGueltig(blk)) {
+        if (blockInCapacity(blk)) {
             const int zustand = BlockTabelle[static_cast<size_t>(blk)].zustand;
             SignalAutomatikPr(s, zustand == BlockZustandBelegt || zustand == BlockZustandAngefBelegt ? 1 : 0);
         }
@@ -200,7 +193,7 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
 }
 
 void weicheRueckmeldung(int n, int value, int z) {
-    if (!weicheGueltig(n)) return;
+    if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
     if (w.rmAdresse <= 0 || WeicheRMAus != 0) return;
     const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
@@ -234,7 +227,7 @@ void blockFreigabenAusfuehren() {
         }
         // Only the block as it was left: still requested by the same loco.
         const int b = it->block;
-        if (blockGueltig(b) && BlockTabelle[static_cast<size_t>(b)].zustand == BlockZustandAngefordert &&
+        if (blockInCapacity(b) && BlockTabelle[static_cast<size_t>(b)].zustand == BlockZustandAngefordert &&
             BlockTabelle[static_cast<size_t>(b)].anforderndeLok == it->lok)
             blockFreigeben(b);
         it = BlockFreigabeListe.erase(it);
@@ -242,7 +235,7 @@ void blockFreigabenAusfuehren() {
 }
 
 int weicheSollLage(int turnout) {
-    return weicheGueltig(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0;
+    return turnoutInCapacity(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0;
 }
 
 void BusDatenAuswertenPr(int bus, int address, int value, int local) {
@@ -282,7 +275,7 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
 }
 
 int WeicheSchaltenPr(int turnout, int mode, int source) {
-    if (!weicheGueltig(turnout)) return 0;
+    if (!turnoutInCapacity(turnout)) return 0;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     const int address = static_cast<int8_t>(w.adresse & 0xFF);
     if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBusse) return 0;
@@ -368,7 +361,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
                            ", Bit: " + std::to_string(w.bit) + ": " +
                            plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
     }
-    if (w.gekoppelteWeiche > 0 && weicheGueltig(w.gekoppelteWeiche)) {
+    if (turnoutInCapacity(w.gekoppelteWeiche)) {
         int8_t& kp = paarFlag[static_cast<size_t>(w.gekoppelteWeiche)];
         if (kp != 0)
             kp = 0;
@@ -380,7 +373,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
 }
 
 int WeicheProtokollPr(int turnout, const std::string& text) {
-    if (!weicheGueltig(turnout)) return 0;
+    if (!turnoutInCapacity(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     std::string t = text;
     if (t.empty()) {
@@ -401,22 +394,22 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
 }
 
 void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
-    if (!blockGueltig(block) || loco.empty()) return;
+    if (!blockInCapacity(block) || loco.empty()) return;
     // The first cell is 1-based, each link to the next cell 0-based with 0 ending the chain.
     int idx = BlockTabelle[static_cast<size_t>(block)].ersteWeichenZelle - 1;
     for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000;
          ++guard) {
         const WeicheZelleDaten& z = WeicheZellenListe[static_cast<size_t>(idx)];
-        if (weicheGueltig(z.weiche) && WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
+        if (turnoutInCapacity(z.weiche) &&
+            WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
             WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok.clear();
         idx = z.naechste > 0 ? z.naechste : -1;
     }
 }
 
 void SignalLokTextLoeschenPr(int block, const std::string& loco) {
-    if (!blockGueltig(block) || loco.empty()) return;
+    if (!blockInCapacity(block) || loco.empty()) return;
     const int s = BlockTabelle[static_cast<size_t>(block)].signal;
-    if (s >= 1 && s < static_cast<int>(SignalTabelle.size()) &&
-        SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
+    if (signalInCapacity(s) && SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
         SignalTabelle[static_cast<size_t>(s)].anforderndeLok.clear();
 }

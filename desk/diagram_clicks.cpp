@@ -33,7 +33,7 @@ void GleisbildGadgetEreignisPr(int gadget, int eventType) {
     const int art = GleisbildObjektSuchenPr(x, y, 0, 0);
     if (art != kTrefferWeiche) return;  // blocks, signals, buttons, LEDs and displays: not yet handled
     const int weiche = GefundeneWeiche;
-    if (weiche < 1 || weiche >= static_cast<int>(WeicheTabelle.size())) return;
+    if (!turnoutInCapacity(weiche)) return;
     if (eventType == plat::EtLeftClick) {
         // Whether an occupied block or a holding loco refuses it (and Shift overrides that)
         // is decided by the worker when it takes the command.

@@ -86,7 +86,7 @@ bool serverEditionLaeuft = false;
 
 void routeAnfordernOderFreigeben() {
     const int route = fahrstrasseAusCombo();
-    if (route < 1 || route > kFahrstrasseMax || route >= static_cast<int>(FahrstrasseTabelle.size())) return;
+    if (!routeInCapacity(route)) return;
     const int zustand = FahrstrasseTabelle[route].zustand;
     if (zustand == 0)
         auftragEinreihen(AuftragFahrstrasse, route, 1);

@@ -314,7 +314,7 @@ void BlockZustaendeHolenPr() {
         if (bz.isLast()) return;
         for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
             const int b = bz.start + i;
-            if (b < 1 || b > BlockAnzahl || b >= static_cast<int>(BlockTabelle.size())) continue;
+            if (!blockInUse(b)) continue;
             const auto& e = bz.entries[static_cast<size_t>(i - 1)];
             BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.state);
             if (e.state != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
@@ -343,8 +343,7 @@ void TasterZustaendeHolenPr() {
         }
     };
     phase(code::TasterZustaende, kTasterDiagrammMax, [](int n, int v) {
-        if (n < static_cast<int>(TasterTabelle.size()))
-            TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+        if (buttonInCapacity(n)) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
     {
         const uint32_t ende = ab(serverZeiten.abholen);
@@ -362,8 +361,7 @@ void TasterZustaendeHolenPr() {
         }
     }
     phase(code::LedZustaende, kLedMax, [](int n, int v) {
-        if (n < static_cast<int>(LedTabelle.size()))
-            LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+        if (ledInCapacity(n)) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
 }
 

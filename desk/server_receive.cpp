@@ -25,10 +25,6 @@ namespace {
 int ComZustandLetzter = 0;
 int ZentraleStatus = 0;
 
-bool inRange(int n, int lo, int hi, size_t tableSize) {
-    return n >= lo && n <= hi && n < static_cast<int>(tableSize);
-}
-
 void logInvalid(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
                        ",   ObjNr: " + proto::objNr(p) + ",    ObjDo: " + proto::objDo(p));
@@ -59,7 +55,7 @@ void onTimetable(const ServerPaket& p) {
 void onBlock(const ServerPaket& p) {
     proto::BlockMessage m;
     proto::blockMeldung(p, m);
-    if (!inRange(m.block, 1, kBlockAnzahlMax, BlockTabelle.size()) || m.state < 0 || m.state > 5) return;
+    if (!blockInCapacity(m.block) || m.state < 0 || m.state > 5) return;
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
     b.zustand = static_cast<int8_t>(m.state);
@@ -100,7 +96,7 @@ void onInfo(const ServerPaket&) {
 void onSignal(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
-    if (!inRange(o.number, 1, 800, SignalTabelle.size())) return;
+    if (!signalInCapacity(o.number)) return;
     SignalDaten& s = SignalTabelle[static_cast<size_t>(o.number)];
     s.bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() + 200);
     s.bild = static_cast<int8_t>(o.state);
@@ -110,7 +106,7 @@ void onSignal(const ServerPaket& p) {
 void onLed(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
-    if (!inRange(o.number, 1, kLedMax, LedTabelle.size())) return;
+    if (!ledInCapacity(o.number)) return;
     LedTabelle[static_cast<size_t>(o.number)].zustand = o.state == 1 ? 1 : 0;
     LedZeichnenPr(o.number, 1, 0);
 }
@@ -124,7 +120,7 @@ void onSignalsFollowBlocks(const ServerPaket& p) {
 void onPushButton(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
-    if (!inRange(o.number, 1, kTasterMax, TasterTabelle.size())) return;
+    if (!buttonInCapacity(o.number)) return;
     TasterSetzenPr(o.number, o.state == 0 ? 2 : (o.state == 1 ? 1 : o.state), 0, 0);
 }
 
@@ -191,8 +187,7 @@ void onLoco(const ServerPaket& p) {
 void onDisplay(const ServerPaket& p) {
     proto::DisplayText a;
     proto::anzeigeText(p, a);
-    if (a.display < 1 || a.display > kVAnzeigeMax || a.display >= static_cast<int>(VAnzeigeTabelle.size()))
-        return;
+    if (!displayInCapacity(a.display)) return;
     const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
     for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
         const int z = d.ersteZelle + i;
@@ -206,8 +201,7 @@ void onSignals(const ServerPaket& p) {
     std::vector<proto::SignalAspect> v;
     proto::signale(p, v);
     for (const auto& e : v) {
-        if (e.signal < 1 || e.signal > SignalAnzahl || e.signal >= static_cast<int>(SignalTabelle.size()))
-            continue;
+        if (!signalInUse(e.signal)) continue;
         SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspect);
         SignalZeichnenEinzelnPr(e.signal, 1);
     }

@@ -37,12 +37,12 @@ std::string drei(int n) {
 
 void weicheUmschalten(const AuftragDaten& a) {
     const int w = a.a1;
-    if (w < 1 || w >= static_cast<int>(WeicheTabelle.size())) return;
+    if (!turnoutInCapacity(w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
     const bool uebersteuert = shiftGehalten();
     const int block = wd.block;
-    if (block >= 1 && block < static_cast<int>(BlockTabelle.size()) &&
-        BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei && !uebersteuert) {
+    if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
+        !uebersteuert) {
         ProtokollMeldungPr(workerText(573) + drei(block) + workerText(574) + workerText(577));
         return;
     }
@@ -55,7 +55,7 @@ void weicheUmschalten(const AuftragDaten& a) {
 
 void signalSchalten(const AuftragDaten& a) {
     const int s = a.a1;
-    if (s < 1 || s >= static_cast<int>(SignalTabelle.size())) return;
+    if (!signalInCapacity(s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftGehalten()) {
         ProtokollMeldungPr(workerText(605) + drei(s) + workerText(576) + sd.anforderndeLok + workerText(577));
@@ -74,7 +74,7 @@ void busDatenSenden(const AuftragDaten& a) {
 
 void ledUmschalten(const AuftragDaten& a) {
     const int l = a.a1;
-    if (l < 1 || l > kLedMax || l >= static_cast<int>(LedTabelle.size())) return;
+    if (!ledInCapacity(l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
     ld.zustand = ld.zustand ? 0 : 1;
     LedZeichnenPr(l, 1, 1);

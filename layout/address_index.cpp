@@ -26,7 +26,7 @@ void addLine(const std::string& line, int& count) {
 }
 
 std::string shortLabelOf(int block) {
-    if (block >= 1 && block < static_cast<int>(BlockTabelle.size())) return BlockTabelle[block].kuerzel;
+    if (blockInCapacity(block)) return BlockTabelle[block].kuerzel;
     return std::string();
 }
 
@@ -260,7 +260,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                         }
                         case ObjektTypTasterMulti: {
                             const int t = en.nummer;
-                            if (t >= 1 && t < static_cast<int>(TasterTabelle.size())) {
+                            if (buttonInCapacity(t)) {
                                 const TasterDaten& td = TasterTabelle[t];
                                 addLine(plat::blankPad(std::to_string(td.bus), 7) + "\n" + "    " +
                                             plat::zeroPad(td.adresse, 2) + "\n" + "  " + td.muster1 + "\n" +

@@ -54,10 +54,6 @@ void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil) {
             }
 }
 
-bool blockValid(int b) {
-    return b >= 1 && b <= BlockAnzahl && b < static_cast<int>(BlockTabelle.size());
-}
-
 }  // namespace
 
 void GleisbildZellenTabelleLeeren() {
@@ -117,7 +113,7 @@ void SignalZellenEintragenPr() {
                         if (!z || z->art != ObjektTypBlock) continue;
                         linked = true;
                         const int b = z->nummer;
-                        if (!blockValid(b)) continue;
+                        if (!blockInUse(b)) continue;
                         bool vorhanden = false;
                         for (const BlockKettenDaten& e : BlockSignalListe)
                             if (e.objekt == s && e.block == b) {
@@ -168,7 +164,7 @@ void TasterZellenEintragenPr() {
             if (td.ersteZelle < 0 || pos >= TasterZellenListe.size()) break;
             const int cx = TasterZellenListe[pos].x / 5, cy = TasterZellenListe[pos].y / 5;
             if (cx > ZellenSpalten || cy > ZellenZeilen) continue;
-            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockValid(z->nummer))
+            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 linkIntoChain(BlockTasterListe, BlockTabelle[z->nummer].tasterKette, t, z->nummer);
             for (int x = cx + von; x <= cx + bis; ++x)
                 for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster);
@@ -184,7 +180,7 @@ void LedZellenEintragenPr() {
             const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
             if (ld.ersteZelle < 0 || pos >= LedZellenListe.size()) break;
             const int cx = LedZellenListe[pos].x / 5, cy = LedZellenListe[pos].y / 5;
-            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockValid(z->nummer))
+            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 linkIntoChain(BlockLedListe, BlockTabelle[z->nummer].ledKette, l, z->nummer);
             for (int x = cx - 1; x <= cx; ++x)
                 for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed);
@@ -263,7 +259,7 @@ int GleisbildZellenAufbauenPr() {
 }
 
 void DrehscheibeTasterAnlegenPr(int n, int anlegen) {
-    if (n < 1 || n > kDrehscheibeMax || n >= static_cast<int>(DrehscheibeTabelle.size())) return;
+    if (!turntableInCapacity(n)) return;
     static const int kDx[5] = {-20, 0, 20, 20, 20};
     static const int kDy[5] = {10, 10, 10, -20, -5};
     const DrehscheibeDaten& d = DrehscheibeTabelle[n];

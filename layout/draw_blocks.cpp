@@ -14,10 +14,6 @@ namespace {
 constexpr int kSchildFont = 1;
 constexpr uint32_t kSchildMitLok = 0xFFFBBB;
 
-bool blockGueltig(int block) {
-    return block >= 1 && block <= BlockAnzahl && block < static_cast<int>(BlockTabelle.size());
-}
-
 // Draws each turnout of the block's turnout-cell chain once.
 void weichenDerKette(const BlockDaten& bd) {
     int32_t pos = bd.ersteWeichenZelle - 1;
@@ -70,7 +66,7 @@ void schildText(int x, int y, const std::string& text, int winkel) {
 }  // namespace
 
 int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
-    if (!blockGueltig(block)) return 0;
+    if (!blockInUse(block)) return 0;
     BlockDaten& bd = BlockTabelle[block];
     // A block whose segments are missing draws nothing and opens nothing.
     if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0 ||
@@ -146,7 +142,7 @@ int BloeckeZeichnenPr() {
 }
 
 int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus) {
-    if (!blockGueltig(block)) return 0;
+    if (!blockInUse(block)) return 0;
     const BlockDaten& bd = BlockTabelle[block];
     std::string lok;
     if (bd.zustand != BlockZustandFrei) lok = bd.angezeigteLok.empty() ? bd.anforderndeLok : bd.angezeigteLok;
@@ -185,7 +181,7 @@ int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus) {
 
 int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText,
                           int modus, int block) {
-    if (!blockGueltig(block)) return 0;
+    if (!blockInUse(block)) return 0;
     const uint32_t P = BlockTabelle[block].angezeigteLok.empty() ? diagramColour(ColPlate) : kSchildMitLok;
     const bool texte = modus == 1;
     const int w = texte ? plat::textWidth(kSchildFont, text) : 0;
@@ -289,7 +285,7 @@ constexpr uint32_t kWeiss = 0xFFFFFF, kGruen = 0x00FF00, kGelb = 0x00FFFF, kCyan
 }  // namespace
 
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert) {
-    if (!blockGueltig(block) || !drawdetail::offen()) return 0;
+    if (!blockInUse(block) || !drawdetail::offen()) return 0;
     if (x < 1 || y < 1 || x > plat::drawingWidth() || y > plat::drawingHeight()) return 0;
     if (art < 1 || art > 12) return 0;
     const BlockDaten& bd = BlockTabelle[block];

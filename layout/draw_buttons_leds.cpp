@@ -28,13 +28,6 @@ void senkrecht(int x, int y1, int y2, uint32_t c) {
     plat::box(x, y1, 1, y2 - y1 + 1, c);
 }
 
-bool tasterGueltig(int t) {
-    return t >= 1 && t <= kTasterMax && t < static_cast<int>(TasterTabelle.size());
-}
-bool ledGueltig(int l) {
-    return l >= 1 && l <= kLedMax && l < static_cast<int>(LedTabelle.size());
-}
-
 // State of a multi-bit push button from its address value.
 int multiZustand(const TasterDaten& t, int wert) {
     if (t.muster3.find('1') != std::string::npos) {
@@ -116,7 +109,7 @@ int TasterZeichnenPr() {
     while (i < TasterZellenListe.size()) {
         const int t = TasterZellenListe[i].taster;
         if (t > kTasterMax) break;
-        if (!tasterGueltig(t)) {
+        if (!buttonInCapacity(t)) {
             ++i;
             continue;
         }
@@ -136,7 +129,7 @@ int TasterZeichnenPr() {
 }
 
 int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
-    if (!tasterGueltig(button)) return 0;
+    if (!buttonInCapacity(button)) return 0;
     const TasterDaten& td = TasterTabelle[button];
     if (td.zellenAnzahl < 1 || td.ersteZelle < 0 ||
         static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
@@ -165,7 +158,7 @@ int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin
 }
 
 int drawLedCell(int led, int ownDrawing, int zelle) {
-    if (!ledGueltig(led)) return 0;
+    if (!ledInCapacity(led)) return 0;
     LedDaten& ld = LedTabelle[led];
     if (ld.zellenAnzahl < 1 || ld.ersteZelle < 0 ||
         static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size())
@@ -201,7 +194,7 @@ int LedsZeichnenPr() {
 }
 
 int LedZellenZeichnenPr(int led) {
-    if (!ledGueltig(led)) return 0;
+    if (!ledInCapacity(led)) return 0;
     const LedDaten& ld = LedTabelle[led];
     if (ld.ersteZelle < 0 || static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size()) return 0;
     drawdetail::EigeneZeichnung zeichnung(true);

@@ -81,10 +81,6 @@ struct WartendeZeichnung {
     WartendeZeichnung& operator=(const WartendeZeichnung&) = delete;
 };
 
-bool anzeigeGueltig(int a) {
-    return a >= 1 && a <= kVAnzeigeMax && a < static_cast<int>(VAnzeigeTabelle.size());
-}
-
 }  // namespace
 
 // ---- object labels and free texts ---------------------------------------------------------
@@ -317,10 +313,11 @@ int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle) {
     }
     plat::box(c.x, c.y, c.breite, c.hoehe, farbe24(c.farbe1));
     zellenRelief(c.x, c.y, c.breite, c.hoehe);
-    const std::string text = anzeigeGueltig(anzeige) ? VAnzeigeTabelle[anzeige].zweiterText : std::string();
+    const std::string text =
+        displayInCapacity(anzeige) ? VAnzeigeTabelle[anzeige].zweiterText : std::string();
     ZellenTextZeichnenPr(0, c.x, c.y, text, c.farbe3, c.farbe1, c.breite, c.hoehe);
     if (c.bezX >= 1 && c.bezY >= 1) {
-        std::string name = anzeigeGueltig(anzeige) ? VAnzeigeTabelle[anzeige].name : std::string();
+        std::string name = displayInCapacity(anzeige) ? VAnzeigeTabelle[anzeige].name : std::string();
         if (name.empty()) name = std::to_string(anzeige);
         drawdetail::labelText(c.bezX + 1, c.bezY + 1, name, 4, farbe24(c.farbe2));
     }
@@ -335,7 +332,7 @@ int VAnzeigenZeichnenPr() {
 
 int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std::string& text, int breite,
                            int hoehe, int, int zelle) {
-    if (!anzeigeGueltig(anzeige) || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
+    if (!displayInCapacity(anzeige) || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
         return 0;
     VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
     {

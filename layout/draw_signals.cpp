@@ -216,10 +216,6 @@ int kopfNummer(int nr, bool grau) {
     return nr == 8 ? 103 : nr + 74;
 }
 
-bool signalGueltig(int s) {
-    return s >= 1 && s <= SignalAnzahl && s < static_cast<int>(SignalTabelle.size());
-}
-
 }  // namespace
 
 int SignalSymbolZeichnenPr(int art, int bildWert, int x, int y, int richtung, int, int adresse,
@@ -295,7 +291,7 @@ int bildAusBus(int s) {
     const SignalDaten* quelle = nullptr;
     if (sd.adresse >= 1)
         quelle = &sd;
-    else if (signalGueltig(sd.ersterPartner) && SignalTabelle[sd.ersterPartner].adresse >= 1)
+    else if (signalInUse(sd.ersterPartner) && SignalTabelle[sd.ersterPartner].adresse >= 1)
         quelle = &SignalTabelle[sd.ersterPartner];
     if (!quelle) return -1;
     const int wert = drawdetail::busWert(quelle->bus, quelle->adresse);
@@ -313,7 +309,7 @@ int bildAusBus(int s) {
 int SignaleZeichnenPr() {
     for (const SignalZelleDaten& c : SignalZellenListe) {
         const int s = c.signal;
-        if (!signalGueltig(s)) continue;
+        if (!signalInUse(s)) continue;
         SignalDaten& sd = SignalTabelle[s];
         // A label without a position of its own lands beyond the top-left corner and would
         // show only as a stray fragment there; one near a single edge shows what fits.
@@ -329,7 +325,7 @@ int SignaleZeichnenPr() {
 }
 
 int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
-    if (!signalGueltig(signal)) return 0;
+    if (!signalInUse(signal)) return 0;
     const SignalDaten& sd = SignalTabelle[signal];
     if (sd.ersteZelle < 1 || static_cast<size_t>(sd.ersteZelle) > SignalZellenListe.size()) return 0;
     {

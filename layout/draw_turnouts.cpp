@@ -165,10 +165,6 @@ const Symbol* symbolFuer(int code) {
     return nullptr;
 }
 
-bool weicheGueltig(int w) {
-    return w >= 1 && w <= WeichenAnzahl && w < static_cast<int>(WeicheTabelle.size());
-}
-
 }  // namespace
 
 int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int /*weiche*/) {
@@ -195,7 +191,7 @@ int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int
 }
 
 int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured) {
-    if (!weicheGueltig(turnout)) return 0;
+    if (!turnoutInUse(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[turnout];
     int32_t farbe = 0xC0C0C0;
     if (coloured == 1) {
@@ -222,7 +218,7 @@ int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int colou
 int WeichenZeichenPr() {
     for (const WeicheZelleDaten& c : WeicheZellenListe) {
         const int t = c.weiche;
-        if (!weicheGueltig(t)) continue;
+        if (!turnoutInUse(t)) continue;
         WeicheDaten& w = WeicheTabelle[t];
         if (w.adresse >= 1 && w.adresse <= 128) {
             int wert;

@@ -7,12 +7,12 @@
 #include "layout/operation_state.h"
 
 int16_t BlockAnzahl = kBlockAnzahlMax;
-int16_t WeichenAnzahl = kBlockAnzahlMax;
-int16_t SignalAnzahl = kBlockAnzahlMax;
+int16_t WeichenAnzahl = kWeichenAnzahlMax;
+int16_t SignalAnzahl = kSignalAnzahlMax;
 
 std::vector<BlockDaten> BlockTabelle(kBlockAnzahlMax + 1);
-std::vector<WeicheDaten> WeicheTabelle(kBlockAnzahlMax + 1);
-std::vector<SignalDaten> SignalTabelle(kBlockAnzahlMax + 1);
+std::vector<WeicheDaten> WeicheTabelle(kWeichenAnzahlMax + 1);
+std::vector<SignalDaten> SignalTabelle(kSignalAnzahlMax + 1);
 std::vector<TasterDaten> TasterTabelle(kTasterTabelleGroesse);
 std::vector<LedDaten> LedTabelle(kLedTabelleGroesse);
 std::vector<VAnzeigeDaten> VAnzeigeTabelle(kVAnzeigeTabelleGroesse);
@@ -152,7 +152,9 @@ void GleisbildTabellenLeerenPr() {
 }
 
 void createLayoutTables() {
-    BlockAnzahl = WeichenAnzahl = SignalAnzahl = kBlockAnzahlMax;
+    BlockAnzahl = kBlockAnzahlMax;
+    WeichenAnzahl = kWeichenAnzahlMax;
+    SignalAnzahl = kSignalAnzahlMax;
     createObjectTables();
     clearRoutes();
     clearAddressTable();

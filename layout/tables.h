@@ -67,6 +67,8 @@ enum GleisbildSatz : int {
 
 // Fixed sizes of the tables (records, element 0 included).
 constexpr int kBlockAnzahlMax = 800;
+constexpr int kWeichenAnzahlMax = 800;
+constexpr int kSignalAnzahlMax = 800;
 constexpr int kTasterTabelleGroesse = 9556;  // 1..9500 diagram, 9501..9520 turntables, 9522+n barriers
 constexpr int kTasterDiagrammMax = 9500;
 constexpr int kTasterMax = 9555;
@@ -445,6 +447,46 @@ extern std::vector<VAnzeigeDaten> VAnzeigeTabelle;
 extern std::vector<DrehscheibeDaten> DrehscheibeTabelle;
 extern std::vector<SchrankeDaten> SchrankeTabelle;
 extern std::vector<FahrstrasseDaten> FahrstrasseTabelle;
+
+// Bounds of object numbers, one pair per table that has a count:
+// - ...InCapacity(n): n names a record of the table, 1 up to its fixed size, so the record
+//   may be read and written (numbers from files, the server, clicks and the address index);
+// - ...InUse(n): n names one of the layout's objects, 1 up to the count (BlockAnzahl,
+//   WeichenAnzahl, SignalAnzahl), the range every loop over the objects runs.
+// Tables without a count have only the first.
+inline bool blockInCapacity(int n) {
+    return n >= 1 && n <= kBlockAnzahlMax && n < static_cast<int>(BlockTabelle.size());
+}
+inline bool blockInUse(int n) {
+    return n >= 1 && n <= BlockAnzahl && n < static_cast<int>(BlockTabelle.size());
+}
+inline bool turnoutInCapacity(int n) {
+    return n >= 1 && n <= kWeichenAnzahlMax && n < static_cast<int>(WeicheTabelle.size());
+}
+inline bool turnoutInUse(int n) {
+    return n >= 1 && n <= WeichenAnzahl && n < static_cast<int>(WeicheTabelle.size());
+}
+inline bool signalInCapacity(int n) {
+    return n >= 1 && n <= kSignalAnzahlMax && n < static_cast<int>(SignalTabelle.size());
+}
+inline bool signalInUse(int n) {
+    return n >= 1 && n <= SignalAnzahl && n < static_cast<int>(SignalTabelle.size());
+}
+inline bool buttonInCapacity(int n) {
+    return n >= 1 && n <= kTasterMax && n < static_cast<int>(TasterTabelle.size());
+}
+inline bool ledInCapacity(int n) {
+    return n >= 1 && n <= kLedMax && n < static_cast<int>(LedTabelle.size());
+}
+inline bool displayInCapacity(int n) {
+    return n >= 1 && n <= kVAnzeigeMax && n < static_cast<int>(VAnzeigeTabelle.size());
+}
+inline bool turntableInCapacity(int n) {
+    return n >= 1 && n <= kDrehscheibeMax && n < static_cast<int>(DrehscheibeTabelle.size());
+}
+inline bool routeInCapacity(int n) {
+    return n >= 1 && n <= kFahrstrasseMax && n < static_cast<int>(FahrstrasseTabelle.size());
+}
 
 // Loco-number detector flags: [bus 0..8][address 0..128]; Drm1 keeps 5 bytes, byte 0 = flag.
 extern uint8_t Drm1Tabelle[kBusAnzahl][kDrmAdressen][5];
