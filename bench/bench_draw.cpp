@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -39,7 +39,7 @@ bool setup() {
     }
     SeitenLayout = 7;
     GleisbildZellenAufbauenPr();
-    layoutHooks.busValue = [](int bus, int adr) { return int(benchBus[bus][adr]); };
+    services.busValue = [](int bus, int adr) { return int(benchBus[bus][adr]); };
     // Half the detectors, turnouts and signals set, so both colours and positions show.
     for (int b = 0; b < 9; ++b)
         for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);

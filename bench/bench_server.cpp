@@ -20,6 +20,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -38,7 +39,8 @@ bool setup() {
     if (!GleisbildDateiLesenPr()) return false;
     SeitenLayout = 7;
     GleisbildZellenAufbauenPr();
-    busAbbildAnmelden();
+    // The bench stands in for the program: the drawers read the desk's bus image.
+    services.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
     if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
         return false;
     BildNeuZeichnenPr();

@@ -11,8 +11,8 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -300,17 +300,17 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
             soll = 1;
             if (aufsicht) aufsicht->lage = 1;
-            text = "-> " + workerText(216);
+            text = "-> " + languageText(216);
         } else if (mode == 0) {
             value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
             soll = 0;
             if (aufsicht) aufsicht->lage = 0;
-            text = "-> " + workerText(217);
+            text = "-> " + languageText(217);
         } else if (mode == 2) {
             value ^= (1 << n);
             const int neu = (value >> n) & 1;
             soll = static_cast<int8_t>(w.invertiert != 0 ? !neu : neu);
-            text = "-> " + workerText(soll ? 216 : 217);
+            text = "-> " + languageText(soll ? 216 : 217);
         }
     }
     busSchreibEntfernen(w.bus, address);
@@ -379,15 +379,15 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
     if (t.empty()) {
         bool ab = sollLage[static_cast<size_t>(turnout)] == 1;
         if (w.invertiert != 0) ab = !ab;
-        t = "-> " + workerText(ab ? 216 : 217);
+        t = "-> " + languageText(ab ? 216 : 217);
     }
     int port = 0;
     if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
-    std::string line = workerText(218) + " " + drei(turnout);
+    std::string line = languageText(218) + " " + drei(turnout);
     if (!w.name.empty()) line += "/" + w.name;
-    line += ", " + workerText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
-            workerText(211) + " " + drei(w.adresse) + ", " + workerText(212) + " " + std::to_string(w.bit) +
-            "  " + t;
+    line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
+            languageText(211) + " " + drei(w.adresse) + ", " + languageText(212) + " " +
+            std::to_string(w.bit) + "  " + t;
     if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
     ProtokollMeldungPr(line);
     return 0;

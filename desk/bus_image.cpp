@@ -4,7 +4,6 @@
 #include "desk/bus_evaluation.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
-#include "layout/calls_ahead.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 
@@ -46,11 +45,6 @@ void busAbbildLeeren() {
         for (auto& v : b) v.store(0, std::memory_order_relaxed);
 }
 
-void busAbbildAnmelden() {
-    if (!layoutHooks.busValue)
-        layoutHooks.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
-}
-
 void busSchreibEintragen(const BusSchreibDaten& d) {
     std::lock_guard<std::mutex> l(busSchreibLock);
     BusSchreibListe.push_back(d);
@@ -62,6 +56,11 @@ void busSchreibEntfernen(int bus, int address) {
         std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
                        [&](const BusSchreibDaten& d) { return d.bus == bus && d.adresse == address; }),
         BusSchreibListe.end());
+}
+
+void clearBusWriteList() {
+    std::lock_guard<std::mutex> l(busSchreibLock);
+    BusSchreibListe.clear();
 }
 
 std::vector<BusSchreibDaten> busSchreibListeKopie() {

@@ -9,7 +9,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -130,8 +130,8 @@ std::string sicherungsName(const std::string& path) {
 }
 
 int serverDateiAnfordern(int menu, int value, bool fragen) {
-    if (workerHooks.stromEin && workerHooks.stromEin()) {
-        if (workerHooks.hinweis) workerHooks.hinweis(workerText(485), workerText(484));
+    if (trackPowerOn()) {
+        showMessageBox(languageText(485), languageText(484));
         return 0;
     }
     // The menu command, the file it asks the server for and the question put first.
@@ -144,9 +144,7 @@ int serverDateiAnfordern(int menu, int value, bool fragen) {
     const Request* r = std::find_if(std::begin(requests), std::end(requests),
                                     [menu](const Request& q) { return q.menu == menu; });
     if (r == std::end(requests)) return 0;
-    if (fragen && workerHooks.frageJaNein &&
-        !workerHooks.frageJaNein(workerText(485), workerText(r->question)))
-        return 0;
+    if (fragen && !askYesNo(languageText(485), languageText(r->question))) return 0;
     if (r->kind == fileSub::LocoDbRequest) lokDbAngefordert = true;
     serverSenden(proto::dateiAnfrage(r->kind, value));
     return 0;
@@ -284,15 +282,14 @@ void serverDateiNachricht(const ServerPaket& p) {
                     // A real copy of the old database stays beside it.
                     sicherung = sicherungsName(LokDbDateiName);
                     if (!sicherung.empty() &&
-                        plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)) &&
-                        workerHooks.hinweis)
-                        workerHooks.hinweis(workerText(485), workerText(482) + "\n\n   " + sicherung);
+                        plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)))
+                        showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
                 }
                 const std::string daten(lokDbPuffer.begin(), lokDbPuffer.end());
                 const std::string pfad = plat::resolvePath(LokDbDateiName);
                 if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
                     plat::setFileDates(pfad, m.date, m.date);
-                    fensterMeldungSenden(FensterMeldungLokDbGeladen, 0);
+                    postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
                 } else {
                     ProtokollMeldungPr("Netzwerk:  " + LokDbDateiName + " kann nicht geschrieben werden");
                 }

@@ -4,7 +4,6 @@
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
-#include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"

@@ -12,8 +12,8 @@
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/draw_diagram.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -62,22 +62,6 @@ bool vorbei(uint32_t deadline) {
     return deadline != 0 && plat::deadlinePassed(jetzt(), deadline);
 }
 
-void status(int field, const std::string& text) {
-    if (workerHooks.statusText) workerHooks.statusText(field, text);
-}
-void statusBild(int field, int picture) {
-    if (workerHooks.statusBild) workerHooks.statusBild(field, picture);
-}
-void hinweis(const std::string& caption, const std::string& text) {
-    if (workerHooks.hinweis)
-        workerHooks.hinweis(caption, text);
-    else
-        ProtokollMeldungPr(caption + ": " + text);
-}
-void piep() {
-    if (workerHooks.piep) workerHooks.piep(2200, 600);
-}
-
 // Waits up to ms for one whole message; false when none came.
 bool nachrichtAbwarten(int ms) {
     const uint32_t ende = ab(ms);
@@ -101,7 +85,7 @@ bool serverSendenRoh(const std::string& bytes) {
 
 int NetzwerkStartenPr() {
     if (!plat::networkStart()) {
-        status(1, "kein Netzwerk");
+        setStatusText(1, "kein Netzwerk");
         return 0;
     }
     EigeneIpAdresse = plat::localFirstAddress();
@@ -141,16 +125,15 @@ void ServerVerbindenPr(int ask) {
     const int port = ClientServerPort;
     auto schluss = [] { ServerWachhundZeit = ab(serverZeiten.wachhundAnmeldung); };
     if (host.empty() || port < 1 || port > 65535) {
-        status(1, workerText(785));
-        status(4, workerText(790));
+        setStatusText(1, languageText(785));
+        setStatusText(4, languageText(790));
         ServerVerbunden = false;
         schluss();
         return;
     }
-    if (ask == 1 && workerHooks.frageJaNein &&
-        !workerHooks.frageJaNein(workerText(777), workerText(778) + host + workerText(779) +
-                                                      std::to_string(port) + workerText(776))) {
-        status(1, workerText(783));
+    if (ask == 1 && !askYesNo(languageText(777), languageText(778) + host + languageText(779) +
+                                                     std::to_string(port) + languageText(776))) {
+        setStatusText(1, languageText(783));
         ServerVerbunden = false;
         schluss();
         return;
@@ -168,11 +151,11 @@ void ServerVerbindenPr(int ask) {
     if (st != plat::TcpStatus::Ok) {
         // A failed attempt of the watchdog leaves the status bar showing the loss.
         if (ask == 1) {
-            hinweis(workerText(777), workerText(780) + "\n\n" + workerText(781) + "\n\n" + workerText(789) +
-                                         "\n\n" + workerText(782) + "\n");
+            showMessageBox(languageText(777), languageText(780) + "\n\n" + languageText(781) + "\n\n" +
+                                                  languageText(789) + "\n\n" + languageText(782) + "\n");
             ServerVerbunden = false;
-            status(1, workerText(784));
-            status(4, workerText(783));
+            setStatusText(1, languageText(784));
+            setStatusText(4, languageText(783));
         }
         schluss();
         return;
@@ -196,17 +179,16 @@ void ServerVerbindenPr(int ask) {
         const int64_t c = plat::fileCreationDate(kandidat);
         if (s > m) {
             // Only the window thread asks; a reconnection on the worker keeps the local file.
-            if (ask == 1 && workerHooks.frageJaNein &&
-                workerHooks.frageJaNein(
-                    "Stellwerk",
-                    "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
-                    "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
+            if (ask == 1 &&
+                askYesNo("Stellwerk",
+                         "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
+                         "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
                 GleisbildVomServerHolen = 1;
         } else if (s == m) {
             GleisbildAktuell = true;
         } else if (c < m) {
-            hinweis("Stellwerk",
-                    "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
+            showMessageBox("Stellwerk",
+                           "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
         } else if (c == m) {
             GleisbildAktuell = true;
         }
@@ -231,7 +213,7 @@ void ServerVerbindenPr(int ask) {
         TasterZustaendeHolenPr();
     }
     ServerVerbunden = true;
-    status(1, "C: " + EigenerRechnerName);
+    setStatusText(1, "C: " + EigenerRechnerName);
     ServerAnmeldungLaeuft = false;
     schluss();
 }
@@ -266,12 +248,12 @@ void ServerStatusHolenPr() {
         }
         proto::StatusAnswer st;
         if (!proto::status(Empfangspuffer, st)) continue;
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, st.trackPower);
+        setToolbarButton(5, st.trackPower);
         ZentraleEinAusPr(0);
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, st.timetableRunning);
+        setToolbarButton(7, st.timetableRunning);
         fahrplanKnopfUnten = st.timetableRunning != 0;
         FahrplanSchaltenPr(1, 0);
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, st.signalsFollowBlocks);
+        setToolbarButton(18, st.signalsFollowBlocks);
         SignalAutomatikMeldenPr(0);
         return;
     }
@@ -293,10 +275,10 @@ void FahrplanNameHolenPr() {
     FahrplanDateiName = pfad;
     if (plat::fileExists(pfad)) {
         FahrplanNachladen = true;
-        MeldungEinreihenPr(workerText(400) + name + "  wird geladen...");
-        MeldungEinreihenPr(workerText(400) + name + workerText(fahrplanKnopfUnten ? 401 : 402));
+        MeldungEinreihenPr(languageText(400) + name + "  wird geladen...");
+        MeldungEinreihenPr(languageText(400) + name + languageText(fahrplanKnopfUnten ? 401 : 402));
     } else {
-        MeldungEinreihenPr(workerText(400) + name + "  ist nicht vorhanden...");
+        MeldungEinreihenPr(languageText(400) + name + "  ist nicht vorhanden...");
     }
 }
 
@@ -367,42 +349,34 @@ void TasterZustaendeHolenPr() {
 
 void serverWachhundSchritt() {
     if (ServerVerbunden && GleisbildAktuell && vorbei(ServerWachhundZeit.load())) {
-        piep();
-        ProtokollMeldungPr(workerText(486));
+        beepSound(2200, 600);
+        ProtokollMeldungPr(languageText(486));
         ServerVerbunden = false;
-        status(1, "");
-        statusBild(2, 131);
-        status(4, "");
+        setStatusText(1, "");
+        setStatusPicture(2, 131);
+        setStatusText(4, "");
         ServerWiederholZeit = ab(serverZeiten.wiederholen);
         ServerNeuVerbinden = true;
     } else if (ServerNeuVerbinden && vorbei(ServerWiederholZeit.load())) {
         ServerWiederholZeit = ab(serverZeiten.wiederholen);
-        piep();
+        beepSound(2200, 600);
         ServerVerbindenPr(0);
         if (ServerVerbunden && ServerVerbindung.isOpen()) {
             serverSenden(proto::yAnfrage(anfrage::Bereit));
             plat::sleepMs(20);
-            fensterMeldungSenden(FensterMeldungNeuZeichnen, 1);
+            postMainWindowMessage(FensterMeldungNeuZeichnen, 1);
         }
     }
 }
 
 // ---- reports
 
-void serverMeldungenAnmelden() {
-    // The drawers report signals without an address, LEDs and display texts through these.
-    if (!zeichnenHooks.signalMelden)
-        zeichnenHooks.signalMelden = [](int signal, int aspect) {
-            ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
-        };
-    if (!zeichnenHooks.ledMelden)
-        zeichnenHooks.ledMelden = [](int led, int state) {
-            ServerZustandMeldenPr(code::Led, state, 0, led, 0);
-        };
-    if (!zeichnenHooks.anzeigeMelden)
-        zeichnenHooks.anzeigeMelden = [](int display, const std::string& text) {
-            anzeigeTextSenden(display, text);
-        };
+void reportSignalAspect(int signal, int aspect) {
+    ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
+}
+
+void reportLedState(int led, int state) {
+    ServerZustandMeldenPr(code::Led, state, 0, led, 0);
 }
 
 bool serverBerichtGleich(int c, int b1, int b2) {

@@ -76,9 +76,11 @@ bool anzeigeTextSenden(int display, const std::string& text);
 bool serverBerichtGleich(int code, int b1, int b2);
 // Forgets the last report, so the next one goes out (every received message does this).
 void serverMeldungLetzteLoeschen();
-extern std::atomic<bool> SignalAutomatikSchalter;
-// Connects the drawers' report hooks ("J", "L", 169) to the senders; done at worker start.
-void serverMeldungenAnmelden();  // "signals follow blocks"
+extern std::atomic<bool> SignalAutomatikSchalter;  // "signals follow blocks"
+// The drawers' reports (program services reportSignal, reportLed): "J" with the aspect of a
+// signal without an address of its own, "L" with an LED's changed state.
+void reportSignalAspect(int signal, int aspect);
+void reportLedState(int led, int state);
 
 // ---- files and database
 int ServerDateiAnfordernPr(int menu, int value);

@@ -11,9 +11,9 @@
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
 #include "layout/draw_diagram.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -48,7 +48,7 @@ void onBusData(const ServerPaket& p) {
 void onTimetable(const ServerPaket& p) {
     proto::TimetableSwitch f;
     proto::fahrplan(p, f);
-    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(7, f.running);
+    setToolbarButton(7, f.running);
     FahrplanSchaltenPr(f.takeOver, 0);
 }
 
@@ -90,7 +90,7 @@ void onTrackPlan(const ServerPaket& p) {
 }
 
 void onInfo(const ServerPaket&) {
-    fensterMeldungSenden(FensterMeldungStellwerkAnfordern, 0);
+    postMainWindowMessage(FensterMeldungStellwerkAnfordern, 0);
 }
 
 void onSignal(const ServerPaket& p) {
@@ -114,7 +114,7 @@ void onLed(const ServerPaket& p) {
 void onSignalsFollowBlocks(const ServerPaket& p) {
     int v = 0;
     proto::switchValue(p, v);
-    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(18, v);
+    setToolbarButton(18, v);
 }
 
 void onPushButton(const ServerPaket& p) {
@@ -126,10 +126,7 @@ void onPushButton(const ServerPaket& p) {
 
 void onRefused(const ServerPaket&) {
     // Handed to the window thread: the worker does not wait for the box.
-    if (workerHooks.hinweis)
-        workerHooks.hinweis("Netzwerk", "Die Verbindung wurde vom Server abgelehnt!    ");
-    else
-        ProtokollMeldungPr("Netzwerk:  Die Verbindung wurde vom Server abgelehnt!");
+    showMessageBox("Netzwerk", "Die Verbindung wurde vom Server abgelehnt!    ");
 }
 
 void onYText(const ServerPaket& p) {
@@ -140,7 +137,7 @@ void onYText(const ServerPaket& p) {
 void onTrackPower(const ServerPaket& p) {
     int v = 0;
     proto::switchValue(p, v);
-    if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, v);
+    setToolbarButton(5, v);
     ZentraleEinAusPr(0);
 }
 
@@ -149,7 +146,7 @@ void onKeepAlive(const ServerPaket& p) {
     proto::lebt(p, phase);
     uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverZeiten.wachhundLebt - 500);
     ServerWachhundZeit = t == 0 ? 1 : t;
-    if (workerHooks.statusBild) workerHooks.statusBild(2, phase == 1 ? 131 : 130);
+    setStatusPicture(2, phase == 1 ? 131 : 130);
 }
 
 void onComStatus(const ServerPaket& p) {
@@ -157,9 +154,8 @@ void onComStatus(const ServerPaket& p) {
     proto::comStatus(p, c);
     static const int bilder[6] = {0, 0, 130, 132, 129, 128};
     if (c.state < 2 || c.state > 5) return;
-    if (workerHooks.statusBild) workerHooks.statusBild(3, bilder[c.state]);
-    if (workerHooks.statusText)
-        workerHooks.statusText(4, "Com" + std::to_string(c.port) + " " + workerText(528 + c.state));
+    setStatusPicture(3, bilder[c.state]);
+    setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
     ComZustandLetzter = c.state;
 }
 
@@ -180,7 +176,7 @@ void onLoco(const ServerPaket& p) {
     if (m.system >= 1 && m.system <= 6 && m.kind == locoKind::Status) {
         // The command station's status shows on the track-power button (picture and state).
         ZentraleStatus = m.statusByte;
-        if (workerHooks.toolbarKnopf) workerHooks.toolbarKnopf(5, ZentraleStatus);
+        setToolbarButton(5, ZentraleStatus);
     }
 }
 

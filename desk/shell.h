@@ -301,7 +301,3 @@ int SequenzenAktivFensterSchliessenPr();
 int ClientListeFensterSchliessenPr();
 int BusListeFensterSchliessenPr();
 int BusMonitorFensterSchliessenPr();
-
-// Connects the hooks of the shared helpers, the layout code and the worker to this program's
-// windows (called by the start-up; tests call it too).
-void shellHooksVerbinden();

@@ -16,8 +16,8 @@
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
-#include "desk/shared/ui_hooks.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/speed_steps.h"
@@ -25,9 +25,7 @@
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
-#include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"
 #include "layout/state_files.h"
@@ -148,92 +146,50 @@ void StartFensterPr(const std::string& text) {
     }
 }
 
-void shellHooksVerbinden() {
-    deskui::setMessageBoxHook([](const std::string& caption, const std::string& text) {
-        // A box from another thread must not hold that thread: it is shown by the GUI thread.
-        if (plat::isGuiThread())
-            plat::messageRequester(caption, text, plat::MbOk | plat::MbIconError);
-        else
-            plat::runOnGuiThread([caption, text] { plat::messageRequester(caption, text, plat::MbOk); });
-    });
-    deskui::setLogLineHook([](const std::string& line, bool toList) {
-        plat::setStatusBarText(kStatusLeiste, 6, line);
-        if (toList && plat::windowExists(kMeldungFenster) && plat::gadgetState(kMeldungAnhalten) == 0)
-            plat::addGadgetItem(kMeldungListe, 0, line);
-    });
-    protokollAlsLogSinkSetzen();
+namespace {
 
-    layoutHooks.text = [](int n) { return sprachText(n); };
-    layoutHooks.messageBox = [](const std::string& c, const std::string& t) { deskui::showMessageBox(c, t); };
-    layoutHooks.askYesNo = [](const std::string& c, const std::string& t) {
-        return plat::messageRequester(c, t, plat::MbYesNo) == plat::IdYes;
-    };
-    layoutHooks.queueBusWrite = [](int bus, int address, int value, int source) {
+// The desk's own parts of the program services; everything else is the shared GUI form.
+ProgramParts deskParts() {
+    ProgramParts p;
+    p.mainWindow = kHauptFenster;
+    p.statusBar = kStatusLeiste;
+    p.toolbar = kToolbar;
+    p.diagramScroll = kGleisbildScroll;
+    p.routeCombo = kFahrstrassenCombo;
+    p.addressList = kAdressListe;
+    p.messageWindow = kMeldungFenster;
+    p.messageList = kMeldungListe;
+    p.messagePause = kMeldungAnhalten;
+    p.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
+    // A bus is in use when the interface table assigns it (the in-use mark of [Bus2Com]).
+    p.busInUse = [](int bus) { return bus >= 0 && bus < kBusse && BusZuordnungTabelle[bus].aktiv != 0; };
+    p.queueBusWrite = [](int bus, int address, int value, int source) {
         auftragEinreihen(AuftragBusDatenSenden, bus, address, value, source);
     };
-    layoutHooks.fillRouteCombo = [](const std::vector<std::string>& items) {
-        FahrstrassenComboEintraege = items;
-        plat::clearGadgetItems(kFahrstrassenCombo);
-        for (const std::string& i : items) plat::addGadgetItem(kFahrstrassenCombo, -1, i);
-    };
-    layoutHooks.setScrollPosition = [](int x, int y) {
-        plat::setScrollX(kGleisbildScroll, x);
-        plat::setScrollY(kGleisbildScroll, y);
-    };
-    layoutHooks.mainWindowActive = [] { return plat::activeWindow() == kHauptFenster; };
-    layoutHooks.showPageStatus = [](const std::string& text) {
-        if (!plat::statusBarExists(kStatusLeiste)) return false;
-        plat::setStatusBarText(kStatusLeiste, 0, text, plat::GfCenter);
+    p.reportSignal = reportSignalAspect;
+    p.reportLed = reportLedState;
+    p.reportDisplayText = [](int display, const std::string& text) { anzeigeTextSenden(display, text); };
+    p.controllerLocoName = [](int controller, std::string& name) {
+        const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
+        if (!plat::gadgetExists(field)) return false;
+        name = plat::gadgetText(field);
         return true;
     };
-    layoutHooks.screenSize = [](int& w, int& h) {
-        w = plat::screenWidth();
-        h = plat::screenHeight();
+    // The desk's operation lists so far: the pending bus writes.
+    p.createOperationLists = clearBusWriteList;
+    p.clearOperationLists = clearBusWriteList;
+    p.toolbarButtonChanged = [](int button) {
+        if (button == 5) zentraleKnopfBildSetzenPr();
     };
-
-    workerHooks.fensterMeldung = [](int subCode, int64_t value) {
-        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, value, subCode);
-    };
-    workerHooks.frageJaNein = [](const std::string& c, const std::string& t) {
-        return plat::messageRequester(c, t, plat::MbYesNo) == plat::IdYes;
-    };
-    workerHooks.hinweis = [](const std::string& c, const std::string& t) {
-        if (plat::isGuiThread())
-            plat::messageRequester(c, t, plat::MbOk);
-        else
-            plat::runOnGuiThread([c, t] { plat::messageRequester(c, t, plat::MbOk); });
-    };
-    workerHooks.statusText = [](int field, const std::string& text) {
-        plat::setStatusBarText(kStatusLeiste, field, text);
-    };
-    workerHooks.statusBild = [](int field, int picture) {
-        plat::setStatusBarImageNr(kStatusLeiste, field, picture);
-    };
-    workerHooks.shiftGehalten = [] { return plat::shiftKeyDown(); };
-    workerHooks.text = [](int n) { return sprachText(n); };
-    // The state is the layer's own (any thread); the track-power picture is drawn on the GUI thread.
-    workerHooks.toolbarKnopf = [](int button, int state) {
-        plat::setToolBarButtonState(kToolbar, button, state != 0);
-        if (button == 5) plat::runOnGuiThread(zentraleKnopfBildSetzenPr);
-    };
-    workerHooks.piep = [](int hz, int ms) { plat::beep(hz, ms); };
-    workerHooks.stromEin = [] { return toolbarKnopfUnten(5); };
-
-    setScreenMetricsProvider([] {
-        ScreenMetrics m;
-        m.width = plat::screenWidth();
-        m.height = plat::screenHeight();
-        m.virtualWidth = plat::virtualScreenWidth();
-        m.virtualHeight = plat::virtualScreenHeight();
-        m.monitors = plat::monitorCount();
-        return m;
-    });
+    return p;
 }
+
+}  // namespace
 
 bool MainStartPr() {
     StartPhase = 1;
     StartZeit = plat::msCounterRead();
-    shellHooksVerbinden();
+    connectProgramServices(deskParts());
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     TasterGroesse = TasterSize;

@@ -201,8 +201,6 @@ int busWert(int bus, int address);
 void busWertSetzen(int bus, int address, int value);
 void busSperrzeitStempeln(int bus, int address);  // now + 200 ms
 void busAbbildLeeren();
-// Connects the layout code's bus-image hook (drawing) to BusAbbild; done at worker start.
-void busAbbildAnmelden();
 
 struct BusSchreibDaten {
     uint8_t bus = 0;
@@ -218,6 +216,8 @@ void busSchreibEintragen(const BusSchreibDaten& d);
 // Removes every pending write of the bus and address.
 void busSchreibEntfernen(int bus, int address);
 std::vector<BusSchreibDaten> busSchreibListeKopie();
+// Drops every pending write (the layout is emptied, or the program starts).
+void clearBusWriteList();
 // The worker's drain: with no open interface port (always so in the desk) exactly one entry
 // is dropped per call. False when the list was empty.
 bool BusSchreibListeAbarbeitenPr();

@@ -13,9 +13,9 @@
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/address_index.h"
 #include "layout/draw_diagram.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -39,15 +39,16 @@ void weicheUmschalten(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
-    const bool uebersteuert = shiftGehalten();
+    const bool uebersteuert = shiftHeld();
     const int block = wd.block;
     if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
         !uebersteuert) {
-        ProtokollMeldungPr(workerText(573) + drei(block) + workerText(574) + workerText(577));
+        ProtokollMeldungPr(languageText(573) + drei(block) + languageText(574) + languageText(577));
         return;
     }
     if (!wd.anforderndeLok.empty() && !uebersteuert) {
-        ProtokollMeldungPr(workerText(575) + drei(w) + workerText(576) + wd.anforderndeLok + workerText(577));
+        ProtokollMeldungPr(languageText(575) + drei(w) + languageText(576) + wd.anforderndeLok +
+                           languageText(577));
         return;
     }
     WeicheSchaltenPr(w, a.a2, a.a3);
@@ -57,8 +58,9 @@ void signalSchalten(const AuftragDaten& a) {
     const int s = a.a1;
     if (!signalInCapacity(s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
-    if (!sd.anforderndeLok.empty() && !shiftGehalten()) {
-        ProtokollMeldungPr(workerText(605) + drei(s) + workerText(576) + sd.anforderndeLok + workerText(577));
+    if (!sd.anforderndeLok.empty() && !shiftHeld()) {
+        ProtokollMeldungPr(languageText(605) + drei(s) + languageText(576) + sd.anforderndeLok +
+                           languageText(577));
         return;
     }
     SignalSchaltenPr(s, a.a2);
@@ -92,7 +94,7 @@ void serverDateiLaden(const AuftragDaten& a) {
     if (a.a1 == 0) {
         if (ServerDateiEmpfangenPr(name, 0) == 1) {
             serverBereitMelden();
-            fensterMeldungSenden(FensterMeldungGleisbildGeladen, 0);
+            postMainWindowMessage(FensterMeldungGleisbildGeladen, 0);
         }
         ServerDateiName.clear();
     } else if (a.a1 == 1) {
@@ -102,10 +104,10 @@ void serverDateiLaden(const AuftragDaten& a) {
 
 void traceEinschalten() {
     if (!RxTraceDatei.oeffnen()) return;
-    RxTraceDatei.zeile(workerText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
-    RxTraceDatei.zeile(workerText(583) + "4.22");
-    RxTraceDatei.zeile(workerText(584) + GleisbildDateiName);
-    RxTraceDatei.zeile(workerText(585) + FahrplanDateiName);
+    RxTraceDatei.zeile(languageText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
+    RxTraceDatei.zeile(languageText(583) + "4.22");
+    RxTraceDatei.zeile(languageText(584) + GleisbildDateiName);
+    RxTraceDatei.zeile(languageText(585) + FahrplanDateiName);
     RxTraceDatei.zeile("");
     for (int bus = 0; bus < 9; ++bus) {
         std::string zeile;
@@ -124,7 +126,7 @@ void traceEinschalten() {
 
 void traceAusschalten() {
     if (!TraceSchalter) return;
-    ProtokollMeldungPr(workerText(580) + plat::currentFolder() + workerText(581));
+    ProtokollMeldungPr(languageText(580) + plat::currentFolder() + languageText(581));
     TraceSchalter = false;
     RxTraceDatei.schliessen();
 }

@@ -10,9 +10,9 @@
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -124,7 +124,7 @@ void arbeitsZyklus() {
         TasterZeitRueckstellenPr();
         if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
             LokDbPruefZeit = 0;
-            fensterMeldungSenden(FensterMeldungLokDbAbweichend, 0);
+            postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
         }
         arbeit |= auftragsListeLaenge() > 0;
         auftragSchritt(auftragAusfuehren);
@@ -154,8 +154,6 @@ void ArbeitsThreadPr(int) {
 
 bool arbeitsThreadStarten() {
     if (arbeitsThread.joinable()) return false;
-    busAbbildAnmelden();
-    serverMeldungenAnmelden();
     arbeitsEnde = false;
     arbeitsThread = std::thread(ArbeitsThreadPr, 1);
     return true;

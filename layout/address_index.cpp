@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "layout/calls_ahead.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "platform/text.h"
 
 namespace {
@@ -19,10 +19,7 @@ bool inTable(int bus, int adresse, int bit) {
 
 void addLine(const std::string& line, int& count) {
     ++count;
-    if (layoutHooks.addAddressListLine)
-        layoutHooks.addAddressListLine(line);
-    else
-        AdressListeZeilen.push_back(line);
+    addAddressListLine(line);
 }
 
 std::string shortLabelOf(int block) {
@@ -188,24 +185,24 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                     bool whole = false;
                     switch (en.art) {
                         case ObjektTypBlock:
-                            kindText = layoutText(202);
+                            kindText = languageText(202);
                             number = en.nummer;
                             name = shortLabelOf(en.nummer);
                             break;
                         case ObjektTypWeiche:
                         case ObjektTypWeicheRM:
-                            kindText = layoutText(en.art == ObjektTypWeiche ? 203 : 204);
+                            kindText = languageText(en.art == ObjektTypWeiche ? 203 : 204);
                             number = en.nummer;
                             name = nameOf(WeicheTabelle, en.nummer);
                             break;
                         case ObjektTypSignal:
-                            kindText = layoutText(205);
+                            kindText = languageText(205);
                             number = en.nummer;
                             name = nameOf(SignalTabelle, en.nummer);
                             break;
                         case ObjektTypTaster:
                             if (en.nummer < 9522) {
-                                kindText = layoutText(206);
+                                kindText = languageText(206);
                                 number = en.nummer;
                                 name = nameOf(TasterTabelle, en.nummer);
                             } else {
@@ -214,18 +211,17 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             }
                             break;
                         case ObjektTypLed:
-                            kindText = layoutText(208);
+                            kindText = languageText(208);
                             number = en.nummer;
                             name = nameOf(LedTabelle, en.nummer);
                             break;
                         case ObjektTypLok: {
                             std::string lok;
-                            if (layoutHooks.controllerLocoName &&
-                                layoutHooks.controllerLocoName(en.nummer, lok)) {
-                                kindText = layoutText(201) + " " + lok;
+                            if (controllerLocoName(en.nummer, lok)) {
+                                kindText = languageText(201) + " " + lok;
                                 number = en.nummer;
                             } else {
-                                kindText = layoutText(201) + " LokDB";
+                                kindText = languageText(201) + " LokDB";
                             }
                             whole = true;
                             break;
@@ -243,7 +239,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             whole = true;
                             break;
                         case ObjektTypDrehscheibe:
-                            kindText = layoutText(209);
+                            kindText = languageText(209);
                             number = en.nummer;
                             whole = true;
                             break;
@@ -264,7 +260,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                                 const TasterDaten& td = TasterTabelle[t];
                                 addLine(plat::blankPad(std::to_string(td.bus), 7) + "\n" + "    " +
                                             plat::zeroPad(td.adresse, 2) + "\n" + "  " + td.muster1 + "\n" +
-                                            layoutText(207) + "\n" + "   " + plat::zeroPad(t, 3) + "\n" +
+                                            languageText(207) + "\n" + "   " + plat::zeroPad(t, 3) + "\n" +
                                             td.name,
                                         count);
                             }
@@ -341,8 +337,8 @@ void KupplungsAdressenPruefenPr() {
                 word = "? " + std::to_string(first.art) + "  ";
                 break;
         }
-        layoutMessageBox("Lok mit elektrischer Kupplung", "Lokadresse: " + std::to_string(lok.adresse) +
-                                                              " ist schon belegt!   (" + word +
-                                                              std::to_string(first.nummer) + ")");
+        showErrorBox("Lok mit elektrischer Kupplung", "Lokadresse: " + std::to_string(lok.adresse) +
+                                                          " ist schon belegt!   (" + word +
+                                                          std::to_string(first.nummer) + ")");
     }
 }

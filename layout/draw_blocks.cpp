@@ -5,6 +5,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/image.h"
@@ -113,7 +114,7 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
         ketteAblaufen(BlockSignalListe, bd.signalKette, [](int s) { SignalZeichnenEinzelnPr(s, 0); });
         ketteAblaufen(BlockLedListe, bd.ledKette, [](int l) { LedZeichnenPr(l, 0, 0); });
     }
-    if (zeichnenHooks.fensterMeldung) zeichnenHooks.fensterMeldung(FensterMeldungBlockInfo, bd.zustand);
+    postMainWindowMessage(FensterMeldungBlockInfo, bd.zustand);
     return 0;
 }
 

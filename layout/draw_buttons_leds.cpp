@@ -7,6 +7,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/image.h"
 
@@ -177,7 +178,7 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.farbeAus, c.farbeEin, 0);
     }
     if (ld.zustand != ld.gemeldeterZustand) {
-        if (zeichnenHooks.ledMelden) zeichnenHooks.ledMelden(led, ld.zustand);
+        reportLed(led, ld.zustand);
         ld.gemeldeterZustand = ld.zustand;
     }
     return 0;

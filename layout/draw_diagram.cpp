@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "layout/calls_ahead.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -13,7 +13,6 @@
 thread_local int ZeichenDc = 0;
 std::deque<ZeichnenAuftragDaten> ZeichnenAuftragListe;
 std::mutex ZeichnenAuftragMutex;
-ZeichnenHooks zeichnenHooks;
 
 namespace {
 thread_local bool ganzesBild = false;
@@ -54,7 +53,7 @@ EigeneZeichnung::~EigeneZeichnung() {
 }
 
 int busWert(int bus, int adresse) {
-    return layoutBusValue(bus, adresse) & 0xFF;
+    return busImageValue(bus, adresse) & 0xFF;
 }
 
 bool imGanzenBild() {

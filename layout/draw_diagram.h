@@ -12,7 +12,6 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -44,20 +43,8 @@ int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& auftrag);
 // the list was empty.
 bool zeichnenAuftragAusfuehren();
 
-// What the drawers hand to the program around them. Unset hooks do nothing.
-struct ZeichnenHooks {
-    // FensterMeldung (1166) to the main window: sub-code and value (31 after a block drawing).
-    std::function<void(int subCode, int64_t value)> fensterMeldung;
-    // Report "J" of a signal without an address of its own (aspect). The hook sends it only
-    // while the desk is connected to the server.
-    std::function<void(int signal, int aspect)> signalMelden;
-    // Report "L" of a changed LED state.
-    std::function<void(int led, int state)> ledMelden;
-    // Message 169 of a changed display text.
-    std::function<void(int display, const std::string& text)> anzeigeMelden;
-};
-extern ZeichnenHooks zeichnenHooks;
-
+// Sub-code of the window message (FensterMeldung, postMainWindowMessage in layout/services.h)
+// that every block drawing posts with the block's state.
 constexpr int FensterMeldungBlockInfo = 31;
 
 // ---- the whole diagram ------------------------------------------------------------------

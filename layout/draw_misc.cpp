@@ -8,6 +8,7 @@
 
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/image.h"
@@ -347,7 +348,7 @@ int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std:
                              breite, hoehe);
     }
     if (text != a.arbeitsTexte[0]) {
-        if (zeichnenHooks.anzeigeMelden) zeichnenHooks.anzeigeMelden(anzeige, text);
+        reportDisplayText(anzeige, text);
         a.arbeitsTexte[0] = text;
         a.arbeitsTexte[1] = text;
     }

@@ -8,6 +8,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/image.h"
@@ -344,8 +345,8 @@ int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
     }
     // A signal without an address of its own tells the server its aspect, unless the aspect
     // has just come from there.
-    if (sd.adresse == 0 && zeichnenHooks.signalMelden &&
+    if (sd.adresse == 0 &&
         plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(sd.bildMeldeZeit)))
-        zeichnenHooks.signalMelden(signal, sd.bild);
+        reportSignal(signal, sd.bild);
     return 0;
 }

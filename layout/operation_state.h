@@ -3,7 +3,7 @@
 // station's loco slots and the loco list.
 // The bus image (BusAbbild, desk/worker.h) and the bus assignment (BusZuordnungTabelle,
 // desk/shared/shared_preferences.h) belong to the desk: layout code reads them through
-// layoutBusValue() and layoutHooks.busInUse (layout/calls_ahead.h). The desk's start
+// busImageValue() and busInUse() (layout/services.h). The desk's start
 // creates these tables at their fixed sizes; the state files and the readers fill them.
 #pragma once
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "layout/calls_ahead.h"
+#include "layout/services.h"
 
 namespace {
 constexpr int32_t kMaxScreenWidth = 1280;
@@ -29,7 +29,11 @@ int32_t SeitenBildschirmHoehe = kMaxScreenHeight;
 
 int SeitenLayoutBerechnenPr() {
     int w = kMaxScreenWidth, h = kMaxScreenHeight;
-    if (layoutHooks.screenSize) layoutHooks.screenSize(w, h);
+    if (services.screen) {
+        const ScreenMetrics screen = screenMetrics();
+        w = screen.width;
+        h = screen.height;
+    }
     SeitenBildschirmBreite = std::max(1, std::min(w, kMaxScreenWidth));
     SeitenBildschirmHoehe = std::max(1, std::min(h, kMaxScreenHeight));
     for (int l = 1; l <= 7; ++l) {
@@ -58,14 +62,13 @@ void SeiteWechselnPr(int seite) {
     if (seite < 1 || seite > SeitenAnzahl || seite > static_cast<int>(SeitenListe.size())) return;
     GleisbildScrollX = SeitenListe[seite - 1].x;
     GleisbildScrollY = SeitenListe[seite - 1].y;
-    if (layoutHooks.setScrollPosition) layoutHooks.setScrollPosition(GleisbildScrollX, GleisbildScrollY);
-    if (layoutHooks.showPageStatus)
-        layoutHooks.showPageStatus(layoutText(29) + " " + std::to_string(seite) + " " + layoutText(30) + " " +
-                                   std::to_string(SeitenAnzahl));
+    setDiagramScrollPosition(GleisbildScrollX, GleisbildScrollY);
+    showPageStatus(languageText(29) + " " + std::to_string(seite) + " " + languageText(30) + " " +
+                   std::to_string(SeitenAnzahl));
 }
 
 void GleisbildScrollenPr(int taste, int schritt) {
-    if (layoutHooks.mainWindowActive && !layoutHooks.mainWindowActive()) return;
+    if (!mainWindowActive()) return;
     switch (taste) {
         case 37:
             GleisbildScrollX = std::max(0, GleisbildScrollX - schritt);
@@ -82,5 +85,5 @@ void GleisbildScrollenPr(int taste, int schritt) {
         default:
             return;
     }
-    if (layoutHooks.setScrollPosition) layoutHooks.setScrollPosition(GleisbildScrollX, GleisbildScrollY);
+    setDiagramScrollPosition(GleisbildScrollX, GleisbildScrollY);
 }

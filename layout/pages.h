@@ -1,6 +1,6 @@
 // Page layouts of the diagram: the image is a grid of screen-sized pages; seven layouts
-// from 2 x 2 to 5 x 5 pages. Scrolling moves the view through the view hooks
-// (layout/calls_ahead.h), so no widget code is linked here.
+// from 2 x 2 to 5 x 5 pages. Scrolling moves the view through the program's services
+// (layout/services.h), so no widget code is linked here.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/calls_ahead.h"
 #include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -186,7 +186,7 @@ int FahrstrassenDateiLesenPr() {
     if (FahrstrassenDateiName.empty() ||
         in.open(plat::resolvePath(FahrstrassenDateiName)) != plat::FileStatus::Ok) {
         FahrstrassenComboEintraege.clear();
-        if (layoutHooks.fillRouteCombo) layoutHooks.fillRouteCombo({});
+        fillRouteCombo({});
         return 0;
     }
     FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
@@ -246,7 +246,7 @@ int FahrstrassenDateiLesenPr() {
         }
     }
     FahrstrassenComboEintraege = items;
-    if (layoutHooks.fillRouteCombo) layoutHooks.fillRouteCombo(items);
+    fillRouteCombo(items);
 
     auto rows = [](std::list<FahrstrassenZustandDaten>& list, bool activation) {
         int last = -1;

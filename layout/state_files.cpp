@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "layout/calls_ahead.h"
 #include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -124,7 +124,7 @@ void readLocoExchange(const Lines& lines) {
         const std::string question =
             "Für die Sequenz: " + std::to_string(n) + " mit der Lok: " + seq.lokName +
             "\nwurde eine ausgetauschte Lok gefunden: " + saved + "\nSoll diese verwendet werden? ";
-        if (!layoutAskYesNo("Loktausch", question)) continue;
+        if (!askYesNo("Loktausch", question)) continue;
         seq.getauschteLok = saved;
         if (LokSuchenPr(saved, 0)) {
             for (FahrplanAktionDaten& a : FahrplanAktionListe) {
@@ -242,9 +242,9 @@ int ZustandSpeichernPr() {
     if (e.bus) {
         l.clear();
         for (int bus = 0; bus < 9; ++bus) {
-            if (!layoutHooks.busInUse || !layoutHooks.busInUse(bus)) continue;
+            if (!busInUse(bus)) continue;
             for (int a = 0; a <= 103; ++a) {
-                const int v = layoutHooks.busValue ? layoutHooks.busValue(bus, a) : 0;
+                const int v = busImageValue(bus, a);
                 l.push_back(std::to_string(bus) + ", " + pad3(a) + ", " + pad3(v));
             }
         }
@@ -311,7 +311,7 @@ int ZustandLadenPr() {
                 const long long bus = f.num(1), adr = f.num(2), val = f.num(3);
                 // Only values that fit the bus image are handed on.
                 if (!in(bus, 0, 8) || !in(adr, 0, 127) || !in(val, 0, 255)) continue;
-                layoutQueueBusWrite(int(bus), int(adr), int(val), 13);
+                queueBusWrite(int(bus), int(adr), int(val), 13);
             }
         if (readFile("_Sx2.dat", lines))
             for (const auto& line : lines) {

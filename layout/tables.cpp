@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 
 int16_t BlockAnzahl = kBlockAnzahlMax;
 int16_t WeichenAnzahl = kWeichenAnzahlMax;
@@ -135,7 +135,7 @@ void ListenAnlegenPr() {
     FahrplanAktionListe.clear();
     UnterprogrammListe.clear();
     KcuSlotListe.clear();
-    if (layoutHooks.createOperationLists) layoutHooks.createOperationLists();
+    createOperationLists();
 }
 
 void GleisbildTabellenLeerenPr() {
@@ -144,7 +144,7 @@ void GleisbildTabellenLeerenPr() {
     FahrplanAktionListe.clear();
     UnterprogrammListe.clear();
     clearIndexLists();
-    if (layoutHooks.clearOperationLists) layoutHooks.clearOperationLists();
+    clearOperationLists();
     createObjectTables();
     clearAddressTable();
     // An emptied route table holds no defined route until a route file is read.

@@ -1,9 +1,6 @@
 #include "desk/shared/geometry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "platform/files.h"
@@ -28,23 +25,6 @@ const StandardGeometrie kEingebaut[16] = {
     {0, 382, 580, 768},   {266, 149, 200, 200}, {150, 313, 898, 655}, {150, 150, 0, 0},
     {466, 100, 972, 486}, {283, 253, 739, 685}, {484, 547, 730, 719}, {0, 0, 250, 500},
 };
-
-std::mutex providerMutex;
-std::function<ScreenMetrics()> screenProvider;
-
-ScreenMetrics qtScreenMetrics() {
-    ScreenMetrics m;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return m;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return m;
-    m.width = screen->geometry().width();
-    m.height = screen->geometry().height();
-    m.virtualWidth = screen->virtualGeometry().width();
-    m.virtualHeight = screen->virtualGeometry().height();
-    m.monitors = static_cast<int>(QGuiApplication::screens().size());
-    return m;
-}
 
 }  // namespace
 
@@ -80,16 +60,6 @@ void FensterStandardLesenPr() {
         g.defWidth = std::max<int32_t>(field[2], 0);
         g.defHeight = std::max<int32_t>(field[3], 0);
     }
-}
-
-ScreenMetrics currentScreenMetrics() {
-    std::lock_guard<std::mutex> lock(providerMutex);
-    return screenProvider ? screenProvider() : qtScreenMetrics();
-}
-
-void setScreenMetricsProvider(std::function<ScreenMetrics()> provider) {
-    std::lock_guard<std::mutex> lock(providerMutex);
-    screenProvider = std::move(provider);
 }
 
 void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen) {

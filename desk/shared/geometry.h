@@ -2,8 +2,9 @@
 // the default geometry file, the handles of the open windows and the window-open flags.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "layout/services.h"
 
 // One window's geometry. X and Y are the outer top-left corner, width and height the inner
 // (client) size; state 0 normal, 16777216 maximised, 536870912 minimised.
@@ -43,18 +44,6 @@ extern std::string FensterStandardDateiName;
 // Reads the default geometry file into the default fields; the built-in table when the file
 // cannot be opened. Lines beyond window 52 are skipped; negative sizes read as 0.
 void FensterStandardLesenPr();
-
-// Screen size used to bring stored windows back onto the screen.
-struct ScreenMetrics {
-    int width = 1920;
-    int height = 1080;
-    int virtualWidth = 1920;
-    int virtualHeight = 1080;
-    int monitors = 1;
-};
-// The primary screen of the running GUI, or 1920 x 1080 without one. Tests may replace it.
-ScreenMetrics currentScreenMetrics();
-void setScreenMetricsProvider(std::function<ScreenMetrics()> provider);
 
 // Moves one stored window back onto the screen (rules of the shared preference reader).
 void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen);

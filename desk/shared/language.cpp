@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "desk/shared/ui_hooks.h"
+#include "layout/services.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -60,7 +60,7 @@ int SpracheLesenPr() {
         const std::string& name = SprachDateiTabelle[spracheIndex()][0];
         std::vector<std::string> lines;
         if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
-            deskui::showMessageBox("Error", "Language file not found: " + name);
+            showErrorBox("Error", "Language file not found: " + name);
             if (Sprache > 1 || Sprache < 0) {
                 Sprache = 1;
                 continue;
@@ -94,7 +94,7 @@ void SetupSpracheLesenPr() {
     const std::string& name = SprachDateiTabelle[spracheIndex()][1];
     std::vector<std::string> lines;
     if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
-        deskui::showMessageBox("Error", "File   " + name + "   Not found!");
+        showErrorBox("Error", "File   " + name + "   Not found!");
         return;
     }
     for (const std::string& line : lines) {

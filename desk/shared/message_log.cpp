@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "desk/shared/ui_hooks.h"
+#include "layout/services.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -56,7 +56,7 @@ std::string protokollZeile(const std::string& text) {
 
 int ProtokollMeldungPr(const std::string& text) {
     const std::string line = protokollZeile(text);
-    deskui::showLogLine(line, !text.empty());
+    showLogLine(line, !text.empty());
     if (TraceSchalter.load()) RxTraceDatei.zeile(plat::zeroPad(plat::systemTickCount(), 8) + " - " + line);
     return 0;
 }

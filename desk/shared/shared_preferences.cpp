@@ -240,7 +240,7 @@ int AlleEinstellungenLesenPr() {
         return 0;
     }
     ZentralePort = BusZuordnungTabelle[0].port;
-    const ScreenMetrics screen = currentScreenMetrics();
+    const ScreenMetrics screen = screenMetrics();
     for (int k = 0; k < kFensterGespeichert; ++k) fensterAufBildschirmPr(FensterGeometrieTabelle[k], screen);
     messenGelesen = r.hasGroup(kMessen);
     return 0;

@@ -1,19 +1,24 @@
 // Shared by the tests that start the control desk: a temporary installation folder with the
-// shipped data, the desk's state back at its start values, and the sample layout served by
-// the scripted server with the shared preferences pointing at it.
+// shipped data, the desk's state back at its start values, the sample layout served by the
+// scripted server with the shared preferences pointing at it, and what the started desk shows
+// (its message list, the window messages to its main window).
 #pragma once
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "desk/globals.h"
+#include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
-#include "desk/server_link.h"
+#include "desk/worker.h"
+#include "platform/gui.h"
 #include "platform/paths.h"
 #include "tests/support/server_peer.h"
 
@@ -26,14 +31,19 @@ inline std::string readFile(const std::string& name) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// Copies data/ into a new temporary folder and makes it the current and base folder.
-inline std::string enterInstallFolder(const std::string& prefix) {
-    std::string tmpl = "/tmp/" + prefix + "_XXXXXX";
-    const std::string folder = mkdtemp(tmpl.data());
+// Copies data/ into `folder` and makes it the current and base folder.
+inline void enterInstallation(const std::string& folder) {
     std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder,
                           std::filesystem::copy_options::recursive);
     std::filesystem::current_path(folder);
     plat::setBaseFolder(folder);
+}
+
+// The same in a new temporary folder.
+inline std::string enterInstallFolder(const std::string& prefix) {
+    std::string tmpl = "/tmp/" + prefix + "_XXXXXX";
+    const std::string folder = mkdtemp(tmpl.data());
+    enterInstallation(folder);
     return folder;
 }
 
@@ -78,5 +88,62 @@ inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
     serverZeiten.abholen = 300;
     return true;
 }
+
+// Questions get `yesNo`, every other box OK.
+inline void answerRequesters(int yesNo) {
+    plat::setRequesterAnswerHook([yesNo](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? yesNo : plat::IdOk;
+        return a;
+    });
+}
+
+// The desk started through its own start-up, for tests that then drive its parts by hand:
+// the worker is stopped again with empty queues, and the message window is open, so that
+// every log line lands in its list.
+inline bool startDeskForParts() {
+    if (!MainStartPr()) return false;
+    arbeitsThreadBeenden();
+    auftragsListenLeeren();
+    MeldungFensterPr();
+    return plat::windowExists(kMeldungFenster);
+}
+
+// The lines of the message window's list, newest first.
+inline std::vector<std::string> messageLines() {
+    std::vector<std::string> lines;
+    const int n = plat::countGadgetItems(kMeldungListe);
+    for (int i = 0; i < n; ++i) lines.push_back(plat::gadgetItemText(kMeldungListe, i));
+    return lines;
+}
+
+inline bool messageLogged(const std::string& part) {
+    const std::vector<std::string> lines = messageLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// The window messages 1166 that reached the main window's event queue, the main loop's
+// input. Fetched on the window thread; the other events are dropped.
+class MainWindowMessages {
+  public:
+    bool posted(int subCode) { return !values(subCode).empty(); }
+    // The values of the messages with this sub-code, in order.
+    std::vector<int64_t> values(int subCode) {
+        while (plat::windowEvent() != plat::EventNone) {
+            const plat::Event& e = plat::currentEvent();
+            if (e.kind == plat::EventMessage && e.window == kHauptFenster && e.type == plat::WmFensterMeldung)
+                seen_.push_back({static_cast<int>(e.lParam), e.wParam});
+        }
+        std::vector<int64_t> v;
+        for (const auto& [sub, value] : seen_)
+            if (sub == subCode) v.push_back(value);
+        return v;
+    }
+    void forget() { seen_.clear(); }
+
+  private:
+    std::vector<std::pair<int, int64_t>> seen_;
+};
 
 }  // namespace desktest

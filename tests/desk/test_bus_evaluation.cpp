@@ -1,27 +1,34 @@
 // Bus values becoming block and turnout states, and the receive step's reactions, on a small
-// hand-made index (no server, no drawing).
+// hand-made index (no server, no drawing) in a desk started through its start-up.
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <filesystem>
 
 #include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
 #include "desk/shared/shared_preferences.h"
-#include "desk/shared/ui_hooks.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
 
 namespace {
 
 class Evaluation : public ::testing::Test {
   protected:
-    std::mutex mx;
-    std::vector<std::string> log;
+    std::filesystem::path old_;
+    std::string folder_;
 
     void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_eval");
+        desktest::resetDeskState();
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(desktest::startDeskForParts());
         plat::msCounterStart();
         GleisbildTabellenLeerenPr();
         busAbbildLeeren();
@@ -51,28 +58,24 @@ class Evaluation : public ::testing::Test {
         WeicheTabelle[3].invertiert = 1;
         addRawRegistration(30, 0, ObjektTypWeiche, 2, 0);
         AdressIndexAufbauenPr();
-        deskui::setLogLineHook([this](const std::string& l, bool) {
-            std::lock_guard<std::mutex> g(mx);
-            log.push_back(l);
-        });
     }
     void TearDown() override {
-        deskui::setLogLineHook(nullptr);
         GleisbildTabellenLeerenPr();
         busAbbildLeeren();
         WeicheDrehen = 0;
         WeicheRMAus = 0;
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        auftragsListenLeeren();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
     }
     void server(int bus, int adr, int value) {  // as the receive step does it
         BusDatenAuswertenPr(bus, adr, value, 0);
         busWertSetzen(bus, adr, value);
     }
-    bool logged(const std::string& s) {
-        std::lock_guard<std::mutex> g(mx);
-        for (auto& l : log)
-            if (l.find(s) != std::string::npos) return true;
-        return false;
-    }
+    static bool logged(const std::string& s) { return desktest::messageLogged(s); }
 };
 
 TEST_F(Evaluation, BlockStatesFollowTheOccupancyBitInPairs) {
@@ -251,3 +254,5 @@ TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
 }
 
 }  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -81,6 +81,9 @@ class DiagramClicks : public ::testing::Test {
     void click(Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
         ASSERT_NE(w, nullptr);
+        // The main loop takes one event per pass: what the drawing posted (a message 31 per
+        // block drawn) goes first, so that the passes below take the click.
+        ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
         QTest::mouseClick(w, button, mods, QPoint(kW1X, kW1Y));
         for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(10);
     }

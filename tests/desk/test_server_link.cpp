@@ -11,10 +11,10 @@
 
 #include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
+#include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
-#include "desk/shared/ui_hooks.h"
+#include "desk/shell.h"
 #include "desk/worker.h"
-#include "desk/worker_calls_ahead.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "tests/desk/desk_test_install.h"
 #include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +69,13 @@ bool waitUntil(const std::function<bool()>& f, int ms) {
     return true;
 }
 
+// The desk started through its start-up in dir/inst, its worker stopped; each test connects
+// it to the scripted server and runs the worker when it needs it.
 class ServerLink : public ::testing::Test {
   protected:
     fs::path oldCwd, dir;
     ServerPeer peer;
-    std::mutex mx;
-    std::vector<std::string> log;
-    std::vector<int> meldungen;
+    desktest::MainWindowMessages meldungen;
     testpeer::TextFile layout, route;
 
     void SetUp() override {
@@ -83,9 +84,15 @@ class ServerLink : public ::testing::Test {
         dir = fs::temp_directory_path() / ("rxv_link_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
-        fs::create_directories(dir / "inst" / "Stellwerk");
-        fs::create_directories(dir / "inst" / "Fahrplan");
-        fs::current_path(dir / "inst");
+        fs::create_directories(dir / "inst");
+        desktest::enterInstallation((dir / "inst").string());
+        // The tests bring their own layout: no local copy of the sample.
+        for (const char* f : {"Stellwerk/Bahnhof.bws", "Stellwerk/Bahnhof.fs", "Stellwerk/Bahnhof.drm"})
+            fs::remove(f);
+        fs::create_directories("Fahrplan");
+        desktest::resetDeskState();
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(desktest::startDeskForParts());
 
         const std::string src = std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/";
         layout.name = "Bahnhof.bws";
@@ -106,20 +113,6 @@ class ServerLink : public ::testing::Test {
         serverZeiten.abholen = 300;
         serverZeiten.fehlendeDateiWarten = 50;
         serverZeiten.dateiZeileOhneDaten = 1500;
-        workerHooks = WorkerHooks{};
-        workerHooks.frageJaNein = [](const std::string&, const std::string&) { return true; };
-        workerHooks.hinweis = [this](const std::string& c, const std::string& t) {
-            std::lock_guard<std::mutex> l(mx);
-            log.push_back("BOX " + c + ": " + t);
-        };
-        workerHooks.fensterMeldung = [this](int sub, int64_t) {
-            std::lock_guard<std::mutex> l(mx);
-            meldungen.push_back(sub);
-        };
-        deskui::setLogLineHook([this](const std::string& line, bool) {
-            std::lock_guard<std::mutex> l(mx);
-            log.push_back(line);
-        });
         busAbbildLeeren();
         auftragsListenLeeren();
         GleisbildAktuell = false;
@@ -133,22 +126,15 @@ class ServerLink : public ::testing::Test {
         arbeitsThreadBeenden();
         serverTrennen();
         peer.stop();
-        workerHooks = WorkerHooks{};
-        deskui::setLogLineHook(nullptr);
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        auftragsListenLeeren();
         fs::current_path(oldCwd);
         fs::remove_all(dir);
     }
 
-    bool logged(const std::string& part) {
-        std::lock_guard<std::mutex> l(mx);
-        for (auto& s : log)
-            if (s.find(part) != std::string::npos) return true;
-        return false;
-    }
-    bool posted(int sub) {
-        std::lock_guard<std::mutex> l(mx);
-        return std::find(meldungen.begin(), meldungen.end(), sub) != meldungen.end();
-    }
+    static bool logged(const std::string& part) { return desktest::messageLogged(part); }
+    bool posted(int sub) { return meldungen.posted(sub); }
     // A local copy of the layout with the given modification date (and creation date).
     void localLayout(int64_t created, int64_t modified) {
         plat::writeLines("Stellwerk/Bahnhof.bws", {"RXV-GB-V3", "alt"});
@@ -387,7 +373,7 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
     });
     ASSERT_TRUE(waitUntil([&] { return logged("abgebrochen"); }, 4000)) << [&] {
         std::string all;
-        for (auto& l : log) all += l + "\n";
+        for (auto& l : desktest::messageLines()) all += l + "\n";
         for (auto& m : peer.received())
             all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
         return all;
@@ -457,18 +443,24 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
 // A failed reconnection of the watchdog leaves the status bar as the loss left it; only the
 // user's own attempt reports the failure there.
 TEST_F(ServerLink, FailedWatchdogAttemptLeavesTheStatusBarAlone) {
-    std::vector<std::pair<int, std::string>> felder;
-    workerHooks.text = [](int n) { return "T" + std::to_string(n); };
-    workerHooks.statusText = [&](int f, const std::string& t) { felder.push_back({f, t}); };
+    ASSERT_FALSE(sprachText(784).empty());
+    ASSERT_NE(sprachText(784), sprachText(783));
     peer.stop();  // nobody listens any more
     struct Fall {
         int ask;
-        std::vector<std::pair<int, std::string>> erwartet;
+        std::vector<std::pair<int, std::string>> erwartet;  // changed fields
     };
-    const Fall faelle[] = {{0, {}}, {1, {{1, "T784"}, {4, "T783"}}}};
+    const Fall faelle[] = {{0, {}}, {1, {{1, sprachText(784)}, {4, sprachText(783)}}}};
+    constexpr int kFelder = 7;
     for (const auto& f : faelle) {
-        felder.clear();
+        for (int n = 0; n < kFelder; ++n)
+            plat::setStatusBarText(kStatusLeiste, n, "vorher " + std::to_string(n));
         ServerVerbindenPr(f.ask);
+        std::vector<std::pair<int, std::string>> felder;
+        for (int n = 0; n < kFelder; ++n) {
+            const std::string t = plat::statusBarText(kStatusLeiste, n);
+            if (t != "vorher " + std::to_string(n)) felder.push_back({n, t});
+        }
         EXPECT_EQ(felder, f.erwartet) << "ask " << f.ask;
         EXPECT_FALSE(ServerVerbunden);
     }
@@ -480,8 +472,11 @@ TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
     localLayout(layout.modified, layout.modified);
     plat::writeLines("Fahrplan/Plan.fp3", {"1,a"});
     peer.setRunningTimetable("Plan.fp3");
-    workerHooks.text = [](int n) { return "T" + std::to_string(n); };
-    for (const auto& [laeuft, text] : {std::pair<int, std::string>{1, "T401"}, {0, "T402"}}) {
+    const std::string t400 = sprachText(400);
+    ASSERT_FALSE(t400.empty());
+    ASSERT_NE(sprachText(401), sprachText(402));
+    for (const auto& [laeuft, text] :
+         {std::pair<int, std::string>{1, sprachText(401)}, {0, sprachText(402)}}) {
         auftragsListenLeeren();
         peer.setStatus(0, laeuft, 0);
         ServerVerbindenPr(1);
@@ -490,33 +485,39 @@ TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
         std::vector<std::string> zeilen;
         for (const auto& a : AuftragsListe)
             if (a.code == AuftragMeldung) zeilen.push_back(a.t2);
-        EXPECT_EQ(zeilen, (std::vector<std::string>{"T400Plan.fp3  wird geladen...", "T400Plan.fp3" + text}))
+        EXPECT_EQ(zeilen,
+                  (std::vector<std::string>{t400 + "Plan.fp3  wird geladen...", t400 + "Plan.fp3" + text}))
             << "running " << laeuft;
     }
 }
 
 // "r" kind 5: the command station's status byte shows on the track-power button.
 TEST_F(ServerLink, CommandStationStatusSetsTheTrackPowerButton) {
-    std::vector<std::pair<int, int>> knoepfe;
-    workerHooks.toolbarKnopf = [&](int b, int st) { knoepfe.push_back({b, st}); };
+    const int buttons[] = {3,  4,  27, 5,  6,  14, 7,  8,  58, 28, 59, 60,  61, 62, 63,
+                           64, 65, 18, 75, 76, 77, 78, 80, 81, 82, 66, 431, 83, 84};
     for (const int status : {1, 0}) {
-        knoepfe.clear();
+        std::vector<bool> vorher;
+        for (int b : buttons) vorher.push_back(plat::toolBarButtonState(kToolbar, b));
         ServerPaket p;
         p.setU8(0, 'r');
         p.setU8(1, 2);  // a slot system
         p.setU8(2, 5);  // status
         p.setU8(8, status);
         serverPaketAnwenden(p);
-        EXPECT_EQ(knoepfe, (std::vector<std::pair<int, int>>{{5, status}})) << status;
+        // Button 5 follows the status; no other button moves.
+        for (size_t i = 0; i < std::size(buttons); ++i)
+            EXPECT_EQ(plat::toolBarButtonState(kToolbar, buttons[i]),
+                      buttons[i] == 5 ? status != 0 : vorher[i])
+                << "status " << status << ", button " << buttons[i];
     }
 }
 
 // Every code the protocol knows has a reaction, and every other code is logged as invalid:
 // the receive step and the protocol's list of codes agree on all 256.
 TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
-    auto invalidLines = [&] {
-        std::lock_guard<std::mutex> l(mx);
-        return std::count_if(log.begin(), log.end(), [](const std::string& s) {
+    auto invalidLines = [] {
+        const std::vector<std::string> lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& s) {
             return s.find("Ungültige Daten empfangen") != std::string::npos;
         });
     };

@@ -7,7 +7,7 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
-#include "desk/shared/ui_hooks.h"
+#include "layout/services.h"
 #include "temp_folder.h"
 
 namespace {
@@ -31,10 +31,11 @@ bool like(const std::string& text, const std::string& mask) {
 
 struct Boxes {
     Boxes() {
-        deskui::setMessageBoxHook(
-            [this](const std::string& c, const std::string& t) { shown.push_back(c + "|" + t); });
+        services.messageBox = [this](const std::string& c, const std::string& t, bool) {
+            shown.push_back(c + "|" + t);
+        };
     }
-    ~Boxes() { deskui::setMessageBoxHook(nullptr); }
+    ~Boxes() { services.messageBox = nullptr; }
     std::vector<std::string> shown;
 };
 
@@ -177,7 +178,7 @@ TEST(ErrorFile, EntryForm) {
 TEST(MessageLog, StatusListAndTrace) {
     TempFolder tmp;
     std::vector<std::pair<std::string, bool>> shown;
-    deskui::setLogLineHook([&](const std::string& l, bool toList) { shown.push_back({l, toList}); });
+    services.logLine = [&](const std::string& l, bool toList) { shown.push_back({l, toList}); };
     ASSERT_TRUE(RxTraceDatei.oeffnen());
     TraceSchalter = true;
     ProtokollMeldungPr("Weiche 12 gestellt");
@@ -185,7 +186,7 @@ TEST(MessageLog, StatusListAndTrace) {
     TraceSchalter = false;
     ProtokollMeldungPr("nicht im Trace");
     RxTraceDatei.schliessen();
-    deskui::setLogLineHook(nullptr);
+    services.logLine = nullptr;
 
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(like(shown[0].first, "##:##:## - Weiche 12 gestellt"));
@@ -216,7 +217,7 @@ TEST(MessageLog, RouteTraceStartsEmptyAndRefusesUnwritableFile) {
 TEST(MessageLog, CallableFromTwoThreads) {
     TempFolder tmp;
     std::atomic<int> lines{0};
-    deskui::setLogLineHook([&](const std::string&, bool) { ++lines; });
+    services.logLine = [&](const std::string&, bool) { ++lines; };
     ASSERT_TRUE(RxTraceDatei.oeffnen());
     TraceSchalter = true;
     std::thread other([] {
@@ -226,7 +227,7 @@ TEST(MessageLog, CallableFromTwoThreads) {
     other.join();
     TraceSchalter = false;
     RxTraceDatei.schliessen();
-    deskui::setLogLineHook(nullptr);
+    services.logLine = nullptr;
     EXPECT_EQ(lines.load(), 400);
     const std::string trace = TempFolder::read("RX_TRACE.TXT");
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 400);

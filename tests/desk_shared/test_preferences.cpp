@@ -156,10 +156,10 @@ class SharedPreferences : public ::testing::Test {
   protected:
     void SetUp() override {
         AlleEinstellungenStartwertePr();
-        setScreenMetricsProvider([] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; });
+        services.screen = [] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; };
         FensterStandardLesenPr();  // no file here: the built-in defaults
     }
-    void TearDown() override { setScreenMetricsProvider(nullptr); }
+    void TearDown() override { services.screen = nullptr; }
     TempFolder tmp;
 };
 

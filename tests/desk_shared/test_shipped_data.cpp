@@ -9,7 +9,7 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
-#include "desk/shared/ui_hooks.h"
+#include "layout/services.h"
 #include "temp_folder.h"
 
 namespace {
@@ -49,8 +49,8 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
         std::filesystem::copy(e.path(), tmp.path() + "/" + e.path().filename().string(),
                               std::filesystem::copy_options::recursive);
     int boxes = 0;
-    deskui::setMessageBoxHook([&](const std::string&, const std::string&) { ++boxes; });
-    setScreenMetricsProvider([] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; });
+    services.messageBox = [&](const std::string&, const std::string&, bool) { ++boxes; };
+    services.screen = [] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; };
 
     Sprache = 2;
     SpracheLesenPr();
@@ -82,8 +82,8 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(EndeSchalter.block, 1);
     EXPECT_EQ(SequenzAktivTabelle[1], 1);
-    deskui::setMessageBoxHook(nullptr);
-    setScreenMetricsProvider(nullptr);
+    services.messageBox = nullptr;
+    services.screen = nullptr;
 }
 
 }  // namespace

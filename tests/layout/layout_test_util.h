@@ -3,11 +3,11 @@
 #include <string>
 
 #include "layout/address_index.h"
-#include "layout/calls_ahead.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
 #include "layout/route_reader.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 
 inline std::string samplePath() {
@@ -18,7 +18,7 @@ inline std::string fixturePath(const std::string& name) {
 }
 
 inline void resetLayout() {
-    layoutHooks = LayoutHooks{};
+    services = ProgramServices{};
     createLayoutTables();
     ListenAnlegenPr();
     createOperationStateTables();

@@ -165,7 +165,7 @@ TEST_F(AddressIndex, UsageList) {
 TEST_F(AddressIndex, ElectricCouplingCheck) {
     ASSERT_TRUE(loadLayout(samplePath()));
     std::vector<std::string> boxes;
-    layoutHooks.messageBox = [&](const std::string& c, const std::string& t) {
+    services.messageBox = [&](const std::string& c, const std::string& t, bool) {
         boxes.push_back(c + "|" + t);
     };
     LokListe.clear();

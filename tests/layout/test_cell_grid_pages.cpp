@@ -180,9 +180,11 @@ class Pages : public ::testing::Test {
         GleisbildScrollX = GleisbildScrollY = 0;
     }
     void screen(int w, int h) {
-        layoutHooks.screenSize = [w, h](int& sw, int& sh) {
-            sw = w;
-            sh = h;
+        services.screen = [w, h] {
+            ScreenMetrics m;
+            m.width = w;
+            m.height = h;
+            return m;
         };
         SeitenLayoutBerechnenPr();
     }
@@ -208,12 +210,12 @@ TEST_F(Pages, PageJumpAndScrolling) {
     std::vector<std::pair<int, int>> scrolls;
     std::vector<std::string> status;
     bool active = true;
-    layoutHooks.setScrollPosition = [&](int x, int y) { scrolls.push_back({x, y}); };
-    layoutHooks.showPageStatus = [&](const std::string& t) {
+    services.setScrollPosition = [&](int x, int y) { scrolls.push_back({x, y}); };
+    services.showPageStatus = [&](const std::string& t) {
         status.push_back(t);
         return true;
     };
-    layoutHooks.mainWindowActive = [&] { return active; };
+    services.mainWindowActive = [&] { return active; };
     SeiteWechselnPr(8);
     EXPECT_EQ(GleisbildScrollX, 2560);
     EXPECT_EQ(GleisbildScrollY, 1024);

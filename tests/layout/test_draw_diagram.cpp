@@ -75,18 +75,17 @@ class DrawDiagram : public ::testing::Test {
     void SetUp() override {
         resetLayout();
         drawSettingsDefaults();
-        zeichnenHooks = ZeichnenHooks{};
         zeichnenAuftragListeLeeren();
         for (auto& b : testBus)
             for (auto& a : b) a = 0;
-        layoutHooks.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
+        services.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
         ASSERT_TRUE(plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground)));
     }
     void TearDown() override { plat::freeImage(kGleisbildBild); }
 
     void loadSample() {
         ASSERT_TRUE(loadLayout(samplePath()));
-        layoutHooks.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
+        services.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
     }
 };
 
@@ -248,7 +247,7 @@ TEST_F(DrawDiagram, SignalAspectsLightTheirLamps) {
 TEST_F(DrawDiagram, SignalWithoutAddressReportsItsAspect) {
     loadSample();
     std::vector<std::pair<int, int>> reports;
-    zeichnenHooks.signalMelden = [&](int s, int a) { reports.push_back({s, a}); };
+    services.reportSignal = [&](int s, int a) { reports.push_back({s, a}); };
     SignalTabelle[1].adresse = 0;
     SignalTabelle[1].bild = 1;
     SignalTabelle[1].bildMeldeZeit =
@@ -264,7 +263,7 @@ TEST_F(DrawDiagram, SignalWithoutAddressReportsItsAspect) {
 TEST_F(DrawDiagram, ButtonsAndLedsOnAndOff) {
     loadSample();
     std::vector<std::pair<int, int>> ledReports;
-    zeichnenHooks.ledMelden = [&](int l, int s) { ledReports.push_back({l, s}); };
+    services.reportLed = [&](int l, int s) { ledReports.push_back({l, s}); };
     const TasterZelleDaten& t1 = TasterZellenListe[TasterTabelle[1].ersteZelle];
     const LedZelleDaten& l1 = LedZellenListe[LedTabelle[1].ersteZelle];
     BildNeuZeichnenPr();
@@ -341,7 +340,7 @@ TEST_F(DrawDiagram, LocoArrowsShowDirection) {
 TEST_F(DrawDiagram, LabelPlatesAndBlockInfo) {
     loadSample();
     std::vector<int64_t> infos;
-    zeichnenHooks.fensterMeldung = [&](int code, int64_t v) {
+    services.postMainWindowMessage = [&](int code, int64_t v) {
         if (code == FensterMeldungBlockInfo) infos.push_back(v);
     };
     BildNeuZeichnenPr();
@@ -500,7 +499,7 @@ TEST_F(DrawDiagram, OneRedrawChangesOnlyItsRectangle) {
 TEST_F(DrawDiagram, DisplaysTextsAndTheDisplayDialog) {
     loadSample();
     std::vector<std::string> sent;
-    zeichnenHooks.anzeigeMelden = [&](int, const std::string& t) { sent.push_back(t); };
+    services.reportDisplayText = [&](int, const std::string& t) { sent.push_back(t); };
     BildNeuZeichnenPr();
     const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
     EXPECT_EQ(px(c.x + c.breite - 2, c.y + c.hoehe - 2), static_cast<uint32_t>(c.farbe1) & 0xFFFFFF);

@@ -25,7 +25,6 @@ class DrawStates : public ::testing::Test {
     void SetUp() override {
         resetLayout();
         drawSettingsDefaults();
-        zeichnenHooks = ZeichnenHooks{};
         zeichnenAuftragListeLeeren();
         ASSERT_TRUE(plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground)));
         GleisbildSchriftenLadenPr();

@@ -39,7 +39,7 @@ TEST(DrawView, RedrawFromTheWorkerRepaintsOnlyItsRectangle) {
     resetLayout();
     drawSettingsDefaults();
     ASSERT_TRUE(loadLayout(samplePath()));
-    layoutHooks.busValue = [](int b, int a) { return int(viewBus[b][a]); };
+    services.busValue = [](int b, int a) { return int(viewBus[b][a]); };
     ASSERT_TRUE(plat::createImage(kGleisbildBild, 1000, 450, diagramColour(ColBackground)));
     ASSERT_TRUE(plat::openWindow(0, 0, 0, 800, 400, "Gleisbild", plat::WinTitleBar));
     ASSERT_TRUE(plat::scrollAreaGadget(2, 0, 0, 800, 400, 1000, 450, 10));

@@ -61,8 +61,8 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     int busValues[9][129] = {};
     busValues[2][17] = 200;
     busValues[2][103] = 5;
-    layoutHooks.busInUse = [](int bus) { return bus == 2; };
-    layoutHooks.busValue = [&](int bus, int adr) { return busValues[bus][adr]; };
+    services.busInUse = [](int bus) { return bus == 2; };
+    services.busValue = [&](int bus, int adr) { return busValues[bus][adr]; };
 
     ZustandEnde = allOn();
     ZustandSpeichernPr();
@@ -84,9 +84,9 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     ASSERT_TRUE(loadLayout(samplePath()));
     GleisbildDateiName = dir_ + "/Bahnhof.BWS";
     std::vector<std::array<int, 4>> queued;
-    layoutHooks.queueBusWrite = [&](int b, int a, int v, int s) { queued.push_back({b, a, v, s}); };
+    services.queueBusWrite = [&](int b, int a, int v, int s) { queued.push_back({b, a, v, s}); };
     int questions = 0;
-    layoutHooks.askYesNo = [&](const std::string& title, const std::string&) {
+    services.askYesNo = [&](const std::string& title, const std::string&) {
         ++questions;
         EXPECT_EQ(title, "Loktausch");
         return true;
@@ -153,7 +153,7 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
     FahrplanAktionListe.push_back({5, 1, 10, "Ferkeltaxe"});
     FahrplanAktionListe.push_back({4, 1, 10, "Ferkeltaxe"});
     std::vector<std::string> asked;
-    layoutHooks.askYesNo = [&](const std::string&, const std::string& text) {
+    services.askYesNo = [&](const std::string&, const std::string& text) {
         asked.push_back(text);
         return true;
     };
@@ -172,7 +172,7 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
 TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     GleisbildDateiName = fixturePath("state_damaged.bws");
     std::vector<std::array<int, 3>> queued;
-    layoutHooks.queueBusWrite = [&](int b, int a, int v, int) { queued.push_back({b, a, v}); };
+    services.queueBusWrite = [&](int b, int a, int v, int) { queued.push_back({b, a, v}); };
     Modelluhr = {3, 0, 10, 20, 30, 0, 0};
     ZustandAutoload = allOn();
     ZustandLadenPr();

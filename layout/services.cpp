@@ -1,0 +1,158 @@
+#include "layout/services.h"
+
+#include "platform/log.h"
+
+ProgramServices services;
+std::vector<std::string> FahrstrassenComboEintraege;
+std::vector<std::string> AdressListeZeilen;
+
+namespace {
+// German words for the texts the layout code shows when no language file is connected.
+const char* fallbackText(int n) {
+    switch (n) {
+        case 29:
+            return "Seite";
+        case 30:
+            return "von";
+        case 201:
+            return "Lok";
+        case 202:
+            return "Block";
+        case 203:
+            return "Weiche";
+        case 204:
+            return "Weiche-RM";
+        case 205:
+            return "Signal";
+        case 206:
+            return "Taster";
+        case 207:
+            return "Taster-Multi";
+        case 208:
+            return "LED";
+        case 209:
+            return "Drehscheibe";
+        default:
+            return "";
+    }
+}
+
+void messageBox(const std::string& caption, const std::string& text, bool error) {
+    if (services.messageBox)
+        services.messageBox(caption, text, error);
+    else
+        plat::logMessage(caption + ": " + text);
+}
+}  // namespace
+
+std::string languageText(int n) {
+    return services.text ? services.text(n) : fallbackText(n);
+}
+
+void showMessageBox(const std::string& caption, const std::string& text) {
+    messageBox(caption, text, false);
+}
+
+void showErrorBox(const std::string& caption, const std::string& text) {
+    messageBox(caption, text, true);
+}
+
+bool askYesNo(const std::string& caption, const std::string& text) {
+    return services.askYesNo ? services.askYesNo(caption, text) : false;
+}
+
+void showLogLine(const std::string& line, bool toList) {
+    if (services.logLine) services.logLine(line, toList);
+}
+
+int busImageValue(int bus, int address) {
+    if (bus < 0 || bus > 8 || address < 0 || address > 128 || !services.busValue) return 0;
+    return services.busValue(bus, address);
+}
+
+bool busInUse(int bus) {
+    return services.busInUse ? services.busInUse(bus) : false;
+}
+
+void queueBusWrite(int bus, int address, int value, int source) {
+    if (services.queueBusWrite) services.queueBusWrite(bus, address, value, source);
+}
+
+void postMainWindowMessage(int subCode, int64_t value) {
+    if (services.postMainWindowMessage) services.postMainWindowMessage(subCode, value);
+}
+
+void setStatusText(int field, const std::string& text) {
+    if (services.statusText) services.statusText(field, text);
+}
+
+void setStatusPicture(int field, int picture) {
+    if (services.statusPicture) services.statusPicture(field, picture);
+}
+
+bool showPageStatus(const std::string& text) {
+    return services.showPageStatus ? services.showPageStatus(text) : false;
+}
+
+void setToolbarButton(int button, int state) {
+    if (services.toolbarButton) services.toolbarButton(button, state);
+}
+
+bool trackPowerOn() {
+    return services.trackPowerOn ? services.trackPowerOn() : false;
+}
+
+bool shiftHeld() {
+    return services.shiftHeld ? services.shiftHeld() : false;
+}
+
+void beepSound(int hz, int ms) {
+    if (services.beep) services.beep(hz, ms);
+}
+
+void setDiagramScrollPosition(int x, int y) {
+    if (services.setScrollPosition) services.setScrollPosition(x, y);
+}
+
+bool mainWindowActive() {
+    return services.mainWindowActive ? services.mainWindowActive() : true;
+}
+
+ScreenMetrics screenMetrics() {
+    return services.screen ? services.screen() : ScreenMetrics{};
+}
+
+void fillRouteCombo(const std::vector<std::string>& items) {
+    if (services.fillRouteCombo) services.fillRouteCombo(items);
+}
+
+void addAddressListLine(const std::string& line) {
+    if (services.addAddressListLine)
+        services.addAddressListLine(line);
+    else
+        AdressListeZeilen.push_back(line);
+}
+
+bool controllerLocoName(int controller, std::string& name) {
+    return services.controllerLocoName ? services.controllerLocoName(controller, name) : false;
+}
+
+void reportSignal(int signal, int aspect) {
+    if (services.reportSignal) services.reportSignal(signal, aspect);
+}
+
+void reportLed(int led, int state) {
+    if (services.reportLed) services.reportLed(led, state);
+}
+
+void reportDisplayText(int display, const std::string& text) {
+    if (services.reportDisplayText) services.reportDisplayText(display, text);
+}
+
+void createOperationLists() {
+    if (services.createOperationLists) services.createOperationLists();
+}
+
+void clearOperationLists() {
+    if (services.clearOperationLists) services.clearOperationLists();
+}
