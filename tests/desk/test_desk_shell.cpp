@@ -22,9 +22,11 @@
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
@@ -179,6 +181,108 @@ TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fs::exists(blocks)) << blocks;
     EXPECT_TRUE(fs::exists(plat::resolvePath(stateFileName("_WeS.dat"))));
+}
+
+// The start-up connects every program service; none is left to its unset default.
+TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
+    services = ProgramServices{};
+    ASSERT_TRUE(MainStartPr());
+    const ProgramServices& s = services;
+    const std::pair<const char*, bool> table[] = {
+        {"text", bool(s.text)},
+        {"messageBox", bool(s.messageBox)},
+        {"askYesNo", bool(s.askYesNo)},
+        {"logLine", bool(s.logLine)},
+        {"busValue", bool(s.busValue)},
+        {"busInUse", bool(s.busInUse)},
+        {"queueBusWrite", bool(s.queueBusWrite)},
+        {"postMainWindowMessage", bool(s.postMainWindowMessage)},
+        {"statusText", bool(s.statusText)},
+        {"statusPicture", bool(s.statusPicture)},
+        {"showPageStatus", bool(s.showPageStatus)},
+        {"toolbarButton", bool(s.toolbarButton)},
+        {"trackPowerOn", bool(s.trackPowerOn)},
+        {"shiftHeld", bool(s.shiftHeld)},
+        {"beep", bool(s.beep)},
+        {"setScrollPosition", bool(s.setScrollPosition)},
+        {"mainWindowActive", bool(s.mainWindowActive)},
+        {"screen", bool(s.screen)},
+        {"fillRouteCombo", bool(s.fillRouteCombo)},
+        {"addAddressListLine", bool(s.addAddressListLine)},
+        {"controllerLocoName", bool(s.controllerLocoName)},
+        {"reportSignal", bool(s.reportSignal)},
+        {"reportLed", bool(s.reportLed)},
+        {"reportDisplayText", bool(s.reportDisplayText)},
+        {"createOperationLists", bool(s.createOperationLists)},
+        {"clearOperationLists", bool(s.clearOperationLists)},
+    };
+    // Every field is a std::function of the same size: a service added later joins the table.
+    EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));
+    for (const auto& [name, connected] : table) EXPECT_TRUE(connected) << name;
+    EXPECT_EQ(languageText(40), sprachText(40));
+}
+
+// A question asked off the window thread is not shown (no widget there, and the worker must
+// not wait): it is logged and answered No.
+TEST_F(DeskShell, QuestionOffTheWindowThreadIsLoggedAndAnsweredNo) {
+    ASSERT_TRUE(MainStartPr());
+    bool answer = true;
+    std::thread other([&] { answer = askYesNo("Frage", "vom Arbeits-Thread?"); });
+    other.join();
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("vom Arbeits-Thread?") != std::string::npos;
+    }));
+    for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(5);
+    EXPECT_EQ(messages("Frage"), 0);
+    // On the window thread the same question is asked.
+    EXPECT_TRUE(askYesNo("Frage", "vom Fenster-Thread?"));
+    EXPECT_EQ(messages("Frage"), 1);
+}
+
+// Ctrl+S with bus saving on writes addresses 0..103 of every bus the interface table marks in
+// use, with the values of the bus image.
+TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
+    std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    for (const char* bus : {"Bus2Akt = 0", "Bus5Akt = 0"}) {
+        const size_t at = prefs.find(bus);
+        ASSERT_NE(at, std::string::npos) << bus;
+        prefs[at + std::string(bus).size() - 1] = '1';
+    }
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(ZustandEnde.bus);
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGelesen);
+    busWertSetzen(2, 5, 66);
+    busWertSetzen(5, 103, 255);
+    busWertSetzen(0, 7, 9);    // bus 0 is not in use
+    busWertSetzen(2, 104, 7);  // beyond the saved addresses
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines(stateFileName("_SxS.dat"), lines), plat::FileStatus::Ok);
+    ASSERT_EQ(lines.size(), 2u * 104u);
+    EXPECT_EQ(lines.front(), "2, 000, 000");
+    EXPECT_EQ(lines[5], "2, 005, 066");
+    EXPECT_EQ(lines[103], "2, 103, 000");
+    EXPECT_EQ(lines[104], "5, 000, 000");
+    EXPECT_EQ(lines.back(), "5, 103, 255");
+}
+
+// Every block drawing posts window message 31 with the block's state to the main window,
+// where the main loop takes it.
+TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGelesen);
+    arbeitsThreadBeenden();  // the image stays free for the drawing below
+    desktest::MainWindowMessages main;
+    main.posted(31);
+    main.forget();
+    BlockTabelle[2].zustand = BlockZustandAngefordert;
+    BlockZeichnenPr(2, 0, 1);
+    EXPECT_EQ(main.values(31), std::vector<int64_t>{BlockZustandAngefordert});
 }
 
 TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
