@@ -30,7 +30,6 @@ using testpeer::ServerPeer;
 
 namespace {
 
-
 // Turnout W1 of the sample layout: bus 0, address 20, bit 1, its symbol cell at (305, 205).
 constexpr int kW1X = 305, kW1Y = 205;
 
