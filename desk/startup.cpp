@@ -14,6 +14,7 @@
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
