@@ -1,11 +1,5 @@
 // The main window's menu bar, picture toolbar with the route combo, diagram area and
 // seven-field status bar with its popups; the language switch that rebuilds them.
-#include <QAction>
-#include <QFont>
-#include <QLayout>
-#include <QToolBar>
-#include <QWidget>
-
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
@@ -58,26 +52,8 @@ const Tooltip kTooltips[] = {
 // The route combo takes its place in the toolbar's row between buttons 78 and 80: Qt's
 // buttons are wider than 19 pixels, so a fixed x would cover a button.
 void routeComboInToolbar() {
-    plat::runOnGuiThread([] {
-        QAction* first = plat::toolBarAction(kToolbar, 3);
-        auto* bar = first ? qobject_cast<QToolBar*>(first->parent()) : nullptr;
-        QWidget* combo = plat::gadgetWidget(kFahrstrassenCombo);
-        if (!bar || !combo) {
-            plat::toolBarSpace(kToolbar, 158);
-            plat::toolBarEmbedGadget(kToolbar, kFahrstrassenCombo, 645, 3);
-            return;
-        }
-        combo->setFixedWidth(158);
-        bar->addWidget(combo);
-        // Buttons as tight as the 19-pixel pictures allow, so the whole row fits the window.
-        bar->setIconSize(QSize(19, 19));
-        bar->setStyleSheet(
-            "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
-            "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
-            "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
-            "QToolButton:pressed { background: #b0c0d8; }");
-        if (bar->layout()) bar->layout()->setSpacing(1);
-    });
+    plat::toolBarAddGadget(kToolbar, kFahrstrassenCombo, 158);
+    plat::setToolBarTight(kToolbar);
 }
 
 void item(int nr, int text, const char* iconName = nullptr) {
@@ -170,13 +146,7 @@ bool HauptFensterEinrichtenPr() {
         for (int w : {90, 90, 26, 26, 130, 115, 2000}) plat::addStatusBarField(kStatusLeiste, w);
         // The fields are sized for the narrow system font of the status bar: a small
         // sans-serif face keeps their texts inside them.
-        plat::runOnGuiThread([] {
-            if (QWidget* bar = plat::statusBarWidget(kStatusLeiste)) {
-                QFont f("Liberation Sans");
-                f.setPixelSize(11);
-                bar->setFont(f);
-            }
-        });
+        plat::setStatusBarFont(kStatusLeiste, "Liberation Sans", 11);
         plat::setStatusBarText(kStatusLeiste, 0,
                                sprachText(29) + " 1 " + sprachText(30) + " " + std::to_string(SeitenAnzahl),
                                plat::GfCenter);

@@ -1,8 +1,5 @@
 // The control desk's start: preferences, language, start notice, main window, server link,
 // layout, worker, operating state and the windows of the last run, then the main loop.
-#include <QApplication>
-#include <QGuiApplication>
-
 #include "desk/bit_setter.h"
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"

@@ -24,9 +24,6 @@
 
 #include "platform/image.h"
 
-class QAction;
-class QWidget;
-
 namespace plat {
 
 // ---- Application --------------------------------------------------------------------------
@@ -284,12 +281,6 @@ void setGadgetMouseMoveEvents(int nr, bool on);
 // Editor: appends a line.
 void addEditorLine(int nr, const std::string& line);
 
-// The widget behind a gadget or window (GUI thread only; for tests and special cases).
-QWidget* gadgetWidget(int nr);
-QWidget* windowWidget(int nr);
-// Client (gadget-list) widget of a window.
-QWidget* windowClientWidget(int nr);
-
 // ---- Events -------------------------------------------------------------------------------
 
 enum EventKind : int {
@@ -436,8 +427,6 @@ void setMenuTitleText(int menuNr, int titleIndex, const std::string& text);
 // Shows popup `menuNr` at (x, y) screen, or at the mouse when x < 0; returns at once, the chosen
 // item arrives as a menu event of window `windowNr`.
 void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
-// QAction of a menu item (GUI thread only; tests).
-QAction* menuItemAction(int menuNr, int itemNr);
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
@@ -462,8 +451,13 @@ void disableToolBarButton(int nr, int itemNr, bool disabled);
 void setToolBarButtonImage(int nr, int itemNr, const QImage& picture);
 // Moves existing gadget `gadgetNr` into the toolbar at (x, y).
 void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y);
+// Puts existing gadget `gadgetNr` into the toolbar's row after the items so far, `width`
+// pixels wide: its place follows the buttons' real widths.
+void toolBarAddGadget(int nr, int gadgetNr, int width);
+// Buttons as tight as their pictures allow, one pixel apart, with a thin frame when the mouse
+// is over them or they are down, so that a long row fits its window.
+void setToolBarTight(int nr);
 int toolBarWidth(int nr);
-QAction* toolBarAction(int nr, int itemNr);  // GUI thread only; tests
 
 // ---- Status bar ---------------------------------------------------------------------------
 
@@ -478,7 +472,8 @@ void setStatusBarText(int nr, int field, const std::string& text, int flags = 0)
 std::string statusBarText(int nr, int field);
 void setStatusBarImage(int nr, int field, const QImage& picture);
 void setStatusBarImageNr(int nr, int field, int imageNr);
-QWidget* statusBarWidget(int nr);  // GUI thread only; tests
+// Font of the fields' texts: `face` at `pixelSize` pixels.
+void setStatusBarFont(int nr, const std::string& face, int pixelSize);
 
 // ---- Requesters ---------------------------------------------------------------------------
 //
@@ -561,6 +556,8 @@ void setRequesterAnswerHook(RequesterHook hook);
 
 // ---- Screen and system metrics ------------------------------------------------------------
 
+// False without a screen (no GUI application yet); the sizes below are then stand-ins.
+bool screenPresent();
 int screenWidth();  // primary screen
 int screenHeight();
 int screenAvailableHeight();  // usable height without the panels (the "full-screen client" height)

@@ -614,6 +614,9 @@ QRect primaryGeometry() {
 }
 }  // namespace
 
+bool screenPresent() {
+    return QGuiApplication::primaryScreen() != nullptr;
+}
 int screenWidth() {
     return primaryGeometry().width();
 }

@@ -1,7 +1,5 @@
 #include "desk/shared/geometry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -34,15 +32,12 @@ std::function<ScreenMetrics()> screenProvider;
 
 ScreenMetrics qtScreenMetrics() {
     ScreenMetrics m;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return m;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return m;
-    m.width = screen->geometry().width();
-    m.height = screen->geometry().height();
-    m.virtualWidth = screen->virtualGeometry().width();
-    m.virtualHeight = screen->virtualGeometry().height();
-    m.monitors = static_cast<int>(QGuiApplication::screens().size());
+    if (!plat::screenPresent()) return m;
+    m.width = plat::screenWidth();
+    m.height = plat::screenHeight();
+    m.virtualWidth = plat::virtualScreenWidth();
+    m.virtualHeight = plat::virtualScreenHeight();
+    m.monitors = plat::monitorCount();
     return m;
 }
 

@@ -26,6 +26,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"

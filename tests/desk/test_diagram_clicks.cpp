@@ -19,6 +19,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"
@@ -29,7 +30,6 @@ using testpeer::Msg;
 using testpeer::ServerPeer;
 
 namespace {
-
 
 // Turnout W1 of the sample layout: bus 0, address 20, bit 1, its symbol cell at (305, 205).
 constexpr int kW1X = 305, kW1Y = 205;

@@ -12,6 +12,7 @@
 #include "layout/draw_settings.h"
 #include "layout_test_util.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/support/gui_test_main.h"
 

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 using namespace plat;

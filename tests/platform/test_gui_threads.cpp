@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 using namespace plat;
