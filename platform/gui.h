@@ -382,6 +382,51 @@ void removeWindowTimer(int windowNr, int timerNr);
 void addKeyboardShortcut(int windowNr, int keys, int menuItem);
 void removeKeyboardShortcut(int windowNr, int keys);
 
+// Virtual-key codes: key events' wParam and the key part of keyboard shortcuts. Letters and
+// digits are their upper-case ASCII codes ('A', '0').
+constexpr int VkBack = 8;
+constexpr int VkTab = 9;
+constexpr int VkReturn = 13;
+constexpr int VkShift = 16;
+constexpr int VkControl = 17;
+constexpr int VkAlt = 18;
+constexpr int VkPause = 19;
+constexpr int VkCapsLock = 20;
+constexpr int VkEscape = 27;
+constexpr int VkSpace = 32;
+constexpr int VkPageUp = 33;
+constexpr int VkPageDown = 34;
+constexpr int VkEnd = 35;
+constexpr int VkHome = 36;
+constexpr int VkLeft = 37;  // the arrows are 37..40 in this order
+constexpr int VkUp = 38;
+constexpr int VkRight = 39;
+constexpr int VkDown = 40;
+constexpr int VkPrint = 44;
+constexpr int VkInsert = 45;
+constexpr int VkDelete = 46;
+constexpr int VkApps = 93;  // context-menu key
+constexpr int VkMultiply = 106;
+constexpr int VkDivide = 111;
+constexpr int VkF1 = 112;  // F1..F24 are 112..135
+constexpr int VkF2 = 113;
+constexpr int VkF3 = 114;
+constexpr int VkF4 = 115;
+constexpr int VkF5 = 116;
+constexpr int VkF6 = 117;
+constexpr int VkF7 = 118;
+constexpr int VkF8 = 119;
+constexpr int VkF9 = 120;
+constexpr int VkF10 = 121;
+constexpr int VkF11 = 122;
+constexpr int VkF12 = 123;
+constexpr int VkNumLock = 144;
+constexpr int VkScrollLock = 145;
+constexpr int VkPlus = 187;
+constexpr int VkComma = 188;
+constexpr int VkMinus = 189;
+constexpr int VkPeriod = 190;
+
 // Virtual-key code of a Qt key (0 when it has none).
 int qtKeyToVk(int qtKey);
 
