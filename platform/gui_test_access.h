@@ -1,13 +1,31 @@
 // For tests only: the Qt objects behind numbered windows, gadgets, menu items, toolbar buttons
 // and status bars, so that a test can send them real input events and look at what they show.
-// Program code goes through gui.h and never includes this header.
+// The Qt Widgets classes tests drive come with this header: outside the GUI library, tests
+// include no Qt Widgets header of their own. Program code goes through gui.h and never
+// includes this header.
 //
 // Every call answers on the GUI thread only (nullptr elsewhere, and for unknown numbers).
 #pragma once
-#include "platform/gui.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
 
-class QAction;
-class QWidget;
+#include "platform/gui.h"
 
 namespace plat {
 

@@ -1,6 +1,6 @@
 # The layers the build keeps apart, checked over every source file of the tree:
 # - Qt Widgets headers are included by the platform's GUI library (platform/gui_*) only; tests
-#   reach the widgets through platform/gui_test_access.h and may include them too.
+#   reach the widgets, and the Qt Widgets classes, through platform/gui_test_access.h.
 # - The platform core (platform/ outside gui_*) and layout/ include no header of the GUI
 #   library: they link the core only.
 # - platform/gui_test_access.h is for tests (and the GUI library itself).
@@ -32,7 +32,7 @@ foreach(f ${sources})
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" name "${line}")
     string(REGEX REPLACE "^QtWidgets/" "" bare "${name}")
-    if(NOT gui_library AND NOT test_code AND (bare IN_LIST widget_headers OR name STREQUAL "QtWidgets"))
+    if(NOT gui_library AND (bare IN_LIST widget_headers OR name STREQUAL "QtWidgets"))
       string(APPEND faults "  ${f}: includes the Qt Widgets header <${name}>\n")
     endif()
     if(core_layer AND name MATCHES "^platform/gui")

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QTest>
-#include <QWidget>
 #include <filesystem>
 #include <fstream>
 

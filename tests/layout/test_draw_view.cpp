@@ -2,10 +2,8 @@
 // redrawn by another thread reaches the view as a repaint of its changed rectangle only.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
-#include <QWidget>
 #include <thread>
 
 #include "layout/draw_diagram.h"

@@ -1,18 +1,7 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSpinBox>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
-#include <QTreeWidget>
 
 #include "platform/gui_test_access.h"
 #include "platform/image.h"

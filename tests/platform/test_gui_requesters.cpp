@@ -1,7 +1,4 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
-#include <QColorDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 

@@ -2,11 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <vector>
 
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 
 namespace guitest {
 
