@@ -16,7 +16,6 @@
 #include "desk/server_link.h"
 #include "desk/settings_window.h"
 #include "desk/shared/dispatch.h"
-#include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shell.h"
