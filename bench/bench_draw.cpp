@@ -2,7 +2,7 @@
 // and one block redrawn and shown in the diagram view (its changed rectangle repainted).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -69,7 +69,7 @@ bool openView() {
     if (!plat::openWindow(0, 0, 0, 1280, 1024, "Diagramm", plat::WinTitleBar)) return false;
     plat::scrollAreaGadget(2, 0, 0, 1280, 1024, GleisbildBreite, GleisbildHoehe, 10);
     plat::imageGadget(1, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
-    QApplication::processEvents();
+    QCoreApplication::processEvents();
     open = true;
     return true;
 }
@@ -80,14 +80,14 @@ void BM_OneBlockRedrawShown(benchmark::State& state) {
         return;
     }
     BildZeichnenPr();
-    QApplication::processEvents();
+    QCoreApplication::processEvents();
     int b = 0;
     for (auto _ : state) {
         b = b % BlockAnzahl + 1;
         while (BlockTabelle[b].segmentAnzahl < 1) b = b % BlockAnzahl + 1;
         // The redraw reports its changed rectangle; the view repaints that rectangle.
         BlockZeichnenPr(b, (b & 1) ? FarbTabelle[ColBlockOccupied] : FarbTabelle[ColBlockFree], 1);
-        QApplication::processEvents();
+        QCoreApplication::processEvents();
     }
     state.SetLabel("budget 1 ms");
 }

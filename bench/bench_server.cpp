@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
@@ -65,9 +64,9 @@ std::vector<std::pair<int, int>> belegteAdressen() {
 }
 
 void BM_EncodeDecode(benchmark::State& state) {
-    proto::BusWert w;
-    proto::BlockMeldung bm;
-    std::vector<proto::SignalAspekt> sig;
+    proto::BusValue w;
+    proto::BlockMessage bm;
+    std::vector<proto::SignalAspect> sig;
     ServerPaket s = proto::zustand(172, 0, 0, 100, 0);
     s.setI16(1, 100);
     int i = 0;

@@ -1,6 +1,7 @@
 #include "desk/globals.h"
 
 #include "desk/shared/geometry.h"
+#include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
@@ -30,8 +31,6 @@ const char* const kDeskEinstellungen = "RX_PREF_Zozuririd_Client_V3.pref";
 const char* const kHilfeTextDatei = "RX_VELON.htx";
 const char* const kFensterStandardDatei = "RX_VELON_Default_V3.pref";
 const char* const kFahrstrassenTraceDatei = "FahrstrassenTrace.dat";
-
-std::string HilfeDateiTabelle[6][21];
 
 int16_t SeitenLayoutEingestellt = kSeitenLayoutDesk;
 int32_t AnsageLautstaerke = 100;
@@ -82,17 +81,6 @@ void reset(T (&a)[N][M]) {
         for (auto& x : row) x = T{};
 }
 
-void fillHelpTable() {
-    static const char* const kStems[8] = {"ZozuriridV3", "Durmalet",   "HauptmenueV3", "EinstellungenV3",
-                                          "BrendamorV3", "CadelvinV3", "ElvorantV3",   "GantrivoV3"};
-    static const char* const kSuffix[4] = {"", "", "_EN", "_IT"};
-    for (auto& row : HilfeDateiTabelle)
-        for (auto& s : row) s.clear();
-    for (int lang = 1; lang <= 3; ++lang)
-        for (int p = 0; p < 8; ++p)
-            HilfeDateiTabelle[lang][p] = std::string(kStems[p]) + kSuffix[lang] + ".chm";
-}
-
 void fillLanguageTable() {
     static const char* const kCode[5] = {"", "DE", "EN", "IT", "FR"};
     for (auto& row : SprachDateiTabelle)
@@ -104,11 +92,6 @@ void fillLanguageTable() {
 }
 
 }  // namespace
-
-std::string hilfeDatei(int program, int language) {
-    if (program < 0 || program > 20 || language < 0 || language > 5) return "Help\\";
-    return "Help\\" + HilfeDateiTabelle[language][program];
-}
 
 int SchriftenLadenPr() {
     int loaded = 0;
@@ -161,7 +144,7 @@ void GlobaleTabellenAnlegenPr() {
     TastaturModus = 1;
     for (auto& s : TastaturSchalter) s = 1;
 
-    fillHelpTable();
+    fillHelpFileTable();
     SpeedMessBlockNumber.clear();
     SpeedMessBlockLength.clear();
     SpeedMessBlockStop.clear();

@@ -1,5 +1,6 @@
 // The control desk's program start: every global table at its fixed size, the identifier
-// constants, the fonts, the default file names and the language and help file tables.
+// constants, the fonts, the default file names and the language file table (the help file
+// table is shared: desk/shared/help_files.h).
 // Tables that other parts of the desk own are declared in their headers (layout/tables.h,
 // desk/worker.h, desk/shared/*.h); this header declares the rest, with the sizes and fields
 // the program start gives them, so that they exist before any code that uses them runs.
@@ -45,12 +46,6 @@ extern const char* const kDeskEinstellungen;        // "RX_PREF_Zozuririd_Client
 extern const char* const kHilfeTextDatei;           // "RX_VELON.htx"
 extern const char* const kFensterStandardDatei;     // "RX_VELON_Default_V3.pref"
 extern const char* const kFahrstrassenTraceDatei;   // "FahrstrassenTrace.dat"
-
-// ---- help files -------------------------------------------------------------------------
-// [language 1..3][program 0..7]; language 4 has none. All lie in the folder "Help\".
-extern std::string HilfeDateiTabelle[6][21];
-// "Help\" + the help file of `program` in the current language (empty name for French).
-std::string hilfeDatei(int program, int language);
 
 // ---- values the entry sets ----------------------------------------------------------------
 extern int16_t SeitenLayoutEingestellt;

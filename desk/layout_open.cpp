@@ -25,18 +25,6 @@
 
 namespace {
 
-// The requester answers with a full path; the program names its files relative to the
-// current folder with backslashes, as the preference files keep them.
-std::string programmPfad(const std::string& path) {
-    std::string p = path;
-    std::string base = plat::currentFolder();
-    if (!base.empty() && base.back() != '/') base += '/';
-    if (p.compare(0, base.size(), base) == 0) p = p.substr(base.size());
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
-
 // Later copies of a segment within one block are dropped (a reversed copy is kept). The
 // segments lie in ascending block order, so each block's first position moves down by the
 // number of copies dropped before it.
@@ -88,7 +76,7 @@ bool GleisbildOeffnenPr(int ask) {
         // A cancelled requester keeps the loaded layout's name: the operating-state files and
         // the title still belong to it.
         if (chosen.empty()) return false;
-        GleisbildDateiName = programmPfad(chosen);
+        GleisbildDateiName = plat::toProgramPath(chosen);
     }
     if (GleisbildDateiName.empty()) return false;
 
@@ -171,13 +159,13 @@ void AutoLadenDateiWaehlenPr(int layout) {
             proposed = GleisbildDateiName;
         const std::string chosen = plat::openFileRequester(
             sprachText(42), proposed, sprachText(44) + "Gleisbild|*.bws|  " + sprachText(45) + "|*.*");
-        if (!chosen.empty()) plat::setGadgetText(188, programmPfad(chosen));
+        if (!chosen.empty()) plat::setGadgetText(188, plat::toProgramPath(chosen));
     } else {
         if (!plat::trimBlanks(AutoLoadFP3).empty())
             proposed = AutoLoadFP3;
         else if (!plat::trimBlanks(FahrplanDateiName).empty())
             proposed = FahrplanDateiName;
         const std::string chosen = plat::openFileRequester(sprachText(440), proposed, sprachText(441));
-        if (!chosen.empty()) plat::setGadgetText(189, programmPfad(chosen));
+        if (!chosen.empty()) plat::setGadgetText(189, plat::toProgramPath(chosen));
     }
 }

@@ -25,6 +25,7 @@
 #include "desk/settings_window.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
+#include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -66,17 +67,17 @@ constexpr ListenFenster kListenFenster[] = {
     {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
 };
 
-constexpr int VkReturn = 13;
-constexpr int VkEscape = 27;
-constexpr int VkLeft = 37;
-constexpr int VkDown = 40;
-constexpr int VkF1 = 112;
-constexpr int VkF2 = 113;
-constexpr int VkF3 = 114;
-constexpr int VkF5 = 116;
-constexpr int VkF6 = 117;
-constexpr int VkF7 = 118;
-constexpr int VkF8 = 119;
+using plat::VkDown;
+using plat::VkEscape;
+using plat::VkF1;
+using plat::VkF2;
+using plat::VkF3;
+using plat::VkF5;
+using plat::VkF6;
+using plat::VkF7;
+using plat::VkF8;
+using plat::VkLeft;
+using plat::VkReturn;
 constexpr int kSequenzLoknameTaste = 254;  // posted when a sequence waits for its loco's name
 
 plat::ProgramHandle serverEditionProgramm = 0;

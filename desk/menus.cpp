@@ -1,19 +1,9 @@
 // The main window's menu bar, picture toolbar with the route combo, diagram area and
 // seven-field status bar with its popups; the language switch that rebuilds them.
-#include <QAction>
-#include <QColor>
-#include <QFont>
-#include <QImage>
-#include <QLayout>
-#include <QPainter>
-#include <QToolBar>
-#include <QWidget>
-#include <map>
-
-#include "desk/menu_icons.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
+#include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -31,54 +21,6 @@ std::atomic<bool> WrmSchalter{false};
 std::atomic<bool> TraceEingeschaltet{false};
 
 namespace {
-
-std::map<std::string, QImage> icons;
-
-const char* const kIconDateien[] = {
-    "Drucker.ico",      "Ende.ico",         "Hilfe.ico",      "Neu.ico",        "Zahnraeder.ico",
-    "Open.ico",         "Diskette.ico",     "GPEoeffnen.ico", "FPLoeffnen.ico", "Liste_Adr.ico",
-    "Liste_BUS.ico",    "Liste_CLI.ico",    "Liste_COM.ico",  "Liste_FS.ico",   "Liste_MEL.ico",
-    "Liste_SEQ.ico",    "Lupe.ico",         "MTraktion.ico",  "Lok1.ico",       "WeicheAbbiegen.ico",
-    "WeicheGerade.ico", "WeicheUm.ico",     "SignalHP0.ico",  "SignalHP1.ico",  "SignalUm.ico",
-    "Zaehler.ico",      "FlaggeEinAus.ico", "TimerStopp.ico", "FPAendern.ico",
-};
-
-QImage icon(const std::string& name) {
-    auto it = icons.find(name);
-    return it == icons.end() ? QImage() : it->second;
-}
-
-// Small flag-like pictures of the four language items (images 133..136).
-QImage sprachBild(int language) {
-    static const QColor farben[5][3] = {{},
-                                        {Qt::black, Qt::red, Qt::yellow},
-                                        {Qt::blue, Qt::white, Qt::red},
-                                        {Qt::green, Qt::white, Qt::red},
-                                        {Qt::blue, Qt::white, Qt::red}};
-    QImage img(16, 12, QImage::Format_RGB32);
-    QPainter p(&img);
-    if (language == 2) {
-        // Blue ground with the white and red crosses, straight and diagonal.
-        p.fillRect(0, 0, 16, 12, QColor(20, 40, 130));
-        p.setPen(QPen(Qt::white, 3));
-        p.drawLine(0, 0, 16, 12);
-        p.drawLine(0, 12, 16, 0);
-        p.setPen(QPen(QColor(200, 20, 40), 1));
-        p.drawLine(0, 0, 16, 12);
-        p.drawLine(0, 12, 16, 0);
-        p.fillRect(6, 0, 4, 12, Qt::white);
-        p.fillRect(0, 4, 16, 4, Qt::white);
-        p.fillRect(7, 0, 2, 12, QColor(200, 20, 40));
-        p.fillRect(0, 5, 16, 2, QColor(200, 20, 40));
-        return img;
-    }
-    for (int s = 0; s < 3; ++s)
-        if (language == 1)
-            p.fillRect(0, s * 4, 16, 4, farben[language][s]);
-        else
-            p.fillRect(s * 5 + (s == 2), 0, 5 + (s == 2), 12, farben[language][s]);
-    return img;
-}
 
 struct ToolbarKnopf {
     int item;  // 0 = separator, 79 = the route combo
@@ -110,30 +52,12 @@ const Tooltip kTooltips[] = {
 // The route combo takes its place in the toolbar's row between buttons 78 and 80: Qt's
 // buttons are wider than 19 pixels, so a fixed x would cover a button.
 void routeComboInToolbar() {
-    plat::runOnGuiThread([] {
-        QAction* first = plat::toolBarAction(kToolbar, 3);
-        auto* bar = first ? qobject_cast<QToolBar*>(first->parent()) : nullptr;
-        QWidget* combo = plat::gadgetWidget(kFahrstrassenCombo);
-        if (!bar || !combo) {
-            plat::toolBarSpace(kToolbar, 158);
-            plat::toolBarEmbedGadget(kToolbar, kFahrstrassenCombo, 645, 3);
-            return;
-        }
-        combo->setFixedWidth(158);
-        bar->addWidget(combo);
-        // Buttons as tight as the 19-pixel pictures allow, so the whole row fits the window.
-        bar->setIconSize(QSize(19, 19));
-        bar->setStyleSheet(
-            "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
-            "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
-            "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
-            "QToolButton:pressed { background: #b0c0d8; }");
-        if (bar->layout()) bar->layout()->setSpacing(1);
-    });
+    plat::toolBarAddGadget(kToolbar, kFahrstrassenCombo, 158);
+    plat::setToolBarTight(kToolbar);
 }
 
 void item(int nr, int text, const char* iconName = nullptr) {
-    plat::menuItem(nr, menueText(text), iconName ? icon(iconName) : QImage());
+    plat::menuItem(nr, menueText(text), iconName ? icons::iconPicture(iconName) : QImage());
 }
 
 std::string serverText(int offline) {
@@ -143,21 +67,6 @@ std::string serverText(int offline) {
 }
 
 }  // namespace
-
-void IconsLadenPr() {
-    icons.clear();
-    for (const char* name : kIconDateien) {
-        const std::string path =
-            plat::resolvePath(std::string("C:\\Velprojekt_V4_520\\Common\\ICONS\\") + name);
-        QImage img(QString::fromStdString(path));
-        // Without the file the program's own drawing of the picture stands in.
-        if (img.isNull()) img = menuicons::drawSymbol(menuicons::symbolForFile(name), 16);
-        if (!img.isNull()) icons[name] = img;
-    }
-    plat::setImage(278, icon("Hilfe.ico"));
-    for (int l = 1; l <= 4; ++l) plat::setImage(132 + l, sprachBild(l));
-    SignalBilderAnlegenPr();
-}
 
 void HauptMenueErstellenPr() {
     if (!plat::createMenu(kHauptMenue, kHauptFenster)) return;
@@ -177,10 +86,10 @@ void HauptMenueErstellenPr() {
     if (!GleisbildDateiListe.empty() || !FahrplanDateiListe.empty()) plat::menuBar();
     for (size_t i = 0; i < GleisbildDateiListe.size() && i < 8; ++i)
         plat::menuItem(612 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + GleisbildDateiListe[i],
-                       icon("GPEoeffnen.ico"));
+                       icons::iconPicture("GPEoeffnen.ico"));
     for (size_t i = 0; i < FahrplanDateiListe.size() && i < 8; ++i)
         plat::menuItem(620 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + FahrplanDateiListe[i],
-                       icon("FPLoeffnen.ico"));
+                       icons::iconPicture("FPLoeffnen.ico"));
     plat::menuBar();
     item(84, 805, "Ende.ico");
     plat::menuBar();
@@ -237,13 +146,7 @@ bool HauptFensterEinrichtenPr() {
         for (int w : {90, 90, 26, 26, 130, 115, 2000}) plat::addStatusBarField(kStatusLeiste, w);
         // The fields are sized for the narrow system font of the status bar: a small
         // sans-serif face keeps their texts inside them.
-        plat::runOnGuiThread([] {
-            if (QWidget* bar = plat::statusBarWidget(kStatusLeiste)) {
-                QFont f("Liberation Sans");
-                f.setPixelSize(11);
-                bar->setFont(f);
-            }
-        });
+        plat::setStatusBarFont(kStatusLeiste, "Liberation Sans", 11);
         plat::setStatusBarText(kStatusLeiste, 0,
                                sprachText(29) + " 1 " + sprachText(30) + " " + std::to_string(SeitenAnzahl),
                                plat::GfCenter);
@@ -253,8 +156,7 @@ bool HauptFensterEinrichtenPr() {
     if (!plat::toolBarExists(kToolbar) && plat::createToolBar(kToolbar, kHauptFenster, 19, 19)) {
         QImage strip, mask;
         const plat::Colour face = plat::systemColourButtonFace();
-        menuicons::toolbarStrip(40, 19, QColor(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF), strip,
-                                mask);
+        icons::toolbarStrip(40, 19, face, strip, mask);
         plat::setImage(kToolbarBild, strip);
         plat::setImage(kToolbarMaske, mask);
         plat::useGadgetList(kHauptFenster);
@@ -348,13 +250,8 @@ void toolbarKnopfSetzen(int item, bool down) {
 void zentraleKnopfBildSetzenPr() {
     // Strip cell 34 shows the track power on, cell 10 off.
     const bool an = toolbarKnopfUnten(5);
-    QImage cell(19, 19, QImage::Format_ARGB32_Premultiplied);
-    cell.fill(Qt::transparent);
-    QPainter p(&cell);
-    p.drawImage(1, 1,
-                menuicons::drawSymbol(an ? menuicons::Symbol::PowerOn : menuicons::Symbol::PowerOff, 16));
-    p.end();
-    plat::setToolBarButtonImage(kToolbar, 5, cell);
+    plat::setToolBarButtonImage(
+        kToolbar, 5, icons::toolbarButtonPicture(an ? icons::Symbol::PowerOn : icons::Symbol::PowerOff, 19));
 }
 
 void ToolbarWrmSchalterPr() {

@@ -258,7 +258,6 @@ extern std::function<void(int exitCode)> ProzessBeendenAktion;
 void ProgrammEndePr(int8_t mode);
 
 // ---- menus, toolbar, status bar --------------------------------------------------------------
-void IconsLadenPr();
 void HauptMenueErstellenPr();
 bool HauptFensterEinrichtenPr();
 void PopupMenuesErstellenPr();

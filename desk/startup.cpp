@@ -1,8 +1,5 @@
 // The control desk's start: preferences, language, start notice, main window, server link,
 // layout, worker, operating state and the windows of the last run, then the main loop.
-#include <QApplication>
-#include <QGuiApplication>
-
 #include "desk/bit_setter.h"
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
@@ -14,6 +11,7 @@
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/program_services.h"

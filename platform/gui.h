@@ -24,9 +24,6 @@
 
 #include "platform/image.h"
 
-class QAction;
-class QWidget;
-
 namespace plat {
 
 // ---- Application --------------------------------------------------------------------------
@@ -284,12 +281,6 @@ void setGadgetMouseMoveEvents(int nr, bool on);
 // Editor: appends a line.
 void addEditorLine(int nr, const std::string& line);
 
-// The widget behind a gadget or window (GUI thread only; for tests and special cases).
-QWidget* gadgetWidget(int nr);
-QWidget* windowWidget(int nr);
-// Client (gadget-list) widget of a window.
-QWidget* windowClientWidget(int nr);
-
 // ---- Events -------------------------------------------------------------------------------
 
 enum EventKind : int {
@@ -391,6 +382,51 @@ void removeWindowTimer(int windowNr, int timerNr);
 void addKeyboardShortcut(int windowNr, int keys, int menuItem);
 void removeKeyboardShortcut(int windowNr, int keys);
 
+// Virtual-key codes: key events' wParam and the key part of keyboard shortcuts. Letters and
+// digits are their upper-case ASCII codes ('A', '0').
+constexpr int VkBack = 8;
+constexpr int VkTab = 9;
+constexpr int VkReturn = 13;
+constexpr int VkShift = 16;
+constexpr int VkControl = 17;
+constexpr int VkAlt = 18;
+constexpr int VkPause = 19;
+constexpr int VkCapsLock = 20;
+constexpr int VkEscape = 27;
+constexpr int VkSpace = 32;
+constexpr int VkPageUp = 33;
+constexpr int VkPageDown = 34;
+constexpr int VkEnd = 35;
+constexpr int VkHome = 36;
+constexpr int VkLeft = 37;  // the arrows are 37..40 in this order
+constexpr int VkUp = 38;
+constexpr int VkRight = 39;
+constexpr int VkDown = 40;
+constexpr int VkPrint = 44;
+constexpr int VkInsert = 45;
+constexpr int VkDelete = 46;
+constexpr int VkApps = 93;  // context-menu key
+constexpr int VkMultiply = 106;
+constexpr int VkDivide = 111;
+constexpr int VkF1 = 112;  // F1..F24 are 112..135
+constexpr int VkF2 = 113;
+constexpr int VkF3 = 114;
+constexpr int VkF4 = 115;
+constexpr int VkF5 = 116;
+constexpr int VkF6 = 117;
+constexpr int VkF7 = 118;
+constexpr int VkF8 = 119;
+constexpr int VkF9 = 120;
+constexpr int VkF10 = 121;
+constexpr int VkF11 = 122;
+constexpr int VkF12 = 123;
+constexpr int VkNumLock = 144;
+constexpr int VkScrollLock = 145;
+constexpr int VkPlus = 187;
+constexpr int VkComma = 188;
+constexpr int VkMinus = 189;
+constexpr int VkPeriod = 190;
+
 // Virtual-key code of a Qt key (0 when it has none).
 int qtKeyToVk(int qtKey);
 
@@ -436,8 +472,6 @@ void setMenuTitleText(int menuNr, int titleIndex, const std::string& text);
 // Shows popup `menuNr` at (x, y) screen, or at the mouse when x < 0; returns at once, the chosen
 // item arrives as a menu event of window `windowNr`.
 void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
-// QAction of a menu item (GUI thread only; tests).
-QAction* menuItemAction(int menuNr, int itemNr);
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
@@ -462,8 +496,13 @@ void disableToolBarButton(int nr, int itemNr, bool disabled);
 void setToolBarButtonImage(int nr, int itemNr, const QImage& picture);
 // Moves existing gadget `gadgetNr` into the toolbar at (x, y).
 void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y);
+// Puts existing gadget `gadgetNr` into the toolbar's row after the items so far, `width`
+// pixels wide: its place follows the buttons' real widths.
+void toolBarAddGadget(int nr, int gadgetNr, int width);
+// Buttons as tight as their pictures allow, one pixel apart, with a thin frame when the mouse
+// is over them or they are down, so that a long row fits its window.
+void setToolBarTight(int nr);
 int toolBarWidth(int nr);
-QAction* toolBarAction(int nr, int itemNr);  // GUI thread only; tests
 
 // ---- Status bar ---------------------------------------------------------------------------
 
@@ -478,7 +517,8 @@ void setStatusBarText(int nr, int field, const std::string& text, int flags = 0)
 std::string statusBarText(int nr, int field);
 void setStatusBarImage(int nr, int field, const QImage& picture);
 void setStatusBarImageNr(int nr, int field, int imageNr);
-QWidget* statusBarWidget(int nr);  // GUI thread only; tests
+// Font of the fields' texts: `face` at `pixelSize` pixels.
+void setStatusBarFont(int nr, const std::string& face, int pixelSize);
 
 // ---- Requesters ---------------------------------------------------------------------------
 //
@@ -561,6 +601,8 @@ void setRequesterAnswerHook(RequesterHook hook);
 
 // ---- Screen and system metrics ------------------------------------------------------------
 
+// False without a screen (no GUI application yet); the sizes below are then stand-ins.
+bool screenPresent();
 int screenWidth();  // primary screen
 int screenHeight();
 int screenAvailableHeight();  // usable height without the panels (the "full-screen client" height)

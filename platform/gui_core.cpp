@@ -479,70 +479,70 @@ void removeKeyboardShortcut(int windowNr, int keys) {
 int qtKeyToVk(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VkF1 + (k - Qt::Key_F1);
     switch (k) {
         case Qt::Key_Backspace:
-            return 8;
+            return VkBack;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            return 9;
+            return VkTab;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return 13;
+            return VkReturn;
         case Qt::Key_Shift:
-            return 16;
+            return VkShift;
         case Qt::Key_Control:
-            return 17;
+            return VkControl;
         case Qt::Key_Alt:
-            return 18;
+            return VkAlt;
         case Qt::Key_Pause:
-            return 19;
+            return VkPause;
         case Qt::Key_CapsLock:
-            return 20;
+            return VkCapsLock;
         case Qt::Key_Escape:
-            return 27;
+            return VkEscape;
         case Qt::Key_Space:
-            return 32;
+            return VkSpace;
         case Qt::Key_PageUp:
-            return 33;
+            return VkPageUp;
         case Qt::Key_PageDown:
-            return 34;
+            return VkPageDown;
         case Qt::Key_End:
-            return 35;
+            return VkEnd;
         case Qt::Key_Home:
-            return 36;
+            return VkHome;
         case Qt::Key_Left:
-            return 37;
+            return VkLeft;
         case Qt::Key_Up:
-            return 38;
+            return VkUp;
         case Qt::Key_Right:
-            return 39;
+            return VkRight;
         case Qt::Key_Down:
-            return 40;
+            return VkDown;
         case Qt::Key_Print:
-            return 44;
+            return VkPrint;
         case Qt::Key_Insert:
-            return 45;
+            return VkInsert;
         case Qt::Key_Delete:
-            return 46;
+            return VkDelete;
         case Qt::Key_Plus:
-            return 187;
+            return VkPlus;
         case Qt::Key_Comma:
-            return 188;
+            return VkComma;
         case Qt::Key_Minus:
-            return 189;
+            return VkMinus;
         case Qt::Key_Period:
-            return 190;
+            return VkPeriod;
         case Qt::Key_Asterisk:
-            return 106;
+            return VkMultiply;
         case Qt::Key_Slash:
-            return 111;
+            return VkDivide;
         case Qt::Key_NumLock:
-            return 144;
+            return VkNumLock;
         case Qt::Key_ScrollLock:
-            return 145;
+            return VkScrollLock;
         case Qt::Key_Menu:
-            return 93;
+            return VkApps;
         default:
             return 0;
     }
@@ -614,6 +614,9 @@ QRect primaryGeometry() {
 }
 }  // namespace
 
+bool screenPresent() {
+    return QGuiApplication::primaryScreen() != nullptr;
+}
 int screenWidth() {
     return primaryGeometry().width();
 }

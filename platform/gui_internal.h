@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"  // the widget getters serve the layer itself too
 
 class QAction;
 class QMenu;

@@ -575,6 +575,32 @@ void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y) {
     });
 }
 
+void toolBarAddGadget(int nr, int gadgetNr, int width) {
+    auto t = find(g_toolBars, nr);
+    if (!t || !gadgetExists(gadgetNr)) return;
+    runOnGuiThread([t, gadgetNr, width] {
+        QWidget* g = gadgetWidget(gadgetNr);
+        if (!t->bar || !g) return;
+        g->setFixedWidth(std::max(width, 0));
+        t->bar->addWidget(g);
+    });
+}
+
+void setToolBarTight(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    runOnGuiThread([t] {
+        if (!t->bar) return;
+        t->bar->setIconSize(QSize(t->cellW, t->cellH));
+        t->bar->setStyleSheet(
+            "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
+            "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
+            "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
+            "QToolButton:pressed { background: #b0c0d8; }");
+        if (t->bar->layout()) t->bar->layout()->setSpacing(1);
+    });
+}
+
 int toolBarWidth(int nr) {
     auto t = find(g_toolBars, nr);
     if (!t || !isGuiThread() || !t->bar) return 0;
@@ -692,6 +718,17 @@ void setStatusBarImage(int nr, int field, const QImage& picture) {
 
 void setStatusBarImageNr(int nr, int field, int imageNr) {
     setStatusBarImage(nr, field, imageCopy(imageNr));
+}
+
+void setStatusBarFont(int nr, const std::string& face, int pixelSize) {
+    auto s = find(g_status, nr);
+    if (!s || pixelSize <= 0) return;
+    runOnGuiThread([s, face, pixelSize] {
+        if (!s->widget) return;
+        QFont f(qs(face));
+        f.setPixelSize(pixelSize);
+        s->widget->setFont(f);
+    });
 }
 
 QWidget* statusBarWidget(int nr) {

@@ -136,6 +136,16 @@ std::string currentFolder() {
     return buf.data();
 }
 
+std::string toProgramPath(const std::string& path) {
+    std::string p = path;
+    std::string base = currentFolder();
+    if (!base.empty() && base.back() != '/') base += '/';
+    if (p.compare(0, base.size(), base) == 0) p = p.substr(base.size());
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
 std::string baseFolder() {
     {
         std::lock_guard<std::mutex> lock(baseMutex());

@@ -21,6 +21,9 @@ int64_t fileSize(const std::string& path);   // -1 when missing
 std::string baseFolder();
 void setBaseFolder(const std::string& folder);
 std::string currentFolder();
+// A full path (as a requester answers) as the programs name their files: relative to the
+// current folder when it lies below it, with backslashes.
+std::string toProgramPath(const std::string& path);
 
 // A name a server or file supplies, relative to the installation folder: refused (false)
 // when it is absolute, carries a drive letter or a ".." component.

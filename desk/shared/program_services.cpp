@@ -30,6 +30,7 @@ void connectDialogs() {
     services.beep = [](int hz, int ms) { plat::beep(hz, ms); };
     services.screen = [] {
         ScreenMetrics m;
+        if (!plat::screenPresent()) return m;
         m.width = plat::screenWidth();
         m.height = plat::screenHeight();
         m.virtualWidth = plat::virtualScreenWidth();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QTest>
-#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +18,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "tests/desk/desk_test_install.h"

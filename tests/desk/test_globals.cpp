@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desk/globals.h"
+#include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"

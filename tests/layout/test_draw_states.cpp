@@ -10,7 +10,7 @@
 #include "layout_test_util.h"
 #include "platform/clock.h"
 #include "platform/image.h"
-#include "tests/support/gui_test_main.h"
+#include "tests/support/image_test_main.h"
 
 namespace {
 

@@ -2,16 +2,15 @@
 // redrawn by another thread reaches the view as a repaint of its changed rectangle only.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
-#include <QWidget>
 #include <thread>
 
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout_test_util.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/support/gui_test_main.h"
 

@@ -11,6 +11,7 @@
 
 #include "platform/fonts.h"
 #include "platform/image.h"
+#include "platform/sketch.h"
 
 using namespace plat;
 
@@ -513,6 +514,71 @@ TEST(Text, DrawingFromTwoThreadsAtOnce) {
     EXPECT_GT(countColour(908, kBlack), 0);
     freeImage(908);
     freeImage(909);
+}
+
+// Pen, fill and the whole-pixel forms land where asked; a transparent sketch stays clear
+// elsewhere; after finish() nothing more is drawn into the picture handed over.
+TEST(Sketch, PenFillAndFinish) {
+    Sketch s(10, 10);
+    s.pen(kRed, 1, false);
+    s.fill(kBlue);
+    s.pixelRect(2, 2, 5, 5);
+    QImage img = s.finish();
+    EXPECT_EQ(img.pixel(2, 2), toQRgb(kRed));
+    EXPECT_EQ(img.pixel(4, 4), toQRgb(kBlue));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+    s.fillPixels(0, 0, 10, 10, kBlack);
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+
+    Sketch ground(4, 3, kWhite);
+    ground.noPen();
+    ground.fill(kBlack);
+    ground.rect(1, 1, 2, 1);
+    const QImage g = ground.finish();
+    EXPECT_EQ(g.pixel(0, 0), toQRgb(kWhite));
+    EXPECT_EQ(g.pixel(1, 1), toQRgb(kBlack));
+}
+
+// Smoothing gives edge pixels between clear and opaque; without it there are none.
+TEST(Sketch, SmoothingBlendsEdges) {
+    auto partlyCovered = [](bool smooth) {
+        Sketch s(16, 16);
+        if (smooth) s.smooth();
+        s.noPen();
+        s.fill(kBlack);
+        s.ellipse({8, 8}, 5.3, 5.3);
+        const QImage img = s.finish();
+        int n = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) n += qAlpha(img.pixel(x, y)) > 0 && qAlpha(img.pixel(x, y)) < 255;
+        return n;
+    };
+    EXPECT_EQ(partlyCovered(false), 0);
+    EXPECT_GT(partlyCovered(true), 0);
+}
+
+TEST(Sketch, ColoursTurnsMasksAndPictureFiles) {
+    EXPECT_EQ(darker(rgb(200, 100, 50), 200), rgb(100, 50, 25));
+    EXPECT_EQ(hsvColour(0, 255, 255), rgb(255, 0, 0));
+    EXPECT_EQ(hsvColour(120, 255, 255), rgb(0, 255, 0));
+    const Point p = turned({0, -8}, {8, 8}, 90);  // straight up turns to the right
+    EXPECT_DOUBLE_EQ(p.x, 16);
+    EXPECT_DOUBLE_EQ(p.y, 8);
+
+    QImage pic(3, 1, QImage::Format_ARGB32);
+    pic.setPixel(0, 0, qRgba(0, 0, 0, 39));
+    pic.setPixel(1, 0, qRgba(0, 0, 0, 40));
+    pic.setPixel(2, 0, qRgba(255, 255, 255, 255));
+    const QImage mask = opaqueMask(pic, 40);
+    EXPECT_EQ(mask.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(mask.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(mask.pixel(2, 0), qRgb(0, 0, 0));
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("p.ico").toStdString();
+    ASSERT_TRUE(pic.save(QString::fromStdString(file), "ICO"));
+    EXPECT_EQ(readPicture(file).size(), QSize(3, 1));
+    EXPECT_TRUE(readPicture(dir.filePath("missing.ico").toStdString()).isNull());
 }
 
 }  // namespace

@@ -1,21 +1,11 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMenu>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSpinBox>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
-#include <QTreeWidget>
 
-#include "tests/support/gui_test_main.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
+#include "tests/support/gui_test_main.h"
 
 using namespace plat;
 using guitest::settle;
@@ -474,6 +464,44 @@ TEST_F(GuiEvents, MenusToolbarAndStatusBar) {
     settle();
     EXPECT_FALSE(menuExists(1));
     EXPECT_EQ(windowHeight(kWin), 500);
+}
+
+// A gadget taken into the toolbar's row sits between the buttons around it whatever their
+// widths; tight buttons are no wider than picture and border; the status bar takes its font.
+TEST_F(GuiEvents, ToolbarRowGadgetTightButtonsAndStatusBarFont) {
+    QImage strip(19 * 2, 19, QImage::Format_RGB32);
+    strip.fill(Qt::blue);
+    ASSERT_TRUE(createToolBar(2, kWin));
+    toolBarStripButton(2, 78, strip, 0, 19, 19);
+    ASSERT_TRUE(comboGadget(79, 0, 0, 158, 22, GfEditable));
+    toolBarAddGadget(2, 79, 158);
+    toolBarStripButton(2, 80, strip, 1, 19, 19);
+    toolBarAddGadget(2, 999, 50);  // no such gadget: nothing happens
+    toolBarAddGadget(9, 79, 50);   // no such toolbar
+    settle();
+    auto* bar = qobject_cast<QToolBar*>(toolBarAction(2, 78)->parent());
+    ASSERT_NE(bar, nullptr);
+    QWidget* before = bar->widgetForAction(toolBarAction(2, 78));
+    QWidget* after = bar->widgetForAction(toolBarAction(2, 80));
+    QWidget* combo = gadgetWidget(79);
+    ASSERT_TRUE(before && after && combo);
+    EXPECT_EQ(combo->parentWidget(), bar);
+    EXPECT_EQ(combo->width(), 158);
+    EXPECT_GT(combo->x(), before->geometry().right());
+    EXPECT_GT(after->x(), combo->geometry().right());
+    const int wide = before->width(), gap = after->x() - combo->geometry().right();
+    setToolBarTight(2);
+    settle();
+    EXPECT_LT(before->width(), wide);
+    EXPECT_LE(after->x() - combo->geometry().right(), std::min(gap, 2));
+    EXPECT_GT(after->x(), combo->geometry().right());
+
+    ASSERT_TRUE(createStatusBar(2, kWin));
+    addStatusBarField(2, 90);
+    setStatusBarFont(2, "Liberation Sans", 11);
+    settle();
+    EXPECT_EQ(statusBarWidget(2)->font().pixelSize(), 11);
+    EXPECT_EQ(statusBarWidget(2)->font().family(), "Liberation Sans");
 }
 
 TEST(GuiWindows, HiddenCentredAndStateNumbers) {

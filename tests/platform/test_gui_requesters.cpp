@@ -1,10 +1,8 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
-#include <QColorDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 using namespace plat;

@@ -1,13 +1,11 @@
 // Layer calls from a second thread while the GUI thread runs its event loop: they arrive in
 // order, getters never wait for the GUI thread, and a message box from the worker is answered.
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 using namespace plat;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -72,6 +73,27 @@ TEST(Paths, FixedIconFolderMapsToBaseFolder) {
     EXPECT_EQ(toPosixPath("C:\\Velprojekt_V4_5200\\x"), "C:/Velprojekt_V4_5200/x");  // only the whole name
     setBaseFolder("");
     EXPECT_EQ(baseFolder(), currentFolder());
+}
+
+TEST(Paths, RequesterAnswersBecomeProgramPaths) {
+    TempFolder t;
+    char cwd[4096];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(chdir(t.path.c_str()), 0);
+    const std::string here = currentFolder();
+    auto backslashed = [](std::string p) {
+        std::replace(p.begin(), p.end(), '/', '\\');
+        return p;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {here + "/Stellwerk/Bahnhof.bws", "Stellwerk\\Bahnhof.bws"},  // below: relative
+        {here + "/x.drm", "x.drm"},
+        {here + "x/y.drm", backslashed(here + "x/y.drm")},  // a sibling folder sharing the prefix
+        {"/elsewhere/a.fs", "\\elsewhere\\a.fs"},           // outside: kept whole
+        {"", ""},
+    };
+    for (const auto& [full, expected] : cases) EXPECT_EQ(toProgramPath(full), expected) << full;
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST(Paths, SafeRelativePaths) {

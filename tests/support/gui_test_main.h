@@ -2,11 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <vector>
 
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 
 namespace guitest {
 
@@ -42,8 +42,8 @@ inline void settle(int ms = 30) {
 // they hold however the test is started.
 #define RXV_GUI_TEST_MAIN                                                                            \
     extern "C" const char* __lsan_default_suppressions() {                                           \
-        return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n" \
-               "leak:libQt6Widgets\nleak:libxkbcommon\n";                                       \
+        return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n"   \
+               "leak:libQt6Widgets\nleak:libxkbcommon\n";                                            \
     }                                                                                                \
     int main(int argc, char** argv) {                                                                \
         ::testing::InitGoogleTest(&argc, argv);                                                      \
@@ -55,18 +55,4 @@ inline void settle(int ms = 30) {
         int rc = RUN_ALL_TESTS();                                                                    \
         plat::shutdownGui();                                                                         \
         return rc;                                                                                   \
-    }
-
-// Drawing tests without the widget layer: a plain QGuiApplication for fonts, so that nothing
-// takes the images' changed rectangles but the test itself.
-#define RXV_IMAGE_TEST_MAIN                                                                          \
-    extern "C" const char* __lsan_default_suppressions() {                                           \
-        return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n" \
-               "leak:libxkbcommon\n";                                                                \
-    }                                                                                                \
-    int main(int argc, char** argv) {                                                                \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-        QGuiApplication app(argc, argv);                                                             \
-        ::testing::InitGoogleTest(&argc, argv);                                                      \
-        return RUN_ALL_TESTS();                                                                      \
     }

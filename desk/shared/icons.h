@@ -1,10 +1,22 @@
-// The main window's menu and toolbar pictures, drawn by the program (16 x 16 units).
+// The pictures of the programs' menus and toolbars: the icon files of the installation's
+// "Common\ICONS" folder, each with a drawn form that stands in when the file is missing, the
+// language items' flags and the toolbar's picture strip. Drawn at 16 x 16 units.
 #pragma once
-#include <QColor>
 #include <QImage>
 #include <string>
 
-namespace menuicons {
+#include "platform/image.h"
+
+// Loads the icon files (a missing one is drawn instead), sets image 278 (the help item),
+// images 133..136 (the four language items) and the diagram's signal pictures.
+void IconsLadenPr();
+
+namespace icons {
+
+// The picture of icon file `fileName` as IconsLadenPr loaded it; null for an unknown name.
+QImage iconPicture(const std::string& fileName);
+// The small flag of language 1..4 (16 x 12).
+QImage languagePicture(int language);
 
 enum class Symbol {
     None,
@@ -59,9 +71,11 @@ enum class Symbol {
 Symbol symbolForFile(const std::string& fileName);
 // The picture drawn at size x size pixels on a transparent ground.
 QImage drawSymbol(Symbol s, int size);
+// The 16-pixel picture centred in a transparent toolbar button cell of cellSize pixels.
+QImage toolbarButtonPicture(Symbol s, int cellSize);
 // The picture of cell `cell` of the toolbar's picture strip (None: a numbered plate).
 Symbol symbolForStripCell(int cell);
 // The toolbar's picture strip over the button face, and its mask (white = transparent).
-void toolbarStrip(int cells, int cellSize, const QColor& face, QImage& strip, QImage& mask);
+void toolbarStrip(int cells, int cellSize, plat::Colour face, QImage& strip, QImage& mask);
 
-}  // namespace menuicons
+}  // namespace icons

@@ -1,0 +1,19 @@
+#include "desk/shared/help_files.h"
+
+std::string HilfeDateiTabelle[6][21];
+
+void fillHelpFileTable() {
+    static const char* const kStems[8] = {"ZozuriridV3", "Durmalet",   "HauptmenueV3", "EinstellungenV3",
+                                          "BrendamorV3", "CadelvinV3", "ElvorantV3",   "GantrivoV3"};
+    static const char* const kSuffix[4] = {"", "", "_EN", "_IT"};
+    for (auto& row : HilfeDateiTabelle)
+        for (auto& s : row) s.clear();
+    for (int lang = 1; lang <= 3; ++lang)
+        for (int p = 0; p < 8; ++p)
+            HilfeDateiTabelle[lang][p] = std::string(kStems[p]) + kSuffix[lang] + ".chm";
+}
+
+std::string hilfeDatei(int program, int language) {
+    if (program < 0 || program > 20 || language < 0 || language > 5) return "Help\\";
+    return "Help\\" + HilfeDateiTabelle[language][program];
+}

@@ -1,0 +1,40 @@
+// For tests only: the Qt objects behind numbered windows, gadgets, menu items, toolbar buttons
+// and status bars, so that a test can send them real input events and look at what they show.
+// The Qt Widgets classes tests drive come with this header: outside the GUI library, tests
+// include no Qt Widgets header of their own. Program code goes through gui.h and never
+// includes this header.
+//
+// Every call answers on the GUI thread only (nullptr elsewhere, and for unknown numbers).
+#pragma once
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "platform/gui.h"
+
+namespace plat {
+
+QWidget* gadgetWidget(int nr);
+QWidget* windowWidget(int nr);
+// Client (gadget-list) widget of a window.
+QWidget* windowClientWidget(int nr);
+QAction* menuItemAction(int menuNr, int itemNr);
+QAction* toolBarAction(int nr, int itemNr);
+QWidget* statusBarWidget(int nr);
+
+}  // namespace plat
