@@ -24,11 +24,16 @@ std::vector<uint8_t> lokDbPuffer;
 int lokDbStuecke = 0;
 std::atomic<bool> lokDbAngefordert{false};  // database messages are taken only after the desk's own request
 
-bool nameSicher(const std::string& name) {
-    if (name.empty() || !plat::isSafeRelativePath(name)) return false;
-    for (unsigned char ch : name)
-        if (ch < 32) return false;
-    return true;
+// The installation's own files (data/ as installed), relative to the installation folder.
+const char* const kShippedFiles[] = {
+#include "shipped_files.inc"
+};
+
+bool isShipped(const std::string& pfad) {
+    const std::string posix = plat::toPosixPath(pfad);
+    for (const char* f : kShippedFiles)
+        if (plat::equalsIgnoreCase(posix, f)) return true;
+    return false;
 }
 
 // Splits "Folder\file" into folder (with its trailing separator) and file.
@@ -116,6 +121,39 @@ bool schreiben(const std::string& pfad, const std::vector<std::string>& zeilen) 
 
 }  // namespace
 
+void refuseServerFileName(const std::string& name) {
+    ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+}
+
+std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite) {
+    const std::string ordner = kind == ServerFileKind::Timetable ? "Fahrplan" : "Stellwerk";
+    const std::string endung = kind == ServerFileKind::Layout   ? ".bws"
+                               : kind == ServerFileKind::Routes ? ".fs"
+                                                                : ".fp3";
+    if (name.empty() || name[0] == '\\' || name[0] == '/') return {};
+    for (unsigned char ch : name)
+        if (ch < 32 || ch == 127 || ch == ':') return {};  // ':' also ends a drive letter
+    std::vector<std::string> teile;
+    if (name.find_first_of("\\/") == std::string::npos) teile.push_back(ordner);
+    for (size_t i = 0; i <= name.size();) {
+        size_t e = name.find_first_of("\\/", i);
+        if (e == std::string::npos) e = name.size();
+        const std::string teil = name.substr(i, e - i);
+        if (teil == "..") return {};
+        if (!teil.empty() && teil != ".") teile.push_back(teil);
+        i = e + 1;
+    }
+    if (teile.size() < 2 || !plat::equalsIgnoreCase(teile.front(), ordner)) return {};
+    const std::string& datei = teile.back();
+    if (datei.size() <= endung.size() ||
+        !plat::equalsIgnoreCase(datei.substr(datei.size() - endung.size()), endung))
+        return {};
+    std::string pfad = teile.front();
+    for (size_t i = 1; i < teile.size(); ++i) pfad += "\\" + teile[i];
+    if (toWrite && isShipped(pfad)) return {};
+    return pfad;
+}
+
 std::string sicherungsName(const std::string& path) {
     std::string folder, file;
     teilen(path, folder, file);
@@ -156,15 +194,14 @@ int ServerDateiAnfordernPr(int menu, int value) {
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {
     std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    if (!nameSicher(name)) {
-        ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+    const std::string pfad =
+        serverFilePath(name, mode == 0 ? ServerFileKind::Layout : ServerFileKind::Timetable, true);
+    if (pfad.empty()) {
+        refuseServerFileName(name);
         return 0;
     }
     std::string folder, file;
-    teilen(name, folder, file);
-    if (file.empty()) return 0;
-    if (folder.empty()) folder = mode == 0 ? "Stellwerk\\" : "Fahrplan\\";
-    const std::string pfad = folder + file;
+    teilen(pfad, folder, file);
     const char ack = mode == 0 ? anfrage::StellwerkQuittung : anfrage::FahrplanQuittung;
     // A file that cannot be created is refused before any line is acknowledged, so the
     // sender stops after its wait instead of sending the whole file for nothing.
@@ -214,6 +251,10 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
 
     const std::string route = plat::trimBlanks(zeile::feld(endZeile, 5));
     if (route.size() > 3) {
+        // A route file the server may not name is still taken line by line, so that the
+        // transfer ends as the server expects, but it is not written.
+        const std::string fsPfad = serverFilePath(folder + route, ServerFileKind::Routes, true);
+        if (fsPfad.empty()) refuseServerFileName(route);
         std::vector<std::string> fsZeilen;
         for (;;) {
             std::string text;
@@ -223,11 +264,7 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
             }
             const std::string line = zeile::feld(text, 2);
             if (line.compare(0, 6, "F-ENDE") == 0) {
-                if (!nameSicher(folder + route)) {
-                    ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + route);
-                } else if (schreiben(folder + route, fsZeilen)) {
-                    FahrstrassenDateiName = folder + route;
-                }
+                if (!fsPfad.empty() && schreiben(fsPfad, fsZeilen)) FahrstrassenDateiName = fsPfad;
                 break;
             }
             fsZeilen.push_back(line);
@@ -279,10 +316,13 @@ void serverDateiNachricht(const ServerPaket& p) {
             if (m.complete && !lokDbPuffer.empty()) {
                 std::string sicherung;
                 if (plat::fileExists(LokDbDateiName)) {
-                    // A real copy of the old database stays beside it.
+                    // A real copy of the old database stays beside it, written as a new data
+                    // file, so that it never takes over an execute bit.
                     sicherung = sicherungsName(LokDbDateiName);
+                    std::string alt;
                     if (!sicherung.empty() &&
-                        plat::copyFile(plat::resolvePath(LokDbDateiName), plat::resolvePath(sicherung)))
+                        plat::readBytes(plat::resolvePath(LokDbDateiName), alt) == plat::FileStatus::Ok &&
+                        plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok)
                         showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
                 }
                 const std::string daten(lokDbPuffer.begin(), lokDbPuffer.end());

@@ -1,6 +1,9 @@
 // Opening a layout (the track-diagram file with its detector and route files) and the
 // complete load in operation: worker stopped, layout read into empty tables, grid rebuilt,
 // diagram redrawn, controllers given their locos again, worker started anew.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "desk/loco_assignment.h"
@@ -23,13 +26,18 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-namespace {
-
 // Later copies of a segment within one block are dropped (a reversed copy is kept). The
 // segments lie in ascending block order, so each block's first position moves down by the
-// number of copies dropped before it.
-void doppelteSegmenteEntfernen() {
+// number of copies dropped before it. A block's segments sorted by end points and position
+// show each copy right behind the first of its kind, so a block of many segments costs
+// n log n rather than a comparison of every pair.
+void removeDuplicateBlockSegments() {
     std::vector<bool> weg(BlockSegmentListe.size(), false);
+    std::vector<std::pair<uint64_t, int32_t>> sortiert;  // (end points, list position)
+    auto endpunkte = [](const BlockSegmentDaten& s) {
+        auto u = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
+        return u(s.x1) << 48 | u(s.y1) << 32 | u(s.x2) << 16 | u(s.y2);
+    };
     int32_t entfernt = 0;
     const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
@@ -39,17 +47,16 @@ void doppelteSegmenteEntfernen() {
         const int32_t count = block.segmentAnzahl;
         block.ersterSegment -= entfernt;
         if (first < 0 || static_cast<size_t>(first) + count > BlockSegmentListe.size()) continue;
+        sortiert.clear();
+        sortiert.reserve(static_cast<size_t>(count));
+        for (int32_t i = first; i < first + count; ++i)
+            if (!weg[i]) sortiert.emplace_back(endpunkte(BlockSegmentListe[i]), i);
+        std::sort(sortiert.begin(), sortiert.end());
         int32_t dropped = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (weg[first + i]) continue;
-            const BlockSegmentDaten& a = BlockSegmentListe[first + i];
-            for (int32_t j = i + 1; j < count; ++j) {
-                const BlockSegmentDaten& c = BlockSegmentListe[first + j];
-                if (!weg[first + j] && a.x1 == c.x1 && a.y1 == c.y1 && a.x2 == c.x2 && a.y2 == c.y2) {
-                    weg[first + j] = true;
-                    ++dropped;
-                }
-            }
+        for (size_t k = 1; k < sortiert.size(); ++k) {
+            if (sortiert[k].first != sortiert[k - 1].first) continue;
+            weg[sortiert[k].second] = true;
+            ++dropped;
         }
         block.segmentAnzahl -= dropped;
         entfernt += dropped;
@@ -61,8 +68,6 @@ void doppelteSegmenteEntfernen() {
         if (!weg[i]) rest.push_back(BlockSegmentListe[i]);
     BlockSegmentListe.assign(rest.begin(), rest.end());
 }
-
-}  // namespace
 
 void hauptFensterTitelSetzenPr() {
     plat::setWindowTitle(kHauptFenster, "   " + FensterTitelPr() + "          " + GleisbildDateiName);
@@ -80,9 +85,13 @@ bool GleisbildOeffnenPr(int ask) {
     }
     if (GleisbildDateiName.empty()) return false;
 
-    std::vector<std::string> lines;
-    if (plat::readLines(GleisbildDateiName, lines) == plat::FileStatus::Ok) {
-        if (lines.empty() || lines[0] != "RXV-GB-V3") {
+    std::string bytes;
+    if (plat::readBytes(GleisbildDateiName, bytes) == plat::FileStatus::Ok) {
+        // Only the first line is looked at; the signature is plain ASCII, so it needs no
+        // conversion (a large file is converted once, by the reader).
+        std::string ersteZeile = bytes.substr(0, bytes.find('\n'));
+        if (!ersteZeile.empty() && ersteZeile.back() == '\r') ersteZeile.pop_back();
+        if (ersteZeile != "RXV-GB-V3") {
             plat::messageRequester(
                 sprachText(42),
                 GleisbildDateiName + "    \n\n" + sprachText(46) + "\n" + sprachText(47) + "\n    ",
@@ -101,7 +110,7 @@ bool GleisbildOeffnenPr(int ask) {
         FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
         return false;
     }
-    doppelteSegmenteEntfernen();
+    removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
     hauptFensterTitelSetzenPr();
     if (zuletztBenutztEintragen(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();

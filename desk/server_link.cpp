@@ -169,15 +169,22 @@ void ServerVerbindenPr(int ask) {
         schluss();
         return;
     }
-    const std::string kandidat = "Stellwerk\\" + antwort.name;
-    if (antwort.name.empty() || !plat::isSafeRelativePath(kandidat)) {
-        ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + antwort.name);
+    // A local file of the installation's own may be compared and read, but the server's copy
+    // is neither offered nor fetched for it.
+    const std::string kandidat =
+        antwort.name.empty() ? std::string()
+                             : serverFilePath("Stellwerk\\" + antwort.name, ServerFileKind::Layout, false);
+    const bool holbar = !kandidat.empty() && !serverFilePath(kandidat, ServerFileKind::Layout, true).empty();
+    if (kandidat.empty()) {
+        refuseServerFileName(antwort.name);
     } else if (plat::fileExists(kandidat)) {
         GleisbildDateiName = kandidat;
         const int64_t s = antwort.date;
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
-        if (s > m) {
+        if (s > m && !holbar) {
+            refuseServerFileName(antwort.name);
+        } else if (s > m) {
             // Only the window thread asks; a reconnection on the worker keeps the local file.
             if (ask == 1 &&
                 askYesNo("Stellwerk",
@@ -192,6 +199,8 @@ void ServerVerbindenPr(int ask) {
         } else if (c == m) {
             GleisbildAktuell = true;
         }
+    } else if (!holbar) {
+        refuseServerFileName(antwort.name);  // not even asked for
     } else {
         serverSenden(proto::yAnfrage(anfrage::StellwerkQuittung));
         plat::sleepMs(serverZeiten.fehlendeDateiWarten);
@@ -267,8 +276,8 @@ void FahrplanNameHolenPr() {
     std::string name;
     proto::yText(Empfangspuffer, name);
     if (name.empty()) return;
-    const std::string pfad = "Fahrplan\\" + name;
-    if (!plat::isSafeRelativePath(pfad)) {
+    const std::string pfad = serverFilePath("Fahrplan\\" + name, ServerFileKind::Timetable, false);
+    if (pfad.empty()) {
         MeldungEinreihenPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
         return;
     }

@@ -89,6 +89,17 @@ int ServerDateiAnfordernPr(int menu, int value);
 int serverDateiAnfordern(int menu, int value, bool fragen);
 // mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
 int ServerDateiEmpfangenPr(const std::string& name, int mode);
+// What a file the server names is meant to be.
+enum class ServerFileKind { Layout, Routes, Timetable };
+// The file a name the server supplies stands for, as the desk names it ("Stellwerk\x.bws"),
+// or "" when the server may not name it. A layout must end in ".bws" and its route file in
+// ".fs", both in "Stellwerk\" or a folder below it; a timetable must end in ".fp3", in
+// "Fahrplan\" or below. A bare file name lies in that folder. Absolute names, drive letters,
+// ".." and control characters never pass; `toWrite` also refuses the files the installation
+// ships, which the server may never replace.
+std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite);
+// Logs (and so shows in the status bar) that the server named a file it may not name.
+void refuseServerFileName(const std::string& name);
 // The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
 // the extension in lower case; empty when all numbers are taken.
 std::string sicherungsName(const std::string& path);

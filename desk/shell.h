@@ -289,6 +289,9 @@ void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 void AutoLadenDateiWaehlenPr(int layout);
 // Sets the main window's title from the program title and the layout name.
 void hauptFensterTitelSetzenPr();
+// Drops the later copies of a segment within each block (same end points in the same order)
+// and moves the later blocks' first segments down; part of opening a layout.
+void removeDuplicateBlockSegments();
 
 // ---- window bookkeeping ------------------------------------------------------------------
 int FensterWiederOeffnenPr();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "layout/pages.h"
 #include "layout/tables.h"
@@ -24,18 +27,47 @@ int32_t TasterGroesse = 10;
 
 namespace {
 
-// Appends (object, block) to a block chain and links it behind the block's previous element.
-void linkIntoChain(std::vector<BlockKettenDaten>& liste, int32_t& kettenFeld, int objekt, int block) {
-    liste.push_back({static_cast<int16_t>(objekt), static_cast<int16_t>(block), 0});
-    const int32_t neu = static_cast<int32_t>(liste.size()) - 1;
-    if (kettenFeld == 0) kettenFeld = neu + 1;
-    for (int32_t i = neu - 1; i >= 0; --i) {
-        if (liste[i].block == block && liste[i].objekt != objekt) {
-            liste[i].naechste = neu;
-            break;
-        }
+// Appends (object, block) to one of the block chains and links it behind the newest earlier
+// element of that block that holds another object (copies of the same object are passed
+// over). Per block it keeps the newest element and the newest one of another object than
+// that, which is where a backward search would stop, so each link costs constant time
+// instead of a walk over the whole list.
+class ChainLinker {
+  public:
+    explicit ChainLinker(std::vector<BlockKettenDaten>& liste)
+        : liste_(liste), newest_(BlockTabelle.size(), kNone), newestOther_(BlockTabelle.size(), kNone) {
+        // The chains only grow between layout loads: elements of an earlier build count too.
+        for (size_t i = 0; i < liste_.size(); ++i) remember(static_cast<int32_t>(i));
     }
-}
+
+    void link(int32_t& kettenFeld, int objekt, int block) {
+        liste_.push_back({static_cast<int16_t>(objekt), static_cast<int16_t>(block), 0});
+        const int32_t neu = static_cast<int32_t>(liste_.size()) - 1;
+        if (kettenFeld == 0) kettenFeld = neu + 1;
+        if (!tracked(block)) return;
+        const int32_t newest = newest_[block];
+        const int32_t predecessor =
+            newest != kNone && liste_[newest].objekt != liste_[neu].objekt ? newest : newestOther_[block];
+        if (predecessor != kNone) liste_[predecessor].naechste = neu;
+        remember(neu);
+    }
+
+  private:
+    static constexpr int32_t kNone = -1;
+
+    bool tracked(int block) const { return block >= 0 && static_cast<size_t>(block) < newest_.size(); }
+
+    void remember(int32_t pos) {
+        const int block = liste_[pos].block;
+        if (!tracked(block)) return;
+        const int32_t newest = newest_[block];
+        if (newest != kNone && liste_[newest].objekt != liste_[pos].objekt) newestOther_[block] = newest;
+        newest_[block] = pos;
+    }
+
+    std::vector<BlockKettenDaten>& liste_;
+    std::vector<int32_t> newest_, newestOther_;
+};
 
 void stamp(int cx, int cy, int nummer, int art) {
     if (GleisbildZelle* z = gridCell(cx, cy)) {
@@ -93,6 +125,10 @@ void SignalZellenEintragenPr() {
     // Offsets (dx, dy) of the "next" square per direction 1..4; direction 5 stands on the block.
     static const int kDir[5][2] = {{0, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}};
     const int n = std::min<int>(SignalAnzahl, static_cast<int>(SignalTabelle.size()) - 1);
+    ChainLinker kette(BlockSignalListe);
+    // A signal is linked to a block once, however many of its cells stand on it.
+    std::set<std::pair<int, int>> verknuepft;
+    for (const BlockKettenDaten& e : BlockSignalListe) verknuepft.insert({e.objekt, e.block});
     for (int s = 1; s <= n; ++s) {
         const SignalDaten& sd = SignalTabelle[s];
         if (sd.ersteZelle < 1 || sd.zellenAnzahl < 1) continue;
@@ -114,13 +150,7 @@ void SignalZellenEintragenPr() {
                         linked = true;
                         const int b = z->nummer;
                         if (!blockInUse(b)) continue;
-                        bool vorhanden = false;
-                        for (const BlockKettenDaten& e : BlockSignalListe)
-                            if (e.objekt == s && e.block == b) {
-                                vorhanden = true;
-                                break;
-                            }
-                        if (!vorhanden) linkIntoChain(BlockSignalListe, BlockTabelle[b].signalKette, s, b);
+                        if (verknuepft.insert({s, b}).second) kette.link(BlockTabelle[b].signalKette, s, b);
                     }
                 stampSignalSquare(cx, cy, 0, 0, s, 5);
                 continue;
@@ -156,6 +186,7 @@ void SignalZellenEintragenPr() {
 void TasterZellenEintragenPr() {
     const bool gross = TasterGroesse > 10;
     const int von = gross ? -2 : -1, bis = gross ? 1 : 0;
+    ChainLinker kette(BlockTasterListe);
     for (int t = 1; t <= kTasterMax && t < static_cast<int>(TasterTabelle.size()); ++t) {
         const TasterDaten& td = TasterTabelle[t];
         if (td.zellenAnzahl < 1) continue;
@@ -165,7 +196,7 @@ void TasterZellenEintragenPr() {
             const int cx = TasterZellenListe[pos].x / 5, cy = TasterZellenListe[pos].y / 5;
             if (cx > ZellenSpalten || cy > ZellenZeilen) continue;
             if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
-                linkIntoChain(BlockTasterListe, BlockTabelle[z->nummer].tasterKette, t, z->nummer);
+                kette.link(BlockTabelle[z->nummer].tasterKette, t, z->nummer);
             for (int x = cx + von; x <= cx + bis; ++x)
                 for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster);
         }
@@ -173,6 +204,7 @@ void TasterZellenEintragenPr() {
 }
 
 void LedZellenEintragenPr() {
+    ChainLinker kette(BlockLedListe);
     for (int l = 1; l <= kLedMax && l < static_cast<int>(LedTabelle.size()); ++l) {
         const LedDaten& ld = LedTabelle[l];
         if (ld.zellenAnzahl < 1) continue;
@@ -181,7 +213,7 @@ void LedZellenEintragenPr() {
             if (ld.ersteZelle < 0 || pos >= LedZellenListe.size()) break;
             const int cx = LedZellenListe[pos].x / 5, cy = LedZellenListe[pos].y / 5;
             if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
-                linkIntoChain(BlockLedListe, BlockTabelle[z->nummer].ledKette, l, z->nummer);
+                kette.link(BlockTabelle[z->nummer].ledKette, l, z->nummer);
             for (int x = cx - 1; x <= cx; ++x)
                 for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed);
         }

@@ -53,14 +53,22 @@ struct Fields {
     long long number() { return layoutNumber(text()); }
 };
 
-// The parts of a sub-line: the text before each ";"; text after the last ";" is ignored.
-std::vector<std::string> partsOf(const std::string& zeile) {
-    std::vector<std::string> parts;
+// Calls `f` with each part of a sub-line: the text before each ";"; text after the last ";"
+// is ignored. One buffer serves every part, so a line of very many parts builds no list.
+template <class F>
+void forEachPart(const std::string& zeile, F f) {
+    std::string part;
     size_t start = 0;
     for (size_t p = zeile.find(';'); p != std::string::npos; p = zeile.find(';', start)) {
-        parts.push_back(zeile.substr(start, p - start));
+        part.assign(zeile, start, p - start);
+        f(part);
         start = p + 1;
     }
+}
+
+std::vector<std::string> partsOf(const std::string& zeile) {
+    std::vector<std::string> parts;
+    forEachPart(zeile, [&](const std::string& p) { parts.push_back(p); });
     return parts;
 }
 
@@ -174,15 +182,15 @@ void BlockPfeileLesenPr(const std::string& zeile, int block) {
 
 void BlockSegmenteLesenPr(const std::string& zeile, int block) {
     BlockDaten& b = BlockTabelle[block];
-    const auto parts = partsOf(zeile);
     b.ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
-    b.segmentAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
+    b.segmentAnzahl = 0;
+    forEachPart(zeile, [&](const std::string& p) {
         long long v[4];
         numbersOf(p, ",:", v, 4);
         BlockSegmentListe.push_back(
             {cut<int16_t>(5 * v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]), cut<int16_t>(5 * v[3])});
-    }
+        ++b.segmentAnzahl;
+    });
 }
 
 void WeicheZellenLesenPr(const std::string& zeile, int weiche) {

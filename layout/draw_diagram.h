@@ -156,4 +156,8 @@ bool imGanzenBild();
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour);
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
+// The text a display cell `breite` pixels wide shows in `font` (draw_misc.cpp): padded with
+// blanks while narrower than the cell, then cut to the longest leading part that fits
+// (width 0 or less: padded up to 64 pixels, cut at 65).
+std::string fitCellText(const std::string& text, int font, int breite);
 }  // namespace drawdetail

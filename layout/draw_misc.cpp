@@ -41,16 +41,68 @@ void zellenRelief(int X, int Y, int W, int H) {
     plat::lineXY(X - 1, Y - 1, X - 1, Y + H, dunkel);
 }
 
-// Pads `text` with blanks / cuts it to the cell width as the display cells show it.
-std::string zellenTextEinpassen(std::string text, int font, int breite) {
-    auto w = [&](const std::string& t) { return plat::textWidth(font, t); };
-    auto letztesWeg = [](std::string& t) {
-        size_t n = t.size() - 1;
-        while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        t.erase(n);
+// The longest leading part of `text` (whole UTF-8 characters) at most `maxBreite` pixels
+// wide, as dropping the last character until it fits leaves it. A longer prefix is never
+// narrower, so a bisection between a prefix that fits and one that does not finds it with
+// few measurements. A text of about a cell's length is measured whole first and then stepped
+// back from its end, where the answer usually lies; a longer one is probed from its start
+// with doubling lengths, so that no measurement is much longer than the answer and a text of
+// thousands of characters costs no more than one that just fits.
+std::string longestFittingPrefix(const std::string& text, int font, int maxBreite) {
+    // Byte ends of the prefixes of 0, 1, 2 ... characters, found only as far as needed; a
+    // count beyond the text's characters stands for the whole text.
+    std::vector<size_t> enden{0};
+    auto ende = [&](size_t k) {
+        while (enden.size() <= k && enden.back() < text.size()) {
+            size_t i = enden.back() + 1;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            enden.push_back(i);
+        }
+        return enden[std::min(k, enden.size() - 1)];
     };
+    // The empty prefix counts as fitting: dropping characters ends there.
+    auto passt = [&](size_t k) {
+        return k == 0 || plat::textWidth(font, text.substr(0, ende(k))) <= maxBreite;
+    };
+    size_t gut = 0, zuBreit = 0;  // the prefix of `gut` characters fits, that of `zuBreit` does not
+    if (text.size() <= 256) {
+        ende(text.size());
+        const size_t n = enden.size() - 1;
+        if (passt(n)) return text;
+        zuBreit = n;
+        for (size_t schritt = 1;; schritt *= 2) {
+            gut = n > schritt ? n - schritt : 0;
+            if (passt(gut)) break;
+            zuBreit = gut;
+        }
+    } else {
+        for (size_t k = 8;; k *= 2) {
+            if (!passt(k)) {
+                zuBreit = k;
+                break;
+            }
+            if (ende(k) == text.size()) return text;
+            gut = k;
+        }
+        if (ende(zuBreit) == text.size()) zuBreit = enden.size() - 1;  // the whole text
+    }
+    while (zuBreit - gut > 1) {
+        const size_t mitte = gut + (zuBreit - gut) / 2;
+        (passt(mitte) ? gut : zuBreit) = mitte;
+    }
+    return text.substr(0, ende(gut));
+}
+
+}  // namespace
+
+// Pads `text` with blanks / cuts it to the cell width as the display cells show it.
+std::string drawdetail::fitCellText(const std::string& eingabe, int font, int breite) {
     const int bis = breite <= 0 ? 64 : breite - 1;
     const int maxBreite = breite <= 0 ? 65 : breite - 1;
+    // Blanks are added only to a text that fits; one that does not is only cut.
+    std::string text = longestFittingPrefix(eingabe, font, maxBreite);
+    if (text.size() < eingabe.size()) return text;
+    auto w = [&](const std::string& t) { return plat::textWidth(font, t); };
     auto zuKurz = [&](int breiteJetzt) { return breite <= 0 ? breiteJetzt <= bis : breiteJetzt < bis; };
     // Jump close to the number of blanks first (a blank adds its own width), then go on one
     // at a time; bounded, so a font that measures nothing cannot run it forever.
@@ -61,9 +113,10 @@ std::string zellenTextEinpassen(std::string text, int font, int breite) {
         text.append(static_cast<size_t>(std::min(n, 400)), ' ');
     }
     for (int i = 0; i < 400 && zuKurz(w(text)); ++i) text += ' ';
-    while (!text.empty() && w(text) > maxBreite) letztesWeg(text);
-    return text;
+    return longestFittingPrefix(text, font, maxBreite);
 }
+
+namespace {
 
 // A drawing on image 1 for a drawer that has no queue entry of its own: it waits the short
 // bounded time the whole pass waits for the other thread's single-object drawing.
@@ -299,7 +352,7 @@ int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, 
         else
             font = 2, y += 1;
     }
-    const std::string t = zellenTextEinpassen(text, font, breite);
+    const std::string t = drawdetail::fitCellText(text, font, breite);
     plat::text(x + 1, y + 1, t, font, farbe24(textFarbe), farbe24(hinterFarbe), false);
     return 0;
 }

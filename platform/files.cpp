@@ -132,7 +132,9 @@ FileStatus writeBytes(const std::string& path, const std::string& bytes) {
 
     struct stat old {};
     const bool hadOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    ::fchmod(fd, hadOld ? (old.st_mode & 07777) : 0644);
+    // Data files only: a replaced file keeps its read and write bits, never execute or
+    // set-id bits, so that a file written from what a peer sent can never be run.
+    ::fchmod(fd, hadOld ? (old.st_mode & 0666) : 0644);
     if (hadOld) {
         // The replacement keeps the file's creation date, as the replaced file had it.
         char attr[32];

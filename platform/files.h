@@ -16,9 +16,10 @@ FileStatus readLines(const std::string& path, std::vector<std::string>& lines);
 FileStatus readBytes(const std::string& path, std::string& bytes);
 
 // Writes the lines (UTF-8, converted to cp1252) each ended by CRLF, replacing the file
-// through a temporary file in the same folder and a rename.
+// through a temporary file in the same folder and a rename. A new file gets mode 0644, a
+// replaced one keeps its read and write bits; neither gets an execute bit.
 FileStatus writeLines(const std::string& path, const std::vector<std::string>& lines);
-// Replaces the file with the bytes through a temporary file and a rename.
+// Replaces the file with the bytes through a temporary file and a rename (modes as writeLines).
 FileStatus writeBytes(const std::string& path, const std::string& bytes);
 // Appends one line with CRLF, creating the file when missing.
 FileStatus appendLine(const std::string& path, const std::string& line);
@@ -26,14 +27,14 @@ FileStatus appendLine(const std::string& path, const std::string& line);
 // Sequential line reader for readers that walk a file record by record. Past the end it
 // returns empty lines ("missing lines at the end of the file read as empty").
 class LineReader {
-public:
+  public:
     FileStatus open(const std::string& path);
     bool atEnd() const { return pos_ >= lines_.size(); }
     std::string next();
     size_t lineNumber() const { return pos_; }
     const std::vector<std::string>& lines() const { return lines_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
     size_t pos_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "desk/globals.h"
@@ -414,6 +415,61 @@ TEST_F(DeskShell, DuplicateBlockSegmentsAreDroppedOnOpening) {
     EXPECT_EQ(BlockSegmentListe[3].x1, 100);
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Doppelt.bws");
     EXPECT_EQ(FahrstrassenDateiName, "STELLWERK\\DOPPELT.FS");
+}
+
+// The removal on many small random blocks gives what comparing every segment with every
+// later one of its block and deleting the later copy in place gives.
+TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
+    auto plainRemoval = [](std::vector<BlockSegmentDaten>& segs, std::vector<BlockDaten>& blocks) {
+        auto same = [](const BlockSegmentDaten& a, const BlockSegmentDaten& c) {
+            return a.x1 == c.x1 && a.y1 == c.y1 && a.x2 == c.x2 && a.y2 == c.y2;
+        };
+        for (int b = 1; b <= BlockAnzahl; ++b) {
+            BlockDaten& block = blocks[b];
+            if (block.segmentAnzahl <= 0) continue;
+            for (int32_t i = 0; i < block.segmentAnzahl; ++i)
+                for (int32_t j = i + 1; j < block.segmentAnzahl;) {
+                    if (!same(segs[block.ersterSegment + i], segs[block.ersterSegment + j])) {
+                        ++j;
+                        continue;
+                    }
+                    segs.erase(segs.begin() + block.ersterSegment + j);
+                    --block.segmentAnzahl;
+                    for (int later = b + 1; later <= BlockAnzahl; ++later)
+                        if (blocks[later].segmentAnzahl > 0) --blocks[later].ersterSegment;
+                }
+        }
+    };
+    std::mt19937 rng(32);
+    for (int round = 0; round < 200; ++round) {
+        createLayoutTables();
+        ListenAnlegenPr();
+        BlockAnzahl = 6;
+        for (int b = 1; b <= BlockAnzahl; ++b) {
+            BlockTabelle[b].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
+            BlockTabelle[b].segmentAnzahl = static_cast<int32_t>(rng() % 12);  // some blocks empty
+            // Few distinct end points, so that copies and reversed copies are frequent.
+            for (int32_t i = 0; i < BlockTabelle[b].segmentAnzahl; ++i) {
+                const int16_t a = static_cast<int16_t>(rng() % 3 * 5),
+                              c = static_cast<int16_t>(rng() % 3 * 5);
+                BlockSegmentListe.push_back({a, 10, c, static_cast<int16_t>(rng() % 2 ? 10 : -5)});
+            }
+        }
+        std::vector<BlockSegmentDaten> segs(BlockSegmentListe.begin(), BlockSegmentListe.end());
+        std::vector<BlockDaten> blocks(BlockTabelle.begin(), BlockTabelle.end());
+        plainRemoval(segs, blocks);
+        removeDuplicateBlockSegments();
+        ASSERT_EQ(BlockSegmentListe.size(), segs.size()) << round;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            const BlockSegmentDaten &got = BlockSegmentListe[i], &want = segs[i];
+            ASSERT_TRUE(got.x1 == want.x1 && got.y1 == want.y1 && got.x2 == want.x2 && got.y2 == want.y2)
+                << round << " segment " << i;
+        }
+        for (int b = 1; b <= BlockAnzahl; ++b) {
+            EXPECT_EQ(BlockTabelle[b].ersterSegment, blocks[b].ersterSegment) << round << " block " << b;
+            EXPECT_EQ(BlockTabelle[b].segmentAnzahl, blocks[b].segmentAnzahl) << round << " block " << b;
+        }
+    }
 }
 
 TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {

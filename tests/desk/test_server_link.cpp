@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
@@ -94,13 +96,15 @@ class ServerLink : public ::testing::Test {
         desktest::answerRequesters(plat::IdYes);
         ASSERT_TRUE(desktest::startDeskForParts());
 
+        // The server's layout is the sample's content under a name of its own: the name the
+        // installation ships the sample under is never replaced from the server.
         const std::string src = std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/";
-        layout.name = "Bahnhof.bws";
+        layout.name = "Strecke.bws";
         layout.lines = {"vorab", "1234, ignoriert"};  // dropped before the signature line
         for (auto& l : readLinesRaw(src + "Bahnhof.bws")) layout.lines.push_back(l);
         layout.created = 1600000000;
         layout.modified = 1700000000;
-        route.name = "BAHNHOF.FS";
+        route.name = "STRECKE.FS";
         route.lines = readLinesRaw(src + "Bahnhof.fs");
         peer.setLayout(layout, route);
         peer.setStatus(0, 0, 0);
@@ -137,12 +141,12 @@ class ServerLink : public ::testing::Test {
     bool posted(int sub) { return meldungen.posted(sub); }
     // A local copy of the layout with the given modification date (and creation date).
     void localLayout(int64_t created, int64_t modified) {
-        plat::writeLines("Stellwerk/Bahnhof.bws", {"RXV-GB-V3", "alt"});
-        plat::writeLines("Stellwerk/BAHNHOF.FS", {"alte Fahrstrassen"});
-        plat::setFileDates("Stellwerk/Bahnhof.bws", created, modified);
+        plat::writeLines("Stellwerk/Strecke.bws", {"RXV-GB-V3", "alt"});
+        plat::writeLines("Stellwerk/STRECKE.FS", {"alte Fahrstrassen"});
+        plat::setFileDates("Stellwerk/Strecke.bws", created, modified);
     }
     void loadLayout() {
-        GleisbildDateiName = "Stellwerk\\Bahnhof.bws";
+        GleisbildDateiName = "Stellwerk\\Strecke.bws";
         arbeitsThreadNeuStarten([] { ASSERT_TRUE(GleisbildDateiLesenPr()); });
     }
     static bool isBus(const Msg& m, int bus, int addr) {
@@ -165,7 +169,7 @@ TEST_F(ServerLink, NewerLayoutOnTheServerIsDownloadedWithBackupsAndLoaded) {
     // As the start-up does: the file is fetched by worker command 59 (run here directly, so no
     // receive step of a running worker competes for the first line).
     GleisbildVomServerHolen = 0;
-    ServerDateiName = "Bahnhof.bws";
+    ServerDateiName = "Strecke.bws";
     AuftragDaten laden;
     laden.code = AuftragServerDateiLaden;
     auto download = std::async(std::launch::async, [laden] { auftragAusfuehren(laden); });
@@ -176,15 +180,15 @@ TEST_F(ServerLink, NewerLayoutOnTheServerIsDownloadedWithBackupsAndLoaded) {
     EXPECT_GE(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '3'); }, 2000), 0);
     EXPECT_TRUE(ServerDateiName.empty());
 
-    EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof_SV001.bws"), (std::vector<std::string>{"RXV-GB-V3", "alt"}));
-    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF_SV001.fs"), std::vector<std::string>{"alte Fahrstrassen"});
-    auto neu = readLinesRaw("Stellwerk/Bahnhof.bws");
+    EXPECT_EQ(readLinesRaw("Stellwerk/Strecke_SV001.bws"), (std::vector<std::string>{"RXV-GB-V3", "alt"}));
+    EXPECT_EQ(readLinesRaw("Stellwerk/STRECKE_SV001.fs"), std::vector<std::string>{"alte Fahrstrassen"});
+    auto neu = readLinesRaw("Stellwerk/Strecke.bws");
     ASSERT_FALSE(neu.empty());
     EXPECT_EQ(neu.front(), "RXV-GB-V3");  // lines before the signature dropped
     EXPECT_EQ(neu.size(), layout.lines.size() - 2);
-    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF.FS"), route.lines);
-    EXPECT_EQ(plat::fileModificationDate("Stellwerk/Bahnhof.bws"), 1700000000);
-    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(readLinesRaw("Stellwerk/STRECKE.FS"), route.lines);
+    EXPECT_EQ(plat::fileModificationDate("Stellwerk/Strecke.bws"), 1700000000);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Strecke.bws");
     // every line was acknowledged with "Y2"
     EXPECT_EQ(peer.acknowledgements(), static_cast<int>(layout.lines.size() + route.lines.size()));
 
@@ -198,9 +202,9 @@ TEST_F(ServerLink, MissingLayoutIsFetchedDuringTheLogIn) {
     ServerVerbindenPr(1);
     ASSERT_TRUE(ServerVerbunden);
     EXPECT_TRUE(GleisbildAktuell);
-    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
-    EXPECT_EQ(readLinesRaw("Stellwerk/BAHNHOF.FS"), route.lines);
-    EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof_SV001.bws"));
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Strecke.bws");
+    EXPECT_EQ(readLinesRaw("Stellwerk/STRECKE.FS"), route.lines);
+    EXPECT_FALSE(fs::exists("Stellwerk/Strecke_SV001.bws"));
     EXPECT_EQ(busWert(2, 7), 0x42);  // the fetches ran after the download
     auto rx = peer.received();
     ASSERT_GE(rx.size(), 2u);
@@ -223,8 +227,8 @@ class ServerLinkLoaded : public ServerLink {
         if (HasFatalFailure()) return;
         // The local layout is the server's: current, so the watchdog watches.
         std::vector<std::string> lines(layout.lines.begin() + 2, layout.lines.end());
-        plat::writeLines("Stellwerk/Bahnhof.bws", lines);
-        plat::setFileDates("Stellwerk/Bahnhof.bws", layout.modified, layout.modified);
+        plat::writeLines("Stellwerk/Strecke.bws", lines);
+        plat::setFileDates("Stellwerk/Strecke.bws", layout.modified, layout.modified);
         peer.setBusValue(0, 10, 0x00);
         peer.setBlockState(3, 2, "ICE");
         ServerVerbindenPr(1);
@@ -357,14 +361,101 @@ TEST_F(ServerLinkLoaded, UnsafeFileNamesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(BlockTabelle[1].name, "Einfahrt West");
 }
 
+// Every file below `root`: its content and permission bits.
+std::map<std::string, std::pair<std::string, fs::perms>> snapshot(const fs::path& root) {
+    std::map<std::string, std::pair<std::string, fs::perms>> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().string()] = {std::string(std::istreambuf_iterator<char>(in), {}),
+                                        e.status().permissions()};
+        }
+    return files;
+}
+
+bool executable(const fs::path& p) {
+    return (fs::status(p).permissions() &
+            (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+}
+
+// The server names layouts (".bws", their route files ".fs") in "Stellwerk\" and timetables
+// (".fp3") in "Fahrplan\", or below them; never another file, nor one the installation ships.
+// A refused name is logged (the log line is the status-bar text) and nothing is written; a
+// file written from the server never carries an execute bit.
+TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << "[Client]\r\nName = 127.0.0.1\r\n";
+    std::ofstream("Fenwarly.exe", std::ios::binary) << "#!/bin/sh\n";
+    fs::permissions("Fenwarly.exe", fs::perms::owner_all);
+    std::ofstream("Stellwerk/Bahnhof.bws", std::ios::binary) << "RXV-GB-V3\r\n";  // the installed sample
+    const auto before = snapshot(dir);
+    arbeitsThreadStarten();
+
+    struct Refused {
+        std::string name;
+        int sub;  // 11 layout, 13 timetable
+    };
+    for (const Refused& r : std::vector<Refused>{
+             {".\\RX_PREF_Alle_Client_V3.pref", 11},
+             {".\\Fenwarly.exe", 13},
+             {"Stellwerk\\x.exe", 11},
+             {"..\\x.bws", 11},
+             {(dir / "inst" / "Stellwerk" / "x.bws").string(), 11},  // absolute, though inside
+             {"C:\\Velprojekt_V4_520\\Stellwerk\\x.bws", 11},        // the drive the base folder maps
+             {".\\x.bws", 11},
+             {"Fahrplan\\x.bws", 11},
+             {"Stellwerk\\x.fp3", 13},
+             {"Bahnhof.bws", 11},
+         }) {
+        peer.announceName(r.name, r.sub);
+        ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: " + r.name); }, 3000)) << r.name;
+    }
+    EXPECT_EQ(snapshot(dir), before);
+
+    // Accepted: a bare name lands in "Stellwerk\", a folder-qualified one replaces it (the old
+    // file kept as backup with its own mode); a route file named like the shipped sample's is
+    // received but not written.
+    std::ofstream("Stellwerk/x.bws", std::ios::binary) << "RXV-GB-V3\r\nalt\r\n";
+    fs::permissions("Stellwerk/x.bws", fs::perms::owner_all);
+    for (const auto& [name, content, routeName] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"x.bws", "1234, neu", "X.FS"},
+             {"Stellwerk\\x.bws", "1234, neuer", "BAHNHOF.FS"},
+         }) {
+        layout.name = name;
+        layout.lines = {"RXV-GB-V3", content};
+        route.name = routeName;
+        route.lines = {"001%Route"};
+        peer.setLayout(layout, route);
+        const size_t from = peer.receivedCount();
+        peer.announceLayout();
+        // "Y3" ends the download, after the fetches that would swallow a next announcement.
+        ASSERT_GE(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '3'); }, 4000, from), 0) << name;
+        EXPECT_EQ(readLinesRaw("Stellwerk/x.bws"), layout.lines) << name;
+    }
+    ASSERT_TRUE(waitUntil([&] { return logged("abgelehnt: BAHNHOF.FS"); }, 3000));
+    EXPECT_EQ(readLinesRaw("Stellwerk/x_SV001.bws"), (std::vector<std::string>{"RXV-GB-V3", "alt"}));
+    EXPECT_EQ(readLinesRaw("Stellwerk/X.FS"), std::vector<std::string>{"001%Route"});
+    EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof.fs"));
+    EXPECT_FALSE(fs::exists("Stellwerk/BAHNHOF.FS"));
+
+    testpeer::TextFile tt;
+    tt.name = "Fahrplan\\Neu.fp3";
+    tt.lines = {"1,Sequenz A"};
+    peer.setTimetable(tt);
+    peer.announceTimetable();
+    ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Neu.fp3") == tt.lines; }, 4000));
+    for (const char* written : {"Stellwerk/x.bws", "Stellwerk/X.FS", "Fahrplan/Neu.fp3"})
+        EXPECT_FALSE(executable(written)) << written;
+}
+
 TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
     serverZeiten.dateiZeileOhneDaten = 500;
     arbeitsThreadStarten();
-    const auto before = readLinesRaw("Stellwerk/Bahnhof.bws");
+    const auto before = readLinesRaw("Stellwerk/Strecke.bws");
     peer.post([](ServerPeer& p) {
         Msg m = testpeer::newMsg('D');
         m[1] = 11;
-        std::memcpy(&m[8], "!Bahnhof.bws!", 13);
+        std::memcpy(&m[8], "!Strecke.bws!", 13);
         p.write(m);
         p.write("11!RXV-GB-V3!");
         Msg ack;
@@ -378,8 +469,8 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
             all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
         return all;
     }();
-    EXPECT_EQ(readLinesRaw("Stellwerk/Bahnhof.bws"), before);
-    EXPECT_FALSE(fs::exists("Stellwerk/Bahnhof_SV001.bws"));
+    EXPECT_EQ(readLinesRaw("Stellwerk/Strecke.bws"), before);
+    EXPECT_FALSE(fs::exists("Stellwerk/Strecke_SV001.bws"));
     EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "layout/pages.h"
 #include "layout_test_util.h"
@@ -112,6 +116,87 @@ TEST_F(CellGrid, SampleCellsChainsAndSeparation) {
     GleisbildZellenAufbauenPr();
     EXPECT_EQ(BlockNachbarListe.size(), 2u);
     EXPECT_EQ(BlockSignalListe.size(), 1u);  // a pair (signal, block) is linked once
+}
+
+// The chains as appending one element at a time and searching backwards for its predecessor
+// link them: the newest earlier element of the same block that holds another object.
+void expectChainsOfBackwardSearch(const std::vector<BlockKettenDaten>& list, int32_t BlockDaten::*head,
+                                  const char* what) {
+    std::vector<BlockKettenDaten> want;
+    std::vector<int32_t> heads(BlockTabelle.size(), 0);
+    for (const BlockKettenDaten& e : list) {
+        want.push_back({e.objekt, e.block, 0});
+        const int32_t neu = static_cast<int32_t>(want.size()) - 1;
+        if (heads[e.block] == 0) heads[e.block] = neu + 1;
+        for (int32_t i = neu - 1; i >= 0; --i)
+            if (want[i].block == e.block && want[i].objekt != e.objekt) {
+                want[i].naechste = neu;
+                break;
+            }
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(list[i].naechste, want[i].naechste) << what << " " << i;
+    for (size_t b = 1; b < BlockTabelle.size(); ++b)
+        EXPECT_EQ(BlockTabelle[b].*head, heads[b]) << what << " " << b;
+}
+
+TEST_F(CellGrid, ChainsLinkAsTheBackwardSearchDoes) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        resetLayout();
+        // Four long straight blocks, one per row; objects with a few cells each, mostly on a
+        // block, several on the same one and partly over earlier symbols (those stay unlinked).
+        for (int b = 1; b <= 4; ++b)
+            addBlock(b, {{50, static_cast<int16_t>(100 * b), 600, static_cast<int16_t>(100 * b)}});
+        BlockAnzahl = 4;
+        auto spot = [&](int& x, int& y) {
+            x = 50 + static_cast<int>(rng() % 40) * 10;
+            y = 100 * (1 + static_cast<int>(rng() % 4)) + (rng() % 5 == 0 ? 20 : 0);
+        };
+        SignalAnzahl = 6;
+        for (int s = 1; s <= SignalAnzahl; ++s) {
+            SignalTabelle[s].art = 1;
+            SignalTabelle[s].ersteZelle = static_cast<int32_t>(SignalZellenListe.size()) + 1;
+            SignalTabelle[s].zellenAnzahl = 1 + static_cast<int32_t>(rng() % 3);
+            for (int32_t i = 0; i < SignalTabelle[s].zellenAnzahl; ++i) {
+                int x, y;
+                spot(x, y);
+                SignalZellenListe.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 5, 0, 0,
+                                             static_cast<int16_t>(s)});
+            }
+        }
+        for (int t = 1; t <= 25; ++t) {
+            TasterTabelle[t].ersteZelle = static_cast<int32_t>(TasterZellenListe.size());
+            TasterTabelle[t].zellenAnzahl = 1 + static_cast<int32_t>(rng() % 4);
+            for (int32_t i = 0; i < TasterTabelle[t].zellenAnzahl; ++i) {
+                int x, y;
+                spot(x, y);
+                TasterZellenListe.push_back({x, y, 0, 0, 0, 0, static_cast<int16_t>(t)});
+            }
+        }
+        for (int l = 1; l <= 25; ++l) {
+            LedTabelle[l].ersteZelle = static_cast<int32_t>(LedZellenListe.size());
+            LedTabelle[l].zellenAnzahl = 1 + static_cast<int32_t>(rng() % 4);
+            for (int32_t i = 0; i < LedTabelle[l].zellenAnzahl; ++i) {
+                int x, y;
+                spot(x, y);
+                LedZellenListe.push_back(
+                    {static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 0, 0, static_cast<int16_t>(l)});
+            }
+        }
+        // A second build appends to the chains of the first.
+        for (int build = 0; build < 2; ++build) {
+            GleisbildZellenAufbauenPr();
+            expectChainsOfBackwardSearch(BlockTasterListe, &BlockDaten::tasterKette, "push buttons");
+            expectChainsOfBackwardSearch(BlockLedListe, &BlockDaten::ledKette, "LEDs");
+            expectChainsOfBackwardSearch(BlockSignalListe, &BlockDaten::signalKette, "signals");
+            std::set<std::pair<int, int>> pairs;
+            for (const BlockKettenDaten& e : BlockSignalListe)
+                EXPECT_TRUE(pairs.insert({e.objekt, e.block}).second) << "signal " << e.objekt << " twice";
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(BlockLedListe.size(), 20u);  // the rounds do link many objects
+    }
 }
 
 TEST_F(CellGrid, SegmentRasterRules) {

@@ -3,12 +3,16 @@
 
 #include <QGuiApplication>
 #include <future>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout_test_util.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/image.h"
 #include "tests/support/image_test_main.h"
 
@@ -101,6 +105,40 @@ TEST_F(DrawStates, TextLabelsWaitForTheOtherThreadsDrawing) {
     EXPECT_EQ(countColour(where, 0x0000FF), 0);
     EXPECT_TRUE(zeichnenAuftragAusfuehren());
     EXPECT_GT(countColour(where, 0x0000FF), 20);
+}
+
+// A display text is fitted to its cell as padding with blanks and then dropping the last
+// character and measuring the whole text again, one character at a time, fits it: in every
+// display font, for empty, short, kerned, accented and long texts and cells of every width.
+TEST_F(DrawStates, CellTextFitsAsDroppingOneCharacterAtATime) {
+    auto plainFit = [](std::string text, int font, int breite) {
+        const int bis = breite <= 0 ? 64 : breite - 1, maxBreite = breite <= 0 ? 65 : breite - 1;
+        auto w = [&] { return plat::textWidth(font, text); };
+        while (plat::textWidth(font, " ") > 0 && (breite <= 0 ? w() <= bis : w() < bis)) text += ' ';
+        while (!text.empty() && w() > maxBreite) {
+            size_t n = text.size() - 1;
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+            text.erase(n);
+        }
+        return text;
+    };
+    const std::vector<std::string> pieces = {"A",      "V",      "To", "Wa", "Ty",     "fi",
+                                             "ll",     " ",      ".",  "M",  "\u00e4", "\u00d6",
+                                             "\u00df", "\u20ac", "1",  ",",  "Zug 12"};
+    std::mt19937 rng(169);
+    std::vector<std::string> texts = {"", " ", "AVAVAVAV", "Gleis 3 frei", ""};
+    for (int i = 0; i < 40; ++i) texts.back() += "AVTo fi Zug 12 ";  // longer than any cell
+    for (int i = 0; i < 40; ++i) {
+        std::string t;
+        const int n = static_cast<int>(rng() % (i < 36 ? 30 : 120));
+        for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+        texts.push_back(t);
+    }
+    for (int font : {2, 4, 5})
+        for (int breite : {-3, 0, 1, 2, 9, 37, 64, 65, 100, 251, 400})
+            for (const std::string& t : texts)
+                ASSERT_EQ(drawdetail::fitCellText(t, font, breite), plainFit(t, font, breite))
+                    << "font " << font << ", width " << breite << ", text \"" << t << "\"";
 }
 
 // Signal labels are written at (label x, label y - 6) in purple; one that reaches over a

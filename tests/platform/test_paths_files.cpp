@@ -133,6 +133,14 @@ TEST(Files, WriteLinesUsesCrlfAndReplacesWithoutLeavingTemporaries) {
     struct stat st {};
     stat((t / "Daten.txt").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A replaced file keeps its read and write bits, never an execute bit; a new one is 0644.
+    chmod((t / "Daten.txt").c_str(), 04755);
+    ASSERT_EQ(writeLines(t / "Daten.txt", {"x"}), FileStatus::Ok);
+    stat((t / "Daten.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(writeBytes(t / "Neu.txt", "x"), FileStatus::Ok);
+    stat((t / "Neu.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 
     ASSERT_EQ(appendLine(t / "log.dat", "eins"), FileStatus::Ok);
     ASSERT_EQ(appendLine(t / "log.dat", "zwei"), FileStatus::Ok);

@@ -192,10 +192,10 @@ void ServerPeer::sendLayoutFile() {
         p.sendTextFile(layout, '2', 0, route.name.empty() ? nullptr : &route);
     });
 }
-void ServerPeer::announceName(const std::string& field) {
-    post([field](ServerPeer& p) {
+void ServerPeer::announceName(const std::string& field, int sub) {
+    post([field, sub](ServerPeer& p) {
         Msg m = newMsg('D');
-        m[1] = 11;
+        m[1] = static_cast<char>(sub);
         const std::string text = "!" + field + "!";
         std::memcpy(&m[8], text.data(), std::min<size_t>(text.size(), 1000));
         p.write(m);

@@ -64,8 +64,9 @@ class ServerPeer {
     void announceLayout();     // "D" 11 + the layout and route files
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
-    void announceName(const std::string& field);  // "D" 11 naming `field` (no file follows)
-    void sendLocoDb();                            // "D" 14, pieces "D" 15, end
+    // "D" 11 (or 13, a timetable) naming `field`; no file follows.
+    void announceName(const std::string& field, int sub = 11);
+    void sendLocoDb();  // "D" 14, pieces "D" 15, end
     void dropConnection();
     // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
     void post(std::function<void(ServerPeer&)> f);
