@@ -204,13 +204,13 @@ bool HauptFensterEinrichtenPr() {
 }
 
 void PopupMenuesErstellenPr() {
-    if (plat::createPopupMenu(370))
+    if (plat::createPopupMenu(kSeitenPopup))
         for (int k = 1; k <= SeitenAnzahl && k <= 25; ++k)
-            plat::menuItem(370 + k, sprachText(29) + " " + plat::zeroPad(k, 2));
-    if (plat::createPopupMenu(397)) plat::menuItem(398, serverText(565));
-    if (plat::createPopupMenu(401)) plat::menuItem(402, serverText(783));
-    if (plat::createPopupMenu(399)) plat::menuItem(400, sprachText(571));
-    if (plat::createPopupMenu(408)) plat::menuItem(409, sprachText(572));
+            plat::menuItem(kSeitenPopup + k, sprachText(29) + " " + plat::zeroPad(k, 2));
+    if (plat::createPopupMenu(kServerPopupErster)) plat::menuItem(kServerPopupLetzter, serverText(565));
+    if (plat::createPopupMenu(kPortPopupErster)) plat::menuItem(kPortPopupErster + 1, serverText(783));
+    if (plat::createPopupMenu(kZentralePopup)) plat::menuItem(kZentralePopup + 1, sprachText(571));
+    if (plat::createPopupMenu(kSchnittstellePopup)) plat::menuItem(kSchnittstellePopup + 1, sprachText(572));
 }
 
 void ToolbarTooltipsSetzenPr() {
@@ -219,22 +219,23 @@ void ToolbarTooltipsSetzenPr() {
 }
 
 void statusLeisteKlickPr(int x) {
+    // The status bar's fields by their pixel ranges, and the popup each one opens.
+    struct FieldPopup {
+        int left, right, popup;
+    };
+    static constexpr FieldPopup kFieldPopups[] = {
+        {1, 88, kSeitenPopup},        {90, 178, kServerPopupErster},   {180, 204, kZentralePopup},
+        {206, 344, kPortPopupErster}, {346, 459, kSchnittstellePopup},
+    };
     int popup = 0;
-    if (x >= 1 && x <= 88)
-        popup = 370;
-    else if (x >= 90 && x <= 178)
-        popup = 397;
-    else if (x >= 180 && x <= 204)
-        popup = 399;
-    else if (x >= 206 && x <= 344)
-        popup = 401;
-    else if (x >= 346 && x <= 459)
-        popup = 408;
+    for (const FieldPopup& f : kFieldPopups)
+        if (x >= f.left && x <= f.right) popup = f.popup;
     if (popup == 0) {
         MeldungEinreihenPr("");  // stamps the message field with the time
         return;
     }
-    if (popup == 397 || popup == 401) PopupMenuesErstellenPr();  // the server texts may have changed
+    // The server texts may have changed.
+    if (popup == kServerPopupErster || popup == kPortPopupErster) PopupMenuesErstellenPr();
     plat::displayPopupMenu(popup, kHauptFenster);
 }
 

@@ -9,6 +9,7 @@
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -50,102 +51,85 @@ int MeldungFensterPr() {
     plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, "anhalten", plat::GfToggle);
     plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, "löschen");
     plat::showWindow(kMeldungFenster, true);
-    toolbarKnopfSetzen(63, true);
+    toolbarKnopfSetzen(kKnopfMeldung, true);
     FensterOffenTabelle[6] = 1;
     return 0;
 }
 
 int MeldungFensterSchliessenPr() {
-    return fensterSchliessen(kMeldungFenster, 63, 6);
+    return fensterSchliessen(kMeldungFenster, kKnopfMeldung, 6);
 }
 int AdressListeFensterSchliessenPr() {
-    return fensterSchliessen(1, 59, 2);
+    return fensterSchliessen(kAdressListeFenster, kKnopfAdressListe, 2);
 }
 
 int FahrstrasseFensterSchliessenPr() {
-    if (plat::windowExists(18)) {
-        plat::closeWindow(18);
-        fensterGeschlossen(18);
+    if (plat::windowExists(kFahrstrassenListeFenster)) {
+        plat::closeWindow(kFahrstrassenListeFenster);
+        fensterGeschlossen(kFahrstrassenListeFenster);
     }
     if (FahrstrassenTraceSchalter.load()) fahrstrassenTraceSchalten(false);
-    return fensterSchliessen(2, 60, 3);
+    return fensterSchliessen(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
 }
 
 int SequenzenAktivFensterSchliessenPr() {
-    if (!plat::windowExists(3)) return 0;
-    return fensterSchliessen(3, 61, 4);
+    if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
+    return fensterSchliessen(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
 }
 
 int ClientListeFensterSchliessenPr() {
-    return fensterSchliessen(4, 62, 5);
+    return fensterSchliessen(kClientListeFenster, kKnopfClientListe, 5);
 }
 int BusListeFensterSchliessenPr() {
-    return fensterSchliessen(8, 64, 6);
+    return fensterSchliessen(kBusListeFenster, kKnopfBusListe, 6);
 }
 
 int BusMonitorFensterSchliessenPr() {
     auftragEinreihen(AuftragBusMonitorZu);
-    FensterPositionMerkenPr(FensterTabelle[12]);
-    fensterGeschlossen(12);
+    FensterPositionMerkenPr(FensterTabelle[kBusMonitorFenster]);
+    fensterGeschlossen(kBusMonitorFenster);
     plat::sleepMs(100);
-    plat::closeWindow(12);
-    toolbarKnopfSetzen(65, false);
+    plat::closeWindow(kBusMonitorFenster);
+    toolbarKnopfSetzen(kKnopfBusMonitor, false);
     FensterOffenTabelle[8] = 0;
     return 0;
 }
+
+namespace {
+
+// What a toolbar button stored as pressed at the last end opens again; a button without a row
+// (66) is only shown pressed.
+using ReopenHandler = void (*)(int button);
+constexpr dispatch::Row<ReopenHandler> kReopen[] = {
+    {kKnopfSignalAutomatik,
+     [](int) {
+         SignalAutomatikSchalter = true;
+         if (SignaleSigSchalten) auftragEinreihen(AuftragSignalAutomatik);
+     }},
+    {kKnopfFahrplanFenster, [](int) { FahrplanFensterOeffnenPr(); }},
+    {kKnopfAdressListe, [](int) { AdressListeFensterPr(); }},
+    {kKnopfFahrstrasse, [](int) { FahrstrasseFensterPr(); }},
+    {kKnopfSequenzenAktiv, [](int) { SequenzenAktivFensterPr(); }},
+    {kKnopfClientListe, [](int) { ClientListeFensterPr(); }},
+    {kKnopfMeldung, [](int) { MeldungFensterPr(); }},
+    {kKnopfBusListe, [](int) { BusListeFensterPr(); }},
+    {kKnopfBusMonitor, [](int) { BusMonitorFensterPr(); }},
+    {kKnopfBlock, [](int) { BlockFensterPr(1); }},
+    {kKnopfWrm, [](int) { ToolbarWrmSchalterPr(); }},
+    {kKnopfFsa, [](int) { ToolbarFsaSchalterPr(); }},
+    {kKnopfAnzeige, [](int) { AnzeigeFensterPr(0); }},
+    {kKnopfUhr, [](int) { UhrFensterPr(); }},
+};
+static_assert(dispatch::ordered(kReopen));
+
+}  // namespace
 
 int FensterWiederOeffnenPr() {
     for (int i = 0; i < kRxpButtonAnzahl; ++i) {
         if (!RxpButtonGesetzt[i]) continue;
         const int button = RxpButtonTabelle[i].button;
         toolbarKnopfSetzen(button, true);
-        switch (button) {
-            case 58:
-                FahrplanFensterOeffnenPr();
-                break;
-            case 59:
-                AdressListeFensterPr();
-                break;
-            case 60:
-                FahrstrasseFensterPr();
-                break;
-            case 61:
-                SequenzenAktivFensterPr();
-                break;
-            case 62:
-                ClientListeFensterPr();
-                break;
-            case 63:
-                MeldungFensterPr();
-                break;
-            case 64:
-                BusListeFensterPr();
-                break;
-            case 65:
-                BusMonitorFensterPr();
-                break;
-            case 18:
-                SignalAutomatikSchalter = true;
-                if (SignaleSigSchalten) auftragEinreihen(AuftragSignalAutomatik);
-                break;
-            case 75:
-                BlockFensterPr(1);
-                break;
-            case 77:
-                ToolbarWrmSchalterPr();
-                break;
-            case 81:
-                ToolbarFsaSchalterPr();
-                break;
-            case 82:
-                AnzeigeFensterPr(0);
-                break;
-            case 431:
-                UhrFensterPr();
-                break;
-            default:
-                break;  // 66: the button only
-        }
+        dispatch::run(kReopen, button);
     }
     return 0;
 }
