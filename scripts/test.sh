@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to a full test run: install packages, build with AddressSanitizer and
-# UndefinedBehaviorSanitizer and run every test (GUI tests offscreen); before that, a short
-# smoke run of each benchmark on the optimised build, printing its figures against its budget.
+# UndefinedBehaviorSanitizer (warnings are errors) and run every test (GUI tests offscreen);
+# before that, a short smoke run of each benchmark on the optimised build, printing its
+# figures against its budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,6 +19,7 @@ for b in build/release/bench/bench_*; do
   "$b" --benchmark_min_time=0.05 || { echo "benchmark $(basename "$b") failed"; exit 1; }
 done
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_WERROR=ON -DRXV_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
