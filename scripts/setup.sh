@@ -8,6 +8,8 @@ pkgs=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang-format
+  clang clang-format libclang-rt-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Fresh machine to a full test run: install packages, build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings are errors) and run every test (GUI tests offscreen);
-# before that, a short smoke run of each benchmark on the optimised build, printing its
-# figures against its budget.
+# Fresh machine to a full test run: install packages, check the formatting, build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and run every test
+# (GUI tests offscreen); before that, a short smoke run of each benchmark on the optimised
+# build, printing its figures against its budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/format-check.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Leaks inside system libraries Qt loads (fontconfig, D-Bus) are not ours.
