@@ -3,6 +3,7 @@
 // rename), and every file it replaces is kept as a numbered backup.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -194,6 +195,11 @@ int ServerDateiAnfordernPr(int menu, int value) {
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {
     std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    return receiveServerFile(name, mode, [](std::string& text) { return zeileLesen(text) == Zeile::Ok; });
+}
+
+int receiveServerFile(const std::string& name, int mode,
+                      const std::function<bool(std::string& text)>& nextLine) {
     const std::string pfad =
         serverFilePath(name, mode == 0 ? ServerFileKind::Layout : ServerFileKind::Timetable, true);
     if (pfad.empty()) {
@@ -215,7 +221,7 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
     std::string endZeile;
     for (;;) {
         std::string text;
-        if (zeileLesen(text) != Zeile::Ok) {
+        if (!nextLine(text)) {
             ProtokollMeldungPr("Netzwerk:  Empfang von " + pfad + " abgebrochen");
             return 0;  // nothing written: the old file stays as it was
         }
@@ -258,7 +264,7 @@ int ServerDateiEmpfangenPr(const std::string& name, int mode) {
         std::vector<std::string> fsZeilen;
         for (;;) {
             std::string text;
-            if (zeileLesen(text) != Zeile::Ok) {
+            if (!nextLine(text)) {
                 ProtokollMeldungPr("Netzwerk:  Empfang von " + route + " abgebrochen");
                 break;
             }

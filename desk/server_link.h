@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ int ServerDateiAnfordernPr(int menu, int value);
 int serverDateiAnfordern(int menu, int value, bool fragen);
 // mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
 int ServerDateiEmpfangenPr(const std::string& name, int mode);
+// The same with the received lines from `nextLine` (the connection in ServerDateiEmpfangenPr,
+// a buffer in the fuzz target); nextLine gives false when the transfer broke off.
+int receiveServerFile(const std::string& name, int mode,
+                      const std::function<bool(std::string& text)>& nextLine);
 // What a file the server names is meant to be.
 enum class ServerFileKind { Layout, Routes, Timetable };
 // The file a name the server supplies stands for, as the desk names it ("Stellwerk\x.bws"),
