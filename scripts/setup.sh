@@ -8,7 +8,6 @@ pkgs=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  clang-format
   clang clang-format libclang-rt-14-dev
 )
 missing=()

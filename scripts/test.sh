@@ -2,7 +2,7 @@
 # Fresh machine to a full test run: install packages, check the formatting, build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and run every test
 # (GUI tests offscreen); before that, a short smoke run of each benchmark on the optimised
-# build, printing its figures against its budget.
+# build, printing its figures against its budget; last, each fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,3 +24,5 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DR
   -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+bash scripts/fuzz.sh --time 30
