@@ -224,9 +224,6 @@ void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::
 
 void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
     if (!guiReady()) return;
-    auto queued = [](std::function<void()> f) {
-        QMetaObject::invokeMethod(g_context, std::move(f), Qt::QueuedConnection);
-    };
     bool gui = isGuiThread();
     if (gui) {
         auto g = findGadget(nr);
@@ -248,7 +245,7 @@ void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
     } else {
         return;
     }
-    queued([nr, fn = std::move(fn)]() {
+    runQueued([nr, fn = std::move(fn)]() {
         auto g = findGadget(nr);
         if (!g) return;
         {
@@ -316,13 +313,29 @@ void runOnGuiThread(std::function<void()> fn) {
         fn();
         return;
     }
-    // Queued calls to one receiver from one thread are delivered in the order posted.
-    QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+    runQueued(std::move(fn));
 }
 
 namespace gui {
+namespace {
+// Qt delivers the queued calls in the order posted, but its own locks are invisible to the
+// race checker. A call is therefore posted under this lock and takes it once more before it
+// runs: what the posting thread did before the call is then seen to happen before it, the
+// call object's destruction on the GUI thread included.
+std::mutex g_postLock;
+}  // namespace
+
 void runQueued(std::function<void()> fn) {
-    if (g_context) QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+    if (!g_context) return;
+    std::lock_guard<std::mutex> l(g_postLock);
+    // Queued calls to one receiver from one thread are delivered in the order posted.
+    QMetaObject::invokeMethod(
+        g_context,
+        [fn = std::move(fn)] {
+            { std::lock_guard<std::mutex> posted(g_postLock); }
+            fn();
+        },
+        Qt::QueuedConnection);
 }
 }  // namespace gui
 
