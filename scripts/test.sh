@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to a full test run: install packages, build with AddressSanitizer and
 # UndefinedBehaviorSanitizer and run every test (GUI tests offscreen); before that, a short
-# smoke run of each benchmark on the optimised build, printing its figures against its budget.
+# smoke run of each benchmark on the optimised build, printing its figures against its budget;
+# after it, the tests that run the worker thread once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,3 +22,10 @@ done
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+# Only the worker-thread tests and what they link are built here; a report fails the test.
+# tests/tsan.supp ignores what Qt's own (uninstrumented) libraries do, nothing of ours.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target worker_tests
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600
