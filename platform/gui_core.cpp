@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "platform/gui_internal.h"
+#include "platform/threads.h"
 
 namespace plat {
 namespace gui {
@@ -317,25 +318,8 @@ void runOnGuiThread(std::function<void()> fn) {
 }
 
 namespace gui {
-namespace {
-// Qt delivers the queued calls in the order posted, but its own locks are invisible to the
-// race checker. A call is therefore posted under this lock and takes it once more before it
-// runs: what the posting thread did before the call is then seen to happen before it, the
-// call object's destruction on the GUI thread included.
-std::mutex g_postLock;
-}  // namespace
-
 void runQueued(std::function<void()> fn) {
-    if (!g_context) return;
-    std::lock_guard<std::mutex> l(g_postLock);
-    // Queued calls to one receiver from one thread are delivered in the order posted.
-    QMetaObject::invokeMethod(
-        g_context,
-        [fn = std::move(fn)] {
-            { std::lock_guard<std::mutex> posted(g_postLock); }
-            fn();
-        },
-        Qt::QueuedConnection);
+    queuedCall(g_context, std::move(fn));
 }
 }  // namespace gui
 
