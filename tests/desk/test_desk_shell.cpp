@@ -380,6 +380,9 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
     layout.created = layout.modified = 1700000000;
     peer.setLayout(layout, route);
+    // The worker takes one command a cycle: the download must not wait behind the start-up's
+    // commands while the receive step reads on.
+    ASSERT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
     peer.announceLayout();
     EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
     EXPECT_TRUE(runUntil(
