@@ -21,14 +21,16 @@ std::mutex busSchreibLock;
 constexpr uint32_t kSperrzeitMs = 200;
 }  // namespace
 
+// A value is stored after its evaluation, and published with it: a thread that reads the
+// value also sees the object states the evaluation set before.
 int busWert(int bus, int address) {
     if (!busAdresseGueltig(bus, address)) return 0;
-    return BusAbbild[bus][address].load(std::memory_order_relaxed);
+    return BusAbbild[bus][address].load(std::memory_order_acquire);
 }
 
 void busWertSetzen(int bus, int address, int value) {
     if (!busAdresseGueltig(bus, address)) return;
-    BusAbbild[bus][address].store(static_cast<int16_t>(value), std::memory_order_relaxed);
+    BusAbbild[bus][address].store(static_cast<int16_t>(value), std::memory_order_release);
 }
 
 void busSperrzeitStempeln(int bus, int address) {

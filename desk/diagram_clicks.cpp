@@ -1,7 +1,6 @@
 // Clicks on the track diagram (image gadget 1 of the main window) and the scroll positions of
 // its scroll area (gadget 2). A click becomes the object under the mouse through the cell
 // grid's hit test and then a worker command; the window thread never switches anything itself.
-#include "desk/bus_evaluation.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"
@@ -39,6 +38,6 @@ void GleisbildGadgetEreignisPr(int gadget, int eventType) {
         // is decided by the worker when it takes the command.
         auftragEinreihen(AuftragWeiche, weiche, kModusUmschalten, kQuelleHand);
     } else {
-        WeicheProtokollPr(weiche, std::string());
+        auftragEinreihen(kCommandTurnoutLog, weiche);
     }
 }

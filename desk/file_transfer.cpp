@@ -250,7 +250,7 @@ int receiveServerFile(const std::string& name, int mode,
         FahrplanDateiName = pfad;
         return 1;
     }
-    GleisbildDateiName = pfad;
+    setLayoutFileName(pfad);
     const int64_t erstellt = plat::parseIntPrefix(zeile::feld(endZeile, 3));
     const int64_t geaendert = plat::parseIntPrefix(zeile::feld(endZeile, 4));
     plat::setFileDates(plat::resolvePath(pfad), erstellt, geaendert);

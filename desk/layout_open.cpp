@@ -153,7 +153,7 @@ void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild) {
     if (istGleisbild) {
         GleisbildDateiName = name;
         GleisbildLadenPr(GleisbildDateiName);
-        BildNeuZeichnenPr();
+        redrawWholeDiagram(true);
     } else {
         FahrplanLadenPr(name);
     }

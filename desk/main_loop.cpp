@@ -173,7 +173,7 @@ constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
      }},
     {'E', [](int) { serverEditionStartenPr(); }},
     {'F', [](int) { LokListeFensterPr(plat::windowExists(kLokListeFenster) ? 0 : 1); }},
-    {'G', [](int) { BildZeichnenPr(); }},
+    {'G', [](int) { redrawWholeDiagram(false); }},
     {'H', [](int) { alleLoksAnhalten(); }},
     {'K', [](int) { ZaehlerFensterPr(); }},
     {'L', [](int) { BelegtListeFensterPr(); }},
@@ -188,9 +188,9 @@ constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
     {'O', [](int) { ObjektProtokollFensterPr(); }},
     {'Q', [](int) { alleReglerSchliessen(); }},
     {'R', [](int) { ReglerFensterAnordnenPr(); }},
-    {'S', [](int) { ZustandSpeichernPr(); }},
+    {'S', [](int) { withWorkerStopped([] { ZustandSpeichernPr(); }); }},
     {'T', [](int) { HauptMenueAuswertenPr(kMenueTrace); }},
-    {'W', [](int) { ZustandLadenPr(); }},
+    {'W', [](int) { withWorkerStopped([] { ZustandLadenPr(); }); }},
     {'X',
      [](int) {
          if (toolbarKnopfUnten(kKnopfBusListe))

@@ -24,6 +24,7 @@
 #include "desk/track_power.h"
 #include "desk/worker.h"
 #include "layout/pages.h"
+#include "layout/tables.h"
 #include "platform/gui.h"
 
 namespace {
@@ -57,7 +58,8 @@ void traceSchalten() {
     } else {
         plat::setMenuItemState(kHauptMenue, kMenueTrace, true);
         plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(819));
-        auftragEinreihen(AuftragTraceEin);
+        // The trace head names the layout; its file name is the window thread's.
+        auftragEinreihen(AuftragTraceEin, 0, 0, 0, 0, 0, 0, GleisbildDateiName);
     }
 }
 

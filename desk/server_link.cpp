@@ -17,6 +17,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -81,6 +82,13 @@ bool serverSendenRoh(const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> l(sendLock);
     if (!ServerVerbindung.isOpen()) return false;
     return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
+}
+
+void setLayoutFileName(const std::string& name) {
+    if (onWorkerThread() && plat::guiReady())
+        plat::runOnGuiThread([name] { GleisbildDateiName = name; });
+    else
+        GleisbildDateiName = name;
 }
 
 int NetzwerkStartenPr() {
@@ -178,7 +186,7 @@ void ServerVerbindenPr(int ask) {
     if (kandidat.empty()) {
         refuseServerFileName(antwort.name);
     } else if (plat::fileExists(kandidat)) {
-        GleisbildDateiName = kandidat;
+        setLayoutFileName(kandidat);
         const int64_t s = antwort.date;
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
@@ -206,7 +214,7 @@ void ServerVerbindenPr(int ask) {
         plat::sleepMs(serverZeiten.fehlendeDateiWarten);
         if (ServerDateiEmpfangenPr(kandidat, 0) == 1) {
             GleisbildAktuell = true;
-            GleisbildDateiName = kandidat;
+            setLayoutFileName(kandidat);
         }
     }
     if (GleisbildVomServerHolen == 0) {

@@ -43,6 +43,10 @@ struct ServerZeiten {
 extern ServerZeiten serverZeiten;
 
 // ---- connection and log-in
+// GleisbildDateiName belongs to the window thread. A name the server link learns on the
+// worker (a reconnection's log-in, a download) is handed over to it and arrives before the
+// window messages the worker posts afterwards; on any other thread it is set at once.
+void setLayoutFileName(const std::string& name);
 int NetzwerkStartenPr();
 void ServerVerbindenPr(int ask);
 // One whole message into Empfangspuffer: 1, else 0.

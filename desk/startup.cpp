@@ -256,8 +256,12 @@ bool MainStartPr() {
     }
     if (KommandostationWarteMs > 0) plat::sleepMs(150);
 
-    if (!ShiftBeimStart && GleisbildGelesen) ZustandLadenPr();
-    BildZeichnenPr();
+    // The state files and the whole pass set loco names and block states, which the worker
+    // writes in operation: both run while it is stopped.
+    withWorkerStopped([] {
+        if (!ShiftBeimStart && GleisbildGelesen) ZustandLadenPr();
+        BildZeichnenPr();
+    });
     TastenkuerzelSetzenPr(kHauptFenster);
     SprachausgabeThreadStartenPr();
     decoderSystemeLesen();
@@ -311,7 +315,8 @@ bool MainStartPr() {
         d.arbeitsWerte3[2] = 1;
         busWertSetzen(d.bus, d.adresse, 240);
     }
-    BloeckeZeichnenPr();
+    // The block plates show loco names, which the worker writes in operation.
+    withWorkerStopped([] { BloeckeZeichnenPr(); });
     drawOnDiagram([] { WeichenZeichenPr(); });
     DoppeltraktionPruefenPr(0);
     UhrLaeuft = 1;

@@ -174,7 +174,7 @@ constexpr dispatch::Row<MeldungHandler> kMeldungen[] = {
     {FensterMeldungLokDbAbweichend, [](int, int64_t) { lokDbAbweichend(); }},
     {FensterMeldungBusFehler, [](int, int64_t code) { busFehler(code); }},
     {FensterMeldungBlockInfo, [](int, int64_t) { BlockInfoAnzeigenPr(); }},
-    {FensterMeldungNeuZeichnen, [](int, int64_t) { BildZeichnenPr(); }},
+    {FensterMeldungNeuZeichnen, [](int, int64_t) { redrawWholeDiagram(false); }},
 };
 static_assert(dispatch::ordered(kMeldungen));
 

@@ -68,7 +68,7 @@ enum Auftrag : int32_t {
     AuftragAdressEintragHinzufuegen = 36,
     AuftragAdressEintragEntfernen = 37,
     AuftragAdressListe = 38,
-    AuftragTraceEin = 40,
+    AuftragTraceEin = 40,  // t1: the layout file name for the head (the window thread's copy)
     AuftragTraceAus = 41,
     AuftragFahrplanProtokoll = 42,
     AuftragAutofahrt = 43,
@@ -114,6 +114,11 @@ constexpr int FensterMeldungStellwerkAnfordern = 27;
 constexpr int FensterMeldungLokDbAbweichend = 28;
 constexpr int FensterMeldungBusFehler = 30;
 constexpr int FensterMeldungNeuZeichnen = 32;
+
+// A command of the desk's own beyond the codes above: the log line of a turnout clicked with
+// the right button (a1 the turnout). The worker writes it, as the line shows the turnout's
+// requesting loco and commanded position, which only the worker writes in operation.
+constexpr int32_t kCommandTurnoutLog = 100;
 
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock
@@ -163,6 +168,17 @@ bool arbeitsThreadBeenden(int waitMs = 3000);
 bool arbeitsThreadLaeuft();
 // Stop, run `rebuild` on the calling thread, start a new worker.
 void arbeitsThreadNeuStarten(const std::function<void()>& rebuild);
+// True on the worker thread itself.
+bool onWorkerThread();
+// Runs `work` on the calling thread with the worker stopped and starts a worker that ran again
+// afterwards: the stop's join orders all the worker did before `work`, the new start orders
+// `work` before all the worker does next. The window thread changes or reads the tables in
+// bulk this way (the operating-state files), never beside a running worker.
+void withWorkerStopped(const std::function<void()>& work);
+// The whole diagram once more (clearFirst: cleared to the background before). While the worker
+// runs, it draws the pass (a whole-diagram redraw request): the pass reads the loco names and
+// changes the block states that only the worker writes in operation. Otherwise drawn here.
+void redrawWholeDiagram(bool clearFirst);
 // Wakes an idle worker (a new command).
 void arbeitsThreadWecken();
 // Passes of the cycle since start (tests wait for a number of passes).

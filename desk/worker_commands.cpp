@@ -102,11 +102,12 @@ void serverDateiLaden(const AuftragDaten& a) {
     }
 }
 
-void traceEinschalten() {
+// `gleisbild`: the layout file name the window thread gave the command.
+void traceEinschalten(const std::string& gleisbild) {
     if (!RxTraceDatei.oeffnen()) return;
     RxTraceDatei.zeile(languageText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
     RxTraceDatei.zeile(languageText(583) + "4.22");
-    RxTraceDatei.zeile(languageText(584) + GleisbildDateiName);
+    RxTraceDatei.zeile(languageText(584) + gleisbild);
     RxTraceDatei.zeile(languageText(585) + FahrplanDateiName);
     RxTraceDatei.zeile("");
     for (int bus = 0; bus < 9; ++bus) {
@@ -172,12 +173,13 @@ constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
-    {AuftragTraceEin, [](const AuftragDaten&) { traceEinschalten(); }},
+    {AuftragTraceEin, [](const AuftragDaten& a) { traceEinschalten(a.t1); }},
     {AuftragTraceAus, [](const AuftragDaten&) { traceAusschalten(); }},
     {AuftragServerDateiLaden, serverDateiLaden},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
     {AuftragServerBereit, [](const AuftragDaten&) { serverBereitMelden(); }},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { serverDateiAnfordern(652, 1, false); }},
+    {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
 };
 static_assert(dispatch::ordered(kAuftraege));
 

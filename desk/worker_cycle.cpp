@@ -25,6 +25,7 @@ std::deque<DrmLokDaten> DrmLokListe;
 namespace {
 
 std::thread arbeitsThread;
+thread_local bool imArbeitsThread = false;
 std::atomic<bool> arbeitsEnde{false};
 std::mutex weckLock;
 std::condition_variable weckSignal;
@@ -148,6 +149,7 @@ void arbeitsThreadWecken() {
 }
 
 void ArbeitsThreadPr(int) {
+    imArbeitsThread = true;
     naechstePause = plat::msCounterRead() + 100;
     while (!arbeitsEnde) arbeitsZyklus();
 }
@@ -192,4 +194,26 @@ void arbeitsThreadNeuStarten(const std::function<void()>& rebuild) {
     if (rebuild) rebuild();
     plat::sleepMs(50);
     arbeitsThreadStarten();
+}
+
+bool onWorkerThread() {
+    return imArbeitsThread;
+}
+
+void withWorkerStopped(const std::function<void()>& work) {
+    const bool lief = arbeitsThreadLaeuft() && !onWorkerThread();
+    if (lief) arbeitsThreadBeenden();
+    work();
+    if (lief) arbeitsThreadStarten();
+}
+
+void redrawWholeDiagram(bool clearFirst) {
+    if (arbeitsThreadLaeuft() && !onWorkerThread()) {
+        zeichnenAuftragEinreihen(0, 0, clearFirst ? 1 : 0);
+        arbeitsThreadWecken();
+    } else if (clearFirst) {
+        BildNeuZeichnenPr();
+    } else {
+        BildZeichnenPr();
+    }
 }

@@ -2,7 +2,10 @@
 // "no object") and the lists that hold their drawing data, texts and symbols, the route
 // lists and the address registrations. Both the window thread and the worker read and
 // change these tables; they are created once at their fixed sizes and emptied, never
-// resized, when another layout is read.
+// resized, when another layout is read. Texts that change in operation (marked "worker's")
+// are written only by the control desk's worker while it runs, since a text read while it
+// is written is torn; the window thread reads and writes them with the worker stopped, or
+// hands the work to the worker's queue.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -134,9 +137,9 @@ struct BlockDaten {
     int8_t fahrstrassenFlag = 0;
     int16_t anfordernFahrstrasse = 0;
     std::string name;
-    std::string kuerzel;  // up to 3 characters
-    std::string anforderndeLok;
-    std::string angezeigteLok;
+    std::string kuerzel;         // up to 3 characters
+    std::string anforderndeLok;  // worker's
+    std::string angezeigteLok;   // worker's
     int16_t drmLokNummer = 0;
     std::string sequenzLok;
     int16_t drmZaehler1 = 0;
@@ -162,7 +165,7 @@ struct WeicheDaten {
     int16_t abhaengigesSignal = 0;
     int32_t schaltEintrag = -1;  // element in the switching list of the interlocking, -1 = none
     std::string name;
-    std::string anforderndeLok;
+    std::string anforderndeLok;  // worker's
 };
 
 struct SignalDaten {
@@ -182,7 +185,7 @@ struct SignalDaten {
     int32_t zellenAnzahl = 0;
     int16_t zweiterPartner = 0;
     std::string name;
-    std::string anforderndeLok;
+    std::string anforderndeLok;  // worker's
 };
 
 struct TasterDaten {
@@ -297,7 +300,7 @@ struct FahrstrasseDaten {
     int8_t fahrstrassenOption = 0;
     int32_t arbeitsZeit = 0;
     int8_t arbeitsFlag = 0;
-    std::string anforderndeLok;
+    std::string anforderndeLok;  // worker's
 };
 
 constexpr int8_t FahrstrasseZustandDefiniert = 0;
@@ -536,7 +539,8 @@ struct TasterZeitDaten {
 };
 extern std::vector<TasterZeitDaten> TasterZeitListe;
 
-// File names and reader state.
+// File names and reader state. GleisbildDateiName is the window thread's: the desk's worker
+// never reads it and hands a name it learns to the window thread.
 extern std::string GleisbildDateiName;     // "Stellwerk\..." relative to the current folder
 extern std::string FahrstrassenDateiName;  // derived: upper-cased, ".BWS" -> ".FS"
 extern int32_t FeldPosition;               // 1-based position of the last separator cut, 0 = none

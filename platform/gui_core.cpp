@@ -15,6 +15,7 @@
 #include <deque>
 
 #include "platform/gui_internal.h"
+#include "platform/threads.h"
 
 namespace plat {
 namespace gui {
@@ -224,9 +225,6 @@ void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::
 
 void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
     if (!guiReady()) return;
-    auto queued = [](std::function<void()> f) {
-        QMetaObject::invokeMethod(g_context, std::move(f), Qt::QueuedConnection);
-    };
     bool gui = isGuiThread();
     if (gui) {
         auto g = findGadget(nr);
@@ -248,7 +246,7 @@ void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
     } else {
         return;
     }
-    queued([nr, fn = std::move(fn)]() {
+    runQueued([nr, fn = std::move(fn)]() {
         auto g = findGadget(nr);
         if (!g) return;
         {
@@ -316,13 +314,12 @@ void runOnGuiThread(std::function<void()> fn) {
         fn();
         return;
     }
-    // Queued calls to one receiver from one thread are delivered in the order posted.
-    QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+    runQueued(std::move(fn));
 }
 
 namespace gui {
 void runQueued(std::function<void()> fn) {
-    if (g_context) QMetaObject::invokeMethod(g_context, std::move(fn), Qt::QueuedConnection);
+    queuedCall(g_context, std::move(fn));
 }
 }  // namespace gui
 

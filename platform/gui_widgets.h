@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -52,7 +53,10 @@ class ImageView : public QWidget {
         if (!picture.isNull()) {
             p.drawImage(r.topLeft(), picture, r);
         } else if (imageNr >= 0) {
-            withImage(imageNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); });
+            // Another thread is drawing into the image: this part is painted once it is done.
+            if (!withImage(imageNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); }) &&
+                imageExists(imageNr))
+                QTimer::singleShot(kRepaintRetryMs, this, [this, r] { update(r); });
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
@@ -71,6 +75,7 @@ class ImageView : public QWidget {
     }
 
   private:
+    static constexpr int kRepaintRetryMs = 5;
     int nr_;
 };
 

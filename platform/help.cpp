@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/threads.h"
 
 namespace plat {
 
@@ -43,8 +44,7 @@ bool openHelpFile(const std::string& path) {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
     if (QThread::currentThread() == qApp->thread()) return QDesktopServices::openUrl(url);
     // Other threads hand the request to the GUI thread and do not wait for it.
-    QMetaObject::invokeMethod(
-        qApp, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+    queuedCall(qApp, [url] { QDesktopServices::openUrl(url); });
     return true;
 }
 

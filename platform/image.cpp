@@ -363,28 +363,40 @@ bool grabImage(int dstNr, int srcNr, int x, int y, int w, int h) {
     if (!s) return false;
     const QRect r = QRect(x, y, w, h).intersected(QRect(0, 0, s->width, s->height));
     if (r.isEmpty()) return false;
-    return setImage(dstNr, s->img.copy(r));
+    QImage part;
+    {
+        std::lock_guard<std::recursive_mutex> pixels(s->passLock);
+        part = s->img.copy(r);
+    }
+    return setImage(dstNr, std::move(part));
 }
 
 std::int64_t imagePixel(int nr, int x, int y) {
     SlotPtr s = findSlot(nr);
     if (!s || unsigned(x) >= unsigned(s->width) || unsigned(y) >= unsigned(s->height)) return -1;
+    std::lock_guard<std::recursive_mutex> pixels(s->passLock);
     return fromQRgb(s->bits[qsizetype(y) * s->stride + x]);
 }
 
 QImage imageCopy(int nr) {
     SlotPtr s = findSlot(nr);
-    return s ? s->img.copy() : QImage();
+    if (!s) return QImage();
+    std::lock_guard<std::recursive_mutex> pixels(s->passLock);
+    return s->img.copy();
 }
 
 QImage imageCopyRect(int nr, const QRect& r) {
     SlotPtr s = findSlot(nr);
-    return s ? s->img.copy(r) : QImage();
+    if (!s) return QImage();
+    std::lock_guard<std::recursive_mutex> pixels(s->passLock);
+    return s->img.copy(r);
 }
 
 bool withImage(int nr, const std::function<void(const QImage&)>& use) {
     SlotPtr s = findSlot(nr);
     if (!s) return false;
+    std::unique_lock<std::recursive_mutex> pixels(s->passLock, std::try_to_lock);
+    if (!pixels.owns_lock()) return false;
     use(s->img);
     return true;
 }

@@ -68,15 +68,17 @@ bool saveImagePng(int nr, const std::string& path);
 // Copies the rectangle (x, y, w, h) of image `srcNr` into a new image `dstNr` (clipped).
 bool grabImage(int dstNr, int srcNr, int x, int y, int w, int h);
 
-// Reads one pixel outside any pass: 0x00BBGGRR, or -1 when outside or no image.
+// The readers below see the pixels between passes: while another thread has a pass open on
+// the image they wait until it closes (a thread's own open passes do not hold it up).
+// One pixel: 0x00BBGGRR, or -1 when outside or no image.
 std::int64_t imagePixel(int nr, int x, int y);
 // Deep copy of the whole image or a rectangle (null QImage when the image is missing).
 QImage imageCopy(int nr);
 QImage imageCopyRect(int nr, const QRect& r);
 // Runs `use` with the live image (for the view's paint event): no copy, and the image stays
-// alive during the call. Pixels a worker is drawing at that moment may show half-drawn; the
-// changed rectangle brings them up to date on the next repaint. Do not keep a copy of the
-// QImage beyond the call (use imageCopyRect for that). False when the image is missing.
+// alive during the call. It never waits: false when the image is missing or another thread
+// is drawing into it (the caller paints later). Do not keep a copy of the QImage beyond the
+// call (use imageCopyRect for that).
 bool withImage(int nr, const std::function<void(const QImage&)>& use);
 
 // Changed rectangle: every primitive adds its bounds; takeChangedRect returns the union since the

@@ -12,9 +12,11 @@
 #include <QUrl>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/threads.h"
 
 namespace plat {
 
@@ -45,8 +47,13 @@ void shutdownEngine() {
         g_engine = Engine{};
     }
     if (!thread) return;
-    QMetaObject::invokeMethod(
-        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    std::promise<void> deleted;
+    std::future<void> done = deleted.get_future();
+    queuedCall(context, [context, &deleted] {
+        delete context;
+        deleted.set_value();
+    });
+    done.wait();
     thread->quit();
     thread->wait(2000);
     delete thread;
@@ -124,10 +131,10 @@ bool soundStart() {
     if (QThread::currentThread() == ctx->thread()) {
         g_available = probeDevice() ? 1 : 0;
     } else {
-        bool ok = false;
-        QMetaObject::invokeMethod(
-            ctx, [&ok] { ok = probeDevice(); }, Qt::BlockingQueuedConnection);
-        g_available = ok ? 1 : 0;
+        std::promise<bool> probed;
+        std::future<bool> ok = probed.get_future();
+        queuedCall(ctx, [&probed] { probed.set_value(probeDevice()); });
+        g_available = ok.get() ? 1 : 0;
     }
     return g_available == 1;
 }
@@ -143,7 +150,7 @@ void beep(int frequencyHz, int durationMs) {
     QObject* ctx = engineContext();
     if (!ctx) return;
     durationMs = std::min(durationMs, 10000);
-    QMetaObject::invokeMethod(ctx, [ctx, frequencyHz, durationMs] {
+    queuedCall(ctx, [ctx, frequencyHz, durationMs] {
         const QAudioDevice dev = QMediaDevices::defaultAudioOutput();
         if (dev.isNull()) return;
         QAudioFormat fmt;
@@ -201,7 +208,7 @@ bool playWav(const std::string& path, bool loop) {
     if (!ctx) return false;
     g_wavPlaying = true;
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
-    QMetaObject::invokeMethod(ctx, [ctx, url, loop] {
+    queuedCall(ctx, [ctx, url, loop] {
         QSoundEffect* effect = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -228,7 +235,7 @@ void stopWav() {
     QObject* ctx = engineContext();
     g_wavPlaying = false;
     if (!ctx) return;
-    QMetaObject::invokeMethod(ctx, [] {
+    queuedCall(ctx, [] {
         QSoundEffect* effect = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -246,7 +253,7 @@ void setWavVolume(int percent) {
     g_volume = std::clamp(percent, 0, 100);
     QObject* ctx = engineContext();
     if (!ctx) return;
-    QMetaObject::invokeMethod(ctx, [] {
+    queuedCall(ctx, [] {
         QSoundEffect* effect = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,8 +1,28 @@
 #include "platform/threads.h"
 
+#include <QObject>
 #include <chrono>
 
 namespace plat {
+
+namespace {
+// The call is posted under this lock and takes it once more before it runs: the posting
+// thread's work, the call object Qt builds from `fn` included, is then ordered before the call
+// and the call object's destruction on the other thread.
+std::mutex handOverLock;
+}  // namespace
+
+void queuedCall(QObject* context, std::function<void()> fn) {
+    if (!context) return;
+    std::lock_guard<std::mutex> posting(handOverLock);
+    QMetaObject::invokeMethod(
+        context,
+        [fn = std::move(fn)] {
+            { std::lock_guard<std::mutex> taken(handOverLock); }
+            fn();
+        },
+        Qt::QueuedConnection);
+}
 
 StoppableThread::~StoppableThread() {
     stop();

@@ -5,14 +5,22 @@
 #include <mutex>
 #include <thread>
 
+class QObject;
+
 namespace plat {
 
 using RecursiveLock = std::recursive_mutex;
 
+// Runs `fn` on the thread of `context` through Qt's event queue, without waiting; calls from
+// one thread to one context run in the order made. Everything the calling thread did before
+// happens before `fn` (Qt's own ordering is invisible to ThreadSanitizer; this call makes it
+// visible). Every cross-thread call into Qt's queue goes through here.
+void queuedCall(QObject* context, std::function<void()> fn);
+
 // A thread that is never killed: stop() raises the stop request, waits up to `waitMs` for
 // the body to return, then joins. The body polls stopRequested().
 class StoppableThread {
-public:
+  public:
     StoppableThread() = default;
     ~StoppableThread();
     StoppableThread(const StoppableThread&) = delete;
@@ -26,7 +34,7 @@ public:
     bool running() const { return running_.load(); }
     bool stopRequested() const { return stop_.load(); }
 
-private:
+  private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};

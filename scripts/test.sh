@@ -2,7 +2,8 @@
 # Fresh machine to a full test run: install packages, check the formatting, build with
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and run every test
 # (GUI tests offscreen); before that, a short smoke run of each benchmark on the optimised
-# build, printing its figures against its budget; last, each fuzz target for a short time.
+# build, printing its figures against its budget; after it, the tests that run the worker
+# thread once more under ThreadSanitizer; last, each fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,5 +25,12 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DR
   -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+
+# Only the worker-thread tests and what they link are built here; a report fails the test.
+# tests/tsan.supp ignores what Qt's own (uninstrumented) libraries do, nothing of ours.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target worker_tests
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600
 
 bash scripts/fuzz.sh --time 30

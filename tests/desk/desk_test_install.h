@@ -62,18 +62,24 @@ inline void resetDeskState() {
     ProzessBeendenAktion = [](int) {};
 }
 
-// The server holds the installed sample layout, older than the local one (nothing is
-// downloaded), and the shared preferences name the server. False when the preference file
-// does not have the shipped [Client] group or the server does not start.
-inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
-    testpeer::TextFile layout, route;
-    layout.name = "Bahnhof.bws";
-    route.name = "BAHNHOF.FS";
+// The installed sample layout as the server sends a layout file: named `name`, its lines.
+inline testpeer::TextFile installedSample(const std::string& name) {
+    testpeer::TextFile layout;
+    layout.name = name;
     std::ifstream in("Stellwerk/Bahnhof.bws", std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         layout.lines.push_back(line);
     }
+    return layout;
+}
+
+// The server holds the installed sample layout, older than the local one (nothing is
+// downloaded), and the shared preferences name the server. False when the preference file
+// does not have the shipped [Client] group or the server does not start.
+inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
+    testpeer::TextFile layout = installedSample("Bahnhof.bws"), route;
+    route.name = "BAHNHOF.FS";
     layout.created = layout.modified = 1600000000;
     peer.setLayout(layout, route);
     peer.setStatus(0, 0, 0);

@@ -112,6 +112,16 @@ class DeskShell : public ::testing::Test {
         openFile_.clear();
     }
 
+    // Some pixel of the diagram's top left differs from the background.
+    static bool diagramDrawn() {
+        const QImage img = plat::imageCopyRect(kGleisbildBild, QRect(0, 0, 1000, 400));
+        const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF)) return true;
+        return false;
+    }
+
     int messages(const std::string& title) const {
         int n = 0;
         for (const auto& c : calls_)
@@ -162,15 +172,34 @@ TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
     EXPECT_EQ(GleisbildDateiListe.size(), 1u);  // already in the shipped list: kept once
     EXPECT_TRUE(arbeitsThreadLaeuft());
 
-    // The diagram is drawn: some pixel differs from the background.
-    const QImage img = plat::imageCopy(kGleisbildBild);
-    ASSERT_FALSE(img.isNull());
-    const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[ColBackground]));
-    bool drawn = false;
-    for (int y = 0; y < std::min(img.height(), 400) && !drawn; ++y)
-        for (int x = 0; x < std::min(img.width(), 1000) && !drawn; ++x)
-            drawn = (img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF);
-    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(diagramDrawn());
+}
+
+// The trace's head names the layout: the window thread hands its file name to the worker.
+TEST_F(DeskShell, TraceHeadNamesTheLayout) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    key(Qt::Key_T, Qt::ControlModifier);  // the trace on (the menu item is disabled)
+    EXPECT_TRUE(runUntil([] {
+        return readFile("RX_TRACE.TXT").find(sprachText(584) + "Stellwerk\\Bahnhof.bws\r\n") !=
+               std::string::npos;
+    })) << readFile("RX_TRACE.TXT").substr(0, 300);
+    key(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return !TraceSchalter.load(); }));
+}
+
+// The whole pass of Ctrl+G is the worker's while it runs; the diagram comes back.
+TEST_F(DeskShell, CtrlGRedrawsTheWholeDiagram) {
+    ASSERT_TRUE(MainStartPr());
+    openSampleLayout();
+    ASSERT_TRUE(diagramDrawn());
+    ASSERT_TRUE(runUntil([] { return plat::startDrawing(kGleisbildBild); }));
+    plat::box(0, 0, plat::drawingWidth(), plat::drawingHeight(),
+              static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    plat::stopDrawing();
+    ASSERT_FALSE(diagramDrawn());
+    key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(runUntil([] { return diagramDrawn(); }));
 }
 
 TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
@@ -335,6 +364,33 @@ TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
     EXPECT_TRUE(GleisbildGelesen);
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
     arbeitsThreadBeenden();
+    serverTrennen();
+    peer.stop();
+}
+
+// The worker downloads a layout the server announces; its name is the window thread's, handed
+// over before the message that has the window thread load it.
+TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(ServerVerbunden.load());
+    ASSERT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+
+    testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
+    layout.created = layout.modified = 1700000000;
+    peer.setLayout(layout, route);
+    // The worker takes one command a cycle: the download must not wait behind the start-up's
+    // commands while the receive step reads on.
+    ASSERT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
+    peer.announceLayout();
+    EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
+    EXPECT_TRUE(runUntil(
+        [] { return plat::windowTitle(kHauptFenster).find("Stellwerk\\Neu.bws") != std::string::npos; }));
+    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
+    arbeitsThreadBeenden();
+    EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
     serverTrennen();
     peer.stop();
 }

@@ -90,6 +90,13 @@ class DiagramClicks : public ::testing::Test {
     // The turnout's surroundings on the diagram image.
     static QImage turnoutArea() { return plat::imageCopy(kGleisbildBild).copy(kW1X - 25, kW1Y - 25, 50, 50); }
 
+    // The turnout command has run: W1's bus value is `value` and the worker's queue is empty
+    // (the worker removes a command under the queue's lock once it has run, so what the
+    // command wrote is seen after this).
+    static std::function<bool()> commandDone(int value) {
+        return [value] { return busWert(0, 20) == value && auftragsListeLaenge() == 0; };
+    }
+
     static bool isBus20(const Msg& m) {
         return static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == 20;
     }
@@ -111,7 +118,8 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
     ASSERT_GE(i, 0);
     const Msg m = peer_.received()[static_cast<size_t>(i)];
     EXPECT_EQ(static_cast<uint8_t>(m[2]), 1);  // bit 1 set: diverging
-    EXPECT_TRUE(runUntil([] { return busWert(0, 20) == 1 && WeicheTabelle[1].lage == 1; }));
+    EXPECT_TRUE(runUntil(commandDone(1)));
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
     EXPECT_TRUE(runUntil([&] { return turnoutArea() != before; }, 1000));
 
     // A second click toggles back; the diagram shows the straight position again.
@@ -126,7 +134,9 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
 TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
     // Turnout W1 lies in block 2, whose detector is bit 2 of address 10.
     peer_.sendBusData(0, 10, 0x02);
-    ASSERT_TRUE(runUntil([] { return BlockTabelle[2].zustand == BlockZustandBelegt; }));
+    // The worker stores a value after evaluating it: once the image holds it, the state is set.
+    ASSERT_TRUE(runUntil([] { return busWert(0, 10) == 2; }));
+    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     const size_t from = peer_.receivedCount();
     click(Qt::LeftButton);
     EXPECT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
@@ -137,12 +147,16 @@ TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
     // Shift held while the worker takes the command overrides the refusal.
     click(Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_GE(peer_.waitFor(isBus20, 3000, from), 0);
-    EXPECT_TRUE(runUntil([] { return WeicheTabelle[1].lage == 1; }));
+    EXPECT_TRUE(runUntil(commandDone(1)));
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
 }
 
 TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
     const size_t from = peer_.receivedCount();
-    click(Qt::RightButton);  // shows the turnout's state only
+    click(Qt::RightButton);  // shows the turnout's state only, through the worker
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("Weiche 001") != std::string::npos;
+    })) << plat::statusBarText(kStatusLeiste, 6);
     QTest::mouseClick(plat::gadgetWidget(kGleisbildGadget), Qt::LeftButton, Qt::NoModifier, QPoint(5, 400));
     for (int i = 0; i < 10; ++i) HauptSchleifeDurchlaufPr(10);
     plat::sleepMs(200);

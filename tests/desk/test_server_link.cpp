@@ -249,7 +249,9 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x00FF00);
     peer.sendBusData(0, 10, 0x01);  // detector of block 1
     peer.sendBusData(0, 20, 0x01);  // turnout 1, bit 1
-    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1 && WeicheTabelle[1].lage == 1; }, 3000));
+    // The worker stores a value after evaluating it: once the image holds it, the states are set.
+    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1; }, 3000));
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
     EXPECT_TRUE(waitUntil([] { return plat::imagePixel(kGleisbildBild, 150, 200) == 0x0000FF; }, 1000));
     EXPECT_TRUE(logged("Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )"));
@@ -265,13 +267,15 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     const Msg m = peer.received()[static_cast<size_t>(i)];
     EXPECT_EQ(m[2], 0);
     EXPECT_EQ(m.substr(3), std::string(1021, '\0'));  // a cleared message
-    // the report goes out inside the evaluation; the image takes the value right after it
-    EXPECT_TRUE(waitUntil([] { return busWert(0, 20) == 0; }, 1000));
+    // the report goes out inside the evaluation; the image takes the value right after it, and
+    // the command has ended once the queue is empty (the worker removes it under the lock)
+    EXPECT_TRUE(waitUntil([] { return busWert(0, 20) == 0 && auftragsListeLaenge() == 0; }, 1000));
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
 
     // Block 2 occupied: the next click is refused and nothing goes out.
     peer.sendBusData(0, 10, 0x03);
-    ASSERT_TRUE(waitUntil([] { return BlockTabelle[2].zustand == BlockZustandBelegt; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busWert(0, 10) == 3; }, 3000));
+    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     const size_t from2 = peer.receivedCount();
     auftragEinreihen(AuftragWeiche, 1, 2, 6);
     plat::sleepMs(200);
@@ -340,7 +344,8 @@ TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
     peer.sendRaw(sig);
     peer.sendBusData(0, 120, 0xFF);  // address outside 0..110
     peer.sendBusData(0, 10, 0x01);
-    ASSERT_TRUE(waitUntil([] { return BlockTabelle[1].zustand == BlockZustandBelegt; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busWert(0, 10) == 1; }, 3000));
+    ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
     EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 75,   ObjNr: a"));
     EXPECT_TRUE(logged("wert: 113,"));
     EXPECT_TRUE(ServerVerbunden);

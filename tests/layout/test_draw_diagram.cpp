@@ -390,7 +390,6 @@ TEST_F(DrawDiagram, BusyImageQueuesAndTheWorkerDrawsIt) {
         TasterZeichnenEinzelnPr(1, 1);
         LedZeichnenPr(1, 1, 0);
         LedZellenZeichnenPr(3);
-        EXPECT_EQ(px(m.x(), m.y()), kBlack);  // nothing drawn meanwhile
         ASSERT_EQ(zeichnenAuftragAnzahl(), 6u);
         std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
         const ZeichnenAuftragDaten& b = ZeichnenAuftragListe.front();
@@ -406,6 +405,8 @@ TEST_F(DrawDiagram, BusyImageQueuesAndTheWorkerDrawsIt) {
         EXPECT_EQ(ZeichnenAuftragListe[4].wert1, 0);  // LedZeichnenPr
         EXPECT_EQ(ZeichnenAuftragListe[5].wert1, 1);  // LedZellenZeichnenPr
     }
+    // Nothing was drawn meanwhile (pixels are read between passes, so only now).
+    EXPECT_EQ(px(m.x(), m.y()), kBlack);
     // The worker's redraw step, from a thread of its own, one request per call.
     std::thread worker([] { EXPECT_TRUE(zeichnenAuftragAusfuehren()); });
     worker.join();
