@@ -43,7 +43,7 @@ bool setup() {
     // Half the detectors, turnouts and signals set, so both colours and positions show.
     for (int b = 0; b < 9; ++b)
         for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);
-    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
+    if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
         return false;
     done = 1;
     return true;
@@ -56,8 +56,8 @@ void BM_WholeDiagram(benchmark::State& state) {
     }
     BildNeuZeichnenPr();  // fonts, signal pictures, text fonts loaded once
     for (auto _ : state) BildZeichnenPr();
-    plat::takeChangedRect(kGleisbildBild);
-    state.counters["blocks"] = BlockAnzahl;
+    plat::takeChangedRect(kDiagramImage);
+    state.counters["blocks"] = blockCount;
     state.SetLabel("budget 50 ms");
 }
 BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -68,7 +68,7 @@ bool openView() {
     if (open) return true;
     if (!plat::openWindow(0, 0, 0, 1280, 1024, "Diagramm", plat::WinTitleBar)) return false;
     plat::scrollAreaGadget(2, 0, 0, 1280, 1024, GleisbildBreite, GleisbildHoehe, 10);
-    plat::imageGadget(1, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
+    plat::imageGadget(1, 0, 0, GleisbildBreite, GleisbildHoehe, kDiagramImage);
     QCoreApplication::processEvents();
     open = true;
     return true;
@@ -83,8 +83,8 @@ void BM_OneBlockRedrawShown(benchmark::State& state) {
     QCoreApplication::processEvents();
     int b = 0;
     for (auto _ : state) {
-        b = b % BlockAnzahl + 1;
-        while (BlockTabelle[b].segmentAnzahl < 1) b = b % BlockAnzahl + 1;
+        b = b % blockCount + 1;
+        while (BlockTabelle[b].segmentAnzahl < 1) b = b % blockCount + 1;
         // The redraw reports its changed rectangle; the view repaints that rectangle.
         BlockZeichnenPr(b, (b & 1) ? FarbTabelle[ColBlockOccupied] : FarbTabelle[ColBlockFree], 1);
         QCoreApplication::processEvents();

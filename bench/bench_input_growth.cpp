@@ -51,8 +51,8 @@ void from10000(benchmark::internal::Benchmark* b) {
 
 void BM_DisplayTextFitted(benchmark::State& state) {
     static const bool ready = [] {
-        GleisbildSchriftenLadenPr();
-        return plat::createImage(kGleisbildBild, 800, 600, 0xFFFFFF);
+        loadDiagramFonts();
+        return plat::createImage(kDiagramImage, 800, 600, 0xFFFFFF);
     }();
     if (!ready) {
         state.SkipWithError("no image");
@@ -91,7 +91,7 @@ void BM_LayoutOpenedWithBigBlock(benchmark::State& state) {
     GleisbildDateiName = bigBlockLayout(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!GleisbildOeffnenPr(0)) state.SkipWithError("not read");
-        auftragsListenLeeren();  // the "inform the clients" command each opening queues
+        clearCommandLists();  // the "inform the clients" command each opening queues
     }
     state.counters["segments kept"] = BlockTabelle[1].segmentAnzahl;
 }
@@ -106,7 +106,7 @@ void objectsOnBlocks(int cells, std::vector<Cell>& list, std::vector<Record>& ta
     createLayoutTables();
     ListenAnlegenPr();
     SeitenLayout = 7;
-    BlockAnzahl = 800;
+    blockCount = 800;
     const int perBlock = (cells + 799) / 800;
     const int length = 2 * perBlock + 2, perRow = 1280 / length;
     for (int b = 1; b <= 800; ++b) {

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     int blocks = 0;
-    for (int b = 1; b <= BlockAnzahl; ++b) blocks += BlockTabelle[b].segmentAnzahl > 0;
+    for (int b = 1; b <= blockCount; ++b) blocks += BlockTabelle[b].segmentAnzahl > 0;
     std::printf("layout load: %.1f ms (budget %.0f ms)%s  [%d blocks, %zu entries in the address index]\n",
                 best, kBudgetMs, best <= kBudgetMs ? "" : "  OVER BUDGET", blocks, AdressEintragListe.size());
     std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());

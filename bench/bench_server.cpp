@@ -39,8 +39,8 @@ bool setup() {
     SeitenLayout = 7;
     GleisbildZellenAufbauenPr();
     // The bench stands in for the program: the drawers read the desk's bus image.
-    services.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
-    if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
+    services.busValue = [](int bus, int address) { return busByte(bus, address) & 0xFF; };
+    if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
         return false;
     BildNeuZeichnenPr();
     ServerVerbunden = false;  // evaluation only; nothing to send
@@ -49,12 +49,12 @@ bool setup() {
 }
 
 // Addresses that carry objects, so that every evaluated value changes something.
-std::vector<std::pair<int, int>> belegteAdressen() {
+std::vector<std::pair<int, int>> addressesInUse() {
     std::vector<std::pair<int, int>> v;
     for (int b = 0; b < 9; ++b)
         for (int a = 0; a < 111; ++a)
             for (int z = 0; z < 8; ++z) {
-                AdressZelle* c = addressCell(b, a, z);
+                AddressCell* c = addressCell(b, a, z);
                 if (c && c->anzahl > 0) {
                     v.push_back({b, a});
                     break;
@@ -67,16 +67,16 @@ void BM_EncodeDecode(benchmark::State& state) {
     proto::BusValue w;
     proto::BlockMessage bm;
     std::vector<proto::SignalAspect> sig;
-    ServerPaket s = proto::zustand(172, 0, 0, 100, 0);
+    ServerPaket s = proto::report(172, 0, 0, 100, 0);
     s.setI16(1, 100);
     int i = 0;
     for (auto _ : state) {
-        ServerPaket a = proto::busDaten(i % 9, i % 112, i & 0xFF);
+        ServerPaket a = proto::busData(i % 9, i % 112, i & 0xFF);
         ServerPaket b = proto::block(i % 800 + 1, 6, "ICE 123", 0);
-        ServerPaket c = proto::zustand('T', 1, 0, i % 9555, 0);
-        benchmark::DoNotOptimize(proto::busDatenLesen(a, w));
-        benchmark::DoNotOptimize(proto::blockMeldung(b, bm));
-        benchmark::DoNotOptimize(proto::signale(s, sig));
+        ServerPaket c = proto::report('T', 1, 0, i % 9555, 0);
+        benchmark::DoNotOptimize(proto::readBusData(a, w));
+        benchmark::DoNotOptimize(proto::blockMessage(b, bm));
+        benchmark::DoNotOptimize(proto::signalAspects(s, sig));
         benchmark::DoNotOptimize(c);
         ++i;
     }
@@ -89,7 +89,7 @@ void BM_OneBusValue(benchmark::State& state) {
         state.SkipWithError("no layout");
         return;
     }
-    const auto adr = belegteAdressen();
+    const auto adr = addressesInUse();
     if (adr.empty()) {
         state.SkipWithError("no addressed objects");
         return;
@@ -97,11 +97,11 @@ void BM_OneBusValue(benchmark::State& state) {
     size_t k = 0;
     for (auto _ : state) {
         const auto [b, a] = adr[k++ % adr.size()];
-        const int neu = busWert(b, a) ^ 0xFF;  // every bit changes: blocks, turnouts, ... redrawn
+        const int neu = busByte(b, a) ^ 0xFF;  // every bit changes: blocks, turnouts, ... redrawn
         BusDatenAuswertenPr(b, a, neu, 0);
-        busWertSetzen(b, a, neu);
+        setBusByte(b, a, neu);
     }
-    plat::takeChangedRect(kGleisbildBild);
+    plat::takeChangedRect(kDiagramImage);
     state.SetLabel("evaluated and drawn, budget 0.2 ms");
 }
 BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
@@ -118,10 +118,10 @@ void BM_FullBusImage(benchmark::State& state) {
             for (int a = 0; a < 112; ++a) {
                 const int neu = (a * 37 + b + runde) & 0xFF;
                 BusDatenAuswertenPr(b, a, neu, 0);
-                busWertSetzen(b, a, neu);
+                setBusByte(b, a, neu);
             }
     }
-    plat::takeChangedRect(kGleisbildBild);
+    plat::takeChangedRect(kDiagramImage);
     state.SetLabel("9 x 112 values, budget 20 ms");
 }
 BENCHMARK(BM_FullBusImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -140,16 +140,16 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        arbeitsThreadStarten();
+        startWorker();
         plat::sleepMs(200);  // past the start
         const double c0 = cpuSeconds();
-        const uint64_t z0 = ArbeitsZyklen.load();
+        const uint64_t z0 = workerCycles.load();
         const uint32_t t0 = plat::msCounterRead();
         plat::sleepMs(2000);
         const double cpu = cpuSeconds() - c0;
         const double wall = (plat::msCounterRead() - t0) * 1e-3;
-        const uint64_t zyklen = ArbeitsZyklen.load() - z0;
-        arbeitsThreadBeenden();
+        const uint64_t zyklen = workerCycles.load() - z0;
+        stopWorker();
         // The same span without a worker: what the rest of the process takes anyway.
         const double b0 = cpuSeconds();
         plat::sleepMs(1000);
@@ -157,7 +157,7 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["base_percent"] = 100.0 * basis;
         state.counters["cycles_per_s"] = zyklen / wall;
-        state.counters["redraws_queued"] = static_cast<double>(zeichnenAuftragAnzahl());
+        state.counters["redraws_queued"] = static_cast<double>(drawQueueLength());
         state.SetIterationTime(wall);
     }
     state.SetLabel("2 s sample, budget 2 % of one core");

@@ -18,34 +18,34 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 
-int AuswertungBus = 0, AuswertungAdresse = 0, AuswertungWert = 0, AuswertungNaechsterWert = 0;
-std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;
-std::list<BlockFreigabeDaten> BlockFreigabeListe;
+int evaluationBus = 0, evaluationAddress = 0, evaluationValue = 0, evaluationNextValue = 0;
+std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
+std::list<DelayedBlockRelease> BlockFreigabeListe;
 
 namespace {
 
-constexpr int kWeichen = kWeichenAnzahlMax + 1;
-std::array<int8_t, kWeichen> sollLage{};  // commanded position per turnout
-std::array<int8_t, kWeichen> paarFlag{};  // coupled pair switching in progress
+constexpr int kTurnoutSlots = kMaxTurnouts + 1;
+std::array<int8_t, kTurnoutSlots> commandedPosition{};  // commanded position per turnout
+std::array<int8_t, kTurnoutSlots> pairSwitching{};      // coupled pair switching in progress
 
-std::string drei(int n) {
+std::string threeDigits(int n) {
     return plat::zeroPad(n, 3);
 }
 
 // The turnout's supervision entry. The turnout record only marks that it has one; the entry is
 // found by number, so an entry left from before a layout load is reused, never doubled.
-std::list<WeicheUeberwachungDaten>::iterator ueberwachungEintrag(int n) {
+std::list<TurnoutWatchEntry>::iterator watchEntry(int n) {
     return std::find_if(WeicheUeberwachungListe.begin(), WeicheUeberwachungListe.end(),
-                        [n](const WeicheUeberwachungDaten& e) { return e.weiche == n; });
+                        [n](const TurnoutWatchEntry& e) { return e.weiche == n; });
 }
 
-void traceZeile(const std::string& text) {
-    if (!TraceSchalter.load()) return;
-    RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
-                       " - " + text);
+void traceLine(const std::string& text) {
+    if (!traceSwitch.load()) return;
+    rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                      " - " + text);
 }
 
-void blockFreigeben(int b) {
+void releaseBlock(int b) {
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     const std::string lok = blk.anforderndeLok;
     blk.anforderndeLok.clear();
@@ -56,11 +56,12 @@ void blockFreigeben(int b) {
     BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
 }
 
-void blockBelegung(int b, int bus, int address, int z, bool occupied) {
+void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     if (!blockInCapacity(b)) return;
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     std::string text;
-    const std::string ort = "  (" + std::to_string(bus) + ":" + drei(address) + ":" + std::to_string(z + 1);
+    const std::string ort =
+        "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1);
     if (occupied) {
         switch (blk.zustand) {
             case 0:
@@ -88,7 +89,7 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
                 break;
         }
         BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
-        traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = belegt -> " + text);
+        traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = belegt -> " + text);
         return;
     }
     int farbe = -1;
@@ -131,7 +132,7 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
         if (lokWeg) blk.angezeigteLok.clear();
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
-    traceZeile(" Auswertung für Block:  " + drei(b) + ort + "),  phy. bit = frei -> " + text);
+    traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
     // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
         if (TimerJustageF > 0)
@@ -139,12 +140,12 @@ void blockBelegung(int b, int bus, int address, int z, bool occupied) {
                 {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u,
                  static_cast<int16_t>(b), blk.anforderndeLok});
         else
-            blockFreigeben(b);
+            releaseBlock(b);
     }
     blk.fahrstrassenFlag = 0;  // the automatic-run flag
 }
 
-void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
+void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
     if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
     if (w.rmAdresse > 0 && WeicheRMAus == 0) return;  // the position comes from the feedback
@@ -160,8 +161,8 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
         const int t = p ^ d;
         if (gleich) {
             k.lage = static_cast<int8_t>(t);
-        } else if (k.bit >= 1 && k.bit <= 8 && busAdresseGueltig(k.bus, k.adresse)) {
-            int v = (k.bus == bus && k.adresse == address) ? value : busWert(k.bus, k.adresse);
+        } else if (k.bit >= 1 && k.bit <= 8 && busAddressValid(k.bus, k.adresse)) {
+            int v = (k.bus == bus && k.adresse == address) ? value : busByte(k.bus, k.adresse);
             const int soll = t ^ (k.invertiert != 0 ? 1 : 0);
             const int kb = k.bit - 1;
             if (((v >> kb) & 1) != soll) {
@@ -172,16 +173,16 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
                 d8.wert = static_cast<int16_t>(v);
                 d8.quelle = 12;
                 d8.art = ObjektTypWeiche;
-                busSchreibEintragen(d8);
-                busWertSetzen(k.bus, k.adresse, v);
-                busSperrzeitStempeln(k.bus, k.adresse);
+                addBusWrite(d8);
+                setBusByte(k.bus, k.adresse, v);
+                stampBusHoldOff(k.bus, k.adresse);
                 k.lage = static_cast<int8_t>(t);
                 WeichenZeichnenEinzelnPr(c, 1, 1, 1);  // its address is not evaluated, so draw it here
             }
         }
     }
     const int s = w.abhaengigesSignal;
-    if (SignalAutomatikSchalter.load() && signalInCapacity(s)) {
+    if (signalsFollowBlocksOn.load() && signalInCapacity(s)) {
         const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
         const int blk = p == 1 ? sd.zweiterBlock : sd.ersterBlock;
         if (blockInCapacity(blk)) {
@@ -192,7 +193,7 @@ void weicheSchaltadresse(int n, int bus, int address, int value, int z) {
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 
-void weicheRueckmeldung(int n, int value, int z) {
+void applyTurnoutFeedback(int n, int value, int z) {
     if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
     if (w.rmAdresse <= 0 || WeicheRMAus != 0) return;
@@ -200,28 +201,28 @@ void weicheRueckmeldung(int n, int value, int z) {
     const int b = (value >> z) & 1;
     w.lage = static_cast<int8_t>(b == p ? 1 : 0);
     if (WrmSchalter.load()) {
-        auto e = ueberwachungEintrag(n);
+        auto e = watchEntry(n);
         if (w.schaltEintrag >= 0 && e != WeicheUeberwachungListe.end()) {
             WeicheUeberwachungListe.erase(e);  // the change was expected
         } else {
-            ProtokollMeldungPr("Weiche " + drei(n) + (w.name.empty() ? "" : "\\" + w.name) +
+            ProtokollMeldungPr("Weiche " + threeDigits(n) + (w.name.empty() ? "" : "\\" + w.name) +
                                "  - wurde von Extern gestellt -");
             if (e != WeicheUeberwachungListe.end())
                 WeicheUeberwachungListe.erase(e);  // left from an older layout
         }
         w.schaltEintrag = -1;
     }
-    if (paarFlag[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
+    if (pairSwitching[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
         WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 
 }  // namespace
 
-void blockFreigabenAusfuehren() {
-    const uint32_t jetzt = plat::msCounterRead();
+void runDueBlockReleases() {
+    const uint32_t clockMs = plat::msCounterRead();
     for (auto it = BlockFreigabeListe.begin(); it != BlockFreigabeListe.end();) {
-        if (!plat::deadlinePassed(jetzt, it->faellig)) {
+        if (!plat::deadlinePassed(clockMs, it->faellig)) {
             ++it;
             continue;
         }
@@ -229,48 +230,48 @@ void blockFreigabenAusfuehren() {
         const int b = it->block;
         if (blockInCapacity(b) && BlockTabelle[static_cast<size_t>(b)].zustand == BlockZustandAngefordert &&
             BlockTabelle[static_cast<size_t>(b)].anforderndeLok == it->lok)
-            blockFreigeben(b);
+            releaseBlock(b);
         it = BlockFreigabeListe.erase(it);
     }
 }
 
-int weicheSollLage(int turnout) {
-    return turnoutInCapacity(turnout) ? sollLage[static_cast<size_t>(turnout)] : 0;
+int commandedTurnoutPosition(int turnout) {
+    return turnoutInCapacity(turnout) ? commandedPosition[static_cast<size_t>(turnout)] : 0;
 }
 
 void BusDatenAuswertenPr(int bus, int address, int value, int local) {
-    if (address < 0 || address > 111 || bus < 0 || bus >= kBusse) return;
-    const int alt = busWert(bus, address);
+    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return;
+    const int alt = busByte(bus, address);
     const int diff = (alt ^ value) & 0xFF;
-    AuswertungBus = bus;
-    AuswertungAdresse = address;
-    AuswertungWert = value;
-    AuswertungNaechsterWert = busWert(bus, address + 1);
+    evaluationBus = bus;
+    evaluationAddress = address;
+    evaluationValue = value;
+    evaluationNextValue = busByte(bus, address + 1);
     if (address == 111 || diff == 0) return;
 
     for (int z = 0; z < 8; ++z) {
         if (((diff >> z) & 1) == 0) continue;
-        AdressZelle* zelle = addressCell(bus, address, z);
+        AddressCell* zelle = addressCell(bus, address, z);
         if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) continue;
         auto it = zelle->erster.it;
         for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
             const AdressEintragDaten& e = *it;
             switch (e.art) {
                 case ObjektTypBlock:
-                    blockBelegung(e.nummer, bus, address, z, ((value >> z) & 1) != 0);
+                    applyBlockOccupancy(e.nummer, bus, address, z, ((value >> z) & 1) != 0);
                     break;
                 case ObjektTypWeiche:
-                    weicheSchaltadresse(e.nummer, bus, address, value, z);
+                    applyTurnoutSwitchBit(e.nummer, bus, address, value, z);
                     break;
                 case ObjektTypWeicheRM:
-                    weicheRueckmeldung(e.nummer, value, z);
+                    applyTurnoutFeedback(e.nummer, value, z);
                     break;
                 default:
                     break;  // other kinds: handled by their own parts
             }
         }
     }
-    if (local != 0 && !serverBerichtGleich(code::BusDaten0 + bus, address, value))
+    if (local != 0 && !serverReportRepeats(code::BusDaten0 + bus, address, value))
         ServerZustandMeldenPr(code::BusDaten0 + bus, address, value, 0, 0);
 }
 
@@ -278,22 +279,22 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     if (!turnoutInCapacity(turnout)) return 0;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     const int address = static_cast<int8_t>(w.adresse & 0xFF);
-    if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBusse) return 0;
-    int value = busWert(w.bus, address);
+    if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBuses) return 0;
+    int value = busByte(w.bus, address);
     const int polaritaet = RueckmeldeBitDrehenPr(turnout, w.invertiert);
     const int n = w.bit - 1;
     std::string text;
-    int8_t& soll = sollLage[static_cast<size_t>(turnout)];
-    WeicheUeberwachungDaten* aufsicht = nullptr;
+    int8_t& soll = commandedPosition[static_cast<size_t>(turnout)];
+    TurnoutWatchEntry* aufsicht = nullptr;
     if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
-        auto e = ueberwachungEintrag(turnout);
+        auto e = watchEntry(turnout);
         if (e == WeicheUeberwachungListe.end())
-            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), WeicheUeberwachungDaten{});
+            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), TurnoutWatchEntry{});
         aufsicht = &*e;
         w.schaltEintrag = 0;
         aufsicht->weiche = static_cast<int16_t>(turnout);
-        const int sekunden = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
-        aufsicht->faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, sekunden)) * 1000u;
+        const int seconds = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
+        aufsicht->faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, seconds)) * 1000u;
     }
     if (n >= 0 && n <= 7) {
         if (mode == 1) {
@@ -313,18 +314,18 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             text = "-> " + languageText(soll ? 216 : 217);
         }
     }
-    busSchreibEntfernen(w.bus, address);
+    removeBusWrites(w.bus, address);
     BusSchreibDaten d;
     d.bus = static_cast<uint8_t>(w.bus);
     d.adresse = static_cast<int16_t>(address);
     d.wert = static_cast<int16_t>(value);
     d.quelle = static_cast<int16_t>(source);
     d.art = ObjektTypWeiche;
-    busSchreibEintragen(d);
+    addBusWrite(d);
     BusMonitorEintragenPr(w.bus, address, value);
     BusDatenAuswertenPr(w.bus, address, value, 1);
-    busWertSetzen(w.bus, address, value);
-    busSperrzeitStempeln(w.bus, address);
+    setBusByte(w.bus, address, value);
+    stampBusHoldOff(w.bus, address);
     if (w.lage != soll && w.zellenAnzahl > 0) {
         if (w.rmAdresse > 0) {
             WeichenZeichnenEinzelnPr(turnout, 1, 0, 1);
@@ -335,7 +336,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     } else if (w.rmAdresse <= 0) {
         w.lage = soll;
     }
-    if (TraceSchalter.load()) {
+    if (traceSwitch.load()) {
         std::string prefix;
         switch (source) {
             case 2:
@@ -356,17 +357,17 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             default:
                 break;
         }
-        RxTraceDatei.zeile(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
-                           "  Weiche " + std::to_string(turnout) + ", Adr: " + drei(address) +
-                           ", Bit: " + std::to_string(w.bit) + ": " +
-                           plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
+        rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                          "  Weiche " + std::to_string(turnout) + ", Adr: " + threeDigits(address) +
+                          ", Bit: " + std::to_string(w.bit) + ": " +
+                          plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
     }
     if (turnoutInCapacity(w.gekoppelteWeiche)) {
-        int8_t& kp = paarFlag[static_cast<size_t>(w.gekoppelteWeiche)];
+        int8_t& kp = pairSwitching[static_cast<size_t>(w.gekoppelteWeiche)];
         if (kp != 0)
             kp = 0;
         else
-            paarFlag[static_cast<size_t>(turnout)] = 1;
+            pairSwitching[static_cast<size_t>(turnout)] = 1;
     }
     WeicheProtokollPr(turnout, text);
     return 0;
@@ -377,16 +378,16 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
     const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     std::string t = text;
     if (t.empty()) {
-        bool ab = sollLage[static_cast<size_t>(turnout)] == 1;
+        bool ab = commandedPosition[static_cast<size_t>(turnout)] == 1;
         if (w.invertiert != 0) ab = !ab;
         t = "-> " + languageText(ab ? 216 : 217);
     }
     int port = 0;
     if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
-    std::string line = languageText(218) + " " + drei(turnout);
+    std::string line = languageText(218) + " " + threeDigits(turnout);
     if (!w.name.empty()) line += "/" + w.name;
     line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
-            languageText(211) + " " + drei(w.adresse) + ", " + languageText(212) + " " +
+            languageText(211) + " " + threeDigits(w.adresse) + ", " + languageText(212) + " " +
             std::to_string(w.bit) + "  " + t;
     if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
     ProtokollMeldungPr(line);
@@ -399,7 +400,7 @@ void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
     int idx = BlockTabelle[static_cast<size_t>(block)].ersteWeichenZelle - 1;
     for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000;
          ++guard) {
-        const WeicheZelleDaten& z = WeicheZellenListe[static_cast<size_t>(idx)];
+        const TurnoutCell& z = WeicheZellenListe[static_cast<size_t>(idx)];
         if (turnoutInCapacity(z.weiche) &&
             WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
             WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok.clear();

@@ -19,27 +19,27 @@ void SignalLokTextLoeschenPr(int block, const std::string& loco);
 
 // The position the desk last ordered per turnout (0 straight, 1 diverging) and the pair flag
 // of coupled turnouts, both kept beside the turnout table.
-int weicheSollLage(int turnout);
+int commandedTurnoutPosition(int turnout);
 
 // Values of the evaluation in progress, shown by the turnout drawing's trace line.
-extern int AuswertungBus, AuswertungAdresse, AuswertungWert, AuswertungNaechsterWert;
+extern int evaluationBus, evaluationAddress, evaluationValue, evaluationNextValue;
 
 // Feedback supervision: one entry per turnout switched while the supervision switch is on,
 // until its feedback arrives. Nothing acts on a passed due time. Worker thread only.
-struct WeicheUeberwachungDaten {
+struct TurnoutWatchEntry {
     int16_t weiche = 0;
     uint32_t faellig = 0;  // due time in the program's ms counter
     int8_t lage = 0;       // commanded position
 };
-extern std::list<WeicheUeberwachungDaten> WeicheUeberwachungListe;
+extern std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
 
 // Delayed releases of blocks left by a loco (release on leaving with "F-Timer" above 0): the
 // block stays requested until the due time, then is released as if at once. Worker thread only.
-struct BlockFreigabeDaten {
+struct DelayedBlockRelease {
     uint32_t faellig = 0;  // due time in the program's ms counter
     int16_t block = 0;
     std::string lok;  // the requesting loco, so a release never hits a block requested anew
 };
-extern std::list<BlockFreigabeDaten> BlockFreigabeListe;
+extern std::list<DelayedBlockRelease> BlockFreigabeListe;
 // Carries out the due releases (one worker-cycle step).
-void blockFreigabenAusfuehren();
+void runDueBlockReleases();

@@ -7,8 +7,8 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 
-std::array<std::array<std::atomic<int16_t>, kBusAdressen>, kBusse> BusAbbild{};
-std::array<std::array<std::atomic<uint32_t>, kBusAdressen>, kBusse> BusSperrzeitTabelle{};
+std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild{};
+std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle{};
 
 std::deque<BusSchreibDaten> BusSchreibListe;
 std::vector<BusMonitorDaten> BusMonitorListe;
@@ -17,43 +17,43 @@ plat::RecursiveLock BusMonitorListeMutex;
 namespace {
 // The track-power switch writes from the window thread while the worker drains: a lock of
 // the list's own.
-std::mutex busSchreibLock;
-constexpr uint32_t kSperrzeitMs = 200;
+std::mutex busWriteLock;
+constexpr uint32_t kHoldOffMs = 200;
 }  // namespace
 
 // A value is stored after its evaluation, and published with it: a thread that reads the
 // value also sees the object states the evaluation set before.
-int busWert(int bus, int address) {
-    if (!busAdresseGueltig(bus, address)) return 0;
+int busByte(int bus, int address) {
+    if (!busAddressValid(bus, address)) return 0;
     return BusAbbild[bus][address].load(std::memory_order_acquire);
 }
 
-void busWertSetzen(int bus, int address, int value) {
-    if (!busAdresseGueltig(bus, address)) return;
+void setBusByte(int bus, int address, int value) {
+    if (!busAddressValid(bus, address)) return;
     BusAbbild[bus][address].store(static_cast<int16_t>(value), std::memory_order_release);
 }
 
-void busSperrzeitStempeln(int bus, int address) {
-    if (!busAdresseGueltig(bus, address)) return;
-    uint32_t t = plat::msCounterRead() + kSperrzeitMs;
+void stampBusHoldOff(int bus, int address) {
+    if (!busAddressValid(bus, address)) return;
+    uint32_t t = plat::msCounterRead() + kHoldOffMs;
     if (t == 0) t = 1;  // 0 means "none"
     BusSperrzeitTabelle[bus][address].store(t, std::memory_order_relaxed);
 }
 
-void busAbbildLeeren() {
+void clearBusImage() {
     for (auto& b : BusAbbild)
         for (auto& v : b) v.store(0, std::memory_order_relaxed);
     for (auto& b : BusSperrzeitTabelle)
         for (auto& v : b) v.store(0, std::memory_order_relaxed);
 }
 
-void busSchreibEintragen(const BusSchreibDaten& d) {
-    std::lock_guard<std::mutex> l(busSchreibLock);
+void addBusWrite(const BusSchreibDaten& d) {
+    std::lock_guard<std::mutex> l(busWriteLock);
     BusSchreibListe.push_back(d);
 }
 
-void busSchreibEntfernen(int bus, int address) {
-    std::lock_guard<std::mutex> l(busSchreibLock);
+void removeBusWrites(int bus, int address) {
+    std::lock_guard<std::mutex> l(busWriteLock);
     BusSchreibListe.erase(
         std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
                        [&](const BusSchreibDaten& d) { return d.bus == bus && d.adresse == address; }),
@@ -61,19 +61,19 @@ void busSchreibEntfernen(int bus, int address) {
 }
 
 void clearBusWriteList() {
-    std::lock_guard<std::mutex> l(busSchreibLock);
+    std::lock_guard<std::mutex> l(busWriteLock);
     BusSchreibListe.clear();
 }
 
-std::vector<BusSchreibDaten> busSchreibListeKopie() {
-    std::lock_guard<std::mutex> l(busSchreibLock);
+std::vector<BusSchreibDaten> copyBusWrites() {
+    std::lock_guard<std::mutex> l(busWriteLock);
     return {BusSchreibListe.begin(), BusSchreibListe.end()};
 }
 
 bool BusSchreibListeAbarbeitenPr() {
     // The desk opens no interface port for operation: the first entry has no open handle and
     // is dropped; its value already reached the server as a report.
-    std::lock_guard<std::mutex> l(busSchreibLock);
+    std::lock_guard<std::mutex> l(busWriteLock);
     if (BusSchreibListe.empty()) return false;
     BusSchreibListe.pop_front();
     return true;
@@ -86,7 +86,7 @@ int BusMonitorEintragenPr(int bus, int address, int value) {
     return 0;
 }
 
-bool busMonitorAbholen(std::vector<BusMonitorDaten>& out) {
+bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out) {
     std::unique_lock<plat::RecursiveLock> l(BusMonitorListeMutex, std::try_to_lock);
     if (!l.owns_lock()) return false;
     out.insert(out.end(), BusMonitorListe.begin(), BusMonitorListe.end());
@@ -98,17 +98,17 @@ int RueckmeldeBitDrehenPr(int /*turnout*/, int inverted) {
     return ((inverted != 0) != (WeicheDrehen != 0)) ? 1 : 0;
 }
 
-void busLokalSchreiben(int bus, int address, int value, int source, int kind) {
-    if (!busAdresseGueltig(bus, address)) return;
+void writeBusLocally(int bus, int address, int value, int source, int kind) {
+    if (!busAddressValid(bus, address)) return;
     BusSchreibDaten d;
     d.bus = static_cast<uint8_t>(bus);
     d.adresse = static_cast<int16_t>(address);
     d.wert = static_cast<int16_t>(value);
     d.quelle = static_cast<int16_t>(source);
     d.art = static_cast<uint8_t>(kind);
-    busSchreibEintragen(d);
+    addBusWrite(d);
     BusMonitorEintragenPr(bus, address, value);
     BusDatenAuswertenPr(bus, address, value, 1);  // compares against the old image value
-    busWertSetzen(bus, address, value);
-    busSperrzeitStempeln(bus, address);
+    setBusByte(bus, address, value);
+    stampBusHoldOff(bus, address);
 }

@@ -3,6 +3,6 @@
 #pragma once
 
 // A gadget event of a controller window.
-void ReglerFensterEreignisPr(int window, int gadget, int eventType);
+void controllerWindowEvent(int window, int gadget, int eventType);
 // An arrow key (virtual-key code) while controller window `window` is the active window.
 void controllerArrowKey(int window, int key);

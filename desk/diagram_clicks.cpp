@@ -10,14 +10,14 @@
 
 namespace {
 
-constexpr int kTrefferWeiche = 4;
+constexpr int kHitTurnout = 4;
 // The turnout command's "other position" mode and the source code of a manual operation.
-constexpr int kModusUmschalten = 2;
-constexpr int kQuelleHand = 6;
+constexpr int kModeToggle = 2;
+constexpr int kSourceManual = 6;
 
 }  // namespace
 
-void GleisbildGadgetEreignisPr(int gadget, int eventType) {
+void diagramGadgetEvent(int gadget, int eventType) {
     if (plat::eventWindow() != kHauptFenster) return;
     if (gadget == kGleisbildScroll) {
         const int64_t richtung = plat::eventwParam();
@@ -30,14 +30,14 @@ void GleisbildGadgetEreignisPr(int gadget, int eventType) {
     const int x = plat::gadgetMouseX(kGleisbildGadget);
     const int y = plat::gadgetMouseY(kGleisbildGadget);
     const int art = GleisbildObjektSuchenPr(x, y, 0, 0);
-    if (art != kTrefferWeiche) return;  // blocks, signals, buttons, LEDs and displays: not yet handled
+    if (art != kHitTurnout) return;  // blocks, signals, buttons, LEDs and displays: not yet handled
     const int weiche = GefundeneWeiche;
     if (!turnoutInCapacity(weiche)) return;
     if (eventType == plat::EtLeftClick) {
         // Whether an occupied block or a holding loco refuses it (and Shift overrides that)
         // is decided by the worker when it takes the command.
-        auftragEinreihen(AuftragWeiche, weiche, kModusUmschalten, kQuelleHand);
+        queueCommand(AuftragWeiche, weiche, kModeToggle, kSourceManual);
     } else {
-        auftragEinreihen(kCommandTurnoutLog, weiche);
+        queueCommand(kCommandTurnoutLog, weiche);
     }
 }

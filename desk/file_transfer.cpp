@@ -17,13 +17,13 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-extern std::recursive_mutex serverEmpfangLock;
+extern std::recursive_mutex serverReceiveLock;
 
 namespace {
 
-std::vector<uint8_t> lokDbPuffer;
-int lokDbStuecke = 0;
-std::atomic<bool> lokDbAngefordert{false};  // database messages are taken only after the desk's own request
+std::vector<uint8_t> locoDbBuffer;
+int locoDbPieces = 0;
+std::atomic<bool> locoDbRequested{false};  // database messages are taken only after the desk's own request
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -38,7 +38,7 @@ bool isShipped(const std::string& pfad) {
 }
 
 // Splits "Folder\file" into folder (with its trailing separator) and file.
-void teilen(const std::string& name, std::string& folder, std::string& file) {
+void splitFolder(const std::string& name, std::string& folder, std::string& file) {
     const size_t pos = name.find_last_of("\\/");
     if (pos == std::string::npos) {
         folder.clear();
@@ -53,21 +53,21 @@ void teilen(const std::string& name, std::string& folder, std::string& file) {
 // receiver cannot rely on that prefix alone (the end line "! !" has none, and a sender whose
 // count is off must not stall the transfer): a line whose closing "!" arrived is also taken
 // once the sender has paused, briefly without a prefix, longer with one.
-enum class Zeile { Ok, Ende, Fehler };
-Zeile zeileLesen(std::string& text) {
+enum class LineResult { Ok, End, Error };
+LineResult readLine(std::string& text) {
     std::string buf;
     const auto neueFrist = [] {
-        return plat::msCounterRead() + static_cast<uint32_t>(serverZeiten.dateiZeileOhneDaten);
+        return plat::msCounterRead() + static_cast<uint32_t>(serverTimes.fileLineSilence);
     };
     uint32_t stille = neueFrist();
     uint32_t letzteDaten = plat::msCounterRead();
     for (;;) {
         const int64_t wartend = ServerVerbindung.bytesWaiting();
-        if (wartend < 0) return Zeile::Fehler;  // the connection closed
+        if (wartend < 0) return LineResult::Error;  // the connection closed
         if (wartend > 0) {
-            char tmp[ServerPaketGroesse];
+            char tmp[kServerPaketSize];
             size_t n = 0;
-            const size_t max = ServerPaketGroesse - buf.size();
+            const size_t max = kServerPaketSize - buf.size();
             ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
             buf.append(tmp, n);
             stille = neueFrist();
@@ -76,7 +76,7 @@ Zeile zeileLesen(std::string& text) {
         if (!buf.empty()) {
             size_t digits = 0;
             while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
-            bool fertig = buf.size() >= static_cast<size_t>(ServerPaketGroesse);
+            bool fertig = buf.size() >= static_cast<size_t>(kServerPaketSize);
             if (digits > 0 && digits < buf.size()) {
                 const size_t len = static_cast<size_t>(plat::parseIntPrefix(buf.substr(0, digits)));
                 if (buf.size() >= digits + len) fertig = true;
@@ -88,35 +88,35 @@ Zeile zeileLesen(std::string& text) {
                     fertig = true;
             }
             if (fertig) {
-                text = zeile::text(buf.data(), buf.size());
-                return Zeile::Ok;
+                text = fileLine::text(buf.data(), buf.size());
+                return LineResult::Ok;
             }
         }
-        if (plat::deadlinePassed(plat::msCounterRead(), stille)) return Zeile::Fehler;
+        if (plat::deadlinePassed(plat::msCounterRead(), stille)) return LineResult::Error;
         if (wartend == 0) plat::sleepMs(1);
     }
 }
 
-bool quittieren(char digit) {
-    return serverSenden(proto::yAnfrage(digit));
+bool acknowledge(char digit) {
+    return serverSend(proto::yRequest(digit));
 }
 
 // Moves an existing file to its backup name; false when all numbers are taken.
-void sichern(const std::string& pfad) {
+void backUp(const std::string& pfad) {
     if (!plat::fileExists(pfad)) return;
-    const std::string ziel = sicherungsName(pfad);
+    const std::string ziel = backupName(pfad);
     if (!ziel.empty()) plat::renameFile(plat::resolvePath(pfad), plat::resolvePath(ziel));
 }
 
-bool ordnerDa(const std::string& pfad) {
+bool targetFolderExists(const std::string& pfad) {
     const std::string voll = plat::resolvePath(pfad);
     const size_t slash = voll.find_last_of('/');
     return slash == std::string::npos || plat::folderExists(voll.substr(0, slash));
 }
 
-bool schreiben(const std::string& pfad, const std::vector<std::string>& zeilen) {
-    if (!ordnerDa(pfad)) return false;
-    sichern(pfad);
+bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeilen) {
+    if (!targetFolderExists(pfad)) return false;
+    backUp(pfad);
     return plat::writeLines(plat::resolvePath(pfad), zeilen) == plat::FileStatus::Ok;
 }
 
@@ -155,9 +155,9 @@ std::string serverFilePath(const std::string& name, ServerFileKind kind, bool to
     return pfad;
 }
 
-std::string sicherungsName(const std::string& path) {
+std::string backupName(const std::string& path) {
     std::string folder, file;
-    teilen(path, folder, file);
+    splitFolder(path, folder, file);
     const size_t dot = file.find_last_of('.');
     const std::string stamm = dot == std::string::npos ? file : file.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : plat::toLowerAscii(file.substr(dot));
@@ -168,7 +168,7 @@ std::string sicherungsName(const std::string& path) {
     return {};
 }
 
-int serverDateiAnfordern(int menu, int value, bool fragen) {
+int requestServerFile(int menu, int value, bool fragen) {
     if (trackPowerOn()) {
         showMessageBox(languageText(485), languageText(484));
         return 0;
@@ -184,18 +184,18 @@ int serverDateiAnfordern(int menu, int value, bool fragen) {
                                     [menu](const Request& q) { return q.menu == menu; });
     if (r == std::end(requests)) return 0;
     if (fragen && !askYesNo(languageText(485), languageText(r->question))) return 0;
-    if (r->kind == fileSub::LocoDbRequest) lokDbAngefordert = true;
-    serverSenden(proto::dateiAnfrage(r->kind, value));
+    if (r->kind == fileSub::LocoDbRequest) locoDbRequested = true;
+    serverSend(proto::fileRequest(r->kind, value));
     return 0;
 }
 
 int ServerDateiAnfordernPr(int menu, int value) {
-    return serverDateiAnfordern(menu, value, true);
+    return requestServerFile(menu, value, true);
 }
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    return receiveServerFile(name, mode, [](std::string& text) { return zeileLesen(text) == Zeile::Ok; });
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    return receiveServerFile(name, mode, [](std::string& text) { return readLine(text) == LineResult::Ok; });
 }
 
 int receiveServerFile(const std::string& name, int mode,
@@ -207,11 +207,11 @@ int receiveServerFile(const std::string& name, int mode,
         return 0;
     }
     std::string folder, file;
-    teilen(pfad, folder, file);
-    const char ack = mode == 0 ? anfrage::StellwerkQuittung : anfrage::FahrplanQuittung;
+    splitFolder(pfad, folder, file);
+    const char ack = mode == 0 ? request::StellwerkQuittung : request::FahrplanQuittung;
     // A file that cannot be created is refused before any line is acknowledged, so the
     // sender stops after its wait instead of sending the whole file for nothing.
-    if (!ordnerDa(pfad)) {
+    if (!targetFolderExists(pfad)) {
         ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
         return 0;
     }
@@ -225,7 +225,7 @@ int receiveServerFile(const std::string& name, int mode,
             ProtokollMeldungPr("Netzwerk:  Empfang von " + pfad + " abgebrochen");
             return 0;  // nothing written: the old file stays as it was
         }
-        const std::string line = zeile::feld(text, 2);
+        const std::string line = fileLine::nthField(text, 2);
         if (mode == 0 && line.compare(0, 6, "S-ENDE") == 0) {
             endZeile = text;
             break;
@@ -240,9 +240,9 @@ int receiveServerFile(const std::string& name, int mode,
         } else if (plat::parseIntPrefix(line.substr(0, line.find(','))) > 0) {
             zeilen.push_back(line);
         }
-        quittieren(ack);
+        acknowledge(ack);
     }
-    if (!schreiben(pfad, zeilen)) {
+    if (!writeTextFile(pfad, zeilen)) {
         ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
         return 0;
     }
@@ -251,11 +251,11 @@ int receiveServerFile(const std::string& name, int mode,
         return 1;
     }
     setLayoutFileName(pfad);
-    const int64_t erstellt = plat::parseIntPrefix(zeile::feld(endZeile, 3));
-    const int64_t geaendert = plat::parseIntPrefix(zeile::feld(endZeile, 4));
+    const int64_t erstellt = plat::parseIntPrefix(fileLine::nthField(endZeile, 3));
+    const int64_t geaendert = plat::parseIntPrefix(fileLine::nthField(endZeile, 4));
     plat::setFileDates(plat::resolvePath(pfad), erstellt, geaendert);
 
-    const std::string route = plat::trimBlanks(zeile::feld(endZeile, 5));
+    const std::string route = plat::trimBlanks(fileLine::nthField(endZeile, 5));
     if (route.size() > 3) {
         // A route file the server may not name is still taken line by line, so that the
         // transfer ends as the server expects, but it is not written.
@@ -268,13 +268,13 @@ int receiveServerFile(const std::string& name, int mode,
                 ProtokollMeldungPr("Netzwerk:  Empfang von " + route + " abgebrochen");
                 break;
             }
-            const std::string line = zeile::feld(text, 2);
+            const std::string line = fileLine::nthField(text, 2);
             if (line.compare(0, 6, "F-ENDE") == 0) {
-                if (!fsPfad.empty() && schreiben(fsPfad, fsZeilen)) FahrstrassenDateiName = fsPfad;
+                if (!fsPfad.empty() && writeTextFile(fsPfad, fsZeilen)) FahrstrassenDateiName = fsPfad;
                 break;
             }
             fsZeilen.push_back(line);
-            quittieren(anfrage::StellwerkQuittung);
+            acknowledge(request::StellwerkQuittung);
         }
     }
     BusAbbildHolenPr();
@@ -285,9 +285,9 @@ int receiveServerFile(const std::string& name, int mode,
     return 1;
 }
 
-void serverDateiNachricht(const ServerPaket& p) {
+void serverFileMessage(const ServerPaket& p) {
     proto::FileMessage m;
-    proto::datei(p, m);
+    proto::fileMessage(p, m);
     switch (m.sub) {
         case fileSub::LayoutAvailable:
         case fileSub::TimetableAvailable: {
@@ -295,54 +295,54 @@ void serverDateiNachricht(const ServerPaket& p) {
             // worker stopped.
             ServerDateiName = m.name;
             const int mode = m.sub == fileSub::LayoutAvailable ? 0 : 1;
-            auftragEinreihen(AuftragServerDateiLaden, mode, mode);
+            queueCommand(AuftragServerDateiLaden, mode, mode);
             return;
         }
         case fileSub::LocoDbFollows: {
-            if (!lokDbAngefordert) {
+            if (!locoDbRequested) {
                 ProtokollMeldungPr("Netzwerk:  Lokdatenbank ohne Anforderung abgelehnt");
-                lokDbPuffer.clear();
-                lokDbStuecke = 0;
-                serverSenden(proto::dateiBereit(p, false));
+                locoDbBuffer.clear();
+                locoDbPieces = 0;
+                serverSend(proto::fileReady(p, false));
                 return;
             }
-            lokDbStuecke = m.pieces;
-            lokDbPuffer.assign(static_cast<size_t>(lokDbStuecke) * lay::Datei::RecordSize, 0);
-            serverSenden(proto::dateiBereit(p, lokDbStuecke > 0));
+            locoDbPieces = m.pieces;
+            locoDbBuffer.assign(static_cast<size_t>(locoDbPieces) * lay::Datei::RecordSize, 0);
+            serverSend(proto::fileReady(p, locoDbPieces > 0));
             return;
         }
         case fileSub::LocoDbPiece: {
             if (!m.end) {
-                if (!lokDbPuffer.empty() && m.index < lokDbStuecke)
+                if (!locoDbBuffer.empty() && m.index < locoDbPieces)
                     std::copy(m.data, m.data + lay::Datei::DataLength,
-                              lokDbPuffer.begin() + static_cast<long>(m.index) * lay::Datei::RecordSize);
-                serverSenden(proto::dateiStueckErhalten(p));
+                              locoDbBuffer.begin() + static_cast<long>(m.index) * lay::Datei::RecordSize);
+                serverSend(proto::filePieceReceived(p));
                 return;
             }
-            if (m.complete && !lokDbPuffer.empty()) {
+            if (m.complete && !locoDbBuffer.empty()) {
                 std::string sicherung;
-                if (plat::fileExists(LokDbDateiName)) {
+                if (plat::fileExists(locoDbFileName)) {
                     // A real copy of the old database stays beside it, written as a new data
                     // file, so that it never takes over an execute bit.
-                    sicherung = sicherungsName(LokDbDateiName);
+                    sicherung = backupName(locoDbFileName);
                     std::string alt;
                     if (!sicherung.empty() &&
-                        plat::readBytes(plat::resolvePath(LokDbDateiName), alt) == plat::FileStatus::Ok &&
+                        plat::readBytes(plat::resolvePath(locoDbFileName), alt) == plat::FileStatus::Ok &&
                         plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok)
                         showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
                 }
-                const std::string daten(lokDbPuffer.begin(), lokDbPuffer.end());
-                const std::string pfad = plat::resolvePath(LokDbDateiName);
+                const std::string daten(locoDbBuffer.begin(), locoDbBuffer.end());
+                const std::string pfad = plat::resolvePath(locoDbFileName);
                 if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
                     plat::setFileDates(pfad, m.date, m.date);
                     postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
                 } else {
-                    ProtokollMeldungPr("Netzwerk:  " + LokDbDateiName + " kann nicht geschrieben werden");
+                    ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
                 }
             }
-            if (lokDbStuecke > 0) lokDbAngefordert = false;  // the requested transfer is over
-            lokDbPuffer.clear();
-            lokDbStuecke = 0;
+            if (locoDbPieces > 0) locoDbRequested = false;  // the requested transfer is over
+            locoDbBuffer.clear();
+            locoDbPieces = 0;
             return;
         }
         default:

@@ -33,17 +33,17 @@ namespace {
 
 // The timetable window's shown sequence changes: the protocol shows its next action again
 // and forgets the lines it showed.
-void protokollSequenzZeigen(int sequenz) {
+void showLogSequence(int sequenz) {
     timetableProtocolSequence = static_cast<int16_t>(sequenz);
     timetableProtocolLastAction = 0;
 }
 
-void protokollZeilenVergessen() {
-    for (FahrplanProtokollDaten& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+void forgetLogLines() {
+    for (TimetableLogEntry& p : FahrplanProtokollTabelle) p = TimetableLogEntry{};
 }
 
 // The start-sequence field of the timetable window: typed or stepped.
-void startSequenzFeld(int type) {
+void startSequenceField(int type) {
     const int anzahl = SequenzAnzahl;
     int v = anzahl + 5;  // no value
     if (type == plat::EtChange) {
@@ -60,15 +60,15 @@ void startSequenzFeld(int type) {
         }
     }
     if (v <= anzahl) {
-        protokollSequenzZeigen(v);
+        showLogSequence(v);
         plat::setGadgetState(kSequenzCombo, v - 1);
     }
-    protokollZeilenVergessen();
+    forgetLogLines();
 }
 
 // Bus monitor canvas: a click on one bit of the shown bus (the gaps between the bit fields and
 // addresses above 109 count for nothing).
-void busMonitorKlick(int type) {
+void busMonitorClick(int type) {
     if (type != plat::EtLeftClick && type != plat::EtRightClick) return;
     const int y = plat::gadgetMouseY(kBusMonitorFeld) - 18;
     const int x = plat::gadgetMouseX(kBusMonitorFeld) - 31;
@@ -79,12 +79,12 @@ void busMonitorKlick(int type) {
     const int bit = 7 - (x % 100) / 7;
     const int bus = busMonitorBus.load();
     const int value = type == plat::EtRightClick ? (plat::ctrlKeyState() ? 255 : 0)
-                                                 : (busWert(bus, address) ^ (1 << bit)) & 0xFF;
-    auftragEinreihen(AuftragBusDatenSenden, bus, address, value, 5);
+                                                 : (busByte(bus, address) ^ (1 << bit)) & 0xFF;
+    queueCommand(AuftragBusDatenSenden, bus, address, value, 5);
 }
 
 // Line widths of blocks and turnouts in the settings window, with a preview.
-void linienBreiteVorschau(int gadget, int type) {
+void lineWidthPreview(int gadget, int type) {
     if (!plat::windowExists(kEinstellungenFenster)) return;
     if (type == plat::EtChange) {
         if (plat::parseIntPrefix(plat::gadgetText(gadget)) > 15) {
@@ -110,7 +110,7 @@ void linienBreiteVorschau(int gadget, int type) {
 
 // Interface type of port 1..8 chosen: its baud rates, from the type's entry of the baud list
 // up to the terminating 0, fill the port's baud combo.
-void schnittstellenTypGewaehlt(int gadget) {
+void portTypeChosen(int gadget) {
     const int combo = kSchnittstellenBaudErster + (gadget - kSchnittstellenTypErster);
     const int typ = plat::gadgetState(gadget);
     plat::clearGadgetItems(combo);
@@ -123,10 +123,10 @@ void schnittstellenTypGewaehlt(int gadget) {
 
 // The loco list window's list: the chosen loco goes to the first controller whose window
 // exists while its open bit is clear; without one, to the block dialog's loco field.
-void lokListeAuswahl() {
+void locoListChoice() {
     if (plat::gadgetState(kLokListe) < 0) return;
     const std::string lok = plat::gadgetText(kLokListe);
-    for (int n = 1; n <= kReglerAnzahl; ++n) {
+    for (int n = 1; n <= kControllerCount; ++n) {
         int32_t& maske = n < 32 ? RegMask : RegMask1;
         const int bit = n < 32 ? n : n - 31;
         if (!plat::windowExists(kReglerFensterBasis + n) || ((maske >> bit) & 1)) continue;
@@ -139,23 +139,23 @@ void lokListeAuswahl() {
 }
 
 // A number field that takes only values in min..max; anything else is emptied.
-void zahlFeldPruefen(int gadget, int min, int max) {
+void checkNumberField(int gadget, int min, int max) {
     const std::string text = plat::gadgetText(gadget);
     const int64_t v = plat::parseIntPrefix(text);
     if (!text.empty() && (v < min || v > max)) plat::setGadgetText(gadget, "");
 }
 
 // The timetable window's sequence combo: its first two characters are the sequence shown.
-void sequenzGewaehlt() {
+void sequenceChosen() {
     const int sequenz = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kSequenzCombo).substr(0, 2)));
-    protokollSequenzZeigen(sequenz);
+    showLogSequence(sequenz);
     plat::setGadgetState(kStartSequenzFeld, sequenz);
     plat::setGadgetText(kStartSequenzFeld, std::to_string(sequenz));
-    protokollZeilenVergessen();
+    forgetLogLines();
 }
 
 // Kind or number of the object protocol changed: a running protocol stops and is chosen anew.
-void objektGeaendert(int gadget, int) {
+void watchedObjectChanged(int gadget, int) {
     if (plat::gadgetText(gadget) != objectProtocolChosenText(gadget) &&
         plat::gadgetState(kObjektProtokollSchalter) != 0) {
         plat::setGadgetState(kObjektProtokollSchalter, 0);
@@ -164,8 +164,8 @@ void objektGeaendert(int gadget, int) {
 }
 
 // A click on the clock face stops the running model clock or lets it run again.
-void modellUhrAnhalten(int type) {
-    if (type != plat::EtLeftClick || Modelluhr.laeuft != 1) return;
+void toggleModelClock(int type) {
+    if (type != plat::EtLeftClick || Modelluhr.isRunning != 1) return;
     if (UhrLaeuft) {
         UhrLaeuft = 0;
         plat::setGadgetText(kUhrZeitText, "angehalten");
@@ -175,18 +175,18 @@ void modellUhrAnhalten(int type) {
 }
 
 // Each press shows or hides the large clock of its own.
-void grosseUhrZeigen(int gadget, int) {
+void toggleLargeClock(int gadget, int) {
     const int window = gadget == kGrosseUhrSchalter ? kGrosseUhrFenster : kBahnhofsUhrFenster;
     plat::showWindow(window, !plat::windowVisible(window));
 }
 
 // A bit box of a Steller row counts only while the row is active.
-void stellerBit(int gadget, int) {
+void bitSetterBox(int gadget, int) {
     const int row = (gadget - kStellerBitErster) / 8 + 1;
-    if (StellerTabelle[row][2]) auftragEinreihen(AuftragStellerBit, gadget, row);
+    if (StellerTabelle[row][2]) queueCommand(AuftragStellerBit, gadget, row);
 }
 
-void serverDateiAbbrechen() {
+void cancelServerFile() {
     plat::closeWindow(kServerDateiFenster);
     ServerDateiName.clear();
     serverFileChoice = 0;
@@ -195,10 +195,10 @@ void serverDateiAbbrechen() {
 
 using GadgetHandler = void (*)(int gadget, int type);
 constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
-    {kGleisbildGadget, kGleisbildScroll, GleisbildGadgetEreignisPr},
-    {kStartSequenzFeld, [](int, int type) { startSequenzFeld(type); }},
+    {kGleisbildGadget, kGleisbildScroll, diagramGadgetEvent},
+    {kStartSequenzFeld, [](int, int type) { startSequenceField(type); }},
     {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
-    {kFahrplanProtokollSchalter, [](int, int) { auftragEinreihen(AuftragFahrplanProtokoll); }},
+    {kFahrplanProtokollSchalter, [](int, int) { queueCommand(AuftragFahrplanProtokoll); }},
     {kVAnzeigeSetzen,
      [](int, int) {
          VAnzeigeTextEingebenPr(plat::gadgetText(kVAnzeigeNummer), plat::gadgetText(kVAnzeigeName),
@@ -206,51 +206,51 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
      }},
     {kAnzeigeSchliessen,
      [](int, int) {
-         toolbarKnopfSetzen(kKnopfAnzeige, false);
+         pressToolbarButton(kKnopfAnzeige, false);
          AnzeigeFensterPr(0);
      }},
-    {kSequenzenUebernehmen, [](int, int) { auftragEinreihen(AuftragSequenzenAktiv); }},
+    {kSequenzenUebernehmen, [](int, int) { queueCommand(AuftragSequenzenAktiv); }},
     {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},
-    {kBusMonitorFeld, [](int, int type) { busMonitorKlick(type); }},
+    {kBusMonitorFeld, [](int, int type) { busMonitorClick(type); }},
     {kBusMonitorBusErster, kBusMonitorBusLetzter,
-     [](int gadget, int) { auftragEinreihen(AuftragBusMonitorBus, gadget - kBusMonitorBusErster, 0, 6); }},
+     [](int gadget, int) { queueCommand(AuftragBusMonitorBus, gadget - kBusMonitorBusErster, 0, 6); }},
     {kEinstellungenOk, [](int, int) { EinstellungenUebernehmenPr(1); }},
     {kEinstellungenAbbrechen, [](int, int) { EinstellungenUebernehmenPr(0); }},
     {kFarbKnopfErster, kFarbKnopfLetzter, [](int gadget, int) { FarbeWaehlenPr(gadget); }},
-    {kBlockLinienBreite, kWeichenLinienBreite, linienBreiteVorschau},
+    {kBlockLinienBreite, kWeichenLinienBreite, lineWidthPreview},
     {kTimerJustageErster, kTimerJustageLetzter, [](int gadget, int) { EinstellungenSpinGrenzenPr(gadget); }},
     {kKcuBusErster, kKcuBusLetzter, [](int gadget, int) { KcuBusUmstellenPr(gadget); }},
     {kAutoLadenGleisbildKnopf, [](int, int) { AutoLadenDateiWaehlenPr(1); }},
     {kAutoLadenFahrplanKnopf, [](int, int) { AutoLadenDateiWaehlenPr(0); }},
     {kSchnittstellenTypErster, kSchnittstellenTypLetzter,
      [](int gadget, int type) {
-         if (type == plat::EtComboSelect) schnittstellenTypGewaehlt(gadget);
+         if (type == plat::EtComboSelect) portTypeChosen(gadget);
      }},
-    {kSequenzAktionUebernehmen, [](int, int) { auftragEinreihen(AuftragSequenzFenster, 1); }},
+    {kSequenzAktionUebernehmen, [](int, int) { queueCommand(AuftragSequenzFenster, 1); }},
     {kSequenzAktionSchliessen, [](int, int) { SequenzAktionAendernPr(0); }},
-    {kSequenzAktionSequenz, [](int, int) { zahlFeldPruefen(kSequenzAktionSequenz, 1, 99); }},
-    {kSequenzAktionNummer, [](int, int) { zahlFeldPruefen(kSequenzAktionNummer, 1, 2999); }},
-    {kSequenzAktionZeigen, [](int, int) { auftragEinreihen(AuftragSequenzFenster, 0); }},
+    {kSequenzAktionSequenz, [](int, int) { checkNumberField(kSequenzAktionSequenz, 1, 99); }},
+    {kSequenzAktionNummer, [](int, int) { checkNumberField(kSequenzAktionNummer, 1, 2999); }},
+    {kSequenzAktionZeigen, [](int, int) { queueCommand(AuftragSequenzFenster, 0); }},
     {kClientNamenListe,
      [](int, int type) {
          if (type == plat::EtLeftClick && plat::gadgetState(kClientNamenListe) >= 0)
              plat::setGadgetText(kClientNameFeld, plat::gadgetText(kClientNamenListe));
      }},
-    {kSequenzCombo, [](int, int) { sequenzGewaehlt(); }},
+    {kSequenzCombo, [](int, int) { sequenceChosen(); }},
     {kFahrstrassenListeSchalter, [](int, int) { FahrstrassenListeFensterPr(); }},
     {kFahrstrassenTraceSchalter,
-     [](int, int) { fahrstrassenTraceSchalten(plat::gadgetState(kFahrstrassenTraceSchalter) != 0); }},
+     [](int, int) { switchRouteTrace(plat::gadgetState(kFahrstrassenTraceSchalter) != 0); }},
     {kBlockLokCombo, [](int, int) { plat::comboAutoComplete(kBlockLokCombo); }},
     {kBlockLokKnopfErster, kBlockLokKnopfLetzter,
      [](int gadget, int) { BlockLokTextSendenPr(gadget - kBlockLokKnopfErster + 1); }},
     {kAdressBeobachtungSetzen, [](int, int) { AdressBeobachtungSetzenPr(1); }},
     {kAdressBeobachtungLeeren, [](int, int) { plat::clearGadgetItems(kAdressBeobachtungListe); }},
-    {kGrosseUhrSchalter, kBahnhofsUhrSchalter, grosseUhrZeigen},
+    {kGrosseUhrSchalter, kBahnhofsUhrSchalter, toggleLargeClock},
     {kStellerZeileErster, kStellerZeileLetzter,
-     [](int gadget, int) { auftragEinreihen(AuftragStellerZeile, gadget); }},
+     [](int gadget, int) { queueCommand(AuftragStellerZeile, gadget); }},
     {kStellerAktivErster, kStellerAktivLetzter,
-     [](int gadget, int) { auftragEinreihen(AuftragStellerAktiv, gadget); }},
-    {kStellerBitErster, kStellerBitLetzter, stellerBit},
+     [](int gadget, int) { queueCommand(AuftragStellerAktiv, gadget); }},
+    {kStellerBitErster, kStellerBitLetzter, bitSetterBox},
     {kDoppeltraktionUebernehmen, [](int, int) { DoppeltraktionUebernehmenPr(1); }},
     {kDoppeltraktionSchliessen, [](int, int) { DoppeltraktionUebernehmenPr(2); }},
     {kSchnittstellenKnopf,
@@ -259,13 +259,13 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
          if (plat::windowExists(kEinstellungenFenster)) plat::setGadgetState(kEinstellungenPanel, 9);
      }},
     {kFahrplanSprungKnopf, [](int, int) { FahrplanSprungPr(); }},
-    {kObjektArtCombo, kObjektNummerFeld, objektGeaendert},
+    {kObjektArtCombo, kObjektNummerFeld, watchedObjectChanged},
     {kObjektProtokollSchalter, [](int, int) { ObjektProtokollAuswahlPr(); }},
     {kObjektProtokollLeeren, [](int, int) { ObjektProtokollLeerenPr(); }},
     {kObjektProtokollDatei, [](int, int) { ObjektProtokollDateiPr(); }},
     {kSequenzStartAlleAus, kSequenzStartAlleEin,
      [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
-    {kUhrBild, [](int, int type) { modellUhrAnhalten(type); }},
+    {kUhrBild, [](int, int type) { toggleModelClock(type); }},
     {kServerDateiCombo,
      [](int, int) {
          ServerDateiName = plat::gadgetText(kServerDateiCombo);
@@ -274,9 +274,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kServerDateiLaden,
      [](int, int) {
          plat::closeWindow(kServerDateiFenster);
-         auftragEinreihen(AuftragServerDateiLaden, 0);
+         queueCommand(AuftragServerDateiLaden, 0);
      }},
-    {kServerDateiAbbrechen, [](int, int) { serverDateiAbbrechen(); }},
+    {kServerDateiAbbrechen, [](int, int) { cancelServerFile(); }},
     {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},
     {kMessBlockPaarSchalter, [](int, int) { BlockPaarDialogPr(); }},
     {kFahrstrassenTraceLeeren,
@@ -288,19 +288,18 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kEinstellungenHilfe, [](int, int) { showHelp(3); }},
     {kLokListe,
      [](int, int type) {
-         if (type == plat::EtLeftClick) lokListeAuswahl();
+         if (type == plat::EtLeftClick) locoListChoice();
      }},
     // Controller n's gadgets are 650 + 34 n + 1..34 (n 1..60): 650..684 belong to the windows
     // above (message list buttons, server files, the loco list and more).
     {kReglerGadgetBasis + kReglerGadgetsJeRegler + 1,
-     kReglerGadgetBasis + kReglerGadgetsJeRegler*(kReglerAnzahl + 1),
-     [](int gadget, int type) { ReglerFensterEreignisPr(plat::eventWindow(), gadget, type); }},
+     kReglerGadgetBasis + kReglerGadgetsJeRegler*(kControllerCount + 1),
+     [](int gadget, int type) { controllerWindowEvent(plat::eventWindow(), gadget, type); }},
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
-     [](int gadget, int) { auftragEinreihen(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
+     [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
      [](int gadget, int) {
-         auftragEinreihen(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis,
-                          plat::gadgetState(gadget) ? 1 : 0);
+         queueCommand(AuftragFlaggeSetzen, gadget - kFlaggeSchalterBasis, plat::gadgetState(gadget) ? 1 : 0);
      }},
 };
 static_assert(dispatch::ordered(kGadgets));

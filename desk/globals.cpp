@@ -12,7 +12,7 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 
-const std::array<SchriftDaten, 8> SchriftTabelle = {{
+const std::array<FontEntry, 8> fontTable = {{
     {1, "times new roman", 8, 0},  // diagram labels
     {2, "Arial", 9, 0},            // list windows
     {3, "Verdana", 6, 0},
@@ -23,50 +23,50 @@ const std::array<SchriftDaten, 8> SchriftTabelle = {{
     {25, "Arial", 14, 0},       // speedometer
 }};
 
-const char* const kStandardGleisbildDatei = "Stellwerk\\Vedevuv_Neu3_1.bws";
-const char* const kLokDbDatei = "LokDB_V4.dat";
-const char* const kLokDbAltDatei = "LokDB_V3.dat";
-const char* const kGemeinsameEinstellungen = "RX_PREF_Alle_Client_V3.pref";
-const char* const kDeskEinstellungen = "RX_PREF_Zozuririd_Client_V3.pref";
-const char* const kHilfeTextDatei = "RX_VELON.htx";
-const char* const kFensterStandardDatei = "RX_VELON_Default_V3.pref";
-const char* const kFahrstrassenTraceDatei = "FahrstrassenTrace.dat";
+const char* const kDefaultLayoutFile = "Stellwerk\\Vedevuv_Neu3_1.bws";
+const char* const kLocoDbFile = "LokDB_V4.dat";
+const char* const kOldLocoDbFile = "LokDB_V3.dat";
+const char* const kSharedPreferencesFile = "RX_PREF_Alle_Client_V3.pref";
+const char* const kDeskPreferencesFile = "RX_PREF_Zozuririd_Client_V3.pref";
+const char* const kHelpTextFile = "RX_VELON.htx";
+const char* const kDefaultGeometryFile = "RX_VELON_Default_V3.pref";
+const char* const kRouteTraceFile = "FahrstrassenTrace.dat";
 
-int16_t SeitenLayoutEingestellt = kSeitenLayoutDesk;
+int16_t configuredPageLayout = kDeskPageLayout;
 int32_t AnsageLautstaerke = 100;
 int8_t TastaturModus = 1;
-int8_t TastaturSchalter[4] = {1, 1, 1, 1};
-int32_t UhrBildschirmHoehe = 0;
-int32_t UhrBildschirmHalbe = 0;
+int8_t keyboardSwitches[4] = {1, 1, 1, 1};
+int32_t clockScreenHeight = 0;
+int32_t clockScreenHalf = 0;
 
-ReglerEingabeDaten ReglerEingabeTabelle[201];
-std::vector<DoppeltraktionMeldungDaten> DoppeltraktionMeldungListe;
-std::vector<ReglerNachholDaten> ReglerNachholListe;
+ControllerInputEntry ReglerEingabeTabelle[201];
+std::vector<MultiTractionReport> DoppeltraktionMeldungListe;
+std::vector<ControllerCatchUpEntry> ReglerNachholListe;
 int32_t SlotZeitTabelle[101][2];
 uint8_t SystemFahrstufenTabelle[21][32];
-std::string DecoderSystemNamen[33];
-int16_t DecoderSystemNummern[21][4];
-std::string DecoderSystemTexte[21];
-TastaturGeraetDaten TastaturGeraetTabelle[11];
+std::string decoderSystemNames[33];
+int16_t decoderSystemNumbers[21][4];
+std::string decoderSystemTexts[21];
+KeyboardDevice TastaturGeraetTabelle[11];
 uint8_t HandreglerRahmenPuffer[17];
 PortDaten PortTabelle[9];
-BusMonitorZelleDaten BusMonitorZellenTabelle[9][129];
+BusMonitorCell BusMonitorZellenTabelle[9][129];
 uint8_t SchnittstellenFlagTabelle[9];
 std::vector<int32_t> FahrplanAktionIndex(100 * 3000, 0);
-FahrplanProtokollDaten FahrplanProtokollTabelle[6];
+TimetableLogEntry FahrplanProtokollTabelle[6];
 uint8_t SlotReglerTabelle[193];
-SlotDaten SlotTabelle[32];
+SlotEntry SlotTabelle[32];
 std::string SystemFormatTabelle[13];
 std::string HilfeTextTabelle[512];
-SchnittstellenTypDaten SchnittstellenTypTabelle[8];
+PortTypeEntry SchnittstellenTypTabelle[8];
 std::vector<std::array<float, 32>> GeschwindigkeitTabelle(1);
-ReglerFensterDaten ReglerFensterTabelle[61];
+ControllerWindowEntry ReglerFensterTabelle[61];
 int32_t TachoSkalaTabelle[32][3];
 uint8_t Dateipuffer[1024];
 uint8_t HandreglerPuffer[255];
 uint8_t Meldepuffer[1024];
 std::vector<int32_t> BaudListe;
-UhrPunkt UhrZifferblattTabelle[4][67];
+ClockPoint UhrZifferblattTabelle[4][67];
 std::string SequenzNamenTabelle[100];
 
 namespace {
@@ -85,7 +85,7 @@ void fillLanguageTable() {
     static const char* const kCode[5] = {"", "DE", "EN", "IT", "FR"};
     for (auto& row : SprachDateiTabelle)
         for (auto& s : row) s.clear();
-    for (int lang = 1; lang <= kSprachenAnzahl; ++lang) {
+    for (int lang = 1; lang <= kLanguageCount; ++lang) {
         SprachDateiTabelle[lang][0] = std::string("Zozuririd_V4.Lang_") + kCode[lang];
         SprachDateiTabelle[lang][1] = std::string("Setup_V4.Lang_") + kCode[lang];
     }
@@ -93,17 +93,17 @@ void fillLanguageTable() {
 
 }  // namespace
 
-int SchriftenLadenPr() {
+int loadFonts() {
     int loaded = 0;
-    for (const SchriftDaten& f : SchriftTabelle)
+    for (const FontEntry& f : fontTable)
         if (plat::loadFont(f.nr, f.face, f.groesse, f.stil)) ++loaded;
     // Font 7 is loaded twice and both handles kept; one numbered font serves both users here.
-    const SchriftDaten& f7 = SchriftTabelle[6];
+    const FontEntry& f7 = fontTable[6];
     if (plat::loadFont(f7.nr, f7.face, f7.groesse, f7.stil)) ++loaded;
     return loaded;
 }
 
-void GlobaleTabellenAnlegenPr() {
+void createGlobalTables() {
     reset(ReglerEingabeTabelle);
     fillLanguageTable();
     Sprache = 1;
@@ -111,7 +111,7 @@ void GlobaleTabellenAnlegenPr() {
     ReglerNachholListe.clear();
     reset(SlotZeitTabelle);
     reset(SystemFahrstufenTabelle);
-    reset(DecoderSystemNamen);
+    reset(decoderSystemNames);
     reset(TastaturGeraetTabelle);
     reset(HandreglerRahmenPuffer);
     // Blocks, turnouts and signals (800 each), the address table, detector flags, turntables,
@@ -122,27 +122,27 @@ void GlobaleTabellenAnlegenPr() {
     reset(SchnittstellenFlagTabelle);
     createOperationStateTables();  // timers, counters, flags, sequences, slots, clock
     FahrplanAktionIndex.assign(100 * 3000, 0);
-    for (auto& p : FahrplanProtokollTabelle) p = FahrplanProtokollDaten{};
+    for (auto& p : FahrplanProtokollTabelle) p = TimetableLogEntry{};
     reset(SlotReglerTabelle);
     reset(SlotTabelle);
-    reset(DecoderSystemNummern);
-    reset(DecoderSystemTexte);
+    reset(decoderSystemNumbers);
+    reset(decoderSystemTexts);
     reset(SystemFormatTabelle);
     reset(HilfeTextTabelle);
     reset(SchnittstellenTypTabelle);
     GeschwindigkeitTabelle.assign(1, std::array<float, 32>{});
     reset(ReglerFensterTabelle);
-    SeitenLayout = kSeitenLayoutDesk;
-    SeitenLayoutEingestellt = kSeitenLayoutDesk;
+    SeitenLayout = kDeskPageLayout;
+    configuredPageLayout = kDeskPageLayout;
     reset(TachoSkalaTabelle);
     reset(Dateipuffer);
     reset(HandreglerPuffer);
     reset(Meldepuffer);
     AnsageLautstaerke = 100;
-    UhrBildschirmHoehe = plat::screenAvailableHeight() - 30;
-    UhrBildschirmHalbe = UhrBildschirmHoehe / 2;
+    clockScreenHeight = plat::screenAvailableHeight() - 30;
+    clockScreenHalf = clockScreenHeight / 2;
     TastaturModus = 1;
-    for (auto& s : TastaturSchalter) s = 1;
+    for (auto& s : keyboardSwitches) s = 1;
 
     fillHelpFileTable();
     SpeedMessBlockNumber.clear();
@@ -150,15 +150,15 @@ void GlobaleTabellenAnlegenPr() {
     SpeedMessBlockStop.clear();
     SpeedMessLok.clear();
     SpeedMessSpurwert.clear();
-    SchriftenLadenPr();
+    loadFonts();
     BaudListe.clear();
     reset(UhrZifferblattTabelle);
     reset(SequenzNamenTabelle);
-    GleisbildDateiName = kStandardGleisbildDatei;
+    GleisbildDateiName = kDefaultLayoutFile;
 }
 
 int ProgrammStartPr() {
-    GlobaleTabellenAnlegenPr();
+    createGlobalTables();
     MainPR();
     return 0;
 }

@@ -34,12 +34,12 @@
 void removeDuplicateBlockSegments() {
     std::vector<bool> weg(BlockSegmentListe.size(), false);
     std::vector<std::pair<uint64_t, int32_t>> sortiert;  // (end points, list position)
-    auto endpunkte = [](const BlockSegmentDaten& s) {
+    auto endpunkte = [](const BlockSegmentEntry& s) {
         auto u = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
         return u(s.x1) << 48 | u(s.y1) << 32 | u(s.x2) << 16 | u(s.y2);
     };
     int32_t entfernt = 0;
-    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         BlockDaten& block = BlockTabelle[b];
         if (block.segmentAnzahl <= 0) continue;
@@ -62,22 +62,23 @@ void removeDuplicateBlockSegments() {
         entfernt += dropped;
     }
     if (entfernt == 0) return;
-    std::vector<BlockSegmentDaten> rest;
+    std::vector<BlockSegmentEntry> rest;
     rest.reserve(BlockSegmentListe.size() - entfernt);
     for (size_t i = 0; i < BlockSegmentListe.size(); ++i)
         if (!weg[i]) rest.push_back(BlockSegmentListe[i]);
     BlockSegmentListe.assign(rest.begin(), rest.end());
 }
 
-void hauptFensterTitelSetzenPr() {
+void setMainWindowTitle() {
     plat::setWindowTitle(kHauptFenster, "   " + FensterTitelPr() + "          " + GleisbildDateiName);
 }
 
 bool GleisbildOeffnenPr(int ask) {
     const std::string bisher = GleisbildDateiName;
     if (ask) {
-        const std::string chosen = plat::openFileRequester(
-            sprachText(42), GleisbildDateiName, sprachText(44) + "|*.BWS|  " + sprachText(45) + "|*.*");
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(42), GleisbildDateiName,
+                                    languageFileText(44) + "|*.BWS|  " + languageFileText(45) + "|*.*");
         // A cancelled requester keeps the loaded layout's name: the operating-state files and
         // the title still belong to it.
         if (chosen.empty()) return false;
@@ -92,10 +93,10 @@ bool GleisbildOeffnenPr(int ask) {
         std::string ersteZeile = bytes.substr(0, bytes.find('\n'));
         if (!ersteZeile.empty() && ersteZeile.back() == '\r') ersteZeile.pop_back();
         if (ersteZeile != "RXV-GB-V3") {
-            plat::messageRequester(
-                sprachText(42),
-                GleisbildDateiName + "    \n\n" + sprachText(46) + "\n" + sprachText(47) + "\n    ",
-                plat::MbOk | plat::MbIconWarning);
+            plat::messageRequester(languageFileText(42),
+                                   GleisbildDateiName + "    \n\n" + languageFileText(46) + "\n" +
+                                       languageFileText(47) + "\n    ",
+                                   plat::MbOk | plat::MbIconWarning);
             GleisbildDateiName = bisher;
             return false;
         }
@@ -112,27 +113,27 @@ bool GleisbildOeffnenPr(int ask) {
     }
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
-    hauptFensterTitelSetzenPr();
-    if (zuletztBenutztEintragen(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
-    if (SignalAutomatikSchalter.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
-    auftragEinreihen(AuftragClientsInformieren);
+    setMainWindowTitle();
+    if (addRecentFile(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
+    if (signalsFollowBlocksOn.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
+    queueCommand(AuftragClientsInformieren);
     return true;
 }
 
 void GleisbildLadenPr(const std::string& name) {
-    const bool workerLief = arbeitsThreadLaeuft();
-    if (workerLief) arbeitsThreadBeenden();
+    const bool workerLief = workerRunning();
+    if (workerLief) stopWorker();
     Stoppflag = true;
     plat::clearGadgetItems(kFahrstrassenCombo);
 
     const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
     GleisbildZellenAufbauenPr();
-    if (gelesen) ProtokollMeldungPr(sprachText(41) + GleisbildDateiName);
+    if (gelesen) ProtokollMeldungPr(languageFileText(41) + GleisbildDateiName);
     // A read starts from an empty address index, so the run-time registrations of the
     // electric couplings are made again (at start MainPR makes them after this load).
     if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
 
-    if (plat::startDrawing(kGleisbildBild)) {
+    if (plat::startDrawing(kDiagramImage)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,
                   static_cast<plat::Colour>(FarbTabelle[ColBackground]));
         plat::stopDrawing();
@@ -144,7 +145,7 @@ void GleisbildLadenPr(const std::string& name) {
         const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
         if (offen) ReglerLokZuweisenPr(n);
     }
-    if (workerLief || StartPhase.load() == 0) arbeitsThreadStarten();
+    if (workerLief || StartPhase.load() == 0) startWorker();
 }
 
 void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild) {
@@ -167,14 +168,16 @@ void AutoLadenDateiWaehlenPr(int layout) {
         else if (!plat::trimBlanks(GleisbildDateiName).empty())
             proposed = GleisbildDateiName;
         const std::string chosen = plat::openFileRequester(
-            sprachText(42), proposed, sprachText(44) + "Gleisbild|*.bws|  " + sprachText(45) + "|*.*");
+            languageFileText(42), proposed,
+            languageFileText(44) + "Gleisbild|*.bws|  " + languageFileText(45) + "|*.*");
         if (!chosen.empty()) plat::setGadgetText(188, plat::toProgramPath(chosen));
     } else {
         if (!plat::trimBlanks(AutoLoadFP3).empty())
             proposed = AutoLoadFP3;
         else if (!plat::trimBlanks(FahrplanDateiName).empty())
             proposed = FahrplanDateiName;
-        const std::string chosen = plat::openFileRequester(sprachText(440), proposed, sprachText(441));
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(440), proposed, languageFileText(441));
         if (!chosen.empty()) plat::setGadgetText(189, plat::toProgramPath(chosen));
     }
 }

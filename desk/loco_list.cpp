@@ -6,7 +6,7 @@ int LokDbLadenPr(const std::string&) {
 }
 
 // Stub: there is no loco list to empty yet.
-int LokListeLeerenPr() {
+int clearLocoList() {
     return 0;
 }
 

@@ -5,5 +5,5 @@
 
 // Loads the loco database, showing the status text while it runs.
 int LokDbLadenPr(const std::string& statusText);
-int LokListeLeerenPr();
+int clearLocoList();
 int LokListeFensterPr(int open);

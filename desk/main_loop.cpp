@@ -54,11 +54,11 @@ namespace {
 
 // The list each of these windows holds follows the window's size; where a width is given, the
 // window is held to it and only its height changes.
-struct ListenFenster {
-    int fenster, liste, y, hoeheDelta;
+struct ListWindow {
+    int fenster, liste, y, heightDelta;
     int breite;  // 0: the list takes the window's width
 };
-constexpr ListenFenster kListenFenster[] = {
+constexpr ListWindow kListWindows[] = {
     {kAdressListeFenster, kAdressListe, 2, 0, 490},
     {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
     {kMeldungFenster, kMeldungListe, 42, -40, 0},
@@ -78,89 +78,89 @@ using plat::VkF7;
 using plat::VkF8;
 using plat::VkLeft;
 using plat::VkReturn;
-constexpr int kSequenzLoknameTaste = 254;  // posted when a sequence waits for its loco's name
+constexpr int kSequenceLocoNameKey = 254;  // posted when a sequence waits for its loco's name
 
-plat::ProgramHandle serverEditionProgramm = 0;
+plat::ProgramHandle serverEditionProcess = 0;
 // Set while combo 603 (action number of the timetable window) has the focus.
 bool FahrplanSprungFokus = false;
-bool serverEditionLaeuft = false;
+bool serverEditionRunning = false;
 
-void routeAnfordernOderFreigeben() {
-    const int route = fahrstrasseAusCombo();
+void requestOrReleaseRoute() {
+    const int route = comboRoute();
     if (!routeInCapacity(route)) return;
     const int zustand = FahrstrasseTabelle[route].zustand;
     if (zustand == 0)
-        auftragEinreihen(AuftragFahrstrasse, route, 1);
+        queueCommand(AuftragFahrstrasse, route, 1);
     else if (zustand == 5 || zustand == 6 || plat::ctrlKeyState())
-        auftragEinreihen(AuftragFahrstrasse, route, 0);
+        queueCommand(AuftragFahrstrasse, route, 0);
 }
 
 }  // namespace
 
 void showHelp(int program) {
-    const std::string datei = hilfeDatei(program, Sprache);
+    const std::string datei = helpFile(program, Sprache);
     if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
 }
 
-void serverEditionStartenPr() {
-    if (serverEditionLaeuft) return;
+void startServerEdition() {
+    if (serverEditionRunning) return;
     if (plat::fileSize("Cadelvinserv.obx") > 100) plat::renameFile("Cadelvinserv.obx", "Cadelvinserv.exe");
-    serverEditionProgramm = plat::startProgram("Cadelvinserv.exe", "VonStellwerk", false);
-    serverEditionLaeuft = serverEditionProgramm != 0;
+    serverEditionProcess = plat::startProgram("Cadelvinserv.exe", "VonStellwerk", false);
+    serverEditionRunning = serverEditionProcess != 0;
 }
 
 namespace {
 
-void serverEditionBeendetPruefen() {
-    if (!serverEditionLaeuft || plat::programRunning(serverEditionProgramm)) return;
+void checkServerEditionEnded() {
+    if (!serverEditionRunning || plat::programRunning(serverEditionProcess)) return;
     std::vector<std::string> lines;
     if (plat::readLines("VonStellwerk.txt", lines) == plat::FileStatus::Ok) {
         const std::string name = lines.empty() ? std::string() : lines[0];
         plat::deleteFile("VonStellwerk.txt");
-        std::string text = sprachText(535) + "\n\n" + name + "\n\n" + sprachText(536) + "\n\n";
-        if (toolbarKnopfUnten(kKnopfFahrplan)) {
-            plat::messageRequester(sprachText(585), text + sprachText(537));
-        } else if (plat::messageRequester(sprachText(585), text + sprachText(538), plat::MbYesNo) ==
-                   plat::IdYes) {
+        std::string text = languageFileText(535) + "\n\n" + name + "\n\n" + languageFileText(536) + "\n\n";
+        if (toolbarButtonDown(kKnopfFahrplan)) {
+            plat::messageRequester(languageFileText(585), text + languageFileText(537));
+        } else if (plat::messageRequester(languageFileText(585), text + languageFileText(538),
+                                          plat::MbYesNo) == plat::IdYes) {
             FahrplanLadenPr(name);
         }
     }
-    plat::releaseProgram(serverEditionProgramm);
-    serverEditionProgramm = 0;
-    serverEditionLaeuft = false;
+    plat::releaseProgram(serverEditionProcess);
+    serverEditionProcess = 0;
+    serverEditionRunning = false;
     if (plat::fileSize("Cadelvinserv.obx") > 100 && plat::fileSize("Cadelvinserv.exe") > 100)
         plat::deleteFile("Cadelvinserv.obx");
     if (plat::fileSize("Cadelvinserv.exe") > 100) plat::renameFile("Cadelvinserv.exe", "Cadelvinserv.obx");
 }
 
 // Ctrl+Q: every open controller window closes.
-void alleReglerSchliessen() {
-    for (int n = 1; n <= kReglerAnzahl; ++n)
+void closeAllControllers() {
+    for (int n = 1; n <= kControllerCount; ++n)
         if (plat::windowExists(kReglerFensterBasis + n)) ReglerFensterSchliessenPr(kReglerFensterBasis + n);
 }
 
 // Ctrl+H: every moving loco of the list stopped, its speed bits cleared on bus 0.
-void alleLoksAnhalten() {
+void stopAllLocos() {
     for (const LokDaten& lok : LokListe) {
-        const int wert = busWert(0, lok.adresse);
-        if ((wert & 0x1F) != 0) auftragEinreihen(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
+        const int wert = busByte(0, lok.adresse);
+        if ((wert & 0x1F) != 0) queueCommand(AuftragBusDatenSenden, 0, lok.adresse, wert & ~0x1F, 13);
     }
 }
 
-void knopfUmschalten(int knopf) {
-    toolbarKnopfSetzen(knopf, !toolbarKnopfUnten(knopf));
+void toggleToolbarButton(int knopf) {
+    pressToolbarButton(knopf, !toolbarButtonDown(knopf));
 }
 
-using TastenHandler = void (*)(int key);
+using KeyHandler = void (*)(int key);
 
 // Keys with Ctrl held; other keys do nothing.
-constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
+constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
     {VkLeft, VkDown, [](int key) { GleisbildScrollenPr(key, 20); }},
     {'A',
      [](int) {
          if (StrgA) return;
-         knopfUmschalten(kKnopfFahrplan);
-         auftragEinreihen(AuftragFahrplanSchalten);
+         toggleToolbarButton(kKnopfFahrplan);
+         queueCommand(AuftragFahrplanSchalten);
      }},
     {'B', [](int) { HandreglerInfoFensterPr(); }},
     {'C', [](int) { drawOnDiagram([] { WeichenZeichenPr(); }); }},
@@ -171,29 +171,29 @@ constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
          else
              AdressBeobachtungFensterPr();
      }},
-    {'E', [](int) { serverEditionStartenPr(); }},
+    {'E', [](int) { startServerEdition(); }},
     {'F', [](int) { LokListeFensterPr(plat::windowExists(kLokListeFenster) ? 0 : 1); }},
     {'G', [](int) { redrawWholeDiagram(false); }},
-    {'H', [](int) { alleLoksAnhalten(); }},
+    {'H', [](int) { stopAllLocos(); }},
     {'K', [](int) { ZaehlerFensterPr(); }},
     {'L', [](int) { BelegtListeFensterPr(); }},
     {'M', [](int) { GeschwindigkeitMessenFensterPr(); }},
     {'N',
      [](int) {
-         toolbarKnopfSetzen(kKnopfZentrale, false);
-         toolbarKnopfSetzen(kKnopfFahrplan, false);
-         auftragEinreihen(AuftragFahrplanSchalten);
-         auftragEinreihen(AuftragZentrale);
+         pressToolbarButton(kKnopfZentrale, false);
+         pressToolbarButton(kKnopfFahrplan, false);
+         queueCommand(AuftragFahrplanSchalten);
+         queueCommand(AuftragZentrale);
      }},
     {'O', [](int) { ObjektProtokollFensterPr(); }},
-    {'Q', [](int) { alleReglerSchliessen(); }},
+    {'Q', [](int) { closeAllControllers(); }},
     {'R', [](int) { ReglerFensterAnordnenPr(); }},
     {'S', [](int) { withWorkerStopped([] { ZustandSpeichernPr(); }); }},
     {'T', [](int) { HauptMenueAuswertenPr(kMenueTrace); }},
     {'W', [](int) { withWorkerStopped([] { ZustandLadenPr(); }); }},
     {'X',
      [](int) {
-         if (toolbarKnopfUnten(kKnopfBusListe))
+         if (toolbarButtonDown(kKnopfBusListe))
              BusListeFensterSchliessenPr();
          else
              BusListeFensterPr();
@@ -201,15 +201,15 @@ constexpr dispatch::Row<TastenHandler> kTastenMitStrg[] = {
     {'Z',
      [](int) {
          if (StrgZ) return;
-         knopfUmschalten(kKnopfZentrale);
-         auftragEinreihen(AuftragZentrale);
+         toggleToolbarButton(kKnopfZentrale);
+         queueCommand(AuftragZentrale);
      }},
 };
-static_assert(dispatch::ordered(kTastenMitStrg));
+static_assert(dispatch::ordered(kCtrlKeys));
 
 // Return: the timetable's action jump while its combo has the focus; the object protocol
 // switched on when it is off.
-void returnTaste() {
+void returnKey() {
     if (FahrplanSprungFokus) FahrplanSprungPr();
     if (plat::windowExists(kObjektProtokollFenster) && plat::gadgetState(kObjektProtokollSchalter) == 0) {
         plat::setGadgetState(kObjektProtokollSchalter, 1);
@@ -218,90 +218,91 @@ void returnTaste() {
 }
 
 // The arrows scroll the diagram in the main window and step the controller in its window.
-void pfeilTaste(int key) {
+void arrowKey(int key) {
     const int active = plat::activeWindow();
     if (active == kHauptFenster)
         GleisbildScrollenPr(key, 5);
-    else if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kReglerAnzahl)
+    else if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kControllerCount)
         controllerArrowKey(active, key);
 }
 
-void fahrplanFensterUmschalten() {
-    if (toolbarKnopfUnten(kKnopfFahrplanFenster)) {
-        toolbarKnopfSetzen(kKnopfFahrplanFenster, false);
+void toggleTimetableWindow() {
+    if (toolbarButtonDown(kKnopfFahrplanFenster)) {
+        pressToolbarButton(kKnopfFahrplanFenster, false);
         FahrplanFensterSchliessenPr();
     } else {
-        toolbarKnopfSetzen(kKnopfFahrplanFenster, true);
+        pressToolbarButton(kKnopfFahrplanFenster, true);
         FahrplanFensterOeffnenPr();
     }
 }
 
 // F5 requests (1), F6 releases (0) the route of the route combo.
-void fahrstrasseAusComboSchalten(int anfordern) {
-    const int route = fahrstrasseAusCombo();
-    if (route >= 1 && route <= kFahrstrasseMax) auftragEinreihen(AuftragFahrstrasse, route, anfordern);
+void switchComboRoute(int anfordern) {
+    const int route = comboRoute();
+    if (route >= 1 && route <= kMaxRoute) queueCommand(AuftragFahrstrasse, route, anfordern);
 }
 
 // Keys without Ctrl; any other key only becomes LetzteTaste.
-constexpr dispatch::Row<TastenHandler> kTastenOhneStrg[] = {
-    {VkReturn, [](int) { returnTaste(); }},
+constexpr dispatch::Row<KeyHandler> kPlainKeys[] = {
+    {VkReturn, [](int) { returnKey(); }},
     {VkEscape,
      [](int) {
-         if (plat::messageRequester(sprachText(672), sprachText(673), plat::MbYesNo) == plat::IdYes)
+         if (plat::messageRequester(languageFileText(672), languageFileText(673), plat::MbYesNo) ==
+             plat::IdYes)
              ProgrammEndePr(1);
      }},
-    {VkLeft, VkDown, pfeilTaste},
+    {VkLeft, VkDown, arrowKey},
     {'A', [](int) {}},  // A and T do nothing and do not become LetzteTaste
     {'C', [](int) { DrehscheibeAnzeigeZeichnenPr(1, 4, 1, 255); }},
     {'T', [](int) {}},
     {VkF1, [](int) { showHelp(0); }},
     {VkF2,
      [](int) {
-         knopfUmschalten(kKnopfFahrplan);
-         auftragEinreihen(AuftragFahrplanSchalten);
-         auftragEinreihen(AuftragZentrale);
+         toggleToolbarButton(kKnopfFahrplan);
+         queueCommand(AuftragFahrplanSchalten);
+         queueCommand(AuftragZentrale);
      }},
-    {VkF3, [](int) { fahrplanFensterUmschalten(); }},
-    {VkF5, [](int) { fahrstrasseAusComboSchalten(1); }},
-    {VkF6, [](int) { fahrstrasseAusComboSchalten(0); }},
+    {VkF3, [](int) { toggleTimetableWindow(); }},
+    {VkF5, [](int) { switchComboRoute(1); }},
+    {VkF6, [](int) { switchComboRoute(0); }},
     {VkF7,
      [](int) {
-         knopfUmschalten(kKnopfFsa);
+         toggleToolbarButton(kKnopfFsa);
          ToolbarFsaSchalterPr();
      }},
     {VkF8, [](int) { BusMonitorFensterPr(); }},
-    {kSequenzLoknameTaste, [](int) { SequenzLoknameFensterPr(); }},
+    {kSequenceLocoNameKey, [](int) { SequenzLoknameFensterPr(); }},
 };
-static_assert(dispatch::ordered(kTastenOhneStrg));
+static_assert(dispatch::ordered(kPlainKeys));
 
-void tasteOhneStrg(int key) {
-    if (dispatch::run(kTastenOhneStrg, key)) return;
+void plainKey(int key) {
+    if (dispatch::run(kPlainKeys, key)) return;
     std::lock_guard<std::mutex> lock(TastenMutex);
     LetzteTaste = key;
 }
 
-void nurSchliessen(int window) {
+void closeOnly(int window) {
     plat::closeWindow(window);
 }
 
 // A window that is closed and its handle forgotten.
-void schliessenUndVergessen(int window) {
+void closeAndForget(int window) {
     plat::closeWindow(window);
-    fensterGeschlossen(window);
+    markWindowClosed(window);
 }
 
 // The small clock closes and takes the two large ones with it (hidden, they keep their place).
-void uhrFensterSchliessen() {
+void closeClockWindow() {
     FensterPositionMerkenPr(FensterTabelle[kUhrFenster]);
-    schliessenUndVergessen(kUhrFenster);
-    toolbarKnopfSetzen(kKnopfUhr, false);
+    closeAndForget(kUhrFenster);
+    pressToolbarButton(kKnopfUhr, false);
     FensterPositionMerkenPr(FensterTabelle[kGrosseUhrFenster]);
     plat::showWindow(kGrosseUhrFenster, false);
     plat::showWindow(kBahnhofsUhrFenster, false);
 }
 
 // The speed-measurement window keeps its fields' texts for the next opening.
-void messFensterSchliessen() {
+void closeMeasureWindow() {
     SpeedMessBlockNumber = plat::gadgetText(kMessBlockFeld);
     SpeedMessBlockLength = plat::gadgetText(kMessLaengeFeld);
     SpeedMessBlockStop = plat::gadgetText(kMessStoppBlockFeld);
@@ -310,10 +311,10 @@ void messFensterSchliessen() {
     plat::closeWindow(kGeschwindigkeitMessenFenster);
 }
 
-using FensterHandler = void (*)(int window);
+using WindowHandler = void (*)(int window);
 
 // The close box of each window; any other window is only closed.
-constexpr dispatch::Row<FensterHandler> kFensterSchliessen[] = {
+constexpr dispatch::Row<WindowHandler> kCloseHandlers[] = {
     {kHauptFenster, [](int) { ProgrammEndePr(1); }},
     {kAdressListeFenster, [](int) { AdressListeFensterSchliessenPr(); }},
     {kFahrstrasseFenster, [](int) { FahrstrasseFensterSchliessenPr(); }},
@@ -325,60 +326,60 @@ constexpr dispatch::Row<FensterHandler> kFensterSchliessen[] = {
     {kBusListeFenster, [](int) { BusListeFensterSchliessenPr(); }},
     {kAnzeigeFenster,
      [](int) {
-         toolbarKnopfSetzen(kKnopfAnzeige, false);
+         pressToolbarButton(kKnopfAnzeige, false);
          AnzeigeFensterPr(0);
      }},
     {kDoppeltraktionFenster, [](int) { DoppeltraktionUebernehmenPr(2); }},
     {kBusMonitorFenster, [](int) { BusMonitorFensterSchliessenPr(); }},
     {kEinstellungenFenster, [](int) { EinstellungenUebernehmenPr(0); }},
-    {kSequenzAktionFenster, schliessenUndVergessen},
+    {kSequenzAktionFenster, closeAndForget},
     {kAdressBeobachtungFenster, [](int) { AdressBeobachtungSetzenPr(0); }},
     {kStellerFenster, [](int) { StellerFensterSchliessenPr(1); }},
     {kFahrstrassenListeFenster,
      [](int window) {
-         schliessenUndVergessen(window);
+         closeAndForget(window);
          if (plat::gadgetExists(kFahrstrassenListeSchalter))
              plat::setGadgetState(kFahrstrassenListeSchalter, 0);
      }},
-    {kTimerTastenFenster, kBelegtListeFenster, schliessenUndVergessen},
-    {kUhrFenster, [](int) { uhrFensterSchliessen(); }},
+    {kTimerTastenFenster, kBelegtListeFenster, closeAndForget},
+    {kUhrFenster, [](int) { closeClockWindow(); }},
     {kHandreglerInfoFenster, [](int) { HandreglerInfoFensterPr(); }},
     {kGrosseUhrFenster, kBahnhofsUhrFenster,
      [](int window) {
          plat::showWindow(window, false);
          plat::setGadgetState(window == kGrosseUhrFenster ? kGrosseUhrSchalter : kBahnhofsUhrSchalter, 0);
      }},
-    {kServerDateiFenster, nurSchliessen},
-    {kGeschwindigkeitMessenFenster, [](int) { messFensterSchliessen(); }},
+    {kServerDateiFenster, closeOnly},
+    {kGeschwindigkeitMessenFenster, [](int) { closeMeasureWindow(); }},
     {kObjektProtokollFenster, [](int) { ObjektProtokollFensterSchliessenPr(); }},
-    {kLokListeFenster, nurSchliessen},
-    {kReglerFensterBasis, kReglerFensterBasis + kReglerAnzahl,
+    {kLokListeFenster, closeOnly},
+    {kReglerFensterBasis, kReglerFensterBasis + kControllerCount,
      [](int window) { ReglerFensterSchliessenPr(window); }},
 };
-static_assert(dispatch::ordered(kFensterSchliessen));
+static_assert(dispatch::ordered(kCloseHandlers));
 
-void fensterSchliessenEreignis(int window) {
-    if (!dispatch::run(kFensterSchliessen, window)) nurSchliessen(window);
+void windowCloseEvent(int window) {
+    if (!dispatch::run(kCloseHandlers, window)) closeOnly(window);
 }
 
 // Return released: takes the settings over, puts a controller's focus on its speed field and
 // requests or releases the route of the route combo.
-void returnLosgelassen() {
+void returnReleased() {
     const int active = plat::activeWindow();
     if (active == kEinstellungenFenster) EinstellungenUebernehmenPr(0);
-    if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kReglerAnzahl)
+    if (active >= kReglerFensterBasis && active <= kReglerFensterBasis + kControllerCount)
         plat::setActiveGadget(kReglerGadgetBasis + kReglerGadgetsJeRegler * (active - kReglerFensterBasis) +
                               12);
-    if (plat::activeGadget() == kFahrstrassenCombo) routeAnfordernOderFreigeben();
+    if (plat::activeGadget() == kFahrstrassenCombo) requestOrReleaseRoute();
 }
 
-using EreignisHandler = void (*)(int kind, const plat::Event& ev);
+using EventHandler = void (*)(int kind, const plat::Event& ev);
 
 // One window event by its kind; other kinds are dropped.
-constexpr dispatch::Row<EreignisHandler> kEreignisse[] = {
+constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
     {plat::EventGadget, [](int, const plat::Event& ev) { gadgetEvent(ev.gadget, ev.type); }},
     {plat::EventMenu, [](int, const plat::Event& ev) { HauptMenueAuswertenPr(ev.gadget); }},
-    {plat::EventCloseWindow, [](int, const plat::Event& ev) { fensterSchliessenEreignis(ev.window); }},
+    {plat::EventCloseWindow, [](int, const plat::Event& ev) { windowCloseEvent(ev.window); }},
     // Timer n of the main window puts the focus on controller n's speed track bar.
     {plat::EventTimer,
      [](int, const plat::Event& ev) {
@@ -398,38 +399,37 @@ constexpr dispatch::Row<EreignisHandler> kEreignisse[] = {
      [](int, const plat::Event& ev) {
          const int key = static_cast<int>(ev.wParam);
          if (ev.type == plat::WmKeyUp && key == VkReturn)
-             returnLosgelassen();
+             returnReleased();
          else if (ev.type == plat::WmKeyDown && (ev.lParam & plat::ModControl) != 0)
-             dispatch::run(kTastenMitStrg, key);
+             dispatch::run(kCtrlKeys, key);
          else if (ev.type == plat::WmKeyDown)
-             tasteOhneStrg(key);
+             plainKey(key);
      }},
     {plat::EventMessage,
      [](int, const plat::Event& ev) {
-         if (ev.type == plat::WmFensterMeldung)
-             FensterMeldungAuswertenPr(static_cast<int>(ev.lParam), ev.wParam);
+         if (ev.type == plat::WmFensterMeldung) handleWindowMessage(static_cast<int>(ev.lParam), ev.wParam);
      }},
     {plat::EventStatusBar,
      [](int, const plat::Event& ev) {
-         if (ev.type == plat::WmLButtonDown) statusLeisteKlickPr(static_cast<int>(ev.lParam & 0xFFFF));
+         if (ev.type == plat::WmLButtonDown) statusBarClick(static_cast<int>(ev.lParam & 0xFFFF));
      }},
 };
-static_assert(dispatch::ordered(kEreignisse));
+static_assert(dispatch::ordered(kEventHandlers));
 
 }  // namespace
 
 bool drawOnDiagram(const std::function<void()>& draw) {
-    if (!plat::startDrawing(kGleisbildBild)) return false;
+    if (!plat::startDrawing(kDiagramImage)) return false;
     draw();
     plat::stopDrawing();
     plat::updateImageRect(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe);
     return true;
 }
 
-int fahrstrasseAusCombo() {
+int comboRoute() {
     const std::string text = plat::gadgetText(kFahrstrassenCombo);
     const int64_t route = plat::parseIntPrefix(text.substr(0, 3));
-    return route >= 0 && route <= kFahrstrasseMax ? static_cast<int>(route) : 0;  // "-12" is no route
+    return route >= 0 && route <= kMaxRoute ? static_cast<int>(route) : 0;  // "-12" is no route
 }
 
 int StrgTastePr() {
@@ -467,10 +467,10 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
                                                 plat::statusBarHeight(kStatusLeiste)));
             return;
         }
-        for (const ListenFenster& f : kListenFenster) {
+        for (const ListWindow& f : kListWindows) {
             if (f.fenster != window) continue;
             if (f.breite > 0 && width != f.breite) plat::resizeWindow(window, f.breite, -1);
-            plat::resizeGadget(f.liste, 2, f.y, f.breite > 0 ? f.breite : width, height + f.hoeheDelta);
+            plat::resizeGadget(f.liste, 2, f.y, f.breite > 0 ? f.breite : width, height + f.heightDelta);
         }
         return;
     }
@@ -486,10 +486,10 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
     const int offset = gadget - kReglerGadgetBasis;
     if (offset > 0 && offset % kReglerGadgetsJeRegler == 1) {
         const int n = offset / kReglerGadgetsJeRegler;
-        if (n < 1 || n > kReglerAnzahl) return;
+        if (n < 1 || n > kControllerCount) return;
         if (code == plat::CbnKillFocus && !controllerWindowsRebuilding() &&
             plat::gadgetText(gadget) != controllerLocoName(n))
-            auftragEinreihen(AuftragReglerLok, n);
+            queueCommand(AuftragReglerLok, n);
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
             AnsageWert = gadget;
             AnsageArt = 4;
@@ -498,15 +498,15 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
     }
 }
 
-int HauptSchleifeDurchlaufPr(int waitMs) {
-    auftragsWarteListeUebernehmen();
-    serverEditionBeendetPruefen();
+int mainLoopStep(int waitMs) {
+    takeWaitingCommands();
+    checkServerEditionEnded();
     if (GleisbildVomServerHolen.load()) {
         GleisbildVomServerHolen = 0;
         std::string name = GleisbildDateiName;
         const size_t cut = name.find_last_of("\\/");
         ServerDateiName = cut == std::string::npos ? name : name.substr(cut + 1);
-        auftragEinreihen(AuftragServerDateiLaden, 0);
+        queueCommand(AuftragServerDateiLaden, 0);
     }
     if (FahrplanNachladen.load()) {
         FahrplanDateiLesenPr();
@@ -515,10 +515,10 @@ int HauptSchleifeDurchlaufPr(int waitMs) {
 
     const int kind = plat::waitWindowEvent(waitMs);
     const plat::Event ev = plat::currentEvent();
-    dispatch::run(kEreignisse, kind, ev);
+    dispatch::run(kEventHandlers, kind, ev);
 
     std::vector<BusMonitorDaten> changes;
-    if (busMonitorAbholen(changes))
+    if (takeBusMonitorEntries(changes))
         for (const BusMonitorDaten& c : changes) BusMonitorWertZeichnenPr(c.bus, c.adresse, c.wert);
     if (plat::windowExists(kBusMonitorFenster) && !Stoppflag.load()) BusMonitorZelleAuffrischenPr();
     return kind;

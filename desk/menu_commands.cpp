@@ -30,46 +30,46 @@
 namespace {
 
 // Message A: with the timetable running, asks whether to go on. True = go on.
-bool fahrplanFrageA() {
-    if (!toolbarKnopfUnten(kKnopfFahrplan)) return true;
+bool confirmWhileTimetableRuns() {
+    if (!toolbarButtonDown(kKnopfFahrplan)) return true;
     return plat::messageRequester(
-               sprachText(521),
+               languageFileText(521),
                "Soll diese Aktion wirklich bei eingeschaltetem Fahrplan ausgeführt werden?        ",
                plat::MbYesNo | plat::MbIconError | plat::MbDefButton2) == plat::IdYes;
 }
 
 // Items 67..72 switch a whole group of turnouts or signals (worker commands 13..18), after a
 // question; with the timetable running, message A comes first, and declining it is the result.
-void gruppeSchalten(int item, int& result) {
-    if (!fahrplanFrageA()) {
+void switchGroup(int item, int& result) {
+    if (!confirmWhileTimetableRuns()) {
         result = plat::IdNo;
         return;
     }
     const int n = item - kMenueGruppeErste;
-    if (plat::messageRequester(menueText(826 + n), sprachText(522 + n), plat::MbYesNo) == plat::IdYes)
-        auftragEinreihen(AuftragWeichenGruppeGerade + n);
+    if (plat::messageRequester(menueText(826 + n), languageFileText(522 + n), plat::MbYesNo) == plat::IdYes)
+        queueCommand(AuftragWeichenGruppeGerade + n);
 }
 
-void traceSchalten() {
-    if (TraceEingeschaltet.exchange(!TraceEingeschaltet.load())) {
+void toggleTrace() {
+    if (traceActive.exchange(!traceActive.load())) {
         plat::setMenuItemState(kHauptMenue, kMenueTrace, false);
         plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(818));
-        auftragEinreihen(AuftragTraceAus);
+        queueCommand(AuftragTraceAus);
     } else {
         plat::setMenuItemState(kHauptMenue, kMenueTrace, true);
         plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(819));
         // The trace head names the layout; its file name is the window thread's.
-        auftragEinreihen(AuftragTraceEin, 0, 0, 0, 0, 0, 0, GleisbildDateiName);
+        queueCommand(AuftragTraceEin, 0, 0, 0, 0, 0, 0, GleisbildDateiName);
     }
 }
 
 // Layout, timetable or loco database from the server, while connected.
-void serverDateiHolen(int item, int&) {
+void fetchServerFile(int item, int&) {
     if (ServerVerbunden.load()) ServerDateiAnfordernPr(item, 1);
 }
 
 // The settings window, showing tab `tab` of its panel.
-void einstellungenMitTab(int tab) {
+void openSettingsTab(int tab) {
     SchnittstellenFensterPr(kHauptFenster);
     if (plat::gadgetExists(kEinstellungenPanel)) plat::setGadgetState(kEinstellungenPanel, tab);
 }
@@ -81,8 +81,8 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kMenueFahrplanLaden, [](int, int&) { FahrplanLadenPr(""); }},
     {kKnopfZentrale,
      [](int, int&) {
-         zentraleKnopfBildSetzenPr();
-         auftragEinreihen(AuftragZentrale);
+         updateTrackPowerPicture();
+         queueCommand(AuftragZentrale);
      }},
     {kKnopfReglerOeffnen, [](int, int&) { ReglerFensterOeffnenPr(0, 1); }},
     {kKnopfFahrplan, [](int, int&) { FahrplanSchaltenPr(1, 1); }},
@@ -90,14 +90,14 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kKnopfSteller, [](int, int&) { StellerFensterPr(); }},
     {kKnopfSignalAutomatik,
      [](int, int&) {
-         SignalAutomatikSchalter = toolbarKnopfUnten(kKnopfSignalAutomatik);
-         auftragEinreihen(AuftragSignalAutomatik);
+         signalsFollowBlocksOn = toolbarButtonDown(kKnopfSignalAutomatik);
+         queueCommand(AuftragSignalAutomatik);
      }},
     {kMenueEinstellungen, [](int, int&) { SchnittstellenFensterPr(kHauptFenster); }},
     {kKnopfStopp,
      [](int, int&) {
-         toolbarKnopfSetzen(kKnopfZentrale, false);
-         toolbarKnopfSetzen(kKnopfFahrplan, false);
+         pressToolbarButton(kKnopfZentrale, false);
+         pressToolbarButton(kKnopfFahrplan, false);
          ZentraleEinAusPr(1);
          FahrplanSchaltenPr(1, 1);
      }},
@@ -115,28 +115,28 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kKnopfBusListe, [](int, int&) { BusListeFensterPr(); }},
     {kKnopfBusMonitor, [](int, int&) { BusMonitorFensterPr(); }},
     {kKnopfDoppeltraktion, [](int, int&) { DoppeltraktionFensterPr(); }},
-    {kMenueGruppeErste, kMenueGruppeLetzte, gruppeSchalten},
+    {kMenueGruppeErste, kMenueGruppeLetzte, switchGroup},
     {kMenueTimerTasten, [](int, int&) { TimerTastenFensterPr(); }},
     {kMenueFlaggen, [](int, int&) { FlaggenFensterPr(); }},
     {kKnopfBlock, [](int, int&) { BlockFensterPr(1); }},
     {kKnopfFahrstrassenAbbrechen,
      [](int, int&) {
-         if (plat::messageRequester(sprachText(238), sprachText(239), plat::MbYesNo | plat::MbIconQuestion) ==
-             plat::IdYes)
-             auftragEinreihen(AuftragFahrstrassenAbbrechen);
+         if (plat::messageRequester(languageFileText(238), languageFileText(239),
+                                    plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
+             queueCommand(AuftragFahrstrassenAbbrechen);
      }},
     {kKnopfWrm, [](int, int&) { ToolbarWrmSchalterPr(); }},
     {kKnopfFahrstrasseAnfordern,
-     [](int, int&) { auftragEinreihen(AuftragFahrstrasseAnfordernServer, fahrstrasseAusCombo()); }},
+     [](int, int&) { queueCommand(AuftragFahrstrasseAnfordernServer, comboRoute()); }},
     {kKnopfFahrstrasseFreigeben,
-     [](int, int&) { auftragEinreihen(AuftragFahrstrasseFreigebenServer, fahrstrasseAusCombo()); }},
+     [](int, int&) { queueCommand(AuftragFahrstrasseFreigebenServer, comboRoute()); }},
     {kKnopfFsa, [](int, int&) { ToolbarFsaSchalterPr(); }},
     {kKnopfAnzeige, [](int, int&) { AnzeigeFensterPr(0); }},
     {kKnopfHilfe, [](int, int&) { showHelp(0); }},
     {kKnopfEnde, [](int, int&) { ProgrammEndePr(1); }},
     {kMenueAdressBeobachtung, [](int, int&) { AdressBeobachtungFensterPr(); }},
     {kMenueBelegtListe, [](int, int&) { BelegtListeFensterPr(); }},
-    {kMenueTrace, [](int, int&) { traceSchalten(); }},
+    {kMenueTrace, [](int, int&) { toggleTrace(); }},
     {kMenueSequenzAktion, [](int, int&) { SequenzAktionFensterPr(); }},
     // Page jumps: Ctrl+0 page 20, Ctrl+1..9 pages 11..19, Alt+0 page 10, Alt+1..9 pages 1..9,
     // Shift+1..5 pages 21..25.
@@ -146,18 +146,18 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kAltZiffer0 + 1, kAltZiffer0 + 9, [](int item, int&) { SeiteWechselnPr(item - kAltZiffer0); }},
     {kShiftZiffer1, kShiftZiffer1 + 4, [](int item, int&) { SeiteWechselnPr(item - kShiftZiffer1 + 21); }},
     {kSeitenPopup + 1, kSeitenPopup + 26, [](int item, int&) { SeiteWechselnPr(item - kSeitenPopup); }},
-    {kServerPopupErster, kServerPopupLetzter, [](int, int&) { einstellungenMitTab(7); }},
-    {kPortPopupErster, kPortPopupLetzter, [](int, int&) { einstellungenMitTab(6); }},
+    {kServerPopupErster, kServerPopupLetzter, [](int, int&) { openSettingsTab(7); }},
+    {kPortPopupErster, kPortPopupLetzter, [](int, int&) { openSettingsTab(6); }},
     {kKnopfUhr, [](int, int&) { UhrFensterPr(); }},
     {kMenueObjektProtokoll, [](int, int&) { ObjektProtokollFensterPr(); }},
     {kMenueGleisbildDateiErste, kMenueGleisbildDateiLetzte,
      [](int item, int&) { DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), 1); }},
     {kMenueFahrplanDateiErste, kMenueFahrplanDateiLetzte,
      [](int item, int&) { DateiAusListeLadenPr(plat::menuItemText(kHauptMenue, item), 0); }},
-    {kMenueServerEdition, [](int, int&) { serverEditionStartenPr(); }},
-    {kMenueServerGleisbild, serverDateiHolen},
-    {kMenueServerFahrplan, serverDateiHolen},
-    {kMenueServerLokDb, serverDateiHolen},
+    {kMenueServerEdition, [](int, int&) { startServerEdition(); }},
+    {kMenueServerGleisbild, fetchServerFile},
+    {kMenueServerFahrplan, fetchServerFile},
+    {kMenueServerLokDb, fetchServerFile},
     {kMenueZaehler, [](int, int&) { ZaehlerFensterPr(); }},
     {kMenueLokListe, [](int, int&) { LokListeFensterPr(1); }},
     {kMenueHandreglerInfo, [](int, int&) { HandreglerInfoFensterPr(); }},

@@ -18,17 +18,17 @@
 #include "platform/text.h"
 
 std::atomic<bool> WrmSchalter{false};
-std::atomic<bool> TraceEingeschaltet{false};
+std::atomic<bool> traceActive{false};
 
 namespace {
 
-struct ToolbarKnopf {
+struct ToolbarButton {
     int item;  // 0 = separator, 79 = the route combo
     int cell;
     bool toggle;
 };
 
-const ToolbarKnopf kToolbarKnoepfe[] = {
+const ToolbarButton kToolbarButtons[] = {
     {3, 3, false},   {4, 2, false},   {0, 0, false},   {27, 36, false}, {0, 0, false},  {5, 10, true},
     {6, 11, false},  {14, 12, true},  {0, 0, false},   {7, 13, true},   {8, 14, false}, {58, 15, true},
     {0, 0, false},   {28, 37, false}, {0, 0, false},   {59, 16, true},  {60, 17, true}, {61, 18, true},
@@ -62,8 +62,9 @@ void item(int nr, int text, const char* iconName = nullptr) {
 
 std::string serverText(int offline) {
     if (ServerVerbunden.load())
-        return sprachText(563) + ServerGruppeName + sprachText(564) + std::to_string(ServerGruppePort);
-    return sprachText(offline);
+        return languageFileText(563) + ServerGruppeName + languageFileText(564) +
+               std::to_string(ServerGruppePort);
+    return languageFileText(offline);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ void HauptMenueErstellenPr() {
     item(605, 824);
     item(86, 817);
     plat::menuBar();
-    item(87, TraceEingeschaltet.load() ? 819 : 818);
+    item(87, traceActive.load() ? 819 : 818);
 
     plat::menuTitle(menueText(825));
     item(67, 826, "WeicheGerade.ico");
@@ -138,7 +139,7 @@ void HauptMenueErstellenPr() {
 
     for (int nr : {64, 62, 87, 605, 85}) plat::disableMenuItem(kHauptMenue, nr, true);
     for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
-    plat::setMenuItemState(kHauptMenue, 87, TraceEingeschaltet.load());
+    plat::setMenuItemState(kHauptMenue, 87, traceActive.load());
 }
 
 bool HauptFensterEinrichtenPr() {
@@ -147,9 +148,10 @@ bool HauptFensterEinrichtenPr() {
         // The fields are sized for the narrow system font of the status bar: a small
         // sans-serif face keeps their texts inside them.
         plat::setStatusBarFont(kStatusLeiste, "Liberation Sans", 11);
-        plat::setStatusBarText(kStatusLeiste, 0,
-                               sprachText(29) + " 1 " + sprachText(30) + " " + std::to_string(SeitenAnzahl),
-                               plat::GfCenter);
+        plat::setStatusBarText(
+            kStatusLeiste, 0,
+            languageFileText(29) + " 1 " + languageFileText(30) + " " + std::to_string(SeitenAnzahl),
+            plat::GfCenter);
     }
     if (!plat::menuExists(kHauptMenue)) HauptMenueErstellenPr();
 
@@ -160,7 +162,7 @@ bool HauptFensterEinrichtenPr() {
         plat::setImage(kToolbarBild, strip);
         plat::setImage(kToolbarMaske, mask);
         plat::useGadgetList(kHauptFenster);
-        for (const ToolbarKnopf& k : kToolbarKnoepfe) {
+        for (const ToolbarButton& k : kToolbarButtons) {
             if (k.item == 0) {
                 plat::toolBarSeparator(kToolbar);
             } else if (k.item == kFahrstrassenCombo) {
@@ -178,8 +180,8 @@ bool HauptFensterEinrichtenPr() {
 
     // The diagram: image 1 of the page layout's size, in the background colour.
     if (GleisbildBreite <= 0 || GleisbildHoehe <= 0) return false;
-    if (!plat::imageExists(kGleisbildBild)) {
-        if (!plat::createImage(kGleisbildBild, GleisbildBreite, GleisbildHoehe,
+    if (!plat::imageExists(kDiagramImage)) {
+        if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe,
                                static_cast<plat::Colour>(FarbTabelle[ColBackground]))) {
             plat::messageRequester("Error", "Error-LE: " + std::to_string(errno),
                                    plat::MbOk | plat::MbIconError);
@@ -194,7 +196,7 @@ bool HauptFensterEinrichtenPr() {
             std::max(50, plat::windowHeight(kHauptFenster) - top - plat::statusBarHeight(kStatusLeiste));
         plat::scrollAreaGadget(kGleisbildScroll, 0, top, plat::windowWidth(kHauptFenster), h, GleisbildBreite,
                                GleisbildHoehe, 10);
-        plat::imageGadget(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe, kGleisbildBild);
+        plat::imageGadget(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe, kDiagramImage);
         plat::closeGadgetList();
     }
     for (int round = 0; round < 51; ++round)
@@ -206,19 +208,20 @@ bool HauptFensterEinrichtenPr() {
 void PopupMenuesErstellenPr() {
     if (plat::createPopupMenu(kSeitenPopup))
         for (int k = 1; k <= SeitenAnzahl && k <= 25; ++k)
-            plat::menuItem(kSeitenPopup + k, sprachText(29) + " " + plat::zeroPad(k, 2));
+            plat::menuItem(kSeitenPopup + k, languageFileText(29) + " " + plat::zeroPad(k, 2));
     if (plat::createPopupMenu(kServerPopupErster)) plat::menuItem(kServerPopupLetzter, serverText(565));
     if (plat::createPopupMenu(kPortPopupErster)) plat::menuItem(kPortPopupErster + 1, serverText(783));
-    if (plat::createPopupMenu(kZentralePopup)) plat::menuItem(kZentralePopup + 1, sprachText(571));
-    if (plat::createPopupMenu(kSchnittstellePopup)) plat::menuItem(kSchnittstellePopup + 1, sprachText(572));
+    if (plat::createPopupMenu(kZentralePopup)) plat::menuItem(kZentralePopup + 1, languageFileText(571));
+    if (plat::createPopupMenu(kSchnittstellePopup))
+        plat::menuItem(kSchnittstellePopup + 1, languageFileText(572));
 }
 
 void ToolbarTooltipsSetzenPr() {
-    for (const Tooltip& t : kTooltips) plat::toolBarToolTip(kToolbar, t.item, sprachText(t.text));
-    plat::setGadgetToolTip(kFahrstrassenCombo, sprachText(122));
+    for (const Tooltip& t : kTooltips) plat::toolBarToolTip(kToolbar, t.item, languageFileText(t.text));
+    plat::setGadgetToolTip(kFahrstrassenCombo, languageFileText(122));
 }
 
-void statusLeisteKlickPr(int x) {
+void statusBarClick(int x) {
     // The status bar's fields by their pixel ranges, and the popup each one opens.
     struct FieldPopup {
         int left, right, popup;
@@ -239,28 +242,28 @@ void statusLeisteKlickPr(int x) {
     plat::displayPopupMenu(popup, kHauptFenster);
 }
 
-bool toolbarKnopfUnten(int item) {
+bool toolbarButtonDown(int item) {
     return plat::toolBarButtonState(kToolbar, item);
 }
 
-void toolbarKnopfSetzen(int item, bool down) {
+void pressToolbarButton(int item, bool down) {
     plat::setToolBarButtonState(kToolbar, item, down);
-    if (item == 5) zentraleKnopfBildSetzenPr();
+    if (item == 5) updateTrackPowerPicture();
 }
 
-void zentraleKnopfBildSetzenPr() {
+void updateTrackPowerPicture() {
     // Strip cell 34 shows the track power on, cell 10 off.
-    const bool an = toolbarKnopfUnten(5);
+    const bool an = toolbarButtonDown(5);
     plat::setToolBarButtonImage(
         kToolbar, 5, icons::toolbarButtonPicture(an ? icons::Symbol::PowerOn : icons::Symbol::PowerOff, 19));
 }
 
 void ToolbarWrmSchalterPr() {
-    WrmSchalter = toolbarKnopfUnten(77);
+    WrmSchalter = toolbarButtonDown(77);
 }
 
 void ToolbarFsaSchalterPr() {
-    FensterOffenTabelle[12] = toolbarKnopfUnten(81) ? 1 : 0;
+    FensterOffenTabelle[12] = toolbarButtonDown(81) ? 1 : 0;
 }
 
 int SpracheWechselnPr(int8_t language, int8_t rebuild) {
@@ -269,7 +272,7 @@ int SpracheWechselnPr(int8_t language, int8_t rebuild) {
     ToolbarTooltipsSetzenPr();
     if (rebuild) {
         HauptMenueErstellenPr();
-        hauptFensterTitelSetzenPr();
+        setMainWindowTitle();
         PopupMenuesErstellenPr();
     }
     return 0;

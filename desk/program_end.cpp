@@ -13,18 +13,18 @@
 #include "platform/image.h"
 #include "platform/process.h"
 
-std::atomic<bool> ProgrammBeendet{false};
-std::function<void(int exitCode)> ProzessBeendenAktion = [](int exitCode) {
+std::atomic<bool> programEnded{false};
+std::function<void(int exitCode)> exitProcessAction = [](int exitCode) {
     plat::shutdownGui();
     std::exit(exitCode);
 };
 
 void ProgrammEndePr(int8_t mode) {
-    if (mode != 1 || ProgrammBeendet.exchange(true)) return;
+    if (mode != 1 || programEnded.exchange(true)) return;
     Stoppflag = true;
     // The worker is asked to stop and waited for; it is never killed, so it leaves no lock
     // held and no file half written.
-    if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
+    if (workerRunning()) stopWorker();
     for (int i = 0; i < 21; ++i) plat::windowEvent();
     ReglerFensterAlleSchliessenPr();
     StellerFensterSchliessenPr(0);
@@ -34,18 +34,18 @@ void ProgrammEndePr(int8_t mode) {
     bool ok = true;
     AlleEinstellungenSchreibenPr(&ok);
     if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + EinstellungenDatei);
-    ZozuriridSchreibQuelle quelle;
-    quelle.buttonUnten = [](int button) { return toolbarKnopfUnten(button); };
-    quelle.digitalUhr = [] { return plat::gadgetState(433) != 0; };
+    DeskPreferencesSource quelle;
+    quelle.buttonDown = [](int button) { return toolbarButtonDown(button); };
+    quelle.digitalClock = [] { return plat::gadgetState(433) != 0; };
     ZozuriridEinstellungenSchreibenPr(quelle, &ok);
-    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + ZozuriridEinstellungenDatei);
+    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + deskPreferencesFile);
 
-    plat::freeImage(kGleisbildBild);
+    plat::freeImage(kDiagramImage);
     const plat::ProgramHandle launcher = plat::startProgram("Fenwarly.exe", "", false);
     plat::releaseProgram(launcher);
-    DrmTraceDatei.schliessen();
-    RxTraceDatei.schliessen();
-    FahrstrassenTraceDatei.schliessen();
-    FpProtokollDatei.schliessen();
-    if (ProzessBeendenAktion) ProzessBeendenAktion(0);
+    detectorTrace.close();
+    rxTrace.close();
+    routeTrace.close();
+    timetableLog.close();
+    if (exitProcessAction) exitProcessAction(0);
 }

@@ -4,5 +4,5 @@
 #include <cstdint>
 
 // The last failing bus write of the exchange: bus and address.
-extern std::atomic<int32_t> BusFehlerBus;
-extern std::atomic<int32_t> BusFehlerAdresse;
+extern std::atomic<int32_t> busErrorBus;
+extern std::atomic<int32_t> busErrorAddress;

@@ -36,37 +36,37 @@ std::string FahrplanDateiName;
 std::atomic<bool> FahrplanNachladen{false};
 ServerPaket Empfangspuffer;
 std::string ServerDateiName;
-std::string LokDbDateiName = "LokDB_V4.dat";
-ServerZeiten serverZeiten;
-std::atomic<bool> SignalAutomatikSchalter{false};
+std::string locoDbFileName = "LokDB_V4.dat";
+ServerTimes serverTimes;
+std::atomic<bool> signalsFollowBlocksOn{false};
 
 // Receiving and the connection's replacement are one thread's at a time; sends have a lock
 // of their own so that a report never waits for a log-in's answers.
-std::recursive_mutex serverEmpfangLock;
+std::recursive_mutex serverReceiveLock;
 namespace {
 std::recursive_mutex sendLock;
-std::mutex meldeLock;
-std::array<uint8_t, lay::Report::Compared> meldungLetzte{};  // the last report that went out
-std::array<int, 3> berichtLetzter{};                         // code, b1, b2 of the last report asked for
+std::mutex reportLock;
+std::array<uint8_t, lay::Report::Compared> lastReport{};  // the last report that went out
+std::array<int, 3> lastReportAsked{};                     // code, b1, b2 of the last report asked for
 // Toolbar button 7 (timetable running) as the status fetch just set it; the name fetch that
 // follows it in every log-in tells whether the timetable runs.
-std::atomic<bool> fahrplanKnopfUnten{false};
+std::atomic<bool> timetableButtonDown{false};
 
-uint32_t jetzt() {
+uint32_t clockMs() {
     return plat::msCounterRead();
 }
 uint32_t ab(int ms) {
-    uint32_t t = jetzt() + static_cast<uint32_t>(ms);
+    uint32_t t = clockMs() + static_cast<uint32_t>(ms);
     return t == 0 ? 1 : t;
 }
-bool vorbei(uint32_t deadline) {
-    return deadline != 0 && plat::deadlinePassed(jetzt(), deadline);
+bool isPast(uint32_t deadline) {
+    return deadline != 0 && plat::deadlinePassed(clockMs(), deadline);
 }
 
 // Waits up to ms for one whole message; false when none came.
-bool nachrichtAbwarten(int ms) {
+bool awaitMessage(int ms) {
     const uint32_t ende = ab(ms);
-    while (!vorbei(ende)) {
+    while (!isPast(ende)) {
         if (ServerBlockLesenPr() == 1) return true;
         plat::sleepMs(1);
     }
@@ -74,11 +74,11 @@ bool nachrichtAbwarten(int ms) {
 }
 }  // namespace
 
-bool serverSenden(const ServerPaket& p) {
-    return serverSendenRoh(p.bytes());
+bool serverSend(const ServerPaket& p) {
+    return serverSendRaw(p.bytes());
 }
 
-bool serverSendenRoh(const std::string& bytes) {
+bool serverSendRaw(const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> l(sendLock);
     if (!ServerVerbindung.isOpen()) return false;
     return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
@@ -102,26 +102,26 @@ int NetzwerkStartenPr() {
     return 0;
 }
 
-void serverTrennen() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+void serverDisconnect() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     std::lock_guard<std::recursive_mutex> s(sendLock);
     ServerVerbindung.close();
     ServerVerbunden = false;
 }
 
 int ServerBlockLesenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     if (!ServerVerbindung.isOpen() || ServerVerbindung.bytesWaiting() <= 0) return 0;
-    const uint32_t ende = ab(serverZeiten.blockLesen);
+    const uint32_t ende = ab(serverTimes.wholeMessage);
     size_t gesammelt = 0;
     ServerPaket p;
-    while (gesammelt < static_cast<size_t>(ServerPaketGroesse)) {
+    while (gesammelt < static_cast<size_t>(kServerPaketSize)) {
         size_t n = 0;
-        const auto st = ServerVerbindung.receive(p.data(), ServerPaketGroesse, gesammelt,
-                                                 ServerPaketGroesse - gesammelt, n, 1);
+        const auto st = ServerVerbindung.receive(p.data(), kServerPaketSize, gesammelt,
+                                                 kServerPaketSize - gesammelt, n, 1);
         gesammelt += n;
-        if (gesammelt >= static_cast<size_t>(ServerPaketGroesse)) break;
-        if (st == plat::TcpStatus::Closed || st == plat::TcpStatus::Failed || vorbei(ende)) return 0;
+        if (gesammelt >= static_cast<size_t>(kServerPaketSize)) break;
+        if (st == plat::TcpStatus::Closed || st == plat::TcpStatus::Failed || isPast(ende)) return 0;
         if (n == 0) plat::sleepMs(1);
     }
     Empfangspuffer = p;
@@ -131,7 +131,7 @@ int ServerBlockLesenPr() {
 void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
-    auto schluss = [] { ServerWachhundZeit = ab(serverZeiten.wachhundAnmeldung); };
+    auto schluss = [] { ServerWachhundZeit = ab(serverTimes.watchdogAfterLogIn); };
     if (host.empty() || port < 1 || port > 65535) {
         setStatusText(1, languageText(785));
         setStatusText(4, languageText(790));
@@ -146,7 +146,7 @@ void ServerVerbindenPr(int ask) {
         schluss();
         return;
     }
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     plat::TcpStatus st;
     {
         std::lock_guard<std::recursive_mutex> s(sendLock);
@@ -170,9 +170,9 @@ void ServerVerbindenPr(int ask) {
     }
     ServerNeuVerbinden = false;
     ServerAnmeldungLaeuft = true;
-    serverSenden(proto::anmelden(EigenerRechnerName));
-    proto::AnmeldeAntwort antwort;
-    if (!nachrichtAbwarten(serverZeiten.anmeldeAntwort) || !proto::anmeldeAntwort(Empfangspuffer, antwort)) {
+    serverSend(proto::logIn(EigenerRechnerName));
+    proto::LogInAnswer antwort;
+    if (!awaitMessage(serverTimes.logInAnswer) || !proto::logInAnswer(Empfangspuffer, antwort)) {
         ServerAnmeldungLaeuft = false;
         schluss();
         return;
@@ -210,15 +210,15 @@ void ServerVerbindenPr(int ask) {
     } else if (!holbar) {
         refuseServerFileName(antwort.name);  // not even asked for
     } else {
-        serverSenden(proto::yAnfrage(anfrage::StellwerkQuittung));
-        plat::sleepMs(serverZeiten.fehlendeDateiWarten);
+        serverSend(proto::yRequest(request::StellwerkQuittung));
+        plat::sleepMs(serverTimes.missingFileWait);
         if (ServerDateiEmpfangenPr(kandidat, 0) == 1) {
             GleisbildAktuell = true;
             setLayoutFileName(kandidat);
         }
     }
     if (GleisbildVomServerHolen == 0) {
-        const int64_t groesse = plat::fileSize(LokDbDateiName);
+        const int64_t groesse = plat::fileSize(locoDbFileName);
         // The answer carries the count modulo 256; compare it the same way.
         if (groesse < 0 || (groesse / lay::Datei::RecordSize) % 256 != antwort.locoDbRecords)
             LokDbPruefZeit = ab(5000);
@@ -236,29 +236,28 @@ void ServerVerbindenPr(int ask) {
 }
 
 void BusAbbildHolenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    serverSenden(proto::yAnfrage(anfrage::BusAbbild));
-    const uint32_t ende = ab(serverZeiten.abholen);
-    while (!vorbei(ende)) {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::BusAbbild));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
         if (ServerBlockLesenPr() != 1) {
             plat::sleepMs(1);
             continue;
         }
         proto::BusImage werte{};
-        if (!proto::busAbbild(Empfangspuffer, werte)) continue;
+        if (!proto::busImage(Empfangspuffer, werte)) continue;
         constexpr int adressen = lay::BusAbbild::Addresses;
         for (int b = 0; b < lay::BusAbbild::Buses; ++b)
-            for (int a = 0; a < adressen; ++a)
-                busWertSetzen(b, a, werte[static_cast<size_t>(b * adressen + a)]);
+            for (int a = 0; a < adressen; ++a) setBusByte(b, a, werte[static_cast<size_t>(b * adressen + a)]);
         return;
     }
 }
 
 void ServerStatusHolenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    serverSenden(proto::yAnfrage(anfrage::Status));
-    const uint32_t ende = ab(serverZeiten.abholen);
-    while (!vorbei(ende)) {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Status));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
         if (ServerBlockLesenPr() != 1) {
             plat::sleepMs(1);
             continue;
@@ -268,7 +267,7 @@ void ServerStatusHolenPr() {
         setToolbarButton(5, st.trackPower);
         ZentraleEinAusPr(0);
         setToolbarButton(7, st.timetableRunning);
-        fahrplanKnopfUnten = st.timetableRunning != 0;
+        timetableButtonDown = st.timetableRunning != 0;
         FahrplanSchaltenPr(1, 0);
         setToolbarButton(18, st.signalsFollowBlocks);
         SignalAutomatikMeldenPr(0);
@@ -277,10 +276,9 @@ void ServerStatusHolenPr() {
 }
 
 void FahrplanNameHolenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    serverSenden(proto::yAnfrage(anfrage::FahrplanName));
-    if (!nachrichtAbwarten(serverZeiten.abholen) || !proto::istAnfrage(Empfangspuffer, anfrage::FahrplanName))
-        return;
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::FahrplanName));
+    if (!awaitMessage(serverTimes.fetch) || !proto::isRequest(Empfangspuffer, request::FahrplanName)) return;
     std::string name;
     proto::yText(Empfangspuffer, name);
     if (name.empty()) return;
@@ -293,23 +291,23 @@ void FahrplanNameHolenPr() {
     if (plat::fileExists(pfad)) {
         FahrplanNachladen = true;
         MeldungEinreihenPr(languageText(400) + name + "  wird geladen...");
-        MeldungEinreihenPr(languageText(400) + name + languageText(fahrplanKnopfUnten ? 401 : 402));
+        MeldungEinreihenPr(languageText(400) + name + languageText(timetableButtonDown ? 401 : 402));
     } else {
         MeldungEinreihenPr(languageText(400) + name + "  ist nicht vorhanden...");
     }
 }
 
 void BlockZustaendeHolenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    serverSenden(proto::yAnfrage(anfrage::Block));
-    const uint32_t ende = ab(serverZeiten.abholen);
-    while (!vorbei(ende)) {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Block));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
         if (ServerBlockLesenPr() != 1) {
             plat::sleepMs(1);
             continue;
         }
-        proto::BlockZustaende bz;
-        if (!proto::blockZustaende(Empfangspuffer, bz)) continue;
+        proto::BlockStates bz;
+        if (!proto::blockStates(Empfangspuffer, bz)) continue;
         if (bz.isLast()) return;
         for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
             const int b = bz.start + i;
@@ -321,41 +319,41 @@ void BlockZustaendeHolenPr() {
     }
 }
 
-std::array<int8_t, 9> ServerPortZustand{};
+std::array<int8_t, 9> serverPortStates{};
 
 void TasterZustaendeHolenPr() {
-    std::lock_guard<std::recursive_mutex> r(serverEmpfangLock);
-    serverSenden(proto::yAnfrage(anfrage::Taster));
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Taster));
     auto phase = [](uint8_t c, int max, const std::function<void(int, int)>& set) {
-        const uint32_t ende = ab(serverZeiten.abholen);
-        while (!vorbei(ende)) {
+        const uint32_t ende = ab(serverTimes.fetch);
+        while (!isPast(ende)) {
             if (ServerBlockLesenPr() != 1) {
                 plat::sleepMs(1);
                 continue;
             }
             int s = 0;
             const uint8_t* werte = nullptr;
-            if (!proto::zustaende(Empfangspuffer, c, s, werte)) continue;
+            if (!proto::statesFrom(Empfangspuffer, c, s, werte)) continue;
             if (s > lay::TasterZustaende::LastStart) return;  // the LED answers end the same way
             for (int i = 0; i < lay::TasterZustaende::Count; ++i)
                 if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
         }
     };
-    phase(code::TasterZustaende, kTasterDiagrammMax, [](int n, int v) {
+    phase(code::TasterZustaende, kMaxDiagramButton, [](int n, int v) {
         if (buttonInCapacity(n)) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
     {
-        const uint32_t ende = ab(serverZeiten.abholen);
-        while (!vorbei(ende)) {
+        const uint32_t ende = ab(serverTimes.fetch);
+        while (!isPast(ende)) {
             if (ServerBlockLesenPr() != 1) {
                 plat::sleepMs(1);
                 continue;
             }
             proto::PortStates ports;
-            if (!proto::portZustaende(Empfangspuffer, ports)) continue;
+            if (!proto::portStates(Empfangspuffer, ports)) continue;
             for (const auto& ps : ports)
                 if (ps.port >= 1 && ps.port <= 8)
-                    ServerPortZustand[static_cast<size_t>(ps.port)] = static_cast<int8_t>(ps.state);
+                    serverPortStates[static_cast<size_t>(ps.port)] = static_cast<int8_t>(ps.state);
             break;
         }
     }
@@ -364,22 +362,22 @@ void TasterZustaendeHolenPr() {
     });
 }
 
-void serverWachhundSchritt() {
-    if (ServerVerbunden && GleisbildAktuell && vorbei(ServerWachhundZeit.load())) {
+void serverWatchdogStep() {
+    if (ServerVerbunden && GleisbildAktuell && isPast(ServerWachhundZeit.load())) {
         beepSound(2200, 600);
         ProtokollMeldungPr(languageText(486));
         ServerVerbunden = false;
         setStatusText(1, "");
         setStatusPicture(2, 131);
         setStatusText(4, "");
-        ServerWiederholZeit = ab(serverZeiten.wiederholen);
+        ServerWiederholZeit = ab(serverTimes.reconnect);
         ServerNeuVerbinden = true;
-    } else if (ServerNeuVerbinden && vorbei(ServerWiederholZeit.load())) {
-        ServerWiederholZeit = ab(serverZeiten.wiederholen);
+    } else if (ServerNeuVerbinden && isPast(ServerWiederholZeit.load())) {
+        ServerWiederholZeit = ab(serverTimes.reconnect);
         beepSound(2200, 600);
         ServerVerbindenPr(0);
         if (ServerVerbunden && ServerVerbindung.isOpen()) {
-            serverSenden(proto::yAnfrage(anfrage::Bereit));
+            serverSend(proto::yRequest(request::Bereit));
             plat::sleepMs(20);
             postMainWindowMessage(FensterMeldungNeuZeichnen, 1);
         }
@@ -396,49 +394,49 @@ void reportLedState(int led, int state) {
     ServerZustandMeldenPr(code::Led, state, 0, led, 0);
 }
 
-bool serverBerichtGleich(int c, int b1, int b2) {
-    std::lock_guard<std::mutex> l(meldeLock);
-    return berichtLetzter[0] == c && berichtLetzter[1] == b1 && berichtLetzter[2] == b2;
+bool serverReportRepeats(int c, int b1, int b2) {
+    std::lock_guard<std::mutex> l(reportLock);
+    return lastReportAsked[0] == c && lastReportAsked[1] == b1 && lastReportAsked[2] == b2;
 }
 
-void serverMeldungLetzteLoeschen() {
-    std::lock_guard<std::mutex> l(meldeLock);
-    meldungLetzte[lay::Code] = 0;
-    berichtLetzter[0] = 0;
+void forgetLastServerReport() {
+    std::lock_guard<std::mutex> l(reportLock);
+    lastReport[lay::Code] = 0;
+    lastReportAsked[0] = 0;
 }
 
 int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
-    std::lock_guard<std::mutex> l(meldeLock);
-    berichtLetzter = {c, b1 & 0xFF, b2 & 0xFF};
+    std::lock_guard<std::mutex> l(reportLock);
+    lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
     if (!ServerVerbunden) return 0;
-    const ServerPaket p = proto::zustand(c, b1, b2, w3, w5);
+    const ServerPaket p = proto::report(c, b1, b2, w3, w5);
     // All seven bytes take part, so a change of the last word alone still goes out.
-    if (std::equal(meldungLetzte.begin(), meldungLetzte.end(), p.b.begin())) return 0;
+    if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
     // The last report counts only once it went out; a failed send is not taken for a success.
-    if (serverSenden(p)) std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, meldungLetzte.begin());
+    if (serverSend(p)) std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
     return 0;
 }
 
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag) {
     if (!ServerVerbunden) return 0;
-    serverSenden(proto::block(block, subCode, text, flag));
+    serverSend(proto::block(block, subCode, text, flag));
     return 0;
 }
 
 int SignalAutomatikMeldenPr(int tell) {
     if (tell == 0) return 0;
-    const int s = SignalAutomatikSchalter ? 1 : 0;
+    const int s = signalsFollowBlocksOn ? 1 : 0;
     return ServerZustandMeldenPr(code::SignalAutomatik, s, s, 0, 0);
 }
 
-bool anzeigeTextSenden(int display, const std::string& text) {
+bool sendDisplayText(int display, const std::string& text) {
     static std::mutex anzeigeLock;
     static std::array<std::string, 128> gesendet;
     std::lock_guard<std::mutex> l(anzeigeLock);
     if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
     if (!ServerVerbindung.isOpen()) return false;
     // Its own buffer: the receive buffer stays the receiver's.
-    if (!serverSenden(proto::anzeige(display, text))) return false;
+    if (!serverSend(proto::displayText(display, text))) return false;
     gesendet[static_cast<size_t>(display)] = text;
     return true;
 }

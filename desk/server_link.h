@@ -27,20 +27,20 @@ extern std::string FahrplanDateiName;
 extern std::atomic<bool> FahrplanNachladen;
 extern ServerPaket Empfangspuffer;  // the last received message
 extern std::string ServerDateiName;
-extern std::string LokDbDateiName;  // "LokDB_V4.dat"
+extern std::string locoDbFileName;  // "LokDB_V4.dat"
 
 // Times of the link, in ms. Tests shorten them; the program keeps the defaults.
-struct ServerZeiten {
-    int anmeldeAntwort = 3000;       // wait for "Y1"
-    int abholen = 1000;              // each fetch routine
-    int blockLesen = 400;            // completing one message
-    int wachhundAnmeldung = 40000;   // first keep-alive after a log-in
-    int wachhundLebt = 5500;         // each next keep-alive
-    int wiederholen = 5000;          // reconnection attempts
-    int dateiZeileOhneDaten = 8000;  // file receiver: no data for this long ends it
-    int fehlendeDateiWarten = 600;
+struct ServerTimes {
+    int logInAnswer = 3000;          // wait for "Y1"
+    int fetch = 1000;                // each fetch routine
+    int wholeMessage = 400;          // completing one message
+    int watchdogAfterLogIn = 40000;  // first keep-alive after a log-in
+    int watchdogAlive = 5500;        // each next keep-alive
+    int reconnect = 5000;            // reconnection attempts
+    int fileLineSilence = 8000;      // file receiver: no data for this long ends it
+    int missingFileWait = 600;
 };
-extern ServerZeiten serverZeiten;
+extern ServerTimes serverTimes;
 
 // ---- connection and log-in
 // GleisbildDateiName belongs to the window thread. A name the server link learns on the
@@ -57,31 +57,31 @@ void FahrplanNameHolenPr();
 void BlockZustaendeHolenPr();
 void TasterZustaendeHolenPr();
 // The watchdog step of each worker cycle.
-void serverWachhundSchritt();
+void serverWatchdogStep();
 // Closes the link (program end, tests).
-void serverTrennen();
+void serverDisconnect();
 
 // ---- sending
 // Sends one message when a connection is held; false when nothing went out.
-bool serverSenden(const ServerPaket& p);
-bool serverSendenRoh(const std::string& bytes);
+bool serverSend(const ServerPaket& p);
+bool serverSendRaw(const std::string& bytes);
 
 // ---- receiving
 void ServerPaketEmpfangenPr();
 // Applies a message already in hand (the receive step after reading it).
-void serverPaketAnwenden(const ServerPaket& p);
+void applyServerPaket(const ServerPaket& p);
 
 // ---- reports
 int ServerZustandMeldenPr(int code, int b1, int b2, int w3, int w5);
 int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag);
 int SignalAutomatikMeldenPr(int tell);
 // The display-text sender; returns true when the text went out.
-bool anzeigeTextSenden(int display, const std::string& text);
+bool sendDisplayText(int display, const std::string& text);
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
-bool serverBerichtGleich(int code, int b1, int b2);
+bool serverReportRepeats(int code, int b1, int b2);
 // Forgets the last report, so the next one goes out (every received message does this).
-void serverMeldungLetzteLoeschen();
-extern std::atomic<bool> SignalAutomatikSchalter;  // "signals follow blocks"
+void forgetLastServerReport();
+extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"
 // The drawers' reports (program services reportSignal, reportLed): "J" with the aspect of a
 // signal without an address of its own, "L" with an LED's changed state.
 void reportSignalAspect(int signal, int aspect);
@@ -91,7 +91,7 @@ void reportLedState(int led, int state);
 int ServerDateiAnfordernPr(int menu, int value);
 // The same without the question, for a request the user already agreed to (the worker's
 // database request after the window thread asked): the worker never waits on a requester.
-int serverDateiAnfordern(int menu, int value, bool fragen);
+int requestServerFile(int menu, int value, bool fragen);
 // mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
 int ServerDateiEmpfangenPr(const std::string& name, int mode);
 // The same with the received lines from `nextLine` (the connection in ServerDateiEmpfangenPr,
@@ -111,9 +111,9 @@ std::string serverFilePath(const std::string& name, ServerFileKind kind, bool to
 void refuseServerFileName(const std::string& name);
 // The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
 // the extension in lower case; empty when all numbers are taken.
-std::string sicherungsName(const std::string& path);
+std::string backupName(const std::string& path);
 // "D" sub-codes (announcements and database pieces) from the receive step.
-void serverDateiNachricht(const ServerPaket& p);
+void serverFileMessage(const ServerPaket& p);
 // Server files offered for download: the entry chosen in window 51; emptying the offered list.
 extern int32_t serverFileChoice;
 void serverFileOfferClear();

@@ -6,26 +6,26 @@
 #include "platform/text.h"
 
 int16_t ServerPaket::i16(int pos) const {
-    if (pos < 0 || pos + 1 >= ServerPaketGroesse) return 0;
+    if (pos < 0 || pos + 1 >= kServerPaketSize) return 0;
     return static_cast<int16_t>(static_cast<uint16_t>(b[pos]) | static_cast<uint16_t>(b[pos + 1]) << 8);
 }
 
 void ServerPaket::setI16(int pos, int v) {
-    if (pos < 0 || pos + 1 >= ServerPaketGroesse) return;
+    if (pos < 0 || pos + 1 >= kServerPaketSize) return;
     const auto u = static_cast<uint16_t>(v);
     b[pos] = static_cast<uint8_t>(u & 0xFF);
     b[pos + 1] = static_cast<uint8_t>(u >> 8);
 }
 
 int32_t ServerPaket::i32(int pos) const {
-    if (pos < 0 || pos + 3 >= ServerPaketGroesse) return 0;
+    if (pos < 0 || pos + 3 >= kServerPaketSize) return 0;
     uint32_t u = 0;
     for (int i = 3; i >= 0; --i) u = (u << 8) | b[pos + i];
     return static_cast<int32_t>(u);
 }
 
 void ServerPaket::setI32(int pos, int64_t v) {
-    if (pos < 0 || pos + 3 >= ServerPaketGroesse) return;
+    if (pos < 0 || pos + 3 >= kServerPaketSize) return;
     auto u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) {
         b[pos + i] = static_cast<uint8_t>(u & 0xFF);
@@ -34,8 +34,8 @@ void ServerPaket::setI32(int pos, int64_t v) {
 }
 
 bool ServerPaket::fromBytes(const void* data, size_t size, ServerPaket& out) {
-    if (data == nullptr || size != static_cast<size_t>(ServerPaketGroesse)) return false;
-    std::memcpy(out.b.data(), data, ServerPaketGroesse);
+    if (data == nullptr || size != static_cast<size_t>(kServerPaketSize)) return false;
+    std::memcpy(out.b.data(), data, kServerPaketSize);
     return true;
 }
 
@@ -44,21 +44,21 @@ namespace {
 // Copies cp1252 bytes of `text` to `pos`, at most `max` bytes; returns the count written.
 int putText(ServerPaket& p, int pos, const std::string& utf8, int max) {
     const std::string raw = plat::utf8ToCp1252(utf8);
-    const int n = std::min<int>(static_cast<int>(raw.size()), std::min(max, ServerPaketGroesse - pos));
+    const int n = std::min<int>(static_cast<int>(raw.size()), std::min(max, kServerPaketSize - pos));
     if (n > 0) std::memcpy(p.b.data() + pos, raw.data(), static_cast<size_t>(n));
     return n;
 }
 
 // `n` bytes from `pos`, never past the end of the message.
 std::string getText(const ServerPaket& p, int pos, int n) {
-    if (pos >= ServerPaketGroesse || n <= 0) return {};
-    n = std::min(n, ServerPaketGroesse - pos);
+    if (pos >= kServerPaketSize || n <= 0) return {};
+    n = std::min(n, kServerPaketSize - pos);
     return plat::cp1252ToUtf8(std::string(p.data() + pos, static_cast<size_t>(n)));
 }
 
 // Zero-ended text from `pos`, at most `max` bytes.
 std::string getZeroEnded(const ServerPaket& p, int pos, int max) {
-    max = std::min(max, ServerPaketGroesse - pos);
+    max = std::min(max, kServerPaketSize - pos);
     int n = 0;
     while (n < max && p.b[pos + n] != 0) ++n;
     return getText(p, pos, n);
@@ -82,29 +82,29 @@ bool hasCode(const ServerPaket& p, const uint8_t (&codes)[N]) {
 
 namespace proto {
 
-ServerPaket anmelden(const std::string& hostName) {
+ServerPaket logIn(const std::string& hostName) {
     ServerPaket p = withCode(code::Y);
-    p.setU8(lay::Y::Digit, anfrage::Anmelden);
+    p.setU8(lay::Y::Digit, request::Anmelden);
     // The name, its zero byte and the count byte must fit; names are far shorter in practice.
     const int n = putText(p, lay::Anmelden::Name, hostName, 255);
     p.setU8(lay::Anmelden::NameLength, n);
     return p;  // the byte after the name is already zero
 }
 
-ServerPaket yAnfrage(char digit) {
+ServerPaket yRequest(char digit) {
     ServerPaket p = withCode(code::Y);
     p.setU8(lay::Y::Digit, static_cast<uint8_t>(digit));
     return p;
 }
 
-ServerPaket busDaten(int bus, int address, int value) {
+ServerPaket busData(int bus, int address, int value) {
     ServerPaket p = withCode(code::BusDaten0 + bus);
     p.setU8(lay::BusDaten::Address, address);
     p.setU8(lay::BusDaten::Value, value);
     return p;
 }
 
-ServerPaket zustand(int c, int b1, int b2, int w3, int w5) {
+ServerPaket report(int c, int b1, int b2, int w3, int w5) {
     ServerPaket p = withCode(c);
     p.setU8(lay::Report::B1, b1);
     p.setU8(lay::Report::B2, b2);
@@ -123,14 +123,14 @@ ServerPaket block(int blockNr, int subCode, const std::string& text, int flag) {
     return p;
 }
 
-ServerPaket dateiAnfrage(int kind, int value) {
+ServerPaket fileRequest(int kind, int value) {
     ServerPaket p = withCode(code::Datei);
     p.setU8(lay::Datei::Sub, kind);
     p.setU8(lay::Datei::RequestValue, value);
     return p;
 }
 
-ServerPaket dateiBereit(const ServerPaket& received, bool memoryObtained) {
+ServerPaket fileReady(const ServerPaket& received, bool memoryObtained) {
     ServerPaket p = received;
     p.setU8(lay::Code, code::Datei);
     p.setU8(lay::Datei::Sub, fileSub::Ready);
@@ -138,14 +138,14 @@ ServerPaket dateiBereit(const ServerPaket& received, bool memoryObtained) {
     return p;
 }
 
-ServerPaket dateiStueckErhalten(const ServerPaket& received) {
+ServerPaket filePieceReceived(const ServerPaket& received) {
     ServerPaket p = received;
     p.setU8(lay::Code, code::Datei);
     p.setU8(lay::Datei::Sub, fileSub::PieceReceived);
     return p;
 }
 
-ServerPaket anzeige(int display, const std::string& text) {
+ServerPaket displayText(int display, const std::string& text) {
     ServerPaket p = withCode(code::Anzeige);
     p.setI16(lay::Anzeige::Number, display);
     const int n = putText(p, lay::Anzeige::Text, text, lay::Anzeige::TextMax - 1);  // room for the zero
@@ -153,7 +153,7 @@ ServerPaket anzeige(int display, const std::string& text) {
     return p;
 }
 
-ServerPaket lokSlot(int kind, int slot, int controller, int v5, int v6, int v7) {
+ServerPaket locoSlot(int kind, int slot, int controller, int v5, int v6, int v7) {
     ServerPaket p = withCode(code::Lok);
     p.setU8(lay::Lok::System, 1);
     p.setU8(lay::Lok::Kind, kind);
@@ -164,7 +164,7 @@ ServerPaket lokSlot(int kind, int slot, int controller, int v5, int v6, int v7) 
     return p;
 }
 
-ServerPaket lokSx1(int address, int sxByte) {
+ServerPaket locoSx1(int address, int sxByte) {
     ServerPaket p = withCode(code::Lok);
     p.setU8(lay::Lok::System, 0);
     p.setU8(lay::Lok::SxAddress, address);
@@ -172,20 +172,20 @@ ServerPaket lokSx1(int address, int sxByte) {
     return p;
 }
 
-bool istAnfrage(const ServerPaket& p, char digit) {
+bool isRequest(const ServerPaket& p, char digit) {
     return p.code() == code::Y && p.u8(lay::Y::Digit) == static_cast<uint8_t>(digit);
 }
 
-bool anmeldeAntwort(const ServerPaket& p, AnmeldeAntwort& out) {
-    if (!istAnfrage(p, anfrage::AnmeldeAntwort)) return false;
+bool logInAnswer(const ServerPaket& p, LogInAnswer& out) {
+    if (!isRequest(p, request::AnmeldeAntwort)) return false;
     out.name = getText(p, lay::AnmeldeAntwort::Name, p.u8(lay::AnmeldeAntwort::NameLength));
     out.date = p.i32(lay::AnmeldeAntwort::Date);
     out.locoDbRecords = p.u8(lay::AnmeldeAntwort::LocoDbRecords);
     return true;
 }
 
-bool busAbbild(const ServerPaket& p, BusImage& values) {
-    if (!istAnfrage(p, anfrage::AnmeldeAntwort)) return false;
+bool busImage(const ServerPaket& p, BusImage& values) {
+    if (!isRequest(p, request::AnmeldeAntwort)) return false;
     std::memcpy(values.data(), p.b.data() + lay::BusAbbild::Start, values.size());
     return true;
 }
@@ -204,7 +204,7 @@ bool status(const ServerPaket& p, StatusAnswer& out) {
     return true;
 }
 
-bool busDatenLesen(const ServerPaket& p, BusValue& out) {
+bool readBusData(const ServerPaket& p, BusValue& out) {
     if (p.code() < code::BusDaten0 || p.code() > code::BusDaten8) return false;
     out.bus = p.code() - code::BusDaten0;
     out.address = p.u8(lay::BusDaten::Address);
@@ -212,7 +212,7 @@ bool busDatenLesen(const ServerPaket& p, BusValue& out) {
     return true;
 }
 
-bool blockZustaende(const ServerPaket& p, BlockZustaende& out) {
+bool blockStates(const ServerPaket& p, BlockStates& out) {
     namespace L = lay::BlockZustaende;
     if (p.code() != code::BlockZustaende) return false;
     out.start = p.i16(L::Start);
@@ -224,7 +224,7 @@ bool blockZustaende(const ServerPaket& p, BlockZustaende& out) {
     return true;
 }
 
-bool zustaende(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states) {
+bool statesFrom(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states) {
     static_assert(lay::LedZustaende::States == lay::TasterZustaende::States, "one form for both");
     if (p.code() != expectedCode) return false;
     start = p.i16(lay::TasterZustaende::Start);
@@ -232,7 +232,7 @@ bool zustaende(const ServerPaket& p, uint8_t expectedCode, int& start, const uin
     return true;
 }
 
-bool portZustaende(const ServerPaket& p, PortStates& out) {
+bool portStates(const ServerPaket& p, PortStates& out) {
     if (p.code() != code::PortZustaende) return false;
     for (int k = 0; k < lay::PortZustaende::PairCount; ++k) {
         const int pos = lay::PortZustaende::Pairs + 2 * k;
@@ -241,14 +241,14 @@ bool portZustaende(const ServerPaket& p, PortStates& out) {
     return true;
 }
 
-bool fahrplan(const ServerPaket& p, TimetableSwitch& out) {
+bool timetableSwitch(const ServerPaket& p, TimetableSwitch& out) {
     if (p.code() != code::Fahrplan) return false;
     out.takeOver = p.u8(lay::Fahrplan::TakeOver);
     out.running = p.u8(lay::Fahrplan::Running);
     return true;
 }
 
-bool blockMeldung(const ServerPaket& p, BlockMessage& out) {
+bool blockMessage(const ServerPaket& p, BlockMessage& out) {
     if (p.code() != code::Block) return false;
     out.block = p.i16(lay::Block::Number);
     out.state = p.i16(lay::Block::State);
@@ -258,14 +258,14 @@ bool blockMeldung(const ServerPaket& p, BlockMessage& out) {
     return true;
 }
 
-bool datei(const ServerPaket& p, FileMessage& out) {
+bool fileMessage(const ServerPaket& p, FileMessage& out) {
     if (p.code() != code::Datei) return false;
     out = FileMessage{};
     out.sub = p.u8(lay::Datei::Sub);
     switch (out.sub) {
         case fileSub::LayoutAvailable:
         case fileSub::TimetableAvailable:
-            out.name = dateiAnkuendigungName(p);
+            out.name = announcedFileName(p);
             break;
         case fileSub::LocoDbFollows:
             out.pieces = p.u8(lay::Datei::Pieces);
@@ -286,8 +286,8 @@ bool datei(const ServerPaket& p, FileMessage& out) {
     return true;
 }
 
-std::string dateiAnkuendigungName(const ServerPaket& p) {
-    return zeile::feld(getZeroEnded(p, lay::Datei::AnnouncedText, ServerPaketGroesse), 2);
+std::string announcedFileName(const ServerPaket& p) {
+    return fileLine::nthField(getZeroEnded(p, lay::Datei::AnnouncedText, kServerPaketSize), 2);
 }
 
 bool objectState(const ServerPaket& p, ObjectState& out) {
@@ -305,7 +305,7 @@ bool switchValue(const ServerPaket& p, int& value) {
     return true;
 }
 
-bool lebt(const ServerPaket& p, int& phase) {
+bool alive(const ServerPaket& p, int& phase) {
     if (p.code() != code::Lebt) return false;
     phase = p.u8(lay::Lebt::Phase);
     return true;
@@ -318,7 +318,7 @@ bool comStatus(const ServerPaket& p, PortState& out) {
     return true;
 }
 
-bool lok(const ServerPaket& p, LocoMessage& out) {
+bool locoMessage(const ServerPaket& p, LocoMessage& out) {
     if (p.code() != code::Lok) return false;
     out.system = p.u8(lay::Lok::System);
     out.kind = p.u8(lay::Lok::Kind);
@@ -328,7 +328,7 @@ bool lok(const ServerPaket& p, LocoMessage& out) {
     return true;
 }
 
-bool anzeigeText(const ServerPaket& p, DisplayText& out) {
+bool readDisplayText(const ServerPaket& p, DisplayText& out) {
     if (p.code() != code::Anzeige) return false;
     out.display = p.i16(lay::Anzeige::Number);
     const int n = std::clamp<int>(p.i16(lay::Anzeige::TextLength), 0, lay::Anzeige::TextMax);
@@ -336,7 +336,7 @@ bool anzeigeText(const ServerPaket& p, DisplayText& out) {
     return true;
 }
 
-bool signale(const ServerPaket& p, std::vector<SignalAspect>& out) {
+bool signalAspects(const ServerPaket& p, std::vector<SignalAspect>& out) {
     namespace L = lay::Signale;
     if (p.code() != code::Signale) return false;
     const int n = std::clamp<int>(p.i16(L::Count), 0, L::Max);
@@ -349,7 +349,7 @@ bool signale(const ServerPaket& p, std::vector<SignalAspect>& out) {
     return true;
 }
 
-bool codeVomServerBekannt(uint8_t c) {
+bool isKnownServerCode(uint8_t c) {
     if (c >= code::BusDaten0 && c <= code::BusDaten8) return true;
     switch (c) {
         case 0:
@@ -389,27 +389,27 @@ std::string objDo(const ServerPaket& p) {
 
 }  // namespace proto
 
-namespace zeile {
+namespace fileLine {
 
-bool kodieren(const std::string& line, std::string& out) {
+bool encode(const std::string& line, std::string& out) {
     const std::string raw = plat::utf8ToCp1252(line);
     if (raw.find('!') != std::string::npos) return false;
     const std::string framed = "!" + raw + "!";
     std::string s = std::to_string(framed.size()) + framed;
-    if (s.size() > static_cast<size_t>(ServerPaketGroesse)) return false;
+    if (s.size() > static_cast<size_t>(kServerPaketSize)) return false;
     out = std::move(s);
     return true;
 }
 
 std::string text(const char* data, size_t size) {
     if (data == nullptr) return {};
-    size = std::min(size, static_cast<size_t>(ServerPaketGroesse));
+    size = std::min(size, static_cast<size_t>(kServerPaketSize));
     const void* z = std::memchr(data, 0, size);
     const size_t n = z ? static_cast<size_t>(static_cast<const char*>(z) - data) : size;
     return plat::cp1252ToUtf8(std::string(data, n));
 }
 
-std::string feld(const std::string& t, int n) {
+std::string nthField(const std::string& t, int n) {
     if (n < 1) return {};
     size_t start = 0;
     for (int i = 1; i < n; ++i) {
@@ -427,18 +427,18 @@ std::string prefixed(const std::string& body) {
 }
 }  // namespace
 
-std::string stellwerkEnde(int64_t created, int64_t modified, const std::string& route) {
+std::string layoutEndLine(int64_t created, int64_t modified, const std::string& route) {
     const std::string dates = std::to_string(created) + "!" + std::to_string(modified);
     if (route.empty()) return "!S-ENDE!" + dates + "! !";
     return prefixed("!S-ENDE!" + dates + "!" + plat::utf8ToCp1252(route) + "!");
 }
 
-std::string fahrstrassenEnde(int64_t created, int64_t modified) {
+std::string routesEndLine(int64_t created, int64_t modified) {
     return prefixed("!F-ENDE!" + std::to_string(created) + "!" + std::to_string(modified) + "  !");
 }
 
-std::string fahrplanEnde(int64_t created, int64_t modified) {
+std::string timetableEndLine(int64_t created, int64_t modified) {
     return prefixed("!P-ENDE!" + std::to_string(created) + "!" + std::to_string(modified) + "  !");
 }
 
-}  // namespace zeile
+}  // namespace fileLine

@@ -13,10 +13,10 @@
 // The message frame
 // ---------------------------------------------------------------------------------------------
 
-constexpr int ServerPaketGroesse = 1024;
+constexpr int kServerPaketSize = 1024;
 
 struct ServerPaket {
-    std::array<uint8_t, ServerPaketGroesse> b{};
+    std::array<uint8_t, kServerPaketSize> b{};
 
     uint8_t code() const { return b[0]; }
     void clear() { b.fill(0); }
@@ -31,12 +31,12 @@ struct ServerPaket {
     void setI32(int pos, int64_t v);
     const char* data() const { return reinterpret_cast<const char*>(b.data()); }
     char* data() { return reinterpret_cast<char*>(b.data()); }
-    std::string bytes() const { return std::string(data(), ServerPaketGroesse); }
+    std::string bytes() const { return std::string(data(), kServerPaketSize); }
 
     // Takes exactly one whole message; anything shorter or longer is refused.
     static bool fromBytes(const void* data, size_t size, ServerPaket& out);
 };
-static_assert(sizeof(ServerPaket) == ServerPaketGroesse, "a server message is 1024 bytes");
+static_assert(sizeof(ServerPaket) == kServerPaketSize, "a server message is 1024 bytes");
 
 // ---------------------------------------------------------------------------------------------
 // Codes (byte 0)
@@ -74,7 +74,7 @@ constexpr uint8_t Signale = 172;
 }  // namespace code
 
 // Requests "Y" + digit.
-namespace anfrage {
+namespace request {
 constexpr char Anmelden = '0';           // ServerPaketAnmelden
 constexpr char AnmeldeAntwort = '1';     // answer to "Y0" and to "Y5"
 constexpr char StellwerkQuittung = '2';  // ServerPaketStellwerkQuittung
@@ -85,7 +85,7 @@ constexpr char Status = '6';             // ServerPaketStatusAnfrage
 constexpr char Block = '7';              // ServerPaketBlockAnfrage
 constexpr char Taster = '8';             // ServerPaketTasterAnfrage
 constexpr char FahrplanName = '9';       // ServerPaketFahrplanNameAnfrage
-}  // namespace anfrage
+}  // namespace request
 
 // Sub-codes of "D" (byte 1).
 namespace fileSub {
@@ -125,7 +125,7 @@ constexpr int NameLength = 2, Date = 3, LocoDbRecords = 7, Name = 11;
 // "Y1" answer to "Y5": value of address a of bus b at Start + Addresses * b + a.
 namespace BusAbbild {
 constexpr int Start = 2, Addresses = 112, Buses = 9;
-static_assert(Start + Addresses * Buses <= ServerPaketGroesse, "bus image fits");
+static_assert(Start + Addresses * Buses <= kServerPaketSize, "bus image fits");
 }  // namespace BusAbbild
 // "Y9" timetable name, and the text of any other "Y" message.
 namespace YText {
@@ -140,13 +140,13 @@ constexpr int TrackPower = 1, TimetableRunning = 2, SignalsFollowBlocks = 3;
 // start above LastStart ends the answer.
 namespace BlockZustaende {
 constexpr int Start = 1, Entries = 3, EntrySize = 12, EntryCount = 50, LastStart = 2554;
-static_assert(Entries + EntrySize * EntryCount <= ServerPaketGroesse, "block states fit");
+static_assert(Entries + EntrySize * EntryCount <= kServerPaketSize, "block states fit");
 }  // namespace BlockZustaende
 // "U", answers to "Y8": the states of Count push buttons from start. A start above
 // LastStart ends this kind of answer.
 namespace TasterZustaende {
 constexpr int Start = 1, States = 3, Count = 1000, LastStart = 25554;
-static_assert(States + Count <= ServerPaketGroesse, "states fit");
+static_assert(States + Count <= kServerPaketSize, "states fit");
 }  // namespace TasterZustaende
 // "M", answers to "Y8": LED indicators in the same form.
 namespace LedZustaende = TasterZustaende;
@@ -173,7 +173,7 @@ constexpr int TakeOver = 1, Running = 2;
 // when received), text length (i16 each), flag, text.
 namespace Block {
 constexpr int Number = 1, State = 3, TextLength = 5, Flag = 7, Text = 9;
-constexpr int TextMax = ServerPaketGroesse - Text;  // 1015
+constexpr int TextMax = kServerPaketSize - Text;  // 1015
 }  // namespace Block
 // "C": sequence and the number of the action now running.
 namespace Sequenz {
@@ -187,8 +187,8 @@ constexpr int Sequence = 1, Action = 2;
 namespace Datei {
 constexpr int Sub = 1, RequestValue = 2, Memory = 2, AnnouncedText = 8, Pieces = 3, Marker = 2, Index = 3,
               Complete = 3, Date = 4, Data = 10;
-constexpr int DataLength = ServerPaketGroesse - Data;  // 1014 bytes of each record
-constexpr int RecordSize = 1024;                       // a record of the locomotive database
+constexpr int DataLength = kServerPaketSize - Data;  // 1014 bytes of each record
+constexpr int RecordSize = 1024;                     // a record of the locomotive database
 }  // namespace Datei
 // "F", "J", "L", "T", both directions: the object's state (route requested, aspect, LED
 // state, push-button state) at 1, the object's number (i16) at 3-4.
@@ -229,14 +229,14 @@ constexpr int StatusByte = 8;
 // 169, both directions: display, text length (i16 each), text (with a zero byte when sent).
 namespace Anzeige {
 constexpr int Number = 1, TextLength = 3, Text = 5;
-constexpr int TextMax = ServerPaketGroesse - Text;  // 1019
+constexpr int TextMax = kServerPaketSize - Text;  // 1019
 }  // namespace Anzeige
 // 172: count (i16) at 1-2; entry k from Entries + EntrySize * k: aspect, then signal (i16).
 // The first entry's aspect is the count's high byte.
 namespace Signale {
 constexpr int Count = 1, Entries = 2, EntrySize = 3, Aspect = 0, Signal = 1, Max = 340;
-static_assert(Entries + EntrySize * (Max - 1) + Signal + 2 <= ServerPaketGroesse, "340 entries fit");
-static_assert(Entries + EntrySize * Max + Signal + 2 > ServerPaketGroesse, "341 would not");
+static_assert(Entries + EntrySize * (Max - 1) + Signal + 2 <= kServerPaketSize, "340 entries fit");
+static_assert(Entries + EntrySize * Max + Signal + 2 > kServerPaketSize, "341 would not");
 }  // namespace Signale
 // ObjNr and ObjDo, the two log texts of every received message.
 namespace ObjText {
@@ -251,43 +251,43 @@ constexpr int ObjNr = 1, ObjDo = 4, Length = 3;
 namespace proto {
 
 // Every encoder starts from a cleared message, so no remains of earlier messages leave.
-ServerPaket anmelden(const std::string& hostName);  // "Y0"
-ServerPaket yAnfrage(char digit);                   // "Y2" .. "Y9"
+ServerPaket logIn(const std::string& hostName);  // "Y0"
+ServerPaket yRequest(char digit);                // "Y2" .. "Y9"
 // Bus data 20 + bus: address and value (the zero words 3-6 of a report come with the clear).
-ServerPaket busDaten(int bus, int address, int value);
+ServerPaket busData(int bus, int address, int value);
 // The general report form of ServerZustandMeldenPr: code, b1, b2, w3, w5.
-ServerPaket zustand(int code, int b1, int b2, int w3, int w5);
+ServerPaket report(int code, int b1, int b2, int w3, int w5);
 // "B": block loco text (sub-code 6 set, 7 clear); the text is cut to 1015 bytes.
 ServerPaket block(int block, int subCode, const std::string& text, int flag);
 // "D" request: kind fileSub::LayoutRequest, TimetableRequest or LocoDbRequest; value 1.
-ServerPaket dateiAnfrage(int kind, int value);
+ServerPaket fileRequest(int kind, int value);
 // "D" 24 / 25 answers during the database transfer: the received message with bytes 0-1
 // (and 2 for 24) replaced.
-ServerPaket dateiBereit(const ServerPaket& received, bool memoryObtained);
-ServerPaket dateiStueckErhalten(const ServerPaket& received);
+ServerPaket fileReady(const ServerPaket& received, bool memoryObtained);
+ServerPaket filePieceReceived(const ServerPaket& received);
 // 169 display text with its zero byte; cut to 1018 bytes.
-ServerPaket anzeige(int display, const std::string& text);
+ServerPaket displayText(int display, const std::string& text);
 // "r" slot command (system 1): kind, slot, controller, then up to three value bytes at 5..7.
-ServerPaket lokSlot(int kind, int slot, int controller, int v5, int v6 = 0, int v7 = 0);
+ServerPaket locoSlot(int kind, int slot, int controller, int v5, int v6 = 0, int v7 = 0);
 // "r" SX1 loco byte from a ramp step: bytes 0-3 only.
-ServerPaket lokSx1(int address, int sxByte);
+ServerPaket locoSx1(int address, int sxByte);
 
 // ---------------------------------------------------------------------------------------------
 // Messages the desk receives. Each decoder refuses (false) a message of another code and
 // leaves `out` as it was then; receivers read no byte position themselves.
 // ---------------------------------------------------------------------------------------------
 
-bool istAnfrage(const ServerPaket& p, char digit);  // "Y" + digit
+bool isRequest(const ServerPaket& p, char digit);  // "Y" + digit
 
-struct AnmeldeAntwort {
+struct LogInAnswer {
     std::string name;  // file name of the server's layout, without folder
     int32_t date = 0;
     int locoDbRecords = 0;  // record count modulo 256
 };
-bool anmeldeAntwort(const ServerPaket& p, AnmeldeAntwort& out);
+bool logInAnswer(const ServerPaket& p, LogInAnswer& out);
 // "Y1" bus image: values[bus * 112 + address].
 using BusImage = std::array<uint8_t, lay::BusAbbild::Buses * lay::BusAbbild::Addresses>;
-bool busAbbild(const ServerPaket& p, BusImage& values);
+bool busImage(const ServerPaket& p, BusImage& values);
 // "Y9" (and any "Y"): the counted text from byte 3, cut at the message's end.
 bool yText(const ServerPaket& p, std::string& text);
 
@@ -300,39 +300,39 @@ bool status(const ServerPaket& p, StatusAnswer& out);
 struct BusValue {
     int bus = 0, address = 0, value = 0;
 };
-bool busDatenLesen(const ServerPaket& p, BusValue& out);
+bool readBusData(const ServerPaket& p, BusValue& out);
 
 struct BlockEntry {
     int state = 0;  // BlockZustand
     std::string text;
 };
-struct BlockZustaende {
+struct BlockStates {
     int start = 0;
     std::array<BlockEntry, lay::BlockZustaende::EntryCount> entries;
     bool isLast() const { return start > lay::BlockZustaende::LastStart; }
 };
-bool blockZustaende(const ServerPaket& p, BlockZustaende& out);
+bool blockStates(const ServerPaket& p, BlockStates& out);
 
 // "U" / "M": start index and 1000 states.
-bool zustaende(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states);
+bool statesFrom(const ServerPaket& p, uint8_t expectedCode, int& start, const uint8_t*& states);
 
 struct PortState {
     int port = 0, state = 0;  // state: PortZustand
 };
 using PortStates = std::array<PortState, lay::PortZustaende::PairCount>;
-bool portZustaende(const ServerPaket& p, PortStates& out);
+bool portStates(const ServerPaket& p, PortStates& out);
 
 // "A": take-over flag (the receiver follows byte `running`) and timetable running.
 struct TimetableSwitch {
     int takeOver = 0, running = 0;
 };
-bool fahrplan(const ServerPaket& p, TimetableSwitch& out);
+bool timetableSwitch(const ServerPaket& p, TimetableSwitch& out);
 
 struct BlockMessage {
     int block = 0, state = 0, flag = 0;  // state: BlockZustand
     std::string text;
 };
-bool blockMeldung(const ServerPaket& p, BlockMessage& out);
+bool blockMessage(const ServerPaket& p, BlockMessage& out);
 
 // "D": the fields of whichever sub-code it carries (the others stay at their defaults).
 struct FileMessage {
@@ -346,9 +346,9 @@ struct FileMessage {
     bool complete = false;
     int32_t date = 0;
 };
-bool datei(const ServerPaket& p, FileMessage& out);
+bool fileMessage(const ServerPaket& p, FileMessage& out);
 // "D" 11 / 13: the second "!"-field of the zero-ended text from byte 8.
-std::string dateiAnkuendigungName(const ServerPaket& p);
+std::string announcedFileName(const ServerPaket& p);
 
 // "F", "J", "L", "T": the object's number and the state byte.
 struct ObjectState {
@@ -358,7 +358,7 @@ bool objectState(const ServerPaket& p, ObjectState& out);
 // "S", "Z": the switch's byte.
 bool switchValue(const ServerPaket& p, int& value);
 // "d": the keep-alive phase.
-bool lebt(const ServerPaket& p, int& phase);
+bool alive(const ServerPaket& p, int& phase);
 
 // "e": the server's serial port and its PortZustand.
 bool comStatus(const ServerPaket& p, PortState& out);
@@ -370,22 +370,22 @@ struct LocoMessage {
     int sxAddress = 0, sxByte = 0;
     int statusByte = 0;
 };
-bool lok(const ServerPaket& p, LocoMessage& out);
+bool locoMessage(const ServerPaket& p, LocoMessage& out);
 
 struct DisplayText {
     int display = 0;
     std::string text;
 };
-bool anzeigeText(const ServerPaket& p, DisplayText& out);
+bool readDisplayText(const ServerPaket& p, DisplayText& out);
 
 struct SignalAspect {
     int signal = 0, aspect = 0;
 };
 // 172: up to 340 entries.
-bool signale(const ServerPaket& p, std::vector<SignalAspect>& out);
+bool signalAspects(const ServerPaket& p, std::vector<SignalAspect>& out);
 
 // True for every code the desk knows to receive (0 and "H" included: they are ignored).
-bool codeVomServerBekannt(uint8_t c);
+bool isKnownServerCode(uint8_t c);
 
 // The two log texts of a received message: bytes 1-3 and 4-6 as characters.
 std::string objNr(const ServerPaket& p);
@@ -397,23 +397,23 @@ std::string objDo(const ServerPaket& p);
 // File lines (`ServerZeile`)
 // ---------------------------------------------------------------------------------------------
 
-namespace zeile {
+namespace fileLine {
 
 // A line of a text file framed as "<length>!<line>!" in cp1252 (the length counts the two
 // "!"). Refused (false) when the line holds "!" or does not fit into 1024 bytes with its frame.
-bool kodieren(const std::string& line, std::string& out);
+bool encode(const std::string& line, std::string& out);
 // Bytes as received (at most 1024): the text up to the first zero byte, as UTF-8.
 std::string text(const char* data, size_t size);
 // The n-th "!"-separated field (1-based); empty when there is none.
-std::string feld(const std::string& text, int n);
+std::string nthField(const std::string& text, int n);
 // A received line: its second field.
-inline std::string lesen(const char* data, size_t size) {
-    return feld(text(data, size), 2);
+inline std::string payload(const char* data, size_t size) {
+    return nthField(text(data, size), 2);
 }
 
 // End lines. `route` empty gives the "! !" form, which goes out without a length prefix.
-std::string stellwerkEnde(int64_t created, int64_t modified, const std::string& route);
-std::string fahrstrassenEnde(int64_t created, int64_t modified);
-std::string fahrplanEnde(int64_t created, int64_t modified);
+std::string layoutEndLine(int64_t created, int64_t modified, const std::string& route);
+std::string routesEndLine(int64_t created, int64_t modified);
+std::string timetableEndLine(int64_t created, int64_t modified);
 
-}  // namespace zeile
+}  // namespace fileLine

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
-extern std::recursive_mutex serverEmpfangLock;
+extern std::recursive_mutex serverReceiveLock;
 
 namespace {
 
@@ -36,25 +36,25 @@ void ignore(const ServerPaket&) {}
 
 void onBusData(const ServerPaket& p) {
     proto::BusValue w;
-    proto::busDatenLesen(p, w);
+    proto::readBusData(p, w);
     ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) +
                        " Daten vom Server erhalten.   (Adr: " + std::to_string(w.address) +
                        ", Bits: " + plat::binary8(static_cast<unsigned>(w.value)) + " )");
     BusMonitorEintragenPr(w.bus, w.address, w.value);
     BusDatenAuswertenPr(w.bus, w.address, w.value, 0);
-    busWertSetzen(w.bus, w.address, w.value);
+    setBusByte(w.bus, w.address, w.value);
 }
 
 void onTimetable(const ServerPaket& p) {
     proto::TimetableSwitch f;
-    proto::fahrplan(p, f);
+    proto::timetableSwitch(p, f);
     setToolbarButton(7, f.running);
     FahrplanSchaltenPr(f.takeOver, 0);
 }
 
 void onBlock(const ServerPaket& p) {
     proto::BlockMessage m;
-    proto::blockMeldung(p, m);
+    proto::blockMessage(p, m);
     if (!blockInCapacity(m.block) || m.state < 0 || m.state > 5) return;
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
@@ -81,7 +81,7 @@ void onBlock(const ServerPaket& p) {
 void onRoute(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
-    if (o.number >= 1 && o.number <= kFahrstrasseMax)
+    if (o.number >= 1 && o.number <= kMaxRoute)
         FahrstrasseAktivierenPr(o.number, o.state != 0 ? 1 : 0, 0, 0, "", 0, 0);
 }
 
@@ -143,8 +143,8 @@ void onTrackPower(const ServerPaket& p) {
 
 void onKeepAlive(const ServerPaket& p) {
     int phase = 0;
-    proto::lebt(p, phase);
-    uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverZeiten.wachhundLebt - 500);
+    proto::alive(p, phase);
+    uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverTimes.watchdogAlive - 500);
     ServerWachhundZeit = t == 0 ? 1 : t;
     setStatusPicture(2, phase == 1 ? 131 : 130);
 }
@@ -161,16 +161,16 @@ void onComStatus(const ServerPaket& p) {
 
 void onLoco(const ServerPaket& p) {
     proto::LocoMessage m;
-    proto::lok(p, m);
+    proto::locoMessage(p, m);
     if (m.system == 0) {
-        AdressZelle* z = addressCell(0, m.sxAddress, 0);
+        AddressCell* z = addressCell(0, m.sxAddress, 0);
         if (z == nullptr || !z->erster || z->anzahl <= 0) return;
         if (z->erster->art == ObjektTypLok) return;  // controllers show their loco byte themselves
         BusSchreibDaten d;
         d.bus = 0;
         d.adresse = static_cast<int16_t>(m.sxAddress);
         d.wert = m.sxByte;
-        busSchreibEintragen(d);
+        addBusWrite(d);
         return;
     }
     if (m.system >= 1 && m.system <= 6 && m.kind == locoKind::Status) {
@@ -182,20 +182,20 @@ void onLoco(const ServerPaket& p) {
 
 void onDisplay(const ServerPaket& p) {
     proto::DisplayText a;
-    proto::anzeigeText(p, a);
+    proto::readDisplayText(p, a);
     if (!displayInCapacity(a.display)) return;
     const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
     for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
         const int z = d.ersteZelle + i;
         if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;
-        const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[static_cast<size_t>(z)];
+        const DisplayCell& c = VAnzeigeZellenListe[static_cast<size_t>(z)];
         VAnzeigeTextZeichnenPr(a.display, 1, c.x, c.y, a.text, c.breite, c.hoehe, 5, z);
     }
 }
 
 void onSignals(const ServerPaket& p) {
     std::vector<proto::SignalAspect> v;
-    proto::signale(p, v);
+    proto::signalAspects(p, v);
     for (const auto& e : v) {
         if (!signalInUse(e.signal)) continue;
         SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspect);
@@ -212,7 +212,7 @@ constexpr dispatch::Row<Reaction> kReactions[] = {
     {code::Fahrplan, onTimetable},
     {code::Block, onBlock},
     {code::Sequenz, ignore},  // only the timetable window shows it
-    {code::Datei, serverDateiNachricht},
+    {code::Datei, serverFileMessage},
     {code::Fahrstrasse, onRoute},
     {code::Gleisplan, onTrackPlan},
     {code::Ignored, ignore},
@@ -239,16 +239,16 @@ static_assert(dispatch::ordered(kReactions));
 void ServerPaketEmpfangenPr() {
     if (ServerAnmeldungLaeuft) return;
     // A log-in on the window thread owns the connection; the cycle tries again next time.
-    std::unique_lock<std::recursive_mutex> r(serverEmpfangLock, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> r(serverReceiveLock, std::try_to_lock);
     if (!r.owns_lock() || ServerAnmeldungLaeuft) return;
     if (ServerBlockLesenPr() != 1) return;
     const ServerPaket p = Empfangspuffer;
     r.unlock();
-    serverPaketAnwenden(p);
+    applyServerPaket(p);
 }
 
-void serverPaketAnwenden(const ServerPaket& p) {
-    serverMeldungLetzteLoeschen();
+void applyServerPaket(const ServerPaket& p) {
+    forgetLastServerReport();
     if (const auto* row = dispatch::find(kReactions, p.code()))
         row->handler(p);
     else

@@ -215,35 +215,35 @@ constexpr int kMenueHandreglerInfo = 683;
 
 // ---- start-up ------------------------------------------------------------------------------
 extern std::atomic<int8_t> StartPhase;
-extern uint32_t StartZeit;
-extern bool ShiftBeimStart;
+extern uint32_t startTime;
+extern bool shiftAtStart;
 
 // The main procedure: start-up, then the main loop until the program ends.
 void MainPR();
 // The start-up sequence; false when the main window cannot be opened.
-bool MainStartPr();
+bool runStartUp();
 std::string FensterTitelPr();
 // Hands the [Ende] / [Autoload] switches to the operating-state files.
-void zustandSchalterUebernehmenPr();
+void applyStateFileSwitches();
 void StartFensterPr(const std::string& text);
 
 // ---- main loop -----------------------------------------------------------------------------
 // One pass: hand-overs, wait up to `waitMs` for one window event and dispatch it, drain the
 // bus-monitor changes. Returns the event kind handled (0 = none).
-int HauptSchleifeDurchlaufPr(int waitMs = 20);
+int mainLoopStep(int waitMs = 20);
 void TastenkuerzelSetzenPr(int window);
 // Window procedure: WM_SIZE and WM_COMMAND as they happen.
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int NichtZiffernZaehlenPr(const std::string& text);
 int StrgTastePr();
 // The route number in the first three characters of the route combo (0 when none).
-int fahrstrasseAusCombo();
+int comboRoute();
 extern std::atomic<int32_t> LetzteTaste;
 // Runs `draw` inside one drawing on the diagram image and shows the image again; a busy image
 // skips the drawing (false).
 bool drawOnDiagram(const std::function<void()>& draw);
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.
-void serverEditionStartenPr();
+void startServerEdition();
 // Opens the help file of a program (0 the desk, 3 its settings) in the current language; a
 // missing file is logged.
 void showHelp(int program);
@@ -251,12 +251,12 @@ void showHelp(int program);
 void gadgetEvent(int gadget, int type);
 
 // ---- messages from the background threads (FensterMeldung 1166) ------------------------------
-void FensterMeldungAuswertenPr(int subCode, int64_t wParam);
+void handleWindowMessage(int subCode, int64_t wParam);
 
 // ---- end -----------------------------------------------------------------------------------
-extern std::atomic<bool> ProgrammBeendet;
+extern std::atomic<bool> programEnded;
 // What ending the process does after everything is stored (tests replace it).
-extern std::function<void(int exitCode)> ProzessBeendenAktion;
+extern std::function<void(int exitCode)> exitProcessAction;
 void ProgrammEndePr(int8_t mode);
 
 // ---- menus, toolbar, status bar --------------------------------------------------------------
@@ -266,17 +266,17 @@ void PopupMenuesErstellenPr();
 void ToolbarTooltipsSetzenPr();
 void ToolbarWrmSchalterPr();
 void ToolbarFsaSchalterPr();
-bool toolbarKnopfUnten(int item);
-void toolbarKnopfSetzen(int item, bool down);
+bool toolbarButtonDown(int item);
+void pressToolbarButton(int item, bool down);
 // The track-power button's picture follows its state (on / off).
-void zentraleKnopfBildSetzenPr();
-void statusLeisteKlickPr(int x);
+void updateTrackPowerPicture();
+void statusBarClick(int x);
 extern std::atomic<bool> WrmSchalter;
-extern std::atomic<bool> TraceEingeschaltet;
+extern std::atomic<bool> traceActive;
 int SpracheWechselnPr(int8_t language, int8_t rebuild);
 
 // ---- clicks on the diagram (gadgets 1 and 2 of window 0) -------------------------------------
-void GleisbildGadgetEreignisPr(int gadget, int eventType);
+void diagramGadgetEvent(int gadget, int eventType);
 
 // ---- menu commands -------------------------------------------------------------------------
 int HauptMenueAuswertenPr(int item);
@@ -290,7 +290,7 @@ void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 // Browse buttons of the settings window: the layout (1) or timetable (0) loaded at start.
 void AutoLadenDateiWaehlenPr(int layout);
 // Sets the main window's title from the program title and the layout name.
-void hauptFensterTitelSetzenPr();
+void setMainWindowTitle();
 // Drops the later copies of a segment within each block (same end points in the same order)
 // and moves the later blocks' first segments down; part of opening a layout.
 void removeDuplicateBlockSegments();

@@ -5,6 +5,6 @@ std::atomic<int8_t> AnsageArt{0};
 std::atomic<int8_t> AnsageAnfrage{0};
 
 // Stub: starts no speech thread yet.
-int SprachausgabeThreadStartenPr() {
+int startSpeechThread() {
     return 0;
 }

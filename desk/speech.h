@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-int SprachausgabeThreadStartenPr();
+int startSpeechThread();
 // The announcement request: its fields first, the request last.
 extern std::atomic<int32_t> AnsageWert;
 extern std::atomic<int8_t> AnsageArt;

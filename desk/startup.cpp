@@ -36,15 +36,15 @@
 #include "platform/text.h"
 
 std::atomic<int8_t> StartPhase{0};
-uint32_t StartZeit = 0;
-bool ShiftBeimStart = false;
+uint32_t startTime = 0;
+bool shiftAtStart = false;
 
 // How long the start waits for the command station (nothing here ever reports it ready).
-int KommandostationWarteMs = 1500;
+int commandStationWaitMs = 1500;
 
 namespace {
 
-void decoderSystemeLesen() {
+void readDecoderSystems() {
     std::vector<std::string> lines;
     if (plat::readLines("LokDB_DecoderSystem_1.dat", lines) != plat::FileStatus::Ok) {
         plat::messageRequester("Error", "Language file not found:   LokDB_DecoderSystem_1.dat      ");
@@ -59,10 +59,10 @@ void decoderSystemeLesen() {
                 pos = c + 1;
             }
             f.resize(6);
-            DecoderSystemNamen[row] = f[0];
+            decoderSystemNames[row] = f[0];
             for (int k = 0; k < 4; ++k)
-                DecoderSystemNummern[row][k] = static_cast<int16_t>(plat::parseIntPrefix(f[1 + k]));
-            DecoderSystemTexte[row] = f[5];
+                decoderSystemNumbers[row][k] = static_cast<int16_t>(plat::parseIntPrefix(f[1 + k]));
+            decoderSystemTexts[row] = f[5];
         }
     }
     static const std::pair<int, const char*> formate[] = {
@@ -91,32 +91,32 @@ void decoderSystemeLesen() {
 
 }  // namespace
 
-void zustandSchalterUebernehmenPr() {
-    ZustandEnde.block = EndeSchalter.block;
-    ZustandEnde.blockBelegt = EndeSchalter.blockBelegt;
-    ZustandEnde.weiche = EndeSchalter.weiche;
-    ZustandEnde.signal = EndeSchalter.signal;
-    ZustandEnde.taster = EndeSchalter.taster;
-    ZustandEnde.fahrstrasse = EndeSchalter.fahrstrasse;
-    ZustandEnde.fahrplan = EndeSchalter.fahrplan;
-    ZustandEnde.bus = EndeSchalter.bus;
-    ZustandEnde.led = EndeSchalter.led;
-    ZustandAutoload.block = AutoloadSchalter.block;
-    ZustandAutoload.weiche = AutoloadSchalter.weiche;
-    ZustandAutoload.signal = AutoloadSchalter.signal;
-    ZustandAutoload.taster = AutoloadSchalter.taster;
-    ZustandAutoload.fahrstrasse = AutoloadSchalter.fahrstrasse;
-    ZustandAutoload.fahrplan = AutoloadSchalter.fahrplan;
-    ZustandAutoload.uhr = AutoloadSchalter.uhr;
-    ZustandAutoload.bus = AutoloadSchalter.bus;
-    ZustandAutoload.led = AutoloadSchalter.led;
+void applyStateFileSwitches() {
+    endStateSwitches.block = endSwitches.block;
+    endStateSwitches.blockBelegt = endSwitches.blockBelegt;
+    endStateSwitches.weiche = endSwitches.weiche;
+    endStateSwitches.signal = endSwitches.signal;
+    endStateSwitches.taster = endSwitches.taster;
+    endStateSwitches.fahrstrasse = endSwitches.fahrstrasse;
+    endStateSwitches.fahrplan = endSwitches.fahrplan;
+    endStateSwitches.bus = endSwitches.bus;
+    endStateSwitches.led = endSwitches.led;
+    autoloadStateSwitches.block = autoloadSwitches.block;
+    autoloadStateSwitches.weiche = autoloadSwitches.weiche;
+    autoloadStateSwitches.signal = autoloadSwitches.signal;
+    autoloadStateSwitches.taster = autoloadSwitches.taster;
+    autoloadStateSwitches.fahrstrasse = autoloadSwitches.fahrstrasse;
+    autoloadStateSwitches.fahrplan = autoloadSwitches.fahrplan;
+    autoloadStateSwitches.uhr = autoloadSwitches.uhr;
+    autoloadStateSwitches.bus = autoloadSwitches.bus;
+    autoloadStateSwitches.led = autoloadSwitches.led;
 }
 
 namespace {
 
 // The layout at start: asked only while logged in at the server and when the preferences
 // name an existing file to load.
-void gleisbildBeimStartLaden() {
+void loadLayoutAtStart() {
     if (!ServerVerbunden.load() || AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
     if (plat::fileSize(AutoLoadBWS) <= 0) return;
     const int answer = plat::messageRequester(
@@ -130,7 +130,7 @@ void gleisbildBeimStartLaden() {
 }  // namespace
 
 std::string FensterTitelPr() {
-    return " RX-VELON Client  " + sprachText(40) + "          V4." + plat::zeroPad(22, 2);
+    return " RX-VELON Client  " + languageFileText(40) + "          V4." + plat::zeroPad(22, 2);
 }
 
 void StartFensterPr(const std::string& text) {
@@ -158,15 +158,15 @@ ProgramParts deskParts() {
     p.messageWindow = kMeldungFenster;
     p.messageList = kMeldungListe;
     p.messagePause = kMeldungAnhalten;
-    p.busValue = [](int bus, int address) { return busWert(bus, address) & 0xFF; };
+    p.busValue = [](int bus, int address) { return busByte(bus, address) & 0xFF; };
     // A bus is in use when the interface table assigns it (the in-use mark of [Bus2Com]).
-    p.busInUse = [](int bus) { return bus >= 0 && bus < kBusse && BusZuordnungTabelle[bus].aktiv != 0; };
+    p.busInUse = [](int bus) { return bus >= 0 && bus < kBuses && BusZuordnungTabelle[bus].aktiv != 0; };
     p.queueBusWrite = [](int bus, int address, int value, int source) {
-        auftragEinreihen(AuftragBusDatenSenden, bus, address, value, source);
+        queueCommand(AuftragBusDatenSenden, bus, address, value, source);
     };
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
-    p.reportDisplayText = [](int display, const std::string& text) { anzeigeTextSenden(display, text); };
+    p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
     p.controllerLocoName = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
         if (!plat::gadgetExists(field)) return false;
@@ -177,46 +177,46 @@ ProgramParts deskParts() {
     p.createOperationLists = clearBusWriteList;
     p.clearOperationLists = clearBusWriteList;
     p.toolbarButtonChanged = [](int button) {
-        if (button == 5) zentraleKnopfBildSetzenPr();
+        if (button == 5) updateTrackPowerPicture();
     };
     return p;
 }
 
 }  // namespace
 
-bool MainStartPr() {
+bool runStartUp() {
     StartPhase = 1;
-    StartZeit = plat::msCounterRead();
+    startTime = plat::msCounterRead();
     connectProgramServices(deskParts());
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
-    TasterGroesse = TasterSize;
+    buttonSize = TasterSize;
     SchnittstellenTabelleLesenPr();
     plat::msCounterStart();
     SpracheLesenPr();
-    StartFensterPr("Start: " + sprachText(40));
+    StartFensterPr("Start: " + languageFileText(40));
 
     int x = FensterGeometrieTabelle[0].x;
     int y = FensterGeometrieTabelle[0].y;
     const int w = FensterGeometrieTabelle[0].width > 0 ? FensterGeometrieTabelle[0].width : 973;
     const int h = FensterGeometrieTabelle[0].height > 0 ? FensterGeometrieTabelle[0].height : 709;
-    ShiftBeimStart = plat::shiftKeyDown();
-    if (ShiftBeimStart) x = y = 20;
+    shiftAtStart = plat::shiftKeyDown();
+    if (shiftAtStart) x = y = 20;
     plat::msCounterStart();
 
-    GleisbildSchriftenLadenPr();
+    loadDiagramFonts();
     IconsLadenPr();
     ListenAnlegenPr();
-    LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
-    if (plat::fileExists(FehlerDateiName)) plat::deleteFile(FehlerDateiName);
-    if (DrmTraceDatei.oeffnen()) {
-        DrmTraceDatei.zeile("Start: " + plat::zeroPad(plat::msCounterRead(), 6));
+    LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
+    if (plat::fileExists(errorFileName)) plat::deleteFile(errorFileName);
+    if (detectorTrace.reopen()) {
+        detectorTrace.writeLine("Start: " + plat::zeroPad(plat::msCounterRead(), 6));
         plat::msCounterStart();
     }
     FehlerDateiSchreibenPr(120);
     ZozuriridEinstellungenLesenPr();
-    zustandSchalterUebernehmenPr();
-    SeitenLayout = SeitenLayoutEingestellt;
+    applyStateFileSwitches();
+    SeitenLayout = configuredPageLayout;
     TastaturHidSuchenPr();
     SpracheWechselnPr(Sprache, 0);
     SeitenLayoutBerechnenPr();
@@ -227,7 +227,7 @@ bool MainStartPr() {
         plat::closeWindow(kStartFenster);
         return false;
     }
-    fensterGeoeffnet(kHauptFenster);
+    markWindowOpen(kHauptFenster);
     if (!HauptFensterEinrichtenPr()) return false;
     plat::setWindowCallback([](int window, int message, int64_t wParam, int64_t lParam) {
         HauptFensterCallbackPr(window, message, wParam, lParam);
@@ -236,35 +236,35 @@ bool MainStartPr() {
     PopupMenuesErstellenPr();
 
     NetzwerkStartenPr();
-    if (!ServerVerbunden.load()) ProtokollMeldungPr(sprachText(565));
-    gleisbildBeimStartLaden();
+    if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
+    loadLayoutAtStart();
     if (FahrplanNachladen.load()) {
         FahrplanDateiLesenPr();
         FahrplanNachladen = false;
     }
     HilfeTexteLadenPr();
-    LokListeLeerenPr();
+    clearLocoList();
     LokDbLadenPr("");
     GleisbildZellenAufbauenPr();
-    arbeitsThreadStarten();
+    startWorker();
 
     // Wait for the command station; window events meanwhile are taken and dropped.
-    const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(KommandostationWarteMs);
+    const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
     while (!plat::deadlinePassed(plat::msCounterRead(), deadline)) {
         if (plat::waitWindowEvent(50) != plat::EventNone) {
         }
     }
-    if (KommandostationWarteMs > 0) plat::sleepMs(150);
+    if (commandStationWaitMs > 0) plat::sleepMs(150);
 
     // The state files and the whole pass set loco names and block states, which the worker
     // writes in operation: both run while it is stopped.
     withWorkerStopped([] {
-        if (!ShiftBeimStart && GleisbildGelesen) ZustandLadenPr();
+        if (!shiftAtStart && layoutRead) ZustandLadenPr();
         BildZeichnenPr();
     });
     TastenkuerzelSetzenPr(kHauptFenster);
-    SprachausgabeThreadStartenPr();
-    decoderSystemeLesen();
+    startSpeechThread();
+    readDecoderSystems();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushEvents();
@@ -279,7 +279,7 @@ bool MainStartPr() {
     FlaggenLoeschenPr();
     SpracheWechselnPr(Sprache, 1);
     if (AutoLoadZe) {
-        toolbarKnopfSetzen(5, true);
+        pressToolbarButton(5, true);
         ZentraleEinAusPr(1);
     }
     if (AutoLoadBld > 1) SeiteWechselnPr(AutoLoadBld);
@@ -297,23 +297,23 @@ bool MainStartPr() {
     }
     StartPhase = 0;
     plat::activateWindow(kHauptFenster);
-    for (const ReglerNachholDaten& r : ReglerNachholListe) ReglerLokZuweisenPr(r.regler);
+    for (const ControllerCatchUpEntry& r : ReglerNachholListe) ReglerLokZuweisenPr(r.regler);
     ReglerNachholListe.clear();
     if (!DoppeltraktionMeldungListe.empty())
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung,
-                                DoppeltraktionMeldungListe.front().ergebnis, FensterMeldungDoppeltraktion);
-    if (FensterGeometrieTabelle[0].state == kFensterZustandMaximiert) plat::maximizeWindow(kHauptFenster);
+                                DoppeltraktionMeldungListe.front().outcome, FensterMeldungDoppeltraktion);
+    if (FensterGeometrieTabelle[0].state == kWindowStateMaximised) plat::maximizeWindow(kHauptFenster);
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];
-        if (d.mitteX <= 0 || !busAdresseGueltig(d.bus, d.adresse)) continue;
+        if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;
         BusSchreibDaten e;
         e.bus = static_cast<uint8_t>(d.bus);
         e.adresse = d.adresse;
         e.wert = 240;
         e.art = 6;
-        busSchreibEintragen(e);
+        addBusWrite(e);
         d.arbeitsWerte3[2] = 1;
-        busWertSetzen(d.bus, d.adresse, 240);
+        setBusByte(d.bus, d.adresse, 240);
     }
     // The block plates show loco names, which the worker writes in operation.
     withWorkerStopped([] { BloeckeZeichnenPr(); });
@@ -321,12 +321,12 @@ bool MainStartPr() {
     DoppeltraktionPruefenPr(0);
     UhrLaeuft = 1;
     drawOnDiagram([] { TasterZeichnenPr(); });
-    auftragEinreihen(AuftragServerBereit);
+    queueCommand(AuftragServerBereit);
     plat::activateWindow(kHauptFenster);
     return true;
 }
 
 void MainPR() {
-    if (!MainStartPr()) return;
-    while (!ProgrammBeendet.load()) HauptSchleifeDurchlaufPr(20);
+    if (!runStartUp()) return;
+    while (!programEnded.load()) mainLoopStep(20);
 }

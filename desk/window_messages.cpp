@@ -27,31 +27,33 @@
 namespace {
 
 // The multiple-traction log-in results, one box per entry in list order.
-void doppeltraktionMeldungen() {
+void multiTractionReports() {
     if (DoppeltraktionMeldungListe.empty()) return;
     plat::activateWindow(kHauptFenster);
-    for (const DoppeltraktionMeldungDaten& m : DoppeltraktionMeldungListe) {
-        const int r = m.ergebnis;
+    for (const MultiTractionReport& m : DoppeltraktionMeldungListe) {
+        const int r = m.outcome;
         if (r <= 59) {
             const std::string system =
-                m.decoderSystem < std::size(DecoderSystemNamen) ? DecoderSystemNamen[m.decoderSystem] : "";
+                m.decoderSystem < std::size(decoderSystemNames) ? decoderSystemNames[m.decoderSystem] : "";
             const std::string format =
                 m.systemFormat < std::size(SystemFormatTabelle) ? SystemFormatTabelle[m.systemFormat] : "";
-            const std::string text = sprachText(750) + std::to_string(r) + "\n" + sprachText(751) + "\n\n" +
-                                     sprachText(752) + "\t" + system + "     \n" + sprachText(753) + "\t" +
-                                     format + "\n\n" + sprachText(754) + "\n\n" + sprachText(755) + "\n" +
-                                     sprachText(756) + "\n" + sprachText(757) + "\n";
+            const std::string text = languageFileText(750) + std::to_string(r) + "\n" +
+                                     languageFileText(751) + "\n\n" + languageFileText(752) + "\t" + system +
+                                     "     \n" + languageFileText(753) + "\t" + format + "\n\n" +
+                                     languageFileText(754) + "\n\n" + languageFileText(755) + "\n" +
+                                     languageFileText(756) + "\n" + languageFileText(757) + "\n";
             plat::setWindowTopmost(kHauptFenster, false);
             plat::activateWindow(kHauptFenster);
-            plat::messageRequester(sprachText(758) + std::to_string(r), text);
+            plat::messageRequester(languageFileText(758) + std::to_string(r), text);
             plat::setWindowTopmost(kHauptFenster, true);
         } else if (r == 255) {
-            plat::messageRequester(sprachText(759), sprachText(759) + ":\n\n" + sprachText(760) + "\n" +
-                                                        sprachText(761) + "\n\n" + sprachText(762));
+            plat::messageRequester(languageFileText(759),
+                                   languageFileText(759) + ":\n\n" + languageFileText(760) + "\n" +
+                                       languageFileText(761) + "\n\n" + languageFileText(762));
         } else if (r >= 200) {
             plat::messageRequester("Lok anmelden - für Doppeltraktion",
-                                   "Lok anmelden - für Doppeltraktion:\n\n" + sprachText(760) + "\n" +
-                                       sprachText(761) + "\n\n" + sprachText(762));
+                                   "Lok anmelden - für Doppeltraktion:\n\n" + languageFileText(760) + "\n" +
+                                       languageFileText(761) + "\n\n" + languageFileText(762));
         }
     }
     DoppeltraktionMeldungListe.clear();
@@ -59,14 +61,14 @@ void doppeltraktionMeldungen() {
 
 // One keypad speed step on the keypad's controller (nothing without one or with its window
 // closed); the track bar's own range bounds the new state.
-void tastaturSchritt(int subCode) {
+void keyboardStep(int subCode) {
     const int c = TastaturRegler;
-    if (c < 1 || c > kReglerAnzahl || !plat::windowExists(kReglerFensterBasis + c)) return;
+    if (c < 1 || c > kControllerCount || !plat::windowExists(kReglerFensterBasis + c)) return;
     const int trackBar = kReglerGadgetBasis + kReglerGadgetsJeRegler * c + 3;
     plat::activateWindow(kReglerFensterBasis + c);
     plat::setActiveGadget(trackBar);
     const int art = controllerDecoderKind(c);
-    const int schritt = (art == 1 || art == 4 || art == 6) ? kTastaturFahrstufenSchritt : 1;
+    const int schritt = (art == 1 || art == 4 || art == 6) ? kKeyboardSpeedStep : 1;
     const int delta = subCode == FensterMeldungTasteHoch     ? schritt
                       : subCode == FensterMeldungTasteRunter ? -schritt
                       : subCode == FensterMeldungTasteLinks  ? -1
@@ -74,7 +76,7 @@ void tastaturSchritt(int subCode) {
     plat::setGadgetState(trackBar, plat::gadgetState(trackBar) + delta);
 }
 
-void zaehlerZeigen(int64_t zaehler) {
+void showCounter(int64_t zaehler) {
     if (plat::windowExists(kZaehlerFenster) && zaehler >= 1 && zaehler <= 255 &&
         static_cast<size_t>(zaehler) < ZaehlerTabelle.size())
         plat::setGadgetText(kZaehlerTextBasis + static_cast<int>(zaehler),
@@ -83,37 +85,37 @@ void zaehlerZeigen(int64_t zaehler) {
 
 // The title of the decoder-system menu (the sixth), present only with a KCU.
 void systemFormatMenue() {
-    const int format = busWert(0, 110) & 0x0F;
+    const int format = busByte(0, 110) & 0x0F;
     const std::string titel = format < static_cast<int>(std::size(SystemFormatTabelle))
                                   ? SystemFormatTabelle[format]
                                   : std::string();
     if (plat::menuExists(kHauptMenue)) plat::setMenuTitleText(kHauptMenue, 5, titel);
 }
 
-void reglerSlotMelden(int64_t regler) {
-    if (regler < 1 || regler > kReglerAnzahl) return;
+void reportControllerSlot(int64_t regler) {
+    if (regler < 1 || regler > kControllerCount) return;
     plat::setWindowTitle(kReglerFensterBasis + static_cast<int>(regler), " R: " + plat::zeroPad(regler, 2));
-    plat::messageRequester(sprachText(747),
-                           sprachText(748) + std::to_string(regler) + "\n" + sprachText(749));
+    plat::messageRequester(languageFileText(747),
+                           languageFileText(748) + std::to_string(regler) + "\n" + languageFileText(749));
 }
 
 // The bus failed: track power and timetable off, then the user is told.
-void busAusfall() {
-    toolbarKnopfSetzen(kKnopfZentrale, false);
+void busFailure() {
+    pressToolbarButton(kKnopfZentrale, false);
     ZentraleEinAusPr(1);
-    if (toolbarKnopfUnten(kKnopfFahrplan)) {
-        toolbarKnopfSetzen(kKnopfFahrplan, false);
+    if (toolbarButtonDown(kKnopfFahrplan)) {
+        pressToolbarButton(kKnopfFahrplan, false);
         FahrplanSchaltenPr(1, 1);
     }
-    plat::messageRequester(sprachText(694), sprachText(695) + "\n\n" + sprachText(696),
+    plat::messageRequester(languageFileText(694), languageFileText(695) + "\n\n" + languageFileText(696),
                            plat::MbOk | plat::MbIconError);
 }
 
 // The loco database came from the server: read it again and give the controllers and the
 // Steller window their locos back.
-void lokDbGeladen() {
-    LokListeLeerenPr();
-    LokDbLadenPr(sprachText(630) + "LokDB_V4.dat" + sprachText(631));
+void locoDbLoaded() {
+    clearLocoList();
+    LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushEvents();
@@ -122,65 +124,64 @@ void lokDbGeladen() {
         StellerFensterPr();
         plat::flushEvents();
     }
-    auftragEinreihen(AuftragDoppeltraktionAnmelden);
+    queueCommand(AuftragDoppeltraktionAnmelden);
 }
 
-void lokDbAbweichend() {
+void locoDbDiffers() {
     if (plat::messageRequester(
             "LokDB",
             "ACHTUNG:\n\nDie LokDB hier im Client stimmt nicht mit der im Server überein!     "
             "\n\nSoll die LokDB vom Server hierher kopiert werden?  ",
             plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
-        auftragEinreihen(AuftragLokDbAnfordern);
+        queueCommand(AuftragLokDbAnfordern);
 }
 
-void busFehler(int64_t code) {
+void busError(int64_t code) {
     if (code == 50)
-        ProtokollMeldungPr("********* FEHLER bei Bus: " + std::to_string(BusFehlerBus.load()) +
-                           ", Adr: " + std::to_string(BusFehlerAdresse.load()) + " **********");
+        ProtokollMeldungPr("********* FEHLER bei Bus: " + std::to_string(busErrorBus.load()) +
+                           ", Adr: " + std::to_string(busErrorAddress.load()) + " **********");
 }
 
-using MeldungHandler = void (*)(int subCode, int64_t wParam);
-constexpr dispatch::Row<MeldungHandler> kMeldungen[] = {
-    {FensterMeldungDoppeltraktion, [](int, int64_t) { doppeltraktionMeldungen(); }},
-    {FensterMeldungZaehler, [](int, int64_t zaehler) { zaehlerZeigen(zaehler); }},
+using MessageHandler = void (*)(int subCode, int64_t wParam);
+constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
+    {FensterMeldungDoppeltraktion, [](int, int64_t) { multiTractionReports(); }},
+    {FensterMeldungZaehler, [](int, int64_t zaehler) { showCounter(zaehler); }},
     {FensterMeldungMenue, [](int, int64_t) { systemFormatMenue(); }},
-    {FensterMeldungReglerSlot, [](int, int64_t regler) { reglerSlotMelden(regler); }},
+    {FensterMeldungReglerSlot, [](int, int64_t regler) { reportControllerSlot(regler); }},
     {FensterMeldungZentraleAus,
      [](int, int64_t) {
-         if (toolbarKnopfUnten(kKnopfZentrale)) toolbarKnopfSetzen(kKnopfZentrale, false);
+         if (toolbarButtonDown(kKnopfZentrale)) pressToolbarButton(kKnopfZentrale, false);
      }},
     {FensterMeldungZentraleEin,
      [](int, int64_t) {
-         if (!toolbarKnopfUnten(kKnopfZentrale)) toolbarKnopfSetzen(kKnopfZentrale, true);
+         if (!toolbarButtonDown(kKnopfZentrale)) pressToolbarButton(kKnopfZentrale, true);
      }},
     {FensterMeldungFahrplanStopp,
      [](int, int64_t) {
-         if (toolbarKnopfUnten(kKnopfFahrplan) && FpBeiZe) {
-             toolbarKnopfSetzen(kKnopfFahrplan, false);
+         if (toolbarButtonDown(kKnopfFahrplan) && FpBeiZe) {
+             pressToolbarButton(kKnopfFahrplan, false);
              FahrplanSchaltenPr(1, 1);
          }
      }},
-    {FensterMeldungBusAusfall, [](int, int64_t) { busAusfall(); }},
-    {FensterMeldungTasteHoch, FensterMeldungTasteRechts,
-     [](int subCode, int64_t) { tastaturSchritt(subCode); }},
+    {FensterMeldungBusAusfall, [](int, int64_t) { busFailure(); }},
+    {FensterMeldungTasteHoch, FensterMeldungTasteRechts, [](int subCode, int64_t) { keyboardStep(subCode); }},
     {FensterMeldungSequenzen, [](int, int64_t) { SequenzenAktivFensterSchliessenPr(); }},
-    {FensterMeldungLokDbGeladen, [](int, int64_t) { lokDbGeladen(); }},
+    {FensterMeldungLokDbGeladen, [](int, int64_t) { locoDbLoaded(); }},
     {FensterMeldungGleisbildGeladen, [](int, int64_t) { GleisbildLadenPr(GleisbildDateiName); }},
     {FensterMeldungStellwerkAnfordern,
      [](int, int64_t) {
          if (ServerVerbunden.load()) ServerDateiAnfordernPr(kMenueServerGleisbild, 1);
      }},
-    {FensterMeldungLokDbAbweichend, [](int, int64_t) { lokDbAbweichend(); }},
-    {FensterMeldungBusFehler, [](int, int64_t code) { busFehler(code); }},
+    {FensterMeldungLokDbAbweichend, [](int, int64_t) { locoDbDiffers(); }},
+    {FensterMeldungBusFehler, [](int, int64_t code) { busError(code); }},
     {FensterMeldungBlockInfo, [](int, int64_t) { BlockInfoAnzeigenPr(); }},
     {FensterMeldungNeuZeichnen, [](int, int64_t) { redrawWholeDiagram(false); }},
 };
-static_assert(dispatch::ordered(kMeldungen));
+static_assert(dispatch::ordered(kMessageHandlers));
 
 }  // namespace
 
 // Any other sub-code is ignored.
-void FensterMeldungAuswertenPr(int subCode, int64_t wParam) {
-    dispatch::run(kMeldungen, subCode, wParam);
+void handleWindowMessage(int subCode, int64_t wParam) {
+    dispatch::run(kMessageHandlers, subCode, wParam);
 }

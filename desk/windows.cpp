@@ -23,12 +23,12 @@ namespace {
 
 // Stores the geometry, closes the window, clears its handle, releases its toolbar button and
 // clears its window-open flag.
-int fensterSchliessen(int window, int button, int flag) {
+int closeStoredWindow(int window, int button, int flag) {
     FensterPositionMerkenPr(FensterTabelle[window]);
     plat::closeWindow(window);
-    fensterGeschlossen(window);
-    toolbarKnopfSetzen(button, false);
-    if (flag > 0 && flag < kFensterOffenAnzahl) FensterOffenTabelle[flag] = 0;
+    markWindowClosed(window);
+    pressToolbarButton(button, false);
+    if (flag > 0 && flag < kWindowOpenFlagCount) FensterOffenTabelle[flag] = 0;
     return 0;
 }
 
@@ -36,14 +36,13 @@ int fensterSchliessen(int window, int button, int flag) {
 
 int MeldungFensterPr() {
     if (plat::windowExists(kMeldungFenster)) return MeldungFensterSchliessenPr();
-    if (!fensterAnGespeicherterStelleOeffnen(kMeldungFenster, sprachText(392),
-                                             plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget,
-                                             kHauptFenster))
+    if (!openAtStoredPlace(kMeldungFenster, languageFileText(392),
+                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget, kHauptFenster))
         return 0;
     const int w = plat::windowWidth(kMeldungFenster);
     const int h = plat::windowHeight(kMeldungFenster);
     plat::useGadgetList(kMeldungFenster);
-    plat::listViewGadget(kMeldungListe, 2, 42, w, h - 40, sprachText(393), 999,
+    plat::listViewGadget(kMeldungListe, 2, 42, w, h - 40, languageFileText(393), 999,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFontNr(kMeldungListe, 2);
     plat::setGadgetBackColour(kMeldungListe, 14745599);
@@ -51,46 +50,46 @@ int MeldungFensterPr() {
     plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, "anhalten", plat::GfToggle);
     plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, "löschen");
     plat::showWindow(kMeldungFenster, true);
-    toolbarKnopfSetzen(kKnopfMeldung, true);
+    pressToolbarButton(kKnopfMeldung, true);
     FensterOffenTabelle[6] = 1;
     return 0;
 }
 
 int MeldungFensterSchliessenPr() {
-    return fensterSchliessen(kMeldungFenster, kKnopfMeldung, 6);
+    return closeStoredWindow(kMeldungFenster, kKnopfMeldung, 6);
 }
 int AdressListeFensterSchliessenPr() {
-    return fensterSchliessen(kAdressListeFenster, kKnopfAdressListe, 2);
+    return closeStoredWindow(kAdressListeFenster, kKnopfAdressListe, 2);
 }
 
 int FahrstrasseFensterSchliessenPr() {
     if (plat::windowExists(kFahrstrassenListeFenster)) {
         plat::closeWindow(kFahrstrassenListeFenster);
-        fensterGeschlossen(kFahrstrassenListeFenster);
+        markWindowClosed(kFahrstrassenListeFenster);
     }
-    if (FahrstrassenTraceSchalter.load()) fahrstrassenTraceSchalten(false);
-    return fensterSchliessen(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
+    if (routeTraceSwitch.load()) switchRouteTrace(false);
+    return closeStoredWindow(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
 }
 
 int SequenzenAktivFensterSchliessenPr() {
     if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
-    return fensterSchliessen(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
+    return closeStoredWindow(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
 }
 
 int ClientListeFensterSchliessenPr() {
-    return fensterSchliessen(kClientListeFenster, kKnopfClientListe, 5);
+    return closeStoredWindow(kClientListeFenster, kKnopfClientListe, 5);
 }
 int BusListeFensterSchliessenPr() {
-    return fensterSchliessen(kBusListeFenster, kKnopfBusListe, 6);
+    return closeStoredWindow(kBusListeFenster, kKnopfBusListe, 6);
 }
 
 int BusMonitorFensterSchliessenPr() {
-    auftragEinreihen(AuftragBusMonitorZu);
+    queueCommand(AuftragBusMonitorZu);
     FensterPositionMerkenPr(FensterTabelle[kBusMonitorFenster]);
-    fensterGeschlossen(kBusMonitorFenster);
+    markWindowClosed(kBusMonitorFenster);
     plat::sleepMs(100);
     plat::closeWindow(kBusMonitorFenster);
-    toolbarKnopfSetzen(kKnopfBusMonitor, false);
+    pressToolbarButton(kKnopfBusMonitor, false);
     FensterOffenTabelle[8] = 0;
     return 0;
 }
@@ -103,8 +102,8 @@ using ReopenHandler = void (*)(int button);
 constexpr dispatch::Row<ReopenHandler> kReopen[] = {
     {kKnopfSignalAutomatik,
      [](int) {
-         SignalAutomatikSchalter = true;
-         if (SignaleSigSchalten) auftragEinreihen(AuftragSignalAutomatik);
+         signalsFollowBlocksOn = true;
+         if (SignaleSigSchalten) queueCommand(AuftragSignalAutomatik);
      }},
     {kKnopfFahrplanFenster, [](int) { FahrplanFensterOeffnenPr(); }},
     {kKnopfAdressListe, [](int) { AdressListeFensterPr(); }},
@@ -125,10 +124,10 @@ static_assert(dispatch::ordered(kReopen));
 }  // namespace
 
 int FensterWiederOeffnenPr() {
-    for (int i = 0; i < kRxpButtonAnzahl; ++i) {
-        if (!RxpButtonGesetzt[i]) continue;
-        const int button = RxpButtonTabelle[i].button;
-        toolbarKnopfSetzen(button, true);
+    for (int i = 0; i < kRxpButtonCount; ++i) {
+        if (!rxpButtonFlags[i]) continue;
+        const int button = rxpButtonTable[i].button;
+        pressToolbarButton(button, true);
         dispatch::run(kReopen, button);
     }
     return 0;

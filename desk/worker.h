@@ -127,24 +127,24 @@ extern plat::RecursiveLock AuftragsListeMutex;
 
 // Queues a command: try-lock, else the waiting list; never waits. Returns true when it went
 // straight into AuftragsListe.
-bool auftragEinreihen(const AuftragDaten& auftrag);
-inline bool auftragEinreihen(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
-                             int32_t a5 = 0, int32_t a6 = 0, const std::string& t1 = {},
-                             const std::string& t2 = {}) {
-    return auftragEinreihen(AuftragDaten{code, a1, a2, a3, a4, a5, a6, t1, t2});
+bool queueCommand(const AuftragDaten& auftrag);
+inline bool queueCommand(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0,
+                         int32_t a5 = 0, int32_t a6 = 0, const std::string& t1 = {},
+                         const std::string& t2 = {}) {
+    return queueCommand(AuftragDaten{code, a1, a2, a3, a4, a5, a6, t1, t2});
 }
 // Queues a log message for the worker (AuftragMeldung with the text as t2). Returns 0.
 int MeldungEinreihenPr(const std::string& text);
 // The main loop's move of the waiting commands; false when the queue was busy (they stay).
-bool auftragsWarteListeUebernehmen();
+bool takeWaitingCommands();
 // Queues a timed command by try-lock only (the bus evaluation's form); false when busy.
-bool auftragZeitEinreihen(uint32_t due, const AuftragDaten& auftrag);
+bool queueTimedCommand(uint32_t due, const AuftragDaten& auftrag);
 // The worker's command step: runs the first command (unless stopped), removes it, then moves
 // the due timed commands. `run` executes one command.
-void auftragSchritt(const std::function<void(const AuftragDaten&)>& run);
+void commandStep(const std::function<void(const AuftragDaten&)>& run);
 // Empties the three lists (tests).
-void auftragsListenLeeren();
-size_t auftragsListeLaenge();
+void clearCommandLists();
+size_t commandListLength();
 
 // ---------------------------------------------------------------------------------------------
 // Worker thread
@@ -153,21 +153,21 @@ size_t auftragsListeLaenge();
 extern std::atomic<bool> Stoppflag;
 extern std::atomic<bool> StoppQuittung;
 
-// The thread procedure. It runs until arbeitsThreadBeenden() asks it to leave.
+// The thread procedure. It runs until stopWorker() asks it to leave.
 void ArbeitsThreadPr(int unused);
 // One pass of the cycle (tests and the benchmark drive it directly).
-void arbeitsZyklus();
+void workerCycle();
 // One step of the push-button hold times: releases at most one push button whose time is up.
 int TasterZeitRueckstellenPr();
 // Starts the worker thread; false when one runs.
-bool arbeitsThreadStarten();
+bool startWorker();
 // Stops the worker cooperatively: Stoppflag, wait for StoppQuittung (bounded), let the
 // thread leave, join, clear both flags. Never kills. Returns false when the wait timed out
 // (the thread is still joined after it leaves its step).
-bool arbeitsThreadBeenden(int waitMs = 3000);
-bool arbeitsThreadLaeuft();
+bool stopWorker(int waitMs = 3000);
+bool workerRunning();
 // Stop, run `rebuild` on the calling thread, start a new worker.
-void arbeitsThreadNeuStarten(const std::function<void()>& rebuild);
+void restartWorker(const std::function<void()>& rebuild);
 // True on the worker thread itself.
 bool onWorkerThread();
 // Runs `work` on the calling thread with the worker stopped and starts a worker that ran again
@@ -180,43 +180,43 @@ void withWorkerStopped(const std::function<void()>& work);
 // changes the block states that only the worker writes in operation. Otherwise drawn here.
 void redrawWholeDiagram(bool clearFirst);
 // Wakes an idle worker (a new command).
-void arbeitsThreadWecken();
+void wakeWorker();
 // Passes of the cycle since start (tests wait for a number of passes).
-extern std::atomic<uint64_t> ArbeitsZyklen;
+extern std::atomic<uint64_t> workerCycles;
 
 // Reports of loco-number detectors, filled by the bus evaluation; the once-a-second detector
 // check takes them up or drops them. Worker thread only (loads run with the worker stopped).
-struct DrmLokDaten {
+struct DetectorLoco {
     int16_t lok = 0;  // loco number (decoder address)
     int16_t block = 0;
     int8_t richtung = 0;
     std::string name;
 };
-extern std::deque<DrmLokDaten> DrmLokListe;
+extern std::deque<DetectorLoco> DrmLokListe;
 
 // The command handler (worker_commands.cpp).
-void auftragAusfuehren(const AuftragDaten& a);
+void runCommand(const AuftragDaten& a);
 
 // ---------------------------------------------------------------------------------------------
 // Bus image, echo hold-off, bus writes, bus monitor
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kBusse = 9;          // buses 0..8
-constexpr int kBusAdressen = 129;  // addresses 0..128
+constexpr int kBuses = 9;           // buses 0..8
+constexpr int kBusAddresses = 129;  // addresses 0..128
 
 // Last known value per bus and address (0..255 in 16 bits).
-extern std::array<std::array<std::atomic<int16_t>, kBusAdressen>, kBusse> BusAbbild;
+extern std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild;
 // Time until which interface values for the address are ignored; 0 = none.
-extern std::array<std::array<std::atomic<uint32_t>, kBusAdressen>, kBusse> BusSperrzeitTabelle;
+extern std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle;
 
-inline bool busAdresseGueltig(int bus, int address) {
-    return bus >= 0 && bus < kBusse && address >= 0 && address < kBusAdressen;
+inline bool busAddressValid(int bus, int address) {
+    return bus >= 0 && bus < kBuses && address >= 0 && address < kBusAddresses;
 }
 // Range-checked access; out-of-range reads give 0, writes do nothing.
-int busWert(int bus, int address);
-void busWertSetzen(int bus, int address, int value);
-void busSperrzeitStempeln(int bus, int address);  // now + 200 ms
-void busAbbildLeeren();
+int busByte(int bus, int address);
+void setBusByte(int bus, int address, int value);
+void stampBusHoldOff(int bus, int address);  // now + 200 ms
+void clearBusImage();
 
 struct BusSchreibDaten {
     uint8_t bus = 0;
@@ -228,10 +228,10 @@ struct BusSchreibDaten {
     uint8_t art = 0;
 };
 extern std::deque<BusSchreibDaten> BusSchreibListe;  // under its own lock (both threads write)
-void busSchreibEintragen(const BusSchreibDaten& d);
+void addBusWrite(const BusSchreibDaten& d);
 // Removes every pending write of the bus and address.
-void busSchreibEntfernen(int bus, int address);
-std::vector<BusSchreibDaten> busSchreibListeKopie();
+void removeBusWrites(int bus, int address);
+std::vector<BusSchreibDaten> copyBusWrites();
 // Drops every pending write (the layout is emptied, or the program starts).
 void clearBusWriteList();
 // The worker's drain: with no open interface port (always so in the desk) exactly one entry
@@ -245,11 +245,11 @@ extern std::vector<BusMonitorDaten> BusMonitorListe;
 extern plat::RecursiveLock BusMonitorListeMutex;
 int BusMonitorEintragenPr(int bus, int address, int value);
 // The main loop's drain: takes all entries when the lock is free at once.
-bool busMonitorAbholen(std::vector<BusMonitorDaten>& out);
+bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out);
 
 // 1 when exactly one of the turnout's inverted flag and the preference "Drehen" is set.
 int RueckmeldeBitDrehenPr(int turnout, int inverted);
 
 // The local-write protocol shared by every writer on the desk's behalf: bus-write entry,
 // monitor entry, evaluation (local), bus image, hold-off.
-void busLokalSchreiben(int bus, int address, int value, int source, int kind = 0);
+void writeBusLocally(int bus, int address, int value, int source, int kind = 0);

@@ -23,19 +23,19 @@
 
 namespace {
 
-struct GruppenAnforderung {
-    int8_t gestartet = 0;
+struct GroupRequest {
+    int8_t inProgress = 0;
     int32_t wert = 0;
     int8_t modus = 0;
     int16_t zaehler = 0;
 };
-GruppenAnforderung weichenGruppe, signalGruppe;
+GroupRequest turnoutGroupRequest, signalGroupRequest;
 
-std::string drei(int n) {
+std::string threeDigits(int n) {
     return plat::zeroPad(n, 3);
 }
 
-void weicheUmschalten(const AuftragDaten& a) {
+void switchTurnout(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
@@ -43,38 +43,38 @@ void weicheUmschalten(const AuftragDaten& a) {
     const int block = wd.block;
     if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
         !uebersteuert) {
-        ProtokollMeldungPr(languageText(573) + drei(block) + languageText(574) + languageText(577));
+        ProtokollMeldungPr(languageText(573) + threeDigits(block) + languageText(574) + languageText(577));
         return;
     }
     if (!wd.anforderndeLok.empty() && !uebersteuert) {
-        ProtokollMeldungPr(languageText(575) + drei(w) + languageText(576) + wd.anforderndeLok +
+        ProtokollMeldungPr(languageText(575) + threeDigits(w) + languageText(576) + wd.anforderndeLok +
                            languageText(577));
         return;
     }
     WeicheSchaltenPr(w, a.a2, a.a3);
 }
 
-void signalSchalten(const AuftragDaten& a) {
+void switchSignal(const AuftragDaten& a) {
     const int s = a.a1;
     if (!signalInCapacity(s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftHeld()) {
-        ProtokollMeldungPr(languageText(605) + drei(s) + languageText(576) + sd.anforderndeLok +
+        ProtokollMeldungPr(languageText(605) + threeDigits(s) + languageText(576) + sd.anforderndeLok +
                            languageText(577));
         return;
     }
     SignalSchaltenPr(s, a.a2);
 }
 
-void busDatenSenden(const AuftragDaten& a) {
+void sendBusValue(const AuftragDaten& a) {
     // Values from a state file or a click: only real buses, addresses and bytes.
-    if (!busAdresseGueltig(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
-    serverSenden(proto::busDaten(a.a1, a.a2, a.a3));  // goes out whenever a connection is held
-    busWertSetzen(a.a1, a.a2, a.a3);
+    if (!busAddressValid(a.a1, a.a2) || a.a2 > 127 || a.a3 < 0 || a.a3 > 255) return;
+    serverSend(proto::busData(a.a1, a.a2, a.a3));  // goes out whenever a connection is held
+    setBusByte(a.a1, a.a2, a.a3);
     BusMonitorEintragenPr(a.a1, a.a2, a.a3);
 }
 
-void ledUmschalten(const AuftragDaten& a) {
+void switchLed(const AuftragDaten& a) {
     const int l = a.a1;
     if (!ledInCapacity(l)) return;
     LedDaten& ld = LedTabelle[static_cast<size_t>(l)];
@@ -83,17 +83,17 @@ void ledUmschalten(const AuftragDaten& a) {
     LedSchaltenPr(l, ld.zustand ? 99 : 98, a.a3);
 }
 
-void serverBereitMelden() {
+void reportServerReady() {
     if (!ServerVerbindung.isOpen()) return;
-    serverSenden(proto::yAnfrage(anfrage::Bereit));
+    serverSend(proto::yRequest(request::Bereit));
     plat::sleepMs(20);
 }
 
-void serverDateiLaden(const AuftragDaten& a) {
+void loadServerFile(const AuftragDaten& a) {
     const std::string name = ServerDateiName;
     if (a.a1 == 0) {
         if (ServerDateiEmpfangenPr(name, 0) == 1) {
-            serverBereitMelden();
+            reportServerReady();
             postMainWindowMessage(FensterMeldungGleisbildGeladen, 0);
         }
         ServerDateiName.clear();
@@ -103,54 +103,55 @@ void serverDateiLaden(const AuftragDaten& a) {
 }
 
 // `gleisbild`: the layout file name the window thread gave the command.
-void traceEinschalten(const std::string& gleisbild) {
-    if (!RxTraceDatei.oeffnen()) return;
-    RxTraceDatei.zeile(languageText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
-    RxTraceDatei.zeile(languageText(583) + "4.22");
-    RxTraceDatei.zeile(languageText(584) + gleisbild);
-    RxTraceDatei.zeile(languageText(585) + FahrplanDateiName);
-    RxTraceDatei.zeile("");
+void startTrace(const std::string& gleisbild) {
+    if (!rxTrace.reopen()) return;
+    rxTrace.writeLine(languageText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
+    rxTrace.writeLine(languageText(583) + "4.22");
+    rxTrace.writeLine(languageText(584) + gleisbild);
+    rxTrace.writeLine(languageText(585) + FahrplanDateiName);
+    rxTrace.writeLine("");
     for (int bus = 0; bus < 9; ++bus) {
         std::string zeile;
         for (int adr = 0; adr < 112; ++adr) {
-            zeile += drei(adr) + ": " + plat::binary8(static_cast<unsigned>(busWert(bus, adr))) + "     ";
+            zeile +=
+                threeDigits(adr) + ": " + plat::binary8(static_cast<unsigned>(busByte(bus, adr))) + "     ";
             if (adr % 5 == 4) {
-                RxTraceDatei.zeile(zeile);
+                rxTrace.writeLine(zeile);
                 zeile.clear();
             }
         }
-        if (!zeile.empty()) RxTraceDatei.zeile(zeile);
-        RxTraceDatei.zeile("");
+        if (!zeile.empty()) rxTrace.writeLine(zeile);
+        rxTrace.writeLine("");
     }
-    TraceSchalter = true;
+    traceSwitch = true;
 }
 
-void traceAusschalten() {
-    if (!TraceSchalter) return;
+void stopTrace() {
+    if (!traceSwitch) return;
     ProtokollMeldungPr(languageText(580) + plat::currentFolder() + languageText(581));
-    TraceSchalter = false;
-    RxTraceDatei.schliessen();
+    traceSwitch = false;
+    rxTrace.close();
 }
 
-using AuftragHandler = void (*)(const AuftragDaten& a);
-constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
+using CommandHandler = void (*)(const AuftragDaten& a);
+constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragMeldung, [](const AuftragDaten& a) { ProtokollMeldungPr(a.t2); }},
-    {AuftragBusDatenSenden, busDatenSenden},
+    {AuftragBusDatenSenden, sendBusValue},
     {AuftragTaster, [](const AuftragDaten& a) { TasterSetzenPr(a.a1, a.a2, a.a3, 1); }},
-    {AuftragWeiche, weicheUmschalten},
-    {AuftragSignal, signalSchalten},
-    {AuftragLed, ledUmschalten},
+    {AuftragWeiche, switchTurnout},
+    {AuftragSignal, switchSignal},
+    {AuftragLed, switchLed},
     {AuftragFahrplanSchalten, [](const AuftragDaten&) { FahrplanSchaltenPr(1, 1); }},
     {AuftragZentrale, [](const AuftragDaten&) { ZentraleEinAusPr(1); }},
     {AuftragSignalAutomatik, [](const AuftragDaten&) { SignalAutomatikMeldenPr(1); }},
     {AuftragBusMonitorOffen, AuftragBusMonitorZu, [](const AuftragDaten&) {}},  // the monitor reads the image
     {AuftragWeichenGruppeGerade, AuftragWeichenGruppeUmschalten,
      [](const AuftragDaten& a) {
-         weichenGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
+         turnoutGroupRequest = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
      }},
     {AuftragSignalGruppeHalt, AuftragSignalGruppeUmschalten,
      [](const AuftragDaten& a) {
-         signalGruppe = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
+         signalGroupRequest = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
      }},
     {AuftragFahrstrassenAbbrechen, [](const AuftragDaten&) { FahrstrassenAbbrechenPr(); }},
     {AuftragFahrstrasseFreigebenServer,
@@ -159,12 +160,11 @@ constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
      [](const AuftragDaten& a) { ServerZustandMeldenPr(code::Fahrstrasse, 1, 0, a.a1, 0); }},
     {AuftragFahrstrasse,
      [](const AuftragDaten& a) {
-         if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax)
-             FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
+         if (a.a1 >= 1 && a.a1 <= kMaxRoute) FahrstrasseAktivierenPr(a.a1, a.a2, a.a3, a.a4, a.t1, 0, 0);
      }},
     {AuftragFahrstrasseMitLok,
      [](const AuftragDaten& a) {
-         if (a.a1 >= 1 && a.a1 <= kFahrstrasseMax) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
+         if (a.a1 >= 1 && a.a1 <= kMaxRoute) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
      }},
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
@@ -173,19 +173,19 @@ constexpr dispatch::Row<AuftragHandler> kAuftraege[] = {
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
-    {AuftragTraceEin, [](const AuftragDaten& a) { traceEinschalten(a.t1); }},
-    {AuftragTraceAus, [](const AuftragDaten&) { traceAusschalten(); }},
-    {AuftragServerDateiLaden, serverDateiLaden},
+    {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1); }},
+    {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
+    {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
-    {AuftragServerBereit, [](const AuftragDaten&) { serverBereitMelden(); }},
-    {AuftragLokDbAnfordern, [](const AuftragDaten&) { serverDateiAnfordern(652, 1, false); }},
+    {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
+    {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
 };
-static_assert(dispatch::ordered(kAuftraege));
+static_assert(dispatch::ordered(kCommandHandlers));
 
 }  // namespace
 
 // Commands of parts not built yet, and unknown codes, are removed without effect.
-void auftragAusfuehren(const AuftragDaten& a) {
-    if (const auto* row = dispatch::find(kAuftraege, a.code)) row->handler(a);
+void runCommand(const AuftragDaten& a) {
+    if (const auto* row = dispatch::find(kCommandHandlers, a.code)) row->handler(a);
 }

@@ -19,45 +19,45 @@
 
 std::atomic<bool> Stoppflag{false};
 std::atomic<bool> StoppQuittung{false};
-std::atomic<uint64_t> ArbeitsZyklen{0};
-std::deque<DrmLokDaten> DrmLokListe;
+std::atomic<uint64_t> workerCycles{0};
+std::deque<DetectorLoco> DrmLokListe;
 
 namespace {
 
-std::thread arbeitsThread;
+std::thread workerThread;
 thread_local bool imArbeitsThread = false;
-std::atomic<bool> arbeitsEnde{false};
-std::mutex weckLock;
-std::condition_variable weckSignal;
+std::atomic<bool> workerStop{false};
+std::mutex wakeLock;
+std::condition_variable wakeSignal;
 
-uint32_t letzteDrmPruefung = 0;
-uint32_t naechstePause = 0;
+uint32_t lastDetectorCheck = 0;
+uint32_t nextPause = 0;
 
 // Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
 // are set free (a requested block keeps its state and shows the requested colour); occupied
 // blocks with more reports take up the next loco the detector saw.
-void detektorPruefung(uint32_t now) {
-    if (!plat::deadlinePassed(now, letzteDrmPruefung + 1000)) return;
-    letzteDrmPruefung = now;
-    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+void checkDetectors(uint32_t now) {
+    if (!plat::deadlinePassed(now, lastDetectorCheck + 1000)) return;
+    lastDetectorCheck = now;
+    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
         if (blk.drmZaehler1 > 1) {
             if (blk.zustand != BlockZustandBelegt && blk.zustand != BlockZustandAngefBelegt) continue;
-            auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(), [&](const DrmLokDaten& d) {
+            auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(), [&](const DetectorLoco& d) {
                 return d.block == b && d.lok != blk.drmZaehler2;
             });
             if (it == DrmLokListe.end()) continue;
             blk.drmZaehler2 = it->lok;
             blk.drmLokNummer = it->lok;
-            blk.angezeigteLok = lokNameForAddress(it->lok);
+            blk.angezeigteLok = locoNameForAddress(it->lok);
             blk.drmTeilZustand = 2;
             blk.richtungsByte = it->richtung;
             BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
             continue;
         }
         if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
-        const int wert = busWert(blk.bus, blk.adresse);
+        const int wert = busByte(blk.bus, blk.adresse);
         if (((wert >> (blk.bit - 1)) & 1) != 0) continue;
         const std::string vorher = blk.angezeigteLok;
         if (blk.zustand == BlockZustandAngefordert) {
@@ -67,13 +67,13 @@ void detektorPruefung(uint32_t now) {
             blk.angezeigteLok.clear();
             BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
         }
-        DrmTraceDatei.zeile(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " + std::to_string(b) +
-                            ", Bus: " + std::to_string(blk.bus) + ", Adr: " + std::to_string(blk.adresse) +
-                            ", bit: " + std::to_string(blk.bit - 1) +
-                            ", Wert: " + plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
+        detectorTrace.writeLine(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " +
+                                std::to_string(b) + ", Bus: " + std::to_string(blk.bus) + ", Adr: " +
+                                std::to_string(blk.adresse) + ", bit: " + std::to_string(blk.bit - 1) +
+                                ", Wert: " + plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
         blk.drmZaehler1 = 0;
         auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(),
-                               [&](const DrmLokDaten& d) { return d.block == b; });
+                               [&](const DetectorLoco& d) { return d.block == b; });
         if (it != DrmLokListe.end()) {
             blk.drmLokNummer = -1;
             blk.drmZaehler2 = -1;
@@ -99,20 +99,20 @@ int TasterZeitRueckstellenPr() {
         t.zustand = 0;
         TasterZeichnenEinzelnPr(n, 1);
         if (t.adresse > 0) {
-            int wert = busWert(t.bus, t.adresse);
+            int wert = busByte(t.bus, t.adresse);
             if (t.bit >= 1 && t.bit <= 8) wert &= ~(1 << (t.bit - 1));
-            busLokalSchreiben(t.bus, t.adresse, wert, 10);
+            writeBusLocally(t.bus, t.adresse, wert, 10);
         }
         break;
     }
     return 0;
 }
 
-void arbeitsZyklus() {
+void workerCycle() {
     const uint32_t now = plat::msCounterRead();
     bool arbeit = false;
-    detektorPruefung(now);
-    serverWachhundSchritt();
+    checkDetectors(now);
+    serverWatchdogStep();
     if (!Stoppflag) {
         arbeit |= BusSchreibListeAbarbeitenPr();
     }
@@ -120,53 +120,53 @@ void arbeitsZyklus() {
         StoppQuittung = true;  // this step is left; no list lock is held from here on
     } else {
         BeschleunigungAusfuehrenPr();
-        blockFreigabenAusfuehren();
+        runDueBlockReleases();
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();
         if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
             LokDbPruefZeit = 0;
             postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
         }
-        arbeit |= auftragsListeLaenge() > 0;
-        auftragSchritt(auftragAusfuehren);
-        if (!Stoppflag && zeichnenAuftragAusfuehren()) arbeit = true;
+        arbeit |= commandListLength() > 0;
+        commandStep(runCommand);
+        if (!Stoppflag && runNextDrawRequest()) arbeit = true;
     }
-    ++ArbeitsZyklen;
+    ++workerCycles;
     // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
     // drain) waits a little more, woken at once by a new command, so an idle worker costs
     // next to nothing while a busy one keeps its pace.
-    if (plat::deadlinePassed(plat::msCounterRead(), naechstePause)) {
-        naechstePause = plat::msCounterRead() + 100;
+    if (plat::deadlinePassed(plat::msCounterRead(), nextPause)) {
+        nextPause = plat::msCounterRead() + 100;
         plat::sleepMs(20);
-    } else if (!arbeit && !arbeitsEnde) {
-        std::unique_lock<std::mutex> l(weckLock);
-        weckSignal.wait_for(l, std::chrono::milliseconds(10));
+    } else if (!arbeit && !workerStop) {
+        std::unique_lock<std::mutex> l(wakeLock);
+        wakeSignal.wait_for(l, std::chrono::milliseconds(10));
     }
 }
 
-void arbeitsThreadWecken() {
-    weckSignal.notify_all();
+void wakeWorker() {
+    wakeSignal.notify_all();
 }
 
 void ArbeitsThreadPr(int) {
     imArbeitsThread = true;
-    naechstePause = plat::msCounterRead() + 100;
-    while (!arbeitsEnde) arbeitsZyklus();
+    nextPause = plat::msCounterRead() + 100;
+    while (!workerStop) workerCycle();
 }
 
-bool arbeitsThreadStarten() {
-    if (arbeitsThread.joinable()) return false;
-    arbeitsEnde = false;
-    arbeitsThread = std::thread(ArbeitsThreadPr, 1);
+bool startWorker() {
+    if (workerThread.joinable()) return false;
+    workerStop = false;
+    workerThread = std::thread(ArbeitsThreadPr, 1);
     return true;
 }
 
-bool arbeitsThreadLaeuft() {
-    return arbeitsThread.joinable();
+bool workerRunning() {
+    return workerThread.joinable();
 }
 
-bool arbeitsThreadBeenden(int waitMs) {
-    if (!arbeitsThread.joinable()) {
+bool stopWorker(int waitMs) {
+    if (!workerThread.joinable()) {
         Stoppflag = false;
         StoppQuittung = false;
         return true;
@@ -180,20 +180,20 @@ bool arbeitsThreadBeenden(int waitMs) {
         }
         plat::sleepMs(20);
     }
-    arbeitsEnde = true;
-    arbeitsThreadWecken();
-    arbeitsThread.join();  // the cycle leaves after its current step
-    arbeitsEnde = false;
+    workerStop = true;
+    wakeWorker();
+    workerThread.join();  // the cycle leaves after its current step
+    workerStop = false;
     StoppQuittung = false;
     Stoppflag = false;
     return quittiert;
 }
 
-void arbeitsThreadNeuStarten(const std::function<void()>& rebuild) {
-    arbeitsThreadBeenden();
+void restartWorker(const std::function<void()>& rebuild) {
+    stopWorker();
     if (rebuild) rebuild();
     plat::sleepMs(50);
-    arbeitsThreadStarten();
+    startWorker();
 }
 
 bool onWorkerThread() {
@@ -201,16 +201,16 @@ bool onWorkerThread() {
 }
 
 void withWorkerStopped(const std::function<void()>& work) {
-    const bool lief = arbeitsThreadLaeuft() && !onWorkerThread();
-    if (lief) arbeitsThreadBeenden();
+    const bool lief = workerRunning() && !onWorkerThread();
+    if (lief) stopWorker();
     work();
-    if (lief) arbeitsThreadStarten();
+    if (lief) startWorker();
 }
 
 void redrawWholeDiagram(bool clearFirst) {
-    if (arbeitsThreadLaeuft() && !onWorkerThread()) {
-        zeichnenAuftragEinreihen(0, 0, clearFirst ? 1 : 0);
-        arbeitsThreadWecken();
+    if (workerRunning() && !onWorkerThread()) {
+        queueDrawing(0, 0, clearFirst ? 1 : 0);
+        wakeWorker();
     } else if (clearFirst) {
         BildNeuZeichnenPr();
     } else {

@@ -14,49 +14,49 @@ namespace {
 // The waiting list is filled from both threads (a worker-side producer falls back to it while
 // the window thread holds the queue); a short lock of its own keeps that append apart from
 // the main loop's move.
-std::mutex warteListeLock;
+std::mutex waitingListLock;
 }  // namespace
 
-bool auftragEinreihen(const AuftragDaten& auftrag) {
+bool queueCommand(const AuftragDaten& auftrag) {
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (q.owns_lock()) {
         AuftragsListe.push_back(auftrag);
         q.unlock();
-        arbeitsThreadWecken();
+        wakeWorker();
         return true;
     }
-    std::lock_guard<std::mutex> w(warteListeLock);
+    std::lock_guard<std::mutex> w(waitingListLock);
     AuftragsWarteListe.push_back(auftrag);
     return false;
 }
 
 int MeldungEinreihenPr(const std::string& text) {
-    auftragEinreihen(AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, text);
+    queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, text);
     return 0;
 }
 
-bool auftragsWarteListeUebernehmen() {
+bool takeWaitingCommands() {
     {
-        std::lock_guard<std::mutex> w(warteListeLock);
+        std::lock_guard<std::mutex> w(waitingListLock);
         if (AuftragsWarteListe.empty()) return true;
     }
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (!q.owns_lock()) return false;
-    std::lock_guard<std::mutex> w(warteListeLock);
+    std::lock_guard<std::mutex> w(waitingListLock);
     for (auto& a : AuftragsWarteListe) AuftragsListe.push_back(std::move(a));
     AuftragsWarteListe.clear();
-    arbeitsThreadWecken();
+    wakeWorker();
     return true;
 }
 
-bool auftragZeitEinreihen(uint32_t due, const AuftragDaten& auftrag) {
+bool queueTimedCommand(uint32_t due, const AuftragDaten& auftrag) {
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (!q.owns_lock()) return false;
     AuftragsZeitListe.push_back({due, auftrag});
     return true;
 }
 
-void auftragSchritt(const std::function<void(const AuftragDaten&)>& run) {
+void commandStep(const std::function<void(const AuftragDaten&)>& run) {
     std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
     if (!AuftragsListe.empty() && !Stoppflag.load()) {
         // A copy: the handler may queue further commands behind this one.
@@ -82,15 +82,15 @@ void auftragSchritt(const std::function<void(const AuftragDaten&)>& run) {
     }
 }
 
-void auftragsListenLeeren() {
+void clearCommandLists() {
     std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
-    std::lock_guard<std::mutex> w(warteListeLock);
+    std::lock_guard<std::mutex> w(waitingListLock);
     AuftragsListe.clear();
     AuftragsWarteListe.clear();
     AuftragsZeitListe.clear();
 }
 
-size_t auftragsListeLaenge() {
+size_t commandListLength() {
     std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
     return AuftragsListe.size();
 }

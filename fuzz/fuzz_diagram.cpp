@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     drawSettingsDefaults();
     // The smallest page layout: the grid scan of the largest would take most of each run.
     SeitenLayout = 1;
-    plat::createImage(kGleisbildBild, 1000, 600, 0xFFFFFF);
+    plat::createImage(kDiagramImage, 1000, 600, 0xFFFFFF);
     return 0;
 }
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     createLayoutTables();
     ListenAnlegenPr();
     // Without a connection the fetches after a layout arrived give up at once.
-    serverZeiten.abholen = 0;
+    serverTimes.fetch = 0;
     return 0;
 }
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string line;
         if (!nextLine(line)) return false;
         const std::string bytes = framed(line);
-        text = zeile::text(bytes.data(), bytes.size());
+        text = fileLine::text(bytes.data(), bytes.size());
         return true;
     });
     fuzz::removeNewFiles();

@@ -11,11 +11,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (const std::string* name :
-         {&EinstellungenDatei, &ZozuriridEinstellungenDatei, &FensterStandardDateiName})
+    for (const std::string* name : {&EinstellungenDatei, &deskPreferencesFile, &defaultGeometryFileName})
         fuzz::writeFile(*name, data, size);
-    AlleEinstellungenStartwertePr();
-    ZozuriridEinstellungenStartwertePr();
+    resetSharedPreferences();
+    resetDeskPreferences();
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     ZozuriridEinstellungenLesenPr();

@@ -18,10 +18,10 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::enterInstallFolder(argc, argv);
     fuzz::startGui();
-    GlobaleTabellenAnlegenPr();
+    createGlobalTables();
     drawSettingsDefaults();
     fuzz::loadSampleLayout();
-    plat::createImage(kGleisbildBild, 1000, 600, 0xFFFFFF);
+    plat::createImage(kDiagramImage, 1000, 600, 0xFFFFFF);
     BildNeuZeichnenPr();
     return 0;
 }
@@ -29,20 +29,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ServerPaket p;
     std::memcpy(p.b.data(), data, std::min(size, p.b.size()));
-    serverPaketAnwenden(p);
+    applyServerPaket(p);
     // What the message queued for the worker is not part of the receive step.
-    auftragsListenLeeren();
-    zeichnenAuftragListeLeeren();
+    clearCommandLists();
+    clearDrawQueue();
 
-    proto::AnmeldeAntwort antwort;
-    proto::anmeldeAntwort(p, antwort);
+    proto::LogInAnswer antwort;
+    proto::logInAnswer(p, antwort);
     std::array<uint8_t, 9 * 112> busWerte;
-    proto::busAbbild(p, busWerte);
-    proto::BlockZustaende bloecke;
-    proto::blockZustaende(p, bloecke);
+    proto::busImage(p, busWerte);
+    proto::BlockStates bloecke;
+    proto::blockStates(p, bloecke);
     int start = 0;
     const uint8_t* zustaende = nullptr;
-    proto::zustaende(p, code::TasterZustaende, start, zustaende);
+    proto::statesFrom(p, code::TasterZustaende, start, zustaende);
     fuzz::removeNewFiles();
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     createLayoutTables();
     ListenAnlegenPr();
     fuzz::loadSampleLayout();
-    ZustandSchalterDaten& a = ZustandAutoload;
+    StateFileSwitches& a = autoloadStateSwitches;
     a.block = a.weiche = a.signal = a.taster = a.fahrstrasse = a.fahrplan = a.uhr = a.bus = a.led = true;
     services.askYesNo = [](const std::string&, const std::string&) { return true; };
     return 0;

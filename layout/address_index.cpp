@@ -13,8 +13,8 @@ constexpr int kMaxIndexAddress = 128;
 constexpr int kFirstAddressWithoutCell = 112;
 
 bool inTable(int bus, int adresse, int bit) {
-    return bus >= 0 && bus < kBusAnzahl && adresse >= 0 && adresse <= kMaxIndexAddress && bit >= 0 &&
-           bit < kAdressTabelleBits;
+    return bus >= 0 && bus < kBusCount && adresse >= 0 && adresse <= kMaxIndexAddress && bit >= 0 &&
+           bit < kAddressTableBits;
 }
 
 void addLine(const std::string& line, int& count) {
@@ -35,14 +35,14 @@ std::string nameOf(const std::vector<T>& table, int n) {
 
 }  // namespace
 
-AdressZelle* addressCell(int bus, int adresse, int bit) {
+AddressCell* addressCell(int bus, int adresse, int bit) {
     if (!inTable(bus, adresse, bit)) return nullptr;
     return &AdressTabelle[bus][adresse][bit];
 }
 
 void forEachAddressEntry(int bus, int adresse, int bit,
                          const std::function<void(const AdressEintragDaten&)>& f) {
-    AdressZelle* z = addressCell(bus, adresse, bit);
+    AddressCell* z = addressCell(bus, adresse, bit);
     if (!z || !z->erster) return;
     auto it = z->erster.it;
     for (int32_t i = 0; i < z->anzahl && it != AdressEintragListe.end(); ++i, ++it) f(*it);
@@ -77,7 +77,7 @@ void AdressIndexAufbauenPr() {
         AdressEintragListe.push_back({r.art, r.nummer, r.bus, r.adresse, static_cast<int8_t>(r.bit)});
         ++run;
         if (r.adresse < kFirstAddressWithoutCell) {
-            AdressZelle& z = AdressTabelle[r.bus][r.adresse][r.bit];
+            AddressCell& z = AdressTabelle[r.bus][r.adresse][r.bit];
             if (r.adresse != lastAdr || r.bit != lastBit) {
                 lastAdr = r.adresse;
                 lastBit = r.bit;
@@ -95,7 +95,7 @@ void GleisbildIndexAufbauenPr() {
     for (size_t p = 0; p < LokListe.size(); ++p)
         for (int bit = 0; bit < 8; ++bit)
             addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
-    for (int bus = 0; bus < kBusAnzahl; ++bus)
+    for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111; ++a)
             if (Drm1Tabelle[bus][a][0])
                 for (int bit = 0; bit < 8; ++bit) {
@@ -105,16 +105,16 @@ void GleisbildIndexAufbauenPr() {
     AdressIndexAufbauenPr();
 
     // Push-button groups: members of each group together, in ascending order.
-    for (auto& g : TasterGruppeTabelle) g = TasterGruppeDaten{};
+    for (auto& g : TasterGruppeTabelle) g = ButtonGroup{};
     TasterGruppeListe.clear();
-    const int nt = std::min<int>(kTasterDiagrammMax, static_cast<int>(TasterTabelle.size()) - 1);
+    const int nt = std::min<int>(kMaxDiagramButton, static_cast<int>(TasterTabelle.size()) - 1);
     for (int t = 1; t <= nt; ++t) {
         const int g = TasterTabelle[t].gruppe;
-        if (g >= 1 && g <= kTasterDiagrammMax) ++TasterGruppeTabelle[g].anzahl;
+        if (g >= 1 && g <= kMaxDiagramButton) ++TasterGruppeTabelle[g].anzahl;
     }
-    std::vector<int32_t> next(kTasterGruppeGroesse, 0);
+    std::vector<int32_t> next(kButtonGroupTableSize, 0);
     int32_t pos = 0;
-    for (int g = 1; g < kTasterGruppeGroesse; ++g) {
+    for (int g = 1; g < kButtonGroupTableSize; ++g) {
         if (TasterGruppeTabelle[g].anzahl == 0) continue;
         TasterGruppeTabelle[g].ersterIndex = pos;
         next[g] = pos;
@@ -123,13 +123,13 @@ void GleisbildIndexAufbauenPr() {
     TasterGruppeListe.assign(pos, 0);
     for (int t = 1; t <= nt; ++t) {
         const int g = TasterTabelle[t].gruppe;
-        if (g >= 1 && g <= kTasterDiagrammMax) TasterGruppeListe[next[g]++] = t;
+        if (g >= 1 && g <= kMaxDiagramButton) TasterGruppeListe[next[g]++] = t;
     }
 }
 
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit) {
     if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
-    AdressZelle* z = addressCell(bus, adresse, bit);
+    AddressCell* z = addressCell(bus, adresse, bit);
     if (!z) return;
     const AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer),
                                static_cast<int8_t>(bus), static_cast<int16_t>(adresse),
@@ -147,7 +147,7 @@ void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int b
 
 void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit) {
     if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
-    AdressZelle* z = addressCell(bus, adresse, bit);
+    AddressCell* z = addressCell(bus, adresse, bit);
     if (!z || !z->erster) return;
     auto it = z->erster.it;
     for (int32_t i = 0; i < z->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
@@ -167,13 +167,13 @@ void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit
 
 void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
     int count = 0;
-    for (int b = 0; b < kBusAnzahl; ++b) {
+    for (int b = 0; b < kBusCount; ++b) {
         if (bus != 10 && bus != b) continue;
         for (int k = 0; k <= kMaxIndexAddress; ++k) {
             bool addressDone = false;
             for (int i = 0; i < 8 && !addressDone; ++i) {
                 if (k >= kFirstAddressWithoutCell) break;
-                AdressZelle& z = AdressTabelle[b][k][i];
+                AddressCell& z = AdressTabelle[b][k][i];
                 if (!z.erster) continue;
                 auto it = z.erster.it;
                 for (int32_t e = 0; e < z.anzahl && it != AdressEintragListe.end(); ++e, ++it) {
@@ -227,15 +227,15 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             break;
                         }
                         case ObjektTypLokFunktion:
-                            kindText = " Funktion: " + lokNameForAddress(k - 1);
+                            kindText = " Funktion: " + locoNameForAddress(k - 1);
                             whole = true;
                             break;
                         case ObjektTypLokFunktion2:
-                            kindText = " Funktion2: " + lokNameForAddress(k - 2);
+                            kindText = " Funktion2: " + locoNameForAddress(k - 2);
                             whole = true;
                             break;
                         case ObjektTypLokDB:
-                            kindText = " LokDB: " + lokNameForAddress(k);
+                            kindText = " LokDB: " + locoNameForAddress(k);
                             whole = true;
                             break;
                         case ObjektTypDrehscheibe:
@@ -247,7 +247,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                         case ObjektTypBlockDrm2: {
                             const int back = en.art == ObjektTypBlockDrm1 ? 1 : 2;
                             kindText = back == 1 ? " Block DRM 1" : " Block DRM 2";
-                            AdressZelle* bz = addressCell(b, k - back, i);
+                            AddressCell* bz = addressCell(b, k - back, i);
                             if (bz && bz->erster) {
                                 number = bz->erster->nummer;
                                 name = shortLabelOf(number);
@@ -289,7 +289,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
 void KupplungsAdressenPruefenPr() {
     for (const LokDaten& lok : LokListe) {
         if (!lok.elektrischeKupplung) continue;
-        AdressZelle* z = addressCell(0, lok.adresse, 7);
+        AddressCell* z = addressCell(0, lok.adresse, 7);
         if (!z) continue;
         if (!z->erster) {
             AdressEintragHinzufuegenPr(ObjektTypKupplung, 1, 0, lok.adresse, 7);

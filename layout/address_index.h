@@ -16,7 +16,7 @@ void KupplungsAdressenPruefenPr();
 void addRawRegistration(int adresse, int bit, int art, int nummer, int bus);
 
 // The cell of (bus, address, bit), or nullptr outside the table.
-AdressZelle* addressCell(int bus, int adresse, int bit);
+AddressCell* addressCell(int bus, int adresse, int bit);
 // Calls f for every entry registered on (bus, address, bit), in run order.
 void forEachAddressEntry(int bus, int adresse, int bit,
                          const std::function<void(const AdressEintragDaten&)>& f);

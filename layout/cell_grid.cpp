@@ -10,7 +10,7 @@
 #include "layout/pages.h"
 #include "layout/tables.h"
 
-GleisbildZelle GleisbildZellenTabelle[kZellenGroesse][kZellenGroesse];
+GridCell GleisbildZellenTabelle[kCellGridSize][kCellGridSize];
 
 int32_t GleisbildBreite = 6400;
 int32_t GleisbildHoehe = 5120;
@@ -23,7 +23,7 @@ int16_t GefundenesSignal = 0;
 int16_t GefundenerTaster = 0;
 int16_t GefundeneLed = 0;
 int16_t GefundeneVAnzeige = 0;
-int32_t TasterGroesse = 10;
+int32_t buttonSize = 10;
 
 namespace {
 
@@ -34,7 +34,7 @@ namespace {
 // instead of a walk over the whole list.
 class ChainLinker {
   public:
-    explicit ChainLinker(std::vector<BlockKettenDaten>& liste)
+    explicit ChainLinker(std::vector<BlockChainLink>& liste)
         : liste_(liste), newest_(BlockTabelle.size(), kNone), newestOther_(BlockTabelle.size(), kNone) {
         // The chains only grow between layout loads: elements of an earlier build count too.
         for (size_t i = 0; i < liste_.size(); ++i) remember(static_cast<int32_t>(i));
@@ -65,12 +65,12 @@ class ChainLinker {
         newest_[block] = pos;
     }
 
-    std::vector<BlockKettenDaten>& liste_;
+    std::vector<BlockChainLink>& liste_;
     std::vector<int32_t> newest_, newestOther_;
 };
 
 void stamp(int cx, int cy, int nummer, int art) {
-    if (GleisbildZelle* z = gridCell(cx, cy)) {
+    if (GridCell* z = gridCell(cx, cy)) {
         z->nummer = static_cast<int16_t>(nummer);
         z->art = static_cast<int16_t>(art);
     }
@@ -79,7 +79,7 @@ void stamp(int cx, int cy, int nummer, int art) {
 void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil) {
     for (int x = cx + dx - 1; x <= cx + dx; ++x)
         for (int y = cy + dy - 1; y <= cy + dy; ++y)
-            if (GleisbildZelle* z = gridCell(x, y)) {
+            if (GridCell* z = gridCell(x, y)) {
                 z->nummer = static_cast<int16_t>(signal);
                 z->teil = static_cast<int16_t>(teil);
                 z->art = ObjektTypSignal;
@@ -88,13 +88,13 @@ void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil) {
 
 }  // namespace
 
-void GleisbildZellenTabelleLeeren() {
+void clearCellTable() {
     std::memset(GleisbildZellenTabelle, 0, sizeof GleisbildZellenTabelle);
 }
 
 void BlockZelleEintragenPr(int cx, int cy, int block, int /*segment*/) {
     if (cx > ZellenSpalten || cy >= ZellenZeilen) return;
-    GleisbildZelle* z = gridCell(cx, cy);
+    GridCell* z = gridCell(cx, cy);
     if (!z) return;
     if (z->nummer == 0 || z->nummer == block) {
         z->nummer = static_cast<int16_t>(block);
@@ -107,7 +107,7 @@ void BlockZelleEintragenPr(int cx, int cy, int block, int /*segment*/) {
 }
 
 void WeicheZellenEintragenPr() {
-    const int n = std::min<int>(WeichenAnzahl, static_cast<int>(WeicheTabelle.size()) - 1);
+    const int n = std::min<int>(turnoutCount, static_cast<int>(WeicheTabelle.size()) - 1);
     for (int w = 1; w <= n; ++w) {
         const WeicheDaten& wd = WeicheTabelle[w];
         if (wd.ersteZelle < 1 || wd.zellenAnzahl < 1) continue;
@@ -124,18 +124,18 @@ void WeicheZellenEintragenPr() {
 void SignalZellenEintragenPr() {
     // Offsets (dx, dy) of the "next" square per direction 1..4; direction 5 stands on the block.
     static const int kDir[5][2] = {{0, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}};
-    const int n = std::min<int>(SignalAnzahl, static_cast<int>(SignalTabelle.size()) - 1);
+    const int n = std::min<int>(signalCount, static_cast<int>(SignalTabelle.size()) - 1);
     ChainLinker kette(BlockSignalListe);
     // A signal is linked to a block once, however many of its cells stand on it.
     std::set<std::pair<int, int>> verknuepft;
-    for (const BlockKettenDaten& e : BlockSignalListe) verknuepft.insert({e.objekt, e.block});
+    for (const BlockChainLink& e : BlockSignalListe) verknuepft.insert({e.objekt, e.block});
     for (int s = 1; s <= n; ++s) {
         const SignalDaten& sd = SignalTabelle[s];
         if (sd.ersteZelle < 1 || sd.zellenAnzahl < 1) continue;
         for (int32_t i = 0; i < sd.zellenAnzahl; ++i) {
             const size_t pos = static_cast<size_t>(sd.ersteZelle - 1 + i);
             if (pos >= SignalZellenListe.size()) break;
-            const SignalZelleDaten& c = SignalZellenListe[pos];
+            const SignalCell& c = SignalZellenListe[pos];
             const int cx = c.x / 5, cy = c.y / 5, d = c.richtung;
             if (d < 1 || d > 5) continue;
             const int art = sd.art;
@@ -145,7 +145,7 @@ void SignalZellenEintragenPr() {
                 bool linked = false;
                 for (int dx = -1; dx <= 0 && !linked; ++dx)
                     for (int dy = -1; dy <= 0 && !linked; ++dy) {
-                        GleisbildZelle* z = gridCell(cx + dx, cy + dy);
+                        GridCell* z = gridCell(cx + dx, cy + dy);
                         if (!z || z->art != ObjektTypBlock) continue;
                         linked = true;
                         const int b = z->nummer;
@@ -184,10 +184,10 @@ void SignalZellenEintragenPr() {
 }
 
 void TasterZellenEintragenPr() {
-    const bool gross = TasterGroesse > 10;
+    const bool gross = buttonSize > 10;
     const int von = gross ? -2 : -1, bis = gross ? 1 : 0;
     ChainLinker kette(BlockTasterListe);
-    for (int t = 1; t <= kTasterMax && t < static_cast<int>(TasterTabelle.size()); ++t) {
+    for (int t = 1; t <= kMaxButton && t < static_cast<int>(TasterTabelle.size()); ++t) {
         const TasterDaten& td = TasterTabelle[t];
         if (td.zellenAnzahl < 1) continue;
         for (int32_t i = 0; i < td.zellenAnzahl; ++i) {
@@ -195,7 +195,7 @@ void TasterZellenEintragenPr() {
             if (td.ersteZelle < 0 || pos >= TasterZellenListe.size()) break;
             const int cx = TasterZellenListe[pos].x / 5, cy = TasterZellenListe[pos].y / 5;
             if (cx > ZellenSpalten || cy > ZellenZeilen) continue;
-            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
+            if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].tasterKette, t, z->nummer);
             for (int x = cx + von; x <= cx + bis; ++x)
                 for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster);
@@ -212,7 +212,7 @@ void LedZellenEintragenPr() {
             const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
             if (ld.ersteZelle < 0 || pos >= LedZellenListe.size()) break;
             const int cx = LedZellenListe[pos].x / 5, cy = LedZellenListe[pos].y / 5;
-            if (GleisbildZelle* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
+            if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].ledKette, l, z->nummer);
             for (int x = cx - 1; x <= cx; ++x)
                 for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed);
@@ -227,19 +227,19 @@ int GleisbildZellenAufbauenPr() {
     ZellenSpalten = GleisbildBreite / 5 + 20;
     ZellenZeilen = GleisbildHoehe / 5 + 20;
 
-    GleisbildZellenTabelleLeeren();
+    clearCellTable();
     TrennstellenListe.clear();
     BlockNachbarListe.clear();
 
     // Track segments of the blocks.
-    const int nb = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    const int nb = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= nb; ++b) {
         const BlockDaten& bd = BlockTabelle[b];
         if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0) continue;
         for (int32_t i = 0; i < bd.segmentAnzahl; ++i) {
             const size_t pos = static_cast<size_t>(bd.ersterSegment) + i;
             if (pos >= BlockSegmentListe.size()) break;
-            const BlockSegmentDaten& s = BlockSegmentListe[pos];
+            const BlockSegmentEntry& s = BlockSegmentListe[pos];
             const int cx1 = s.x1 / 5, cy1 = s.y1 / 5, cx2 = s.x2 / 5, cy2 = s.y2 / 5;
             if (s.x1 < 0 || s.y1 < 0) continue;
             if (cx1 == cx2) {
@@ -259,15 +259,15 @@ int GleisbildZellenAufbauenPr() {
     }
 
     // Separation points: a shared cell with at least 3 cells of each block around it.
-    const int maxX = std::min<int>(ZellenSpalten, kZellenMax), maxY = std::min<int>(ZellenZeilen, kZellenMax);
+    const int maxX = std::min<int>(ZellenSpalten, kMaxCell), maxY = std::min<int>(ZellenZeilen, kMaxCell);
     for (int cx = 1; cx <= maxX; ++cx) {
         for (int cy = 1; cy <= maxY; ++cy) {
-            const GleisbildZelle& z = GleisbildZellenTabelle[cx][cy];
+            const GridCell& z = GleisbildZellenTabelle[cx][cy];
             if (z.art != ObjektTypBlock || z.nummer <= 0 || z.teil <= 0 || z.nummer == z.teil) continue;
             int countA = 0, countB = 0;
             for (int x = cx - 1; x <= cx + 1; ++x)
                 for (int y = cy - 1; y <= cy + 1; ++y) {
-                    const GleisbildZelle* n = gridCell(x, y);
+                    const GridCell* n = gridCell(x, y);
                     if (!n || n->art != ObjektTypBlock) continue;
                     if (n->nummer == z.nummer || n->teil == z.nummer) ++countA;
                     if (n->nummer == z.teil || n->teil == z.teil) ++countB;
@@ -279,9 +279,8 @@ int GleisbildZellenAufbauenPr() {
             }
         }
     }
-    std::stable_sort(
-        BlockNachbarListe.begin(), BlockNachbarListe.end(),
-        [](const BlockNachbarDaten& a, const BlockNachbarDaten& b) { return a.block < b.block; });
+    std::stable_sort(BlockNachbarListe.begin(), BlockNachbarListe.end(),
+                     [](const BlockNeighbour& a, const BlockNeighbour& b) { return a.block < b.block; });
 
     WeicheZellenEintragenPr();
     SignalZellenEintragenPr();
@@ -298,10 +297,10 @@ void DrehscheibeTasterAnlegenPr(int n, int anlegen) {
     for (int i = 0; i < 5; ++i) {
         const int t = 9496 + 5 * n + i;
         TasterDaten& td = TasterTabelle[t];
-        TasterZelleDaten zelle;
+        ButtonCell zelle;
         zelle.x = d.mitteX + kDx[i];
         zelle.y = d.mitteY + kDy[i];
-        zelle.farbeAus = zelle.farbeEin = 0xC0C0C0;
+        zelle.colourOff = zelle.colourOn = 0xC0C0C0;
         zelle.taster = static_cast<int16_t>(t);
         if (anlegen) {
             TasterZellenListe.push_back(zelle);
@@ -320,19 +319,19 @@ int GleisbildObjektSuchenPr(int x, int y, int /*unbenutzt*/, int markieren) {
     GefundenerBlock = GefundeneWeiche = GefundenesSignal = GefundenerTaster = GefundeneLed =
         GefundeneVAnzeige = 0;
     if (markieren) {
-        const GleisbildZelle* z = gridCell(x, y);
+        const GridCell* z = gridCell(x, y);
         if (z && z->art == ObjektTypBlock && z->nummer > 0) {
             GefundenerBlock = z->nummer;
             bool da = false;
-            for (const MarkierterBlockDaten& m : MarkierteBloeckeListe)
+            for (const MarkedBlock& m : MarkierteBloeckeListe)
                 if (m.block == z->nummer) da = true;
             if (!da) MarkierteBloeckeListe.push_back({z->nummer, 1});
         }
         return 0;
     }
     const int cx = x / 5, cy = y / 5;
-    if (cx < 0 || cx > kZellenMax || cy < 1 || cy > kZellenMax) return 0;
-    const GleisbildZelle& z = GleisbildZellenTabelle[cx][cy];
+    if (cx < 0 || cx > kMaxCell || cy < 1 || cy > kMaxCell) return 0;
+    const GridCell& z = GleisbildZellenTabelle[cx][cy];
     switch (z.art) {
         case ObjektTypWeiche:
             GefundeneWeiche = z.nummer;
@@ -350,7 +349,7 @@ int GleisbildObjektSuchenPr(int x, int y, int /*unbenutzt*/, int markieren) {
         default:
             break;
     }
-    for (const VAnzeigeZelleDaten& v : VAnzeigeZellenListe) {
+    for (const DisplayCell& v : VAnzeigeZellenListe) {
         if (v.x <= x && x <= v.x + v.breite && v.y + 1 <= y && y <= v.y + v.hoehe + 1) {
             GefundeneVAnzeige = v.anzeige;
             return 17;
@@ -361,7 +360,7 @@ int GleisbildObjektSuchenPr(int x, int y, int /*unbenutzt*/, int markieren) {
     } else {
         static const int kTry[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
         for (const auto& t : kTry) {
-            const GleisbildZelle* n = gridCell(cx + t[0], cy + t[1]);
+            const GridCell* n = gridCell(cx + t[0], cy + t[1]);
             if (n && n->art == ObjektTypBlock) {
                 GefundenerBlock = n->nummer;
                 break;

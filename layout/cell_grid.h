@@ -4,17 +4,17 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kZellenMax = 1300;  // cells 0..1300 in both directions
-constexpr int kZellenGroesse = kZellenMax + 1;
+constexpr int kMaxCell = 1300;  // cells 0..1300 in both directions
+constexpr int kCellGridSize = kMaxCell + 1;
 
-struct GleisbildZelle {
+struct GridCell {
     int16_t nummer;  // value 0: object number
     int16_t teil;    // value 1: second block of a block cell, or the part of a signal cell
     int16_t art;     // value 2: ObjektTyp (1, 4, 7, 9, 12), 0 = empty
 };
 
 // [cx][cy]; cell (cx, cy) covers pixels 5cx..5cx+4, 5cy..5cy+4.
-extern GleisbildZelle GleisbildZellenTabelle[kZellenGroesse][kZellenGroesse];
+extern GridCell GleisbildZellenTabelle[kCellGridSize][kCellGridSize];
 
 extern int32_t GleisbildBreite;  // pixels of the current page layout
 extern int32_t GleisbildHoehe;
@@ -30,15 +30,15 @@ extern int16_t GefundeneLed;
 extern int16_t GefundeneVAnzeige;
 
 // Push-button size (preference [Taster] Size, default 10): above 10 a button covers 4 x 4 cells.
-extern int32_t TasterGroesse;
+extern int32_t buttonSize;
 
 // Grid cell, or nullptr outside 0..1300.
-inline GleisbildZelle* gridCell(int cx, int cy) {
-    if (cx < 0 || cy < 0 || cx > kZellenMax || cy > kZellenMax) return nullptr;
+inline GridCell* gridCell(int cx, int cy) {
+    if (cx < 0 || cy < 0 || cx > kMaxCell || cy > kMaxCell) return nullptr;
     return &GleisbildZellenTabelle[cx][cy];
 }
 
-void GleisbildZellenTabelleLeeren();
+void clearCellTable();
 int GleisbildZellenAufbauenPr();
 void BlockZelleEintragenPr(int cx, int cy, int block, int segment);
 void WeicheZellenEintragenPr();

@@ -196,7 +196,7 @@ void BlockSegmenteLesenPr(const std::string& zeile, int block) {
 void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
     WeicheDaten& w = WeicheTabelle[weiche];
     const auto parts = partsOf(zeile);
-    const int count = std::min<int>(static_cast<int>(parts.size()), kWeicheZellenMax);
+    const int count = std::min<int>(static_cast<int>(parts.size()), kMaxTurnoutCells);
     w.ersteZelle = count > 0 ? static_cast<int32_t>(WeicheZellenListe.size()) + 1 : 0;
     w.zellenAnzahl = count;
     const int block = w.block;
@@ -205,13 +205,13 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
         numbersOf(parts[k], ",", v, 6);
         // After the first cell the code is the first three characters behind the ";".
         if (k > 0) v[0] = layoutNumber(parts[k].substr(0, 3));
-        WeicheZelleDaten c;
+        TurnoutCell c;
         c.symbol = cut<int8_t>(v[0]);
         c.x = cut<int16_t>(5 * v[1] - 4);
         c.y = cut<int16_t>(5 * v[2] - 4);
-        c.bezX = cut<int16_t>(v[3] - 1);
-        c.bezY = cut<int16_t>(v[4] + 1);
-        c.bezAusrichtung = cut<int8_t>(v[5]);
+        c.labelX = cut<int16_t>(v[3] - 1);
+        c.labelY = cut<int16_t>(v[4] + 1);
+        c.labelOrientation = cut<int8_t>(v[5]);
         c.weiche = static_cast<int16_t>(weiche);
         c.block = static_cast<int16_t>(block);
         WeicheZellenListe.push_back(c);
@@ -236,12 +236,12 @@ void SignalZellenLesenPr(const std::string& zeile, int signal) {
     for (const std::string& p : parts) {
         long long v[7];
         numbersOf(p, ",", v, 7);
-        SignalZelleDaten c;
+        SignalCell c;
         c.richtung = cut<int8_t>(v[0]);
         c.x = cut<int16_t>(5 * v[1]);
         c.y = cut<int16_t>(5 * v[2]);
-        c.bezX = cut<int16_t>(v[3] - 2);
-        c.bezY = cut<int16_t>(v[4] + 2);
+        c.labelX = cut<int16_t>(v[3] - 2);
+        c.labelY = cut<int16_t>(v[4] + 2);
         c.wert1 = cut<int8_t>(v[5]);
         c.wert2 = cut<int8_t>(v[6]);
         c.signal = static_cast<int16_t>(signal);
@@ -257,14 +257,14 @@ void TasterZellenLesenPr(const std::string& zeile, int taster) {
     for (const std::string& p : parts) {
         long long v[6];
         numbersOf(p, ",", v, 6);
-        TasterZelleDaten c;
+        ButtonCell c;
         c.x = cut<int32_t>(5 * v[0]);
         c.y = cut<int32_t>(5 * v[1]);
-        c.farbeAus = cut<int32_t>(v[2]);
-        c.farbeEin = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
-        if (taster <= kTasterDiagrammMax) {
-            c.bezX = cut<int32_t>(v[4]);
-            c.bezY = cut<int32_t>(v[5]);
+        c.colourOff = cut<int32_t>(v[2]);
+        c.colourOn = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
+        if (taster <= kMaxDiagramButton) {
+            c.labelX = cut<int32_t>(v[4]);
+            c.labelY = cut<int32_t>(v[5]);
         }
         c.taster = static_cast<int16_t>(taster);
         TasterZellenListe.push_back(c);
@@ -279,13 +279,13 @@ void LedZellenLesenPr(const std::string& zeile, int led) {
     for (const std::string& p : parts) {
         long long v[6];
         numbersOf(p, ",", v, 6);
-        LedZelleDaten c;
+        LedCell c;
         c.x = cut<int16_t>(5 * v[0]);
         c.y = cut<int16_t>(5 * v[1]);
-        c.farbeAus = cut<int32_t>(v[2]);
-        c.farbeEin = cut<int32_t>(v[3]);
-        c.bezX = cut<int16_t>(v[4] - 3);
-        c.bezY = cut<int16_t>(v[5] - 6);
+        c.colourOff = cut<int32_t>(v[2]);
+        c.colourOn = cut<int32_t>(v[3]);
+        c.labelX = cut<int16_t>(v[4] - 3);
+        c.labelY = cut<int16_t>(v[5] - 6);
         c.led = static_cast<int16_t>(led);
         LedZellenListe.push_back(c);
     }
@@ -299,7 +299,7 @@ void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige) {
     for (const std::string& p : parts) {
         long long v[9];
         numbersOf(p, ",", v, 9);
-        VAnzeigeZelleDaten c;
+        DisplayCell c;
         c.anzeige = static_cast<int8_t>(anzeige);
         c.x = cut<int16_t>(v[0] - 6);
         c.y = cut<int16_t>(v[1] - 2);
@@ -307,8 +307,8 @@ void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige) {
         c.hoehe = cut<int16_t>(v[3]);
         c.farbe1 = cut<int32_t>(v[4]);
         c.farbe3 = cut<int32_t>(v[5]);
-        c.bezX = cut<int16_t>(v[6] - 6);
-        c.bezY = cut<int16_t>(v[7] - 2);
+        c.labelX = cut<int16_t>(v[6] - 6);
+        c.labelY = cut<int16_t>(v[7] - 2);
         c.farbe2 = cut<int32_t>(v[8]);
         VAnzeigeZellenListe.push_back(c);
     }
@@ -322,7 +322,7 @@ void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
     for (const std::string& p : parts) {
         long long v[8];
         numbersOf(p, ",", v, 8);
-        SchrankeZelleDaten c;
+        BarrierCell c;
         c.x = cut<int32_t>(v[0]);
         c.y = cut<int32_t>(v[1]);
         c.wert3 = cut<int8_t>(v[2]);
@@ -349,7 +349,7 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     const std::string name = f.text();
     const long long drm = f.number(), pfeil = f.number();
     const std::string labels = in.next(), arrows = in.next(), segments = in.next();
-    if (!inRange(n, BlockAnzahl)) return;
+    if (!inRange(n, blockCount)) return;
     BlockDaten& b = BlockTabelle[n];
     b.bus = cut<int8_t>(bus);
     b.adresse = cut<int8_t>(adr);
@@ -371,7 +371,7 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     const long long block = f.number(), inv = f.number(), drive = f.number(), coupled = f.number();
     const std::string name = f.text();
     const std::string cells = in.next();
-    if (!inRange(n, WeichenAnzahl)) return;
+    if (!inRange(n, turnoutCount)) return;
     WeicheDaten& w = WeicheTabelle[n];
     w.bus = cut<int8_t>(bus);
     w.adresse = cut<int16_t>(adr);
@@ -400,7 +400,7 @@ void readSignal(const std::string& line, plat::LineReader& in) {
     auto num = [&](size_t k) { return k <= fld.size() ? layoutNumber(fld[k - 1]) : 0LL; };
     const std::string cells = in.next();
     const long long n = num(3);
-    if (!inRange(n, SignalAnzahl)) return;
+    if (!inRange(n, signalCount)) return;
     SignalDaten& s = SignalTabelle[n];
     const long long v = num(5), T = num(8), B = num(9);
     s.bus = cut<int8_t>(num(2));
@@ -417,11 +417,11 @@ void readSignal(const std::string& line, plat::LineReader& in) {
         s.weiche = cut<int16_t>(T);
     } else {
         // Older files carry partner signals times 1024 in these fields; the partner must exist.
-        if (T > 1024 && inRange(T / 1024, SignalAnzahl)) {
+        if (T > 1024 && inRange(T / 1024, signalCount)) {
             s.zweiterPartner = cut<int16_t>(T / 1024);
             SignalTabelle[T / 1024].zweiterPartner = static_cast<int16_t>(n);
         }
-        if (B > 1024 && inRange(B / 1024, SignalAnzahl)) {
+        if (B > 1024 && inRange(B / 1024, signalCount)) {
             s.ersterPartner = cut<int16_t>(B / 1024);
             SignalTabelle[B / 1024].ersterPartner = static_cast<int16_t>(n);
         }
@@ -432,9 +432,9 @@ void readSignal(const std::string& line, plat::LineReader& in) {
         addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
     if (s.adresse >= 1 && SignalZweiBitPr(s.art))
         addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
-    if (inRange(s.ersterBlock, BlockAnzahl)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
-    if (inRange(s.zweiterBlock, BlockAnzahl)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
-    if (inRange(s.weiche, WeichenAnzahl)) WeicheTabelle[s.weiche].abhaengigesSignal = static_cast<int16_t>(n);
+    if (inRange(s.ersterBlock, blockCount)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
+    if (inRange(s.zweiterBlock, blockCount)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);
+    if (inRange(s.weiche, turnoutCount)) WeicheTabelle[s.weiche].abhaengigesSignal = static_cast<int16_t>(n);
     SignalZellenLesenPr(cells, int(n));
 }
 
@@ -452,10 +452,10 @@ void readText(const std::string& line) {
     t.y = cut<int32_t>(f.number() - 5);
     t.farbe = cut<int32_t>(f.number());
     t.schrift = f.text();
-    if (f.number()) t.stil |= TextStilFett;
-    if (f.number()) t.stil |= TextStilKursiv;
-    if (f.number()) t.stil |= TextStilDurchgestrichen;
-    if (f.number()) t.stil |= TextStilUnterstrichen;
+    if (f.number()) t.stil |= kTextBold;
+    if (f.number()) t.stil |= kTextItalic;
+    if (f.number()) t.stil |= kTextStrikeOut;
+    if (f.number()) t.stil |= kTextUnderline;
     TextListe.push_back(t);
 }
 
@@ -479,7 +479,7 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
     const long long group = f.number();
     const std::string name = f.text();
     const std::string cells = in.next();
-    if (!inRange(n, kTasterMax)) return;
+    if (!inRange(n, kMaxButton)) return;
     TasterDaten& t = TasterTabelle[n];
     t.adresse = cut<int16_t>(adr);
     t.bit = cut<int8_t>(bit);
@@ -511,7 +511,7 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
     const std::string name = f.text(), second = f.text();
     const long long timer = f.number();
     const std::string cells = in.next();
-    if (!inRange(n, kVAnzeigeMax)) return;
+    if (!inRange(n, kMaxDisplay)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[n];
     a.name = name;
     a.zweiterText = second;
@@ -525,7 +525,7 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
 
 void readShortLabel(const std::string& line) {
     const long long n = layoutNumber(FeldSchneidenKommaPr(line, 6));
-    if (!inRange(n, BlockAnzahl)) return;
+    if (!inRange(n, blockCount)) return;
     BlockTabelle[n].kuerzel = FeldPosition > 0 ? utf8Prefix(line.substr(FeldPosition), 3) : std::string();
 }
 
@@ -534,7 +534,7 @@ void readTurntable(const std::string& line) {
     const long long n = f.number(), bus = f.number(), cx = f.number(), cy = f.number(), adr = f.number();
     const long long kept = f.number(), d1 = f.number(), d2 = f.number(), d3 = f.number(), d4 = f.number();
     const long long second = f.number();
-    if (!inRange(n, kDrehscheibeMax)) return;
+    if (!inRange(n, kMaxTurntable)) return;
     DrehscheibeDaten& d = DrehscheibeTabelle[n];
     d.bus = cut<int8_t>(bus);
     d.mitteX = cut<int32_t>(cx);
@@ -578,7 +578,7 @@ void readBarrier(const std::string& line, plat::LineReader& in) {
     long long v[6];
     for (long long& x : v) x = f.number();
     const std::string elements = in.next();
-    if (!inRange(n, kSchrankeMax)) return;
+    if (!inRange(n, kMaxBarrier)) return;
     SchrankeDaten& s = SchrankeTabelle[n];
     for (int i = 0; i < 6; ++i) s.werte[i] = cut<int16_t>(v[i]);
     SchrankeZellenLesenPr(elements, int(n));
@@ -593,10 +593,10 @@ bool DrmDateiLesenPr() {
     if (in.open(plat::resolvePath(drmFileNameFor(GleisbildDateiName))) != plat::FileStatus::Ok) return false;
     std::fill(&Drm1Tabelle[0][0][0], &Drm1Tabelle[0][0][0] + sizeof Drm1Tabelle, uint8_t{0});
     std::fill(&Drm2Tabelle[0][0], &Drm2Tabelle[0][0] + sizeof Drm2Tabelle, uint8_t{0});
-    for (int bus = 0; bus < kBusAnzahl; ++bus)
+    for (int bus = 0; bus < kBusCount; ++bus)
         for (int adr = 1; adr <= 128; ++adr)
             if (in.next() == "1") Drm1Tabelle[bus][adr][0] = 1;
-    for (int bus = 0; bus < kBusAnzahl; ++bus)
+    for (int bus = 0; bus < kBusCount; ++bus)
         for (int adr = 1; adr <= 128; ++adr)
             if (in.next() == "1") Drm2Tabelle[bus][adr] = 1;
     return true;
@@ -650,7 +650,7 @@ bool GleisbildDateiLesenPr() {
                 break;  // signature, detector flags 1250 and unknown codes
         }
     }
-    GleisbildGelesen = true;
+    layoutRead = true;
     GleisbildIndexAufbauenPr();
     return true;
 }

@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr int kSchildFont = 1;
-constexpr uint32_t kSchildMitLok = 0xFFFBBB;
+constexpr int kPlateFont = 1;
+constexpr uint32_t kPlateWithLocoColour = 0xFFFBBB;
 
 // Draws each turnout of the block's turnout-cell chain once.
-void weichenDerKette(const BlockDaten& bd) {
+void drawChainTurnouts(const BlockDaten& bd) {
     int32_t pos = bd.ersteWeichenZelle - 1;
     int16_t zuletzt[8] = {0};
     int anzahl = 0;
     for (int schritte = 0;
          pos >= 0 && pos < static_cast<int32_t>(WeicheZellenListe.size()) && schritte < 100000; ++schritte) {
-        const WeicheZelleDaten& c = WeicheZellenListe[pos];
+        const TurnoutCell& c = WeicheZellenListe[pos];
         bool schon = false;
         for (int i = 0; i < anzahl; ++i) schon = schon || zuletzt[i] == c.weiche;
         if (!schon) {
@@ -37,7 +37,7 @@ void weichenDerKette(const BlockDaten& bd) {
 
 // Walks a block chain (head = position + 1) and calls `f` with each object number.
 template <class F>
-void ketteAblaufen(const std::vector<BlockKettenDaten>& liste, int32_t kopf, F f) {
+void walkChain(const std::vector<BlockChainLink>& liste, int32_t kopf, F f) {
     int32_t pos = kopf - 1;
     for (int schritte = 0; pos >= 0 && pos < static_cast<int32_t>(liste.size()) && schritte < 100000;
          ++schritte) {
@@ -48,20 +48,20 @@ void ketteAblaufen(const std::vector<BlockKettenDaten>& liste, int32_t kopf, F f
 }
 
 // Leading part of `text` (whole UTF-8 characters) that first reaches `grenze` pixels.
-std::string lokTextKuerzen(const std::string& text, int grenze) {
+std::string cutLocoText(const std::string& text, int grenze) {
     for (size_t i = 1; i <= text.size(); ++i) {
         if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
         const std::string teil = text.substr(0, i);
-        if (plat::textWidth(kSchildFont, teil) >= grenze) return teil;
+        if (plat::textWidth(kPlateFont, teil) >= grenze) return teil;
     }
     return text;
 }
 
-void schildText(int x, int y, const std::string& text, int winkel) {
+void plateText(int x, int y, const std::string& text, int winkel) {
     if (winkel == 0)
-        drawdetail::labelText(x, y, text, kSchildFont, diagramColour(ColPlateText));
+        drawdetail::labelText(x, y, text, kPlateFont, diagramColour(ColPlateText));
     else
-        plat::text(x, y, text, kSchildFont, diagramColour(ColPlateText), 0xFFFFFF, true, winkel);
+        plat::text(x, y, text, kPlateFont, diagramColour(ColPlateText), 0xFFFFFF, true, winkel);
 }
 
 }  // namespace
@@ -73,9 +73,9 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
     if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0 ||
         static_cast<size_t>(bd.ersterSegment) >= BlockSegmentListe.size())
         return 0;
-    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
     if (!zeichnung.ok()) {
-        zeichnenAuftragEinreihen(ObjektTypBlock, block, colour, ownDrawing);
+        queueDrawing(ObjektTypBlock, block, colour, ownDrawing);
         return 0;
     }
     int breite = BlockDicke;
@@ -84,7 +84,7 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
     for (int32_t i = 0; i < bd.segmentAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(bd.ersterSegment) + i;
         if (pos >= BlockSegmentListe.size()) break;
-        const BlockSegmentDaten& s = BlockSegmentListe[pos];
+        const BlockSegmentEntry& s = BlockSegmentListe[pos];
         BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, breite, colour);
         if (bd.zustand == BlockZustandAngefBelegt && breite > 2)
             LinieXYZeichnenPr(s.x1, s.y1, s.x2, s.y2, 1, angef);
@@ -92,34 +92,34 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
     for (int32_t i = 0; i < bd.bezeichnerAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(bd.ersterBezeichner) + i;
         if (bd.ersterBezeichner < 0 || pos >= BlockBezeichnerListe.size()) break;
-        const BlockBezeichnerDaten& l = BlockBezeichnerListe[pos];
+        const BlockLabel& l = BlockBezeichnerListe[pos];
         BlockBezeichnerZeichnenPr(block, l.x, l.y, l.art, 1);
     }
     for (int32_t i = 0; i < bd.pfeilAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(bd.ersterPfeil) + i;
         if (bd.ersterPfeil < 0 || pos >= BlockPfeilListe.size()) break;
-        const BlockPfeilDaten& p = BlockPfeilListe[pos];
+        const BlockArrow& p = BlockPfeilListe[pos];
         LokPfeilZeichnenPr(block, p.x, p.y, p.art, 0, 0, p.wert);
     }
     // In the whole pass the turnouts and separation points are drawn once over all blocks
     // later on, which leaves the same pixels as drawing them here.
-    if (!drawdetail::imGanzenBild()) {
-        weichenDerKette(bd);
+    if (!drawdetail::inWholeImagePass()) {
+        drawChainTurnouts(bd);
         TrennstellenZeichnenPr();
     }
     if (ownDrawing) {
         // Objects standing on the block come back over its new segments.
-        weichenDerKette(bd);
-        ketteAblaufen(BlockTasterListe, bd.tasterKette, [](int t) { TasterZeichnenEinzelnPr(t, 0); });
-        ketteAblaufen(BlockSignalListe, bd.signalKette, [](int s) { SignalZeichnenEinzelnPr(s, 0); });
-        ketteAblaufen(BlockLedListe, bd.ledKette, [](int l) { LedZeichnenPr(l, 0, 0); });
+        drawChainTurnouts(bd);
+        walkChain(BlockTasterListe, bd.tasterKette, [](int t) { TasterZeichnenEinzelnPr(t, 0); });
+        walkChain(BlockSignalListe, bd.signalKette, [](int s) { SignalZeichnenEinzelnPr(s, 0); });
+        walkChain(BlockLedListe, bd.ledKette, [](int l) { LedZeichnenPr(l, 0, 0); });
     }
     postMainWindowMessage(FensterMeldungBlockInfo, bd.zustand);
     return 0;
 }
 
 int BloeckeZeichnenPr() {
-    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         const BlockDaten& bd = BlockTabelle[b];
         if (bd.segmentAnzahl < 1) continue;
@@ -183,11 +183,12 @@ int BlockBezeichnerZeichnenPr(int block, int x, int y, int art, int modus) {
 int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text, const std::string& lokText,
                           int modus, int block) {
     if (!blockInUse(block)) return 0;
-    const uint32_t P = BlockTabelle[block].angezeigteLok.empty() ? diagramColour(ColPlate) : kSchildMitLok;
+    const uint32_t P =
+        BlockTabelle[block].angezeigteLok.empty() ? diagramColour(ColPlate) : kPlateWithLocoColour;
     const bool texte = modus == 1;
-    const int w = texte ? plat::textWidth(kSchildFont, text) : 0;
-    const std::string lok = texte ? lokTextKuerzen(lokText, ausrichtung == 16 ? 45 : 40) : std::string();
-    const int v = texte ? plat::textWidth(kSchildFont, lok) : 0;
+    const int w = texte ? plat::textWidth(kPlateFont, text) : 0;
+    const std::string lok = texte ? cutLocoText(lokText, ausrichtung == 16 ? 45 : 40) : std::string();
+    const int v = texte ? plat::textWidth(kPlateFont, lok) : 0;
     auto band = [&](int ax, int ay, int bx, int by, int richtung) {
         // Eight steps of two 45-degree lines; `richtung` +1 moves down-right, -1 up-right.
         for (int k = 0; k < 8; ++k) {
@@ -199,50 +200,50 @@ int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text
     switch (ausrichtung) {
         case 15:
             plat::box(x - 7, y - 15, 22, 10, P);
-            if (texte) schildText(x + 4 - w / 2, y - 17, text, 0);
+            if (texte) plateText(x + 4 - w / 2, y - 17, text, 0);
             break;
         case 14:
             plat::box(x - 7, y - 15, 22, 10, P);
             plat::box(x + 16, y - 15, 42, 10, P);
             if (texte) {
-                schildText(x + 4 - w / 2, y - 17, text, 0);
-                schildText(x + 37 - v / 2, y - 17, lok, 0);
+                plateText(x + 4 - w / 2, y - 17, text, 0);
+                plateText(x + 37 - v / 2, y - 17, lok, 0);
             }
             break;
         case 17:
             plat::box(x - 4, y - 29, 9, 22, P);
-            if (texte) schildText(x - 5, y - 63 + w / 2, text, 90);
+            if (texte) plateText(x - 5, y - 63 + w / 2, text, 90);
             break;
         case 16:
             plat::box(x - 4, y - 26, 10, 22, P);
             plat::box(x - 4, y - 75, 10, 48, P);
             if (texte) {
-                schildText(x - 5, y - 15 + w / 2, text, 90);
-                schildText(x - 5, y - 50 + v / 2, lok, 90);
+                plateText(x - 5, y - 15 + w / 2, text, 90);
+                plateText(x - 5, y - 50 + v / 2, lok, 90);
             }
             break;
         case 0:
             band(-1, -11, 12, -24, 1);
-            if (texte) schildText(x - 10 - w / 2, y - 8 + w / 2, text, 45);
+            if (texte) plateText(x - 10 - w / 2, y - 8 + w / 2, text, 45);
             break;
         case 4:
             band(-1, -11, 12, -24, 1);
             band(14, -26, 44, -56, 1);
             if (texte) {
-                schildText(x + 5 - w / 2, y - 23 + w / 2, text, 45);
-                schildText(x + 32 - v / 2, y - 49 + v / 2, lok, 45);
+                plateText(x + 5 - w / 2, y - 23 + w / 2, text, 45);
+                plateText(x + 32 - v / 2, y - 49 + v / 2, lok, 45);
             }
             break;
         case 12:
             band(-19, -17, -5, -3, -1);
-            if (texte) schildText(x - w / 2, y - 16 - w / 2, text, 315);
+            if (texte) plateText(x - w / 2, y - 16 - w / 2, text, 315);
             break;
         case 8:
             band(-19, -17, -5, -3, -1);
             band(-3, -1, 26, 28, -1);
             if (texte) {
-                schildText(x + 1 - w / 2, y - 16 - w / 2, text, 315);
-                schildText(x + 26 - v / 2, y + 10 - v / 2, lok, 315);
+                plateText(x + 1 - w / 2, y - 16 - w / 2, text, 315);
+                plateText(x + 26 - v / 2, y + 10 - v / 2, lok, 315);
             }
             break;
         default:
@@ -255,17 +256,17 @@ int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text
 
 namespace {
 
-struct Dreieck {
+struct Triangle {
     int8_t p[6];
     int8_t richtung;
 };
-struct PfeilArt {
+struct ArrowKind {
     int anzahl;
-    Dreieck d[2];
+    Triangle d[2];
 };
 
 // Arrow kinds 1..12: triangles relative to the arrow position, with the direction each shows.
-const PfeilArt kPfeile[13] = {
+const ArrowKind kArrows[13] = {
     {0, {}},
     {2, {{{-5, -9, -5, -1, -14, -5}, 1}, {{-3, -9, -3, -1, 6, -5}, 2}}},
     {1, {{{-5, -9, -5, -1, -14, -5}, 1}}},
@@ -281,39 +282,40 @@ const PfeilArt kPfeile[13] = {
     {1, {{{-6, -4, 1, -11, 4, -1}, 2}}},
 };
 
-constexpr uint32_t kWeiss = 0xFFFFFF, kGruen = 0x00FF00, kGelb = 0x00FFFF, kCyan = 0xFFFF00, kLila = 0xFF0099;
+constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kYellow = 0x00FFFF, kCyan = 0xFFFF00,
+                   kPurple = 0xFF0099;
 
 }  // namespace
 
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert) {
-    if (!blockInUse(block) || !drawdetail::offen()) return 0;
+    if (!blockInUse(block) || !drawdetail::isOpen()) return 0;
     if (x < 1 || y < 1 || x > plat::drawingWidth() || y > plat::drawingHeight()) return 0;
     if (art < 1 || art > 12) return 0;
     const BlockDaten& bd = BlockTabelle[block];
     int g = 0;
     bool richtungsBit = false;
     if (!bd.angezeigteLok.empty() && bd.pfeilOption != 0 && !LokListe.empty()) {
-        const int32_t vorher = LokListeAktuell;
+        const int32_t vorher = foundLocoIndex;
         bool orientierung = false;
-        if (LokSuchenPr(bd.angezeigteLok, 0) == 1 && LokListeAktuell >= 0 &&
-            LokListeAktuell < static_cast<int32_t>(LokListe.size())) {
-            const LokDaten& lok = LokListe[LokListeAktuell];
-            const int wert = wertGegeben == 1 ? sxWert : drawdetail::busWert(0, lok.adresse);
+        if (LokSuchenPr(bd.angezeigteLok, 0) == 1 && foundLocoIndex >= 0 &&
+            foundLocoIndex < static_cast<int32_t>(LokListe.size())) {
+            const LokDaten& lok = LokListe[foundLocoIndex];
+            const int wert = wertGegeben == 1 ? sxWert : drawdetail::busByte(0, lok.adresse);
             richtungsBit = (wert & 0x20) != 0;
             orientierung = lok.orientierung != 0;
         }
-        LokListeAktuell = vorher;
+        foundLocoIndex = vorher;
         const int gesetzt = (bd.richtungsByte != 0) + (pfeilWert != 0) + (orientierung ? 1 : 0);
         g = (gesetzt % 2 == 1) ? 2 : 1;
     }
-    const PfeilArt& pa = kPfeile[art];
+    const ArrowKind& pa = kArrows[art];
     auto farbe = [&](int richtung) -> uint32_t {
-        if (g == 0) return kWeiss;
-        if (pa.anzahl == 2) return richtung == g ? kGruen : (richtungsBit ? kGelb : kWeiss);
-        if (richtung == g) return richtungsBit ? kCyan : kGruen;
-        return richtungsBit ? kGelb : kLila;
+        if (g == 0) return kWhite;
+        if (pa.anzahl == 2) return richtung == g ? kGreen : (richtungsBit ? kYellow : kWhite);
+        if (richtung == g) return richtungsBit ? kCyan : kGreen;
+        return richtungsBit ? kYellow : kPurple;
     };
-    auto zeichne = [&](const Dreieck& d, bool laenger) {
+    auto zeichne = [&](const Triangle& d, bool laenger) {
         int p[6];
         for (int i = 0; i < 6; ++i) p[i] = d.p[i];
         if (laenger) {
@@ -336,8 +338,8 @@ int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGeg
 }
 
 int TrennstellenZeichnenPr() {
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     const uint32_t farbe = diagramColour(ColSeparation);
-    for (const TrennstelleDaten& t : TrennstellenListe) plat::circle(t.x, t.y, 2, farbe);
+    for (const SeparationPoint& t : TrennstellenListe) plat::circle(t.x, t.y, 2, farbe);
     return 0;
 }

@@ -13,24 +13,24 @@
 
 namespace {
 
-constexpr uint32_t kWeiss = 0xFFFFFF, kGrau = 0x808080, kSchwarz = 0;
+constexpr uint32_t kWhite = 0xFFFFFF, kGrey = 0x808080, kBlack = 0;
 
-uint32_t farbe24(int32_t c) {
+uint32_t colour24(int32_t c) {
     return static_cast<uint32_t>(c) & 0xFFFFFFu;
 }
 
 // One-pixel lines along an axis, both ends included (as lineXY draws them), filled as spans.
-void waagerecht(int x1, int x2, int y, uint32_t c) {
+void horizontalSpan(int x1, int x2, int y, uint32_t c) {
     if (x2 < x1) std::swap(x1, x2);
     plat::box(x1, y, x2 - x1 + 1, 1, c);
 }
-void senkrecht(int x, int y1, int y2, uint32_t c) {
+void verticalSpan(int x, int y1, int y2, uint32_t c) {
     if (y2 < y1) std::swap(y1, y2);
     plat::box(x, y1, 1, y2 - y1 + 1, c);
 }
 
 // State of a multi-bit push button from its address value.
-int multiZustand(const TasterDaten& t, int wert) {
+int multiBitState(const TasterDaten& t, int wert) {
     if (t.muster3.find('1') != std::string::npos) {
         for (size_t i = 0; i < t.muster3.size() && i < 8; ++i) {
             const int bit = (wert >> (7 - i)) & 1;
@@ -47,23 +47,23 @@ int multiZustand(const TasterDaten& t, int wert) {
 
 // The cells of a push button from position `von` on (at most its cell count, while they
 // belong to it); returns the position after the last one drawn.
-size_t tasterZellen(int t, size_t von, bool ohneEigene) {
+size_t drawButtonCells(int t, size_t von, bool ohneEigene) {
     const TasterDaten& td = TasterTabelle[t];
-    if (ohneEigene && t <= kTasterDiagrammMax) {
+    if (ohneEigene && t <= kMaxDiagramButton) {
         std::string text = td.name;
         const size_t a = text.find_first_not_of(' ');
         text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
         if (text.empty()) text = std::to_string(t);
         for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl;
              ++i) {
-            const TasterZelleDaten& c = TasterZellenListe[i];
+            const ButtonCell& c = TasterZellenListe[i];
             if (c.taster != t) break;
-            if (c.bezX >= 1 && c.bezY >= 1) TextZeichnenPr(c.bezX - 2, c.bezY - 4, text, 4, 9, 0, 0);
+            if (c.labelX >= 1 && c.labelY >= 1) TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, 4, 9, 0, 0);
         }
     }
     size_t i = von;
     for (; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
-        const TasterZelleDaten& c = TasterZellenListe[i];
+        const ButtonCell& c = TasterZellenListe[i];
         if (c.taster != t) break;
         int x = c.x, y = c.y;
         if (t >= 9501 && t <= 9521) {
@@ -74,30 +74,30 @@ size_t tasterZellen(int t, size_t von, bool ohneEigene) {
                 y = c.y + 4;
             if (k == 9501 || k == 9502 || k == 9506 || k == 9507) x -= 5;
         }
-        TasterSymbolZeichnenPr(x, y, td.zustand, c.farbeAus, c.farbeEin, td.adresse, td.haltezeit, t);
+        TasterSymbolZeichnenPr(x, y, td.zustand, c.colourOff, c.colourOn, td.adresse, td.haltezeit, t);
     }
     return i;
 }
 
 }  // namespace
 
-int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse,
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int adresse,
                            int haltezeit, int taster) {
-    if (!drawdetail::offen() || taster > kTasterMax || x <= 0) return 0;
-    const int s = std::clamp<int>(TasterGroesse, 2, 100);
+    if (!drawdetail::isOpen() || taster > kMaxButton || x <= 0) return 0;
+    const int s = std::clamp<int>(buttonSize, 2, 100);
     const int h = s / 2;
     const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
     const uint32_t hg = diagramColour(ColBackground);
     const bool an = ein != 0;
-    waagerecht(links, rechts, unten, an ? kWeiss : kSchwarz);
-    senkrecht(rechts, unten, oben, an ? kWeiss : kSchwarz);
-    senkrecht(links, unten - 1, oben, an ? kGrau : hg);
-    waagerecht(links, rechts - 1, oben, an ? kGrau : hg);
-    plat::box(links + 1, oben + 1, s - 2, s - 2, farbe24(an ? farbeEin : farbeAus));
-    waagerecht(links + 1, rechts - 1, unten - 1, an ? hg : kGrau);
-    senkrecht(rechts - 1, unten - 1, oben + 1, an ? hg : kGrau);
-    senkrecht(links + 1, unten - 2, oben + 1, an ? kSchwarz : kWeiss);
-    waagerecht(links + 1, rechts - 2, oben + 1, an ? kSchwarz : kWeiss);
+    horizontalSpan(links, rechts, unten, an ? kWhite : kBlack);
+    verticalSpan(rechts, unten, oben, an ? kWhite : kBlack);
+    verticalSpan(links, unten - 1, oben, an ? kGrey : hg);
+    horizontalSpan(links, rechts - 1, oben, an ? kGrey : hg);
+    plat::box(links + 1, oben + 1, s - 2, s - 2, colour24(an ? colourOn : colourOff));
+    horizontalSpan(links + 1, rechts - 1, unten - 1, an ? hg : kGrey);
+    verticalSpan(rechts - 1, unten - 1, oben + 1, an ? hg : kGrey);
+    verticalSpan(links + 1, unten - 2, oben + 1, an ? kBlack : kWhite);
+    horizontalSpan(links + 1, rechts - 2, oben + 1, an ? kBlack : kWhite);
     if (!an) {
         if (adresse >= 1) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
         if (haltezeit > 0) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
@@ -109,21 +109,21 @@ int TasterZeichnenPr() {
     size_t i = 0;
     while (i < TasterZellenListe.size()) {
         const int t = TasterZellenListe[i].taster;
-        if (t > kTasterMax) break;
+        if (t > kMaxButton) break;
         if (!buttonInCapacity(t)) {
             ++i;
             continue;
         }
         TasterDaten& td = TasterTabelle[t];
         if (td.adresse >= 1) {
-            const int wert = drawdetail::busWert(td.bus, td.adresse);
+            const int wert = drawdetail::busByte(td.bus, td.adresse);
             if (td.bit >= 1) {
                 if (td.bit <= 8 && (wert >> (td.bit - 1)) & 1) td.zustand = 1;
             } else {
-                td.zustand = static_cast<int8_t>(multiZustand(td, wert));
+                td.zustand = static_cast<int8_t>(multiBitState(td, wert));
             }
         }
-        const size_t weiter = tasterZellen(t, i, true);
+        const size_t weiter = drawButtonCells(t, i, true);
         i = std::max(weiter, i + 1);
     }
     return 0;
@@ -135,23 +135,23 @@ int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
     if (td.zellenAnzahl < 1 || td.ersteZelle < 0 ||
         static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
         return 0;
-    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
     if (!zeichnung.ok()) {
-        zeichnenAuftragEinreihen(ObjektTypTaster, button, ownDrawing);
+        queueDrawing(ObjektTypTaster, button, ownDrawing);
         return 0;
     }
-    tasterZellen(button, static_cast<size_t>(td.ersteZelle), ownDrawing == 0);
+    drawButtonCells(button, static_cast<size_t>(td.ersteZelle), ownDrawing == 0);
     return 0;
 }
 
 // ---- LEDs ---------------------------------------------------------------------------------
 
-int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int rahmen) {
-    if (!drawdetail::offen()) return 0;
+int LedLampeZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int rahmen) {
+    if (!drawdetail::isOpen()) return 0;
     if (x < 1 || y < 1 || x - 3 > plat::drawingWidth() || y - 1 > plat::drawingHeight()) return 0;
-    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWeiss : kSchwarz);
-    plat::circle(x, y, 4, farbe24(ein ? farbeEin : farbeAus));
-    const uint32_t licht = ein ? kWeiss : 0xE0E0E0;
+    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWhite : kBlack);
+    plat::circle(x, y, 4, colour24(ein ? colourOn : colourOff));
+    const uint32_t licht = ein ? kWhite : 0xE0E0E0;
     plat::plot(x - 3, y - 1, licht);
     plat::plot(x - 3, y - 2, licht);
     plat::plot(x - 2, y - 3, licht);
@@ -167,15 +167,15 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
     if (ownDrawing || zelle < 0) zelle = ld.ersteZelle;
     if (static_cast<size_t>(zelle) >= LedZellenListe.size()) return 0;
     {
-        drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+        drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
         if (!zeichnung.ok()) {
-            zeichnenAuftragEinreihen(ObjektTypLed, led, 0, ownDrawing);
+            queueDrawing(ObjektTypLed, led, 0, ownDrawing);
             return 0;
         }
-        const LedZelleDaten& c = LedZellenListe[zelle];
-        if (!ownDrawing && c.bezX >= 1 && c.bezY >= 1)
-            TextZeichnenPr(c.bezX, c.bezY, ld.name.empty() ? std::to_string(led) : ld.name, 4, 9, 0, 0);
-        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.farbeAus, c.farbeEin, 0);
+        const LedCell& c = LedZellenListe[zelle];
+        if (!ownDrawing && c.labelX >= 1 && c.labelY >= 1)
+            TextZeichnenPr(c.labelX, c.labelY, ld.name.empty() ? std::to_string(led) : ld.name, 4, 9, 0, 0);
+        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     if (ld.zustand != ld.gemeldeterZustand) {
         reportLed(led, ld.zustand);
@@ -198,16 +198,16 @@ int LedZellenZeichnenPr(int led) {
     if (!ledInCapacity(led)) return 0;
     const LedDaten& ld = LedTabelle[led];
     if (ld.ersteZelle < 0 || static_cast<size_t>(ld.ersteZelle) >= LedZellenListe.size()) return 0;
-    drawdetail::EigeneZeichnung zeichnung(true);
+    drawdetail::OwnDrawing zeichnung(true);
     if (!zeichnung.ok()) {
-        zeichnenAuftragEinreihen(ObjektTypLed, led, 1);
+        queueDrawing(ObjektTypLed, led, 1);
         return 0;
     }
     for (int32_t i = 0; i < ld.zellenAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
         if (pos >= LedZellenListe.size()) break;
-        const LedZelleDaten& c = LedZellenListe[pos];
-        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.farbeAus, c.farbeEin, 0);
+        const LedCell& c = LedZellenListe[pos];
+        LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     return 0;
 }

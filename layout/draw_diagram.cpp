@@ -12,16 +12,16 @@
 
 thread_local int ZeichenDc = 0;
 std::deque<ZeichnenAuftragDaten> ZeichnenAuftragListe;
-std::mutex ZeichnenAuftragMutex;
+std::mutex drawQueueMutex;
 
 namespace {
-thread_local bool ganzesBild = false;
+thread_local bool inWholePass = false;
 
 // Sets the thread's whole-pass mark for the duration of the pass.
-struct GanzesBildMarke {
+struct WholePassMark {
     bool vorher;
-    GanzesBildMarke() : vorher(ganzesBild) { ganzesBild = true; }
-    ~GanzesBildMarke() { ganzesBild = vorher; }
+    WholePassMark() : vorher(inWholePass) { inWholePass = true; }
+    ~WholePassMark() { inWholePass = vorher; }
 };
 
 }  // namespace
@@ -30,62 +30,62 @@ namespace drawdetail {
 
 // The other thread holds the image only for one object's drawing, so a short bounded wait
 // is enough; the window thread never waits long for the worker.
-bool bildOeffnen() {
+bool openWholePass() {
     for (int versuch = 0; versuch < 200; ++versuch) {
-        if (plat::startDrawing(kGleisbildBild)) return true;
-        if (!plat::imageExists(kGleisbildBild)) return false;
+        if (plat::startDrawing(kDiagramImage)) return true;
+        if (!plat::imageExists(kDiagramImage)) return false;
         plat::sleepMs(1);
     }
     return false;
 }
 
-EigeneZeichnung::EigeneZeichnung(bool eigen) : eigen_(eigen), ok_(true), vorher_(ZeichenDc) {
-    if (!eigen_) return;
-    ok_ = plat::startDrawing(kGleisbildBild);
-    if (ok_) ZeichenDc = kGleisbildBild;
+OwnDrawing::OwnDrawing(bool eigen) : own_(eigen), ok_(true), previousDc_(ZeichenDc) {
+    if (!own_) return;
+    ok_ = plat::startDrawing(kDiagramImage);
+    if (ok_) ZeichenDc = kDiagramImage;
 }
 
-EigeneZeichnung::~EigeneZeichnung() {
-    if (eigen_ && ok_) {
+OwnDrawing::~OwnDrawing() {
+    if (own_ && ok_) {
         plat::stopDrawing();
-        ZeichenDc = vorher_;
+        ZeichenDc = previousDc_;
     }
 }
 
-int busWert(int bus, int adresse) {
+int busByte(int bus, int adresse) {
     return busImageValue(bus, adresse) & 0xFF;
 }
 
-bool imGanzenBild() {
-    return ganzesBild;
+bool inWholeImagePass() {
+    return inWholePass;
 }
 
-bool offen() {
-    return ZeichenDc != 0 || plat::drawingImage() == kGleisbildBild;
+bool isOpen() {
+    return ZeichenDc != 0 || plat::drawingImage() == kDiagramImage;
 }
 
 }  // namespace drawdetail
 
-using drawdetail::bildOeffnen;
+using drawdetail::openWholePass;
 
 // ---- queue --------------------------------------------------------------------------------
 
-void zeichnenAuftragEinreihen(int art, int nummer, int32_t w1, int32_t w2, int32_t w3) {
-    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+void queueDrawing(int art, int nummer, int32_t w1, int32_t w2, int32_t w3) {
+    std::lock_guard<std::mutex> g(drawQueueMutex);
     ZeichnenAuftragListe.push_back({static_cast<int16_t>(art), static_cast<int16_t>(nummer), w1, w2, w3});
 }
 
-size_t zeichnenAuftragAnzahl() {
-    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+size_t drawQueueLength() {
+    std::lock_guard<std::mutex> g(drawQueueMutex);
     return ZeichnenAuftragListe.size();
 }
 
-void zeichnenAuftragListeLeeren() {
-    std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+void clearDrawQueue() {
+    std::lock_guard<std::mutex> g(drawQueueMutex);
     ZeichnenAuftragListe.clear();
 }
 
-int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
+int runDrawRequest(const ZeichnenAuftragDaten& a) {
     switch (a.art) {
         case 0:
             if (a.wert1 == 1)
@@ -112,11 +112,11 @@ int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
                 LedZeichnenPr(a.nummer, a.wert2, 0);
             break;
         case ObjektTypVAnzeige:
-            if (a.nummer >= 1 && a.nummer <= kVAnzeigeMax) {
+            if (a.nummer >= 1 && a.nummer <= kMaxDisplay) {
                 const std::string text = VAnzeigeTabelle[a.nummer].arbeitsTexte[2];
                 const int z = a.wert1;
                 if (z >= 0 && z < static_cast<int>(VAnzeigeZellenListe.size())) {
-                    const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[z];
+                    const DisplayCell& c = VAnzeigeZellenListe[z];
                     VAnzeigeTextZeichnenPr(a.nummer, 1, c.x, c.y, text, c.breite, c.hoehe, 0, z);
                 }
             }
@@ -130,29 +130,29 @@ int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& a) {
     return 0;
 }
 
-bool zeichnenAuftragAusfuehren() {
+bool runNextDrawRequest() {
     ZeichnenAuftragDaten a;
     {
-        std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+        std::lock_guard<std::mutex> g(drawQueueMutex);
         if (ZeichnenAuftragListe.empty()) return false;
         a = ZeichnenAuftragListe.front();
         ZeichnenAuftragListe.pop_front();
     }
     plat::sleepMs(2);
-    ZeichnenAuftragAusfuehrenPr(a);
+    runDrawRequest(a);
     return true;
 }
 
 // ---- lines --------------------------------------------------------------------------------
 
 int BildLinieZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t breite, int32_t farbe) {
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     plat::line(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu, static_cast<int8_t>(breite & 0xFF));
     return 0;
 }
 
 int LinieXYZeichnenPr(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t, int32_t farbe) {
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     plat::lineXY(x1, y1, x2, y2, static_cast<uint32_t>(farbe) & 0xFFFFFFu);
     return 0;
 }
@@ -172,7 +172,7 @@ int DcLinieZeichnenPr(int bild, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 
 // ---- fonts --------------------------------------------------------------------------------
 
-void GleisbildSchriftenLadenPr() {
+void loadDiagramFonts() {
     struct F {
         int nr;
         const char* face;
@@ -194,8 +194,8 @@ void GleisbildSchriftenLadenPr() {
 
 namespace {
 
-void bloeckeImGanzenBild() {
-    const int n = std::min<int>(BlockAnzahl, static_cast<int>(BlockTabelle.size()) - 1);
+void drawBlocksInWholePass() {
+    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         BlockDaten& bd = BlockTabelle[b];
         if (bd.segmentAnzahl < 1) continue;
@@ -205,7 +205,7 @@ void bloeckeImGanzenBild() {
         }
         const int bit = bd.bit;
         const bool belegt =
-            bit >= 1 && bit <= 8 && (drawdetail::busWert(bd.bus, bd.adresse) & (1 << (bit - 1))) != 0;
+            bit >= 1 && bit <= 8 && (drawdetail::busByte(bd.bus, bd.adresse) & (1 << (bit - 1))) != 0;
         if (belegt) {
             if (bd.zustand == BlockZustandFrei)
                 bd.zustand = BlockZustandBelegt;
@@ -228,30 +228,30 @@ void bloeckeImGanzenBild() {
 }  // namespace
 
 int BildZeichnenPr() {
-    if (!plat::imageExists(kGleisbildBild)) return 0;
-    GleisbildSchriftenLadenPr();
-    SignalBilderAnlegenPr();
-    if (!bildOeffnen()) {
+    if (!plat::imageExists(kDiagramImage)) return 0;
+    loadDiagramFonts();
+    createSignalPictures();
+    if (!openWholePass()) {
         // The other thread kept the image: the worker draws the whole diagram later.
-        zeichnenAuftragEinreihen(0, 0);
+        queueDrawing(0, 0);
         return 0;
     }
-    GanzesBildMarke marke;
+    WholePassMark marke;
     const int vorher = ZeichenDc;
-    ZeichenDc = kGleisbildBild;
+    ZeichenDc = kDiagramImage;
     SymboleZeichnenPr();
-    bloeckeImGanzenBild();
+    drawBlocksInWholePass();
     VAnzeigenZeichnenPr();
     ZeichenDc = vorher;
     plat::stopDrawing();
 
     TexteZeichnenPr();
 
-    if (!bildOeffnen()) {
-        zeichnenAuftragEinreihen(0, 0);
+    if (!openWholePass()) {
+        queueDrawing(0, 0);
         return 0;
     }
-    ZeichenDc = kGleisbildBild;
+    ZeichenDc = kDiagramImage;
     SchrankenZeichnenPr();
     SignaleZeichnenPr();
     DrehscheibenZeichnenPr();
@@ -265,9 +265,9 @@ int BildZeichnenPr() {
 }
 
 int BildNeuZeichnenPr() {
-    if (!plat::imageExists(kGleisbildBild)) return 0;
-    if (!bildOeffnen()) {
-        zeichnenAuftragEinreihen(0, 0, 1);
+    if (!plat::imageExists(kDiagramImage)) return 0;
+    if (!openWholePass()) {
+        queueDrawing(0, 0, 1);
         return 0;
     }
     plat::box(0, 0, plat::drawingWidth(), plat::drawingHeight(), diagramColour(ColBackground));

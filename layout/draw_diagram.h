@@ -6,7 +6,7 @@
 //
 // Protocol of a single-object drawer with "own drawing" on: it opens a pass on image 1; when
 // the other thread holds the image, it appends its request to ZeichnenAuftragListe and
-// returns; the worker runs one queued request per cycle (zeichnenAuftragAusfuehren). With own
+// returns; the worker runs one queued request per cycle (runNextDrawRequest). With own
 // drawing off it draws into the pass its caller has open. Every pass a drawer opens is closed
 // on every path.
 #pragma once
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-constexpr int kGleisbildBild = 1;  // image number of the diagram
+constexpr int kDiagramImage = 1;  // image number of the diagram
 
 // The calling thread's open drawing on image 1: the image number, 0 when none. Each thread
 // has its own (each runs its own pass).
@@ -29,19 +29,19 @@ struct ZeichnenAuftragDaten {
     int16_t nummer = 0;
     int32_t wert1 = 0, wert2 = 0, wert3 = 0;
 };
-// Appended by both threads, drained by the worker; guarded by ZeichnenAuftragMutex.
+// Appended by both threads, drained by the worker; guarded by drawQueueMutex.
 extern std::deque<ZeichnenAuftragDaten> ZeichnenAuftragListe;
-extern std::mutex ZeichnenAuftragMutex;
+extern std::mutex drawQueueMutex;
 
-void zeichnenAuftragEinreihen(int art, int nummer, int32_t w1 = 0, int32_t w2 = 0, int32_t w3 = 0);
-size_t zeichnenAuftragAnzahl();
-void zeichnenAuftragListeLeeren();
+void queueDrawing(int art, int nummer, int32_t w1 = 0, int32_t w2 = 0, int32_t w3 = 0);
+size_t drawQueueLength();
+void clearDrawQueue();
 // Runs one request: calls the drawer of its kind with the stored arguments (the drawer runs
 // the protocol again, so a request that still finds the image busy is queued anew). Returns 0.
-int ZeichnenAuftragAusfuehrenPr(const ZeichnenAuftragDaten& auftrag);
+int runDrawRequest(const ZeichnenAuftragDaten& auftrag);
 // The worker's redraw step: takes the oldest request, waits 2 ms and runs it. False when
 // the list was empty.
-bool zeichnenAuftragAusfuehren();
+bool runNextDrawRequest();
 
 // Sub-code of the window message (FensterMeldung, postMainWindowMessage in layout/services.h)
 // that every block drawing posts with the block's state.
@@ -53,9 +53,9 @@ int BildZeichnenPr();
 // Clears image 1 to "Hintergrund", then BildZeichnenPr. Returns 0.
 int BildNeuZeichnenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
-void GleisbildSchriftenLadenPr();
+void loadDiagramFonts();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
-void SignalBilderAnlegenPr();
+void createSignalPictures();
 
 // ---- lines ------------------------------------------------------------------------------
 // A pen line on the open drawing; only the low 8 bits of the width count (signed).
@@ -93,7 +93,7 @@ int SignalSymbolZeichnenPr(int art, int bild, int x, int y, int richtung, int un
 // ---- push buttons and LEDs --------------------------------------------------------------
 int TasterZeichnenPr();
 int TasterZeichnenEinzelnPr(int button, int ownDrawing);
-int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int adresse,
+int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int adresse,
                            int haltezeit, int taster);
 int LedsZeichnenPr();
 // The LED's first cell with its label (own drawing off) and the report of a changed state.
@@ -102,7 +102,7 @@ int LedZeichnenPr(int led, int ownDrawing, int unused);
 // The same for the cell at position `zelle` of LedZellenListe (the whole pass walks the cells).
 int drawLedCell(int led, int ownDrawing, int zelle);
 int LedZellenZeichnenPr(int led);
-int LedLampeZeichnenPr(int x, int y, int ein, int32_t farbeAus, int32_t farbeEin, int rahmen);
+int LedLampeZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int rahmen);
 
 // ---- displays, turntables, barriers, texts, symbols -------------------------------------
 int VAnzeigenZeichnenPr();
@@ -127,30 +127,30 @@ int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t far
 namespace drawdetail {
 // Opens a drawing on image 1 for an "own drawing" drawer and closes it on every path; the
 // previous ZeichenDc of the thread comes back on close.
-class EigeneZeichnung {
+class OwnDrawing {
   public:
-    explicit EigeneZeichnung(bool eigen);
-    ~EigeneZeichnung();
-    EigeneZeichnung(const EigeneZeichnung&) = delete;
-    EigeneZeichnung& operator=(const EigeneZeichnung&) = delete;
+    explicit OwnDrawing(bool eigen);
+    ~OwnDrawing();
+    OwnDrawing(const OwnDrawing&) = delete;
+    OwnDrawing& operator=(const OwnDrawing&) = delete;
     // False when own drawing was asked and the image is busy or missing.
     bool ok() const { return ok_; }
 
   private:
-    bool eigen_;
+    bool own_;
     bool ok_;
-    int vorher_;
+    int previousDc_;
 };
 // Opens a pass on image 1 for a whole-diagram step, waiting a short bounded time while the
 // other thread draws one object. False when the image stays busy or does not exist.
-bool bildOeffnen();
+bool openWholePass();
 // True when the calling thread has a drawing open on image 1 (its own, or one a caller
 // opened around a drawer).
-bool offen();
+bool isOpen();
 // Bus image value (0..255) at bus 0..8, address 0..128; 0 outside.
-int busWert(int bus, int adresse);
+int busByte(int bus, int adresse);
 // True while the calling thread runs the whole pass (drawers skip work the pass does once).
-bool imGanzenBild();
+bool inWholeImagePass();
 // A transparent, unrotated label text: the same pixels as plat::text, from a cache of
 // rendered texts (draw_text.cpp).
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour);

@@ -15,21 +15,21 @@
 
 namespace {
 
-uint32_t farbe24(int32_t c) {
+uint32_t colour24(int32_t c) {
     return static_cast<uint32_t>(c) & 0xFFFFFFu;
 }
 
 // Free text labels get fonts of their own, one per label, in a range no other font of the
 // programs uses.
-constexpr int kTextFontBasis = 10000;
+constexpr int kTextFontBase = 10000;
 
 // Colour and font of the object labels carry over between calls, as kinds that set neither
 // keep what the previous call left.
-thread_local uint32_t labelFarbe = 0;
+thread_local uint32_t labelColour = 0;
 thread_local int labelFont = 4;
-thread_local uint32_t textLabelFarbe = 0;  // colour of the free text label drawn last
+thread_local uint32_t textLabelColour = 0;  // colour of the free text label drawn last
 
-void zellenRelief(int X, int Y, int W, int H) {
+void cellRelief(int X, int Y, int W, int H) {
     const uint32_t grau = 0x808080, hell = 0xF0F0F0, dunkel = 0xA0A0A0;
     plat::lineXY(X, Y, X + W, Y, grau);
     plat::lineXY(X, Y, X, Y + H, grau);
@@ -107,9 +107,9 @@ std::string drawdetail::fitCellText(const std::string& eingabe, int font, int br
     // Jump close to the number of blanks first (a blank adds its own width), then go on one
     // at a time; bounded, so a font that measures nothing cannot run it forever.
     const int leer = w(" ");
-    const int jetzt = w(text);
-    if (leer > 0 && zuKurz(jetzt)) {
-        const int n = std::max(0, (bis - jetzt) / leer - 1);
+    const int clockMs = w(text);
+    if (leer > 0 && zuKurz(clockMs)) {
+        const int n = std::max(0, (bis - clockMs) / leer - 1);
         text.append(static_cast<size_t>(std::min(n, 400)), ' ');
     }
     for (int i = 0; i < 400 && zuKurz(w(text)); ++i) text += ' ';
@@ -120,19 +120,19 @@ namespace {
 
 // A drawing on image 1 for a drawer that has no queue entry of its own: it waits the short
 // bounded time the whole pass waits for the other thread's single-object drawing.
-struct WartendeZeichnung {
+struct PendingDrawing {
     bool ok;
     int vorher;
-    WartendeZeichnung() : ok(drawdetail::bildOeffnen()), vorher(ZeichenDc) {
-        if (ok) ZeichenDc = kGleisbildBild;
+    PendingDrawing() : ok(drawdetail::openWholePass()), vorher(ZeichenDc) {
+        if (ok) ZeichenDc = kDiagramImage;
     }
-    ~WartendeZeichnung() {
+    ~PendingDrawing() {
         if (!ok) return;
         ZeichenDc = vorher;
         plat::stopDrawing();
     }
-    WartendeZeichnung(const WartendeZeichnung&) = delete;
-    WartendeZeichnung& operator=(const WartendeZeichnung&) = delete;
+    PendingDrawing(const PendingDrawing&) = delete;
+    PendingDrawing& operator=(const PendingDrawing&) = delete;
 };
 
 }  // namespace
@@ -141,37 +141,37 @@ struct WartendeZeichnung {
 
 int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbArt, int hervorheben,
                    int font) {
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     switch (farbArt) {
         case 1:
-            labelFarbe = plat::rgb(255, 0, 0), labelFont = 1;
+            labelColour = plat::rgb(255, 0, 0), labelFont = 1;
             break;
         case 4:
-            labelFarbe = hervorheben ? plat::rgb(180, 0, 0) : 0, labelFont = 4;
+            labelColour = hervorheben ? plat::rgb(180, 0, 0) : 0, labelFont = 4;
             break;
         case 7:
-            labelFarbe = hervorheben ? plat::rgb(200, 0, 200) : 0, labelFont = 4;
+            labelColour = hervorheben ? plat::rgb(200, 0, 200) : 0, labelFont = 4;
             break;
         case 9:
         case 12:
-            labelFarbe = 0, labelFont = 4;
+            labelColour = 0, labelFont = 4;
             break;
         case 14:
-            labelFarbe = textLabelFarbe;
+            labelColour = textLabelColour;
             if (plat::fontExists(font)) labelFont = font;
             break;
         case 15:
-            labelFarbe = farbe24(TextFarbe);
+            labelColour = colour24(TextFarbe);
             break;
         case 23:
-            labelFarbe = 0, labelFont = 1;
+            labelColour = 0, labelFont = 1;
             break;
         default:
             break;
     }
     switch (layout) {
         case 4:
-            drawdetail::labelText(x, y, text, labelFont, labelFarbe);
+            drawdetail::labelText(x, y, text, labelFont, labelColour);
             break;
         case 3:
         case 1: {
@@ -181,7 +181,7 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
                 while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
                     ++len;
                 if (layout == 1 && n >= 6) break;
-                drawdetail::labelText(xx, yy, text.substr(i, len), labelFont, labelFarbe);
+                drawdetail::labelText(xx, yy, text.substr(i, len), labelFont, labelColour);
                 if (layout == 3) {
                     yy += 9;
                 } else {
@@ -202,13 +202,13 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
 int TexteZeichnenPr() {
     if (TextListe.empty()) return 0;
     // Fonts are loaded again only where a label's face, size or style changed.
-    struct Geladen {
+    struct LoadedLabelFont {
         std::string schrift;
         int groesse = -1;
         int stil = -1;
         bool ok = false;
     };
-    static std::vector<Geladen> geladen;
+    static std::vector<LoadedLabelFont> geladen;
     static std::mutex m;
     std::vector<bool> ok(TextListe.size(), false);
     bool neuGeladen = false;
@@ -218,8 +218,8 @@ int TexteZeichnenPr() {
         for (size_t i = 0; i < TextListe.size(); ++i) {
             const TextDaten& t = TextListe[i];
             const int groesse = static_cast<int>(std::lround(std::clamp(t.groesse, -1000.0f, 1000.0f)));
-            Geladen& l = geladen[i];
-            const int nr = kTextFontBasis + static_cast<int>(i);
+            LoadedLabelFont& l = geladen[i];
+            const int nr = kTextFontBase + static_cast<int>(i);
             if (l.schrift != t.schrift || l.groesse != groesse || l.stil != t.stil || !plat::fontExists(nr)) {
                 l.ok = plat::loadFont(nr, t.schrift, groesse, t.stil);
                 l.schrift = t.schrift, l.groesse = groesse, l.stil = t.stil;
@@ -232,16 +232,16 @@ int TexteZeichnenPr() {
     if (neuGeladen) drawdetail::labelCacheClear();
     // Part of the whole pass: when the worker holds the image for one object, wait for it
     // as the pass's other steps do; still busy, the whole pass is queued, so no label is lost.
-    WartendeZeichnung zeichnung;
+    PendingDrawing zeichnung;
     if (!zeichnung.ok) {
-        if (plat::imageExists(kGleisbildBild)) zeichnenAuftragEinreihen(0, 0);
+        if (plat::imageExists(kDiagramImage)) queueDrawing(0, 0);
         return 0;
     }
     for (size_t i = 0; i < TextListe.size(); ++i) {
         if (!ok[i]) continue;
         const TextDaten& t = TextListe[i];
-        textLabelFarbe = farbe24(t.farbe);
-        drawdetail::labelText(t.x, t.y, t.text, kTextFontBasis + static_cast<int>(i), textLabelFarbe);
+        textLabelColour = colour24(t.farbe);
+        drawdetail::labelText(t.x, t.y, t.text, kTextFontBase + static_cast<int>(i), textLabelColour);
     }
     return 0;
 }
@@ -249,9 +249,9 @@ int TexteZeichnenPr() {
 // ---- graphic symbols ------------------------------------------------------------------------
 
 int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t farbe, int form, int) {
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     const int w = breite, h = hoehe;
-    const uint32_t c = farbe24(farbe);
+    const uint32_t c = colour24(farbe);
     auto L = [&](int x1, int y1, int x2, int y2) { BildLinieZeichnenPr(x1, y1, x2, y2, dicke, c); };
     // Shapes 30..37 (and their first three lines as 50..57).
     auto winkel = [&](int f, int anzahl) {
@@ -340,10 +340,10 @@ int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, 
     if (text.empty()) return 0;
     if (ownDrawing) {
         // No queue entry carries a bare cell text, so it waits briefly rather than be lost.
-        WartendeZeichnung zeichnung;
+        PendingDrawing zeichnung;
         return zeichnung.ok ? ZellenTextZeichnenPr(0, x, y, text, textFarbe, hinterFarbe, breite, hoehe) : 0;
     }
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     int font = 4;
     if (hoehe > 15) {
         x += 1;
@@ -353,27 +353,27 @@ int ZellenTextZeichnenPr(int ownDrawing, int x, int y, const std::string& text, 
             font = 2, y += 1;
     }
     const std::string t = drawdetail::fitCellText(text, font, breite);
-    plat::text(x + 1, y + 1, t, font, farbe24(textFarbe), farbe24(hinterFarbe), false);
+    plat::text(x + 1, y + 1, t, font, colour24(textFarbe), colour24(hinterFarbe), false);
     return 0;
 }
 
 int VAnzeigeZelleZeichnenPr(int anzeige, int sichtbar, int zelle) {
-    if (!drawdetail::offen() || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
+    if (!drawdetail::isOpen() || zelle < 0 || static_cast<size_t>(zelle) >= VAnzeigeZellenListe.size())
         return 0;
-    const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[zelle];
+    const DisplayCell& c = VAnzeigeZellenListe[zelle];
     if (!sichtbar) {
         plat::box(c.x, c.y, c.breite, c.hoehe, 0);
         return 0;
     }
-    plat::box(c.x, c.y, c.breite, c.hoehe, farbe24(c.farbe1));
-    zellenRelief(c.x, c.y, c.breite, c.hoehe);
+    plat::box(c.x, c.y, c.breite, c.hoehe, colour24(c.farbe1));
+    cellRelief(c.x, c.y, c.breite, c.hoehe);
     const std::string text =
         displayInCapacity(anzeige) ? VAnzeigeTabelle[anzeige].zweiterText : std::string();
     ZellenTextZeichnenPr(0, c.x, c.y, text, c.farbe3, c.farbe1, c.breite, c.hoehe);
-    if (c.bezX >= 1 && c.bezY >= 1) {
+    if (c.labelX >= 1 && c.labelY >= 1) {
         std::string name = displayInCapacity(anzeige) ? VAnzeigeTabelle[anzeige].name : std::string();
         if (name.empty()) name = std::to_string(anzeige);
-        drawdetail::labelText(c.bezX + 1, c.bezY + 1, name, 4, farbe24(c.farbe2));
+        drawdetail::labelText(c.labelX + 1, c.labelY + 1, name, 4, colour24(c.farbe2));
     }
     return 0;
 }
@@ -390,11 +390,11 @@ int VAnzeigeTextZeichnenPr(int anzeige, int ownDrawing, int x, int y, const std:
         return 0;
     VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
     {
-        drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+        drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
         if (!zeichnung.ok()) {
             // The worker writes the text later; the text waits in the display's third working text.
             a.arbeitsTexte[2] = text;
-            zeichnenAuftragEinreihen(ObjektTypVAnzeige, anzeige, zelle);
+            queueDrawing(ObjektTypVAnzeige, anzeige, zelle);
             return 0;
         }
         ZellenTextZeichnenPr(0, x, y, text, VAnzeigeZellenListe[zelle].farbe3, FarbTabelle[ColBackground],
@@ -415,11 +415,11 @@ int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, c
     for (; i < nummer.size() && nummer[i] >= '0' && nummer[i] <= '9' && n < 100000; ++i)
         n = n * 10 + (nummer[i] - '0');
     int gefunden = 0;
-    if (n >= 1 && n <= kVAnzeigeMax && VAnzeigeTabelle[n].zellenAnzahl > 0 &&
+    if (n >= 1 && n <= kMaxDisplay && VAnzeigeTabelle[n].zellenAnzahl > 0 &&
         VAnzeigeTabelle[n].ersteZelle >= 0)
         gefunden = static_cast<int>(n);
     else if (!name.empty())
-        for (int k = 1; k <= kVAnzeigeMax && !gefunden; ++k)
+        for (int k = 1; k <= kMaxDisplay && !gefunden; ++k)
             if (VAnzeigeTabelle[k].name == name) gefunden = k;
     if (!gefunden) return 0;
     VAnzeigeDaten& a = VAnzeigeTabelle[gefunden];
@@ -427,7 +427,7 @@ int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, c
     for (int32_t k = 0; k < a.zellenAnzahl; ++k) {
         const int z = a.ersteZelle + k;
         if (z < 0 || static_cast<size_t>(z) >= VAnzeigeZellenListe.size()) break;
-        const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[z];
+        const DisplayCell& c = VAnzeigeZellenListe[z];
         VAnzeigeTextZeichnenPr(gefunden, 1, c.x, c.y, text, c.breite, c.hoehe, 10, z);
     }
     return 0;
@@ -436,15 +436,15 @@ int VAnzeigeTextEingebenPr(const std::string& nummer, const std::string& name, c
 // ---- turntables -------------------------------------------------------------------------------
 
 int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int32_t textFarbe) {
-    if (drehscheibe < 1 || drehscheibe > kDrehscheibeMax) return 0;
-    if (ownDrawing && !plat::imageExists(kGleisbildBild)) return 0;
+    if (drehscheibe < 1 || drehscheibe > kMaxTurntable) return 0;
+    if (ownDrawing && !plat::imageExists(kDiagramImage)) return 0;
     const DrehscheibeDaten& d = DrehscheibeTabelle[drehscheibe];
-    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
     if (!zeichnung.ok()) {
-        zeichnenAuftragEinreihen(ObjektTypDrehscheibe, drehscheibe, code, textFarbe);
+        queueDrawing(ObjektTypDrehscheibe, drehscheibe, code, textFarbe);
         return 0;
     }
-    if (!drawdetail::offen()) return 0;
+    if (!drawdetail::isOpen()) return 0;
     const int x = d.mitteX, y = d.mitteY;
     plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
     auto zwei = [](int v) {
@@ -461,18 +461,18 @@ int DrehscheibeAnzeigeZeichnenPr(int drehscheibe, int code, int ownDrawing, int3
         text = std::to_string(d.bus) + ":" + zwei(d.adresse), tx = x - 24;
     else
         text = zwei(code), tx = x - 15;
-    drawdetail::labelText(tx, y - 19, text, 7, farbe24(textFarbe));
+    drawdetail::labelText(tx, y - 19, text, 7, colour24(textFarbe));
     return 0;
 }
 
 int DrehscheibenZeichnenPr() {
-    if (!drawdetail::offen()) return 0;
-    for (int n = 1; n <= kDrehscheibeMax; ++n) {
+    if (!drawdetail::isOpen()) return 0;
+    for (int n = 1; n <= kMaxTurntable; ++n) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[n];
         if (d.mitteX < 1) continue;
         const int x = d.mitteX, y = d.mitteY;
         const int r = std::clamp<int>(d.zeichenWert1, 0, 2000);
-        plat::circle(x, y, r, farbe24(d.zeichenWert2));
+        plat::circle(x, y, r, colour24(d.zeichenWert2));
         plat::circleOutline(x, y, r, 0);
         drawdetail::labelText(x - 28, y + 20, "?", 1, 0xFFFFFF);
         drawdetail::labelText(x - 10, y + 17, "go", 1, 0xFFFFFF);
@@ -481,7 +481,7 @@ int DrehscheibenZeichnenPr() {
         if (d.zeichenWert3 >= 1)
             drawdetail::labelText(d.zeichenWert3, d.zeichenWert4, "DS " + std::to_string(n), 1, 0);
         plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
-        zellenRelief(x - 28, y - 21, 40, 16);
+        cellRelief(x - 28, y - 21, 40, 16);
         for (int j = 0; j <= 22; ++j) {
             const double a = j / 7.0;
             plat::plot(x + 21 + static_cast<int>(std::lround(7 * std::cos(a))),
@@ -497,7 +497,7 @@ int DrehscheibenZeichnenPr() {
 // ---- barriers ---------------------------------------------------------------------------------
 
 int SchrankenBalkenZeichnenPr(int x, int y, int laenge, int abstand, int ausrichtung, int dicke, int weiss) {
-    if (!drawdetail::offen() || ausrichtung < 1 || ausrichtung > 4) return 0;
+    if (!drawdetail::isOpen() || ausrichtung < 1 || ausrichtung > 4) return 0;
     const int g = laenge / 5;
     const uint32_t K = weiss ? 0xFFFFFF : 0x0000FF;
     const uint32_t stuecke[5] = {K, 0xFFFFFF, K, 0xFFFFFF, K};
@@ -532,12 +532,12 @@ int SchrankenBalkenZeichnenPr(int x, int y, int laenge, int abstand, int ausrich
 }
 
 int SchrankenZeichnenPr() {
-    for (int n = 1; n <= kSchrankeMax && n < static_cast<int>(SchrankeTabelle.size()); ++n) {
+    for (int n = 1; n <= kMaxBarrier && n < static_cast<int>(SchrankeTabelle.size()); ++n) {
         const SchrankeDaten& s = SchrankeTabelle[n];
         for (int32_t i = 0; i < s.elementAnzahl; ++i) {
             const size_t pos = static_cast<size_t>(s.erstesElement) + i;
             if (s.erstesElement < 0 || pos >= SchrankeZellenListe.size()) break;
-            const SchrankeZelleDaten& e = SchrankeZellenListe[pos];
+            const BarrierCell& e = SchrankeZellenListe[pos];
             SchrankenBalkenZeichnenPr(e.x, e.y, e.wert4, e.wert5, e.wert3, e.wert6, 0);
         }
     }

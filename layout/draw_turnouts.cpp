@@ -10,25 +10,25 @@
 
 namespace {
 
-struct Linie {
+struct Stroke {
     int8_t x1, y1, x2, y2;
 };
-struct Lage {
+struct PositionLines {
     int farbig;  // coloured lines
-    Linie f[2];
+    Stroke f[2];
     int schwarz;  // black lines
-    Linie s[4];
+    Stroke s[4];
 };
 struct Symbol {
     int8_t code;
     int8_t schmal;  // 1: width WDicke - 2
     int8_t gemeinsam;
-    Linie g;
-    Lage lage[2];
+    Stroke g;
+    PositionLines lage[2];
 };
 
 // Codes 1..16 with a common line, 20..23 crossings and slips, 30..33 crossings.
-const Symbol kSymbole[] = {
+const Symbol kSymbols[] = {
     {1,
      0,
      1,
@@ -159,8 +159,8 @@ const Symbol kSymbole[] = {
      {{1, {{-7, 6, 5, -6}}, 1, {{-1, -7, -1, 8}}}, {1, {{-1, -7, -1, 8}}, 1, {{-7, 6, 5, -6}}}}},
 };
 
-const Symbol* symbolFuer(int code) {
-    for (const Symbol& s : kSymbole)
+const Symbol* symbolFor(int code) {
+    for (const Symbol& s : kSymbols)
         if (s.code == code) return &s;
     return nullptr;
 }
@@ -168,23 +168,23 @@ const Symbol* symbolFuer(int code) {
 }  // namespace
 
 int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int /*weiche*/) {
-    const Symbol* s = symbolFuer(code);
+    const Symbol* s = symbolFor(code);
     if (!s) return 0;
     const int breite = s->schmal ? BlockWDicke - 2 : BlockWDicke;
     // Codes 1 to 4 show the diverging leg only for the value 1; the others for any non-zero.
     const int l = (code >= 1 && code <= 4) ? (lage == 1 ? 1 : 0) : (lage != 0 ? 1 : 0);
-    auto linie = [&](const Linie& li, int32_t c) {
+    auto linie = [&](const Stroke& li, int32_t c) {
         BildLinieZeichnenPr(x + li.x1, y + li.y1, x + li.x2, y + li.y2, breite, c);
     };
     if (s->gemeinsam) linie(s->g, farbe);
     if (s->code >= 20 && s->code <= 23 && l == 1) {
         // Crossings and slips swap the two sets of lines.
-        const Lage& p0 = s->lage[0];
+        const PositionLines& p0 = s->lage[0];
         for (int i = 0; i < p0.farbig; ++i) linie(p0.f[i], 0);
         for (int i = 0; i < p0.schwarz; ++i) linie(p0.s[i], farbe);
         return 0;
     }
-    const Lage& p = s->lage[l];
+    const PositionLines& p = s->lage[l];
     for (int i = 0; i < p.schwarz; ++i) linie(p.s[i], 0);
     for (int i = 0; i < p.farbig; ++i) linie(p.f[i], farbe);
     return 0;
@@ -200,39 +200,39 @@ int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int colou
         else
             farbe = WeicheRMAus ? FarbTabelle[ColTurnout] : FarbTabelle[ColTurnoutMoving];
     }
-    drawdetail::EigeneZeichnung zeichnung(ownDrawing != 0);
+    drawdetail::OwnDrawing zeichnung(ownDrawing != 0);
     if (!zeichnung.ok()) {
-        zeichnenAuftragEinreihen(ObjektTypWeiche, turnout, ownDrawing, settled, coloured);
+        queueDrawing(ObjektTypWeiche, turnout, ownDrawing, settled, coloured);
         return 0;
     }
     if (w.zellenAnzahl < 1 || w.ersteZelle < 1) return 0;
     for (int32_t i = 0; i < w.zellenAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(w.ersteZelle) - 1 + i;
         if (pos >= WeicheZellenListe.size()) break;
-        const WeicheZelleDaten& c = WeicheZellenListe[pos];
+        const TurnoutCell& c = WeicheZellenListe[pos];
         WeichenSymbolZeichnenPr(c.symbol, c.x, c.y - 1, farbe, w.lage, turnout);
     }
     return 0;
 }
 
 int WeichenZeichenPr() {
-    for (const WeicheZelleDaten& c : WeicheZellenListe) {
+    for (const TurnoutCell& c : WeicheZellenListe) {
         const int t = c.weiche;
         if (!turnoutInUse(t)) continue;
         WeicheDaten& w = WeicheTabelle[t];
         if (w.adresse >= 1 && w.adresse <= 128) {
             int wert;
             if (w.rmAdresse >= 1 && !WeicheRMAus)
-                wert = ~drawdetail::busWert(w.bus, w.rmAdresse) & 0xFF;
+                wert = ~drawdetail::busByte(w.bus, w.rmAdresse) & 0xFF;
             else
-                wert = drawdetail::busWert(w.bus, w.adresse);
+                wert = drawdetail::busByte(w.bus, w.adresse);
             const int b = (w.bit >= 1 && w.bit <= 8) ? (wert >> (w.bit - 1)) & 1 : 0;
             w.lage = static_cast<int8_t>(b ^ (w.invertiert != 0 ? 1 : 0) ^ (WeicheDrehen != 0 ? 1 : 0));
         }
         WeichenZeichnenEinzelnPr(t, 0, 1, 1);
-        if (c.bezX > 0) {
+        if (c.labelX > 0) {
             const std::string text = w.name.empty() ? std::to_string(t) : w.name;
-            TextZeichnenPr(c.bezX, c.bezY - 6, text, c.bezAusrichtung == 0 ? 4 : 3, 4, 1, 0);
+            TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation == 0 ? 4 : 3, 4, 1, 0);
         }
     }
     return 0;

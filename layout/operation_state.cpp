@@ -2,23 +2,23 @@
 
 #include "platform/log.h"
 
-std::vector<TimerDaten> TimerTabelle(kTimerGroesse);
-std::vector<int32_t> ZaehlerTabelle(kZaehlerGroesse);
-std::vector<int32_t> FlaggeTabelle(kFlaggeGroesse);
-std::vector<SequenzDaten> SequenzTabelle(kSequenzGroesse);
-std::vector<UnterprogrammDaten> UnterprogrammListe;
-ModelluhrDaten Modelluhr;
-std::vector<KcuSlotDaten> KcuSlotTabelle(kKcuSlots + 1);
-std::vector<KcuSlotDaten> KcuSlotListe;
+std::vector<TimerDaten> TimerTabelle(kTimerTableSize);
+std::vector<int32_t> ZaehlerTabelle(kCounterTableSize);
+std::vector<int32_t> FlaggeTabelle(kFlagTableSize);
+std::vector<SequenzDaten> SequenzTabelle(kSequenceTableSize);
+std::vector<SubroutineEntry> UnterprogrammListe;
+ModelClock Modelluhr;
+std::vector<KcuSlot> KcuSlotTabelle(kKcuSlots + 1);
+std::vector<KcuSlot> KcuSlotListe;
 int8_t KcuVorhanden = 0;
 std::vector<LokDaten> LokListe;
-int32_t LokListeAktuell = -1;
+int32_t foundLocoIndex = -1;
 std::vector<FahrplanAktionDaten> FahrplanAktionListe;
 
 int LokSuchenPr(const std::string& name, int melden) {
     for (size_t i = 0; i < LokListe.size(); ++i) {
         if (LokListe[i].name == name) {
-            LokListeAktuell = static_cast<int32_t>(i);
+            foundLocoIndex = static_cast<int32_t>(i);
             return 1;
         }
     }
@@ -26,19 +26,19 @@ int LokSuchenPr(const std::string& name, int melden) {
     return 0;
 }
 
-std::string lokNameForAddress(int address) {
+std::string locoNameForAddress(int address) {
     for (const LokDaten& lok : LokListe)
         if (lok.adresse == address) return lok.name;
     return "Dec " + std::to_string(address);
 }
 
 void createOperationStateTables() {
-    TimerTabelle.assign(kTimerGroesse, TimerDaten{});
-    ZaehlerTabelle.assign(kZaehlerGroesse, 0);
-    FlaggeTabelle.assign(kFlaggeGroesse, 0);
-    SequenzTabelle.assign(kSequenzGroesse, SequenzDaten{});
+    TimerTabelle.assign(kTimerTableSize, TimerDaten{});
+    ZaehlerTabelle.assign(kCounterTableSize, 0);
+    FlaggeTabelle.assign(kFlagTableSize, 0);
+    SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     UnterprogrammListe.clear();
-    Modelluhr = ModelluhrDaten{};
-    KcuSlotTabelle.assign(kKcuSlots + 1, KcuSlotDaten{});
+    Modelluhr = ModelClock{};
+    KcuSlotTabelle.assign(kKcuSlots + 1, KcuSlot{});
     KcuSlotListe.clear();
 }

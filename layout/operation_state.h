@@ -27,20 +27,20 @@ struct SequenzDaten {
     int8_t slotAusstehend = 0;
 };
 
-struct UnterprogrammDaten {
+struct SubroutineEntry {
     int32_t sequenz = 0;
     int32_t aktion = 0;
 };
 
-struct ModelluhrDaten {
-    int32_t faktor = 1;            // speed factor
-    int32_t naechsterSchritt = 0;  // ms of the program's counter
-    int32_t stunden = 0, minuten = 0, sekunden = 0;
-    int8_t laeuft = 0;
+struct ModelClock {
+    int32_t speedFactor = 1;  // speed factor
+    int32_t nextTick = 0;     // ms of the program's counter
+    int32_t hours = 0, minutes = 0, seconds = 0;
+    int8_t isRunning = 0;
     int8_t anzeige = 0;
 };
 
-struct KcuSlotDaten {
+struct KcuSlot {
     std::string lokName;
     int16_t lok = 255;  // 255 = slot free
     uint8_t zustand[3] = {0, 0, 0};
@@ -66,30 +66,30 @@ struct FahrplanAktionDaten {
     std::string parameterWert2;  // field 9 of the timetable line
 };
 
-constexpr int kTimerGroesse = 256;    // timers 1..255
-constexpr int kZaehlerGroesse = 256;  // counters 1..255
-constexpr int kFlaggeGroesse = 256;   // flags 1..255
-constexpr int kSequenzGroesse = 100;  // sequences 1..99
-constexpr int kKcuSlots = 32;         // slots 0..31
+constexpr int kTimerTableSize = 256;     // timers 1..255
+constexpr int kCounterTableSize = 256;   // counters 1..255
+constexpr int kFlagTableSize = 256;      // flags 1..255
+constexpr int kSequenceTableSize = 100;  // sequences 1..99
+constexpr int kKcuSlots = 32;            // slots 0..31
 
 extern std::vector<TimerDaten> TimerTabelle;
 extern std::vector<int32_t> ZaehlerTabelle;
 extern std::vector<int32_t> FlaggeTabelle;
 extern std::vector<SequenzDaten> SequenzTabelle;
-extern std::vector<UnterprogrammDaten> UnterprogrammListe;
-extern ModelluhrDaten Modelluhr;
-extern std::vector<KcuSlotDaten> KcuSlotTabelle;
-extern std::vector<KcuSlotDaten> KcuSlotListe;
+extern std::vector<SubroutineEntry> UnterprogrammListe;
+extern ModelClock Modelluhr;
+extern std::vector<KcuSlot> KcuSlotTabelle;
+extern std::vector<KcuSlot> KcuSlotListe;
 extern int8_t KcuVorhanden;
 extern std::vector<LokDaten> LokListe;
-extern int32_t LokListeAktuell;  // current element after LokSuchenPr, -1 = none
+extern int32_t foundLocoIndex;  // current element after LokSuchenPr, -1 = none
 extern std::vector<FahrplanAktionDaten> FahrplanAktionListe;
 
-// Looks a loco up by its name: 1 with LokListeAktuell set to it, else 0. With the report
+// Looks a loco up by its name: 1 with foundLocoIndex set to it, else 0. With the report
 // flag set a miss is logged.
 int LokSuchenPr(const std::string& name, int melden);
 // Name of the loco on an SX address, else "Dec " and the address.
-std::string lokNameForAddress(int address);
+std::string locoNameForAddress(int address);
 
 // Creates the operating-state tables anew at their fixed sizes.
 void createOperationStateTables();

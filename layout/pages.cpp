@@ -13,19 +13,19 @@ constexpr int kRows[8] = {0, 2, 2, 3, 3, 4, 4, 5};
 }  // namespace
 
 // Until the program computes them, the layouts carry the sizes of a 1280 x 1024 screen.
-SeitenLayoutDaten SeitenLayoutTabelle[8] = {
+PageLayout SeitenLayoutTabelle[8] = {
     {0, 0, 0, 0},       {2, 2, 2560, 2048}, {3, 2, 3840, 2048}, {3, 3, 3840, 3072},
     {4, 3, 5120, 3072}, {4, 4, 5120, 4096}, {5, 4, 6400, 4096}, {5, 5, 6400, 5120},
 };
 int16_t SeitenLayout = 7;
 int16_t SeitenAnzahl = 25;
-std::vector<SeitenUrsprungDaten> SeitenListe;
+std::vector<PageOrigin> SeitenListe;
 int32_t GleisbildScrollX = 0;
 int32_t GleisbildScrollY = 0;
 int32_t GleisbildScrollMaxX = 4 * kMaxScreenWidth;
 int32_t GleisbildScrollMaxY = 4 * kMaxScreenHeight;
-int32_t SeitenBildschirmBreite = kMaxScreenWidth;
-int32_t SeitenBildschirmHoehe = kMaxScreenHeight;
+int32_t pageScreenWidth = kMaxScreenWidth;
+int32_t pageScreenHeight = kMaxScreenHeight;
 
 int SeitenLayoutBerechnenPr() {
     int w = kMaxScreenWidth, h = kMaxScreenHeight;
@@ -34,27 +34,27 @@ int SeitenLayoutBerechnenPr() {
         w = screen.width;
         h = screen.height;
     }
-    SeitenBildschirmBreite = std::max(1, std::min(w, kMaxScreenWidth));
-    SeitenBildschirmHoehe = std::max(1, std::min(h, kMaxScreenHeight));
+    pageScreenWidth = std::max(1, std::min(w, kMaxScreenWidth));
+    pageScreenHeight = std::max(1, std::min(h, kMaxScreenHeight));
     for (int l = 1; l <= 7; ++l) {
-        SeitenLayoutTabelle[l] = {kColumns[l], kRows[l], kColumns[l] * SeitenBildschirmBreite,
-                                  kRows[l] * SeitenBildschirmHoehe};
+        SeitenLayoutTabelle[l] = {kColumns[l], kRows[l], kColumns[l] * pageScreenWidth,
+                                  kRows[l] * pageScreenHeight};
     }
     SeitenListe.clear();
     if (SeitenLayout < 1 || SeitenLayout > 7) {
         // An unknown layout keeps two pages and the old limits.
         SeitenAnzahl = 2;
         SeitenListe.push_back({0, 0});
-        SeitenListe.push_back({SeitenBildschirmBreite, 0});
+        SeitenListe.push_back({pageScreenWidth, 0});
         return 0;
     }
-    const SeitenLayoutDaten& lay = SeitenLayoutTabelle[SeitenLayout];
+    const PageLayout& lay = SeitenLayoutTabelle[SeitenLayout];
     SeitenAnzahl = static_cast<int16_t>(lay.spalten * lay.zeilen);
     for (int k = 1; k <= SeitenAnzahl; ++k)
-        SeitenListe.push_back({((k - 1) % lay.spalten) * SeitenBildschirmBreite,
-                               ((k - 1) / lay.spalten) * SeitenBildschirmHoehe});
-    GleisbildScrollMaxX = (lay.spalten - 1) * SeitenBildschirmBreite;
-    GleisbildScrollMaxY = (lay.zeilen - 1) * SeitenBildschirmHoehe;
+        SeitenListe.push_back(
+            {((k - 1) % lay.spalten) * pageScreenWidth, ((k - 1) / lay.spalten) * pageScreenHeight});
+    GleisbildScrollMaxX = (lay.spalten - 1) * pageScreenWidth;
+    GleisbildScrollMaxY = (lay.zeilen - 1) * pageScreenHeight;
     return 0;
 }
 

@@ -5,30 +5,30 @@
 #include <cstdint>
 #include <vector>
 
-struct SeitenLayoutDaten {
+struct PageLayout {
     int32_t spalten = 0;
     int32_t zeilen = 0;
     int32_t breite = 0;  // pixels
     int32_t hoehe = 0;
 };
 
-struct SeitenUrsprungDaten {
+struct PageOrigin {
     int32_t x = 0;
     int32_t y = 0;
 };
 
-extern SeitenLayoutDaten SeitenLayoutTabelle[8];  // layouts 1..7
-extern int16_t SeitenLayout;                      // current layout (the desk uses 7)
+extern PageLayout SeitenLayoutTabelle[8];  // layouts 1..7
+extern int16_t SeitenLayout;               // current layout (the desk uses 7)
 extern int16_t SeitenAnzahl;
-extern std::vector<SeitenUrsprungDaten> SeitenListe;
+extern std::vector<PageOrigin> SeitenListe;
 extern int32_t GleisbildScrollX;
 extern int32_t GleisbildScrollY;
 extern int32_t GleisbildScrollMaxX;
 extern int32_t GleisbildScrollMaxY;
 
 // Screen size used for a page: the primary screen capped at 1280 x 1024.
-extern int32_t SeitenBildschirmBreite;
-extern int32_t SeitenBildschirmHoehe;
+extern int32_t pageScreenWidth;
+extern int32_t pageScreenHeight;
 
 int SeitenLayoutBerechnenPr();
 void SeiteWechselnPr(int seite);

@@ -168,8 +168,8 @@ void addStateRow(bool activation, int r, int code, int n, const std::string& val
         z.zeile = static_cast<int16_t>(layoutNumber(t.size() >= 2 ? t.substr(t.size() - 2) : t));
     } else if (z.art == ObjektTypLok) {
         z.lokName = word;
-        if (activation && LokSuchenPr(word, 0) && LokListeAktuell >= 0)
-            z.lokAdresse = LokListe[LokListeAktuell].adresse;
+        if (activation && LokSuchenPr(word, 0) && foundLocoIndex >= 0)
+            z.lokAdresse = LokListe[foundLocoIndex].adresse;
     } else {
         z.zustand = stateOf(z.art, word);
     }
@@ -185,11 +185,11 @@ int FahrstrassenDateiLesenPr() {
     plat::LineReader in;
     if (FahrstrassenDateiName.empty() ||
         in.open(plat::resolvePath(FahrstrassenDateiName)) != plat::FileStatus::Ok) {
-        FahrstrassenComboEintraege.clear();
+        routeComboEntries.clear();
         fillRouteCombo({});
         return 0;
     }
-    FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
+    FahrstrasseTabelle.assign(kRouteTableSize, FahrstrasseDaten{});
 
     // A route's first element in each list is the first one read for it.
     while (!in.atEnd()) {
@@ -199,10 +199,10 @@ int FahrstrassenDateiLesenPr() {
         const int n = static_cast<int>(layoutNumber(columns(line, 9, 3)));
         const std::string value = plat::trimBlanks(columns(line, 13, 15));
         if (code == 2009) {
-            if (r == 0) FahrstrasseZuletztGezeigt = static_cast<int16_t>(n);
+            if (r == 0) lastShownRoute = static_cast<int16_t>(n);
             continue;
         }
-        if (r < 1 || r > kFahrstrasseMax) continue;
+        if (r < 1 || r > kMaxRoute) continue;
         FahrstrasseDaten& fs = FahrstrasseTabelle[r];
 
         if (code == 1250) {
@@ -234,25 +234,25 @@ int FahrstrassenDateiLesenPr() {
     }
 
     std::vector<std::string> items;
-    for (int r = 1; r <= kFahrstrasseMax; ++r) {
+    for (int r = 1; r <= kMaxRoute; ++r) {
         FahrstrasseDaten& fs = FahrstrasseTabelle[r];
         if (fs.ersteAktivierung && fs.ersteAktivierung->fahrstrasse == r) {
-            fs.zustand = FahrstrasseZustandDefiniert;
+            fs.zustand = kRouteStateDefined;
             std::string item = plat::zeroPad(r, 3);
             if (!fs.name.empty()) item += "  " + fs.name;
             items.push_back(item);
         } else {
-            fs.zustand = FahrstrasseZustandUndefiniert;
+            fs.zustand = kRouteStateUndefined;
         }
     }
-    FahrstrassenComboEintraege = items;
+    routeComboEntries = items;
     fillRouteCombo(items);
 
     auto rows = [](std::list<FahrstrassenZustandDaten>& list, bool activation) {
         int last = -1;
         for (auto it = list.begin(); it != list.end(); ++it) {
             const int r = it->fahrstrasse;
-            if (r < 1 || r > kFahrstrasseMax) continue;
+            if (r < 1 || r > kMaxRoute) continue;
             FahrstrasseDaten& fs = FahrstrasseTabelle[r];
             if (r != last) {
                 (activation ? fs.ersteAktivierungsZeile : fs.ersteDeaktivierungsZeile) = {it, true};

@@ -3,8 +3,8 @@
 #include "platform/log.h"
 
 ProgramServices services;
-std::vector<std::string> FahrstrassenComboEintraege;
-std::vector<std::string> AdressListeZeilen;
+std::vector<std::string> routeComboEntries;
+std::vector<std::string> addressListLines;
 
 namespace {
 // German words for the texts the layout code shows when no language file is connected.
@@ -130,7 +130,7 @@ void addAddressListLine(const std::string& line) {
     if (services.addAddressListLine)
         services.addAddressListLine(line);
     else
-        AdressListeZeilen.push_back(line);
+        addressListLines.push_back(line);
 }
 
 bool controllerLocoName(int controller, std::string& name) {

@@ -70,9 +70,9 @@ struct ProgramServices {
     std::function<ScreenMetrics()> screen;
 
     // The route combo of the toolbar: the items of every defined route. Unset: nothing (the
-    // route reader keeps the items in FahrstrassenComboEintraege either way).
+    // route reader keeps the items in routeComboEntries either way).
     std::function<void(const std::vector<std::string>& items)> fillRouteCombo;
-    // One line for the address usage list. Unset: appended to AdressListeZeilen.
+    // One line for the address usage list. Unset: appended to addressListLines.
     std::function<void(const std::string& line)> addAddressListLine;
     // Loco name shown in controller n's loco field; false when that field does not exist.
     // Unset: false.
@@ -95,8 +95,8 @@ extern ProgramServices services;
 
 // What the unset services keep, so that a program without a view (and the tests) can see
 // the results.
-extern std::vector<std::string> FahrstrassenComboEintraege;
-extern std::vector<std::string> AdressListeZeilen;
+extern std::vector<std::string> routeComboEntries;
+extern std::vector<std::string> addressListLines;
 
 // ---- calls with their unset defaults ------------------------------------------------------
 std::string languageText(int n);

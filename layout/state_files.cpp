@@ -12,8 +12,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-ZustandSchalterDaten ZustandEnde;
-ZustandSchalterDaten ZustandAutoload;
+StateFileSwitches endStateSwitches;
+StateFileSwitches autoloadStateSwitches;
 
 namespace {
 
@@ -60,17 +60,18 @@ bool in(long long v, long long lo, long long hi) {
 
 void writeTimetableFiles() {
     Lines l;
-    for (int s = 1; s < kSequenzGroesse && s < static_cast<int>(SequenzTabelle.size()); ++s)
+    for (int s = 1; s < kSequenceTableSize && s < static_cast<int>(SequenzTabelle.size()); ++s)
         if (SequenzTabelle[s].naechsteAktion > 1)
             l.push_back(pad3(s) + ", " + std::to_string(SequenzTabelle[s].naechsteAktion) + ",");
     writeFile("_FpS.dat", l);
 
     l.clear();
-    for (int n = 1; n < kZaehlerGroesse; ++n) l.push_back(pad3(n) + ", " + std::to_string(ZaehlerTabelle[n]));
+    for (int n = 1; n < kCounterTableSize; ++n)
+        l.push_back(pad3(n) + ", " + std::to_string(ZaehlerTabelle[n]));
     writeFile("_ZaS.dat", l);
 
     l.clear();
-    for (int n = 1; n < kTimerGroesse; ++n) {
+    for (int n = 1; n < kTimerTableSize; ++n) {
         const TimerDaten& t = TimerTabelle[n];
         l.push_back(pad3(n) + ", " + std::to_string(t.faelligkeit) + ", " + std::to_string(t.zustand) + ", " +
                     std::to_string(t.sequenz) + ", " + std::to_string(t.anzeige));
@@ -78,25 +79,25 @@ void writeTimetableFiles() {
     writeFile("_TiS.dat", l);
 
     l.clear();
-    for (int n = 1; n < kFlaggeGroesse; ++n) l.push_back(pad3(n) + ", " + std::to_string(FlaggeTabelle[n]));
+    for (int n = 1; n < kFlagTableSize; ++n) l.push_back(pad3(n) + ", " + std::to_string(FlaggeTabelle[n]));
     writeFile("_FlS.dat", l);
 
     if (UnterprogrammListe.empty()) {
         plat::deleteFile(plat::resolvePath(stateFileName("_UpS.dat")));
     } else {
         l.clear();
-        for (const UnterprogrammDaten& u : UnterprogrammListe)
+        for (const SubroutineEntry& u : UnterprogrammListe)
             l.push_back(std::to_string(u.sequenz) + ", " + std::to_string(u.aktion));
         writeFile("_UpS.dat", l);
     }
 
-    const ModelluhrDaten& u = Modelluhr;
-    writeFile("_UHR.dat", {std::to_string(u.faktor), std::to_string(u.naechsterSchritt),
-                           std::to_string(u.stunden), std::to_string(u.minuten), std::to_string(u.sekunden),
-                           std::to_string(u.laeuft), std::to_string(u.anzeige)});
+    const ModelClock& u = Modelluhr;
+    writeFile("_UHR.dat", {std::to_string(u.speedFactor), std::to_string(u.nextTick), std::to_string(u.hours),
+                           std::to_string(u.minutes), std::to_string(u.seconds), std::to_string(u.isRunning),
+                           std::to_string(u.anzeige)});
 
     l.clear();
-    for (int s = 1; s < kSequenzGroesse && s < static_cast<int>(SequenzTabelle.size()); ++s)
+    for (int s = 1; s < kSequenceTableSize && s < static_cast<int>(SequenzTabelle.size()); ++s)
         l.push_back(pad3(s) + ", " + SequenzTabelle[s].getauschteLok);
     writeFile("_Lok.dat", l);
 }
@@ -118,7 +119,7 @@ void readLocoExchange(const Lines& lines) {
         const size_t nameStart = charOffset(line, 5);
         if (nameStart == std::string::npos || nameStart >= line.size()) continue;  // 5 characters or fewer
         const long long n = layoutNumber(line.substr(0, charOffset(line, 3)));
-        if (!in(n, 1, kSequenzGroesse - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
+        if (!in(n, 1, kSequenceTableSize - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
         SequenzDaten& seq = SequenzTabelle[n];
         const std::string saved = line.substr(nameStart);
         const std::string question =
@@ -142,18 +143,18 @@ void readTimetableFiles() {
     if (readFile("_FpS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, kSequenzGroesse - 1))
+            if (in(f.num(1), 1, kSequenceTableSize - 1))
                 SequenzTabelle[f.num(1)].naechsteAktion = int16_t(f.num(2));
         }
     if (readFile("_ZaS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 0, kZaehlerGroesse - 1)) ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
+            if (in(f.num(1), 0, kCounterTableSize - 1)) ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
         }
     if (readFile("_TiS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (!in(f.num(1), 0, kTimerGroesse - 1)) continue;
+            if (!in(f.num(1), 0, kTimerTableSize - 1)) continue;
             TimerDaten& t = TimerTabelle[f.num(1)];
             t.faelligkeit = int32_t(f.num(2));
             t.zustand = int16_t(f.num(3));
@@ -163,7 +164,7 @@ void readTimetableFiles() {
     if (readFile("_FlS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 0, kFlaggeGroesse - 1)) FlaggeTabelle[f.num(1)] = int32_t(f.num(2));
+            if (in(f.num(1), 0, kFlagTableSize - 1)) FlaggeTabelle[f.num(1)] = int32_t(f.num(2));
         }
     if (readFile("_UpS.dat", lines))
         for (const auto& line : lines) {
@@ -171,17 +172,17 @@ void readTimetableFiles() {
             const Fields f(line);
             UnterprogrammListe.push_back({int32_t(f.num(1)), int32_t(f.num(2))});
         }
-    if (ZustandAutoload.uhr && readFile("_UHR.dat", lines)) {
+    if (autoloadStateSwitches.uhr && readFile("_UHR.dat", lines)) {
         long long v[7] = {0, 0, 0, 0, 0, 0, 0};
         for (size_t i = 0; i < 7 && i < lines.size(); ++i) v[i] = layoutNumber(lines[i]);
         // A damaged clock file leaves the model clock as it is.
         if (lines.size() >= 7 && in(v[0], 1, 20) && in(v[2], 0, 23) && in(v[3], 0, 59) && in(v[4], 0, 59)) {
-            Modelluhr.faktor = int32_t(v[0]);
-            Modelluhr.naechsterSchritt = int32_t(v[1]);
-            Modelluhr.stunden = int32_t(v[2]);
-            Modelluhr.minuten = int32_t(v[3]);
-            Modelluhr.sekunden = int32_t(v[4]);
-            Modelluhr.laeuft = v[5] ? 1 : 0;
+            Modelluhr.speedFactor = int32_t(v[0]);
+            Modelluhr.nextTick = int32_t(v[1]);
+            Modelluhr.hours = int32_t(v[2]);
+            Modelluhr.minutes = int32_t(v[3]);
+            Modelluhr.seconds = int32_t(v[4]);
+            Modelluhr.isRunning = v[5] ? 1 : 0;
             Modelluhr.anzeige = v[6] ? 1 : 0;
         } else {
             plat::logMessage("Zustandsdatei der Modelluhr fehlerhaft: " + stateFileName("_UHR.dat"));
@@ -197,11 +198,11 @@ std::string stateFileName(const std::string& suffix) {
 }
 
 int ZustandSpeichernPr() {
-    const ZustandSchalterDaten& e = ZustandEnde;
+    const StateFileSwitches& e = endStateSwitches;
     Lines l;
     if (e.block) {
         l.clear();
-        for (int b = 1; b <= BlockAnzahl && b < static_cast<int>(BlockTabelle.size()); ++b) {
+        for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b) {
             const BlockDaten& bd = BlockTabelle[b];
             const bool save =
                 e.blockBelegt ? bd.zustand == BlockZustandAngefBelegt : bd.zustand > BlockZustandBelegt;
@@ -212,28 +213,28 @@ int ZustandSpeichernPr() {
     }
     if (e.weiche) {
         l.clear();
-        for (int w = 1; w <= WeichenAnzahl && w < static_cast<int>(WeicheTabelle.size()); ++w)
+        for (int w = 1; w <= turnoutCount && w < static_cast<int>(WeicheTabelle.size()); ++w)
             if (!WeicheTabelle[w].anforderndeLok.empty())
                 l.push_back(pad3(w) + ", " + WeicheTabelle[w].anforderndeLok + ",");
         writeFile("_WeS.dat", l);
     }
     if (e.signal) {
         l.clear();
-        for (int s = 1; s <= SignalAnzahl && s < static_cast<int>(SignalTabelle.size()); ++s)
+        for (int s = 1; s <= signalCount && s < static_cast<int>(SignalTabelle.size()); ++s)
             if (!SignalTabelle[s].anforderndeLok.empty())
                 l.push_back(pad3(s) + ", " + SignalTabelle[s].anforderndeLok + ",");
         writeFile("_SiS.dat", l);
     }
     if (e.taster) {
         l.clear();
-        for (int t = 1; t <= kTasterDiagrammMax; ++t)
+        for (int t = 1; t <= kMaxDiagramButton; ++t)
             if (TasterTabelle[t].adresse == 0 && TasterTabelle[t].zustand != 0)
                 l.push_back(pad4(t) + ", " + std::to_string(TasterTabelle[t].zustand) + ",");
         writeFile("_TaS.dat", l);
     }
     if (e.fahrstrasse) {
         l.clear();
-        for (int r = 1; r <= kFahrstrasseMax; ++r)
+        for (int r = 1; r <= kMaxRoute; ++r)
             l.push_back(pad3(r) + ", " + std::to_string(FahrstrasseTabelle[r].zustand) + ", " +
                         std::to_string(FahrstrasseTabelle[r].geaendertFlag) + ",");
         writeFile("_FsS.dat", l);
@@ -252,7 +253,7 @@ int ZustandSpeichernPr() {
         if (KcuVorhanden) {
             l.clear();
             for (int s = 0; s < kKcuSlots; ++s) {
-                const KcuSlotDaten& k = KcuSlotTabelle[s];
+                const KcuSlot& k = KcuSlotTabelle[s];
                 if (k.lok == 255) continue;
                 l.push_back(pad3(k.zustand[0]) + "," + pad3(k.zustand[1]) + "," + pad3(k.zustand[2]) + "," +
                             pad3(k.weiteres) + "," + k.lokName);
@@ -271,35 +272,35 @@ int ZustandSpeichernPr() {
 }
 
 int ZustandLadenPr() {
-    const ZustandSchalterDaten& a = ZustandAutoload;
+    const StateFileSwitches& a = autoloadStateSwitches;
     Lines lines;
     if (a.block && readFile("_BlS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
             const long long n = f.num(1);
-            if (!in(n, 1, BlockAnzahl)) continue;
+            if (!in(n, 1, blockCount)) continue;
             BlockTabelle[n].zustand = int8_t(f.num(2));
             BlockTabelle[n].anforderndeLok = f.text(3);
         }
     if (a.weiche && readFile("_WeS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, WeichenAnzahl)) WeicheTabelle[f.num(1)].anforderndeLok = f.text(2);
+            if (in(f.num(1), 1, turnoutCount)) WeicheTabelle[f.num(1)].anforderndeLok = f.text(2);
         }
     if (a.signal && readFile("_SiS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, SignalAnzahl)) SignalTabelle[f.num(1)].anforderndeLok = f.text(2);
+            if (in(f.num(1), 1, signalCount)) SignalTabelle[f.num(1)].anforderndeLok = f.text(2);
         }
     if (a.taster && readFile("_TaS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, kTasterMax)) TasterTabelle[f.num(1)].zustand = int8_t(f.num(2));
+            if (in(f.num(1), 1, kMaxButton)) TasterTabelle[f.num(1)].zustand = int8_t(f.num(2));
         }
     if (a.fahrstrasse && readFile("_FsS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (!in(f.num(1), 0, kFahrstrasseMax)) continue;
+            if (!in(f.num(1), 0, kMaxRoute)) continue;
             FahrstrasseTabelle[f.num(1)].zustand = int8_t(f.num(2));
             FahrstrasseTabelle[f.num(1)].geaendertFlag = int8_t(f.num(3));
         }
@@ -316,7 +317,7 @@ int ZustandLadenPr() {
         if (readFile("_Sx2.dat", lines))
             for (const auto& line : lines) {
                 const Fields f(line);
-                KcuSlotDaten k;
+                KcuSlot k;
                 k.zustand[0] = uint8_t(f.num(1));
                 k.zustand[1] = uint8_t(f.num(2));
                 k.zustand[2] = uint8_t(f.num(3));

@@ -4,7 +4,7 @@
 #include <string>
 
 // Switches of the desk's preference groups [Ende] (write) and [Autoload] (read).
-struct ZustandSchalterDaten {
+struct StateFileSwitches {
     bool block = false;
     bool blockBelegt = false;  // [Ende] only: save just the blocks requested and occupied
     bool weiche = false;
@@ -17,8 +17,8 @@ struct ZustandSchalterDaten {
     bool led = false;
 };
 
-extern ZustandSchalterDaten ZustandEnde;
-extern ZustandSchalterDaten ZustandAutoload;
+extern StateFileSwitches endStateSwitches;
+extern StateFileSwitches autoloadStateSwitches;
 
 // Writes the state files whose [Ende] switch is on. Result 0.
 int ZustandSpeichernPr();

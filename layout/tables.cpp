@@ -6,67 +6,67 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 
-int16_t BlockAnzahl = kBlockAnzahlMax;
-int16_t WeichenAnzahl = kWeichenAnzahlMax;
-int16_t SignalAnzahl = kSignalAnzahlMax;
+int16_t blockCount = kMaxBlocks;
+int16_t turnoutCount = kMaxTurnouts;
+int16_t signalCount = kMaxSignals;
 
-std::vector<BlockDaten> BlockTabelle(kBlockAnzahlMax + 1);
-std::vector<WeicheDaten> WeicheTabelle(kWeichenAnzahlMax + 1);
-std::vector<SignalDaten> SignalTabelle(kSignalAnzahlMax + 1);
-std::vector<TasterDaten> TasterTabelle(kTasterTabelleGroesse);
-std::vector<LedDaten> LedTabelle(kLedTabelleGroesse);
-std::vector<VAnzeigeDaten> VAnzeigeTabelle(kVAnzeigeTabelleGroesse);
-std::vector<DrehscheibeDaten> DrehscheibeTabelle(kDrehscheibeTabelleGroesse);
-std::vector<SchrankeDaten> SchrankeTabelle(kSchrankeTabelleGroesse);
-std::vector<FahrstrasseDaten> FahrstrasseTabelle(kFahrstrasseTabelleGroesse);
+std::vector<BlockDaten> BlockTabelle(kMaxBlocks + 1);
+std::vector<WeicheDaten> WeicheTabelle(kMaxTurnouts + 1);
+std::vector<SignalDaten> SignalTabelle(kMaxSignals + 1);
+std::vector<TasterDaten> TasterTabelle(kButtonTableSize);
+std::vector<LedDaten> LedTabelle(kLedTableSize);
+std::vector<VAnzeigeDaten> VAnzeigeTabelle(kDisplayTableSize);
+std::vector<DrehscheibeDaten> DrehscheibeTabelle(kTurntableTableSize);
+std::vector<SchrankeDaten> SchrankeTabelle(kBarrierTableSize);
+std::vector<FahrstrasseDaten> FahrstrasseTabelle(kRouteTableSize);
 
-uint8_t Drm1Tabelle[kBusAnzahl][kDrmAdressen][5] = {};
-uint8_t Drm2Tabelle[kBusAnzahl][kDrmAdressen] = {};
+uint8_t Drm1Tabelle[kBusCount][kDetectorAddresses][5] = {};
+uint8_t Drm2Tabelle[kBusCount][kDetectorAddresses] = {};
 
-std::vector<BlockSegmentDaten> BlockSegmentListe;
-std::vector<BlockBezeichnerDaten> BlockBezeichnerListe;
-std::vector<BlockPfeilDaten> BlockPfeilListe;
-std::vector<WeicheZelleDaten> WeicheZellenListe;
-std::vector<SignalZelleDaten> SignalZellenListe;
-std::vector<TasterZelleDaten> TasterZellenListe;
-std::vector<LedZelleDaten> LedZellenListe;
-std::vector<VAnzeigeZelleDaten> VAnzeigeZellenListe;
-std::vector<SchrankeZelleDaten> SchrankeZellenListe;
+std::vector<BlockSegmentEntry> BlockSegmentListe;
+std::vector<BlockLabel> BlockBezeichnerListe;
+std::vector<BlockArrow> BlockPfeilListe;
+std::vector<TurnoutCell> WeicheZellenListe;
+std::vector<SignalCell> SignalZellenListe;
+std::vector<ButtonCell> TasterZellenListe;
+std::vector<LedCell> LedZellenListe;
+std::vector<DisplayCell> VAnzeigeZellenListe;
+std::vector<BarrierCell> SchrankeZellenListe;
 std::vector<TextDaten> TextListe;
 std::vector<SymbolDaten> SymbolListe;
 
-std::vector<BlockKettenDaten> BlockTasterListe;
-std::vector<BlockKettenDaten> BlockLedListe;
-std::vector<BlockKettenDaten> BlockSignalListe;
-std::vector<TrennstelleDaten> TrennstellenListe;
-std::vector<BlockNachbarDaten> BlockNachbarListe;
-std::vector<MarkierterBlockDaten> MarkierteBloeckeListe;
+std::vector<BlockChainLink> BlockTasterListe;
+std::vector<BlockChainLink> BlockLedListe;
+std::vector<BlockChainLink> BlockSignalListe;
+std::vector<SeparationPoint> TrennstellenListe;
+std::vector<BlockNeighbour> BlockNachbarListe;
+std::vector<MarkedBlock> MarkierteBloeckeListe;
 
 std::list<FahrstrassenElementDaten> AktivierungsListe;
 std::list<FahrstrassenElementDaten> DeaktivierungsListe;
-std::list<AnforderungsDaten> AnforderungsListe;
+std::list<RouteRequestEntry> AnforderungsListe;
 std::list<FahrstrassenZustandDaten> AktivierungsZustandsListe;
 std::list<FahrstrassenZustandDaten> DeaktivierungsZustandsListe;
-int16_t FahrstrasseZuletztGezeigt = 0;
+int16_t lastShownRoute = 0;
 
 std::vector<AdressRohDaten> AdressRohListe;
 std::list<AdressEintragDaten> AdressEintragListe;
-AdressZelle AdressTabelle[kBusAnzahl][kAdressTabelleAdressen][kAdressTabelleBits];
-TasterGruppeDaten TasterGruppeTabelle[kTasterGruppeGroesse];
+AddressCell AdressTabelle[kBusCount][kAddressTableAddresses][kAddressTableBits];
+ButtonGroup TasterGruppeTabelle[kButtonGroupTableSize];
 std::vector<int32_t> TasterGruppeListe;
-std::vector<TasterZeitDaten> TasterZeitListe;
+std::vector<ButtonTimer> TasterZeitListe;
 
 std::string GleisbildDateiName;
 std::string FahrstrassenDateiName;
 int32_t FeldPosition = 0;
-bool GleisbildGelesen = false;
+bool layoutRead = false;
 
 namespace {
 
 void clearAddressTable() {
     for (auto& bus : AdressTabelle)
         for (auto& adr : bus)
-            for (auto& zelle : adr) zelle = AdressZelle{};
+            for (auto& zelle : adr) zelle = AddressCell{};
 }
 
 void clearDrawingLists() {
@@ -103,24 +103,23 @@ void clearIndexLists() {
 }
 
 void createObjectTables() {
-    BlockTabelle.assign(BlockAnzahl + 1, BlockDaten{});
-    WeicheTabelle.assign(WeichenAnzahl + 1, WeicheDaten{});
-    SignalTabelle.assign(SignalAnzahl + 1, SignalDaten{});
-    TasterTabelle.assign(kTasterTabelleGroesse, TasterDaten{});
-    LedTabelle.assign(kLedTabelleGroesse, LedDaten{});
-    VAnzeigeTabelle.assign(kVAnzeigeTabelleGroesse, VAnzeigeDaten{});
-    SchrankeTabelle.assign(kSchrankeTabelleGroesse, SchrankeDaten{});
-    DrehscheibeTabelle.assign(kDrehscheibeTabelleGroesse, DrehscheibeDaten{});
+    BlockTabelle.assign(blockCount + 1, BlockDaten{});
+    WeicheTabelle.assign(turnoutCount + 1, WeicheDaten{});
+    SignalTabelle.assign(signalCount + 1, SignalDaten{});
+    TasterTabelle.assign(kButtonTableSize, TasterDaten{});
+    LedTabelle.assign(kLedTableSize, LedDaten{});
+    VAnzeigeTabelle.assign(kDisplayTableSize, VAnzeigeDaten{});
+    SchrankeTabelle.assign(kBarrierTableSize, SchrankeDaten{});
+    DrehscheibeTabelle.assign(kTurntableTableSize, DrehscheibeDaten{});
 }
 
 }  // namespace
 
 void clearRoutes() {
     clearRouteLists();
-    FahrstrasseTabelle.assign(kFahrstrasseTabelleGroesse, FahrstrasseDaten{});
-    for (int r = 1; r < kFahrstrasseTabelleGroesse; ++r)
-        FahrstrasseTabelle[r].zustand = FahrstrasseZustandUndefiniert;
-    FahrstrasseZuletztGezeigt = 0;
+    FahrstrasseTabelle.assign(kRouteTableSize, FahrstrasseDaten{});
+    for (int r = 1; r < kRouteTableSize; ++r) FahrstrasseTabelle[r].zustand = kRouteStateUndefined;
+    lastShownRoute = 0;
 }
 
 void ListenAnlegenPr() {
@@ -152,16 +151,16 @@ void GleisbildTabellenLeerenPr() {
 }
 
 void createLayoutTables() {
-    BlockAnzahl = kBlockAnzahlMax;
-    WeichenAnzahl = kWeichenAnzahlMax;
-    SignalAnzahl = kSignalAnzahlMax;
+    blockCount = kMaxBlocks;
+    turnoutCount = kMaxTurnouts;
+    signalCount = kMaxSignals;
     createObjectTables();
     clearRoutes();
     clearAddressTable();
     std::memset(Drm1Tabelle, 0, sizeof Drm1Tabelle);
     std::memset(Drm2Tabelle, 0, sizeof Drm2Tabelle);
-    for (auto& g : TasterGruppeTabelle) g = TasterGruppeDaten{};
-    GleisbildZellenTabelleLeeren();
+    for (auto& g : TasterGruppeTabelle) g = ButtonGroup{};
+    clearCellTable();
 }
 
 void clearLayoutForReading() {
@@ -171,7 +170,7 @@ void clearLayoutForReading() {
     MarkierteBloeckeListe.clear();
     createObjectTables();
     clearAddressTable();
-    for (auto& g : TasterGruppeTabelle) g = TasterGruppeDaten{};
+    for (auto& g : TasterGruppeTabelle) g = ButtonGroup{};
     std::memset(Drm1Tabelle, 0, sizeof Drm1Tabelle);
     std::memset(Drm2Tabelle, 0, sizeof Drm2Tabelle);
     clearRoutes();

@@ -69,36 +69,36 @@ enum GleisbildSatz : int {
 };
 
 // Fixed sizes of the tables (records, element 0 included).
-constexpr int kBlockAnzahlMax = 800;
-constexpr int kWeichenAnzahlMax = 800;
-constexpr int kSignalAnzahlMax = 800;
-constexpr int kTasterTabelleGroesse = 9556;  // 1..9500 diagram, 9501..9520 turntables, 9522+n barriers
-constexpr int kTasterDiagrammMax = 9500;
-constexpr int kTasterMax = 9555;
-constexpr int kLedTabelleGroesse = 10000;
+constexpr int kMaxBlocks = 800;
+constexpr int kMaxTurnouts = 800;
+constexpr int kMaxSignals = 800;
+constexpr int kButtonTableSize = 9556;  // 1..9500 diagram, 9501..9520 turntables, 9522+n barriers
+constexpr int kMaxDiagramButton = 9500;
+constexpr int kMaxButton = 9555;
+constexpr int kLedTableSize = 10000;
 constexpr int kLedMax = 9999;
-constexpr int kVAnzeigeTabelleGroesse = 128;
-constexpr int kVAnzeigeMax = 127;
-constexpr int kDrehscheibeTabelleGroesse = 5;
-constexpr int kDrehscheibeMax = 4;
-constexpr int kSchrankeTabelleGroesse = 33;
-constexpr int kSchrankeMax = 32;
-constexpr int kFahrstrasseTabelleGroesse = 1000;
-constexpr int kFahrstrasseMax = 999;
-constexpr int kBusAnzahl = 9;      // buses 0..8
-constexpr int kDrmAdressen = 129;  // addresses 0..128
-constexpr int kTasterGruppeGroesse = 9501;
-constexpr int kWeicheZellenMax = 26;  // cells of one turnout
+constexpr int kDisplayTableSize = 128;
+constexpr int kMaxDisplay = 127;
+constexpr int kTurntableTableSize = 5;
+constexpr int kMaxTurntable = 4;
+constexpr int kBarrierTableSize = 33;
+constexpr int kMaxBarrier = 32;
+constexpr int kRouteTableSize = 1000;
+constexpr int kMaxRoute = 999;
+constexpr int kBusCount = 9;             // buses 0..8
+constexpr int kDetectorAddresses = 129;  // addresses 0..128
+constexpr int kButtonGroupTableSize = 9501;
+constexpr int kMaxTurnoutCells = 26;  // cells of one turnout
 
 // Block, turnout and signal counts: every loop over these objects runs 1..count.
-extern int16_t BlockAnzahl;
-extern int16_t WeichenAnzahl;
-extern int16_t SignalAnzahl;
+extern int16_t blockCount;
+extern int16_t turnoutCount;
+extern int16_t signalCount;
 
 // A stable reference to an element of a std::list; `gesetzt` false means "none", so a
 // zeroed record refers to nothing.
 template <class T>
-struct ListenVerweis {
+struct ListRef {
     typename std::list<T>::iterator it{};
     bool gesetzt = false;
     explicit operator bool() const { return gesetzt; }
@@ -261,7 +261,7 @@ struct FahrstrassenElementDaten {
     std::string wert;
 };
 
-struct AnforderungsDaten {
+struct RouteRequestEntry {
     int16_t fahrstrasse = 0;
     int16_t art = 0;
     int16_t nummer = 0;
@@ -280,14 +280,14 @@ struct FahrstrassenZustandDaten {
 };
 
 struct FahrstrasseDaten {
-    ListenVerweis<FahrstrassenElementDaten> ersteAktivierung;
-    ListenVerweis<FahrstrassenElementDaten> ersteDeaktivierung;
+    ListRef<FahrstrassenElementDaten> ersteAktivierung;
+    ListRef<FahrstrassenElementDaten> ersteDeaktivierung;
     int32_t arbeitsWert = 0;
-    ListenVerweis<AnforderungsDaten> ersteAnforderung;
+    ListRef<RouteRequestEntry> ersteAnforderung;
     int32_t aktivierungsZeit = 0;
-    ListenVerweis<FahrstrassenZustandDaten> ersteAktivierungsZeile;
+    ListRef<FahrstrassenZustandDaten> ersteAktivierungsZeile;
     int32_t aktivierungsMaske = 0;
-    ListenVerweis<FahrstrassenZustandDaten> ersteDeaktivierungsZeile;
+    ListRef<FahrstrassenZustandDaten> ersteDeaktivierungsZeile;
     int32_t deaktivierungsMaske = 0;
     int16_t startBlock = 0;
     int16_t zielBlock = 0;
@@ -303,62 +303,62 @@ struct FahrstrasseDaten {
     std::string anforderndeLok;  // worker's
 };
 
-constexpr int8_t FahrstrasseZustandDefiniert = 0;
-constexpr int8_t FahrstrasseZustandUndefiniert = 12;
+constexpr int8_t kRouteStateDefined = 0;
+constexpr int8_t kRouteStateUndefined = 12;
 
 // ---------------------------------------------------------------------------------------
 // Elements of the drawing sub-lists (positions in pixels).
 
-struct BlockSegmentDaten {
+struct BlockSegmentEntry {
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
-struct BlockBezeichnerDaten {
+struct BlockLabel {
     int8_t art = 0;
     int16_t x = 0, y = 0;
     int16_t block = 0;
 };
-struct BlockPfeilDaten {
+struct BlockArrow {
     int8_t art = 0;
     int16_t x = 0, y = 0;
     int8_t wert = 0;
     int16_t block = 0;
 };
-struct WeicheZelleDaten {
+struct TurnoutCell {
     int8_t symbol = 0;
     int16_t x = 0, y = 0;
-    int16_t bezX = 0, bezY = 0;
-    int8_t bezAusrichtung = 0;  // 0 horizontal, other vertical
+    int16_t labelX = 0, labelY = 0;
+    int8_t labelOrientation = 0;  // 0 horizontal, other vertical
     int16_t weiche = 0;
     int16_t block = 0;
     int16_t naechste = 0;  // 0-based position of the next cell in the same block, 0 = last
 };
-struct SignalZelleDaten {
+struct SignalCell {
     int16_t x = 0, y = 0;
-    int16_t bezX = 0, bezY = 0;
+    int16_t labelX = 0, labelY = 0;
     int8_t richtung = 0;  // 1..5
     int8_t wert1 = 0, wert2 = 0;
     int16_t signal = 0;
 };
-struct TasterZelleDaten {
+struct ButtonCell {
     int32_t x = 0, y = 0;
-    int32_t bezX = 0, bezY = 0;
-    int32_t farbeAus = 0, farbeEin = 0;
+    int32_t labelX = 0, labelY = 0;
+    int32_t colourOff = 0, colourOn = 0;
     int16_t taster = 0;
 };
-struct LedZelleDaten {
+struct LedCell {
     int16_t x = 0, y = 0;
-    int16_t bezX = 0, bezY = 0;
-    int32_t farbeAus = 0, farbeEin = 0;
+    int16_t labelX = 0, labelY = 0;
+    int32_t colourOff = 0, colourOn = 0;
     int16_t led = 0;
 };
-struct VAnzeigeZelleDaten {
+struct DisplayCell {
     int8_t anzeige = 0;
     int16_t x = 0, y = 0;
     int16_t breite = 0, hoehe = 0;
-    int16_t bezX = 0, bezY = 0;
+    int16_t labelX = 0, labelY = 0;
     int32_t farbe1 = 0, farbe2 = 0, farbe3 = 0;  // background, label, text
 };
-struct SchrankeZelleDaten {
+struct BarrierCell {
     int32_t x = 0, y = 0;
     int32_t wert5 = 0, wert4 = 0, wert6 = 0;
     int16_t schranke = 0;
@@ -366,10 +366,10 @@ struct SchrankeZelleDaten {
     int32_t wert7 = 0, wert8 = 0;
 };
 
-constexpr int32_t TextStilFett = 256;
-constexpr int32_t TextStilKursiv = 512;
-constexpr int32_t TextStilDurchgestrichen = 8;
-constexpr int32_t TextStilUnterstrichen = 4;
+constexpr int32_t kTextBold = 256;
+constexpr int32_t kTextItalic = 512;
+constexpr int32_t kTextStrikeOut = 8;
+constexpr int32_t kTextUnderline = 4;
 
 struct TextDaten {
     int32_t x = 0, y = 0;
@@ -390,19 +390,19 @@ struct SymbolDaten {
 };
 
 // Chains of objects standing on a block (built by the cell grid).
-struct BlockKettenDaten {
+struct BlockChainLink {
     int16_t objekt = 0;
     int16_t block = 0;
     int32_t naechste = 0;
 };
-struct TrennstelleDaten {
+struct SeparationPoint {
     int32_t x = 0, y = 0;
 };
-struct BlockNachbarDaten {
+struct BlockNeighbour {
     int16_t block = 0, nachbar = 0;
     int32_t x = 0, y = 0;
 };
-struct MarkierterBlockDaten {
+struct MarkedBlock {
     int16_t block = 0, art = 0;
 };
 
@@ -425,18 +425,18 @@ struct AdressEintragDaten {
     int8_t bit = 0;  // 0-based
 };
 
-struct AdressZelle {
-    ListenVerweis<AdressEintragDaten> erster;
+struct AddressCell {
+    ListRef<AdressEintragDaten> erster;
     int32_t anzahl = 0;
 };
 
-struct TasterGruppeDaten {
+struct ButtonGroup {
     int32_t ersterIndex = -1;  // position in TasterGruppeListe, -1 = no member
     int32_t anzahl = 0;
 };
 
-constexpr int kAdressTabelleAdressen = 139;  // created with room up to 138; 0..128 in use
-constexpr int kAdressTabelleBits = 9;
+constexpr int kAddressTableAddresses = 139;  // created with room up to 138; 0..128 in use
+constexpr int kAddressTableBits = 9;
 
 // ---------------------------------------------------------------------------------------
 // The tables.
@@ -454,97 +454,97 @@ extern std::vector<FahrstrasseDaten> FahrstrasseTabelle;
 // Bounds of object numbers, one pair per table that has a count:
 // - ...InCapacity(n): n names a record of the table, 1 up to its fixed size, so the record
 //   may be read and written (numbers from files, the server, clicks and the address index);
-// - ...InUse(n): n names one of the layout's objects, 1 up to the count (BlockAnzahl,
-//   WeichenAnzahl, SignalAnzahl), the range every loop over the objects runs.
+// - ...InUse(n): n names one of the layout's objects, 1 up to the count (blockCount,
+//   turnoutCount, signalCount), the range every loop over the objects runs.
 // Tables without a count have only the first.
 inline bool blockInCapacity(int n) {
-    return n >= 1 && n <= kBlockAnzahlMax && n < static_cast<int>(BlockTabelle.size());
+    return n >= 1 && n <= kMaxBlocks && n < static_cast<int>(BlockTabelle.size());
 }
 inline bool blockInUse(int n) {
-    return n >= 1 && n <= BlockAnzahl && n < static_cast<int>(BlockTabelle.size());
+    return n >= 1 && n <= blockCount && n < static_cast<int>(BlockTabelle.size());
 }
 inline bool turnoutInCapacity(int n) {
-    return n >= 1 && n <= kWeichenAnzahlMax && n < static_cast<int>(WeicheTabelle.size());
+    return n >= 1 && n <= kMaxTurnouts && n < static_cast<int>(WeicheTabelle.size());
 }
 inline bool turnoutInUse(int n) {
-    return n >= 1 && n <= WeichenAnzahl && n < static_cast<int>(WeicheTabelle.size());
+    return n >= 1 && n <= turnoutCount && n < static_cast<int>(WeicheTabelle.size());
 }
 inline bool signalInCapacity(int n) {
-    return n >= 1 && n <= kSignalAnzahlMax && n < static_cast<int>(SignalTabelle.size());
+    return n >= 1 && n <= kMaxSignals && n < static_cast<int>(SignalTabelle.size());
 }
 inline bool signalInUse(int n) {
-    return n >= 1 && n <= SignalAnzahl && n < static_cast<int>(SignalTabelle.size());
+    return n >= 1 && n <= signalCount && n < static_cast<int>(SignalTabelle.size());
 }
 inline bool buttonInCapacity(int n) {
-    return n >= 1 && n <= kTasterMax && n < static_cast<int>(TasterTabelle.size());
+    return n >= 1 && n <= kMaxButton && n < static_cast<int>(TasterTabelle.size());
 }
 inline bool ledInCapacity(int n) {
     return n >= 1 && n <= kLedMax && n < static_cast<int>(LedTabelle.size());
 }
 inline bool displayInCapacity(int n) {
-    return n >= 1 && n <= kVAnzeigeMax && n < static_cast<int>(VAnzeigeTabelle.size());
+    return n >= 1 && n <= kMaxDisplay && n < static_cast<int>(VAnzeigeTabelle.size());
 }
 inline bool turntableInCapacity(int n) {
-    return n >= 1 && n <= kDrehscheibeMax && n < static_cast<int>(DrehscheibeTabelle.size());
+    return n >= 1 && n <= kMaxTurntable && n < static_cast<int>(DrehscheibeTabelle.size());
 }
 inline bool routeInCapacity(int n) {
-    return n >= 1 && n <= kFahrstrasseMax && n < static_cast<int>(FahrstrasseTabelle.size());
+    return n >= 1 && n <= kMaxRoute && n < static_cast<int>(FahrstrasseTabelle.size());
 }
 
 // Loco-number detector flags: [bus 0..8][address 0..128]; Drm1 keeps 5 bytes, byte 0 = flag.
-extern uint8_t Drm1Tabelle[kBusAnzahl][kDrmAdressen][5];
-extern uint8_t Drm2Tabelle[kBusAnzahl][kDrmAdressen];
+extern uint8_t Drm1Tabelle[kBusCount][kDetectorAddresses][5];
+extern uint8_t Drm2Tabelle[kBusCount][kDetectorAddresses];
 
 // Drawing sub-lists.
-extern std::vector<BlockSegmentDaten> BlockSegmentListe;
-extern std::vector<BlockBezeichnerDaten> BlockBezeichnerListe;
-extern std::vector<BlockPfeilDaten> BlockPfeilListe;
-extern std::vector<WeicheZelleDaten> WeicheZellenListe;
-extern std::vector<SignalZelleDaten> SignalZellenListe;
-extern std::vector<TasterZelleDaten> TasterZellenListe;
-extern std::vector<LedZelleDaten> LedZellenListe;
-extern std::vector<VAnzeigeZelleDaten> VAnzeigeZellenListe;
-extern std::vector<SchrankeZelleDaten> SchrankeZellenListe;
+extern std::vector<BlockSegmentEntry> BlockSegmentListe;
+extern std::vector<BlockLabel> BlockBezeichnerListe;
+extern std::vector<BlockArrow> BlockPfeilListe;
+extern std::vector<TurnoutCell> WeicheZellenListe;
+extern std::vector<SignalCell> SignalZellenListe;
+extern std::vector<ButtonCell> TasterZellenListe;
+extern std::vector<LedCell> LedZellenListe;
+extern std::vector<DisplayCell> VAnzeigeZellenListe;
+extern std::vector<BarrierCell> SchrankeZellenListe;
 extern std::vector<TextDaten> TextListe;
 extern std::vector<SymbolDaten> SymbolListe;
 
 // Lists built by the cell grid.
-extern std::vector<BlockKettenDaten> BlockTasterListe;
-extern std::vector<BlockKettenDaten> BlockLedListe;
-extern std::vector<BlockKettenDaten> BlockSignalListe;
-extern std::vector<TrennstelleDaten> TrennstellenListe;
-extern std::vector<BlockNachbarDaten> BlockNachbarListe;
-extern std::vector<MarkierterBlockDaten> MarkierteBloeckeListe;
+extern std::vector<BlockChainLink> BlockTasterListe;
+extern std::vector<BlockChainLink> BlockLedListe;
+extern std::vector<BlockChainLink> BlockSignalListe;
+extern std::vector<SeparationPoint> TrennstellenListe;
+extern std::vector<BlockNeighbour> BlockNachbarListe;
+extern std::vector<MarkedBlock> MarkierteBloeckeListe;
 
 // Route lists.
 extern std::list<FahrstrassenElementDaten> AktivierungsListe;
 extern std::list<FahrstrassenElementDaten> DeaktivierungsListe;
-extern std::list<AnforderungsDaten> AnforderungsListe;
+extern std::list<RouteRequestEntry> AnforderungsListe;
 extern std::list<FahrstrassenZustandDaten> AktivierungsZustandsListe;
 extern std::list<FahrstrassenZustandDaten> DeaktivierungsZustandsListe;
-extern int16_t FahrstrasseZuletztGezeigt;  // the route the route editor showed last (line 2009)
+extern int16_t lastShownRoute;  // the route the route editor showed last (line 2009)
 
 // Address registrations and index.
 extern std::vector<AdressRohDaten> AdressRohListe;
 extern std::list<AdressEintragDaten> AdressEintragListe;
-extern AdressZelle AdressTabelle[kBusAnzahl][kAdressTabelleAdressen][kAdressTabelleBits];
-extern TasterGruppeDaten TasterGruppeTabelle[kTasterGruppeGroesse];
+extern AddressCell AdressTabelle[kBusCount][kAddressTableAddresses][kAddressTableBits];
+extern ButtonGroup TasterGruppeTabelle[kButtonGroupTableSize];
 extern std::vector<int32_t> TasterGruppeListe;
 
 // Push buttons whose hold time runs: the worker sets each off when its due time has passed
 // (emptied with the layout).
-struct TasterZeitDaten {
+struct ButtonTimer {
     int16_t taster = 0;
     uint32_t faellig = 0;  // ms counter; 0 = not set
 };
-extern std::vector<TasterZeitDaten> TasterZeitListe;
+extern std::vector<ButtonTimer> TasterZeitListe;
 
 // File names and reader state. GleisbildDateiName is the window thread's: the desk's worker
 // never reads it and hands a name it learns to the window thread.
 extern std::string GleisbildDateiName;     // "Stellwerk\..." relative to the current folder
 extern std::string FahrstrassenDateiName;  // derived: upper-cased, ".BWS" -> ".FS"
 extern int32_t FeldPosition;               // 1-based position of the last separator cut, 0 = none
-extern bool GleisbildGelesen;              // a layout has been read since start
+extern bool layoutRead;                    // a layout has been read since start
 
 // Creates every list of the layout anew, empty.
 void ListenAnlegenPr();

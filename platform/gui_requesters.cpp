@@ -1,5 +1,4 @@
 // Requesters: message boxes, file and path requesters, colour, font and input requesters.
-#include "platform/paths.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -12,6 +11,7 @@
 #include <future>
 
 #include "platform/gui_internal.h"
+#include "platform/paths.h"
 
 namespace plat {
 namespace gui {

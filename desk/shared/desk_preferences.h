@@ -11,21 +11,21 @@
 
 #include "desk/shared/preferences.h"
 
-extern std::string ZozuriridEinstellungenDatei;
+extern std::string deskPreferencesFile;
 
 // What the preferences keep of controller n (1..60).
-struct ReglerEinstellungDaten {
+struct ControllerSettings {
     int32_t x = 0;
     int32_t y = 0;
     std::string lok;
     int8_t zustand = 0;
     int16_t verzoegerung = 0;
-    int8_t rampeAktiv = 0;
-    int8_t bildAktiv = 0;
-    int8_t funktionenAktiv = 0;
-    int8_t tachoAktiv = 0;
+    int8_t rampOn = 0;
+    int8_t pictureOn = 0;
+    int8_t functionsOn = 0;
+    int8_t speedometerOn = 0;
 };
-extern ReglerEinstellungDaten ReglerEinstellungTabelle[61];
+extern ControllerSettings controllerSettings[61];
 extern int32_t RegMask;   // bit n: controller n (1..31) was open
 extern int32_t RegMask1;  // bit n - 31: controller n (32..60) was open
 
@@ -50,29 +50,29 @@ extern DoppeltraktionDaten DoppeltraktionTabelle[9];
 extern int8_t DoppeltraktionAnmelden;
 
 // Which operating-state files are written ([Ende]) and loaded ([Autoload]).
-struct EndeSchalterDaten {
+struct EndSwitches {
     int8_t block = 0, blockBelegt = 0, weiche = 0, signal = 0, taster = 0, fahrstrasse = 0, fahrplan = 0,
            bus = 0, wartung = 0, led = 0;
 };
-struct AutoloadSchalterDaten {
+struct AutoloadSwitches {
     int8_t block = 0, weiche = 0, signal = 0, taster = 0, fahrstrasse = 0, fahrplan = 0, uhr = 0, bus = 0,
            led = 0;
 };
-extern EndeSchalterDaten EndeSchalter;
-extern AutoloadSchalterDaten AutoloadSchalter;
+extern EndSwitches endSwitches;
+extern AutoloadSwitches autoloadSwitches;
 
 // [RXP-Button]: toolbar toggles that were down at the last end, by button number.
-struct RxpButtonDaten {
+struct RxpButton {
     const char* key;
     int button;
 };
-constexpr int kRxpButtonAnzahl = 15;
+constexpr int kRxpButtonCount = 15;
 constexpr int kRxpClockButton = 431;  // the clock's toggle; the digital-clock choice goes with it
-extern const RxpButtonDaten RxpButtonTabelle[kRxpButtonAnzahl];
-extern int8_t RxpButtonGesetzt[kRxpButtonAnzahl];  // as read (0 or 1), in the order of the table
+extern const RxpButton rxpButtonTable[kRxpButtonCount];
+extern int8_t rxpButtonFlags[kRxpButtonCount];  // as read (0 or 1), in the order of the table
 extern int8_t RxpDigitalUhr;
 // True when the flag of that toolbar button was read as set.
-bool rxpButtonGesetzt(int button);
+bool isRxpButtonSet(int button);
 
 // [Autofahrt]
 extern int8_t AutofahrtWarteZeit, AutofahrtAnfahrSpeed, AutofahrtAnfahrFS, AutofahrtBlockSpeed,
@@ -88,24 +88,24 @@ extern std::vector<std::string> FahrplanDateiListe;
 
 // The groups of the file in the order they are written, each a table of its keys (the
 // launcher reads and writes the same groups, all but kTimetableFilesGroup). The toolbar group
-// reads into and writes from `buttons` (in the order of RxpButtonTabelle) and `digitalUhr`.
+// reads into and writes from `buttons` (in the order of rxpButtonTable) and `digitalClock`.
 constexpr const char* kTimetableFilesGroup = "FPDateien";
-std::vector<prefs::Group> deskPreferenceGroups(int8_t (&buttons)[kRxpButtonAnzahl], int8_t& digitalUhr);
+std::vector<prefs::Group> deskPreferenceGroups(int8_t (&buttons)[kRxpButtonCount], int8_t& digitalClock);
 
 // Sets every value to what the program start gives it (zeros, empty texts, language 1).
-void ZozuriridEinstellungenStartwertePr();
+void resetDeskPreferences();
 // Reads the file; a missing file gives every key its default. Returns 0.
 int ZozuriridEinstellungenLesenPr();
 
 // State the writer asks for at the end: whether a toolbar toggle is down, and the digital
 // clock choice. Without it the values read at start are written back.
-struct ZozuriridSchreibQuelle {
-    std::function<bool(int button)> buttonUnten;
-    std::function<bool()> digitalUhr;
+struct DeskPreferencesSource {
+    std::function<bool(int button)> buttonDown;
+    std::function<bool()> digitalClock;
 };
 // Writes the file anew. Returns 0; writeOk tells whether the file was written.
-int ZozuriridEinstellungenSchreibenPr(const ZozuriridSchreibQuelle& quelle = {}, bool* writeOk = nullptr);
+int ZozuriridEinstellungenSchreibenPr(const DeskPreferencesSource& quelle = {}, bool* writeOk = nullptr);
 
 // Inserts a file at the head of a recent-files list unless an equal entry is there already.
 // Returns true when the list changed.
-bool zuletztBenutztEintragen(std::vector<std::string>& liste, const std::string& datei);
+bool addRecentFile(std::vector<std::string>& liste, const std::string& datei);

@@ -7,19 +7,19 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 
-FensterGeometrieDaten FensterGeometrieTabelle[kFensterGeometrieAnzahl];
-int64_t FensterTabelle[kFensterAnzahl];
-int8_t FensterOffenTabelle[kFensterOffenAnzahl];
-std::string FensterStandardDateiName = "RX_VELON_Default_V3.pref";
+FensterGeometrieDaten FensterGeometrieTabelle[kGeometryCount];
+int64_t FensterTabelle[kWindowHandleCount];
+int8_t FensterOffenTabelle[kWindowOpenFlagCount];
+std::string defaultGeometryFileName = "RX_VELON_Default_V3.pref";
 
 namespace {
 
-struct StandardGeometrie {
+struct BuiltInGeometry {
     int32_t x, y, w, h;
 };
 
 // Used when the default geometry file cannot be opened; windows 16 and up stay 0.
-const StandardGeometrie kEingebaut[16] = {
+const BuiltInGeometry kBuiltInGeometry[16] = {
     {15, 15, 973, 709},   {152, 43, 592, 571},  {204, 228, 462, 597}, {197, 326, 701, 524},
     {426, 497, 648, 693}, {449, 79, 960, 469},  {303, 201, 499, 353}, {220, 283, 1053, 713},
     {0, 382, 580, 768},   {266, 149, 200, 200}, {150, 313, 898, 655}, {150, 150, 0, 0},
@@ -32,17 +32,17 @@ void FensterStandardLesenPr() {
     for (auto& g : FensterGeometrieTabelle) g.defX = g.defY = g.defWidth = g.defHeight = 0;
 
     std::vector<std::string> lines;
-    if (plat::readLines(FensterStandardDateiName, lines) != plat::FileStatus::Ok) {
+    if (plat::readLines(defaultGeometryFileName, lines) != plat::FileStatus::Ok) {
         for (int k = 0; k < 16; ++k) {
-            FensterGeometrieTabelle[k].defX = kEingebaut[k].x;
-            FensterGeometrieTabelle[k].defY = kEingebaut[k].y;
-            FensterGeometrieTabelle[k].defWidth = kEingebaut[k].w;
-            FensterGeometrieTabelle[k].defHeight = kEingebaut[k].h;
+            FensterGeometrieTabelle[k].defX = kBuiltInGeometry[k].x;
+            FensterGeometrieTabelle[k].defY = kBuiltInGeometry[k].y;
+            FensterGeometrieTabelle[k].defWidth = kBuiltInGeometry[k].w;
+            FensterGeometrieTabelle[k].defHeight = kBuiltInGeometry[k].h;
         }
         return;
     }
     // Line k holds window k; the table has no room beyond window 52.
-    const size_t count = std::min(lines.size(), static_cast<size_t>(kFensterGeometrieAnzahl));
+    const size_t count = std::min(lines.size(), static_cast<size_t>(kGeometryCount));
     for (size_t k = 0; k < count; ++k) {
         const std::string& line = lines[k];
         int32_t field[4] = {0, 0, 0, 0};
@@ -62,7 +62,7 @@ void FensterStandardLesenPr() {
     }
 }
 
-void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
+void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
     if (g.x >= screen.width) {
         if (screen.monitors < 2)
             g.x = screen.width - 30;
@@ -85,7 +85,7 @@ void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& scree
 
 // ---- open windows ------------------------------------------------------------------------
 
-int64_t fensterHandle(int window) {
+int64_t storedWindowHandle(int window) {
     return 0x10000 + window;
 }
 
@@ -98,15 +98,15 @@ int FensterNummerPr(int64_t handle) {
 
 int FensterPositionMerkenPr(int64_t handle) {
     const int w = FensterNummerPr(handle);
-    if (w < 0 || w >= kFensterGeometrieAnzahl || !plat::windowExists(w)) return 0;
+    if (w < 0 || w >= kGeometryCount || !plat::windowExists(w)) return 0;
     FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
     g.state = plat::windowState(w);
-    if (g.state == kFensterZustandNormal) {
+    if (g.state == kWindowStateNormal) {
         g.x = plat::windowX(w);
         g.y = plat::windowY(w);
         g.width = plat::windowWidth(w);
         g.height = plat::windowHeight(w);
-    } else if (g.state == kFensterZustandMaximiert) {
+    } else if (g.state == kWindowStateMaximised) {
         g.width = plat::windowWidth(w);
         g.height = plat::windowHeight(w);
     }
@@ -114,7 +114,7 @@ int FensterPositionMerkenPr(int64_t handle) {
 }
 
 int FensterRahmenMerkenPr(int window) {
-    if (window < 0 || window >= kFensterGeometrieAnzahl || !plat::windowExists(window)) return 0;
+    if (window < 0 || window >= kGeometryCount || !plat::windowExists(window)) return 0;
     FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     g.frameLeft = plat::windowFrameLeft(window);
     g.frameTop = plat::windowFrameTop(window);
@@ -123,21 +123,21 @@ int FensterRahmenMerkenPr(int window) {
     return 1;
 }
 
-void fensterGeoeffnet(int window) {
-    if (window >= 0 && window < kFensterAnzahl) FensterTabelle[window] = fensterHandle(window);
+void markWindowOpen(int window) {
+    if (window >= 0 && window < kWindowHandleCount) FensterTabelle[window] = storedWindowHandle(window);
 }
 
-void fensterGeschlossen(int window) {
-    if (window >= 0 && window < kFensterAnzahl) FensterTabelle[window] = 0;
+void markWindowClosed(int window) {
+    if (window >= 0 && window < kWindowHandleCount) FensterTabelle[window] = 0;
 }
 
-bool fensterAnGespeicherterStelleOeffnen(int window, const std::string& title, int flags, int parent) {
-    if (window < 0 || window >= kFensterGeometrieAnzahl) return false;
+bool openAtStoredPlace(int window, const std::string& title, int flags, int parent) {
+    if (window < 0 || window >= kGeometryCount) return false;
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     int w = g.width > 0 ? g.width : (g.defWidth > 0 ? g.defWidth : 400);
     int h = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 300);
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
     if (!plat::openWindow(window, g.x, g.y, w, h, title, flags, parent)) return false;
-    fensterGeoeffnet(window);
+    markWindowOpen(window);
     return true;
 }

@@ -24,34 +24,34 @@ struct FensterGeometrieDaten {
     int32_t state = 0;
 };
 
-constexpr int kFensterGeometrieAnzahl = 53;  // windows 0..52; 0..51 are saved
-constexpr int kFensterGespeichert = 52;
-constexpr int kFensterAnzahl = 73;       // window handles 0..72
-constexpr int kFensterOffenAnzahl = 21;  // window-open flags 0..20
+constexpr int kGeometryCount = 53;  // windows 0..52; 0..51 are saved
+constexpr int kSavedGeometryCount = 52;
+constexpr int kWindowHandleCount = 73;    // window handles 0..72
+constexpr int kWindowOpenFlagCount = 21;  // window-open flags 0..20
 
-constexpr int32_t kFensterZustandNormal = 0;
-constexpr int32_t kFensterZustandMaximiert = 16777216;
-constexpr int32_t kFensterZustandMinimiert = 536870912;
+constexpr int32_t kWindowStateNormal = 0;
+constexpr int32_t kWindowStateMaximised = 16777216;
+constexpr int32_t kWindowStateMinimised = 536870912;
 
-extern FensterGeometrieDaten FensterGeometrieTabelle[kFensterGeometrieAnzahl];
+extern FensterGeometrieDaten FensterGeometrieTabelle[kGeometryCount];
 // Handle of each open window by window number (0 = not open).
-extern int64_t FensterTabelle[kFensterAnzahl];
-extern int8_t FensterOffenTabelle[kFensterOffenAnzahl];
+extern int64_t FensterTabelle[kWindowHandleCount];
+extern int8_t FensterOffenTabelle[kWindowOpenFlagCount];
 
 // Default geometry file name (not in the preference form: line k is "X;Y;W;H;").
-extern std::string FensterStandardDateiName;
+extern std::string defaultGeometryFileName;
 
 // Reads the default geometry file into the default fields; the built-in table when the file
 // cannot be opened. Lines beyond window 52 are skipped; negative sizes read as 0.
 void FensterStandardLesenPr();
 
 // Moves one stored window back onto the screen (rules of the shared preference reader).
-void fensterAufBildschirmPr(FensterGeometrieDaten& g, const ScreenMetrics& screen);
+void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen);
 
 // ---- open windows (window thread) ----------------------------------------------------------
 
 // The handle FensterTabelle keeps for open window `window` (never 0).
-int64_t fensterHandle(int window);
+int64_t storedWindowHandle(int window);
 // Window number of a handle, testing the windows with stored geometry; any other handle gives 0.
 int FensterNummerPr(int64_t handle);
 // Stores the open window's outer X, Y, inner size and state into its geometry. Returns 0.
@@ -59,7 +59,7 @@ int FensterPositionMerkenPr(int64_t handle);
 // Frame sizes of the window into fields 9..12; returns 1, or 0 when it is no window.
 int FensterRahmenMerkenPr(int window);
 // Marks window `window` as open / closed in FensterTabelle.
-void fensterGeoeffnet(int window);
-void fensterGeschlossen(int window);
+void markWindowOpen(int window);
+void markWindowClosed(int window);
 // Opens window `window` at its stored place (centred while Ctrl is held). False when it fails.
-bool fensterAnGespeicherterStelleOeffnen(int window, const std::string& title, int flags, int parent);
+bool openAtStoredPlace(int window, const std::string& title, int flags, int parent);

@@ -13,7 +13,7 @@ void fillHelpFileTable() {
             HilfeDateiTabelle[lang][p] = std::string(kStems[p]) + kSuffix[lang] + ".chm";
 }
 
-std::string hilfeDatei(int program, int language) {
+std::string helpFile(int program, int language) {
     if (program < 0 || program > 20 || language < 0 || language > 5) return "Help\\";
     return "Help\\" + HilfeDateiTabelle[language][program];
 }

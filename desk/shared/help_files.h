@@ -9,4 +9,4 @@ extern std::string HilfeDateiTabelle[6][21];
 void fillHelpFileTable();
 // "Help\" + the help file of `program` in `language` (just "Help\" for French and for numbers
 // outside the table).
-std::string hilfeDatei(int program, int language);
+std::string helpFile(int program, int language);

@@ -19,24 +19,24 @@ using plat::rgb;
 using plat::Sketch;
 
 // Colours of the pictures.
-constexpr Colour kSchwarz = rgb(40, 40, 40);
-constexpr Colour kGleis = rgb(70, 70, 70);
-constexpr Colour kRot = rgb(210, 40, 30);
-constexpr Colour kGruen = rgb(30, 160, 60);
-constexpr Colour kGelb = rgb(250, 200, 20);
-constexpr Colour kBlau = rgb(40, 90, 200);
-constexpr Colour kOrdner = rgb(235, 185, 70);
-constexpr Colour kPapier = rgb(252, 252, 245);
-constexpr Colour kWeiss = rgb(255, 255, 255);
-constexpr Colour kSchwarzVoll = rgb(0, 0, 0);
-constexpr const char* kSchrift = "Liberation Sans";
+constexpr Colour kBlack = rgb(40, 40, 40);
+constexpr Colour kTrack = rgb(70, 70, 70);
+constexpr Colour kRed = rgb(210, 40, 30);
+constexpr Colour kGreen = rgb(30, 160, 60);
+constexpr Colour kYellow = rgb(250, 200, 20);
+constexpr Colour kBlue = rgb(40, 90, 200);
+constexpr Colour kFolder = rgb(235, 185, 70);
+constexpr Colour kPaper = rgb(252, 252, 245);
+constexpr Colour kWhite = rgb(255, 255, 255);
+constexpr Colour kPureBlack = rgb(0, 0, 0);
+constexpr const char* kFontFamily = "Liberation Sans";
 
-struct IconDatei {
+struct IconFile {
     const char* name;
     Symbol symbol;
 };
 // The icon files in the order they are loaded, with the drawn picture each stands for.
-const IconDatei kIconDateien[] = {
+const IconFile kIconFiles[] = {
     {"Drucker.ico", Symbol::Printer},
     {"Ende.ico", Symbol::Exit},
     {"Hilfe.ico", Symbol::Help},
@@ -73,13 +73,13 @@ std::map<std::string, QImage> geladeneIcons;
 
 void folder(Sketch& p) {
     p.pen(rgb(150, 105, 20));
-    p.fill(kOrdner);
+    p.fill(kFolder);
     p.polygon({{0.5, 3.5}, {5.5, 3.5}, {7, 5}, {15.5, 5}, {15.5, 14.5}, {0.5, 14.5}});
 }
 
 void page(Sketch& p, double x = 2.5, double y = 0.5, double w = 11, double h = 15) {
-    p.pen(kSchwarz);
-    p.fill(kPapier);
+    p.pen(kBlack);
+    p.fill(kPaper);
     p.rect(x, y, w, h);
 }
 
@@ -89,14 +89,14 @@ void pageLines(Sketch& p, double x, double y, int n, double w, double step = 2.5
 }
 
 void lightning(Sketch& p, Colour fill) {
-    p.pen(kSchwarz);
+    p.pen(kBlack);
     p.fill(fill);
     p.polygon({{9.5, 0.5}, {3, 9}, {7.5, 9}, {5.5, 15.5}, {13, 6}, {8.5, 6}, {11, 0.5}});
 }
 
 void gear(Sketch& p) {
     p.fill(rgb(150, 150, 160));
-    p.pen(kSchwarz);
+    p.pen(kBlack);
     const Point c{8, 8};
     const double x = -1.6, y = -7.5, w = 3.2, h = 4;  // one tooth, pointing up
     std::vector<std::vector<Point>> teeth;
@@ -107,17 +107,17 @@ void gear(Sketch& p) {
         teeth.push_back(tooth);
     }
     p.merged(teeth, {{c, 5.2}});
-    p.fill(kWeiss);
+    p.fill(kWhite);
     p.ellipse(c, 2, 2);
 }
 
 void loco(Sketch& p, double x, double y, Colour body) {
-    p.pen(kSchwarz);
+    p.pen(kBlack);
     p.fill(body);
     p.rect(x + 0.5, y + 2.5, 9, 5);  // boiler
     p.rect(x + 6.5, y + 0.5, 4, 7);  // cab
     p.rect(x + 2, y - 0.5, 1.5, 3);  // chimney
-    p.fill(kSchwarz);
+    p.fill(kBlack);
     p.ellipse({x + 3, y + 8.5}, 1.3, 1.3);
     p.ellipse({x + 8, y + 8.5}, 1.3, 1.3);
 }
@@ -129,15 +129,15 @@ void play(Sketch& p, Colour c) {
 }
 
 void clockFace(Sketch& p, Point c, double r) {
-    p.pen(kSchwarz);
-    p.fill(kWeiss);
+    p.pen(kBlack);
+    p.fill(kWhite);
     p.ellipse(c, r, r);
     p.line(c, {c.x, c.y - r * 0.7});
     p.line(c, {c.x + r * 0.55, c.y});
 }
 
 void magnifier(Sketch& p, Point c, double r) {
-    p.pen(kSchwarz, 1.3);
+    p.pen(kBlack, 1.3);
     p.fill(rgb(200, 230, 255));
     p.ellipse(c, r, r);
     p.pen(rgb(120, 70, 20), 2.2);
@@ -146,7 +146,7 @@ void magnifier(Sketch& p, Point c, double r) {
 
 void letter(Sketch& p, double x, double y, double w, double h, const std::string& t, Colour c, int px,
             bool bold = true) {
-    p.text(x, y, w, h, t, c, kSchrift, px, bold);
+    p.text(x, y, w, h, t, c, kFontFamily, px, bold);
 }
 
 void list(Sketch& p, Colour mark, const std::string& zeichen) {
@@ -158,7 +158,7 @@ void list(Sketch& p, Colour mark, const std::string& zeichen) {
     if (!zeichen.empty()) letter(p, 0.5, 5, 6, 10, zeichen, plat::darker(mark, 150), 9);
 }
 
-void track(Sketch& p, Point a, Point b, Colour c = kGleis, double w = 2.2) {
+void track(Sketch& p, Point a, Point b, Colour c = kTrack, double w = 2.2) {
     p.pen(c, w);
     p.line(a, b);
 }
@@ -166,12 +166,12 @@ void track(Sketch& p, Point a, Point b, Colour c = kGleis, double w = 2.2) {
 // A turnout: the straight track, the diverging branch; `lage` 0 straight, 1 diverging,
 // 2 both (toggle).
 void turnout(Sketch& p, int lage) {
-    const Colour an = plat::darker(kGelb, 110);
-    track(p, {1, 11}, {15, 11}, lage == 0 ? an : kGleis);
-    track(p, {5, 11}, {13, 3}, lage == 1 ? an : kGleis);
+    const Colour an = plat::darker(kYellow, 110);
+    track(p, {1, 11}, {15, 11}, lage == 0 ? an : kTrack);
+    track(p, {5, 11}, {13, 3}, lage == 1 ? an : kTrack);
     track(p, {1, 11}, {5, 11}, an);
     if (lage == 2) {
-        p.pen(kBlau, 1.4);
+        p.pen(kBlue, 1.4);
         p.arc(9, 5, 6, 6, 90, -180);
         p.line({12, 11}, {13.5, 12.5});
     }
@@ -179,13 +179,13 @@ void turnout(Sketch& p, int lage) {
 
 // A light signal with its lamps; `zeigt` 0 red, 1 green, 2 both (toggle).
 void signalPicture(Sketch& p, int zeigt, double x = 4) {
-    p.pen(kSchwarz);
-    p.fill(kSchwarz);
+    p.pen(kBlack);
+    p.fill(kBlack);
     p.roundedRect(x + 0.5, 0.5, 6, 11, 2);
     p.line({x + 3.5, 11.5}, {x + 3.5, 15.5});
     p.line({x + 1, 15.5}, {x + 6, 15.5});
     p.noPen();
-    p.fill(zeigt != 1 ? kRot : rgb(90, 30, 30));
+    p.fill(zeigt != 1 ? kRed : rgb(90, 30, 30));
     p.ellipse({x + 3.5, 3.5}, 1.8, 1.8);
     p.fill(zeigt != 0 ? rgb(60, 230, 90) : rgb(30, 80, 40));
     p.ellipse({x + 3.5, 8.5}, 1.8, 1.8);
@@ -195,9 +195,9 @@ void stopSign(Sketch& p) {
     std::vector<Point> o;
     for (int i = 0; i < 8; ++i) o.push_back(plat::turned({0, -7.5}, {8, 8}, 22.5 + i * 45));
     p.pen(rgb(120, 0, 0));
-    p.fill(kRot);
+    p.fill(kRed);
     p.polygon(o);
-    p.pen(kWeiss, 2, false);
+    p.pen(kWhite, 2, false);
     p.line({4.5, 8}, {11.5, 8});
 }
 
@@ -217,12 +217,12 @@ void cross(Sketch& p, Point c, double r, Colour col) {
     p.line({c.x - r, c.y + r}, {c.x + r, c.y - r});
 }
 
-void symbolZeichnen(Sketch& p, Symbol s) {
+void paintSymbol(Sketch& p, Symbol s) {
     switch (s) {
         case Symbol::OpenLayout:
             folder(p);
-            track(p, {3, 11}, {13, 11}, kSchwarz, 1.6);
-            track(p, {6, 11}, {11, 7.5}, kSchwarz, 1.6);
+            track(p, {3, 11}, {13, 11}, kBlack, 1.6);
+            track(p, {6, 11}, {11, 7.5}, kBlack, 1.6);
             break;
         case Symbol::OpenTimetable:
             folder(p);
@@ -235,36 +235,36 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             lightning(p, rgb(190, 190, 190));
             break;
         case Symbol::PowerOn:
-            lightning(p, kGelb);
+            lightning(p, kYellow);
             break;
         case Symbol::Controller:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             p.fill(rgb(225, 225, 230));
             p.roundedRect(3.5, 0.5, 9, 15, 2);
-            p.pen(kSchwarz, 1.4);
+            p.pen(kBlack, 1.4);
             p.line({8, 3}, {8, 13});
-            p.fill(kRot);
+            p.fill(kRed);
             p.pen(rgb(120, 0, 0));
             p.rect(5.5, 6.5, 5, 3);
             break;
         case Symbol::BitSetter:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             for (int i = 0; i < 4; ++i) {
-                p.fill(i % 3 == 0 ? kGruen : kWeiss);
+                p.fill(i % 3 == 0 ? kGreen : kWhite);
                 p.rect(0.5 + i * 4, 2.5, 3, 4);
-                p.fill(i % 2 == 1 ? kGruen : kWeiss);
+                p.fill(i % 2 == 1 ? kGreen : kWhite);
                 p.rect(0.5 + i * 4, 9.5, 3, 4);
             }
             break;
         case Symbol::TimetableRun:
-            play(p, kGruen);
+            play(p, kGreen);
             break;
         case Symbol::TimetableRestart:
-            p.pen(kBlau, 2);
+            p.pen(kBlue, 2);
             p.noFill();
             p.arc(2.5, 2.5, 11, 11, 100, 280);
-            p.fill(kBlau);
-            p.pen(kBlau);
+            p.fill(kBlue);
+            p.pen(kBlue);
             p.polygon({{5, 0.5}, {10, 3}, {5, 6}});
             break;
         case Symbol::TimetableWindow:
@@ -276,10 +276,10 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             stopSign(p);
             break;
         case Symbol::AddressList:
-            list(p, kBlau, "A");
+            list(p, kBlue, "A");
             break;
         case Symbol::RouteList:
-            list(p, kGruen, "F");
+            list(p, kGreen, "F");
             break;
         case Symbol::SequenceList:
             list(p, rgb(140, 70, 170), "S");
@@ -287,7 +287,7 @@ void symbolZeichnen(Sketch& p, Symbol s) {
         case Symbol::ClientList:
             for (int i = 0; i < 2; ++i) {
                 const double x = i * 6, y = i * 5;
-                p.pen(kSchwarz);
+                p.pen(kBlack);
                 p.fill(rgb(200, 220, 250));
                 p.rect(x + 0.5, y + 0.5, 9, 6);
                 p.line({x + 5, y + 7}, {x + 5, y + 9});
@@ -301,7 +301,7 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             list(p, rgb(90, 90, 90), "B");
             break;
         case Symbol::BusMonitor:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             p.fill(rgb(30, 40, 50));
             p.rect(0.5, 1.5, 15, 12);
             p.noPen();
@@ -313,80 +313,80 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             break;
         case Symbol::SignalsFollowBlocks:
             signalPicture(p, 1, 1);
-            p.pen(plat::darker(kRot, 120), 3);
+            p.pen(plat::darker(kRed, 120), 3);
             p.line({10, 13}, {15, 13});
             break;
         case Symbol::BlockDialog:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             p.fill(rgb(255, 240, 120));
             p.rect(0.5, 4.5, 15, 7);
-            letter(p, 0, 4, 16, 8, "123", kSchwarz, 7);
+            letter(p, 0, 4, 16, 8, "123", kBlack, 7);
             break;
         case Symbol::CancelRoutes:
-            routeArrow(p, kGruen);
-            cross(p, {5, 5}, 3.2, kRot);
+            routeArrow(p, kGreen);
+            cross(p, {5, 5}, 3.2, kRed);
             break;
         case Symbol::TurnoutFeedback:
             turnout(p, 1);
-            p.pen(kBlau);
-            p.fill(kBlau);
+            p.pen(kBlue);
+            p.fill(kBlue);
             p.ellipse({12.5, 13.5}, 2, 2);
             break;
         case Symbol::RouteRequest:
-            routeArrow(p, kGruen);
+            routeArrow(p, kGreen);
             break;
         case Symbol::RouteRelease:
-            routeArrow(p, kRot);
+            routeArrow(p, kRed);
             break;
         case Symbol::RouteByMouse:
             track(p, {1, 13}, {9, 13});
-            p.pen(kSchwarz);
-            p.fill(kWeiss);
+            p.pen(kBlack);
+            p.fill(kWhite);
             p.polygon(
                 {{7, 1}, {7, 12}, {9.5, 9.5}, {11.5, 14}, {13, 13.3}, {11, 9}, {14.5, 9}});  // mouse pointer
             break;
         case Symbol::Display:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             p.fill(rgb(20, 60, 20));
             p.rect(0.5, 3.5, 15, 9);
             letter(p, 0, 3, 16, 10, "88", rgb(120, 255, 120), 8);
             break;
         case Symbol::MultipleTraction:
-            loco(p, -1, 2, kRot);
-            loco(p, 6, 6, kBlau);
+            loco(p, -1, 2, kRed);
+            loco(p, 6, 6, kBlue);
             break;
         case Symbol::Clock:
             clockFace(p, {8, 8}, 7);
             break;
         case Symbol::Help:
-            p.pen(plat::darker(kBlau, 130));
-            p.fill(kBlau);
+            p.pen(plat::darker(kBlue, 130));
+            p.fill(kBlue);
             p.ellipse({8, 8}, 7.3, 7.3);
-            letter(p, 0, 0, 16, 16, "?", kWeiss, 12);
+            letter(p, 0, 0, 16, 16, "?", kWhite, 12);
             break;
         case Symbol::Exit:
-            p.pen(kSchwarz);
+            p.pen(kBlack);
             p.fill(rgb(150, 95, 50));
             p.rect(1.5, 0.5, 8, 15);
-            p.fill(kGelb);
+            p.fill(kYellow);
             p.ellipse({7.5, 8}, 0.8, 0.8);
-            p.pen(kRot, 2);
+            p.pen(kRed, 2);
             p.line({9, 8}, {15, 8});
             p.line({12.5, 5.5}, {15, 8});
             p.line({12.5, 10.5}, {15, 8});
             break;
         case Symbol::Printer:
-            p.pen(kSchwarz);
-            p.fill(kPapier);
+            p.pen(kBlack);
+            p.fill(kPaper);
             p.rect(4.5, 0.5, 7, 6);
             p.fill(rgb(160, 160, 170));
             p.rect(0.5, 5.5, 15, 7);
-            p.fill(kPapier);
+            p.fill(kPaper);
             p.rect(3.5, 10.5, 9, 5);
             break;
         case Symbol::New:
             page(p);
-            p.pen(plat::darker(kGelb, 120), 1.5);
+            p.pen(plat::darker(kYellow, 120), 1.5);
             p.line({12, 1}, {12, 6});
             p.line({9.5, 3.5}, {14.5, 3.5});
             break;
@@ -394,10 +394,10 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             folder(p);
             break;
         case Symbol::Disk:
-            p.pen(kSchwarz);
-            p.fill(kBlau);
+            p.pen(kBlack);
+            p.fill(kBlue);
             p.rect(0.5, 0.5, 15, 15);
-            p.fill(kWeiss);
+            p.fill(kWhite);
             p.rect(3.5, 0.5, 9, 6);
             p.fill(rgb(200, 200, 200));
             p.rect(3.5, 9.5, 9, 6);
@@ -421,22 +421,22 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             signalPicture(p, 2);
             break;
         case Symbol::Counter:
-            p.pen(kSchwarz);
-            p.fill(kWeiss);
+            p.pen(kBlack);
+            p.fill(kWhite);
             p.rect(0.5, 3.5, 15, 9);
-            letter(p, 0, 3, 16, 10, "123", kSchwarz, 7);
+            letter(p, 0, 3, 16, 10, "123", kBlack, 7);
             break;
         case Symbol::Flag:
-            p.pen(kSchwarz, 1.4);
+            p.pen(kBlack, 1.4);
             p.line({3, 1}, {3, 15.5});
-            p.pen(plat::darker(kRot, 120));
-            p.fill(kRot);
+            p.pen(plat::darker(kRed, 120));
+            p.fill(kRed);
             p.polygon({{3.5, 1.5}, {14, 4.5}, {3.5, 8.5}});
             break;
         case Symbol::TimerStop:
             clockFace(p, {7, 8}, 6);
             p.noPen();
-            p.fill(kRot);
+            p.fill(kRed);
             p.rect(10, 10, 6, 6);
             break;
         case Symbol::TimetableEdit:
@@ -444,11 +444,11 @@ void symbolZeichnen(Sketch& p, Symbol s) {
             pageLines(p, 2.5, 3, 5, 7);
             p.pen(rgb(120, 70, 20), 2.4);
             p.line({8, 14}, {15, 6});
-            p.pen(kSchwarz, 1.2);
+            p.pen(kBlack, 1.2);
             p.line({7, 15}, {8, 14});
             break;
         case Symbol::Loco:
-            loco(p, 2, 3, kGruen);
+            loco(p, 2, 3, kGreen);
             break;
         case Symbol::None:
             break;
@@ -456,12 +456,12 @@ void symbolZeichnen(Sketch& p, Symbol s) {
 }
 
 // The numbered plate a strip cell without a picture of its own shows.
-QImage nummernSchild(int cell) {
+QImage numberPlate(int cell) {
     Sketch p(16, 16);
     p.fillPixels(1, 1, 14, 14, plat::hsvColour((cell * 37) % 360, 90, 230));
-    p.pen(kSchwarzVoll, 1, false);
+    p.pen(kPureBlack, 1, false);
     p.pixelRect(1, 1, 13, 13);
-    letter(p, 1, 1, 14, 14, std::to_string(cell), kSchwarzVoll, 8, false);
+    letter(p, 1, 1, 14, 14, std::to_string(cell), kPureBlack, 8, false);
     return p.finish();
 }
 
@@ -469,7 +469,7 @@ QImage nummernSchild(int cell) {
 
 void IconsLadenPr() {
     geladeneIcons.clear();
-    for (const IconDatei& datei : kIconDateien) {
+    for (const IconFile& datei : kIconFiles) {
         const std::string path =
             plat::resolvePath(std::string("C:\\Velprojekt_V4_520\\Common\\ICONS\\") + datei.name);
         QImage img = plat::readPicture(path);
@@ -479,7 +479,7 @@ void IconsLadenPr() {
     }
     plat::setImage(278, icons::iconPicture("Hilfe.ico"));
     for (int l = 1; l <= 4; ++l) plat::setImage(132 + l, icons::languagePicture(l));
-    SignalBilderAnlegenPr();
+    createSignalPictures();
 }
 
 namespace icons {
@@ -491,24 +491,24 @@ QImage iconPicture(const std::string& fileName) {
 
 QImage languagePicture(int language) {
     static const Colour farben[5][3] = {{},
-                                        {kSchwarzVoll, rgb(255, 0, 0), rgb(255, 255, 0)},
-                                        {rgb(0, 0, 255), kWeiss, rgb(255, 0, 0)},
-                                        {rgb(0, 255, 0), kWeiss, rgb(255, 0, 0)},
-                                        {rgb(0, 0, 255), kWeiss, rgb(255, 0, 0)}};
-    Sketch p(16, 12, kSchwarzVoll);
+                                        {kPureBlack, rgb(255, 0, 0), rgb(255, 255, 0)},
+                                        {rgb(0, 0, 255), kWhite, rgb(255, 0, 0)},
+                                        {rgb(0, 255, 0), kWhite, rgb(255, 0, 0)},
+                                        {rgb(0, 0, 255), kWhite, rgb(255, 0, 0)}};
+    Sketch p(16, 12, kPureBlack);
     if (language < 1 || language > 4) return p.finish();
     if (language == 2) {
         // Blue ground with the white and red crosses, straight and diagonal.
         const Colour rot = rgb(200, 20, 40);
         p.fillPixels(0, 0, 16, 12, rgb(20, 40, 130));
-        p.pen(kWeiss, 3, false);
+        p.pen(kWhite, 3, false);
         p.pixelLine(0, 0, 16, 12);
         p.pixelLine(0, 12, 16, 0);
         p.pen(rot, 1, false);
         p.pixelLine(0, 0, 16, 12);
         p.pixelLine(0, 12, 16, 0);
-        p.fillPixels(6, 0, 4, 12, kWeiss);
-        p.fillPixels(0, 4, 16, 4, kWeiss);
+        p.fillPixels(6, 0, 4, 12, kWhite);
+        p.fillPixels(0, 4, 16, 4, kWhite);
         p.fillPixels(7, 0, 2, 12, rot);
         p.fillPixels(0, 5, 16, 2, rot);
         return p.finish();
@@ -523,7 +523,7 @@ QImage languagePicture(int language) {
 }
 
 Symbol symbolForFile(const std::string& fileName) {
-    for (const IconDatei& datei : kIconDateien)
+    for (const IconFile& datei : kIconFiles)
         if (fileName == datei.name) return datei.symbol;
     return Symbol::None;
 }
@@ -533,7 +533,7 @@ QImage drawSymbol(Symbol s, int size) {
     if (s == Symbol::None) return p.finish();
     p.smooth();
     p.scale(size / 16.0, size / 16.0);
-    symbolZeichnen(p, s);
+    paintSymbol(p, s);
     return p.finish();
 }
 
@@ -613,11 +613,11 @@ Symbol symbolForStripCell(int cell) {
 
 void toolbarStrip(int cells, int cellSize, plat::Colour face, QImage& strip, QImage& mask) {
     Sketch bilder(cells * cellSize, cellSize, face);
-    Sketch maske(cells * cellSize, cellSize, kWeiss);
+    Sketch maske(cells * cellSize, cellSize, kWhite);
     const int inset = (cellSize - 16) / 2;
     for (int i = 0; i < cells; ++i) {
         const Symbol s = symbolForStripCell(i);
-        const QImage pic = s == Symbol::None ? nummernSchild(i) : drawSymbol(s, 16);
+        const QImage pic = s == Symbol::None ? numberPlate(i) : drawSymbol(s, 16);
         // The picture over the button face; its mask leaves the rest of the cell transparent.
         bilder.picture(i * cellSize + inset, inset, pic);
         maske.picture(i * cellSize + inset, inset, plat::opaqueMask(pic, 40));

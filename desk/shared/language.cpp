@@ -6,9 +6,9 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-std::string TextTabelle[kTextAnzahl];
-std::string MenueTextTabelle[kMenueTextAnzahl];
-std::string SetupTextTabelle[kSetupTextAnzahl];
+std::string TextTabelle[kTextCount];
+std::string MenueTextTabelle[kMenuTextCount];
+std::string SetupTextTabelle[kSetupTextCount];
 int8_t Sprache = 1;
 
 std::string SprachDateiTabelle[6][3] = {
@@ -22,8 +22,8 @@ std::string SprachDateiTabelle[6][3] = {
 
 namespace {
 
-int uebersprungen = 0;
-const std::string leer;
+int skippedLines = 0;
+const std::string kEmptyText;
 
 // The first `n` characters of a UTF-8 text (the files count cp1252 characters).
 std::string utf8Left(const std::string& s, size_t n) {
@@ -49,7 +49,7 @@ std::string utf8Mid(const std::string& s, size_t from, size_t n) {
     return utf8Left(s.substr(i), n);
 }
 
-int spracheIndex() {
+int languageIndex() {
     return (Sprache >= 0 && Sprache <= 5) ? Sprache : 5;  // row 5 holds an empty name
 }
 
@@ -57,7 +57,7 @@ int spracheIndex() {
 
 int SpracheLesenPr() {
     for (;;) {
-        const std::string& name = SprachDateiTabelle[spracheIndex()][0];
+        const std::string& name = SprachDateiTabelle[languageIndex()][0];
         std::vector<std::string> lines;
         if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
             showErrorBox("Error", "Language file not found: " + name);
@@ -67,7 +67,7 @@ int SpracheLesenPr() {
             }
             return 0;
         }
-        uebersprungen = 0;
+        skippedLines = 0;
         for (const std::string& line : lines) {
             size_t comma = line.find(',');
             int64_t number = 0;
@@ -80,10 +80,10 @@ int SpracheLesenPr() {
             }
             if (number >= 0 && number <= 800) {
                 TextTabelle[number] = text;
-            } else if (number > 800 && number - 801 < kMenueTextAnzahl) {
+            } else if (number > 800 && number - 801 < kMenuTextCount) {
                 MenueTextTabelle[number - 801] = plat::trimBlanks(text);
             } else {
-                ++uebersprungen;  // no room in the tables
+                ++skippedLines;  // no room in the tables
             }
         }
         return 0;
@@ -91,7 +91,7 @@ int SpracheLesenPr() {
 }
 
 void SetupSpracheLesenPr() {
-    const std::string& name = SprachDateiTabelle[spracheIndex()][1];
+    const std::string& name = SprachDateiTabelle[languageIndex()][1];
     std::vector<std::string> lines;
     if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
         showErrorBox("Error", "File   " + name + "   Not found!");
@@ -99,8 +99,8 @@ void SetupSpracheLesenPr() {
     }
     for (const std::string& line : lines) {
         int64_t number = plat::parseIntPrefix(utf8Left(line, 3));
-        if (number < 0 || number >= kSetupTextAnzahl) {
-            ++uebersprungen;
+        if (number < 0 || number >= kSetupTextCount) {
+            ++skippedLines;
             continue;
         }
         SetupTextTabelle[number] = utf8Mid(line, 4, 200);
@@ -125,15 +125,15 @@ std::string TextErsetzenPr(const std::string& text, const std::string& search, c
     return result;
 }
 
-const std::string& sprachText(int number) {
-    return (number >= 0 && number < kTextAnzahl) ? TextTabelle[number] : leer;
+const std::string& languageFileText(int number) {
+    return (number >= 0 && number < kTextCount) ? TextTabelle[number] : kEmptyText;
 }
 
 const std::string& menueText(int number) {
     int i = number - 801;
-    return (i >= 0 && i < kMenueTextAnzahl) ? MenueTextTabelle[i] : leer;
+    return (i >= 0 && i < kMenuTextCount) ? MenueTextTabelle[i] : kEmptyText;
 }
 
-int sprachZeilenUebersprungen() {
-    return uebersprungen;
+int skippedLanguageLines() {
+    return skippedLines;
 }

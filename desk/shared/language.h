@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kTextAnzahl = 1001;      // texts 0..1000 (filled from numbers 0..800)
-constexpr int kMenueTextAnzahl = 201;  // menu texts: numbers 801..1001 at number - 801
-constexpr int kSetupTextAnzahl = 301;  // settings texts 0..300
+constexpr int kTextCount = 1001;      // texts 0..1000 (filled from numbers 0..800)
+constexpr int kMenuTextCount = 201;   // menu texts: numbers 801..1001 at number - 801
+constexpr int kSetupTextCount = 301;  // settings texts 0..300
 
-extern std::string TextTabelle[kTextAnzahl];
-extern std::string MenueTextTabelle[kMenueTextAnzahl];
-extern std::string SetupTextTabelle[kSetupTextAnzahl];
+extern std::string TextTabelle[kTextCount];
+extern std::string MenueTextTabelle[kMenuTextCount];
+extern std::string SetupTextTabelle[kSetupTextCount];
 
 // Current language: 1 German, 2 English, 3 Italian, 4 French.
 extern int8_t Sprache;
@@ -34,10 +34,10 @@ std::string TextErsetzenPr(const std::string& text, const std::string& search, c
                            int8_t ignoreCase);
 
 // A language text by number; empty for numbers outside the table.
-const std::string& sprachText(int number);
+const std::string& languageFileText(int number);
 // A menu text by language number (801..1001); empty outside.
 const std::string& menueText(int number);
 
 // Number of language-file lines skipped because their number lay outside the tables at the
 // last load (for tests and the log).
-int sprachZeilenUebersprungen();
+int skippedLanguageLines();

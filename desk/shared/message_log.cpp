@@ -9,35 +9,35 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-TraceDatei RxTraceDatei("RX_TRACE.TXT");
-TraceDatei DrmTraceDatei("DRM_Trace.dat");
-TraceDatei FahrstrassenTraceDatei("FahrstrassenTrace.dat");
-TraceDatei FpProtokollDatei("FP_PROTOKOLL.TXT");
+TraceFile rxTrace("RX_TRACE.TXT");
+TraceFile detectorTrace("DRM_Trace.dat");
+TraceFile routeTrace("FahrstrassenTrace.dat");
+TraceFile timetableLog("FP_PROTOKOLL.TXT");
 
-std::atomic<bool> TraceSchalter{false};
-std::atomic<bool> FahrstrassenTraceSchalter{false};
-std::string FehlerDateiName = "Error.dat";
+std::atomic<bool> traceSwitch{false};
+std::atomic<bool> routeTraceSwitch{false};
+std::string errorFileName = "Error.dat";
 
-TraceDatei::~TraceDatei() {
-    schliessen();
+TraceFile::~TraceFile() {
+    close();
 }
 
-bool TraceDatei::oeffnen() {
+bool TraceFile::reopen() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = std::fopen(plat::resolvePath(name_).c_str(), "wb");
-    offen_ = file_ != nullptr;
+    open_ = file_ != nullptr;
     return file_ != nullptr;
 }
 
-void TraceDatei::schliessen() {
+void TraceFile::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    offen_ = false;
+    open_ = false;
 }
 
-void TraceDatei::zeile(const std::string& line) {
+void TraceFile::writeLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!file_) return;
     const std::string bytes = plat::utf8ToCp1252(line) + "\r\n";
@@ -45,48 +45,47 @@ void TraceDatei::zeile(const std::string& line) {
     std::fflush(file_);
 }
 
-void TraceDatei::setName(const std::string& name) {
+void TraceFile::setName(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     name_ = name;
 }
 
-std::string protokollZeile(const std::string& text) {
+std::string timedLogLine(const std::string& text) {
     return plat::formatDate("%hh:%ii:%ss") + " - " + text;
 }
 
 int ProtokollMeldungPr(const std::string& text) {
-    const std::string line = protokollZeile(text);
+    const std::string line = timedLogLine(text);
     showLogLine(line, !text.empty());
-    if (TraceSchalter.load()) RxTraceDatei.zeile(plat::zeroPad(plat::systemTickCount(), 8) + " - " + line);
+    if (traceSwitch.load()) rxTrace.writeLine(plat::zeroPad(plat::systemTickCount(), 8) + " - " + line);
     return 0;
 }
 
 int FehlerDateiSchreibenPr(int32_t code) {
     const std::string line = plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss") + ", " +
                              std::to_string(plat::systemTickCount()) + ", " + std::to_string(code);
-    plat::appendLine(FehlerDateiName, line);  // an error file that cannot be opened gets nothing
+    plat::appendLine(errorFileName, line);  // an error file that cannot be opened gets nothing
     return 0;
 }
 
-int fahrstrassenTraceSchalten(bool ein) {
+int switchRouteTrace(bool ein) {
     if (ein) {
-        if (!FahrstrassenTraceDatei.oeffnen()) {
-            FahrstrassenTraceSchalter = false;
-            ProtokollMeldungPr("Fahrstrassen-Trace kann nicht geöffnet werden: " +
-                               FahrstrassenTraceDatei.name());
+        if (!routeTrace.reopen()) {
+            routeTraceSwitch = false;
+            ProtokollMeldungPr("Fahrstrassen-Trace kann nicht geöffnet werden: " + routeTrace.name());
             return 0;
         }
-        FahrstrassenTraceSchalter = true;
-        ProtokollMeldungPr("öffne Fahrstrassen-Trace: " + FahrstrassenTraceDatei.name());
+        routeTraceSwitch = true;
+        ProtokollMeldungPr("öffne Fahrstrassen-Trace: " + routeTrace.name());
     } else {
-        FahrstrassenTraceSchalter = false;
+        routeTraceSwitch = false;
         plat::sleepMs(100);  // lets a writer in the worker finish its line
-        FahrstrassenTraceDatei.schliessen();
+        routeTrace.close();
         ProtokollMeldungPr("schließe Fahrstrassen-Trace");
     }
     return 0;
 }
 
-void protokollAlsLogSinkSetzen() {
+void logLibraryMessages() {
     plat::setLogSink([](const std::string& text) { ProtokollMeldungPr(text); });
 }

@@ -11,16 +11,16 @@
 
 // A trace file that stays open while its switch is on. Lines are written whole and flushed
 // at once, from either thread.
-class TraceDatei {
+class TraceFile {
   public:
-    explicit TraceDatei(std::string name) : name_(std::move(name)) {}
-    ~TraceDatei();
+    explicit TraceFile(std::string name) : name_(std::move(name)) {}
+    ~TraceFile();
     // Opens the file anew (an older trace is replaced); false when it cannot be created.
-    bool oeffnen();
-    void schliessen();
-    bool offen() const { return offen_.load(); }
+    bool reopen();
+    void close();
+    bool isOpen() const { return open_.load(); }
     // Writes one line (cp1252, CRLF); nothing when the file is not open.
-    void zeile(const std::string& line);
+    void writeLine(const std::string& line);
     const std::string& name() const { return name_; }
     void setName(const std::string& name);
 
@@ -28,31 +28,31 @@ class TraceDatei {
     std::string name_;
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
-    std::atomic<bool> offen_{false};
+    std::atomic<bool> open_{false};
 };
 
-extern TraceDatei RxTraceDatei;            // "RX_TRACE.TXT"
-extern TraceDatei DrmTraceDatei;           // "DRM_Trace.dat", open for the whole run
-extern TraceDatei FahrstrassenTraceDatei;  // "FahrstrassenTrace.dat"
-extern TraceDatei FpProtokollDatei;        // "FP_PROTOKOLL.TXT"
+extern TraceFile rxTrace;        // "RX_TRACE.TXT"
+extern TraceFile detectorTrace;  // "DRM_Trace.dat", open for the whole run
+extern TraceFile routeTrace;     // "FahrstrassenTrace.dat"
+extern TraceFile timetableLog;   // "FP_PROTOKOLL.TXT"
 
 // Trace switches, read by both threads.
-extern std::atomic<bool> TraceSchalter;  // lines go to "RX_TRACE.TXT"
-extern std::atomic<bool> FahrstrassenTraceSchalter;
+extern std::atomic<bool> traceSwitch;  // lines go to "RX_TRACE.TXT"
+extern std::atomic<bool> routeTraceSwitch;
 
-extern std::string FehlerDateiName;  // "Error.dat"
+extern std::string errorFileName;  // "Error.dat"
 
 // Logs one message. Returns 0.
 int ProtokollMeldungPr(const std::string& text);
 // The log line for a text at the current time: "hh:mm:ss - text".
-std::string protokollZeile(const std::string& text);
+std::string timedLogLine(const std::string& text);
 
 // Appends one entry "dd.mm.yyyy hh:mm:ss, <ms counter>, <code>" to "Error.dat". Returns 0.
 int FehlerDateiSchreibenPr(int32_t code);
 
 // Switches the route trace; returns 0. The file is created anew when switched on; when it
 // cannot be created the switch stays off and the failure is logged.
-int fahrstrassenTraceSchalten(bool ein);
+int switchRouteTrace(bool ein);
 
 // Makes the message log the sink of library messages (plat::logMessage).
-void protokollAlsLogSinkSetzen();
+void logLibraryMessages();

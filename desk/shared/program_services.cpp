@@ -9,7 +9,7 @@
 namespace {
 
 void connectDialogs() {
-    services.text = [](int n) { return sprachText(n); };
+    services.text = [](int n) { return languageFileText(n); };
     services.messageBox = [](const std::string& caption, const std::string& text, bool error) {
         const int flags = plat::MbOk | (error ? plat::MbIconError : 0);
         // A box from another thread must not hold that thread: the window thread shows it.
@@ -97,5 +97,5 @@ void connectProgramServices(const ProgramParts& parts) {
     services.controllerLocoName = parts.controllerLocoName;
     services.createOperationLists = parts.createOperationLists;
     services.clearOperationLists = parts.clearOperationLists;
-    protokollAlsLogSinkSetzen();
+    logLibraryMessages();
 }

@@ -14,7 +14,7 @@ int8_t AutoLoadBld;
 int8_t AutoEndeZE;
 std::string ServerGruppeName;
 int32_t ServerGruppePort;
-ClientNamenDaten ClientNamenTabelle[9];
+ClientNameEntry ClientNamenTabelle[9];
 int8_t BlueToothPort;
 std::string ClientServerName;
 int32_t ClientServerPort;
@@ -30,7 +30,7 @@ std::string TextFont;
 float TextGroesse;
 int32_t TextStyle;
 float TextWeight;
-BusZuordnungDaten BusZuordnungTabelle[9];
+BusAssignment BusZuordnungTabelle[9];
 int8_t ZentralePort;
 ComPortDaten ComPortTabelle[9];
 int16_t LupeSequenz;
@@ -41,14 +41,14 @@ std::string SpeedMessBlockNumber, SpeedMessBlockLength, SpeedMessBlockStop, Spee
 
 namespace {
 
-bool messenGelesen = false;  // the file had a [Messen] group
-const char* const kMessen = "Messen";
+bool measureGroupRead = false;  // the file had a [Messen] group
+const char* const kMeasureGroup = "Messen";
 
 std::string nn(int n) {
     return plat::zeroPad(n, 2);
 }
 
-prefs::Group farbenGroup() {
+prefs::Group coloursGroup() {
     prefs::Group g("Farben");
     for (const DiagramColourKey& c : kDiagramColourKeys) g.key(c.key, FarbTabelle[c.colour], c.factory);
     return g;
@@ -94,7 +94,7 @@ prefs::Group comPortsGroup() {
 prefs::Group winPosGroup() {
     prefs::Group g("WinPos");
     g.keptWithoutFile();
-    for (int k = 0; k < kFensterGespeichert; ++k) {
+    for (int k = 0; k < kSavedGeometryCount; ++k) {
         FensterGeometrieDaten& f = FensterGeometrieTabelle[k];
         const std::string w = "WPos" + nn(k);
         g.key(w + "X", f.x, f.defX)
@@ -120,7 +120,7 @@ std::vector<prefs::Group> sharedGroups() {
             .key("AutoLoadFP3", AutoLoadFP3, "")
             .key("AutoLoadBld", AutoLoadBld, 1),
         prefs::Group("AutoEnde").key("AutoEndeZE", AutoEndeZE, 0),
-        farbenGroup(),
+        coloursGroup(),
         serverGroup(),
         prefs::Group("BlueTooth").keptWhenAbsent().keptWithoutFile().key("Port", BlueToothPort, 0),
         prefs::Group("Client")
@@ -163,7 +163,7 @@ std::vector<prefs::Group> sharedGroups() {
             .key("S-Timer", TimerJustageS, 0)
             .key("M-Timer", TimerJustageM, 0)
             .key("L-Delay", TimerJustageL, 0),
-        prefs::Group(kMessen)
+        prefs::Group(kMeasureGroup)
             .keptWithoutFile()
             .key("SpeedMessBlockNumber", SpeedMessBlockNumber, "")
             .key("SpeedMessBlockLength", SpeedMessBlockLength, "")
@@ -175,14 +175,14 @@ std::vector<prefs::Group> sharedGroups() {
 
 // The speed-measurement settings are kept: no program writes them, so dropping the group
 // would lose what the user entered.
-bool messenSchreiben() {
-    return messenGelesen || !SpeedMessBlockNumber.empty() || !SpeedMessBlockLength.empty() ||
+bool writeMeasureGroup() {
+    return measureGroupRead || !SpeedMessBlockNumber.empty() || !SpeedMessBlockLength.empty() ||
            !SpeedMessBlockStop.empty() || !SpeedMessLok.empty() || !SpeedMessSpurwert.empty();
 }
 
 }  // namespace
 
-void AlleEinstellungenStartwertePr() {
+void resetSharedPreferences() {
     AutoLoadGP = AutoLoadFP = AutoLoadDo = AutoLoadZe = 0;
     AutoLoadBWS.clear();
     AutoLoadFP3.clear();
@@ -191,7 +191,7 @@ void AlleEinstellungenStartwertePr() {
     for (auto& c : FarbTabelle) c = 0;
     ServerGruppeName.clear();
     ServerGruppePort = 0;
-    for (auto& c : ClientNamenTabelle) c = ClientNamenDaten();
+    for (auto& c : ClientNamenTabelle) c = ClientNameEntry();
     BlueToothPort = 0;
     ClientServerName.clear();
     ClientServerPort = 0;
@@ -208,7 +208,7 @@ void AlleEinstellungenStartwertePr() {
     TextGroesse = 0;
     TextStyle = 0;
     TextWeight = 0;
-    for (auto& b : BusZuordnungTabelle) b = BusZuordnungDaten();
+    for (auto& b : BusZuordnungTabelle) b = BusAssignment();
     ZentralePort = 0;
     for (auto& p : ComPortTabelle) p = ComPortDaten();
     LupeSequenz = 0;
@@ -220,7 +220,7 @@ void AlleEinstellungenStartwertePr() {
     SpeedMessBlockStop.clear();
     SpeedMessLok.clear();
     SpeedMessSpurwert.clear();
-    messenGelesen = false;
+    measureGroupRead = false;
     for (auto& g : FensterGeometrieTabelle) g.x = g.y = g.width = g.height = g.state = 0;
 }
 
@@ -230,7 +230,7 @@ int AlleEinstellungenLesenPr() {
     for (const prefs::Group& g : sharedGroups()) prefs::readGroup(r, g);
     if (!haveFile) {
         // Without a file every window gets a standard place; its state stays.
-        for (int k = 0; k < kFensterGespeichert; ++k) {
+        for (int k = 0; k < kSavedGeometryCount; ++k) {
             FensterGeometrieDaten& g = FensterGeometrieTabelle[k];
             g.x = 20;
             g.y = 50;
@@ -241,8 +241,8 @@ int AlleEinstellungenLesenPr() {
     }
     ZentralePort = BusZuordnungTabelle[0].port;
     const ScreenMetrics screen = screenMetrics();
-    for (int k = 0; k < kFensterGespeichert; ++k) fensterAufBildschirmPr(FensterGeometrieTabelle[k], screen);
-    messenGelesen = r.hasGroup(kMessen);
+    for (int k = 0; k < kSavedGeometryCount; ++k) moveOntoScreen(FensterGeometrieTabelle[k], screen);
+    measureGroupRead = r.hasGroup(kMeasureGroup);
     return 0;
 }
 
@@ -252,7 +252,7 @@ int AlleEinstellungenSchreibenPr(bool* writeOk) {
     w.comment(" Einstellungen");
     w.comment("");
     for (const prefs::Group& g : sharedGroups())
-        if (g.name() != kMessen || messenSchreiben()) prefs::writeGroup(w, g);
+        if (g.name() != kMeasureGroup || writeMeasureGroup()) prefs::writeGroup(w, g);
     const bool ok = w.save(EinstellungenDatei);
     if (writeOk) *writeOk = ok;
     return 0;

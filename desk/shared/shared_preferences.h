@@ -28,11 +28,11 @@ extern int8_t AutoEndeZE;
 // [Server] (read only when the file has the group)
 extern std::string ServerGruppeName;
 extern int32_t ServerGruppePort;
-struct ClientNamenDaten {
+struct ClientNameEntry {
     int8_t aktiv = 0;
     std::string name;
 };
-extern ClientNamenDaten ClientNamenTabelle[9];  // entries 0..7 for the keys numbered 1..8
+extern ClientNameEntry ClientNamenTabelle[9];  // entries 0..7 for the keys numbered 1..8
 // [BlueTooth]
 extern int8_t BlueToothPort;
 // [Client]: the server this client connects to; no connection while the name is empty or
@@ -64,12 +64,12 @@ extern int32_t TextStyle;
 extern float TextWeight;
 
 // [Bus2Com]: per bus 0..8 the port (1..8, 0 none), in use, SX1 side.
-struct BusZuordnungDaten {
+struct BusAssignment {
     int8_t port = 0;
     int8_t aktiv = 0;
     int8_t sx1 = 0;
 };
-extern BusZuordnungDaten BusZuordnungTabelle[9];
+extern BusAssignment BusZuordnungTabelle[9];
 extern int8_t ZentralePort;  // bus 0's port, kept on its own for address 127
 
 // [ComPorts]: per port 1..8 (element 0 unused).
@@ -104,7 +104,7 @@ extern std::string SpeedMessLok;
 extern std::string SpeedMessSpurwert;
 
 // Sets every value to what the program start gives it (zeros, empty texts).
-void AlleEinstellungenStartwertePr();
+void resetSharedPreferences();
 // Reads the shared preferences; the window-position defaults come from the default geometry
 // (FensterStandardLesenPr first). Returns 0.
 int AlleEinstellungenLesenPr();

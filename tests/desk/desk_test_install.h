@@ -22,7 +22,7 @@
 #include "platform/paths.h"
 #include "tests/support/server_peer.h"
 
-extern int KommandostationWarteMs;
+extern int commandStationWaitMs;
 
 namespace desktest {
 
@@ -47,19 +47,19 @@ inline std::string enterInstallFolder(const std::string& prefix) {
     return folder;
 }
 
-// What a fresh process would have before MainStartPr runs.
+// What a fresh process would have before runStartUp runs.
 inline void resetDeskState() {
-    AlleEinstellungenStartwertePr();
-    ZozuriridEinstellungenStartwertePr();
+    resetSharedPreferences();
+    resetDeskPreferences();
     for (auto& t : TextTabelle) t.clear();
     for (auto& t : MenueTextTabelle) t.clear();
     Sprache = 1;
-    GlobaleTabellenAnlegenPr();
-    GleisbildGelesen = false;
+    createGlobalTables();
+    layoutRead = false;
     for (auto& h : FensterTabelle) h = 0;
-    ProgrammBeendet = false;
-    KommandostationWarteMs = 0;
-    ProzessBeendenAktion = [](int) {};
+    programEnded = false;
+    commandStationWaitMs = 0;
+    exitProcessAction = [](int) {};
 }
 
 // The installed sample layout as the server sends a layout file: named `name`, its lines.
@@ -91,7 +91,7 @@ inline bool serveInstalledSample(testpeer::ServerPeer& peer) {
     prefs.replace(at, client.size(),
                   "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-    serverZeiten.abholen = 300;
+    serverTimes.fetch = 300;
     return true;
 }
 
@@ -108,9 +108,9 @@ inline void answerRequesters(int yesNo) {
 // the worker is stopped again with empty queues, and the message window is open, so that
 // every log line lands in its list.
 inline bool startDeskForParts() {
-    if (!MainStartPr()) return false;
-    arbeitsThreadBeenden();
-    auftragsListenLeeren();
+    if (!runStartUp()) return false;
+    stopWorker();
+    clearCommandLists();
     MeldungFensterPr();
     return plat::windowExists(kMeldungFenster);
 }

@@ -31,7 +31,7 @@ class Evaluation : public ::testing::Test {
         ASSERT_TRUE(desktest::startDeskForParts());
         plat::msCounterStart();
         GleisbildTabellenLeerenPr();
-        busAbbildLeeren();
+        clearBusImage();
         WeicheDrehen = 0;
         WeicheRMAus = 0;
         ServerVerbunden = false;
@@ -61,19 +61,19 @@ class Evaluation : public ::testing::Test {
     }
     void TearDown() override {
         GleisbildTabellenLeerenPr();
-        busAbbildLeeren();
+        clearBusImage();
         WeicheDrehen = 0;
         WeicheRMAus = 0;
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
-        auftragsListenLeeren();
+        clearCommandLists();
         std::filesystem::current_path(old_);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
     void server(int bus, int adr, int value) {  // as the receive step does it
         BusDatenAuswertenPr(bus, adr, value, 0);
-        busWertSetzen(bus, adr, value);
+        setBusByte(bus, adr, value);
     }
     static bool logged(const std::string& s) { return desktest::messageLogged(s); }
 };
@@ -91,7 +91,7 @@ TEST_F(Evaluation, BlockStatesFollowTheOccupancyBitInPairs) {
         BlockDaten& b = BlockTabelle[1];
         b.zustand = static_cast<int8_t>(c.from);
         b.angezeigteLok = "L";
-        busWertSetzen(2, 5, c.bit ? 0 : 1);  // the old image value differs in bit 0
+        setBusByte(2, 5, c.bit ? 0 : 1);  // the old image value differs in bit 0
         server(2, 5, c.bit);
         EXPECT_EQ(b.zustand, c.to) << c.from << " bit " << c.bit;
         EXPECT_EQ(b.angezeigteLok, c.loco) << c.from << " bit " << c.bit;
@@ -103,11 +103,11 @@ TEST_F(Evaluation, ReleaseOnLeavingFreesTheBlockAndItsTurnouts) {
     b.zustand = BlockZustandAngefBelegt;
     b.freigabeFlag = 1;
     b.anforderndeLok = "ICE";
-    WeicheZellenListe.push_back(WeicheZelleDaten{});
+    WeicheZellenListe.push_back(TurnoutCell{});
     WeicheZellenListe.back().weiche = 1;
     b.ersteWeichenZelle = 1;
     WeicheTabelle[1].anforderndeLok = "ICE";
-    busWertSetzen(2, 5, 1);
+    setBusByte(2, 5, 1);
     server(2, 5, 0);
     EXPECT_EQ(b.zustand, BlockZustandFrei);
     EXPECT_TRUE(b.anforderndeLok.empty());
@@ -129,7 +129,7 @@ TEST_F(Evaluation, DelayedReleaseOnLeavingWaitsForTheTimer) {
         b.freigabeFlag = 1;
         b.anforderndeLok = "ICE";
         TimerJustageF = 5;
-        busWertSetzen(2, 5, 1);
+        setBusByte(2, 5, 1);
         server(2, 5, 0);
         TimerJustageF = 0;
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
@@ -137,11 +137,11 @@ TEST_F(Evaluation, DelayedReleaseOnLeavingWaitsForTheTimer) {
         const uint32_t faellig = BlockFreigabeListe.front().faellig - plat::msCounterRead();
         EXPECT_GE(faellig, 4900u);
         EXPECT_LE(faellig, 5000u);
-        blockFreigabenAusfuehren();  // not yet due
+        runDueBlockReleases();  // not yet due
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
         b.anforderndeLok = f.neueLok;
         BlockFreigabeListe.front().faellig = plat::msCounterRead();
-        blockFreigabenAusfuehren();
+        runDueBlockReleases();
         EXPECT_EQ(b.zustand, f.erwartet) << f.neueLok;
         EXPECT_TRUE(BlockFreigabeListe.empty());
     }
@@ -171,12 +171,12 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     server(0, 30, 0x01);  // turnout 2 diverging; 3 (inverted flags differ) goes straight
     EXPECT_EQ(WeicheTabelle[2].lage, 1);
     EXPECT_EQ(WeicheTabelle[3].lage, 0);
-    EXPECT_EQ(busWert(0, 31), 0x02);  // straight on an inverted turnout is bit 1 set
-    const size_t pending = busSchreibListeKopie().size();
-    busWertSetzen(0, 30, 0);
-    busWertSetzen(0, 31, 0x02);
+    EXPECT_EQ(busByte(0, 31), 0x02);  // straight on an inverted turnout is bit 1 set
+    const size_t pending = copyBusWrites().size();
+    setBusByte(0, 30, 0);
+    setBusByte(0, 31, 0x02);
     server(0, 30, 0x01);  // the coupled bit already gives the target: no write
-    EXPECT_EQ(busSchreibListeKopie().size(), pending);
+    EXPECT_EQ(copyBusWrites().size(), pending);
 }
 
 TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReported) {
@@ -219,16 +219,16 @@ TEST_F(Evaluation, OutOfRangeAndUnchangedValuesDoNothing) {
 }
 
 TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
-    ServerPaket p = proto::busDaten(2, 5, 5);
-    serverPaketAnwenden(p);
-    EXPECT_EQ(busWert(2, 5), 5);
+    ServerPaket p = proto::busData(2, 5, 5);
+    applyServerPaket(p);
+    EXPECT_EQ(busByte(2, 5), 5);
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
     EXPECT_TRUE(logged("Netzwerk:  Bus 2 Daten vom Server erhalten.   (Adr: 5, Bits: 00000101 )"));
 
-    serverPaketAnwenden(proto::block(1, 4, "RE 7", 0));  // "B" with state 4
+    applyServerPaket(proto::block(1, 4, "RE 7", 0));  // "B" with state 4
     EXPECT_EQ(BlockTabelle[1].zustand, 4);
     EXPECT_EQ(BlockTabelle[1].angezeigteLok, "RE 7");
-    serverPaketAnwenden(proto::block(1, 9, "x", 0));  // state outside 0..5: nothing
+    applyServerPaket(proto::block(1, 9, "x", 0));  // state outside 0..5: nothing
     EXPECT_EQ(BlockTabelle[1].zustand, 4);
 
     ServerPaket s;
@@ -236,12 +236,12 @@ TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
     s.setI16(1, 1);
     s.setU8(2, 2);
     s.setI16(3, 7);
-    serverPaketAnwenden(s);
+    applyServerPaket(s);
     EXPECT_EQ(SignalTabelle[7].bild, 2);
 
     ServerPaket st;
     st.setU8(0, 19);  // a status answer outside its request
-    serverPaketAnwenden(st);
+    applyServerPaket(st);
     EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 19,"));
 
     const uint32_t vorher = ServerWachhundZeit.load();
@@ -249,7 +249,7 @@ TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
     d.setU8(0, 'd');
     d.setU8(1, 1);
     plat::sleepMs(2);
-    serverPaketAnwenden(d);
+    applyServerPaket(d);
     EXPECT_NE(ServerWachhundZeit.load(), vorher);
 }
 

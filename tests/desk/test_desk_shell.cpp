@@ -68,10 +68,10 @@ class DeskShell : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
+        if (workerRunning()) stopWorker();
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
-        auftragsListenLeeren();
+        clearCommandLists();
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(folder_, ec);
@@ -87,7 +87,7 @@ class DeskShell : public ::testing::Test {
         const uint32_t end = plat::msCounterRead() + ms;
         while (!done()) {
             if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
-            HauptSchleifeDurchlaufPr(10);
+            mainLoopStep(10);
         }
         return true;
     }
@@ -96,14 +96,14 @@ class DeskShell : public ::testing::Test {
         QAction* a = plat::menuItemAction(kHauptMenue, item);
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
-        for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(10);
+        for (int i = 0; i < 5; ++i) mainLoopStep(10);
     }
 
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* w = plat::windowWidget(kHauptFenster);
         ASSERT_NE(w, nullptr);
         QTest::keyClick(w, k, mods);
-        for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(10);
+        for (int i = 0; i < 5; ++i) mainLoopStep(10);
     }
 
     void openSampleLayout() {
@@ -114,7 +114,7 @@ class DeskShell : public ::testing::Test {
 
     // Some pixel of the diagram's top left differs from the background.
     static bool diagramDrawn() {
-        const QImage img = plat::imageCopyRect(kGleisbildBild, QRect(0, 0, 1000, 400));
+        const QImage img = plat::imageCopyRect(kDiagramImage, QRect(0, 0, 1000, 400));
         const QRgb bg = plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[ColBackground]));
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
@@ -138,7 +138,7 @@ class DeskShell : public ::testing::Test {
 
 TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     removePreferences();
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     EXPECT_TRUE(plat::windowExists(kHauptFenster));
     EXPECT_FALSE(plat::windowExists(kStartFenster));
     EXPECT_TRUE(plat::menuExists(kHauptMenue));
@@ -150,7 +150,7 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("RX-VELON Client  Stellwerk"), std::string::npos);
     EXPECT_EQ(BlockDicke, 7);
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 1000);  // no file: the standard place
-    EXPECT_TRUE(arbeitsThreadLaeuft());
+    EXPECT_TRUE(workerRunning());
     EXPECT_EQ(readFile("DRM_Trace.dat").rfind("Start: ", 0), 0u);
     const std::string error = readFile("Error.dat");
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
@@ -158,42 +158,42 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
 }
 
 TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof.bws");
-    EXPECT_FALSE(GleisbildGelesen);  // no server: nothing is loaded at start
+    EXPECT_FALSE(layoutRead);  // no server: nothing is loaded at start
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 973);
 
     openSampleLayout();
-    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_TRUE(layoutRead);
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
     EXPECT_GT(plat::countGadgetItems(kFahrstrassenCombo), 0);
     EXPECT_EQ(GleisbildDateiListe.size(), 1u);  // already in the shipped list: kept once
-    EXPECT_TRUE(arbeitsThreadLaeuft());
+    EXPECT_TRUE(workerRunning());
 
     EXPECT_TRUE(diagramDrawn());
 }
 
 // The trace's head names the layout: the window thread hands its file name to the worker.
 TEST_F(DeskShell, TraceHeadNamesTheLayout) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
     key(Qt::Key_T, Qt::ControlModifier);  // the trace on (the menu item is disabled)
     EXPECT_TRUE(runUntil([] {
-        return readFile("RX_TRACE.TXT").find(sprachText(584) + "Stellwerk\\Bahnhof.bws\r\n") !=
+        return readFile("RX_TRACE.TXT").find(languageFileText(584) + "Stellwerk\\Bahnhof.bws\r\n") !=
                std::string::npos;
     })) << readFile("RX_TRACE.TXT").substr(0, 300);
     key(Qt::Key_T, Qt::ControlModifier);
-    EXPECT_TRUE(runUntil([] { return !TraceSchalter.load(); }));
+    EXPECT_TRUE(runUntil([] { return !traceSwitch.load(); }));
 }
 
 // The whole pass of Ctrl+G is the worker's while it runs; the diagram comes back.
 TEST_F(DeskShell, CtrlGRedrawsTheWholeDiagram) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
     ASSERT_TRUE(diagramDrawn());
-    ASSERT_TRUE(runUntil([] { return plat::startDrawing(kGleisbildBild); }));
+    ASSERT_TRUE(runUntil([] { return plat::startDrawing(kDiagramImage); }));
     plat::box(0, 0, plat::drawingWidth(), plat::drawingHeight(),
               static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     plat::stopDrawing();
@@ -203,9 +203,9 @@ TEST_F(DeskShell, CtrlGRedrawsTheWholeDiagram) {
 }
 
 TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(GleisbildGelesen);
+    ASSERT_TRUE(layoutRead);
     const std::string blocks = plat::resolvePath(stateFileName("_BlS.dat"));
     ASSERT_FALSE(fs::exists(blocks));
     key(Qt::Key_S, Qt::ControlModifier);
@@ -216,7 +216,7 @@ TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
 // The start-up connects every program service; none is left to its unset default.
 TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
     services = ProgramServices{};
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     const ProgramServices& s = services;
     const std::pair<const char*, bool> table[] = {
         {"text", bool(s.text)},
@@ -249,13 +249,13 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
     // Every field is a std::function of the same size: a service added later joins the table.
     EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));
     for (const auto& [name, connected] : table) EXPECT_TRUE(connected) << name;
-    EXPECT_EQ(languageText(40), sprachText(40));
+    EXPECT_EQ(languageText(40), languageFileText(40));
 }
 
 // A question asked off the window thread is not shown (no widget there, and the worker must
 // not wait): it is logged and answered No.
 TEST_F(DeskShell, QuestionOffTheWindowThreadIsLoggedAndAnsweredNo) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     bool answer = true;
     std::thread other([&] { answer = askYesNo("Frage", "vom Arbeits-Thread?"); });
     other.join();
@@ -263,7 +263,7 @@ TEST_F(DeskShell, QuestionOffTheWindowThreadIsLoggedAndAnsweredNo) {
     EXPECT_TRUE(runUntil([] {
         return plat::statusBarText(kStatusLeiste, 6).find("vom Arbeits-Thread?") != std::string::npos;
     }));
-    for (int i = 0; i < 5; ++i) HauptSchleifeDurchlaufPr(5);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
     EXPECT_EQ(messages("Frage"), 0);
     // On the window thread the same question is asked.
     EXPECT_TRUE(askYesNo("Frage", "vom Fenster-Thread?"));
@@ -280,14 +280,14 @@ TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
         prefs[at + std::string(bus).size() - 1] = '1';
     }
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-    ASSERT_TRUE(MainStartPr());
-    ASSERT_TRUE(ZustandEnde.bus);
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(endStateSwitches.bus);
     openSampleLayout();
-    ASSERT_TRUE(GleisbildGelesen);
-    busWertSetzen(2, 5, 66);
-    busWertSetzen(5, 103, 255);
-    busWertSetzen(0, 7, 9);    // bus 0 is not in use
-    busWertSetzen(2, 104, 7);  // beyond the saved addresses
+    ASSERT_TRUE(layoutRead);
+    setBusByte(2, 5, 66);
+    setBusByte(5, 103, 255);
+    setBusByte(0, 7, 9);    // bus 0 is not in use
+    setBusByte(2, 104, 7);  // beyond the saved addresses
     key(Qt::Key_S, Qt::ControlModifier);
 
     std::vector<std::string> lines;
@@ -303,10 +303,10 @@ TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
 // Every block drawing posts window message 31 with the block's state to the main window,
 // where the main loop takes it.
 TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(GleisbildGelesen);
-    arbeitsThreadBeenden();  // the image stays free for the drawing below
+    ASSERT_TRUE(layoutRead);
+    stopWorker();  // the image stays free for the drawing below
     desktest::MainWindowMessages main;
     main.posted(31);
     main.forget();
@@ -316,7 +316,7 @@ TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
 }
 
 TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     chooseMenu(30);
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Load layout");
@@ -333,18 +333,18 @@ TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
 }
 
 TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     chooseMenu(30);  // English, to find it in the saved preferences
     answer_ = plat::IdNo;
     key(Qt::Key_Escape);
-    EXPECT_EQ(messages(sprachText(672)), 1);
-    EXPECT_FALSE(ProgrammBeendet.load());
+    EXPECT_EQ(messages(languageFileText(672)), 1);
+    EXPECT_FALSE(programEnded.load());
 
     fs::remove("RX_PREF_Alle_Client_V3.pref");
     answer_ = plat::IdYes;
     key(Qt::Key_Escape);
-    EXPECT_TRUE(ProgrammBeendet.load());
-    EXPECT_FALSE(arbeitsThreadLaeuft());
+    EXPECT_TRUE(programEnded.load());
+    EXPECT_FALSE(workerRunning());
     EXPECT_NE(readFile("RX_PREF_Zozuririd_Client_V3.pref").find("[Sprache]\r\nSprache = 2\r\n"),
               std::string::npos);
     const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
@@ -358,13 +358,13 @@ TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
     testpeer::ServerPeer peer;
     ASSERT_TRUE(desktest::serveInstalledSample(peer));
 
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     EXPECT_TRUE(ServerVerbunden.load());
     EXPECT_EQ(messages("Client - Stellwerk laden"), 1);
-    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_TRUE(layoutRead);
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
-    arbeitsThreadBeenden();
-    serverTrennen();
+    stopWorker();
+    serverDisconnect();
     peer.stop();
 }
 
@@ -373,7 +373,7 @@ TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
 TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     testpeer::ServerPeer peer;
     ASSERT_TRUE(desktest::serveInstalledSample(peer));
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(ServerVerbunden.load());
     ASSERT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
 
@@ -382,21 +382,21 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     peer.setLayout(layout, route);
     // The worker takes one command a cycle: the download must not wait behind the start-up's
     // commands while the receive step reads on.
-    ASSERT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); }));
     peer.announceLayout();
     EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
     EXPECT_TRUE(runUntil(
         [] { return plat::windowTitle(kHauptFenster).find("Stellwerk\\Neu.bws") != std::string::npos; }));
-    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_TRUE(layoutRead);
     EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
-    arbeitsThreadBeenden();
+    stopWorker();
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
-    serverTrennen();
+    serverDisconnect();
     peer.stop();
 }
 
 TEST_F(DeskShell, StatusBarGapStampsTheMessageField) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     plat::setStatusBarText(kStatusLeiste, 6, "alt");
     plat::Event e;
     e.kind = plat::EventStatusBar;
@@ -413,35 +413,35 @@ TEST_F(DeskShell, StatusBarGapStampsTheMessageField) {
 }
 
 TEST_F(DeskShell, ClosingTheMainWindowEndsWithoutQuestion) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     plat::Event e;
     e.kind = plat::EventCloseWindow;
     e.window = kHauptFenster;
     plat::postEvent(e);
-    EXPECT_TRUE(runUntil([] { return ProgrammBeendet.load(); }));
-    EXPECT_EQ(messages(sprachText(672)), 0);
+    EXPECT_TRUE(runUntil([] { return programEnded.load(); }));
+    EXPECT_EQ(messages(languageFileText(672)), 0);
     EXPECT_TRUE(fs::exists("RX_PREF_Alle_Client_V3.pref"));
     for (int i = 0; i < 100 && !fs::exists("fenwarly_started.txt"); ++i) plat::sleepMs(20);
     EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
 }
 
 TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(GleisbildGelesen);
+    ASSERT_TRUE(layoutRead);
     const std::string title = plat::windowTitle(kHauptFenster);
     std::ofstream("Stellwerk/Falsch.bws", std::ios::binary)
         << "RXV-GB-V2\r\n1234, 1, 0, 10, 1, 0, 60,X,0,0,\r\n";
     openFile_ = folder_ + "/Stellwerk/Falsch.bws";
     chooseMenu(3);
-    EXPECT_EQ(messages(sprachText(42)), 1);
+    EXPECT_EQ(messages(languageFileText(42)), 1);
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
     EXPECT_EQ(plat::windowTitle(kHauptFenster), title);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
 }
 
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
     ASSERT_FALSE(BlockSegmentListe.empty());
     ASSERT_FALSE(AdressEintragListe.empty());
@@ -476,11 +476,11 @@ TEST_F(DeskShell, DuplicateBlockSegmentsAreDroppedOnOpening) {
 // The removal on many small random blocks gives what comparing every segment with every
 // later one of its block and deleting the later copy in place gives.
 TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
-    auto plainRemoval = [](std::vector<BlockSegmentDaten>& segs, std::vector<BlockDaten>& blocks) {
-        auto same = [](const BlockSegmentDaten& a, const BlockSegmentDaten& c) {
+    auto plainRemoval = [](std::vector<BlockSegmentEntry>& segs, std::vector<BlockDaten>& blocks) {
+        auto same = [](const BlockSegmentEntry& a, const BlockSegmentEntry& c) {
             return a.x1 == c.x1 && a.y1 == c.y1 && a.x2 == c.x2 && a.y2 == c.y2;
         };
-        for (int b = 1; b <= BlockAnzahl; ++b) {
+        for (int b = 1; b <= blockCount; ++b) {
             BlockDaten& block = blocks[b];
             if (block.segmentAnzahl <= 0) continue;
             for (int32_t i = 0; i < block.segmentAnzahl; ++i)
@@ -491,7 +491,7 @@ TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
                     }
                     segs.erase(segs.begin() + block.ersterSegment + j);
                     --block.segmentAnzahl;
-                    for (int later = b + 1; later <= BlockAnzahl; ++later)
+                    for (int later = b + 1; later <= blockCount; ++later)
                         if (blocks[later].segmentAnzahl > 0) --blocks[later].ersterSegment;
                 }
         }
@@ -500,8 +500,8 @@ TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
     for (int round = 0; round < 200; ++round) {
         createLayoutTables();
         ListenAnlegenPr();
-        BlockAnzahl = 6;
-        for (int b = 1; b <= BlockAnzahl; ++b) {
+        blockCount = 6;
+        for (int b = 1; b <= blockCount; ++b) {
             BlockTabelle[b].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
             BlockTabelle[b].segmentAnzahl = static_cast<int32_t>(rng() % 12);  // some blocks empty
             // Few distinct end points, so that copies and reversed copies are frequent.
@@ -511,17 +511,17 @@ TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
                 BlockSegmentListe.push_back({a, 10, c, static_cast<int16_t>(rng() % 2 ? 10 : -5)});
             }
         }
-        std::vector<BlockSegmentDaten> segs(BlockSegmentListe.begin(), BlockSegmentListe.end());
+        std::vector<BlockSegmentEntry> segs(BlockSegmentListe.begin(), BlockSegmentListe.end());
         std::vector<BlockDaten> blocks(BlockTabelle.begin(), BlockTabelle.end());
         plainRemoval(segs, blocks);
         removeDuplicateBlockSegments();
         ASSERT_EQ(BlockSegmentListe.size(), segs.size()) << round;
         for (size_t i = 0; i < segs.size(); ++i) {
-            const BlockSegmentDaten &got = BlockSegmentListe[i], &want = segs[i];
+            const BlockSegmentEntry &got = BlockSegmentListe[i], &want = segs[i];
             ASSERT_TRUE(got.x1 == want.x1 && got.y1 == want.y1 && got.x2 == want.x2 && got.y2 == want.y2)
                 << round << " segment " << i;
         }
-        for (int b = 1; b <= BlockAnzahl; ++b) {
+        for (int b = 1; b <= blockCount; ++b) {
             EXPECT_EQ(BlockTabelle[b].ersterSegment, blocks[b].ersterSegment) << round << " block " << b;
             EXPECT_EQ(BlockTabelle[b].segmentAnzahl, blocks[b].segmentAnzahl) << round << " block " << b;
         }
@@ -529,7 +529,7 @@ TEST(DuplicateBlockSegments, SameAsComparingEveryPair) {
 }
 
 TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     std::thread other([] { ProtokollMeldungPr("vom Arbeits-Thread"); });
     other.join();
     EXPECT_TRUE(runUntil([] {
@@ -554,7 +554,7 @@ TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
 
 TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
     ASSERT_FALSE(fs::exists("Common/ICONS"));
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     auto opaque = [](const QImage& img) {
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
@@ -580,7 +580,7 @@ TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
 }
 
 TEST_F(DeskShell, LocoListGivesTheLocoToTheFirstFreeControllerWindow) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     // Controllers 1..31 marked open; controller 32's window exists but is not marked.
     RegMask = static_cast<int32_t>(0xFFFFFFFEu);
     RegMask1 = 0;
@@ -594,7 +594,7 @@ TEST_F(DeskShell, LocoListGivesTheLocoToTheFirstFreeControllerWindow) {
     plat::addGadgetItem(677, -1, "V 200");
     plat::selectListRow(677, 1);
     plat::postEvent(plat::Event{plat::EventGadget, 70, 677, plat::EtLeftClick, 0, 0});
-    for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+    for (int i = 0; i < 3; ++i) mainLoopStep(5);
     EXPECT_EQ(plat::gadgetText(combo32), "V 200");
     EXPECT_EQ(RegMask1, 2);
     EXPECT_EQ(RegMask, static_cast<int32_t>(0xFFFFFFFEu));
@@ -603,13 +603,13 @@ TEST_F(DeskShell, LocoListGivesTheLocoToTheFirstFreeControllerWindow) {
 }
 
 TEST_F(DeskShell, BusMonitorCanvasIgnoresTheGapsBetweenBitFields) {
-    ASSERT_TRUE(MainStartPr());
-    arbeitsThreadBeenden();
-    auftragsListenLeeren();
+    ASSERT_TRUE(runStartUp());
+    stopWorker();
+    clearCommandLists();
     ASSERT_TRUE(plat::openWindow(12, 0, 0, 600, 400, "Monitor", plat::WinTitleBar));
     ASSERT_TRUE(plat::createImage(3, 580, 380, 0xFFFFFF));
     ASSERT_TRUE(plat::imageGadget(106, 0, 0, 580, 380, 3));
-    busWertSetzen(0, 6, 0x0F);
+    setBusByte(0, 6, 0x0F);
     struct Klick {
         int x, y;
         bool counts;
@@ -628,10 +628,10 @@ TEST_F(DeskShell, BusMonitorCanvasIgnoresTheGapsBetweenBitFields) {
     QWidget* canvas = plat::gadgetWidget(106);
     ASSERT_NE(canvas, nullptr);
     for (const Klick& k : table) {
-        auftragsListenLeeren();
+        clearCommandLists();
         QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(k.x, k.y));
-        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
-        auftragsWarteListeUebernehmen();
+        for (int i = 0; i < 3; ++i) mainLoopStep(5);
+        takeWaitingCommands();
         if (!k.counts) {
             EXPECT_TRUE(AuftragsListe.empty()) << k.x << "," << k.y;
             continue;
@@ -645,9 +645,9 @@ TEST_F(DeskShell, BusMonitorCanvasIgnoresTheGapsBetweenBitFields) {
 }
 
 TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
-    ASSERT_TRUE(MainStartPr());
-    arbeitsThreadBeenden();
-    auftragsListenLeeren();
+    ASSERT_TRUE(runStartUp());
+    stopWorker();
+    clearCommandLists();
     ASSERT_TRUE(plat::openWindow(40, 0, 0, 400, 300, "Gadgets", plat::WinTitleBar));
     const int16_t row1 = StellerTabelle[1][2], row4 = StellerTabelle[4][2];
     StellerTabelle[1][2] = 1;  // row 1 active, row 4 not
@@ -680,10 +680,10 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
                          : plat::buttonGadget(k.gadget, 10, 10, 100, 20, "x"));
         QWidget* w = plat::gadgetWidget(k.gadget);
         ASSERT_NE(w, nullptr);
-        auftragsListenLeeren();
+        clearCommandLists();
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
-        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
-        auftragsWarteListeUebernehmen();
+        for (int i = 0; i < 3; ++i) mainLoopStep(5);
+        takeWaitingCommands();
         if (k.code < 0) {
             EXPECT_TRUE(AuftragsListe.empty()) << k.gadget;
         } else {
@@ -700,19 +700,19 @@ TEST_F(DeskShell, GadgetRangesQueueTheirCommandsAtBothEnds) {
 }
 
 TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     // The worker would take the commands; the queue is read here instead.
-    arbeitsThreadBeenden();
-    auftragsListenLeeren();
+    stopWorker();
+    clearCommandLists();
     LokListe.clear();
     LokDaten steht, faehrt;
     steht.adresse = 10;
     faehrt.adresse = 11;
     LokListe = {steht, faehrt};
-    busWertSetzen(0, 10, 0x60);  // direction and light, no speed
-    busWertSetzen(0, 11, 0x65);
+    setBusByte(0, 10, 0x60);  // direction and light, no speed
+    setBusByte(0, 11, 0x65);
     key(Qt::Key_H, Qt::ControlModifier);
-    auftragsWarteListeUebernehmen();
+    takeWaitingCommands();
     ASSERT_EQ(AuftragsListe.size(), 1u);
     const AuftragDaten& a = AuftragsListe.front();
     EXPECT_EQ(a.code, AuftragBusDatenSenden);
@@ -722,18 +722,18 @@ TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
     EXPECT_EQ(a.a4, 13);
 
     // Nothing moving: nothing queued.
-    auftragsListenLeeren();
-    busWertSetzen(0, 11, 0x40);
+    clearCommandLists();
+    setBusByte(0, 11, 0x40);
     key(Qt::Key_H, Qt::ControlModifier);
-    auftragsWarteListeUebernehmen();
+    takeWaitingCommands();
     EXPECT_TRUE(AuftragsListe.empty());
     LokListe.clear();
 }
 
 TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(GleisbildGelesen);
+    ASSERT_TRUE(layoutRead);
     const std::string name = GleisbildDateiName;
     ASSERT_FALSE(name.empty());
     chooseMenu(3);  // the requester is cancelled
@@ -750,11 +750,11 @@ TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) 
 }
 
 TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
-    ASSERT_TRUE(MainStartPr());
+    ASSERT_TRUE(runStartUp());
     const int trackBar = 650 + 34 * 2 + 3;
     auto post = [this](int subCode) {
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, subCode);
-        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+        for (int i = 0; i < 3; ++i) mainLoopStep(5);
     };
     // No keypad controller: nothing happens (and nothing breaks).
     TastaturRegler = 0;
@@ -778,11 +778,11 @@ TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
 }
 
 TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {
-    ASSERT_TRUE(MainStartPr());
-    BusFehlerBus = 3;
-    BusFehlerAdresse = 17;
+    ASSERT_TRUE(runStartUp());
+    busErrorBus = 3;
+    busErrorAddress = 17;
     plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 49, 30);
-    for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(5);
+    for (int i = 0; i < 3; ++i) mainLoopStep(5);
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6).find("FEHLER"), std::string::npos);
     plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, 30);
     EXPECT_TRUE(runUntil([] {

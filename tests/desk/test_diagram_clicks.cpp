@@ -45,24 +45,24 @@ class DiagramClicks : public ::testing::Test {
             a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
             return a;
         });
-        busAbbildLeeren();
+        clearBusImage();
 
         ASSERT_TRUE(desktest::serveInstalledSample(peer_));
 
-        ASSERT_TRUE(MainStartPr());
+        ASSERT_TRUE(runStartUp());
         ASSERT_TRUE(ServerVerbunden.load());
-        ASSERT_TRUE(GleisbildGelesen);
-        ASSERT_GE(WeichenAnzahl, 1);
+        ASSERT_TRUE(layoutRead);
+        ASSERT_GE(turnoutCount, 1);
         ASSERT_EQ(WeicheTabelle[1].adresse, 20);
     }
 
     void TearDown() override {
-        if (arbeitsThreadLaeuft()) arbeitsThreadBeenden();
-        serverTrennen();
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
         peer_.stop();
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
-        auftragsListenLeeren();
+        clearCommandLists();
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(folder_, ec);
@@ -72,7 +72,7 @@ class DiagramClicks : public ::testing::Test {
         const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
         while (!done()) {
             if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
-            HauptSchleifeDurchlaufPr(10);
+            mainLoopStep(10);
         }
         return true;
     }
@@ -84,17 +84,17 @@ class DiagramClicks : public ::testing::Test {
         // block drawn) goes first, so that the passes below take the click.
         ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
         QTest::mouseClick(w, button, mods, QPoint(kW1X, kW1Y));
-        for (int i = 0; i < 3; ++i) HauptSchleifeDurchlaufPr(10);
+        for (int i = 0; i < 3; ++i) mainLoopStep(10);
     }
 
     // The turnout's surroundings on the diagram image.
-    static QImage turnoutArea() { return plat::imageCopy(kGleisbildBild).copy(kW1X - 25, kW1Y - 25, 50, 50); }
+    static QImage turnoutArea() { return plat::imageCopy(kDiagramImage).copy(kW1X - 25, kW1Y - 25, 50, 50); }
 
     // The turnout command has run: W1's bus value is `value` and the worker's queue is empty
     // (the worker removes a command under the queue's lock once it has run, so what the
     // command wrote is seen after this).
     static std::function<bool()> commandDone(int value) {
-        return [value] { return busWert(0, 20) == value && auftragsListeLaenge() == 0; };
+        return [value] { return busByte(0, 20) == value && commandListLength() == 0; };
     }
 
     static bool isBus20(const Msg& m) {
@@ -107,7 +107,7 @@ class DiagramClicks : public ::testing::Test {
 };
 
 TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValue) {
-    ASSERT_EQ(busWert(0, 20), 0);
+    ASSERT_EQ(busByte(0, 20), 0);
     ASSERT_EQ(WeicheTabelle[1].lage, 0);
     const QImage before = turnoutArea();
     ASSERT_FALSE(before.isNull());
@@ -128,18 +128,18 @@ TEST_F(DiagramClicks, LeftClickOnATurnoutSwitchesItRedrawsItAndReportsTheBusValu
     const int j = peer_.waitFor(isBus20, 3000, from2);
     ASSERT_GE(j, 0);
     EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(j)][2]), 0);
-    EXPECT_TRUE(runUntil([&] { return busWert(0, 20) == 0 && turnoutArea() == before; }, 2000));
+    EXPECT_TRUE(runUntil([&] { return busByte(0, 20) == 0 && turnoutArea() == before; }, 2000));
 }
 
 TEST_F(DiagramClicks, OccupiedBlockRefusesTheClickUnlessShiftIsHeld) {
     // Turnout W1 lies in block 2, whose detector is bit 2 of address 10.
     peer_.sendBusData(0, 10, 0x02);
     // The worker stores a value after evaluating it: once the image holds it, the state is set.
-    ASSERT_TRUE(runUntil([] { return busWert(0, 10) == 2; }));
+    ASSERT_TRUE(runUntil([] { return busByte(0, 10) == 2; }));
     ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     const size_t from = peer_.receivedCount();
     click(Qt::LeftButton);
-    EXPECT_TRUE(runUntil([] { return auftragsListeLaenge() == 0 && AuftragsWarteListe.empty(); }));
+    EXPECT_TRUE(runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); }));
     plat::sleepMs(200);
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
@@ -158,11 +158,11 @@ TEST_F(DiagramClicks, RightClickAndClicksBesideTurnoutsSwitchNothing) {
         return plat::statusBarText(kStatusLeiste, 6).find("Weiche 001") != std::string::npos;
     })) << plat::statusBarText(kStatusLeiste, 6);
     QTest::mouseClick(plat::gadgetWidget(kGleisbildGadget), Qt::LeftButton, Qt::NoModifier, QPoint(5, 400));
-    for (int i = 0; i < 10; ++i) HauptSchleifeDurchlaufPr(10);
+    for (int i = 0; i < 10; ++i) mainLoopStep(10);
     plat::sleepMs(200);
     EXPECT_LT(peer_.waitFor(isBus20, 0, from), 0);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
-    EXPECT_EQ(busWert(0, 20), 0);
+    EXPECT_EQ(busByte(0, 20), 0);
 }
 
 // The switches the server reports ("Z" track power, "A" timetable, "S" signals follow blocks)

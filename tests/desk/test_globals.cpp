@@ -16,8 +16,8 @@ namespace {
 TEST(ProgramStart, TablesAtTheirFixedSizes) {
     BlockTabelle[5].name = "alt";
     GleisbildZellenTabelle[3][3].art = 1;
-    GlobaleTabellenAnlegenPr();
-    EXPECT_EQ(BlockAnzahl, 800);
+    createGlobalTables();
+    EXPECT_EQ(blockCount, 800);
     EXPECT_EQ(BlockTabelle.size(), 801u);
     EXPECT_EQ(WeicheTabelle.size(), 801u);
     EXPECT_EQ(SignalTabelle.size(), 801u);
@@ -27,7 +27,7 @@ TEST(ProgramStart, TablesAtTheirFixedSizes) {
     EXPECT_EQ(DrehscheibeTabelle.size(), 5u);
     EXPECT_EQ(SchrankeTabelle.size(), 33u);
     EXPECT_EQ(FahrstrasseTabelle.size(), 1000u);
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);  // no route before a route file
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, kRouteStateUndefined);  // no route before a route file
     EXPECT_EQ(TimerTabelle.size(), 256u);
     EXPECT_EQ(SequenzTabelle.size(), 100u);
     EXPECT_EQ(FahrplanAktionIndex.size(), 300000u);
@@ -36,30 +36,30 @@ TEST(ProgramStart, TablesAtTheirFixedSizes) {
     EXPECT_EQ(SeitenLayout, 7);
     EXPECT_EQ(AnsageLautstaerke, 100);
     // The station clock's height: the full-screen client height less 30, and half of it.
-    EXPECT_EQ(UhrBildschirmHoehe, plat::screenAvailableHeight() - 30);
-    EXPECT_EQ(UhrBildschirmHalbe, UhrBildschirmHoehe / 2);
+    EXPECT_EQ(clockScreenHeight, plat::screenAvailableHeight() - 30);
+    EXPECT_EQ(clockScreenHalf, clockScreenHeight / 2);
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Vedevuv_Neu3_1.bws");
 }
 
 TEST(ProgramStart, LanguageAndHelpFiles) {
-    GlobaleTabellenAnlegenPr();
+    createGlobalTables();
     EXPECT_EQ(SprachDateiTabelle[1][0], "Zozuririd_V4.Lang_DE");
     EXPECT_EQ(SprachDateiTabelle[4][1], "Setup_V4.Lang_FR");
-    EXPECT_EQ(hilfeDatei(0, 1), "Help\\ZozuriridV3.chm");
-    EXPECT_EQ(hilfeDatei(4, 2), "Help\\BrendamorV3_EN.chm");
-    EXPECT_EQ(hilfeDatei(7, 3), "Help\\GantrivoV3_IT.chm");
-    EXPECT_EQ(hilfeDatei(0, 4), "Help\\");  // French has no help files
-    EXPECT_EQ(hilfeDatei(99, 1), "Help\\");
+    EXPECT_EQ(helpFile(0, 1), "Help\\ZozuriridV3.chm");
+    EXPECT_EQ(helpFile(4, 2), "Help\\BrendamorV3_EN.chm");
+    EXPECT_EQ(helpFile(7, 3), "Help\\GantrivoV3_IT.chm");
+    EXPECT_EQ(helpFile(0, 4), "Help\\");  // French has no help files
+    EXPECT_EQ(helpFile(99, 1), "Help\\");
 }
 
 TEST(ProgramStart, FontTable) {
-    ASSERT_EQ(SchriftTabelle.size(), 8u);
-    EXPECT_EQ(SchriftTabelle[0].nr, 1);
-    EXPECT_STREQ(SchriftTabelle[0].face, "times new roman");
-    EXPECT_EQ(SchriftTabelle[5].stil, 256);
-    EXPECT_EQ(SchriftTabelle[7].nr, 25);
-    EXPECT_EQ(SchriftTabelle[7].groesse, 14);
+    ASSERT_EQ(fontTable.size(), 8u);
+    EXPECT_EQ(fontTable[0].nr, 1);
+    EXPECT_STREQ(fontTable[0].face, "times new roman");
+    EXPECT_EQ(fontTable[5].stil, 256);
+    EXPECT_EQ(fontTable[7].nr, 25);
+    EXPECT_EQ(fontTable[7].groesse, 14);
 }
 
 }  // namespace

@@ -113,12 +113,12 @@ class ServerLink : public ::testing::Test {
         ClientServerName = "127.0.0.1";
         ClientServerPort = peer.port();
         EigenerRechnerName = "desk7";
-        serverZeiten = ServerZeiten{};
-        serverZeiten.abholen = 300;
-        serverZeiten.fehlendeDateiWarten = 50;
-        serverZeiten.dateiZeileOhneDaten = 1500;
-        busAbbildLeeren();
-        auftragsListenLeeren();
+        serverTimes = ServerTimes{};
+        serverTimes.fetch = 300;
+        serverTimes.missingFileWait = 50;
+        serverTimes.fileLineSilence = 1500;
+        clearBusImage();
+        clearCommandLists();
         GleisbildAktuell = false;
         GleisbildVomServerHolen = 0;
         ServerNeuVerbinden = false;
@@ -127,12 +127,12 @@ class ServerLink : public ::testing::Test {
     }
 
     void TearDown() override {
-        arbeitsThreadBeenden();
-        serverTrennen();
+        stopWorker();
+        serverDisconnect();
         peer.stop();
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
-        auftragsListenLeeren();
+        clearCommandLists();
         fs::current_path(oldCwd);
         fs::remove_all(dir);
     }
@@ -147,7 +147,7 @@ class ServerLink : public ::testing::Test {
     }
     void loadLayout() {
         GleisbildDateiName = "Stellwerk\\Strecke.bws";
-        arbeitsThreadNeuStarten([] { ASSERT_TRUE(GleisbildDateiLesenPr()); });
+        restartWorker([] { ASSERT_TRUE(GleisbildDateiLesenPr()); });
     }
     static bool isBus(const Msg& m, int bus, int addr) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == addr;
@@ -172,7 +172,7 @@ TEST_F(ServerLink, NewerLayoutOnTheServerIsDownloadedWithBackupsAndLoaded) {
     ServerDateiName = "Strecke.bws";
     AuftragDaten laden;
     laden.code = AuftragServerDateiLaden;
-    auto download = std::async(std::launch::async, [laden] { auftragAusfuehren(laden); });
+    auto download = std::async(std::launch::async, [laden] { runCommand(laden); });
     plat::sleepMs(100);
     peer.sendLayoutFile();
     download.get();
@@ -205,7 +205,7 @@ TEST_F(ServerLink, MissingLayoutIsFetchedDuringTheLogIn) {
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Strecke.bws");
     EXPECT_EQ(readLinesRaw("Stellwerk/STRECKE.FS"), route.lines);
     EXPECT_FALSE(fs::exists("Stellwerk/Strecke_SV001.bws"));
-    EXPECT_EQ(busWert(2, 7), 0x42);  // the fetches ran after the download
+    EXPECT_EQ(busByte(2, 7), 0x42);  // the fetches ran after the download
     auto rx = peer.received();
     ASSERT_GE(rx.size(), 2u);
     EXPECT_TRUE(ServerPeer::isY(rx[1], '2'));
@@ -244,16 +244,16 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     FarbTabelle[ColBlockFree] = 0x00FF00;
     FarbTabelle[ColBlockOccupied] = 0x0000FF;
     BlockDicke = 5;
-    ASSERT_TRUE(plat::createImage(kGleisbildBild, 1400, 800, 0xFFFFFF));
+    ASSERT_TRUE(plat::createImage(kDiagramImage, 1400, 800, 0xFFFFFF));
     BildNeuZeichnenPr();
-    EXPECT_EQ(plat::imagePixel(kGleisbildBild, 150, 200), 0x00FF00);
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, 150, 200), 0x00FF00);
     peer.sendBusData(0, 10, 0x01);  // detector of block 1
     peer.sendBusData(0, 20, 0x01);  // turnout 1, bit 1
     // The worker stores a value after evaluating it: once the image holds it, the states are set.
-    ASSERT_TRUE(waitUntil([] { return busWert(0, 20) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busByte(0, 20) == 1; }, 3000));
     EXPECT_EQ(WeicheTabelle[1].lage, 1);
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
-    EXPECT_TRUE(waitUntil([] { return plat::imagePixel(kGleisbildBild, 150, 200) == 0x0000FF; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return plat::imagePixel(kDiagramImage, 150, 200) == 0x0000FF; }, 1000));
     EXPECT_TRUE(logged("Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )"));
     // Values from the server are not reported back.
     plat::sleepMs(100);
@@ -261,7 +261,7 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
 
     // A click on turnout 1 (its block 2 is free) toggles it and reports the new value.
     const size_t from = peer.receivedCount();
-    auftragEinreihen(AuftragWeiche, 1, 2, 6);
+    queueCommand(AuftragWeiche, 1, 2, 6);
     const int i = peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 3000, from);
     ASSERT_GE(i, 0);
     const Msg m = peer.received()[static_cast<size_t>(i)];
@@ -269,23 +269,23 @@ TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) 
     EXPECT_EQ(m.substr(3), std::string(1021, '\0'));  // a cleared message
     // the report goes out inside the evaluation; the image takes the value right after it, and
     // the command has ended once the queue is empty (the worker removes it under the lock)
-    EXPECT_TRUE(waitUntil([] { return busWert(0, 20) == 0 && auftragsListeLaenge() == 0; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return busByte(0, 20) == 0 && commandListLength() == 0; }, 1000));
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
 
     // Block 2 occupied: the next click is refused and nothing goes out.
     peer.sendBusData(0, 10, 0x03);
-    ASSERT_TRUE(waitUntil([] { return busWert(0, 10) == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busByte(0, 10) == 3; }, 3000));
     ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     const size_t from2 = peer.receivedCount();
-    auftragEinreihen(AuftragWeiche, 1, 2, 6);
+    queueCommand(AuftragWeiche, 1, 2, 6);
     plat::sleepMs(200);
     EXPECT_LT(peer.waitFor([](const Msg& m) { return isBus(m, 0, 20); }, 0, from2), 0);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
-    plat::freeImage(kGleisbildBild);
+    plat::freeImage(kDiagramImage);
 }
 
 TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
-    arbeitsThreadStarten();
+    startWorker();
     auto count = [&] {
         int n = 0;
         for (const auto& m : peer.received())
@@ -302,17 +302,17 @@ TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
     ASSERT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
     // any server message in between lets the same report out again
     peer.sendRaw(testpeer::newMsg('H'));
-    const uint64_t z = ArbeitsZyklen.load();
-    ASSERT_TRUE(waitUntil([&] { return ArbeitsZyklen.load() > z + 5; }, 2000));
+    const uint64_t z = workerCycles.load();
+    ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 5; }, 2000));
     ServerZustandMeldenPr('T', 1, 0, 12, 5);
     ASSERT_TRUE(waitUntil([&] { return count() == 3; }, 2000));
 }
 
 TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
-    serverZeiten.wachhundLebt = 300;
-    serverZeiten.wiederholen = 300;
+    serverTimes.watchdogAlive = 300;
+    serverTimes.reconnect = 300;
     peer.setKeepAliveMs(50);
-    arbeitsThreadStarten();
+    startWorker();
     plat::sleepMs(600);  // keep-alives hold the link well past the watchdog time
     EXPECT_TRUE(ServerVerbunden);
     peer.setSilent(true);
@@ -327,7 +327,7 @@ TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
 }
 
 TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
-    arbeitsThreadStarten();
+    startWorker();
     peer.sendRaw(std::string(10, '\x17'));  // short: dropped after the assembly limit
     plat::sleepMs(600);
     Msg unknown = testpeer::newMsg('K');
@@ -344,7 +344,7 @@ TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
     peer.sendRaw(sig);
     peer.sendBusData(0, 120, 0xFF);  // address outside 0..110
     peer.sendBusData(0, 10, 0x01);
-    ASSERT_TRUE(waitUntil([] { return busWert(0, 10) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([] { return busByte(0, 10) == 1; }, 3000));
     ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
     EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 75,   ObjNr: a"));
     EXPECT_TRUE(logged("wert: 113,"));
@@ -352,7 +352,7 @@ TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
 }
 
 TEST_F(ServerLinkLoaded, UnsafeFileNamesAreRefusedAndNothingIsWritten) {
-    arbeitsThreadStarten();
+    startWorker();
     for (const std::string name :
          {"..\\..\\boese.bws", "/tmp/boese.bws", "C:\\boese.bws", "Stellwerk\\..\\..\\b.bws"}) {
         peer.announceName(name);
@@ -393,7 +393,7 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
     fs::permissions("Fenwarly.exe", fs::perms::owner_all);
     std::ofstream("Stellwerk/Bahnhof.bws", std::ios::binary) << "RXV-GB-V3\r\n";  // the installed sample
     const auto before = snapshot(dir);
-    arbeitsThreadStarten();
+    startWorker();
 
     struct Refused {
         std::string name;
@@ -454,8 +454,8 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
 }
 
 TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
-    serverZeiten.dateiZeileOhneDaten = 500;
-    arbeitsThreadStarten();
+    serverTimes.fileLineSilence = 500;
+    startWorker();
     const auto before = readLinesRaw("Stellwerk/Strecke.bws");
     peer.post([](ServerPeer& p) {
         Msg m = testpeer::newMsg('D');
@@ -486,11 +486,11 @@ TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithAB
     tt.name = "Plan.fp3";
     tt.lines = {"1,Sequenz A", "0,ohne Nummer", "2,Sequenz B"};
     peer.setTimetable(tt);
-    arbeitsThreadStarten();
+    startWorker();
     peer.announceTimetable();
     ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Plan.fp3").size() == 2; }, 4000));
-    const uint64_t z = ArbeitsZyklen.load();
-    ASSERT_TRUE(waitUntil([&] { return ArbeitsZyklen.load() > z + 2; }, 2000));  // the command ended
+    const uint64_t z = workerCycles.load();
+    ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 2; }, 2000));  // the command ended
     EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Plan.fp3");
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), (std::vector<std::string>{"1,Sequenz A", "2,Sequenz B"}));
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV002.fp3"), std::vector<std::string>{"1,alt"});
@@ -501,11 +501,11 @@ TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithAB
 }
 
 TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
-    plat::writeBytes(LokDbDateiName, std::string(1024, 'A'));
+    plat::writeBytes(locoDbFileName, std::string(1024, 'A'));
     std::vector<std::string> recs;
     for (int i = 0; i < 3; ++i) recs.push_back(std::string(1024, static_cast<char>('a' + i)));
     peer.setLocoDbRecords(recs);
-    arbeitsThreadStarten();
+    startWorker();
     // Pieces the desk did not ask for are refused.
     peer.sendLocoDb();
     ASSERT_TRUE(waitUntil([&] { return logged("ohne Anforderung"); }, 3000));
@@ -515,11 +515,11 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     ServerDateiAnfordernPr(652, 1);
     ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungLokDbGeladen); }, 5000));
     std::string db;
-    ASSERT_EQ(plat::readBytes(LokDbDateiName, db), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
     ASSERT_EQ(db.size(), 3072u);
     EXPECT_EQ(db.substr(1024, 1014), std::string(1014, 'b'));
     EXPECT_EQ(db.substr(1024 + 1014, 10), std::string(10, '\0'));
-    EXPECT_EQ(plat::fileModificationDate(LokDbDateiName), 1700000000);
+    EXPECT_EQ(plat::fileModificationDate(locoDbFileName), 1700000000);
     std::string alt;
     ASSERT_EQ(plat::readBytes("LokDB_V4_SV001.dat", alt), plat::FileStatus::Ok);
     EXPECT_EQ(alt, std::string(1024, 'A'));
@@ -539,14 +539,14 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
 // A failed reconnection of the watchdog leaves the status bar as the loss left it; only the
 // user's own attempt reports the failure there.
 TEST_F(ServerLink, FailedWatchdogAttemptLeavesTheStatusBarAlone) {
-    ASSERT_FALSE(sprachText(784).empty());
-    ASSERT_NE(sprachText(784), sprachText(783));
+    ASSERT_FALSE(languageFileText(784).empty());
+    ASSERT_NE(languageFileText(784), languageFileText(783));
     peer.stop();  // nobody listens any more
     struct Fall {
         int ask;
         std::vector<std::pair<int, std::string>> erwartet;  // changed fields
     };
-    const Fall faelle[] = {{0, {}}, {1, {{1, sprachText(784)}, {4, sprachText(783)}}}};
+    const Fall faelle[] = {{0, {}}, {1, {{1, languageFileText(784)}, {4, languageFileText(783)}}}};
     constexpr int kFelder = 7;
     for (const auto& f : faelle) {
         for (int n = 0; n < kFelder; ++n)
@@ -568,13 +568,13 @@ TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
     localLayout(layout.modified, layout.modified);
     plat::writeLines("Fahrplan/Plan.fp3", {"1,a"});
     peer.setRunningTimetable("Plan.fp3");
-    const std::string t400 = sprachText(400);
+    const std::string t400 = languageFileText(400);
     ASSERT_FALSE(t400.empty());
-    ASSERT_NE(sprachText(401), sprachText(402));
-    for (const auto& [laeuft, text] :
-         {std::pair<int, std::string>{1, sprachText(401)}, {0, sprachText(402)}}) {
-        auftragsListenLeeren();
-        peer.setStatus(0, laeuft, 0);
+    ASSERT_NE(languageFileText(401), languageFileText(402));
+    for (const auto& [isRunning, text] :
+         {std::pair<int, std::string>{1, languageFileText(401)}, {0, languageFileText(402)}}) {
+        clearCommandLists();
+        peer.setStatus(0, isRunning, 0);
         ServerVerbindenPr(1);
         ASSERT_TRUE(ServerVerbunden);
         EXPECT_TRUE(FahrplanNachladen);
@@ -583,7 +583,7 @@ TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
             if (a.code == AuftragMeldung) zeilen.push_back(a.t2);
         EXPECT_EQ(zeilen,
                   (std::vector<std::string>{t400 + "Plan.fp3  wird geladen...", t400 + "Plan.fp3" + text}))
-            << "running " << laeuft;
+            << "running " << isRunning;
     }
 }
 
@@ -599,7 +599,7 @@ TEST_F(ServerLink, CommandStationStatusSetsTheTrackPowerButton) {
         p.setU8(1, 2);  // a slot system
         p.setU8(2, 5);  // status
         p.setU8(8, status);
-        serverPaketAnwenden(p);
+        applyServerPaket(p);
         // Button 5 follows the status; no other button moves.
         for (size_t i = 0; i < std::size(buttons); ++i)
             EXPECT_EQ(plat::toolBarButtonState(kToolbar, buttons[i]),
@@ -621,8 +621,8 @@ TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
         const auto before = invalidLines();
         ServerPaket p;
         p.setU8(0, c);
-        serverPaketAnwenden(p);
-        const bool known = proto::codeVomServerBekannt(static_cast<uint8_t>(c));
+        applyServerPaket(p);
+        const bool known = proto::isKnownServerCode(static_cast<uint8_t>(c));
         EXPECT_EQ(invalidLines() - before, known ? 0 : 1) << "code " << c;
     }
 }
@@ -630,7 +630,7 @@ TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
 // Worker command 1 goes out whenever a connection is held, logged in or not.
 TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
     peer.setAnswerLogin(false);
-    serverZeiten.anmeldeAntwort = 200;
+    serverTimes.logInAnswer = 200;
     ServerVerbindenPr(1);
     ASSERT_FALSE(ServerVerbunden);
     ASSERT_TRUE(ServerVerbindung.isOpen());
@@ -639,9 +639,9 @@ TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
     a.a1 = 2;
     a.a2 = 5;
     a.a3 = 9;
-    auftragAusfuehren(a);
+    runCommand(a);
     EXPECT_GE(peer.waitFor([](const Msg& m) { return m[0] == 22 && m[1] == 5 && m[2] == 9; }, 2000), 0);
-    EXPECT_EQ(busWert(2, 5), 9);
+    EXPECT_EQ(busByte(2, 5), 9);
 }
 
 // The receiver takes a line by its frame, not by the length in front of it: a count that is

@@ -18,24 +18,24 @@ class WorkerQueue : public ::testing::Test {
   protected:
     void SetUp() override {
         plat::msCounterStart();
-        arbeitsThreadBeenden();
-        auftragsListenLeeren();
+        stopWorker();
+        clearCommandLists();
         ServerVerbunden = false;
     }
     void TearDown() override {
-        arbeitsThreadBeenden();
-        auftragsListenLeeren();
+        stopWorker();
+        clearCommandLists();
     }
     // Runs command steps with a recording handler.
     std::vector<int> steps(int n) {
         std::vector<int> ran;
-        for (int i = 0; i < n; ++i) auftragSchritt([&](const AuftragDaten& a) { ran.push_back(a.a1); });
+        for (int i = 0; i < n; ++i) commandStep([&](const AuftragDaten& a) { ran.push_back(a.a1); });
         return ran;
     }
 };
 
 TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
-    auftragEinreihen(AuftragMeldung, 1);
+    queueCommand(AuftragMeldung, 1);
     // Another thread holds the queue for a long command: producers return at once.
     std::promise<void> held, release;
     std::thread worker([&] {
@@ -44,38 +44,38 @@ TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
         release.get_future().wait();
     });
     held.get_future().wait();
-    EXPECT_FALSE(auftragEinreihen(AuftragMeldung, 2));
-    EXPECT_FALSE(auftragEinreihen(AuftragMeldung, 3));
-    EXPECT_FALSE(auftragsWarteListeUebernehmen());  // still busy: they stay
+    EXPECT_FALSE(queueCommand(AuftragMeldung, 2));
+    EXPECT_FALSE(queueCommand(AuftragMeldung, 3));
+    EXPECT_FALSE(takeWaitingCommands());  // still busy: they stay
     EXPECT_EQ(AuftragsWarteListe.size(), 2u);
     release.set_value();
     worker.join();
-    EXPECT_TRUE(auftragsWarteListeUebernehmen());
+    EXPECT_TRUE(takeWaitingCommands());
     EXPECT_TRUE(AuftragsWarteListe.empty());
-    auftragEinreihen(AuftragMeldung, 4);
+    queueCommand(AuftragMeldung, 4);
     EXPECT_EQ(steps(5), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
-    auftragEinreihen(AuftragMeldung, 1);
-    auftragEinreihen(AuftragMeldung, 2);
+    queueCommand(AuftragMeldung, 1);
+    queueCommand(AuftragMeldung, 2);
     std::vector<int> ran;
     auto run = [&](const AuftragDaten& a) {
         ran.push_back(a.a1);
         if (a.a1 == 1) {
-            EXPECT_TRUE(auftragEinreihen(AuftragMeldung, 9));  // re-entrant lock
+            EXPECT_TRUE(queueCommand(AuftragMeldung, 9));  // re-entrant lock
         }
     };
-    auftragSchritt(run);
+    commandStep(run);
     EXPECT_EQ(ran, std::vector<int>{1});
-    auftragSchritt(run);
-    auftragSchritt(run);
+    commandStep(run);
+    commandStep(run);
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 9}));
 }
 
 TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
     AuftragDaten a{AuftragTaster, 7, 2, 6, 99, 99, 99, "x", "y"};
-    ASSERT_TRUE(auftragZeitEinreihen(plat::msCounterRead() + 60, a));
+    ASSERT_TRUE(queueTimedCommand(plat::msCounterRead() + 60, a));
     EXPECT_TRUE(steps(1).empty());
     EXPECT_EQ(AuftragsZeitListe.size(), 1u);
     plat::sleepMs(80);
@@ -88,36 +88,36 @@ TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
 }
 
 TEST_F(WorkerQueue, StoppedWorkerKeepsCommandsAndTheRestartRunsThem) {
-    busAbbildLeeren();
-    ASSERT_TRUE(arbeitsThreadStarten());
-    ASSERT_TRUE(arbeitsThreadBeenden());  // acknowledged, joined, never killed
-    EXPECT_FALSE(arbeitsThreadLaeuft());
+    clearBusImage();
+    ASSERT_TRUE(startWorker());
+    ASSERT_TRUE(stopWorker());  // acknowledged, joined, never killed
+    EXPECT_FALSE(workerRunning());
     // A raw bus write (command 1) queued while no worker runs waits in the queue.
-    auftragEinreihen(AuftragBusDatenSenden, 3, 40, 0x5A, 13);
-    auftragEinreihen(AuftragBusDatenSenden, 9, 40, 1, 13);   // no bus 9: ignored
-    auftragEinreihen(AuftragBusDatenSenden, 3, 200, 1, 13);  // no address 200: ignored
-    auftragEinreihen(77);                                    // unknown code: removed
+    queueCommand(AuftragBusDatenSenden, 3, 40, 0x5A, 13);
+    queueCommand(AuftragBusDatenSenden, 9, 40, 1, 13);   // no bus 9: ignored
+    queueCommand(AuftragBusDatenSenden, 3, 200, 1, 13);  // no address 200: ignored
+    queueCommand(77);                                    // unknown code: removed
     plat::sleepMs(50);
-    EXPECT_EQ(busWert(3, 40), 0);
+    EXPECT_EQ(busByte(3, 40), 0);
     bool rebuilt = false;
-    arbeitsThreadNeuStarten([&] { rebuilt = true; });
+    restartWorker([&] { rebuilt = true; });
     EXPECT_TRUE(rebuilt);
     const uint32_t end = plat::msCounterRead() + 2000;
-    while (auftragsListeLaenge() > 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(5);
-    EXPECT_EQ(auftragsListeLaenge(), 0u);
-    EXPECT_EQ(busWert(3, 40), 0x5A);
+    while (commandListLength() > 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(5);
+    EXPECT_EQ(commandListLength(), 0u);
+    EXPECT_EQ(busByte(3, 40), 0x5A);
     std::vector<BusMonitorDaten> mon;
-    ASSERT_TRUE(busMonitorAbholen(mon));
+    ASSERT_TRUE(takeBusMonitorEntries(mon));
     ASSERT_EQ(mon.size(), 1u);
     EXPECT_EQ(mon[0].wert, 0x5A);
 }
 
 TEST_F(WorkerQueue, BusWriteListDrainsOneEntryPerCycleAndPolarityFollowsDrehen) {
-    for (int i = 0; i < 10; ++i) busSchreibEintragen({0, static_cast<int16_t>(i), 1, 6, 0, 0, 4});
+    for (int i = 0; i < 10; ++i) addBusWrite({0, static_cast<int16_t>(i), 1, 6, 0, 0, 4});
     for (int i = 0; i < 9; ++i) BusSchreibListeAbarbeitenPr();
-    EXPECT_EQ(busSchreibListeKopie().size(), 1u);
+    EXPECT_EQ(copyBusWrites().size(), 1u);
     BusSchreibListeAbarbeitenPr();
-    EXPECT_TRUE(busSchreibListeKopie().empty());
+    EXPECT_TRUE(copyBusWrites().empty());
 
     const int8_t alt = WeicheDrehen;
     WeicheDrehen = 0;
@@ -130,7 +130,7 @@ TEST_F(WorkerQueue, BusWriteListDrainsOneEntryPerCycleAndPolarityFollowsDrehen) 
 }
 
 TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) {
-    busAbbildLeeren();
+    clearBusImage();
     WeicheDaten& w = WeicheTabelle[5];
     w = WeicheDaten{};
     w.bus = 1;
@@ -139,16 +139,16 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     w.zellenAnzahl = 1;
     const uint32_t vorher = plat::msCounterRead();
     WeicheSchaltenPr(5, 1, 6);  // mode 1, bit 4, not inverted: value 8
-    EXPECT_EQ(busWert(1, 30), 8);
+    EXPECT_EQ(busByte(1, 30), 8);
     EXPECT_EQ(w.lage, 1);
-    EXPECT_EQ(weicheSollLage(5), 1);
+    EXPECT_EQ(commandedTurnoutPosition(5), 1);
     const uint32_t sperre = BusSperrzeitTabelle[1][30].load();
     EXPECT_GE(sperre - vorher, 195u);
     EXPECT_LE(sperre - vorher, 400u);
     // Two switchings of one address leave one pending write with the later value.
     WeicheSchaltenPr(5, 0, 6);
     int n = 0;
-    for (const auto& d : busSchreibListeKopie())
+    for (const auto& d : copyBusWrites())
         if (d.bus == 1 && d.adresse == 30) {
             ++n;
             EXPECT_EQ(d.wert, 0);
@@ -158,27 +158,27 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     // With Drehen the bit is cleared for diverging.
     const int8_t alt = WeicheDrehen;
     WeicheDrehen = 1;
-    busWertSetzen(1, 30, 0xFF);
+    setBusByte(1, 30, 0xFF);
     WeicheSchaltenPr(5, 1, 6);
-    EXPECT_EQ(busWert(1, 30), 0xF7);
+    EXPECT_EQ(busByte(1, 30), 0xF7);
     WeicheDrehen = alt;
     // A turnout without an address writes nothing.
     WeicheTabelle[6] = WeicheDaten{};
-    const size_t before = busSchreibListeKopie().size();
+    const size_t before = copyBusWrites().size();
     WeicheSchaltenPr(6, 2, 6);
-    EXPECT_EQ(busSchreibListeKopie().size(), before);
+    EXPECT_EQ(copyBusWrites().size(), before);
     w = WeicheDaten{};
 }
 
 TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) {
-    busAbbildLeeren();
+    clearBusImage();
     LokListe.clear();
     LokDaten lok;
     lok.name = "V 100";
     lok.adresse = 14;
     LokListe.push_back(lok);
-    const int16_t altAnzahl = BlockAnzahl;
-    BlockAnzahl = 3;
+    const int16_t altAnzahl = blockCount;
+    blockCount = 3;
     auto block = [](int b, int8_t state, int16_t count, int8_t bit) {
         BlockDaten& d = BlockTabelle[static_cast<size_t>(b)];
         d = BlockDaten{};
@@ -189,14 +189,14 @@ TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) 
         d.angezeigteLok = "ICE";
         return &d;
     };
-    BlockDaten* stale = block(1, BlockZustandBelegt, 1, 1);         // bit 1 is 0: stale report
-    BlockDaten* two = block(2, BlockZustandBelegt, 2, 2);           // two locos reported
+    BlockDaten* stale = block(1, BlockZustandBelegt, 1, 1);           // bit 1 is 0: stale report
+    BlockDaten* two = block(2, BlockZustandBelegt, 2, 2);             // two locos reported
     BlockDaten* requested = block(3, BlockZustandAngefordert, 1, 3);  // keeps its state
     two->drmZaehler2 = 13;
     DrmLokListe = {{12, 1, 0, "a"}, {13, 2, 0, "b"}, {14, 2, 1, "c"}, {15, 1, 0, "d"}};
 
     const uint32_t end = plat::msCounterRead() + 3000;
-    while (stale->drmZaehler1 != 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) arbeitsZyklus();
+    while (stale->drmZaehler1 != 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) workerCycle();
 
     EXPECT_EQ(stale->zustand, BlockZustandFrei);
     EXPECT_EQ(stale->drmZaehler1, 0);
@@ -219,14 +219,14 @@ TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) 
     DrmLokListe.clear();
     LokListe.clear();
     for (int b = 1; b <= 3; ++b) BlockTabelle[static_cast<size_t>(b)] = BlockDaten{};
-    BlockAnzahl = altAnzahl;
+    blockCount = altAnzahl;
 }
 
 // One push button per step is released once its hold time is up: state off, its bit cleared
 // on the bus; turntable buttons keep their entries, and a number beyond the table ends the step.
 TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
-    busAbbildLeeren();
-    busWertSetzen(0, 40, 0xFF);
+    clearBusImage();
+    setBusByte(0, 40, 0xFF);
     for (int n : {5, 6}) {
         TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
         t = TasterDaten{};
@@ -241,13 +241,13 @@ TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
     TasterZeitRueckstellenPr();
     EXPECT_EQ(TasterTabelle[5].zustand, 0);
     EXPECT_EQ(TasterTabelle[6].zustand, 1);
-    EXPECT_EQ(busWert(0, 40), 0xFF & ~(1 << 2));
+    EXPECT_EQ(busByte(0, 40), 0xFF & ~(1 << 2));
     ASSERT_EQ(TasterZeitListe.size(), 3u);
     EXPECT_EQ(TasterZeitListe[0].taster, 9501);
 
     TasterZeitRueckstellenPr();
     EXPECT_EQ(TasterTabelle[6].zustand, 0);
-    EXPECT_EQ(busWert(0, 40), 0xFF & ~(1 << 2) & ~(1 << 3));
+    EXPECT_EQ(busByte(0, 40), 0xFF & ~(1 << 2) & ~(1 << 3));
     ASSERT_EQ(TasterZeitListe.size(), 2u);  // 9501 and the entry not yet due
 
     TasterTabelle[5].zustand = 1;
@@ -258,8 +258,8 @@ TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
 
     TasterZeitListe.clear();
     for (int n : {5, 6}) TasterTabelle[static_cast<size_t>(n)] = TasterDaten{};
-    busSchreibEntfernen(0, 40);
-    busAbbildLeeren();
+    removeBusWrites(0, 40);
+    clearBusImage();
 }
 
 }  // namespace

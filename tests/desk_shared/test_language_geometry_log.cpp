@@ -65,8 +65,8 @@ TEST(LanguageFile, LinesIntoTheirTables) {
     EXPECT_EQ(TextTabelle[5], "a,b,c");
     EXPECT_EQ(TextTabelle[0], "ohne Komma");
     EXPECT_EQ(TextTabelle[7], "Größe");
-    EXPECT_EQ(sprachZeilenUebersprungen(), 3);
-    EXPECT_EQ(sprachText(5000), "");
+    EXPECT_EQ(skippedLanguageLines(), 3);
+    EXPECT_EQ(languageFileText(5000), "");
 }
 
 TEST(LanguageFile, LongTextCutAt500) {
@@ -130,7 +130,7 @@ TEST(TextReplace, CaseRules) {
 
 TEST(DefaultGeometry, FileLinesAndBounds) {
     TempFolder tmp;
-    TempFolder::write(FensterStandardDateiName, "100;200;300;\r\n5;6;7;8;\r\n");
+    TempFolder::write(defaultGeometryFileName, "100;200;300;\r\n5;6;7;8;\r\n");
     FensterStandardLesenPr();
     EXPECT_EQ(FensterGeometrieTabelle[0].defX, 100);
     EXPECT_EQ(FensterGeometrieTabelle[0].defWidth, 300);
@@ -142,13 +142,13 @@ TEST(DefaultGeometry, FileLinesAndBounds) {
     // More lines than windows, and garbage in a line: the table ends at window 52.
     std::string many;
     for (int k = 0; k < 80; ++k) many += std::to_string(k) + ";1;-5;x;\r\n";
-    TempFolder::write(FensterStandardDateiName, many);
+    TempFolder::write(defaultGeometryFileName, many);
     FensterStandardLesenPr();
     EXPECT_EQ(FensterGeometrieTabelle[52].defX, 52);
     EXPECT_EQ(FensterGeometrieTabelle[52].defWidth, 0);  // negative size corrected
     EXPECT_EQ(FensterGeometrieTabelle[52].defHeight, 0);
 
-    std::remove(FensterStandardDateiName.c_str());
+    std::remove(defaultGeometryFileName.c_str());
     FensterStandardLesenPr();
     EXPECT_EQ(FensterGeometrieTabelle[0].defX, 15);
     EXPECT_EQ(FensterGeometrieTabelle[15].defHeight, 500);
@@ -160,10 +160,10 @@ TEST(WindowOnScreen, MultiMonitorRules) {
     FensterGeometrieDaten g;
     g.x = 2500;
     g.width = 500;
-    fensterAufBildschirmPr(g, two);
+    moveOntoScreen(g, two);
     EXPECT_EQ(g.x, 2500);  // on the second monitor
     g.x = 5000;
-    fensterAufBildschirmPr(g, two);
+    moveOntoScreen(g, two);
     EXPECT_EQ(g.x, 3810);
 }
 
@@ -179,13 +179,13 @@ TEST(MessageLog, StatusListAndTrace) {
     TempFolder tmp;
     std::vector<std::pair<std::string, bool>> shown;
     services.logLine = [&](const std::string& l, bool toList) { shown.push_back({l, toList}); };
-    ASSERT_TRUE(RxTraceDatei.oeffnen());
-    TraceSchalter = true;
+    ASSERT_TRUE(rxTrace.reopen());
+    traceSwitch = true;
     ProtokollMeldungPr("Weiche 12 gestellt");
     ProtokollMeldungPr("");
-    TraceSchalter = false;
+    traceSwitch = false;
     ProtokollMeldungPr("nicht im Trace");
-    RxTraceDatei.schliessen();
+    rxTrace.close();
     services.logLine = nullptr;
 
     ASSERT_EQ(shown.size(), 3u);
@@ -202,31 +202,31 @@ TEST(MessageLog, StatusListAndTrace) {
 TEST(MessageLog, RouteTraceStartsEmptyAndRefusesUnwritableFile) {
     TempFolder tmp;
     TempFolder::write("FahrstrassenTrace.dat", std::string(1000, 'a'));
-    fahrstrassenTraceSchalten(true);
-    EXPECT_TRUE(FahrstrassenTraceSchalter.load());
-    FahrstrassenTraceDatei.zeile("neu");
-    fahrstrassenTraceSchalten(false);
+    switchRouteTrace(true);
+    EXPECT_TRUE(routeTraceSwitch.load());
+    routeTrace.writeLine("neu");
+    switchRouteTrace(false);
     EXPECT_EQ(TempFolder::read("FahrstrassenTrace.dat"), "neu\r\n");
 
-    FahrstrassenTraceDatei.setName("fehlt/Ordner/FahrstrassenTrace.dat");
-    fahrstrassenTraceSchalten(true);
-    EXPECT_FALSE(FahrstrassenTraceSchalter.load());
-    FahrstrassenTraceDatei.setName("FahrstrassenTrace.dat");
+    routeTrace.setName("fehlt/Ordner/FahrstrassenTrace.dat");
+    switchRouteTrace(true);
+    EXPECT_FALSE(routeTraceSwitch.load());
+    routeTrace.setName("FahrstrassenTrace.dat");
 }
 
 TEST(MessageLog, CallableFromTwoThreads) {
     TempFolder tmp;
     std::atomic<int> lines{0};
     services.logLine = [&](const std::string&, bool) { ++lines; };
-    ASSERT_TRUE(RxTraceDatei.oeffnen());
-    TraceSchalter = true;
+    ASSERT_TRUE(rxTrace.reopen());
+    traceSwitch = true;
     std::thread other([] {
         for (int i = 0; i < 200; ++i) ProtokollMeldungPr("worker " + std::to_string(i));
     });
     for (int i = 0; i < 200; ++i) ProtokollMeldungPr("fenster " + std::to_string(i));
     other.join();
-    TraceSchalter = false;
-    RxTraceDatei.schliessen();
+    traceSwitch = false;
+    rxTrace.close();
     services.logLine = nullptr;
     EXPECT_EQ(lines.load(), 400);
     const std::string trace = TempFolder::read("RX_TRACE.TXT");

@@ -155,7 +155,7 @@ TEST(PreferenceGroup, ReadRules) {
 class SharedPreferences : public ::testing::Test {
   protected:
     void SetUp() override {
-        AlleEinstellungenStartwertePr();
+        resetSharedPreferences();
         services.screen = [] { return ScreenMetrics{1920, 1080, 1920, 1080, 1}; };
         FensterStandardLesenPr();  // no file here: the built-in defaults
     }
@@ -225,7 +225,7 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
     EXPECT_NE(text.find("SigZeit = 2.500000\r\n"), std::string::npos);
     EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos);  // no blank lines
 
-    AlleEinstellungenStartwertePr();
+    resetSharedPreferences();
     AlleEinstellungenLesenPr();
     EXPECT_EQ(AutoLoadGP, 1);
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Beispiel.bws");
@@ -240,18 +240,18 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
 
 class DeskPreferences : public ::testing::Test {
   protected:
-    void SetUp() override { ZozuriridEinstellungenStartwertePr(); }
+    void SetUp() override { resetDeskPreferences(); }
     TempFolder tmp;
 };
 
 TEST_F(DeskPreferences, DefaultsWithoutKeys) {
-    TempFolder::write(ZozuriridEinstellungenDatei, "[Sprache]\r\nSprache = 0\r\n");
+    TempFolder::write(deskPreferencesFile, "[Sprache]\r\nSprache = 0\r\n");
     ZozuriridEinstellungenLesenPr();
-    EXPECT_EQ(ReglerEinstellungTabelle[5].x, 0);
-    EXPECT_EQ(ReglerEinstellungTabelle[5].y, 134);
-    EXPECT_EQ(ReglerEinstellungTabelle[32].x, 615);
-    EXPECT_EQ(ReglerEinstellungTabelle[32].y, 0);
-    EXPECT_EQ(ReglerEinstellungTabelle[1].verzoegerung, 10);
+    EXPECT_EQ(controllerSettings[5].x, 0);
+    EXPECT_EQ(controllerSettings[5].y, 134);
+    EXPECT_EQ(controllerSettings[32].x, 615);
+    EXPECT_EQ(controllerSettings[32].y, 0);
+    EXPECT_EQ(controllerSettings[1].verzoegerung, 10);
     EXPECT_EQ(SequenzAktivTabelle[99], 1);
     EXPECT_EQ(AutofahrtBlockSpeed, 90);
     EXPECT_EQ(Sprache, 1);
@@ -259,34 +259,34 @@ TEST_F(DeskPreferences, DefaultsWithoutKeys) {
 
 TEST_F(DeskPreferences, RecentFilesAndButtonsRoundTrip) {
     for (int i = 1; i <= 11; ++i) GleisbildDateiListe.push_back("Stellwerk\\L" + std::to_string(i) + ".bws");
-    ReglerEinstellungTabelle[3].lok = "V 200";
+    controllerSettings[3].lok = "V 200";
     RegMask = (1 << 1) | (1 << 3);
     Sprache = 2;
-    ZozuriridSchreibQuelle quelle;
-    quelle.buttonUnten = [](int b) { return b == 59 || b == 431; };
-    quelle.digitalUhr = [] { return true; };
+    DeskPreferencesSource quelle;
+    quelle.buttonDown = [](int b) { return b == 59 || b == 431; };
+    quelle.digitalClock = [] { return true; };
     bool ok = false;
     ZozuriridEinstellungenSchreibenPr(quelle, &ok);
     ASSERT_TRUE(ok);
 
-    const std::string text = TempFolder::read(ZozuriridEinstellungenDatei);
+    const std::string text = TempFolder::read(deskPreferencesFile);
     EXPECT_NE(
         text.find("[RXP-Button]\r\nRXP-ButtonAdr = 1\r\nRXP-ButtonUhr = 1\r\nRXP-DigitalUhr = 1\r\n; \r\n"),
         std::string::npos);
     EXPECT_NE(text.find("10 = Stellwerk\\L10.bws"), std::string::npos);
     EXPECT_EQ(text.find("L11.bws"), std::string::npos);
 
-    ZozuriridEinstellungenStartwertePr();
+    resetDeskPreferences();
     ZozuriridEinstellungenLesenPr();
     ASSERT_EQ(GleisbildDateiListe.size(), 10u);
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\L1.bws");
     EXPECT_EQ(GleisbildDateiListe.back(), "Stellwerk\\L10.bws");
-    EXPECT_EQ(ReglerEinstellungTabelle[3].lok, "V 200");
+    EXPECT_EQ(controllerSettings[3].lok, "V 200");
     EXPECT_EQ(RegMask, (1 << 1) | (1 << 3));
     EXPECT_EQ(Sprache, 2);
-    EXPECT_TRUE(rxpButtonGesetzt(59));
-    EXPECT_TRUE(rxpButtonGesetzt(431));
-    EXPECT_FALSE(rxpButtonGesetzt(60));
+    EXPECT_TRUE(isRxpButtonSet(59));
+    EXPECT_TRUE(isRxpButtonSet(431));
+    EXPECT_FALSE(isRxpButtonSet(60));
     EXPECT_EQ(RxpDigitalUhr, 1);
 }
 
@@ -361,7 +361,7 @@ void fillSharedPreferences() {
     FsMausZeit = k.i8();
     FpBeiZe = k.i8();
     ZefpBeiCom = k.i8();
-    for (int w = 0; w < kFensterGespeichert; ++w) {  // all on the 1920 x 1080 screen
+    for (int w = 0; w < kSavedGeometryCount; ++w) {  // all on the 1920 x 1080 screen
         FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
         g.x = 10 + w;
         g.y = 20 + w;
@@ -386,7 +386,7 @@ TEST_F(SharedPreferences, EveryKeyRoundTripsIntoTheSameFile) {
     const std::string first = TempFolder::read(EinstellungenDatei);
     EXPECT_EQ(first, fixture("preferences_shared_every_key.pref"));
 
-    AlleEinstellungenStartwertePr();
+    resetSharedPreferences();
     AlleEinstellungenLesenPr();
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof Süd.bws");
     EXPECT_EQ(TextStyle, 768);
@@ -399,16 +399,16 @@ TEST_F(SharedPreferences, EveryKeyRoundTripsIntoTheSameFile) {
 void fillDeskPreferences() {
     EveryKey k;
     for (int n = 1; n <= 60; ++n) {
-        ReglerEinstellungDaten& c = ReglerEinstellungTabelle[n];
+        ControllerSettings& c = controllerSettings[n];
         c.x = k.i32();
         c.y = k.i32();
         c.lok = k.text();
         c.zustand = k.i8();
         c.verzoegerung = k.i16();
-        c.rampeAktiv = k.i8();
-        c.bildAktiv = k.i8();
-        c.funktionenAktiv = k.i8();
-        c.tachoAktiv = k.i8();
+        c.rampOn = k.i8();
+        c.pictureOn = k.i8();
+        c.functionsOn = k.i8();
+        c.speedometerOn = k.i8();
     }
     RegMask = k.i32();
     RegMask1 = k.i32();
@@ -431,16 +431,16 @@ void fillDeskPreferences() {
         d.fn = k.i8();
     }
     DoppeltraktionAnmelden = k.i8();
-    for (int8_t* e : {&EndeSchalter.block, &EndeSchalter.blockBelegt, &EndeSchalter.weiche,
-                      &EndeSchalter.signal, &EndeSchalter.taster, &EndeSchalter.fahrstrasse,
-                      &EndeSchalter.fahrplan, &EndeSchalter.bus, &EndeSchalter.wartung, &EndeSchalter.led})
+    for (int8_t* e : {&endSwitches.block, &endSwitches.blockBelegt, &endSwitches.weiche, &endSwitches.signal,
+                      &endSwitches.taster, &endSwitches.fahrstrasse, &endSwitches.fahrplan, &endSwitches.bus,
+                      &endSwitches.wartung, &endSwitches.led})
         *e = k.i8();
-    for (int8_t* a : {&AutoloadSchalter.block, &AutoloadSchalter.weiche, &AutoloadSchalter.signal,
-                      &AutoloadSchalter.taster, &AutoloadSchalter.fahrstrasse, &AutoloadSchalter.fahrplan,
-                      &AutoloadSchalter.uhr, &AutoloadSchalter.bus, &AutoloadSchalter.led})
+    for (int8_t* a : {&autoloadSwitches.block, &autoloadSwitches.weiche, &autoloadSwitches.signal,
+                      &autoloadSwitches.taster, &autoloadSwitches.fahrstrasse, &autoloadSwitches.fahrplan,
+                      &autoloadSwitches.uhr, &autoloadSwitches.bus, &autoloadSwitches.led})
         *a = k.i8();
     Sprache = 3;
-    for (int i = 0; i < kRxpButtonAnzahl; ++i) RxpButtonGesetzt[i] = static_cast<int8_t>(i % 3 == 2 ? 0 : 1);
+    for (int i = 0; i < kRxpButtonCount; ++i) rxpButtonFlags[i] = static_cast<int8_t>(i % 3 == 2 ? 0 : 1);
     RxpDigitalUhr = 1;
     for (int8_t* a : {&AutofahrtWarteZeit, &AutofahrtAnfahrSpeed, &AutofahrtAnfahrFS, &AutofahrtBlockSpeed,
                       &AutofahrtBlockFs, &AutofahrtAnfahrDel, &AutofahrtAbbremsDel, &AutofahrtFSWarten,
@@ -455,23 +455,23 @@ void fillDeskPreferences() {
 TEST_F(DeskPreferences, EveryKeyRoundTripsIntoTheSameFile) {
     fillDeskPreferences();
     ZozuriridEinstellungenSchreibenPr();
-    const std::string first = TempFolder::read(ZozuriridEinstellungenDatei);
+    const std::string first = TempFolder::read(deskPreferencesFile);
     EXPECT_EQ(first, fixture("preferences_desk_every_key.pref"));
 
-    ZozuriridEinstellungenStartwertePr();
+    resetDeskPreferences();
     ZozuriridEinstellungenLesenPr();
     EXPECT_EQ(Sprache, 3);
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Bahnhof Süd.bws");
     EXPECT_EQ(FahrplanDateiListe.size(), 2u);
     ZozuriridEinstellungenSchreibenPr();
-    EXPECT_EQ(TempFolder::read(ZozuriridEinstellungenDatei), first);
+    EXPECT_EQ(TempFolder::read(deskPreferencesFile), first);
 }
 
 TEST(RecentFiles, SameNameKeptOnce) {
     std::vector<std::string> list;
-    EXPECT_TRUE(zuletztBenutztEintragen(list, "a.bws"));
-    EXPECT_TRUE(zuletztBenutztEintragen(list, "b.bws"));
-    EXPECT_FALSE(zuletztBenutztEintragen(list, "a.bws"));
+    EXPECT_TRUE(addRecentFile(list, "a.bws"));
+    EXPECT_TRUE(addRecentFile(list, "b.bws"));
+    EXPECT_FALSE(addRecentFile(list, "a.bws"));
     EXPECT_EQ(list, (std::vector<std::string>{"b.bws", "a.bws"}));
 }
 

@@ -56,20 +56,20 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
     SpracheLesenPr();
     SetupSpracheLesenPr();
     EXPECT_EQ(boxes, 0);
-    EXPECT_EQ(sprachZeilenUebersprungen(), 0);
+    EXPECT_EQ(skippedLanguageLines(), 0);
     EXPECT_EQ(menueText(801), "File");
-    EXPECT_EQ(sprachText(40), "Control Desk");
+    EXPECT_EQ(languageFileText(40), "Control Desk");
     EXPECT_FALSE(SetupTextTabelle[1].empty());
     Sprache = 1;
     SpracheLesenPr();
     EXPECT_EQ(menueText(801), "Datei");
-    EXPECT_NE(sprachText(673).find("beendet"), std::string::npos);
+    EXPECT_NE(languageFileText(673).find("beendet"), std::string::npos);
 
     FensterStandardLesenPr();
     EXPECT_EQ(FensterGeometrieTabelle[0].defWidth, 973);
     EXPECT_EQ(FensterGeometrieTabelle[15].defHeight, 500);
 
-    AlleEinstellungenStartwertePr();
+    resetSharedPreferences();
     AlleEinstellungenLesenPr();
     EXPECT_EQ(AutoLoadGP, 1);
     EXPECT_TRUE(
@@ -77,10 +77,10 @@ TEST(ShippedData, DeskReadsItsFilesFromAnInstallation) {
     EXPECT_EQ(FarbTabelle[ColTurntable], 9474192);
     EXPECT_EQ(ClientServerPort, 6666);
 
-    ZozuriridEinstellungenStartwertePr();
+    resetDeskPreferences();
     ZozuriridEinstellungenLesenPr();
     EXPECT_EQ(Sprache, 1);
-    EXPECT_EQ(EndeSchalter.block, 1);
+    EXPECT_EQ(endSwitches.block, 1);
     EXPECT_EQ(SequenzAktivTabelle[1], 1);
     services.messageBox = nullptr;
     services.screen = nullptr;

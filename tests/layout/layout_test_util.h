@@ -25,9 +25,9 @@ inline void resetLayout() {
     LokListe.clear();
     GleisbildDateiName.clear();
     FahrstrassenDateiName.clear();
-    FahrstrassenComboEintraege.clear();
-    AdressListeZeilen.clear();
-    TasterGroesse = 10;
+    routeComboEntries.clear();
+    addressListLines.clear();
+    buttonSize = 10;
 }
 
 // Reads a track-diagram file with its detector and route files and builds the grid.
@@ -41,7 +41,7 @@ inline bool loadLayout(const std::string& path) {
 }
 
 inline int entryCount(int bus, int adr, int bit) {
-    AdressZelle* z = addressCell(bus, adr, bit);
+    AddressCell* z = addressCell(bus, adr, bit);
     return z ? z->anzahl : -1;
 }
 

@@ -137,29 +137,29 @@ TEST_F(AddressIndex, AddAndRemoveKeepTheRunTogether) {
 
 TEST_F(AddressIndex, UsageList) {
     AdressListeErstellenPr(0, 10);
-    EXPECT_EQ(AdressListeZeilen.size(), 81u);
-    for (const auto& l : AdressListeZeilen) EXPECT_TRUE(l.empty());
+    EXPECT_EQ(addressListLines.size(), 81u);
+    for (const auto& l : addressListLines) EXPECT_TRUE(l.empty());
 
     resetLayout();
     ASSERT_TRUE(loadLayout(samplePath()));
     AdressListeErstellenPr(0, 0);
-    ASSERT_FALSE(AdressListeZeilen.empty());
+    ASSERT_FALSE(addressListLines.empty());
     const std::string block = "      0\n    10\n  1\nBlock\n   001\nEW";
-    EXPECT_NE(std::find(AdressListeZeilen.begin(), AdressListeZeilen.end(), block), AdressListeZeilen.end());
+    EXPECT_NE(std::find(addressListLines.begin(), addressListLines.end(), block), addressListLines.end());
     const std::string multi = "      0\n    41\n  1X0X1100\nTaster-Multi\n   005\nMehrbit";
-    EXPECT_EQ(std::count(AdressListeZeilen.begin(), AdressListeZeilen.end(), multi), 1);
+    EXPECT_EQ(std::count(addressListLines.begin(), addressListLines.end(), multi), 1);
     // Bus 1 is not listed when bus 0 is asked for; the turntable occupies its whole address.
-    for (const auto& l : AdressListeZeilen) EXPECT_EQ(l.find("Drehscheibe"), std::string::npos);
-    AdressListeZeilen.clear();
+    for (const auto& l : addressListLines) EXPECT_EQ(l.find("Drehscheibe"), std::string::npos);
+    addressListLines.clear();
     AdressListeErstellenPr(0, 1);
     const std::string turntable = "      1\n    60\n  1 - 8  \nDrehscheibe\n   001\n";
-    EXPECT_EQ(std::count(AdressListeZeilen.begin(), AdressListeZeilen.end(), turntable), 1);
+    EXPECT_EQ(std::count(addressListLines.begin(), addressListLines.end(), turntable), 1);
     // Detector data name the block on the same bit of the address before; block 6 is on bit 1 only.
     const std::string drm = "      1\n    71\n  1\n Block DRM 1\n   006\nDS";
-    EXPECT_EQ(std::count(AdressListeZeilen.begin(), AdressListeZeilen.end(), drm), 1);
+    EXPECT_EQ(std::count(addressListLines.begin(), addressListLines.end(), drm), 1);
     const std::string drmNoBlock = "      1\n    71\n  4\n Block DRM 1\n \n";
-    EXPECT_EQ(std::count(AdressListeZeilen.begin(), AdressListeZeilen.end(), drmNoBlock), 1);
-    EXPECT_GE(AdressListeZeilen.size(), 81u);
+    EXPECT_EQ(std::count(addressListLines.begin(), addressListLines.end(), drmNoBlock), 1);
+    EXPECT_GE(addressListLines.size(), 81u);
 }
 
 TEST_F(AddressIndex, ElectricCouplingCheck) {

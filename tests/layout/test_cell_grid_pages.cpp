@@ -20,14 +20,14 @@ class CellGrid : public ::testing::Test {
         SeitenLayout = 7;
     }
     // A block with the given segments (pixels), appended the way the reader does it.
-    static void addBlock(int n, std::initializer_list<BlockSegmentDaten> segs) {
+    static void addBlock(int n, std::initializer_list<BlockSegmentEntry> segs) {
         BlockTabelle[n].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
         BlockTabelle[n].segmentAnzahl = static_cast<int32_t>(segs.size());
         for (const auto& s : segs) BlockSegmentListe.push_back(s);
     }
 };
 
-bool chainHas(const std::vector<BlockKettenDaten>& list, int32_t head, int objekt) {
+bool chainHas(const std::vector<BlockChainLink>& list, int32_t head, int objekt) {
     for (int32_t i = head - 1, steps = 0; i >= 0 && steps < 100; ++steps) {
         if (list[i].objekt == objekt) return true;
         if (list[i].naechste == 0) break;
@@ -120,11 +120,11 @@ TEST_F(CellGrid, SampleCellsChainsAndSeparation) {
 
 // The chains as appending one element at a time and searching backwards for its predecessor
 // link them: the newest earlier element of the same block that holds another object.
-void expectChainsOfBackwardSearch(const std::vector<BlockKettenDaten>& list, int32_t BlockDaten::*head,
+void expectChainsOfBackwardSearch(const std::vector<BlockChainLink>& list, int32_t BlockDaten::*head,
                                   const char* what) {
-    std::vector<BlockKettenDaten> want;
+    std::vector<BlockChainLink> want;
     std::vector<int32_t> heads(BlockTabelle.size(), 0);
-    for (const BlockKettenDaten& e : list) {
+    for (const BlockChainLink& e : list) {
         want.push_back({e.objekt, e.block, 0});
         const int32_t neu = static_cast<int32_t>(want.size()) - 1;
         if (heads[e.block] == 0) heads[e.block] = neu + 1;
@@ -148,13 +148,13 @@ TEST_F(CellGrid, ChainsLinkAsTheBackwardSearchDoes) {
         // block, several on the same one and partly over earlier symbols (those stay unlinked).
         for (int b = 1; b <= 4; ++b)
             addBlock(b, {{50, static_cast<int16_t>(100 * b), 600, static_cast<int16_t>(100 * b)}});
-        BlockAnzahl = 4;
+        blockCount = 4;
         auto spot = [&](int& x, int& y) {
             x = 50 + static_cast<int>(rng() % 40) * 10;
             y = 100 * (1 + static_cast<int>(rng() % 4)) + (rng() % 5 == 0 ? 20 : 0);
         };
-        SignalAnzahl = 6;
-        for (int s = 1; s <= SignalAnzahl; ++s) {
+        signalCount = 6;
+        for (int s = 1; s <= signalCount; ++s) {
             SignalTabelle[s].art = 1;
             SignalTabelle[s].ersteZelle = static_cast<int32_t>(SignalZellenListe.size()) + 1;
             SignalTabelle[s].zellenAnzahl = 1 + static_cast<int32_t>(rng() % 3);
@@ -191,7 +191,7 @@ TEST_F(CellGrid, ChainsLinkAsTheBackwardSearchDoes) {
             expectChainsOfBackwardSearch(BlockLedListe, &BlockDaten::ledKette, "LEDs");
             expectChainsOfBackwardSearch(BlockSignalListe, &BlockDaten::signalKette, "signals");
             std::set<std::pair<int, int>> pairs;
-            for (const BlockKettenDaten& e : BlockSignalListe)
+            for (const BlockChainLink& e : BlockSignalListe)
                 EXPECT_TRUE(pairs.insert({e.objekt, e.block}).second) << "signal " << e.objekt << " twice";
             if (HasFailure()) return;
         }
@@ -227,7 +227,7 @@ TEST_F(CellGrid, PushButtonSize) {
     EXPECT_EQ(GleisbildObjektSuchenPr(152, 122, 0, 0), 9);
     EXPECT_EQ(GleisbildObjektSuchenPr(157, 127, 0, 0), 0);
     EXPECT_EQ(GleisbildObjektSuchenPr(140, 110, 0, 0), 0);
-    TasterGroesse = 11;
+    buttonSize = 11;
     GleisbildZellenAufbauenPr();
     EXPECT_EQ(GleisbildObjektSuchenPr(157, 127, 0, 0), 9);
     EXPECT_EQ(GefundenerTaster, 1);

@@ -19,7 +19,7 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     plat::setLogSink(nullptr);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(logged.empty()) << logged.front();
-    EXPECT_TRUE(GleisbildGelesen);
+    EXPECT_TRUE(layoutRead);
 
     const BlockDaten& b3 = BlockTabelle[3];
     EXPECT_EQ(b3.name, "Gleis 2");
@@ -27,7 +27,7 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_EQ(b3.adresse, 10);
     EXPECT_EQ(b3.bit, 3);
     ASSERT_EQ(b3.segmentAnzahl, 3);
-    const BlockSegmentDaten& seg = BlockSegmentListe[b3.ersterSegment + 1];
+    const BlockSegmentEntry& seg = BlockSegmentListe[b3.ersterSegment + 1];
     EXPECT_EQ(seg.x1, 350);
     EXPECT_EQ(seg.y1, 250);
     EXPECT_EQ(seg.x2, 650);
@@ -41,12 +41,12 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     const WeicheDaten& w3 = WeicheTabelle[3];
     EXPECT_EQ(w3.invertiert, 1);
     ASSERT_EQ(w3.zellenAnzahl, 1);
-    const WeicheZelleDaten& c1 = WeicheZellenListe[w3.ersteZelle - 1];
+    const TurnoutCell& c1 = WeicheZellenListe[w3.ersteZelle - 1];
     EXPECT_EQ(c1.symbol, 4);
     EXPECT_EQ(c1.x, 401);
     EXPECT_EQ(c1.y, 251);
-    EXPECT_EQ(c1.bezX, 380);
-    EXPECT_EQ(c1.bezY, 263);
+    EXPECT_EQ(c1.labelX, 380);
+    EXPECT_EQ(c1.labelY, 263);
     EXPECT_EQ(BlockTabelle[3].ersteWeichenZelle, w3.ersteZelle);
     EXPECT_EQ(c1.naechste, 0);  // the only turnout cell of block 3 ends its chain
     EXPECT_EQ(BlockTabelle[2].ersteWeichenZelle, WeicheTabelle[1].ersteZelle);
@@ -62,12 +62,12 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_EQ(BlockTabelle[3].signal, 1);
     EXPECT_EQ(BlockTabelle[4].signal, 6);
     EXPECT_EQ(SignalTabelle[5].zweiterPartner, 6);
-    const SignalZelleDaten& sc = SignalZellenListe[SignalTabelle[1].ersteZelle - 1];
+    const SignalCell& sc = SignalZellenListe[SignalTabelle[1].ersteZelle - 1];
     EXPECT_EQ(sc.x, 240);
     EXPECT_EQ(sc.y, 185);
     EXPECT_EQ(sc.richtung, 4);
-    EXPECT_EQ(sc.bezX, 230);
-    EXPECT_EQ(sc.bezY, 170);
+    EXPECT_EQ(sc.labelX, 230);
+    EXPECT_EQ(sc.labelY, 170);
 
     // Texts in the editor's field order, cp1252 decoded.
     ASSERT_EQ(TextListe.size(), 3u);
@@ -76,11 +76,11 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_FLOAT_EQ(TextListe[0].groesse, 14.0f);
     EXPECT_EQ(TextListe[0].x, 400);
     EXPECT_EQ(TextListe[0].y, 40);
-    EXPECT_EQ(TextListe[0].stil, TextStilFett);
+    EXPECT_EQ(TextListe[0].stil, kTextBold);
     EXPECT_EQ(TextListe[1].text, "Ladestraße, Rampe");
     EXPECT_EQ(TextListe[1].schrift, "Times New Roman");
     EXPECT_EQ(TextListe[1].farbe, 255);
-    EXPECT_EQ(TextListe[1].stil, TextStilUnterstrichen);
+    EXPECT_EQ(TextListe[1].stil, kTextUnderline);
     ASSERT_EQ(SymbolListe.size(), 2u);
     EXPECT_EQ(SymbolListe[0].x, 350);
     EXPECT_EQ(SymbolListe[0].wert1, 300);
@@ -89,12 +89,12 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_EQ(TasterTabelle[5].muster1, "1X0X1100");
     EXPECT_EQ(TasterTabelle[5].muster3, "11111111");
     EXPECT_EQ(TasterTabelle[2].haltezeit, 500);
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[1].ersteZelle].farbeEin, 0x0FF000);
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[9523].ersteZelle].bezX, 0);
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[1].ersteZelle].colourOn, 0x0FF000);
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[9523].ersteZelle].labelX, 0);
     EXPECT_EQ(VAnzeigeTabelle[1].name, "Uhr");
     EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Bahnhofsuhr");
     EXPECT_EQ(TimerTabelle[5].anzeige, 1);
-    const VAnzeigeZelleDaten& rect = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
+    const DisplayCell& rect = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
     EXPECT_EQ(rect.x, 780);
     EXPECT_EQ(rect.y, 100);
     EXPECT_EQ(rect.breite, 66);
@@ -104,10 +104,10 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     EXPECT_EQ(TasterTabelle[9501].drehscheibe, 1);
     EXPECT_EQ(TasterZellenListe[TasterTabelle[9501].ersteZelle].x, 830);
     EXPECT_EQ(TasterZellenListe[TasterTabelle[9504].ersteZelle].y, 360);
-    const LedZelleDaten& lc = LedZellenListe[LedTabelle[1].ersteZelle];
+    const LedCell& lc = LedZellenListe[LedTabelle[1].ersteZelle];
     EXPECT_EQ(lc.x, 400);
-    EXPECT_EQ(lc.bezX, 343);
-    EXPECT_EQ(lc.bezY, 164);
+    EXPECT_EQ(lc.labelX, 343);
+    EXPECT_EQ(lc.labelY, 164);
     EXPECT_EQ(SchrankeTabelle[1].konfiguriert, 1);
     EXPECT_EQ(SchrankeZellenListe[SchrankeTabelle[1].erstesElement].wert4, 40);
 
@@ -147,14 +147,14 @@ TEST_F(DiagramReader, ReadingRulesAtTheirEdges) {
     EXPECT_FLOAT_EQ(TextListe[0].groesse, 10.5f);
     EXPECT_EQ(TextListe[0].x, 100);
     EXPECT_EQ(TextListe[0].y, 50);
-    EXPECT_EQ(TextListe[0].stil, TextStilFett | TextStilKursiv | TextStilUnterstrichen);
+    EXPECT_EQ(TextListe[0].stil, kTextBold | kTextItalic | kTextUnderline);
     // Multi-bit push button: bits 7, 5, 3, 2, 1, 0; empty third pattern filled; name trimmed.
     for (int bit : {7, 5, 3, 2, 1, 0}) EXPECT_TRUE(hasEntry(0, 40, bit, ObjektTypTasterMulti, 1)) << bit;
     for (int bit : {6, 4}) EXPECT_EQ(entryCount(0, 40, bit), 0) << bit;
     EXPECT_EQ(TasterTabelle[1].muster3, "11111111");
     EXPECT_EQ(TasterTabelle[1].name, "Multi");
     // A barrier switch reads its cells without label positions.
-    EXPECT_EQ(TasterZellenListe[TasterTabelle[9530].ersteZelle].bezX, 0);
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[9530].ersteZelle].labelX, 0);
     // Display linked to timer 0: no link; turntable with address 0: buttons but no registration.
     for (const TimerDaten& t : TimerTabelle) EXPECT_EQ(t.anzeige, 0);
     EXPECT_EQ(TasterTabelle[9506].zellenAnzahl, 1);
@@ -178,7 +178,7 @@ TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {
     for (int bus = 0; bus < 9; ++bus)
         for (int adr = 0; adr <= 128; ++adr)
             for (int bit = 0; bit < 9; ++bit) {
-                AdressZelle* z = addressCell(bus, adr, bit);
+                AddressCell* z = addressCell(bus, adr, bit);
                 if (!z->erster) continue;
                 forEachAddressEntry(bus, adr, bit, [&](const AdressEintragDaten& e) {
                     EXPECT_TRUE(e.art == ObjektTypBlock || e.art == ObjektTypSignal || e.art == ObjektTypLed)
@@ -250,7 +250,7 @@ TEST_F(DiagramReader, DetectorFileWithShortLines) {
 
 TEST_F(DiagramReader, AnotherLayoutStartsFromEmptyTables) {
     ASSERT_TRUE(loadLayout(samplePath()));
-    ASSERT_FALSE(FahrstrassenComboEintraege.empty());
+    ASSERT_FALSE(routeComboEntries.empty());
     ASSERT_TRUE(loadLayout(fixturePath("diagram_truncated.bws")));
     EXPECT_EQ(BlockTabelle[3].name, "");
     EXPECT_EQ(BlockTabelle[3].segmentAnzahl, 0);
@@ -260,9 +260,9 @@ TEST_F(DiagramReader, AnotherLayoutStartsFromEmptyTables) {
     EXPECT_EQ(entryCount(0, 20, 0), 0);   // the sample's turnout 1
     EXPECT_EQ(Drm1Tabelle[1][70][0], 0);  // no detector file: no flags of the sample
     // No route file: no route of the previous layout.
-    EXPECT_TRUE(FahrstrassenComboEintraege.empty());
+    EXPECT_TRUE(routeComboEntries.empty());
     EXPECT_FALSE(FahrstrasseTabelle[1].ersteAktivierung);
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, kRouteStateUndefined);
     EXPECT_TRUE(AktivierungsListe.empty());
 }
 
@@ -318,7 +318,7 @@ TEST_F(DiagramReader, ClearingLeavesEveryRecordEmpty) {
     EXPECT_EQ(TasterTabelle[9523].adresse, 0);
     EXPECT_EQ(SchrankeTabelle[1].elementAnzahl, 0);
     EXPECT_FALSE(FahrstrasseTabelle[1].ersteAktivierung);
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);  // no route stays defined
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, kRouteStateUndefined);  // no route stays defined
     EXPECT_TRUE(AdressEintragListe.empty());
     EXPECT_EQ(entryCount(0, 10, 0), 0);
     EXPECT_EQ(BlockTabelle.size(), 801u);

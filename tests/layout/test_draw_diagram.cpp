@@ -23,7 +23,7 @@ constexpr int kW = 1000, kH = 450;
 int16_t testBus[9][129];
 
 uint32_t px(int x, int y) {
-    return static_cast<uint32_t>(plat::imagePixel(kGleisbildBild, x, y));
+    return static_cast<uint32_t>(plat::imagePixel(kDiagramImage, x, y));
 }
 
 void setBit(int bus, int adr, int bit, bool on) {
@@ -38,7 +38,7 @@ class OtherThreadDraws {
   public:
     OtherThreadDraws() {
         t_ = std::thread([this] {
-            const bool ok = plat::startDrawing(kGleisbildBild);
+            const bool ok = plat::startDrawing(kDiagramImage);
             {
                 std::lock_guard<std::mutex> g(m_);
                 holding_ = ok;
@@ -75,13 +75,13 @@ class DrawDiagram : public ::testing::Test {
     void SetUp() override {
         resetLayout();
         drawSettingsDefaults();
-        zeichnenAuftragListeLeeren();
+        clearDrawQueue();
         for (auto& b : testBus)
             for (auto& a : b) a = 0;
         services.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
-        ASSERT_TRUE(plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground)));
+        ASSERT_TRUE(plat::createImage(kDiagramImage, kW, kH, diagramColour(ColBackground)));
     }
-    void TearDown() override { plat::freeImage(kGleisbildBild); }
+    void TearDown() override { plat::freeImage(kDiagramImage); }
 
     void loadSample() {
         ASSERT_TRUE(loadLayout(samplePath()));
@@ -91,7 +91,7 @@ class DrawDiagram : public ::testing::Test {
 
 // Midpoint of block b's first segment.
 QPoint blockMid(int b) {
-    const BlockSegmentDaten& s = BlockSegmentListe[BlockTabelle[b].ersterSegment];
+    const BlockSegmentEntry& s = BlockSegmentListe[BlockTabelle[b].ersterSegment];
     return {(s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2};
 }
 
@@ -227,7 +227,7 @@ TEST_F(DrawDiagram, SignalAspectsLightTheirLamps) {
     setBit(0, 30, 4, true);
     BildZeichnenPr();
     EXPECT_EQ(SignalTabelle[3].bild, 1);
-    const SignalZelleDaten& s3 = SignalZellenListe[SignalTabelle[3].ersteZelle - 1];
+    const SignalCell& s3 = SignalZellenListe[SignalTabelle[3].ersteZelle - 1];
     EXPECT_EQ(px(s3.x, s3.y), greenOff);
     EXPECT_EQ(px(s3.x + 10, s3.y), redOn);
     SignalTabelle[3].art = 4;
@@ -264,14 +264,14 @@ TEST_F(DrawDiagram, ButtonsAndLedsOnAndOff) {
     loadSample();
     std::vector<std::pair<int, int>> ledReports;
     services.reportLed = [&](int l, int s) { ledReports.push_back({l, s}); };
-    const TasterZelleDaten& t1 = TasterZellenListe[TasterTabelle[1].ersteZelle];
-    const LedZelleDaten& l1 = LedZellenListe[LedTabelle[1].ersteZelle];
+    const ButtonCell& t1 = TasterZellenListe[TasterTabelle[1].ersteZelle];
+    const LedCell& l1 = LedZellenListe[LedTabelle[1].ersteZelle];
     BildNeuZeichnenPr();
     // Button 1 off: raised face in its off colour, red dot for its address.
-    EXPECT_EQ(px(t1.x, t1.y), static_cast<uint32_t>(t1.farbeAus) & 0xFFFFFF);
+    EXPECT_EQ(px(t1.x, t1.y), static_cast<uint32_t>(t1.colourOff) & 0xFFFFFF);
     EXPECT_EQ(px(t1.x - 4, t1.y - 4), 0x0000FFu);
     EXPECT_EQ(px(t1.x + 5, t1.y + 5), kBlack);
-    EXPECT_EQ(px(l1.x + 1, l1.y + 1), static_cast<uint32_t>(l1.farbeAus) & 0xFFFFFF);
+    EXPECT_EQ(px(l1.x + 1, l1.y + 1), static_cast<uint32_t>(l1.colourOff) & 0xFFFFFF);
     EXPECT_EQ(px(l1.x - 5, l1.y - 5), kBlack);
     EXPECT_TRUE(ledReports.empty());
 
@@ -279,9 +279,9 @@ TEST_F(DrawDiagram, ButtonsAndLedsOnAndOff) {
     LedTabelle[1].zustand = 1;
     BildZeichnenPr();
     EXPECT_EQ(TasterTabelle[1].zustand, 1);
-    EXPECT_EQ(px(t1.x, t1.y), static_cast<uint32_t>(t1.farbeEin) & 0xFFFFFF);
+    EXPECT_EQ(px(t1.x, t1.y), static_cast<uint32_t>(t1.colourOn) & 0xFFFFFF);
     EXPECT_EQ(px(t1.x + 5, t1.y + 5), 0xFFFFFFu);  // sunken: white outer bottom edge
-    EXPECT_EQ(px(l1.x + 1, l1.y + 1), static_cast<uint32_t>(l1.farbeEin) & 0xFFFFFF);
+    EXPECT_EQ(px(l1.x + 1, l1.y + 1), static_cast<uint32_t>(l1.colourOn) & 0xFFFFFF);
     EXPECT_EQ(px(l1.x - 3, l1.y - 1), 0xFFFFFFu);
     ASSERT_EQ(ledReports.size(), 1u);
     EXPECT_EQ(ledReports[0], std::make_pair(1, 1));
@@ -320,7 +320,7 @@ TEST_F(DrawDiagram, LocoArrowsShowDirection) {
     lok.adresse = 3;
     LokListe.push_back(lok);
     BlockDaten& b2 = BlockTabelle[2];  // arrow option on; one arrow, kind 2, value 1, at (600, 210)
-    const BlockPfeilDaten& a = BlockPfeilListe[b2.ersterPfeil];
+    const BlockArrow& a = BlockPfeilListe[b2.ersterPfeil];
     b2.zustand = BlockZustandBelegt;
     b2.angezeigteLok = "V200";
     BlockZeichnenPr(2, FarbTabelle[ColBlockOccupied], 1);
@@ -334,7 +334,7 @@ TEST_F(DrawDiagram, LocoArrowsShowDirection) {
     b2.pfeilOption = 0;
     BlockZeichnenPr(2, FarbTabelle[ColBlockOccupied], 1);
     EXPECT_EQ(px(a.x - 8, a.y - 5), 0xFFFFFFu);
-    EXPECT_EQ(LokListeAktuell, -1);  // the lookup leaves the list where it was
+    EXPECT_EQ(foundLocoIndex, -1);  // the lookup leaves the list where it was
 }
 
 TEST_F(DrawDiagram, LabelPlatesAndBlockInfo) {
@@ -344,7 +344,7 @@ TEST_F(DrawDiagram, LabelPlatesAndBlockInfo) {
         if (code == FensterMeldungBlockInfo) infos.push_back(v);
     };
     BildNeuZeichnenPr();
-    const BlockBezeichnerDaten& l = BlockBezeichnerListe[BlockTabelle[1].ersterBezeichner];  // kind 1
+    const BlockLabel& l = BlockBezeichnerListe[BlockTabelle[1].ersterBezeichner];  // kind 1
     EXPECT_EQ(px(l.x - 7, l.y - 15), diagramColour(ColPlate));
     // A plate with a loco shown turns pale blue.
     BlockTabelle[1].angezeigteLok = "V200";
@@ -368,11 +368,11 @@ TEST_F(DrawDiagram, SamplePictureWritten) {
     LedTabelle[1].zustand = 1;
     VAnzeigeTabelle[1].zweiterText = "12:05";
     BildNeuZeichnenPr();
-    EXPECT_TRUE(plat::saveImagePng(kGleisbildBild, "sample-diagram.png"));
+    EXPECT_TRUE(plat::saveImagePng(kDiagramImage, "sample-diagram.png"));
     // The separation points lie on the diagram in "Trenn".
     ASSERT_FALSE(TrennstellenListe.empty());
     int shown = 0;
-    for (const TrennstelleDaten& t : TrennstellenListe) shown += px(t.x, t.y) == diagramColour(ColSeparation);
+    for (const SeparationPoint& t : TrennstellenListe) shown += px(t.x, t.y) == diagramColour(ColSeparation);
     EXPECT_GT(shown, 0);
 }
 
@@ -390,8 +390,8 @@ TEST_F(DrawDiagram, BusyImageQueuesAndTheWorkerDrawsIt) {
         TasterZeichnenEinzelnPr(1, 1);
         LedZeichnenPr(1, 1, 0);
         LedZellenZeichnenPr(3);
-        ASSERT_EQ(zeichnenAuftragAnzahl(), 6u);
-        std::lock_guard<std::mutex> g(ZeichnenAuftragMutex);
+        ASSERT_EQ(drawQueueLength(), 6u);
+        std::lock_guard<std::mutex> g(drawQueueMutex);
         const ZeichnenAuftragDaten& b = ZeichnenAuftragListe.front();
         EXPECT_EQ(b.art, ObjektTypBlock);
         EXPECT_EQ(b.nummer, 4);
@@ -408,14 +408,14 @@ TEST_F(DrawDiagram, BusyImageQueuesAndTheWorkerDrawsIt) {
     // Nothing was drawn meanwhile (pixels are read between passes, so only now).
     EXPECT_EQ(px(m.x(), m.y()), kBlack);
     // The worker's redraw step, from a thread of its own, one request per call.
-    std::thread worker([] { EXPECT_TRUE(zeichnenAuftragAusfuehren()); });
+    std::thread worker([] { EXPECT_TRUE(runNextDrawRequest()); });
     worker.join();
     EXPECT_EQ(px(m.x(), m.y()), kRed);
-    EXPECT_EQ(zeichnenAuftragAnzahl(), 5u);
-    while (zeichnenAuftragAusfuehren()) {
+    EXPECT_EQ(drawQueueLength(), 5u);
+    while (runNextDrawRequest()) {
     }
     EXPECT_EQ(px(295, 200), diagramColour(ColTurnoutMoving));
-    EXPECT_FALSE(zeichnenAuftragAusfuehren());
+    EXPECT_FALSE(runNextDrawRequest());
 }
 
 TEST_F(DrawDiagram, WholePassThatCannotStartIsQueued) {
@@ -423,10 +423,10 @@ TEST_F(DrawDiagram, WholePassThatCannotStartIsQueued) {
     {
         OtherThreadDraws other;
         BildNeuZeichnenPr();
-        ASSERT_EQ(zeichnenAuftragAnzahl(), 1u);
+        ASSERT_EQ(drawQueueLength(), 1u);
     }
     EXPECT_EQ(px(blockMid(1).x(), blockMid(1).y()), diagramColour(ColBackground));
-    EXPECT_TRUE(zeichnenAuftragAusfuehren());
+    EXPECT_TRUE(runNextDrawRequest());
     EXPECT_EQ(px(blockMid(1).x(), blockMid(1).y()), kBlack);
 }
 
@@ -468,30 +468,30 @@ TEST_F(DrawDiagram, DamagedDrawingDataIsSkipped) {
         DrehscheibeAnzeigeZeichnenPr(n, 48, 1, 0);
         VAnzeigeTextEingebenPr(std::to_string(n), "", "x");
     }
-    EXPECT_EQ(zeichnenAuftragAnzahl(), 0u);
+    EXPECT_EQ(drawQueueLength(), 0u);
     // Every pass was closed: another thread can draw, and a good block still draws.
     std::atomic<bool> opened{false};
     std::thread t([&] {
-        opened = plat::startDrawing(kGleisbildBild);
+        opened = plat::startDrawing(kDiagramImage);
         if (opened) plat::stopDrawing();
     });
     t.join();
     EXPECT_TRUE(opened);
     BlockZeichnenPr(4, FarbTabelle[ColBlockOccupied], 1);
     EXPECT_EQ(px(blockMid(4).x(), blockMid(4).y()), kRed);
-    EXPECT_EQ(zeichnenAuftragAnzahl(), 0u);
+    EXPECT_EQ(drawQueueLength(), 0u);
 }
 
 TEST_F(DrawDiagram, OneRedrawChangesOnlyItsRectangle) {
     loadSample();
     BildNeuZeichnenPr();
-    EXPECT_EQ(plat::takeChangedRect(kGleisbildBild), QRect(0, 0, kW, kH));
+    EXPECT_EQ(plat::takeChangedRect(kDiagramImage), QRect(0, 0, kW, kH));
     int changed = 0;
-    plat::setImageChangedHook([&](int nr) { changed += nr == kGleisbildBild; });
+    plat::setImageChangedHook([&](int nr) { changed += nr == kDiagramImage; });
     BlockZeichnenPr(4, FarbTabelle[ColBlockOccupied], 1);
     plat::setImageChangedHook({});
     EXPECT_EQ(changed, 1);
-    const QRect r = plat::takeChangedRect(kGleisbildBild);
+    const QRect r = plat::takeChangedRect(kDiagramImage);
     EXPECT_TRUE(r.contains(blockMid(4)));
     // The block and what stands on it, its separation points included; not the whole image.
     EXPECT_LT(r.width() * r.height(), kW * kH / 4);
@@ -502,7 +502,7 @@ TEST_F(DrawDiagram, DisplaysTextsAndTheDisplayDialog) {
     std::vector<std::string> sent;
     services.reportDisplayText = [&](int, const std::string& t) { sent.push_back(t); };
     BildNeuZeichnenPr();
-    const VAnzeigeZelleDaten& c = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
+    const DisplayCell& c = VAnzeigeZellenListe[VAnzeigeTabelle[1].ersteZelle];
     EXPECT_EQ(px(c.x + c.breite - 2, c.y + c.hoehe - 2), static_cast<uint32_t>(c.farbe1) & 0xFFFFFF);
     EXPECT_EQ(px(c.x, c.y), 0x808080u);  // bevel
     VAnzeigeTextEingebenPr("0", "Uhr", "12:34");
@@ -543,11 +543,11 @@ TEST_F(DrawDiagram, PartnersDistantSignalsAndMixedPairs) {
 TEST_F(DrawDiagram, BarriersAndObjectLabelsAtTheirEdges) {
     const uint32_t bg = diagramColour(ColBackground);
     {
-        plat::DrawPass pass(kGleisbildBild);
-        ZeichenDc = kGleisbildBild;
+        plat::DrawPass pass(kDiagramImage);
+        ZeichenDc = kDiagramImage;
         SchrankenBalkenZeichnenPr(100, 100, 40, 20, 1, 3, 0);  // pieces of 8: red, white, red ...
         SchrankenBalkenZeichnenPr(300, 100, 40, 20, 5, 3, 0);  // no such orientation
-        GleisbildSchriftenLadenPr();
+        loadDiagramFonts();
         TextZeichnenPr(500, 100, "IIIIIIIIII", 1, 9, 0, 0);  // steps 4 right, 4 down, 6 characters
         ZeichenDc = 0;
     }
@@ -568,19 +568,19 @@ TEST_F(DrawDiagram, BarriersAndObjectLabelsAtTheirEdges) {
 }
 
 TEST_F(DrawDiagram, CachedLabelsGiveTheFontEnginePixels) {
-    GleisbildSchriftenLadenPr();
+    loadDiagramFonts();
     const std::string texts[] = {"W12", "Ausfahrt frei", "jgq|", "\xc3\x84rger \xc3\x9f"};
     int y = 20;
     for (const std::string& t : texts) {
         for (int font : {1, 4, 7}) {
             {
-                plat::DrawPass pass(kGleisbildBild);
+                plat::DrawPass pass(kDiagramImage);
                 plat::text(30, y, t, font, 0x123456);
                 drawdetail::labelText(530, y, t, font, 0x123456);
                 drawdetail::labelText(530, y, t, font, 0x123456);  // from the cache the second time
             }
-            const QImage direct = plat::imageCopyRect(kGleisbildBild, QRect(20, y - 10, 200, 40));
-            const QImage cached = plat::imageCopyRect(kGleisbildBild, QRect(520, y - 10, 200, 40));
+            const QImage direct = plat::imageCopyRect(kDiagramImage, QRect(20, y - 10, 200, 40));
+            const QImage cached = plat::imageCopyRect(kDiagramImage, QRect(520, y - 10, 200, 40));
             EXPECT_EQ(direct, cached) << t << " font " << font;
             y += 40;
         }

@@ -21,7 +21,7 @@ namespace {
 constexpr int kW = 400, kH = 300;
 
 uint32_t px(int x, int y) {
-    return static_cast<uint32_t>(plat::imagePixel(kGleisbildBild, x, y));
+    return static_cast<uint32_t>(plat::imagePixel(kDiagramImage, x, y));
 }
 
 class DrawStates : public ::testing::Test {
@@ -29,19 +29,19 @@ class DrawStates : public ::testing::Test {
     void SetUp() override {
         resetLayout();
         drawSettingsDefaults();
-        zeichnenAuftragListeLeeren();
-        ASSERT_TRUE(plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground)));
-        GleisbildSchriftenLadenPr();
-        SignalBilderAnlegenPr();
+        clearDrawQueue();
+        ASSERT_TRUE(plat::createImage(kDiagramImage, kW, kH, diagramColour(ColBackground)));
+        loadDiagramFonts();
+        createSignalPictures();
     }
-    void TearDown() override { plat::freeImage(kGleisbildBild); }
+    void TearDown() override { plat::freeImage(kDiagramImage); }
 };
 
 // Runs `f` inside a drawing on image 1, as the whole pass does for its drawers.
 template <class F>
 void inPass(F f) {
-    plat::DrawPass pass(kGleisbildBild);
-    ZeichenDc = kGleisbildBild;
+    plat::DrawPass pass(kDiagramImage);
+    ZeichenDc = kDiagramImage;
     f();
     ZeichenDc = 0;
 }
@@ -52,7 +52,7 @@ class OtherThreadDraws {
     explicit OtherThreadDraws(int ms) {
         auto f = started_.get_future();
         t_ = std::thread([this, ms] {
-            const bool ok = plat::startDrawing(kGleisbildBild);
+            const bool ok = plat::startDrawing(kDiagramImage);
             started_.set_value();
             plat::sleepMs(ms);
             if (ok) plat::stopDrawing();
@@ -85,7 +85,7 @@ TEST_F(DrawStates, TextLabelsWaitForTheOtherThreadsDrawing) {
         TexteZeichnenPr();
     }
     EXPECT_GT(countColour(where, 0x0000FF), 20);
-    EXPECT_EQ(zeichnenAuftragAnzahl(), 0u);
+    EXPECT_EQ(drawQueueLength(), 0u);
     // A cell text written with a drawing of its own waits the same way.
     const QRect cell(200, 40, 60, 14);
     {
@@ -96,14 +96,14 @@ TEST_F(DrawStates, TextLabelsWaitForTheOtherThreadsDrawing) {
     EXPECT_GT(countColour(cell, 0xFFFFFF), 100);  // padded with blanks to the cell width
 
     // Busy beyond the pass's patience: the whole pass is queued, and the worker draws it.
-    plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground));
+    plat::createImage(kDiagramImage, kW, kH, diagramColour(ColBackground));
     {
         OtherThreadDraws other(600);
         TexteZeichnenPr();
-        EXPECT_EQ(zeichnenAuftragAnzahl(), 1u);
+        EXPECT_EQ(drawQueueLength(), 1u);
     }
     EXPECT_EQ(countColour(where, 0x0000FF), 0);
-    EXPECT_TRUE(zeichnenAuftragAusfuehren());
+    EXPECT_TRUE(runNextDrawRequest());
     EXPECT_GT(countColour(where, 0x0000FF), 20);
 }
 
@@ -147,7 +147,7 @@ TEST_F(DrawStates, CellTextFitsAsDroppingOneCharacterAtATime) {
 TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
     const uint32_t purple = plat::rgb(200, 0, 200);
     struct Case {
-        int bezX, bezY;
+        int labelX, labelY;
         QRect where;
         bool shows;
     };
@@ -158,21 +158,21 @@ TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
         {-3, 60, QRect(0, 50, 40, 20), true},    // over the left edge
         {-2, 2, QRect(0, 0, 40, 12), false},     // no label position
     };
-    SignalAnzahl = 1;
+    signalCount = 1;
     SignalTabelle[1].name = "S12";
     SignalTabelle[1].art = 1;
     SignalTabelle[1].adresse = 1;
     SignalTabelle[1].ersteZelle = 1;
     SignalTabelle[1].zellenAnzahl = 1;
     for (const Case& c : cases) {
-        plat::createImage(kGleisbildBild, kW, kH, diagramColour(ColBackground));
+        plat::createImage(kDiagramImage, kW, kH, diagramColour(ColBackground));
         SignalZellenListe.clear();
-        SignalZelleDaten z;
+        SignalCell z;
         z.x = 300, z.y = 200, z.richtung = 1, z.signal = 1;
-        z.bezX = static_cast<int16_t>(c.bezX), z.bezY = static_cast<int16_t>(c.bezY);
+        z.labelX = static_cast<int16_t>(c.labelX), z.labelY = static_cast<int16_t>(c.labelY);
         SignalZellenListe.push_back(z);
         inPass([] { SignaleZeichnenPr(); });
-        EXPECT_EQ(countColour(c.where, purple) > 0, c.shows) << c.bezX << "," << c.bezY;
+        EXPECT_EQ(countColour(c.where, purple) > 0, c.shows) << c.labelX << "," << c.labelY;
     }
 }
 

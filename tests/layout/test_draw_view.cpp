@@ -39,10 +39,10 @@ TEST(DrawView, RedrawFromTheWorkerRepaintsOnlyItsRectangle) {
     drawSettingsDefaults();
     ASSERT_TRUE(loadLayout(samplePath()));
     services.busValue = [](int b, int a) { return int(viewBus[b][a]); };
-    ASSERT_TRUE(plat::createImage(kGleisbildBild, 1000, 450, diagramColour(ColBackground)));
+    ASSERT_TRUE(plat::createImage(kDiagramImage, 1000, 450, diagramColour(ColBackground)));
     ASSERT_TRUE(plat::openWindow(0, 0, 0, 800, 400, "Gleisbild", plat::WinTitleBar));
     ASSERT_TRUE(plat::scrollAreaGadget(2, 0, 0, 800, 400, 1000, 450, 10));
-    ASSERT_TRUE(plat::imageGadget(1, 0, 0, 1000, 450, kGleisbildBild));
+    ASSERT_TRUE(plat::imageGadget(1, 0, 0, 1000, 450, kDiagramImage));
     QWidget* view = plat::gadgetWidget(1);
     ASSERT_NE(view, nullptr);
     BildNeuZeichnenPr();
@@ -55,7 +55,7 @@ TEST(DrawView, RedrawFromTheWorkerRepaintsOnlyItsRectangle) {
     pump(200);
     view->removeEventFilter(&spy);
 
-    const BlockSegmentDaten& s = BlockSegmentListe[BlockTabelle[1].ersterSegment];
+    const BlockSegmentEntry& s = BlockSegmentListe[BlockTabelle[1].ersterSegment];
     const QPoint mid((s.x1 + s.x2) / 2, s.y1);
     ASSERT_FALSE(spy.rects.empty());
     QRect painted;
@@ -66,7 +66,7 @@ TEST(DrawView, RedrawFromTheWorkerRepaintsOnlyItsRectangle) {
     const QImage shown = view->grab(QRect(mid, QSize(1, 1))).toImage();
     EXPECT_EQ(plat::fromQRgb(shown.pixel(0, 0)), diagramColour(ColBlockOccupied));
     plat::closeWindow(0);
-    plat::freeImage(kGleisbildBild);
+    plat::freeImage(kDiagramImage);
 }
 
 }  // namespace

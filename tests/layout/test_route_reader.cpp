@@ -22,11 +22,11 @@ class RouteReader : public ::testing::Test {
 
 TEST_F(RouteReader, SampleRoutes) {
     ASSERT_TRUE(loadLayout(samplePath()));
-    ASSERT_EQ(FahrstrassenComboEintraege.size(), 6u);
-    EXPECT_EQ(FahrstrassenComboEintraege[0], "001  Einfahrt Gleis 1");
-    EXPECT_EQ(FahrstrassenComboEintraege[5], "006  Drehscheibe");
-    for (int r = 1; r <= 6; ++r) EXPECT_EQ(FahrstrasseTabelle[r].zustand, FahrstrasseZustandDefiniert) << r;
-    EXPECT_EQ(FahrstrasseTabelle[7].zustand, FahrstrasseZustandUndefiniert);
+    ASSERT_EQ(routeComboEntries.size(), 6u);
+    EXPECT_EQ(routeComboEntries[0], "001  Einfahrt Gleis 1");
+    EXPECT_EQ(routeComboEntries[5], "006  Drehscheibe");
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(FahrstrasseTabelle[r].zustand, kRouteStateDefined) << r;
+    EXPECT_EQ(FahrstrasseTabelle[7].zustand, kRouteStateUndefined);
 
     const FahrstrasseDaten& r2 = FahrstrasseTabelle[2];
     EXPECT_EQ(r2.startBlock, 1);
@@ -80,7 +80,7 @@ TEST_F(RouteReader, SampleRoutes) {
     for (const auto& a : AnforderungsListe)
         if (a.fahrstrasse == 6) ++requests6;
     EXPECT_EQ(requests6, 5);
-    EXPECT_EQ(FahrstrasseZuletztGezeigt, 1);
+    EXPECT_EQ(lastShownRoute, 1);
 }
 
 TEST_F(RouteReader, ShortAndShiftedLines) {
@@ -109,28 +109,28 @@ TEST_F(RouteReader, ShortAndShiftedLines) {
     EXPECT_EQ(FahrstrasseTabelle[7].ersteAktivierungsZeile->zeile, 3);
     EXPECT_EQ(FahrstrasseTabelle[7].aktivierungsMaske, 4);
     // Route 8 has only deactivation elements: not defined, not offered.
-    EXPECT_EQ(FahrstrasseTabelle[8].zustand, FahrstrasseZustandUndefiniert);
+    EXPECT_EQ(FahrstrasseTabelle[8].zustand, kRouteStateUndefined);
     EXPECT_TRUE(FahrstrasseTabelle[8].ersteDeaktivierung);
-    for (const auto& item : FahrstrassenComboEintraege) EXPECT_NE(item.substr(0, 3), "008");
+    for (const auto& item : routeComboEntries) EXPECT_NE(item.substr(0, 3), "008");
     // A row number beyond 16 sets no mask bit.
     EXPECT_EQ(FahrstrasseTabelle[9].aktivierungsMaske, 0);
     // Blocks 3, 7, 9 in this order: start 3, target 9.
     EXPECT_EQ(FahrstrasseTabelle[10].startBlock, 3);
     EXPECT_EQ(FahrstrasseTabelle[10].zielBlock, 9);
     // The negative route number indexed nothing.
-    EXPECT_EQ(FahrstrassenComboEintraege.size(), 3u);  // routes 5, 7, 10
+    EXPECT_EQ(routeComboEntries.size(), 3u);  // routes 5, 7, 10
 }
 
 TEST_F(RouteReader, MissingRouteFileLeavesNoRoutes) {
     ASSERT_TRUE(loadLayout(samplePath()));
     FahrstrassenDateiName = fixturePath("no_such_file.fs");
     FahrstrassenDateiLesenPr();
-    EXPECT_TRUE(FahrstrassenComboEintraege.empty());
+    EXPECT_TRUE(routeComboEntries.empty());
     EXPECT_TRUE(AktivierungsListe.empty());
     EXPECT_TRUE(AnforderungsListe.empty());
     EXPECT_FALSE(FahrstrasseTabelle[1].ersteAktivierung);
     EXPECT_EQ(FahrstrasseTabelle[1].name, "");
-    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandUndefiniert);
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, kRouteStateUndefined);
 }
 
 }  // namespace

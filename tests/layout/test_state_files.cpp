@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ZustandSchalterDaten allOn() {
-    ZustandSchalterDaten s;
+StateFileSwitches allOn() {
+    StateFileSwitches s;
     s.block = s.weiche = s.signal = s.taster = s.fahrstrasse = s.fahrplan = s.uhr = s.bus = s.led = true;
     return s;
 }
@@ -24,8 +24,8 @@ class StateFiles : public ::testing::Test {
         resetLayout();
         char tmpl[] = "/tmp/rxv_state_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        ZustandEnde = ZustandSchalterDaten{};
-        ZustandAutoload = ZustandSchalterDaten{};
+        endStateSwitches = StateFileSwitches{};
+        autoloadStateSwitches = StateFileSwitches{};
         ASSERT_TRUE(loadLayout(samplePath()));
         GleisbildDateiName = dir_ + "/Bahnhof.BWS";
     }
@@ -64,7 +64,7 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     services.busInUse = [](int bus) { return bus == 2; };
     services.busValue = [&](int bus, int adr) { return busValues[bus][adr]; };
 
-    ZustandEnde = allOn();
+    endStateSwitches = allOn();
     ZustandSpeichernPr();
     EXPECT_EQ(lines("_BlS.dat"), (std::vector<std::string>{"002, 2, V 200,", "003, 3, ,"}));
     EXPECT_EQ(lines("_TaS.dat"), (std::vector<std::string>{"0004, 1,"}));
@@ -79,7 +79,7 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     EXPECT_EQ(lines("_Lok.dat").at(0), "001, ");
 
     // Back into cleared tables.
-    const ModelluhrDaten uhr = Modelluhr;
+    const ModelClock uhr = Modelluhr;
     resetLayout();
     ASSERT_TRUE(loadLayout(samplePath()));
     GleisbildDateiName = dir_ + "/Bahnhof.BWS";
@@ -91,7 +91,7 @@ TEST_F(StateFiles, WriteReadBackCompare) {
         EXPECT_EQ(title, "Loktausch");
         return true;
     };
-    ZustandAutoload = allOn();
+    autoloadStateSwitches = allOn();
     ZustandLadenPr();
     EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandAngefordert);
     EXPECT_EQ(BlockTabelle[2].anforderndeLok, "V 200");
@@ -111,9 +111,9 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     EXPECT_EQ(TimerTabelle[9].sequenz, 5);
     ASSERT_EQ(UnterprogrammListe.size(), 1u);
     EXPECT_EQ(UnterprogrammListe[0].aktion, 44);
-    EXPECT_EQ(Modelluhr.stunden, uhr.stunden);
-    EXPECT_EQ(Modelluhr.faktor, uhr.faktor);
-    EXPECT_EQ(Modelluhr.naechsterSchritt, uhr.naechsterSchritt);
+    EXPECT_EQ(Modelluhr.hours, uhr.hours);
+    EXPECT_EQ(Modelluhr.speedFactor, uhr.speedFactor);
+    EXPECT_EQ(Modelluhr.nextTick, uhr.nextTick);
     EXPECT_EQ(queued.size(), 104u);
     EXPECT_EQ(queued[17], (std::array<int, 4>{2, 17, 200, 13}));
     EXPECT_EQ(questions, 1);  // only sequence 6 has an exchanged loco
@@ -126,8 +126,8 @@ TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
 
     BlockTabelle[2].zustand = BlockZustandAngefordert;
     BlockTabelle[3].zustand = BlockZustandAngefBelegt;
-    ZustandEnde.block = ZustandEnde.blockBelegt = true;
-    ZustandEnde.fahrplan = true;
+    endStateSwitches.block = endStateSwitches.blockBelegt = true;
+    endStateSwitches.fahrplan = true;
     plat::writeLines(dir_ + "/Bahnhof_UpS.dat", {"1, 2"});
     ZustandSpeichernPr();
     EXPECT_EQ(lines("_BlS.dat"), (std::vector<std::string>{"003, 3, ,"}));
@@ -135,14 +135,14 @@ TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
     EXPECT_FALSE(fs::exists(dir_ + "/Bahnhof_WeS.dat"));
 
     // The clock file is read only with [Autoload] Uhr on as well.
-    Modelluhr.stunden = 5;
+    Modelluhr.hours = 5;
     plat::writeLines(dir_ + "/Bahnhof_UHR.dat", {"2", "0", "9", "0", "0", "0", "0"});
-    ZustandAutoload.fahrplan = true;
+    autoloadStateSwitches.fahrplan = true;
     ZustandLadenPr();
-    EXPECT_EQ(Modelluhr.stunden, 5);
-    ZustandAutoload.uhr = true;
+    EXPECT_EQ(Modelluhr.hours, 5);
+    autoloadStateSwitches.uhr = true;
     ZustandLadenPr();
-    EXPECT_EQ(Modelluhr.stunden, 9);
+    EXPECT_EQ(Modelluhr.hours, 9);
 }
 
 TEST_F(StateFiles, LocoExchangeAsksPerLine) {
@@ -157,7 +157,7 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
         asked.push_back(text);
         return true;
     };
-    ZustandAutoload.fahrplan = true;
+    autoloadStateSwitches.fahrplan = true;
     ZustandLadenPr();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(
@@ -174,7 +174,7 @@ TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     std::vector<std::array<int, 3>> queued;
     services.queueBusWrite = [&](int b, int a, int v, int) { queued.push_back({b, a, v}); };
     Modelluhr = {3, 0, 10, 20, 30, 0, 0};
-    ZustandAutoload = allOn();
+    autoloadStateSwitches = allOn();
     ZustandLadenPr();
     // Bus 9, address 200, value 300 and bus -1 are refused; the line without a value reads 0.
     ASSERT_EQ(queued.size(), 2u);
@@ -184,8 +184,8 @@ TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     EXPECT_EQ(BlockTabelle[0].anforderndeLok, "");
     EXPECT_EQ(TasterTabelle[4].zustand, 1);
     // A clock file with factor 0 and 25:61 leaves the model clock alone.
-    EXPECT_EQ(Modelluhr.faktor, 3);
-    EXPECT_EQ(Modelluhr.stunden, 10);
+    EXPECT_EQ(Modelluhr.speedFactor, 3);
+    EXPECT_EQ(Modelluhr.hours, 10);
 }
 
 TEST_F(StateFiles, FileNamesDropTheExtensionInAnyCase) {

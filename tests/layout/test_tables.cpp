@@ -7,8 +7,8 @@ namespace {
 
 TEST(TableBounds, CapacityAgainstUse) {
     createLayoutTables();
-    const int16_t blocks = BlockAnzahl, turnouts = WeichenAnzahl, signals = SignalAnzahl;
-    BlockAnzahl = WeichenAnzahl = SignalAnzahl = 3;  // tables stay at their fixed size
+    const int16_t blocks = blockCount, turnouts = turnoutCount, signals = signalCount;
+    blockCount = turnoutCount = signalCount = 3;  // tables stay at their fixed size
     struct Case {
         int n;
         bool inCapacity, inUse;
@@ -23,19 +23,19 @@ TEST(TableBounds, CapacityAgainstUse) {
         EXPECT_EQ(signalInCapacity(c.n), c.inCapacity) << c.n;
         EXPECT_EQ(signalInUse(c.n), c.inUse) << c.n;
     }
-    BlockAnzahl = blocks;
-    WeichenAnzahl = turnouts;
-    SignalAnzahl = signals;
+    blockCount = blocks;
+    turnoutCount = turnouts;
+    signalCount = signals;
 
     // The tables without a count end at their last record.
-    EXPECT_TRUE(buttonInCapacity(kTasterMax));
-    EXPECT_FALSE(buttonInCapacity(kTasterMax + 1));
+    EXPECT_TRUE(buttonInCapacity(kMaxButton));
+    EXPECT_FALSE(buttonInCapacity(kMaxButton + 1));
     EXPECT_TRUE(ledInCapacity(kLedMax));
     EXPECT_FALSE(ledInCapacity(kLedMax + 1));
-    EXPECT_TRUE(displayInCapacity(kVAnzeigeMax));
-    EXPECT_FALSE(displayInCapacity(kVAnzeigeMax + 1));
+    EXPECT_TRUE(displayInCapacity(kMaxDisplay));
+    EXPECT_FALSE(displayInCapacity(kMaxDisplay + 1));
     EXPECT_FALSE(turntableInCapacity(0));
-    EXPECT_TRUE(routeInCapacity(kFahrstrasseMax));
+    EXPECT_TRUE(routeInCapacity(kMaxRoute));
 }
 
 }  // namespace
