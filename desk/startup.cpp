@@ -167,7 +167,7 @@ ProgramParts deskParts() {
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
     p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
-    p.controllerLocoName = [](int controller, std::string& name) {
+    p.controllerLocoField = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
         if (!plat::gadgetExists(field)) return false;
         name = plat::gadgetText(field);

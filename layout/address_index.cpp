@@ -217,7 +217,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             break;
                         case ObjektTypLok: {
                             std::string lok;
-                            if (controllerLocoName(en.nummer, lok)) {
+                            if (controllerLocoField(en.nummer, lok)) {
                                 kindText = languageText(201) + " " + lok;
                                 number = en.nummer;
                             } else {

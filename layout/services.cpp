@@ -133,8 +133,8 @@ void addAddressListLine(const std::string& line) {
         addressListLines.push_back(line);
 }
 
-bool controllerLocoName(int controller, std::string& name) {
-    return services.controllerLocoName ? services.controllerLocoName(controller, name) : false;
+bool controllerLocoField(int controller, std::string& name) {
+    return services.controllerLocoField ? services.controllerLocoField(controller, name) : false;
 }
 
 void reportSignal(int signal, int aspect) {

@@ -76,7 +76,7 @@ struct ProgramServices {
     std::function<void(const std::string& line)> addAddressListLine;
     // Loco name shown in controller n's loco field; false when that field does not exist.
     // Unset: false.
-    std::function<bool(int controller, std::string& name)> controllerLocoName;
+    std::function<bool(int controller, std::string& name)> controllerLocoField;
 
     // Reports to the server: a signal without an address of its own (aspect), a changed LED
     // state, a changed display text. The connected forms send only while logged in.
@@ -121,7 +121,7 @@ bool mainWindowActive();
 ScreenMetrics screenMetrics();
 void fillRouteCombo(const std::vector<std::string>& items);
 void addAddressListLine(const std::string& line);
-bool controllerLocoName(int controller, std::string& name);
+bool controllerLocoField(int controller, std::string& name);
 void reportSignal(int signal, int aspect);
 void reportLed(int led, int state);
 void reportDisplayText(int display, const std::string& text);

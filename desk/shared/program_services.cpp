@@ -94,7 +94,7 @@ void connectProgramServices(const ProgramParts& parts) {
     services.reportSignal = parts.reportSignal;
     services.reportLed = parts.reportLed;
     services.reportDisplayText = parts.reportDisplayText;
-    services.controllerLocoName = parts.controllerLocoName;
+    services.controllerLocoField = parts.controllerLocoField;
     services.createOperationLists = parts.createOperationLists;
     services.clearOperationLists = parts.clearOperationLists;
     logLibraryMessages();

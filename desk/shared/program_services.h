@@ -29,7 +29,7 @@ struct ProgramParts {
     std::function<void(int led, int state)> reportLed;
     std::function<void(int display, const std::string& text)> reportDisplayText;
     // Loco name in controller n's loco field; false when there is none.
-    std::function<bool(int controller, std::string& name)> controllerLocoName;
+    std::function<bool(int controller, std::string& name)> controllerLocoField;
     // The program's operation lists, made anew at start and emptied with the layout.
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;

@@ -239,7 +239,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"screen", bool(s.screen)},
         {"fillRouteCombo", bool(s.fillRouteCombo)},
         {"addAddressListLine", bool(s.addAddressListLine)},
-        {"controllerLocoName", bool(s.controllerLocoName)},
+        {"controllerLocoField", bool(s.controllerLocoField)},
         {"reportSignal", bool(s.reportSignal)},
         {"reportLed", bool(s.reportLed)},
         {"reportDisplayText", bool(s.reportDisplayText)},
