@@ -14,7 +14,7 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/settings_window.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"

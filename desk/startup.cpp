@@ -4,7 +4,7 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/interface_table.h"
+#include "desk/shared/interface_table.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"

@@ -1,4 +1,4 @@
-#include "desk/interface_table.h"
+#include "desk/shared/interface_table.h"
 
 // Stub: reads no interface table yet.
 int SchnittstellenTabelleLesenPr() {

@@ -1,4 +1,4 @@
-#include "desk/settings_window.h"
+#include "desk/shared/settings_window.h"
 
 // Stub: opens no window yet.
 int SchnittstellenFensterPr(int) {
