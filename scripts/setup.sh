@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev libgl1-mesa-dev
-  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev libhidapi-dev libespeak-ng-dev espeak-ng-data
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
