@@ -12,3 +12,9 @@ int AnzeigeFensterPr(int mode);
 int SequenzAktionFensterPr();
 int ReglerFensterAnordnenPr();
 int FahrplanFensterSchliessenPr();
+
+// Number of the i-th plain label of a window (labels need no number of their own in the windows'
+// descriptions, but every gadget has one).
+constexpr int labelGadget(int window, int i) {
+    return 20000 + window * 64 + i;
+}

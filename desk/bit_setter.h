@@ -3,3 +3,10 @@
 
 int StellerFensterPr();
 int StellerFensterSchliessenPr(int mode);
+// Worker commands 31, 32 and 30.
+int StellerZeileLoeschenPr(int gadget);
+int StellerAktivPr(int gadget);
+int StellerBitSendenPr(int gadget, int row);
+int StellerBitsAnzeigenPr(int row, int bus, int address);
+// The bus evaluation's kind-29 step: bit `bit` of row `row`'s address changed to `on`.
+void StellerBitFolgenPr(int row, int bit, int on);

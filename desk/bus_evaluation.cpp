@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desk/bit_setter.h"
 #include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
@@ -265,6 +266,9 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
                     break;
                 case ObjektTypWeicheRM:
                     applyTurnoutFeedback(e.nummer, value, z);
+                    break;
+                case ObjektTypSteller:
+                    StellerBitFolgenPr(e.nummer, z, (value >> z) & 1);
                     break;
                 default:
                     break;  // other kinds: handled by their own parts

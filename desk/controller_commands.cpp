@@ -4,3 +4,8 @@
 int ReglerKommandoPr(int, int, int) {
     return 0;
 }
+
+// Stub: no controller holds a loco yet, so none may use a function address.
+int ReglerAdresskonfliktPruefenPr(int, int) {
+    return 0;
+}

@@ -34,3 +34,31 @@ std::string controllerLocoName(int) {
 bool controllerWindowsRebuilding() {
     return false;
 }
+
+// Stub: no controller holds a loco yet.
+bool controllerInUse(int) {
+    return false;
+}
+
+// Stub: no controller holds a loco yet.
+bool controllerReverse(int) {
+    return false;
+}
+
+// Stub: no controller holds a loco yet.
+bool controllerLight(int) {
+    return false;
+}
+
+// Stub: no controller holds a loco yet.
+bool controllerHorn(int) {
+    return false;
+}
+
+// Stub: no controller holds a loco yet.
+int controllerCurrentStep(int) {
+    return 0;
+}
+
+// Stub: no controller holds a loco yet.
+void controllerMarkDirectionChange(int) {}

@@ -14,3 +14,13 @@ int controllerDecoderKind(int controller);
 std::string controllerLocoName(int controller);
 // True while the controller windows are being created anew (their combos lose the focus then).
 bool controllerWindowsRebuilding();
+// What the keypad reads of controller n's record: a loco assigned, its direction (reverse),
+// light and horn flags and its current speed step.
+bool controllerInUse(int controller);
+bool controllerReverse(int controller);
+bool controllerLight(int controller);
+bool controllerHorn(int controller);
+int controllerCurrentStep(int controller);
+// The keypad's change of direction while the loco runs: the direction-change flag is set and the
+// step to resume is the current step (the ramp to 0 then turns the loco).
+void controllerMarkDirectionChange(int controller);

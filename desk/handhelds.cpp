@@ -1,11 +1,200 @@
 #include "desk/handhelds.h"
 
-// Stub: opens no window yet.
-int ClientListeFensterPr() {
+#include <algorithm>
+
+#include "desk/auxiliary_windows.h"
+#include "desk/server_link.h"
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shell.h"
+#include "desk/worker.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+std::vector<HandreglerDaten> HandreglerListe;
+std::vector<ClientDaten> ClientListe;
+std::vector<HandreglerMeldungDaten> HandreglerMeldungListe;
+std::vector<HandreglerMeldungDaten> ClientMeldungListe;
+BluetoothHandregler bluetoothHandregler;
+int aktuellerHandregler = -1;
+
+namespace {
+
+constexpr int kClientListe = 91;
+constexpr int kHandreglerListe = 5203;  // 685 and 684 are controller 1's gadgets here
+constexpr int kHandreglerPortFeld = 5200;
+constexpr int kHandreglerZustand = 5202;
+constexpr int kHandreglerAdressFeld = 5201;
+constexpr int kServerCode20 = 20;
+
+bool loggedIn() {
+    return ServerVerbunden.load();
+}
+
+void append(std::vector<HandreglerMeldungDaten>& liste, int code, int object, int state) {
+    // Turnouts, signals, LEDs and blocks keep only their newest notification.
+    if (code == 120 || code == 121 || code == 123 || code == 125)
+        liste.erase(std::remove_if(liste.begin(), liste.end(),
+                                   [&](const HandreglerMeldungDaten& m) {
+                                       return m.code == code && m.objekt == object;
+                                   }),
+                    liste.end());
+    HandreglerMeldungDaten m;
+    m.code = static_cast<uint8_t>(code);
+    m.objekt = static_cast<int16_t>(object);
+    m.zustand = static_cast<uint8_t>(state);
+    liste.push_back(m);
+}
+
+// Sends a 12-byte handheld message over the network (the desk holds no handheld connection).
+void sendHandheld(const HandreglerDaten&, const uint8_t (&)[12]) {}
+
+}  // namespace
+
+void handheldNotify(int code, int object, int state) {
+    if (bluetoothHandregler.aktiviert) append(HandreglerMeldungListe, code, object, state);
+    if (loggedIn() && !HandreglerListe.empty()) append(ClientMeldungListe, code, object, state);
+}
+
+void handheldReportStep(int code, int b1, int b2) {
+    if (code == 'Z' || code == 'A') {
+        const int kind = code == 'Z' ? 126 : 127;
+        const int state = toolbarButtonDown(code == 'Z' ? kKnopfZentrale : kKnopfFahrplan) ? 1 : 0;
+        handheldNotify(kind, state, state);
+        return;
+    }
+    if (code == kServerCode20 && aktuellerHandregler >= 0 &&
+        aktuellerHandregler < static_cast<int>(HandreglerListe.size()) &&
+        HandreglerListe[static_cast<size_t>(aktuellerHandregler)].lokAdresse == b1)
+        HandreglerLokMeldenPr(200, b1, b2);
+}
+
+int HandreglerLokMeldenPr(int flag, int address, int value) {
+    const uint32_t now = plat::msCounterRead();
+    if (loggedIn()) {
+        for (HandreglerDaten& h : HandreglerListe) {
+            if (!h.aktiv || h.lokAdresse != address) continue;
+            const int zweiter = h.adresse >= 0 ? busByte(h.bus, h.adresse) : 0;
+            if (flag == 200) {
+                if (!plat::deadlinePassed(now, h.naechsteAuffrischung)) continue;
+                const uint8_t p[12] = {132, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(zweiter),
+                                       0,   0};
+                (void)value;
+                sendHandheld(h, p);
+            } else {
+                const int wert = busByte(0, address);
+                if (wert == h.letzterLokWert) continue;
+                const uint8_t p[12] = {132, static_cast<uint8_t>(wert), static_cast<uint8_t>(address),
+                                       static_cast<uint8_t>(zweiter)};
+                sendHandheld(h, p);
+                h.letzterLokWert = static_cast<int16_t>(wert);
+            }
+        }
+    }
+    BluetoothHandregler& b = bluetoothHandregler;
+    if (b.port != 0 && b.aktiviert && b.lokAdresse == address) {
+        const int wert = busByte(0, address);
+        if (wert != b.letzterLokWert && plat::deadlinePassed(now, b.haltezeit))
+            b.letzterLokWert = static_cast<int16_t>(wert);
+    }
     return 0;
 }
 
-// Stub: opens no window yet.
+int HandreglerAdresseMeldenPr(int64_t, int address, int bus, int force) {
+    BluetoothHandregler& b = bluetoothHandregler;
+    if (b.port != 0 && b.aktiviert && b.adresse >= 0) {
+        const int wert = busByte(b.bus, b.adresse);
+        if (wert != b.letzterAdressWert || force) b.letzterAdressWert = static_cast<int16_t>(wert);
+    }
+    if (!loggedIn()) return 0;
+    for (HandreglerDaten& h : HandreglerListe) {
+        if (!h.aktiv || h.bus != bus || h.adresse != address) continue;
+        const int wert = busByte(bus, address);
+        if (wert == h.letzterAdressWert && !force) continue;
+        const uint8_t p[12] = {155, static_cast<uint8_t>(wert), static_cast<uint8_t>(address), 0};
+        sendHandheld(h, p);
+        h.letzterAdressWert = static_cast<int16_t>(wert);
+    }
+    return 0;
+}
+
+int ClientMarkierenPr(int64_t connection, const std::string& name) {
+    for (ClientDaten& c : ClientListe)
+        if (plat::equalsIgnoreCase(c.name, name)) c.verbindung = connection;
+    return 0;
+}
+
+int ClientWeiterleitenPr() {
+    return 0;
+}
+
+int ClientListeFuellenPr(int mode) {
+    if (!plat::gadgetExists(kClientListe)) return 0;
+    plat::clearGadgetItems(kClientListe);
+    int row = 0;
+    for (const ClientDaten& c : ClientListe) {
+        plat::addGadgetItem(kClientListe, -1, c.name + "\n" + std::to_string(c.verbindung) + "\n");
+        if (mode == 1) plat::setGadgetItemState(kClientListe, row, c.flag);
+        ++row;
+    }
+    return 0;
+}
+
+int ClientListeFensterPr() {
+    if (plat::windowExists(kClientListeFenster)) {
+        const int rows = plat::countGadgetItems(kClientListe);
+        for (ClientDaten& c : ClientListe)
+            for (int r = 0; r < rows; ++r)
+                if (plat::gadgetItemText(kClientListe, r, 0) == c.name)
+                    c.flag = plat::gadgetItemState(kClientListe, r) ? 1 : 0;
+        return ClientListeFensterSchliessenPr();
+    }
+    if (!openAtStoredPlace(kClientListeFenster, languageFileText(683),
+                           plat::WinSystemMenu | plat::WinTitleBar, kHauptFenster))
+        return 0;
+    plat::resizeWindow(kClientListeFenster, 276, 170);
+    plat::useGadgetList(kClientListeFenster);
+    plat::listViewGadget(kClientListe, 2, 2, 272, 166, languageFileText(684), 110, plat::GfCheckBoxes);
+    plat::addListColumn(kClientListe, 1, "ID", 80);
+    plat::addListColumn(kClientListe, 2, languageFileText(685), 75);
+    ClientListeFuellenPr(1);
+    plat::setWindowTopmost(kClientListeFenster, true);
+    plat::showWindow(kClientListeFenster, true);
+    pressToolbarButton(kKnopfClientListe, true);
+    FensterOffenTabelle[5] = 1;
+    return 0;
+}
+
 int HandreglerInfoFensterPr() {
+    if (plat::windowExists(kHandreglerInfoFenster)) {
+        plat::closeWindow(kHandreglerInfoFenster);
+        markWindowClosed(kHandreglerInfoFenster);
+        return 0;
+    }
+    if (!plat::openWindow(kHandreglerInfoFenster, 0, 0, 390, 230, languageFileText(674),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kHauptFenster))
+        return 0;
+    markWindowOpen(kHandreglerInfoFenster);
+    plat::useGadgetList(kHandreglerInfoFenster);
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 0), 10, 10, 370, 20, languageFileText(675),
+                     plat::GfCenter);
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 1), 1, 40, 150, 20, languageFileText(686),
+                     plat::GfRight);
+    const BluetoothHandregler& b = bluetoothHandregler;
+    if (b.port != 0) {
+        plat::stringGadget(kHandreglerPortFeld, 160, 40, 60, 20, std::to_string(b.port), plat::GfReadOnly);
+        plat::textGadget(kHandreglerZustand, 250, 40, 100, 20, languageFileText(b.aktiviert ? 677 : 678));
+        plat::setGadgetBackColour(kHandreglerZustand, plat::rgb(255, 255, 255));
+    } else {
+        plat::stringGadget(kHandreglerPortFeld, 160, 40, 60, 20, languageFileText(679), plat::GfReadOnly);
+    }
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 2), 1, 80, 150, 20, languageFileText(687),
+                     plat::GfRight);
+    plat::stringGadget(kHandreglerAdressFeld, 160, 80, 260, 20, languageFileText(679), plat::GfReadOnly);
+    plat::listViewGadget(kHandreglerListe, 70, 100, 270, 100, "", 260, plat::GfNoHeader);
+    for (const HandreglerDaten& h : HandreglerListe)
+        plat::addGadgetItem(kHandreglerListe, -1,
+                            languageFileText(688) + "     " + h.name + languageFileText(689));
     return 0;
 }

@@ -1,5 +1,60 @@
-// The handhelds and the other clients of the server: their windows.
+// The handhelds and the other clients of the server. The desk fills neither list and opens no
+// handheld port, so everything here finds nothing to do; the windows show empty lists.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
 
+struct HandreglerDaten {
+    uint32_t naechsteAuffrischung = 0;  // ms
+    int64_t verbindung = 0;
+    int8_t aktiv = 0;
+    int16_t lokAdresse = 0;
+    int16_t letzterLokWert = -1;
+    int8_t bus = 0;
+    int16_t adresse = -1;  // -1 = watches no second address
+    int16_t letzterAdressWert = -1;
+    std::string name;
+};
+struct ClientDaten {
+    std::string name;
+    int64_t verbindung = 0;
+    int8_t flag = 0;  // 1 = marked
+};
+struct HandreglerMeldungDaten {
+    uint8_t code = 0;  // 120 turnout .. 127 timetable
+    int16_t objekt = 0;
+    uint8_t zwei = 2;
+    uint8_t zustand = 0;
+};
+struct BluetoothHandregler {
+    int64_t port = 0;  // 0 = not open
+    int8_t aktiviert = 0;
+    int16_t lokAdresse = 0;
+    int16_t letzterLokWert = -1;
+    uint32_t haltezeit = 0;
+    int8_t bus = 0;
+    int16_t adresse = -1;
+    int16_t letzterAdressWert = -1;
+};
+
+extern std::vector<HandreglerDaten> HandreglerListe;
+extern std::vector<ClientDaten> ClientListe;
+extern std::vector<HandreglerMeldungDaten> HandreglerMeldungListe;
+extern std::vector<HandreglerMeldungDaten> ClientMeldungListe;
+extern BluetoothHandregler bluetoothHandregler;
+// The handheld in the current entry of HandreglerListe (-1 = none).
+extern int aktuellerHandregler;
+
+int HandreglerLokMeldenPr(int flag, int address, int value);
+int HandreglerAdresseMeldenPr(int64_t connection, int address, int bus, int force);
+int ClientMarkierenPr(int64_t connection, const std::string& name);
 int ClientListeFensterPr();
 int HandreglerInfoFensterPr();
+int ClientWeiterleitenPr();
+// Fills list 91 with the clients (mode 1: with their check boxes).
+int ClientListeFuellenPr(int mode);
+// The handheld step of ServerZustandMeldenPr for a report (code, b1 = address, b2 = value).
+void handheldReportStep(int code, int b1, int b2);
+// Appends a state notification for the handhelds (a newer one of the same object replaces it).
+void handheldNotify(int code, int object, int state);

@@ -19,3 +19,8 @@ int BlockInfoAnzeigenPr() {
 int BlockPaarDialogPr() {
     return 0;
 }
+
+// Stub: the occupied-blocks list is not filled yet.
+int BelegtListeFuellenPr() {
+    return 0;
+}

@@ -8,3 +8,5 @@ int BlockLokTextSendenPr(int mode);
 // Shows the chosen block in the block information window.
 int BlockInfoAnzeigenPr();
 int BlockPaarDialogPr();
+// Fills list 628 of the occupied-blocks window.
+int BelegtListeFuellenPr();

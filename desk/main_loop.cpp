@@ -392,7 +392,7 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
     {plat::EventActivateWindow,
      [](int, const plat::Event& ev) {
          const int regler = ev.window - kReglerFensterBasis;
-         if (regler >= 1 && regler <= 10 && TastaturVorhanden && TastaturModus == 1)
+         if (regler >= 1 && regler <= 10 && TastaturAktiv == 1 && TastaturModus == 1)
              TastaturKommandoPr(regler);
      }},
     {plat::EventKey,
@@ -408,6 +408,7 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
     {plat::EventMessage,
      [](int, const plat::Event& ev) {
          if (ev.type == plat::WmFensterMeldung) handleWindowMessage(static_cast<int>(ev.lParam), ev.wParam);
+         if (ev.type == 255) TastaturHidAuswertenPr(ev.lParam);  // WM_INPUT: a keypad report
      }},
     {plat::EventStatusBar,
      [](int, const plat::Event& ev) {

@@ -1,6 +1,8 @@
 // The object protocol (window 66): one watched object whose operations are listed and, on
 // request, written to a file.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 int ObjektProtokollFensterPr();
@@ -9,5 +11,26 @@ int ObjektProtokollFensterSchliessenPr();
 int ObjektProtokollAuswahlPr();
 int ObjektProtokollLeerenPr();
 int ObjektProtokollDateiPr();
+// One time-stamped line; from the window thread and the worker alike.
+int ObjektProtokollZeilePr(const std::string& text);
 // The kind and number texts of the object chosen last in window 66 (606 / 607).
 std::string objectProtocolChosenText(int gadget);
+
+// The choice, read by the operating code: check ObjektProtokollAktiv, then compare the kind text
+// with the own word and the watched value with the own object number.
+extern std::atomic<int8_t> ObjektProtokollAktiv;
+extern std::atomic<int8_t> ObjektProtokollDateiAktiv;
+struct ObjektProtokollAuswahl {
+    std::string artText;     // combo 606 at the choice
+    std::string nummerText;  // field 607 at the choice
+    int16_t block = 0, drehscheibe = 0, fahrstrasse = 0, led = 0, schranke = 0, signal = 0, taster = 0,
+            weiche = 0;
+    std::string lokName;
+};
+// A copy of the current choice (the worker reads it while the window thread may change it).
+ObjektProtokollAuswahl objectProtocolChoice();
+
+constexpr const char* kObjektProtokollDateiName = "RX_VELON_Objekt_Protokoll.txt";
+constexpr int kObjektProtokollListe = 609;
+// Lines kept in list 609; the oldest go beyond this.
+constexpr int kObjektProtokollMaxZeilen = 5000;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "desk/bus_evaluation.h"
+#include "desk/handhelds.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/timetable_switching.h"
@@ -408,6 +409,7 @@ void forgetLastServerReport() {
 int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     std::lock_guard<std::mutex> l(reportLock);
     lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
+    handheldReportStep(c, b1, b2);
     if (!ServerVerbunden) return 0;
     const ServerPaket p = proto::report(c, b1, b2, w3, w5);
     // All seven bytes take part, so a change of the last word alone still goes out.

@@ -2,8 +2,11 @@
 #include <array>
 
 #include "desk/acceleration_ramps.h"
+#include "desk/bit_setter.h"
 #include "desk/bus_evaluation.h"
+#include "desk/bus_monitor.h"
 #include "desk/controller_commands.h"
+#include "desk/handhelds.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
@@ -144,7 +147,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragFahrplanSchalten, [](const AuftragDaten&) { FahrplanSchaltenPr(1, 1); }},
     {AuftragZentrale, [](const AuftragDaten&) { ZentraleEinAusPr(1); }},
     {AuftragSignalAutomatik, [](const AuftragDaten&) { SignalAutomatikMeldenPr(1); }},
-    {AuftragBusMonitorOffen, AuftragBusMonitorZu, [](const AuftragDaten&) {}},  // the monitor reads the image
+    {AuftragBusMonitorOffen, AuftragBusMonitorZu,
+     [](const AuftragDaten& a) { BusMonitorSchaltenPr(a.code == AuftragBusMonitorOffen ? 1 : 0); }},
     {AuftragWeichenGruppeGerade, AuftragWeichenGruppeUmschalten,
      [](const AuftragDaten& a) {
          turnoutGroupRequest = {1, 0, static_cast<int8_t>(a.code - AuftragWeichenGruppeGerade), 0};
@@ -168,6 +172,15 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      }},
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
+    {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
+    {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
+    {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
+    {AuftragBusMonitorBus,
+     [](const AuftragDaten& a) {
+         if (a.a1 < 0 || a.a1 >= kBuses) return;
+         busMonitorBus = static_cast<int8_t>(a.a1);
+         BusMonitorZeichnenPr();
+     }},
     {AuftragAdressEintragHinzufuegen,
      [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressEintragEntfernen,
@@ -175,6 +188,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
+    {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},

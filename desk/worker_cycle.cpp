@@ -6,6 +6,7 @@
 
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
+#include "desk/clocks.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -112,6 +113,7 @@ void workerCycle() {
     const uint32_t now = plat::msCounterRead();
     bool arbeit = false;
     checkDetectors(now);
+    UhrSchrittPr();
     serverWatchdogStep();
     if (!Stoppflag) {
         arbeit |= BusSchreibListeAbarbeitenPr();

@@ -36,8 +36,10 @@ struct ModelClock {
     int32_t speedFactor = 1;  // speed factor
     int32_t nextTick = 0;     // ms of the program's counter
     int32_t hours = 0, minutes = 0, seconds = 0;
-    int8_t isRunning = 0;
-    int8_t anzeige = 0;
+    int8_t isRunning = 0;  // mode: 1 = the clocks show model time
+    int8_t anzeige = 0;    // the state file's display flag, kept as read
+    int8_t weekday = 0;    // 0 none, 1 Monday .. 7 Sunday (not saved)
+    int8_t skip = 0;       // 1 = let the next due tick pass without counting
 };
 
 struct KcuSlot {

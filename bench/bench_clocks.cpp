@@ -1,0 +1,62 @@
+// The clock step's drawing: one update of all three clocks (the small clock, the six
+// seven-segment digits of the large digital clock and the station clock) with model time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "desk/clocks.h"
+#include "desk/globals.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shell.h"
+#include "layout/operation_state.h"
+#include "platform/gui.h"
+
+namespace {
+
+void BM_ThreeClocks(benchmark::State& state) {
+    createGlobalTables();
+    RxpDigitalUhr = 1;
+    plat::openWindow(kHauptFenster, 0, 0, 400, 300, "bench", plat::WinTitleBar);
+    HauptFensterEinrichtenPr();
+    UhrFensterPr();
+    plat::setGadgetState(kBahnhofsUhrSchalter, 1);
+    plat::showWindow(kBahnhofsUhrFenster, true);
+    pressToolbarButton(kKnopfFahrplan, true);
+    UhrLaeuft = 1;
+    Modelluhr = {1, 0, 12, 0, 0, 1, 0, 0, 0};
+    int s = 0;
+    for (auto _ : state) {
+        // A new second every time, and every tenth a new minute: each digit pair changes.
+        Modelluhr.skip = 0;
+        Modelluhr.nextTick = 0;
+        Modelluhr.seconds = 59;
+        Modelluhr.minutes = s++ % 60;
+        UhrSchrittPr();
+    }
+    state.SetLabel("budget 2 ms");
+}
+BENCHMARK(BM_ThreeClocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            double ms = r.GetAdjustedRealTime();
+            if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
+            std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", r.benchmark_name().c_str(), ms, 2.0,
+                        ms < 2.0 ? "OK" : "OVER BUDGET");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

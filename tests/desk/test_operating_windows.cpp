@@ -1,0 +1,677 @@
+// The desk's operating windows and input: the object protocol, the clocks, the keypad, the
+// speech output, the small operating windows, the bus monitor and the bit setter. The desk is
+// started through its own start-up in a temporary installation folder, offscreen.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+
+#include "desk/auxiliary_windows.h"
+#include "desk/bit_setter.h"
+#include "desk/bus_monitor.h"
+#include "desk/clocks.h"
+#include "desk/globals.h"
+#include "desk/handhelds.h"
+#include "desk/keypad.h"
+#include "desk/object_protocol.h"
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shell.h"
+#include "desk/speech.h"
+#include "desk/worker.h"
+#include "layout/address_index.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/image.h"
+#include "platform/speech.h"
+#include "platform/text.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+using testpeer::ServerPeer;
+
+namespace {
+
+bool runUntil(const std::function<bool()>& done, int ms = 3000);
+
+// Every queued command has run (the worker removes one once it has run).
+bool allRun() {
+    return commandListLength() == 0 && AuftragsWarteListe.empty();
+}
+
+bool runUntil(const std::function<bool()>& done, int ms) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    while (!done()) {
+        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        mainLoopStep(10);
+    }
+    return true;
+}
+
+void passes(int n) {
+    for (int i = 0; i < n; ++i) mainLoopStep(5);
+}
+
+void clickGadget(int nr) {
+    QWidget* w = plat::gadgetWidget(nr);
+    ASSERT_NE(w, nullptr) << nr;
+    QTest::mouseClick(w, Qt::LeftButton);
+    passes(3);
+}
+
+std::vector<AuftragDaten> queued() {
+    takeWaitingCommands();
+    std::lock_guard<plat::RecursiveLock> lock(AuftragsListeMutex);
+    return std::vector<AuftragDaten>(AuftragsListe.begin(), AuftragsListe.end());
+}
+
+bool isQueued(int code, int a1) {
+    for (const AuftragDaten& a : queued())
+        if (a.code == code && a.a1 == a1) return true;
+    return false;
+}
+
+// A temporary installation folder with the desk's state at its start values, left again after.
+class InstalledDesk : public ::testing::Test {
+  protected:
+    void enter(const std::string& prefix) {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder(prefix);
+        desktest::resetDeskState();
+        resetKeypad();
+    }
+
+    void TearDown() override {
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        clearCommandLists();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    std::string folder_;
+    fs::path old_;
+};
+
+class OperatingWindows : public InstalledDesk {
+  protected:
+    void SetUp() override {
+        enter("rxv_operating");
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            a.code = plat::IdOk;
+            return a;
+        });
+        ASSERT_TRUE(desktest::startDeskForParts());
+    }
+
+    std::vector<plat::RequesterCall> calls_;
+};
+
+// ---- object protocol ---------------------------------------------------------------------
+
+std::vector<std::string> listLines(int gadget) {
+    std::vector<std::string> v;
+    for (int i = 0; i < plat::countGadgetItems(gadget); ++i) v.push_back(plat::gadgetItemText(gadget, i));
+    return v;
+}
+
+void choose(int kindText, const std::string& number, bool on) {
+    plat::setGadgetText(kObjektArtCombo, kindText > 0 ? languageFileText(kindText) : "Zeppelin");
+    plat::setGadgetText(kObjektNummerFeld, number);
+    plat::setGadgetState(kObjektProtokollSchalter, on ? 1 : 0);
+    ObjektProtokollAuswahlPr();
+}
+
+TEST_F(OperatingWindows, ObjectProtocolChoiceTable) {
+    ObjektProtokollFensterPr();
+    ASSERT_TRUE(plat::windowExists(kObjektProtokollFenster));
+    EXPECT_EQ(plat::countGadgetItems(kObjektArtCombo), 9);
+    struct Case {
+        int kind;
+        std::string number;
+        std::string head;
+        int16_t ObjektProtokollAuswahl::*watched;
+        int value;
+        int active;
+    };
+    const std::string ein = languageFileText(727);
+    const Case cases[] = {
+        {704, "0042", ein + languageFileText(704) + languageFileText(745) + "0042",
+         &ObjektProtokollAuswahl::fahrstrasse, 42, 1},
+        {702, "7", ein + languageFileText(702) + languageFileText(745) + "007",
+         &ObjektProtokollAuswahl::block, 7, 1},
+        {709, "9501", languageFileText(738), &ObjektProtokollAuswahl::taster, 0, 0},
+        {709, "12a", languageFileText(737), &ObjektProtokollAuswahl::taster, 0, 0},
+        {710, "", languageFileText(734), &ObjektProtokollAuswahl::weiche, 0, 0},
+        {706, "Niemand", languageFileText(728), &ObjektProtokollAuswahl::block, 0, 0},
+        {0, "5", languageFileText(725), &ObjektProtokollAuswahl::block, 0, 0},
+    };
+    for (const Case& c : cases) {
+        choose(c.kind, c.number, true);
+        passes(2);
+        const std::vector<std::string> lines = listLines(kObjektProtokollListe);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "") << c.number;
+        EXPECT_EQ(lines[1], c.head) << c.number;
+        EXPECT_EQ(objectProtocolChoice().*(c.watched), c.value) << c.number;
+        EXPECT_EQ(ObjektProtokollAktiv.load(), c.active) << c.number;
+        EXPECT_EQ(plat::gadgetState(kObjektProtokollSchalter), c.active) << c.number;
+    }
+    // Chosen with the switch off: the protocol is off.
+    choose(702, "3", false);
+    passes(2);
+    EXPECT_EQ(listLines(kObjektProtokollListe)[1], languageFileText(726));
+    EXPECT_EQ(ObjektProtokollAktiv.load(), 0);
+}
+
+TEST_F(OperatingWindows, ObjectProtocolFileHeadLinesFootAndTruncation) {
+    ObjektProtokollFensterPr();
+    choose(710, "12", true);
+    plat::setGadgetState(kObjektProtokollDatei, 1);
+    ObjektProtokollDateiPr();
+    ObjektProtokollZeilePr("erste Zeile");
+    ObjektProtokollZeilePr("zweite Zeile");
+    plat::setGadgetState(kObjektProtokollDatei, 0);
+    ObjektProtokollDateiPr();
+    std::vector<std::string> f;
+    ASSERT_EQ(plat::readLines(kObjektProtokollDateiName, f), plat::FileStatus::Ok);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[0], "Protokoll von " + languageFileText(710) + "Nummer 12 beginnt");
+    EXPECT_EQ(f[1], "");
+    EXPECT_NE(f[2].find("     erste Zeile"), std::string::npos);
+    EXPECT_EQ(f[2].size(), std::string("hh:mm:ss    000000000    000000     erste Zeile").size());
+    EXPECT_EQ(f[4], "");
+    EXPECT_EQ(f[5], "Protokoll von " + languageFileText(710) + "Nummer 12 endet");
+    const std::vector<std::string> list = listLines(kObjektProtokollListe);
+    EXPECT_EQ(list[0], languageFileText(716));
+    EXPECT_NE(list[1].find("zweite Zeile"), std::string::npos);
+
+    // Ticking again starts a new file; closing the window with the file on writes the foot.
+    plat::setGadgetState(kObjektProtokollDatei, 1);
+    ObjektProtokollDateiPr();
+    ObjektProtokollFensterSchliessenPr();
+    EXPECT_FALSE(plat::windowExists(kObjektProtokollFenster));
+    ASSERT_EQ(plat::readLines(kObjektProtokollDateiName, f), plat::FileStatus::Ok);
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[3], "Protokoll von " + languageFileText(710) + "Nummer 12 endet");
+}
+
+TEST_F(OperatingWindows, ObjectProtocolFileThatCannotBeCreatedUnticksTheBox) {
+    ObjektProtokollFensterPr();
+    fs::create_directory(kObjektProtokollDateiName);  // a folder in the file's place
+    plat::setGadgetState(kObjektProtokollDatei, 1);
+    ObjektProtokollDateiPr();
+    EXPECT_EQ(ObjektProtokollDateiAktiv.load(), 0);
+    EXPECT_EQ(plat::gadgetState(kObjektProtokollDatei), 0);
+}
+
+// ---- clocks ---------------------------------------------------------------------------------
+
+QRgb pixel(int image, int x, int y) {
+    return plat::imageCopy(image).pixel(x, y) & 0xFFFFFF;
+}
+
+// A point 3/4 of the way from the centre to point p of ring r.
+QPoint along(int r, int p) {
+    const ClockPoint& t = UhrZifferblattTabelle[r][p];
+    return {63 + (t.x - 63) * 3 / 4, 63 + (t.y - 63) * 3 / 4};
+}
+
+TEST_F(OperatingWindows, ClockFaceTableAndModelTimeOnTheSmallClock) {
+    UhrZifferblattPr();
+    EXPECT_EQ(UhrZifferblattTabelle[1][0].x, 63);  // 12 o'clock straight up
+    EXPECT_EQ(UhrZifferblattTabelle[1][0].y, 63 - 45);
+    EXPECT_EQ(UhrZifferblattTabelle[1][15].x, 63 + 45);  // 3 o'clock to the right
+    EXPECT_EQ(UhrZifferblattTabelle[0][30].y, 63 + 49);
+
+    UhrFensterPr();
+    ASSERT_TRUE(plat::windowExists(kUhrFenster));
+    // The first drawing has no second hand: nothing red on the face.
+    const QImage first = plat::imageCopy(kUhrLeinwandBild);
+    bool red = false;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) red = red || (first.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    EXPECT_FALSE(red);
+
+    // Model time 14:47:29 runs on to 14:47:30 at once.
+    Modelluhr = {10, 0, 14, 47, 29, 1, 0, 0, 0};
+    UhrLaeuft = 1;
+    pressToolbarButton(kKnopfFahrplan, true);
+    UhrSchrittPr();
+    EXPECT_EQ(Modelluhr.seconds, 30);
+    const QPoint h = along(2, 13), m = along(1, 47), s = along(0, 30);
+    EXPECT_EQ(pixel(kUhrLeinwandBild, h.x(), h.y()), 0u);
+    EXPECT_EQ(pixel(kUhrLeinwandBild, m.x(), m.y()), 0u);
+    EXPECT_EQ(pixel(kUhrLeinwandBild, s.x(), s.y()), 0xFF0000u);
+    passes(3);
+    EXPECT_EQ(plat::gadgetText(kUhrZeitText), "14:47:30");
+}
+
+TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
+    pressToolbarButton(kKnopfFahrplan, true);
+    UhrLaeuft = 1;
+    UhrSchrittPr();  // the real-time update of this half second
+    Modelluhr = {10, 0, 23, 59, 59, 1, 0, 7, 0};
+    UhrSchrittPr();
+    EXPECT_EQ(Modelluhr.hours, 0);
+    EXPECT_EQ(Modelluhr.minutes, 0);
+    EXPECT_EQ(Modelluhr.seconds, 0);
+    EXPECT_EQ(Modelluhr.weekday, 1);
+    passes(2);
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 5), "    M:10   00:00");
+    // Factor 10: a model second every 100 ms.
+    auto nextSecond = [] {
+        const int s = Modelluhr.seconds;
+        const uint32_t t0 = plat::msCounterRead();
+        while (Modelluhr.seconds == s && plat::msCounterRead() - t0 < 1000) {
+            UhrSchrittPr();
+            plat::sleepMs(2);
+        }
+    };
+    nextSecond();
+    const uint32_t start = plat::msCounterRead();
+    nextSecond();
+    const uint32_t took = plat::msCounterRead() - start;
+    EXPECT_GE(took, 90u);
+    EXPECT_LE(took, 300u);
+    // The real time shows in field 5 again within 500 ms.
+    EXPECT_TRUE(runUntil(
+        [] {
+            UhrSchrittPr();
+            return plat::statusBarText(kStatusLeiste, 5).rfind("  ", 0) == 0 &&
+                   plat::statusBarText(kStatusLeiste, 5).find('M') == std::string::npos;
+        },
+        600));
+    // Stopped: the model time stands still.
+    UhrLaeuft = 0;
+    const int sec = Modelluhr.seconds;
+    for (int i = 0; i < 30; ++i) {
+        UhrSchrittPr();
+        plat::sleepMs(10);
+    }
+    EXPECT_EQ(Modelluhr.seconds, sec);
+    // A factor outside 1..20 from a damaged state file divides by nothing worse than 20.
+    Modelluhr.speedFactor = 0;
+    UhrLaeuft = 1;
+    Modelluhr.nextTick = 0;
+    UhrSchrittPr();
+    EXPECT_EQ(Modelluhr.seconds, sec + 1);
+}
+
+TEST_F(OperatingWindows, SevenSegmentPanelsShowTheDigits) {
+    RxpDigitalUhr = 1;
+    UhrFensterPr();
+    ASSERT_TRUE(plat::windowExists(kGrosseUhrFenster));
+    EXPECT_TRUE(plat::windowVisible(kGrosseUhrFenster));
+    ASSERT_EQ(SiebenSegmentListe.size(), 6u);
+    // Segment g (middle) is lit for 8 and dark for 0; a changed digit clears the old segments.
+    const SiebenSegmentDaten& p = SiebenSegmentListe[4];
+    const int gx = static_cast<int>(10 + 5 * p.breite / 11.0), gy = static_cast<int>(15 + 6 * p.hoehe / 13.0);
+    SiebenSegmentZifferPr(4, 8);
+    EXPECT_EQ(pixel(p.bild, gx, gy), 0xD20000u);
+    SiebenSegmentZifferPr(4, 0);
+    EXPECT_EQ(pixel(p.bild, gx, gy), 0u);
+}
+
+// ---- keypad -------------------------------------------------------------------------------
+
+TEST_F(OperatingWindows, KeypadReportsGiveCommands) {
+    struct Case {
+        std::vector<uint8_t> report;
+        int command;
+    };
+    const Case cases[] = {
+        {{0, 4, 0, 0, 0, 0, 16}, 1},                       // digit 1 decides before stop
+        {{0, 12, 0, 0, 0, 0, 16}, 14},                     // two buttons in byte 1: byte 6 decides
+        {{0, 0, 64, 4, 0, 0, 0}, 101},                     // byte 2 = 64 passes on to byte 3
+        {{0, 0, 0, 0, 0, 0, 0}, 0},                        // a release
+        {{0, 0, 0, 0, 0, 4, 0}, 106},  {{0, 0, 0, 0}, 0},  // too short
+    };
+    for (const Case& c : cases) EXPECT_EQ(keypadCommandOfReport(c.report), c.command);
+    // Through WM_INPUT and the main loop: byte 3 = 8 is mode 3.
+    keypadReport({0, 0, 0, 8, 0, 0, 0});
+    EXPECT_TRUE(runUntil([] { return TastaturModus == 3; }, 1000));
+}
+
+TEST_F(OperatingWindows, KeypadTurnoutRangesAndTheOccupiedBlock) {
+    ASSERT_TRUE(turnoutInUse(1));
+    const int16_t alt = turnoutCount;
+    turnoutCount = 25;
+    TastaturKommandoPr(102);  // mode 3
+    for (int i = 0; i < 4; ++i) TastaturKommandoPr(11);
+    EXPECT_EQ(TastaturWeichenbereich, 2);
+    TastaturKommandoPr(12);
+    TastaturKommandoPr(12);
+    EXPECT_EQ(TastaturWeichenbereich, 1);
+    turnoutCount = alt;
+
+    // Turnout 1 in an occupied block: refused (announcement 26), unless the keypad's Shift is on.
+    ASSERT_GE(blockCount, 1);
+    if (!blockInCapacity(WeicheTabelle[1].block)) WeicheTabelle[1].block = 1;
+    if (WeicheTabelle[1].ersteZelle < 1) WeicheTabelle[1].ersteZelle = 1;
+    const int block = WeicheTabelle[1].block;
+    BlockTabelle[static_cast<size_t>(block)].zustand = BlockZustandBelegt;
+    AnsageAnfrage = 0;
+    TastaturKommandoPr(1);
+    EXPECT_EQ(AnsageArt.load(), 26);
+    EXPECT_FALSE(isQueued(AuftragWeiche, 1));
+    TastaturKommandoPr(106);
+    TastaturKommandoPr(1);
+    EXPECT_EQ(AnsageArt.load(), 20);
+    EXPECT_TRUE(isQueued(AuftragWeiche, 1));
+    // A turnout number without cells is announced as not present.
+    TastaturKommandoPr(11);
+    TastaturKommandoPr(11);
+    TastaturKommandoPr(10);
+    EXPECT_EQ(AnsageArt.load(), 27);
+}
+
+TEST_F(OperatingWindows, KeypadButtonRangeStopsAt950AndWindow27DoesNothing) {
+    TastaturKommandoPr(104);
+    for (int i = 0; i < 1000; ++i) TastaturKommandoPr(11);
+    EXPECT_EQ(TastaturTasterbereich, 950);
+    // Activating controller window 27 passes nothing to the keypad (27 would be the track power).
+    TastaturAktiv = 1;
+    TastaturModus = 1;
+    const bool power = toolbarButtonDown(kKnopfZentrale);
+    plat::openWindow(kReglerFensterBasis + 27, 10, 10, 100, 100, "27", plat::WinTitleBar);
+    plat::Event e;
+    e.kind = plat::EventActivateWindow;
+    e.window = kReglerFensterBasis + 27;
+    plat::postEvent(e);
+    passes(5);
+    EXPECT_EQ(toolbarButtonDown(kKnopfZentrale), power);
+    EXPECT_FALSE(isQueued(AuftragZentrale, 0));
+}
+
+TEST_F(OperatingWindows, ArrowHookOnlyWithTheKeypadControllersWindow) {
+    EXPECT_EQ(TastaturHookPr(0, plat::WmKeyDown, plat::VkUp), 0);  // no controller chosen
+    TastaturRegler = 3;
+    plat::openWindow(kReglerFensterBasis + 3, 10, 10, 100, 100, "3", plat::WinTitleBar);
+    desktest::MainWindowMessages msgs;
+    EXPECT_EQ(TastaturHookPr(0, plat::WmKeyDown, plat::VkUp), 1);
+    EXPECT_EQ(TastaturHookPr(0, plat::WmSysKeyDown, plat::VkLeft), 1);
+    EXPECT_EQ(TastaturHookPr(0, plat::WmKeyDown, 'A'), 0);
+    EXPECT_EQ(TastaturHookPr(0, plat::WmKeyUp, plat::VkUp), 0);
+    EXPECT_TRUE(msgs.posted(FensterMeldungTasteHoch));
+    EXPECT_TRUE(msgs.posted(FensterMeldungTasteLinks));
+    plat::closeWindow(kReglerFensterBasis + 3);
+    EXPECT_EQ(TastaturHookPr(0, plat::WmKeyDown, plat::VkDown), 0);
+}
+
+// ---- speech -------------------------------------------------------------------------------
+
+class Speech : public OperatingWindows {
+  protected:
+    void SetUp() override {
+        OperatingWindows::SetUp();
+        stopSpeechThread();  // the test takes the requests itself
+        speechBeepOutput = [this](int hz, int ms) { beeps_.push_back({hz, ms}); };
+        speechVoiceOutput = [this](const std::string& c, int) { spoken_.push_back(c); };
+        SprachausgabeAktiv = 1;
+        AnsagePipsModus = 0;
+        AnsageTonAus = 0;
+    }
+    void TearDown() override {
+        SprachausgabeAktiv = 0;
+        AnsagePipsModus = 0;
+        speechBeepOutput = [](int, int) {};
+        speechVoiceOutput = [](const std::string&, int) {};
+        OperatingWindows::TearDown();
+    }
+    std::string say(int art, int z = 0, int n = 0, int wert = 0) {
+        spoken_.clear();
+        AnsageZustand = static_cast<int8_t>(z);
+        AnsageObjekt = static_cast<int16_t>(n);
+        AnsageWert = wert;
+        AnsageArt = static_cast<int8_t>(art);
+        AnsageAnfrage = 1;
+        SprachausgabeSchrittPr();
+        return spoken_.empty() ? std::string() : spoken_.back();
+    }
+    std::vector<std::pair<int, int>> beeps_;
+    std::vector<std::string> spoken_;
+};
+
+TEST_F(Speech, SpeakingOffBeepsOncePerRequest) {
+    SprachausgabeAktiv = 0;
+    for (int art : {0, 2, 7, 21}) say(art);
+    ASSERT_EQ(beeps_.size(), 4u);
+    EXPECT_EQ(beeps_[0], std::make_pair(4500, 50));
+    EXPECT_TRUE(spoken_.empty());
+    SprachausgabeSchrittPr();  // nothing pending: nothing
+    EXPECT_EQ(beeps_.size(), 4u);
+}
+
+TEST_F(Speech, Sentences) {
+    EXPECT_EQ(say(2, 0, 0, 2049), "Speak('Rückwärts,  ,  , Fahrstufe 1  . Z.E. ist aus')");
+    EXPECT_EQ(say(21, 3, 5), "Speak('Signal, 5')");
+    EXPECT_EQ(say(21, 2, 5), "Speak('Signal, 5 HP2')");
+    EXPECT_EQ(say(20, 1, 12), "Speak('Weiche, 12 , gerade')");
+    EXPECT_EQ(say(0), "Speak('Lautstärke, 100')");
+    setAnsageText("Hallo");
+    EXPECT_EQ(say(7), "Speak('Hallo')");
+    EXPECT_EQ(ansageText(), "");
+    TastaturModus = 3;
+    TastaturWeichenbereich = 2;
+    EXPECT_EQ(say(1), "Speak('Aktiv ist Weichenbereich 11 bis 20')");
+    EXPECT_EQ(say(13), "");
+    // Beep mode: timetable and central unit spoken, a turnout action beeps.
+    AnsagePipsModus = 1;
+    EXPECT_NE(say(5), "");
+    EXPECT_NE(say(6, 1), "");
+    EXPECT_EQ(say(20, 1, 3), "");
+    EXPECT_EQ(beeps_.size(), 1u);
+}
+
+TEST(SpeechVoice, GermanVoiceRendersSamples) {
+    if (!plat::speechAvailable()) GTEST_SKIP() << "no German voice";
+    std::vector<int16_t> samples;
+    int rate = 0;
+    ASSERT_TRUE(
+        plat::speechRender(plat::speechCommandText("Speak('Weiche, 12 , gerade')"), 80, samples, rate));
+    EXPECT_GT(rate, 0);
+    EXPECT_GT(samples.size(), static_cast<size_t>(rate / 4));
+    EXPECT_EQ(plat::speechCommandText("Speak('Nothalt')"), "Nothalt");
+}
+
+// ---- small windows ------------------------------------------------------------------------
+
+TEST_F(OperatingWindows, FlagsTimerButtonsAndCounters) {
+    FlaggeTabelle[3] = 1;
+    FlaggeTabelle[200] = 1;
+    FlaggenFensterPr();
+    EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 3), 1);
+    EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 200), 1);
+    EXPECT_EQ(plat::gadgetState(kFlaggeSchalterBasis + 4), 0);
+    EXPECT_EQ(plat::gadgetText(kFlaggeSchalterBasis + 200), "200");
+
+    TimerTastenFensterPr();
+    EXPECT_EQ(plat::gadgetText(kTimerKnopfBasis + 17), "017");
+    EXPECT_EQ(plat::gadgetX(kTimerKnopfBasis + 11), 6);  // ten per row
+    clickGadget(kTimerKnopfBasis + 17);
+    EXPECT_TRUE(runUntil([] { return isQueued(AuftragTimerAusloesen, 17); }, 1000))
+        << plat::pendingEvents() << " " << plat::gadgetExists(kTimerKnopfBasis + 17) << " "
+        << plat::windowVisible(kTimerTastenFenster);
+
+    ZaehlerTabelle[42] = 7;
+    ZaehlerFensterPr();
+    EXPECT_TRUE(plat::windowVisible(kZaehlerFenster));
+    EXPECT_EQ(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(kZaehlerTextBasis + 42))), 7);
+    ZaehlerFensterPr();
+    EXPECT_FALSE(plat::windowExists(kZaehlerFenster));
+}
+
+TEST_F(OperatingWindows, ControllerWindowsAreArrangedInSlots) {
+    const int32_t alt = RegMask;
+    RegMask = (1 << 1) | (1 << 2) | (1 << 7);
+    for (int n : {1, 2, 7})
+        plat::openWindow(kReglerFensterBasis + n, 500, 500, 200, 140, "R", plat::WinTitleBar);
+    ReglerFensterAnordnenPr();
+    EXPECT_EQ(plat::windowX(kReglerFensterBasis + 1), 0);
+    EXPECT_EQ(plat::windowX(kReglerFensterBasis + 2), 205);
+    // Slot n of a row at x = 205 (n - 1) while x + 410 stays below the screen's width.
+    int x = 0, y = 0;
+    for (int n = 1; n < 7; ++n) {
+        if (x + 410 < plat::screenWidth()) {
+            x += 205;
+        } else {
+            x = 0;
+            y = y + 288 < plat::screenHeight() ? y + 144 : 0;
+        }
+    }
+    EXPECT_EQ(plat::windowX(kReglerFensterBasis + 7), x);
+    EXPECT_EQ(plat::windowY(kReglerFensterBasis + 7), y);
+    RegMask = alt;
+}
+
+TEST_F(OperatingWindows, BusMonitorShowsChangesRedForThreeSecondsAfterTheLast) {
+    BusMonitorFensterPr();
+    ASSERT_TRUE(plat::windowExists(kBusMonitorFenster));
+    EXPECT_EQ(busMonitorBus.load(), 0);
+    const int x = (7 % 5) * 100 + 30, y = (7 / 5) * 14 + 16;
+    auto redAt = [&] {
+        const QImage img = plat::imageCopy(kBusMonitorBild).copy(x, y, 60, 12);
+        for (int yy = 0; yy < img.height(); ++yy)
+            for (int xx = 0; xx < img.width(); ++xx)
+                if ((img.pixel(xx, yy) & 0xFFFFFF) == 0xFF0000) return true;
+        return false;
+    };
+    BusMonitorWertZeichnenPr(0, 7, 1);
+    EXPECT_TRUE(redAt());
+    plat::sleepMs(1000);
+    BusMonitorWertZeichnenPr(0, 7, 3);
+    const uint32_t second = plat::msCounterRead();
+    while (plat::msCounterRead() - second < 2500) BusMonitorZelleAuffrischenPr(), plat::sleepMs(2);
+    EXPECT_TRUE(redAt());  // 3.5 s after the first change, 2.5 s after the second
+    while (plat::msCounterRead() - second < 3050) plat::sleepMs(10);
+    for (int i = 0; i < 127; ++i) BusMonitorZelleAuffrischenPr();  // one round of the cursor
+    EXPECT_FALSE(redAt());
+    // A value of a bus not shown is dropped.
+    BusMonitorWertZeichnenPr(3, 7, 9);
+    EXPECT_NE(BusMonitorZellenTabelle[3][7].wert, 9);
+}
+
+TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {
+    AdressBeobachtungFensterPr();
+    ASSERT_TRUE(plat::windowExists(kAdressBeobachtungFenster));
+    for (const char* a : {"0", "111"}) {
+        plat::setGadgetText(kAdressBeobachtungAdresse, a);
+        clickGadget(kAdressBeobachtungSetzen);
+        EXPECT_EQ(beobachteteAdresse.load(), plat::parseIntPrefix(a));
+    }
+    EXPECT_TRUE(calls_.empty());
+    plat::setGadgetText(kAdressBeobachtungAdresse, "112");
+    clickGadget(kAdressBeobachtungSetzen);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].title, languageFileText(468));
+    EXPECT_EQ(calls_[0].text, languageFileText(469));
+    EXPECT_EQ(beobachteteAdresse.load(), 111);
+}
+
+TEST_F(OperatingWindows, HandheldWindowsShowEmptyLists) {
+    ClientListeFensterPr();
+    ASSERT_TRUE(plat::windowExists(kClientListeFenster));
+    EXPECT_EQ(plat::countGadgetItems(91), 0);
+    ClientListeFensterPr();
+    EXPECT_FALSE(plat::windowExists(kClientListeFenster));
+    HandreglerInfoFensterPr();
+    ASSERT_TRUE(plat::windowExists(kHandreglerInfoFenster));
+    EXPECT_EQ(plat::gadgetText(5200), languageFileText(679));
+    EXPECT_EQ(plat::gadgetText(5201), languageFileText(679));
+    HandreglerInfoFensterPr();
+    EXPECT_FALSE(plat::windowExists(kHandreglerInfoFenster));
+}
+
+// ---- bit setter with the server ----------------------------------------------------------
+
+class BitSetter : public InstalledDesk {
+  protected:
+    void SetUp() override {
+        enter("rxv_bitsetter");
+        desktest::answerRequesters(plat::IdYes);
+        clearBusImage();
+        for (auto& row : StellerTabelle) row[0] = row[1] = row[2] = 0;
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        ASSERT_TRUE(runStartUp());
+        ASSERT_TRUE(ServerVerbunden.load());
+    }
+    void TearDown() override {
+        InstalledDesk::TearDown();
+        peer_.stop();
+    }
+    static int entries(int row, int bus, int address) {
+        int n = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            forEachAddressEntry(bus, address, bit, [&](const AdressEintragDaten& e) {
+                if (e.art == ObjektTypSteller && e.nummer == row) ++n;
+            });
+        return n;
+    }
+    ServerPeer peer_;
+};
+
+TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
+    StellerFensterPr();
+    ASSERT_TRUE(plat::windowExists(kStellerFenster));
+    // Row 2: bus 1, address 40, switched on.
+    plat::setGadgetState(436, 1);
+    plat::setGadgetState(440, 40);
+    clickGadget(444);
+    ASSERT_TRUE(runUntil([] { return StellerTabelle[2][2] == 1 && commandListLength() == 0; }));
+    EXPECT_EQ(entries(2, 1, 40), 8);
+
+    // Bit button "3" of row 2 while the address holds 0: 4 goes to the server.
+    const size_t from = peer_.receivedCount();
+    passes(3);  // the worker's showing of the row's bits reaches the buttons first
+    clickGadget(kStellerBitErster + 8 + 2);
+    ASSERT_EQ(plat::gadgetState(kStellerBitErster + 8 + 2), 1);
+    ASSERT_TRUE(runUntil([] { return busByte(1, 40) == 4; })) << busByte(1, 40);
+    const int i = peer_.waitFor(
+        [](const Msg& m) { return static_cast<uint8_t>(m[0]) == 21 && static_cast<uint8_t>(m[1]) == 40; },
+        3000, from);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(static_cast<uint8_t>(peer_.received()[static_cast<size_t>(i)][2]), 4);
+
+    // A server value moves the buttons (after the echo hold-off).
+    plat::sleepMs(250);
+    peer_.sendBusData(1, 40, 0x81);
+    EXPECT_TRUE(runUntil([] {
+        return plat::gadgetState(kStellerBitErster + 8 + 0) == 1 &&
+               plat::gadgetState(kStellerBitErster + 8 + 7) == 1 &&
+               plat::gadgetState(kStellerBitErster + 8 + 2) == 0;
+    }));
+
+    // Closing deregisters, reopening comes back on and registered.
+    StellerFensterPr();
+    ASSERT_TRUE(runUntil(allRun));
+    EXPECT_EQ(entries(2, 1, 40), 0);
+    StellerFensterPr();
+    ASSERT_TRUE(runUntil(allRun));
+    EXPECT_EQ(entries(2, 1, 40), 8);
+    EXPECT_EQ(plat::gadgetState(444), 1);
+
+    // Editing the address of the switched-on row switches it off and removes its registrations.
+    plat::setGadgetState(440, 41);
+    queueCommand(AuftragStellerZeile, 440);
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0 && StellerTabelle[2][2] == 0; }));
+    EXPECT_EQ(entries(2, 1, 40), 0);
+    EXPECT_EQ(plat::gadgetState(444), 0);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
