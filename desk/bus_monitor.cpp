@@ -208,9 +208,8 @@ int AdressBeobachtungSetzenPr(int mode) {
     if (mode == 1) {
         const int port = plat::gadgetState(kAdressBeobachtungPort);
         if (port >= 0 && port <= 7) beobachteterPort = static_cast<int8_t>(port);
-        const std::string text = plat::gadgetText(kAdressBeobachtungAdresse);
-        const int64_t a = plat::parseIntPrefix(text);
-        if (!text.empty() && NichtZiffernZaehlenPr(text) == 0 && a >= 0 && a <= 111) {
+        const int64_t a = plat::parseIntPrefix(plat::gadgetText(kAdressBeobachtungAdresse));
+        if (a >= 0 && a <= 111) {
             beobachteteAdresse = static_cast<int16_t>(a);
             plat::addGadgetItem(kAdressBeobachtungListe, 0, watchHead());
             plat::addGadgetItem(kAdressBeobachtungListe, 0, "");

@@ -13,6 +13,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 
@@ -327,6 +328,7 @@ int GrosseUhrFensterPr() {
     SiebenSegmentFeldAnlegenPr(628, 10, 200, 505, rand, leucht, kSchwarz);
     SiebenSegmentFeldAnlegenPr(836, 10, 140, 280, rand, leucht, kSchwarz);
     SiebenSegmentFeldAnlegenPr(981, 10, 140, 280, rand, leucht, kSchwarz);
+    plat::loadFont(72, "Arial", 30, 256);
     plat::textGadget(kGrosseUhrDatum, 836, 294, 294, 222, "", plat::GfCenter | plat::GfBorder);
     plat::setGadgetFontNr(kGrosseUhrDatum, 72);
     const Zeit t = realTime();
