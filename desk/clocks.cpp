@@ -29,6 +29,8 @@ constexpr int kMitte = 63;
 
 // Shown flags of windows 26 and 27, and the check boxes' states while window 24 is closed.
 std::atomic<int8_t> grosseUhrGezeigt{0}, bahnhofsUhrGezeigt{0};
+// Window 26 and its panels exist (set after they are made; the worker draws them only then).
+std::atomic<bool> grosseUhrAngelegt{false};
 int8_t analogUhrGross = 0;
 
 // The real-time update's schedule and status text, and the digit pairs shown last (worker).
@@ -184,13 +186,14 @@ void drawStationClock(int h, int m, int s) {
 // The three clocks with one time; window 24 must be open, the others when shown.
 void drawClocks(int h, int m, int s, const std::string& dateText, int modelWeekday) {
     drawSmallClock(h, m, s, true, dateText);
-    if (FensterTabelle[kGrosseUhrFenster] != 0) drawDigitalClock(h, m, s, modelWeekday);
+    if (grosseUhrAngelegt) drawDigitalClock(h, m, s, modelWeekday);
     if (plat::windowExists(kBahnhofsUhrFenster) && plat::windowVisible(kBahnhofsUhrFenster))
         drawStationClock(h, m, s);
 }
 
+// The worker asks the layer, whose getters answer on any thread.
 bool smallClockShown() {
-    return FensterTabelle[kUhrFenster] != 0 && plat::gadgetExists(kUhrBild);
+    return plat::windowExists(kUhrFenster) && plat::gadgetExists(kUhrBild);
 }
 
 // One model second: the time moves on, and each new minute shows in status field 5.
@@ -320,6 +323,7 @@ int GrosseUhrFensterPr() {
         return 0;
     markWindowOpen(kGrosseUhrFenster);
     plat::useGadgetList(kGrosseUhrFenster);
+    grosseUhrAngelegt = false;
     SiebenSegmentListe.clear();
     const plat::Colour rand = plat::rgb(70, 10, 10), leucht = plat::rgb(210, 0, 0);
     SiebenSegmentFeldAnlegenPr(10, 10, 200, 505, rand, leucht, kSchwarz);
@@ -340,6 +344,7 @@ int GrosseUhrFensterPr() {
     SiebenSegmentZifferPr(1, h % 10);
     SiebenSegmentZifferPr(2, m / 10);
     SiebenSegmentZifferPr(3, m % 10);
+    grosseUhrAngelegt = true;
     return 0;
 }
 

@@ -631,7 +631,7 @@ TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
     plat::setGadgetState(436, 1);
     plat::setGadgetState(440, 40);
     clickGadget(444);
-    ASSERT_TRUE(runUntil([] { return StellerTabelle[2][2] == 1 && commandListLength() == 0; }));
+    ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 1; }));
     EXPECT_EQ(entries(2, 1, 40), 8);
 
     // Bit button "3" of row 2 while the address holds 0: 4 goes to the server.
@@ -667,7 +667,7 @@ TEST_F(BitSetter, RowOnBitPressServerValueAndReopening) {
     // Editing the address of the switched-on row switches it off and removes its registrations.
     plat::setGadgetState(440, 41);
     queueCommand(AuftragStellerZeile, 440);
-    ASSERT_TRUE(runUntil([] { return commandListLength() == 0 && StellerTabelle[2][2] == 0; }));
+    ASSERT_TRUE(runUntil([] { return allRun() && StellerTabelle[2][2] == 0; }));
     EXPECT_EQ(entries(2, 1, 40), 0);
     EXPECT_EQ(plat::gadgetState(444), 0);
 }
