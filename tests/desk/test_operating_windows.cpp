@@ -412,6 +412,35 @@ TEST_F(OperatingWindows, ArrowHookOnlyWithTheKeypadControllersWindow) {
     EXPECT_EQ(TastaturHookPr(0, plat::WmKeyDown, plat::VkDown), 0);
 }
 
+TEST_F(OperatingWindows, KeypadControllerChoiceAndVolume) {
+    // Controller 10, up: controller 1 (its window and handle stand in for the controller's).
+    plat::openWindow(kReglerFensterBasis + 1, 10, 10, 200, 140, "1", plat::WinTitleBar);
+    ReglerFensterTabelle[1].handle = 1;
+    TastaturRegler = 10;
+    TastaturKommandoPr(11);
+    EXPECT_EQ(TastaturRegler, 1);
+    EXPECT_EQ(TastaturAktiv, 1);
+    EXPECT_EQ(AnsageWert.load(), kReglerGadgetBasis + kReglerGadgetsJeRegler + 1);
+    EXPECT_EQ(AnsageArt.load(), 1);
+    // Down from 1 is controller 10, whose window is not open: nothing changes.
+    TastaturKommandoPr(12);
+    EXPECT_EQ(TastaturRegler, 1);
+    ReglerFensterTabelle[1].handle = 0;
+
+    AnsageLautstaerke = 100;
+    AnsageAnfrage = 0;
+    TastaturKommandoPr(18);
+    EXPECT_EQ(AnsageLautstaerke, 100);
+    EXPECT_EQ(AnsageAnfrage.load(), 0);  // unchanged: nothing announced
+    TastaturKommandoPr(19);
+    EXPECT_EQ(AnsageLautstaerke, 96);
+    EXPECT_EQ(AnsageArt.load(), 0);
+    AnsageLautstaerke = 4;
+    TastaturKommandoPr(19);
+    EXPECT_EQ(AnsageLautstaerke, 4);
+    AnsageLautstaerke = 100;
+}
+
 // ---- speech -------------------------------------------------------------------------------
 
 class Speech : public OperatingWindows {
