@@ -9,3 +9,6 @@ int ReglerBeschleunigungSetzenPr(int, int) {
 int BeschleunigungAusfuehrenPr() {
     return 0;
 }
+
+// Stub: there are no ramps to remove yet.
+void removeTimetableRamps() {}

@@ -5,3 +5,6 @@
 int ReglerBeschleunigungSetzenPr(int controller, int target);
 // One step of every ramp; the worker calls it once per cycle.
 int BeschleunigungAusfuehrenPr();
+// Removes the ramps of the timetable (controller number 0) from BeschleunigungListe; the
+// controllers' ramps stay.
+void removeTimetableRamps();

@@ -7,6 +7,7 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"
@@ -45,7 +46,7 @@ std::string selectedActionText() {
     if (!plat::gadgetExists(kFahrplanListe)) return {};
     const int row = plat::gadgetState(kFahrplanListe);
     if (row < 0) return {};
-    return plat::gadgetItemText(kFahrplanListe, row, 1);
+    return plat::gadgetItemText(kFahrplanListe, row, 2);
 }
 
 }  // namespace
@@ -201,7 +202,7 @@ int SequenzAktionFensterPr() {
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, languageFileText(433),
                      plat::GfRight);
-    plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21);
+    plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable);
     for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
     if (plat::gadgetExists(kStartSequenzFeld)) {
         const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
@@ -209,7 +210,7 @@ int SequenzAktionFensterPr() {
     }
     plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, languageFileText(434),
                      plat::GfRight);
-    plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21);
+    plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable);
     for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
     const std::string spalte = selectedActionText();
     int aktion = 1;
@@ -266,8 +267,7 @@ int ReglerFensterAnordnenPr() {
 int FahrplanFensterSchliessenPr() {
     if (plat::windowExists(kFahrplanFenster)) FensterPositionMerkenPr(FensterTabelle[kFahrplanFenster]);
     if (plat::gadgetExists(kStartSequenzFeld))
-        timetableProtocolSequence =
-            static_cast<int16_t>(plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld)));
+        AngezeigteSequenz = static_cast<int16_t>(plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld)));
     if (plat::windowExists(kSequenzAktionFenster)) {
         plat::closeWindow(kSequenzAktionFenster);
         markWindowClosed(kSequenzAktionFenster);
@@ -277,6 +277,7 @@ int FahrplanFensterSchliessenPr() {
         markWindowClosed(kFahrplanFenster);
     }
     pressToolbarButton(kKnopfFahrplanFenster, false);
+    FensterOffenTabelle[1] = 0;
     if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
     return 0;
 }

@@ -31,17 +31,6 @@
 
 namespace {
 
-// The timetable window's shown sequence changes: the protocol shows its next action again
-// and forgets the lines it showed.
-void showLogSequence(int sequenz) {
-    timetableProtocolSequence = static_cast<int16_t>(sequenz);
-    timetableProtocolLastAction = 0;
-}
-
-void forgetLogLines() {
-    for (TimetableLogEntry& p : FahrplanProtokollTabelle) p = TimetableLogEntry{};
-}
-
 // The start-sequence field of the timetable window: typed or stepped.
 void startSequenceField(int type) {
     const int anzahl = SequenzAnzahl;
@@ -60,10 +49,10 @@ void startSequenceField(int type) {
         }
     }
     if (v <= anzahl) {
-        showLogSequence(v);
+        showTimetableSequence(v);
         plat::setGadgetState(kSequenzCombo, v - 1);
     }
-    forgetLogLines();
+    forgetRepeatKeys();
 }
 
 // Bus monitor canvas: a click on one bit of the shown bus (the gaps between the bit fields and
@@ -138,20 +127,20 @@ void locoListChoice() {
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);
 }
 
-// A number field that takes only values in min..max; anything else is emptied.
+// A number field that takes only values in min..max; anything else becomes 1.
 void checkNumberField(int gadget, int min, int max) {
     const std::string text = plat::gadgetText(gadget);
     const int64_t v = plat::parseIntPrefix(text);
-    if (!text.empty() && (v < min || v > max)) plat::setGadgetText(gadget, "");
+    if (v < min || v > max) plat::setGadgetText(gadget, "1");
 }
 
 // The timetable window's sequence combo: its first two characters are the sequence shown.
 void sequenceChosen() {
     const int sequenz = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kSequenzCombo).substr(0, 2)));
-    showLogSequence(sequenz);
+    showTimetableSequence(sequenz);
     plat::setGadgetState(kStartSequenzFeld, sequenz);
     plat::setGadgetText(kStartSequenzFeld, std::to_string(sequenz));
-    forgetLogLines();
+    forgetRepeatKeys();
 }
 
 // Kind or number of the object protocol changed: a running protocol stops and is chosen anew.
@@ -265,6 +254,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kObjektProtokollDatei, [](int, int) { ObjektProtokollDateiPr(); }},
     {kSequenzStartAlleAus, kSequenzStartAlleEin,
      [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
+    {kSequenzLokOk, [](int, int) { sequenceLocoChosen(); }},
     {kUhrBild, [](int, int type) { toggleModelClock(type); }},
     {kServerDateiCombo,
      [](int, int) {

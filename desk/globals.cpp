@@ -52,8 +52,6 @@ uint8_t HandreglerRahmenPuffer[17];
 PortDaten PortTabelle[9];
 BusMonitorCell BusMonitorZellenTabelle[9][129];
 uint8_t SchnittstellenFlagTabelle[9];
-std::vector<int32_t> FahrplanAktionIndex(100 * 3000, 0);
-TimetableLogEntry FahrplanProtokollTabelle[6];
 uint8_t SlotReglerTabelle[193];
 SlotEntry SlotTabelle[32];
 std::string SystemFormatTabelle[13];
@@ -121,8 +119,7 @@ void createGlobalTables() {
     reset(BusMonitorZellenTabelle);
     reset(SchnittstellenFlagTabelle);
     createOperationStateTables();  // timers, counters, flags, sequences, slots, clock
-    FahrplanAktionIndex.assign(100 * 3000, 0);
-    for (auto& p : FahrplanProtokollTabelle) p = TimetableLogEntry{};
+    clearTimetable();
     reset(SlotReglerTabelle);
     reset(SlotTabelle);
     reset(decoderSystemNumbers);

@@ -103,10 +103,6 @@ struct ClockPoint {
     int32_t x = 0;
     int32_t y = 0;
 };
-struct TimetableLogEntry {
-    std::vector<std::string> zeilen;
-    int32_t letzte = 0;
-};
 
 extern ControllerInputEntry ReglerEingabeTabelle[201];
 extern std::vector<MultiTractionReport> DoppeltraktionMeldungListe;
@@ -121,8 +117,6 @@ extern uint8_t HandreglerRahmenPuffer[17];
 extern PortDaten PortTabelle[9];
 extern BusMonitorCell BusMonitorZellenTabelle[9][129];
 extern uint8_t SchnittstellenFlagTabelle[9];
-extern std::vector<int32_t> FahrplanAktionIndex;  // 100 x 3000, [sequence * 3000 + action]
-extern TimetableLogEntry FahrplanProtokollTabelle[6];
 extern uint8_t SlotReglerTabelle[193];
 extern SlotEntry SlotTabelle[32];
 extern std::string SystemFormatTabelle[13];

@@ -510,7 +510,7 @@ int mainLoopStep(int waitMs) {
         queueCommand(AuftragServerDateiLaden, 0);
     }
     if (FahrplanNachladen.load()) {
-        FahrplanDateiLesenPr();
+        reloadTimetable();
         FahrplanNachladen = false;
     }
 

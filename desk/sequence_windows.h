@@ -1,8 +1,36 @@
-// The windows of the timetable's sequences: changing an action, the runnable sequences with
-// their start switch and the sequences' loco names.
+// The windows of the timetable's sequences: showing and changing one action (window 14), the
+// runnable sequences with their start switch (window 3) and a waiting sequence's loco name
+// (window 11).
 #pragma once
+#include <atomic>
+#include <cstdint>
 
+constexpr int kSequenzLoknameFenster = 11;
+
+// Gadgets of windows 14, 3 and 11 that only this unit names.
+constexpr int kSequenzAktionEingabe = 260;
+constexpr int kSequenzAktionTeil = 265;  // which part of the action is shown
+constexpr int kSequenzAktionBezeichnung = 267;
+constexpr int kSequenzAktionWert = 268;
+constexpr int kSequenzAktionBezeichnung2 = 269;
+constexpr int kSequenzAktionKopf = 270;
+constexpr int kSequenzAktionText = 271;
+constexpr int kSequenzAktivBasis = 3000;  // + sequence 1..99: its box
+constexpr int kSequenzLokCombo = 632;
+constexpr int kSequenzLokOk = 633;
+constexpr int kSequenzAktivLabelBasis = 3100;  // + sequence 1..99: the number over its box
+
+// Worker command 7: shows (0) or changes (1) the chosen part of the action; the window
+// thread closes window 14 with 0 through button 262.
+int SequenzAktionAnzeigenPr();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
 int SequenzLoknameFensterPr();
 int SequenzStartSchalterPr(int on);
+// Worker command 44: the boxes of window 3 become the runnable sequences.
+void takeOverRunnableSequences();
+// Button 633 of window 11.
+void sequenceLocoChosen();
+
+// The sequence that waits for a loco name typed at the keyboard, 0 = none.
+extern std::atomic<int32_t> LoknameTastaturSequenz;

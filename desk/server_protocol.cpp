@@ -241,6 +241,13 @@ bool portStates(const ServerPaket& p, PortStates& out) {
     return true;
 }
 
+bool sequenceReport(const ServerPaket& p, SequenceReport& out) {
+    if (p.code() != code::Sequenz) return false;
+    out.sequence = p.u8(lay::Sequenz::Sequence);
+    out.action = p.u8(lay::Sequenz::Action);
+    return true;
+}
+
 bool timetableSwitch(const ServerPaket& p, TimetableSwitch& out) {
     if (p.code() != code::Fahrplan) return false;
     out.takeOver = p.u8(lay::Fahrplan::TakeOver);

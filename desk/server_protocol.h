@@ -328,6 +328,11 @@ struct TimetableSwitch {
 };
 bool timetableSwitch(const ServerPaket& p, TimetableSwitch& out);
 
+struct SequenceReport {
+    int sequence = 0, action = 0;  // both one unsigned byte
+};
+bool sequenceReport(const ServerPaket& p, SequenceReport& out);
+
 struct BlockMessage {
     int block = 0, state = 0, flag = 0;  // state: BlockZustand
     std::string text;

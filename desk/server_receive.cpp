@@ -211,7 +211,11 @@ constexpr dispatch::Row<Reaction> kReactions[] = {
     {code::BusDaten0, code::BusDaten8, onBusData},
     {code::Fahrplan, onTimetable},
     {code::Block, onBlock},
-    {code::Sequenz, ignore},  // only the timetable window shows it
+    {code::Sequenz,
+     [](const ServerPaket& p) {
+         proto::SequenceReport r;
+         if (proto::sequenceReport(p, r)) sequenceReported(r.sequence, r.action);
+     }},
     {code::Datei, serverFileMessage},
     {code::Fahrstrasse, onRoute},
     {code::Gleisplan, onTrackPlan},

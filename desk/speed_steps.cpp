@@ -4,3 +4,8 @@
 int TachoSkalaBerechnenPr() {
     return 0;
 }
+
+// Stub: converts no speed yet.
+int FahrstufeVonGeschwindigkeitPr(float, int) {
+    return 0;
+}

@@ -2,3 +2,5 @@
 #pragma once
 
 int TachoSkalaBerechnenPr();
+// The speed step of the current loco of LokListe for `kmh`, by its speed-table row.
+int FahrstufeVonGeschwindigkeitPr(float kmh, int row);

@@ -286,7 +286,7 @@ bool runStartUp() {
     KupplungsAdressenPruefenPr();
     plat::showWindow(kHauptFenster, true);
     SetupSpracheLesenPr();
-    if (LupeSequenz > 99) LupeSequenz = 99;
+    if (AngezeigteSequenz > 99) AngezeigteSequenz = 99;
     FensterWiederOeffnenPr();
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
@@ -295,6 +295,7 @@ bool runStartUp() {
         plat::menuItem(1, "");
         plat::menuItem(2, "");
     }
+    if (AutoLoadDo == 1 && FahrplanGeladen == 1) startTimetableAutostart(500);
     StartPhase = 0;
     plat::activateWindow(kHauptFenster);
     for (const ControllerCatchUpEntry& r : ReglerNachholListe) ReglerLokZuweisenPr(r.regler);

@@ -1,12 +1,24 @@
-// Loading a timetable file and the help texts, and the number of sequences it holds.
+// Loading the timetable file into the desk's copy of the timetable (layout/operation_state.h),
+// and the help texts that the command execution writes to the log.
 #pragma once
 #include <cstdint>
 #include <string>
 
-// Loads a timetable file; an empty name asks for one.
+// Loads a timetable while it is switched off; an empty name asks for one. The worker is
+// stopped while the model is replaced.
 int FahrplanLadenPr(const std::string& name);
-// Reads the current timetable file.
+// Reads FahrplanDateiName into the model. Its window-thread callers stop the worker around it.
 int FahrplanDateiLesenPr();
+// One line: parsed into a new current element (nurIndex 0), or only the current element
+// entered in the index (nurIndex set).
+int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex);
+// Resolves an object name into the current action's value-1 number text.
+int KommandoObjektNummerPr(const std::string& name);
 int HilfeTexteLadenPr();
-// Number of sequences in use (at most 99); 0 while no timetable is read.
+// The main loop's reload of the timetable the server named, with the worker stopped.
+void reloadTimetable();
+
+// The number of sequences a timetable has room for.
 extern int16_t SequenzAnzahl;
+// 1 once a load has read an action line; never set back.
+extern int8_t FahrplanGeladen;

@@ -1,17 +1,45 @@
-// Switching the timetable on and off, the timetable window with its running protocol, and the
-// jump to an action.
+// Switching the timetable on and off in step with the server, the timetable window with its
+// running protocol of the server's progress reports, and the jump to an action.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+
+// Gadgets of window 7 that only this unit names.
+constexpr int kFahrplanSprungZiel = 601;  // the last jump target
 
 // act 1 switches to the state toolbar button 7 shows, 0 starts anew; `tell` reports it to the server.
 int FahrplanSchaltenPr(int act, int tell);
+// The body of the automatic start's thread: waits, presses button 7 and switches.
+int FahrplanAutostartPr(int ms);
+// Starts the automatic start's thread (once; the start-up calls it).
+void startTimetableAutostart(int ms);
 // Opens the timetable window, or closes it when it is open.
 int FahrplanFensterOeffnenPr();
 int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
+// The protocol row of the current action (worker thread).
+int FahrplanProtokollZeilePr();
 // The jump to the action typed in combo 603.
 int FahrplanSprungPr();
-// The sequence the timetable protocol shows and the last action shown (0 = show the next again).
-extern std::atomic<int16_t> timetableProtocolSequence;
-extern std::atomic<int16_t> timetableProtocolLastAction;
+
+// A progress report of the server (message "C") on the worker thread.
+void sequenceReported(int sequenz, int aktion);
+// The window thread chose sequence `sequenz` to show (spin 95, combo 273): the protocol
+// shows its next action again; the repeat counts stay, their keys are forgotten.
+void showTimetableSequence(int sequenz);
+void forgetRepeatKeys();
+
+struct ProtokollWiederholungDaten {
+    std::atomic<int32_t> key{0};  // (AngezeigteSequenz - 1) * 2999 + action
+    std::atomic<int32_t> count{0};
+};
+
+extern std::atomic<int8_t> FahrplanLaeuft;
+extern std::atomic<int16_t> AktuelleSequenz;
+extern std::atomic<int16_t> AktuelleAktion;
+extern std::atomic<int16_t> LetzteProtokollAktion;  // 255 = none
+extern int32_t LetzteProtokollSequenz;              // worker's
+extern ProtokollWiederholungDaten ProtokollWiederholungTabelle[6];
+extern int8_t ProtokollWiederholt;  // worker's
+extern int32_t ProtokollSperrzeit;  // worker's, ms of the program's counter

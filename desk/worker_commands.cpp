@@ -10,6 +10,7 @@
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
+#include "desk/sequence_windows.h"
 #include "desk/server_link.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
@@ -18,6 +19,7 @@
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -145,6 +147,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragSignal, switchSignal},
     {AuftragLed, switchLed},
     {AuftragFahrplanSchalten, [](const AuftragDaten&) { FahrplanSchaltenPr(1, 1); }},
+    {AuftragSequenzFenster,
+     [](const AuftragDaten& a) { a.a1 == 0 ? SequenzAktionAnzeigenPr() : SequenzAktionAendernPr(1); }},
     {AuftragZentrale, [](const AuftragDaten&) { ZentraleEinAusPr(1); }},
     {AuftragSignalAutomatik, [](const AuftragDaten&) { SignalAutomatikMeldenPr(1); }},
     {AuftragBusMonitorOffen, AuftragBusMonitorZu,
@@ -188,6 +192,12 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
+    {AuftragSequenzenAktiv, [](const AuftragDaten&) { takeOverRunnableSequences(); }},
+    {AuftragSequenzSprung,
+     [](const AuftragDaten& a) {
+         if (a.a2 >= 0 && a.a2 < kSequenceTableSize)
+             SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = int16_t(a.a1);
+     }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk

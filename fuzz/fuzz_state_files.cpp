@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LokListe.assign(1, LokDaten{});
     LokListe[0].name = "V 200";
     SequenzTabelle[1].lokName = "BR 218";
-    FahrplanAktionListe.assign(1, FahrplanAktionDaten{1, 1, 1, "BR 218"});
+    FahrplanAktionDaten action;
+    action.sequenz = action.aktion = action.kommando = 1;
+    action.parameterWert2 = "BR 218";
+    FahrplanAktionListe.assign(1, action);
     ZustandLadenPr();
     return 0;
 }

@@ -13,7 +13,32 @@ std::vector<KcuSlot> KcuSlotListe;
 int8_t KcuVorhanden = 0;
 std::vector<LokDaten> LokListe;
 int32_t foundLocoIndex = -1;
-std::vector<FahrplanAktionDaten> FahrplanAktionListe;
+std::list<FahrplanAktionDaten> FahrplanAktionListe;
+ListenVerweis FahrplanAktuelleAktion = nullptr;
+std::vector<ListenVerweis> FahrplanAktionIndex(kTimetableIndexSequences* kTimetableIndexActions, nullptr);
+
+namespace {
+bool inIndex(int sequenz, int aktion) {
+    return sequenz >= 0 && sequenz < kTimetableIndexSequences && aktion >= 0 && aktion < kTimetableIndexActions;
+}
+}  // namespace
+
+ListenVerweis timetableAction(int sequenz, int aktion) {
+    if (!inIndex(sequenz, aktion)) return nullptr;
+    return FahrplanAktionIndex[static_cast<size_t>(sequenz * kTimetableIndexActions + aktion)];
+}
+
+bool indexTimetableAction(ListenVerweis element) {
+    if (!element || !inIndex(element->sequenz, element->aktion)) return false;
+    FahrplanAktionIndex[static_cast<size_t>(element->sequenz * kTimetableIndexActions + element->aktion)] = element;
+    return true;
+}
+
+void clearTimetable() {
+    FahrplanAktionListe.clear();
+    FahrplanAktuelleAktion = nullptr;
+    FahrplanAktionIndex.assign(kTimetableIndexSequences * kTimetableIndexActions, nullptr);
+}
 
 int LokSuchenPr(const std::string& name, int melden) {
     for (size_t i = 0; i < LokListe.size(); ++i) {

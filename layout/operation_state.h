@@ -7,6 +7,7 @@
 // creates these tables at their fixed sizes; the state files and the readers fill them.
 #pragma once
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,25 @@ struct TimerDaten {
     int16_t anzeige = 0;  // linked display
 };
 
+// What becomes of a sequence's loco-name change (`warteZustand`).
+enum LoknameZustand : int8_t {
+    LoknameRuht = 0,
+    LoknameWartetAufTastatur = 1,
+    LoknameUebernommen = 10,
+    LoknameErsetzen = 20,
+    LoknameFehler = 30,
+};
+
 struct SequenzDaten {
-    int16_t naechsteAktion = 0;
+    int16_t naechsteAktion = 0;  // 0 = the sequence has no actions
+    uint8_t markierung = 0;
+    int32_t fortschritt[2] = {0, 0};  // the command execution's place while it replaces a loco name
+    int8_t warteZustand = 0;          // LoknameZustand
+    std::string getauschteLok;        // the new loco name a loco-name change takes
     std::string lokName;
-    std::string getauschteLok;  // exchanged loco name
-    int8_t warteZustand = 0;
-    uint8_t slot = 0;
-    int32_t slotZeit = 0;
+    uint8_t slot = 0;  // command-station slot, 255 = none
     int8_t slotAusstehend = 0;
+    int32_t slotZeit = 0;  // ms of the program's counter, 0 = none
 };
 
 struct SubroutineEntry {
@@ -60,13 +72,32 @@ struct LokDaten {
     int32_t laufStart = 0;
 };
 
-// The loaded timetable, as far as the layout files touch it.
+// One action of the loaded timetable, one line of the timetable file.
 struct FahrplanAktionDaten {
     int16_t sequenz = 0;
-    int16_t aktion = 0;
-    int16_t kommando = 0;
-    std::string parameterWert2;  // field 9 of the timetable line
+    int16_t aktion = 0;    // 0 = the sequence's head line
+    int16_t kommando = 0;  // KommandoNummer (layout/timetable_commands.h)
+    uint8_t maske = 0;     // KommandoMaske bits
+    int16_t ja = 0;
+    int16_t nein = 0;
+    std::string gruppe;        // action 0: the sequence's loco
+    std::string kommandoText;  // action 0: the sequence's name
+    std::string bezeichnung1;
+    std::string wert1;       // value 1 as a number text (an object's number, km/h + 1024)
+    std::string objektName;  // value 1 named an object: its name, at most 10 characters
+    std::string wert1Text;   // value 1 as written
+    std::string bezeichnung2;
+    std::string parameterWert2;
+    std::string bezeichnung3;
+    std::string wert3;
+    std::string kommentar;
 };
+
+constexpr int kTimetableIndexSequences = 100;  // rows 0..99
+constexpr int kTimetableIndexActions = 3000;   // columns 0..2999
+// An element of FahrplanAktionListe; it stays valid while its element is in the list,
+// whatever else is inserted or removed. nullptr = none.
+using ListenVerweis = FahrplanAktionDaten*;
 
 constexpr int kTimerTableSize = 256;     // timers 1..255
 constexpr int kCounterTableSize = 256;   // counters 1..255
@@ -85,7 +116,18 @@ extern std::vector<KcuSlot> KcuSlotListe;
 extern int8_t KcuVorhanden;
 extern std::vector<LokDaten> LokListe;
 extern int32_t foundLocoIndex;  // current element after LokSuchenPr, -1 = none
-extern std::vector<FahrplanAktionDaten> FahrplanAktionListe;
+// The actions in the order of the file's lines, the current element (the action the
+// timetable window and the action window work on) and the index [sequence * 3000 + action].
+extern std::list<FahrplanAktionDaten> FahrplanAktionListe;
+extern ListenVerweis FahrplanAktuelleAktion;
+extern std::vector<ListenVerweis> FahrplanAktionIndex;
+
+// The index entry of (sequence, action); nullptr when it is empty or out of the index.
+ListenVerweis timetableAction(int sequenz, int aktion);
+// Enters the element at (its sequence, its action); false when that lies outside the index.
+bool indexTimetableAction(ListenVerweis element);
+// Empties the list, the index and the current element together.
+void clearTimetable();
 
 // Looks a loco up by its name: 1 with foundLocoIndex set to it, else 0. With the report
 // flag set a miss is logged.

@@ -131,7 +131,7 @@ void ListenAnlegenPr() {
     clearRoutes();
     BlockNachbarListe.clear();
     MarkierteBloeckeListe.clear();
-    FahrplanAktionListe.clear();
+    clearTimetable();
     UnterprogrammListe.clear();
     KcuSlotListe.clear();
     createOperationLists();
@@ -140,7 +140,7 @@ void ListenAnlegenPr() {
 void GleisbildTabellenLeerenPr() {
     clearDrawingLists();
     clearRouteLists();
-    FahrplanAktionListe.clear();
+    clearTimetable();
     UnterprogrammListe.clear();
     clearIndexLists();
     clearOperationLists();

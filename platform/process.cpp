@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,4 +148,10 @@ void releaseProgram(ProgramHandle handle) {
     }
 }
 
+}  // namespace plat
+
+namespace plat {
+bool setProcessPriorityHigh(bool high) {
+    return ::setpriority(PRIO_PROCESS, 0, high ? -5 : 0) == 0;
+}
 }  // namespace plat

@@ -30,3 +30,9 @@ int programExitCode(ProgramHandle handle);
 void releaseProgram(ProgramHandle handle);
 
 }  // namespace plat
+
+namespace plat {
+// Raises this process's scheduling priority (high) or sets it back to normal. False when the
+// system refuses (raising needs the right to do so); the priority then stays as it was.
+bool setProcessPriorityHigh(bool high);
+}  // namespace plat

@@ -33,7 +33,7 @@ float TextWeight;
 BusAssignment BusZuordnungTabelle[9];
 int8_t ZentralePort;
 ComPortDaten ComPortTabelle[9];
-int16_t LupeSequenz;
+int16_t AngezeigteSequenz;
 int8_t FsMausStrg, FsMausZeit;
 int8_t FpBeiZe, ZefpBeiCom;
 int32_t TimerJustageF, TimerJustageS, TimerJustageM, TimerJustageL;
@@ -152,7 +152,7 @@ std::vector<prefs::Group> sharedGroups() {
             .key("Weight", TextWeight, 400),
         bus2ComGroup(),
         comPortsGroup(),
-        prefs::Group("Lupe").key("Sequenz", LupeSequenz, 1),
+        prefs::Group("Lupe").key("Sequenz", AngezeigteSequenz, 1),
         prefs::Group("FS-Maus").key("Strg", FsMausStrg, 0).key("Zeit", FsMausZeit, 10),
         prefs::Group("FP_bei_ZE").key("FP_ZE", FpBeiZe, 0),
         prefs::Group("ZEFP_bei_COM").key("FPZE_Com", ZefpBeiCom, 0),
@@ -211,7 +211,7 @@ void resetSharedPreferences() {
     for (auto& b : BusZuordnungTabelle) b = BusAssignment();
     ZentralePort = 0;
     for (auto& p : ComPortTabelle) p = ComPortDaten();
-    LupeSequenz = 0;
+    AngezeigteSequenz = 0;
     FsMausStrg = FsMausZeit = 0;
     FpBeiZe = ZefpBeiCom = 0;
     TimerJustageF = TimerJustageS = TimerJustageM = TimerJustageL = 0;

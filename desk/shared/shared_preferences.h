@@ -84,7 +84,7 @@ struct ComPortDaten {
 extern ComPortDaten ComPortTabelle[9];
 
 // [Lupe]
-extern int16_t LupeSequenz;
+extern int16_t AngezeigteSequenz;
 // [FS-Maus]
 extern int8_t FsMausStrg;
 extern int8_t FsMausZeit;

@@ -356,7 +356,7 @@ void fillSharedPreferences() {
         ComPortTabelle[p].typ = k.i8();
         ComPortTabelle[p].baud = k.i32();
     }
-    LupeSequenz = k.i16();
+    AngezeigteSequenz = k.i16();
     FsMausStrg = k.i8();
     FsMausZeit = k.i8();
     FpBeiZe = k.i8();

@@ -150,8 +150,14 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
     plat::writeLines(dir_ + "/Bahnhof_Lok.dat", {"005, Taigatrommel", "006, ", "150, Zu gross", "007,Ä"});
     LokListe.push_back(LokDaten{"Taigatrommel", 40, 0, 0, 0, "", 0, 0});
     SequenzTabelle[5].lokName = "Ferkeltaxe";
-    FahrplanAktionListe.push_back({5, 1, 10, "Ferkeltaxe"});
-    FahrplanAktionListe.push_back({4, 1, 10, "Ferkeltaxe"});
+    for (int16_t sequenz : {5, 4}) {
+        FahrplanAktionDaten a;
+        a.sequenz = sequenz;
+        a.aktion = 1;
+        a.kommando = 10;
+        a.parameterWert2 = "Ferkeltaxe";
+        FahrplanAktionListe.push_back(a);
+    }
     std::vector<std::string> asked;
     services.askYesNo = [&](const std::string&, const std::string& text) {
         asked.push_back(text);
@@ -165,8 +171,8 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
         "Für die Sequenz: 5 mit der Lok: Ferkeltaxe\nwurde eine ausgetauschte Lok gefunden: Taigatrommel\n"
         "Soll diese verwendet werden? ");
     EXPECT_EQ(SequenzTabelle[5].lokName, "Taigatrommel");
-    EXPECT_EQ(FahrplanAktionListe[0].parameterWert2, "Taigatrommel");
-    EXPECT_EQ(FahrplanAktionListe[1].parameterWert2, "Ferkeltaxe");
+    EXPECT_EQ(FahrplanAktionListe.front().parameterWert2, "Taigatrommel");
+    EXPECT_EQ(FahrplanAktionListe.back().parameterWert2, "Ferkeltaxe");
 }
 
 TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {

@@ -1,0 +1,65 @@
+#include "layout/timetable_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/text.h"
+
+bool cutTimetableLine(const std::string& line, TimetableFields& fields) {
+    if (!line.empty() && line[0] == ';') return false;
+    if (std::count(line.begin(), line.end(), ',') != kTimetableFields - 1) return false;
+    size_t start = 0;
+    for (int f = 0; f < kTimetableFields; ++f) {
+        const size_t comma = line.find(',', start);
+        const size_t end = comma == std::string::npos ? line.size() : comma;
+        fields[static_cast<size_t>(f)] = line.substr(start, end - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+int32_t timetableNumber(const std::string& field, bool withSign) {
+    size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    if (!withSign && i < field.size() && (field[i] == '+' || field[i] == '-')) return 0;
+    const int64_t v = plat::parseIntPrefix(field.substr(i));
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool digitsOnly(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string timetableObjectName(const std::string& value1) {
+    // Characters, not bytes: the line was read as UTF-8.
+    std::string name;
+    int taken = -1;  // the first character is dropped
+    for (size_t i = 0; i < value1.size() && taken < 10;) {
+        size_t n = 1;
+        while (i + n < value1.size() && (static_cast<unsigned char>(value1[i + n]) & 0xC0) == 0x80) ++n;
+        if (taken >= 0) name += value1.substr(i, n);
+        ++taken;
+        i += n;
+    }
+    return name;
+}
+
+void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a) {
+    auto num = [&](int field) { return timetableNumber(f[static_cast<size_t>(field - 1)], true); };
+    a.sequenz = static_cast<int16_t>(num(1));
+    a.aktion = static_cast<int16_t>(num(2));
+    a.gruppe = f[3];
+    a.kommandoText = f[4];
+    a.bezeichnung1 = f[5];
+    a.wert1Text = f[6];
+    a.bezeichnung2 = f[7];
+    a.parameterWert2 = f[8];
+    a.bezeichnung3 = f[9];
+    a.wert3 = f[10];
+    a.ja = static_cast<int16_t>(num(12));
+    a.nein = static_cast<int16_t>(num(13));
+    a.kommentar = f[13];
+    a.kommando = static_cast<int16_t>(num(15));
+    a.maske = static_cast<uint8_t>(num(16));
+}

@@ -1,0 +1,32 @@
+// The timetable file (".fp3") as every program reads it: one action a line, 17 fields cut at
+// exactly 16 commas (no quoting), lines beginning with ";" are comments or the trailer.
+// The programs' own readers fill their models from the fields cut here.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "layout/operation_state.h"
+
+constexpr int kTimetableFields = 17;
+using TimetableFields = std::array<std::string, kTimetableFields>;
+
+// Cuts an action line into its fields (fields[0] is field 1). False, with the fields
+// untouched, when the line begins with ";" or holds another number of commas than 16.
+bool cutTimetableLine(const std::string& line, TimetableFields& fields);
+
+// A number field: leading blanks and tabs skipped, then digits up to the first other
+// character; no digits gives 0. With `withSign` a leading "+" or "-" is taken as well (the
+// desk's reading; the editor writes no signs). Values beyond 32 bits saturate.
+int32_t timetableNumber(const std::string& field, bool withSign);
+
+// True when the text holds only the digits 0 to 9 (an empty text counts as digits).
+bool digitsOnly(const std::string& text);
+// The object name a value 1 holds when it is not digits only: from its second character,
+// at most 10 characters.
+std::string timetableObjectName(const std::string& value1);
+
+// Fills a record from an action line's fields as the desk reads them: signed numbers stored
+// in each field's width, field 3 and field 17 dropped, value 1 kept as written. The number
+// text and the object name of value 1 are left for the caller (they need the layout).
+void fillTimetableAction(const TimetableFields& fields, FahrplanAktionDaten& action);
