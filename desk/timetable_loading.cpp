@@ -125,8 +125,8 @@ int FahrplanDateiLesenPr() {
     if (FahrplanDateiName.empty()) return 0;
     std::vector<std::string> lines;
     if (plat::readLines(plat::resolvePath(FahrplanDateiName), lines) != plat::FileStatus::Ok) {
-        plat::messageRequester(languageFileText(440), languageFileText(442) + "   " + FahrplanDateiName + "   " +
-                                                          languageFileText(443));
+        plat::messageRequester(languageFileText(440), languageFileText(442) + "   " + FahrplanDateiName +
+                                                          "   " + languageFileText(443));
         return 0;
     }
     clearTimetable();
@@ -168,7 +168,8 @@ int FahrplanLadenPr(const std::string& name) {
     if (lief) stopWorker();
     std::string chosen = name;
     if (chosen.empty())
-        chosen = plat::openFileRequester(languageFileText(440), remembered.empty() ? kDefaultTimetable : remembered,
+        chosen = plat::openFileRequester(languageFileText(440),
+                                         remembered.empty() ? kDefaultTimetable : remembered,
                                          languageFileText(441));
     if (chosen.empty()) {
         FahrplanDateiName = remembered;

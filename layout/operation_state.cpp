@@ -19,7 +19,8 @@ std::vector<ListenVerweis> FahrplanAktionIndex(kTimetableIndexSequences* kTimeta
 
 namespace {
 bool inIndex(int sequenz, int aktion) {
-    return sequenz >= 0 && sequenz < kTimetableIndexSequences && aktion >= 0 && aktion < kTimetableIndexActions;
+    return sequenz >= 0 && sequenz < kTimetableIndexSequences && aktion >= 0 &&
+           aktion < kTimetableIndexActions;
 }
 }  // namespace
 
@@ -30,7 +31,8 @@ ListenVerweis timetableAction(int sequenz, int aktion) {
 
 bool indexTimetableAction(ListenVerweis element) {
     if (!element || !inIndex(element->sequenz, element->aktion)) return false;
-    FahrplanAktionIndex[static_cast<size_t>(element->sequenz * kTimetableIndexActions + element->aktion)] = element;
+    FahrplanAktionIndex[static_cast<size_t>(element->sequenz * kTimetableIndexActions + element->aktion)] =
+        element;
     return true;
 }
 

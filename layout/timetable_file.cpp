@@ -23,8 +23,8 @@ int32_t timetableNumber(const std::string& field, bool withSign) {
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
     if (!withSign && i < field.size() && (field[i] == '+' || field[i] == '-')) return 0;
     const int64_t v = plat::parseIntPrefix(field.substr(i));
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool digitsOnly(const std::string& text) {

@@ -431,6 +431,9 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
         route.name = routeName;
         route.lines = {"001%Route"};
         peer.setLayout(layout, route);
+        // The file follows the announcement at once: the download command must not wait behind
+        // the log lines of the previous download while the receive step reads on.
+        ASSERT_TRUE(waitUntil([] { return commandListLength() == 0; }, 3000));
         const size_t from = peer.receivedCount();
         peer.announceLayout();
         // "Y3" ends the download, after the fetches that would swallow a next announcement.
@@ -447,6 +450,7 @@ TEST_F(ServerLinkLoaded, ServerNamesOnlyLayoutsAndTimetablesInTheirFolders) {
     tt.name = "Fahrplan\\Neu.fp3";
     tt.lines = {"1,Sequenz A"};
     peer.setTimetable(tt);
+    ASSERT_TRUE(waitUntil([] { return commandListLength() == 0; }, 3000));
     peer.announceTimetable();
     ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Neu.fp3") == tt.lines; }, 4000));
     for (const char* written : {"Stellwerk/x.bws", "Stellwerk/X.FS", "Fahrplan/Neu.fp3"})
@@ -579,8 +583,11 @@ TEST_F(ServerLink, RunningTimetableLineFollowsTheServersTimetableSwitch) {
         ASSERT_TRUE(ServerVerbunden);
         EXPECT_TRUE(FahrplanNachladen);
         std::vector<std::string> zeilen;
+        // The lines of the name fetch (the status fetch's switch logs its own line before it).
         for (const auto& a : AuftragsListe)
-            if (a.code == AuftragMeldung) zeilen.push_back(a.t2);
+            if (a.code == AuftragMeldung &&
+                (!zeilen.empty() || a.t2.find("wird geladen") != std::string::npos))
+                zeilen.push_back(a.t2);
         EXPECT_EQ(zeilen,
                   (std::vector<std::string>{t400 + "Plan.fp3  wird geladen...", t400 + "Plan.fp3" + text}))
             << "running " << isRunning;
