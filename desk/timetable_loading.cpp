@@ -32,7 +32,7 @@ int outsideIndex = 0;
 
 template <typename Table>
 bool findByName(const Table& table, int highest, const std::string& name,
-                const std::string& (*nameOf)(const typename Table::value_type&), int& number) {
+                const std::string& (*nameOf)(const typename Table::value_type&), int64_t& number) {
     const int last = std::min<int>(highest, static_cast<int>(table.size()) - 1);
     for (int n = 1; n <= last; ++n) {
         if (nameOf(table[static_cast<size_t>(n)]) == name) {
@@ -78,7 +78,7 @@ int KommandoObjektNummerPr(const std::string& name) {
     FahrplanAktionDaten* a = FahrplanAktuelleAktion;
     if (!a) return 0;
     const int k = a->kommando;
-    int number = 0;
+    int64_t number = 0;  // a km/h value near the 32-bit limit still gets its 1024
     bool found = false;
     if ((k >= 5 && k <= 10) || commandIn(k, {51, 65, 74}))
         found = findByName(BlockTabelle, 800, name, &blockLabel, number);
@@ -93,7 +93,7 @@ int KommandoObjektNummerPr(const std::string& name) {
     else {
         // A speed in km/h, told from a speed step by the 1024 added.
         found = true;
-        number = timetableNumber(name, true) + 1024;
+        number = int64_t{timetableNumber(name, true)} + 1024;
     }
     if (found) a->wert1 = std::to_string(number);
     return 0;

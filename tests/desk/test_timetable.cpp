@@ -390,6 +390,34 @@ TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
     peer.stop();
 }
 
+// The automatic start: a timetable the server named at start and "AutoLoadDo" switch the
+// timetable on shortly after the start-up, and the server hears of it.
+TEST_F(Timetable, AutostartSwitchesOnWhatTheServerNamed) {
+    testpeer::ServerPeer peer;
+    peer.setRunningTimetable("Bahnhof.fp3");
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    std::string prefs = desktest::readFile("RX_PREF_Alle_Client_V3.pref");
+    const size_t at = prefs.find("AutoLoadDo = 0");
+    ASSERT_NE(at, std::string::npos);
+    prefs.replace(at, 14, "AutoLoadDo = 1");
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    const size_t from = peer.receivedCount();
+
+    ASSERT_TRUE(runStartUp());
+    EXPECT_EQ(FahrplanGeladen, 1);
+    EXPECT_NE(timetableAction(2, 1), nullptr);
+    const uint32_t end = plat::msCounterRead() + 3000;
+    while (FahrplanLaeuft.load() == 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) mainLoopStep(10);
+    EXPECT_EQ(FahrplanLaeuft.load(), 1);
+    EXPECT_TRUE(toolbarButtonDown(kKnopfFahrplan));
+    EXPECT_GE(peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'A' && m[1] == 1 && m[2] == 1; }, 2000,
+                           from),
+              0);
+    stopWorker();
+    serverDisconnect();
+    peer.stop();
+}
+
 // ---- the timetable window -------------------------------------------------------------------
 
 class TimetableWindow : public Timetable {
