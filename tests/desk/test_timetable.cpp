@@ -686,7 +686,7 @@ TEST_F(Timetable, LocoNameWindowOnKey254) {
     SequenzTabelle[4].warteZustand = LoknameWartetAufTastatur;
     key254();
     ASSERT_TRUE(plat::windowExists(kSequenzLoknameFenster));
-    EXPECT_EQ(plat::gadgetText(kSequenceLabels + 200), "Lokname für Sequenz 4");
+    EXPECT_EQ(plat::gadgetText(labelGadget(kSequenzLoknameFenster, 0)), "Lokname für Sequenz 4");
     EXPECT_EQ(plat::countGadgetItems(kSequenzLokCombo), 2);  // the loco without a name is left out
 
     click(kSequenzLokOk);  // nothing chosen
