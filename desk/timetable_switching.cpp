@@ -1,5 +1,7 @@
 #include "desk/timetable_switching.h"
 
+// Stub: nothing sets the running state yet.
+std::atomic<int8_t> FahrplanLaeuft{0};
 std::atomic<int16_t> timetableProtocolSequence{0};
 std::atomic<int16_t> timetableProtocolLastAction{0};
 

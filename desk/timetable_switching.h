@@ -12,6 +12,8 @@ int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
 // The jump to the action typed in combo 603.
 int FahrplanSprungPr();
+// 1 while the timetable runs.
+extern std::atomic<int8_t> FahrplanLaeuft;
 // The sequence the timetable protocol shows and the last action shown (0 = show the next again).
 extern std::atomic<int16_t> timetableProtocolSequence;
 extern std::atomic<int16_t> timetableProtocolLastAction;

@@ -189,6 +189,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
+    {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
