@@ -103,12 +103,6 @@ void button(int nr, int x, int y, int w, const std::string& caption, int tooltip
     if (tooltip > 0) tip(nr, st(tooltip));
 }
 
-// Lets the events queued meanwhile run between the groups of gadgets.
-void letEventsRun() {
-    while (plat::windowEvent() != plat::EventNone) {
-    }
-}
-
 std::string signalTimeText() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(SignaleSigZeit));
@@ -381,7 +375,6 @@ void buildWindow(int owner) {
     for (const auto& t : tabs) {
         plat::addPanelTab(kPanel, t.caption);
         t.build();
-        letEventsRun();
     }
     plat::closeGadgetList();
     plat::disableGadget(182, true);
@@ -520,6 +513,12 @@ void takeOverValues(float sigZeit) {
     BusZuordnungTabelle[0].aktiv = ticked(228);
 }
 
+// The previews use the diagram's pen lines, drawn on their own images.
+void penLine(int x1, int y1, int x2, int y2, int width, int32_t colour) {
+    plat::line(x1, y1, x2, y2, static_cast<plat::Colour>(colour) & 0xFFFFFFu,
+               static_cast<int8_t>(width & 0xFF));
+}
+
 void paintPreview(const ColourRow& r, const std::function<void()>& draw) {
     if (!plat::imageExists(r.image) && !plat::createImage(r.image, 50, 30, 0)) return;
     if (!plat::startDrawing(r.image)) return;
@@ -530,10 +529,10 @@ void paintPreview(const ColourRow& r, const std::function<void()>& draw) {
 }
 
 void turnoutPreview(int firstStrokeEnd, int strokeColour) {
-    BildLinieZeichnenPr(0, 20, 50, 20, BlockDicke, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(25, 20, 45, 0, BlockDicke, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(15, 20, firstStrokeEnd, 20, BlockWDicke, FarbTabelle[strokeColour]);
-    BildLinieZeichnenPr(25, 20, 35, 10, BlockWDicke, FarbTabelle[strokeColour]);
+    penLine(0, 20, 50, 20, BlockDicke, FarbTabelle[ColBlockFree]);
+    penLine(25, 20, 45, 0, BlockDicke, FarbTabelle[ColBlockFree]);
+    penLine(15, 20, firstStrokeEnd, 20, BlockWDicke, FarbTabelle[strokeColour]);
+    penLine(25, 20, 35, 10, BlockWDicke, FarbTabelle[strokeColour]);
 }
 
 }  // namespace
@@ -654,7 +653,7 @@ int FarbeWaehlenPr(int gadget) {
 
 int FarbVorschauPr(int) {
     const auto line = [](int entry) {
-        return [entry] { BildLinieZeichnenPr(0, 15, 50, 15, BlockDicke, FarbTabelle[entry]); };
+        return [entry] { penLine(0, 15, 50, 15, BlockDicke, FarbTabelle[entry]); };
     };
     paintPreview(colourRow(0), [] {});
     paintPreview(colourRow(1), line(ColBlockFree));
@@ -664,7 +663,7 @@ int FarbVorschauPr(int) {
     paintPreview(colourRow(4), [] { turnoutPreview(35, ColTurnout); });
     paintPreview(colourRow(5), [] { turnoutPreview(25, ColTurnoutMoving); });
     paintPreview(colourRow(6), [] {
-        BildLinieZeichnenPr(0, 15, 50, 15, BlockDicke, FarbTabelle[ColBlockFree]);
+        penLine(0, 15, 50, 15, BlockDicke, FarbTabelle[ColBlockFree]);
         plat::circle(25, 15, 2, static_cast<plat::Colour>(FarbTabelle[ColSeparation]));
     });
     return 0;
@@ -677,10 +676,10 @@ void paintLineWidthPreview() {
     plat::box(0, 0, 100, 50, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     const int block = plat::gadgetState(145);
     const int weiche = plat::gadgetState(146);
-    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[ColTurnout]);
-    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[ColTurnout]);
+    penLine(0, 30, 100, 30, block, FarbTabelle[ColBlockFree]);
+    penLine(50, 30, 80, 0, block, FarbTabelle[ColBlockFree]);
+    penLine(40, 30, 60, 30, weiche, FarbTabelle[ColTurnout]);
+    penLine(50, 30, 60, 20, weiche, FarbTabelle[ColTurnout]);
     plat::stopDrawing();
     plat::setGadgetImage(kLineWidthPreview, kLineWidthImage);
 }
