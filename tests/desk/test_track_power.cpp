@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "desk/globals.h"
-#include "desk/shared/language.h"
 #include "desk/server_link.h"
+#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
@@ -80,7 +80,8 @@ TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
     ASSERT_TRUE(toolbarButtonDown(kKnopfZentrale));
     ASSERT_TRUE(runUntil([] { return busByte(0, 127) == 128; }));
     EXPECT_NE(BusSperrzeitTabelle[0][127].load(), 0u);
-    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(220)); }));
+    EXPECT_TRUE(
+        runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(220)); }));
     const int i = peer_.waitFor([](const Msg& m) { return isPower(m, 128); }, 3000, from);
     EXPECT_GE(i, 0);
 
