@@ -85,8 +85,13 @@ struct BusMonitorCell {
     int8_t highlighted = 0;
 };
 struct SlotEntry {
-    uint8_t format = 0;
+    uint8_t format = 0;  // decoder system
     int16_t regler = 0;
+    int32_t adresse = 0;
+    uint8_t adresseHoch = 0;
+    uint8_t adresseNieder = 0;
+    uint8_t protokoll = 0;
+    std::string lokName;
 };
 struct ControllerWindowEntry {
     int64_t handle = 0;

@@ -18,6 +18,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
 #include "platform/text.h"
 
 std::atomic<int32_t> busErrorBus{0};
@@ -31,6 +32,8 @@ int8_t SchnittstellenAusfallFlag = 0;
 int8_t ZentraleZustandGemeldet = 0;
 uint32_t Tvx852BereitZeit = 0;
 
+std::atomic<int8_t> zentraleAn{0};
+
 bool addressWatched(int port, int address) {
     return beobachteterPort.load() + 1 == port && beobachteteAdresse.load() == address;
 }
@@ -41,9 +44,6 @@ std::string busTraceHead(const char* direction, int port, int bus, int address) 
 }
 
 namespace {
-
-// The central unit's state as the interfaces last reported it.
-int8_t zentraleAn = 0;
 
 constexpr int kKcuImageBytes = 226;
 constexpr int kKcuBus1Offset = 113;
@@ -231,8 +231,10 @@ bool loginForController(const KcuAuftragDaten& k) {
     return k.regler >= 1 && k.regler <= kControllerCount;
 }
 
-uint8_t slotLightByte(int slot) {
-    return SlotReglerTabelle[slot < 16 ? 32 + slot : 112 + slot];
+// The slot state bytes: four rows of 16 for slots 0..15, the same rows 80 further on for 16..31.
+constexpr int kLightRow = 32, kSpeedRow = 48, kFunctions1Row = 64, kFunctions2Row = 80;
+int slotByte(int row, int slot) {
+    return SlotReglerTabelle[row + slot + (slot < 16 ? 0 : 80)];
 }
 
 // A one-byte answer to the first command sent.
@@ -248,22 +250,30 @@ void kcuAnswer(uint8_t slot) {
                     KcuAuftragDaten licht;
                     licht.art = KcuArtLicht;
                     licht.slot = slot;
-                    licht.wert = static_cast<uint8_t>((slotLightByte(slot) & 2) | 1);
+                    licht.wert = static_cast<uint8_t>((slotByte(kLightRow, slot) & 2) | 1);
                     licht.protokoll = k.protokoll;
                     queueKcuCommand(licht);
                 }
-                if (loginForController(k) ||
-                    (k.regler >= 201 && k.regler <= 218 && k.regler != 209 && k.regler != 210)) {
-                    SlotTabelle[slot].format = k.format;
-                    SlotTabelle[slot].regler = k.regler;
-                    if (loginForController(k)) {
-                        ReglerSlotZustandPr(slot, 1,
-                                            SlotReglerTabelle[slot < 16 ? 48 + slot : 128 + slot] & 0x7F);
-                        ReglerSlotZustandPr(slot, 2, slotLightByte(slot) & 3);
-                        ReglerSlotZustandPr(slot, 3,
-                                            (SlotReglerTabelle[slot < 16 ? 48 + slot : 128 + slot] >> 7) & 1);
-                        ReglerSlotZustandPr(slot, 4, SlotReglerTabelle[slot < 16 ? 64 + slot : 144 + slot]);
-                        ReglerSlotZustandPr(slot, 5, SlotReglerTabelle[slot < 16 ? 80 + slot : 160 + slot]);
+                const bool controllerOpen =
+                    loginForController(k) && plat::windowExists(kReglerFensterBasis + k.regler);
+                const bool tractionSet =
+                    (k.regler >= 201 && k.regler <= 208) || (k.regler >= 211 && k.regler <= 218);
+                if (controllerOpen || tractionSet) {
+                    SlotEntry& e = SlotTabelle[slot];
+                    e.adresse = k.adresse;
+                    e.adresseHoch = k.adresseHoch;
+                    e.adresseNieder = k.adresseNieder;
+                    e.format = k.format;
+                    e.protokoll = k.protokoll;
+                    e.regler = k.regler;
+                    e.lokName = k.lokName;
+                    if (controllerOpen) {
+                        const int speed = slotByte(kSpeedRow, slot);
+                        ReglerSlotZustandPr(slot, 1, speed & 0x7F);
+                        ReglerSlotZustandPr(slot, 2, slotByte(kLightRow, slot) & 3);
+                        ReglerSlotZustandPr(slot, 3, (speed >> 7) & 1);
+                        ReglerSlotZustandPr(slot, 4, slotByte(kFunctions1Row, slot));
+                        ReglerSlotZustandPr(slot, 5, slotByte(kFunctions2Row, slot));
                         ReglerSlotZustandPr(slot, 6, 0);
                         ReglerFensterAnpassenPr(k.regler);
                     }
@@ -349,8 +359,8 @@ void kcuSend(int n, uint32_t now) {
 void kcuCentralUnit(uint8_t byte) {
     const int8_t an = byte != 0 ? 1 : 0;
     if (ZentraleZustandGemeldet != zentraleAn) {
-        // Handhelds and remote clients bound to controllers would hear of it here; the desk has
-        // none of them connected to its own ports.
+        // The TCP handhelds and the remote clients bound to controllers hear of it here once
+        // their lists exist.
         ZentraleZustandGemeldet = zentraleAn;
         if (!an) postMainWindowMessage(FensterMeldungFahrplanStopp, 0);
     }

@@ -19,6 +19,9 @@ std::string busTraceHead(const char* direction, int port, int bus, int address);
 // The address watch watches this port (1..8) and address.
 bool addressWatched(int port, int address);
 
+// The central unit's state flag: 1 on, as the interfaces or the track-power switch last set it.
+extern std::atomic<int8_t> zentraleAn;
+
 // KCU commands sent and not yet answered (at most one).
 extern std::deque<KcuAuftragDaten> KcuAnmeldungListe;
 extern int32_t KcuErwarteteLaenge;        // bytes awaited: the block length after a poll, 1 after a command

@@ -60,6 +60,7 @@ int ZentraleEinAusPr(int tell) {
     setBusByte(0, kPowerAddress, v);
     stampBusHoldOff(0, kPowerAddress);
     const bool an = v == 128;
+    zentraleAn = an ? 1 : 0;
     plat::runOnGuiThread([an] {
         plat::setToolBarButtonImage(
             kToolbar, kKnopfZentrale,
