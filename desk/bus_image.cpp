@@ -2,10 +2,15 @@
 #include <algorithm>
 
 #include "desk/bus_evaluation.h"
+#include "desk/bus_monitor.h"
+#include "desk/globals.h"
+#include "desk/serial_exchange.h"
+#include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild{};
 std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle{};
@@ -70,13 +75,78 @@ std::vector<BusSchreibDaten> copyBusWrites() {
     return {BusSchreibListe.begin(), BusSchreibListe.end()};
 }
 
-bool BusSchreibListeAbarbeitenPr() {
-    // The desk opens no interface port for operation: the first entry has no open handle and
-    // is dropped; its value already reached the server as a report.
+bool takeFirstBusWriteIf(const std::function<bool(const BusSchreibDaten&)>& take, BusSchreibDaten& out) {
     std::lock_guard<std::mutex> l(busWriteLock);
-    if (BusSchreibListe.empty()) return false;
+    if (BusSchreibListe.empty() || !take(BusSchreibListe.front())) return false;
+    out = BusSchreibListe.front();
     BusSchreibListe.pop_front();
     return true;
+}
+
+bool busWritesPending() {
+    std::lock_guard<std::mutex> l(busWriteLock);
+    return !BusSchreibListe.empty();
+}
+
+namespace {
+
+bool entryAt(size_t i, BusSchreibDaten& out) {
+    std::lock_guard<std::mutex> l(busWriteLock);
+    if (i >= BusSchreibListe.size()) return false;
+    out = BusSchreibListe[i];
+    return true;
+}
+
+void removeEntryAt(size_t i) {
+    std::lock_guard<std::mutex> l(busWriteLock);
+    if (i < BusSchreibListe.size())
+        BusSchreibListe.erase(BusSchreibListe.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// A write for an open port: shown, traced and, for interfaces that do not echo it, taken
+// into the image of every bus on that port and side.
+void writeToOpenPort(const BusSchreibDaten& d, int port) {
+    const int typ = PortTabelle[port].typ;
+    stampBusHoldOff(d.bus, d.adresse);
+    BusMonitorZeilePr(port, d.bus, d.adresse, d.wert, 1);
+    BusMonitorEintragenPr(d.bus, d.adresse, d.wert);
+    if (addressWatched(port, d.adresse)) AdressBeobachtungZeilePr(1, d.wert, &d);
+    if (typ != SchnittstellenTypKcu)
+        writeTraceLine(busTraceHead(" -  Zum Bus.   Com: ", port, d.bus, d.adresse) +
+                       ", Daten: " + plat::binary8(static_cast<unsigned>(d.wert) & 0xFF));
+    if (typ != SchnittstellenTypMc2004 && typ != SchnittstellenTypTvx852 && typ != SchnittstellenTypKcu)
+        return;
+    const int8_t sx1 = BusZuordnungTabelle[d.bus].sx1;
+    for (int b = 0; b < kBuses; ++b) {
+        const BusAssignment& z = BusZuordnungTabelle[b];
+        if (z.port != port || z.aktiv == 0 || z.sx1 != sx1) continue;
+        BusDatenAuswertenPr(b, d.adresse, d.wert, 1);
+        setBusByte(b, d.adresse, d.wert);
+    }
+}
+
+}  // namespace
+
+bool BusSchreibListeAbarbeitenPr() {
+    // The list lock is not held while an entry is worked: the evaluation may write anew.
+    bool removed = false;
+    BusSchreibDaten d;
+    for (size_t i = 0; entryAt(i, d);) {
+        const int port = d.bus < kBuses ? BusZuordnungTabelle[d.bus].port : 0;
+        const bool known = port >= 1 && port <= kPortCount;
+        if (known && PortTabelle[port].typ == SchnittstellenTypKcu) {
+            ++i;  // the exchange sends it
+            continue;
+        }
+        if (!known || !PortTabelle[port].isOpen() || !busAddressValid(d.bus, d.adresse)) {
+            removeEntryAt(i);
+            return true;
+        }
+        writeToOpenPort(d, port);
+        removeEntryAt(i);
+        removed = true;
+    }
+    return removed;
 }
 
 int BusMonitorEintragenPr(int bus, int address, int value) {

@@ -62,3 +62,18 @@ int controllerCurrentStep(int) {
 
 // Stub: no controller holds a loco yet.
 void controllerMarkDirectionChange(int) {}
+
+// Stub: lays out no window yet.
+int ReglerFensterAnpassenPr(int) {
+    return 0;
+}
+
+// Stub: shows no slot state yet.
+int ReglerSlotZustandPr(int, int, int) {
+    return 0;
+}
+
+// Stub: logs no loco in again yet.
+int ReglerSlotNeuAnmeldenPr() {
+    return 0;
+}

@@ -8,6 +8,13 @@ int ReglerFensterOeffnenPr(int controller, int flag);
 int ReglerFensterAlleOeffnenPr();
 int ReglerFensterAlleSchliessenPr();
 int ReglerFensterSchliessenPr(int window);
+// Lays the controller's window out by its option flags.
+int ReglerFensterAnpassenPr(int controller);
+// Shows a command-station slot change in the controller bound to the slot (kind 1 step, 2 light,
+// 3 direction, 4 F1-F8, 5 F9-F16, 6 reset).
+int ReglerSlotZustandPr(int slot, int kind, int value);
+// Assigns the slot locos of the open controllers again, so that they are logged in anew.
+int ReglerSlotNeuAnmeldenPr();
 // Decoder kind of controller n's loco (0 = SX1 loco on the bus).
 int controllerDecoderKind(int controller);
 // Name of the loco controller n holds ("" when none).

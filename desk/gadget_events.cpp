@@ -83,18 +83,7 @@ void lineWidthPreview(int gadget, int type) {
     } else {
         plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
     }
-    constexpr int kVorschauBild = 113;
-    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
-    if (!plat::startDrawing(kVorschauBild)) return;
-    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
-    const int block = plat::gadgetState(kBlockLinienBreite);
-    const int weiche = plat::gadgetState(kWeichenLinienBreite);
-    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[ColBlockFree]);
-    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[ColTurnout]);
-    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[ColTurnout]);
-    plat::stopDrawing();
-    plat::setGadgetImage(kLinienVorschau, kVorschauBild);
+    paintLineWidthPreview();
 }
 
 // Interface type of port 1..8 chosen: its baud rates, from the type's entry of the baud list
@@ -103,10 +92,7 @@ void portTypeChosen(int gadget) {
     const int combo = kSchnittstellenBaudErster + (gadget - kSchnittstellenTypErster);
     const int typ = plat::gadgetState(gadget);
     plat::clearGadgetItems(combo);
-    if (typ < 0 || typ >= static_cast<int>(std::size(SchnittstellenTypTabelle))) return;
-    const int start = SchnittstellenTypTabelle[typ].baud;
-    for (int i = std::max(start, 0); i < static_cast<int>(BaudListe.size()) && BaudListe[i] != 0; ++i)
-        plat::addGadgetItem(combo, -1, std::to_string(BaudListe[i]));
+    for (int32_t baud : interfaceBaudRates(typ + 1)) plat::addGadgetItem(combo, -1, std::to_string(baud));
     plat::setGadgetState(combo, 0);
 }
 
@@ -269,6 +255,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kServerDateiAbbrechen, [](int, int) { cancelServerFile(); }},
     {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},
     {kMessBlockPaarSchalter, [](int, int) { BlockPaarDialogPr(); }},
+    {kSerielleGeraeteKnopf, [](int, int) { showSerialDevices(); }},
     {kFahrstrassenTraceLeeren,
      [](int, int) {
          plat::clearGadgetItems(kFahrstrassenTraceListe);

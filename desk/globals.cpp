@@ -49,21 +49,17 @@ int16_t decoderSystemNumbers[21][4];
 std::string decoderSystemTexts[21];
 KeyboardDevice TastaturGeraetTabelle[11];
 uint8_t HandreglerRahmenPuffer[17];
-PortDaten PortTabelle[9];
 BusMonitorCell BusMonitorZellenTabelle[9][129];
-uint8_t SchnittstellenFlagTabelle[9];
 uint8_t SlotReglerTabelle[193];
 SlotEntry SlotTabelle[32];
 std::string SystemFormatTabelle[13];
 std::string HilfeTextTabelle[512];
-PortTypeEntry SchnittstellenTypTabelle[8];
 std::vector<std::array<float, 32>> GeschwindigkeitTabelle(1);
 ControllerWindowEntry ReglerFensterTabelle[61];
 int32_t TachoSkalaTabelle[32][3];
 uint8_t Dateipuffer[1024];
 uint8_t HandreglerPuffer[255];
 uint8_t Meldepuffer[1024];
-std::vector<int32_t> BaudListe;
 ClockPoint UhrZifferblattTabelle[4][67];
 std::string SequenzNamenTabelle[100];
 
@@ -115,9 +111,9 @@ void createGlobalTables() {
     // Blocks, turnouts and signals (800 each), the address table, detector flags, turntables,
     // routes, push buttons, LEDs, displays, barriers, push-button groups and the cell grid.
     createLayoutTables();
-    reset(PortTabelle);
+    resetPortTable();
     reset(BusMonitorZellenTabelle);
-    reset(SchnittstellenFlagTabelle);
+    for (auto& f : SchnittstellenFlagTabelle) f = 0;
     createOperationStateTables();  // timers, counters, flags, sequences, slots, clock
     clearTimetable();
     reset(SlotReglerTabelle);
@@ -126,7 +122,6 @@ void createGlobalTables() {
     reset(decoderSystemTexts);
     reset(SystemFormatTabelle);
     reset(HilfeTextTabelle);
-    reset(SchnittstellenTypTabelle);
     GeschwindigkeitTabelle.assign(1, std::array<float, 32>{});
     reset(ReglerFensterTabelle);
     SeitenLayout = kDeskPageLayout;
@@ -148,7 +143,6 @@ void createGlobalTables() {
     SpeedMessLok.clear();
     SpeedMessSpurwert.clear();
     loadFonts();
-    BaudListe.clear();
     reset(UhrZifferblattTabelle);
     reset(SequenzNamenTabelle);
     GleisbildDateiName = kDefaultLayoutFile;

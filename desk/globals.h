@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/shared/interface_table.h"  // PortTabelle, the interface kinds, BaudListe
+
 // ---- identifier constants -------------------------------------------------------------
 constexpr int kLanguageCount = 4;     // 1 German, 2 English, 3 Italian, 4 French
 constexpr int kControllerCount = 60;  // controllers 1..60, window 150 + n
@@ -70,16 +72,12 @@ struct ControllerCatchUpEntry {
     int16_t lokAdresse = 0;
     uint8_t format = 0;
     uint8_t regler = 0;
+    std::string lokName;
 };
 struct KeyboardDevice {
     std::string name;
     int64_t handle = 0;
     int32_t typ = 0;
-};
-struct PortDaten {
-    int64_t handle = 0;
-    int8_t zustand = 0;
-    int8_t schnittstellenTyp = 0;
 };
 struct BusMonitorCell {
     int16_t wert = 0;
@@ -87,13 +85,13 @@ struct BusMonitorCell {
     int8_t highlighted = 0;
 };
 struct SlotEntry {
-    uint8_t format = 0;
+    uint8_t format = 0;  // decoder system
     int16_t regler = 0;
-};
-struct PortTypeEntry {
-    std::string name;
-    int32_t baud = 0;
-    int8_t typ = 0;
+    int32_t adresse = 0;
+    uint8_t adresseHoch = 0;
+    uint8_t adresseNieder = 0;
+    uint8_t protokoll = 0;
+    std::string lokName;
 };
 struct ControllerWindowEntry {
     int64_t handle = 0;
@@ -114,21 +112,17 @@ extern int16_t decoderSystemNumbers[21][4];
 extern std::string decoderSystemTexts[21];
 extern KeyboardDevice TastaturGeraetTabelle[11];
 extern uint8_t HandreglerRahmenPuffer[17];
-extern PortDaten PortTabelle[9];
 extern BusMonitorCell BusMonitorZellenTabelle[9][129];
-extern uint8_t SchnittstellenFlagTabelle[9];
 extern uint8_t SlotReglerTabelle[193];
 extern SlotEntry SlotTabelle[32];
 extern std::string SystemFormatTabelle[13];
 extern std::string HilfeTextTabelle[512];
-extern PortTypeEntry SchnittstellenTypTabelle[8];
 extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;  // one row per loco record
 extern ControllerWindowEntry ReglerFensterTabelle[61];
 extern int32_t TachoSkalaTabelle[32][3];
 extern uint8_t Dateipuffer[1024];
 extern uint8_t HandreglerPuffer[255];
 extern uint8_t Meldepuffer[1024];
-extern std::vector<int32_t> BaudListe;
 extern ClockPoint UhrZifferblattTabelle[4][67];
 extern std::string SequenzNamenTabelle[100];
 

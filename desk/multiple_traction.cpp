@@ -1,5 +1,8 @@
 #include "desk/multiple_traction.h"
 
+std::atomic<bool> DoppeltraktionAktiv{false};
+std::string DoppeltraktionLokName;
+
 // Stub: opens no window yet.
 int DoppeltraktionFensterPr() {
     return 0;
@@ -12,5 +15,10 @@ int DoppeltraktionUebernehmenPr(int) {
 
 // Stub: resolves no set yet.
 int DoppeltraktionPruefenPr(int) {
+    return 0;
+}
+
+// Stub: copies no loco byte yet.
+int DoppeltraktionFolgenPr(int, int) {
     return 0;
 }

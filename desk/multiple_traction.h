@@ -1,7 +1,15 @@
 // Multiple traction: sets of locos driven together, their window and their check at start.
 #pragma once
+#include <atomic>
+#include <string>
 
 int DoppeltraktionFensterPr();
 // Mode 1 reads the window back and validates it, 2 closes it.
 int DoppeltraktionUebernehmenPr(int mode);
 int DoppeltraktionPruefenPr(int mode);
+// Copies a lead loco's new SX byte to the coupled locos of every active set.
+int DoppeltraktionFolgenPr(int flag, int value);
+// Set while multiple traction is active.
+extern std::atomic<bool> DoppeltraktionAktiv;
+// The loco name multiple traction follows (the exchange looks it up for a held-off address).
+extern std::string DoppeltraktionLokName;

@@ -23,7 +23,6 @@ extern std::recursive_mutex serverReceiveLock;
 namespace {
 
 int ComZustandLetzter = 0;
-int ZentraleStatus = 0;
 
 void logInvalid(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
@@ -176,7 +175,7 @@ void onLoco(const ServerPaket& p) {
     if (m.system >= 1 && m.system <= 6 && m.kind == locoKind::Status) {
         // The command station's status shows on the track-power button (picture and state).
         ZentraleStatus = m.statusByte;
-        setToolbarButton(5, ZentraleStatus);
+        setToolbarButton(5, ZentraleStatus.load());
     }
 }
 

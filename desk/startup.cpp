@@ -4,14 +4,16 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/shared/interface_table.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
+#include "desk/serial_exchange.h"
 #include "desk/server_link.h"
+#include "desk/settings_apply.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/icons.h"
+#include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/program_services.h"
@@ -188,6 +190,9 @@ bool runStartUp() {
     StartPhase = 1;
     startTime = plat::msCounterRead();
     connectProgramServices(deskParts());
+    connectSettingsWindow();
+    KcuTaktZeit = 10000;
+    KcuStartFrist = startTime + 3000;
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;
@@ -297,6 +302,7 @@ bool runStartUp() {
     }
     if (AutoLoadDo == 1 && FahrplanGeladen == 1) startTimetableAutostart(500);
     StartPhase = 0;
+    KcuTaktZeit = 800;
     plat::activateWindow(kHauptFenster);
     for (const ControllerCatchUpEntry& r : ReglerNachholListe) ReglerLokZuweisenPr(r.regler);
     ReglerNachholListe.clear();

@@ -234,9 +234,14 @@ void removeBusWrites(int bus, int address);
 std::vector<BusSchreibDaten> copyBusWrites();
 // Drops every pending write (the layout is emptied, or the program starts).
 void clearBusWriteList();
-// The worker's drain: with no open interface port (always so in the desk) exactly one entry
-// is dropped per call. False when the list was empty.
+// The worker's drain: entries for a KCU port stay for the exchange; an entry whose port is not
+// open (always so in the desk) is dropped and the call ends; an entry for an open port is
+// taken as written to the bus. False when nothing was removed.
 bool BusSchreibListeAbarbeitenPr();
+// Takes the first pending write out when `take` accepts it. False when the list is empty or
+// the first write stays.
+bool takeFirstBusWriteIf(const std::function<bool(const BusSchreibDaten&)>& take, BusSchreibDaten& out);
+bool busWritesPending();
 
 struct BusMonitorDaten {
     uint8_t bus = 0, adresse = 0, wert = 0;

@@ -199,6 +199,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
              SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = int16_t(a.a1);
      }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
+    {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},

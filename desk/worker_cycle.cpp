@@ -7,6 +7,7 @@
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/clocks.h"
+#include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -117,6 +118,7 @@ void workerCycle() {
     serverWatchdogStep();
     if (!Stoppflag) {
         arbeit |= BusSchreibListeAbarbeitenPr();
+        SchnittstellenAustauschPr();
     }
     if (Stoppflag) {
         StoppQuittung = true;  // this step is left; no list lock is held from here on

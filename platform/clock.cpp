@@ -13,6 +13,9 @@ int64_t steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 std::atomic<int64_t> g_start{steadyMs()};
+std::atomic<bool> g_manual{false};
+std::atomic<uint32_t> g_manualMs{0};
+std::atomic<int64_t> g_manualLocalMs{0};  // local time in ms, so that seconds follow the ms
 
 void append2(std::string& out, int v) {
     out += static_cast<char>('0' + (v / 10) % 10);
@@ -24,7 +27,23 @@ void msCounterStart() {
     g_start.store(steadyMs());
 }
 
+void setManualClock(bool on, uint32_t ms, int64_t localSeconds) {
+    g_manualMs.store(ms);
+    g_manualLocalMs.store(localSeconds * 1000);
+    g_manual.store(on);
+}
+
+bool manualClockOn() {
+    return g_manual.load();
+}
+
+void advanceManualClock(uint32_t ms) {
+    g_manualMs.fetch_add(ms);
+    g_manualLocalMs.fetch_add(ms);
+}
+
 uint32_t msCounterRead() {
+    if (g_manual.load()) return g_manualMs.load();
     return static_cast<uint32_t>(steadyMs() - g_start.load());
 }
 
@@ -92,6 +111,7 @@ std::string formatDate(const std::string& mask, int64_t secondsSince1970) {
 }
 
 int64_t localNow() {
+    if (g_manual.load()) return g_manualLocalMs.load() / 1000;
     time_t now = time(nullptr);
     tm parts{};
     localtime_r(&now, &parts);

@@ -26,4 +26,10 @@ int weekday();
 
 void sleepMs(int ms);
 
+// A manual clock for tests: while it is on, msCounterRead() answers the set value and
+// localNow() the set local time, both moved only by the test.
+void setManualClock(bool on, uint32_t ms = 0, int64_t localSeconds = 0);
+bool manualClockOn();
+void advanceManualClock(uint32_t ms);
+
 }  // namespace plat

@@ -2,6 +2,7 @@
 #pragma once
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -92,6 +93,14 @@ class SpinBox : public QSpinBox {
         pushGadgetEvent(nr_, steps > 0 ? EtSpinUp : EtSpinDown);
     }
     QLineEdit* edit() const { return lineEdit(); }
+    // As a spin field's edit on the original platform, any number can be typed; keeping it
+    // within limits is the program's matter (it sees the text change).
+    QValidator::State validate(QString& input, int& pos) const override {
+        const QValidator::State s = QSpinBox::validate(input, pos);
+        if (s != QValidator::Invalid) return s;
+        static const QRegularExpression number(QStringLiteral("^-?\\d{0,9}$"));
+        return number.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+    }
 
   private:
     int nr_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -200,8 +201,13 @@ SerialStatus SerialPort::open(const std::string& modeText) {
         ::close(fd);
         return SerialStatus::NoSuchPort;  // not a terminal device
     }
-    // Other programs opening the port after us get EBUSY, as on the original platform.
+    // Other programs opening the port after us get EBUSY, as on the original platform. The
+    // lock also holds against the superuser, whom TIOCEXCL lets through.
     ::ioctl(fd, TIOCEXCL);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return SerialStatus::Busy;
+    }
 
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
@@ -276,8 +282,26 @@ int SerialPort::write(const void* data, int n) {
     return done;
 }
 
+namespace {
+std::mutex ctsOverrideLock;
+std::map<std::string, bool> ctsOverrides;
+}  // namespace
+
+void setSerialCtsOverride(const std::string& device, int state) {
+    std::lock_guard<std::mutex> l(ctsOverrideLock);
+    if (state < 0)
+        ctsOverrides.erase(device);
+    else
+        ctsOverrides[device] = state != 0;
+}
+
 bool SerialPort::cts() const {
     if (fd_ < 0) return false;
+    {
+        std::lock_guard<std::mutex> l(ctsOverrideLock);
+        auto it = ctsOverrides.find(device_);
+        if (it != ctsOverrides.end()) return it->second;
+    }
     int bits = 0;
     if (::ioctl(fd_, TIOCMGET, &bits) != 0) return false;
     return (bits & TIOCM_CTS) != 0;

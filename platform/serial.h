@@ -30,7 +30,7 @@ enum class SerialStatus {
     Ok,
     BadMode,     // mode text not understood or baud rate not supported
     NoSuchPort,  // no device for the name, or the device does not exist
-    Busy,        // opened exclusively by another program
+    Busy,        // opened exclusively by another program (or one of ours)
     NoAccess,    // permission denied (the user is not in the dialout group)
     Failed
 };
@@ -71,6 +71,10 @@ struct SerialPortInfo {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
 };
+// The CTS line of a device as the port reads it: 0 or 1 overrides what the device reports,
+// -1 removes the override. Pseudo-terminals have no modem lines; tests play the line here.
+void setSerialCtsOverride(const std::string& device, int state);
+
 // Serial ports present on this computer, with USB ids where the device has them.
 std::vector<SerialPortInfo> listSerialPorts();
 

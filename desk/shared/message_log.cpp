@@ -54,6 +54,12 @@ std::string timedLogLine(const std::string& text) {
     return plat::formatDate("%hh:%ii:%ss") + " - " + text;
 }
 
+void writeTraceLine(const std::string& text) {
+    if (!traceSwitch.load()) return;
+    rxTrace.writeLine(plat::zeroPad(plat::systemTickCount(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                      text);
+}
+
 int ProtokollMeldungPr(const std::string& text) {
     const std::string line = timedLogLine(text);
     showLogLine(line, !text.empty());

@@ -44,6 +44,9 @@ extern std::string errorFileName;  // "Error.dat"
 
 // Logs one message. Returns 0.
 int ProtokollMeldungPr(const std::string& text);
+// While tracing is on: one line of "RX_TRACE.TXT", the system's ms counter (8 digits), " - ",
+// the time of day, then `text`.
+void writeTraceLine(const std::string& text);
 // The log line for a text at the current time: "hh:mm:ss - text".
 std::string timedLogLine(const std::string& text);
 

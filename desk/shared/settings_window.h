@@ -1,9 +1,69 @@
 // The settings window (window 13): opening it with the interface set-up, and what it does with
-// the user's input (limits, colours, taking the settings over).
+// the user's input (limits, colours, taking the settings over). The desk, the diagram editor
+// and the launcher build the same window; they differ in a few gadget numbers and in what
+// taking the settings over means for the program beyond the preferences (the desk restarts
+// its worker and redraws its diagram), which each program hands in as SettingsWindowHooks.
 #pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
+constexpr int kSettingsWindow = 13;
+
+// Gadget numbers that differ between the programs: the device-list button, and the run that
+// holds the turnout-switching colour's preview, buttons, help button and end-of-run check
+// (the desk's 672..680).
+struct SettingsNumbers {
+    int deviceButton = 669;
+    int firstExtra = 672;
+    // The desk's number n of that run, in this program.
+    int extra(int deskNumber) const { return firstExtra + (deskNumber - 672); }
+};
+constexpr SettingsNumbers kDeskSettingsNumbers{669, 672};
+constexpr SettingsNumbers kEditorSettingsNumbers{435, 879};
+constexpr SettingsNumbers kLauncherSettingsNumbers{435, 438};
+void setSettingsNumbers(const SettingsNumbers& numbers);
+const SettingsNumbers& settingsNumbers();
+
+// What only the program itself does around the window. Every member may be empty.
+struct SettingsWindowHooks {
+    std::function<bool()> timetableRunning;             // opening is refused while it runs
+    std::function<void(bool down)> toolbarButton;       // the program's settings button (27)
+    std::function<std::string()> currentLayoutFile;     // shown when AutoLoadBWS is empty
+    std::function<std::string()> currentTimetableFile;  // shown when AutoLoadFP3 is empty
+    std::function<int()> pageCount;                     // pages of the layout (AutoLoadBld)
+    std::function<void()> stopWorker;                   // taking over: stop the background thread
+    std::function<bool()> workerStopped;                // closing: is it stopped (then started again)?
+    std::function<void()> startWorker;                  // and start it again
+    std::function<void()> redrawDiagram;                // the whole diagram in the new colours
+    std::function<void()> repaintDiagramArea;           // the window closed without taking over
+};
+void setSettingsWindowHooks(const SettingsWindowHooks& hooks);
+
+// Set while the window is open (the timetable switch does not switch meanwhile).
+extern std::atomic<bool> settingsWindowOpen;
+
+// Toggles the window (probes the ports first). Returns 0, or the refusal box's result.
 int SchnittstellenFensterPr(int owner);
+// Mode 1 takes the values over, mode 0 closes without. Returns 0.
 int EinstellungenUebernehmenPr(int mode);
-int FarbeWaehlenPr(int gadget);
+// Keeps the timer corrections 155..157 within their limits while typed. Returns 0.
 int EinstellungenSpinGrenzenPr(int gadget);
+// Choose (120..126, 674) or default (127..133, 675) button of a diagram colour. Returns 0.
+int FarbeWaehlenPr(int gadget);
+// Paints the colour previews. Returns 0.
+int FarbVorschauPr(int flag);
+// The system colour dialog with the run's 16 custom colours; -1 when cancelled.
+int32_t FarbDialogPr(int32_t colour, int32_t* customColours);
+// A used box 166..173 changed: moves the used buses to a KCU port. Returns 0.
 int KcuBusUmstellenPr(int gadget);
+// Enables the per-port gadgets (server mode) or disables them (client mode). Returns 0.
+int ComPortGadgetsFreigebenPr(int enable);
+// The preview of the line widths on tab 3 (gadget 141), from the widths in 145 and 146.
+void paintLineWidthPreview();
+// The serial devices of this computer, one a line: device, description, USB ids. There is no
+// device manager to start: the device button shows this list in a box.
+std::string serialDeviceListText();
+void showSerialDevices();

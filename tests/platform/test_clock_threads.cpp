@@ -43,6 +43,21 @@ TEST(Clock, CounterCountsMillisecondsFromStart) {
     EXPECT_GE(systemTickCount() - t1, 4u);
 }
 
+TEST(Clock, ManualClockMovesOnlyWhenTold) {
+    setManualClock(true, 0xFFFFFF00u, 3600 * 10 + 59);
+    EXPECT_EQ(msCounterRead(), 0xFFFFFF00u);
+    sleepMs(5);
+    EXPECT_EQ(msCounterRead(), 0xFFFFFF00u);
+    EXPECT_EQ(formatDate("%hh:%ii:%ss"), "10:00:59");
+    advanceManualClock(0x200);  // across the wrap; 512 ms of the next second
+    EXPECT_EQ(msCounterRead(), 0x100u);
+    EXPECT_EQ(formatDate("%hh:%ii:%ss"), "10:00:59");
+    advanceManualClock(488);
+    EXPECT_EQ(formatDate("%hh:%ii:%ss"), "10:01:00");
+    setManualClock(false);
+    EXPECT_NE(msCounterRead(), 0x100u);
+}
+
 TEST(Clock, DateMasks) {
     // 2024-03-05 07:08:09, already local time.
     const int64_t t = 1709622489;

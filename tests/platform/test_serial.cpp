@@ -132,3 +132,19 @@ TEST(Serial, OpenFailuresGiveStatuses) {
     EXPECT_FALSE(setSerialLatencyTimer("/dev/ttyNOPE", 2));
     (void)listSerialPorts();  // must not crash without hardware
 }
+
+TEST(Serial, SecondOpenIsBusyAndCtsCanBePlayed) {
+    PtyPair pty;
+    ASSERT_FALSE(pty.slave.empty());
+    SerialPort first, second;
+    ASSERT_EQ(first.open(pty.slave + ":9600,n,8,1"), SerialStatus::Ok);
+    EXPECT_EQ(second.open(pty.slave + ":9600,n,8,1"), SerialStatus::Busy);  // also for the superuser
+    EXPECT_FALSE(first.cts());
+    setSerialCtsOverride(pty.slave, 1);
+    EXPECT_TRUE(first.cts());
+    setSerialCtsOverride(pty.slave, 0);
+    EXPECT_FALSE(first.cts());
+    setSerialCtsOverride(pty.slave, -1);
+    first.close();
+    EXPECT_EQ(second.open(pty.slave + ":9600,n,8,1"), SerialStatus::Ok);
+}

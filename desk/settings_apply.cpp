@@ -1,0 +1,39 @@
+// What taking the settings over means for the desk beyond the preferences: its worker is
+// stopped and started anew, and the diagram is drawn again in the new colours and widths.
+#include "desk/settings_apply.h"
+
+#include "desk/server_link.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shell.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "layout/draw_diagram.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+
+void connectSettingsWindow() {
+    setSettingsNumbers(kDeskSettingsNumbers);
+    SettingsWindowHooks h;
+    h.timetableRunning = [] { return FahrplanLaeuft.load() != 0; };
+    h.toolbarButton = [](bool down) { pressToolbarButton(kMenueEinstellungen, down); };
+    h.currentLayoutFile = [] { return GleisbildDateiName; };
+    h.currentTimetableFile = [] { return FahrplanDateiName; };
+    h.pageCount = [] { return static_cast<int>(SeitenAnzahl); };
+    // The worker leaves at its next step and is joined, never cut off in a command; the
+    // commands queued meanwhile stay for the new worker.
+    h.stopWorker = [] {
+        Stoppflag = true;
+        plat::sleepMs(200);
+        stopWorker();
+    };
+    h.workerStopped = [] { return Stoppflag.load(); };
+    h.startWorker = [] {
+        Stoppflag = false;
+        startWorker();
+    };
+    h.redrawDiagram = [] { redrawWholeDiagram(true); };
+    h.repaintDiagramArea = [] { plat::redrawWindow(kHauptFenster); };
+    setSettingsWindowHooks(h);
+}

@@ -1,0 +1,364 @@
+// The settings window of the control desk, opened from its toolbar in a started desk and driven
+// by real clicks and typing: what it shows, the port probe on pseudo-terminals, the limits, the
+// colours and taking the settings over.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/globals.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shell.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "layout/draw_diagram.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/image.h"
+#include "platform/serial.h"
+#include "platform/text.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/device_peer.h"
+#include "tests/support/gui_test_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DeskSettings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_settings");
+        fs::copy_file(std::string(RXV_FIXTURES_DIR) + "/preferences_settings_window.pref",
+                      "RX_PREF_Alle_Client_V3.pref", fs::copy_options::overwrite_existing);
+        // Settings texts of our own, so that captions and messages can be told apart.
+        std::ofstream lang("Setup_V4.Lang_DE", std::ios::binary);
+        for (const char* line :
+             {"  1 Einstellungen", "  2 Übernehmen", "  3 Werte übernehmen", "  4 Schließen",
+              " 78 Freie Ports:", "101 Signalzeit falsch: ", "102  korrigieren", "103 Startseite falsch",
+              "157 Geräte", "158 Fahrplan läuft"})
+            lang << plat::utf8ToCp1252(line) << "\r\n";
+        lang.close();
+        desktest::resetDeskState();
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = plat::IdOk;
+                a.text = folder_ + "/Stellwerk/Bahnhof.bws";
+            } else if (c.kind == plat::RequesterKind::Colour) {
+                a.code = colour_ < 0 ? plat::IdCancel : plat::IdOk;
+                a.colour = static_cast<plat::Colour>(colour_);
+            } else {
+                a.code = plat::IdOk;
+            }
+            return a;
+        });
+        plat::setSerialCandidates({"/nonexistent/tty"});
+        plat::setSerialDevice(1, com1_.device());
+        plat::setSerialDevice(2, com2_.device());
+        plat::setSerialDevice(3, com3_.device());
+        ASSERT_TRUE(runStartUp());
+        MeldungFensterPr();
+    }
+
+    void TearDown() override {
+        if (workerRunning()) stopWorker();
+        FahrplanLaeuft = 0;
+        plat::clearSerialDevices();
+        plat::setSerialCandidates({});
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        clearCommandLists();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    // Main-loop passes until every queued event is handled (each pass takes one).
+    void steps(int n = 5) {
+        for (int i = 0; i < n || (plat::pendingEvents() > 0 && i < 500); ++i) mainLoopStep(5);
+    }
+
+    void clickToolbar(int item) {
+        QAction* a = plat::toolBarAction(kToolbar, item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        steps();
+    }
+
+    void click(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        steps();
+    }
+
+    // Replaces the text of a field as the user types it.
+    void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+        if (edit == nullptr) edit = w->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << gadget;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+        steps();
+    }
+
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> out;
+        for (const plat::RequesterCall& c : calls_)
+            if (c.kind == plat::RequesterKind::Message) out.push_back(c.text);
+        return out;
+    }
+
+    // The labels the window made (numbers of its own), by their text.
+    static bool labelShows(const std::string& text) {
+        for (int nr = 20000; nr < 20400; ++nr)
+            if (plat::gadgetExists(nr) && plat::gadgetText(nr) == text) return true;
+        return false;
+    }
+
+    static QRgb imagePixel(int image, int x, int y) { return plat::imageCopy(image).pixel(x, y); }
+
+    static int countColour(plat::Colour c) {
+        const QImage img = plat::imageCopyRect(kDiagramImage, QRect(0, 0, 1000, 700));
+        const QRgb q = plat::toQRgb(c);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == q ? 1 : 0;
+        return n;
+    }
+
+    fs::path old_;
+    std::string folder_;
+    std::vector<plat::RequesterCall> calls_;
+    int64_t colour_ = -1;
+    testpeer::DevicePeer com1_, com2_, com3_;
+};
+
+TEST_F(DeskSettings, ShowsThePreferencesAndTheProbedPortsAndClosesOnTheSecondClick) {
+    plat::SerialPort heldByOthers;  // COM2 is in use elsewhere
+    ASSERT_EQ(heldByOthers.open(com2_.device() + ":9600,n,8,1"), plat::SerialStatus::Ok);
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_TRUE(toolbarButtonDown(kMenueEinstellungen));
+    EXPECT_TRUE(settingsWindowOpen.load());
+    EXPECT_EQ(plat::windowTitle(kSettingsWindow), "   RX-VELON Einstellungen");
+
+    struct Shown {
+        int gadget;
+        const char* text;  // nullptr: not compared
+        int state;         // -2: not compared
+    };
+    const Shown table[] = {
+        {118, "Übernehmen", -2},
+        {186, nullptr, 1},                    // AutoLoadGP
+        {194, "1", -2},                       // AutoLoadBld
+        {188, "Stellwerk\\Bahnhof.bws", -2},  // AutoLoadBWS
+        {145, "3", 3},                        // Dicke
+        {146, "2", 2},                        // WDicke
+        {142, nullptr, 1},                    // LNAnz
+        {144, "5", -2},                       // Verz
+        {153, "1.50", -2},                    // SigZeit, two decimals
+        {159, "10", 2},                       // push-button size 6, 8, 10
+        {227, "1", 0},                        // bus 0 on port 1
+        {211, "3", 2},                        // bus 1 on port 3
+        {219, nullptr, 1},                    // bus 1 in use
+        {247, nullptr, 1},                    // bus 1 on the SX1 side
+        {228, nullptr, 1},                    // bus 0 always in use
+        {166, nullptr, 1},                    // port 1 used
+        {195, "Standard (66842, 66824, TVX825)", 5},
+        {203, "38400", 1},  // second rate of that interface
+        {197, "VAKO Tervix", 2},
+        {205, nullptr, -1},  // position 2 lies beyond 19200, 9600
+        {183, nullptr, 1},   // client mode
+    };
+    for (const Shown& s : table) {
+        ASSERT_TRUE(plat::gadgetExists(s.gadget)) << s.gadget;
+        if (s.text) {
+            EXPECT_EQ(plat::gadgetText(s.gadget), s.text) << s.gadget;
+        }
+        if (s.state != -2) {
+            EXPECT_EQ(plat::gadgetState(s.gadget), s.state) << s.gadget;
+        }
+    }
+    EXPECT_EQ(plat::gadgetToolTip(118), "Werte übernehmen");
+    EXPECT_EQ(plat::countGadgetItems(205), 2);
+    EXPECT_EQ(plat::gadgetToolTip(213), "   3");  // the bus of its own row
+    // Client mode: the per-port gadgets, the server option and the client names are disabled.
+    for (int g : {166, 173, 195, 202, 203, 210, 182, 183, 272, 228})
+        EXPECT_FALSE(plat::gadgetEnabled(g)) << g;
+    EXPECT_TRUE(plat::gadgetEnabled(184));
+    ASSERT_EQ(plat::countGadgetItems(272), 2);  // the names last first, the empty ones left out
+    EXPECT_EQ(plat::gadgetItemText(272, 0), "Gamma");
+    EXPECT_EQ(plat::gadgetItemText(272, 1), "Alpha");
+    EXPECT_EQ(plat::gadgetItemState(272, 1), 1);
+
+    // The probe: ports 1 and 3 open, port 2 is held; none stays open.
+    EXPECT_TRUE(labelShows("Com 1, Com 3"));
+    EXPECT_TRUE(labelShows("Freie Ports:"));
+    EXPECT_EQ(ComPortTabelle[1].present, 1);
+    EXPECT_EQ(ComPortTabelle[2].present, 0);
+    EXPECT_EQ(ComPortTabelle[3].present, 1);
+    for (const testpeer::DevicePeer* d : {&com1_, &com3_}) {
+        plat::SerialPort again;
+        EXPECT_EQ(again.open(d->device() + ":9600,n,8,1"), plat::SerialStatus::Ok) << d->device();
+    }
+
+    // The second click closes the window and probes once more.
+    heldByOthers.close();
+    clickToolbar(kMenueEinstellungen);
+    EXPECT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_FALSE(toolbarButtonDown(kMenueEinstellungen));
+    EXPECT_FALSE(settingsWindowOpen.load());
+    EXPECT_EQ(ComPortTabelle[2].present, 1);
+}
+
+TEST_F(DeskSettings, NeitherOpensNorClosesWhileTheTimetableRuns) {
+    FahrplanLaeuft = 1;
+    clickToolbar(kMenueEinstellungen);
+    EXPECT_FALSE(plat::windowExists(kSettingsWindow));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], "Fahrplan läuft");
+    FahrplanLaeuft = 0;
+    clickToolbar(kMenueEinstellungen);
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    FahrplanLaeuft = 1;
+    clickToolbar(kMenueEinstellungen);
+    EXPECT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(boxTexts().size(), 2u);
+}
+
+TEST_F(DeskSettings, RefusesABadSignalTimeOrStartPageAndStoresNothing) {
+    struct Case {
+        const char* sigZeit;
+        const char* page;
+        bool taken;
+        const char* message;
+        int focus;
+    };
+    const Case cases[] = {
+        {"2,5", "1", false, "Signalzeit falsch: 2,5 korrigieren", 153},
+        {"12", "1", false, "Signalzeit falsch: 12 korrigieren", 153},
+        {"2.5", "0", false, "Startseite falsch", 194},
+        {"2.5", nullptr, false, "Startseite falsch", 194},  // one past the last page
+        {"2.5", "1", true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        calls_.clear();
+        if (!plat::windowExists(kSettingsWindow)) clickToolbar(kMenueEinstellungen);
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        plat::activateWindow(kSettingsWindow);
+        type(153, c.sigZeit);
+        type(194, c.page ? c.page : std::to_string(SeitenAnzahl + 1));
+        click(150);  // Drehen ticked: must not be taken when a value is refused
+        click(118);
+        if (c.taken) {
+            EXPECT_FALSE(plat::windowExists(kSettingsWindow));
+            EXPECT_FLOAT_EQ(SignaleSigZeit, 2.5f);
+            EXPECT_EQ(WeicheDrehen, 1);
+            EXPECT_TRUE(boxTexts().empty());
+            continue;
+        }
+        EXPECT_TRUE(plat::windowExists(kSettingsWindow)) << c.sigZeit;
+        ASSERT_EQ(boxTexts().size(), 1u) << c.sigZeit;
+        EXPECT_EQ(boxTexts()[0], c.message);
+        EXPECT_EQ(plat::activeGadget(), c.focus) << c.sigZeit;
+        EXPECT_FLOAT_EQ(SignaleSigZeit, 1.5f);
+        EXPECT_EQ(WeicheDrehen, 0);
+        EXPECT_EQ(AutoLoadBld, 1);
+        click(150);
+    }
+}
+
+TEST_F(DeskSettings, TimerCorrectionsAreKeptWithinTheirLimitsWhileTyped) {
+    clickToolbar(kMenueEinstellungen);
+    const struct {
+        int gadget;
+        const char* typed;
+        const char* shown;
+        int state;
+    } cases[] = {{155, "-12000", "-9000", -9000},
+                 {157, "1500", "1000", 1000},
+                 {156, "-1000", "-1000", -1000},
+                 {155, "250", "250", 250}};
+    for (const auto& c : cases) {
+        type(c.gadget, c.typed);
+        EXPECT_EQ(plat::gadgetText(c.gadget), c.shown) << c.gadget << " " << c.typed;
+        EXPECT_EQ(plat::gadgetState(c.gadget), c.state) << c.gadget << " " << c.typed;
+    }
+}
+
+TEST_F(DeskSettings, ColourButtonsChangeTheTableAndThePreviewsAtOnce) {
+    clickToolbar(kMenueEinstellungen);
+    const int32_t vorher = FarbTabelle[ColTurnoutMoving];
+    colour_ = -1;
+    click(674);  // cancelled: nothing changes
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], vorher);
+    colour_ = 0x123456;
+    click(674);
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 0x123456);
+    // Preview 673: the turnout strokes in the new colour on the background.
+    EXPECT_EQ(imagePixel(673, 20, 20), plat::toQRgb(0x123456));
+    EXPECT_EQ(imagePixel(673, 2, 2), plat::toQRgb(static_cast<plat::Colour>(FarbTabelle[ColBackground])));
+    click(675);
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
+    EXPECT_EQ(imagePixel(673, 20, 20), plat::toQRgb(15204302));
+    colour_ = 0x00FF00;
+    click(120);
+    EXPECT_EQ(imagePixel(106, 25, 15), plat::toQRgb(0x00FF00));
+    EXPECT_EQ(imagePixel(107, 2, 2), plat::toQRgb(0x00FF00));
+    // Closed without taking over: the colour stays in memory.
+    click(119);
+    EXPECT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(FarbTabelle[ColBackground], 0x00FF00);
+}
+
+TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {
+    HauptMenueAuswertenPr(kMenueGleisbildLaden);
+    steps();
+    ASSERT_TRUE(layoutRead);
+    const auto prefsBefore = fs::last_write_time("RX_PREF_Alle_Client_V3.pref");
+    constexpr plat::Colour kFree = 0x3366CC, kBack = 0x00EEDD;
+    auto takeOver = [&](int width) {
+        clickToolbar(kMenueEinstellungen);
+        colour_ = kBack;
+        click(120);
+        colour_ = kFree;
+        click(121);
+        type(145, std::to_string(width));
+        click(118);
+        ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+    };
+    takeOver(1);
+    EXPECT_TRUE(workerRunning());
+    const int thin = countColour(kFree);
+    EXPECT_GT(thin, 0);
+    EXPECT_GT(countColour(kBack), 1000 * 700 / 2);
+    // A command queued while the worker is away runs after the restart.
+    stopWorker();
+    MeldungEinreihenPr("nach dem Neustart");
+    takeOver(5);
+    EXPECT_TRUE(workerRunning());
+    EXPECT_GT(countColour(kFree), 3 * thin);
+    const uint32_t end = plat::msCounterRead() + 2000;
+    while (!desktest::messageLogged("nach dem Neustart") && !plat::deadlinePassed(plat::msCounterRead(), end))
+        steps(1);
+    EXPECT_TRUE(desktest::messageLogged("nach dem Neustart"));
+    EXPECT_EQ(BlockDicke, 5);
+    EXPECT_EQ(fs::last_write_time("RX_PREF_Alle_Client_V3.pref"), prefsBefore);  // nothing written
+    for (int n = 1; n <= kPortCount; ++n) EXPECT_EQ(PortTabelle[n].zustand.load(), PortZustandGeschlossen);
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN

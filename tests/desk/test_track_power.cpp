@@ -1,0 +1,115 @@
+// The track power of a desk started through its start-up against the scripted server: toolbar
+// button 5, the server's own reports, and the format command refused while the power is on.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+
+#include "desk/globals.h"
+#include "desk/server_link.h"
+#include "desk/shared/language.h"
+#include "desk/shell.h"
+#include "desk/track_power.h"
+#include "desk/worker.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
+
+namespace {
+
+using testpeer::Msg;
+
+class TrackPower : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_power");
+        desktest::resetDeskState();
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            boxes_.push_back(c);
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            return a;
+        });
+        ASSERT_TRUE(runStartUp());
+        MeldungFensterPr();
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    }
+
+    void TearDown() override {
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        peer_.stop();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        clearCommandLists();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    bool runUntil(const std::function<bool()>& done, int ms = 3000) {
+        const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+        while (!done()) {
+            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            mainLoopStep(10);
+        }
+        return true;
+    }
+
+    static bool isPower(const Msg& m, int value) {
+        return m[0] == 'Z' && static_cast<uint8_t>(m[1]) == value && static_cast<uint8_t>(m[2]) == value;
+    }
+
+    std::filesystem::path old_;
+    std::string folder_;
+    testpeer::ServerPeer peer_;
+    std::vector<plat::RequesterCall> boxes_;
+};
+
+TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
+    const size_t from = peer_.receivedCount();
+    QAction* button = plat::toolBarAction(kToolbar, kKnopfZentrale);
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    ASSERT_TRUE(toolbarButtonDown(kKnopfZentrale));
+    ASSERT_TRUE(runUntil([] { return busByte(0, 127) == 128; }));
+    EXPECT_NE(BusSperrzeitTabelle[0][127].load(), 0u);
+    EXPECT_TRUE(
+        runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(220)); }));
+    const int i = peer_.waitFor([](const Msg& m) { return isPower(m, 128); }, 3000, from);
+    EXPECT_GE(i, 0);
+
+    // The server reports the power off: the button follows, and nothing goes back.
+    Msg off = testpeer::newMsg('Z');
+    const size_t after = peer_.receivedCount();
+    peer_.sendRaw(off);
+    EXPECT_TRUE(runUntil([] { return !toolbarButtonDown(kKnopfZentrale) && busByte(0, 127) == 0; }));
+    for (int k = 0; k < 20; ++k) mainLoopStep(10);
+    EXPECT_LT(peer_.waitFor([](const Msg& m) { return m[0] == 'Z'; }, 0, after), 0);
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(130) + languageFileText(221)));
+}
+
+TEST_F(TrackPower, FormatCommandIsRefusedWhileThePowerIsOn) {
+    TextTabelle[770] = "Zentrale einstellen";
+    TextTabelle[771] = "Nur bei ausgeschalteter Zentrale";
+    boxes_.clear();
+    setBusByte(0, 127, 128);
+    setBusByte(0, 110, 2);
+    ZentraleFormatGewuenscht = 4;
+    queueCommand(AuftragZentraleEinstellen);
+    ASSERT_TRUE(runUntil([this] { return !boxes_.empty(); }));
+    EXPECT_EQ(boxes_[0].title, "Zentrale einstellen");
+    EXPECT_EQ(boxes_[0].text, "Nur bei ausgeschalteter Zentrale");
+    EXPECT_EQ(busByte(0, 110), 2);
+    EXPECT_FALSE(busWritesPending());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
