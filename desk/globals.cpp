@@ -155,6 +155,7 @@ void createGlobalTables() {
     reset(UhrZifferblattTabelle);
     reset(SequenzNamenTabelle);
     GleisbildDateiName = kDefaultLayoutFile;
+    loadedLayoutName.clear();
 }
 
 int ProgrammStartPr() {

@@ -289,7 +289,9 @@ void GleisbildLadenPr(const std::string& name);
 void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 // Browse buttons of the settings window: the layout (1) or timetable (0) loaded at start.
 void AutoLadenDateiWaehlenPr(int layout);
-// Sets the main window's title from the program title and the layout name.
+// The file the tables' layout was read from; empty while none is loaded.
+extern std::string loadedLayoutName;
+// Sets the main window's title from the program title and the loaded layout's name.
 void setMainWindowTitle();
 // Drops the later copies of a segment within each block (same end points in the same order)
 // and moves the later blocks' first segments down; part of opening a layout.

@@ -148,6 +148,8 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 29));
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("RX-VELON Client  Stellwerk"), std::string::npos);
+    // No layout loaded: the title names none (the default name may not exist).
+    EXPECT_EQ(plat::windowTitle(kHauptFenster).find(".bws"), std::string::npos);
     EXPECT_EQ(BlockDicke, 7);
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 1000);  // no file: the standard place
     EXPECT_TRUE(workerRunning());
@@ -438,6 +440,16 @@ TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
     EXPECT_EQ(plat::windowTitle(kHauptFenster), title);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+
+    // Opened without asking (a recent-files item sets the name first): refused or unreadable,
+    // the name returns to the loaded layout's, which the state files are named after.
+    for (const char* item : {"0001Stellwerk\\Falsch.bws", "0001Stellwerk\\Fehlt.bws"}) {
+        DateiAusListeLadenPr(item, 1);
+        EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws") << item;
+        EXPECT_EQ(stateFileName("_BlS.dat"), "Stellwerk\\Bahnhof_BlS.dat") << item;
+        EXPECT_EQ(plat::windowTitle(kHauptFenster), title) << item;
+        EXPECT_EQ(BlockTabelle[2].name, "Gleis 1") << item;
+    }
 }
 
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
