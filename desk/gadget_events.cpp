@@ -265,7 +265,12 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kObjektProtokollDatei, [](int, int) { ObjektProtokollDateiPr(); }},
     {kSequenzStartAlleAus, kSequenzStartAlleEin,
      [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
+    {kSequenzLoknameOk, [](int, int) { SequenzLoknameUebernehmenPr(); }},
     {kUhrBild, [](int, int type) { toggleModelClock(type); }},
+    {kDoppeltraktionAnmelden,
+     [](int, int) {
+         DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
+     }},
     {kServerDateiCombo,
      [](int, int) {
          ServerDateiName = plat::gadgetText(kServerDateiCombo);
@@ -279,6 +284,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kServerDateiAbbrechen, [](int, int) { cancelServerFile(); }},
     {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},
     {kMessBlockPaarSchalter, [](int, int) { BlockPaarDialogPr(); }},
+    {kGeraeteManagerKnopf, [](int, int) { runDeviceManager(); }},
     {kFahrstrassenTraceLeeren,
      [](int, int) {
          plat::clearGadgetItems(kFahrstrassenTraceListe);

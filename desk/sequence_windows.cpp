@@ -15,6 +15,11 @@ int SequenzLoknameFensterPr() {
     return 0;
 }
 
+// Stub: no sequence waits for a loco name yet.
+int SequenzLoknameUebernehmenPr() {
+    return 0;
+}
+
 // Stub: switches no sequence yet.
 int SequenzStartSchalterPr(int) {
     return 0;

@@ -5,4 +5,6 @@
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
 int SequenzLoknameFensterPr();
+// OK of window 11: the chosen loco becomes the waiting sequence's loco name.
+int SequenzLoknameUebernehmenPr();
 int SequenzStartSchalterPr(int on);

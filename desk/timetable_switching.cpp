@@ -3,6 +3,11 @@
 std::atomic<int16_t> timetableProtocolSequence{0};
 std::atomic<int16_t> timetableProtocolLastAction{0};
 
+// Stub: starts no timetable yet.
+int FahrplanAutostartPr(int) {
+    return 0;
+}
+
 // Stub: switches no timetable yet.
 int FahrplanSchaltenPr(int, int) {
     return 0;

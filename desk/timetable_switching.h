@@ -9,6 +9,8 @@ int FahrplanSchaltenPr(int act, int tell);
 // Opens the timetable window, or closes it when it is open.
 int FahrplanFensterOeffnenPr();
 int TimerRuecksetzenPr();
+// Thread: switches the loaded timetable on after `delayMs` (start-up, "AutoLoadDo").
+int FahrplanAutostartPr(int delayMs);
 int FlaggenLoeschenPr();
 // The jump to the action typed in combo 603.
 int FahrplanSprungPr();

@@ -313,6 +313,7 @@ constexpr int EtComboSelect = 1;
 // Window messages.
 constexpr int WmMove = 3;
 constexpr int WmSize = 5;
+constexpr int WmInput = 255;  // raw input of a registered device (the keypads), posted as a message
 constexpr int WmKeyDown = 256;
 constexpr int WmKeyUp = 257;
 constexpr int WmSysKeyDown = 260;

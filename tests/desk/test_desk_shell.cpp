@@ -770,7 +770,10 @@ TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
     };
     // No keypad controller: nothing happens (and nothing breaks).
     TastaturRegler = 0;
+    const int active = plat::activeWindow();
     post(19);
+    EXPECT_EQ(plat::activeWindow(), active);
+    EXPECT_FALSE(plat::windowExists(152));
     ASSERT_TRUE(plat::openWindow(152, 10, 10, 200, 100, "R2", plat::WinTitleBar));
     ASSERT_TRUE(plat::trackBarGadget(trackBar, 5, 5, 30, 90, 0, 31, plat::GfVertical));
     plat::setGadgetState(trackBar, 10);
@@ -783,10 +786,113 @@ TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
         post(row[0]);
         EXPECT_EQ(plat::gadgetState(trackBar), row[1]) << "sub-code " << row[0];
     }
-    // Window closed: nothing.
+    // Window closed: nothing, and it is not opened again.
     plat::closeWindow(152);
     post(19);
+    EXPECT_FALSE(plat::windowExists(152));
+    EXPECT_FALSE(plat::gadgetExists(trackBar));
+    EXPECT_NE(plat::activeWindow(), 152);
     TastaturRegler = 0;
+}
+
+// Each list window's list follows the window's size; the windows with a fixed width are held
+// to it and change only in height.
+// The operating-state files are read at start with or without a layout, and not at all when
+// Shift is held; the main window ends the start on top.
+TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
+    struct Case {
+        bool layout, shift;
+    };
+    const std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.layout ? "layout" : "no layout") + (c.shift ? ", Shift" : ""));
+        desktest::resetDeskState();
+        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+        testpeer::ServerPeer peer;
+        if (c.layout) {
+            ASSERT_TRUE(desktest::serveInstalledSample(peer));
+        }
+        // Push button 7 has no bus address in the sample, nor in an empty layout.
+        const std::string stateFile =
+            c.layout ? "Stellwerk/Bahnhof_TaS.dat" : "Stellwerk/Vedevuv_Neu3_1_TaS.dat";
+        std::ofstream(stateFile, std::ios::binary) << "0007, 1\r\n";
+        QWidget keys;
+        if (c.shift) QTest::keyPress(&keys, Qt::Key_Shift, Qt::ShiftModifier);
+        ASSERT_TRUE(runStartUp());
+        if (c.shift) QTest::keyRelease(&keys, Qt::Key_Shift);
+        EXPECT_EQ(layoutRead, c.layout);
+        EXPECT_EQ(TasterTabelle[7].zustand, c.shift ? 0 : 1);
+        QWidget* main = plat::windowWidget(kHauptFenster);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(main->isVisible());
+        stopWorker();
+        if (c.layout) serverDisconnect();
+        peer.stop();
+        plat::shutdownGui();
+        fs::remove(stateFile);
+    }
+}
+
+TEST_F(DeskShell, ListWindowsFollowTheirSize) {
+    ASSERT_TRUE(runStartUp());
+    struct Case {
+        int window, list, y, heightDelta, fixedWidth;
+    };
+    const Case cases[] = {
+        {kAdressListeFenster, kAdressListe, 2, 0, 490},
+        {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
+        {kMeldungFenster, kMeldungListe, 42, -40, 0},
+        {kFahrplanFenster, kFahrplanListe, 30, -12, 0},
+        {kBusListeFenster, kBusListe, 2, 0, 660},
+        {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(
+            plat::openWindow(c.window, 30, 30, 300, 200, "Liste", plat::WinTitleBar | plat::WinSizeGadget));
+        ASSERT_TRUE(plat::listViewGadget(c.list, 2, 2, 100, 100, "Spalte", 80));
+        plat::resizeWindow(c.window, 800, 420);
+        for (int i = 0; i < 5; ++i) mainLoopStep(5);
+        const int width = c.fixedWidth > 0 ? c.fixedWidth : 800;
+        EXPECT_EQ(plat::windowWidth(c.window), width);
+        EXPECT_EQ(plat::windowHeight(c.window), 420);
+        EXPECT_EQ(plat::gadgetX(c.list), 2);
+        EXPECT_EQ(plat::gadgetY(c.list), c.y);
+        EXPECT_EQ(plat::gadgetWidth(c.list), width);
+        EXPECT_EQ(plat::gadgetHeight(c.list), 420 + c.heightDelta);
+        plat::closeWindow(c.window);
+    }
+    // The main window: the diagram's scroll area takes the whole width.
+    plat::resizeWindow(kHauptFenster, 900, 600);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    EXPECT_EQ(plat::gadgetX(kGleisbildScroll), 0);
+    EXPECT_EQ(plat::gadgetWidth(kGleisbildScroll), plat::windowWidth(kHauptFenster));
+}
+
+// A window's place is stored whatever its state, maximised included.
+TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(plat::openWindow(kMeldungFenster, 40, 60, 300, 200, "M",
+                                 plat::WinTitleBar | plat::WinSizeGadget | plat::WinMaximizeGadget));
+    markWindowOpen(kMeldungFenster);
+    plat::maximizeWindow(kMeldungFenster);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    ASSERT_EQ(plat::windowState(kMeldungFenster), plat::WindowStateMaximized);
+    FensterGeometrieTabelle[kMeldungFenster].x = FensterGeometrieTabelle[kMeldungFenster].y = -1;
+    FensterPositionMerkenPr(FensterTabelle[kMeldungFenster]);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kMeldungFenster];
+    EXPECT_EQ(g.state, kWindowStateMaximised);
+    EXPECT_EQ(g.x, plat::windowX(kMeldungFenster));
+    EXPECT_EQ(g.y, plat::windowY(kMeldungFenster));
+    EXPECT_EQ(g.width, plat::windowWidth(kMeldungFenster));
+}
+
+TEST(NonDigits, CountsCharactersNotBytes) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"0123456789", 0}, {"12a", 1}, {"1ä2", 1}, {"€5", 1}, {"ÄÖÜ", 3}, {" 1 ", 2},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(NichtZiffernZaehlenPr(text), count) << text;
 }
 
 TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {
