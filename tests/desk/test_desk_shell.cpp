@@ -19,9 +19,11 @@
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
+#include "layout/pages.h"
 #include "layout/services.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
@@ -148,6 +150,13 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 29));
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("RX-VELON Client  Stellwerk"), std::string::npos);
+    // Image 1 and its scroll area have the page layout's size, made for this screen.
+    const PageLayout& pages = SeitenLayoutTabelle[SeitenLayout];
+    EXPECT_EQ(plat::imageWidth(kDiagramImage), pages.breite);
+    EXPECT_EQ(plat::imageHeight(kDiagramImage), pages.hoehe);
+    EXPECT_EQ(plat::scrollAreaInnerWidth(kGleisbildScroll), pages.breite);
+    EXPECT_EQ(plat::scrollAreaInnerHeight(kGleisbildScroll), pages.hoehe);
+    EXPECT_LT(pages.breite, 6400);  // the offscreen screen is smaller than the largest
     // No layout loaded: the title names none (the default name may not exist).
     EXPECT_EQ(plat::windowTitle(kHauptFenster).find(".bws"), std::string::npos);
     EXPECT_EQ(BlockDicke, 7);
@@ -425,6 +434,21 @@ TEST_F(DeskShell, ClosingTheMainWindowEndsWithoutQuestion) {
     EXPECT_TRUE(fs::exists("RX_PREF_Alle_Client_V3.pref"));
     for (int i = 0; i < 100 && !fs::exists("fenwarly_started.txt"); ++i) plat::sleepMs(20);
     EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
+}
+
+// The route combo's drop-down list is as wide as its widest item, a scroll bar, two window
+// edges and 10 pixels.
+TEST_F(DeskShell, RouteListIsAsWideAsTheLongestRouteName) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(kFahrstrassenCombo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GT(combo->count(), 0);
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    EXPECT_EQ(combo->view()->minimumWidth(),
+              widest + plat::scrollBarWidth() + 2 * plat::windowEdgeWidth() + 10);
 }
 
 TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
@@ -886,6 +910,23 @@ TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {
     EXPECT_EQ(g.x, plat::windowX(kMeldungFenster));
     EXPECT_EQ(g.y, plat::windowY(kMeldungFenster));
     EXPECT_EQ(g.width, plat::windowWidth(kMeldungFenster));
+}
+
+// A balloon tooltip: the text, headed by a title when there is one, at most 180 pixels wide.
+TEST_F(DeskShell, BalloonTooltipsOnGadgets) {
+    ASSERT_TRUE(plat::openWindow(kMeldungFenster, 10, 10, 200, 100, "M", plat::WinTitleBar));
+    ASSERT_TRUE(plat::buttonGadget(300, 5, 5, 80, 20, "Knopf"));
+    ASSERT_TRUE(plat::buttonGadget(301, 5, 30, 80, 20, "Knopf"));
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 300, "Schaltet <alles>", "Zentrale", 1);
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 301, "Nur Text", "", 0);
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 399, "fehlt", "", 0);  // no gadget: nothing
+    EXPECT_EQ(plat::gadgetToolTip(300), "Zentrale\nSchaltet <alles>");
+    EXPECT_EQ(plat::gadgetToolTip(301), "Nur Text");
+    const QString tip = plat::gadgetWidget(300)->toolTip();
+    EXPECT_TRUE(tip.contains("max-width:180px")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("<b>")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("&lt;alles&gt;")) << tip.toStdString();
+    EXPECT_FALSE(plat::gadgetExists(399));
 }
 
 TEST(NonDigits, CountsCharactersNotBytes) {
