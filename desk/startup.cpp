@@ -1,12 +1,12 @@
 // The control desk's start: preferences, language, start notice, main window, server link,
 // layout, worker, operating state and the windows of the last run, then the main loop.
+#include <algorithm>
 #include <thread>
 
 #include "desk/bit_setter.h"
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/shared/interface_table.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -14,6 +14,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/icons.h"
+#include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/program_services.h"
@@ -256,12 +257,15 @@ bool runStartUp() {
     GleisbildZellenAufbauenPr();
     startWorker();
 
-    // Wait for the command station; window events meanwhile are taken and dropped.
+    // Wait for the command station; window events meanwhile are taken and dropped, but the
+    // reports of the worker and the server link (a question about the loco database, say)
+    // stay for the main loop.
     const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
     while (!plat::deadlinePassed(plat::msCounterRead(), deadline)) {
-        if (plat::waitWindowEvent(50) != plat::EventNone) {
-        }
+        plat::flushInputEvents();
+        plat::sleepMs(static_cast<int>(std::min<uint32_t>(50, deadline - plat::msCounterRead())));
     }
+    plat::flushInputEvents();
     if (commandStationWaitMs > 0) plat::sleepMs(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
@@ -276,11 +280,11 @@ bool runStartUp() {
     resetControllerSlots();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
-        plat::flushEvents();
+        plat::flushInputEvents();
     }
     if (StMask > 0) {
         StellerFensterPr();
-        plat::flushEvents();
+        plat::flushInputEvents();
     }
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;

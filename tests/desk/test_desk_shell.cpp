@@ -328,7 +328,11 @@ TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
 
 TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
     ASSERT_TRUE(runStartUp());
+    // The toolkit's own buttons follow the language: German at start, English after the switch.
+    auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(); };
+    EXPECT_EQ(yes(), "&Ja");
     chooseMenu(30);
+    EXPECT_EQ(yes(), "&Yes");
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Load layout");
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 30));
@@ -341,6 +345,7 @@ TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
     EXPECT_EQ(messages("Error"), before + 1);
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
+    EXPECT_EQ(yes(), "&Ja");
 }
 
 TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
@@ -856,6 +861,23 @@ TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
         plat::shutdownGui();
         fs::remove(stateFile);
     }
+}
+
+// A report posted while the start-up waits for the command station is not dropped with the
+// input events: the main loop handles it after the start.
+TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
+    commandStationWaitMs = 400;
+    busErrorBus = 2;
+    busErrorAddress = 9;
+    std::thread reporter([] {
+        for (int i = 0; i < 5000 && !workerRunning(); ++i) plat::sleepMs(1);
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, FensterMeldungBusFehler);
+    });
+    ASSERT_TRUE(runStartUp());
+    reporter.join();
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("FEHLER bei Bus: 2, Adr: 9") != std::string::npos;
+    }));
 }
 
 TEST_F(DeskShell, ListWindowsFollowTheirSize) {
