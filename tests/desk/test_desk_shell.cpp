@@ -951,6 +951,23 @@ TEST_F(DeskShell, BalloonTooltipsOnGadgets) {
     EXPECT_FALSE(plat::gadgetExists(399));
 }
 
+// Worker command 38 fills the address usage list of window 1 (as its opener makes it): the
+// sample layout's lines, from the worker thread.
+TEST_F(DeskShell, AddressListCommandFillsTheUsageWindow) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    ASSERT_TRUE(plat::openWindow(kAdressListeFenster, 10, 10, 490, 300, "Adressen", plat::WinTitleBar));
+    ASSERT_TRUE(plat::listViewGadget(kAdressListe, 2, 2, 487, 300, "Bus", 46));
+    queueCommand(AuftragAdressListe, 0, 10);
+    // The list ends in empty lines up to 81 at least; the layout's objects come first.
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kAdressListe) >= 81; }));
+    EXPECT_NE(plat::gadgetItemText(kAdressListe, 0, 3), "");
+    bool block = false;
+    for (int i = 0; i < plat::countGadgetItems(kAdressListe); ++i)
+        block = block || plat::gadgetItemText(kAdressListe, i, 3) == languageText(202);
+    EXPECT_TRUE(block);
+}
+
 TEST(NonDigits, CountsCharactersNotBytes) {
     const std::pair<const char*, int> cases[] = {
         {"", 0}, {"0123456789", 0}, {"12a", 1}, {"1ä2", 1}, {"€5", 1}, {"ÄÖÜ", 3}, {" 1 ", 2},
