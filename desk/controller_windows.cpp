@@ -1,5 +1,8 @@
 #include "desk/controller_windows.h"
 
+// Stub: there are no controller records yet.
+void resetControllerSlots() {}
+
 // Stub: opens no window yet.
 int ReglerFensterOeffnenPr(int, int) {
     return 0;

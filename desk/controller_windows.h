@@ -6,6 +6,8 @@
 int ReglerFensterOeffnenPr(int controller, int flag);
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();
+// Every controller 0..60 without a slot (255) and without an assigned loco (start-up).
+void resetControllerSlots();
 int ReglerFensterAlleSchliessenPr();
 int ReglerFensterSchliessenPr(int window);
 // Lays the controller's window out by its option flags.

@@ -242,6 +242,10 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
      [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
     {kSequenzLokOk, [](int, int) { sequenceLocoChosen(); }},
     {kUhrBild, [](int, int type) { toggleModelClock(type); }},
+    {kDoppeltraktionAnmelden,
+     [](int, int) {
+         DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
+     }},
     {kServerDateiCombo,
      [](int, int) {
          ServerDateiName = plat::gadgetText(kServerDateiCombo);

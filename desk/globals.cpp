@@ -146,6 +146,7 @@ void createGlobalTables() {
     reset(UhrZifferblattTabelle);
     reset(SequenzNamenTabelle);
     GleisbildDateiName = kDefaultLayoutFile;
+    loadedLayoutName.clear();
 }
 
 int ProgrammStartPr() {

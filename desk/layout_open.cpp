@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "desk/globals.h"
 #include "desk/loco_assignment.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
@@ -69,12 +70,28 @@ void removeDuplicateBlockSegments() {
     BlockSegmentListe.assign(rest.begin(), rest.end());
 }
 
+// Callers that open without asking set GleisbildDateiName first, so a refused file must
+// not keep it: the state files written later are named after GleisbildDateiName.
+std::string loadedLayoutName;
+
 void setMainWindowTitle() {
-    plat::setWindowTitle(kHauptFenster, "   " + FensterTitelPr() + "          " + GleisbildDateiName);
+    // Only a loaded layout is named: before one is, the name is a default that may not exist.
+    std::string title = "   " + FensterTitelPr();
+    if (!loadedLayoutName.empty()) title += "          " + loadedLayoutName;
+    plat::setWindowTitle(kHauptFenster, title);
 }
 
 bool GleisbildOeffnenPr(int ask) {
-    const std::string bisher = GleisbildDateiName;
+    // What the name returns to when this open changes nothing: the loaded layout's name, or,
+    // before any layout was loaded, the name as it stood (the asked one keeps the old name).
+    const std::string bisher = !loadedLayoutName.empty() ? loadedLayoutName
+                               : ask                     ? GleisbildDateiName
+                                                         : kDefaultLayoutFile;
+    auto refused = [&] {
+        GleisbildDateiName = bisher;
+        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
+        return false;
+    };
     if (ask) {
         const std::string chosen =
             plat::openFileRequester(languageFileText(42), GleisbildDateiName,
@@ -84,22 +101,17 @@ bool GleisbildOeffnenPr(int ask) {
         if (chosen.empty()) return false;
         GleisbildDateiName = plat::toProgramPath(chosen);
     }
-    if (GleisbildDateiName.empty()) return false;
+    if (GleisbildDateiName.empty()) return refused();
 
-    std::string bytes;
-    if (plat::readBytes(GleisbildDateiName, bytes) == plat::FileStatus::Ok) {
-        // Only the first line is looked at; the signature is plain ASCII, so it needs no
-        // conversion (a large file is converted once, by the reader).
-        std::string ersteZeile = bytes.substr(0, bytes.find('\n'));
-        if (!ersteZeile.empty() && ersteZeile.back() == '\r') ersteZeile.pop_back();
-        if (ersteZeile != "RXV-GB-V3") {
-            plat::messageRequester(languageFileText(42),
-                                   GleisbildDateiName + "    \n\n" + languageFileText(46) + "\n" +
-                                       languageFileText(47) + "\n    ",
-                                   plat::MbOk | plat::MbIconWarning);
-            GleisbildDateiName = bisher;
-            return false;
-        }
+    // Only the first line is read for the check: the reader reads the file once more.
+    std::string ersteZeile;
+    if (plat::readFirstLine(GleisbildDateiName, ersteZeile) == plat::FileStatus::Ok &&
+        ersteZeile != "RXV-GB-V3") {
+        plat::messageRequester(
+            languageFileText(42),
+            GleisbildDateiName + "    \n\n" + languageFileText(46) + "\n" + languageFileText(47) + "\n    ",
+            plat::MbOk | plat::MbIconWarning);
+        return refused();
     }
 
     FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
@@ -107,10 +119,9 @@ bool GleisbildOeffnenPr(int ask) {
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
         ProtokollMeldungPr("Gleisbild nicht lesbar: " + GleisbildDateiName);
-        GleisbildDateiName = bisher;
-        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
-        return false;
+        return refused();
     }
+    loadedLayoutName = GleisbildDateiName;
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
     setMainWindowTitle();

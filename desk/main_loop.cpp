@@ -48,7 +48,7 @@
 #include "platform/text.h"
 
 std::atomic<int32_t> LetzteTaste{0};
-std::mutex TastenMutex;
+std::recursive_mutex TastenMutex;
 
 namespace {
 
@@ -277,7 +277,7 @@ static_assert(dispatch::ordered(kPlainKeys));
 
 void plainKey(int key) {
     if (dispatch::run(kPlainKeys, key)) return;
-    std::lock_guard<std::mutex> lock(TastenMutex);
+    std::lock_guard<std::recursive_mutex> lock(TastenMutex);
     LetzteTaste = key;
 }
 
@@ -405,10 +405,17 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
          else if (ev.type == plat::WmKeyDown)
              plainKey(key);
      }},
+    // Mouse buttons on a controller window go to its handler; elsewhere (and the wheel) nothing.
+    {plat::EventMouse,
+     [](int, const plat::Event& ev) {
+         const bool button = ev.type == plat::WmLButtonDown || ev.type == plat::WmRButtonDown;
+         if (button && ev.window > kReglerFensterBasis && ev.window <= kReglerFensterBasis + kControllerCount)
+             controllerWindowMouse(ev.window, ev.type, ev.lParam);
+     }},
     {plat::EventMessage,
      [](int, const plat::Event& ev) {
          if (ev.type == plat::WmFensterMeldung) handleWindowMessage(static_cast<int>(ev.lParam), ev.wParam);
-         if (ev.type == 255) TastaturHidAuswertenPr(ev.lParam);  // WM_INPUT: a keypad report
+         if (ev.type == plat::WmInput) TastaturHidAuswertenPr(ev.lParam);  // a keypad report
      }},
     {plat::EventStatusBar,
      [](int, const plat::Event& ev) {
@@ -438,9 +445,10 @@ int StrgTastePr() {
 }
 
 int NichtZiffernZaehlenPr(const std::string& text) {
+    // Characters, not bytes: the continuation bytes of a UTF-8 character are not counted.
     int n = 0;
     for (unsigned char c : text)
-        if (c < '0' || c > '9') ++n;
+        if ((c < '0' || c > '9') && (c & 0xC0) != 0x80) ++n;
     return n;
 }
 

@@ -178,7 +178,9 @@ bool HauptFensterEinrichtenPr() {
         ToolbarTooltipsSetzenPr();
     }
 
-    // The diagram: image 1 of the page layout's size, in the background colour.
+    // The diagram: image 1 of the page layout's size, in the background colour; the pages are
+    // known by now, so the image matches them also on a screen smaller than the largest.
+    takePageLayoutSize();
     if (GleisbildBreite <= 0 || GleisbildHoehe <= 0) return false;
     if (!plat::imageExists(kDiagramImage)) {
         if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe,

@@ -26,6 +26,7 @@ int SequenzAktionAnzeigenPr();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
 int SequenzLoknameFensterPr();
+// OK of window 11: the chosen loco becomes the waiting sequence's loco name.
 int SequenzStartSchalterPr(int on);
 // Worker command 44: the boxes of window 3 become the runnable sequences.
 void takeOverRunnableSequences();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "desk/shared/geometry.h"
@@ -83,8 +84,9 @@ constexpr int kVAnzeigeSetzen = 102;
 constexpr int kAnzeigeSchliessen = 103;
 constexpr int kDoppeltraktionUebernehmen = 479;
 constexpr int kDoppeltraktionSchliessen = 480;
-constexpr int kBusMonitorFeld = 106;       // the canvas of bit fields
-constexpr int kBusMonitorBusErster = 107;  // bus choice 0..8
+constexpr int kDoppeltraktionAnmelden = 647;  // the log-in box of window 10
+constexpr int kBusMonitorFeld = 106;          // the canvas of bit fields
+constexpr int kBusMonitorBusErster = 107;     // bus choice 0..8
 constexpr int kBusMonitorBusLetzter = 115;
 constexpr int kEinstellungenPanel = 117;  // the tabs
 constexpr int kEinstellungenOk = 118;
@@ -217,6 +219,12 @@ constexpr int kMenueHandreglerInfo = 683;
 // ---- start-up ------------------------------------------------------------------------------
 extern std::atomic<int8_t> StartPhase;
 extern uint32_t startTime;
+// The counter value the start read before restarting the counter (the bus evaluation's).
+extern int64_t startCounterValue;
+// 1 when the sound system started (a controller's sound button plays the loco's sound).
+extern int8_t soundAvailableFlag;
+// The answer to the question whether the state files' command-station slots are restored.
+extern bool restoreCommandStationSlots;
 extern bool shiftAtStart;
 
 // The main procedure: start-up, then the main loop until the program ends.
@@ -240,11 +248,14 @@ int StrgTastePr();
 // The route number in the first three characters of the route combo (0 when none).
 int comboRoute();
 extern std::atomic<int32_t> LetzteTaste;
+// Guards LetzteTaste; re-entrant, as the program's locks are.
+extern std::recursive_mutex TastenMutex;
 // Runs `draw` inside one drawing on the diagram image and shows the image again; a busy image
 // skips the drawing (false).
 bool drawOnDiagram(const std::function<void()>& draw);
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.
 void startServerEdition();
+// Runs the system's device manager and waits for it, the main window lifted meanwhile.
 // Opens the help file of a program (0 the desk, 3 its settings) in the current language; a
 // missing file is logged.
 void showHelp(int program);
@@ -290,7 +301,9 @@ void GleisbildLadenPr(const std::string& name);
 void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 // Browse buttons of the settings window: the layout (1) or timetable (0) loaded at start.
 void AutoLadenDateiWaehlenPr(int layout);
-// Sets the main window's title from the program title and the layout name.
+// The file the tables' layout was read from; empty while none is loaded.
+extern std::string loadedLayoutName;
+// Sets the main window's title from the program title and the loaded layout's name.
 void setMainWindowTitle();
 // Drops the later copies of a segment within each block (same end points in the same order)
 // and moves the later blocks' first segments down; part of opening a layout.

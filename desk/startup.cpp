@@ -1,5 +1,8 @@
 // The control desk's start: preferences, language, start notice, main window, server link,
 // layout, worker, operating state and the windows of the last run, then the main loop.
+#include <algorithm>
+#include <thread>
+
 #include "desk/bit_setter.h"
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
@@ -27,6 +30,7 @@
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
+#include "layout/operation_state.h"
 #include "layout/pages.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
@@ -40,6 +44,9 @@
 std::atomic<int8_t> StartPhase{0};
 uint32_t startTime = 0;
 bool shiftAtStart = false;
+int64_t startCounterValue = 0;
+int8_t soundAvailableFlag = 0;
+bool restoreCommandStationSlots = false;
 
 // How long the start waits for the command station (nothing here ever reports it ready).
 int commandStationWaitMs = 1500;
@@ -207,11 +214,13 @@ bool runStartUp() {
     const int h = FensterGeometrieTabelle[0].height > 0 ? FensterGeometrieTabelle[0].height : 709;
     shiftAtStart = plat::shiftKeyDown();
     if (shiftAtStart) x = y = 20;
+    startCounterValue = plat::msCounterRead();
     plat::msCounterStart();
 
     loadDiagramFonts();
     IconsLadenPr();
     ListenAnlegenPr();
+    soundAvailableFlag = plat::soundStart() ? 1 : 0;
     LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
     if (plat::fileExists(errorFileName)) plat::deleteFile(errorFileName);
     if (detectorTrace.reopen()) {
@@ -253,30 +262,34 @@ bool runStartUp() {
     GleisbildZellenAufbauenPr();
     startWorker();
 
-    // Wait for the command station; window events meanwhile are taken and dropped.
+    // Wait for the command station; window events meanwhile are taken and dropped, but the
+    // reports of the worker and the server link (a question about the loco database, say)
+    // stay for the main loop.
     const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
     while (!plat::deadlinePassed(plat::msCounterRead(), deadline)) {
-        if (plat::waitWindowEvent(50) != plat::EventNone) {
-        }
+        plat::flushInputEvents();
+        plat::sleepMs(static_cast<int>(std::min<uint32_t>(50, deadline - plat::msCounterRead())));
     }
+    plat::flushInputEvents();
     if (commandStationWaitMs > 0) plat::sleepMs(150);
 
-    // The state files and the whole pass set loco names and block states, which the worker
-    // writes in operation: both run while it is stopped.
+    // The state files (read with or without a layout) and the whole pass set loco names and block states,
+    // which the worker writes in operation: both run while it is stopped.
     withWorkerStopped([] {
-        if (!shiftAtStart && layoutRead) ZustandLadenPr();
+        if (!shiftAtStart) ZustandLadenPr();
         BildZeichnenPr();
     });
     TastenkuerzelSetzenPr(kHauptFenster);
     startSpeechThread();
     readDecoderSystems();
+    resetControllerSlots();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
-        plat::flushEvents();
+        plat::flushInputEvents();
     }
     if (StMask > 0) {
         StellerFensterPr();
-        plat::flushEvents();
+        plat::flushInputEvents();
     }
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
@@ -289,7 +302,10 @@ bool runStartUp() {
     }
     if (AutoLoadBld > 1) SeiteWechselnPr(AutoLoadBld);
     KupplungsAdressenPruefenPr();
+    // The main window stays on top from here on (lifted only for the reports that need it).
+    plat::setWindowTopmost(kHauptFenster, true);
     plat::showWindow(kHauptFenster, true);
+    plat::setWindowTopmost(kHauptFenster, true);
     SetupSpracheLesenPr();
     if (AngezeigteSequenz > 99) AngezeigteSequenz = 99;
     FensterWiederOeffnenPr();
@@ -310,6 +326,13 @@ bool runStartUp() {
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung,
                                 DoppeltraktionMeldungListe.front().outcome, FensterMeldungDoppeltraktion);
     if (FensterGeometrieTabelle[0].state == kWindowStateMaximised) plat::maximizeWindow(kHauptFenster);
+    // Slots read from the state files: the interface exchange restores them on a Yes.
+    if (!KcuSlotListe.empty())
+        restoreCommandStationSlots =
+            plat::messageRequester(
+                languageFileText(555),
+                languageFileText(556) + "\n\n" + languageFileText(557) + "\n" + languageFileText(558),
+                plat::MbYesNo) == plat::IdYes;
     for (int t = 1; t < static_cast<int>(DrehscheibeTabelle.size()) && t <= 4; ++t) {
         DrehscheibeDaten& d = DrehscheibeTabelle[t];
         if (d.mitteX <= 0 || !busAddressValid(d.bus, d.adresse)) continue;

@@ -220,10 +220,14 @@ void LedZellenEintragenPr() {
     }
 }
 
-int GleisbildZellenAufbauenPr() {
+void takePageLayoutSize() {
     const int lay = (SeitenLayout >= 1 && SeitenLayout <= 7) ? SeitenLayout : 7;
     GleisbildBreite = SeitenLayoutTabelle[lay].breite;
     GleisbildHoehe = SeitenLayoutTabelle[lay].hoehe;
+}
+
+int GleisbildZellenAufbauenPr() {
+    takePageLayoutSize();
     ZellenSpalten = GleisbildBreite / 5 + 20;
     ZellenZeilen = GleisbildHoehe / 5 + 20;
 

@@ -20,6 +20,9 @@ extern int32_t GleisbildBreite;  // pixels of the current page layout
 extern int32_t GleisbildHoehe;
 extern int32_t ZellenSpalten;  // GleisbildBreite / 5 + 20
 extern int32_t ZellenZeilen;   // GleisbildHoehe / 5 + 20
+// GleisbildBreite and GleisbildHoehe := the size of the page layout in effect (its pages
+// computed by SeitenLayoutBerechnenPr); the grid build starts with it.
+void takePageLayoutSize();
 
 // Hit-test results (also set by the keypad).
 extern int16_t GefundenerBlock;

@@ -98,6 +98,12 @@ std::string utf8Prefix(const std::string& s, int n) {
     return s.substr(0, i);
 }
 
+// 1-based position of a record's sixth character, where its first field starts; the fifth
+// may be a two-byte character (the text record's "§", or a damaged record's letter).
+int afterFifthCharacter(const std::string& line) {
+    return static_cast<int>(utf8Prefix(line, 5).size()) + 1;
+}
+
 bool inRange(long long n, int max) {
     return n >= 1 && n <= max;
 }
@@ -342,7 +348,7 @@ void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
 namespace {
 
 void readBlock(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
     const long long bus = f.number(), adr = f.number(), bit = f.number(), wert = f.number(),
                     speed = f.number();
@@ -366,7 +372,7 @@ void readBlock(const std::string& line, plat::LineReader& in) {
 }
 
 void readTurnout(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long bus = f.number(), n = f.number(), adr = f.number(), bit = f.number(), rm = f.number();
     const long long block = f.number(), inv = f.number(), drive = f.number(), coupled = f.number();
     const std::string name = f.text();
@@ -441,8 +447,7 @@ void readSignal(const std::string& line, plat::LineReader& in) {
 void readText(const std::string& line) {
     // Fields in the order the diagram editor writes them: text, size, x, y, colour, font
     // name, bold, italic, strike-out, underline.
-    const int start = line.compare(4, kSection.size(), kSection) == 0 ? 5 + int(kSection.size()) : 6;
-    Fields f{line, kSection, start};
+    Fields f{line, kSection, afterFifthCharacter(line)};
     TextDaten t;
     t.text = f.text();
     // A size that is no finite float ("NaN", "1e99") reads as 0 rather than an undefined conversion.
@@ -460,7 +465,7 @@ void readText(const std::string& line) {
 }
 
 void readSymbol(const std::string& line) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     SymbolDaten s;
     s.form = cut<int8_t>(f.number());
     s.x = cut<int16_t>(f.number() - 5);
@@ -473,7 +478,7 @@ void readSymbol(const std::string& line) {
 }
 
 void readPushButton(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number(), adr = f.number(), bit = f.number(), bus = f.number(), hold = f.number();
     const std::string p1 = f.text(), p2 = f.text(), p3 = f.text();
     const long long group = f.number();
@@ -506,7 +511,7 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
 }
 
 void readDisplay(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
     const std::string name = f.text(), second = f.text();
     const long long timer = f.number();
@@ -524,13 +529,13 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
 }
 
 void readShortLabel(const std::string& line) {
-    const long long n = layoutNumber(FeldSchneidenKommaPr(line, 6));
+    const long long n = layoutNumber(FeldSchneidenKommaPr(line, afterFifthCharacter(line)));
     if (!inRange(n, blockCount)) return;
     BlockTabelle[n].kuerzel = FeldPosition > 0 ? utf8Prefix(line.substr(FeldPosition), 3) : std::string();
 }
 
 void readTurntable(const std::string& line) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number(), bus = f.number(), cx = f.number(), cy = f.number(), adr = f.number();
     const long long kept = f.number(), d1 = f.number(), d2 = f.number(), d3 = f.number(), d4 = f.number();
     const long long second = f.number();
@@ -557,7 +562,7 @@ void readTurntable(const std::string& line) {
 }
 
 void readLed(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
     const std::string name = f.text();
     const long long bus = f.number(), adr = f.number(), bit = f.number();
@@ -573,7 +578,7 @@ void readLed(const std::string& line, plat::LineReader& in) {
 }
 
 void readBarrier(const std::string& line, plat::LineReader& in) {
-    Fields f{line, ",", 6};
+    Fields f{line, ",", afterFifthCharacter(line)};
     const long long n = f.number();
     long long v[6];
     for (long long& x : v) x = f.number();

@@ -313,12 +313,8 @@ int SignaleZeichnenPr() {
         const int s = c.signal;
         if (!signalInUse(s)) continue;
         SignalDaten& sd = SignalTabelle[s];
-        // A label without a position of its own lands beyond the top-left corner and would
-        // show only as a stray fragment there; one near a single edge shows what fits.
-        if (c.labelX >= 0 || c.labelY - 6 >= 0) {
-            const std::string text = sd.name.empty() ? std::to_string(s) : sd.name;
-            TextZeichnenPr(c.labelX, c.labelY - 6, text, 4, 7, 1, 0);
-        }
+        // Always drawn: a label beyond an edge of the image shows the part that fits.
+        TextZeichnenPr(c.labelX, c.labelY - 6, sd.name.empty() ? std::to_string(s) : sd.name, 4, 7, 1, 0);
         const int b = aspectFromBus(s);
         sd.bild = static_cast<int8_t>(b < 0 ? 0 : b);
         SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse, sd.invertiert);

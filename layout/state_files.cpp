@@ -310,8 +310,9 @@ int ZustandLadenPr() {
             for (const auto& line : lines) {
                 const Fields f(line);
                 const long long bus = f.num(1), adr = f.num(2), val = f.num(3);
-                // Only values that fit the bus image are handed on.
-                if (!in(bus, 0, 8) || !in(adr, 0, 127) || !in(val, 0, 255)) continue;
+                // Only the addresses the writer writes (0-103) come back: a damaged line
+                // naming 127, the track-power address, would switch the power at start.
+                if (!in(bus, 0, 8) || !in(adr, 0, 103) || !in(val, 0, 255)) continue;
                 queueBusWrite(int(bus), int(adr), int(val), 13);
             }
         if (readFile("_Sx2.dat", lines))

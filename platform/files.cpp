@@ -5,9 +5,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/paths.h"
@@ -72,7 +74,11 @@ bool readCreatedAttr(const std::string& path, int64_t& epoch) {
 
 }  // namespace
 
-FileStatus readBytes(const std::string& path, std::string& bytes) {
+namespace {
+
+// Reads the file's bytes; with `toNewline`, stops after the chunk that holds the first
+// line feed, so a large file's head costs one read.
+FileStatus readHead(const std::string& path, std::string& bytes, bool toNewline) {
     bytes.clear();
     const std::string p = resolvePath(path);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -82,7 +88,7 @@ FileStatus readBytes(const std::string& path, std::string& bytes) {
         ::close(fd);
         return FileStatus::Unreadable;
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    if (!toNewline) bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -94,8 +100,26 @@ FileStatus readBytes(const std::string& path, std::string& bytes) {
         }
         if (n == 0) break;
         bytes.append(buf, static_cast<size_t>(n));
+        if (toNewline && std::memchr(buf, '\n', static_cast<size_t>(n))) break;
     }
     ::close(fd);
+    return FileStatus::Ok;
+}
+
+}  // namespace
+
+FileStatus readBytes(const std::string& path, std::string& bytes) {
+    return readHead(path, bytes, false);
+}
+
+FileStatus readFirstLine(const std::string& path, std::string& line) {
+    std::string bytes;
+    const FileStatus st = readHead(path, bytes, true);
+    line.clear();
+    if (st != FileStatus::Ok) return st;
+    bytes.erase(std::min(bytes.find('\n'), bytes.size()));
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    line = cp1252ToUtf8(bytes);
     return FileStatus::Ok;
 }
 

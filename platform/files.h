@@ -14,6 +14,8 @@ enum class FileStatus { Ok, Missing, Unreadable, WriteFailed };
 FileStatus readLines(const std::string& path, std::vector<std::string>& lines);
 // Raw bytes of the whole file.
 FileStatus readBytes(const std::string& path, std::string& bytes);
+// The first line only, converted to UTF-8, CR/LF stripped; the rest of the file is not read.
+FileStatus readFirstLine(const std::string& path, std::string& line);
 
 // Writes the lines (UTF-8, converted to cp1252) each ended by CRLF, replacing the file
 // through a temporary file in the same folder and a rename. A new file gets mode 0644, a

@@ -313,6 +313,7 @@ constexpr int EtComboSelect = 1;
 // Window messages.
 constexpr int WmMove = 3;
 constexpr int WmSize = 5;
+constexpr int WmInput = 255;  // raw input of a registered device (the keypads), posted as a message
 constexpr int WmKeyDown = 256;
 constexpr int WmKeyUp = 257;
 constexpr int WmSysKeyDown = 260;
@@ -364,6 +365,15 @@ std::int64_t eventlParam();
 int pendingEvents();
 // Drops everything waiting (after processing Qt's pending events).
 void flushEvents();
+// The same, but the messages posted to windows (EventMessage of type WmFensterMeldung, the
+// background threads' reports) stay in the queue, in their order, for the main loop.
+void flushInputEvents();
+
+// The toolkit's own texts (the buttons of message boxes and requesters) in the language of
+// `code` ("de", "en", "it", "fr"): its translation file is loaded in place of the previous
+// one. False when there is none for the code (the toolkit's English texts then stay), and off
+// the GUI thread, where the load follows later.
+bool setToolkitLanguage(const std::string& code);
 
 // Posts a message (kind EventMessage) to window `windowNr` from any thread; it arrives after
 // every layer call the same thread made before it. For `FensterMeldung` pass msg 1166 with the

@@ -4,15 +4,18 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 
 #include "platform/gui_internal.h"
 #include "platform/threads.h"
@@ -403,6 +406,37 @@ void flushEvents() {
     if (isGuiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     std::lock_guard<std::mutex> l(g_qLock);
     g_queue.clear();
+}
+
+void flushInputEvents() {
+    if (isGuiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::lock_guard<std::mutex> l(g_qLock);
+    std::deque<Event> kept;
+    for (const Event& e : g_queue)
+        if (e.kind == EventMessage && e.type == WmFensterMeldung) kept.push_back(e);
+    g_queue.swap(kept);
+}
+
+bool setToolkitLanguage(const std::string& code) {
+    auto loaded = std::make_shared<bool>(false);
+    runOnGuiThread([loaded, code] {
+        static QTranslator* current = nullptr;
+        if (current) {
+            QCoreApplication::removeTranslator(current);
+            delete current;
+            current = nullptr;
+        }
+        auto* t = new QTranslator;
+        if (!code.empty() &&
+            t->load(qs("qtbase_" + code), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(t);
+            current = t;
+            *loaded = true;
+        } else {
+            delete t;
+        }
+    });
+    return *loaded;
 }
 
 void postWindowMessage(int windowNr, int msg, std::int64_t wParam, std::int64_t lParam) {

@@ -101,6 +101,7 @@ void WinWidget::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     syncWindow(nr);
     QRect f = frameGeometry();
+    if (applying()) return;  // placed by the program itself, not moved by the user
     pushEvent(Event{EventMoveWindow, nr, -1, WmMove, 0, (f.x() & 0xFFFF) | ((f.y() & 0xFFFF) << 16)});
 }
 
@@ -372,9 +373,12 @@ void setWindowTopmost(int nr, bool onTop) {
     runOnGuiThread([nr, onTop] {
         WinWidget* w = winWidget(nr);
         if (!w) return;
+        if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == onTop) return;
+        // Changing flags hides the window; showing it again is no move by the user.
+        ApplyGuard quiet;
         bool vis = w->isVisible();
         w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (vis) w->show();  // changing flags hides a window
+        if (vis) w->show();
     });
 }
 

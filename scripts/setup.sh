@@ -7,7 +7,7 @@ pkgs=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev libhidapi-dev libespeak-ng-dev espeak-ng-data
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth locales qt6-translations-l10n
   clang clang-format libclang-rt-14-dev
 )
 missing=()
@@ -19,4 +19,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The preference tests write numbers under a German locale (points, never commas).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

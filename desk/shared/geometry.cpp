@@ -100,16 +100,13 @@ int FensterPositionMerkenPr(int64_t handle) {
     const int w = FensterNummerPr(handle);
     if (w < 0 || w >= kGeometryCount || !plat::windowExists(w)) return 0;
     FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
+    // Whatever its state: a maximised or minimised window's place is stored as well (a place
+    // off the screen is moved back onto it when the preferences are read).
     g.state = plat::windowState(w);
-    if (g.state == kWindowStateNormal) {
-        g.x = plat::windowX(w);
-        g.y = plat::windowY(w);
-        g.width = plat::windowWidth(w);
-        g.height = plat::windowHeight(w);
-    } else if (g.state == kWindowStateMaximised) {
-        g.width = plat::windowWidth(w);
-        g.height = plat::windowHeight(w);
-    }
+    g.x = plat::windowX(w);
+    g.y = plat::windowY(w);
+    g.width = plat::windowWidth(w);
+    g.height = plat::windowHeight(w);
     return 0;
 }
 

@@ -478,6 +478,7 @@ void IconsLadenPr() {
         if (!img.isNull()) geladeneIcons[datei.name] = img;
     }
     plat::setImage(278, icons::iconPicture("Hilfe.ico"));
+    for (int nr = 128; nr <= 132; ++nr) plat::setImage(nr, icons::statusLampPicture(nr));
     for (int l = 1; l <= 4; ++l) plat::setImage(132 + l, icons::languagePicture(l));
     createSignalPictures();
 }
@@ -519,6 +520,17 @@ QImage languagePicture(int language) {
             p.fillPixels(0, s * 4, 16, 4, farben[language][s]);
         else
             p.fillPixels(s * 5, 0, 5 + (s == 2), 12, farben[language][s]);
+    return p.finish();
+}
+
+QImage statusLampPicture(int picture) {
+    static const Colour farben[5] = {rgb(0, 190, 0), rgb(240, 200, 0), rgb(150, 235, 150), rgb(150, 150, 150),
+                                     rgb(220, 0, 0)};
+    if (picture < 128 || picture > 132) return QImage();
+    Sketch p(16, 16);
+    p.pen(kBlack);
+    p.fill(farben[picture - 128]);
+    p.ellipse({8, 8}, 6, 6);
     return p.finish();
 }
 

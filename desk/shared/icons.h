@@ -17,6 +17,10 @@ namespace icons {
 QImage iconPicture(const std::string& fileName);
 // The small flag of language 1..4 (16 x 12).
 QImage languagePicture(int language);
+// The status bar's lamps of the interface ports and the server link, pictures 128-132: 128
+// running (green), 129 busy (yellow), 130 ready / link alive (light green), 131 link's dark
+// beat or lost (grey), 132 no answer (red); any other number gives an empty picture.
+QImage statusLampPicture(int picture);
 
 enum class Symbol {
     None,

@@ -4,6 +4,7 @@
 
 #include "layout/services.h"
 #include "platform/files.h"
+#include "platform/gui.h"
 #include "platform/text.h"
 
 std::string TextTabelle[kTextCount];
@@ -86,6 +87,9 @@ int SpracheLesenPr() {
                 ++skippedLines;  // no room in the tables
             }
         }
+        // The toolkit's own buttons ("Yes", "Cancel") speak the chosen language too.
+        static const char* const kToolkitCode[] = {"", "de", "en", "it", "fr", ""};
+        plat::setToolkitLanguage(kToolkitCode[languageIndex()]);
         return 0;
     }
 }

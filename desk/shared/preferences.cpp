@@ -1,7 +1,6 @@
 #include "desk/shared/preferences.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -308,9 +307,9 @@ void writeGroup(Writer& w, const Group& g) {
 std::string formatFloat(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "+Infinity" : "-Infinity";
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%f", value);
-    return buf;
+    // Always with a point: a Qt program runs with the user's LC_NUMERIC, and "%f" would
+    // write "10,000000" under a German locale, which reads back as 10.
+    return plat::formatFraction(value);
 }
 
 }  // namespace prefs

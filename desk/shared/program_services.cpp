@@ -77,6 +77,8 @@ void connectMainWindow(const ProgramParts& parts) {
     services.fillRouteCombo = [combo = parts.routeCombo](const std::vector<std::string>& items) {
         plat::clearGadgetItems(combo);
         for (const std::string& i : items) plat::addGadgetItem(combo, -1, i);
+        // The drop-down list shows the longest route name whole.
+        plat::setComboListWidth(combo, plat::comboWidestItemWidth(combo));
     };
     services.addAddressListLine = [list = parts.addressList](const std::string& line) {
         plat::addGadgetItem(list, -1, line);

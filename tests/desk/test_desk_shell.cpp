@@ -19,9 +19,11 @@
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
+#include "layout/pages.h"
 #include "layout/services.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
@@ -148,6 +150,15 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 29));
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("RX-VELON Client  Stellwerk"), std::string::npos);
+    // Image 1 and its scroll area have the page layout's size, made for this screen.
+    const PageLayout& pages = SeitenLayoutTabelle[SeitenLayout];
+    EXPECT_EQ(plat::imageWidth(kDiagramImage), pages.breite);
+    EXPECT_EQ(plat::imageHeight(kDiagramImage), pages.hoehe);
+    EXPECT_EQ(plat::scrollAreaInnerWidth(kGleisbildScroll), pages.breite);
+    EXPECT_EQ(plat::scrollAreaInnerHeight(kGleisbildScroll), pages.hoehe);
+    EXPECT_LT(pages.breite, 6400);  // the offscreen screen is smaller than the largest
+    // No layout loaded: the title names none (the default name may not exist).
+    EXPECT_EQ(plat::windowTitle(kHauptFenster).find(".bws"), std::string::npos);
     EXPECT_EQ(BlockDicke, 7);
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 1000);  // no file: the standard place
     EXPECT_TRUE(workerRunning());
@@ -317,7 +328,11 @@ TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
 
 TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
     ASSERT_TRUE(runStartUp());
+    // The toolkit's own buttons follow the language: German at start, English after the switch.
+    auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes").toStdString(); };
+    EXPECT_EQ(yes(), "&Ja");
     chooseMenu(30);
+    EXPECT_EQ(yes(), "&Yes");
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Load layout");
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 30));
@@ -330,6 +345,7 @@ TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
     EXPECT_EQ(messages("Error"), before + 1);
     EXPECT_EQ(Sprache, 1);
     EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
+    EXPECT_EQ(yes(), "&Ja");
 }
 
 TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
@@ -425,6 +441,21 @@ TEST_F(DeskShell, ClosingTheMainWindowEndsWithoutQuestion) {
     EXPECT_TRUE(fs::exists("fenwarly_started.txt"));
 }
 
+// The route combo's drop-down list is as wide as its widest item, a scroll bar, two window
+// edges and 10 pixels.
+TEST_F(DeskShell, RouteListIsAsWideAsTheLongestRouteName) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(kFahrstrassenCombo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GT(combo->count(), 0);
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    EXPECT_EQ(combo->view()->minimumWidth(),
+              widest + plat::scrollBarWidth() + 2 * plat::windowEdgeWidth() + 10);
+}
+
 TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
@@ -438,6 +469,16 @@ TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
     EXPECT_EQ(plat::windowTitle(kHauptFenster), title);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+
+    // Opened without asking (a recent-files item sets the name first): refused or unreadable,
+    // the name returns to the loaded layout's, which the state files are named after.
+    for (const char* item : {"0001Stellwerk\\Falsch.bws", "0001Stellwerk\\Fehlt.bws"}) {
+        DateiAusListeLadenPr(item, 1);
+        EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws") << item;
+        EXPECT_EQ(stateFileName("_BlS.dat"), "Stellwerk\\Bahnhof_BlS.dat") << item;
+        EXPECT_EQ(plat::windowTitle(kHauptFenster), title) << item;
+        EXPECT_EQ(BlockTabelle[2].name, "Gleis 1") << item;
+    }
 }
 
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
@@ -758,7 +799,10 @@ TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
     };
     // No keypad controller: nothing happens (and nothing breaks).
     TastaturRegler = 0;
+    const int active = plat::activeWindow();
     post(19);
+    EXPECT_EQ(plat::activeWindow(), active);
+    EXPECT_FALSE(plat::windowExists(152));
     ASSERT_TRUE(plat::openWindow(152, 10, 10, 200, 100, "R2", plat::WinTitleBar));
     ASSERT_TRUE(plat::trackBarGadget(trackBar, 5, 5, 30, 90, 0, 31, plat::GfVertical));
     plat::setGadgetState(trackBar, 10);
@@ -771,10 +815,164 @@ TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
         post(row[0]);
         EXPECT_EQ(plat::gadgetState(trackBar), row[1]) << "sub-code " << row[0];
     }
-    // Window closed: nothing.
+    // Window closed: nothing, and it is not opened again.
     plat::closeWindow(152);
     post(19);
+    EXPECT_FALSE(plat::windowExists(152));
+    EXPECT_FALSE(plat::gadgetExists(trackBar));
+    EXPECT_NE(plat::activeWindow(), 152);
     TastaturRegler = 0;
+}
+
+// Each list window's list follows the window's size; the windows with a fixed width are held
+// to it and change only in height.
+// The operating-state files are read at start with or without a layout, and not at all when
+// Shift is held; the main window ends the start on top.
+TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
+    struct Case {
+        bool layout, shift;
+    };
+    const std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.layout ? "layout" : "no layout") + (c.shift ? ", Shift" : ""));
+        desktest::resetDeskState();
+        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+        testpeer::ServerPeer peer;
+        if (c.layout) {
+            ASSERT_TRUE(desktest::serveInstalledSample(peer));
+        }
+        // Push button 7 has no bus address in the sample, nor in an empty layout.
+        const std::string stateFile =
+            c.layout ? "Stellwerk/Bahnhof_TaS.dat" : "Stellwerk/Vedevuv_Neu3_1_TaS.dat";
+        std::ofstream(stateFile, std::ios::binary) << "0007, 1\r\n";
+        QWidget keys;
+        if (c.shift) QTest::keyPress(&keys, Qt::Key_Shift, Qt::ShiftModifier);
+        ASSERT_TRUE(runStartUp());
+        if (c.shift) QTest::keyRelease(&keys, Qt::Key_Shift);
+        EXPECT_EQ(layoutRead, c.layout);
+        EXPECT_EQ(TasterTabelle[7].zustand, c.shift ? 0 : 1);
+        QWidget* main = plat::windowWidget(kHauptFenster);
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(main->isVisible());
+        stopWorker();
+        if (c.layout) serverDisconnect();
+        peer.stop();
+        plat::shutdownGui();
+        fs::remove(stateFile);
+    }
+}
+
+// A report posted while the start-up waits for the command station is not dropped with the
+// input events: the main loop handles it after the start.
+TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
+    commandStationWaitMs = 400;
+    busErrorBus = 2;
+    busErrorAddress = 9;
+    std::thread reporter([] {
+        for (int i = 0; i < 5000 && !workerRunning(); ++i) plat::sleepMs(1);
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, FensterMeldungBusFehler);
+    });
+    ASSERT_TRUE(runStartUp());
+    reporter.join();
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("FEHLER bei Bus: 2, Adr: 9") != std::string::npos;
+    }));
+}
+
+TEST_F(DeskShell, ListWindowsFollowTheirSize) {
+    ASSERT_TRUE(runStartUp());
+    struct Case {
+        int window, list, y, heightDelta, fixedWidth;
+    };
+    const Case cases[] = {
+        {kAdressListeFenster, kAdressListe, 2, 0, 490},
+        {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
+        {kMeldungFenster, kMeldungListe, 42, -40, 0},
+        {kFahrplanFenster, kFahrplanListe, 30, -12, 0},
+        {kBusListeFenster, kBusListe, 2, 0, 660},
+        {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        ASSERT_TRUE(
+            plat::openWindow(c.window, 30, 30, 300, 200, "Liste", plat::WinTitleBar | plat::WinSizeGadget));
+        ASSERT_TRUE(plat::listViewGadget(c.list, 2, 2, 100, 100, "Spalte", 80));
+        plat::resizeWindow(c.window, 800, 420);
+        for (int i = 0; i < 5; ++i) mainLoopStep(5);
+        const int width = c.fixedWidth > 0 ? c.fixedWidth : 800;
+        EXPECT_EQ(plat::windowWidth(c.window), width);
+        EXPECT_EQ(plat::windowHeight(c.window), 420);
+        EXPECT_EQ(plat::gadgetX(c.list), 2);
+        EXPECT_EQ(plat::gadgetY(c.list), c.y);
+        EXPECT_EQ(plat::gadgetWidth(c.list), width);
+        EXPECT_EQ(plat::gadgetHeight(c.list), 420 + c.heightDelta);
+        plat::closeWindow(c.window);
+    }
+    // The main window: the diagram's scroll area takes the whole width.
+    plat::resizeWindow(kHauptFenster, 900, 600);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    EXPECT_EQ(plat::gadgetX(kGleisbildScroll), 0);
+    EXPECT_EQ(plat::gadgetWidth(kGleisbildScroll), plat::windowWidth(kHauptFenster));
+}
+
+// A window's place is stored whatever its state, maximised included.
+TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(plat::openWindow(kMeldungFenster, 40, 60, 300, 200, "M",
+                                 plat::WinTitleBar | plat::WinSizeGadget | plat::WinMaximizeGadget));
+    markWindowOpen(kMeldungFenster);
+    plat::maximizeWindow(kMeldungFenster);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    ASSERT_EQ(plat::windowState(kMeldungFenster), plat::WindowStateMaximized);
+    FensterGeometrieTabelle[kMeldungFenster].x = FensterGeometrieTabelle[kMeldungFenster].y = -1;
+    FensterPositionMerkenPr(FensterTabelle[kMeldungFenster]);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kMeldungFenster];
+    EXPECT_EQ(g.state, kWindowStateMaximised);
+    EXPECT_EQ(g.x, plat::windowX(kMeldungFenster));
+    EXPECT_EQ(g.y, plat::windowY(kMeldungFenster));
+    EXPECT_EQ(g.width, plat::windowWidth(kMeldungFenster));
+}
+
+// A balloon tooltip: the text, headed by a title when there is one, at most 180 pixels wide.
+TEST_F(DeskShell, BalloonTooltipsOnGadgets) {
+    ASSERT_TRUE(plat::openWindow(kMeldungFenster, 10, 10, 200, 100, "M", plat::WinTitleBar));
+    ASSERT_TRUE(plat::buttonGadget(300, 5, 5, 80, 20, "Knopf"));
+    ASSERT_TRUE(plat::buttonGadget(301, 5, 30, 80, 20, "Knopf"));
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 300, "Schaltet <alles>", "Zentrale", 1);
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 301, "Nur Text", "", 0);
+    TooltipSetzenPr(storedWindowHandle(kMeldungFenster), 399, "fehlt", "", 0);  // no gadget: nothing
+    EXPECT_EQ(plat::gadgetToolTip(300), "Zentrale\nSchaltet <alles>");
+    EXPECT_EQ(plat::gadgetToolTip(301), "Nur Text");
+    const QString tip = plat::gadgetWidget(300)->toolTip();
+    EXPECT_TRUE(tip.contains("max-width:180px")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("<b>")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("&lt;alles&gt;")) << tip.toStdString();
+    EXPECT_FALSE(plat::gadgetExists(399));
+}
+
+// Worker command 38 fills the address usage list of window 1 (as its opener makes it): the
+// sample layout's lines, from the worker thread.
+TEST_F(DeskShell, AddressListCommandFillsTheUsageWindow) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    ASSERT_TRUE(plat::openWindow(kAdressListeFenster, 10, 10, 490, 300, "Adressen", plat::WinTitleBar));
+    ASSERT_TRUE(plat::listViewGadget(kAdressListe, 2, 2, 487, 300, "Bus", 46));
+    queueCommand(AuftragAdressListe, 0, 10);
+    // The list ends in empty lines up to 81 at least; the layout's objects come first.
+    ASSERT_TRUE(runUntil([] { return plat::countGadgetItems(kAdressListe) >= 81; }));
+    EXPECT_NE(plat::gadgetItemText(kAdressListe, 0, 3), "");
+    bool block = false;
+    for (int i = 0; i < plat::countGadgetItems(kAdressListe); ++i)
+        block = block || plat::gadgetItemText(kAdressListe, i, 3) == languageText(202);
+    EXPECT_TRUE(block);
+}
+
+TEST(NonDigits, CountsCharactersNotBytes) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"0123456789", 0}, {"12a", 1}, {"1ä2", 1}, {"€5", 1}, {"ÄÖÜ", 3}, {" 1 ", 2},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(NichtZiffernZaehlenPr(text), count) << text;
 }
 
 TEST_F(DeskShell, BusErrorMessageNamesBusAndAddressOnlyForCode50) {

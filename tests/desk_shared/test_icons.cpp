@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <set>
 
 #include "desk/shared/icons.h"
 #include "platform/image.h"
@@ -41,6 +42,13 @@ TEST(Icons, FilesReplaceDrawnPicturesAndEveryPictureIsThere) {
     EXPECT_EQ(icons::symbolForFile("Fehlt.ico"), icons::Symbol::None);
     EXPECT_EQ(plat::imageWidth(278), 16);  // the help item
     for (int l = 1; l <= 4; ++l) EXPECT_EQ(plat::imageCopy(132 + l), icons::languagePicture(l)) << l;
+    // The status bar's lamps exist, each of a colour of its own at its centre.
+    std::set<QRgb> centres;
+    for (int nr = 128; nr <= 132; ++nr) {
+        EXPECT_EQ(plat::imageWidth(nr), 16) << nr;
+        centres.insert(plat::imageCopy(nr).pixel(8, 8));
+    }
+    EXPECT_EQ(centres.size(), 5u);
     plat::setBaseFolder("");
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
@@ -236,6 +238,38 @@ TEST_F(SharedPreferences, WriteThenReadBack) {
     EXPECT_EQ(ComPortTabelle[8].baud, 3);
     EXPECT_EQ(FensterGeometrieTabelle[51].x, 111);
     EXPECT_EQ(SpeedMessSpurwert, "87");
+}
+
+// A Qt program takes the user's LC_NUMERIC at start; under a German locale the file must
+// still carry points, or 2.5 comes back as 2 at the next start.
+TEST_F(SharedPreferences, FractionsRoundTripUnderACommaLocale) {
+    struct NumericLocale {
+        std::string old = std::setlocale(LC_NUMERIC, nullptr);
+        bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, old.c_str()); }
+    } german;
+    ASSERT_TRUE(german.set) << "locale de_DE.UTF-8 missing: scripts/setup.sh generates it";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 2.5);
+    ASSERT_STREQ(probe, "2,5");  // the locale really writes commas
+
+    AlleEinstellungenLesenPr();
+    SignaleSigZeit = 2.5f;
+    TextGroesse = 10.75f;
+    TextStyle = 3;
+    TextWeight = 612.5f;
+    AlleEinstellungenSchreibenPr(nullptr);
+    const std::string text = TempFolder::read(EinstellungenDatei);
+    EXPECT_NE(text.find("SigZeit = 2.500000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Groesse = 10.750000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Weight = 612.500000\r\n"), std::string::npos);
+
+    resetSharedPreferences();
+    AlleEinstellungenLesenPr();
+    EXPECT_EQ(SignaleSigZeit, 2.5f);
+    EXPECT_EQ(TextGroesse, 10.75f);
+    EXPECT_EQ(TextStyle, 3);
+    EXPECT_EQ(TextWeight, 612.5f);
 }
 
 class DeskPreferences : public ::testing::Test {

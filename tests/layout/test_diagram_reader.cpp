@@ -221,7 +221,7 @@ TEST_F(DiagramReader, TruncatedFileReadsWhatItHolds) {
 
 TEST_F(DiagramReader, DamagedTextRecords) {
     ASSERT_TRUE(loadLayout(fixturePath("diagram_text_records_damaged.bws")));
-    ASSERT_EQ(TextListe.size(), 3u);
+    ASSERT_EQ(TextListe.size(), 4u);
     // No separator after the text: the next field is cut from the line's start again.
     EXPECT_EQ(TextListe[0].text, "");
     EXPECT_FLOAT_EQ(TextListe[0].groesse, 1237.0f);
@@ -233,6 +233,12 @@ TEST_F(DiagramReader, DamagedTextRecords) {
         EXPECT_EQ(TextListe[i].x, 100) << i;
         EXPECT_EQ(TextListe[i].schrift, "Arial") << i;
     }
+    // A two-byte fifth character in place of the separator: the first field starts after
+    // the whole character, so no lone byte of it leads the text (or a block's number).
+    EXPECT_EQ(TextListe[3].text, "Umlaut");
+    EXPECT_FLOAT_EQ(TextListe[3].groesse, 12.0f);
+    EXPECT_EQ(BlockTabelle[7].name, " Nach Umlaut");
+    EXPECT_EQ(BlockTabelle[7].adresse, 12);
 }
 
 TEST_F(DiagramReader, DetectorFileWithShortLines) {

@@ -141,9 +141,8 @@ TEST_F(DrawStates, CellTextFitsAsDroppingOneCharacterAtATime) {
                     << "font " << font << ", width " << breite << ", text \"" << t << "\"";
 }
 
-// Signal labels are written at (label x, label y - 6) in purple; one that reaches over a
-// single edge shows the part that fits, only an unset position (beyond the top-left corner)
-// is left out.
+// Signal labels are written at (label x, label y - 6) in purple, always: one that reaches over
+// an edge of the image, also over the top and the left edge at once, shows the part that fits.
 TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
     const uint32_t purple = plat::rgb(200, 0, 200);
     struct Case {
@@ -156,7 +155,7 @@ TEST_F(DrawStates, SignalLabelsAtTheImageEdges) {
         {100, 8, QRect(95, 0, 40, 12), true},    // text at y 2
         {100, 4, QRect(95, 0, 40, 12), true},    // its top two rows cut off
         {-3, 60, QRect(0, 50, 40, 20), true},    // over the left edge
-        {-2, 2, QRect(0, 0, 40, 12), false},     // no label position
+        {-2, 2, QRect(0, 0, 40, 12), true},      // over the top and the left edge
     };
     signalCount = 1;
     SignalTabelle[1].name = "S12";

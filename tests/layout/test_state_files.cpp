@@ -182,10 +182,12 @@ TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     Modelluhr = {3, 0, 10, 20, 30, 0, 0};
     autoloadStateSwitches = allOn();
     ZustandLadenPr();
-    // Bus 9, address 200, value 300 and bus -1 are refused; the line without a value reads 0.
-    ASSERT_EQ(queued.size(), 2u);
+    // Bus 9, address 200, value 300 and bus -1 are refused; the line without a value reads 0;
+    // addresses the writer never writes (104-127, the track power's 127) are refused too.
+    ASSERT_EQ(queued.size(), 3u);
     EXPECT_EQ(queued[0], (std::array<int, 3>{0, 11, 17}));
     EXPECT_EQ(queued[1], (std::array<int, 3>{0, 12, 0}));
+    EXPECT_EQ(queued[2], (std::array<int, 3>{0, 103, 2}));
     EXPECT_EQ(BlockTabelle[7].anforderndeLok, "Lok D");
     EXPECT_EQ(BlockTabelle[0].anforderndeLok, "");
     EXPECT_EQ(TasterTabelle[4].zustand, 1);

@@ -119,6 +119,23 @@ TEST(Files, CrlfAndLfFilesReadTheSame) {
     for (int i = 0; i < 4; ++i) r.next();
     EXPECT_TRUE(r.atEnd());
     EXPECT_EQ(r.next(), "");  // past the end: empty lines
+
+    // The first line alone, also when it spans read chunks; a file without a line feed is
+    // one line; an empty file gives an empty line.
+    std::string first;
+    ASSERT_EQ(readFirstLine(t / "crlf.txt", first), FileStatus::Ok);
+    EXPECT_EQ(first, "eins");
+    const std::string lang(100000, 'x');
+    writeRaw(t / "lang.txt", lang + "\xE4\r\nzwei\r\n");
+    ASSERT_EQ(readFirstLine(t / "lang.txt", first), FileStatus::Ok);
+    EXPECT_EQ(first, lang + "\u00E4");
+    writeRaw(t / "ohne.txt", "RXV-GB-V3");
+    ASSERT_EQ(readFirstLine(t / "ohne.txt", first), FileStatus::Ok);
+    EXPECT_EQ(first, "RXV-GB-V3");
+    writeRaw(t / "leer.txt", "");
+    ASSERT_EQ(readFirstLine(t / "leer.txt", first), FileStatus::Ok);
+    EXPECT_EQ(first, "");
+    EXPECT_EQ(readFirstLine(t / "fehlt.txt", first), FileStatus::Missing);
 }
 
 TEST(Files, WriteLinesUsesCrlfAndReplacesWithoutLeavingTemporaries) {
