@@ -2,3 +2,14 @@
 #pragma once
 
 int SchnittstellenTabelleLesenPr();
+
+// Probes COM1..COM8: opens each port not in use and closes it at once; sets each port's
+// present mark to whether the open succeeded.
+int ComPortsPruefenPr();
+// Closes port `index` (1..8), or every open port for an index below 1.
+int ComPortSchliessenPr(int index);
+// The baud rates of interface-type row `row` (0-based, as the type combo's position) in list
+// order, up to the list's ending 0.
+#include <cstdint>
+#include <vector>
+std::vector<int32_t> interfaceTypeBaudRates(int row);
