@@ -171,8 +171,7 @@ void fillRestoreList(int list, const std::string& folder, const std::string& ext
 }
 
 void pumpEvents() {
-    while (plat::windowEvent() != plat::EventNone) {
-    }
+    handlePendingEvents();
 }
 
 // ---- backup -------------------------------------------------------------------------------

@@ -84,7 +84,11 @@ bool launcherReinitialise();
 bool launcherFromPanelPoint();
 // One pass of the event loop: waits up to waitMs for one event and dispatches it.
 void launcherLoopStep(int waitMs = 300);
-// Handles window events for `ms` milliseconds, each wait at most `slice` ms.
+// Handles every pending window event (pausing `pauseMs` after each); close requests are kept
+// for the loop that owns them.
+void handlePendingEvents(int pauseMs = 0);
+// Handles window events for `ms` milliseconds, each wait at most `slice` ms (close requests
+// kept as above).
 void handleEventsFor(int ms, int slice = 20);
 // Stops the watcher thread (joins it); also at the end of tests.
 void stopWatcherThread();

@@ -186,8 +186,7 @@ void StartFensterPr(const std::string& text) {
                           plat::WinTitleBar | plat::WinScreenCentered))
         return;
     plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
+    handlePendingEvents();
 }
 
 void WerkzeugBilderLadenPr() {
@@ -212,11 +211,25 @@ void placePanelWindows(bool atStart) {
     plat::moveWindow(kPanelRahmen, x + rahmen, y + rahmen);
 }
 
+void handlePendingEvents(int pauseMs) {
+    std::vector<plat::Event> closeRequests;
+    for (int kind; (kind = plat::windowEvent()) != plat::EventNone;) {
+        if (kind == plat::EventCloseWindow) closeRequests.push_back(plat::currentEvent());
+        if (pauseMs > 0) plat::sleepMs(pauseMs);
+    }
+    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+}
+
 void handleEventsFor(int ms, int slice) {
+    // A close request that arrives meanwhile (the second start's) is kept for the loop.
+    std::vector<plat::Event> closeRequests;
     const int64_t ende = plat::msCounterRead() + ms;
     do {
-        plat::waitWindowEvent(std::max(0, std::min<int>(slice, int(ende - plat::msCounterRead()))));
+        if (plat::waitWindowEvent(std::max(0, std::min<int>(slice, int(ende - plat::msCounterRead())))) ==
+            plat::EventCloseWindow)
+            closeRequests.push_back(plat::currentEvent());
     } while (plat::msCounterRead() < ende);
+    for (const plat::Event& e : closeRequests) plat::postEvent(e);
 }
 
 void launcherEntryTables() {

@@ -29,7 +29,7 @@ std::string twoDecimals(float v) {
 }
 
 void pumpEvents() {
-    while (plat::windowEvent() != plat::EventNone) plat::sleepMs(5);
+    handlePendingEvents(5);
 }
 
 // A name the server gives for the installer: a plain file name, nothing that leads elsewhere.
