@@ -51,14 +51,17 @@ class LauncherBackup : public LauncherTest {
         // the one before has returned.
         auto next = std::make_shared<std::function<void(size_t)>>();
         auto busy = std::make_shared<bool>(false);
-        *next = [steps, next, busy](size_t i) {
+        // The runner holds itself weakly: the window's loop below keeps it alive.
+        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy](size_t i) {
             if (i >= steps.size()) return;
-            QTimer::singleShot(40, [steps, next, busy, i] {
-                if (*busy || (steps[i].ready && !steps[i].ready())) return (*next)(i);
+            QTimer::singleShot(40, [steps, self, busy, i] {
+                auto run = self.lock();
+                if (!run) return;
+                if (*busy || (steps[i].ready && !steps[i].ready())) return (*run)(i);
                 *busy = true;
                 steps[i].act();
                 *busy = false;
-                (*next)(i + 1);
+                (*run)(i + 1);
             });
         };
         (*next)(0);
