@@ -63,7 +63,7 @@ void lineWidthField(int gadget, int type) {
 void interfaceTypeChosen(int gadget) {
     const int combo = gadget + 8;
     plat::clearGadgetItems(combo);
-    for (int32_t baud : interfaceTypeBaudRates(plat::gadgetState(gadget)))
+    for (int32_t baud : interfaceBaudRates(plat::gadgetState(gadget) + 1))
         plat::addGadgetItem(combo, -1, std::to_string(baud));
     plat::setGadgetState(combo, 0);
 }

@@ -16,6 +16,6 @@ int ComPortSchliessenPr(int) {
 }
 
 // Stub: knows no interface type yet.
-std::vector<int32_t> interfaceTypeBaudRates(int) {
+std::vector<int32_t> interfaceBaudRates(int) {
     return {};
 }

@@ -8,8 +8,8 @@ int SchnittstellenTabelleLesenPr();
 int ComPortsPruefenPr();
 // Closes port `index` (1..8), or every open port for an index below 1.
 int ComPortSchliessenPr(int index);
-// The baud rates of interface-type row `row` (0-based, as the type combo's position) in list
-// order, up to the list's ending 0.
+// The rates of interface row `row` (1..7) in list order, up to the list's ending 0; empty for
+// any other row.
 #include <cstdint>
 #include <vector>
-std::vector<int32_t> interfaceTypeBaudRates(int row);
+std::vector<int32_t> interfaceBaudRates(int row);
