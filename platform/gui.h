@@ -123,6 +123,7 @@ enum class GadgetKind : int {
     Frame,
     Editor,
     Progress,
+    FolderTree,
 };
 
 // Creation flags (one set for all kinds; each kind reads its own).
@@ -180,6 +181,13 @@ bool panelGadget(int nr, int x, int y, int w, int h, int flags = 0);
 bool frameGadget(int nr, int x, int y, int w, int h, const std::string& title, int flags = 0);
 bool editorGadget(int nr, int x, int y, int w, int h, int flags = 0);
 bool progressGadget(int nr, int x, int y, int w, int h, int minimum, int maximum, int flags = 0);
+// Tree of the computer's folders (files are not shown). Its text is the chosen folder's path
+// ending in '/' ("" while none is chosen); a click on a folder gives EtLeftClick, a choice by
+// keyboard EtChange.
+bool folderTreeGadget(int nr, int x, int y, int w, int h, int flags = 0);
+// Chooses `folder` in the tree (expanded and scrolled into view) and makes it the text; a
+// folder that does not exist leaves the tree unchosen and the text "". No event.
+void setFolderTreePath(int nr, const std::string& folder);
 // Gadgets go into container gadget `nr` (scroll area; panel tab `tab`, -1 = its last tab).
 bool openGadgetList(int nr, int tab = -1);
 // Back to the enclosing list (the window at the outermost level).

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
@@ -609,6 +611,70 @@ bool editorGadget(int nr, int x, int y, int w, int h, int flags) {
                             });
                             return e;
                         });
+}
+
+namespace {
+// The folder path with a trailing '/', as the tree's text.
+std::string folderText(const QFileSystemModel* m, const QModelIndex& i) {
+    if (!i.isValid()) return {};
+    std::string p = us(m->filePath(i));
+    if (p.empty() || p.back() != '/') p += '/';
+    return p;
+}
+
+void setFolderTreeText(int nr, const std::string& text) {
+    auto g = findGadget(nr);
+    if (!g) return;
+    std::lock_guard<std::mutex> l(state().lock);
+    g->text = text;
+}
+}  // namespace
+
+bool folderTreeGadget(int nr, int x, int y, int w, int h, int flags) {
+    return createGadget(
+        nr, GadgetKind::FolderTree, x, y, w, h, flags, nullptr, [nr](QWidget* parent, GadgetRec&) {
+            auto* v = new QTreeView(parent);
+            auto* m = new QFileSystemModel(v);
+            m->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+            m->setRootPath("/");
+            v->setModel(m);
+            for (int c = 1; c < m->columnCount(); ++c) v->hideColumn(c);
+            v->setHeaderHidden(true);
+            QObject::connect(v, &QTreeView::clicked, v, [nr, m](const QModelIndex& i) {
+                setFolderTreeText(nr, folderText(m, i));
+                pushGadgetEvent(nr, EtLeftClick);
+            });
+            QObject::connect(
+                v->selectionModel(), &QItemSelectionModel::currentChanged, v,
+                [nr, m, v](const QModelIndex& i) {
+                    if (applying() || QApplication::mouseButtons() != Qt::NoButton || !v->hasFocus()) return;
+                    setFolderTreeText(nr, folderText(m, i));
+                    pushGadgetEvent(nr, EtChange);
+                });
+            return v;
+        });
+}
+
+void setFolderTreePath(int nr, const std::string& folder) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::FolderTree) return;
+    const QString path = QDir::cleanPath(qs(folder));
+    const bool exists = !folder.empty() && QDir(path).exists();
+    setFolderTreeText(nr, exists ? us(path) + (path.endsWith('/') ? "" : "/") : std::string());
+    runOnGuiThread([nr, path, exists] {
+        auto rec = findGadget(nr);
+        if (!rec || !rec->widget) return;
+        auto* v = static_cast<QTreeView*>(rec->widget.data());
+        auto* m = static_cast<QFileSystemModel*>(v->model());
+        ApplyGuard quiet;
+        if (!exists) {
+            v->setCurrentIndex(QModelIndex());
+            return;
+        }
+        const QModelIndex i = m->index(path);
+        v->setCurrentIndex(i);
+        v->scrollTo(i);
+    });
 }
 
 bool openGadgetList(int nr, int tab) {

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -328,12 +330,66 @@ bool setSerialLatencyTimer(const std::string& device, int ms) {
     if (ms < 1 || ms > 255) return false;
     std::string name = device.substr(device.rfind('/') == std::string::npos ? 0 : device.rfind('/') + 1);
     if (name.empty() || name.find("..") != std::string::npos) return false;
-    const std::string path = "/sys/bus/usb-serial/devices/" + name + "/latency_timer";
+    const std::string path = sysfsRoot() + "/bus/usb-serial/devices/" + name + "/latency_timer";
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
     bool ok = std::fprintf(f, "%d\n", ms) > 0;
     ok = std::fclose(f) == 0 && ok;
     return ok;
+}
+
+namespace {
+std::mutex g_sysfsLock;
+std::string g_sysfsRoot = "/sys";
+
+// The hexadecimal id in file `name` of the folder or one of its two parents (the USB device
+// lies one or two levels above the tty's interface folder).
+bool readUsbId(const std::filesystem::path& folder, const char* name, uint16_t& id) {
+    std::filesystem::path p = folder;
+    for (int up = 0; up < 3; ++up, p = p.parent_path()) {
+        std::FILE* f = std::fopen((p / name).c_str(), "r");
+        if (!f) continue;
+        unsigned v = 0;
+        const bool ok = std::fscanf(f, "%x", &v) == 1 && v <= 0xFFFF;
+        std::fclose(f);
+        if (ok) id = uint16_t(v);
+        return ok;
+    }
+    return false;
+}
+}  // namespace
+
+void setSysfsRoot(const std::string& root) {
+    std::lock_guard<std::mutex> l(g_sysfsLock);
+    g_sysfsRoot = root;
+}
+
+std::string sysfsRoot() {
+    std::lock_guard<std::mutex> l(g_sysfsLock);
+    return g_sysfsRoot;
+}
+
+bool usbSerialDriverPresent(const std::string& driver) {
+    if (driver.empty() || driver.find('/') != std::string::npos) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(sysfsRoot() + "/bus/usb-serial/drivers/" + driver, ec);
+}
+
+std::vector<std::string> usbSerialDevices(uint16_t vendorId, uint16_t productId) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(sysfsRoot() + "/bus/usb-serial/devices", ec);
+    if (ec) return found;
+    for (const auto& entry : it) {
+        const std::filesystem::path real = std::filesystem::canonical(entry.path(), ec);
+        if (ec) continue;
+        uint16_t v = 0, p = 0;
+        if (readUsbId(real.parent_path(), "idVendor", v) && readUsbId(real.parent_path(), "idProduct", p) &&
+            v == vendorId && p == productId)
+            found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace plat

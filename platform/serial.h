@@ -82,4 +82,12 @@ std::vector<SerialPortInfo> listSerialPorts();
 // value cannot be written (root only on most systems).
 bool setSerialLatencyTimer(const std::string& device, int ms);
 
+// Root of the sysfs tree the USB-serial calls below read ("/sys"; tests point it elsewhere).
+void setSysfsRoot(const std::string& root);
+std::string sysfsRoot();
+// True when the USB-serial driver `driver` ("ftdi_sio") is loaded.
+bool usbSerialDriverPresent(const std::string& driver);
+// Names of the USB-serial devices ("ttyUSB0") whose USB device has these ids, in name order.
+std::vector<std::string> usbSerialDevices(uint16_t vendorId, uint16_t productId);
+
 }  // namespace plat

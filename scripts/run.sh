@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fresh machine to a running suite: install packages, build optimised, lay out the
-# installation folder and start the first program there.
+# installation folder and start the launcher there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,4 +9,4 @@ cmake --build build/release
 prefix="${RXV_INSTALL_DIR:-$PWD/install}"
 cmake --install build/release --prefix "$prefix"
 cd "$prefix"
-if [ -x ./Fenwarly.exe ]; then exec ./Fenwarly.exe; else exec ./Ostravel.obx; fi
+exec ./Fenwarly.exe

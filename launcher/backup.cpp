@@ -1,0 +1,458 @@
+// The backup window: copies the user's layouts, timetables, locomotive database and
+// preference files into a backup folder and back. A backed-up file carries a mark of its
+// size and time, so the backup tab ticks exactly the files written since.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "desk/shared/language.h"
+#include "launcher/launcher.h"
+#include "platform/file_marks.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+// Gadgets of window 8.
+enum : int {
+    kAusfuehren = 74,
+    kSchliessen = 75,
+    kProtokoll = 62,
+    kReiter = 49,
+    kSichernGleisbilder = 54,
+    kSichernFahrplaene = 58,
+    kSichernLokDb = 63,
+    kSichernPrefs = 64,
+    kZielBaum = 57,
+    kQuellBaum = 68,
+    kHolenGleisbilder = 65,
+    kHolenFahrplaene = 69,
+    kHolenLokDb = 72,
+    kHolenPrefs = 73,
+};
+constexpr int kProtokollFont = 8;
+
+// The preference files in the order they are copied: the eleven of the suite's list, then
+// the client files the programs really write.
+const char* const kPrefDateien[] = {
+    "LokDB_V3.pref",
+    "RX_PREF_Alle_V3.pref",
+    "RX_PREF_Cadelvin_V3.pref",
+    "RX_PREF_Elvorant_V3.pref",
+    "RX_PREF_Brendamor_V3.pref",
+    "RX_PREF_Menue_V3.pref",
+    "RX_PREF_Gantrivo_V3.pref",
+    "RX_PREF_Zozuririd_V3.pref",
+    "RX_VELON_Default_V3.pref",
+    "Pelmarisk.pref",
+    "Quellobard.pref",
+    "RX_PREF_Alle_Client_V3.pref",
+    "RX_PREF_Cadelvin_Client_V3.pref",
+    "RX_PREF_Elvorant_Client_V3.pref",
+    "RX_PREF_Brendamor_Client_V3.pref",
+    "RX_PREF_Menue_Client_V3.pref",
+    "RX_PREF_Gantrivo_Client_V3.pref",
+    "RX_PREF_Zozuririd_Client_V3.pref",
+};
+constexpr const char* kLokDb = "LokDB_V4.dat";
+
+std::string t(int n) {
+    return languageFileText(n);
+}
+std::string eq(int n) {
+    return std::string(size_t(n), '=');
+}
+std::string bl(int n) {
+    return std::string(size_t(n), ' ');
+}
+// The name followed by blanks up to `width` characters (none when it is as long or longer).
+std::string padded(const std::string& name, size_t width) {
+    return name.size() >= width ? name : name + bl(int(width - name.size()));
+}
+
+void log(const std::string& line) {
+    plat::addEditorLine(kProtokoll, line);
+}
+void footer(const std::string& line) {
+    log(line);
+    log("");
+    log("");
+}
+
+// Regular files of `folder` whose extension is `ext` (any case), in listing order. Links and
+// other kinds are left out.
+std::vector<std::string> listFiles(const std::string& folder, const std::string& ext) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(plat::resolvePath(folder), ec);
+    if (ec) return names;
+    for (const auto& e : it) {
+        if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+        const std::string name = e.path().filename().string();
+        if (name.size() > ext.size() &&
+            plat::toLowerAscii(name.substr(name.size() - ext.size())) == plat::toLowerAscii(ext))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Copies a regular file whole; a link or anything else is not followed. The target is
+// replaced through a temporary file, so a link there is replaced, not written through.
+bool copyRegular(const std::string& from, const std::string& to) {
+    const std::string src = plat::resolvePath(from);
+    const int fd = ::open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            bytes.append(buf, size_t(n));
+        }
+    }
+    ::close(fd);
+    return ok && plat::writeBytes(to, bytes) == plat::FileStatus::Ok;
+}
+
+// The name with its last three characters (the extension) replaced.
+std::string sibling(const std::string& name, const std::string& ext) {
+    return name.size() >= 3 ? name.substr(0, name.size() - 3) + ext : name;
+}
+
+std::string sourcePath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+bool ticked(int list, int item) {
+    return plat::gadgetItemState(list, item) != 0;
+}
+bool anyTicked(int list) {
+    for (int i = 0; i < plat::countGadgetItems(list); ++i)
+        if (ticked(list, i)) return true;
+    return false;
+}
+void tickAll(int list, int state) {
+    for (int i = 0; i < plat::countGadgetItems(list); ++i) plat::setGadgetItemState(list, i, state);
+}
+
+bool marksUnsupportedSaid = false;
+
+// Ticked when the file was written since its last backup.
+int changedTick(const std::string& path) {
+    const plat::BackupMark m = plat::backupMarkState(path);
+    if (m == plat::BackupMark::Unsupported && !marksUnsupportedSaid) {
+        marksUnsupportedSaid = true;
+        log(t(313));
+    }
+    return m == plat::BackupMark::Unchanged ? 0 : 1;
+}
+
+void fillBackupList(int list, const std::string& folder, const std::string& ext) {
+    for (const std::string& name : listFiles(folder, ext)) {
+        plat::addGadgetItem(list, -1, name);
+        plat::setGadgetItemState(list, plat::countGadgetItems(list) - 1,
+                                 changedTick(sourcePath(folder, name)));
+    }
+}
+
+void fillRestoreList(int list, const std::string& folder, const std::string& ext) {
+    for (const std::string& name : listFiles(folder, ext)) plat::addGadgetItem(list, -1, name);
+}
+
+void pumpEvents() {
+    handlePendingEvents();
+}
+
+// ---- backup -------------------------------------------------------------------------------
+
+// One item of list 54 or 58: the file, for layouts also its route and detector file.
+bool backupItem(int list, int item, const std::string& folder, const std::string& ziel, int luecke,
+                bool layout) {
+    const std::string name = plat::gadgetItemText(list, item);
+    const std::string quelle = sourcePath(folder, name);
+    const std::string zielOrdner = ziel + folder + "/";
+    const bool ok = copyRegular(quelle, zielOrdner + name);
+    const std::string rest = t(219) + zielOrdner + bl(luecke);
+    if (!ok) {
+        log(t(209) + padded(name, 36) + rest + t(221));
+        return false;
+    }
+    plat::setBackupMark(quelle);
+    plat::setGadgetItemState(list, item, 0);
+    log(t(209) + padded(name, 36) + rest + t(220));
+    if (layout) {
+        const std::string route = sibling(name, "fs");
+        if (copyRegular(sourcePath(folder, route), zielOrdner + route)) {
+            plat::setBackupMark(sourcePath(folder, route));
+            log(t(209) + padded(route, 36) + rest + t(220));
+        }
+        copyRegular(sourcePath(folder, sibling(name, "drm")), zielOrdner + sibling(name, "drm"));
+    }
+    return true;
+}
+
+void backupList(int list, const std::string& folder, const std::string& ziel, int luecke, bool layout,
+                const std::string& kopf, const std::string& fussKopiert, const std::string& fussNicht) {
+    log(kopf);
+    int kopiert = 0;
+    for (int i = 0; i < plat::countGadgetItems(list); ++i) {
+        if (!ticked(list, i)) continue;
+        if (backupItem(list, i, folder, ziel, luecke, layout)) ++kopiert;
+        pumpEvents();
+    }
+    if (plat::countGadgetItems(list) > 0) footer(kopiert > 0 ? fussKopiert : fussNicht);
+}
+
+void runBackup() {
+    const std::string ziel = plat::gadgetText(kZielBaum);
+    if (plat::trimBlanks(ziel).empty()) {
+        plat::messageRequester(SicherungKnopfText, t(230), plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    std::string zeilen;
+    if (anyTicked(kSichernGleisbilder)) zeilen += t(210) + "\t" + ziel + "Stellwerk\n";
+    if (anyTicked(kSichernFahrplaene)) zeilen += t(212) + "\t" + ziel + "Fahrplan\n";
+    if (plat::gadgetState(kSichernLokDb)) zeilen += t(214) + "\t\t" + ziel + "LokDB\n";
+    if (plat::gadgetState(kSichernPrefs)) zeilen += t(189) + "\t" + ziel + "Setup\n";
+    if (zeilen.empty()) {
+        plat::messageRequester(SicherungKnopfText, t(229), plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    SicherungPfad = ziel;
+    if (plat::messageRequester(SicherungKnopfText, zeilen + t(216) + "\n\n" + t(217) + "\n" + t(218),
+                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        return;
+    std::error_code ec;
+    for (const char* sub : {"Stellwerk", "Fahrplan", "LokDB", "Setup"})
+        std::filesystem::create_directory(ziel + sub, ec);
+    plat::setGadgetText(kProtokoll, "");
+
+    backupList(kSichernGleisbilder, "Stellwerk", ziel, 3, true, eq(27) + bl(2) + t(222) + bl(2) + eq(27),
+               eq(24) + bl(2) + t(223) + bl(2) + eq(29), eq(24) + bl(2) + t(247) + bl(2) + eq(23));
+    backupList(kSichernFahrplaene, "Fahrplan", ziel, 4, false, eq(27) + bl(2) + t(224) + bl(2) + eq(28),
+               eq(24) + bl(2) + t(225) + bl(2) + eq(29), eq(24) + bl(2) + t(248) + bl(2) + eq(24));
+
+    log(eq(27) + bl(3) + t(303) + bl(5) + eq(29));
+    int lokDb = 0;
+    if (plat::gadgetState(kSichernLokDb)) {
+        const bool ok = copyRegular(kLokDb, ziel + "LokDB/" + kLokDb);
+        if (ok) {
+            plat::setBackupMark(kLokDb);
+            plat::setGadgetState(kSichernLokDb, 0);
+            lokDb = 1;
+        }
+        log(t(209) + padded("LokDB/LokDB_V4.dat", 36) + t(219) + ziel + "LokDB/" + bl(7) + t(ok ? 220 : 221));
+    }
+    footer(lokDb ? eq(27) + bl(2) + t(227) + bl(2) + eq(30) : eq(26) + bl(2) + t(228) + bl(2) + eq(25));
+
+    log(eq(27) + bl(2) + t(231) + bl(5) + eq(29));
+    if (plat::gadgetState(kSichernPrefs)) {
+        plat::setGadgetState(kSichernPrefs, 0);
+        for (const char* datei : kPrefDateien) {
+            const bool ok = copyRegular(datei, ziel + "Setup/" + datei);
+            log(t(209) + padded(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + t(ok ? 220 : 221));
+            pumpEvents();
+        }
+        footer(eq(27) + bl(2) + t(232) + bl(2) + eq(30));
+    } else {
+        footer(eq(25) + bl(2) + t(299) + bl(2) + eq(26));
+    }
+}
+
+// ---- restore ------------------------------------------------------------------------------
+
+void restoreList(int list, const std::string& folder, int luecke, bool layout, const std::string& kopf,
+                 const std::string& fussKopiert, const std::string& fussNicht) {
+    log(kopf);
+    int kopiert = 0;
+    const std::string quelle = SicherungPfad + folder + "/";
+    for (int i = 0; i < plat::countGadgetItems(list); ++i) {
+        if (!ticked(list, i)) continue;
+        const std::string name = plat::gadgetItemText(list, i);
+        const bool ok = copyRegular(quelle + name, sourcePath(folder, name));
+        log(t(239) + padded(name, 39) + t(240) + folder + "/" + bl(luecke) + t(ok ? 220 : 221));
+        if (ok) {
+            plat::setGadgetItemState(list, i, 0);
+            ++kopiert;
+            if (layout) {
+                const std::string route = sibling(name, "fs");
+                if (copyRegular(quelle + route, sourcePath(folder, route)))
+                    log(t(239) + padded(route, 39) + t(219) + folder + "/" + bl(luecke) + t(220));
+                copyRegular(quelle + sibling(name, "drm"), sourcePath(folder, sibling(name, "drm")));
+            }
+        }
+        pumpEvents();
+    }
+    footer(kopiert > 0 ? fussKopiert : fussNicht);
+}
+
+void runRestore() {
+    std::string zeilen;
+    const bool gleisbilder = anyTicked(kHolenGleisbilder), fahrplaene = anyTicked(kHolenFahrplaene);
+    const bool lokDb = plat::gadgetState(kHolenLokDb) != 0, prefs = plat::gadgetState(kHolenPrefs) != 0;
+    if (gleisbilder) zeilen += t(233) + "\n";
+    if (fahrplaene) zeilen += t(234) + "\n";
+    if (lokDb) zeilen += t(235) + "\n";
+    if (prefs) zeilen += t(297) + "\n";
+    if (zeilen.empty()) {
+        plat::messageRequester(SicherungKnopfText, t(245), plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    if (plat::messageRequester(SicherungKnopfText, zeilen + "\n" + t(236) + "\n\n" + t(237) + "\n" + t(238),
+                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        return;
+    plat::setGadgetText(kProtokoll, "");
+    if (gleisbilder)
+        restoreList(kHolenGleisbilder, "Stellwerk", 3, true, eq(27) + bl(2) + t(241) + bl(2) + eq(20),
+                    eq(27) + bl(2) + t(243) + bl(3) + eq(20), eq(27) + bl(2) + t(249) + bl(3) + eq(14));
+    if (fahrplaene)
+        restoreList(kHolenFahrplaene, "Fahrplan", 4, false, eq(27) + bl(2) + t(254) + bl(3) + eq(22),
+                    eq(27) + bl(2) + t(255) + bl(2) + eq(22), eq(27) + bl(2) + t(269) + bl(2) + eq(16));
+    if (lokDb) {
+        log(eq(27) + bl(2) + t(285) + bl(3) + eq(26));
+        const bool ok = copyRegular(SicherungPfad + "LokDB/" + kLokDb, kLokDb);
+        log(t(239) + kLokDb + bl(48) + t(ok ? 220 : 221));
+        footer(ok ? eq(27) + bl(2) + t(244) + bl(2) + eq(26) : eq(27) + bl(2) + t(246) + bl(2) + eq(20));
+    }
+    if (prefs) {
+        log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
+        for (const char* datei : kPrefDateien) {
+            const bool ok = copyRegular(SicherungPfad + "Setup/" + datei, datei);
+            log(t(239) + padded(datei, 36) + bl(24) + t(ok ? 220 : 221));
+            pumpEvents();
+        }
+        footer(eq(27) + bl(2) + t(295) + bl(3) + eq(24));
+    }
+}
+
+void createWindow() {
+    plat::openWindow(kSicherungFenster, 0, 0, 750, 530, t(192),
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
+                     kHauptFenster);
+    plat::buttonGadget(kAusfuehren, 270, 490, 80, 28, t(193));
+    plat::buttonGadget(kSchliessen, 370, 490, 80, 28, t(194));
+    plat::editorGadget(kProtokoll, 15, 350, 720, 130);
+    plat::loadFont(kProtokollFont, "Courier New", 7);
+    plat::setGadgetFontNr(kProtokoll, kProtokollFont);
+    plat::panelGadget(kReiter, 15, 15, 720, 330);
+    plat::addPanelTab(kReiter, t(195));
+    const auto centred = [](int nr, int x, int y, int w, int h, int text) {
+        plat::textGadget(nr, x, y, w, h, t(text), plat::GfCenter);
+        plat::setGadgetFontNr(nr, kPanelFont);
+    };
+    const auto list = [](int nr, int x, int y, int text) {
+        plat::listViewGadget(nr, x, y, 230, 108, t(text), 200, plat::GfCheckBoxes | plat::GfFullRowSelect);
+    };
+    centred(50, 25, 12, 230, 18, 196);
+    list(kSichernGleisbilder, 25, 35, 197);
+    plat::buttonGadget(55, 265, 65, 70, 24, t(198));
+    plat::buttonGadget(56, 265, 95, 70, 24, t(199));
+    list(kSichernFahrplaene, 25, 155, 200);
+    plat::buttonGadget(59, 265, 185, 70, 24, t(198));
+    plat::buttonGadget(60, 265, 215, 70, 24, t(199));
+    plat::checkBoxGadget(kSichernLokDb, 32, 275, 160, 20, t(201));
+    plat::checkBoxGadget(kSichernPrefs, 200, 275, 160, 20, t(298), plat::GfChecked);
+    centred(51, 430, 12, 250, 18, 202);
+    plat::folderTreeGadget(kZielBaum, 430, 35, 250, 230);
+    plat::addPanelTab(kReiter, t(203));
+    centred(52, 25, 12, 250, 18, 204);
+    plat::folderTreeGadget(kQuellBaum, 25, 35, 250, 230);
+    centred(53, 370, 2, 250, 28, 205);
+    list(kHolenGleisbilder, 380, 35, 206);
+    plat::buttonGadget(66, 620, 65, 70, 24, t(198));
+    plat::buttonGadget(67, 620, 95, 70, 24, t(199));
+    list(kHolenFahrplaene, 380, 155, 207);
+    plat::buttonGadget(70, 620, 185, 70, 24, t(198));
+    plat::buttonGadget(71, 620, 215, 70, 24, t(199));
+    plat::checkBoxGadget(kHolenLokDb, 450, 275, 200, 20, t(208));
+    plat::checkBoxGadget(kHolenPrefs, 250, 275, 160, 20, t(294));
+    plat::closeGadgetList();
+    plat::setGadgetState(kReiter, 0);
+    if (!SicherungPfad.empty()) {
+        plat::setFolderTreePath(kZielBaum, SicherungPfad);
+        plat::setFolderTreePath(kQuellBaum, SicherungPfad);
+    }
+}
+
+}  // namespace
+
+void SicherungListenFuellenPr() {
+    plat::clearGadgetItems(kHolenGleisbilder);
+    plat::clearGadgetItems(kHolenFahrplaene);
+    plat::setGadgetState(kHolenLokDb, 0);
+    plat::disableGadget(kHolenLokDb, true);
+    const std::string ordner = plat::gadgetText(kQuellBaum);
+    if (ordner.empty()) return;
+    SicherungPfad = ordner;
+    fillRestoreList(kHolenGleisbilder, SicherungPfad + "Stellwerk", ".bws");
+    fillRestoreList(kHolenFahrplaene, SicherungPfad + "Fahrplan", ".fp3");
+    std::error_code ec;
+    if (std::filesystem::is_directory(SicherungPfad + "LokDB", ec)) plat::disableGadget(kHolenLokDb, false);
+}
+
+void SicherungFensterPr() {
+    marksUnsupportedSaid = false;
+    createWindow();
+    fillBackupList(kSichernGleisbilder, "Stellwerk", ".bws");
+    fillBackupList(kSichernFahrplaene, "Fahrplan", ".fp3");
+    if (plat::fileExists(kLokDb)) plat::setGadgetState(kSichernLokDb, changedTick(kLokDb));
+    SicherungListenFuellenPr();
+    plat::showWindow(kSicherungFenster, true);
+
+    for (;;) {
+        plat::waitWindowEvent(-1);
+        const plat::Event e = plat::currentEvent();
+        if (e.kind == plat::EventCloseWindow) break;
+        if (e.kind != plat::EventGadget) continue;
+        if (e.gadget == kSchliessen) break;
+        switch (e.gadget) {
+            case 55:
+                tickAll(kSichernGleisbilder, 1);
+                break;
+            case 56:
+                tickAll(kSichernGleisbilder, 0);
+                break;
+            case 59:
+                tickAll(kSichernFahrplaene, 1);
+                break;
+            case 60:
+                tickAll(kSichernFahrplaene, 0);
+                break;
+            case 66:
+                tickAll(kHolenGleisbilder, 1);
+                break;
+            case 67:
+                tickAll(kHolenGleisbilder, 0);
+                break;
+            case 70:
+                tickAll(kHolenFahrplaene, 1);
+                break;
+            case 71:
+                tickAll(kHolenFahrplaene, 0);
+                break;
+            case kQuellBaum:
+                if (e.type == plat::EtLeftClick) SicherungListenFuellenPr();
+                break;
+            case kAusfuehren:
+                if (plat::gadgetState(kReiter) == 0)
+                    runBackup();
+                else
+                    runRestore();
+                break;
+            default:
+                break;
+        }
+    }
+    plat::closeWindow(kSicherungFenster);
+}

@@ -1,0 +1,151 @@
+// The launcher Fenwarly: its global values, window and gadget numbers, and the procedures
+// its parts call of one another.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "layout/operation_state.h"
+
+// ---- windows, gadgets, images, menus ----------------------------------------------------------
+constexpr int kHauptFenster = 0;
+constexpr int kPanelFenster = 1;
+constexpr int kWebFenster = 2;
+constexpr int kUpgradeFenster = 3;
+constexpr int kPanelRahmen = 5;
+constexpr int kSicherungFenster = 8;
+constexpr int kAenderungenFenster = 9;
+constexpr int kEinstellungenFenster = 13;
+constexpr int kZweitstartFenster = 41;
+constexpr int kStartFenster = 68;
+
+constexpr int kStatusLeiste = 0;
+constexpr int kHauptMenue = 0;
+constexpr int kPopupMenue = 401;
+constexpr int kHintergrundGadget = 369;
+constexpr int kHintergrundBild = 137;
+constexpr int kHilfeBild = 278;
+constexpr int kPanelFont = 3;
+constexpr int kPanelUeberschrift = 1;
+
+// Settings window gadgets the launcher's loop handles.
+constexpr int kEinstellungenOk = 118;
+constexpr int kEinstellungenAbbruch = 119;
+constexpr int kGeraeteManager = 435;
+constexpr int kEinstellungenHilfe = 442;
+
+// ---- global values ---------------------------------------------------------------------------
+extern std::string ProgrammTabelle[8];  // entries 1..6
+extern std::string LauncherPrefDateien[6];
+extern std::string SicherungPfad;
+extern std::string SicherungKnopfText;  // button 8's caption without "&"
+
+// The update check's addresses, kept in the launcher's preference file (group "Update").
+extern std::string UpdateBasisAdresse;
+extern std::string UpdateDownloadSeite;
+extern std::string WebSeiteAdresse;
+extern std::string UpgradeSeiteAdresse;
+
+extern std::string KcuFormatTabelle[13];
+// KcuVorhanden: layout/operation_state.h (the layout tables keep it for every program).
+extern int8_t KcuVorhandenAlt;
+extern int8_t BusAktiv;
+extern uint8_t KcuFormatWunsch;
+extern int8_t PanelNeuAufgebaut;
+extern std::atomic<bool> ThreadStopp;
+
+// The launcher's process end: set once LauncherBeendenPr (or the second start's "No") ran.
+// The action ends the process; tests replace it and then see the loop return.
+extern std::atomic<bool> launcherEnded;
+extern std::function<void(int exitCode)> launcherExitAction;
+
+// ---- start-up, loop, end (startup.cpp, main_loop.cpp) ----------------------------------------
+int MenueStartPr();
+int LauncherMainPr();
+void LauncherBeendenPr(int mode);
+std::string LauncherTitelPr();
+void LauncherPopupErstellenPr();
+void LauncherMenueErstellenPr();
+void ProgrammKnoepfeErstellenPr();
+void LauncherThreadPr(int value);
+void StartFensterPr(const std::string& text);
+void WerkzeugBilderLadenPr();
+void AutoLadenDateiWaehlenPr(int layout);
+
+// The entry's tables without the start-up (tests start the launcher in steps).
+void launcherEntryTables();
+// Steps 1 to 20 of the start-up; false when the launcher ends or cannot open its windows.
+bool launcherStartUp();
+// Re-initialisation from step 5; false when the windows cannot be opened.
+bool launcherReinitialise();
+// Steps 14 to 21: the panel windows, the watcher thread, showing the windows.
+bool launcherFromPanelPoint();
+// One pass of the event loop: waits up to waitMs for one event and dispatches it.
+void launcherLoopStep(int waitMs = 300);
+// Handles every pending window event (pausing `pauseMs` after each); close requests are kept
+// for the loop that owns them.
+void handlePendingEvents(int pauseMs = 0);
+// Handles window events for `ms` milliseconds, each wait at most `slice` ms (close requests
+// kept as above).
+void handleEventsFor(int ms, int slice = 20);
+// Stops the watcher thread (joins it); also at the end of tests.
+void stopWatcherThread();
+// Where the panel window lies for a main window at (x, y): at start-up and afterwards.
+void placePanelWindows(bool atStart);
+
+// ---- program starts (program_start.cpp) -------------------------------------------------------
+// Single-instance check; false when this start ends (the user answered No).
+bool EinzelStartPruefenPr();
+std::string StartParameterPr(int entry);
+// Button start (entries 1..5); key start (1..6).
+void ProgrammKnopfStartenPr(int entry);
+void ProgrammTasteStartenPr(int entry);
+void InterfaceToolStartenPr();
+void GeraeteManagerStartenPr();
+// The signed 32-bit millisecond counter a started program gets.
+int32_t startTickCount();
+
+// ---- preferences and language (launcher_preferences.cpp) --------------------------------------
+void MenueEinstellungenLesenPr();
+void MenueEinstellungenSchreibenPr();
+void LauncherSpracheLesenPr();
+void LauncherZozuriridLesenPr();
+void LauncherZozuriridSchreibenPr();
+// Reads one language file's bytes into TextTabelle (the launcher's form).
+void launcherLanguageFromLines(const std::vector<std::string>& lines);
+
+// ---- backup and restore (backup.cpp) ----------------------------------------------------------
+void SicherungFensterPr();
+void SicherungListenFuellenPr();
+
+// ---- update check (update_check.cpp) ----------------------------------------------------------
+void UpdatePruefenPr();
+std::string UmgebungsVariablePr(const std::string& name);
+// Line 1 of a version file as a number ("4.3" > "4.22"); 0 for text that is not one.
+float versionNumber(const std::string& text);
+// Line 1 as the offered version, line 2 as the installer's name; false when that name is not
+// a plain file name (a folder part, a drive, control characters, empty).
+bool parseVersionFile(const std::vector<std::string>& lines, float& version, std::string& installer);
+// Private folder the installer is downloaded into (made on first use).
+std::string installerFolder();
+
+// ---- KCU menu and driver check (kcu.cpp) ------------------------------------------------------
+void KcuFormatTabelleFuellenPr();
+int InterfaceTypWaehlenPr(int format);
+int FtdiTreiberPruefenPr();
+int ComPortStoppenPr();
+void KcuMenueTitelPr();
+int currentKcuFormat();
+
+// ---- background picture (background.cpp) ------------------------------------------------------
+constexpr const char* kHintergrundDatei = "Fenwarly_Hintergrund.jpg";
+// Decodes a JPEG file into image `nr`; false (image untouched) when it is not a readable JPEG.
+bool loadJpegImage(int nr, const std::string& path);
+
+// ---- information windows (info_windows.cpp) ---------------------------------------------------
+void StatusTextPr();
+void AenderungenFensterPr();
+void WebFensterPr();
+void UpgradeFensterPr();

@@ -1,0 +1,267 @@
+// The launcher's event loop and its whole dispatch: keys, close requests, menus, buttons, the
+// settings window's gadgets, the status bar's popup and the panel's placement.
+#include "desk/shared/geometry.h"
+#include "desk/shared/help_files.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
+#include "launcher/launcher.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kBlockLinienBreite = 146;
+constexpr int kWeichenLinienBreite = 145;
+constexpr int kLinienVorschau = 141;
+constexpr int kVorschauBild = 113;
+
+void openHelp(int index) {
+    if (Sprache < 1 || Sprache > 3) return;  // French has no help files
+    if (plat::openHelpFile(helpFile(index, Sprache))) return;
+}
+
+void openSettingsWindow() {
+    SchnittstellenFensterPr(kHauptFenster);
+}
+
+// Line widths of blocks (146) and turnouts (145), with the preview image.
+void lineWidthField(int gadget, int type) {
+    if (gadget == kWeichenLinienBreite && !plat::windowExists(kEinstellungenFenster)) return;
+    if (gadget == kBlockLinienBreite && FensterTabelle[kEinstellungenFenster] == 0) return;
+    if (type == plat::EtChange) {
+        const int64_t v = plat::parseIntPrefix(plat::gadgetText(gadget));
+        if (v >= 16) {
+            plat::setGadgetState(gadget, 15);
+            plat::setGadgetText(gadget, "15");
+        } else {
+            plat::setGadgetState(gadget, int(v));
+        }
+    } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
+        plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
+    }
+    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
+    if (!plat::startDrawing(kVorschauBild)) return;
+    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
+    const int block = plat::gadgetState(kBlockLinienBreite);
+    const int weiche = plat::gadgetState(kWeichenLinienBreite);
+    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
+    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
+    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
+    plat::stopDrawing();
+    plat::setGadgetImage(kLinienVorschau, kVorschauBild);
+}
+
+// Interface type of a port chosen: its baud rates fill the port's baud box.
+void interfaceTypeChosen(int gadget) {
+    const int combo = gadget + 8;
+    plat::clearGadgetItems(combo);
+    for (int32_t baud : interfaceBaudRates(plat::gadgetState(gadget) + 1))
+        plat::addGadgetItem(combo, -1, std::to_string(baud));
+    plat::setGadgetState(combo, 0);
+}
+
+void confirmSettings() {
+    ThreadStopp = true;
+    plat::sleepMs(200);
+    ThreadStopp = false;
+    const int r = EinstellungenUebernehmenPr(1);
+    if (r != 0 && r != 10) return;
+    AlleEinstellungenSchreibenPr();
+    LauncherZozuriridSchreibenPr();
+    ComPortSchliessenPr(0);
+    FensterTabelle[kEinstellungenFenster] = 0;
+    launcherReinitialise();
+}
+
+void settingsGadget(int gadget, int type) {
+    if (gadget == kEinstellungenOk) {
+        confirmSettings();
+    } else if (gadget == kEinstellungenAbbruch) {
+        EinstellungenUebernehmenPr(0);
+        FensterTabelle[kEinstellungenFenster] = 0;
+    } else if (gadget == kGeraeteManager) {
+        GeraeteManagerStartenPr();
+    } else if (gadget == kEinstellungenHilfe) {
+        openHelp(3);
+    } else if (gadget == 190 || gadget == 191) {
+        AutoLadenDateiWaehlenPr(gadget == 190 ? 1 : 0);
+    } else if (gadget >= 120 && gadget <= 133) {
+        FarbeWaehlenPr(gadget);
+    } else if (gadget >= 195 && gadget <= 202) {
+        if (type == plat::EtComboSelect) interfaceTypeChosen(gadget);
+    } else if (gadget == kWeichenLinienBreite || gadget == kBlockLinienBreite) {
+        lineWidthField(gadget, type);
+    } else if (gadget >= 155 && gadget <= 157) {
+        EinstellungenSpinGrenzenPr(gadget);
+    } else if (gadget >= 166 && gadget <= 173) {
+        KcuBusUmstellenPr(gadget);
+    }
+}
+
+void keyReleased(int vk) {
+    if (FensterTabelle[kEinstellungenFenster] != 0) return;
+    switch (vk) {
+        case 'S':
+            ProgrammTasteStartenPr(1);
+            break;
+        case 'F':
+            ProgrammTasteStartenPr(2);
+            break;
+        case 'E':
+            ProgrammTasteStartenPr(3);
+            break;
+        case 'G':
+            ProgrammTasteStartenPr(4);
+            break;
+        case 'L':
+            ProgrammTasteStartenPr(5);
+            break;
+        case 'M':
+            ProgrammTasteStartenPr(6);
+            break;
+        case 'T':
+            openSettingsWindow();
+            break;
+        case 'D':
+            SicherungFensterPr();
+            break;
+        case 'X':
+            LauncherBeendenPr(1);
+            break;
+        default:
+            break;
+    }
+}
+
+void closeRequest(int window) {
+    if (window == kHauptFenster) {
+        LauncherBeendenPr(1);
+    } else if (window == kWebFenster || window == kUpgradeFenster || window == kAenderungenFenster) {
+        plat::closeWindow(window);
+    } else if (window == kEinstellungenFenster) {
+        plat::closeWindow(window);
+        FensterTabelle[kEinstellungenFenster] = 0;
+    }
+}
+
+void menuChosen(int item) {
+    if (item >= 1 && item <= 4) {
+        if (item == Sprache) return;
+        Sprache = int8_t(item);
+        LauncherSpracheLesenPr();
+        LauncherMenueErstellenPr();
+        ProgrammKnoepfeErstellenPr();
+        StatusTextPr();
+    } else if (item == 5) {
+        WebFensterPr();
+    } else if (item == 6) {
+        UpgradeFensterPr();
+    } else if (item == 7) {
+        UpdatePruefenPr();
+    } else if (item == 9) {
+        openHelp(2);
+    } else if (item == 10) {
+        AenderungenFensterPr();
+    } else if (item >= 11 && item <= 17) {
+        static const int kFormate[7] = {0, 2, 4, 5, 6, 7, 11};
+        InterfaceTypWaehlenPr(kFormate[item - 11]);
+    } else if (item == 407) {
+        InterfaceToolStartenPr();
+    }
+    // Popup items 402..406 do nothing.
+}
+
+void buttonClicked(int gadget) {
+    switch (gadget) {
+        case 2:
+            ProgrammKnopfStartenPr(1);
+            break;
+        case 3:
+            ProgrammKnopfStartenPr(2);
+            break;
+        case 4:
+            ProgrammKnopfStartenPr(3);
+            break;
+        case 5:
+            ProgrammKnopfStartenPr(4);
+            break;
+        case 6:
+            ProgrammKnopfStartenPr(5);
+            break;
+        case 11:
+            openSettingsWindow();
+            break;
+        case 8:
+            SicherungFensterPr();
+            break;
+        case 12:
+            LauncherBeendenPr(1);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+// The status bar's window procedure: a left press on the two left fields opens the popup.
+void LauncherFensterProcPr(int, int message, int64_t, int64_t lParam) {
+    const int x = int(lParam & 0xFFFF);
+    if (message == plat::WmLButtonDown && x >= 1 && x <= 148)
+        plat::displayPopupMenu(kPopupMenue, kHauptFenster);
+}
+
+void launcherLoopStep(int waitMs) {
+    if (KcuVorhanden != KcuVorhandenAlt) {
+        KcuVorhandenAlt = KcuVorhanden;
+        if (KcuVorhanden) {
+            plat::closeWindow(kPanelRahmen);
+            plat::closeWindow(kPanelFenster);
+            PanelNeuAufgebaut = 1;
+            launcherFromPanelPoint();
+        }
+    }
+    if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
+    const plat::Event e = plat::currentEvent();
+    switch (e.kind) {
+        case plat::EventKey:
+            if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp(2);
+            if (e.type == plat::WmKeyUp) keyReleased(int(e.wParam));
+            break;
+        case plat::EventCloseWindow:
+            closeRequest(e.window);
+            break;
+        case plat::EventMenu:
+            menuChosen(e.gadget);
+            break;
+        case plat::EventGadget:
+            if (plat::gadgetWindow(e.gadget) == kPanelFenster)
+                buttonClicked(e.gadget);
+            else
+                settingsGadget(e.gadget, e.type);
+            break;
+        case plat::EventActivateWindow:
+            if (FensterTabelle[kEinstellungenFenster] == 0 && e.window == kPanelRahmen)
+                plat::activateWindow(kPanelFenster);
+            break;
+        case plat::EventMessage:
+            if (e.type == plat::WmFensterMeldung && e.lParam == 9) KcuMenueTitelPr();
+            break;
+        case plat::EventStatusBar:
+            LauncherFensterProcPr(e.window, e.type, e.wParam, e.lParam);
+            break;
+        case plat::EventMoveWindow:
+            if (e.window == kHauptFenster) placePanelWindows(false);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,118 @@
+// Starting the suite's programs from the installation folder, the single-instance check, the
+// interface tool and the port list in place of the device manager.
+#include <chrono>
+#include <cstdio>
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "launcher/launcher.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/serial.h"
+#include "platform/single_instance.h"
+
+namespace {
+constexpr const char* kInstanzName = "RX-VELON-Fenwarly";
+
+// Runs the file without waiting; a start that fails is reported and the launcher stays.
+bool runProgram(int entry) {
+    const std::string& datei = ProgrammTabelle[entry];
+    if (plat::startProgram(datei, StartParameterPr(entry), false) != 0) return true;
+    plat::messageRequester(languageFileText(221),
+                           "Die Datei: \n\n" + datei + "\n\nkonnte nicht gestartet werden!",
+                           plat::MbOk | plat::MbIconError);
+    return false;
+}
+}  // namespace
+
+int32_t startTickCount() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ms)));
+}
+
+std::string StartParameterPr(int entry) {
+    if (entry == 5) return "RXVMenu";
+    return std::to_string(startTickCount());
+}
+
+bool EinzelStartPruefenPr() {
+    for (;;) {
+        if (plat::acquireSingleInstance(kInstanzName, [] {
+                // The running copy takes the request as the close of its main window.
+                plat::Event e;
+                e.kind = plat::EventCloseWindow;
+                e.window = kHauptFenster;
+                plat::postEvent(e);
+            }))
+            return true;
+        const int antwort =
+            plat::messageRequester("RX-VELON  ", languageFileText(110) + "\n" + languageFileText(304),
+                                   plat::MbYesNo | plat::MbIconError);
+        if (antwort != plat::IdYes) {
+            launcherEnded = true;
+            if (launcherExitAction) launcherExitAction(0);
+            return false;
+        }
+        plat::sendCloseRequest(kInstanzName);
+        plat::openWindow(kZweitstartFenster, 0, 0, 150, 0, languageFileText(305),
+                         plat::WinTitleBar | plat::WinScreenCentered);
+        handleEventsFor(5500, 20);
+        plat::closeWindow(kZweitstartFenster);
+    }
+}
+
+void ProgrammKnopfStartenPr(int entry) {
+    if (entry < 1 || entry > 5) return;
+    const std::string& datei = ProgrammTabelle[entry];
+    if (plat::fileSize(datei) >= 2) {
+        ComPortSchliessenPr(0);
+        if (runProgram(entry)) LauncherBeendenPr(0);
+        return;
+    }
+    plat::messageRequester(languageFileText(221), "Die Datei: \n\n" + datei + "\n\nist nicht vorhanden!",
+                           plat::MbOk);
+}
+
+void ProgrammTasteStartenPr(int entry) {
+    if (entry < 1 || entry > 6) return;
+    if (plat::fileSize(ProgrammTabelle[entry]) < 1) return;
+    if (runProgram(entry)) LauncherBeendenPr(0);
+}
+
+void InterfaceToolStartenPr() {
+    plat::setWindowTopmost(kHauptFenster, false);
+    ComPortStoppenPr();
+    plat::startProgram("Holvenstad.exe", "", true);
+    handleEventsFor(400, 20);
+    AlleEinstellungenLesenPr();
+    handleEventsFor(200, 20);
+    plat::setWindowTopmost(kHauptFenster, true);
+    ThreadStopp = false;
+    launcherReinitialise();
+}
+
+void GeraeteManagerStartenPr() {
+    for (int w : {kHauptFenster, kPanelFenster, kEinstellungenFenster}) plat::setWindowTopmost(w, false);
+    // No device manager here: the serial ports found are listed instead.
+    std::string liste;
+    for (const plat::SerialPortInfo& p : plat::listSerialPorts()) {
+        liste += p.device + "   " + p.description;
+        if (p.hasUsbIds) {
+            char ids[16];
+            std::snprintf(ids, sizeof ids, "   %04X:%04X", p.vendorId, p.productId);
+            liste += ids;
+        }
+        liste += "\n";
+    }
+    plat::messageRequester("RX-VELON", liste.empty() ? "-" : liste, plat::MbOk | plat::MbIconInfo);
+    plat::setWindowTopmost(kHauptFenster, true);
+    plat::sleepMs(50);
+    plat::setWindowTopmost(kPanelFenster, true);
+    plat::sleepMs(100);
+    plat::setWindowTopmost(kEinstellungenFenster, true);
+}

@@ -1,0 +1,319 @@
+// The launcher's entry, start-up order, main window with its button panel, menus, watcher
+// thread and end.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/help_files.h"
+#include "desk/shared/icons.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/program_services.h"
+#include "desk/shared/shared_preferences.h"
+#include "launcher/launcher.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "platform/text.h"
+
+std::string ProgrammTabelle[8];
+std::string LauncherPrefDateien[6];
+std::string SicherungPfad;
+std::string SicherungKnopfText;
+std::string UpdateBasisAdresse;
+std::string UpdateDownloadSeite;
+std::string WebSeiteAdresse;
+std::string UpgradeSeiteAdresse;
+int8_t PanelNeuAufgebaut = 0;
+std::atomic<bool> ThreadStopp{false};
+
+std::atomic<bool> launcherEnded{false};
+std::function<void(int exitCode)> launcherExitAction = [](int exitCode) {
+    plat::releaseSingleInstance();
+    plat::shutdownGui();
+    std::exit(exitCode);
+};
+
+namespace {
+
+std::thread watcher;
+
+constexpr plat::Colour kHellgrau = plat::rgb(240, 240, 240);
+constexpr plat::Colour kGrau = plat::rgb(128, 128, 128);
+
+// The buttons of the panel: gadget, y, caption and tooltip text numbers.
+struct Knopf {
+    int gadget, y, caption, tooltip;
+};
+constexpr Knopf kKnoepfe[] = {{2, 25, 116, 117},  {3, 55, 118, 119},  {4, 85, 120, 121},
+                              {5, 115, 122, 123}, {6, 145, 124, 125}, {11, 175, 126, 127},
+                              {8, 205, 190, 191}, {12, 235, 128, 129}};
+
+std::string withoutAmpersands(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '&') out += c;
+    return out;
+}
+
+void startWatcherThread() {
+    if (watcher.joinable()) {
+        ThreadStopp = true;
+        watcher.join();
+    }
+    ThreadStopp = false;
+    watcher = std::thread(LauncherThreadPr, 0);
+}
+
+// Step 14: the panel windows below the main window, with heading and buttons.
+bool openPanel() {
+    const int x = plat::windowX(kHauptFenster) + 210;
+    const int y = plat::windowY(kHauptFenster) + 108;
+    plat::openWindow(kPanelRahmen, x + 10, y + 10, 326, 266, "", plat::WinBorderless | plat::WinInvisible,
+                     kHauptFenster);
+    if (!plat::openWindow(kPanelFenster, x, y, 330, 270, "", plat::WinBorderless | plat::WinInvisible,
+                          kPanelRahmen))
+        return false;
+    plat::setWindowBackground(kPanelRahmen, kGrau);
+    plat::setWindowBackground(kPanelFenster, kHellgrau);
+    plat::loadFont(kPanelFont, "Verdana", 9);
+    plat::useGadgetList(kPanelFenster);
+    plat::textGadget(kPanelUeberschrift, 10, 5, 310, 20, "", plat::GfCenter);
+    plat::setGadgetFrontColour(kPanelUeberschrift, plat::rgb(0, 0, 255));
+    plat::setGadgetBackColour(kPanelUeberschrift, kHellgrau);
+    ProgrammKnoepfeErstellenPr();
+    return true;
+}
+
+}  // namespace
+
+// Steps 14 to 21 (from the panel point on).
+bool launcherFromPanelPoint() {
+    if (!openPanel()) return false;
+    if (PanelNeuAufgebaut == 0) startWatcherThread();
+    if (plat::windowExists(kStartFenster)) plat::closeWindow(kStartFenster);
+    plat::activateWindow(kHauptFenster);
+    plat::setWindowTopmost(kHauptFenster, true);
+    handleEventsFor(1, 1);
+    plat::showWindow(kPanelRahmen, true);
+    plat::showWindow(kPanelFenster, true);
+    plat::showWindow(kHauptFenster, true);
+    plat::setWindowTopmost(kHauptFenster, false);
+    plat::activateWindow(kPanelFenster);
+    plat::activateWindow(kPanelFenster);
+    handleEventsFor(1, 1);
+    plat::activateWindow(kHauptFenster);
+    if (KcuVorhanden) {
+        KcuMenueTitelPr();
+        FtdiTreiberPruefenPr();
+    }
+    KcuVorhandenAlt = KcuVorhanden;
+    if (PanelNeuAufgebaut) placePanelWindows(false);
+    return true;
+}
+
+std::string LauncherTitelPr() {
+    return " RX-VELON Client  V4." + plat::zeroPad(22, 2) + std::string(14, ' ') + "(c) RX-VELON";
+}
+
+void LauncherPopupErstellenPr() {
+    plat::createPopupMenu(kPopupMenue);
+    for (int i = 0; i < 6; ++i) plat::menuItem(402 + i, languageFileText(145 + i));
+}
+
+void LauncherMenueErstellenPr() {
+    plat::createMenu(kHauptMenue, kHauptFenster);
+    plat::menuTitle(languageFileText(100));
+    const int texte[4] = {101, 102, 103, 133};
+    for (int i = 0; i < 4; ++i) plat::menuItemImageNr(i + 1, languageFileText(texte[i]), 133 + i);
+    plat::menuTitle(languageFileText(104));
+    plat::menuItem(5, languageFileText(106));
+    plat::menuItem(6, languageFileText(107));
+    plat::menuBar();
+    plat::menuItem(7, languageFileText(108));
+    plat::menuBar();
+    plat::menuItem(10, languageFileText(113));
+    plat::menuTitle(languageFileText(111));
+    plat::menuItemImageNr(9, languageFileText(112), kHilfeBild);
+    if (Sprache >= 1 && Sprache <= 4) plat::setMenuItemState(kHauptMenue, Sprache, true);
+    plat::disableMenuItem(kHauptMenue, 10, true);
+    if (KcuVorhanden) {
+        const int codes[7] = {0, 2, 4, 5, 6, 7, 11};
+        plat::menuTitle("   " + KcuFormatTabelle[currentKcuFormat()]);
+        for (int i = 0; i < 7; ++i) plat::menuItem(11 + i, KcuFormatTabelle[codes[i]]);
+        plat::menuBar();
+        plat::menuItem(18, "KCU Version ");
+        plat::disableMenuItem(kHauptMenue, 18, true);
+    }
+}
+
+void ProgrammKnoepfeErstellenPr() {
+    if (!plat::windowExists(kPanelFenster)) return;
+    plat::useGadgetList(kPanelFenster);
+    for (const Knopf& k : kKnoepfe) {
+        const std::string caption = languageFileText(k.caption);
+        if (!plat::gadgetExists(k.gadget)) plat::buttonGadget(k.gadget, 2, k.y, 326, 30, caption);
+        plat::setGadgetText(k.gadget, caption);
+        plat::setGadgetBalloonToolTip(k.gadget, withoutAmpersands(caption),
+                                      plat::trimBlanks(languageFileText(k.tooltip)), 2);
+        plat::setGadgetFontNr(k.gadget, kPanelFont);
+        if (k.gadget == 8) SicherungKnopfText = withoutAmpersands(caption);
+    }
+    plat::setGadgetFontNr(kPanelUeberschrift, kPanelFont);
+    plat::setGadgetText(kPanelUeberschrift, "RX-VELON  " + languageFileText(115));
+}
+
+void LauncherThreadPr(int) {
+    while (!ThreadStopp.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ThreadStopp = false;
+}
+
+void stopWatcherThread() {
+    if (!watcher.joinable()) return;
+    ThreadStopp = true;
+    watcher.join();
+    ThreadStopp = false;
+}
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, LauncherTitelPr(),
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    handlePendingEvents();
+}
+
+void WerkzeugBilderLadenPr() {
+    IconsLadenPr();
+}
+
+void AutoLadenDateiWaehlenPr(int layout) {
+    const int gadget = layout == 1 ? 188 : 189;  // the file fields beside the two buttons
+    const std::string proposed = layout == 1 ? AutoLoadBWS : AutoLoadFP3;
+    const std::string pattern = layout == 1 ? "Gleisbild|*.bws|  " + SetupTextTabelle[45] + "|*.*"
+                                            : "Fahrplan|*.fp3|  " + SetupTextTabelle[45] + "|*.*";
+    const std::string chosen = plat::openFileRequester(SetupTextTabelle[42], proposed, pattern);
+    if (!chosen.empty()) plat::setGadgetText(gadget, plat::toProgramPath(chosen));
+}
+
+void placePanelWindows(bool atStart) {
+    if (!plat::windowExists(kHauptFenster)) return;
+    const int x = plat::windowX(kHauptFenster) + 210;
+    const int y = plat::windowY(kHauptFenster) + (atStart ? 108 : (KcuVorhanden ? 73 : 103));
+    const int rahmen = atStart ? 10 : 8;
+    plat::moveWindow(kPanelFenster, x, y);
+    plat::moveWindow(kPanelRahmen, x + rahmen, y + rahmen);
+}
+
+void handlePendingEvents(int pauseMs) {
+    std::vector<plat::Event> closeRequests;
+    for (int kind; (kind = plat::windowEvent()) != plat::EventNone;) {
+        if (kind == plat::EventCloseWindow) closeRequests.push_back(plat::currentEvent());
+        if (pauseMs > 0) plat::sleepMs(pauseMs);
+    }
+    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+}
+
+void handleEventsFor(int ms, int slice) {
+    // A close request that arrives meanwhile (the second start's) is kept for the loop.
+    std::vector<plat::Event> closeRequests;
+    const int64_t ende = plat::msCounterRead() + ms;
+    do {
+        if (plat::waitWindowEvent(std::max(0, std::min<int>(slice, int(ende - plat::msCounterRead())))) ==
+            plat::EventCloseWindow)
+            closeRequests.push_back(plat::currentEvent());
+    } while (plat::msCounterRead() < ende);
+    for (const plat::Event& e : closeRequests) plat::postEvent(e);
+}
+
+void launcherEntryTables() {
+    Sprache = 1;
+    KcuFormatWunsch = 255;
+    static const char* const kSprachen[5] = {"", "DE", "EN", "IT", "FR"};
+    for (int n = 1; n <= 4; ++n) {
+        SprachDateiTabelle[n][0] = std::string("RX-VELON_V4.Lang_") + kSprachen[n];
+        SprachDateiTabelle[n][1] = std::string("Setup_V4.Lang_") + kSprachen[n];
+    }
+    fillHelpFileTable();
+    const char* const prefs[6] = {"RX_PREF_Alle_V3.pref",      "RX_PREF_Alle_Client_V3.pref",
+                                  "RX_PREF_Zozuririd_V3.pref", "RX_PREF_Zozuririd_Client_V3.pref",
+                                  "RX_PREF_Menue_V3.pref",     "RX_PREF_Menue_Client_V3.pref"};
+    for (int i = 0; i < 6; ++i) LauncherPrefDateien[i] = prefs[i];
+    const char* const programme[7] = {
+        "", "Ostravel.obx", "Cadelvin.obx", "Elvorant.obx", "Brendamor.obx", "Durmalet.obx", "Gantrivo.obx"};
+    for (auto& p : ProgrammTabelle) p.clear();
+    for (int i = 1; i <= 6; ++i) ProgrammTabelle[i] = programme[i];
+    for (auto& h : FensterTabelle) h = 0;
+    PanelNeuAufgebaut = 0;
+    KcuVorhanden = KcuVorhandenAlt = 0;
+    launcherEnded = false;
+}
+
+bool launcherReinitialise() {
+    MenueEinstellungenLesenPr();
+    ListenAnlegenPr();
+    SchnittstellenTabelleLesenPr();
+    AlleEinstellungenLesenPr();
+    LauncherZozuriridLesenPr();
+    MenueEinstellungenLesenPr();
+    WerkzeugBilderLadenPr();
+    SeitenLayoutBerechnenPr();
+    LauncherPopupErstellenPr();
+
+    if (!plat::openWindow(kHauptFenster, 0, 0, 750, 450, LauncherTitelPr(),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
+                              plat::WinScreenCentered | plat::WinInvisible))
+        return false;
+    plat::createStatusBar(kStatusLeiste, kHauptFenster);
+    for (int w : {20, 130, 470, 130}) plat::addStatusBarField(kStatusLeiste, w);
+    if (Sprache >= 1 && Sprache <= 4) LauncherSpracheLesenPr();
+    StatusTextPr();
+    ComPortsPruefenPr();
+    ComPortSchliessenPr(0);
+    LauncherMenueErstellenPr();
+    if (!plat::useGadgetList(kHauptFenster)) return false;
+    if (!plat::imageExists(kHintergrundBild)) loadJpegImage(kHintergrundBild, kHintergrundDatei);
+    plat::imageGadget(kHintergrundGadget, 0, 0, 750, 407, kHintergrundBild);
+    return launcherFromPanelPoint();
+}
+
+bool launcherStartUp() {
+    LauncherSpracheLesenPr();
+    if (!EinzelStartPruefenPr()) return false;
+    StartFensterPr("Start: " + languageFileText(115));
+    KcuFormatTabelleFuellenPr();
+    ProgramParts parts;
+    parts.mainWindow = kHauptFenster;
+    parts.busValue = [](int, int) { return 0; };
+    parts.busInUse = [](int) { return false; };
+    connectProgramServices(parts);
+    return launcherReinitialise();
+}
+
+int LauncherMainPr() {
+    if (!launcherStartUp()) return 0;
+    while (!launcherEnded.load()) launcherLoopStep(300);
+    return 0;
+}
+
+int MenueStartPr() {
+    launcherEntryTables();
+    LauncherMainPr();
+    stopWatcherThread();
+    return 0;
+}
+
+void LauncherBeendenPr(int) {
+    if (launcherEnded.exchange(true)) return;
+    ComPortStoppenPr();
+    MenueEinstellungenSchreibenPr();
+    if (plat::windowExists(kHauptFenster)) plat::closeWindow(kHauptFenster);
+    stopWatcherThread();
+    if (launcherExitAction) launcherExitAction(0);
+}

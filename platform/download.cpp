@@ -1,0 +1,99 @@
+#include "platform/download.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+bool loopbackHost(const QString& host) {
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress a(host);
+    return !a.isNull() && a.isLoopback();
+}
+
+bool allowed(const QUrl& u) {
+    if (!u.isValid() || u.host().isEmpty()) return false;
+    if (u.scheme() == "https") return true;
+    return u.scheme() == "http" && loopbackHost(u.host());
+}
+}  // namespace
+
+bool networkConnected() {
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto f = i.flags();
+        if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) &&
+            !(f & QNetworkInterface::IsLoopBack))
+            return true;
+    }
+    return false;
+}
+
+bool downloadAddressAllowed(const std::string& url) {
+    return allowed(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+bool downloadFile(const std::string& url, const std::string& target, std::string* error, int timeoutMs) {
+    const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+    if (!allowed(u)) {
+        if (error) *error = "address refused";
+        return false;
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request(u);
+    // Redirects are followed by hand below, each checked like the first address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QUrl current = u;
+    for (int hop = 0; hop < 5; ++hop) {
+        request.setUrl(current);
+        QNetworkReply* reply = manager.get(request);
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError) {
+            if (error) *error = reply->errorString().toStdString();
+            reply->deleteLater();
+            return false;
+        }
+        if (status >= 300 && status < 400) {
+            const QUrl next =
+                current.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+            reply->deleteLater();
+            if (!allowed(next)) {
+                if (error) *error = "redirect refused";
+                return false;
+            }
+            current = next;
+            continue;
+        }
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        if (status != 200) {
+            if (error) *error = "HTTP status " + std::to_string(status);
+            return false;
+        }
+        if (writeBytes(target, body.toStdString()) != FileStatus::Ok) {
+            if (error) *error = "cannot write " + target;
+            return false;
+        }
+        return true;
+    }
+    if (error) *error = "too many redirects";
+    return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// Downloading one file over HTTPS (certificates checked; plain HTTP only from this computer
+// itself, for tests) into a local file, replaced whole only when the download succeeded.
+#pragma once
+#include <string>
+
+namespace plat {
+
+// True when some network other than the loopback is up (the update check's connection test).
+bool networkConnected();
+// True when the address is https, or http to a loopback host.
+bool downloadAddressAllowed(const std::string& url);
+// Fetches `url` into `target`; false (and `error` set) when the address is refused, the
+// transfer fails, the server answers with an error, or the file cannot be written. Runs Qt's
+// event loop while it waits (at most timeoutMs). Never follows a redirect to an address that
+// downloadAddressAllowed refuses.
+bool downloadFile(const std::string& url, const std::string& target, std::string* error = nullptr,
+                  int timeoutMs = 60000);
+
+}  // namespace plat

@@ -1,0 +1,176 @@
+// Shared by the launcher's tests: a temporary installation folder with the shipped data and
+// recording test programs, the launcher's state back at its entry values, the requesters
+// answered and recorded, and the launcher's end caught instead of ending the process.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "launcher/launcher.h"
+#include "platform/desktop.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+
+namespace launchertest {
+
+inline std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& name, const std::string& bytes, bool executable = false) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path().empty()
+                                            ? std::filesystem::path(".")
+                                            : std::filesystem::path(name).parent_path());
+    std::ofstream(name, std::ios::binary) << bytes;
+    if (executable) ::chmod(name.c_str(), 0755);
+}
+
+// A program of the suite that records its start: its file name and argument, one line each.
+inline void writeRecordingProgram(const std::string& name) {
+    writeFile(name, "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$1\" >> started.log\n", true);
+}
+
+class LauncherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = "/tmp/rxv_launcher_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        std::filesystem::create_directory(folder_ + "/run");
+        ::chmod((folder_ + "/run").c_str(), 0700);
+        plat::setInstanceFolder(folder_ + "/run");
+        for (auto& t : TextTabelle) t.clear();
+        resetSharedPreferences();
+        resetDeskPreferences();
+        launcherEntryTables();
+        SicherungPfad.clear();
+        UpdateBasisAdresse.clear();
+        UpdateDownloadSeite.clear();
+        WebSeiteAdresse.clear();
+        UpgradeSeiteAdresse.clear();
+        launcherExitAction = [this](int code) { exits_.push_back(code); };
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? answerYesNo(c) : plat::IdOk;
+            return a;
+        });
+        plat::setHelpOpener([this](const std::string& path) {
+            helpOpened_.push_back(path);
+            return true;
+        });
+        plat::setDesktopOpener([this](const std::string& what) {
+            desktopOpened_.push_back(what);
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        stopWatcherThread();
+        for (int w : {kSicherungFenster, kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        settle();
+        plat::releaseSingleInstance();
+        plat::setRequesterAnswerHook({});
+        plat::setHelpOpener({});
+        plat::setDesktopOpener({});
+        launcherExitAction = {};
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Questions are answered by `yesNo` (Yes unless a test says otherwise).
+    std::function<int(const plat::RequesterCall&)> answerYesNo = [](const plat::RequesterCall&) {
+        return plat::IdYes;
+    };
+
+    static void settle(int ms = 30) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) plat::waitWindowEvent(5);
+    }
+
+    // The launcher started through its own start-up (a fresh entry each time).
+    bool start() {
+        launcherEntryTables();
+        exits_.clear();
+        return launcherStartUp();
+    }
+
+    void loop(int passes = 5) {
+        for (int i = 0; i < passes && !launcherEnded.load(); ++i) launcherLoopStep(10);
+    }
+
+    void clickButton(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton);
+        loop();
+    }
+
+    void releaseKey(Qt::Key k) {
+        QWidget* w = plat::windowWidget(kHauptFenster);
+        ASSERT_NE(w, nullptr);
+        QTest::keyRelease(w, k);
+        loop();
+    }
+
+    void chooseMenu(int item) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    }
+
+    // Lines of started.log once the started program has written them (up to 5 s).
+    std::vector<std::string> startedPrograms(size_t atLeast = 1) {
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::string> lines;
+        while (t.elapsed() < 5000) {
+            lines.clear();
+            std::ifstream f("started.log");
+            for (std::string l; std::getline(f, l);) lines.push_back(l);
+            if (lines.size() >= atLeast) break;
+            settle(20);
+        }
+        return lines;
+    }
+
+    int messagesContaining(const std::string& part) const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message && c.text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    std::vector<int> exits_;
+    std::vector<plat::RequesterCall> calls_;
+    std::vector<std::string> helpOpened_;
+    std::vector<std::string> desktopOpened_;
+};
+
+}  // namespace launchertest

@@ -1,0 +1,213 @@
+// The launcher's start-up, main window and panel, its program starts by button and key, the
+// language menu, and its ends.
+#include <filesystem>
+
+#include "platform/image.h"
+#include "platform/process.h"
+#include "tests/launcher/launcher_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using launchertest::LauncherTest;
+
+namespace {
+
+class Launcher : public LauncherTest {};
+
+TEST_F(Launcher, StartUpOpensMainWindowPanelAndMenu) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(plat::windowTitle(kHauptFenster), LauncherTitelPr());
+    EXPECT_NE(LauncherTitelPr().find(" RX-VELON Client  V4.22"), std::string::npos);
+    EXPECT_EQ(plat::windowWidth(kHauptFenster), 750);
+    EXPECT_TRUE(plat::windowVisible(kPanelFenster));
+    EXPECT_EQ(plat::imageWidth(kHintergrundBild), 750);
+    EXPECT_EQ(plat::imageHeight(kHintergrundBild), 407);
+    // Captions come from the German language file; the heading carries text 115.
+    EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+    EXPECT_FALSE(languageFileText(116).empty());
+    EXPECT_EQ(plat::gadgetText(kPanelUeberschrift), "RX-VELON  " + languageFileText(115));
+    EXPECT_EQ(SicherungKnopfText.find('&'), std::string::npos);
+    EXPECT_NE(plat::statusBarText(kStatusLeiste, 2).find(languageFileText(137)), std::string::npos);
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, 1));
+    ASSERT_NE(plat::menuItemAction(kHauptMenue, 10), nullptr);
+    EXPECT_FALSE(plat::menuItemAction(kHauptMenue, 10)->isEnabled());
+    EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(Launcher, ButtonsAndKeysStartTheirProgramWithItsArgument) {
+    const char* const programme[] = {"Ostravel.obx",  "Cadelvin.obx", "Elvorant.obx",
+                                     "Brendamor.obx", "Durmalet.obx", "Gantrivo.obx"};
+    for (const char* p : programme) launchertest::writeRecordingProgram(p);
+    struct Case {
+        int button;   // 0: by key
+        Qt::Key key;  // when by key
+        const char* program;
+        bool menuArgument;  // "RXVMenu", else the tick count
+    };
+    const Case cases[] = {
+        {2, Qt::Key_unknown, "Ostravel.obx", false}, {3, Qt::Key_unknown, "Cadelvin.obx", false},
+        {4, Qt::Key_unknown, "Elvorant.obx", false}, {5, Qt::Key_unknown, "Brendamor.obx", false},
+        {6, Qt::Key_unknown, "Durmalet.obx", true},  {0, Qt::Key_S, "Ostravel.obx", false},
+        {0, Qt::Key_F, "Cadelvin.obx", false},       {0, Qt::Key_E, "Elvorant.obx", false},
+        {0, Qt::Key_G, "Brendamor.obx", false},      {0, Qt::Key_L, "Durmalet.obx", true},
+        {0, Qt::Key_M, "Gantrivo.obx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + std::string(c.button ? " by button" : " by key"));
+        std::filesystem::remove("started.log");
+        const int32_t before = startTickCount();
+        ASSERT_TRUE(start());
+        if (c.button)
+            clickButton(c.button);
+        else
+            releaseKey(c.key);
+        EXPECT_TRUE(launcherEnded.load());
+        EXPECT_EQ(exits_, std::vector<int>{0});
+        const auto lines = startedPrograms();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string prefix = std::string(c.program) + "|";
+        ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+        const std::string arg = lines[0].substr(prefix.size());
+        if (c.menuArgument) {
+            EXPECT_EQ(arg, "RXVMenu");
+        } else {
+            const long long tick = std::stoll(arg);
+            EXPECT_GE(tick - before, 0);
+            EXPECT_LT(tick - before, 60000);
+        }
+        // The end wrote the launcher's preference file.
+        EXPECT_TRUE(plat::fileExists("RX_PREF_Menue_Client_V3.pref"));
+    }
+}
+
+TEST_F(Launcher, MissingShortOrUnrunnableProgramFiles) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        bool byKey;
+        const char* message;  // part of the message shown, nullptr: none
+    };
+    // A file of two bytes or more that cannot run is tried, reported, and the launcher stays.
+    const Case cases[] = {
+        {nullptr, false, "ist nicht vorhanden!"},
+        {"", false, "ist nicht vorhanden!"},
+        {"x", false, "ist nicht vorhanden!"},
+        {nullptr, true, nullptr},
+        {"", true, nullptr},
+        {"x", true, "konnte nicht gestartet werden!"},
+        {"xx", false, "konnte nicht gestartet werden!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.content ? c.content : "(none)") + (c.byKey ? " key" : " button"));
+        std::filesystem::remove("Ostravel.obx");
+        if (c.content) launchertest::writeFile("Ostravel.obx", c.content, true);
+        calls_.clear();
+        ASSERT_TRUE(start());
+        if (c.byKey)
+            releaseKey(Qt::Key_S);
+        else
+            clickButton(2);
+        EXPECT_FALSE(launcherEnded.load());
+        if (c.message) {
+            EXPECT_EQ(messagesContaining(c.message), 1);
+        } else {
+            EXPECT_TRUE(calls_.empty());
+        }
+        stopWatcherThread();
+    }
+}
+
+TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
+    launchertest::writeRecordingProgram("Ostravel.obx");
+    launchertest::writeFile("Help/HauptmenueV3.chm", "help");
+    ASSERT_TRUE(start());
+    FensterTabelle[kEinstellungenFenster] = 1;
+    releaseKey(Qt::Key_S);
+    releaseKey(Qt::Key_X);
+    EXPECT_FALSE(launcherEnded.load());
+    FensterTabelle[kEinstellungenFenster] = 0;
+    // Presses other than F1 do nothing; F1 opens the launcher's help.
+    QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_S);
+    QTest::keyPress(plat::windowWidget(kHauptFenster), Qt::Key_F1);
+    loop();
+    EXPECT_FALSE(launcherEnded.load());
+    ASSERT_EQ(helpOpened_.size(), 1u);
+    EXPECT_NE(helpOpened_[0].find("HauptmenueV3.chm"), std::string::npos);
+    releaseKey(Qt::Key_X);
+    EXPECT_TRUE(launcherEnded.load());
+}
+
+TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
+    ASSERT_TRUE(start());
+    const std::string deutsch = plat::gadgetText(2);
+    chooseMenu(1);  // the current language: nothing changes
+    EXPECT_EQ(Sprache, 1);
+    chooseMenu(2);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_NE(plat::gadgetText(2), deutsch);
+    EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, 2));
+    EXPECT_FALSE(plat::menuItemState(kHauptMenue, 1));
+    // Italian has no file: the message, and German again.
+    chooseMenu(3);
+    EXPECT_EQ(messagesContaining("Language file not found: RX-VELON_V4.Lang_IT"), 1);
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(plat::gadgetText(2), deutsch);
+}
+
+TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
+    ASSERT_TRUE(start());
+    const int x0 = plat::windowX(kHauptFenster), y0 = plat::windowY(kHauptFenster);
+    EXPECT_EQ(plat::windowX(kPanelFenster), x0 + 210);
+    EXPECT_EQ(plat::windowY(kPanelFenster), y0 + 108);
+    EXPECT_EQ(plat::windowX(kPanelRahmen), x0 + 220);
+    plat::moveWindow(kHauptFenster, 100, 120);
+    loop(10);
+    EXPECT_EQ(plat::windowX(kPanelFenster), plat::windowX(kHauptFenster) + 210);
+    EXPECT_EQ(plat::windowY(kPanelFenster), plat::windowY(kHauptFenster) + 103);
+    EXPECT_EQ(plat::windowX(kPanelRahmen), plat::windowX(kPanelFenster) + 8);
+    EXPECT_EQ(plat::windowY(kPanelRahmen), plat::windowY(kPanelFenster) + 8);
+}
+
+TEST_F(Launcher, CloseRequestOfTheMainWindowQuitsAndWritesThePreferences) {
+    launchertest::writeFile("RX_PREF_Menue_Client_V3.pref", "[Sprache]\r\nSprache = 0\r\n");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Sprache, 1);
+    plat::Event e;
+    e.kind = plat::EventCloseWindow;
+    e.window = kHauptFenster;
+    plat::postEvent(e);
+    loop();
+    EXPECT_TRUE(launcherEnded.load());
+    EXPECT_FALSE(plat::windowExists(kHauptFenster));
+    const std::string prefs = launchertest::readFile("RX_PREF_Menue_Client_V3.pref");
+    EXPECT_NE(prefs.find("Sprache = 1"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("[Update]"), std::string::npos);
+}
+
+TEST_F(Launcher, StatusBarLeftFieldsOpenThePopup) {
+    ASSERT_TRUE(start());
+    QWidget* bar = plat::statusBarWidget(kStatusLeiste);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(160, 5));
+    loop();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+    loop();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+    // Popup items 402..406 do nothing.
+    for (int item = 402; item <= 406; ++item) {
+        plat::Event e;
+        e.kind = plat::EventMenu;
+        e.window = kHauptFenster;
+        e.gadget = item;
+        plat::postEvent(e);
+    }
+    loop(10);
+    EXPECT_FALSE(launcherEnded.load());
+    EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

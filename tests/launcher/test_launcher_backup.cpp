@@ -1,0 +1,272 @@
+// The backup window: backing up into a folder and restoring from it, the marks that tell
+// which files changed, the log, and the failures that keep their ticks.
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/file_marks.h"
+#include "platform/files.h"
+#include "tests/launcher/launcher_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using launchertest::LauncherTest;
+using launchertest::readFile;
+using launchertest::writeFile;
+
+namespace {
+
+class LauncherBackup : public LauncherTest {
+  protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        writeFile("Stellwerk/OhneFs.bws", "layout without route file\r\n");
+        writeFile("Fahrplan/Tag.fp3", "timetable\r\n");
+        writeFile("LokDB_V4.dat", std::string(1024, 'L'));
+        writeFile("RX_PREF_Menue_Client_V3.pref", "[Sprache]\r\nSprache = 1\r\n");
+        std::string tmpl = "/tmp/rxv_backup_XXXXXX";
+        backup_ = std::string(mkdtemp(tmpl.data())) + "/";
+        ASSERT_TRUE(start());
+    }
+    void TearDown() override {
+        plat::setBackupMarkName("user.rxvelon.backup");
+        std::error_code ec;
+        std::filesystem::remove_all(backup_, ec);
+        LauncherTest::TearDown();
+    }
+
+    // Opens the backup window by key D and runs `steps` inside its loop, one after another;
+    // after the last the window is closed by its close button.
+    // A step that is not ready yet (a backup still copying) is tried again later.
+    struct Step {
+        template <class A>
+        Step(A a) : act(std::move(a)) {}
+        template <class R, class A>
+        Step(R r, A a) : ready(std::move(r)), act(std::move(a)) {}
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void inBackupWindow(std::vector<Step> steps) {
+        steps.push_back(Step([] { QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton); }));
+        // A step that runs a backup handles events while it copies: the next step waits until
+        // the one before has returned.
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        auto busy = std::make_shared<bool>(false);
+        // The runner holds itself weakly: the window's loop below keeps it alive.
+        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy](size_t i) {
+            if (i >= steps.size()) return;
+            QTimer::singleShot(40, [steps, self, busy, i] {
+                auto run = self.lock();
+                if (!run) return;
+                if (*busy || (steps[i].ready && !steps[i].ready())) return (*run)(i);
+                *busy = true;
+                steps[i].act();
+                *busy = false;
+                (*run)(i + 1);
+            });
+        };
+        (*next)(0);
+        releaseKey(Qt::Key_D);
+        EXPECT_FALSE(plat::windowExists(kSicherungFenster));
+    }
+
+    static int row(int list, const std::string& name) {
+        for (int i = 0; i < plat::countGadgetItems(list); ++i)
+            if (plat::gadgetItemText(list, i) == name) return i;
+        return -1;
+    }
+    static std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        std::string text = plat::gadgetText(62), line;
+        for (char c : text) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        lines.push_back(line);
+        return lines;
+    }
+    static int logCount(const std::string& part) {
+        const auto lines = logLines();
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+    static void run() { QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton); }
+
+    std::string backup_;
+};
+
+TEST_F(LauncherBackup, BackupCopiesTickedFilesAndTheirSiblingsThenTicksOnlyChangedOnes) {
+    inBackupWindow({
+        [&] {
+            // Every file is new: all ticked; the preference box is ticked when the window opens.
+            EXPECT_EQ(plat::gadgetItemState(54, row(54, "Bahnhof.bws")), 1);
+            EXPECT_EQ(plat::gadgetItemState(54, row(54, "OhneFs.bws")), 1);
+            EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
+            EXPECT_EQ(plat::gadgetState(63), 1);
+            EXPECT_EQ(plat::gadgetState(64), 1);
+            plat::setFolderTreePath(57, backup_);
+        },
+        [&] {
+            EXPECT_EQ(plat::gadgetText(57), backup_);
+            run();
+        },
+        Step([] { return logCount(languageFileText(232)) > 0; },
+             [&] {
+                 for (const char* f :
+                      {"Stellwerk/Bahnhof.bws", "Stellwerk/Bahnhof.fs", "Stellwerk/Bahnhof.drm",
+                       "Stellwerk/OhneFs.bws", "Fahrplan/Tag.fp3", "LokDB/LokDB_V4.dat",
+                       "Setup/RX_PREF_Alle_Client_V3.pref", "Setup/RX_PREF_Menue_Client_V3.pref"})
+                     EXPECT_TRUE(std::filesystem::is_regular_file(backup_ + f)) << f;
+                 EXPECT_EQ(readFile(backup_ + "Stellwerk/Bahnhof.bws"), readFile("Stellwerk/Bahnhof.bws"));
+                 // One line per copied file; the route file of the layout that has one, no more.
+                 const std::string ok = " " + languageFileText(220);
+                 EXPECT_EQ(logCount(languageFileText(209) + "Bahnhof.bws"), 1);
+                 EXPECT_EQ(logCount(languageFileText(209) + "Bahnhof.fs"), 1);
+                 EXPECT_EQ(logCount("OhneFs.fs"), 0);
+                 EXPECT_EQ(logCount(".drm"), 0);
+                 EXPECT_EQ(logCount(languageFileText(223)), 1);
+                 EXPECT_EQ(logCount(languageFileText(225)), 1);
+                 EXPECT_EQ(logCount(languageFileText(227)), 1);
+                 EXPECT_EQ(logCount(languageFileText(232)), 1);
+                 // Names shorter than 36 characters are padded to 36.
+                 const auto lines = logLines();
+                 const auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                     return l.find("Bahnhof.bws") != std::string::npos;
+                 });
+                 ASSERT_NE(it, lines.end());
+                 EXPECT_EQ(it->find(languageFileText(219)), languageFileText(209).size() + 36);
+                 EXPECT_EQ(plat::gadgetItemState(54, 0), 0);
+                 EXPECT_EQ(plat::gadgetState(63), 0);
+                 EXPECT_EQ(plat::gadgetState(64), 0);
+                 EXPECT_EQ(SicherungPfad, backup_);
+             }),
+    });
+    // A layout rewritten through temp + rename since the backup is ticked again; the others not.
+    plat::writeLines("Stellwerk/OhneFs.bws", {"changed"});
+    inBackupWindow({[&] {
+        EXPECT_EQ(plat::gadgetItemState(54, row(54, "Bahnhof.bws")), 0);
+        EXPECT_EQ(plat::gadgetItemState(54, row(54, "OhneFs.bws")), 1);
+        EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 0);
+        EXPECT_EQ(plat::gadgetState(63), 0);
+        // The marks are extended attributes only: the content and time stayed.
+        EXPECT_EQ(readFile("Fahrplan/Tag.fp3"), "timetable\r\n");
+    }});
+}
+
+TEST_F(LauncherBackup, FailedCopyKeepsItsTickAndIsLogged) {
+    writeFile(backup_ + "Fahrplan", "a file where the folder should be");
+    inBackupWindow({
+        [&] { plat::setFolderTreePath(57, backup_); },
+        [&] { run(); },
+        Step([] { return logCount(languageFileText(232)) > 0; },
+             [&] {
+                 EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
+                 EXPECT_EQ(logCount(languageFileText(209) + "Tag.fp3"), 1);
+                 const auto lines = logLines();
+                 for (const auto& l : lines)
+                     if (l.find("Tag.fp3") != std::string::npos) {
+                         EXPECT_NE(l.find(languageFileText(221)), std::string::npos) << l;
+                     }
+                 EXPECT_EQ(logCount(languageFileText(248)), 1);
+                 EXPECT_EQ(plat::gadgetItemState(54, 0), 0);
+             }),
+    });
+    EXPECT_EQ(plat::backupMarkState("Fahrplan/Tag.fp3"), plat::BackupMark::Changed);
+}
+
+TEST_F(LauncherBackup, NothingChosenOrNoTargetGiveMessagesAndCopyNothing) {
+    inBackupWindow({
+        [&] { run(); },  // no target folder
+        [&] {
+            EXPECT_EQ(messagesContaining(languageFileText(230)), 1);
+            plat::setFolderTreePath(57, backup_);
+            for (int b : {56, 60}) QTest::mouseClick(plat::gadgetWidget(b), Qt::LeftButton);
+        },
+        [&] {
+            plat::setGadgetState(63, 0);
+            plat::setGadgetState(64, 0);
+            run();
+        },
+        [&] { EXPECT_EQ(messagesContaining(languageFileText(229)), 1); },
+    });
+    EXPECT_FALSE(std::filesystem::exists(backup_ + "Stellwerk"));
+}
+
+TEST_F(LauncherBackup, RestoreCopiesTheTickedFilesBack) {
+    for (const char* f : {"Stellwerk/Bahnhof.bws", "Stellwerk/Bahnhof.fs", "Stellwerk/Bahnhof.drm"})
+        writeFile(backup_ + f, std::string("backup of ") + f);
+    writeFile(backup_ + "Setup/RX_PREF_Alle_V3.pref", "[Alle]\r\n");
+    std::filesystem::create_directory(backup_ + "LokDB");  // empty: the box is enabled all the same
+    SicherungPfad = backup_;
+    const std::string before = readFile("LokDB_V4.dat");
+    inBackupWindow({
+        [&] {
+            EXPECT_EQ(plat::countGadgetItems(65), 1);
+            EXPECT_TRUE(plat::gadgetEnabled(72));
+            plat::setGadgetState(49, 1);
+            QTest::mouseClick(plat::gadgetWidget(66), Qt::LeftButton);
+        },
+        [&] {
+            plat::setGadgetState(72, 1);
+            plat::setGadgetState(73, 1);
+            run();
+        },
+        Step([] { return logCount(languageFileText(295)) > 0; },
+             [&] {
+                 EXPECT_EQ(readFile("Stellwerk/Bahnhof.bws"), "backup of Stellwerk/Bahnhof.bws");
+                 EXPECT_EQ(readFile("Stellwerk/Bahnhof.fs"), "backup of Stellwerk/Bahnhof.fs");
+                 EXPECT_EQ(readFile("Stellwerk/Bahnhof.drm"), "backup of Stellwerk/Bahnhof.drm");
+                 EXPECT_EQ(readFile("RX_PREF_Alle_V3.pref"), "[Alle]\r\n");
+                 EXPECT_EQ(plat::gadgetItemState(65, 0), 0);
+                 EXPECT_EQ(logCount(languageFileText(239) + "Bahnhof.fs"), 1);
+                 EXPECT_EQ(logCount(languageFileText(243)), 1);
+                 // The empty LokDB folder: the database's failure, and the file stays as it was.
+                 EXPECT_EQ(logCount(languageFileText(246)), 1);
+                 EXPECT_EQ(logCount(languageFileText(295)), 1);
+             }),
+    });
+    EXPECT_EQ(readFile("LokDB_V4.dat"), before);
+}
+
+TEST_F(LauncherBackup, LinksAreNeitherListedNorFollowed) {
+    writeFile(folder_ + "/outside.bws", "outside");
+    std::filesystem::create_symlink(folder_ + "/outside.bws", "Stellwerk/Link.bws");
+    inBackupWindow({[&] { EXPECT_EQ(row(54, "Link.bws"), -1); }});
+}
+
+TEST_F(LauncherBackup, WithoutExtendedAttributesEveryFileCountsChangedAndTheWindowSaysSoOnce) {
+    plat::setBackupMarkName("rxvtest.refused");  // a name space no file system takes
+    inBackupWindow({
+        Step([&] { plat::setFolderTreePath(57, backup_); }),
+        Step([&] {
+            EXPECT_EQ(logCount(languageFileText(313)), 1);
+            run();
+        }),
+        Step([] { return logCount(languageFileText(232)) > 0; }, [] {}),
+    });
+    inBackupWindow({[&] {
+        EXPECT_EQ(plat::gadgetItemState(54, row(54, "Bahnhof.bws")), 1);
+        EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
+        EXPECT_EQ(logCount(languageFileText(313)), 1);
+    }});
+}
+
+TEST_F(LauncherBackup, CloseRequestForTheMainWindowClosesOnlyTheBackupWindow) {
+    QTimer::singleShot(40, [] {
+        plat::Event e;
+        e.kind = plat::EventCloseWindow;
+        e.window = kHauptFenster;
+        plat::postEvent(e);
+    });
+    releaseKey(Qt::Key_D);
+    EXPECT_FALSE(plat::windowExists(kSicherungFenster));
+    EXPECT_TRUE(plat::windowExists(kHauptFenster));
+    EXPECT_FALSE(launcherEnded.load());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

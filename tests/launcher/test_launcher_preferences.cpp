@@ -1,0 +1,123 @@
+// The launcher's preference file, its language file, the order in which the languages of the
+// launcher's and the control desk's files win, and the rewrite of the desk's workspace file.
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/launcher/launcher_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using launchertest::LauncherTest;
+using launchertest::readFile;
+using launchertest::writeFile;
+
+namespace {
+
+class LauncherPreferences : public LauncherTest {};
+
+std::string languageFile(int sprache) {
+    return "[Sprache]\r\nSprache = " + std::to_string(sprache) + "\r\n";
+}
+
+TEST_F(LauncherPreferences, LanguageOrderAtStartUp) {
+    struct Case {
+        int launcher;  // -1: no launcher file
+        int desk;      // -1: no desk file
+        int expected;
+    };
+    const Case cases[] = {
+        {-1, 2, 2},   // no launcher file: the control desk's language
+        {1, 2, 1},    // the launcher's own file wins
+        {2, 1, 2},    //
+        {0, 2, 1},    // a stored 0 runs in German
+        {7, 2, 1},    // outside 1..4: German
+        {-1, 0, 1},   // the desk's 0 is German too
+        {-1, -1, 1},  // neither file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.launcher) + "/" + std::to_string(c.desk));
+        std::filesystem::remove("RX_PREF_Menue_Client_V3.pref");
+        std::filesystem::remove("RX_PREF_Zozuririd_Client_V3.pref");
+        if (c.launcher >= 0) writeFile("RX_PREF_Menue_Client_V3.pref", languageFile(c.launcher));
+        if (c.desk >= 0) writeFile("RX_PREF_Zozuririd_Client_V3.pref", languageFile(c.desk));
+        ASSERT_TRUE(start());
+        EXPECT_EQ(Sprache, c.expected);
+        EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+        LauncherBeendenPr(1);
+        EXPECT_NE(readFile("RX_PREF_Menue_Client_V3.pref").find("Sprache = " + std::to_string(c.expected)),
+                  std::string::npos);
+    }
+}
+
+TEST_F(LauncherPreferences, LanguageFileLines) {
+    const std::string line600 = "20," + std::string(600, 'x');
+    launcherLanguageFromLines({"12,Text, mit, Kommas", "15", "1001,zu gross", "-3,negativ", line600,
+                               "abc,null", "7,first", "7,second"});
+    EXPECT_EQ(TextTabelle[12], "Text, mit, Kommas");
+    EXPECT_EQ(TextTabelle[15], "15");
+    EXPECT_EQ(TextTabelle[20], std::string(500, 'x'));
+    EXPECT_EQ(TextTabelle[0], "null");
+    EXPECT_EQ(TextTabelle[7], "second");
+    launcherLanguageFromLines({""});
+    EXPECT_EQ(TextTabelle[0], "");
+}
+
+TEST_F(LauncherPreferences, OwnFileKeepsBackupFolderAndUpdateAddresses) {
+    writeFile("RX_PREF_Menue_Client_V3.pref",
+              "[Sprache]\r\nSprache = 2\r\n[Sicherung]\r\nPfad = /tmp/sicher/\r\n[Update]\r\n"
+              "Adresse = https://example.invalid/rx/\r\nWebSeite = https://example.invalid/\r\n");
+    MenueEinstellungenLesenPr();
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(SicherungPfad, "/tmp/sicher/");
+    EXPECT_EQ(UpdateBasisAdresse, "https://example.invalid/rx/");
+    EXPECT_EQ(WebSeiteAdresse, "https://example.invalid/");
+    EXPECT_EQ(UpgradeSeiteAdresse, "");
+    MenueEinstellungenSchreibenPr();
+    const std::string written = readFile("RX_PREF_Menue_Client_V3.pref");
+    EXPECT_NE(written.find("[Sicherung]\r\nPfad = /tmp/sicher/\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Adresse = https://example.invalid/rx/"), std::string::npos);
+}
+
+// The desk's file as the desk's own writer leaves it after reading `source` (or no file).
+std::vector<std::string> deskWriterForm(const std::string* source) {
+    std::filesystem::remove("RX_PREF_Zozuririd_Client_V3.pref");
+    if (source) writeFile("RX_PREF_Zozuririd_Client_V3.pref", *source);
+    const int8_t sprache = Sprache;
+    resetDeskPreferences();
+    ZozuriridEinstellungenLesenPr();
+    ZozuriridEinstellungenSchreibenPr();
+    Sprache = sprache;
+    std::vector<std::string> lines;
+    plat::readLines("RX_PREF_Zozuririd_Client_V3.pref", lines);
+    return lines;
+}
+
+TEST_F(LauncherPreferences, ConfirmedSettingsChangeOnlyTheDesksLanguage) {
+    const std::string fixture = readFile(std::string(RXV_FIXTURES_DIR) + "/preferences_desk_every_key.pref");
+    for (bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "desk file present" : "no desk file");
+        const std::vector<std::string> before = deskWriterForm(withFile ? &fixture : nullptr);
+        if (!withFile) std::filesystem::remove("RX_PREF_Zozuririd_Client_V3.pref");
+        Sprache = 2;
+        LauncherZozuriridSchreibenPr();
+        std::vector<std::string> after;
+        ASSERT_EQ(plat::readLines("RX_PREF_Zozuririd_Client_V3.pref", after), plat::FileStatus::Ok);
+        ASSERT_EQ(after.size(), before.size());
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (after[i] == before[i]) continue;
+            ++changed;
+            EXPECT_EQ(after[i], "Sprache = 2");
+        }
+        EXPECT_EQ(changed, withFile ? (fixture.find("Sprache = 2") == std::string::npos ? 1 : 0) : 1);
+        if (withFile) {
+            const std::string text = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+            EXPECT_NE(text.find("[FPDateien]"), std::string::npos);
+            EXPECT_NE(text.find("Fahrplan\\Tag.fp3"), std::string::npos);
+        }
+        Sprache = 1;
+    }
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,138 @@
+// The update check against a local HTTP peer: versions compared as numbers, the installer
+// downloaded into a private folder and never run, refused names and failed downloads.
+#include <filesystem>
+
+#include "platform/download.h"
+#include "platform/files.h"
+#include "tests/launcher/launcher_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/http_peer.h"
+
+using launchertest::LauncherTest;
+using launchertest::readFile;
+
+namespace {
+
+class LauncherUpdate : public LauncherTest {
+  protected:
+    void SetUp() override {
+        LauncherTest::SetUp();
+        ASSERT_TRUE(peer_.start());
+        ASSERT_TRUE(start());
+        UpdateBasisAdresse = peer_.baseAddress();
+        UpdateDownloadSeite = "https://example.invalid/download";
+        answerYesNo = [this](const plat::RequesterCall& c) {
+            questions_.push_back(c.text);
+            return plat::IdYes;
+        };
+    }
+    void check() { chooseMenu(7); }
+    int installerRequests() const {
+        int n = 0;
+        for (const auto& r : peer_.requests())
+            if (r != "/Fenwarly.ver") ++n;
+        return n;
+    }
+    testpeer::HttpPeer peer_;
+    std::vector<std::string> questions_;
+};
+
+const QByteArray kInstaller = "#!/bin/sh\necho ran > started.log\n";
+
+TEST_F(LauncherUpdate, OfferedVersionsAreComparedAsNumbers) {
+    struct Case {
+        const char* line1;
+        bool askedAnyway;  // "installed is newer or equal" comes first
+        const char* shown;
+    };
+    const Case cases[] = {{"4.22", true, "4.22"},  {"4.220", true, "4.22"}, {"4.10", true, "4.10"},
+                          {"4.23", false, "4.23"}, {"4.3", false, "4.30"},  {"Unsinn", true, "0.00"}};
+    peer_.serve("/Setup.sh", kInstaller);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line1);
+        questions_.clear();
+        answerYesNo = [this](const plat::RequesterCall& q) {
+            questions_.push_back(q.text);
+            return plat::IdNo;
+        };
+        peer_.serve("/Fenwarly.ver", QByteArray(c.line1) + "\r\nSetup.sh\r\n");
+        check();
+        ASSERT_EQ(questions_.size(), 1u);
+        if (c.askedAnyway) {
+            EXPECT_NE(questions_[0].find("Die installierte Version ist neuer oder gleich"),
+                      std::string::npos);
+            EXPECT_NE(questions_[0].find("Internet: \t" + std::string(c.shown)), std::string::npos);
+        } else {
+            EXPECT_NE(questions_[0].find("4.22\n\n" + languageFileText(256) + c.shown), std::string::npos)
+                << questions_[0];
+        }
+        EXPECT_EQ(installerRequests(), 0);
+        EXPECT_FALSE(launcherEnded.load());
+    }
+}
+
+TEST_F(LauncherUpdate, InstallerLandsInAPrivateFolderAndIsNotRun) {
+    peer_.serve("/Fenwarly.ver", "4.23\r\nSetup.sh\r\n");
+    peer_.serve("/Setup.sh", kInstaller);
+    launchertest::writeFile("Fenwarly_Neu.ver", "old leftover");
+    check();
+    const std::string folder = installerFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(readFile(folder + "/Setup.sh"), kInstaller.toStdString());
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(readFile("Fenwarly.ver"), "4.23\r\nSetup.sh\r\n");
+    EXPECT_FALSE(std::filesystem::exists("Fenwarly_Neu.ver"));
+    ASSERT_EQ(desktopOpened_.size(), 1u);
+    EXPECT_EQ(desktopOpened_[0], folder);
+    EXPECT_EQ(messagesContaining(folder + "/Setup.sh"), 1);
+    EXPECT_FALSE(launcherEnded.load());
+    launchertest::LauncherTest::settle(200);
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(LauncherUpdate, InstallerNamesWithAFolderPartAreRefused) {
+    for (const char* name : {"../Setup.sh", "sub/Setup.sh", "..", "C:\\Setup.exe", ""}) {
+        SCOPED_TRACE(name);
+        calls_.clear();
+        peer_.serve("/Fenwarly.ver", QByteArray("4.30\r\n") + name + "\r\n");
+        check();
+        EXPECT_EQ(messagesContaining(languageFileText(311)), 1);
+        EXPECT_EQ(installerRequests(), 0);
+    }
+}
+
+TEST_F(LauncherUpdate, FailuresGiveTheirMessages) {
+    // No address set.
+    UpdateBasisAdresse.clear();
+    check();
+    EXPECT_EQ(messagesContaining(languageFileText(309)), 1);
+    // The version file is missing on the server.
+    UpdateBasisAdresse = peer_.baseAddress();
+    check();
+    EXPECT_EQ(messagesContaining(languageFileText(268)), 1);
+    // The installer is missing: its address and the download page; the old copy stays.
+    launchertest::writeFile("Fenwarly.ver", "before");
+    peer_.serve("/Fenwarly.ver", "4.30\r\nFehlt.sh\r\n");
+    check();
+    EXPECT_EQ(messagesContaining(languageFileText(263) + "\n" + peer_.baseAddress() + "Fehlt.sh"), 1);
+    EXPECT_EQ(messagesContaining("https://example.invalid/download"), 1);
+    EXPECT_EQ(readFile("Fenwarly.ver"), "before");
+    EXPECT_TRUE(std::filesystem::exists("Fenwarly_Neu.ver"));
+    EXPECT_FALSE(launcherEnded.load());
+}
+
+TEST(DownloadAddresses, HttpsOnlyExceptToThisComputer) {
+    EXPECT_TRUE(plat::downloadAddressAllowed("https://example.invalid/x"));
+    EXPECT_TRUE(plat::downloadAddressAllowed("http://127.0.0.1:8080/x"));
+    EXPECT_TRUE(plat::downloadAddressAllowed("http://localhost/x"));
+    EXPECT_FALSE(plat::downloadAddressAllowed("http://example.invalid/x"));
+    EXPECT_FALSE(plat::downloadAddressAllowed("ftp://127.0.0.1/x"));
+    EXPECT_FALSE(plat::downloadAddressAllowed("file:///etc/passwd"));
+    EXPECT_FALSE(plat::downloadAddressAllowed(""));
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
