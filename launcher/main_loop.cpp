@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kBlockLinienBreite = 146;
 constexpr int kWeichenLinienBreite = 145;
-constexpr int kLinienVorschau = 141;
-constexpr int kVorschauBild = 113;
 
 void openHelp(int index) {
     if (Sprache < 1 || Sprache > 3) return;  // French has no help files
@@ -28,6 +26,7 @@ void openHelp(int index) {
 }
 
 void openSettingsWindow() {
+    setSettingsNumbers(kLauncherSettingsNumbers);
     SchnittstellenFensterPr(kHauptFenster);
 }
 
@@ -46,17 +45,7 @@ void lineWidthField(int gadget, int type) {
     } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
         plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
     }
-    if (!plat::imageExists(kVorschauBild) && !plat::createImage(kVorschauBild, 100, 60, 0)) return;
-    if (!plat::startDrawing(kVorschauBild)) return;
-    plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[0]));
-    const int block = plat::gadgetState(kBlockLinienBreite);
-    const int weiche = plat::gadgetState(kWeichenLinienBreite);
-    BildLinieZeichnenPr(0, 30, 100, 30, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(50, 30, 80, 0, block, FarbTabelle[1]);
-    BildLinieZeichnenPr(40, 30, 60, 30, weiche, FarbTabelle[4]);
-    BildLinieZeichnenPr(50, 30, 60, 20, weiche, FarbTabelle[4]);
-    plat::stopDrawing();
-    plat::setGadgetImage(kLinienVorschau, kVorschauBild);
+    paintLineWidthPreview();
 }
 
 // Interface type of a port chosen: its baud rates fill the port's baud box.

@@ -7,6 +7,7 @@
 #include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/settings_window.h"
 #include "launcher/launcher.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -99,16 +100,7 @@ void InterfaceToolStartenPr() {
 void GeraeteManagerStartenPr() {
     for (int w : {kHauptFenster, kPanelFenster, kEinstellungenFenster}) plat::setWindowTopmost(w, false);
     // No device manager here: the serial ports found are listed instead.
-    std::string liste;
-    for (const plat::SerialPortInfo& p : plat::listSerialPorts()) {
-        liste += p.device + "   " + p.description;
-        if (p.hasUsbIds) {
-            char ids[16];
-            std::snprintf(ids, sizeof ids, "   %04X:%04X", p.vendorId, p.productId);
-            liste += ids;
-        }
-        liste += "\n";
-    }
+    const std::string liste = serialDeviceListText();
     plat::messageRequester("RX-VELON", liste.empty() ? "-" : liste, plat::MbOk | plat::MbIconInfo);
     plat::setWindowTopmost(kHauptFenster, true);
     plat::sleepMs(50);
