@@ -119,6 +119,12 @@ constexpr int FensterMeldungNeuZeichnen = 32;
 // the right button (a1 the turnout). The worker writes it, as the line shows the turnout's
 // requesting loco and commanded position, which only the worker writes in operation.
 constexpr int32_t kCommandTurnoutLog = 100;
+// A turntable control button clicked on the diagram (a1 the button, a2 1 when Ctrl was held):
+// its bus write is the worker's, as every write of the bus-write list.
+constexpr int32_t kCommandTurntableButton = 101;
+// The log line of a signal clicked with the right button (a1 the signal); it shows the
+// holding loco, which the worker writes.
+constexpr int32_t kCommandSignalLog = 102;
 
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock

@@ -68,6 +68,8 @@ void switchSignal(const AuftragDaten& a) {
                            languageText(577));
         return;
     }
+    // A click hands its aspect over in a5 (a6 = 1); it becomes the signal's only now.
+    if (a.a6 == 1) SignalTabelle[static_cast<size_t>(s)].bild = static_cast<int8_t>(a.a5);
     SignalSchaltenPr(s, a.a2);
 }
 
@@ -205,6 +207,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
+    {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
+    {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
 };
 static_assert(dispatch::ordered(kCommandHandlers));
 
