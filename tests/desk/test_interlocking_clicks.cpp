@@ -248,6 +248,104 @@ TEST_F(InterlockingClicks, RouteSelectionWithALocoAndTheCtrlSwitch) {
     EXPECT_EQ(FsMausFrist, 0u);
 }
 
+// The block window's buttons: the block by number or label, a message for a missing one, and
+// the block messages to the server.
+TEST_F(InterlockingClicks, BlockWindowButtons) {
+    std::vector<std::string> boxes;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        boxes.push_back(c.text);
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        return a;
+    });
+    BlockFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kBlockFenster));
+    const auto press = [&](int button) {
+        ASSERT_TRUE(runUntil([] { return plat::pendingEvents() == 0; }));
+        QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
+        runUntil([] { return plat::pendingEvents() == 0; });
+    };
+    plat::setGadgetText(kBlockNummerFeld, "801");
+    press(kBlockLokKnopfErster + 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], languageText(242));
+    // The window's focus (offscreen it is not the active window).
+    const auto focused = [](int g) {
+        return plat::gadgetWidget(g)->window()->focusWidget() == plat::gadgetWidget(g);
+    };
+    EXPECT_TRUE(focused(kBlockNummerFeld));
+
+    plat::setGadgetText(kBlockNummerFeld, "");
+    plat::setGadgetText(kBlockKuerzelFeld, "ZZ");
+    press(kBlockLokKnopfErster + 1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("ZZ"), std::string::npos);
+    EXPECT_TRUE(focused(kBlockKuerzelFeld));
+
+    const size_t from = peer_.receivedCount();
+    plat::setGadgetText(kBlockKuerzelFeld, "G1");
+    press(kBlockLokKnopfErster + 1);
+    const int i = peer_.waitFor([](const Msg& m) { return static_cast<uint8_t>(m[0]) == 'B'; }, 3000, from);
+    ASSERT_GE(i, 0);
+    const Msg m = peer_.received()[static_cast<size_t>(i)];
+    EXPECT_EQ(static_cast<uint8_t>(m[1]), 2);  // block 2 found by its label
+    EXPECT_EQ(static_cast<uint8_t>(m[3]), 7);
+    EXPECT_EQ(static_cast<uint8_t>(m[7]), 0);
+    EXPECT_EQ(static_cast<uint8_t>(m[9]), ' ');
+    EXPECT_EQ(boxes.size(), 2u);
+
+    press(kBlockLokKnopfLetzter);
+    EXPECT_FALSE(plat::windowExists(kBlockFenster));
+}
+
+// Window 53's block pair: the first block must exist and have segments; its length wins.
+TEST_F(InterlockingClicks, SpeedMeasurementBlockPair) {
+    std::vector<std::string> boxes;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        boxes.push_back(c.text);
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        return a;
+    });
+    // The speed-measurement window as far as the check reads it.
+    ASSERT_TRUE(plat::openWindow(kGeschwindigkeitMessenFenster, 10, 10, 300, 200, "", 0));
+    plat::useGadgetList(kGeschwindigkeitMessenFenster);
+    for (int g : {kMessBlockFeld, kMessLaengeFeld, kMessStoppBlockFeld})
+        plat::stringGadget(g, 10, 10 + 25 * (g - kMessBlockFeld), 80, 20, "");
+    plat::checkBoxGadget(kMessBlockPaarSchalter, 100, 10, 80, 20, "");
+    plat::checkBoxGadget(kMessHaltenSchalter, 100, 40, 80, 20, "");
+    stopWorker();
+    BlockTabelle[800].segmentAnzahl = 1;
+    BlockTabelle[1].blockWert = 120;
+    BlockNachbarListe.push_back({1, 2, 0, 0});
+    struct Case {
+        const char *first, *length, *second;
+        int text;  // 0: accepted
+        const char* lengthAfter;
+    };
+    const Case cases[] = {{"801", "10", "2", 165, "10"},
+                          {"800", "10", "2", 166, "10"},  // 800 has segments; no neighbour of 2
+                          {"1", "55", "2", 0, "120"}};
+    for (const Case& c : cases) {
+        boxes.clear();
+        plat::setGadgetText(kMessBlockFeld, c.first);
+        plat::setGadgetText(kMessLaengeFeld, c.length);
+        plat::setGadgetText(kMessStoppBlockFeld, c.second);
+        plat::setGadgetState(kMessBlockPaarSchalter, 1);
+        BlockPaarDialogPr();
+        if (c.text == 0) {
+            EXPECT_TRUE(boxes.empty()) << c.first;
+            EXPECT_EQ(speedMeasurementBlocks.aktiv, 1);
+            EXPECT_EQ(speedMeasurementBlocks.laenge, 120);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.first;
+            EXPECT_EQ(boxes[0], languageText(c.text));
+            EXPECT_EQ(plat::gadgetState(kMessBlockPaarSchalter), 0);
+        }
+        EXPECT_EQ(plat::gadgetText(kMessLaengeFeld), c.lengthAfter) << c.first;
+    }
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
