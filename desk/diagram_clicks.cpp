@@ -59,7 +59,6 @@ void firstRouteClick(int b) {
     }
     if (FahrstrassenKandidatenListe.empty()) {
         MeldungEinreihenPr(languageText(202) + " " + plat::zeroPad(b, 3) + " " + languageText(552));
-        FsMausFrist = 0;  // nothing to choose: no selection stays open
     }
 }
 

@@ -118,8 +118,8 @@ int TasterKlickPr(int n) {
         const int tenths = (t.haltezeit + 50) / 100;
         msg += "," + languageText(285) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     }
-    queueCommand(AuftragTaster, n, 3, 6);
-    MeldungEinreihenPr(msg);
+    queueCommands({AuftragDaten{AuftragTaster, n, 3, 6, 0, 0, 0, {}, {}},
+                   AuftragDaten{AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, msg}});
     return 0;
 }
 

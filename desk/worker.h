@@ -139,6 +139,9 @@ inline bool queueCommand(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a
                          const std::string& t2 = {}) {
     return queueCommand(AuftragDaten{code, a1, a2, a3, a4, a5, a6, t1, t2});
 }
+// Queues several commands together, all into AuftragsListe or all into the waiting list, so
+// they run in their order.
+bool queueCommands(const std::vector<AuftragDaten>& auftraege);
 // Queues a log message for the worker (AuftragMeldung with the text as t2). Returns 0.
 int MeldungEinreihenPr(const std::string& text);
 // The main loop's move of the waiting commands; false when the queue was busy (they stay).

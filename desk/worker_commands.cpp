@@ -174,7 +174,9 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      }},
     {AuftragFahrstrasseMitLok,
      [](const AuftragDaten& a) {
-         if (a.a1 >= 1 && a.a1 <= kMaxRoute) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
+         if (a.a1 < 1 || a.a1 > kMaxRoute) return;
+         FahrstrasseTabelle[static_cast<size_t>(a.a1)].autofahrtFlag = 1;
+         FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
      }},
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
