@@ -84,7 +84,7 @@ int BlockFensterPr(int mode) {
     plat::stringGadget(kBlockKuerzelFeld, 90, 34, 40, 20, "");
     plat::setStringMaxLength(kBlockKuerzelFeld, 3);
     plat::textGadget(-1, 5, 62, 80, 20, languageText(233), plat::GfRight);
-    plat::comboGadget(kBlockLokCombo, 90, 60, 95, 200, plat::GfEditable);
+    plat::comboGadget(kBlockLokCombo, 90, 60, 95, 21, plat::GfEditable);
     for (const LokDaten& lok : LokListe) plat::addGadgetItem(kBlockLokCombo, -1, lok.name);
     plat::buttonGadget(kBlockLokKnopfErster, 5, 110, 58, 24, languageText(234));
     plat::buttonGadget(kBlockLokKnopfErster + 1, 66, 110, 58, 24, languageText(235));
