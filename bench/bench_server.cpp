@@ -106,6 +106,40 @@ void BM_OneBusValue(benchmark::State& state) {
 }
 BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// A block's occupancy changes while signals follow blocks: every signal is walked for those
+// that protect the block, which then follow (and are drawn).
+void BM_BlockChangeSignalsFollow(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    int block = 0;
+    for (int b = 1; b <= blockCount && block == 0; ++b)
+        if (BlockTabelle[static_cast<size_t>(b)].adresse > 0 && BlockTabelle[static_cast<size_t>(b)].bit > 0)
+            block = b;
+    if (block == 0) {
+        state.SkipWithError("no block with a detector");
+        return;
+    }
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(block)];
+    blk.signal = 1;
+    for (int s = 1; s <= 4; ++s) {
+        SignalTabelle[static_cast<size_t>(s)].ersterBlock = static_cast<int16_t>(block);
+        SignalTabelle[static_cast<size_t>(s)].weiche = 0;
+    }
+    signalsFollowBlocksOn = true;
+    const int mask = 1 << (blk.bit - 1);
+    for (auto _ : state) {
+        const int neu = busByte(blk.bus, blk.adresse) ^ mask;
+        BusDatenAuswertenPr(blk.bus, blk.adresse, neu, 0);
+        setBusByte(blk.bus, blk.adresse, neu);
+    }
+    signalsFollowBlocksOn = false;
+    plat::takeChangedRect(kDiagramImage);
+    state.SetLabel("block change, 800 signals walked, 4 follow, budget 0.2 ms");
+}
+BENCHMARK(BM_BlockChangeSignalsFollow)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 void BM_FullBusImage(benchmark::State& state) {
     if (!setup()) {
         state.SkipWithError("no layout");
@@ -184,9 +218,10 @@ class BudgetReporter : public benchmark::ConsoleReporter {
             double ms = r.GetAdjustedRealTime();
             if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
             if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
-            const double budget = n.find("FullBusImage") != std::string::npos  ? 20.0
-                                  : n.find("OneBusValue") != std::string::npos ? 0.2
-                                                                               : 0.01;
+            const double budget = n.find("FullBusImage") != std::string::npos               ? 20.0
+                                  : n.find("OneBusValue") != std::string::npos              ? 0.2
+                                  : n.find("BlockChangeSignalsFollow") != std::string::npos ? 0.2
+                                                                                            : 0.01;
             std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", n.c_str(), ms, budget,
                         ms < budget ? "OK" : "OVER BUDGET");
         }

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "desk/bit_setter.h"
+#include "desk/interlocking_buttons.h"
+#include "desk/interlocking_detectors.h"
 #include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
@@ -59,6 +61,7 @@ void releaseBlock(int b) {
 
 void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     if (!blockInCapacity(b)) return;
+    detectorStopwatchRestart();
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     std::string text;
     const std::string ort =
@@ -91,6 +94,7 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
         }
         BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
         traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = belegt -> " + text);
+        if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, 1);
         return;
     }
     int farbe = -1;
@@ -144,6 +148,7 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
             releaseBlock(b);
     }
     blk.fahrstrassenFlag = 0;  // the automatic-run flag
+    if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, 0);
 }
 
 void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
@@ -250,12 +255,14 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
     evaluationNextValue = busByte(bus, address + 1);
     if (address == 111 || diff == 0) return;
 
-    for (int z = 0; z < 8; ++z) {
+    buttonGroupPrePass(bus, address, value, diff);
+    bool leave = false;
+    for (int z = 0; z < 8 && !leave; ++z) {
         if (((diff >> z) & 1) == 0) continue;
         AddressCell* zelle = addressCell(bus, address, z);
         if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) continue;
         auto it = zelle->erster.it;
-        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end(); ++i, ++it) {
+        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && !leave; ++i, ++it) {
             const AdressEintragDaten& e = *it;
             switch (e.art) {
                 case ObjektTypBlock:
@@ -269,6 +276,31 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
                     break;
                 case ObjektTypSteller:
                     StellerBitFolgenPr(e.nummer, z, (value >> z) & 1);
+                    break;
+                case ObjektTypSignal:
+                    evaluateSignalBit(e.nummer, bus, address, value, z);
+                    break;
+                case ObjektTypTaster:
+                    evaluateButtonBit(e.nummer, bus, address, value, z);
+                    break;
+                case ObjektTypLed:
+                    evaluateLedBit(e.nummer, bus, address, value, z);
+                    break;
+                case ObjektTypBlockDrm1:
+                    if (evaluateDetectorStatus(bus, address, value, alt)) return;
+                    leave = true;
+                    break;
+                case ObjektTypBlockDrm2:
+                    evaluateDetectorLoco(bus, address, value & 0xFF);
+                    leave = true;
+                    break;
+                case ObjektTypDrehscheibe:
+                    DrehscheibeRueckmeldungPr(e.nummer, value);
+                    leave = true;
+                    break;
+                case ObjektTypDrehscheibePosition:
+                    evaluateTurntableSecondValue(e.nummer, value);
+                    leave = true;
                     break;
                 default:
                     break;  // other kinds: handled by their own parts

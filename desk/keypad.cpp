@@ -144,18 +144,20 @@ void switchSignal(int d) {
         announceQuietly(28);
         return;
     }
-    SignalDaten& sig = SignalTabelle[static_cast<size_t>(s)];
+    const SignalDaten& sig = SignalTabelle[static_cast<size_t>(s)];
+    // The aspect travels with the command; the worker stores it when it carries it out.
+    int aspect = 1;
     if (sig.bild != 0) {
-        sig.bild = 0;
+        aspect = 0;
         AnsageZustand = 0;
     } else if (SignalZweiBitPr(sig.art) && TastaturShift) {
-        sig.bild = 4;
+        aspect = 4;
         AnsageZustand = 2;
     } else {
-        sig.bild = 1;
         AnsageZustand = 1;
     }
-    queueCommand(AuftragSignal, s, 6, sig.bus, sig.adresse, 0, 0, std::to_string(sig.bit), std::string());
+    queueCommand(AuftragSignal, s, 6, sig.bus, sig.adresse, aspect, 1, std::to_string(sig.bit),
+                 std::string());
     announceQuietly(21);
 }
 

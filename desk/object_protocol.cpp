@@ -240,3 +240,16 @@ int ObjektProtokollFensterSchliessenPr() {
     markWindowClosed(kObjektProtokollFenster);
     return 0;
 }
+
+bool objectProtocolWatches(const std::string& kind, int number) {
+    if (ObjektProtokollAktiv.load() == 0) return false;
+    const ObjektProtokollAuswahl a = objectProtocolChoice();
+    if (a.artText != kind) return false;
+    if (kind == "Block") return a.block == number;
+    if (kind == "Weiche") return a.weiche == number;
+    if (kind == "Signal") return a.signal == number;
+    if (kind == "Taster") return a.taster == number;
+    if (kind == "LED") return a.led == number;
+    if (kind == "Fahrstrasse") return a.fahrstrasse == number;
+    return false;
+}

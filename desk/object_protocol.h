@@ -34,3 +34,7 @@ constexpr const char* kObjektProtokollDateiName = "RX_VELON_Objekt_Protokoll.txt
 constexpr int kObjektProtokollListe = 609;
 // Lines kept in list 609; the oldest go beyond this.
 constexpr int kObjektProtokollMaxZeilen = 5000;
+
+// True while the protocol is on and watches the object of this kind word ("Block", "Weiche",
+// "Signal", "Taster", "LED", "Fahrstrasse") and number.
+bool objectProtocolWatches(const std::string& kind, int number);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "desk/shared/geometry.h"
 #include "layout/draw_diagram.h"
@@ -289,6 +290,14 @@ int SpracheWechselnPr(int8_t language, int8_t rebuild);
 
 // ---- clicks on the diagram (gadgets 1 and 2 of window 0) -------------------------------------
 void diagramGadgetEvent(int gadget, int eventType);
+// The mouse route selection (window thread only): its deadline (0 = none), the start block of
+// the first click and the routes that start there; the loco chosen by a right click on a block
+// or a controller window and the deadline until which it is used.
+extern uint32_t FsMausFrist;
+extern int16_t FsMausStartblock;
+extern std::vector<int32_t> FahrstrassenKandidatenListe;
+extern uint32_t LokMausFrist;
+extern std::string LokMausName;
 
 // ---- menu commands -------------------------------------------------------------------------
 int HauptMenueAuswertenPr(int item);

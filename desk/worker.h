@@ -119,6 +119,12 @@ constexpr int FensterMeldungNeuZeichnen = 32;
 // the right button (a1 the turnout). The worker writes it, as the line shows the turnout's
 // requesting loco and commanded position, which only the worker writes in operation.
 constexpr int32_t kCommandTurnoutLog = 100;
+// A turntable control button clicked on the diagram (a1 the button, a2 1 when Ctrl was held):
+// its bus write is the worker's, as every write of the bus-write list.
+constexpr int32_t kCommandTurntableButton = 101;
+// The log line of a signal clicked with the right button (a1 the signal); it shows the
+// holding loco, which the worker writes.
+constexpr int32_t kCommandSignalLog = 102;
 
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock
@@ -133,6 +139,9 @@ inline bool queueCommand(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a
                          const std::string& t2 = {}) {
     return queueCommand(AuftragDaten{code, a1, a2, a3, a4, a5, a6, t1, t2});
 }
+// Queues several commands together, all into AuftragsListe or all into the waiting list, so
+// they run in their order.
+bool queueCommands(const std::vector<AuftragDaten>& auftraege);
 // Queues a log message for the worker (AuftragMeldung with the text as t2). Returns 0.
 int MeldungEinreihenPr(const std::string& text);
 // The main loop's move of the waiting commands; false when the queue was busy (they stay).

@@ -68,6 +68,8 @@ void switchSignal(const AuftragDaten& a) {
                            languageText(577));
         return;
     }
+    // A click hands its aspect over in a5 (a6 = 1); it becomes the signal's only now.
+    if (a.a6 == 1) SignalTabelle[static_cast<size_t>(s)].bild = static_cast<int8_t>(a.a5);
     SignalSchaltenPr(s, a.a2);
 }
 
@@ -172,7 +174,9 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      }},
     {AuftragFahrstrasseMitLok,
      [](const AuftragDaten& a) {
-         if (a.a1 >= 1 && a.a1 <= kMaxRoute) FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
+         if (a.a1 < 1 || a.a1 > kMaxRoute) return;
+         FahrstrasseTabelle[static_cast<size_t>(a.a1)].autofahrtFlag = 1;
+         FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
      }},
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
@@ -205,6 +209,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
+    {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
+    {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
 };
 static_assert(dispatch::ordered(kCommandHandlers));
 

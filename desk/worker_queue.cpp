@@ -30,6 +30,19 @@ bool queueCommand(const AuftragDaten& auftrag) {
     return false;
 }
 
+bool queueCommands(const std::vector<AuftragDaten>& auftraege) {
+    std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
+    if (q.owns_lock()) {
+        AuftragsListe.insert(AuftragsListe.end(), auftraege.begin(), auftraege.end());
+        q.unlock();
+        wakeWorker();
+        return true;
+    }
+    std::lock_guard<std::mutex> w(waitingListLock);
+    AuftragsWarteListe.insert(AuftragsWarteListe.end(), auftraege.begin(), auftraege.end());
+    return false;
+}
+
 int MeldungEinreihenPr(const std::string& text) {
     queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, text);
     return 0;

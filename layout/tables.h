@@ -230,7 +230,9 @@ struct VAnzeigeDaten {
 struct DrehscheibeDaten {
     int8_t adresse = 0;
     int8_t bus = 0;
-    int8_t arbeitsWerte1[4] = {0, 0, 0, 0};  // current / selected position, last button
+    int16_t position = 0;      // 0..47, as last reported standing
+    int16_t zielPosition = 0;  // 0..47, the position a go command heads for
+    int16_t steuerTaster = 0;  // the control button of the last command (9501..9520)
     int32_t mitteX = 0;
     int32_t mitteY = 0;
     int16_t behaltenerWert = 0;  // number of track positions in the file; unused
@@ -279,12 +281,34 @@ struct FahrstrassenZustandDaten {
     std::string lokName;
 };
 
+// The route state byte. Odd states 1..5 belong to requests by hand, even states 2..6 to
+// timetable requests; the route engine carries a request on to 3..6 and a release to 10, 11.
+enum FahrstrasseZustand : int8_t {
+    FahrstrasseZustandFrei = 0,
+    FahrstrasseZustandAngefordertManuell = 1,
+    FahrstrasseZustandAngefordertFahrplan = 2,
+    FahrstrasseZustandAnforderungOkManuell = 3,
+    FahrstrasseZustandAnforderungOkFahrplan = 4,
+    FahrstrasseZustandGestelltManuell = 5,
+    FahrstrasseZustandGestelltFahrplan = 6,
+    FahrstrasseZustandDeaktivierenManuell = 7,
+    FahrstrasseZustandDeaktivierenFahrplan = 8,
+    FahrstrasseZustandAbbrechen = 9,
+    FahrstrasseZustandFreigebenManuell = 10,
+    FahrstrasseZustandFreigebenFahrplan = 11,
+    FahrstrasseZustandUnbekannt = 12,
+    FahrstrasseZustandUnbekannt2 = 13,
+    FahrstrasseZustandNichtAktivierbar = 14,
+};
+
+// One route, fields in record order. The run-time fields (current elements, flags, the
+// not-before time and the loco) are written by the route activation and the route engine.
 struct FahrstrasseDaten {
     ListRef<FahrstrassenElementDaten> ersteAktivierung;
     ListRef<FahrstrassenElementDaten> ersteDeaktivierung;
-    int32_t arbeitsWert = 0;
+    ListRef<FahrstrassenElementDaten> aktuelleAktivierung;
     ListRef<RouteRequestEntry> ersteAnforderung;
-    int32_t aktivierungsZeit = 0;
+    ListRef<FahrstrassenElementDaten> aktuelleDeaktivierung;
     ListRef<FahrstrassenZustandDaten> ersteAktivierungsZeile;
     int32_t aktivierungsMaske = 0;
     ListRef<FahrstrassenZustandDaten> ersteDeaktivierungsZeile;
@@ -294,17 +318,17 @@ struct FahrstrasseDaten {
     std::string name;
     int32_t verzoegerung = 0;  // ms
     int8_t rangierFlag = 0;
-    int8_t zustand = 0;  // 0 defined, 12 not defined
+    int8_t zustand = 0;  // FahrstrasseZustand
     int8_t geaendertFlag = 0;
-    int8_t freigabeOption = 0;
-    int8_t fahrstrassenOption = 0;
-    int32_t arbeitsZeit = 0;
-    int8_t arbeitsFlag = 0;
-    std::string anforderndeLok;  // worker's
+    int8_t automatikFreigabe = 0;  // keep flag: blocks release themselves behind the train
+    int8_t autofahrtFlag = 0;      // the route belongs to an automatic run
+    int32_t nichtVorZeit = 0;      // not-before time, ms of the program's counter
+    int8_t zielBlockHalten = 0;    // release value: 1 = release without the target block
+    std::string anforderndeLok;    // worker's
 };
 
-constexpr int8_t kRouteStateDefined = 0;
-constexpr int8_t kRouteStateUndefined = 12;
+constexpr int8_t kRouteStateDefined = FahrstrasseZustandFrei;
+constexpr int8_t kRouteStateUndefined = FahrstrasseZustandUnbekannt;
 
 // ---------------------------------------------------------------------------------------
 // Elements of the drawing sub-lists (positions in pixels).
