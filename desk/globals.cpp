@@ -55,7 +55,7 @@ uint8_t SchnittstellenFlagTabelle[9];
 std::vector<int32_t> FahrplanAktionIndex(100 * 3000, 0);
 TimetableLogEntry FahrplanProtokollTabelle[6];
 uint8_t SlotReglerTabelle[193];
-SlotEntry SlotTabelle[32];
+SlotEntry SlotTabelle[33];
 std::string SystemFormatTabelle[13];
 std::string HilfeTextTabelle[512];
 PortTypeEntry SchnittstellenTypTabelle[8];

@@ -86,9 +86,16 @@ struct BusMonitorCell {
     int32_t zeit = 0;
     int8_t highlighted = 0;
 };
+// A command-station slot as the controllers see it (SlotTabelle, slots 0..32).
 struct SlotEntry {
     uint8_t format = 0;
-    int16_t regler = 0;
+    int16_t regler = 0;       // controller bound to the slot; 0 none, 255 not yet known
+    int16_t adresse = 10000;  // the loco's second address; 10000 = no loco
+    uint8_t zustand[4] = {255, 255, 0, 255};
+    uint8_t decoderSystem = 0;
+    int32_t sequenz = 0;  // the timetable sequence that logged the loco on
+    int16_t handreglerAdresse = 0;
+    uint8_t doppeltraktion = 0;  // multiple-traction set holding the slot, 0 none
 };
 struct PortTypeEntry {
     std::string name;
@@ -124,7 +131,7 @@ extern uint8_t SchnittstellenFlagTabelle[9];
 extern std::vector<int32_t> FahrplanAktionIndex;  // 100 x 3000, [sequence * 3000 + action]
 extern TimetableLogEntry FahrplanProtokollTabelle[6];
 extern uint8_t SlotReglerTabelle[193];
-extern SlotEntry SlotTabelle[32];
+extern SlotEntry SlotTabelle[33];
 extern std::string SystemFormatTabelle[13];
 extern std::string HilfeTextTabelle[512];
 extern PortTypeEntry SchnittstellenTypTabelle[8];

@@ -22,12 +22,12 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
@@ -404,6 +404,11 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
              dispatch::run(kCtrlKeys, key);
          else if (ev.type == plat::WmKeyDown)
              plainKey(key);
+     }},
+    {plat::EventMouse,
+     [](int, const plat::Event& ev) {
+         controllerMouseButton(ev.window, ev.type, static_cast<int>(ev.lParam & 0xFFFF),
+                               static_cast<int>((ev.lParam >> 16) & 0xFFFF));
      }},
     {plat::EventMessage,
      [](int, const plat::Event& ev) {

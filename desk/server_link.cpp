@@ -442,3 +442,11 @@ bool sendDisplayText(int display, const std::string& text) {
     gesendet[static_cast<size_t>(display)] = text;
     return true;
 }
+
+std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
+std::mutex ServerAnmeldeListeMutex;
+
+// Stub: requests no slot from the command station yet.
+int KcuSlotAnfordernPr(int, int, int, const std::string&, int, int, int, int, int, int) {
+    return 0;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -117,3 +118,20 @@ void serverFileMessage(const ServerPaket& p);
 // Server files offered for download: the entry chosen in window 51; emptying the offered list.
 extern int32_t serverFileChoice;
 void serverFileOfferClear();
+
+// The command station's port state as the server last reported it; 5 = running.
+extern int ComZustandLetzter;
+
+// Slot log-ins waiting for the server (decoder system, loco list index, controller); the worker
+// sends them one by one.
+struct ServerAnmeldeDaten {
+    uint8_t decoderSystem = 0;
+    int32_t lokIndex = 0;
+    int32_t regler = 0;
+};
+extern std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
+extern std::mutex ServerAnmeldeListeMutex;
+// Asks the command station for a slot for the loco (kind: 200 + set for a lead, 210 + set for a
+// coupled loco, or a sequence).
+int KcuSlotAnfordernPr(int address, int decoderSystem, int kind, const std::string& name, int v1, int v2,
+                       int v3, int v4, int v5, int v6);

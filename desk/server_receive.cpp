@@ -20,9 +20,11 @@
 
 extern std::recursive_mutex serverReceiveLock;
 
+// The command station's port state as the server last reported it ("e"); 5 = running.
+int ComZustandLetzter = 0;
+
 namespace {
 
-int ComZustandLetzter = 0;
 int ZentraleStatus = 0;
 
 void logInvalid(const ServerPaket& p) {

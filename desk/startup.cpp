@@ -4,7 +4,6 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/shared/interface_table.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -12,6 +11,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/icons.h"
+#include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/program_services.h"
@@ -265,6 +265,7 @@ bool runStartUp() {
     TastenkuerzelSetzenPr(kHauptFenster);
     startSpeechThread();
     readDecoderSystems();
+    controllersFromSettings();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushEvents();
