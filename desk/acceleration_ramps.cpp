@@ -1,6 +1,7 @@
 #include "desk/acceleration_ramps.h"
 
 #include "desk/controller_commands.h"
+#include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/multiple_traction.h"
@@ -47,7 +48,9 @@ void enableCombo(int c, bool on) {
 }
 
 void redrawController(int c) {
-    if (plat::windowExists(controllerWindow(c))) plat::redrawWindow(controllerWindow(c));
+    if (!plat::windowExists(controllerWindow(c))) return;
+    controllerTextColours(c);
+    plat::redrawWindow(controllerWindow(c));
 }
 
 std::list<BeschleunigungDaten>::iterator entryOf(int c) {

@@ -4,11 +4,14 @@
 
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
+#include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/loco_assignment.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
 #include "desk/shared/language.h"
+#include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"
 #include "desk/worker.h"
@@ -305,6 +308,7 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
         }
     }
     if (r.tachoOption) TachoZeichnenPr(c, controllerGadget(c, 0), 1);
+    controllerTextColours(c);
 }
 
 void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
@@ -328,6 +332,7 @@ void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
     if (r.tachoOption) TachoZeichnenPr(c, controllerGadget(c, 0), 1);
     const uint8_t bits[3] = {static_cast<uint8_t>((v >> 5) & 1), static_cast<uint8_t>((v >> 6) & 1),
                              static_cast<uint8_t>((v >> 7) & 1)};
+    controllerTextColours(c);
     uint8_t* flags[3] = {&r.richtung, &r.licht, &r.horn};
     for (int i = 0; i < 3; ++i) {
         if (bits[i] == *flags[i] && !redraw) continue;
@@ -489,6 +494,12 @@ int SlotBelegtPr(int s) {
         if (SequenzTabelle[static_cast<size_t>(i)].slot == s) return s;
     // The desk keeps no handheld clients.
     return 255;
+}
+
+void ReglerSlotNeuAnmeldenPr() {
+    if (StartPhase != 0) return;
+    for (int n = 1; n <= kControllerCount; ++n)
+        if (controllerMasked(n) && ReglerTabelle[n].decoderSystem > 0) ReglerLokZuweisenPr(n);
 }
 
 void slotHoldTimeStep() {

@@ -40,6 +40,12 @@ bool stampDrops(int n) {
     return false;
 }
 
+// A click on the direction, light or horn button: the speed field's echo of the button's
+// repaint must not become a speed command.
+void markInput(int n) {
+    controllerInputStamp[n] = nowMs();
+}
+
 void setStep(int n, int step) {
     const int g = controllerGadget(n, 0);
     plat::setGadgetText(g + 2, std::to_string(step));

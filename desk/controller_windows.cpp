@@ -138,6 +138,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         return 0;
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
+    TastenkuerzelSetzenPr(w);
     plat::useGadgetList(w);
 
     plat::comboGadget(g + 1, 24, 2, 104, 21, plat::GfEditable | plat::GfSorted);

@@ -15,10 +15,10 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
@@ -266,6 +266,8 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kSequenzStartAlleAus, kSequenzStartAlleEin,
      [](int gadget, int) { SequenzStartSchalterPr(gadget - kSequenzStartAlleAus); }},
     {kUhrBild, [](int, int type) { toggleModelClock(type); }},
+    {kDoppeltraktionAnmelden,
+     [](int gadget, int) { DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(gadget)); }},
     {kServerDateiCombo,
      [](int, int) {
          ServerDateiName = plat::gadgetText(kServerDateiCombo);

@@ -20,8 +20,6 @@ thread_local std::string followingLeadName;
 
 namespace {
 
-constexpr int kAnmeldenBox = 647;
-
 // Gadgets of set n: the active box, the four name combos, the follows and reverse boxes of the
 // coupled locos 2..4, speed, light and FN.
 int activeBox(int n) {
@@ -182,7 +180,7 @@ int DoppeltraktionFensterPr() {
         plat::checkBoxGadget(fnBox(n), 884, y, 15, 15, "");
         plat::setGadgetToolTip(fnBox(n), t(512) + t(513) + " " + nr + t(559));
     }
-    plat::checkBoxGadget(kAnmeldenBox, 510, 280, 280, 30, t(539));
+    plat::checkBoxGadget(kDoppeltraktionAnmelden, 510, 280, 280, 30, t(539));
     plat::buttonGadget(kDoppeltraktionUebernehmen, 335, 280, 75, 30, t(511));
     plat::buttonGadget(kDoppeltraktionSchliessen, 415, 280, 75, 30, t(236));
     for (int n = 1; n <= 8; ++n) {
@@ -198,7 +196,7 @@ int DoppeltraktionFensterPr() {
         plat::setGadgetState(lightBox(n), d.licht);
         plat::setGadgetState(fnBox(n), d.fn);
     }
-    plat::setGadgetState(kAnmeldenBox, DoppeltraktionAnmelden);
+    plat::setGadgetState(kDoppeltraktionAnmelden, DoppeltraktionAnmelden);
     plat::showWindow(kDoppeltraktionFenster, true);
     return 0;
 }
@@ -222,7 +220,7 @@ int DoppeltraktionUebernehmenPr(int mode) {
         d.licht = static_cast<int8_t>(plat::gadgetState(lightBox(n)));
         d.fn = static_cast<int8_t>(plat::gadgetState(fnBox(n)));
     }
-    DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kAnmeldenBox));
+    DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
     DoppeltraktionPruefenPr(1);
     return 0;
 }

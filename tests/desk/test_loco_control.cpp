@@ -15,12 +15,14 @@
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/loco_db_file.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"
 #include "desk/worker.h"
@@ -333,6 +335,17 @@ TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
     EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
     controllerArrowKey(controllerWindow(2), plat::VkUp);
     EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 1);
+}
+
+TEST_F(LocoControl, KeypadStepsMoveTheOpenKeypadController) {
+    load({{"Zehn", 33}});
+    openWith(10, "Zehn");
+    TastaturRegler = 10;
+    handleWindowMessage(FensterMeldungTasteHoch, 0);
+    EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 1);
+    handleWindowMessage(FensterMeldungTasteLinks, 0);
+    EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 0);
+    TastaturRegler = 0;
 }
 
 // ---- ramps ---------------------------------------------------------------------------------
