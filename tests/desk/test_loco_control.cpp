@@ -157,6 +157,41 @@ class LocoControl : public ::testing::Test {
     }
 };
 
+// The same desk connected to the scripted server at its start.
+class LocoControlServer : public LocoControl {
+  protected:
+    testpeer::ServerPeer peer_;
+
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_loco_server");
+        desktest::resetDeskState();
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        ASSERT_TRUE(desktest::startDeskForParts());
+        ASSERT_TRUE(ServerVerbunden.load());
+        BusZuordnungTabelle[0].aktiv = 1;
+        clearRampLists();
+        for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
+        RegMask = RegMask1 = 0;
+    }
+    void TearDown() override {
+        serverDisconnect();
+        peer_.stop();
+        LocoControl::TearDown();
+    }
+    // Waits for a message from the desk with these first bytes.
+    bool received(const std::vector<int>& head, size_t from) {
+        return peer_.waitFor(
+                   [&](const testpeer::Msg& m) {
+                       for (size_t i = 0; i < head.size(); ++i)
+                           if (static_cast<uint8_t>(m[i]) != head[i]) return false;
+                       return true;
+                   },
+                   2000, from) >= 0;
+    }
+};
+
 // ---- loco list ------------------------------------------------------------------------------
 
 TEST_F(LocoControl, LoadBuildsTheListsAndLookupsFollowThem) {
@@ -346,6 +381,23 @@ TEST_F(LocoControl, KeypadStepsMoveTheOpenKeypadController) {
     handleWindowMessage(FensterMeldungTasteLinks, 0);
     EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 0);
     TastaturRegler = 0;
+}
+
+TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
+    load({{"Gemeldet", 99}, {"Folger", 98}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    setBusByte(0, 99, 0xE3);
+    size_t from = peer_.receivedCount();
+    ReglerKommandoPr(5, 1, 56);
+    EXPECT_EQ(busByte(0, 99), 0xE5);
+    // The controller's own loco entry ends the evaluation before its bus report: the server
+    // learns the byte from the loco report.
+    EXPECT_TRUE(received({114, 0, 99, 0xE5}, from));
+    // A byte written for a coupled loco reaches the server as a ramp step does.
+    from = peer_.receivedCount();
+    LokFahrstufeSchreibenPr(98, 0x47);
+    EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
 }
 
 // ---- ramps ---------------------------------------------------------------------------------
