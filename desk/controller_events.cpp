@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kRunningTimesPopup = 50;
 
+struct ShownColours {
+    bool valid = false;
+    plat::Colour brush = 0, stepBrush = 0, text = 0;
+};
+ShownColours shownColours[61];
+
 int32_t nowMs() {
     return static_cast<int32_t>(plat::msCounterRead());
 }
@@ -73,12 +79,15 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             queueCommand(AuftragReglerEingabe, gadget, k, type, n);
             break;
         case 6:
+            markInput(n);
             queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
             break;
         case 7:
+            markInput(n);
             queueCommand(AuftragRegler, gadget, n, r.licht ? 52 : 51);
             break;
         case 8:
+            markInput(n);
             if (r.horn)
                 queueCommand(AuftragRegler, gadget, n, 54);
             else if (plat::ctrlKeyDown())
@@ -237,6 +246,10 @@ void controllerMouseButton(int window, int message, int x, int y) {
     MeldungEinreihenPr(languageFileText(633) + LokMausName + languageFileText(634));
 }
 
+void forgetControllerColours(int n) {
+    if (n >= 0 && n <= kControllerCount) shownColours[n] = ShownColours{};
+}
+
 void controllerTextColours(int n) {
     if (n < 1 || n > kControllerCount || !controllerMasked(n)) return;
     ReglerDaten& r = ReglerTabelle[n];
@@ -263,10 +276,15 @@ void controllerTextColours(int n) {
     } else if (r.decoderSystem != 0 && r.slot > 31) {
         roteFlaeche = true;
     }
-    plat::setGadgetBackColour(g + 5, brush);
-    plat::setGadgetBackColour(g + 4, roteFlaeche ? 0x0000FF : brush);
     plat::Colour text = r.aktuelleStufe > 0 ? plat::rgb(0, 0, 255) : plat::rgb(0, 0, 0);
     if (r.gewaehlteStufe > 0 && r.gewaehlteStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
+    // Colours change far less often than the steps: only a change reaches the widgets.
+    const plat::Colour stepBrush = roteFlaeche ? 0x0000FF : brush;
+    ShownColours& shown = shownColours[n];
+    if (shown.valid && shown.brush == brush && shown.stepBrush == stepBrush && shown.text == text) return;
+    shown = ShownColours{true, brush, stepBrush, text};
+    plat::setGadgetBackColour(g + 5, brush);
+    plat::setGadgetBackColour(g + 4, stepBrush);
     plat::setGadgetFrontColour(g + 4, text);
     plat::setGadgetFrontColour(g + 5, text);
 }

@@ -20,5 +20,7 @@ void controllerMouseButton(int window, int message, int x, int y);
 void controllerTachoClick(int n, int x, int y);
 // Colours the two step texts of controller n as their state asks.
 void controllerTextColours(int n);
+// A new window of controller n shows its colours afresh.
+void forgetControllerColours(int n);
 // The input stamp of controller n: ms counter, 0 = none.
 extern int32_t controllerInputStamp[61];

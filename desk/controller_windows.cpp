@@ -139,6 +139,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
     TastenkuerzelSetzenPr(w);
+    forgetControllerColours(n);
     plat::useGadgetList(w);
 
     plat::comboGadget(g + 1, 24, 2, 104, 21, plat::GfEditable | plat::GfSorted);
