@@ -1,10 +1,52 @@
-// The acceleration ramps of the controllers, the pending direction changes and the uncoupling
-// runs; one step per worker cycle.
+// The acceleration ramps of the controllers and of the automatic operation, the pending
+// direction changes, the uncoupling jobs and the electric-coupling switch-off; one step per
+// worker cycle.
 #pragma once
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
 
-int ReglerBeschleunigungSetzenPr(int controller, int target);
-// One step of every ramp; the worker calls it once per cycle.
+struct BeschleunigungDaten {
+    int32_t faellig = 0;  // ms counter; 0 = worked on in the next cycle
+    int32_t verzoegerung = 0;
+    int16_t adresse = 0;  // SX address, or the second address of a slot loco
+    int16_t ziel = 0;
+    uint8_t regler = 0;  // 1..60, 0 = automatic
+    uint8_t slot = 255;
+    uint8_t decoderSystem = 0;
+    int32_t id = 0;  // what a controller's running-ramp field refers to
+};
+// Changed only under BeschleunigungListeMutex, which the worker's walk holds.
+extern std::list<BeschleunigungDaten> BeschleunigungListe;
+extern std::recursive_mutex BeschleunigungListeMutex;
+
+struct EntkuppelnDaten {
+    std::string name;
+    int16_t adresse = 0;
+    int16_t byte = 0;
+    uint8_t zustand = 1;  // 1..17
+    int32_t faellig = 0;
+};
+extern std::list<EntkuppelnDaten> EntkuppelnListe;  // worker thread only
+
+struct KupplungZeitDaten {
+    int32_t faellig = 0;
+    int16_t adresse = 0;
+};
+extern std::list<KupplungZeitDaten> KupplungZeitListe;  // worker thread only
+
+void ReglerBeschleunigungSetzenPr(int controller, int target);
+void BeschleunigungSetzenPr(int address, int target, int delay, int slot, int decoderSystem);
+void ReglerBeschleunigungAbbrechenPr(int controller);
+// Worker command 55: the delay of the controller's running ramp.
+void setRunningRampDelay(int controller, int delay);
+// One step of every due ramp, uncoupling job and coupling switch-off. Result 0.
 int BeschleunigungAusfuehrenPr();
 // Removes the ramps of the timetable (controller number 0) from BeschleunigungListe; the
 // controllers' ramps stay.
 void removeTimetableRamps();
+// Starts an uncoupling job for a standing loco (state 1, due now).
+void startUncoupling(const std::string& name, int address, int sxByte);
+// Empties the three lists (start and tests).
+void clearRampLists();

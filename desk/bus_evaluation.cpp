@@ -5,9 +5,12 @@
 #include <array>
 
 #include "desk/bit_setter.h"
+#include "desk/controller_windows.h"
+#include "desk/globals.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_detectors.h"
 #include "desk/interlocking_signals.h"
+#include "desk/loco_bus_values.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
@@ -260,11 +263,25 @@ void BusDatenAuswertenPr(int bus, int address, int value, int local) {
     for (int z = 0; z < 8 && !leave; ++z) {
         if (((diff >> z) & 1) == 0) continue;
         AddressCell* zelle = addressCell(bus, address, z);
-        if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) continue;
+        if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) {
+            if (multipleTractionCheck(bus, address, z, value)) return;
+            continue;
+        }
         auto it = zelle->erster.it;
         for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && !leave; ++i, ++it) {
             const AdressEintragDaten& e = *it;
             switch (e.art) {
+                case ObjektTypLok:
+                case ObjektTypLokFunktion:
+                case ObjektTypLokFunktion2:
+                case ObjektTypKupplung:
+                case ObjektTypLokDB: {
+                    const int flag = e.art == ObjektTypLok && e.nummer >= 1 && e.nummer <= kControllerCount
+                                         ? ReglerTabelle[e.nummer].kupplung
+                                         : 0;
+                    if (locoBusEntry(e.art, e.nummer, flag, bus, address, value, z, diff)) return;
+                    break;
+                }
                 case ObjektTypBlock:
                     applyBlockOccupancy(e.nummer, bus, address, z, ((value >> z) & 1) != 0);
                     break;

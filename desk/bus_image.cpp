@@ -65,6 +65,16 @@ void removeBusWrites(int bus, int address) {
         BusSchreibListe.end());
 }
 
+void removeBusWrites(int bus, int address, int source, int sequence) {
+    std::lock_guard<std::mutex> l(busWriteLock);
+    BusSchreibListe.erase(std::remove_if(BusSchreibListe.begin(), BusSchreibListe.end(),
+                                         [&](const BusSchreibDaten& d) {
+                                             return d.bus == bus && d.adresse == address &&
+                                                    d.quelle == source && d.sequenz == sequence;
+                                         }),
+                          BusSchreibListe.end());
+}
+
 void clearBusWriteList() {
     std::lock_guard<std::mutex> l(busWriteLock);
     BusSchreibListe.clear();

@@ -1,7 +1,54 @@
-// The controller windows of the loco control (window 150 + n for controller n = 1..60) and what
-// the shell reads of the controllers' own data.
+// The controller windows of the loco control (window 150 + n for controller n = 1..60), the
+// controllers' records and what the shell reads of them.
 #pragma once
+#include <cstdint>
 #include <string>
+
+// One controller's state. Both threads read and write it; the worker-command queue orders the
+// user's actions.
+struct ReglerDaten {
+    uint8_t belegt = 0;   // a loco is on the controller
+    int16_t adresse = 0;  // SX address, or the second address of a slot loco
+    uint8_t richtung = 0, licht = 0, horn = 0;
+    int16_t verzoegerung = 0;    // delay of this controller's ramps
+    uint8_t rampe = 0;           // ramp option
+    int32_t beschleunigung = 0;  // id of its running ramp in BeschleunigungListe, 0 = none
+    uint8_t rampeAktiv = 0;
+    uint8_t umkehrZustand = 0;  // 0 none, 1 braking before a direction change, 2 back up
+    uint8_t stufeVorUmkehr = 0;
+    int32_t x = 0, y = 0;
+    uint8_t gewaehlteStufe = 0, aktuelleStufe = 0, zielStufe = 0, maxStufe = 0;
+    uint8_t bildOption = 0, funktionOption = 0, tachoOption = 0;
+    uint8_t tachoZiel = 0;  // a step was chosen on the tacho
+    std::string lokName;
+    std::string bildDatei;
+    int32_t lok = -1;  // index into LokListe, -1 = none
+    uint8_t lokalGeschrieben = 0;
+    uint8_t kupplung = 0;
+    float gradProStufe = 0.0f;
+    uint8_t protokoll = 0;  // decoder system; above 0 driven through a slot
+    uint8_t slot = 255;     // 255 = none
+    uint8_t decoderSystem = 0;
+    int32_t slotSperrzeit = 0;   // after an emergency halt of a slot loco
+    int32_t meldeSperrzeit = 0;  // no loco report to the server before
+    uint8_t funktionAdressenRegistriert = 0;
+    int16_t sperrArt = 0;  // object kind found on a function address
+    uint8_t funktionen1 = 0, funktionen2 = 0;
+};
+
+constexpr int kNoController = 61;
+extern ReglerDaten ReglerTabelle[61];
+
+// The gadget base of controller n and its window number.
+inline int controllerGadget(int n, int offset) {
+    return 650 + 34 * n + offset;
+}
+inline int controllerWindow(int n) {
+    return 150 + n;
+}
+// The controller's bit in RegMask / RegMask1.
+bool controllerMasked(int n);
+void setControllerMask(int n, bool on);
 
 int ReglerFensterOeffnenPr(int controller, int flag);
 // Opens the windows of every controller marked open in the preferences.
@@ -12,11 +59,6 @@ int ReglerFensterAlleSchliessenPr();
 int ReglerFensterSchliessenPr(int window);
 // Lays the controller's window out by its option flags.
 int ReglerFensterAnpassenPr(int controller);
-// Shows a command-station slot change in the controller bound to the slot (kind 1 step, 2 light,
-// 3 direction, 4 F1-F8, 5 F9-F16, 6 reset).
-int ReglerSlotZustandPr(int slot, int kind, int value);
-// Assigns the slot locos of the open controllers again, so that they are logged in anew.
-int ReglerSlotNeuAnmeldenPr();
 // Decoder kind of controller n's loco (0 = SX1 loco on the bus).
 int controllerDecoderKind(int controller);
 // Name of the loco controller n holds ("" when none).
@@ -33,3 +75,11 @@ int controllerCurrentStep(int controller);
 // The keypad's change of direction while the loco runs: the direction-change flag is set and the
 // step to resume is the current step (the ramp to 0 then turns the loco).
 void controllerMarkDirectionChange(int controller);
+// Copies the stored places, names and options of the preferences into the records and back.
+void controllersFromSettings();
+void controllersToSettings();
+// Worker commands 50..52: picture (1), functions (2) or tacho (3) option := the box's state,
+// then the window is laid out anew.
+void controllerOption(int which, int gadget, int controller);
+// Worker command 34: plays the sound file of the controller's loco.
+void playControllerSound(int controller);

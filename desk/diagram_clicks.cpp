@@ -27,6 +27,12 @@ std::vector<int32_t> FahrstrassenKandidatenListe;
 uint32_t LokMausFrist = 0;
 std::string LokMausName;
 
+uint32_t secondsAhead(int factorMs) {
+    const uint32_t d =
+        plat::msCounterRead() + static_cast<uint32_t>(FsMausZeit) * static_cast<uint32_t>(factorMs);
+    return d == 0 ? 1 : d;  // 0 stands for "no deadline"
+}
+
 namespace {
 
 // The turnout command's "other position" mode and the source code of a manual operation.
@@ -35,12 +41,6 @@ constexpr int kSourceManual = 6;
 
 bool deadlineRunning(uint32_t deadline) {
     return deadline != 0 && !plat::deadlinePassed(plat::msCounterRead(), deadline);
-}
-
-uint32_t secondsAhead(int factorMs) {
-    const uint32_t d =
-        plat::msCounterRead() + static_cast<uint32_t>(FsMausZeit) * static_cast<uint32_t>(factorMs);
-    return d == 0 ? 1 : d;  // 0 stands for "no deadline"
 }
 
 void firstRouteClick(int b) {

@@ -243,9 +243,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kSequenzLokOk, [](int, int) { sequenceLocoChosen(); }},
     {kUhrBild, [](int, int type) { toggleModelClock(type); }},
     {kDoppeltraktionAnmelden,
-     [](int, int) {
-         DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
-     }},
+     [](int gadget, int) { DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(gadget)); }},
     {kServerDateiCombo,
      [](int, int) {
          ServerDateiName = plat::gadgetText(kServerDateiCombo);

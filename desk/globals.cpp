@@ -51,7 +51,7 @@ KeyboardDevice TastaturGeraetTabelle[11];
 uint8_t HandreglerRahmenPuffer[17];
 BusMonitorCell BusMonitorZellenTabelle[9][129];
 uint8_t SlotReglerTabelle[193];
-SlotEntry SlotTabelle[32];
+SlotEntry SlotTabelle[33];
 std::string SystemFormatTabelle[13];
 std::string HilfeTextTabelle[512];
 std::vector<std::array<float, 32>> GeschwindigkeitTabelle(1);

@@ -84,14 +84,20 @@ struct BusMonitorCell {
     int32_t zeit = 0;
     int8_t highlighted = 0;
 };
+// A command-station slot as the controllers see it (SlotTabelle, slots 0..32).
 struct SlotEntry {
-    uint8_t format = 0;  // decoder system
-    int16_t regler = 0;
-    int32_t adresse = 0;
+    uint8_t format = 0;       // decoder system
+    int16_t regler = 0;       // controller bound to the slot; 0 none, 255 not yet known
+    int32_t adresse = 10000;  // 10000 = no loco
     uint8_t adresseHoch = 0;
     uint8_t adresseNieder = 0;
     uint8_t protokoll = 0;
     std::string lokName;
+    uint8_t zustand[4] = {255, 255, 0, 255};
+    uint8_t decoderSystem = 0;
+    int32_t sequenz = 0;  // the timetable sequence that logged the loco on
+    int16_t handreglerAdresse = 0;
+    uint8_t doppeltraktion = 0;  // multiple-traction set holding the slot, 0 none
 };
 struct ControllerWindowEntry {
     int64_t handle = 0;
@@ -114,7 +120,7 @@ extern KeyboardDevice TastaturGeraetTabelle[11];
 extern uint8_t HandreglerRahmenPuffer[17];
 extern BusMonitorCell BusMonitorZellenTabelle[9][129];
 extern uint8_t SlotReglerTabelle[193];
-extern SlotEntry SlotTabelle[32];
+extern SlotEntry SlotTabelle[33];
 extern std::string SystemFormatTabelle[13];
 extern std::string HilfeTextTabelle[512];
 extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;  // one row per loco record

@@ -1,9 +1,28 @@
-// The desk's view of the loco database: the loco list loaded from "LokDB_V4.dat" and the loco
-// list window.
+// The desk's view of the loco database: the loco list loaded from "LokDB_V4.dat", the slim
+// selection list the loco combos are filled from, and the loco list window 70.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// Loads the loco database, showing the status text while it runs.
+struct LokAuswahlDaten {
+    std::string name;
+    int32_t adresse = 0;  // second address for decoder systems above 0, else the SX address
+    uint8_t decoderSystem = 0;
+};
+extern std::vector<LokAuswahlDaten> LokAuswahlListe;
+
+// Loads the loco database, showing the message text as a warning when it cannot be opened
+// ("" shows nothing). The new lists are built aside and swapped in with the worker stopped;
+// controllers and multiple-traction sets find their locos again by name. Result 0.
 int LokDbLadenPr(const std::string& statusText);
 int clearLocoList();
+// Appends one line per selection-list entry to combo `gadget` (with details: address, decoder
+// label and the controller holding the loco).
+int LokAuswahlFuellenPr(int gadget, int details);
+// The combo line of one entry (details form).
+std::string locoComboLine(const LokAuswahlDaten& e);
 int LokListeFensterPr(int open);
+int LokListeFuellenPr();
+// The rows list 677 shows, columns separated by a line feed (empty rows up to 18 included).
+std::vector<std::string> locoListRows();

@@ -22,12 +22,12 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
@@ -408,9 +408,8 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
     // Mouse buttons on a controller window go to its handler; elsewhere (and the wheel) nothing.
     {plat::EventMouse,
      [](int, const plat::Event& ev) {
-         const bool button = ev.type == plat::WmLButtonDown || ev.type == plat::WmRButtonDown;
-         if (button && ev.window > kReglerFensterBasis && ev.window <= kReglerFensterBasis + kControllerCount)
-             controllerWindowMouse(ev.window, ev.type, ev.lParam);
+         controllerMouseButton(ev.window, ev.type, static_cast<int>(ev.lParam & 0xFFFF),
+                               static_cast<int>((ev.lParam >> 16) & 0xFFFF));
      }},
     {plat::EventMessage,
      [](int, const plat::Event& ev) {

@@ -1,15 +1,16 @@
-// Multiple traction: sets of locos driven together, their window and their check at start.
+// Multiple traction: up to three locos follow a lead loco's byte. The sets, their window 10 and
+// their check; the following itself runs on the worker (bus values and ramps).
 #pragma once
-#include <atomic>
 #include <string>
 
 int DoppeltraktionFensterPr();
 // Mode 1 reads the window back and validates it, 2 closes it.
 int DoppeltraktionUebernehmenPr(int mode);
-int DoppeltraktionPruefenPr(int mode);
-// Copies a lead loco's new SX byte to the coupled locos of every active set.
-int DoppeltraktionFolgenPr(int flag, int value);
-// Set while multiple traction is active.
-extern std::atomic<bool> DoppeltraktionAktiv;
-// The loco name multiple traction follows (the exchange looks it up for a held-off address).
-extern std::string DoppeltraktionLokName;
+// The check; with `messages` 1 unsuitable coupled locos are reported in a box.
+int DoppeltraktionPruefenPr(int messages);
+// The lead's new byte passed on to the coupled locos. Controller 0: the lead is the loco named
+// by followingLeadName, which the caller made the current element.
+int DoppeltraktionFolgenPr(int controller, int sxByte);
+extern thread_local std::string followingLeadName;
+// Finds the sets' locos again after the loco list changed (no boxes, no slot requests).
+void resolveMultipleTractionLocos();

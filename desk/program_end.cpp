@@ -27,6 +27,7 @@ void ProgrammEndePr(int8_t mode) {
     if (workerRunning()) stopWorker();
     for (int i = 0; i < 21; ++i) plat::windowEvent();
     ReglerFensterAlleSchliessenPr();
+    controllersToSettings();
     StellerFensterSchliessenPr(0);
     StMask = static_cast<int32_t>(FensterTabelle[16]);  // the bit-setter window was open
     FensterPositionMerkenPr(FensterTabelle[kHauptFenster]);

@@ -8,6 +8,7 @@
 
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
+#include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/multiple_traction.h"
@@ -383,8 +384,9 @@ bool kcuCompare(int n, const uint8_t* image, uint32_t now) {
                 if (bus == 0) {
                     AddressCell* z = addressCell(0, a, 1);
                     if (z == nullptr || z->anzahl == 0) {
-                        DoppeltraktionLokName = locoNameForAddress(a);
-                        if (DoppeltraktionAktiv.load()) DoppeltraktionFolgenPr(0, v);
+                        // The lookup makes the lead the current element, as the follow expects.
+                        followingLeadName = locoNameForAddress(a);
+                        DoppeltraktionFolgenPr(0, v);
                     }
                 }
                 return false;

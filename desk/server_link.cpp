@@ -442,3 +442,6 @@ bool sendDisplayText(int display, const std::string& text) {
     gesendet[static_cast<size_t>(display)] = text;
     return true;
 }
+
+std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
+std::mutex ServerAnmeldeListeMutex;

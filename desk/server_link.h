@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -117,3 +118,16 @@ void serverFileMessage(const ServerPaket& p);
 // Server files offered for download: the entry chosen in window 51; emptying the offered list.
 extern int32_t serverFileChoice;
 void serverFileOfferClear();
+
+// The command station's port state as the server last reported it; 5 = running.
+extern int ComZustandLetzter;
+
+// Slot log-ins waiting for the server (decoder system, loco list index, controller); the worker
+// sends them one by one.
+struct ServerAnmeldeDaten {
+    uint8_t decoderSystem = 0;
+    int32_t lokIndex = 0;
+    int32_t regler = 0;
+};
+extern std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
+extern std::mutex ServerAnmeldeListeMutex;

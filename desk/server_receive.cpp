@@ -20,9 +20,10 @@
 
 extern std::recursive_mutex serverReceiveLock;
 
-namespace {
-
+// The command station's port state as the server last reported it ("e"); 5 = running.
 int ComZustandLetzter = 0;
+
+namespace {
 
 void logInvalid(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +

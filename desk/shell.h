@@ -298,6 +298,8 @@ extern int16_t FsMausStartblock;
 extern std::vector<int32_t> FahrstrassenKandidatenListe;
 extern uint32_t LokMausFrist;
 extern std::string LokMausName;
+// A deadline of the mouse route selection: now + FsMausZeit * factorMs, never 0.
+uint32_t secondsAhead(int factorMs);
 
 // ---- menu commands -------------------------------------------------------------------------
 int HauptMenueAuswertenPr(int item);

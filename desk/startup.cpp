@@ -32,6 +32,7 @@
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "layout/state_files.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -197,6 +198,11 @@ bool runStartUp() {
     StartPhase = 1;
     startTime = plat::msCounterRead();
     connectProgramServices(deskParts());
+    // The layout's loco lookup names the timetable's place, which only the desk knows.
+    services.timetablePosition = [](int& sequence, int& action) {
+        sequence = AktuelleSequenz.load();
+        action = AktuelleAktion.load();
+    };
     connectSettingsWindow();
     KcuTaktZeit = 10000;
     KcuStartFrist = startTime + 3000;
@@ -283,6 +289,7 @@ bool runStartUp() {
     startSpeechThread();
     readDecoderSystems();
     resetControllerSlots();
+    controllersFromSettings();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushInputEvents();

@@ -240,6 +240,8 @@ extern std::deque<BusSchreibDaten> BusSchreibListe;  // under its own lock (both
 void addBusWrite(const BusSchreibDaten& d);
 // Removes every pending write of the bus and address.
 void removeBusWrites(int bus, int address);
+// Removes the pending writes of the bus and address with that source and sequence.
+void removeBusWrites(int bus, int address, int source, int sequence);
 std::vector<BusSchreibDaten> copyBusWrites();
 // Drops every pending write (the layout is emptied, or the program starts).
 void clearBusWriteList();

@@ -6,14 +6,17 @@
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
 #include "desk/controller_commands.h"
+#include "desk/controller_windows.h"
 #include "desk/handhelds.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
+#include "desk/loco_assignment.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
+#include "desk/speed_steps.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
@@ -179,10 +182,14 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
          FahrstrasseAktivierenPr(a.a1, 1, 0, 1, a.t2, 1, 0);
      }},
     {AuftragRegler, [](const AuftragDaten& a) { ReglerKommandoPr(a.a1, a.a2, a.a3); }},
+    {AuftragReglerRampeAbbrechen, [](const AuftragDaten& a) { ReglerBeschleunigungAbbrechenPr(a.a1); }},
     {AuftragReglerStopp, [](const AuftragDaten& a) { ReglerBeschleunigungSetzenPr(a.a1, 0); }},
+    {AuftragReglerLok, [](const AuftragDaten& a) { ReglerLokZuweisenPr(a.a1); }},
+    {AuftragReglerFreigeben, [](const AuftragDaten& a) { ReglerFreigebenPr(a.a1, 1); }},
     {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
     {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
     {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
+    {AuftragLokSound, [](const AuftragDaten& a) { playControllerSound(a.a1); }},
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
          if (a.a1 < 0 || a.a1 >= kBuses) return;
@@ -202,6 +209,12 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
          if (a.a2 >= 0 && a.a2 < kSequenceTableSize)
              SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = int16_t(a.a1);
      }},
+    {AuftragReglerOption1, AuftragReglerOption3,
+     [](const AuftragDaten& a) { controllerOption(a.code - 49, a.a1, a.a2); }},
+    {AuftragReglerTacho1, AuftragReglerTacho2,
+     [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, 650 + 34 * a.a2, 1); }},
+    {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},
+    {AuftragReglerEingabe, [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
     {AuftragZentraleEinstellen, [](const AuftragDaten&) { ZentraleEinstellenPr(); }},
     {AuftragServerDateiLaden, loadServerFile},

@@ -7,6 +7,7 @@
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/clocks.h"
+#include "desk/controller_commands.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
@@ -124,6 +125,7 @@ void workerCycle() {
         StoppQuittung = true;  // this step is left; no list lock is held from here on
     } else {
         BeschleunigungAusfuehrenPr();
+        slotHoldTimeStep();
         runDueBlockReleases();
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();

@@ -1,5 +1,6 @@
 #include "layout/operation_state.h"
 
+#include "layout/services.h"
 #include "platform/log.h"
 
 std::vector<TimerDaten> TimerTabelle(kTimerTableSize);
@@ -12,7 +13,8 @@ std::vector<KcuSlot> KcuSlotTabelle(kKcuSlots + 1);
 std::vector<KcuSlot> KcuSlotListe;
 int8_t KcuVorhanden = 0;
 std::vector<LokDaten> LokListe;
-int32_t foundLocoIndex = -1;
+thread_local int32_t foundLocoIndex = -1;
+thread_local uint8_t LokAdresseGefunden = 0;
 std::list<FahrplanAktionDaten> FahrplanAktionListe;
 ListenVerweis FahrplanAktuelleAktion = nullptr;
 std::vector<ListenVerweis> FahrplanAktionIndex(kTimetableIndexSequences* kTimetableIndexActions, nullptr);
@@ -49,14 +51,30 @@ int LokSuchenPr(const std::string& name, int melden) {
             return 1;
         }
     }
-    if (melden) plat::logMessage("Lok nicht gefunden: " + name);
+    std::string text = languageText(233) + " " + name + "  " + languageText(226);
+    if (melden) {
+        int sequenz = 0, aktion = 0;
+        timetablePosition(sequenz, aktion);
+        text = "Sequenz: " + std::to_string(sequenz) + ", Aktion: " + std::to_string(aktion) + ".  " + text;
+    }
+    plat::logMessage(text);
     return 0;
 }
 
-std::string locoNameForAddress(int address) {
-    for (const LokDaten& lok : LokListe)
-        if (lok.adresse == address) return lok.name;
+std::string LoknameVonAdressePr(int address) {
+    for (size_t i = 0; i < LokListe.size(); ++i) {
+        if (LokListe[i].adresse == static_cast<int16_t>(address)) {
+            foundLocoIndex = static_cast<int32_t>(i);
+            LokAdresseGefunden = 1;
+            return LokListe[i].name;
+        }
+    }
+    LokAdresseGefunden = 0;
     return "Dec " + std::to_string(address);
+}
+
+std::string locoNameForAddress(int address) {
+    return LoknameVonAdressePr(address);
 }
 
 void createOperationStateTables() {

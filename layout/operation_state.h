@@ -61,15 +61,34 @@ struct KcuSlot {
     uint8_t weiteres = 0;
 };
 
+// One loco of the database as the operation uses it. The first fields are the ones the layout
+// code has always read; the rest follow in the order of the database reader.
 struct LokDaten {
     std::string name;
-    int16_t adresse = 0;  // SX address
-    uint8_t format = 0;
+    int16_t adresse = 0;  // SX address (bus 0)
+    uint8_t format = 0;   // decoder system: 0 SX1, 1 SX2, 2..6 and 9 DCC, 7 and 8 Motorola
     uint8_t elektrischeKupplung = 0;
-    uint8_t orientierung = 0;
+    uint8_t orientierung = 0;  // the direction arrows are drawn the other way round
     std::string soundDatei;
-    int32_t laufzeit = 0;
-    int32_t laufStart = 0;
+    int32_t laufzeit = 0;              // running time in seconds
+    int32_t laufStart = 0;             // ms counter when the loco began to move, 0 while it stands
+    int16_t verzoegerung = 0;          // acceleration delay
+    int16_t zielFahrstufe = 0;         // target step of a ramp started for it
+    int16_t befehlVerzoegerung = 0;    // delay given with a block request or acceleration command
+    uint8_t gebremst = 0;              // braked because a requested block was not free
+    int32_t geschwindigkeitZeile = 0;  // row in GeschwindigkeitTabelle (record number)
+    int16_t maxGeschwindigkeit = 0;    // km/h
+    int32_t laufzeitGrenze = 0;        // minutes
+    int32_t laufzeit2 = 0;             // second running-time counter, seconds
+    int32_t timerKorrektur = 0;
+    std::string bildDatei;
+    uint8_t kategorie = 0;
+    uint8_t hornSound = 0;  // play the sound file when the horn bit comes on
+    int16_t adresse2 = 0;   // address of the other decoder systems
+    int16_t entkuppelnWert = 0;
+    uint8_t entkuppelnZustand = 0;
+    uint8_t funktionen1 = 0;  // SX1: functions F1-F8 on address + 1
+    uint8_t funktionen2 = 0;  // SX1: functions F9-F16 on address + 2
 };
 
 // One action of the loaded timetable, one line of the timetable file.
@@ -115,7 +134,11 @@ extern std::vector<KcuSlot> KcuSlotTabelle;
 extern std::vector<KcuSlot> KcuSlotListe;
 extern int8_t KcuVorhanden;
 extern std::vector<LokDaten> LokListe;
-extern int32_t foundLocoIndex;  // current element after LokSuchenPr, -1 = none
+// The current element after LokSuchenPr, -1 = none. Each thread has its own, so a lookup on the
+// worker never moves the window thread's element.
+extern thread_local int32_t foundLocoIndex;
+// 1 when the last LoknameVonAdressePr found a loco on the address.
+extern thread_local uint8_t LokAdresseGefunden;
 // The actions in the order of the file's lines, the current element (the action the
 // timetable window and the action window work on) and the index [sequence * 3000 + action].
 extern std::list<FahrplanAktionDaten> FahrplanAktionListe;
@@ -129,11 +152,13 @@ bool indexTimetableAction(ListenVerweis element);
 // Empties the list, the index and the current element together.
 void clearTimetable();
 
-// Looks a loco up by its name: 1 with foundLocoIndex set to it, else 0. With the report
-// flag set a miss is logged.
+// Looks a loco up by its exact name: 1 with foundLocoIndex set to it, else 0 and a log line
+// (with the tell flag, naming the current sequence and action).
 int LokSuchenPr(const std::string& name, int melden);
-// Name of the loco on an SX address, else "Dec " and the address.
-std::string locoNameForAddress(int address);
+// Name of the first loco on the SX address (LokAdresseGefunden 1), else "Dec " and the address
+// (LokAdresseGefunden 0).
+std::string LoknameVonAdressePr(int address);
+std::string locoNameForAddress(int address);  // the same, for the layout code
 
 // Creates the operating-state tables anew at their fixed sizes.
 void createOperationStateTables();

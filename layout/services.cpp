@@ -114,6 +114,11 @@ void setDiagramScrollPosition(int x, int y) {
     if (services.setScrollPosition) services.setScrollPosition(x, y);
 }
 
+void timetablePosition(int& sequence, int& action) {
+    sequence = action = 0;
+    if (services.timetablePosition) services.timetablePosition(sequence, action);
+}
+
 bool mainWindowActive() {
     return services.mainWindowActive ? services.mainWindowActive() : true;
 }

@@ -77,6 +77,9 @@ struct ProgramServices {
     // Loco name shown in controller n's loco field; false when that field does not exist.
     // Unset: false.
     std::function<bool(int controller, std::string& name)> controllerLocoField;
+    // The sequence and action the timetable works on, named in a failed loco lookup's report.
+    // Unset: 0 and 0.
+    std::function<void(int& sequence, int& action)> timetablePosition;
 
     // Reports to the server: a signal without an address of its own (aspect), a changed LED
     // state, a changed display text. The connected forms send only while logged in.
@@ -118,6 +121,7 @@ bool shiftHeld();
 void beepSound(int hz, int ms);
 void setDiagramScrollPosition(int x, int y);
 bool mainWindowActive();
+void timetablePosition(int& sequence, int& action);
 ScreenMetrics screenMetrics();
 void fillRouteCombo(const std::vector<std::string>& items);
 void addAddressListLine(const std::string& line);

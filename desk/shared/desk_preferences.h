@@ -45,6 +45,11 @@ struct DoppeltraktionDaten {
     int8_t licht = 0;
     int8_t speed = 0;
     int8_t fn = 0;
+    // Set by the check: the locos found (index into LokListe, -1 none), the lead's address and
+    // every loco's decoder system.
+    int32_t lokIndex[5] = {-1, -1, -1, -1, -1};
+    int16_t fuehrungsAdresse = 0;
+    uint8_t system[5] = {};
 };
 extern DoppeltraktionDaten DoppeltraktionTabelle[9];
 extern int8_t DoppeltraktionAnmelden;

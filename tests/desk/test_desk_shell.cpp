@@ -251,6 +251,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"fillRouteCombo", bool(s.fillRouteCombo)},
         {"addAddressListLine", bool(s.addAddressListLine)},
         {"controllerLocoField", bool(s.controllerLocoField)},
+        {"timetablePosition", bool(s.timetablePosition)},
         {"reportSignal", bool(s.reportSignal)},
         {"reportLed", bool(s.reportLed)},
         {"reportDisplayText", bool(s.reportDisplayText)},

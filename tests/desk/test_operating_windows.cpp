@@ -115,6 +115,7 @@ class OperatingWindows : public InstalledDesk {
             return a;
         });
         ASSERT_TRUE(desktest::startDeskForParts());
+        calls_.clear();  // the start-up's own boxes (the installation has no loco database)
     }
 
     std::vector<plat::RequesterCall> calls_;

@@ -65,6 +65,7 @@ class DeskSettings : public ::testing::Test {
         plat::setSerialDevice(2, com2_.device());
         plat::setSerialDevice(3, com3_.device());
         ASSERT_TRUE(runStartUp());
+        calls_.clear();  // the start-up's own boxes (the installation has no loco database)
         MeldungFensterPr();
     }
 

@@ -10,6 +10,14 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 
+// A loco of the list with only its name and SX address.
+inline LokDaten namedLoco(const std::string& name, int16_t address) {
+    LokDaten l;
+    l.name = name;
+    l.adresse = address;
+    return l;
+}
+
 inline std::string samplePath() {
     return std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/Bahnhof.bws";
 }

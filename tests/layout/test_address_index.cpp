@@ -65,8 +65,8 @@ TEST_F(AddressIndex, SampleLayoutRegistrations) {
 }
 
 TEST_F(AddressIndex, LocosAndDetectorsAtTheEdges) {
-    LokListe.push_back(LokDaten{"Taigatrommel", 40, 0, 0, 0, "", 0, 0});
-    LokListe.push_back(LokDaten{"Ferkeltaxe", 12, 0, 0, 0, "", 0, 0});
+    LokListe.push_back(namedLoco("Taigatrommel", 40));
+    LokListe.push_back(namedLoco("Ferkeltaxe", 12));
     Drm1Tabelle[8][50][0] = 1;
     Drm1Tabelle[0][111][0] = 1;
     Drm1Tabelle[0][112][0] = 1;

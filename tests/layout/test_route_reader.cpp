@@ -86,7 +86,7 @@ TEST_F(RouteReader, SampleRoutes) {
 TEST_F(RouteReader, ShortAndShiftedLines) {
     GleisbildDateiName = fixturePath("none.bws");
     FahrstrassenDateiName = fixturePath("route_file_short_lines.fs");
-    LokListe.push_back(LokDaten{"Ein sehr langer", 33, 0, 0, 0, "", 0, 0});
+    LokListe.push_back(namedLoco("Ein sehr langer", 33));
     FahrstrassenDateiLesenPr();
     // 005%1235%012%g: turnout 12 straight, with a request element.
     const auto e5 = elements(AktivierungsListe, 5);

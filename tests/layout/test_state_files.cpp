@@ -148,7 +148,7 @@ TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
 TEST_F(StateFiles, LocoExchangeAsksPerLine) {
     // "007,Ä" is five characters (six bytes in memory): no question either.
     plat::writeLines(dir_ + "/Bahnhof_Lok.dat", {"005, Taigatrommel", "006, ", "150, Zu gross", "007,Ä"});
-    LokListe.push_back(LokDaten{"Taigatrommel", 40, 0, 0, 0, "", 0, 0});
+    LokListe.push_back(namedLoco("Taigatrommel", 40));
     SequenzTabelle[5].lokName = "Ferkeltaxe";
     for (int16_t sequenz : {5, 4}) {
         FahrplanAktionDaten a;

@@ -1,0 +1,182 @@
+#include "desk/shared/loco_db_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "layout/services.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace locodb {
+
+namespace {
+
+uint32_t u32(const uint8_t* r, int off) {
+    return static_cast<uint32_t>(r[off]) | static_cast<uint32_t>(r[off + 1]) << 8 |
+           static_cast<uint32_t>(r[off + 2]) << 16 | static_cast<uint32_t>(r[off + 3]) << 24;
+}
+int16_t i16(const uint8_t* r, int off) {
+    return static_cast<int16_t>(static_cast<uint16_t>(r[off] | r[off + 1] << 8));
+}
+
+std::string inFolder(const std::string& folder, const char* name) {
+    return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
+const char* const kOutOfMemory = "Es steht leider nicht genügend Speicherplatz zur Verfügung!    ";
+
+// Converts the old records of `path` in memory; false (with the message shown) when memory fails.
+bool convertInMemory(const std::string& old, int recordSize, int64_t count, const char* caption,
+                     std::string& converted, LoadResult& result) {
+    try {
+        converted = convertRecords(old, recordSize, count);
+        return true;
+    } catch (const std::bad_alloc&) {
+        result.error = kOutOfMemory;
+        showErrorBox(caption, result.error);
+        return false;
+    }
+}
+
+// Step 1: "LokDB_V4.dat" is missing and "LokDB_V3.dat" exists.
+void convertV3(const std::string& folder, LoadResult& result) {
+    std::string old;
+    if (plat::readBytes(inFolder(folder, kV3FileName), old) != plat::FileStatus::Ok) return;
+    const int64_t n = static_cast<int64_t>(old.size()) / kV3RecordSize;
+    if (!askYesNo("RX-VELON LokDB Update",
+                  "Sollen die " + std::to_string(n) + " Loks der alten LokDB übernommen werden? "))
+        return;
+    std::string converted;
+    if (!convertInMemory(old, kV3RecordSize, n, "LokDB Konvertierung", converted, result)) return;
+    if (plat::writeBytes(inFolder(folder, kFileName), converted) != plat::FileStatus::Ok) {
+        result.error =
+            std::string("Die neue LokDB-Datei:   ") + kFileName + "    kann nicht angelegt werden!    ";
+        showErrorBox("LokDB Konvertierung", result.error);
+    }
+}
+
+// Step 4: a version-1.7 file under the new name. Returns true when it was converted.
+bool convertV17(const std::string& folder, std::string& bytes, LoadResult& result) {
+    const int64_t n = static_cast<int64_t>(bytes.size()) / kV17RecordSize;
+    const std::string question = std::string("Alte Lok-Datenbank der Version 1.7 oder früher.") + "\n" +
+                                 "Sollen die " + std::to_string(n) +
+                                 " Loks der alten LokDB in die neue LokDB übertragen werden?   " + "\n" +
+                                 "Sicherung der alten LokDB -> '" + kV17BackupName + "'";
+    if (!askYesNo("LokDB der V1.7", question)) return false;
+    // The backup comes first and the new file replaces the old one in one rename, so a failure
+    // at any point leaves the old database readable.
+    if (plat::writeBytes(inFolder(folder, kV17BackupName), bytes) != plat::FileStatus::Ok) {
+        result.error = "Die LokDB-Datei kann nicht angelegt werden!    ";
+        showErrorBox("LokDB der V1.7", result.error);
+        return false;
+    }
+    std::string converted;
+    if (!convertInMemory(bytes, kV17RecordSize, n, "LokDB der V1.7", converted, result)) return false;
+    if (plat::writeBytes(inFolder(folder, kFileName), converted) != plat::FileStatus::Ok) {
+        result.error = "Die LokDB-Datei kann nicht angelegt werden!    ";
+        showErrorBox("LokDB der V1.7", result.error);
+        return false;
+    }
+    bytes.swap(converted);
+    return true;
+}
+
+}  // namespace
+
+std::string readTextField(const uint8_t* record, int offset, int width) {
+    const char* p = reinterpret_cast<const char*>(record + offset);
+    const size_t len = strnlen(p, static_cast<size_t>(width));
+    return plat::trimBlanks(plat::cp1252ToUtf8(std::string(p, len)));
+}
+
+int32_t timerCorrectionFromPacked(int32_t packed) {
+    const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(packed) >> 16) & 0x7FFF);
+    return v > 1000 ? -(v & 0x3FFF) : v;
+}
+
+LocoRecord decodeRecord(const uint8_t* data, size_t length) {
+    uint8_t r[kRecordSize] = {};
+    std::memcpy(r, data,
+                length < static_cast<size_t>(kRecordSize) ? length : static_cast<size_t>(kRecordSize));
+    LocoRecord d;
+    d.inUse = static_cast<int8_t>(r[kInUse]) == 1;
+    d.name = readTextField(r, kName, kNameWidth);
+    d.sxAddress =
+        static_cast<int16_t>(plat::parseIntPrefix(readTextField(r, kAddressText, kAddressTextWidth)));
+    d.delay = r[kDelay];
+    const int32_t packed = static_cast<int32_t>(u32(r, kPackedWord));
+    d.runningTimeLimit = static_cast<int16_t>(packed & 0xFFFF);
+    d.timerCorrection = timerCorrectionFromPacked(packed);
+    d.arrowReversal = static_cast<uint8_t>((static_cast<uint32_t>(packed) >> 31) & 1);
+    const int32_t whole = static_cast<int32_t>(u32(r, kRunningTime));
+    d.runningTime = whole & 0xFFFFFF;
+    d.secondCounter = static_cast<int32_t>(u32(r, kSecondCounter));
+    if (d.secondCounter < whole) d.secondCounter = d.runningTime;
+    d.secondAddress = i16(r, kSecondAddress);
+    d.maxSpeed = i16(r, kMaxSpeed);
+    d.soundFile = readTextField(r, kSoundFile, kSoundFileWidth);
+    d.pictureFile = readTextField(r, kPictureFile, kPictureFileWidth);
+    for (int k = 1; k <= 31; ++k) {
+        const uint32_t bits = u32(r, kSpeedPoints + 4 * (k - 1));
+        std::memcpy(&d.speedPoints[k], &bits, sizeof(float));
+    }
+    d.electricCoupling = (r[kFlags] >> 1) & 1;
+    d.hornSound = (r[kFlags] >> 2) & 1;
+    d.category = static_cast<int8_t>(r[kCategory]);
+    d.decoderSystem = static_cast<int8_t>(r[kDecoderSystem]);
+    d.functions1 = r[kFunctions1];
+    d.functions2 = r[kFunctions2];
+    return d;
+}
+
+bool countsAsWholeRecords(int64_t size, int recordSize) {
+    if (size < 0 || recordSize <= 0) return false;
+    // rest / recordSize < 0.005, in integers
+    return (size % recordSize) * 200 < recordSize;
+}
+
+std::string convertRecords(const std::string& old, int recordSize, int64_t count) {
+    std::string out(static_cast<size_t>(count) * kRecordSize, '\0');
+    for (int64_t i = 0; i < count; ++i) {
+        const size_t from = static_cast<size_t>(i) * recordSize;
+        if (from >= old.size()) break;
+        const size_t len = std::min(static_cast<size_t>(recordSize - 1), old.size() - from);
+        std::memcpy(&out[static_cast<size_t>(i) * kRecordSize], old.data() + from, len);
+    }
+    return out;
+}
+
+LoadResult decodeDatabase(const std::string& bytes) {
+    LoadResult result;
+    result.opened = true;
+    result.recordCount = static_cast<int64_t>(bytes.size()) / kRecordSize;
+    result.records.reserve(static_cast<size_t>(result.recordCount));
+    for (int64_t i = 0; i < result.recordCount; ++i)
+        result.records.push_back(
+            decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * kRecordSize, kRecordSize));
+    return result;
+}
+
+LoadResult loadDatabase(const std::string& folder) {
+    LoadResult result;
+    const std::string path = inFolder(folder, kFileName);
+    std::string bytes;
+    if (plat::readBytes(path, bytes) != plat::FileStatus::Ok) {
+        convertV3(folder, result);
+        if (plat::readBytes(path, bytes) != plat::FileStatus::Ok) {
+            LoadResult missing;
+            missing.error = result.error;
+            return missing;
+        }
+    }
+    const int64_t size = static_cast<int64_t>(bytes.size());
+    if (!countsAsWholeRecords(size, kRecordSize) && countsAsWholeRecords(size, kV17RecordSize))
+        convertV17(folder, bytes, result);
+    // Whatever form the file has, only whole 1024-byte records are read.
+    LoadResult decoded = decodeDatabase(bytes);
+    decoded.error = result.error;
+    return decoded;
+}
+
+}  // namespace locodb

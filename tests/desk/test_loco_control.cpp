@@ -1,0 +1,655 @@
+// Loco control in a desk started through its start-up: the loco list and its lookups, the
+// controller windows driven by real input, the controller commands, the ramp schedules, the
+// slot displays and the multiple traction.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <cstring>
+#include <filesystem>
+
+#include "desk/acceleration_ramps.h"
+#include "desk/bus_evaluation.h"
+#include "desk/controller_commands.h"
+#include "desk/controller_events.h"
+#include "desk/controller_windows.h"
+#include "desk/globals.h"
+#include "desk/keypad.h"
+#include "desk/loco_assignment.h"
+#include "desk/loco_list.h"
+#include "desk/multiple_traction.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/loco_db_file.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/speed_steps.h"
+#include "desk/timetable_loading.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "layout/address_index.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/image.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+namespace {
+
+struct Loco {
+    std::string name;
+    int address, system, address2, delay;
+    float kmhPerStep;  // point k = k * kmhPerStep
+    int functions1, functions2, maxSpeed;
+    std::string picture;
+    int inUse;
+    Loco(std::string n, int a, int sys = 0, int a2 = 0, int d = 0, float kmh = 4.0f, int f1 = 0, int f2 = 0,
+         int max = 0, std::string pic = "", int used = 1)
+        : name(std::move(n)),
+          address(a),
+          system(sys),
+          address2(a2),
+          delay(d),
+          kmhPerStep(kmh),
+          functions1(f1),
+          functions2(f2),
+          maxSpeed(max),
+          picture(std::move(pic)),
+          inUse(used) {}
+};
+
+std::string record(const Loco& l) {
+    std::string r(locodb::kRecordSize, '\0');
+    std::memcpy(&r[locodb::kName], l.name.data(), std::min<size_t>(l.name.size(), 10));
+    const std::string a = std::to_string(l.address);
+    std::memcpy(&r[locodb::kAddressText], a.data(), std::min<size_t>(a.size(), 3));
+    r[locodb::kDelay] = static_cast<char>(l.delay);
+    r[locodb::kSecondAddress] = static_cast<char>(l.address2 & 0xFF);
+    r[locodb::kSecondAddress + 1] = static_cast<char>(l.address2 >> 8);
+    r[locodb::kMaxSpeed] = static_cast<char>(l.maxSpeed & 0xFF);
+    std::memcpy(&r[locodb::kPictureFile], l.picture.data(), l.picture.size());
+    r[locodb::kInUse] = static_cast<char>(l.inUse);
+    for (int k = 1; k <= 31; ++k) {
+        const float v = static_cast<float>(k) * l.kmhPerStep;
+        std::memcpy(&r[static_cast<size_t>(locodb::kSpeedPoints + 4 * (k - 1))], &v, 4);
+    }
+    r[locodb::kDecoderSystem] = static_cast<char>(l.system);
+    r[locodb::kFunctions1] = static_cast<char>(l.functions1);
+    r[locodb::kFunctions2] = static_cast<char>(l.functions2);
+    return r;
+}
+
+void writeDatabase(const std::vector<Loco>& locos) {
+    std::string bytes;
+    for (const Loco& l : locos) bytes += record(l);
+    std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
+}
+
+// Every box is answered OK and its text kept.
+void keepBoxTexts(std::vector<std::string>& boxes) {
+    plat::setRequesterAnswerHook([&boxes](const plat::RequesterCall& c) {
+        boxes.push_back(c.text);
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        return a;
+    });
+}
+
+int gadget(int n, int k) {
+    return controllerGadget(n, k);
+}
+
+class LocoControl : public ::testing::Test {
+  protected:
+    std::filesystem::path old_;
+    std::string folder_;
+
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_loco");
+        desktest::resetDeskState();
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(desktest::startDeskForParts());
+        plat::msCounterStart();
+        GleisbildTabellenLeerenPr();
+        AdressIndexAufbauenPr();
+        clearBusImage();
+        clearBusWriteList();
+        clearRampLists();
+        BusZuordnungTabelle[0].aktiv = 1;
+        ServerVerbunden = false;
+        for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
+        RegMask = RegMask1 = 0;
+    }
+    void TearDown() override {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (plat::windowExists(controllerWindow(n))) plat::closeWindow(controllerWindow(n));
+        plat::setRequesterAnswerHook(nullptr);
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    void load(const std::vector<Loco>& locos) {
+        writeDatabase(locos);
+        clearLocoList();
+        LokDbLadenPr("");
+    }
+
+    // Opens controller n and puts the loco named `name` on it.
+    void openWith(int n, const std::string& name) {
+        ReglerTabelle[n].lokName = name;
+        ReglerFensterOeffnenPr(n, 1);
+    }
+
+    // Runs the queued worker commands here.
+    void runQueued() {
+        takeWaitingCommands();
+        while (commandListLength() > 0) commandStep(runCommand);
+    }
+
+    static std::vector<AuftragDaten> queued() {
+        takeWaitingCommands();
+        std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
+        return std::vector<AuftragDaten>(AuftragsListe.begin(), AuftragsListe.end());
+    }
+};
+
+// The same desk connected to the scripted server at its start.
+class LocoControlServer : public LocoControl {
+  protected:
+    testpeer::ServerPeer peer_;
+
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_loco_server");
+        desktest::resetDeskState();
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        ASSERT_TRUE(desktest::startDeskForParts());
+        ASSERT_TRUE(ServerVerbunden.load());
+        BusZuordnungTabelle[0].aktiv = 1;
+        clearRampLists();
+        for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
+        RegMask = RegMask1 = 0;
+    }
+    void TearDown() override {
+        serverDisconnect();
+        peer_.stop();
+        LocoControl::TearDown();
+    }
+    // Waits for a message from the desk with these first bytes.
+    bool received(const std::vector<int>& head, size_t from) {
+        return peer_.waitFor(
+                   [&](const testpeer::Msg& m) {
+                       for (size_t i = 0; i < head.size(); ++i)
+                           if (static_cast<uint8_t>(m[i]) != head[i]) return false;
+                       return true;
+                   },
+                   2000, from) >= 0;
+    }
+};
+
+// ---- loco list ------------------------------------------------------------------------------
+
+TEST_F(LocoControl, LoadBuildsTheListsAndLookupsFollowThem) {
+    load({{"Erste", 5}, {"Leer", 6, 0, 0, 0, 4.0f, 0, 0, 0, "", 2}, {"Dritte", 7, 2, 300}});
+    ASSERT_EQ(LokListe.size(), 2u);
+    EXPECT_EQ(LokListe[1].geschwindigkeitZeile, 2);  // the unused record keeps its row
+    EXPECT_EQ(GeschwindigkeitTabelle.size(), 4u);
+    EXPECT_FLOAT_EQ(GeschwindigkeitTabelle[2][3], 12.0f);
+    ASSERT_EQ(LokAuswahlListe.size(), 2u);
+    EXPECT_EQ(LokAuswahlListe[0].adresse, 5);
+    EXPECT_EQ(LokAuswahlListe[1].adresse, 300);  // the second address of a slot loco
+
+    EXPECT_EQ(LoknameVonAdressePr(7), "Dritte");
+    EXPECT_EQ(LokAdresseGefunden, 1);
+    EXPECT_EQ(LoknameVonAdressePr(12), "Dec 12");
+    EXPECT_EQ(LokAdresseGefunden, 0);
+
+    AktuelleSequenz = 4;
+    AktuelleAktion = 9;
+    EXPECT_EQ(LokSuchenPr("erste", 1), 0);  // case counts
+    EXPECT_TRUE(desktest::messageLogged("Sequenz: 4, Aktion: 9.  " + languageFileText(233) + " erste  "));
+
+    // A file of size 0: no loco, one row of speeds.
+    load({});
+    EXPECT_TRUE(LokListe.empty());
+    EXPECT_EQ(GeschwindigkeitTabelle.size(), 1u);
+}
+
+TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    std::filesystem::remove(locodb::kFileName);
+    clearLocoList();
+    LokDbLadenPr("keine Datenbank");
+    EXPECT_EQ(boxes, std::vector<std::string>{"keine Datenbank"});
+    EXPECT_EQ(GeschwindigkeitTabelle.size(), 6u);
+    EXPECT_TRUE(LokListe.empty());
+}
+
+TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
+    load({{"Br 218", 55}, {"Zwoelf_Zeic", 3}});
+    ReglerTabelle[3].lokName = "Br 218";
+    const std::string line = locoComboLine(LokAuswahlListe[0]);
+    ASSERT_EQ(decoderSystemNames[0], "SX1");
+    EXPECT_EQ(line, "Br 218,       55,SX1,      R:03");
+    EXPECT_EQ(line.size(), 31u);
+    LokAuswahlListe[1].name = "Zwoelf_Zeich";  // 12 characters: no blanks before the address
+    EXPECT_EQ(locoComboLine(LokAuswahlListe[1]).substr(0, 17), "Zwoelf_Zeich,   3");
+}
+
+TEST_F(LocoControl, ListWindowRowsArePaddedBelowSeventeen) {
+    std::vector<Loco> locos;
+    for (int i = 0; i < 17; ++i) locos.push_back({"L" + std::to_string(i), i + 1});
+    for (size_t count : {5u, 16u, 17u}) {
+        load(std::vector<Loco>(locos.begin(), locos.begin() + static_cast<long>(count)));
+        EXPECT_EQ(locoListRows().size(), count < 17 ? 18u : 17u) << count;
+    }
+    load({{"Voll", 3}});
+    EXPECT_EQ(locoListRows()[0], "Voll\n3      (SX1)\n0\n0\n0\n" + languageFileText(647));
+    LokListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    EXPECT_EQ(plat::countGadgetItems(kLokListe), 18);
+    EXPECT_EQ(plat::countListColumns(kLokListe), 6);
+    LokListeFensterPr(0);
+    EXPECT_FALSE(plat::windowExists(kLokListeFenster));
+}
+
+// ---- controller windows ------------------------------------------------------------------
+
+TEST_F(LocoControl, WindowWithAllOptionsAndATallPictureIs408High) {
+    QImage picture(120, 200, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save("lok.png"));
+    load({{"Bild", 20, 0, 0, 0, 4.0f, 1, 1, 0, "lok.png"}});
+    ReglerTabelle[1].bildOption = ReglerTabelle[1].funktionOption = ReglerTabelle[1].tachoOption = 1;
+    openWith(1, "Bild");
+    ASSERT_TRUE(plat::windowExists(controllerWindow(1)));
+    EXPECT_EQ(plat::windowWidth(controllerWindow(1)), 199);
+    EXPECT_EQ(plat::windowHeight(controllerWindow(1)), 408);
+    EXPECT_TRUE(controllerMasked(1));
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_TRUE(plat::gadgetVisible(gadget(1, 15)));
+    // Only the picture option, a 100-pixel picture: 121 + 100.
+    picture = QImage(50, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save("lok.png"));
+    ReglerTabelle[1].funktionOption = ReglerTabelle[1].tachoOption = 0;
+    ReglerFensterAnpassenPr(1);
+    EXPECT_EQ(plat::windowHeight(controllerWindow(1)), 221);
+}
+
+TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
+    load({{"Doppelt", 30}});
+    openWith(1, "Doppelt");
+    openWith(2, "Doppelt");
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].belegt, 0);
+    EXPECT_NE(plat::windowTitle(controllerWindow(2)).find("( R 1)"), std::string::npos)
+        << plat::windowTitle(controllerWindow(2));
+    // Opening a new controller takes the first free one.
+    ReglerFensterOeffnenPr(0, 1);
+    EXPECT_TRUE(controllerMasked(3));
+}
+
+TEST_F(LocoControl, CodeFiftySixSetsTheSpeedBitsOnly) {
+    load({{"Schnell", 40}});
+    openWith(1, "Schnell");
+    setBusByte(0, 40, 0xE3);
+    ReglerKommandoPr(5, 1, 56);
+    EXPECT_EQ(busByte(0, 40), 0xE5);
+    EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 5);
+    ReglerKommandoPr(0, 1, 51);
+    EXPECT_EQ(busByte(0, 40), 0xA5);
+    // An SX1 address beyond 109 is refused with a log line.
+    ReglerTabelle[1].adresse = 110;
+    ReglerKommandoPr(0, 1, 55);
+    EXPECT_EQ(busByte(0, 110), 0);
+}
+
+TEST_F(LocoControl, FunctionKeyOnAnotherLocosAddressIsReleased) {
+    load({{"Haupt", 10, 0, 0, 0, 4.0f, 1, 1}, {"Andere", 12}});
+    GleisbildIndexAufbauenPr();  // the database locos' addresses are registered
+    ReglerTabelle[1].funktionOption = 1;
+    openWith(1, "Haupt");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[1].funktionAdressenRegistriert, 0);  // 12 holds the other loco
+    clearCommandLists();
+    const int f9 = gadget(1, 24), f1 = gadget(1, 16);
+    ASSERT_TRUE(plat::gadgetEnabled(f9));
+    QTest::mouseClick(plat::gadgetWidget(f9), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    while (plat::windowEvent() != plat::EventNone)
+        if (plat::currentEvent().kind == plat::EventGadget)
+            controllerWindowEvent(plat::eventWindow(), plat::eventGadget(), plat::eventType());
+    EXPECT_EQ(plat::gadgetState(f9), 0);
+    EXPECT_TRUE(queued().empty());
+    // F1 on address 11, which nobody else uses, goes to the worker.
+    plat::setGadgetState(f1, 1);
+    controllerWindowEvent(controllerWindow(1), f1, 0);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].a3, 16);
+}
+
+TEST_F(LocoControl, DelayFieldCutsTooLargeValues) {
+    load({{"Verz", 21}});
+    openWith(1, "Verz");
+    clearCommandLists();
+    plat::setGadgetText(gadget(1, 12), "300");
+    controllerWindowEvent(controllerWindow(1), gadget(1, 12), 768);
+    EXPECT_EQ(plat::gadgetText(gadget(1, 12)), "30");
+    EXPECT_EQ(ReglerTabelle[1].verzoegerung, 30);
+    EXPECT_TRUE(queued().empty());  // the running ramp keeps its delay
+}
+
+TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
+    load({{"Dcc", 22, 2, 22}, {"Sx2", 23, 1, 23}});
+    ReglerTabelle[1].tachoOption = 1;
+    openWith(1, "Dcc");
+    TachoSkalaBerechnenPr();
+    EXPECT_EQ(TachoSkalaTabelle[0][0], 21);
+    EXPECT_EQ(TachoSkalaTabelle[15][1], 20);
+    EXPECT_EQ(TachoSkalaTabelle[31][0], 173);
+    clearCommandLists();
+    controllerTachoClick(1, TachoSkalaTabelle[30][0] + 3 + 2, TachoSkalaTabelle[30][1] + 121 - 1);
+    EXPECT_EQ(plat::gadgetState(gadget(1, 3)), 14);
+    EXPECT_EQ(ReglerTabelle[1].tachoZiel, 1);
+    EXPECT_EQ(plat::gadgetState(gadget(1, 11)), 1);
+    // Between two points nothing is chosen.
+    controllerTachoClick(1, 97 + 3, 74 + 121);
+    EXPECT_EQ(plat::gadgetState(gadget(1, 3)), 14);
+
+    openWith(2, "Sx2");
+    ASSERT_EQ(ReglerTabelle[2].decoderSystem, 1);
+    plat::setGadgetState(gadget(2, 2), 2);
+    controllerArrowKey(controllerWindow(2), plat::VkLeft);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
+    controllerArrowKey(controllerWindow(2), plat::VkUp);
+    EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 1);
+}
+
+TEST_F(LocoControl, KeypadStepsMoveTheOpenKeypadController) {
+    load({{"Zehn", 33}});
+    openWith(10, "Zehn");
+    TastaturRegler = 10;
+    handleWindowMessage(FensterMeldungTasteHoch, 0);
+    EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 1);
+    handleWindowMessage(FensterMeldungTasteLinks, 0);
+    EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 0);
+    TastaturRegler = 0;
+}
+
+TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
+    load({{"Gemeldet", 99}, {"Folger", 98}});
+    openWith(1, "Gemeldet");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    setBusByte(0, 99, 0xE3);
+    size_t from = peer_.receivedCount();
+    ReglerKommandoPr(5, 1, 56);
+    EXPECT_EQ(busByte(0, 99), 0xE5);
+    // The controller's own loco entry ends the evaluation before its bus report: the server
+    // learns the byte from the loco report.
+    EXPECT_TRUE(received({114, 0, 99, 0xE5}, from));
+    // A byte written for a coupled loco reaches the server as a ramp step does.
+    from = peer_.receivedCount();
+    LokFahrstufeSchreibenPr(98, 0x47);
+    EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
+}
+
+// ---- ramps ---------------------------------------------------------------------------------
+
+// Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
+// the pause it set.
+int32_t stepRamp(int address) {
+    for (BeschleunigungDaten& e : BeschleunigungListe)
+        if (e.adresse == address) e.faellig = 0;
+    const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
+    BeschleunigungAusfuehrenPr();
+    for (const BeschleunigungDaten& e : BeschleunigungListe)
+        if (e.adresse == address) return e.faellig - vor;
+    return -1;
+}
+
+TEST_F(LocoControl, Sx1RampScheduleFollowsTheDelay) {
+    load({{"Rampe", 50}});
+    openWith(1, "Rampe");
+    ReglerTabelle[1].verzoegerung = 1;
+    ReglerBeschleunigungSetzenPr(1, 20);
+    EXPECT_FALSE(plat::gadgetEnabled(gadget(1, 1)));
+    std::vector<int> stufen;
+    for (int i = 0; i < 8; ++i) {
+        const int32_t pause = stepRamp(50);
+        EXPECT_NEAR(pause, 84, 2);
+        stufen.push_back(busByte(0, 50) & 31);
+    }
+    EXPECT_EQ(stufen, (std::vector<int>{5, 10, 15, 16, 17, 18, 19, 20}));
+    stepRamp(50);
+    EXPECT_TRUE(BeschleunigungListe.empty());
+    EXPECT_TRUE(plat::gadgetEnabled(gadget(1, 1)));
+
+    ReglerTabelle[1].verzoegerung = 10;
+    ReglerBeschleunigungSetzenPr(1, 0);
+    EXPECT_NEAR(stepRamp(50), 420, 2);
+    EXPECT_EQ(busByte(0, 50) & 31, 19);
+}
+
+TEST_F(LocoControl, SlotRampsSkipTheEmergencyHaltValue) {
+    load({{"Dcc128", 60, 4, 60}});
+    slotImageByte(3, 0) = 2;  // format other than 4
+    BeschleunigungSetzenPr(60, 10, 2, 3, 4);
+    std::vector<int> werte;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(stepRamp(60), 2, 1);
+        werte.push_back(slotImageByte(3, 3) & 127);
+    }
+    EXPECT_EQ(werte, (std::vector<int>{9, 10, 11}));
+    stepRamp(60);
+    EXPECT_TRUE(BeschleunigungListe.empty());
+    // Braking from 2 to 0 never sends 1.
+    slotImageByte(3, 3) = 2;
+    BeschleunigungSetzenPr(60, 0, 2, 3, 4);
+    stepRamp(60);
+    EXPECT_EQ(slotImageByte(3, 3), 0);
+}
+
+TEST_F(LocoControl, DirectionChangeAtSpeedBrakesFlipsAndReturns) {
+    load({{"Wende", 70, 0, 0, 5}});
+    openWith(1, "Wende");
+    ReglerTabelle[1].verzoegerung = 5;
+    setBusByte(0, 70, 12);
+    ReglerTabelle[1].aktuelleStufe = 12;
+    ReglerKommandoPr(0, 1, 50);
+    EXPECT_EQ(ReglerTabelle[1].umkehrZustand, 1);
+    EXPECT_EQ(busByte(0, 70), 12);  // nothing written yet
+    int32_t pause = 0;
+    for (int i = 0; i < 12; ++i) pause = stepRamp(70);
+    EXPECT_EQ(busByte(0, 70), 0);
+    EXPECT_NEAR(pause, 210, 2);
+    pause = stepRamp(70);  // standstill: flip and set up the way back
+    EXPECT_EQ(busByte(0, 70), 0x20);
+    EXPECT_EQ(ReglerTabelle[1].umkehrZustand, 2);
+    EXPECT_EQ(ReglerTabelle[1].richtung, 1);
+    EXPECT_NEAR(pause, 850, 2);
+    for (int i = 0; i < 12; ++i) stepRamp(70);
+    EXPECT_EQ(busByte(0, 70), 0x20 | 12);
+    stepRamp(70);
+    EXPECT_EQ(ReglerTabelle[1].umkehrZustand, 0);
+    EXPECT_EQ(ReglerTabelle[1].rampeAktiv, 0);
+}
+
+TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
+    load({{"Kuppel", 80}});
+    openWith(1, "Kuppel");
+    setBusByte(0, 80, 0x40);
+    ReglerKommandoPr(0, 1, 138);
+    ASSERT_EQ(EntkuppelnListe.size(), 1u);
+    const std::vector<int> pausen = {500,  1000, 2000, 1000, 1000, 500, 2000, 2000,
+                                     2000, 500,  500,  500,  500,  500, 500,  500};
+    std::vector<int> bytes;
+    for (size_t i = 0; i < pausen.size(); ++i) {
+        EntkuppelnListe.front().faellig = 0;
+        const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
+        BeschleunigungAusfuehrenPr();
+        bytes.push_back(busByte(0, 80));
+        EXPECT_NEAR(EntkuppelnListe.front().faellig - vor, pausen[i], 2) << i;
+    }
+    EXPECT_EQ(bytes.front(), 0x60);
+    EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
+    EXPECT_EQ(bytes.back(), 0x40);  // direction and light as after the second flip
+    EXPECT_EQ(copyBusWrites().size(), 16u) << copyBusWrites().front().quelle;
+    EntkuppelnListe.front().faellig = 0;
+    BeschleunigungAusfuehrenPr();
+    EXPECT_TRUE(EntkuppelnListe.empty());
+
+    // A moving loco is not uncoupled.
+    setBusByte(0, 80, 0x45);
+    ReglerKommandoPr(0, 1, 138);
+    EXPECT_TRUE(EntkuppelnListe.empty());
+
+    // The coupling bit of a loco with an electric coupling goes off 8000 ms after it came on.
+    ReglerTabelle[1].kupplung = 1;
+    setBusByte(0, 80, 0x00);
+    BusDatenAuswertenPr(0, 80, 0x80, 0);
+    ASSERT_EQ(KupplungZeitListe.size(), 1u);
+    EXPECT_NEAR(KupplungZeitListe.front().faellig - static_cast<int32_t>(plat::msCounterRead()), 8000, 5);
+    KupplungZeitListe.front().faellig = 1;
+    BeschleunigungAusfuehrenPr();
+    EXPECT_EQ(busByte(0, 80), 0x00);
+    EXPECT_TRUE(KupplungZeitListe.empty());
+}
+
+TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
+    load({{"Ueber", 90}});
+    openWith(1, "Ueber");
+    ReglerBeschleunigungSetzenPr(1, 10);
+    ASSERT_NE(ReglerTabelle[1].beschleunigung, 0);
+    BeschleunigungSetzenPr(90, 20, 3, 255, 0);
+    EXPECT_EQ(ReglerTabelle[1].beschleunigung, 0);
+    ASSERT_EQ(BeschleunigungListe.size(), 1u);
+    EXPECT_EQ(BeschleunigungListe.front().regler, 0);
+    EXPECT_EQ(BeschleunigungListe.front().ziel, 20);
+}
+
+// ---- slots ------------------------------------------------------------------------------------
+
+TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
+    load({{"Slotlok", 0, 2, 100}});
+    openWith(1, "Slotlok");
+    ReglerDaten& r = ReglerTabelle[1];
+    r.belegt = 1;
+    r.slot = 5;
+    SlotTabelle[5].regler = 255;
+    ReglerSlotZustandPr(5, 6, 0);
+    ReglerSlotZustandPr(5, 6, 0);
+    const std::string titel = plat::windowTitle(controllerWindow(1));
+    EXPECT_EQ(titel.substr(titel.size() - 5), "  (5)");
+    EXPECT_EQ(titel.find("(5)"), titel.rfind("(5)"));
+    EXPECT_EQ(SlotTabelle[5].regler, 1);
+
+    slotImageByte(5, 0) = 1;
+    ReglerSlotZustandPr(5, 1, 12);
+    EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "11");
+    EXPECT_EQ(r.aktuelleStufe, 11);
+    ReglerSlotZustandPr(5, 1, 1);
+    EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "Hlt");
+    const int32_t halt = r.slotSperrzeit;
+    EXPECT_NEAR(halt - static_cast<int32_t>(plat::msCounterRead()), 3000, 5);
+    ReglerSlotZustandPr(5, 1, 1);
+    EXPECT_EQ(r.slotSperrzeit, halt);  // a second halt does not extend the hold
+    KcuAuftragListe.clear();
+    r.slotSperrzeit = static_cast<int32_t>(plat::msCounterRead()) - 1;
+    slotHoldTimeStep();
+    ASSERT_EQ(KcuAuftragListe.size(), 1u);
+    EXPECT_EQ(KcuAuftragListe.front().art, 3);
+    EXPECT_EQ(KcuAuftragListe.front().wert, 0);
+    EXPECT_EQ(r.slotSperrzeit, 0);
+
+    // A slot a sequence holds is not logged off with the controller.
+    SequenzAnzahl = 7;
+    SequenzTabelle[7].slot = 5;
+    EXPECT_EQ(SlotBelegtPr(5), 5);
+    KcuAuftragListe.clear();
+    plat::setGadgetText(gadget(1, 1), " ");
+    ReglerLokZuweisenPr(1);
+    EXPECT_TRUE(KcuAuftragListe.empty());
+    SequenzAnzahl = 0;
+}
+
+TEST_F(LocoControl, SlotSpeedCommandsAfterAStop) {
+    load({{"Dcc", 0, 2, 101}});
+    openWith(1, "Dcc");
+    ReglerDaten& r = ReglerTabelle[1];
+    r.belegt = 1;
+    r.slot = 6;
+    ReglerKommandoPr(10, 1, 56);
+    EXPECT_EQ(r.aktuelleStufe, 11);  // decoder system 2 sends the step plus 1
+    ReglerKommandoPr(0, 1, 55);
+    EXPECT_GT(r.slotSperrzeit, 0);
+    ReglerKommandoPr(20, 1, 56);
+    EXPECT_EQ(r.aktuelleStufe, 1);  // the speed command within the hold is dropped
+}
+
+// ---- multiple traction -------------------------------------------------------------------------
+
+TEST_F(LocoControl, CoupledLocosFollowTheLead) {
+    load({{"Lead", 44, 0, 0, 0, 4.0f}, {"Rueck", 45}, {"Licht", 46}, {"Langsam", 47, 0, 0, 0, 2.0f}});
+    DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
+    d = DoppeltraktionDaten{};
+    d.aktiv = 1;
+    d.lok[1] = "Lead";
+    d.lok[2] = "Rueck";
+    d.folgt[2] = 1;
+    d.gegen[2] = 1;
+    d.lok[3] = "Licht";
+    d.folgt[3] = 1;
+    d.lok[4] = "Langsam";
+    d.folgt[4] = 1;
+    d.licht = 1;
+    d.speed = 1;
+    DoppeltraktionPruefenPr(0);
+    setBusByte(0, 45, 0x80);  // keeps its horn bit
+    setBusByte(0, 47, 0x00);
+    openWith(1, "Lead");
+    DoppeltraktionFolgenPr(1, 0x45);
+    EXPECT_EQ(busByte(0, 45), 0x80 | 0x20 | 0x40 | 5);
+    EXPECT_EQ(busByte(0, 46), 0x40 | 5);
+    EXPECT_EQ(busByte(0, 47), 0x40 | 10);  // the lead's 20 km/h is point 10 of the slower loco
+    // Without light following the coupled loco keeps its light bit.
+    d.licht = 0;
+    setBusByte(0, 46, 0x00);
+    DoppeltraktionFolgenPr(1, 0x45);
+    EXPECT_EQ(busByte(0, 46), 5);
+}
+
+TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {
+    load({{"Lead", 44}, {"Eins", 45}, {"Zwei", 46, 2, 46}});
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    DoppeltraktionFensterPr();
+    ASSERT_TRUE(plat::windowExists(kDoppeltraktionFenster));
+    plat::setGadgetState(513, 1);
+    plat::setGadgetText(481, "Lead");
+    plat::setGadgetText(489, "Eins");
+    plat::setGadgetState(521, 1);
+    plat::setGadgetText(497, "Zwei");
+    plat::setGadgetState(529, 1);
+    DoppeltraktionUebernehmenPr(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, languageFileText(528).size() + 1), languageFileText(528) + "3");
+    EXPECT_EQ(plat::gadgetState(529), 0);
+    EXPECT_TRUE(plat::windowExists(kDoppeltraktionFenster));
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[3], 0);
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+    // A take-over without problems closes the window.
+    DoppeltraktionUebernehmenPr(1);
+    EXPECT_FALSE(plat::windowExists(kDoppeltraktionFenster));
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
