@@ -19,3 +19,8 @@ int FahrstrasseFensterPr() {
 int FahrstrassenListeFensterPr() {
     return 0;
 }
+
+// Stub: keeps no automatic-run flag yet.
+int markRouteAutoRun(int) {
+    return 0;
+}

@@ -8,3 +8,5 @@ int FahrstrasseAktivierenPr(int route, int activate, int third, int timetable, c
 int FahrstrassenAbbrechenPr();
 int FahrstrasseFensterPr();
 int FahrstrassenListeFensterPr();
+// Sets the route's automatic-run flag.
+int markRouteAutoRun(int route);

@@ -14,3 +14,8 @@ int DoppeltraktionUebernehmenPr(int) {
 int DoppeltraktionPruefenPr(int) {
     return 0;
 }
+
+// Stub: no set follows yet.
+bool multipleTractionFollows(int, int, int, int) {
+    return false;
+}

@@ -7,5 +7,8 @@ int TachoSkalaBerechnenPr() {
 
 // Stub: converts no speed yet.
 int FahrstufeVonGeschwindigkeitPr(float, int) {
+
+// Stub: draws no speedometer yet.
+int TachoZeichnenPr(int, int, int) {
     return 0;
 }

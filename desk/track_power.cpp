@@ -4,3 +4,8 @@
 int ZentraleEinAusPr(int) {
     return 0;
 }
+
+// Stub: sets no command-station option yet.
+int ZentraleEinstellenPr() {
+    return 0;
+}

@@ -2,3 +2,4 @@
 #pragma once
 
 int ZentraleEinAusPr(int tell);
+int ZentraleEinstellenPr();
