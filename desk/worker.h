@@ -68,9 +68,9 @@ enum Auftrag : int32_t {
     AuftragAdressEintragHinzufuegen = 36,
     AuftragAdressEintragEntfernen = 37,
     AuftragAdressListe = 38,
-    AuftragTraceEin = 40,  // t1: the layout file name for the head (the window thread's copy)
+    AuftragTraceEin = 40,  // t1, t2: layout and timetable file names for the head (the window thread's)
     AuftragTraceAus = 41,
-    AuftragFahrplanProtokoll = 42,
+    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40
     AuftragAutofahrt = 43,
     AuftragSequenzenAktiv = 44,
     AuftragTimerAusloesen = 45,
@@ -86,7 +86,7 @@ enum Auftrag : int32_t {
     AuftragReglerEingabe = 56,
     AuftragClientMarkieren = 57,
     AuftragZentraleEinstellen = 58,
-    AuftragServerDateiLaden = 59,
+    AuftragServerDateiLaden = 59,  // t1: the file chosen in window 51, else the announced one
     AuftragClientsInformieren = 60,
     AuftragServerBereit = 62,
     AuftragDoppeltraktionAnmelden = 63,
@@ -194,8 +194,52 @@ struct DetectorLoco {
 };
 extern std::deque<DetectorLoco> DrmLokListe;
 
-// The command handler (worker_commands.cpp).
+// The command handler (worker_commands.cpp). A code no handler serves is logged.
 void runCommand(const AuftragDaten& a);
+// The group requests of commands 13 to 18 (turnouts, signals): recorded, not acted on.
+struct GroupRequest {
+    int8_t inProgress = 0;
+    int32_t wert = 0;
+    int8_t modus = 0;
+    int16_t zaehler = 0;
+};
+GroupRequest turnoutGroupRequestNow();
+GroupRequest signalGroupRequestNow();
+
+// ---------------------------------------------------------------------------------------------
+// Command-station slot requests and commands (filled by the slot code; the worker hands the
+// requests over one at a time and fires the slot timers)
+// ---------------------------------------------------------------------------------------------
+
+struct KcuAuftragDaten {
+    int32_t adresse = 0;         // as sent (formats 2 to 9: the address times 4)
+    int16_t adresseGegeben = 0;  // as the caller gave it
+    uint8_t adresseHoch = 0, adresseTief = 0;
+    uint8_t protokoll = 0;  // protocol code
+    uint8_t format = 0;     // decoder format
+    uint8_t art = 0;        // 1 log-in, 2 log-off, 3 speed, 4 direction, 5 light, 6 F1-F8, 7 F9-F16
+    uint8_t wert = 0;
+    uint8_t antwort = 0;  // answer flag
+    uint8_t slot = 0;
+    uint8_t regler = 0;
+    int32_t sequenz = 0;
+    std::string lokName;
+};
+struct SlotAnforderungDaten {
+    uint8_t gesendet = 0;
+    KcuAuftragDaten auftrag;
+    int32_t weiter1 = 0, weiter2 = 0, weiter3 = 0;
+    uint8_t weiter4 = 0;
+    int16_t weiter5 = 0;
+};
+extern std::vector<SlotAnforderungDaten> SlotAnforderungListe;  // under SlotAnforderungMutex
+extern plat::RecursiveLock SlotAnforderungMutex;
+extern std::vector<KcuAuftragDaten> KcuAuftragListe;  // under KcuAuftragMutex
+extern plat::RecursiveLock KcuAuftragMutex;
+// Step 8 of the cycle: the last waiting request goes to the command list when none is under way.
+void handOverSlotRequest();
+// Steps 13 and 14: a slot whose due time came gets speed 0.
+void runSlotTimers(uint32_t now);
 
 // ---------------------------------------------------------------------------------------------
 // Bus image, echo hold-off, bus writes, bus monitor
