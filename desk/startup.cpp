@@ -4,7 +4,6 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/shared/interface_table.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -12,6 +11,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/icons.h"
+#include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/program_services.h"
@@ -235,6 +235,9 @@ bool runStartUp() {
     FensterRahmenMerkenPr(kHauptFenster);
     PopupMenuesErstellenPr();
 
+    // Downloads from the server land in these folders; an installation may lack an empty one.
+    plat::createFolder("Stellwerk");
+    plat::createFolder("Fahrplan");
     NetzwerkStartenPr();
     if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
     loadLayoutAtStart();
