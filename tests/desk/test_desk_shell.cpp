@@ -380,9 +380,9 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
     layout.created = layout.modified = 1700000000;
     peer.setLayout(layout, route);
-    // The worker takes one command a cycle: the download must not wait behind the start-up's
-    // commands while the receive step reads on.
-    ASSERT_TRUE(runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); }));
+    // The worker takes one command a cycle: the download waits behind these, and the receive
+    // step must not take its first line for a message meanwhile.
+    for (int i = 0; i < 20; ++i) queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, "", "wartet");
     peer.announceLayout();
     EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
     EXPECT_TRUE(runUntil(
