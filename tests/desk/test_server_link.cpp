@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "desk/bus_evaluation.h"
+#include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
@@ -323,6 +324,49 @@ TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
     ASSERT_TRUE(ServerVerbunden);
     ServerZustandMeldenPr('T', 1, 0, 13, 0);
     EXPECT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
+}
+
+// Each message of the server changes what its reaction says: a table, a bus or the status.
+TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
+    signalCount = std::max<int16_t>(signalCount, 2);
+    SignalTabelle[2].bild = 0;
+    LedTabelle[3].zustand = 0;
+    startWorker();
+    peer.sendObject('J', 2, 3);
+    peer.sendObject('L', 3, 1);
+    peer.sendSwitch('Z', 1);
+    peer.sendTimetableSwitch(0, 1);
+    peer.sendSwitch('S', 1);
+    peer.sendComStatus(1, 4);
+    EXPECT_TRUE(waitUntil([] { return SignalTabelle[2].bild == 3; }, 3000));
+    EXPECT_TRUE(waitUntil([] { return LedTabelle[3].zustand == 1; }, 3000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !posted(0) && toolbarButtonDown(5) && toolbarButtonDown(7) && toolbarButtonDown(18); },
+        3000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !posted(0) && plat::statusBarText(kStatusLeiste, 4) == "Com1 " + languageFileText(532);
+        },
+        3000));
+    stopWorker();
+    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0. Applied here,
+    // with the worker stopped, as the worker would drop the entry in its next cycle.
+    ServerPaket r;
+    r.setU8(0, 'r');
+    r.setU8(2, 10);
+    r.setU8(3, 5);
+    applyServerPaket(r);
+    const auto writes = copyBusWrites();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const BusSchreibDaten& d) {
+        return d.bus == 0 && d.adresse == 10 && d.wert == 5;
+    }));
+    // The port states of the log-in's push-button fetch go into the port table.
+    peer.setPortState(3, 5);
+    peer.setPortState(9, 2);
+    TasterZustaendeHolenPr();
+    EXPECT_EQ(PortTabelle[3].zustand, 5);
+    EXPECT_EQ(PortTabelle[1].zustand, 0);
+    PortTabelle[3].zustand = 0;
 }
 
 TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
