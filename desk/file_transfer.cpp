@@ -75,12 +75,15 @@ LineResult readLine(std::string& text) {
         if (zeile && digits > 0) {
             const size_t len = static_cast<size_t>(
                 std::min<int64_t>(plat::parseIntPrefix(buf.substr(0, digits)), kServerPaketSize));
-            soll = digits + len;
-            if (buf.size() >= digits + len) {
+            // A count too small still ends the line at its closing "!".
+            const bool geschlossen = std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!') >= 2;
+            if ((buf.size() >= digits + len && geschlossen) ||
+                buf.size() >= static_cast<size_t>(kServerPaketSize)) {
                 text = fileLine::text(buf.data(), buf.size());
                 serverAlive();
                 return LineResult::Ok;
             }
+            soll = buf.size() >= digits + len ? buf.size() + 1 : digits + len;
         } else if (formBekannt) {
             soll = kServerPaketSize;  // the end line without prefix, or a whole message
         }
