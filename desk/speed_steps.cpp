@@ -7,6 +7,8 @@ int TachoSkalaBerechnenPr() {
 
 // Stub: converts no speed yet.
 int FahrstufeVonGeschwindigkeitPr(float, int) {
+    return 0;
+}
 
 // Stub: draws no speedometer yet.
 int TachoZeichnenPr(int, int, int) {
