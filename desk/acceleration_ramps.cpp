@@ -12,3 +12,13 @@ int BeschleunigungAusfuehrenPr() {
 
 // Stub: there are no ramps to remove yet.
 void removeTimetableRamps() {}
+
+// Stub: cancels no ramp yet.
+int ReglerBeschleunigungAbbrechenPr(int) {
+    return 0;
+}
+
+// Stub: there is no running ramp yet.
+int controllerRampTarget(int, int) {
+    return 0;
+}

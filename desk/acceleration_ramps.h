@@ -8,3 +8,7 @@ int BeschleunigungAusfuehrenPr();
 // Removes the ramps of the timetable (controller number 0) from BeschleunigungListe; the
 // controllers' ramps stay.
 void removeTimetableRamps();
+
+int ReglerBeschleunigungAbbrechenPr(int controller);
+// The target step of the controller's running ramp (nothing without a ramp).
+int controllerRampTarget(int controller, int step);

@@ -178,7 +178,7 @@ void writeBusLocally(int bus, int address, int value, int source, int kind) {
     d.art = static_cast<uint8_t>(kind);
     addBusWrite(d);
     BusMonitorEintragenPr(bus, address, value);
-    BusDatenAuswertenPr(bus, address, value, 1);  // compares against the old image value
-    setBusByte(bus, address, value);
+    // Compares against the old image value; a coupled object's bit on the same address joins.
+    setBusByte(bus, address, evaluateBusValue(bus, address, value, 1));
     stampBusHoldOff(bus, address);
 }

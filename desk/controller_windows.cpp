@@ -71,6 +71,31 @@ int ReglerFensterAnpassenPr(int) {
     return 0;
 }
 
+// Stub: keeps no option yet.
+int controllerSetOption(int, int, int) {
+    return 0;
+}
+
+// Stub: there is no popup menu yet.
+int controllerPopupText(int, int, const std::string&) {
+    return 0;
+}
+
+// Stub: no controller holds a loco yet.
+int controllerLocoAddress(int) {
+    return 0;
+}
+
+// Stub: opens no window yet, so none is open.
+bool controllerWindowOpen(int) {
+    return false;
+}
+
+// Stub: shows no loco byte yet.
+int ReglerLokByteAnzeigenPr(int, int, int, int) {
+    return 0;
+}
+
 // Stub: shows no slot state yet.
 int ReglerSlotZustandPr(int, int, int) {
     return 0;
@@ -78,5 +103,25 @@ int ReglerSlotZustandPr(int, int, int) {
 
 // Stub: logs no loco in again yet.
 int ReglerSlotNeuAnmeldenPr() {
+    return 0;
+}
+
+// Stub: takes no slot over yet.
+int controllerSlotAssigned(int, int, int, int32_t, int, int) {
+    return 0;
+}
+
+// Stub: marks no lost slot yet.
+int controllerSlotLost(int) {
+    return 0;
+}
+
+// Stub: holds no report yet.
+int controllerHoldReports(int, uint32_t) {
+    return 0;
+}
+
+// Stub: refreshes no slot yet.
+int controllerRefreshAt(int, uint32_t) {
     return 0;
 }

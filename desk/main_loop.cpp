@@ -22,12 +22,12 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
@@ -511,11 +511,10 @@ int mainLoopStep(int waitMs) {
     takeWaitingCommands();
     checkServerEditionEnded();
     if (GleisbildVomServerHolen.load()) {
+        // The user agreed at log-in: asked for as the menu does, so the server announces the
+        // file under its own name and the download takes the announced road.
         GleisbildVomServerHolen = 0;
-        std::string name = GleisbildDateiName;
-        const size_t cut = name.find_last_of("\\/");
-        ServerDateiName = cut == std::string::npos ? name : name.substr(cut + 1);
-        queueCommand(AuftragServerDateiLaden, 0);
+        requestServerFile(kMenueServerGleisbild, 1, false);
     }
     if (FahrplanNachladen.load()) {
         reloadTimetable();

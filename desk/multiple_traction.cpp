@@ -22,3 +22,8 @@ int DoppeltraktionPruefenPr(int) {
 int DoppeltraktionFolgenPr(int, int) {
     return 0;
 }
+
+// Stub: no set follows yet.
+bool multipleTractionFollows(int, int, int, int) {
+    return false;
+}

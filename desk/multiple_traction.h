@@ -13,3 +13,6 @@ int DoppeltraktionFolgenPr(int flag, int value);
 extern std::atomic<bool> DoppeltraktionAktiv;
 // The loco name multiple traction follows (the exchange looks it up for a held-off address).
 extern std::string DoppeltraktionLokName;
+// The evaluation's check for a lead loco of an active set on an address without objects:
+// true when the set followed (the evaluation then ends).
+bool multipleTractionFollows(int bus, int address, int bit, int value);

@@ -9,3 +9,8 @@ int TachoSkalaBerechnenPr() {
 int FahrstufeVonGeschwindigkeitPr(float, int) {
     return 0;
 }
+
+// Stub: draws no speedometer yet.
+int TachoZeichnenPr(int, int, int) {
+    return 0;
+}

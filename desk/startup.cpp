@@ -249,6 +249,9 @@ bool runStartUp() {
     FensterRahmenMerkenPr(kHauptFenster);
     PopupMenuesErstellenPr();
 
+    // Downloads from the server land in these folders; an installation may lack an empty one.
+    plat::createFolder("Stellwerk");
+    plat::createFolder("Fahrplan");
     NetzwerkStartenPr();
     if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
     loadLayoutAtStart();
