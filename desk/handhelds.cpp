@@ -7,7 +7,10 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -50,6 +53,26 @@ void append(std::vector<HandreglerMeldungDaten>& liste, int code, int object, in
 // Sends a 12-byte handheld message over the network (the desk holds no handheld connection).
 void sendHandheld(const HandreglerDaten&, const uint8_t (&)[12]) {}
 
+// The address after the loco's carries its functions (a kind-21 registration on bus 0).
+bool functionsFollow(int address) {
+    bool found = false;
+    for (int bit = 0; bit <= 8 && !found; ++bit)
+        forEachAddressEntry(0, address + 1, bit, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypLokFunktion) found = true;
+        });
+    return found;
+}
+
+void sendLocoPacket(const HandreglerDaten& h, int value, int address, int second, bool withFunctions) {
+    const uint8_t p[12] = {132,
+                           static_cast<uint8_t>(value),
+                           static_cast<uint8_t>(address),
+                           static_cast<uint8_t>(second),
+                           static_cast<uint8_t>(ZentraleStatus.load()),
+                           static_cast<uint8_t>(withFunctions && functionsFollow(address) ? 1 : 0)};
+    sendHandheld(h, p);
+}
+
 }  // namespace
 
 void handheldNotify(int code, int object, int state) {
@@ -77,17 +100,12 @@ int HandreglerLokMeldenPr(int flag, int address, int value) {
             if (!h.aktiv || h.lokAdresse != address) continue;
             const int zweiter = h.adresse >= 0 ? busByte(h.bus, h.adresse) : 0;
             if (flag == 200) {
-                if (!plat::deadlinePassed(now, h.naechsteAuffrischung)) continue;
-                const uint8_t p[12] = {132, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(zweiter),
-                                       0,   0};
-                (void)value;
-                sendHandheld(h, p);
+                if (plat::deadlinePassed(now, h.naechsteAuffrischung))
+                    sendLocoPacket(h, value, address, zweiter, false);
             } else {
                 const int wert = busByte(0, address);
                 if (wert == h.letzterLokWert) continue;
-                const uint8_t p[12] = {132, static_cast<uint8_t>(wert), static_cast<uint8_t>(address),
-                                       static_cast<uint8_t>(zweiter)};
-                sendHandheld(h, p);
+                sendLocoPacket(h, wert, address, zweiter, true);
                 h.letzterLokWert = static_cast<int16_t>(wert);
             }
         }
@@ -112,7 +130,8 @@ int HandreglerAdresseMeldenPr(int64_t, int address, int bus, int force) {
         if (!h.aktiv || h.bus != bus || h.adresse != address) continue;
         const int wert = busByte(bus, address);
         if (wert == h.letzterAdressWert && !force) continue;
-        const uint8_t p[12] = {155, static_cast<uint8_t>(wert), static_cast<uint8_t>(address), 0};
+        const uint8_t p[12] = {155, static_cast<uint8_t>(wert), static_cast<uint8_t>(address), 0,
+                               static_cast<uint8_t>(ZentraleStatus.load())};
         sendHandheld(h, p);
         h.letzterAdressWert = static_cast<int16_t>(wert);
     }

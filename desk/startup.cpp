@@ -7,6 +7,7 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -175,6 +176,7 @@ ProgramParts deskParts() {
     };
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
+    p.handheldNotification = handheldNotify;
     p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
     p.controllerLocoField = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo

@@ -254,6 +254,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"reportSignal", bool(s.reportSignal)},
         {"reportLed", bool(s.reportLed)},
         {"reportDisplayText", bool(s.reportDisplayText)},
+        {"handheldNotification", bool(s.handheldNotification)},
         {"createOperationLists", bool(s.createOperationLists)},
         {"clearOperationLists", bool(s.clearOperationLists)},
     };
