@@ -173,8 +173,7 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
         const int p = z.port;
         const bool portOk = p >= 0 && p < 9;
         rxTrace.writeLine(languageText(610) + std::to_string(bus) + languageText(611) + std::to_string(p) +
-                          languageText(612) +
-                          (portOk ? interfaceName(PortTabelle[p].typ) : "") +
+                          languageText(612) + (portOk ? interfaceName(PortTabelle[p].typ) : "") +
                           languageText(613) + (portOk ? ComPortTabelle[p].baudText : "") + languageText(614) +
                           (portOk ? portStateText(PortTabelle[p].zustand) : ""));
         std::string zeile;
