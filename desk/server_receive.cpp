@@ -227,7 +227,10 @@ void onSlotAssigned(const proto::LocoMessage& m) {
     if (m.slot >= 0 && m.slot <= 31) {
         const LokDaten& lok = LokListe[static_cast<size_t>(m.locoIndex)];
         storeSlotBytes(m.slot, m.light, m.speed, m.f1, m.f9);
-        SlotTabelle[m.slot] = {lok.format, static_cast<int16_t>(m.controller)};
+        SlotEntry& eintrag = SlotTabelle[m.slot];
+        eintrag = SlotEntry{};
+        eintrag.format = lok.format;
+        eintrag.regler = static_cast<int16_t>(m.controller);
         controllerSlotAssigned(m.controller, m.locoIndex, m.slot, m.client, m.speed, m.light);
         int speed = m.speed;
         if (lok.format > 1 && (speed & 0x7F) > 1) speed -= 1;
