@@ -60,6 +60,7 @@ TEST_F(Launcher, ButtonsAndKeysStartTheirProgramWithItsArgument) {
             clickButton(c.button);
         else
             releaseKey(c.key);
+        loopUntilEnded();
         EXPECT_TRUE(launcherEnded.load());
         EXPECT_EQ(exits_, std::vector<int>{0});
         const auto lines = startedPrograms();
@@ -132,6 +133,7 @@ TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
     ASSERT_EQ(helpOpened_.size(), 1u);
     EXPECT_NE(helpOpened_[0].find("HauptmenueV3.chm"), std::string::npos);
     releaseKey(Qt::Key_X);
+    loopUntilEnded();
     EXPECT_TRUE(launcherEnded.load());
 }
 
@@ -175,7 +177,7 @@ TEST_F(Launcher, CloseRequestOfTheMainWindowQuitsAndWritesThePreferences) {
     e.kind = plat::EventCloseWindow;
     e.window = kHauptFenster;
     plat::postEvent(e);
-    loop();
+    loopUntilEnded();
     EXPECT_TRUE(launcherEnded.load());
     EXPECT_FALSE(plat::windowExists(kHauptFenster));
     const std::string prefs = launchertest::readFile("RX_PREF_Menue_Client_V3.pref");
