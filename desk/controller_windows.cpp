@@ -116,6 +116,11 @@ int controllerSlotLost(int) {
     return 0;
 }
 
+// Stub: no controller drives for a remote client yet.
+int32_t controllerClient(int) {
+    return 0;
+}
+
 // Stub: holds no report yet.
 int controllerHoldReports(int, uint32_t) {
     return 0;

@@ -49,6 +49,8 @@ int ReglerLokByteAnzeigenPr(int controller, int address, int a3, int a4);
 int ReglerSlotZustandPr(int slot, int kind, int value);
 int controllerSlotAssigned(int controller, int locoIndex, int slot, int32_t client, int speed, int light);
 int controllerSlotLost(int controller);
+// The remote client controller n drives for (0: none).
+int32_t controllerClient(int controller);
 // Until `until` the controller's own reports of its loco wait (a value the server just sent).
 int controllerHoldReports(int controller, uint32_t until);
 // The controller's next slot refresh (ms counter).

@@ -27,3 +27,8 @@ int DoppeltraktionFolgenPr(int, int) {
 bool multipleTractionFollows(int, int, int, int) {
     return false;
 }
+
+// Stub: multiple traction keeps no entries for sequences yet.
+bool sequenceTractionEntry(const std::string&, int&, int (&)[3]) {
+    return false;
+}

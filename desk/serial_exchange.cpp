@@ -10,6 +10,7 @@
 #include "desk/bus_monitor.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/multiple_traction.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -244,7 +245,11 @@ void kcuAnswer(uint8_t slot) {
         KcuAnmeldungListe.pop_front();
         if (k.art == KcuArtAnmelden) {
             if (slot >= 32) {
-                if (loginForController(k)) postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
+                if (loginForController(k)) {
+                    postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
+                    // Slot 255, not in use, no loco name.
+                    controllerSlotLost(k.regler);
+                }
             } else {
                 if (k.folgeBefehl) {
                     KcuAuftragDaten licht;
@@ -269,6 +274,8 @@ void kcuAnswer(uint8_t slot) {
                     e.lokName = k.lokName;
                     if (controllerOpen) {
                         const int speed = slotByte(kSpeedRow, slot);
+                        // The controller takes the slot and is in use.
+                        controllerSlotAssigned(k.regler, -1, slot, 0, speed, slotByte(kLightRow, slot));
                         ReglerSlotZustandPr(slot, 1, speed & 0x7F);
                         ReglerSlotZustandPr(slot, 2, slotByte(kLightRow, slot) & 3);
                         ReglerSlotZustandPr(slot, 3, (speed >> 7) & 1);
@@ -286,6 +293,36 @@ void kcuAnswer(uint8_t slot) {
                         KcuSlotTabelle[slot].lok = static_cast<int16_t>(k.sequenz);
                         KcuSlotTabelle[slot].lokName = k.lokName;
                     }
+                    int direction = 0;
+                    int state[3] = {};
+                    if (sequenceTractionEntry(k.lokName, direction, state)) {
+                        const uint8_t values[4] = {
+                            static_cast<uint8_t>(direction ? 128 : 0), static_cast<uint8_t>(state[0]),
+                            static_cast<uint8_t>(state[1]), static_cast<uint8_t>(state[2])};
+                        for (int i = 0; i < 4; ++i) {
+                            KcuAuftragDaten f;
+                            f.art = static_cast<uint8_t>(4 + i);
+                            f.slot = slot;
+                            f.wert = values[i];
+                            f.protokoll = k.protokoll;
+                            queueKcuCommand(f);
+                        }
+                    }
+                }
+                if (k.handregler != 0 || k.bluetooth || k.client != 0) {
+                    KcuSlotState st;
+                    st.connection = k.handregler;
+                    st.bluetooth = k.bluetooth;
+                    st.client = k.client;
+                    st.slot = slot;
+                    st.format = k.format;
+                    st.controller = k.regler;
+                    st.address = k.adresse;
+                    st.speed = slotByte(kSpeedRow, slot);
+                    st.functions1 = slotByte(kFunctions1Row, slot);
+                    st.functions2 = slotByte(kFunctions2Row, slot);
+                    st.light = slotByte(kLightRow, slot);
+                    kcuSlotToHandhelds(st);
                 }
             }
         }
@@ -359,9 +396,8 @@ void kcuSend(int n, uint32_t now) {
 void kcuCentralUnit(uint8_t byte) {
     const int8_t an = byte != 0 ? 1 : 0;
     if (ZentraleZustandGemeldet != zentraleAn) {
-        // The TCP handhelds and the remote clients bound to controllers hear of it here once
-        // their lists exist.
         ZentraleZustandGemeldet = zentraleAn;
+        centralUnitToHandhelds(an);
         if (!an) postMainWindowMessage(FensterMeldungFahrplanStopp, 0);
     }
     zentraleAn = an;

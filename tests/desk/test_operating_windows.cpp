@@ -648,7 +648,22 @@ TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {
 TEST_F(OperatingWindows, HandheldWindowsShowEmptyLists) {
     ClientListeFensterPr();
     ASSERT_TRUE(plat::windowExists(kClientListeFenster));
-    EXPECT_EQ(plat::countGadgetItems(91), 0);
+    EXPECT_EQ(plat::countGadgetItems(91), 8);
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(plat::gadgetItemText(91, r, 0), "") << r;
+    // Entry n fills row n - 1 and names its number; flag 0 leaves the list as it is.
+    ClientListe = {{"alpha", 7, 0}, {"beta", 9, 1}};
+    ClientListeFuellenPr(0);
+    EXPECT_EQ(plat::gadgetItemText(91, 0, 0), "");
+    ClientListeFuellenPr(1);
+    EXPECT_EQ(plat::countGadgetItems(91), 8);
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 0), "beta");
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 1), "9");
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 2), "2");
+    EXPECT_EQ(plat::gadgetItemText(91, 0, 2), "1");
+    EXPECT_FALSE(plat::gadgetItemState(91, 0));
+    EXPECT_TRUE(plat::gadgetItemState(91, 1));
+    EXPECT_EQ(plat::gadgetItemText(91, 2, 0), "");
+    ClientListe.clear();
     ClientListeFensterPr();
     EXPECT_FALSE(plat::windowExists(kClientListeFenster));
     HandreglerInfoFensterPr();
