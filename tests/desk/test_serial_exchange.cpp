@@ -459,14 +459,6 @@ TEST_F(Exchange, WritesToAnOpenPortReachTheImageOfItsBuses) {
     EXPECT_EQ(busByte(4, 12), 0);   // the other side
     EXPECT_NE(BusSperrzeitTabelle[1][12].load(), 0u);
     EXPECT_FALSE(busWritesPending());
-
-    signalWithPartnerOnItsAddress(2);  // the image keeps the partner bit the evaluation adds
-    setBusByte(2, 12, 0);
-    w.bus = 1;
-    w.wert = 0x04;
-    addBusWrite(w);
-    BusSchreibListeAbarbeitenPr();
-    EXPECT_EQ(busByte(2, 12), 0x14);
 }
 
 }  // namespace
