@@ -120,8 +120,7 @@ void writeToOpenPort(const BusSchreibDaten& d, int port) {
     for (int b = 0; b < kBuses; ++b) {
         const BusAssignment& z = BusZuordnungTabelle[b];
         if (z.port != port || z.aktiv == 0 || z.sx1 != sx1) continue;
-        BusDatenAuswertenPr(b, d.adresse, d.wert, 1);
-        setBusByte(b, d.adresse, d.wert);
+        setBusByte(b, d.adresse, evaluateBusValue(b, d.adresse, d.wert, 1));
     }
 }
 

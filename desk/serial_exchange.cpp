@@ -68,9 +68,9 @@ bool busOnPort(int bus, int port) {
 void takeValue(int port, int bus, int address, int value) {
     BusMonitorEintragenPr(bus, address, value);
     if (address < 111) writeTraceLine(valueTrace(port, bus, address, value));
-    BusDatenAuswertenPr(bus, address, value, 1);
+    const int stored = evaluateBusValue(bus, address, value, 1);
     if (address < 111) BusMonitorZeilePr(port, bus, address, value, 0);
-    setBusByte(bus, address, value);
+    setBusByte(bus, address, stored);
     if (addressWatched(port, address)) AdressBeobachtungZeilePr(0, value);
 }
 
@@ -430,8 +430,7 @@ bool kcuCompare(int n, const uint8_t* image, uint32_t now) {
                 writeTraceLine(busTraceHead(" -  Vom Bus.   Com: ", n, bus, a) + ", Daten-Alt: " +
                                plat::binary8(alt & 0xFF) + "  <>  Daten-Neu: " + plat::binary8(v));
             BusMonitorEintragenPr(bus, a, v);
-            BusDatenAuswertenPr(bus, a, v, 1);
-            setBusByte(bus, a, v);
+            setBusByte(bus, a, evaluateBusValue(bus, a, v, 1));
             if (bus == 0 && a == 110) postMainWindowMessage(FensterMeldungMenue, 0);
             if (bus == 0) kcuCentralUnit(image[kKcuCentralByte]);
         }
