@@ -2,6 +2,8 @@
 // language menu, and its ends.
 #include <filesystem>
 
+#include "desk/shared/settings_window.h"
+#include "layout/draw_settings.h"
 #include "platform/image.h"
 #include "platform/process.h"
 #include "tests/launcher/launcher_test_install.h"
@@ -208,6 +210,19 @@ TEST_F(Launcher, StatusBarLeftFieldsOpenThePopup) {
     loop(10);
     EXPECT_FALSE(launcherEnded.load());
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(Launcher, TurnoutSwitchingColourDefaultButtonOfTheSettingsWindow) {
+    ASSERT_TRUE(start());
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    FarbTabelle[ColTurnoutMoving] = 0x123456;
+    // The launcher numbers the desk's default button 675 as 441.
+    QWidget* w = plat::gadgetWidget(kLauncherSettingsNumbers.extra(675));
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    loop();
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
 }
 
 }  // namespace
