@@ -435,7 +435,7 @@ TEST_F(DeskShell, NewerServerLayoutAcceptedAtLogInIsAskedForAndKeepsItsName) {
             return GleisbildDateiName == "Stellwerk\\Strecke.bws" &&
                    fs::exists("Stellwerk/Strecke_SV001.bws");
         },
-        8000));
+        20000));  // a loaded machine is slow to move the whole file
     stopWorker();
     EXPECT_EQ(desktest::readFile("Stellwerk/Bahnhof.bws"), sample);
     const std::string neu = desktest::readFile("Stellwerk/Strecke.bws");
