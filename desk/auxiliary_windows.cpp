@@ -277,7 +277,7 @@ int FahrplanFensterSchliessenPr() {
         markWindowClosed(kFahrplanFenster);
     }
     pressToolbarButton(kKnopfFahrplanFenster, false);
-    FensterOffenTabelle[1] = 0;
+    FensterOffenTabelle[kTimetableWindowOpenFlag] = 0;
     if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
     return 0;
 }

@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "desk/bit_setter.h"
+#include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_detectors.h"
 #include "desk/interlocking_signals.h"
 #include "desk/loco_bus_values.h"
+#include "desk/multiple_traction.h"
+#include "desk/object_protocol.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
@@ -18,6 +22,7 @@
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
+#include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -27,6 +32,7 @@
 int evaluationBus = 0, evaluationAddress = 0, evaluationValue = 0, evaluationNextValue = 0;
 std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
 std::list<DelayedBlockRelease> BlockFreigabeListe;
+std::list<AutofahrtDaten> AutofahrtListe;
 
 namespace {
 
@@ -60,6 +66,18 @@ void releaseBlock(int b) {
     WeichenLokTextLoeschenPr(b, lok);
     SignalLokTextLoeschenPr(b, lok);
     BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
+}
+
+// The object protocol's line for the watched object of `kindWord`; `line` gets its number text.
+void protocolLine(const char* kindWord, int n, const std::function<std::string(const std::string&)>& line) {
+    std::string nummer;
+    if (ObjektProtokollAktiv && objectProtocolWatches(kindWord, n, nummer))
+        ObjektProtokollZeilePr(line(plat::zeroPad(static_cast<int>(plat::parseIntPrefix(nummer)), 3)));
+}
+
+// Block b's signals follow it while the switch of toolbar button 18 is on.
+void signalsFollow(const BlockDaten& blk, int b, int occupied) {
+    if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, occupied);
 }
 
 void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
@@ -96,8 +114,12 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
                 break;
         }
         BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+        protocolLine("Block", b, [&](const std::string& nr) {
+            return "Block " + nr + ort + "),  phy. bit = belegt -> " + text;
+        });
         traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = belegt -> " + text);
-        if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, 1);
+        if (blk.anfordernFahrstrasse > 0 && blk.fahrstrassenFlag != 0) autoRunStep(b);
+        signalsFollow(blk, b, 1);
         return;
     }
     int farbe = -1;
@@ -140,6 +162,9 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
         if (lokWeg) blk.angezeigteLok.clear();
         BlockZeichnenPr(b, FarbTabelle[farbe], 1);
     }
+    protocolLine("Block", b, [&](const std::string& nr) {
+        return "Block " + nr + ort + "),  phy. bit = frei      -> " + text;
+    });
     traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
     // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
@@ -151,16 +176,40 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
             releaseBlock(b);
     }
     blk.fahrstrassenFlag = 0;  // the automatic-run flag
-    if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, 0);
+    signalsFollow(blk, b, 0);
+}
+
+// The place of a turnout's bit in the object protocol's lines.
+std::string turnoutPlace(int bus, int address, int z) {
+    return "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1) + ")";
 }
 
 void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
     if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
-    if (w.rmAdresse > 0 && WeicheRMAus == 0) return;  // the position comes from the feedback
     const int b = (value >> z) & 1;
-    const int p = b ^ (w.invertiert != 0 ? 1 : 0) ^ (WeicheDrehen != 0 ? 1 : 0);
+    const int wd = w.invertiert != 0 ? 1 : 0;
+    const int gwd = WeicheDrehen != 0 ? 1 : 0;
+    if (w.rmAdresse > 0 && WeicheRMAus == 0) {
+        // The position comes from the feedback; the switching bit is only logged.
+        protocolLine("Weiche", n, [&](const std::string& nr) {
+            const bool ab = (b ^ wd ^ gwd) == 1;
+            return "Weiche " + nr + turnoutPlace(bus, address, z) + ",  wurde gestellt, phy. Bit " +
+                   std::to_string(b) + (wd ? " (+wd, " : " (-wd, ") + (gwd ? "+gwd)" : "-gwd)") +
+                   (ab ? "  -> ab" : "  -> gerade");
+        });
+        return;
+    }
+    const int p = b ^ wd ^ gwd;
+    // The bit text of the diverging position; the straight one carries none.
+    static const char* const bitTexte[2][2] = {{"1, -dreh -umdrehen", "0, -dreh +umdrehen"},
+                                               {"0, +dreh -umdrehen", "1, +dreh +umdrehen"}};
+    const std::string bitText = p == 1 ? bitTexte[wd][gwd] : "";
     w.lage = static_cast<int8_t>(p);
+    protocolLine("Weiche", n, [&](const std::string& nr) {
+        return "Weiche " + nr + turnoutPlace(bus, address, z) + ", phy. bit " + bitText +
+               (p == 1 ? " -> ab" : " -> gerade");
+    });
 
     const int c = w.gekoppelteWeiche;
     if (turnoutInCapacity(c) && !plat::ctrlKeyDown()) {
@@ -171,7 +220,8 @@ void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
         if (gleich) {
             k.lage = static_cast<int8_t>(t);
         } else if (k.bit >= 1 && k.bit <= 8 && busAddressValid(k.bus, k.adresse)) {
-            int v = (k.bus == bus && k.adresse == address) ? value : busByte(k.bus, k.adresse);
+            const bool hier = k.bus == bus && k.adresse == address;
+            int v = hier ? evaluationValue : busByte(k.bus, k.adresse);
             const int soll = t ^ (k.invertiert != 0 ? 1 : 0);
             const int kb = k.bit - 1;
             if (((v >> kb) & 1) != soll) {
@@ -184,6 +234,9 @@ void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
                 d8.art = ObjektTypWeiche;
                 addBusWrite(d8);
                 setBusByte(k.bus, k.adresse, v);
+                // On the evaluated address the partner's bit joins the value the caller stores
+                // and the report carries; the caller's own value would clear it again.
+                mergeIntoEvaluatedValue(k.bus, k.adresse, v);
                 stampBusHoldOff(k.bus, k.adresse);
                 k.lage = static_cast<int8_t>(t);
                 WeichenZeichnenEinzelnPr(c, 1, 1, 1);  // its address is not evaluated, so draw it here
@@ -202,13 +255,17 @@ void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
     WeichenZeichnenEinzelnPr(n, 1, 1, 1);
 }
 
-void applyTurnoutFeedback(int n, int value, int z) {
+void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
     if (!turnoutInCapacity(n)) return;
     WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
     if (w.rmAdresse <= 0 || WeicheRMAus != 0) return;
     const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
     const int b = (value >> z) & 1;
     w.lage = static_cast<int8_t>(b == p ? 1 : 0);
+    protocolLine("Weiche", n, [&](const std::string& nr) {
+        return "Weiche " + nr + turnoutPlace(bus, address, z) + ",  Rückmeldung, phy. Bit " +
+               std::to_string(b) + (p ? " (+wd)" : " (-wd)") + (w.lage == 1 ? "  -> ab" : "  -> gerade");
+    });
     if (WrmSchalter.load()) {
         auto e = watchEntry(n);
         if (w.schaltEintrag >= 0 && e != WeicheUeberwachungListe.end()) {
@@ -248,84 +305,160 @@ int commandedTurnoutPosition(int turnout) {
     return turnoutInCapacity(turnout) ? commandedPosition[static_cast<size_t>(turnout)] : 0;
 }
 
-void BusDatenAuswertenPr(int bus, int address, int value, int local) {
-    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return;
+namespace {
+
+std::string objectText(const AdressEintragDaten& e, int address, int value) {
+    const int n = e.nummer;
+    const std::string nr = threeDigits(n);
+    switch (e.art) {
+        case ObjektTypBlock:
+            return "Block " + nr + " (" +
+                   (blockInCapacity(n) ? BlockTabelle[static_cast<size_t>(n)].kuerzel : "") + ")";
+        case ObjektTypWeiche:
+        case ObjektTypWeicheRM:
+            return (e.art == ObjektTypWeiche ? "Weiche " : "Weiche-RM ") + nr + " (" +
+                   (turnoutInCapacity(n) ? WeicheTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypSignal:
+            return "Signal " + nr + " (" +
+                   (signalInCapacity(n) ? SignalTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypTaster:
+        case ObjektTypTasterMulti:
+            return (e.art == ObjektTypTaster ? "Taster " : "Taster-Multi ") + nr + " (" +
+                   (buttonInCapacity(n) ? TasterTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypLed:
+            return "LED " + nr + " (" + (ledInCapacity(n) ? LedTabelle[static_cast<size_t>(n)].name : "") +
+                   ")";
+        case ObjektTypLok:
+            return "Lok-Adr " + threeDigits(address) + ": " + locoNameForAddress(address) +
+                   ", FS: " + plat::zeroPad(value & 31, 2) + ((value & 32) ? ", rück." : ", vorw.") +
+                   ((value & 64) ? ", L-ein" : ", L-aus") + ((value & 128) ? ", H-ein" : ", H-aus");
+        case ObjektTypLokFunktion:
+            return "Lok-Funktion " + nr;
+        case ObjektTypLokFunktion2:
+            return "Lok-Funktion2 " + nr;
+        case ObjektTypSteller:
+            return "Steller " + nr;
+        case ObjektTypSchranke:
+            return "Schranke " + nr;
+        default:
+            return "unbekannt! " + nr + "Bus: " + std::to_string(e.bus) + ", Adr: " + threeDigits(address) +
+                   ")";
+    }
+}
+
+// What the evaluation does after an entry: the next entry, leave the bit loop (the report
+// follows), or end without the report.
+enum class Flow { Next, Leave, End };
+
+Flow dispatchEntry(const AdressEintragDaten& e, int bus, int address, int value, int old, int z, int diff) {
+    const int n = e.nummer;
+    switch (e.art) {
+        case ObjektTypBlock:
+            applyBlockOccupancy(n, bus, address, z, ((value >> z) & 1) != 0);
+            return Flow::Next;
+        case ObjektTypWeiche:
+            applyTurnoutSwitchBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypWeicheRM:
+            applyTurnoutFeedback(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypSignal:
+            evaluateSignalBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypTaster:
+            evaluateButtonBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypTasterMulti:
+            return Flow::Next;  // the pre-pass took it
+        case ObjektTypLed:
+            evaluateLedBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypSteller:
+            StellerBitFolgenPr(n, z, (value >> z) & 1);
+            return Flow::Next;
+        case ObjektTypLok:
+        case ObjektTypLokFunktion:
+        case ObjektTypLokFunktion2:
+        case ObjektTypKupplung:
+        case ObjektTypLokDB:
+            return locoBusEntry(e.art, n, e.kupplung, bus, address, value, z, diff) ? Flow::End : Flow::Next;
+        case ObjektTypBlockDrm1:
+            return evaluateDetectorStatus(bus, address, value, old) ? Flow::End : Flow::Leave;
+        case ObjektTypBlockDrm2:
+            evaluateDetectorLoco(bus, address, value & 0xFF);
+            return Flow::Leave;
+        case ObjektTypDrehscheibe:
+            DrehscheibeRueckmeldungPr(n, value);
+            return Flow::Leave;
+        case ObjektTypDrehscheibePosition:
+            evaluateTurntableSecondValue(n, value);
+            return Flow::Leave;
+        default:
+            return Flow::Next;
+    }
+}
+
+}  // namespace
+
+void mergeIntoEvaluatedValue(int bus, int address, int value) {
+    if (bus == evaluationBus && address == evaluationAddress) evaluationValue = value;
+}
+
+namespace {
+
+// The values of an evaluation in progress; a handler that writes (a coupled turnout switched
+// back) evaluates anew inside it, after which the outer evaluation's values hold again.
+struct EvaluationFrame {
+    int bus = evaluationBus, address = evaluationAddress, value = evaluationValue, next = evaluationNextValue;
+    ~EvaluationFrame() {
+        evaluationBus = bus;
+        evaluationAddress = address;
+        evaluationValue = value;
+        evaluationNextValue = next;
+    }
+};
+
+}  // namespace
+
+int evaluateBusValue(int bus, int address, int value, int local) {
+    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return value;
+    const EvaluationFrame outer;
     const int alt = busByte(bus, address);
     const int diff = (alt ^ value) & 0xFF;
     evaluationBus = bus;
     evaluationAddress = address;
     evaluationValue = value;
     evaluationNextValue = busByte(bus, address + 1);
-    if (address == 111 || diff == 0) return;
+    if (address == 111 || diff == 0) return value;
 
     buttonGroupPrePass(bus, address, value, diff);
-    bool leave = false;
-    for (int z = 0; z < 8 && !leave; ++z) {
+    Flow flow = Flow::Next;
+    for (int z = 0; z < 8 && flow == Flow::Next; ++z) {
         if (((diff >> z) & 1) == 0) continue;
         AddressCell* zelle = addressCell(bus, address, z);
-        if (zelle == nullptr || !zelle->erster || zelle->anzahl <= 0) {
-            if (multipleTractionCheck(bus, address, z, value)) return;
-            continue;
-        }
+        const bool leer = zelle == nullptr || !zelle->erster || zelle->anzahl <= 0;
+        if (leer && multipleTractionCheck(bus, address, z, value)) return value;
+        if (leer) continue;
         auto it = zelle->erster.it;
-        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && !leave; ++i, ++it) {
-            const AdressEintragDaten& e = *it;
-            switch (e.art) {
-                case ObjektTypLok:
-                case ObjektTypLokFunktion:
-                case ObjektTypLokFunktion2:
-                case ObjektTypKupplung:
-                case ObjektTypLokDB: {
-                    const int flag = e.art == ObjektTypLok && e.nummer >= 1 && e.nummer <= kControllerCount
-                                         ? ReglerTabelle[e.nummer].kupplung
-                                         : 0;
-                    if (locoBusEntry(e.art, e.nummer, flag, bus, address, value, z, diff)) return;
-                    break;
-                }
-                case ObjektTypBlock:
-                    applyBlockOccupancy(e.nummer, bus, address, z, ((value >> z) & 1) != 0);
-                    break;
-                case ObjektTypWeiche:
-                    applyTurnoutSwitchBit(e.nummer, bus, address, value, z);
-                    break;
-                case ObjektTypWeicheRM:
-                    applyTurnoutFeedback(e.nummer, value, z);
-                    break;
-                case ObjektTypSteller:
-                    StellerBitFolgenPr(e.nummer, z, (value >> z) & 1);
-                    break;
-                case ObjektTypSignal:
-                    evaluateSignalBit(e.nummer, bus, address, value, z);
-                    break;
-                case ObjektTypTaster:
-                    evaluateButtonBit(e.nummer, bus, address, value, z);
-                    break;
-                case ObjektTypLed:
-                    evaluateLedBit(e.nummer, bus, address, value, z);
-                    break;
-                case ObjektTypBlockDrm1:
-                    if (evaluateDetectorStatus(bus, address, value, alt)) return;
-                    leave = true;
-                    break;
-                case ObjektTypBlockDrm2:
-                    evaluateDetectorLoco(bus, address, value & 0xFF);
-                    leave = true;
-                    break;
-                case ObjektTypDrehscheibe:
-                    DrehscheibeRueckmeldungPr(e.nummer, value);
-                    leave = true;
-                    break;
-                case ObjektTypDrehscheibePosition:
-                    evaluateTurntableSecondValue(e.nummer, value);
-                    leave = true;
-                    break;
-                default:
-                    break;  // other kinds: handled by their own parts
-            }
+        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && flow == Flow::Next;
+             ++i, ++it) {
+            const AdressEintragDaten e = *it;  // a handler may change the index
+            traceLine(" Auswertung:  Bit " + std::to_string(z) +
+                      (((value >> z) & 1) ? " = 1.   Objekt:  " : " = 0.   Objekt:  ") +
+                      objectText(e, address, value));
+            flow = dispatchEntry(e, bus, address, value, alt, z, diff);
         }
     }
-    if (local != 0 && !serverReportRepeats(code::BusDaten0 + bus, address, value))
-        ServerZustandMeldenPr(code::BusDaten0 + bus, address, value, 0, 0);
+    if (flow == Flow::End) return evaluationValue;
+    // Partner bits set on this very address are part of what the desk stores and reports.
+    const int wert = evaluationValue;
+    if (local != 0 && !serverReportRepeats(code::BusDaten0 + bus, address, wert))
+        ServerZustandMeldenPr(code::BusDaten0 + bus, address, wert, 0, 0);
+    return wert;
+}
+
+void BusDatenAuswertenPr(int bus, int address, int value, int local) {
+    evaluateBusValue(bus, address, value, local);
 }
 
 int WeicheSchaltenPr(int turnout, int mode, int source) {
@@ -376,7 +509,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     d.art = ObjektTypWeiche;
     addBusWrite(d);
     BusMonitorEintragenPr(w.bus, address, value);
-    BusDatenAuswertenPr(w.bus, address, value, 1);
+    value = evaluateBusValue(w.bus, address, value, 1);
     setBusByte(w.bus, address, value);
     stampBusHoldOff(w.bus, address);
     if (w.lage != soll && w.zellenAnzahl > 0) {

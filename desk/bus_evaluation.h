@@ -1,6 +1,7 @@
-// Changed bus bytes become object states (blocks and turnouts here), and turnouts are switched
+// Changed bus bytes become object states (each kind by its handler), and turnouts are switched
 // by the desk. Everything here runs on the worker thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -8,6 +9,12 @@
 // Evaluates a changed byte against the bus image (the caller stores the value afterwards).
 // local 1: the desk's own change, reported to the server; 0: a value from the server.
 void BusDatenAuswertenPr(int bus, int address, int value, int local);
+// The same, giving the value the caller is to store: `value` with the bits that handlers set
+// on the same address for a coupled object (a partner turnout on another bit).
+int evaluateBusValue(int bus, int address, int value, int local);
+// A handler's write to (bus, address) while that address is evaluated: it joins the value the
+// caller stores and the report carries.
+void mergeIntoEvaluatedValue(int bus, int address, int value);
 
 // Switches a turnout: mode 0 straight, 1 diverging, 2 the other position. Returns 0.
 int WeicheSchaltenPr(int turnout, int mode, int source);
@@ -43,3 +50,16 @@ struct DelayedBlockRelease {
 extern std::list<DelayedBlockRelease> BlockFreigabeListe;
 // Carries out the due releases (one worker-cycle step).
 void runDueBlockReleases();
+
+// Automatic runs (worker command 43): the route, its start block and the loco, taken up by the
+// evaluation as the loco moves along the route. Worker thread only.
+struct AutofahrtDaten {
+    int16_t fahrstrasse = 0;
+    int16_t startBlock = 0;
+    std::string lokName;
+    int16_t zweitesWort = 0;
+    uint32_t faellig = 0;  // due time in the program's ms counter
+    int16_t sequenz = 0;
+    int16_t aktion = 0;
+};
+extern std::list<AutofahrtDaten> AutofahrtListe;

@@ -130,8 +130,7 @@ void writeToOpenPort(const BusSchreibDaten& d, int port) {
     for (int b = 0; b < kBuses; ++b) {
         const BusAssignment& z = BusZuordnungTabelle[b];
         if (z.port != port || z.aktiv == 0 || z.sx1 != sx1) continue;
-        BusDatenAuswertenPr(b, d.adresse, d.wert, 1);
-        setBusByte(b, d.adresse, d.wert);
+        setBusByte(b, d.adresse, evaluateBusValue(b, d.adresse, d.wert, 1));
     }
 }
 
@@ -188,7 +187,7 @@ void writeBusLocally(int bus, int address, int value, int source, int kind) {
     d.art = static_cast<uint8_t>(kind);
     addBusWrite(d);
     BusMonitorEintragenPr(bus, address, value);
-    BusDatenAuswertenPr(bus, address, value, 1);  // compares against the old image value
-    setBusByte(bus, address, value);
+    // Compares against the old image value; a coupled object's bit on the same address joins.
+    setBusByte(bus, address, evaluateBusValue(bus, address, value, 1));
     stampBusHoldOff(bus, address);
 }

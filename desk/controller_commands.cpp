@@ -503,13 +503,3 @@ void ReglerSlotNeuAnmeldenPr() {
     for (int n = 1; n <= kControllerCount; ++n)
         if (controllerMasked(n) && ReglerTabelle[n].decoderSystem > 0) ReglerLokZuweisenPr(n);
 }
-
-void slotHoldTimeStep() {
-    for (int n = 1; n <= kControllerCount; ++n) {
-        ReglerDaten& r = ReglerTabelle[n];
-        if (r.slotSperrzeit > 0 && !holdRunning(r.slotSperrzeit)) {
-            appendSlotCommand(3, 0, r.slot);
-            r.slotSperrzeit = 0;
-        }
-    }
-}

@@ -41,8 +41,6 @@ void ReglerSlotZustandPr(int slot, int kind, int value);
 int SlotBelegtPr(int slot);
 // The command station is running again: every open slot controller asks for a new slot.
 void ReglerSlotNeuAnmeldenPr();
-// The worker's step of the slot hold times: speed 0 to the slot once a hold time has passed.
-void slotHoldTimeStep();
 // The first controller 1..60 in use with this SX address, 0 when none.
 int controllerForAddress(int address);
 // Sends the SX1 loco report the ramp sends (114, 0, address, byte) straight to the server.

@@ -18,7 +18,6 @@ int32_t controllerInputStamp[61];
 
 namespace {
 
-constexpr int kRunningTimesPopup = 50;
 
 struct ShownColours {
     bool valid = false;

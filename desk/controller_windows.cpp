@@ -368,27 +368,6 @@ void controllersToSettings() {
     }
 }
 
-void controllerOption(int which, int gadget, int n) {
-    if (n < 1 || n > kControllerCount) return;
-    ReglerDaten& r = ReglerTabelle[n];
-    const uint8_t v = static_cast<uint8_t>(plat::gadgetState(gadget) != 0);
-    if (which == 1)
-        r.bildOption = v;
-    else if (which == 2)
-        r.funktionOption = v;
-    else if (which == 3)
-        r.tachoOption = v;
-    ReglerFensterAnpassenPr(n);
-}
-
-void playControllerSound(int n) {
-    if (n < 1 || n > kControllerCount) return;
-    const int32_t i = ReglerTabelle[n].lok;
-    if (i >= 0 && static_cast<size_t>(i) < LokListe.size() &&
-        !LokListe[static_cast<size_t>(i)].soundDatei.empty())
-        plat::playWav(LokListe[static_cast<size_t>(i)].soundDatei);
-}
-
 namespace {
 const ReglerDaten* record(int n) {
     return n >= 1 && n <= kControllerCount ? &ReglerTabelle[n] : nullptr;
@@ -419,4 +398,103 @@ void controllerMarkDirectionChange(int n) {
     if (n < 1 || n > kControllerCount) return;
     ReglerTabelle[n].umkehrZustand = 1;
     ReglerTabelle[n].stufeVorUmkehr = ReglerTabelle[n].aktuelleStufe;
+}
+
+void controllerSetOption(int n, int option, int value) {
+    if (n < 1 || n > kControllerCount) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    const uint8_t v = static_cast<uint8_t>(value != 0);
+    if (option == 1)
+        r.bildOption = v;
+    else if (option == 2)
+        r.funktionOption = v;
+    else if (option == 3)
+        r.tachoOption = v;
+}
+
+void controllerPopupText(int n, int position, const std::string& text) {
+    if (n < 1 || n > kControllerCount || position < 0 || position > 1) return;
+    if (plat::menuExists(kRunningTimesPopup)) plat::setMenuItemText(kRunningTimesPopup, position + 1, text);
+}
+
+int controllerLocoAddress(int n) {
+    return controllerInUse(n) ? ReglerTabelle[n].adresse : 0;
+}
+
+bool controllerWindowOpen(int n) {
+    return controllerMasked(n);
+}
+
+namespace {
+// Digits of a decoder system's addresses: SX1 up to 99, short DCC up to 127, MM up to 255, the
+// others up to 9999.
+int addressDigits(int system) {
+    switch (system) {
+        case 0:
+            return 2;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return 3;
+        default:
+            return 4;
+    }
+}
+}  // namespace
+
+void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int speed, int light) {
+    if (n < 1 || n > kControllerCount || slot < 0 || slot > 31) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    if (locoIndex < 0 || static_cast<size_t>(locoIndex) >= LokListe.size()) {
+        r.slot = static_cast<uint8_t>(slot);
+        r.belegt = 1;
+        return;
+    }
+    const LokDaten& l = LokListe[static_cast<size_t>(locoIndex)];
+    const int sys = l.format < 21 ? l.format : 0;
+    const int adresse = sys > 0 ? l.adresse2 : l.adresse;
+    ReglerClientDaten& k = ReglerClientTabelle[n];
+    k.verbindung = client;
+    k.lokIndex = locoIndex;
+    k.slot = slot;
+    k.adresse = adresse;
+    k.protokoll = l.format;
+    r.belegt = 1;
+    r.lok = locoIndex;
+    r.lokName = l.name;
+    r.protokoll = r.decoderSystem = static_cast<uint8_t>(sys);
+    r.adresse = static_cast<int16_t>(adresse);
+    const int g = controllerGadget(n, 0);
+    const int stufen = decoderSystemNumbers[sys][1];
+    const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;
+    if (bild != 0 && plat::gadgetExists(g + 33)) plat::setGadgetImage(g + 33, bild);
+    const std::string adressText = plat::zeroPad(adresse, addressDigits(sys));
+    if (plat::windowExists(controllerWindow(n)))
+        plat::setWindowTitle(controllerWindow(n), " R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
+                                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) +
+                                                      ")");
+    TachoZeichnenPr(n, g, 1);
+    r.slot = static_cast<uint8_t>(slot);
+    r.richtung = static_cast<uint8_t>((speed >> 7) & 1);
+    r.licht = light != 0 ? 1 : 0;
+}
+
+void controllerSlotLost(int n) {
+    if (n < 1 || n > kControllerCount) return;
+    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
+    ReglerTabelle[n].slot = 255;
+    if (plat::gadgetExists(controllerGadget(n, 4))) plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
+}
+
+int32_t controllerClient(int n) {
+    return n >= 1 && n <= kControllerCount ? ReglerClientTabelle[n].verbindung : 0;
+}
+
+void controllerHoldReports(int n, uint32_t until) {
+    if (n >= 1 && n <= kControllerCount) ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+}
+
+void controllerRefreshAt(int n, uint32_t at) {
+    if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
 }

@@ -37,6 +37,8 @@ struct ReglerDaten {
 };
 
 constexpr int kNoController = 61;
+// The popup menu of a controller window with the loco's running times.
+constexpr int kRunningTimesPopup = 50;
 extern ReglerDaten ReglerTabelle[61];
 
 // The gadget base of controller n and its window number.
@@ -78,8 +80,24 @@ void controllerMarkDirectionChange(int controller);
 // Copies the stored places, names and options of the preferences into the records and back.
 void controllersFromSettings();
 void controllersToSettings();
-// Worker commands 50..52: picture (1), functions (2) or tacho (3) option := the box's state,
-// then the window is laid out anew.
-void controllerOption(int which, int gadget, int controller);
-// Worker command 34: plays the sound file of the controller's loco.
-void playControllerSound(int controller);
+// Option 1..3 of the controller (picture, functions, tacho: the check boxes of its window).
+void controllerSetOption(int controller, int option, int value);
+// Texts of the controller window's popup menu (position 0 and 1: the running times).
+void controllerPopupText(int controller, int position, const std::string& text);
+// The address of controller n's loco (0 when none).
+int controllerLocoAddress(int controller);
+// True while controller n's window is open.
+bool controllerWindowOpen(int controller);
+// A command-station slot assigned to controller c: by the server (loco index from 0: client
+// table, window title, step-mode picture, speedometer, direction, light) or by the KCU
+// (loco index -1: the controller takes the slot and is in use).
+void controllerSlotAssigned(int controller, int locoIndex, int slot, int32_t client, int speed, int light);
+// The command station stopped answering: the controller's title is its number alone, it has no
+// slot and its text field turns red.
+void controllerSlotLost(int controller);
+// The remote client controller n drives for (0: none).
+int32_t controllerClient(int controller);
+// Until `until` the controller's own reports of its loco wait (a value the server just sent).
+void controllerHoldReports(int controller, uint32_t until);
+// The controller's next slot refresh (ms counter): its own speed reports wait until then.
+void controllerRefreshAt(int controller, uint32_t at);

@@ -9,11 +9,13 @@
 
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
+#include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -23,7 +25,6 @@ namespace {
 
 std::vector<uint8_t> locoDbBuffer;
 int locoDbPieces = 0;
-std::atomic<bool> locoDbRequested{false};  // database messages are taken only after the desk's own request
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -49,51 +50,75 @@ void splitFolder(const std::string& name, std::string& folder, std::string& file
     }
 }
 
-// Reads one file line. A framed "<len>!...!" line is complete once its length arrived. The
-// receiver cannot rely on that prefix alone (the end line "! !" has none, and a sender whose
-// count is off must not stall the transfer): a line whose closing "!" arrived is also taken
-// once the sender has paused, briefly without a prefix, longer with one.
+// Every message received during a transfer shows that the server is alive.
+void serverAlive() {
+    const uint32_t t = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.watchdogAlive);
+    ServerWachhundZeit = t == 0 ? 1 : t;
+}
+
+// Reads one file line. A line comes as "<len>!...!"; the end line "! !" form has no prefix.
+// Bytes are read only as far as the form in hand asks for, so that nothing of the message after
+// a line is taken with it. Anything else arriving meanwhile (a keep-alive, bus data: whole
+// 1024-byte messages) is skipped, never taken for a line. Without a line for fileLineSilence ms
+// the transfer has broken off, however much else arrives.
 enum class LineResult { Ok, End, Error };
 LineResult readLine(std::string& text) {
     std::string buf;
-    const auto neueFrist = [] {
-        return plat::msCounterRead() + static_cast<uint32_t>(serverTimes.fileLineSilence);
-    };
-    uint32_t stille = neueFrist();
+    const uint32_t stille = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.fileLineSilence);
     uint32_t letzteDaten = plat::msCounterRead();
     for (;;) {
-        const int64_t wartend = ServerVerbindung.bytesWaiting();
-        if (wartend < 0) return LineResult::Error;  // the connection closed
-        if (wartend > 0) {
-            char tmp[kServerPaketSize];
-            size_t n = 0;
-            const size_t max = kServerPaketSize - buf.size();
-            ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
-            buf.append(tmp, n);
-            stille = neueFrist();
-            letzteDaten = plat::msCounterRead();
-        }
-        if (!buf.empty()) {
-            size_t digits = 0;
-            while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
-            bool fertig = buf.size() >= static_cast<size_t>(kServerPaketSize);
-            if (digits > 0 && digits < buf.size()) {
-                const size_t len = static_cast<size_t>(plat::parseIntPrefix(buf.substr(0, digits)));
-                if (buf.size() >= digits + len) fertig = true;
-            }
-            if (!fertig && wartend == 0) {
-                const size_t ausrufe = std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!');
-                const uint32_t pause = digits == 0 ? 20 : 300;
-                if (ausrufe >= 2 && plat::deadlinePassed(plat::msCounterRead(), letzteDaten + pause))
-                    fertig = true;
-            }
-            if (fertig) {
+        size_t digits = 0;
+        while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
+        const bool formBekannt = digits < buf.size();
+        const bool zeile = formBekannt && buf[digits] == '!';
+        size_t soll = buf.size() + 1;  // digits and the first character after them come one by one
+        if (zeile && digits > 0) {
+            const size_t len = static_cast<size_t>(
+                std::min<int64_t>(plat::parseIntPrefix(buf.substr(0, digits)), kServerPaketSize));
+            // A count too small still ends the line at its closing "!".
+            const bool geschlossen = std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!') >= 2;
+            if ((buf.size() >= digits + len && geschlossen) ||
+                buf.size() >= static_cast<size_t>(kServerPaketSize)) {
                 text = fileLine::text(buf.data(), buf.size());
+                serverAlive();
                 return LineResult::Ok;
             }
+            soll = buf.size() >= digits + len ? buf.size() + 1 : digits + len;
+        } else if (formBekannt) {
+            soll = kServerPaketSize;  // the end line without prefix, or a whole message
         }
-        if (plat::deadlinePassed(plat::msCounterRead(), stille)) return LineResult::Error;
-        if (wartend == 0) plat::sleepMs(1);
+        if (formBekannt && !zeile && buf.size() >= static_cast<size_t>(kServerPaketSize)) {
+            buf.clear();  // a message, not a line
+            serverAlive();
+            continue;
+        }
+        const int64_t wartend = ServerVerbindung.bytesWaiting();
+        if (wartend < 0) return LineResult::Error;  // the connection closed
+        if (wartend > 0 && buf.size() < soll) {
+            char tmp[kServerPaketSize];
+            size_t n = 0;
+            const size_t max = std::min(soll - buf.size(), sizeof tmp);
+            ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
+            buf.append(tmp, n);
+            letzteDaten = plat::msCounterRead();
+            continue;
+        }
+        const uint32_t jetzt = plat::msCounterRead();
+        if (zeile && std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!') >= 2) {
+            // A line whose count is off, or the end line without prefix: taken once the sender
+            // paused, briefly without a prefix, longer with one.
+            const uint32_t pause = digits == 0 ? 20 : 300;
+            if (plat::deadlinePassed(jetzt, letzteDaten + pause)) {
+                text = fileLine::text(buf.data(), buf.size());
+                serverAlive();
+                return LineResult::Ok;
+            }
+        } else if (!buf.empty() && plat::deadlinePassed(jetzt, letzteDaten + static_cast<uint32_t>(
+                                                                                 serverTimes.wholeMessage))) {
+            buf.clear();  // the rest of something that never became whole
+        }
+        if (plat::deadlinePassed(jetzt, stille)) return LineResult::Error;
+        plat::sleepMs(1);
     }
 }
 
@@ -184,7 +209,6 @@ int requestServerFile(int menu, int value, bool fragen) {
                                     [menu](const Request& q) { return q.menu == menu; });
     if (r == std::end(requests)) return 0;
     if (fragen && !askYesNo(languageText(485), languageText(r->question))) return 0;
-    if (r->kind == fileSub::LocoDbRequest) locoDbRequested = true;
     serverSend(proto::fileRequest(r->kind, value));
     return 0;
 }
@@ -212,7 +236,8 @@ int receiveServerFile(const std::string& name, int mode,
     // A file that cannot be created is refused before any line is acknowledged, so the
     // sender stops after its wait instead of sending the whole file for nothing.
     if (!targetFolderExists(pfad)) {
-        ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
+        // The log line shows in the status bar too.
+        ProtokollMeldungPr("Netzwerk:  Ordner " + folder + " fehlt, " + file + " wird nicht empfangen");
         return 0;
     }
 
@@ -247,7 +272,7 @@ int receiveServerFile(const std::string& name, int mode,
         return 0;
     }
     if (mode == 1) {
-        FahrplanDateiName = pfad;
+        onWindowThread([pfad] { FahrplanDateiName = pfad; });
         return 1;
     }
     setLayoutFileName(pfad);
@@ -270,7 +295,8 @@ int receiveServerFile(const std::string& name, int mode,
             }
             const std::string line = fileLine::nthField(text, 2);
             if (line.compare(0, 6, "F-ENDE") == 0) {
-                if (!fsPfad.empty() && writeTextFile(fsPfad, fsZeilen)) FahrstrassenDateiName = fsPfad;
+                if (!fsPfad.empty() && writeTextFile(fsPfad, fsZeilen))
+                    onWindowThread([fsPfad] { FahrstrassenDateiName = fsPfad; });
                 break;
             }
             fsZeilen.push_back(line);
@@ -295,17 +321,12 @@ void serverFileMessage(const ServerPaket& p) {
             // worker stopped.
             ServerDateiName = m.name;
             const int mode = m.sub == fileSub::LayoutAvailable ? 0 : 1;
+            serverDownloadAnnounced = true;  // the lines that follow are the command's
             queueCommand(AuftragServerDateiLaden, mode, mode);
             return;
         }
         case fileSub::LocoDbFollows: {
-            if (!locoDbRequested) {
-                ProtokollMeldungPr("Netzwerk:  Lokdatenbank ohne Anforderung abgelehnt");
-                locoDbBuffer.clear();
-                locoDbPieces = 0;
-                serverSend(proto::fileReady(p, false));
-                return;
-            }
+            // Also unasked: the server is the peer the desk logged in to.
             locoDbPieces = m.pieces;
             locoDbBuffer.assign(static_cast<size_t>(locoDbPieces) * lay::Datei::RecordSize, 0);
             serverSend(proto::fileReady(p, locoDbPieces > 0));
@@ -340,7 +361,6 @@ void serverFileMessage(const ServerPaket& p) {
                     ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
                 }
             }
-            if (locoDbPieces > 0) locoDbRequested = false;  // the requested transfer is over
             locoDbBuffer.clear();
             locoDbPieces = 0;
             return;
@@ -351,6 +371,12 @@ void serverFileMessage(const ServerPaket& p) {
 }
 
 int32_t serverFileChoice = 0;
+std::string serverFileChosen;
 
-// Stub: there is no list of offered files to empty yet.
-void serverFileOfferClear() {}
+void serverFileOfferClear() {
+    onWindowThread([] {
+        serverFileChoice = 0;
+        serverFileChosen.clear();
+        if (plat::gadgetExists(kServerDateiCombo)) plat::clearGadgetItems(kServerDateiCombo);
+    });
+}

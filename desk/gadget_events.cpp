@@ -26,6 +26,7 @@
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
+#include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 
@@ -163,7 +164,7 @@ void bitSetterBox(int gadget, int) {
 
 void cancelServerFile() {
     plat::closeWindow(kServerDateiFenster);
-    ServerDateiName.clear();
+    serverFileChosen.clear();
     serverFileChoice = 0;
     serverFileOfferClear();
 }
@@ -173,7 +174,10 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kGleisbildGadget, kGleisbildScroll, diagramGadgetEvent},
     {kStartSequenzFeld, [](int, int type) { startSequenceField(type); }},
     {kSequenzAktionKnopf, [](int, int) { SequenzAktionFensterPr(); }},
-    {kFahrplanProtokollSchalter, [](int, int) { queueCommand(AuftragFahrplanProtokoll); }},
+    {kFahrplanProtokollSchalter,
+     [](int, int) {
+         queueCommand(AuftragFahrplanProtokoll, 0, 0, 0, 0, 0, 0, GleisbildDateiName, FahrplanDateiName);
+     }},
     {kVAnzeigeSetzen,
      [](int, int) {
          VAnzeigeTextEingebenPr(plat::gadgetText(kVAnzeigeNummer), plat::gadgetText(kVAnzeigeName),
@@ -246,13 +250,13 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
      [](int gadget, int) { DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(gadget)); }},
     {kServerDateiCombo,
      [](int, int) {
-         ServerDateiName = plat::gadgetText(kServerDateiCombo);
+         serverFileChosen = plat::gadgetText(kServerDateiCombo);
          serverFileChoice = plat::gadgetState(kServerDateiCombo);
      }},
     {kServerDateiLaden,
      [](int, int) {
          plat::closeWindow(kServerDateiFenster);
-         queueCommand(AuftragServerDateiLaden, 0);
+         queueCommand(AuftragServerDateiLaden, 0, 0, 0, 0, 0, 0, serverFileChosen);
      }},
     {kServerDateiAbbrechen, [](int, int) { cancelServerFile(); }},
     {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},

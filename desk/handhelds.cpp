@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "desk/auxiliary_windows.h"
+#include "desk/controller_windows.h"
 #include "desk/server_link.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"
+#include "desk/track_power.h"
 #include "desk/worker.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -49,6 +53,31 @@ void append(std::vector<HandreglerMeldungDaten>& liste, int code, int object, in
 
 // Sends a 12-byte handheld message over the network (the desk holds no handheld connection).
 void sendHandheld(const HandreglerDaten&, const uint8_t (&)[12]) {}
+void sendHandheld14(const HandreglerDaten&, const uint8_t (&)[14]) {}
+// A 14-byte frame to the Bluetooth handheld's port (never open in the desk).
+void sendBluetooth(const uint8_t (&)[14]) {}
+// A 1024-byte message to a remote client (the desk serves no client).
+void sendClient(int32_t, const std::vector<uint8_t>&) {}
+
+// The address after the loco's carries its functions (a kind-21 registration on bus 0).
+bool functionsFollow(int address) {
+    bool found = false;
+    for (int bit = 0; bit <= 8 && !found; ++bit)
+        forEachAddressEntry(0, address + 1, bit, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypLokFunktion) found = true;
+        });
+    return found;
+}
+
+void sendLocoPacket(const HandreglerDaten& h, int value, int address, int second, bool withFunctions) {
+    const uint8_t p[12] = {132,
+                           static_cast<uint8_t>(value),
+                           static_cast<uint8_t>(address),
+                           static_cast<uint8_t>(second),
+                           static_cast<uint8_t>(ZentraleStatus.load()),
+                           static_cast<uint8_t>(withFunctions && functionsFollow(address) ? 1 : 0)};
+    sendHandheld(h, p);
+}
 
 }  // namespace
 
@@ -77,17 +106,12 @@ int HandreglerLokMeldenPr(int flag, int address, int value) {
             if (!h.aktiv || h.lokAdresse != address) continue;
             const int zweiter = h.adresse >= 0 ? busByte(h.bus, h.adresse) : 0;
             if (flag == 200) {
-                if (!plat::deadlinePassed(now, h.naechsteAuffrischung)) continue;
-                const uint8_t p[12] = {132, 0, static_cast<uint8_t>(address), static_cast<uint8_t>(zweiter),
-                                       0,   0};
-                (void)value;
-                sendHandheld(h, p);
+                if (plat::deadlinePassed(now, h.naechsteAuffrischung))
+                    sendLocoPacket(h, value, address, zweiter, false);
             } else {
                 const int wert = busByte(0, address);
                 if (wert == h.letzterLokWert) continue;
-                const uint8_t p[12] = {132, static_cast<uint8_t>(wert), static_cast<uint8_t>(address),
-                                       static_cast<uint8_t>(zweiter)};
-                sendHandheld(h, p);
+                sendLocoPacket(h, wert, address, zweiter, true);
                 h.letzterLokWert = static_cast<int16_t>(wert);
             }
         }
@@ -112,7 +136,8 @@ int HandreglerAdresseMeldenPr(int64_t, int address, int bus, int force) {
         if (!h.aktiv || h.bus != bus || h.adresse != address) continue;
         const int wert = busByte(bus, address);
         if (wert == h.letzterAdressWert && !force) continue;
-        const uint8_t p[12] = {155, static_cast<uint8_t>(wert), static_cast<uint8_t>(address), 0};
+        const uint8_t p[12] = {155, static_cast<uint8_t>(wert), static_cast<uint8_t>(address), 0,
+                               static_cast<uint8_t>(ZentraleStatus.load())};
         sendHandheld(h, p);
         h.letzterAdressWert = static_cast<int16_t>(wert);
     }
@@ -130,13 +155,18 @@ int ClientWeiterleitenPr() {
 }
 
 int ClientListeFuellenPr(int mode) {
-    if (!plat::gadgetExists(kClientListe)) return 0;
+    if (mode == 0 || !plat::gadgetExists(kClientListe)) return 0;
     plat::clearGadgetItems(kClientListe);
-    int row = 0;
-    for (const ClientDaten& c : ClientListe) {
-        plat::addGadgetItem(kClientListe, -1, c.name + "\n" + std::to_string(c.verbindung) + "\n");
-        if (mode == 1) plat::setGadgetItemState(kClientListe, row, c.flag);
-        ++row;
+    constexpr int kRows = 8;
+    for (int r = 0; r < kRows; ++r) plat::addGadgetItem(kClientListe, -1, "\n");
+    // Entry n sits in row n - 1; an entry beyond the eighth row has no place to show.
+    for (size_t i = 0; i < ClientListe.size() && i < kRows; ++i) {
+        const ClientDaten& c = ClientListe[i];
+        const int row = static_cast<int>(i);
+        plat::setGadgetItemText(kClientListe, row, c.name, 0);
+        plat::setGadgetItemText(kClientListe, row, std::to_string(c.verbindung), 1);
+        plat::setGadgetItemText(kClientListe, row, std::to_string(i + 1), 2);
+        if (c.flag) plat::setGadgetItemState(kClientListe, row, 1);
     }
     return 0;
 }
@@ -197,4 +227,47 @@ int HandreglerInfoFensterPr() {
         plat::addGadgetItem(kHandreglerListe, -1,
                             languageFileText(688) + "     " + h.name + languageFileText(689));
     return 0;
+}
+
+void centralUnitToHandhelds(int state) {
+    const uint8_t p[14] = {10, 0, 0, 0, 126, static_cast<uint8_t>(state)};
+    for (const HandreglerDaten& h : HandreglerListe)
+        if (h.verbindung != 0) sendHandheld14(h, p);
+    std::vector<uint8_t> m(1024, 0);
+    m[0] = 114;
+    m[1] = 1;
+    m[2] = 5;
+    m[8] = static_cast<uint8_t>(state);
+    for (int c = 1; c <= 60; ++c)
+        if (const int32_t client = controllerClient(c)) sendClient(client, m);
+}
+
+void kcuSlotToHandhelds(const KcuSlotState& k) {
+    const uint8_t speed = static_cast<uint8_t>(k.speed);
+    const uint8_t address = static_cast<uint8_t>(k.address);
+    if (k.connection != 0) {
+        const uint8_t p[12] = {132, speed, address, 0, static_cast<uint8_t>(ZentraleStatus.load()), 0};
+        for (const HandreglerDaten& h : HandreglerListe)
+            if (h.verbindung == k.connection) sendHandheld(h, p);
+    }
+    if (k.bluetooth && bluetoothHandregler.port != 0) {
+        const uint8_t r[14] = {
+            10, 0, 0, 0, 132, speed, address, 0, static_cast<uint8_t>(ZentraleStatus.load())};
+        sendBluetooth(r);
+    }
+    if (k.client != 0) {
+        // A slot-assigned loco message, as the server itself would answer.
+        std::vector<uint8_t> m(1024, 0);
+        m[0] = 114;
+        m[1] = static_cast<uint8_t>(k.format);
+        m[2] = 2;
+        m[5] = static_cast<uint8_t>(k.controller);
+        m[6] = static_cast<uint8_t>(k.slot);
+        for (int b = 0; b < 4; ++b) m[7 + static_cast<size_t>(b)] = static_cast<uint8_t>(k.client >> (8 * b));
+        m[16] = speed;
+        m[17] = static_cast<uint8_t>(k.functions1);
+        m[18] = static_cast<uint8_t>(k.functions2);
+        m[19] = static_cast<uint8_t>(k.light & 3);
+        sendClient(k.client, m);
+    }
 }

@@ -56,5 +56,17 @@ int ClientWeiterleitenPr();
 int ClientListeFuellenPr(int mode);
 // The handheld step of ServerZustandMeldenPr for a report (code, b1 = address, b2 = value).
 void handheldReportStep(int code, int b1, int b2);
+// The central unit's state to the TCP handhelds and the remote clients bound to controllers.
+void centralUnitToHandhelds(int state);
+// A KCU slot log-in made for a handheld, the Bluetooth handheld or a remote client: the slot's
+// state goes to each binding it names.
+struct KcuSlotState {
+    int64_t connection = 0;  // TCP handheld (0: none)
+    int bluetooth = 0;
+    int32_t client = 0;  // remote client (0: none)
+    int slot = 0, format = 0, controller = 0, address = 0;
+    int speed = 0, functions1 = 0, functions2 = 0, light = 0;
+};
+void kcuSlotToHandhelds(const KcuSlotState& k);
 // Appends a state notification for the handhelds (a newer one of the same object replaces it).
 void handheldNotify(int code, int object, int state);

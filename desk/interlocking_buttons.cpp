@@ -185,8 +185,7 @@ int LedSchaltenPr(int n, int mode, int source) {
         d.art = ObjektTypLed;
         addBusWrite(d);
         BusMonitorEintragenPr(l.bus, l.adresse, value);
-        BusDatenAuswertenPr(l.bus, l.adresse, value, 1);
-        setBusByte(l.bus, l.adresse, value);
+        setBusByte(l.bus, l.adresse, evaluateBusValue(l.bus, l.adresse, value, 1));
         stampBusHoldOff(l.bus, l.adresse);
     }
     ProtokollMeldungPr(msg);

@@ -105,7 +105,7 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
     if (blk.drmOption != 0) {
         setBusByte(bus, s + 1, -1);  // the next loco byte always differs
         blk.drmTeilZustand = (v & 8) ? 1 : 3;
-        blk.richtungsByte = static_cast<int8_t>((v >> 4) & 1);
+        if (v & 8) blk.richtungsByte = static_cast<int8_t>((v >> 4) & 1);  // an exit keeps the entry's
         blk.drmZeit = static_cast<int32_t>(plat::msCounterRead());
     }
     return false;

@@ -49,6 +49,8 @@ void partnerWrite(int bus, int address, int value) {
     d.wert = static_cast<int16_t>(value);
     addBusWrite(d);
     setBusByte(bus, address, value);
+    // A partner on the evaluated address joins the value the caller stores and reports.
+    mergeIntoEvaluatedValue(bus, address, value);
     stampBusHoldOff(bus, address);
 }
 
@@ -295,8 +297,7 @@ int SignalAusgebenPr(int s, int address, int source) {
     d.art = ObjektTypSignal;
     addBusWrite(d);
     BusMonitorEintragenPr(sd.bus, address, value);
-    BusDatenAuswertenPr(sd.bus, address, value, 1);
-    setBusByte(sd.bus, address, value);
+    setBusByte(sd.bus, address, evaluateBusValue(sd.bus, address, value, 1));
     stampBusHoldOff(sd.bus, address);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "desk/keypad.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -40,6 +41,14 @@ constexpr int kTasterBereichMax = 950;  // push buttons 1..9500
 std::mutex reportLock;
 std::map<int64_t, std::vector<uint8_t>> reports;
 int64_t nextHandle = 1;
+// The window the reports are posted to: the registration's target, the main window until the
+// keypad chooses a controller. The main loop takes them from any window.
+std::atomic<int> reportWindow{kHauptFenster};
+
+// Registers the device table again: its last entry's target window receives the reports.
+void registerKeypadDevices(int window) {
+    reportWindow = window;
+}
 
 void announce(int art) {
     AnsageArt = static_cast<int8_t>(art);
@@ -92,6 +101,10 @@ void chooseController(int c) {
     }
     if (ReglerFensterTabelle[c].handle == 0) return;
     // The reports follow the keypad's controller window (the registration's target).
+    if (TastaturGeraetAnzahl > 0) {
+        TastaturGeraetTabelle[TastaturGeraetAnzahl - 1].handle = ReglerFensterTabelle[c].handle;
+        registerKeypadDevices(kReglerFensterBasis + c);
+    }
     TastaturRegler = static_cast<int8_t>(c);
     TastaturAktiv = 1;
     AnsageWert = b + 1;
@@ -373,6 +386,7 @@ void resetKeypad() {
     TastaturTasterbereich = 1;
     TastaturLokMenueOffen = 0;
     TastaturModus = 1;
+    registerKeypadDevices(kHauptFenster);
 }
 
 int keypadCommandOfReport(const std::vector<uint8_t>& report) {
@@ -396,7 +410,7 @@ void keypadReport(const std::vector<uint8_t>& report) {
     }
     plat::Event e;
     e.kind = plat::EventMessage;
-    e.window = kHauptFenster;
+    e.window = reportWindow;
     e.type = kWmInput;
     e.lParam = handle;
     plat::postEvent(e);

@@ -16,6 +16,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -258,10 +259,8 @@ int ReglerLokZuweisenPr(int n) {
     const bool bildDa = plat::fileSize(l.bildDatei) > 0;
     if (sys > 0) {
         // 6. A slot loco: in use once the server assigns a slot.
-        if (ComZustandLetzter == 5) {
-            std::lock_guard<std::mutex> lock(ServerAnmeldeListeMutex);
-            ServerAnmeldeListe.push_back(ServerAnmeldeDaten{static_cast<uint8_t>(sys), index, n});
-        }
+        if (ComZustandLetzter == 5)
+            ServerAnmeldeListe.push_back({0, l.format, static_cast<int16_t>(index), static_cast<int16_t>(n)});
         r.bildDatei = l.bildDatei;
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);
@@ -299,7 +298,8 @@ int ReglerLokZuweisenPr(int n) {
         if (konflikt.empty()) {
             BusSperrzeitTabelle[0][static_cast<size_t>(a)] = 0;
             r.lok = index;
-            for (int bit = 0; bit < 8; ++bit) AdressEintragHinzufuegenPr(ObjektTypLok, n, 0, a, bit);
+            for (int bit = 0; bit < 8; ++bit)
+                AdressEintragHinzufuegenPr(ObjektTypLok, n, 0, a, bit, bit == 7 ? l.elektrischeKupplung : 0);
             if (!funktionKonflikt) {
                 for (int bit = 0; bit < 8; ++bit) {
                     if (l.funktionen1) AdressEintragHinzufuegenPr(ObjektTypLokFunktion, n, 0, a + 1, bit);
@@ -367,4 +367,13 @@ int ReglerLokZuweisenPr(int n) {
     // 12. The keypad works on this controller.
     if (TastaturModus == 4 && TastaturRegler == n) plat::addWindowTimer(kHauptFenster, n, 500);
     return 0;
+}
+
+bool takeDueControllerSlot(int n, uint32_t now, int& slot) {
+    if (n < 1 || n > kControllerCount) return false;
+    ReglerDaten& r = ReglerTabelle[n];
+    if (r.slotSperrzeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(r.slotSperrzeit))) return false;
+    slot = r.slot;
+    r.slotSperrzeit = 0;
+    return true;
 }

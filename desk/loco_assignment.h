@@ -1,8 +1,12 @@
 // Putting a loco on a controller and taking it off again.
 #pragma once
+#include <cstdint>
 #include <string>
 
 int ReglerLokZuweisenPr(int controller);
 int ReglerFreigebenPr(int controller, int closing);
 // The conflict an SX1 loco's address has on bus 0 for controller n ("" when none).
 std::string controllerAddressConflict(int controller, int address, int& number);
+// The controller's slot timer: true once when its due time came, with the slot to stop
+// (the due time is cleared).
+bool takeDueControllerSlot(int controller, uint32_t now, int& slot);

@@ -1,18 +1,24 @@
 #include "desk/loco_bus_values.h"
 
 #include "desk/acceleration_ramps.h"
+#include "desk/bus_evaluation.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/message_log.h"
 #include "desk/shell.h"
+#include "desk/speed_steps.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -136,4 +142,37 @@ bool locoBusEntry(int kind, int number, int flag, int bus, int address, int valu
         default:
             return false;
     }
+}
+
+void autoRunStep(int b) {
+    if (b < 1 || static_cast<size_t>(b) >= BlockTabelle.size()) return;
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const int route = blk.anfordernFahrstrasse;
+    const int32_t vorher = foundLocoIndex;
+    for (const AutofahrtDaten& e : AutofahrtListe) {
+        if (e.fahrstrasse != route || e.startBlock == b) continue;
+        if (LokSuchenPr(e.lokName, 0) != 1 || foundLocoIndex < 0 ||
+            static_cast<size_t>(foundLocoIndex) >= LokListe.size())
+            continue;
+        LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+        int stufe = 0;
+        if (blk.automatikGeschwindigkeit != 0)
+            stufe = FahrstufeVonGeschwindigkeitPr(blk.automatikGeschwindigkeit, l.geschwindigkeitZeile);
+        else if (AutofahrtBlockSpeed != 0)
+            stufe = FahrstufeVonGeschwindigkeitPr(AutofahrtBlockSpeed, l.geschwindigkeitZeile);
+        else
+            stufe = AutofahrtBlockFs > 0 ? AutofahrtBlockFs : 26;
+        const int verzoegerung = AutofahrtAnfahrDel > 0 ? AutofahrtAnfahrDel : l.verzoegerung;
+        l.zielFahrstufe = static_cast<int16_t>(stufe);
+        const int sequenz = AktuelleSequenz;
+        const int slot = sequenz >= 0 && static_cast<size_t>(sequenz) < SequenzTabelle.size()
+                             ? SequenzTabelle[static_cast<size_t>(sequenz)].slot
+                             : 255;
+        BeschleunigungSetzenPr(l.adresse, stufe, verzoegerung, slot, l.format);
+        ProtokollMeldungPr("Lok-Autofahrt: " + l.name + "(" + std::to_string(l.adresse) +
+                           "). Lok fahren auf Fahrstufe: " + std::to_string(stufe) + "(" +
+                           std::to_string(blk.automatikGeschwindigkeit) + " KmH) über Block " +
+                           plat::zeroPad(b, 3) + " mit Verz. " + std::to_string(verzoegerung));
+    }
+    foundLocoIndex = vorher;
 }

@@ -10,3 +10,6 @@ bool multipleTractionCheck(int bus, int address, int bit, int value);
 // The entry of kind 20, 21, 39, 33 or 37 (number, coupling flag) for the changed byte. True
 // when the evaluation ends.
 bool locoBusEntry(int kind, int number, int flag, int bus, int address, int value, int bit, int diff);
+// The automatic run of block b, which just became occupied: every loco on an automatic run over
+// the block's route (not starting in b) ramps to the block's speed.
+void autoRunStep(int block);

@@ -53,6 +53,9 @@ struct KcuAuftragDaten {
     int32_t sequenz = 0;
     std::string lokName;
     uint8_t folgeBefehl = 0;  // a log-in that gets the light command after its answer
+    int64_t handregler = 0;   // the TCP handheld's connection the log-in was made for (0: none)
+    int8_t bluetooth = 0;     // 1: made for the Bluetooth handheld
+    int32_t client = 0;       // the remote client the log-in answers (0: none)
 };
 
 extern std::deque<KcuAuftragDaten> KcuAuftragListe;

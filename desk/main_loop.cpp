@@ -510,11 +510,10 @@ int mainLoopStep(int waitMs) {
     takeWaitingCommands();
     checkServerEditionEnded();
     if (GleisbildVomServerHolen.load()) {
+        // The user agreed at log-in: asked for as the menu does, so the server announces the
+        // file under its own name and the download takes the announced road.
         GleisbildVomServerHolen = 0;
-        std::string name = GleisbildDateiName;
-        const size_t cut = name.find_last_of("\\/");
-        ServerDateiName = cut == std::string::npos ? name : name.substr(cut + 1);
-        queueCommand(AuftragServerDateiLaden, 0);
+        requestServerFile(kMenueServerGleisbild, 1, false);
     }
     if (FahrplanNachladen.load()) {
         reloadTimetable();

@@ -14,10 +14,10 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/settings_window.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"
@@ -59,7 +59,7 @@ void toggleTrace() {
         plat::setMenuItemState(kHauptMenue, kMenueTrace, true);
         plat::setMenuItemText(kHauptMenue, kMenueTrace, menueText(819));
         // The trace head names the layout; its file name is the window thread's.
-        queueCommand(AuftragTraceEin, 0, 0, 0, 0, 0, 0, GleisbildDateiName);
+        queueCommand(AuftragTraceEin, 0, 0, 0, 0, 0, 0, GleisbildDateiName, FahrplanDateiName);
     }
 }
 

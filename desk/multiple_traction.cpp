@@ -286,3 +286,8 @@ int DoppeltraktionFolgenPr(int c, int b) {
     }
     return 0;
 }
+
+// Stub: multiple traction keeps no entries for sequences yet.
+bool sequenceTractionEntry(const std::string&, int&, int (&)[3]) {
+    return false;
+}

@@ -14,3 +14,6 @@ int DoppeltraktionFolgenPr(int controller, int sxByte);
 extern thread_local std::string followingLeadName;
 // Finds the sets' locos again after the loco list changed (no boxes, no slot requests).
 void resolveMultipleTractionLocos();
+// The multiple-traction entry of a sequence's loco confirmed at start: its direction (1 = reverse)
+// and three state bytes. False when the loco has none.
+bool sequenceTractionEntry(const std::string& locoName, int& direction, int (&state)[3]);

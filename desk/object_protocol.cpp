@@ -83,6 +83,14 @@ ObjektProtokollAuswahl objectProtocolChoice() {
     return auswahl;
 }
 
+bool objectProtocolWatches(const std::string& kindWord, int number, std::string& numberText) {
+    if (!ObjektProtokollAktiv) return false;
+    const ObjektProtokollAuswahl a = objectProtocolChoice();
+    if (a.artText != kindWord || plat::parseIntPrefix(a.nummerText) != number) return false;
+    numberText = a.nummerText;
+    return true;
+}
+
 std::string objectProtocolChosenText(int gadget) {
     std::lock_guard<std::mutex> lock(choiceLock);
     if (gadget == kObjektArtCombo) return auswahl.artText;

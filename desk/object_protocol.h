@@ -29,6 +29,10 @@ struct ObjektProtokollAuswahl {
 };
 // A copy of the current choice (the worker reads it while the window thread may change it).
 ObjektProtokollAuswahl objectProtocolChoice();
+// True while the protocol watches the object of `kindWord` ("Block", "Weiche", "Signal": the
+// fixed word, so another language's kind text never matches) whose number text has the value
+// `number`; `numberText` gets that text.
+bool objectProtocolWatches(const std::string& kindWord, int number, std::string& numberText);
 
 constexpr const char* kObjektProtokollDateiName = "RX_VELON_Objekt_Protokoll.txt";
 constexpr int kObjektProtokollListe = 609;

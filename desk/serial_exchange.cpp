@@ -11,6 +11,7 @@
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/multiple_traction.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -68,9 +69,9 @@ bool busOnPort(int bus, int port) {
 void takeValue(int port, int bus, int address, int value) {
     BusMonitorEintragenPr(bus, address, value);
     if (address < 111) writeTraceLine(valueTrace(port, bus, address, value));
-    BusDatenAuswertenPr(bus, address, value, 1);
+    const int stored = evaluateBusValue(bus, address, value, 1);
     if (address < 111) BusMonitorZeilePr(port, bus, address, value, 0);
-    setBusByte(bus, address, value);
+    setBusByte(bus, address, stored);
     if (addressWatched(port, address)) AdressBeobachtungZeilePr(0, value);
 }
 
@@ -245,7 +246,11 @@ void kcuAnswer(uint8_t slot) {
         KcuAnmeldungListe.pop_front();
         if (k.art == KcuArtAnmelden) {
             if (slot >= 32) {
-                if (loginForController(k)) postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
+                if (loginForController(k)) {
+                    postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
+                    // Slot 255, not in use, no loco name.
+                    controllerSlotLost(k.regler);
+                }
             } else {
                 if (k.folgeBefehl) {
                     KcuAuftragDaten licht;
@@ -270,6 +275,8 @@ void kcuAnswer(uint8_t slot) {
                     e.lokName = k.lokName;
                     if (controllerOpen) {
                         const int speed = slotByte(kSpeedRow, slot);
+                        // The controller takes the slot and is in use.
+                        controllerSlotAssigned(k.regler, -1, slot, 0, speed, slotByte(kLightRow, slot));
                         ReglerSlotZustandPr(slot, 1, speed & 0x7F);
                         ReglerSlotZustandPr(slot, 2, slotByte(kLightRow, slot) & 3);
                         ReglerSlotZustandPr(slot, 3, (speed >> 7) & 1);
@@ -287,6 +294,36 @@ void kcuAnswer(uint8_t slot) {
                         KcuSlotTabelle[slot].lok = static_cast<int16_t>(k.sequenz);
                         KcuSlotTabelle[slot].lokName = k.lokName;
                     }
+                    int direction = 0;
+                    int state[3] = {};
+                    if (sequenceTractionEntry(k.lokName, direction, state)) {
+                        const uint8_t values[4] = {
+                            static_cast<uint8_t>(direction ? 128 : 0), static_cast<uint8_t>(state[0]),
+                            static_cast<uint8_t>(state[1]), static_cast<uint8_t>(state[2])};
+                        for (int i = 0; i < 4; ++i) {
+                            KcuAuftragDaten f;
+                            f.art = static_cast<uint8_t>(4 + i);
+                            f.slot = slot;
+                            f.wert = values[i];
+                            f.protokoll = k.protokoll;
+                            queueKcuCommand(f);
+                        }
+                    }
+                }
+                if (k.handregler != 0 || k.bluetooth || k.client != 0) {
+                    KcuSlotState st;
+                    st.connection = k.handregler;
+                    st.bluetooth = k.bluetooth;
+                    st.client = k.client;
+                    st.slot = slot;
+                    st.format = k.format;
+                    st.controller = k.regler;
+                    st.address = k.adresse;
+                    st.speed = slotByte(kSpeedRow, slot);
+                    st.functions1 = slotByte(kFunctions1Row, slot);
+                    st.functions2 = slotByte(kFunctions2Row, slot);
+                    st.light = slotByte(kLightRow, slot);
+                    kcuSlotToHandhelds(st);
                 }
             }
         }
@@ -360,9 +397,8 @@ void kcuSend(int n, uint32_t now) {
 void kcuCentralUnit(uint8_t byte) {
     const int8_t an = byte != 0 ? 1 : 0;
     if (ZentraleZustandGemeldet != zentraleAn) {
-        // The TCP handhelds and the remote clients bound to controllers hear of it here once
-        // their lists exist.
         ZentraleZustandGemeldet = zentraleAn;
+        centralUnitToHandhelds(an);
         if (!an) postMainWindowMessage(FensterMeldungFahrplanStopp, 0);
     }
     zentraleAn = an;
@@ -396,8 +432,7 @@ bool kcuCompare(int n, const uint8_t* image, uint32_t now) {
                 writeTraceLine(busTraceHead(" -  Vom Bus.   Com: ", n, bus, a) + ", Daten-Alt: " +
                                plat::binary8(alt & 0xFF) + "  <>  Daten-Neu: " + plat::binary8(v));
             BusMonitorEintragenPr(bus, a, v);
-            BusDatenAuswertenPr(bus, a, v, 1);
-            setBusByte(bus, a, v);
+            setBusByte(bus, a, evaluateBusValue(bus, a, v, 1));
             if (bus == 0 && a == 110) postMainWindowMessage(FensterMeldungMenue, 0);
             if (bus == 0) kcuCentralUnit(image[kKcuCentralByte]);
         }

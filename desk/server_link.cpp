@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "desk/bus_evaluation.h"
+#include "desk/globals.h"
 #include "desk/handhelds.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -85,11 +86,15 @@ bool serverSendRaw(const std::string& bytes) {
     return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
 }
 
-void setLayoutFileName(const std::string& name) {
+void onWindowThread(const std::function<void()>& work) {
     if (onWorkerThread() && plat::guiReady())
-        plat::runOnGuiThread([name] { GleisbildDateiName = name; });
+        plat::runOnGuiThread(work);
     else
-        GleisbildDateiName = name;
+        work();
+}
+
+void setLayoutFileName(const std::string& name) {
+    onWindowThread([name] { GleisbildDateiName = name; });
 }
 
 int NetzwerkStartenPr() {
@@ -220,8 +225,9 @@ void ServerVerbindenPr(int ask) {
     }
     if (GleisbildVomServerHolen == 0) {
         const int64_t groesse = plat::fileSize(locoDbFileName);
-        // The answer carries the count modulo 256; compare it the same way.
-        if (groesse < 0 || (groesse / lay::Datei::RecordSize) % 256 != antwort.locoDbRecords)
+        // The answer carries the count in one byte: a database of 256 records or more always
+        // counts as differing.
+        if (groesse < 0 || groesse / lay::Datei::RecordSize != antwort.locoDbRecords)
             LokDbPruefZeit = ab(5000);
         plat::sleepMs(10);
         BusAbbildHolenPr();
@@ -288,9 +294,13 @@ void FahrplanNameHolenPr() {
         MeldungEinreihenPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
         return;
     }
-    FahrplanDateiName = pfad;
-    if (plat::fileExists(pfad)) {
-        FahrplanNachladen = true;
+    const bool da = plat::fileExists(pfad);
+    // The name and the flag that has the window thread read it arrive there together.
+    onWindowThread([pfad, da] {
+        FahrplanDateiName = pfad;
+        if (da) FahrplanNachladen = true;
+    });
+    if (da) {
         MeldungEinreihenPr(languageText(400) + name + "  wird geladen...");
         MeldungEinreihenPr(languageText(400) + name + languageText(timetableButtonDown ? 401 : 402));
     } else {
@@ -319,8 +329,6 @@ void BlockZustaendeHolenPr() {
         }
     }
 }
-
-std::array<int8_t, 9> serverPortStates{};
 
 void TasterZustaendeHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
@@ -354,7 +362,7 @@ void TasterZustaendeHolenPr() {
             if (!proto::portStates(Empfangspuffer, ports)) continue;
             for (const auto& ps : ports)
                 if (ps.port >= 1 && ps.port <= 8)
-                    serverPortStates[static_cast<size_t>(ps.port)] = static_cast<int8_t>(ps.state);
+                    PortTabelle[ps.port].zustand = static_cast<int8_t>(ps.state);
             break;
         }
     }
@@ -412,7 +420,7 @@ int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     handheldReportStep(c, b1, b2);
     if (!ServerVerbunden) return 0;
     const ServerPaket p = proto::report(c, b1, b2, w3, w5);
-    // All seven bytes take part, so a change of the last word alone still goes out.
+    // Bytes 0 to 4 take part; a report differing only in w5 repeats the last one.
     if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
     // The last report counts only once it went out; a failed send is not taken for a success.
     if (serverSend(p)) std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
@@ -443,5 +451,3 @@ bool sendDisplayText(int display, const std::string& text) {
     return true;
 }
 
-std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
-std::mutex ServerAnmeldeListeMutex;

@@ -48,6 +48,9 @@ extern ServerTimes serverTimes;
 // worker (a reconnection's log-in, a download) is handed over to it and arrives before the
 // window messages the worker posts afterwards; on any other thread it is set at once.
 void setLayoutFileName(const std::string& name);
+// The same for the other names the window thread owns (FahrplanDateiName,
+// FahrstrassenDateiName): `work` runs on the window thread, handed over from the worker.
+void onWindowThread(const std::function<void()>& work);
 int NetzwerkStartenPr();
 void ServerVerbindenPr(int ask);
 // One whole message into Empfangspuffer: 1, else 0.
@@ -68,6 +71,22 @@ bool serverSend(const ServerPaket& p);
 bool serverSendRaw(const std::string& bytes);
 
 // ---- receiving
+// Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
+// leaves when the server assigns its controller a slot. Worker thread only.
+struct ServerAnmeldungDaten {
+    uint8_t gesendet = 0;
+    uint8_t format = 0;    // decoder format
+    int16_t lokIndex = 0;  // in LokListe
+    int16_t regler = 0;    // controller 1..60
+};
+extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+void clearServerLogIns();
+// Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
+// list holds it already.
+void addServerLogIn(int controller);
+// A file download the server announced waits for its worker command: until it runs, the
+// receive step reads nothing, so no line of the file is taken for a message.
+extern std::atomic<bool> serverDownloadAnnounced;
 void ServerPaketEmpfangenPr();
 // Applies a message already in hand (the receive step after reading it).
 void applyServerPaket(const ServerPaket& p);
@@ -116,18 +135,11 @@ std::string backupName(const std::string& path);
 // "D" sub-codes (announcements and database pieces) from the receive step.
 void serverFileMessage(const ServerPaket& p);
 // Server files offered for download: the entry chosen in window 51; emptying the offered list.
+// Window thread only.
 extern int32_t serverFileChoice;
+extern std::string serverFileChosen;
 void serverFileOfferClear();
 
 // The command station's port state as the server last reported it; 5 = running.
 extern int ComZustandLetzter;
 
-// Slot log-ins waiting for the server (decoder system, loco list index, controller); the worker
-// sends them one by one.
-struct ServerAnmeldeDaten {
-    uint8_t decoderSystem = 0;
-    int32_t lokIndex = 0;
-    int32_t regler = 0;
-};
-extern std::deque<ServerAnmeldeDaten> ServerAnmeldeListe;
-extern std::mutex ServerAnmeldeListeMutex;

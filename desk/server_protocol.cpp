@@ -332,6 +332,32 @@ bool locoMessage(const ServerPaket& p, LocoMessage& out) {
     out.sxAddress = p.u8(lay::Lok::SxAddress);
     out.sxByte = p.u8(lay::Lok::SxByte);
     out.statusByte = p.u8(lay::Lok::StatusByte);
+    namespace L = lay::Lok;
+    if (out.kind == locoKind::SlotAssigned) {
+        out.locoIndex = p.u8(L::AssignedLocoIndex);
+        out.controller = p.u8(L::AssignedController);
+        out.slot = p.u8(L::AssignedSlot);
+        out.client = p.i32(L::AssignedClient);
+        out.speed = p.u8(L::AssignedSpeed);
+        out.f1 = p.u8(L::AssignedF1);
+        out.f9 = p.u8(L::AssignedF9);
+        out.light = p.u8(L::AssignedLight);
+    } else if (out.kind == locoKind::SlotState) {
+        out.slot = p.u8(L::StateSlot);
+        out.controller = p.u8(L::StateController);
+        out.speed = p.u8(L::StateSpeed);
+        out.light = p.u8(L::StateLight);
+        out.f1 = p.u8(L::StateF1);
+        out.f9 = p.u8(L::StateF9);
+    }
+    return true;
+}
+
+bool locoTargetStep(const ServerPaket& p, LocoTargetStep& out) {
+    if (p.code() != code::LokFahrstufe) return false;
+    out.sub = p.u8(lay::LokFahrstufe::Sub);
+    out.targetStep = p.u8(lay::LokFahrstufe::TargetStep);
+    out.address = p.u8(lay::LokFahrstufe::Address);
     return true;
 }
 

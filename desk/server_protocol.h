@@ -160,10 +160,10 @@ namespace BusDaten {
 constexpr int Address = 1, Value = 2;
 }
 // The general report form of ServerZustandMeldenPr: code, b1, b2, w3 (i16), w5 (i16). A
-// report repeats the last one when its first Compared bytes (all of the form) are equal.
+// report repeats the last one when its first Compared bytes are equal: w5 takes no part, so a
+// report that differs only there waits for a message from the server.
 namespace Report {
-constexpr int B1 = 1, B2 = 2, W3 = 3, W5 = 5, Compared = 7;
-static_assert(Compared == W5 + 2, "the comparison covers the whole report form");
+constexpr int B1 = 1, B2 = 2, W3 = 3, W5 = 5, Compared = 5;
 }  // namespace Report
 // "A", both directions: take-over flag and timetable running.
 namespace Fahrplan {
@@ -374,8 +374,18 @@ struct LocoMessage {
     int system = 0, kind = 0;
     int sxAddress = 0, sxByte = 0;
     int statusByte = 0;
+    // Kind 2 (slot assigned) and kind 4 (slot state): the bytes the slot shows.
+    int locoIndex = 0, controller = 0, slot = 0;
+    int32_t client = 0;
+    int speed = 0, light = 0, f1 = 0, f9 = 0;
 };
 bool locoMessage(const ServerPaket& p, LocoMessage& out);
+
+// "f": sub-code, target step and (sub-code 0) the SX address of the loco.
+struct LocoTargetStep {
+    int sub = 0, targetStep = 0, address = 0;
+};
+bool locoTargetStep(const ServerPaket& p, LocoTargetStep& out);
 
 struct DisplayText {
     int display = 0;

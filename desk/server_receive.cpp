@@ -1,21 +1,29 @@
 // The worker's receive step: at most one server message per cycle, applied by its code.
+#include <algorithm>
 #include <mutex>
 
+#include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
+#include "desk/controller_commands.h"
+#include "desk/controller_windows.h"
+#include "desk/globals.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/server_link.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
 #include "platform/text.h"
 
 extern std::recursive_mutex serverReceiveLock;
@@ -24,6 +32,12 @@ extern std::recursive_mutex serverReceiveLock;
 int ComZustandLetzter = 0;
 
 namespace {
+// The first object registered on bit 0 of an address of bus 0, or null.
+const AdressEintragDaten* firstObjectOn(int address) {
+    AddressCell* z = addressCell(0, address, 0);
+    if (z == nullptr || !z->erster || z->anzahl <= 0) return nullptr;
+    return &*z->erster.it;
+}
 
 void logInvalid(const ServerPaket& p) {
     ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
@@ -41,8 +55,7 @@ void onBusData(const ServerPaket& p) {
                        " Daten vom Server erhalten.   (Adr: " + std::to_string(w.address) +
                        ", Bits: " + plat::binary8(static_cast<unsigned>(w.value)) + " )");
     BusMonitorEintragenPr(w.bus, w.address, w.value);
-    BusDatenAuswertenPr(w.bus, w.address, w.value, 0);
-    setBusByte(w.bus, w.address, w.value);
+    setBusByte(w.bus, w.address, evaluateBusValue(w.bus, w.address, w.value, 0));
 }
 
 void onTimetable(const ServerPaket& p) {
@@ -149,23 +162,108 @@ void onKeepAlive(const ServerPaket& p) {
     setStatusPicture(2, phase == 1 ? 131 : 130);
 }
 
+// Controllers with a slot loco (not SX1) whose window is open.
+template <typename F>
+void forSlotControllers(F f) {
+    for (int c = 1; c <= kControllerCount; ++c)
+        if (controllerWindowOpen(c) && controllerDecoderKind(c) != 0) f(c);
+}
+
 void onComStatus(const ServerPaket& p) {
     proto::PortState c;
     proto::comStatus(p, c);
     static const int bilder[6] = {0, 0, 130, 132, 129, 128};
     if (c.state < 2 || c.state > 5) return;
+    if (c.state == 3 && ComZustandLetzter == 5) forSlotControllers(controllerSlotLost);
     setStatusPicture(3, bilder[c.state]);
     setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
+    if (c.state == 5 && ComZustandLetzter != 5) {
+        clearServerLogIns();
+        forSlotControllers(addServerLogIn);
+    }
     ComZustandLetzter = c.state;
+}
+
+void onTargetStep(const ServerPaket& p) {
+    proto::LocoTargetStep m;
+    proto::locoTargetStep(p, m);
+    if (m.sub != 0) return;
+    const AdressEintragDaten* e = firstObjectOn(m.address);
+    if (e == nullptr || e->art != ObjektTypLok) return;
+    for (int c = 1; c <= kControllerCount; ++c)
+        if (controllerLocoAddress(c) == m.address) {
+            ReglerBeschleunigungSetzenPr(c, m.targetStep);
+            return;
+        }
+}
+
+// Light, speed, F1-F8 and F9-F16 of slots 0..31 in their rows of SlotReglerTabelle.
+void storeSlotBytes(int slot, int light, int speed, int f1, int f9) {
+    if (slot < 0 || slot > 31) return;
+    const int basis = slot < 16 ? 32 + slot : 112 + slot;
+    SlotReglerTabelle[basis] = static_cast<uint8_t>(light);
+    SlotReglerTabelle[basis + 16] = static_cast<uint8_t>(speed);
+    SlotReglerTabelle[basis + 32] = static_cast<uint8_t>(f1);
+    SlotReglerTabelle[basis + 48] = static_cast<uint8_t>(f9);
+}
+
+void showSlotState(int slot, int speed, int light, int f1, int f9) {
+    ReglerSlotZustandPr(slot, 1, speed & 0x7F);
+    ReglerSlotZustandPr(slot, 2, light & 3);
+    ReglerSlotZustandPr(slot, 3, (speed >> 7) & 1);
+    ReglerSlotZustandPr(slot, 4, f1);
+    ReglerSlotZustandPr(slot, 5, f9);
+}
+
+void onSlotAssigned(const proto::LocoMessage& m) {
+    if (m.locoIndex < 0 || m.locoIndex >= static_cast<int>(LokListe.size()) || m.controller < 1 ||
+        m.controller > kControllerCount)
+        return;
+    const int32_t vorher = foundLocoIndex;
+    foundLocoIndex = m.locoIndex;
+    auto it = std::find_if(
+        ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+        [&](const ServerAnmeldungDaten& e) { return e.gesendet != 0 && e.regler == m.controller; });
+    if (it != ServerAnmeldeListe.end()) ServerAnmeldeListe.erase(it);
+    if (m.slot >= 0 && m.slot <= 31) {
+        const LokDaten& lok = LokListe[static_cast<size_t>(m.locoIndex)];
+        storeSlotBytes(m.slot, m.light, m.speed, m.f1, m.f9);
+        SlotEntry& eintrag = SlotTabelle[m.slot];
+        eintrag = SlotEntry{};
+        eintrag.format = lok.format;
+        eintrag.regler = static_cast<int16_t>(m.controller);
+        controllerSlotAssigned(m.controller, m.locoIndex, m.slot, m.client, m.speed, m.light);
+        int speed = m.speed;
+        if (lok.format > 1 && (speed & 0x7F) > 1) speed -= 1;
+        showSlotState(m.slot, speed, m.light, m.f1, m.f9);
+    }
+    foundLocoIndex = vorher;
+}
+
+void onSlotState(const proto::LocoMessage& m) {
+    if (m.slot < 0 || m.slot > 31) return;
+    int speed = m.speed;
+    if (SlotTabelle[m.slot].format > 1 && (speed & 0x7F) == 127) speed &= 0x80;
+    storeSlotBytes(m.slot, m.light & 3, speed & 0x7F, m.f1, m.f9);
+    if (m.controller >= 1 && m.controller <= kControllerCount)
+        controllerRefreshAt(m.controller, plat::msCounterRead() + 100);
+    showSlotState(m.slot, speed, m.light, m.f1, m.f9);
 }
 
 void onLoco(const ServerPaket& p) {
     proto::LocoMessage m;
     proto::locoMessage(p, m);
     if (m.system == 0) {
-        AddressCell* z = addressCell(0, m.sxAddress, 0);
-        if (z == nullptr || !z->erster || z->anzahl <= 0) return;
-        if (z->erster->art == ObjektTypLok) return;  // controllers show their loco byte themselves
+        const AdressEintragDaten* e = firstObjectOn(m.sxAddress);
+        if (e == nullptr) return;
+        if (e->art == ObjektTypLok) {
+            const int c = e->nummer;
+            if (!controllerWindowOpen(c) || controllerLocoAddress(c) == 0) return;
+            setBusByte(0, m.sxAddress, m.sxByte);
+            controllerHoldReports(c, plat::msCounterRead() + 500);
+            ReglerLokByteAnzeigenPr(c, m.sxAddress, 1, 1);
+            return;
+        }
         BusSchreibDaten d;
         d.bus = 0;
         d.adresse = static_cast<int16_t>(m.sxAddress);
@@ -173,7 +271,10 @@ void onLoco(const ServerPaket& p) {
         addBusWrite(d);
         return;
     }
-    if (m.system >= 1 && m.system <= 6 && m.kind == locoKind::Status) {
+    if (m.system < 1 || m.system > 6) return;
+    if (m.kind == locoKind::SlotAssigned) onSlotAssigned(m);
+    if (m.kind == locoKind::SlotState) onSlotState(m);
+    if (m.kind == locoKind::Status) {
         // The command station's status shows on the track-power button (picture and state).
         ZentraleStatus = m.statusByte;
         setToolbarButton(5, ZentraleStatus.load());
@@ -230,8 +331,7 @@ constexpr dispatch::Row<Reaction> kReactions[] = {
     {code::Zentrale, onTrackPower},
     {code::Lebt, onKeepAlive},
     {code::ComStatus, onComStatus},
-    // Sub-code 0 reaches a controller; the desk's controllers take it up.
-    {code::LokFahrstufe, ignore},
+    {code::LokFahrstufe, onTargetStep},
     {code::Lok, onLoco},
     {code::Anzeige, onDisplay},
     {code::Signale, onSignals},
@@ -240,15 +340,53 @@ static_assert(dispatch::ordered(kReactions));
 
 }  // namespace
 
+std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+std::atomic<bool> serverDownloadAnnounced{false};
+
+void clearServerLogIns() {
+    ServerAnmeldeListe.clear();
+}
+
+void addServerLogIn(int c) {
+    const std::string name = controllerLocoName(c);
+    const int adresse = controllerLocoAddress(c);
+    const auto lok = std::find_if(LokListe.begin(), LokListe.end(),
+                                  [&](const LokDaten& l) { return l.name == name && l.adresse == adresse; });
+    if (lok == LokListe.end()) return;
+    const int index = static_cast<int>(lok - LokListe.begin());
+    const bool da =
+        std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(), [&](const ServerAnmeldungDaten& e) {
+            return e.format == lok->format && e.lokIndex == index && e.regler == c;
+        });
+    if (!da)
+        ServerAnmeldeListe.push_back({0, lok->format, static_cast<int16_t>(index), static_cast<int16_t>(c)});
+}
+
+// Only one log-in is under way: the next goes out once the slot assignment removed this one.
+void sendNextServerLogIn() {
+    if (ServerAnmeldeListe.empty() ||
+        std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                    [](const ServerAnmeldungDaten& e) { return e.gesendet != 0; }))
+        return;
+    ServerAnmeldungDaten& e = ServerAnmeldeListe.back();
+    e.gesendet = 1;
+    ServerZustandMeldenPr(code::Lok, e.format, locoKind::SlotLogIn, e.lokIndex, e.regler);
+}
+
 void ServerPaketEmpfangenPr() {
-    if (ServerAnmeldungLaeuft) return;
-    // A log-in on the window thread owns the connection; the cycle tries again next time.
-    std::unique_lock<std::recursive_mutex> r(serverReceiveLock, std::try_to_lock);
-    if (!r.owns_lock() || ServerAnmeldungLaeuft) return;
-    if (ServerBlockLesenPr() != 1) return;
-    const ServerPaket p = Empfangspuffer;
-    r.unlock();
-    applyServerPaket(p);
+    bool da = false;
+    ServerPaket p;
+    // A log-in on the window thread owns the connection, and an announced download waits for
+    // its command: the cycle reads again next time.
+    if (!ServerAnmeldungLaeuft && !serverDownloadAnnounced) {
+        std::unique_lock<std::recursive_mutex> r(serverReceiveLock, std::try_to_lock);
+        if (r.owns_lock() && !ServerAnmeldungLaeuft && ServerBlockLesenPr() == 1) {
+            p = Empfangspuffer;
+            da = true;
+        }
+    }
+    sendNextServerLogIn();
+    if (da) applyServerPaket(p);
 }
 
 void applyServerPaket(const ServerPaket& p) {

@@ -7,6 +7,7 @@
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -176,6 +177,7 @@ ProgramParts deskParts() {
     };
     p.reportSignal = reportSignalAspect;
     p.reportLed = reportLedState;
+    p.handheldNotification = handheldNotify;
     p.reportDisplayText = [](int display, const std::string& text) { sendDisplayText(display, text); };
     p.controllerLocoField = [](int controller, std::string& name) {
         const int field = kReglerGadgetBasis + kReglerGadgetsJeRegler * controller + 1;  // its loco combo
@@ -255,6 +257,9 @@ bool runStartUp() {
     FensterRahmenMerkenPr(kHauptFenster);
     PopupMenuesErstellenPr();
 
+    // Downloads from the server land in these folders; an installation may lack an empty one.
+    plat::createFolder("Stellwerk");
+    plat::createFolder("Fahrplan");
     NetzwerkStartenPr();
     if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
     loadLayoutAtStart();
@@ -319,7 +324,7 @@ bool runStartUp() {
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
     TachoSkalaBerechnenPr();
-    if (plat::createPopupMenu(50)) {
+    if (plat::createPopupMenu(kRunningTimesPopup)) {
         plat::menuItem(1, "");
         plat::menuItem(2, "");
     }

@@ -62,7 +62,7 @@ void setSequencesFromList() {
     int previous = 0;
     for (const FahrplanAktionDaten& a : FahrplanAktionListe) {
         if (a.gruppe.empty()) continue;
-        const bool inTable = a.sequenz >= 0 && a.sequenz <= 99;
+        const bool inTable = a.sequenz >= 0 && a.sequenz <= 99 && a.aktion >= 0 && a.aktion <= 2999;
         if (a.sequenz != previous && a.aktion == 0 && inTable) SequenzTabelle[a.sequenz].lokName = a.gruppe;
         if (inTable) {
             SequenzTabelle[a.sequenz].naechsteAktion = 1;

@@ -267,14 +267,15 @@ bool repeatCheck(int key) {
 
 int FahrplanProtokollZeilePr() {
     const FahrplanAktionDaten* a = FahrplanAktuelleAktion;
-    if (!a || !plat::windowExists(kFahrplanFenster) || AngezeigteSequenz != AktuelleSequenz.load()) return 0;
-    if (AngezeigteSequenz != LetzteProtokollSequenz) {
-        LetzteProtokollSequenz = AngezeigteSequenz;
+    const int shown = AngezeigteSequenz.load();  // one reading: the window thread may change it meanwhile
+    if (!a || !plat::windowExists(kFahrplanFenster) || shown != AktuelleSequenz.load()) return 0;
+    if (shown != LetzteProtokollSequenz) {
+        LetzteProtokollSequenz = shown;
         for (int i = 0; i < 3; ++i) plat::addGadgetItem(kFahrplanListe, 0, "");
         ProtokollWiederholt = 0;
     }
     if (LetzteProtokollAktion.load() == a->aktion) return 0;
-    if (!repeatCheck((AngezeigteSequenz - 1) * 2999 + a->aktion)) return 0;
+    if (!repeatCheck((shown - 1) * 2999 + a->aktion)) return 0;
 
     const std::string t = plat::formatDate("%hh:%ii:%ss");
     const std::string text = a->gruppe + " " + a->kommandoText;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desk/loco_slots.h"
 #include "platform/threads.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -68,9 +69,9 @@ enum Auftrag : int32_t {
     AuftragAdressEintragHinzufuegen = 36,
     AuftragAdressEintragEntfernen = 37,
     AuftragAdressListe = 38,
-    AuftragTraceEin = 40,  // t1: the layout file name for the head (the window thread's copy)
+    AuftragTraceEin = 40,  // t1, t2: layout and timetable file names for the head (the window thread's)
     AuftragTraceAus = 41,
-    AuftragFahrplanProtokoll = 42,
+    AuftragFahrplanProtokoll = 42,  // t1, t2 as for 40
     AuftragAutofahrt = 43,
     AuftragSequenzenAktiv = 44,
     AuftragTimerAusloesen = 45,
@@ -86,7 +87,7 @@ enum Auftrag : int32_t {
     AuftragReglerEingabe = 56,
     AuftragClientMarkieren = 57,
     AuftragZentraleEinstellen = 58,
-    AuftragServerDateiLaden = 59,
+    AuftragServerDateiLaden = 59,  // t1: the file chosen in window 51, else the announced one
     AuftragClientsInformieren = 60,
     AuftragServerBereit = 62,
     AuftragDoppeltraktionAnmelden = 63,
@@ -203,8 +204,28 @@ struct DetectorLoco {
 };
 extern std::deque<DetectorLoco> DrmLokListe;
 
-// The command handler (worker_commands.cpp).
+// The command handler (worker_commands.cpp). A code no handler serves is logged.
 void runCommand(const AuftragDaten& a);
+// The group requests of commands 13 to 18 (turnouts, signals): recorded, not acted on.
+struct GroupRequest {
+    int8_t inProgress = 0;
+    int32_t wert = 0;
+    int8_t modus = 0;
+    int16_t zaehler = 0;
+};
+GroupRequest turnoutGroupRequestNow();
+GroupRequest signalGroupRequestNow();
+
+// ---------------------------------------------------------------------------------------------
+// Command-station slot requests and commands (filled by the slot code; the worker hands the
+// requests over one at a time and fires the slot timers)
+// ---------------------------------------------------------------------------------------------
+
+// KcuAuftragDaten, SlotAnforderungDaten and their lists: desk/loco_slots.h.
+// Step 8 of the cycle: the last waiting request goes to the command list when none is under way.
+void handOverSlotRequest();
+// Steps 13 and 14: a slot whose due time came gets speed 0.
+void runSlotTimers(uint32_t now);
 
 // ---------------------------------------------------------------------------------------------
 // Bus image, echo hold-off, bus writes, bus monitor

@@ -1,4 +1,5 @@
 // The worker commands: one per cycle, run with the queue's lock held.
+#include <algorithm>
 #include <array>
 
 #include "desk/acceleration_ramps.h"
@@ -7,16 +8,24 @@
 #include "desk/bus_monitor.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
+#include "desk/globals.h"
 #include "desk/handhelds.h"
+#include "desk/interlocking_block_dialogs.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
+#include "desk/keypad.h"
 #include "desk/loco_assignment.h"
+#include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
 #include "desk/shared/message_log.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
 #include "desk/speed_steps.h"
+#include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
@@ -26,18 +35,15 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 
 namespace {
 
-struct GroupRequest {
-    int8_t inProgress = 0;
-    int32_t wert = 0;
-    int8_t modus = 0;
-    int16_t zaehler = 0;
-};
 GroupRequest turnoutGroupRequest, signalGroupRequest;
+bool timetableProtocolOn = false;
 
 std::string threeDigits(int n) {
     return plat::zeroPad(n, 3);
@@ -47,7 +53,8 @@ void switchTurnout(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
     const WeicheDaten& wd = WeicheTabelle[static_cast<size_t>(w)];
-    const bool uebersteuert = shiftHeld();
+    // Shift, or the keypad in its turnout mode with its shift key.
+    const bool uebersteuert = shiftHeld() || (TastaturAktiv != 0 && TastaturShift != 0 && TastaturModus == 3);
     const int block = wd.block;
     if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
         !uebersteuert) {
@@ -60,6 +67,12 @@ void switchTurnout(const AuftragDaten& a) {
         return;
     }
     WeicheSchaltenPr(w, a.a2, a.a3);
+    std::string nummer;
+    if (ObjektProtokollAktiv && objectProtocolWatches("Weiche", w, nummer))
+        ObjektProtokollZeilePr(languageText(575) +
+                               threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
+                               std::to_string(wd.bus) + ":" + threeDigits(wd.adresse) + ":" +
+                               std::to_string(wd.bit) + languageText(578));
 }
 
 void switchSignal(const AuftragDaten& a) {
@@ -74,6 +87,11 @@ void switchSignal(const AuftragDaten& a) {
     // A click hands its aspect over in a5 (a6 = 1); it becomes the signal's only now.
     if (a.a6 == 1) SignalTabelle[static_cast<size_t>(s)].bild = static_cast<int8_t>(a.a5);
     SignalSchaltenPr(s, a.a2);
+    std::string nummer;
+    if (ObjektProtokollAktiv && objectProtocolWatches("Signal", s, nummer))
+        ObjektProtokollZeilePr(
+            languageText(605) + threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
+            std::to_string(a.a3) + ":" + threeDigits(a.a4) + ":" + a.t1 + languageText(579) + a.t2);
 }
 
 void sendBusValue(const AuftragDaten& a) {
@@ -99,28 +117,65 @@ void reportServerReady() {
     plat::sleepMs(20);
 }
 
+// t1: the file chosen in window 51 (the window thread's choice); otherwise the announced one.
 void loadServerFile(const AuftragDaten& a) {
+    if (!a.t1.empty()) ServerDateiName = a.t1;
     const std::string name = ServerDateiName;
+    serverDownloadAnnounced = false;  // the receive step may read again after this download
     if (a.a1 == 0) {
         if (ServerDateiEmpfangenPr(name, 0) == 1) {
             reportServerReady();
             postMainWindowMessage(FensterMeldungGleisbildGeladen, 0);
         }
         ServerDateiName.clear();
+        serverFileOfferClear();
     } else if (a.a1 == 1) {
         ServerDateiEmpfangenPr(name, 1);
     }
 }
 
-// `gleisbild`: the layout file name the window thread gave the command.
-void startTrace(const std::string& gleisbild) {
+std::string interfaceName(int typ) {
+    switch (typ) {
+        case 1:
+            return languageText(586);
+        case 2:
+            return languageText(587);
+        case 3:
+            return languageText(588);
+        case 4:
+            return languageText(589);
+        case 5:
+            return "KCU";
+        default:
+            return {};
+    }
+}
+
+std::string portStateText(int zustand) {
+    return zustand >= 2 && zustand <= 5 ? languageText(598 + zustand) : std::string();
+}
+
+std::string dateTime() {
+    return plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss");
+}
+
+// `gleisbild`, `fahrplan`: the layout and timetable file names the window thread gave the command.
+void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
     if (!rxTrace.reopen()) return;
     rxTrace.writeLine(languageText(582) + plat::formatDate("%dd.%mm.%yyyy %hh:%ii:%ss"));
     rxTrace.writeLine(languageText(583) + "4.22");
     rxTrace.writeLine(languageText(584) + gleisbild);
-    rxTrace.writeLine(languageText(585) + FahrplanDateiName);
+    rxTrace.writeLine(languageText(585) + fahrplan);
     rxTrace.writeLine("");
     for (int bus = 0; bus < 9; ++bus) {
+        const BusAssignment& z = BusZuordnungTabelle[bus];
+        if (z.aktiv == 0) continue;
+        const int p = z.port;
+        const bool portOk = p >= 0 && p < 9;
+        rxTrace.writeLine(languageText(610) + std::to_string(bus) + languageText(611) + std::to_string(p) +
+                          languageText(612) + (portOk ? interfaceName(PortTabelle[p].typ) : "") +
+                          languageText(613) + (portOk ? ComPortTabelle[p].baudText : "") + languageText(614) +
+                          (portOk ? portStateText(PortTabelle[p].zustand) : ""));
         std::string zeile;
         for (int adr = 0; adr < 112; ++adr) {
             zeile +=
@@ -133,7 +188,101 @@ void startTrace(const std::string& gleisbild) {
         if (!zeile.empty()) rxTrace.writeLine(zeile);
         rxTrace.writeLine("");
     }
+    rxTrace.writeLine("");
+    ProtokollMeldungPr(languageText(622) + plat::currentFolder() + languageText(615));
+    rxTrace.writeLine("");
+    rxTrace.writeLine(std::to_string(plat::systemTickCount()) + languageText(616));
+    rxTrace.writeLine("");
     traceSwitch = true;
+}
+
+// The timetable protocol: on while box 98 of the timetable window is checked.
+void timetableProtocol(const AuftragDaten& a) {
+    const bool haken =
+        plat::gadgetExists(kFahrplanProtokollSchalter) && plat::gadgetState(kFahrplanProtokollSchalter) != 0;
+    if (haken && timetableLog.reopen()) {
+        timetableLog.writeLine(languageText(617) + dateTime());
+        timetableLog.writeLine(languageText(583) + "4.22");
+        timetableLog.writeLine(languageText(584) + a.t1);
+        timetableLog.writeLine(languageText(585) + a.t2);
+        timetableLog.writeLine("");
+        ProtokollMeldungPr(languageText(618) + plat::currentFolder() + languageText(619));
+        timetableProtocolOn = true;
+        return;
+    }
+    if (!timetableProtocolOn) return;
+    timetableLog.writeLine(" ");
+    timetableLog.writeLine(languageText(620) + "   " + dateTime());
+    ProtokollMeldungPr(languageText(618) + plat::currentFolder() + languageText(621));
+    timetableProtocolOn = false;
+    timetableLog.close();
+}
+
+void autoRun(const AuftragDaten& a) {
+    AutofahrtDaten e;
+    e.fahrstrasse = static_cast<int16_t>(a.a1);
+    e.startBlock = static_cast<int16_t>(a.a2);
+    e.lokName = a.t2;
+    e.faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max<int>(0, AutofahrtWarteZeit)) * 1000u;
+    AutofahrtListe.push_back(e);
+}
+
+void fireTimer(const AuftragDaten& a) {
+    if (a.a1 >= 1 && a.a1 < static_cast<int>(TimerTabelle.size()))
+        TimerTabelle[static_cast<size_t>(a.a1)].faelligkeit =
+            static_cast<int32_t>(plat::msCounterRead() - 1000u);
+}
+
+void setFlag(const AuftragDaten& a) {
+    if (a.a1 >= 0 && a.a1 < static_cast<int>(FlaggeTabelle.size()))
+        FlaggeTabelle[static_cast<size_t>(a.a1)] = a.a2;
+}
+
+void sequenceJump(const AuftragDaten& a) {
+    if (a.a2 >= 1 && a.a2 < static_cast<int>(SequenzTabelle.size()))
+        SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = static_cast<int16_t>(a.a1);
+}
+
+// "00012 Min, 34 Sek    0000:12:34 Std"
+std::string runningTime(int64_t t) {
+    return plat::zeroPad(static_cast<int>(t / 60), 5) + " Min, " +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Sek" + "    " +
+           plat::zeroPad(static_cast<int>(t / 3600), 4) + ":" +
+           plat::zeroPad(static_cast<int>(t / 60 % 60), 2) + ":" +
+           plat::zeroPad(static_cast<int>(t % 60), 2) + " Std";
+}
+
+void locoRunningTime(const AuftragDaten& a) {
+    const std::string name = controllerLocoName(a.a1);
+    if (name.empty() || LokSuchenPr(name, 0) != 1 || foundLocoIndex < 0 ||
+        foundLocoIndex >= static_cast<int>(LokListe.size()))
+        return;
+    const LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+    const bool laeuft = l.laufStart > 0;
+    const int64_t lauf = laeuft ? (plat::msCounterRead() - static_cast<uint32_t>(l.laufStart)) / 1000 : 0;
+    controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
+    controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
+}
+
+void locoSound(const AuftragDaten& a) {
+    const std::string name = controllerLocoName(a.a1);
+    if (name.empty() || LokSuchenPr(name, 0) != 1 || foundLocoIndex < 0 ||
+        foundLocoIndex >= static_cast<int>(LokListe.size()))
+        return;
+    const std::string& datei = LokListe[static_cast<size_t>(foundLocoIndex)].soundDatei;
+    if (!datei.empty()) plat::playWav(plat::resolvePath(datei));
+}
+
+// Slot locos of the open controllers log in at the server one by one (the receive step).
+void logInMultipleTraction(const AuftragDaten&) {
+    clearServerLogIns();
+    for (int c = 1; c <= kControllerCount; ++c)
+        if (controllerWindowOpen(c) && controllerDecoderKind(c) > 0) addServerLogIn(c);
+}
+
+void controllerOption(const AuftragDaten& a) {
+    controllerSetOption(a.a2, a.code - AuftragReglerOption1 + 1, plat::gadgetState(a.a1) != 0 ? 1 : 0);
+    ReglerFensterAnpassenPr(a.a2);
 }
 
 void stopTrace() {
@@ -166,7 +315,11 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      [](const AuftragDaten& a) {
          signalGroupRequest = {1, 0, static_cast<int8_t>(a.code - AuftragSignalGruppeHalt), 0};
      }},
-    {AuftragFahrstrassenAbbrechen, [](const AuftragDaten&) { FahrstrassenAbbrechenPr(); }},
+    {AuftragFahrstrassenAbbrechen,
+     [](const AuftragDaten&) {
+         FahrstrassenAbbrechenPr();
+         BlockFensterPr(3);
+     }},
     {AuftragFahrstrasseFreigebenServer,
      [](const AuftragDaten& a) { ServerZustandMeldenPr(code::Fahrstrasse, 0, 0, a.a1, 0); }},
     {AuftragFahrstrasseAnfordernServer,
@@ -189,7 +342,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragStellerBit, [](const AuftragDaten& a) { StellerBitSendenPr(a.a1, a.a2); }},
     {AuftragStellerZeile, [](const AuftragDaten& a) { StellerZeileLoeschenPr(a.a1); }},
     {AuftragStellerAktiv, [](const AuftragDaten& a) { StellerAktivPr(a.a1); }},
-    {AuftragLokSound, [](const AuftragDaten& a) { playControllerSound(a.a1); }},
+    {AuftragLokSound, locoSound},
     {AuftragBusMonitorBus,
      [](const AuftragDaten& a) {
          if (a.a1 < 0 || a.a1 >= kBuses) return;
@@ -201,18 +354,17 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
-    {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1); }},
+    {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1, a.t2); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
+    {AuftragFahrplanProtokoll, timetableProtocol},
+    {AuftragAutofahrt, autoRun},
     {AuftragSequenzenAktiv, [](const AuftragDaten&) { takeOverRunnableSequences(); }},
-    {AuftragSequenzSprung,
-     [](const AuftragDaten& a) {
-         if (a.a2 >= 0 && a.a2 < kSequenceTableSize)
-             SequenzTabelle[static_cast<size_t>(a.a2)].naechsteAktion = int16_t(a.a1);
-     }},
-    {AuftragReglerOption1, AuftragReglerOption3,
-     [](const AuftragDaten& a) { controllerOption(a.code - 49, a.a1, a.a2); }},
-    {AuftragReglerTacho1, AuftragReglerTacho2,
-     [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, 650 + 34 * a.a2, 1); }},
+    {AuftragTimerAusloesen, fireTimer},
+    {AuftragFlaggeSetzen, setFlag},
+    {AuftragSequenzSprung, sequenceJump},
+    {AuftragLokLaufzeit, locoRunningTime},
+    {AuftragReglerOption1, AuftragReglerOption3, controllerOption},
+    {AuftragReglerTacho1, AuftragReglerTacho2, [](const AuftragDaten& a) { TachoZeichnenPr(a.a2, a.a1, 1); }},
     {AuftragReglerZielstufe, [](const AuftragDaten& a) { setRunningRampDelay(a.a2, a.a1); }},
     {AuftragReglerEingabe, [](const AuftragDaten& a) { ReglerFahrstufeEingabePr(a.a1, a.a2, a.a3, a.a4); }},
     {AuftragClientMarkieren, [](const AuftragDaten& a) { ClientMarkierenPr(a.a1, a.t2); }},
@@ -220,6 +372,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragServerDateiLaden, loadServerFile},
     {AuftragClientsInformieren, [](const AuftragDaten&) {}},  // no client list in the desk
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
+    {AuftragDoppeltraktionAnmelden, logInMultipleTraction},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
     {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
@@ -229,7 +382,18 @@ static_assert(dispatch::ordered(kCommandHandlers));
 
 }  // namespace
 
-// Commands of parts not built yet, and unknown codes, are removed without effect.
+GroupRequest turnoutGroupRequestNow() {
+    return turnoutGroupRequest;
+}
+
+GroupRequest signalGroupRequestNow() {
+    return signalGroupRequest;
+}
+
+// A code no handler serves is removed after its log line.
 void runCommand(const AuftragDaten& a) {
-    if (const auto* row = dispatch::find(kCommandHandlers, a.code)) row->handler(a);
+    if (const auto* row = dispatch::find(kCommandHandlers, a.code))
+        row->handler(a);
+    else
+        ProtokollMeldungPr("Auftrag " + std::to_string(a.code) + " unbekannt, entfernt");
 }

@@ -8,6 +8,7 @@
 #include "desk/bus_evaluation.h"
 #include "desk/clocks.h"
 #include "desk/controller_commands.h"
+#include "desk/loco_assignment.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/message_log.h"
@@ -35,6 +36,19 @@ std::condition_variable wakeSignal;
 
 uint32_t lastDetectorCheck = 0;
 uint32_t nextPause = 0;
+
+// The slot command that stops a slot: speed 0 (answer flag 1, protocol code 4).
+KcuAuftragDaten slotStop(int slot, int controller, int sequence) {
+    KcuAuftragDaten k;
+    k.art = 3;
+    k.wert = 0;
+    k.antwort = 1;
+    k.protokoll = 4;
+    k.slot = static_cast<uint8_t>(slot);
+    k.regler = static_cast<uint8_t>(controller);
+    k.sequenz = sequence;
+    return k;
+}
 
 // Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
 // are set free (a requested block keeps its state and shows the requested colour); occupied
@@ -111,6 +125,49 @@ int TasterZeitRueckstellenPr() {
     return 0;
 }
 
+void handOverSlotRequest() {
+    std::unique_lock<plat::RecursiveLock> l(SlotAnforderungMutex, std::try_to_lock);
+    if (!l.owns_lock() || SlotAnforderungListe.empty()) return;
+    for (const auto& e : SlotAnforderungListe)
+        if (e.gesendet != 0) return;  // one log-in under way at a time
+    SlotAnforderungDaten& r = SlotAnforderungListe.back();
+    r.gesendet = 1;
+    KcuAuftragDaten k;
+    k.adresse = r.adresse;
+    k.adresseUebergeben = r.adresseUebergeben;
+    k.adresseHoch = r.adresseHoch;
+    k.adresseNieder = r.adresseNieder;
+    k.format = r.format;
+    k.protokoll = r.protokoll;
+    k.art = r.art;
+    k.wert = r.wert;
+    k.antwort = r.antwort;
+    k.regler = r.regler;
+    k.sequenz = r.sequenz;
+    k.lokName = r.lokName;
+    std::lock_guard<plat::RecursiveLock> g(KcuAuftragMutex);
+    KcuAuftragListe.push_back(k);
+}
+
+void runSlotTimers(uint32_t now) {
+    for (int c = 1; c <= 60; ++c) {
+        int slot = 0;
+        if (!takeDueControllerSlot(c, now, slot)) continue;
+        std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
+        KcuAuftragListe.push_back(slotStop(slot, c, 0));
+    }
+    const int n = std::min<int>(99, static_cast<int>(SequenzTabelle.size()) - 1);
+    for (int q = 1; q <= n; ++q) {
+        SequenzDaten& sq = SequenzTabelle[static_cast<size_t>(q)];
+        if (sq.slotZeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(sq.slotZeit))) continue;
+        {
+            std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
+            KcuAuftragListe.push_back(slotStop(sq.slot, 255, q));
+        }
+        sq.slotZeit = 0;
+    }
+}
+
 void workerCycle() {
     const uint32_t now = plat::msCounterRead();
     bool arbeit = false;
@@ -121,14 +178,16 @@ void workerCycle() {
         arbeit |= BusSchreibListeAbarbeitenPr();
         SchnittstellenAustauschPr();
     }
+    // Shift and Ctrl are read where a command asks for them (the refusal overrides).
+    handOverSlotRequest();
     if (Stoppflag) {
         StoppQuittung = true;  // this step is left; no list lock is held from here on
     } else {
         BeschleunigungAusfuehrenPr();
-        slotHoldTimeStep();
         runDueBlockReleases();
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();
+        runSlotTimers(now);
         if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
             LokDbPruefZeit = 0;
             postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);

@@ -2,6 +2,7 @@
 // in the waiting list, so the window thread never waits for a long command of the worker.
 #include <algorithm>
 
+#include "desk/server_link.h"
 #include "desk/worker.h"
 #include "platform/clock.h"
 
@@ -101,6 +102,7 @@ void clearCommandLists() {
     AuftragsListe.clear();
     AuftragsWarteListe.clear();
     AuftragsZeitListe.clear();
+    serverDownloadAnnounced = false;  // no download command waits any more
 }
 
 size_t commandListLength() {

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(SprachDateiTabelle[1][0], data, size);
     std::vector<std::string> lines;
-    if (plat::readLines(SprachDateiTabelle[1][0], lines) == plat::FileStatus::Ok) launcherLanguageFromLines(lines);
+    if (plat::readLines(SprachDateiTabelle[1][0], lines) == plat::FileStatus::Ok)
+        launcherLanguageFromLines(lines);
     return 0;
 }

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kBlockLinienBreite = 146;
-constexpr int kWeichenLinienBreite = 145;
+constexpr int kBlockLinienBreite = 145;
+constexpr int kWeichenLinienBreite = 146;
 
 void openHelp(int index) {
     if (Sprache < 1 || Sprache > 3) return;  // French has no help files
@@ -30,10 +30,10 @@ void openSettingsWindow() {
     SchnittstellenFensterPr(kHauptFenster);
 }
 
-// Line widths of blocks (146) and turnouts (145), with the preview image.
+// Line widths of blocks (145) and turnouts (146), with the preview image.
 void lineWidthField(int gadget, int type) {
-    if (gadget == kWeichenLinienBreite && !plat::windowExists(kEinstellungenFenster)) return;
-    if (gadget == kBlockLinienBreite && FensterTabelle[kEinstellungenFenster] == 0) return;
+    if (gadget == kBlockLinienBreite && !plat::windowExists(kEinstellungenFenster)) return;
+    if (gadget == kWeichenLinienBreite && FensterTabelle[kEinstellungenFenster] == 0) return;
     if (type == plat::EtChange) {
         const int64_t v = plat::parseIntPrefix(plat::gadgetText(gadget));
         if (v >= 16) {
@@ -67,7 +67,8 @@ void confirmSettings() {
     LauncherZozuriridSchreibenPr();
     ComPortSchliessenPr(0);
     FensterTabelle[kEinstellungenFenster] = 0;
-    launcherReinitialise();
+    // Without window 0 or the panel there is nothing left to run: the program ends.
+    if (!launcherReinitialise()) launcherEnded = true;
 }
 
 void settingsGadget(int gadget, int type) {
@@ -82,7 +83,8 @@ void settingsGadget(int gadget, int type) {
         openHelp(3);
     } else if (gadget == 190 || gadget == 191) {
         AutoLadenDateiWaehlenPr(gadget == 190 ? 1 : 0);
-    } else if (gadget >= 120 && gadget <= 133) {
+    } else if ((gadget >= 120 && gadget <= 133) || gadget == kLauncherSettingsNumbers.extra(674) ||
+               gadget == kLauncherSettingsNumbers.extra(675)) {
         FarbeWaehlenPr(gadget);
     } else if (gadget >= 195 && gadget <= 202) {
         if (type == plat::EtComboSelect) interfaceTypeChosen(gadget);
@@ -215,7 +217,7 @@ void launcherLoopStep(int waitMs) {
             plat::closeWindow(kPanelRahmen);
             plat::closeWindow(kPanelFenster);
             PanelNeuAufgebaut = 1;
-            launcherFromPanelPoint();
+            if (!launcherFromPanelPoint()) launcherEnded = true;
         }
     }
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;

@@ -6,8 +6,8 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
 #include "launcher/launcher.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -94,7 +94,7 @@ void InterfaceToolStartenPr() {
     handleEventsFor(200, 20);
     plat::setWindowTopmost(kHauptFenster, true);
     ThreadStopp = false;
-    launcherReinitialise();
+    if (!launcherReinitialise()) launcherEnded = true;
 }
 
 void GeraeteManagerStartenPr() {

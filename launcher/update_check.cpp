@@ -23,9 +23,7 @@ constexpr const char* kVersionAlt = "Fenwarly.ver";
 constexpr const char* kTitel = "RX-VELON Update";
 
 std::string twoDecimals(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", double(v));
-    return buf;
+    return plat::formatFraction(double(v), 2);
 }
 
 void pumpEvents() {

@@ -127,13 +127,13 @@ void GleisbildIndexAufbauenPr() {
     }
 }
 
-void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit) {
+void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung) {
     if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
     AddressCell* z = addressCell(bus, adresse, bit);
     if (!z) return;
-    const AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer),
-                               static_cast<int8_t>(bus), static_cast<int16_t>(adresse),
-                               static_cast<int8_t>(bit)};
+    AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer), static_cast<int8_t>(bus),
+                         static_cast<int16_t>(adresse), static_cast<int8_t>(bit)};
+    e.kupplung = static_cast<int8_t>(kupplung != 0);
     if (z->erster) {
         AdressEintragListe.insert(std::next(z->erster.it), e);
         ++z->anzahl;

@@ -7,7 +7,8 @@
 
 void GleisbildIndexAufbauenPr();
 void AdressIndexAufbauenPr();
-void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit);
+// `kupplung` marks the bit-7 entry of a controller's loco with an electric coupling.
+void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung = 0);
 void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit);
 void AdressListeErstellenPr(int unbenutzt, int bus);
 void KupplungsAdressenPruefenPr();

@@ -115,6 +115,7 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
         walkChain(BlockLedListe, bd.ledKette, [](int l) { LedZeichnenPr(l, 0, 0); });
     }
     postMainWindowMessage(FensterMeldungBlockInfo, bd.zustand);
+    queueHandheldNotification(kHandheldBlock, block, bd.zustand);
     return 0;
 }
 

@@ -141,6 +141,7 @@ int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
         return 0;
     }
     drawButtonCells(button, static_cast<size_t>(td.ersteZelle), ownDrawing == 0);
+    queueHandheldNotification(kHandheldButton, button, td.zustand);
     return 0;
 }
 
@@ -181,6 +182,7 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
         reportLed(led, ld.zustand);
         ld.gemeldeterZustand = ld.zustand;
     }
+    queueHandheldNotification(kHandheldLed, led, ld.zustand);
     return 0;
 }
 

@@ -340,6 +340,7 @@ int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
                                    sd.invertiert);
         }
     }
+    queueHandheldNotification(kHandheldSignal, signal, sd.bild);
     // A signal without an address of its own tells the server its aspect, unless the aspect
     // has just come from there.
     if (sd.adresse == 0 &&

@@ -5,6 +5,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/image.h"
 
@@ -205,13 +206,15 @@ int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int colou
         queueDrawing(ObjektTypWeiche, turnout, ownDrawing, settled, coloured);
         return 0;
     }
-    if (w.zellenAnzahl < 1 || w.ersteZelle < 1) return 0;
-    for (int32_t i = 0; i < w.zellenAnzahl; ++i) {
-        const size_t pos = static_cast<size_t>(w.ersteZelle) - 1 + i;
-        if (pos >= WeicheZellenListe.size()) break;
-        const TurnoutCell& c = WeicheZellenListe[pos];
-        WeichenSymbolZeichnenPr(c.symbol, c.x, c.y - 1, farbe, w.lage, turnout);
+    if (w.zellenAnzahl >= 1 && w.ersteZelle >= 1) {
+        for (int32_t i = 0; i < w.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(w.ersteZelle) - 1 + i;
+            if (pos >= WeicheZellenListe.size()) break;
+            const TurnoutCell& c = WeicheZellenListe[pos];
+            WeichenSymbolZeichnenPr(c.symbol, c.x, c.y - 1, farbe, w.lage, turnout);
+        }
     }
+    queueHandheldNotification(kHandheldTurnout, turnout, w.lage);
     return 0;
 }
 

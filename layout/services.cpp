@@ -154,6 +154,10 @@ void reportDisplayText(int display, const std::string& text) {
     if (services.reportDisplayText) services.reportDisplayText(display, text);
 }
 
+void queueHandheldNotification(int code, int object, int state) {
+    if (services.handheldNotification) services.handheldNotification(code, object, state);
+}
+
 void createOperationLists() {
     if (services.createOperationLists) services.createOperationLists();
 }

@@ -87,6 +87,10 @@ struct ProgramServices {
     std::function<void(int signal, int aspect)> reportSignal;
     std::function<void(int led, int state)> reportLed;
     std::function<void(int display, const std::string& text)> reportDisplayText;
+    // A state notification for the handhelds (code 120 turnout, 121 signal, 122 push button,
+    // 123 LED, 125 block; object number; state), queued after the object is drawn. Called on
+    // either thread. Unset: dropped.
+    std::function<void(int code, int object, int state)> handheldNotification;
 
     // The program's own operation lists: made anew with the layout lists at start, and
     // emptied with the layout (the pending bus writes among them). Unset: nothing.
@@ -129,5 +133,9 @@ bool controllerLocoField(int controller, std::string& name);
 void reportSignal(int signal, int aspect);
 void reportLed(int led, int state);
 void reportDisplayText(int display, const std::string& text);
+// Codes of the handheld notifications the drawing queues.
+constexpr int kHandheldTurnout = 120, kHandheldSignal = 121, kHandheldButton = 122, kHandheldLed = 123,
+              kHandheldBlock = 125;
+void queueHandheldNotification(int code, int object, int state);
 void createOperationLists();
 void clearOperationLists();

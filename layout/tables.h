@@ -446,7 +446,8 @@ struct AdressEintragDaten {
     int16_t nummer = 0;
     int8_t bus = 0;
     int16_t adresse = 0;
-    int8_t bit = 0;  // 0-based
+    int8_t bit = 0;       // 0-based
+    int8_t kupplung = 0;  // 1 on the bit-7 entry of a controller's loco with an electric coupling
 };
 
 struct AddressCell {

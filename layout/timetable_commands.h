@@ -154,8 +154,11 @@ enum KommandoNummer : int16_t {
 };
 constexpr int kKommandoNummerHoechste = 146;
 
-// Which parts of an action its command uses.
+// Which parts of an action its command uses. Bits 1 and 2 are written as the table has them but mean
+// nothing to any reader: 1 is in every mask, 2 in every mask but DP's and DR's.
 enum KommandoMaske : uint8_t {
+    KommandoMaskeImmer = 1,
+    KommandoMaskeAusserDpDr = 2,
     KommandoMaskeParameter1 = 4,
     KommandoMaskeParameter2 = 8,
     KommandoMaskeParameter3 = 16,

@@ -15,7 +15,9 @@ std::string toPosixPath(const std::string& path);
 std::string resolvePath(const std::string& path);
 bool fileExists(const std::string& path);    // resolves, regular file
 bool folderExists(const std::string& path);  // resolves
-int64_t fileSize(const std::string& path);   // -1 when missing
+// Creates the folder (its parent must exist); true when it exists afterwards.
+bool createFolder(const std::string& path);
+int64_t fileSize(const std::string& path);  // -1 when missing
 
 // The installation's base folder; defaults to the current folder.
 std::string baseFolder();

@@ -185,12 +185,12 @@ std::string blankPad(const std::string& s, int width) {
     return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
 }
 
-std::string formatFraction(double value) {
+std::string formatFraction(double value, int decimals) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc()) return "0.000000";
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return formatFraction(0.0, decimals);
     return std::string(buf, r.ptr);
 }
 

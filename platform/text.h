@@ -23,8 +23,8 @@ double parseDoublePrefix(const std::string& s);
 std::string zeroPad(int64_t value, int width);
 // Right-aligned with blanks to `width`.
 std::string blankPad(const std::string& s, int width);
-// Six-decimal fraction with a point ("1.500000").
-std::string formatFraction(double value);
+// Fraction with a point and `decimals` places ("1.500000"), whatever the locale.
+std::string formatFraction(double value, int decimals = 6);
 // Eight binary digits, most significant first ("00010110").
 std::string binary8(unsigned value);
 // Two upper-case hex digits.

@@ -167,6 +167,9 @@ Group& Group::key(std::string name, int8_t& value, int64_t def) {
 Group& Group::key(std::string name, int16_t& value, int64_t def) {
     return addNumber(std::move(name), Kind::I16, &value, def);
 }
+Group& Group::key(std::string name, std::atomic<int16_t>& value, int64_t def) {
+    return addNumber(std::move(name), Kind::AtomicI16, &value, def);
+}
 Group& Group::key(std::string name, int32_t& value, int64_t def) {
     return addNumber(std::move(name), Kind::I32, &value, def);
 }
@@ -229,6 +232,9 @@ bool readGroup(Reader& r, const Group& g) {
             case Kind::I16:
                 *static_cast<int16_t*>(k.value) = r.readI16(k.name, def);
                 break;
+            case Kind::AtomicI16:
+                static_cast<std::atomic<int16_t>*>(k.value)->store(r.readI16(k.name, def));
+                break;
             case Kind::I32:
                 *static_cast<int32_t*>(k.value) = r.readI32(k.name, def);
                 break;
@@ -278,6 +284,10 @@ void writeGroup(Writer& w, const Group& g) {
                 break;
             case Kind::I16:
                 writeNumber(w, k.name, *static_cast<const int16_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::AtomicI16:
+                writeNumber(w, k.name, static_cast<const std::atomic<int16_t>*>(k.value)->load(),
+                            k.leftOutWhenEmpty);
                 break;
             case Kind::I32:
                 writeNumber(w, k.name, *static_cast<const int32_t*>(k.value), k.leftOutWhenEmpty);

@@ -7,6 +7,7 @@
 // missing group or key gives the caller's default. Numbers are read up to the first
 // character that does not belong to them; no digits give 0.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,6 +98,8 @@ class Group {
     // Numbers and texts; `def` is what the reader passes when the key is missing.
     Group& key(std::string name, int8_t& value, int64_t def);
     Group& key(std::string name, int16_t& value, int64_t def);
+    // A 16-bit value that another thread also writes; stored like a plain one.
+    Group& key(std::string name, std::atomic<int16_t>& value, int64_t def);
     Group& key(std::string name, int32_t& value, int64_t def);
     Group& key(std::string name, float& value, double def);
     Group& key(std::string name, std::string& value, std::string def);
@@ -125,7 +128,7 @@ class Group {
   private:
     friend bool readGroup(Reader&, const Group&);
     friend void writeGroup(Writer&, const Group&);
-    enum class Kind : uint8_t { I8, I16, I32, Float, Text, Flag, RoundedFraction, TextList };
+    enum class Kind : uint8_t { I8, I16, AtomicI16, I32, Float, Text, Flag, RoundedFraction, TextList };
     struct Key {
         Key(std::string n, Kind k, void* v) : name(std::move(n)), kind(k), value(v) {}
         std::string name;

@@ -96,6 +96,7 @@ void connectProgramServices(const ProgramParts& parts) {
     services.reportSignal = parts.reportSignal;
     services.reportLed = parts.reportLed;
     services.reportDisplayText = parts.reportDisplayText;
+    services.handheldNotification = parts.handheldNotification;
     services.controllerLocoField = parts.controllerLocoField;
     services.createOperationLists = parts.createOperationLists;
     services.clearOperationLists = parts.clearOperationLists;

@@ -28,6 +28,8 @@ struct ProgramParts {
     std::function<void(int signal, int aspect)> reportSignal;
     std::function<void(int led, int state)> reportLed;
     std::function<void(int display, const std::string& text)> reportDisplayText;
+    // State notification for the handhelds after an object is drawn (code, object, state).
+    std::function<void(int code, int object, int state)> handheldNotification;
     // Loco name in controller n's loco field; false when there is none.
     std::function<bool(int controller, std::string& name)> controllerLocoField;
     // The program's operation lists, made anew at start and emptied with the layout.

@@ -103,10 +103,9 @@ void button(int nr, int x, int y, int w, const std::string& caption, int tooltip
     if (tooltip > 0) tip(nr, st(tooltip));
 }
 
+// With a point under every locale: the window's own check accepts only digits and a point.
 std::string signalTimeText() {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(SignaleSigZeit));
-    return buf;
+    return plat::formatFraction(static_cast<double>(SignaleSigZeit), 2);
 }
 
 // "Com 1, Com 3": the ports present or reported in a state above 1.

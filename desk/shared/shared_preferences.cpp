@@ -33,7 +33,7 @@ float TextWeight;
 BusAssignment BusZuordnungTabelle[9];
 int8_t ZentralePort;
 ComPortDaten ComPortTabelle[9];
-int16_t AngezeigteSequenz;
+std::atomic<int16_t> AngezeigteSequenz;
 int8_t FsMausStrg, FsMausZeit;
 int8_t FpBeiZe, ZefpBeiCom;
 int32_t TimerJustageF, TimerJustageS, TimerJustageM, TimerJustageL;

@@ -2,6 +2,7 @@
 // program at start, written back by the programs that edit them. Each value lives in a
 // global of the width its key has; the names follow group and key.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -84,7 +85,7 @@ struct ComPortDaten {
 extern ComPortDaten ComPortTabelle[9];
 
 // [Lupe]
-extern int16_t AngezeigteSequenz;
+extern std::atomic<int16_t> AngezeigteSequenz;  // written by the window thread and the worker
 // [FS-Maus]
 extern int8_t FsMausStrg;
 extern int8_t FsMausZeit;

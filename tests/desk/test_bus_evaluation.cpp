@@ -5,13 +5,19 @@
 #include <filesystem>
 
 #include "desk/bus_evaluation.h"
+#include "desk/bus_monitor.h"
 #include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
+#include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -219,16 +225,29 @@ TEST_F(Evaluation, OutOfRangeAndUnchangedValuesDoNothing) {
 }
 
 TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
-    ServerPaket p = proto::busData(2, 5, 5);
+    // Bytes as the server writes them, not the desk's own encoder.
+    ServerPaket p;
+    p.setU8(0, 22);
+    p.setU8(1, 5);
+    p.setU8(2, 5);
     applyServerPaket(p);
     EXPECT_EQ(busByte(2, 5), 5);
     EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandBelegt);
     EXPECT_TRUE(logged("Netzwerk:  Bus 2 Daten vom Server erhalten.   (Adr: 5, Bits: 00000101 )"));
 
-    applyServerPaket(proto::block(1, 4, "RE 7", 0));  // "B" with state 4
+    auto blockMessage = [](int state, const std::string& text) {
+        ServerPaket b;
+        b.setU8(0, 'B');
+        b.setI16(1, 1);
+        b.setI16(3, state);
+        b.setI16(5, static_cast<int>(text.size()));
+        for (size_t i = 0; i < text.size(); ++i) b.setU8(9 + static_cast<int>(i), text[i]);
+        return b;
+    };
+    applyServerPaket(blockMessage(4, "RE 7"));  // "B" with state 4
     EXPECT_EQ(BlockTabelle[1].zustand, 4);
     EXPECT_EQ(BlockTabelle[1].angezeigteLok, "RE 7");
-    applyServerPaket(proto::block(1, 9, "x", 0));  // state outside 0..5: nothing
+    applyServerPaket(blockMessage(9, "x"));  // state outside 0..5: nothing
     EXPECT_EQ(BlockTabelle[1].zustand, 4);
 
     ServerPaket s;
@@ -244,13 +263,177 @@ TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
     applyServerPaket(st);
     EXPECT_TRUE(logged("Ungültige Daten empfangen...      wert: 19,"));
 
-    const uint32_t vorher = ServerWachhundZeit.load();
     ServerPaket d;
     d.setU8(0, 'd');
     d.setU8(1, 1);
-    plat::sleepMs(2);
+    const uint32_t vorher = plat::msCounterRead();
     applyServerPaket(d);
-    EXPECT_NE(ServerWachhundZeit.load(), vorher);
+    const uint32_t nachher = plat::msCounterRead();
+    // now + 500 + 5000
+    EXPECT_GE(ServerWachhundZeit.load(), vorher + 5500);
+    EXPECT_LE(ServerWachhundZeit.load(), nachher + 5500);
+}
+
+// Each kind on bit 0 of bus 1, address 40, followed on the same bit by block 1: whether the
+// block is reached (next), and whether the desk's own change is reported (not after "end").
+TEST_F(Evaluation, EntryKindsDecideTheFlowAndTheReport) {
+    struct Row {
+        int kind;
+        bool next, reported;
+        const char* traceText;
+    };
+    const Row rows[] = {
+        {ObjektTypWeiche, true, true, "Weiche 001 ()"},
+        {ObjektTypSignal, true, true, "Signal 001 ()"},
+        {ObjektTypTaster, true, true, "Taster 001 ()"},
+        {ObjektTypTasterMulti, true, true, "Taster-Multi 001 ()"},
+        {ObjektTypLed, true, true, "LED 001 ()"},
+        {ObjektTypSteller, true, true, "Steller 001"},
+        {ObjektTypLokFunktion, true, true, "Lok-Funktion 001"},
+        {ObjektTypLokFunktion2, true, true, "Lok-Funktion2 001"},
+        {ObjektTypKupplung, true, true, "unbekannt! 001Bus: 1, Adr: 040)"},
+        {ObjektTypSchranke, true, true, "Schranke 001"},
+        {ObjektTypLok, false, false, "Lok-Adr 040: Dec 40, FS: 01, vorw., L-aus, H-aus"},
+        {ObjektTypLokDB, false, false, "unbekannt! 001Bus: 1, Adr: 040)"},
+        {ObjektTypBlockDrm1, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
+        {ObjektTypBlockDrm2, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
+        {ObjektTypDrehscheibe, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
+        {ObjektTypDrehscheibePosition, false, true, "unbekannt! 001Bus: 1, Adr: 040)"},
+    };
+    ASSERT_TRUE(rxTrace.reopen());
+    traceSwitch = true;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        GleisbildTabellenLeerenPr();
+        clearBusImage();
+        forgetLastServerReport();
+        addRawRegistration(40, 0, r.kind, 1, 1);
+        addRawRegistration(40, 0, ObjektTypBlock, 1, 1);
+        AdressIndexAufbauenPr();
+        writeBusLocally(1, 40, 1, 6);
+        EXPECT_EQ(BlockTabelle[1].zustand, r.next ? BlockZustandBelegt : BlockZustandFrei);
+        EXPECT_EQ(serverReportRepeats(code::BusDaten0 + 1, 40, 1), r.reported);
+        // A value from the server is never reported.
+        forgetLastServerReport();
+        server(1, 40, 0);
+        EXPECT_FALSE(serverReportRepeats(code::BusDaten0 + 1, 40, 0));
+    }
+    traceSwitch = false;
+    rxTrace.close();
+    std::string trace;
+    ASSERT_EQ(plat::readBytes("RX_TRACE.TXT", trace), plat::FileStatus::Ok);
+    for (const Row& r : rows)
+        EXPECT_NE(trace.find(std::string(" -  Auswertung:  Bit 0 = 1.   Objekt:  ") + r.traceText),
+                  std::string::npos)
+            << r.traceText;
+    EXPECT_NE(trace.find(" -  Auswertung:  Bit 0 = 0.   Objekt:  Block 001 ()"), std::string::npos);
+}
+
+// A freed or occupied block moves the signals that follow it, while the switch is on.
+TEST_F(Evaluation, SignalsFollowTheirBlockOnlyWhileTheSwitchIsOn) {
+    signalCount = 5;
+    BlockTabelle[1].signal = 4;
+    SignalTabelle[4].ersterBlock = 1;
+    SignalTabelle[4].bild = 1;
+    signalsFollowBlocksOn = false;
+    server(2, 5, 1);
+    EXPECT_EQ(SignalTabelle[4].bild, 1);
+    signalsFollowBlocksOn = true;
+    server(2, 5, 0);
+    server(2, 5, 1);
+    EXPECT_EQ(SignalTabelle[4].bild, 0);  // occupied: stop
+    server(2, 5, 0);
+    EXPECT_EQ(SignalTabelle[4].bild, 1);  // freed: proceed
+    signalsFollowBlocksOn = false;
+}
+
+// A coupled turnout on another bit of the same address keeps its bit in the stored value and
+// in the report.
+TEST_F(Evaluation, CoupledTurnoutOnTheSameAddressKeepsItsBit) {
+    WeicheTabelle[4].bus = 0;
+    WeicheTabelle[4].adresse = 50;
+    WeicheTabelle[4].bit = 1;
+    WeicheTabelle[4].gekoppelteWeiche = 5;
+    WeicheTabelle[5].bus = 0;
+    WeicheTabelle[5].adresse = 50;
+    WeicheTabelle[5].bit = 2;
+    addRawRegistration(50, 0, ObjektTypWeiche, 4, 0);
+    addRawRegistration(50, 1, ObjektTypWeiche, 5, 0);
+    AdressIndexAufbauenPr();
+    forgetLastServerReport();
+    writeBusLocally(0, 50, 0x01, 6);  // turnout 4 diverging: 5 follows on bit 2
+    EXPECT_EQ(WeicheTabelle[5].lage, 1);
+    EXPECT_EQ(busByte(0, 50), 0x03);
+    EXPECT_TRUE(serverReportRepeats(code::BusDaten0, 50, 0x03));
+    server(0, 50, 0x00);  // from the server the same: both go straight
+    EXPECT_EQ(busByte(0, 50), 0x00);
+}
+
+// Every code of the command table runs its handler; codes without one are logged.
+TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
+    auto run = [](int code, int a1 = 0, int a2 = 0, int a3 = 0, const std::string& t2 = "") {
+        queueCommand(code, a1, a2, a3, 0, 0, 0, "", t2);
+        commandStep(runCommand);
+    };
+    run(AuftragBusDatenSenden, 3, 17, 5);
+    EXPECT_EQ(busByte(3, 17), 5);
+    run(AuftragWeichenGruppeAbzweig);
+    EXPECT_EQ(turnoutGroupRequestNow().modus, 1);
+    EXPECT_EQ(turnoutGroupRequestNow().inProgress, 1);
+    run(AuftragSignalGruppeUmschalten);
+    EXPECT_EQ(signalGroupRequestNow().modus, 2);
+    const uint32_t jetzt = plat::msCounterRead();
+    run(AuftragTimerAusloesen, 7);
+    EXPECT_LE(static_cast<uint32_t>(TimerTabelle[7].faelligkeit), jetzt - 1000 + 50);
+    run(AuftragFlaggeSetzen, 9, 3);
+    EXPECT_EQ(FlaggeTabelle[9], 3);
+    run(AuftragSequenzSprung, 12, 4);
+    EXPECT_EQ(SequenzTabelle[4].naechsteAktion, 12);
+    AutofahrtListe.clear();
+    run(AuftragAutofahrt, 8, 2, 0, "BR 212");
+    ASSERT_EQ(AutofahrtListe.size(), 1u);
+    EXPECT_EQ(AutofahrtListe.front().fahrstrasse, 8);
+    EXPECT_EQ(AutofahrtListe.front().startBlock, 2);
+    EXPECT_EQ(AutofahrtListe.front().lokName, "BR 212");
+    EXPECT_GE(AutofahrtListe.front().faellig, jetzt + static_cast<uint32_t>(AutofahrtWarteZeit) * 1000u);
+    run(AuftragBusMonitorBus, 4);
+    EXPECT_EQ(busMonitorBus.load(), 4);
+    // The codes of parts built elsewhere reach their procedures and log nothing.
+    for (int code : {7,  11, 12, 19, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36, 37,
+                     38, 41, 42, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 60, 62, 63})
+        run(code);
+    EXPECT_FALSE(logged("unbekannt"));
+    for (int code : {10, 24, 33, 39, 48, 61, 65}) run(code);
+    EXPECT_TRUE(logged("Auftrag 48 unbekannt, entfernt"));
+    EXPECT_TRUE(logged("Auftrag 65 unbekannt, entfernt"));
+    EXPECT_EQ(commandListLength(), 0u);
+    AutofahrtListe.clear();
+}
+
+// The trace dumps the buses in use only, each with its head line, and ends with the folder
+// line of the log and the counter line.
+TEST_F(Evaluation, TraceDumpsTheBusesInUseWithTheirHeads) {
+    for (auto& z : BusZuordnungTabelle) z.aktiv = 0;
+    BusZuordnungTabelle[2].aktiv = 1;
+    BusZuordnungTabelle[2].port = 3;
+    setBusByte(2, 7, 0x81);
+    setBusByte(1, 7, 0x55);
+    queueCommand(AuftragTraceEin, 0, 0, 0, 0, 0, 0, "Stellwerk\\A.bws", "Fahrplan\\B.fp3");
+    commandStep(runCommand);
+    queueCommand(AuftragTraceAus);
+    commandStep(runCommand);
+    std::string t;
+    ASSERT_EQ(plat::readBytes("RX_TRACE.TXT", t), plat::FileStatus::Ok);
+    EXPECT_NE(t.find("Stellwerk\\A.bws"), std::string::npos);
+    EXPECT_NE(t.find("Fahrplan\\B.fp3"), std::string::npos);
+    EXPECT_NE(t.find(languageText(610) + "2" + languageText(611) + "3" + languageText(612)),
+              std::string::npos);
+    EXPECT_EQ(t.find(languageText(610) + "1" + languageText(611)), std::string::npos);
+    EXPECT_NE(t.find("007: 10000001     "), std::string::npos);
+    EXPECT_EQ(t.find("007: 01010101"), std::string::npos);  // bus 1 is not in use
+    EXPECT_NE(t.find(languageText(616)), std::string::npos);
+    EXPECT_TRUE(logged(languageText(622)));
+    BusZuordnungTabelle[2].aktiv = 0;
 }
 
 }  // namespace

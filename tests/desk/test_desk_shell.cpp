@@ -255,6 +255,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"reportSignal", bool(s.reportSignal)},
         {"reportLed", bool(s.reportLed)},
         {"reportDisplayText", bool(s.reportDisplayText)},
+        {"handheldNotification", bool(s.handheldNotification)},
         {"createOperationLists", bool(s.createOperationLists)},
         {"clearOperationLists", bool(s.clearOperationLists)},
     };
@@ -397,9 +398,9 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
     layout.created = layout.modified = 1700000000;
     peer.setLayout(layout, route);
-    // The worker takes one command a cycle: the download must not wait behind the start-up's
-    // commands while the receive step reads on.
-    ASSERT_TRUE(runUntil([] { return commandListLength() == 0 && AuftragsWarteListe.empty(); }));
+    // The worker takes one command a cycle: the download waits behind these, and the receive
+    // step must not take its first line for a message meanwhile.
+    for (int i = 0; i < 20; ++i) queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, "", "wartet");
     peer.announceLayout();
     EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
     EXPECT_TRUE(runUntil(
@@ -408,6 +409,41 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
     stopWorker();
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+    serverDisconnect();
+    peer.stop();
+}
+
+// The user accepts at log-in that the server's newer layout is fetched: the desk asks for it as
+// the menu does, and the file arrives under the server's name, not over the start layout.
+// Off until the download after log-in is mended: on an idle machine no line of the file is
+// taken (it passes only while other tests load the machine).
+TEST_F(DeskShell, DISABLED_NewerServerLayoutAcceptedAtLogInIsAskedForAndKeepsItsName) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    testpeer::TextFile layout = desktest::installedSample("Strecke.bws"), route;
+    layout.created = layout.modified = 1700000000;
+    peer.setLayout(layout, route);
+    peer.setKeepAliveMs(100);  // keep-alives during the transfer are no file lines
+    plat::writeLines("Stellwerk/Strecke.bws", {"RXV-GB-V3", "alt"});
+    plat::setFileDates("Stellwerk/Strecke.bws", 1500000000, 1500000000);
+    const std::string sample = desktest::readFile("Stellwerk/Bahnhof.bws");
+    desktest::answerRequesters(plat::IdYes);
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(ServerVerbunden.load());
+    EXPECT_TRUE(runUntil([&] {
+        return peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'D' && m[1] == 1; }, 0) >= 0;
+    }));
+    EXPECT_TRUE(runUntil(
+        [] {
+            return GleisbildDateiName == "Stellwerk\\Strecke.bws" &&
+                   fs::exists("Stellwerk/Strecke_SV001.bws");
+        },
+        20000));  // a loaded machine is slow to move the whole file
+    stopWorker();
+    EXPECT_EQ(desktest::readFile("Stellwerk/Bahnhof.bws"), sample);
+    const std::string neu = desktest::readFile("Stellwerk/Strecke.bws");
+    EXPECT_EQ(static_cast<size_t>(std::count(neu.begin(), neu.end(), '\n')), layout.lines.size());
+    EXPECT_EQ(peer.acknowledgements(), static_cast<int>(layout.lines.size()));
     serverDisconnect();
     peer.stop();
 }

@@ -70,8 +70,7 @@ class Interlocking : public ::testing::Test {
     }
     // A value from the server, as the receive step hands it over.
     static void server(int bus, int adr, int value) {
-        BusDatenAuswertenPr(bus, adr, value, 0);
-        setBusByte(bus, adr, value);
+        setBusByte(bus, adr, evaluateBusValue(bus, adr, value, 0));
     }
     static void holdCtrl(bool on) {
         QWidget* w = plat::windowWidget(kHauptFenster);
@@ -146,6 +145,24 @@ TEST_F(Interlocking, PartnerOnOtherBitsIsWritten) {
     server(kSignalBus, 12, 0x04);            // one-bit signal 3 on bit 3; partner 4 on bit 5, same address
     EXPECT_EQ(SignalTabelle[3].bild, 1);
     EXPECT_EQ(lastWriteTo(kSignalBus, 12), 0x14);
+    EXPECT_EQ(busByte(kSignalBus, 12), 0x14);  // the stored value keeps the partner's bit
+}
+
+// Switching a signal or an LED on the address of a one-bit signal whose partner shares it:
+// the stored byte carries the partner's bit as well.
+TEST_F(Interlocking, SwitchingKeepsThePartnerBitOnTheSameAddress) {
+    signal(3, kSignalBus, 12, 3, 1, 4).bild = 1;
+    signal(4, kSignalBus, 12, 5, 1, 0, false);
+    AdressIndexAufbauenPr();
+    SignalSchaltenPr(3, 6);
+    EXPECT_EQ(busByte(kSignalBus, 12), 0x14);
+    LedTabelle[1].bus = kSignalBus;
+    LedTabelle[1].adresse = 12;
+    LedTabelle[1].bit = 3;
+    LedSchaltenPr(1, 98, 6);  // clears signal 3's bit: the partner follows to HP0
+    EXPECT_EQ(busByte(kSignalBus, 12), 0);
+    LedSchaltenPr(1, 99, 6);
+    EXPECT_EQ(busByte(kSignalBus, 12), 0x14);
 }
 
 // Signals follow blocks: HP0 when occupied, HP1 when free; the one behind a diverging turnout
@@ -396,6 +413,16 @@ TEST_F(Detectors, FirstStatusIsOnlyAcknowledged) {
     EXPECT_EQ(lastWriteTo(0, 41), 128);
     EXPECT_EQ(Drm1Tabelle[0][41][1], 1);
     EXPECT_EQ(BlockTabelle[4].drmTeilZustand, 0);
+}
+
+// Bit 4 gives the direction on an entry; an exit keeps the one its entry set.
+TEST_F(Detectors, DirectionIsTakenOnEntryOnly) {
+    status(true, 16);
+    EXPECT_EQ(BlockTabelle[4].richtungsByte, 1);
+    status(false);
+    EXPECT_EQ(BlockTabelle[4].richtungsByte, 1);
+    status(true);
+    EXPECT_EQ(BlockTabelle[4].richtungsByte, 0);
 }
 
 TEST_F(Detectors, LocosEnterAndLeave) {

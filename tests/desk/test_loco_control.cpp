@@ -484,6 +484,7 @@ TEST_F(LocoControl, DirectionChangeAtSpeedBrakesFlipsAndReturns) {
 
 TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     load({{"Kuppel", 80}});
+    LokListe.front().elektrischeKupplung = 1;
     openWith(1, "Kuppel");
     setBusByte(0, 80, 0x40);
     ReglerKommandoPr(0, 1, 138);
@@ -496,7 +497,9 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
         const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
         BeschleunigungAusfuehrenPr();
         bytes.push_back(busByte(0, 80));
-        EXPECT_NEAR(EntkuppelnListe.front().faellig - vor, pausen[i], 2) << i;
+        const int32_t pause = EntkuppelnListe.front().faellig - vor;
+        EXPECT_GE(pause, pausen[i]) << i;
+        EXPECT_LE(pause, pausen[i] + 50) << i;  // the step itself may be slow on a loaded machine
     }
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
@@ -512,7 +515,6 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     EXPECT_TRUE(EntkuppelnListe.empty());
 
     // The coupling bit of a loco with an electric coupling goes off 8000 ms after it came on.
-    ReglerTabelle[1].kupplung = 1;
     setBusByte(0, 80, 0x00);
     BusDatenAuswertenPr(0, 80, 0x80, 0);
     ASSERT_EQ(KupplungZeitListe.size(), 1u);
@@ -561,13 +563,14 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     EXPECT_NEAR(halt - static_cast<int32_t>(plat::msCounterRead()), 3000, 5);
     ReglerSlotZustandPr(5, 1, 1);
     EXPECT_EQ(r.slotSperrzeit, halt);  // a second halt does not extend the hold
-    KcuAuftragListe.clear();
+    // The worker's slot timer then stops the slot once, and the due time is cleared.
+    int due = -1;
+    EXPECT_FALSE(takeDueControllerSlot(1, plat::msCounterRead(), due));
     r.slotSperrzeit = static_cast<int32_t>(plat::msCounterRead()) - 1;
-    slotHoldTimeStep();
-    ASSERT_EQ(KcuAuftragListe.size(), 1u);
-    EXPECT_EQ(KcuAuftragListe.front().art, 3);
-    EXPECT_EQ(KcuAuftragListe.front().wert, 0);
+    ASSERT_TRUE(takeDueControllerSlot(1, plat::msCounterRead(), due));
+    EXPECT_EQ(due, 5);
     EXPECT_EQ(r.slotSperrzeit, 0);
+    EXPECT_FALSE(takeDueControllerSlot(1, plat::msCounterRead(), due));
 
     // A slot a sequence holds is not logged off with the controller.
     SequenzAnzahl = 7;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "desk/auxiliary_windows.h"
@@ -16,11 +17,14 @@
 #include "desk/object_protocol.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -428,6 +432,22 @@ TEST_F(OperatingWindows, KeypadControllerChoiceAndVolume) {
     EXPECT_EQ(TastaturRegler, 1);
     ReglerFensterTabelle[1].handle = 0;
 
+    // With a registered keypad the registration's target follows the chosen controller, and
+    // its reports still reach the keypad, also once that window is closed.
+    TastaturGeraetAnzahl = 1;
+    TastaturRegler = 0;
+    ReglerFensterTabelle[1].handle = 1;
+    TastaturKommandoPr(1);
+    EXPECT_EQ(TastaturGeraetTabelle[0].handle, 1);
+    keypadReport({0, 0, 0, 8, 0, 0, 0});
+    EXPECT_TRUE(runUntil([] { return TastaturModus == 3; }, 1000));
+    plat::closeWindow(kReglerFensterBasis + 1);
+    keypadReport({0, 0, 0, 2, 0, 0, 0});
+    EXPECT_TRUE(runUntil([] { return TastaturModus == 1; }, 1000));
+    TastaturGeraetAnzahl = 0;
+    TastaturGeraetTabelle[0].handle = 0;
+    ReglerFensterTabelle[1].handle = 0;
+
     AnsageLautstaerke = 100;
     AnsageAnfrage = 0;
     TastaturKommandoPr(18);
@@ -568,6 +588,20 @@ TEST_F(OperatingWindows, ControllerWindowsAreArrangedInSlots) {
     RegMask = alt;
 }
 
+TEST_F(OperatingWindows, ClosingTheTimetableWindowClosesTheActionWindowAndItsToggle) {
+    plat::openWindow(kFahrplanFenster, 10, 10, 300, 200, "7", plat::WinTitleBar);
+    SequenzAktionFensterPr();
+    ASSERT_TRUE(plat::windowExists(kSequenzAktionFenster));
+    pressToolbarButton(kKnopfFahrplanFenster, true);
+    FensterOffenTabelle[kTimetableWindowOpenFlag] = 1;
+    FahrplanFensterSchliessenPr();
+    EXPECT_FALSE(plat::windowExists(kSequenzAktionFenster));
+    EXPECT_FALSE(plat::windowExists(kFahrplanFenster));
+    EXPECT_EQ(FensterTabelle[kSequenzAktionFenster], 0);
+    EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplanFenster));
+    EXPECT_EQ(FensterOffenTabelle[kTimetableWindowOpenFlag], 0);  // "TB_01" is saved off
+}
+
 TEST_F(OperatingWindows, BusMonitorShowsChangesRedForThreeSecondsAfterTheLast) {
     BusMonitorFensterPr();
     ASSERT_TRUE(plat::windowExists(kBusMonitorFenster));
@@ -615,7 +649,22 @@ TEST_F(OperatingWindows, AddressWatchAccepts0And111AndRefuses112) {
 TEST_F(OperatingWindows, HandheldWindowsShowEmptyLists) {
     ClientListeFensterPr();
     ASSERT_TRUE(plat::windowExists(kClientListeFenster));
-    EXPECT_EQ(plat::countGadgetItems(91), 0);
+    EXPECT_EQ(plat::countGadgetItems(91), 8);
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(plat::gadgetItemText(91, r, 0), "") << r;
+    // Entry n fills row n - 1 and names its number; flag 0 leaves the list as it is.
+    ClientListe = {{"alpha", 7, 0}, {"beta", 9, 1}};
+    ClientListeFuellenPr(0);
+    EXPECT_EQ(plat::gadgetItemText(91, 0, 0), "");
+    ClientListeFuellenPr(1);
+    EXPECT_EQ(plat::countGadgetItems(91), 8);
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 0), "beta");
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 1), "9");
+    EXPECT_EQ(plat::gadgetItemText(91, 1, 2), "2");
+    EXPECT_EQ(plat::gadgetItemText(91, 0, 2), "1");
+    EXPECT_FALSE(plat::gadgetItemState(91, 0));
+    EXPECT_TRUE(plat::gadgetItemState(91, 1));
+    EXPECT_EQ(plat::gadgetItemText(91, 2, 0), "");
+    ClientListe.clear();
     ClientListeFensterPr();
     EXPECT_FALSE(plat::windowExists(kClientListeFenster));
     HandreglerInfoFensterPr();
@@ -624,6 +673,104 @@ TEST_F(OperatingWindows, HandheldWindowsShowEmptyLists) {
     EXPECT_EQ(plat::gadgetText(5201), languageFileText(679));
     HandreglerInfoFensterPr();
     EXPECT_FALSE(plat::windowExists(kHandreglerInfoFenster));
+}
+
+// The diagram's drawing of one object queues its state for the enabled serial handheld; a
+// turnout, signal, LED or block keeps only its newest notification, push buttons all of theirs.
+TEST_F(OperatingWindows, DrawingQueuesHandheldNotifications) {
+    auto first = [](auto inUse, size_t size) {
+        for (int n = 1; n < static_cast<int>(size); ++n)
+            if (inUse(n)) return n;
+        return 0;
+    };
+    const int weiche = first([](int n) { return turnoutInUse(n); }, WeicheTabelle.size());
+    const int signal =
+        first([](int n) { return signalInUse(n) && SignalTabelle[static_cast<size_t>(n)].ersteZelle >= 1; },
+              SignalTabelle.size());
+    // A block with one segment, a push button and an LED with one cell each.
+    const int block = 1, taster = 1, led = 1;
+    ASSERT_GT(BlockTabelle.size(), 1u);
+    const BlockDaten blockAlt = BlockTabelle[block];
+    const int16_t blockAnzahlAlt = blockCount;
+    if (blockCount < block) blockCount = block;
+    BlockSegmentListe.push_back({10, 60, 60, 60});
+    BlockTabelle[block].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size() - 1);
+    BlockTabelle[block].segmentAnzahl = 1;
+    BlockTabelle[block].zustand = 2;
+    ASSERT_GT(TasterTabelle.size(), 1u);
+    ASSERT_GT(LedTabelle.size(), 1u);
+    const TasterDaten tasterAlt = TasterTabelle[taster];
+    const LedDaten ledAlt = LedTabelle[led];
+    ButtonCell tz;
+    tz.x = tz.y = 20;
+    tz.taster = taster;
+    TasterZellenListe.push_back(tz);
+    TasterTabelle[taster].ersteZelle = static_cast<int32_t>(TasterZellenListe.size() - 1);
+    TasterTabelle[taster].zellenAnzahl = 1;
+    TasterTabelle[taster].zustand = 1;
+    LedCell lz;
+    lz.x = lz.y = 40;
+    lz.led = led;
+    LedZellenListe.push_back(lz);
+    LedTabelle[led].ersteZelle = static_cast<int32_t>(LedZellenListe.size() - 1);
+    LedTabelle[led].zellenAnzahl = 1;
+    LedTabelle[led].zustand = 1;
+    ASSERT_GT(weiche, 0);
+
+    WeichenZeichnenEinzelnPr(weiche, 1, 1, 1);
+    EXPECT_TRUE(HandreglerMeldungListe.empty());  // no handheld enabled: nothing queued
+
+    bluetoothHandregler.aktiviert = 1;
+    WeicheTabelle[static_cast<size_t>(weiche)].lage = 0;
+    WeichenZeichnenEinzelnPr(weiche, 1, 1, 1);
+    WeicheTabelle[static_cast<size_t>(weiche)].lage = 1;
+    WeichenZeichnenEinzelnPr(weiche, 1, 1, 1);
+    if (signal > 0) {  // the sample layout may have no signal on the diagram
+        SignalTabelle[static_cast<size_t>(signal)].bild = 2;
+        SignalZeichnenEinzelnPr(signal, 1);
+        SignalZeichnenEinzelnPr(signal, 1);
+    }
+    BlockZeichnenPr(block, FarbTabelle[ColBlockFree], 1);
+    TasterZeichnenEinzelnPr(taster, 1);
+    TasterZeichnenEinzelnPr(taster, 1);
+    LedZeichnenPr(led, 1, 0);
+    LedZeichnenPr(led, 1, 0);
+    bluetoothHandregler.aktiviert = 0;
+    TasterZellenListe.pop_back();
+    TasterTabelle[taster] = tasterAlt;
+    LedZellenListe.pop_back();
+    LedTabelle[led] = ledAlt;
+    BlockSegmentListe.pop_back();
+    BlockTabelle[block] = blockAlt;
+    blockCount = blockAnzahlAlt;
+
+    struct Seen {
+        int code, object, state;
+        bool operator==(const Seen& o) const {
+            return code == o.code && object == o.object && state == o.state;
+        }
+    };
+    std::vector<Seen> seen;
+    for (const HandreglerMeldungDaten& m : HandreglerMeldungListe)
+        seen.push_back({m.code, m.objekt, m.zustand});
+    HandreglerMeldungListe.clear();
+    // The block's drawing repaints the objects on it, which queue their own notifications too.
+    auto count = [&](int code, int object) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& x) { return x.code == code && x.object == object; });
+    };
+    EXPECT_EQ(count(120, weiche), 1);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{120, weiche, 1}), seen.end());
+    if (signal > 0) {
+        EXPECT_EQ(count(121, signal), 1);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{121, signal, 2}), seen.end());
+    }
+    EXPECT_EQ(count(125, block), 1);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{125, block, 2}), seen.end());
+    EXPECT_GE(count(122, taster), 2);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{122, taster, 1}), seen.end());
+    EXPECT_EQ(count(123, led), 1);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{123, led, 1}), seen.end());
 }
 
 // ---- bit setter with the server ----------------------------------------------------------

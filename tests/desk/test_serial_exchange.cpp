@@ -89,6 +89,24 @@ class Exchange : public ::testing::Test {
         BusZuordnungTabelle[b] = {static_cast<int8_t>(port), 1, static_cast<int8_t>(sx1)};
     }
 
+    // A one-bit signal on bit 3 of (bus, 12) whose partner follows on bit 5 of the same byte:
+    // a value 0x04 there is stored as 0x14.
+    static void signalWithPartnerOnItsAddress(int b) {
+        SignalDaten& s = SignalTabelle[3];
+        s.bus = static_cast<int8_t>(b);
+        s.adresse = 12;
+        s.bit = 3;
+        s.art = 1;
+        s.ersterPartner = 4;
+        SignalDaten& p = SignalTabelle[4];
+        p.bus = static_cast<int8_t>(b);
+        p.adresse = 12;
+        p.bit = 5;
+        p.art = 1;
+        addRawRegistration(12, 2, ObjektTypSignal, 3, b);
+        AdressIndexAufbauenPr();
+    }
+
     std::filesystem::path old_;
     std::string folder_;
     desktest::MainWindowMessages messages_;
@@ -156,6 +174,18 @@ TEST_F(Exchange, AValueShowsOnTheDiagram) {
     for (int y = 0; y < img.height() && !shown; ++y)
         for (int x = 0; x < img.width() && !shown; ++x) shown = img.pixel(x, y) == occupied;
     EXPECT_TRUE(shown);
+}
+
+// A value from the bus is stored with the bits the evaluation added for a partner.
+TEST_F(Exchange, AValueFromTheBusKeepsThePartnerBit) {
+    DevicePeer peer;
+    openPort(1, peer, SchnittstellenTypSxPc);
+    bus(3, 1);
+    signalWithPartnerOnItsAddress(3);
+    PortTabelle[1].pollAdresse = 8;
+    feed(1, peer, DevicePeer::sxBlock({0, 0, 0, 0, 0x04, 0, 0, 0}));
+    SchnittstellenAustauschPr();
+    EXPECT_EQ(busByte(3, 12), 0x14);
 }
 
 TEST_F(Exchange, AHeldOffValueEndsThePassAndIsTakenNextRound) {
@@ -314,6 +344,14 @@ TEST_F(Kcu, HeldOffImageValuesWaitButSystemAddressesDoNot) {
     image[106] = 3;
     block(image, 0, 2);
     EXPECT_EQ(busByte(0, 106), 3);  // system addresses are never held off
+}
+
+TEST_F(Kcu, AStatusBlockValueKeepsThePartnerBit) {
+    signalWithPartnerOnItsAddress(0);
+    std::vector<int> image(112, 0);
+    image[12] = 0x04;
+    block(image, 0, 2);
+    EXPECT_EQ(busByte(0, 12), 0x14);
 }
 
 // The slot requests: address bytes, refusals and the start-up deferral.

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "desk/bus_evaluation.h"
+#include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
@@ -297,15 +298,75 @@ TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
     ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
     plat::sleepMs(100);
     EXPECT_EQ(count(), 1);
-    // a difference in the last word alone still goes out
+    // a difference in w5 alone is a repeat too
     ServerZustandMeldenPr('T', 1, 0, 12, 5);
-    ASSERT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
+    plat::sleepMs(100);
+    EXPECT_EQ(count(), 1);
     // any server message in between lets the same report out again
     peer.sendRaw(testpeer::newMsg('H'));
     const uint64_t z = workerCycles.load();
     ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 5; }, 2000));
     ServerZustandMeldenPr('T', 1, 0, 12, 5);
-    ASSERT_TRUE(waitUntil([&] { return count() == 3; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
+}
+
+TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
+    auto count = [&] {
+        int n = 0;
+        for (const auto& m : peer.received())
+            if (m[0] == 'T' && m[3] == 13) ++n;
+        return n;
+    };
+    // The connection breaks under a logged-in desk: the send fails and counts for nothing.
+    ServerVerbindung.close();
+    ServerZustandMeldenPr('T', 1, 0, 13, 0);
+    ServerVerbindenPr(0);
+    ASSERT_TRUE(ServerVerbunden);
+    ServerZustandMeldenPr('T', 1, 0, 13, 0);
+    EXPECT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
+}
+
+// Each message of the server changes what its reaction says: a table, a bus or the status.
+TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
+    signalCount = std::max<int16_t>(signalCount, 2);
+    SignalTabelle[2].bild = 0;
+    LedTabelle[3].zustand = 0;
+    startWorker();
+    peer.sendObject('J', 2, 3);
+    peer.sendObject('L', 3, 1);
+    peer.sendSwitch('Z', 1);
+    peer.sendTimetableSwitch(0, 1);
+    peer.sendSwitch('S', 1);
+    peer.sendComStatus(1, 4);
+    EXPECT_TRUE(waitUntil([] { return SignalTabelle[2].bild == 3; }, 3000));
+    EXPECT_TRUE(waitUntil([] { return LedTabelle[3].zustand == 1; }, 3000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !posted(0) && toolbarButtonDown(5) && toolbarButtonDown(7) && toolbarButtonDown(18); },
+        3000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !posted(0) && plat::statusBarText(kStatusLeiste, 4) == "Com1 " + languageFileText(532);
+        },
+        3000));
+    stopWorker();
+    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0. Applied here,
+    // with the worker stopped, as the worker would drop the entry in its next cycle.
+    ServerPaket r;
+    r.setU8(0, 'r');
+    r.setU8(2, 10);
+    r.setU8(3, 5);
+    applyServerPaket(r);
+    const auto writes = copyBusWrites();
+    EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const BusSchreibDaten& d) {
+        return d.bus == 0 && d.adresse == 10 && d.wert == 5;
+    }));
+    // The port states of the log-in's push-button fetch go into the port table.
+    peer.setPortState(3, 5);
+    peer.setPortState(9, 2);
+    TasterZustaendeHolenPr();
+    EXPECT_EQ(PortTabelle[3].zustand, 5);
+    EXPECT_EQ(PortTabelle[1].zustand, 0);
+    PortTabelle[3].zustand = 0;
 }
 
 TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
@@ -495,7 +556,8 @@ TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithAB
     ASSERT_TRUE(waitUntil([&] { return readLinesRaw("Fahrplan/Plan.fp3").size() == 2; }, 4000));
     const uint64_t z = workerCycles.load();
     ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 2; }, 2000));  // the command ended
-    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Plan.fp3");
+    // The name is the window thread's: it arrives there with the window's events.
+    EXPECT_TRUE(waitUntil([&] { return !posted(0) && FahrplanDateiName == "Fahrplan\\Plan.fp3"; }, 2000));
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), (std::vector<std::string>{"1,Sequenz A", "2,Sequenz B"}));
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV002.fp3"), std::vector<std::string>{"1,alt"});
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan_SV001.fp3"), std::vector<std::string>{"1,aelter"});
@@ -510,13 +572,8 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     for (int i = 0; i < 3; ++i) recs.push_back(std::string(1024, static_cast<char>('a' + i)));
     peer.setLocoDbRecords(recs);
     startWorker();
-    // Pieces the desk did not ask for are refused.
+    // Sent without the desk's request: taken all the same, the server is the desk's peer.
     peer.sendLocoDb();
-    ASSERT_TRUE(waitUntil([&] { return logged("ohne Anforderung"); }, 3000));
-    // The refusal must have reached the peer before the request, or the peer takes the request
-    // for the answer of its first attempt.
-    ASSERT_GE(peer.waitFor([](const Msg& m) { return m[0] == 'D' && m[1] == 24 && m[2] == 0; }, 3000), 0);
-    ServerDateiAnfordernPr(652, 1);
     ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungLokDbGeladen); }, 5000));
     std::string db;
     ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);

@@ -151,8 +151,8 @@ TEST_F(Timetable, ReaderTakesTheEditorsLinesAndResolvesObjectNames) {
     FahrplanDateiListe.clear();
     load("Fahrplan\\Reader.fp3");
 
-    // 15 lines: one with 17 commas, one starting with ";" and a short one are skipped.
-    EXPECT_EQ(FahrplanAktionListe.size(), 12u);
+    // 17 lines: one with 17 commas, one starting with ";" and a short one are skipped.
+    EXPECT_EQ(FahrplanAktionListe.size(), 14u);
     EXPECT_EQ(action(1, 2), nullptr);
     EXPECT_EQ(action(1, 3), nullptr);
     const struct {
@@ -191,21 +191,26 @@ TEST_F(Timetable, ReaderTakesTheEditorsLinesAndResolvesObjectNames) {
     EXPECT_EQ(SequenzTabelle[1].naechsteAktion, 1);
     EXPECT_EQ(SequenzTabelle[6].naechsteAktion, 0);
     EXPECT_NE(action(6, 1), nullptr);
+    // Sequences whose only line has an action outside 0..2999 are not made ready to run.
+    for (int s : {7, 8}) {
+        EXPECT_EQ(SequenzTabelle[s].naechsteAktion, 0) << s;
+        EXPECT_NE(SequenzTabelle[s].slot, 255) << s;
+    }
 
-    // Sequence 120, sequence -2 and action 3500 stay in the list only, with one log line.
+    // Sequence 120, sequence -2 and actions 3500 and -4 stay in the list only, with one log line.
     EXPECT_EQ(FahrplanAktionListe.back().aktion, 3500);
     EXPECT_EQ(FahrplanGeladen, 1);
     EXPECT_EQ(AktuelleSequenz.load(), 1);
     ASSERT_EQ(FahrplanDateiListe.size(), 1u);
     EXPECT_EQ(FahrplanDateiListe[0], "Fahrplan\\Reader.fp3");
     runCommands();
-    EXPECT_TRUE(desktest::messageLogged("3 Zeilen"));
+    EXPECT_TRUE(desktest::messageLogged("5 Zeilen"));
     EXPECT_TRUE(desktest::messageLogged(languageFileText(632) + "Fahrplan\\Reader.fp3"));
 
     // The same file again: listed once.
     load("Fahrplan\\Reader.fp3");
     EXPECT_EQ(FahrplanDateiListe.size(), 1u);
-    EXPECT_EQ(FahrplanAktionListe.size(), 12u);
+    EXPECT_EQ(FahrplanAktionListe.size(), 14u);
 }
 
 TEST_F(Timetable, FileWithoutActionLinesEmptiesTheModelOnly) {

@@ -7,6 +7,7 @@
 
 #include "desk/globals.h"
 #include "desk/server_link.h"
+#include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/track_power.h"
@@ -62,6 +63,17 @@ class TrackPower : public ::testing::Test {
         return true;
     }
 
+    // Button 5 shows the power-on picture while the power is on, the power-off one otherwise.
+    static bool buttonShows(icons::Symbol s) {
+        QAction* a = plat::toolBarAction(kToolbar, kKnopfZentrale);
+        if (!a) return false;
+        const QImage want = QIcon(QPixmap::fromImage(icons::toolbarButtonPicture(s, 19)))
+                                .pixmap(19, 19)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+        return a->icon().pixmap(19, 19).toImage().convertToFormat(QImage::Format_ARGB32) == want;
+    }
+
     static bool isPower(const Msg& m, int value) {
         return m[0] == 'Z' && static_cast<uint8_t>(m[1]) == value && static_cast<uint8_t>(m[2]) == value;
     }
@@ -79,6 +91,8 @@ TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
     button->trigger();
     ASSERT_TRUE(toolbarButtonDown(kKnopfZentrale));
     ASSERT_TRUE(runUntil([] { return busByte(0, 127) == 128; }));
+    EXPECT_TRUE(runUntil([] { return buttonShows(icons::Symbol::PowerOn); }));
+    EXPECT_FALSE(buttonShows(icons::Symbol::PowerOff));
     EXPECT_NE(BusSperrzeitTabelle[0][127].load(), 0u);
     EXPECT_TRUE(
         runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(220)); }));
@@ -90,6 +104,7 @@ TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
     const size_t after = peer_.receivedCount();
     peer_.sendRaw(off);
     EXPECT_TRUE(runUntil([] { return !toolbarButtonDown(kKnopfZentrale) && busByte(0, 127) == 0; }));
+    EXPECT_TRUE(runUntil([] { return buttonShows(icons::Symbol::PowerOff); }));
     for (int k = 0; k < 20; ++k) mainLoopStep(10);
     EXPECT_LT(peer_.waitFor([](const Msg& m) { return m[0] == 'Z'; }, 0, after), 0);
     EXPECT_TRUE(desktest::messageLogged(languageFileText(130) + languageFileText(221)));

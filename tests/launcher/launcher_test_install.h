@@ -122,6 +122,9 @@ class LauncherTest : public ::testing::Test {
         for (int i = 0; i < passes && !launcherEnded.load(); ++i) launcherLoopStep(10);
     }
 
+    // Where the launcher is to end: a loaded machine may need more than a few passes (5 s).
+    void loopUntilEnded() { loop(500); }
+
     void clickButton(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
         ASSERT_NE(w, nullptr) << gadget;

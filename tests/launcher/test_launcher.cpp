@@ -2,6 +2,8 @@
 // language menu, and its ends.
 #include <filesystem>
 
+#include "desk/shared/settings_window.h"
+#include "layout/draw_settings.h"
 #include "platform/image.h"
 #include "platform/process.h"
 #include "tests/launcher/launcher_test_install.h"
@@ -60,6 +62,7 @@ TEST_F(Launcher, ButtonsAndKeysStartTheirProgramWithItsArgument) {
             clickButton(c.button);
         else
             releaseKey(c.key);
+        loopUntilEnded();
         EXPECT_TRUE(launcherEnded.load());
         EXPECT_EQ(exits_, std::vector<int>{0});
         const auto lines = startedPrograms();
@@ -132,6 +135,7 @@ TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
     ASSERT_EQ(helpOpened_.size(), 1u);
     EXPECT_NE(helpOpened_[0].find("HauptmenueV3.chm"), std::string::npos);
     releaseKey(Qt::Key_X);
+    loopUntilEnded();
     EXPECT_TRUE(launcherEnded.load());
 }
 
@@ -175,7 +179,7 @@ TEST_F(Launcher, CloseRequestOfTheMainWindowQuitsAndWritesThePreferences) {
     e.kind = plat::EventCloseWindow;
     e.window = kHauptFenster;
     plat::postEvent(e);
-    loop();
+    loopUntilEnded();
     EXPECT_TRUE(launcherEnded.load());
     EXPECT_FALSE(plat::windowExists(kHauptFenster));
     const std::string prefs = launchertest::readFile("RX_PREF_Menue_Client_V3.pref");
@@ -206,6 +210,19 @@ TEST_F(Launcher, StatusBarLeftFieldsOpenThePopup) {
     loop(10);
     EXPECT_FALSE(launcherEnded.load());
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(Launcher, TurnoutSwitchingColourDefaultButtonOfTheSettingsWindow) {
+    ASSERT_TRUE(start());
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    FarbTabelle[ColTurnoutMoving] = 0x123456;
+    // The launcher numbers the desk's default button 675 as 441.
+    QWidget* w = plat::gadgetWidget(kLauncherSettingsNumbers.extra(675));
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    loop();
+    EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
 }
 
 }  // namespace

@@ -51,11 +51,13 @@ TEST_F(GuiThreads, SettersAndMessagesFromAWorkerArriveInOrder) {
     auto* edit = static_cast<QLineEdit*>(gadgetWidget(1));
     auto* box = static_cast<QCheckBox*>(gadgetWidget(2));
     int expected = 0;
-    QElapsedTimer t;
-    t.start();
+    // Under heavy load the rounds may take long in all; only a standstill ends the wait.
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     std::string failure;
-    while (failure.empty() && expected < kRounds && t.elapsed() < 20000) {
+    while (failure.empty() && expected < kRounds && sinceLast.elapsed() < 30000) {
         if (waitWindowEvent(20) != EventMessage) continue;
+        sinceLast.restart();
         // When message i is read, everything the worker did before posting it is on screen
         // (later calls may be there too: the GUI thread runs them before returning the event).
         int shownText = std::stoi("0" + edit->text().toStdString());

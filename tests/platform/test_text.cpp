@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +88,14 @@ TEST(FormatNumbers, PaddingAndFractions) {
     EXPECT_EQ(blankPad("12345678", 7), "12345678");
     EXPECT_EQ(formatFraction(1.5), "1.500000");
     EXPECT_EQ(formatFraction(-0.25), "-0.250000");
+    EXPECT_EQ(formatFraction(2.5, 2), "2.50");
+    // The settings window shows the signal time through this and checks for a point: a comma
+    // from the user's locale would make it refuse its own value.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        EXPECT_EQ(formatFraction(2.5, 2), "2.50");
+        std::setlocale(LC_NUMERIC, before.c_str());
+    }
     EXPECT_EQ(binary8(0x16), "00010110");
     EXPECT_EQ(hex2(0xAB), "AB");
     EXPECT_EQ(hex2(5), "05");

@@ -122,6 +122,10 @@ void ServerPeer::setLedState(int led, int state) {
     std::lock_guard<std::mutex> l(mx_);
     leds_[led] = state;
 }
+void ServerPeer::setPortState(int port, int state) {
+    std::lock_guard<std::mutex> l(mx_);
+    if (port >= 1 && port <= 9) ports_[static_cast<size_t>(port)] = state;
+}
 void ServerPeer::setAnswerLogin(bool on) {
     std::lock_guard<std::mutex> l(mx_);
     answerLogin_ = on;
@@ -149,6 +153,83 @@ void ServerPeer::sendBusData(int bus, int address, int value) {
         m[2] = static_cast<char>(value);
         p.write(m);
     });
+}
+void ServerPeer::sendObject(char code, int number, int state) {
+    Msg m = newMsg(static_cast<uint8_t>(code));
+    m[1] = static_cast<char>(state);
+    put16(m, 3, number);
+    sendRaw(m);
+}
+void ServerPeer::sendSwitch(char code, int value) {
+    Msg m = newMsg(static_cast<uint8_t>(code));
+    m[2] = static_cast<char>(value);
+    sendRaw(m);
+}
+void ServerPeer::sendTimetableSwitch(int takeOver, int running) {
+    Msg m = newMsg('A');
+    m[1] = static_cast<char>(takeOver);
+    m[2] = static_cast<char>(running);
+    sendRaw(m);
+}
+void ServerPeer::sendComStatus(int port, int state) {
+    Msg m = newMsg('e');
+    m[1] = static_cast<char>(port);
+    m[2] = static_cast<char>(state);
+    sendRaw(m);
+}
+void ServerPeer::sendSequence(int sequence, int action) {
+    Msg m = newMsg('C');
+    m[1] = static_cast<char>(sequence);
+    m[2] = static_cast<char>(action);
+    sendRaw(m);
+}
+void ServerPeer::sendTargetStep(int sub, int step, int address) {
+    Msg m = newMsg('f');
+    m[1] = static_cast<char>(sub);
+    m[2] = static_cast<char>(step);
+    m[6] = static_cast<char>(address);
+    sendRaw(m);
+}
+void ServerPeer::sendLocoSx1(int address, int sxByte) {
+    Msg m = newMsg('r');
+    m[1] = 0;
+    m[2] = static_cast<char>(address);
+    m[3] = static_cast<char>(sxByte);
+    sendRaw(m);
+}
+void ServerPeer::sendSlotAssigned(int system, int locoIndex, int controller, int slot, int speed, int light,
+                                  int f1, int f9) {
+    Msg m = newMsg('r');
+    m[1] = static_cast<char>(system);
+    m[2] = 2;
+    m[3] = static_cast<char>(locoIndex);
+    m[5] = static_cast<char>(controller);
+    m[6] = static_cast<char>(slot);
+    put32(m, 7, 4711);
+    m[16] = static_cast<char>(speed);
+    m[17] = static_cast<char>(f1);
+    m[18] = static_cast<char>(f9);
+    m[19] = static_cast<char>(light);
+    sendRaw(m);
+}
+void ServerPeer::sendSlotState(int system, int slot, int controller, int speed, int light, int f1, int f9) {
+    Msg m = newMsg('r');
+    m[1] = static_cast<char>(system);
+    m[2] = 4;
+    m[3] = static_cast<char>(slot);
+    m[4] = static_cast<char>(controller);
+    m[5] = static_cast<char>(speed);
+    m[6] = static_cast<char>(light);
+    m[7] = static_cast<char>(f1);
+    m[9] = static_cast<char>(f9);
+    sendRaw(m);
+}
+void ServerPeer::sendDisplayText(int display, const std::string& text) {
+    Msg m = newMsg(169);
+    put16(m, 1, display);
+    put16(m, 3, static_cast<int>(text.size()));
+    std::memcpy(&m[5], text.data(), std::min<size_t>(text.size(), 1000));
+    sendRaw(m);
 }
 void ServerPeer::announceLayout() {
     post([](ServerPeer& p) {
@@ -467,7 +548,13 @@ void ServerPeer::sendButtonStates() {
     };
     kind('U', buttons);
     Msg c = newMsg('c');
-    for (int k = 0; k < 9; ++k) c[1 + 2 * k] = static_cast<char>(k + 1);
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        for (int k = 0; k < 9; ++k) {
+            c[1 + 2 * k] = static_cast<char>(k + 1);
+            c[2 + 2 * k] = static_cast<char>(ports_[static_cast<size_t>(k + 1)]);
+        }
+    }
     write(c);
     kind('M', leds);
 }

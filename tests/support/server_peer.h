@@ -52,6 +52,7 @@ class ServerPeer {
     void setBlockState(int block, int state, const std::string& text);
     void setButtonState(int button, int state);
     void setLedState(int led, int state);
+    void setPortState(int port, int state);  // "c" answer of the log-in, ports 1..9
 
     // ---- behaviour
     void setAnswerLogin(bool on);  // false: "Y0" gets no answer
@@ -61,6 +62,20 @@ class ServerPeer {
     // ---- actions, run on the peer thread in call order
     void sendRaw(const std::string& bytes);
     void sendBusData(int bus, int address, int value);
+    // Messages of the server's own, in its byte layouts: "F", "J", "L", "T" (object number and
+    // state); "S", "Z" (a switch); "A"; "e" (port state); "C" (sequence, action); "f" (target
+    // step); "r" SX1 loco byte, slot assigned (kind 2), slot state (kind 4); 169 (display text).
+    void sendObject(char code, int number, int state);
+    void sendSwitch(char code, int value);
+    void sendTimetableSwitch(int takeOver, int running);
+    void sendComStatus(int port, int state);
+    void sendSequence(int sequence, int action);
+    void sendTargetStep(int sub, int step, int address);
+    void sendLocoSx1(int address, int sxByte);
+    void sendSlotAssigned(int system, int locoIndex, int controller, int slot, int speed, int light, int f1,
+                          int f9);
+    void sendSlotState(int system, int slot, int controller, int speed, int light, int f1, int f9);
+    void sendDisplayText(int display, const std::string& text);
     void announceLayout();     // "D" 11 + the layout and route files
     void announceTimetable();  // "D" 13 + the timetable
     void sendLayoutFile();     // the layout and route files line by line, without an announcement
@@ -125,6 +140,7 @@ class ServerPeer {
     int power_ = 0, timetableOn_ = 0, signalsFollow_ = 0;
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
+    std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     std::atomic<bool> silent_{false};
     std::atomic<int> keepAliveMs_{0};
