@@ -14,8 +14,9 @@ std::vector<std::string> LetzteDateienListe;
 
 namespace {
 
-// The groups in the order written, each key with its default for a missing key.
-std::vector<prefs::Group> groups() {
+// The groups in the order written, each key with its default for a missing key; `files`
+// is the list the group "Dateien" reads into or writes from.
+std::vector<prefs::Group> groups(std::vector<std::string>& files) {
     TimetableEditorPreferences& p = editorPreferences;
     SequenceImportOptions& k = p.kopie;
     std::vector<prefs::Group> g;
@@ -28,7 +29,7 @@ std::vector<prefs::Group> groups() {
     g.push_back(
         prefs::Group("Kommentar").key("Kommentar", p.kommentar, 0).key("FsAnzeigen", p.fsAnzeigen, 0));
     g.push_back(prefs::Group("Sprungziel Anzeige").key("Anzeige", p.sprungzielAnzeige, 1));
-    g.push_back(prefs::Group("Dateien").textList(LetzteDateienListe, 10));
+    g.push_back(prefs::Group("Dateien").textList(files, 10));
     g.push_back(prefs::Group("Kopie")
                     .key("NachSeq", k.nachSeq, 0)
                     .key("VonAkt", k.vonAkt, 0)
@@ -82,15 +83,19 @@ int FahrplanEinstellungenLesenPr() {
         editorPreferences.y = 10;
         return 0;
     }
-    for (const prefs::Group& g : groups()) prefs::readGroup(r, g);
+    for (const prefs::Group& g : groups(LetzteDateienListe)) prefs::readGroup(r, g);
     // 0 is German, and so is any value that names no language file.
     if (Sprache < 1 || Sprache > 4) Sprache = 1;
     return 0;
 }
 
 int FahrplanEinstellungenSchreibenPr() {
+    // An entry of blanks only leaves its key out, as an empty one does.
+    std::vector<std::string> files = LetzteDateienListe;
+    for (std::string& f : files)
+        if (plat::trimBlanks(f).empty()) f.clear();
     prefs::Writer w;
-    for (const prefs::Group& g : groups()) prefs::writeGroup(w, g);
+    for (const prefs::Group& g : groups(files)) prefs::writeGroup(w, g);
     w.save(plat::resolvePath(kFahrplanEinstellungenDatei));  // a file that cannot be made is passed over
     return 0;
 }
