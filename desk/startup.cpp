@@ -188,6 +188,8 @@ ProgramParts deskParts() {
     // The desk's operation lists so far: the pending bus writes.
     p.createOperationLists = clearBusWriteList;
     p.clearOperationLists = clearBusWriteList;
+    // The desk writes no timetable: its timetable window follows the running one by itself.
+    p.showTimetable = [] {};
     p.toolbarButtonChanged = [](int button) {
         if (button == 5) updateTrackPowerPicture();
     };

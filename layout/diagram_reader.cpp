@@ -380,6 +380,7 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     if (!inRange(n, turnoutCount)) return;
     WeicheDaten& w = WeicheTabelle[n];
     w.bus = cut<int8_t>(bus);
+    GleisbildBus = w.bus;
     w.adresse = cut<int16_t>(adr);
     w.bit = cut<int8_t>(bit);
     w.rmAdresse = cut<int16_t>(rm);
@@ -606,6 +607,8 @@ bool DrmDateiLesenPr() {
             if (in.next() == "1") Drm2Tabelle[bus][adr] = 1;
     return true;
 }
+
+int GleisbildBus = 1;
 
 bool GleisbildDateiLesenPr() {
     plat::LineReader in;

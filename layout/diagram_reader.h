@@ -7,6 +7,8 @@
 // layout (tables, drawing lists, index, routes and detector flags start empty); a file
 // that does not open changes nothing and gives false.
 bool GleisbildDateiLesenPr();
+// The bus of the last turnout the reader took; 1 until a layout with turnouts has been read.
+extern int GleisbildBus;
 // Reads the detector file of GleisbildDateiName; false (tables unchanged) when missing.
 bool DrmDateiLesenPr();
 

@@ -18,6 +18,9 @@ thread_local uint8_t LokAdresseGefunden = 0;
 std::list<FahrplanAktionDaten> FahrplanAktionListe;
 ListenVerweis FahrplanAktuelleAktion = nullptr;
 std::vector<ListenVerweis> FahrplanAktionIndex(kTimetableIndexSequences* kTimetableIndexActions, nullptr);
+std::list<FahrplanAktionDaten> SequenzImportListe;
+ListenVerweis SequenzImportAktuell = nullptr;
+FahrplanAktionDaten AktionZwischenablage;
 
 namespace {
 bool inIndex(int sequenz, int aktion) {

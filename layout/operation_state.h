@@ -91,7 +91,8 @@ struct LokDaten {
     uint8_t funktionen2 = 0;  // SX1: functions F9-F16 on address + 2
 };
 
-// One action of the loaded timetable, one line of the timetable file.
+// One action of the loaded timetable, one line of the timetable file. The desk and the
+// timetable editor share it; the editor leaves wert1 and objektName empty.
 struct FahrplanAktionDaten {
     int16_t sequenz = 0;
     int16_t aktion = 0;    // 0 = the sequence's head line
@@ -101,10 +102,14 @@ struct FahrplanAktionDaten {
     int16_t nein = 0;
     std::string gruppe;        // action 0: the sequence's loco
     std::string kommandoText;  // action 0: the sequence's name
+    // The editor's command letters (character codes): the group letter and the command's
+    // second letter, 0 when the command number has none (the comment action: second 0).
+    uint8_t buchstabe1 = 0;
+    uint8_t buchstabe2 = 0;
     std::string bezeichnung1;
     std::string wert1;       // value 1 as a number text (an object's number, km/h + 1024)
     std::string objektName;  // value 1 named an object: its name, at most 10 characters
-    std::string wert1Text;   // value 1 as written
+    std::string wert1Text;   // value 1 as written (the editor's value 1)
     std::string bezeichnung2;
     std::string parameterWert2;
     std::string bezeichnung3;
@@ -144,6 +149,12 @@ extern thread_local uint8_t LokAdresseGefunden;
 extern std::list<FahrplanAktionDaten> FahrplanAktionListe;
 extern ListenVerweis FahrplanAktuelleAktion;
 extern std::vector<ListenVerweis> FahrplanAktionIndex;
+// The timetable editor's second list: the actions of one sequence of another timetable file,
+// read for the sequence import, with its own current element.
+extern std::list<FahrplanAktionDaten> SequenzImportListe;
+extern ListenVerweis SequenzImportAktuell;
+// The editor's action clipboard: one record outside every list.
+extern FahrplanAktionDaten AktionZwischenablage;
 
 // The index entry of (sequence, action); nullptr when it is empty or out of the index.
 ListenVerweis timetableAction(int sequenz, int aktion);

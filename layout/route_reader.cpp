@@ -151,7 +151,8 @@ uint8_t digitAt(const std::string& line, size_t col) {
     return (c.size() == 1 && c[0] >= '0' && c[0] <= '9') ? static_cast<uint8_t>(c[0] - '0') : 0;
 }
 
-void addStateRow(bool activation, int r, int code, int n, const std::string& value, const std::string& line) {
+void addStateRow(bool activation, bool lookUpLocos, int r, int code, int n, const std::string& value,
+                 const std::string& line) {
     FahrstrassenZustandDaten z;
     z.fahrstrasse = static_cast<int16_t>(r);
     z.objekt = static_cast<int16_t>(n);
@@ -168,7 +169,7 @@ void addStateRow(bool activation, int r, int code, int n, const std::string& val
         z.zeile = static_cast<int16_t>(layoutNumber(t.size() >= 2 ? t.substr(t.size() - 2) : t));
     } else if (z.art == ObjektTypLok) {
         z.lokName = word;
-        if (activation && LokSuchenPr(word, 0) && foundLocoIndex >= 0)
+        if (activation && lookUpLocos && LokSuchenPr(word, 0) && foundLocoIndex >= 0)
             z.lokAdresse = LokListe[foundLocoIndex].adresse;
     } else {
         z.zustand = stateOf(z.art, word);
@@ -179,16 +180,20 @@ void addStateRow(bool activation, int r, int code, int n, const std::string& val
 }  // namespace
 
 int FahrstrassenDateiLesenPr() {
+    const std::vector<std::string> items = readRouteFile(true);
+    routeComboEntries = items;
+    fillRouteCombo(items);
+    return 0;
+}
+
+std::vector<std::string> readRouteFile(bool lookUpLocos) {
     if (FahrstrassenDateiName.empty()) FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
     // Routes of an earlier layout never survive: the table and lists start empty.
     clearRoutes();
     plat::LineReader in;
     if (FahrstrassenDateiName.empty() ||
-        in.open(plat::resolvePath(FahrstrassenDateiName)) != plat::FileStatus::Ok) {
-        routeComboEntries.clear();
-        fillRouteCombo({});
-        return 0;
-    }
+        in.open(plat::resolvePath(FahrstrassenDateiName)) != plat::FileStatus::Ok)
+        return {};
     FahrstrasseTabelle.assign(kRouteTableSize, FahrstrasseDaten{});
 
     // A route's first element in each list is the first one read for it.
@@ -212,7 +217,7 @@ int FahrstrassenDateiLesenPr() {
         } else if (code == 1253) {
             fs.rangierFlag = 1;
         } else if ((code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008)) {
-            addStateRow(code < 3000, r, code, n, value, line);
+            addStateRow(code < 3000, lookUpLocos, r, code, n, value, line);
         } else if (const int16_t kind = kindOfElement(code);
                    kind != ObjektTypKein &&
                    ((code >= 1234 && code <= 1255) || (code >= 2234 && code <= 2255))) {
@@ -245,9 +250,6 @@ int FahrstrassenDateiLesenPr() {
             fs.zustand = kRouteStateUndefined;
         }
     }
-    routeComboEntries = items;
-    fillRouteCombo(items);
-
     auto rows = [](std::list<FahrstrassenZustandDaten>& list, bool activation) {
         int last = -1;
         for (auto it = list.begin(); it != list.end(); ++it) {
@@ -273,5 +275,5 @@ int FahrstrassenDateiLesenPr() {
         else
             fs.zielBlock = static_cast<int16_t>(e.nummer);
     }
-    return 0;
+    return items;
 }

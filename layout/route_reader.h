@@ -1,7 +1,14 @@
 // Reading the route file (".fs") of the current layout into FahrstrasseTabelle and the
 // route lists.
 #pragma once
+#include <string>
+#include <vector>
 
 // Reads FahrstrassenDateiName (derived from GleisbildDateiName when empty). The route
 // table is always created anew: a layout without a route file has no routes. Result 0.
 int FahrstrassenDateiLesenPr();
+
+// The reader itself, for every program: fills the route table and lists as above and
+// returns the items "nnn  name" of the defined routes (the desk's combo shows them). With
+// `lookUpLocos` a loco state row of an activation takes the loco's address from LokListe.
+std::vector<std::string> readRouteFile(bool lookUpLocos);

@@ -165,3 +165,26 @@ void createOperationLists() {
 void clearOperationLists() {
     if (services.clearOperationLists) services.clearOperationLists();
 }
+
+void setMainWindowTitle(const std::string& title) {
+    if (services.windowTitle) services.windowTitle(title);
+}
+
+std::string openFileRequest(const std::string& title, const std::string& file, const std::string& pattern) {
+    return services.openFileRequester ? services.openFileRequester(title, file, pattern) : std::string();
+}
+
+std::string saveFileRequest(const std::string& title, const std::string& file, const std::string& pattern) {
+    return services.saveFileRequester ? services.saveFileRequester(title, file, pattern) : std::string();
+}
+
+void showWarningBox(const std::string& caption, const std::string& text) {
+    if (services.warningBox)
+        services.warningBox(caption, text);
+    else
+        plat::logMessage(caption + ": " + text);
+}
+
+void showTimetableAgain() {
+    if (services.showTimetable) services.showTimetable();
+}

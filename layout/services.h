@@ -92,6 +92,20 @@ struct ProgramServices {
     // either thread. Unset: dropped.
     std::function<void(int code, int object, int state)> handheldNotification;
 
+    // The timetable editor's screen. The main window's title. Unset: nothing.
+    std::function<void(const std::string& title)> windowTitle;
+    // The open-file and save-file requesters (title, default file, pattern text): the chosen
+    // path, "" when cancelled. Unset: "".
+    std::function<std::string(const std::string& title, const std::string& file, const std::string& pattern)>
+        openFileRequester;
+    std::function<std::string(const std::string& title, const std::string& file, const std::string& pattern)>
+        saveFileRequester;
+    // A box with a warning icon and an OK button. Unset: logged as the message box is.
+    std::function<void(const std::string& caption, const std::string& text)> warningBox;
+    // Shows the current sequence again after the timetable was written or read: the grid,
+    // the sequence field and chooser, the selected row scrolled into view. Unset: nothing.
+    std::function<void()> showTimetable;
+
     // The program's own operation lists: made anew with the layout lists at start, and
     // emptied with the layout (the pending bus writes among them). Unset: nothing.
     std::function<void()> createOperationLists;
@@ -139,3 +153,8 @@ constexpr int kHandheldTurnout = 120, kHandheldSignal = 121, kHandheldButton = 1
 void queueHandheldNotification(int code, int object, int state);
 void createOperationLists();
 void clearOperationLists();
+void setMainWindowTitle(const std::string& title);
+std::string openFileRequest(const std::string& title, const std::string& file, const std::string& pattern);
+std::string saveFileRequest(const std::string& title, const std::string& file, const std::string& pattern);
+void showWarningBox(const std::string& caption, const std::string& text);
+void showTimetableAgain();

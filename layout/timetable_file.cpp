@@ -45,8 +45,8 @@ std::string timetableObjectName(const std::string& value1) {
     return name;
 }
 
-void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a) {
-    auto num = [&](int field) { return timetableNumber(f[static_cast<size_t>(field - 1)], true); };
+void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a, bool withSign) {
+    auto num = [&](int field) { return timetableNumber(f[static_cast<size_t>(field - 1)], withSign); };
     a.sequenz = static_cast<int16_t>(num(1));
     a.aktion = static_cast<int16_t>(num(2));
     a.gruppe = f[3];
@@ -62,4 +62,19 @@ void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a) {
     a.kommentar = f[13];
     a.kommando = static_cast<int16_t>(num(15));
     a.maske = static_cast<uint8_t>(num(16));
+}
+
+std::string timetableLine(int sequenz, const FahrplanAktionDaten& a, int maske) {
+    std::string line = plat::blankPad(std::to_string(sequenz), 2) + ", " +
+                       plat::blankPad(std::to_string(a.aktion), 5) + ",,";
+    for (const std::string* text : {&a.gruppe, &a.kommandoText, &a.bezeichnung1, &a.wert1Text,
+                                    &a.bezeichnung2, &a.parameterWert2, &a.bezeichnung3, &a.wert3})
+        line += *text + ",";
+    line += std::to_string(a.ja) + "," + std::to_string(a.nein) + "," + a.kommentar + "," +
+            std::to_string(a.kommando) + "," + std::to_string(maske) + ",";
+    return line;
+}
+
+std::string timetableTrailer(int sequenz, int zeile) {
+    return "; " + std::to_string(sequenz) + ", " + std::to_string(zeile);
 }

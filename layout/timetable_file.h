@@ -26,7 +26,16 @@ bool digitsOnly(const std::string& text);
 // at most 10 characters.
 std::string timetableObjectName(const std::string& value1);
 
-// Fills a record from an action line's fields as the desk reads them: signed numbers stored
-// in each field's width, field 3 and field 17 dropped, value 1 kept as written. The number
-// text and the object name of value 1 are left for the caller (they need the layout).
-void fillTimetableAction(const TimetableFields& fields, FahrplanAktionDaten& action);
+// Fills a record from an action line's fields: numbers stored in each field's width (with
+// `withSign` as the desk reads them, without as the editor does), field 3 and field 17
+// dropped, value 1 kept as written. The number text and the object name of value 1 are left
+// for the desk (they need the layout).
+void fillTimetableAction(const TimetableFields& fields, FahrplanAktionDaten& action, bool withSign = true);
+
+// An action line as the editor writes it: the sequence right-aligned in 2 characters, ", ",
+// the action number right-aligned in 5, ",,", then group text, command text, label and value 1
+// to 3, JA, NEIN, comment, command number and `maske`, each followed by a comma. The sequence
+// is the one given (the index position), not the record's own.
+std::string timetableLine(int sequenz, const FahrplanAktionDaten& action, int maske);
+// The trailer line: "; " sequence ", " row.
+std::string timetableTrailer(int sequenz, int zeile);

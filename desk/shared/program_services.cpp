@@ -26,6 +26,17 @@ void connectDialogs() {
         }
         return plat::messageRequester(caption, text, plat::MbYesNo) == plat::IdYes;
     };
+    services.openFileRequester = [](const std::string& title, const std::string& file,
+                                    const std::string& pattern) {
+        return plat::openFileRequester(title, file, pattern);
+    };
+    services.saveFileRequester = [](const std::string& title, const std::string& file,
+                                    const std::string& pattern) {
+        return plat::saveFileRequester(title, file, pattern);
+    };
+    services.warningBox = [](const std::string& caption, const std::string& text) {
+        plat::messageRequester(caption, text, plat::MbOk | plat::MbIconWarning);
+    };
     services.shiftHeld = [] { return plat::shiftKeyDown(); };
     services.beep = [](int hz, int ms) { plat::beep(hz, ms); };
     services.screen = [] {
@@ -47,6 +58,7 @@ void connectMainWindow(const ProgramParts& parts) {
         plat::postWindowMessage(window, plat::WmFensterMeldung, value, subCode);
     };
     services.mainWindowActive = [window] { return plat::activeWindow() == window; };
+    services.windowTitle = [window](const std::string& title) { plat::setWindowTitle(window, title); };
     services.logLine = [bar, parts](const std::string& line, bool toList) {
         plat::setStatusBarText(bar, parts.messageField, line);
         if (toList && plat::windowExists(parts.messageWindow) && plat::gadgetState(parts.messagePause) == 0)
@@ -100,5 +112,6 @@ void connectProgramServices(const ProgramParts& parts) {
     services.controllerLocoField = parts.controllerLocoField;
     services.createOperationLists = parts.createOperationLists;
     services.clearOperationLists = parts.clearOperationLists;
+    services.showTimetable = parts.showTimetable;
     logLibraryMessages();
 }

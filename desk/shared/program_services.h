@@ -35,6 +35,8 @@ struct ProgramParts {
     // The program's operation lists, made anew at start and emptied with the layout.
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;
+    // The timetable editor shows its current sequence again (grid, sequence field, chooser).
+    std::function<void()> showTimetable;
     // Runs on the window thread after the services changed a toolbar button's state (the desk
     // redraws its track-power picture). May be empty.
     std::function<void(int button)> toolbarButtonChanged;

@@ -258,6 +258,11 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"handheldNotification", bool(s.handheldNotification)},
         {"createOperationLists", bool(s.createOperationLists)},
         {"clearOperationLists", bool(s.clearOperationLists)},
+        {"windowTitle", bool(s.windowTitle)},
+        {"openFileRequester", bool(s.openFileRequester)},
+        {"saveFileRequester", bool(s.saveFileRequester)},
+        {"warningBox", bool(s.warningBox)},
+        {"showTimetable", bool(s.showTimetable)},
     };
     // Every field is a std::function of the same size: a service added later joins the table.
     EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));

@@ -1,0 +1,30 @@
+#include "timetable_editor/editor_state.h"
+
+#include "desk/shared/language.h"
+#include "layout/services.h"
+#include "platform/text.h"
+
+int32_t GewaehlteSequenz = 1;
+int32_t AktionsGitterZeile = 0;
+std::string FahrplanDateiName;
+int8_t FahrplanGeaendert = 0;
+int8_t FahrplanGeladen = 0;
+std::array<int32_t, kEditorSequences + 1> SequenzZeilenTabelle{};
+int32_t ImportSequenz = 0;
+
+const std::string& fahrplanText(int n) {
+    static const std::string empty;
+    if (n >= 1 && n <= 99) return MenueTextTabelle[n];
+    if (n >= 100 && n <= 800) return TextTabelle[n - 100];
+    return empty;
+}
+
+std::string FensterTitelPr() {
+    return " RX-VELON Client  " + fahrplanText(55) + "          V4." + plat::zeroPad(22, 2);
+}
+
+void setEditorTitle(bool withFile) {
+    std::string title = "   " + FensterTitelPr();
+    if (withFile) title += "         " + FahrplanDateiName;
+    setMainWindowTitle(title);
+}

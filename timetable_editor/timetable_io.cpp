@@ -1,0 +1,179 @@
+#include "timetable_editor/timetable_io.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/timetable_commands.h"
+#include "layout/timetable_file.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/timetable_model.h"
+
+namespace {
+
+int skippedLines = 0;
+
+bool blank(const std::string& s) {
+    return plat::trimBlanks(s).empty();
+}
+
+// Labels the writer takes from the command table: label 1 always when value 1 is given,
+// labels 2 and 3 only when they are blank.
+void labelsFromTable(FahrplanAktionDaten& a) {
+    const int l1 = a.buchstabe1, l2 = a.buchstabe2;
+    if (!blank(a.wert1Text)) a.bezeichnung1 = KommandoTabelle.cell(l1, l2, KommandoSpalteBezeichnung1);
+    if (!blank(a.parameterWert2) && blank(a.bezeichnung2))
+        a.bezeichnung2 = KommandoTabelle.cell(l1, l2, KommandoSpalteBezeichnung2);
+    if (!blank(a.wert3) && blank(a.bezeichnung3))
+        a.bezeichnung3 = KommandoTabelle.cell(l1, l2, KommandoSpalteBezeichnung3);
+}
+
+}  // namespace
+
+std::string normalisedTimetableName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t from = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = plat::toUpperAscii(path.substr(from));
+    const size_t at = name.rfind(".FP3");
+    if (at == std::string::npos || at + 5 < name.size()) name += ".FP3";
+    return path.substr(0, from) + name;
+}
+
+int FahrplanSpeichernUnterPr(uint8_t neu) {
+    const std::string p =
+        saveFileRequest(fahrplanText(neu ? 123 : 273), FahrplanDateiName, fahrplanText(neu ? 124 : 274));
+    if (p.empty() || plat::folderExists(p)) return 0;
+    // The name is tested as it will be written, so that "plan" never replaces "PLAN.FP3"
+    // (or "plan.fp3", names resolve in any case) without the question.
+    const std::string name = normalisedTimetableName(p);
+    if (plat::folderExists(name)) return 0;
+    if (plat::fileExists(name) && !askYesNo(fahrplanText(125), fahrplanText(126))) return 0;
+    FahrplanDateiName = name;
+    setEditorTitle(FahrplanGeladen != 0);
+    return 1;
+}
+
+int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
+    if (mit_abfrage && FahrplanSpeichernUnterPr(0) == 0) return 0;
+    if (FahrplanDateiName.empty()) return 0;
+    setEditorTitle(true);
+    std::vector<std::string> lines;
+    for (int s = 1; s <= kEditorSequences; ++s) {
+        for (int n = 0; n < kTimetableIndexActions; ++n) {
+            ListenVerweis a = timetableAction(s, n);
+            if (!a) continue;
+            FahrplanAktuelleAktion = a;
+            labelsFromTable(*a);
+            if ((a->ja > 0 || a->nein > 0) && a->ja == a->nein)
+                showWarningBox("WARNUNG", "Gleicher Wert im JA- und NEIN-Feld\n\nSequenz: " +
+                                              std::to_string(s) + ", Aktion: " + std::to_string(a->aktion) +
+                                              ",   Wert: " + std::to_string(a->ja));
+            lines.push_back(timetableLine(s, *a, commandMask(a->kommando)));
+        }
+    }
+    lines.push_back(timetableTrailer(GewaehlteSequenz, AktionsGitterZeile));
+    // Through a temporary file: a failed write leaves the old file whole and is reported.
+    const bool written =
+        plat::writeLines(plat::resolvePath(FahrplanDateiName), lines) == plat::FileStatus::Ok;
+    if (!written)
+        showErrorBox("Fahrplan speichern",
+                     "Der Fahrplan   " + FahrplanDateiName + "    kann nicht gespeichert werden");
+    showTimetableAgain();
+    return written ? 1 : 0;
+}
+
+int FahrplanZeileLesenPr(const std::string& zeile, uint8_t importmodus) {
+    TimetableFields f;
+    if (!cutTimetableLine(zeile, f)) return 0;
+    // Signed here, so that "-1" counts as outside rather than as 0.
+    const int32_t sequenz = timetableNumber(f[0], true), aktion = timetableNumber(f[1], true);
+    if (importmodus) {
+        if (sequenz != ImportSequenz) return 0;
+        SequenzImportListe.emplace_back();
+        SequenzImportAktuell = &SequenzImportListe.back();
+        fillTimetableAction(f, *SequenzImportAktuell, false);
+        KommandoBuchstabenSetzenPr(0);
+        return 0;
+    }
+    if (sequenz < 0 || sequenz >= kTimetableIndexSequences || aktion < 0 ||
+        aktion >= kTimetableIndexActions) {
+        ++skippedLines;
+        return 0;
+    }
+    FahrplanAktionListe.emplace_back();
+    FahrplanAktionDaten& a = FahrplanAktionListe.back();
+    FahrplanAktuelleAktion = &a;
+    fillTimetableAction(f, a, false);
+    KommandoBuchstabenSetzenPr(1);
+    if (!blank(a.wert1Text))
+        a.bezeichnung1 = KommandoTabelle.cell(a.buchstabe1, a.buchstabe2, KommandoSpalteBezeichnung1);
+    // A later line for the same action takes the index entry; the earlier record stays unnamed.
+    indexTimetableAction(&a);
+    return 0;
+}
+
+int skippedTimetableLines() {
+    return skippedLines;
+}
+
+int FahrplanDateiLesenPr() {
+    if (FahrplanDateiName.empty()) return 0;
+    std::vector<std::string> lines;
+    if (plat::readLines(plat::resolvePath(FahrplanDateiName), lines) != plat::FileStatus::Ok) {
+        showMessageBox("Fahrplan laden",
+                       "Der Fahrplan   " + FahrplanDateiName + "    kann nicht geladen werden");
+        return 0;
+    }
+    clearTimetable();
+    SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
+    skippedLines = 0;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == ';') {
+            const size_t comma = line.find(',');
+            const std::string first = line.substr(0, comma);
+            const std::string second = comma == std::string::npos ? std::string() : line.substr(comma + 1);
+            const size_t end = second.find(',');
+            // The trailer only places the view: kept inside the sequences and the grid's rows.
+            GewaehlteSequenz = std::clamp(timetableNumber(first.size() > 1 ? first.substr(1, 4) : "", false),
+                                          1, kEditorSequences);
+            AktionsGitterZeile =
+                std::clamp(timetableNumber(second.substr(0, end), false), 0, kTimetableIndexActions - 2);
+            continue;
+        }
+        if (std::count(line.begin(), line.end(), ',') == kTimetableFields - 1) FahrplanZeileLesenPr(line, 0);
+    }
+    if (skippedLines > 0)
+        plat::logMessage(FahrplanDateiName + ": " + std::to_string(skippedLines) +
+                         " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 nicht verwendet");
+    if (FahrplanAktionListe.empty()) return 0;
+    FahrplanGeladen = 1;
+    setSequenceLocoNames();
+    return 0;
+}
+
+int SequenzZeilenLesenPr() {
+    std::string bytes;
+    if (plat::readBytes(plat::resolvePath(kSequenzZeilenDatei), bytes) != plat::FileStatus::Ok) return 0;
+    for (size_t i = 0; i < static_cast<size_t>(kEditorSequences) && (i + 1) * 4 <= bytes.size(); ++i) {
+        uint32_t v = 0;
+        for (int b = 3; b >= 0; --b)
+            v = (v << 8) | static_cast<unsigned char>(bytes[i * 4 + static_cast<size_t>(b)]);
+        SequenzZeilenTabelle[i + 1] = static_cast<int32_t>(v);
+    }
+    return 0;
+}
+
+int SequenzZeilenSchreibenPr() {
+    std::string bytes;
+    for (int s = 1; s <= kEditorSequences; ++s) {
+        const auto v = static_cast<uint32_t>(SequenzZeilenTabelle[static_cast<size_t>(s)]);
+        for (int b = 0; b < 4; ++b) bytes += static_cast<char>((v >> (8 * b)) & 0xFF);
+    }
+    plat::writeBytes(plat::resolvePath(kSequenzZeilenDatei), bytes);
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The timetable model's operations of the editor: the list, index, import list and
+// clipboard themselves live in layout/operation_state.h, shared with the desk.
+#pragma once
+#include <cstdint>
+
+#include "layout/operation_state.h"
+
+// Creates an action: a new record at the end of FahrplanAktionListe with the sequence and
+// action, entered in FahrplanAktionIndex and made the current element. nullptr (nothing
+// created) when the place lies outside the index.
+ListenVerweis createTimetableAction(int sequenz, int aktion);
+
+// With `nur_aktuelle` the actions of GewaehlteSequenz go (and its header entry); with 0 the
+// whole timetable, leaving one empty record that no index entry names. Returns 0.
+int AktionenLoeschenPr(uint8_t nur_aktuelle);
+
+// Copies the action of the selected row of GewaehlteSequenz into AktionZwischenablage; a row
+// without an action leaves the clipboard as it is. Returns 0.
+int AktionKopierenPr();
+
+// After a read: walking the list in order past records with an empty group text, the group
+// text of a record that starts a new sequence run as its action 0 becomes that sequence's
+// loco name in SequenzTabelle.
+void setSequenceLocoNames();
