@@ -911,8 +911,10 @@ TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
     commandStationWaitMs = 400;
     busErrorBus = 2;
     busErrorAddress = 9;
-    std::thread reporter([] {
-        for (int i = 0; i < 5000 && !workerRunning(); ++i) plat::sleepMs(1);
+    // The worker's first cycle tells that it runs (its thread handle is the start-up's).
+    const uint64_t cycles = workerCycles.load();
+    std::thread reporter([cycles] {
+        for (int i = 0; i < 5000 && workerCycles.load() == cycles; ++i) plat::sleepMs(1);
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, FensterMeldungBusFehler);
     });
     ASSERT_TRUE(runStartUp());

@@ -240,6 +240,24 @@ class ServerLinkLoaded : public ServerLink {
     }
 };
 
+// Tests that take the worker's receive step themselves, one call per message, with the worker
+// stopped: what a message changed is read after the step that applied it.
+class ServerLinkStepped : public ServerLinkLoaded {
+  protected:
+    void SetUp() override {
+        ServerLinkLoaded::SetUp();
+        if (HasFatalFailure()) return;
+        stopWorker();
+        while (ServerBlockLesenPr() == 1) {
+        }
+    }
+    // One receive step once a message waits.
+    static void receiveStep() {
+        ASSERT_TRUE(waitUntil([] { return ServerVerbindung.bytesWaiting() > 0; }, 3000));
+        ServerPaketEmpfangenPr();
+    }
+};
+
 TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) {
     ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
     // The diagram with distinct free and occupied colours; block 1 runs from (50, 200) to (260, 200).
@@ -312,6 +330,7 @@ TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
 }
 
 TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
+    stopWorker();  // the connection is cut here, not under a running receive step
     auto count = [&] {
         int n = 0;
         for (const auto& m : peer.received())
@@ -328,19 +347,19 @@ TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
 }
 
 // Each message of the server changes what its reaction says: a table, a bus or the status.
-TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
+TEST_F(ServerLinkStepped, ServerMessagesChangeTablesSwitchesAndStatus) {
     signalCount = std::max<int16_t>(signalCount, 2);
     SignalTabelle[2].bild = 0;
     LedTabelle[3].zustand = 0;
-    startWorker();
     peer.sendObject('J', 2, 3);
     peer.sendObject('L', 3, 1);
     peer.sendSwitch('Z', 1);
     peer.sendTimetableSwitch(0, 1);
     peer.sendSwitch('S', 1);
     peer.sendComStatus(1, 4);
-    EXPECT_TRUE(waitUntil([] { return SignalTabelle[2].bild == 3; }, 3000));
-    EXPECT_TRUE(waitUntil([] { return LedTabelle[3].zustand == 1; }, 3000));
+    for (int i = 0; i < 6; ++i) receiveStep();
+    EXPECT_EQ(SignalTabelle[2].bild, 3);
+    EXPECT_EQ(LedTabelle[3].zustand, 1);
     EXPECT_TRUE(waitUntil(
         [&] { return !posted(0) && toolbarButtonDown(5) && toolbarButtonDown(7) && toolbarButtonDown(18); },
         3000));
@@ -349,14 +368,10 @@ TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
             return !posted(0) && plat::statusBarText(kStatusLeiste, 4) == "Com1 " + languageFileText(532);
         },
         3000));
-    stopWorker();
-    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0. Applied here,
-    // with the worker stopped, as the worker would drop the entry in its next cycle.
-    ServerPaket r;
-    r.setU8(0, 'r');
-    r.setU8(2, 10);
-    r.setU8(3, 5);
-    applyServerPaket(r);
+    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0, read before a
+    // worker cycle takes it.
+    peer.sendLocoSx1(10, 5);
+    receiveStep();
     const auto writes = copyBusWrites();
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const BusSchreibDaten& d) {
         return d.bus == 0 && d.adresse == 10 && d.wert == 5;
@@ -743,24 +758,6 @@ TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMiss
     EXPECT_LT(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '4'); }, 300, vorher), 0);
     EXPECT_FALSE(fs::exists("Nirgends"));
 }
-
-// The tests below take the worker's receive step themselves, one call per message, with the
-// worker stopped: what a message changed is read after the step that applied it.
-class ServerLinkStepped : public ServerLinkLoaded {
-  protected:
-    void SetUp() override {
-        ServerLinkLoaded::SetUp();
-        if (HasFatalFailure()) return;
-        stopWorker();
-        while (ServerBlockLesenPr() == 1) {
-        }
-    }
-    // One receive step once a message waits.
-    static void receiveStep() {
-        ASSERT_TRUE(waitUntil([] { return ServerVerbindung.bytesWaiting() > 0; }, 3000));
-        ServerPaketEmpfangenPr();
-    }
-};
 
 // "T", "F", 169 and "e" (states 3 and 5) change what their reactions say; button and route
 // messages are not reported back.
