@@ -511,9 +511,10 @@ int mainLoopStep(int waitMs) {
     checkServerEditionEnded();
     if (GleisbildVomServerHolen.load()) {
         // The user agreed at log-in: asked for as the menu does, so the server announces the
-        // file under its own name and the download takes the announced road.
+        // file under its own name and the download takes the announced road. The worker sends
+        // the request in queue order, after the start-up's ready message.
         GleisbildVomServerHolen = 0;
-        requestServerFile(kMenueServerGleisbild, 1, false);
+        queueCommand(kCommandServerLayoutRequest);
     }
     if (FahrplanNachladen.load()) {
         reloadTimetable();

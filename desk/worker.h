@@ -126,6 +126,10 @@ constexpr int32_t kCommandTurntableButton = 101;
 // The log line of a signal clicked with the right button (a1 the signal); it shows the
 // holding loco, which the worker writes.
 constexpr int32_t kCommandSignalLog = 102;
+// The request for the server's newer layout that the user accepted at log-in ("D" 1). It
+// goes out behind the start-up's ready message: the server takes the first message after each
+// file line for its acknowledgement, so a ready message sent during the transfer would end it.
+constexpr int32_t kCommandServerLayoutRequest = 103;
 
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock

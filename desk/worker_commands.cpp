@@ -377,6 +377,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
     {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
     {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
+    {kCommandServerLayoutRequest,
+     [](const AuftragDaten&) { requestServerFile(kMenueServerGleisbild, 1, false); }},
 };
 static_assert(dispatch::ordered(kCommandHandlers));
 

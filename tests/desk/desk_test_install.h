@@ -3,6 +3,7 @@
 // scripted server with the shared preferences pointing at it, and what the started desk shows
 // (its message list, the window messages to its main window).
 #pragma once
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
+#include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "tests/support/server_peer.h"
@@ -150,6 +152,51 @@ class MainWindowMessages {
 
   private:
     std::vector<std::pair<int, int64_t>> seen_;
+};
+
+// A test in a temporary installation folder (named after `prefix`) with the desk's state at its
+// start values and every question answered yes; afterwards the GUI is shut down, the command
+// lists are empty and the old folder is current again.
+class InstalledDeskTest : public ::testing::Test {
+  protected:
+    explicit InstalledDeskTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        folder_ = enterInstallFolder(prefix_);
+        resetDeskState();
+        answerRequesters(plat::IdYes);
+    }
+    void TearDown() override {
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        clearCommandLists();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+  private:
+    std::string prefix_;
+    std::filesystem::path old_;
+    std::string folder_;
+};
+
+// The desk started for its parts (startDeskForParts) with no layout and a clear bus image, before
+// and after each test.
+class DeskPartsTest : public InstalledDeskTest {
+  protected:
+    using InstalledDeskTest::InstalledDeskTest;
+    void SetUp() override {
+        InstalledDeskTest::SetUp();
+        ASSERT_TRUE(startDeskForParts());
+        GleisbildTabellenLeerenPr();
+        clearBusImage();
+    }
+    void TearDown() override {
+        GleisbildTabellenLeerenPr();
+        clearBusImage();
+        InstalledDeskTest::TearDown();
+    }
 };
 
 }  // namespace desktest

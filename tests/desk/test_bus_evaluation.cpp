@@ -24,20 +24,14 @@
 
 namespace {
 
-class Evaluation : public ::testing::Test {
+class Evaluation : public desktest::DeskPartsTest {
   protected:
-    std::filesystem::path old_;
-    std::string folder_;
+    Evaluation() : DeskPartsTest("rxv_eval") {}
 
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_eval");
-        desktest::resetDeskState();
-        desktest::answerRequesters(plat::IdYes);
-        ASSERT_TRUE(desktest::startDeskForParts());
+        DeskPartsTest::SetUp();
+        if (HasFatalFailure()) return;
         plat::msCounterStart();
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
         WeicheDrehen = 0;
         WeicheRMAus = 0;
         ServerVerbunden = false;
@@ -66,16 +60,9 @@ class Evaluation : public ::testing::Test {
         AdressIndexAufbauenPr();
     }
     void TearDown() override {
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
         WeicheDrehen = 0;
         WeicheRMAus = 0;
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        DeskPartsTest::TearDown();
     }
     void server(int bus, int adr, int value) {  // as the receive step does it
         BusDatenAuswertenPr(bus, adr, value, 0);

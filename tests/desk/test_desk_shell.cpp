@@ -420,9 +420,9 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
 
 // The user accepts at log-in that the server's newer layout is fetched: the desk asks for it as
 // the menu does, and the file arrives under the server's name, not over the start layout.
-// Off until the download after log-in is mended: on an idle machine no line of the file is
-// taken (it passes only while other tests load the machine).
-TEST_F(DeskShell, DISABLED_NewerServerLayoutAcceptedAtLogInIsAskedForAndKeepsItsName) {
+// The request goes out after the start-up's ready message, which the server would otherwise
+// take for the first line's acknowledgement (the peer ends the transfer on it).
+TEST_F(DeskShell, NewerServerLayoutAcceptedAtLogInIsAskedForAndKeepsItsName) {
     testpeer::ServerPeer peer;
     ASSERT_TRUE(desktest::serveInstalledSample(peer));
     testpeer::TextFile layout = desktest::installedSample("Strecke.bws"), route;
@@ -435,9 +435,14 @@ TEST_F(DeskShell, DISABLED_NewerServerLayoutAcceptedAtLogInIsAskedForAndKeepsIts
     desktest::answerRequesters(plat::IdYes);
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(ServerVerbunden.load());
+    int request = -1;
     EXPECT_TRUE(runUntil([&] {
-        return peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'D' && m[1] == 1; }, 0) >= 0;
+        request = peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'D' && m[1] == 1; }, 0);
+        return request >= 0;
     }));
+    const int ready =
+        peer.waitFor([](const testpeer::Msg& m) { return testpeer::ServerPeer::isY(m, '3'); }, 0);
+    EXPECT_TRUE(ready >= 0 && ready < request) << ready << " " << request;
     EXPECT_TRUE(runUntil(
         [] {
             return GleisbildDateiName == "Stellwerk\\Strecke.bws" &&
@@ -911,8 +916,10 @@ TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
     commandStationWaitMs = 400;
     busErrorBus = 2;
     busErrorAddress = 9;
-    std::thread reporter([] {
-        for (int i = 0; i < 5000 && !workerRunning(); ++i) plat::sleepMs(1);
+    // The worker's first cycle tells that it runs (its thread handle is the start-up's).
+    const uint64_t cycles = workerCycles.load();
+    std::thread reporter([cycles] {
+        for (int i = 0; i < 5000 && workerCycles.load() == cycles; ++i) plat::sleepMs(1);
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, FensterMeldungBusFehler);
     });
     ASSERT_TRUE(runStartUp());

@@ -33,18 +33,12 @@ namespace {
 // Turnout W1 of the sample layout: bus 0, address 20, bit 1, its symbol cell at (305, 205).
 constexpr int kW1X = 305, kW1Y = 205;
 
-class DiagramClicks : public ::testing::Test {
+class DiagramClicks : public desktest::InstalledDeskTest {
   protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_clicks");
+    DiagramClicks() : InstalledDeskTest("rxv_clicks") {}
 
-        desktest::resetDeskState();
-        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-            plat::RequesterAnswer a;
-            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
-            return a;
-        });
+    void SetUp() override {
+        InstalledDeskTest::SetUp();
         clearBusImage();
 
         ASSERT_TRUE(desktest::serveInstalledSample(peer_));
@@ -60,12 +54,7 @@ class DiagramClicks : public ::testing::Test {
         if (workerRunning()) stopWorker();
         serverDisconnect();
         peer_.stop();
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
+        InstalledDeskTest::TearDown();
     }
 
     bool runUntil(const std::function<bool()>& done, int ms = 3000) {
@@ -101,8 +90,6 @@ class DiagramClicks : public ::testing::Test {
         return static_cast<uint8_t>(m[0]) == 20 && static_cast<uint8_t>(m[1]) == 20;
     }
 
-    std::string folder_;
-    fs::path old_;
     ServerPeer peer_;
 };
 

@@ -36,19 +36,13 @@ namespace {
 
 constexpr int kSignalBus = 1;
 
-class Interlocking : public ::testing::Test {
+class Interlocking : public desktest::DeskPartsTest {
   protected:
-    std::filesystem::path old_;
-    std::string folder_;
+    Interlocking() : DeskPartsTest("rxv_interlocking") {}
 
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_interlocking");
-        desktest::resetDeskState();
-        desktest::answerRequesters(plat::IdYes);
-        ASSERT_TRUE(desktest::startDeskForParts());
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
+        DeskPartsTest::SetUp();
+        if (HasFatalFailure()) return;
         clearBusWriteList();
         ServerVerbunden = false;
         signalsFollowBlocksOn = false;
@@ -56,17 +50,10 @@ class Interlocking : public ::testing::Test {
     }
     void TearDown() override {
         holdCtrl(false);
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
         clearBusWriteList();
         LokListe.clear();
         DrmLokListe.clear();
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        DeskPartsTest::TearDown();
     }
     // A value from the server, as the receive step hands it over.
     static void server(int bus, int adr, int value) {

@@ -27,16 +27,13 @@ namespace {
 using testpeer::Bytes;
 using testpeer::DevicePeer;
 
-class Exchange : public ::testing::Test {
+class Exchange : public desktest::DeskPartsTest {
   protected:
+    Exchange() : DeskPartsTest("rxv_exchange") {}
+
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_exchange");
-        desktest::resetDeskState();
-        desktest::answerRequesters(plat::IdYes);
-        ASSERT_TRUE(desktest::startDeskForParts());
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
+        DeskPartsTest::SetUp();
+        if (HasFatalFailure()) return;
         clearBusWriteList();
         resetSerialExchange();
         for (BusAssignment& b : BusZuordnungTabelle) b = BusAssignment{};
@@ -54,15 +51,8 @@ class Exchange : public ::testing::Test {
         KcuPort = 0;
         plat::setManualClock(false);
         plat::clearSerialDevices();
-        GleisbildTabellenLeerenPr();
-        clearBusImage();
         clearBusWriteList();
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        DeskPartsTest::TearDown();
     }
 
     // What opening a port for operation would do: the handle, the type and a starting state.
@@ -107,8 +97,6 @@ class Exchange : public ::testing::Test {
         AdressIndexAufbauenPr();
     }
 
-    std::filesystem::path old_;
-    std::string folder_;
     desktest::MainWindowMessages messages_;
 };
 

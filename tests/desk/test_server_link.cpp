@@ -20,6 +20,7 @@
 #include "desk/worker.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -239,6 +240,24 @@ class ServerLinkLoaded : public ServerLink {
     }
 };
 
+// Tests that take the worker's receive step themselves, one call per message, with the worker
+// stopped: what a message changed is read after the step that applied it.
+class ServerLinkStepped : public ServerLinkLoaded {
+  protected:
+    void SetUp() override {
+        ServerLinkLoaded::SetUp();
+        if (HasFatalFailure()) return;
+        stopWorker();
+        while (ServerBlockLesenPr() == 1) {
+        }
+    }
+    // One receive step once a message waits.
+    static void receiveStep() {
+        ASSERT_TRUE(waitUntil([] { return ServerVerbindung.bytesWaiting() > 0; }, 3000));
+        ServerPaketEmpfangenPr();
+    }
+};
+
 TEST_F(ServerLinkLoaded, BusDataMoveBlocksAndTurnoutsAndAClickGoesOutAsBusData) {
     ASSERT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
     // The diagram with distinct free and occupied colours; block 1 runs from (50, 200) to (260, 200).
@@ -311,6 +330,7 @@ TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
 }
 
 TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
+    stopWorker();  // the connection is cut here, not under a running receive step
     auto count = [&] {
         int n = 0;
         for (const auto& m : peer.received())
@@ -327,19 +347,19 @@ TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
 }
 
 // Each message of the server changes what its reaction says: a table, a bus or the status.
-TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
+TEST_F(ServerLinkStepped, ServerMessagesChangeTablesSwitchesAndStatus) {
     signalCount = std::max<int16_t>(signalCount, 2);
     SignalTabelle[2].bild = 0;
     LedTabelle[3].zustand = 0;
-    startWorker();
     peer.sendObject('J', 2, 3);
     peer.sendObject('L', 3, 1);
     peer.sendSwitch('Z', 1);
     peer.sendTimetableSwitch(0, 1);
     peer.sendSwitch('S', 1);
     peer.sendComStatus(1, 4);
-    EXPECT_TRUE(waitUntil([] { return SignalTabelle[2].bild == 3; }, 3000));
-    EXPECT_TRUE(waitUntil([] { return LedTabelle[3].zustand == 1; }, 3000));
+    for (int i = 0; i < 6; ++i) receiveStep();
+    EXPECT_EQ(SignalTabelle[2].bild, 3);
+    EXPECT_EQ(LedTabelle[3].zustand, 1);
     EXPECT_TRUE(waitUntil(
         [&] { return !posted(0) && toolbarButtonDown(5) && toolbarButtonDown(7) && toolbarButtonDown(18); },
         3000));
@@ -348,14 +368,10 @@ TEST_F(ServerLinkLoaded, ServerMessagesChangeTablesSwitchesAndStatus) {
             return !posted(0) && plat::statusBarText(kStatusLeiste, 4) == "Com1 " + languageFileText(532);
         },
         3000));
-    stopWorker();
-    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0. Applied here,
-    // with the worker stopped, as the worker would drop the entry in its next cycle.
-    ServerPaket r;
-    r.setU8(0, 'r');
-    r.setU8(2, 10);
-    r.setU8(3, 5);
-    applyServerPaket(r);
+    // An SX1 loco byte on a block's address (not a loco): a bus write of kind 0, read before a
+    // worker cycle takes it.
+    peer.sendLocoSx1(10, 5);
+    receiveStep();
     const auto writes = copyBusWrites();
     EXPECT_TRUE(std::any_of(writes.begin(), writes.end(), [](const BusSchreibDaten& d) {
         return d.bus == 0 && d.adresse == 10 && d.wert == 5;
@@ -741,6 +757,111 @@ TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMiss
     EXPECT_LT(plat::msCounterRead() - start, 500u);
     EXPECT_LT(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '4'); }, 300, vorher), 0);
     EXPECT_FALSE(fs::exists("Nirgends"));
+}
+
+// "T", "F", 169 and "e" (states 3 and 5) change what their reactions say; button and route
+// messages are not reported back.
+TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReactionSays) {
+    ASSERT_TRUE(plat::createImage(kDiagramImage, 1400, 800, 0xFFFFFF));
+    FahrstrasseTabelle[5].zustand = FahrstrasseZustandFrei;
+    // A text of its own for every run: the desk passes on only a text it has not sent before.
+    static int lauf = 0;
+    const std::string zug = "IC " + std::to_string(2023 + lauf++) + " Basel";
+    const ServerAnmeldungDaten wartend{0, 2, 0, 1};
+    struct Fall {
+        const char* was;
+        std::function<void()> vorher;
+        std::function<void()> senden;
+        std::function<bool()> geaendert;
+    };
+    auto portText = [](int port, int text) {
+        return plat::statusBarText(kStatusLeiste, 4) ==
+               "Com" + std::to_string(port) + " " + languageFileText(text);
+    };
+    const std::vector<Fall> faelle = {
+        {"T on", [] { TasterTabelle[4].zustand = 0; }, [&] { peer.sendObject('T', 4, 1); },
+         [] { return TasterTabelle[4].zustand == 1; }},
+        {"T 0 is off", [] {}, [&] { peer.sendObject('T', 4, 0); },
+         [] { return TasterTabelle[4].zustand == 0; }},
+        {"T 3 toggles", [] {}, [&] { peer.sendObject('T', 4, 3); },
+         [] { return TasterTabelle[4].zustand == 1; }},
+        {"T 3 toggles back", [] {}, [&] { peer.sendObject('T', 4, 3); },
+         [] { return TasterTabelle[4].zustand == 0; }},
+        {"F requests", [] {}, [&] { peer.sendObject('F', 5, 1); },
+         [] { return FahrstrasseTabelle[5].zustand == FahrstrasseZustandAngefordertManuell; }},
+        {"F 0 releases", [] {}, [&] { peer.sendObject('F', 5, 0); },
+         [] { return FahrstrasseTabelle[5].zustand == FahrstrasseZustandDeaktivierenManuell; }},
+        {"169 sets the text", [] {}, [&] { peer.sendDisplayText(1, zug); },
+         [&] { return VAnzeigeTabelle[1].arbeitsTexte[0] == zug; }},
+        {"e 3", [&] { ServerAnmeldeListe.clear(); }, [&] { peer.sendComStatus(2, 3); },
+         [&] { return portText(2, 531); }},
+        {"e 5 empties the log-ins", [&] { ServerAnmeldeListe = {wartend}; },
+         [&] { peer.sendComStatus(2, 5); }, [&] { return portText(2, 533) && ServerAnmeldeListe.empty(); }},
+        {"e 5 again keeps them", [&] { ServerAnmeldeListe = {wartend}; }, [&] { peer.sendComStatus(2, 5); },
+         [&] { return portText(2, 533) && ServerAnmeldeListe.size() == 1; }},
+        {"e 3 after 5", [&] { ServerAnmeldeListe.clear(); }, [&] { peer.sendComStatus(2, 3); },
+         [&] { return portText(2, 531); }},
+        {"e 5 after 3 empties again", [&] { ServerAnmeldeListe = {wartend}; },
+         [&] { peer.sendComStatus(7, 5); }, [&] { return portText(7, 533) && ServerAnmeldeListe.empty(); }},
+    };
+    const size_t from = peer.receivedCount();
+    for (const Fall& f : faelle) {
+        f.vorher();
+        f.senden();
+        receiveStep();
+        EXPECT_TRUE(f.geaendert()) << f.was;
+    }
+    // The button and route changes stay local; the display's new text is passed on once.
+    EXPECT_LT(peer.waitFor([](const Msg& m) { return m[0] == 'T' || m[0] == 'F'; }, 200, from), 0);
+    EXPECT_GE(peer.waitFor(
+                  [&](const Msg& m) {
+                      return static_cast<uint8_t>(m[0]) == 169 && m.compare(5, zug.size(), zug) == 0;
+                  },
+                  1000, from),
+              0);
+    plat::freeImage(kDiagramImage);
+}
+
+// The slot log-ins go out one at a time, the last waiting one first; a slot assignment for its
+// controller removes it and lets the next go out.
+TEST_F(ServerLinkStepped, SlotLogInsGoOutOneAtATimeUntilTheirSlotIsAssigned) {
+    const auto alteLoks = LokListe;
+    LokListe.assign(2, LokDaten{});
+    LokListe[0].format = 2;
+    LokListe[1].format = 3;
+    ServerAnmeldeListe = {{0, 2, 0, 1}, {0, 3, 1, 2}};
+    auto logIns = [&] {
+        std::vector<std::tuple<int, int, int>> v;  // format, loco index, controller
+        for (const Msg& m : peer.received())
+            if (m[0] == 'r' && m[2] == 1) v.emplace_back(m[1], testpeer::get16(m, 3), testpeer::get16(m, 5));
+        return v;
+    };
+    using V = std::vector<std::tuple<int, int, int>>;
+    ServerPaketEmpfangenPr();  // no message waits: the log-in goes out all the same
+    ASSERT_TRUE(waitUntil([&] { return logIns().size() == 1; }, 2000));
+    EXPECT_EQ(logIns(), (V{{3, 1, 2}}));
+    EXPECT_EQ(ServerAnmeldeListe.back().gesendet, 1);
+    ServerPaketEmpfangenPr();
+    ServerPaketEmpfangenPr();
+    plat::sleepMs(100);
+    EXPECT_EQ(logIns().size(), 1u);  // one at a time
+
+    // An assignment for another controller leaves the sent one waiting.
+    peer.sendSlotAssigned(3, 1, 1, 4, 0, 0, 0, 0);
+    receiveStep();
+    EXPECT_EQ(ServerAnmeldeListe.size(), 2u);
+    plat::sleepMs(100);
+    EXPECT_EQ(logIns().size(), 1u);
+
+    peer.sendSlotAssigned(3, 1, 2, 5, 0, 0, 0, 0);
+    receiveStep();
+    ASSERT_EQ(ServerAnmeldeListe.size(), 1u);
+    EXPECT_EQ(ServerAnmeldeListe[0].regler, 1);
+    ServerPaketEmpfangenPr();
+    ASSERT_TRUE(waitUntil([&] { return logIns().size() == 2; }, 2000));
+    EXPECT_EQ(logIns()[1], std::make_tuple(2, 0, 1));
+    ServerAnmeldeListe.clear();
+    LokListe = alteLoks;
 }
 
 }  // namespace

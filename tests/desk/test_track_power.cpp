@@ -24,12 +24,12 @@ namespace {
 
 using testpeer::Msg;
 
-class TrackPower : public ::testing::Test {
+class TrackPower : public desktest::InstalledDeskTest {
   protected:
+    TrackPower() : InstalledDeskTest("rxv_power") {}
+
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_power");
-        desktest::resetDeskState();
+        InstalledDeskTest::SetUp();
         ASSERT_TRUE(desktest::serveInstalledSample(peer_));
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             boxes_.push_back(c);
@@ -46,12 +46,7 @@ class TrackPower : public ::testing::Test {
         if (workerRunning()) stopWorker();
         serverDisconnect();
         peer_.stop();
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
+        InstalledDeskTest::TearDown();
     }
 
     bool runUntil(const std::function<bool()>& done, int ms = 3000) {
@@ -78,8 +73,6 @@ class TrackPower : public ::testing::Test {
         return m[0] == 'Z' && static_cast<uint8_t>(m[1]) == value && static_cast<uint8_t>(m[2]) == value;
     }
 
-    std::filesystem::path old_;
-    std::string folder_;
     testpeer::ServerPeer peer_;
     std::vector<plat::RequesterCall> boxes_;
 };
