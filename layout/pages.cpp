@@ -26,6 +26,8 @@ int32_t GleisbildScrollMaxX = 4 * kMaxScreenWidth;
 int32_t GleisbildScrollMaxY = 4 * kMaxScreenHeight;
 int32_t pageScreenWidth = kMaxScreenWidth;
 int32_t pageScreenHeight = kMaxScreenHeight;
+int pageTextFirst = 29;
+int pageTextSecond = 30;
 
 int SeitenLayoutBerechnenPr() {
     int w = kMaxScreenWidth, h = kMaxScreenHeight;
@@ -63,8 +65,8 @@ void SeiteWechselnPr(int seite) {
     GleisbildScrollX = SeitenListe[seite - 1].x;
     GleisbildScrollY = SeitenListe[seite - 1].y;
     setDiagramScrollPosition(GleisbildScrollX, GleisbildScrollY);
-    showPageStatus(languageText(29) + " " + std::to_string(seite) + " " + languageText(30) + " " +
-                   std::to_string(SeitenAnzahl));
+    showPageStatus(languageText(pageTextFirst) + " " + std::to_string(seite) + " " +
+                   languageText(pageTextSecond) + " " + std::to_string(SeitenAnzahl));
 }
 
 void GleisbildScrollenPr(int taste, int schritt) {

@@ -30,6 +30,10 @@ extern int32_t GleisbildScrollMaxY;
 extern int32_t pageScreenWidth;
 extern int32_t pageScreenHeight;
 
+// Language texts around the page number in the page text (the route editor uses 47 and 48).
+extern int pageTextFirst;
+extern int pageTextSecond;
+
 int SeitenLayoutBerechnenPr();
 void SeiteWechselnPr(int seite);
 void GleisbildScrollenPr(int taste, int schritt);

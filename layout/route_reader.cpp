@@ -12,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+bool routeReaderEditorForm = false;
+
 namespace {
 
 // `count` characters of a UTF-8 line from character `start` (0-based); columns count
@@ -33,10 +35,10 @@ std::string columns(const std::string& s, size_t start, size_t count) {
     return s.substr(from, i - from);
 }
 
-int32_t roundedMs(const std::string& text) {
+int32_t roundedMs(const std::string& text, double factor = 1000.0) {
     const double v = plat::parseDoublePrefix(plat::trimBlanks(text));
     if (!std::isfinite(v)) return 0;
-    const double ms = std::round(v * 1000.0);
+    const double ms = std::round(v * factor);
     if (ms > 2e9 || ms < -2e9) return 0;
     return static_cast<int32_t>(ms);
 }
@@ -169,7 +171,8 @@ void addStateRow(bool activation, bool lookUpLocos, int r, int code, int n, cons
         z.zeile = static_cast<int16_t>(layoutNumber(t.size() >= 2 ? t.substr(t.size() - 2) : t));
     } else if (z.art == ObjektTypLok) {
         z.lokName = word;
-        if (activation && lookUpLocos && LokSuchenPr(word, 0) && foundLocoIndex >= 0)
+        if (activation && lookUpLocos && !routeReaderEditorForm && LokSuchenPr(word, 0) &&
+            foundLocoIndex >= 0)
             z.lokAdresse = LokListe[foundLocoIndex].adresse;
     } else {
         z.zustand = stateOf(z.art, word);
@@ -213,7 +216,7 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
         if (code == 1250) {
             fs.name = columns(line, 9, 50);
         } else if (code == 1251) {
-            fs.verzoegerung = roundedMs(columns(line, 9, 30));
+            fs.verzoegerung = roundedMs(columns(line, 9, 30), routeReaderEditorForm ? 10.0 : 1000.0);
         } else if (code == 1253) {
             fs.rangierFlag = 1;
         } else if ((code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008)) {

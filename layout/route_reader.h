@@ -12,3 +12,6 @@ int FahrstrassenDateiLesenPr();
 // returns the items "nnn  name" of the defined routes (the desk's combo shows them). With
 // `lookUpLocos` a loco state row of an activation takes the loco's address from LokListe.
 std::vector<std::string> readRouteFile(bool lookUpLocos);
+// The route editor's form of the reader: the delay is kept in tenths of a second (value
+// times 10, rounded) and loco rows get no loco number. Off: the desk's form (milliseconds).
+extern bool routeReaderEditorForm;

@@ -227,6 +227,10 @@ std::string gadgetText(int nr);
 // the scroll calls); image gadget: the image number shown.
 void setGadgetState(int nr, int state);
 int gadgetState(int nr);
+// Spin: shows `text` while its state stays as it is (a value shown in other units, as "0.2"
+// for state 2); gadgetText then gives that text. Setting the state or a text with
+// setGadgetText shows the number again.
+void setSpinText(int nr, const std::string& text);
 // Range of spin, track bar, progress.
 void setGadgetRange(int nr, int minimum, int maximum);
 void setStringMaxLength(int nr, int maxLength);  // string, editable combo; 0 = no limit

@@ -903,6 +903,7 @@ void setGadgetText(int nr, const std::string& text) {
             }
             case GadgetKind::Spin: {
                 auto* s = static_cast<SpinBox*>(w);
+                s->textApart = false;
                 s->setValue(int(std::strtol(text.c_str(), nullptr, 10)));
                 s->edit()->setText(t);
                 break;
@@ -921,6 +922,21 @@ void setGadgetText(int nr, const std::string& text) {
             default:
                 break;
         }
+    });
+}
+
+void setSpinText(int nr, const std::string& text) {
+    if (!writeGadget(nr, [&](GadgetRec& g) {
+            if (g.kind == GadgetKind::Spin) g.text = text;
+        }))
+        return;
+    applyGadget(nr, [text](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::Spin) return;
+        auto* s = static_cast<SpinBox*>(w);
+        ApplyGuard quiet;
+        s->textApart = true;
+        s->apartText = qs(text);
+        s->edit()->setText(s->apartText);
     });
 }
 
@@ -966,9 +982,13 @@ void setGadgetState(int nr, int st) {
         return;
     applyGadget(nr, [st](GadgetRec& g, QWidget* w) {
         switch (g.kind) {
-            case GadgetKind::Spin:
-                static_cast<QSpinBox*>(w)->setValue(st);
+            case GadgetKind::Spin: {
+                auto* s = static_cast<SpinBox*>(w);
+                s->textApart = false;
+                s->setValue(st);
+                s->edit()->setText(s->textFromValue(s->value()));
                 break;
+            }
             case GadgetKind::TrackBar:
                 static_cast<QSlider*>(w)->setValue(st);
                 break;

@@ -93,6 +93,12 @@ class SpinBox : public QSpinBox {
         pushGadgetEvent(nr_, steps > 0 ? EtSpinUp : EtSpinDown);
     }
     QLineEdit* edit() const { return lineEdit(); }
+    // A text shown apart from the value (setSpinText): kept until the program sets another.
+    bool textApart = false;
+    QString apartText;
+    QString textFromValue(int value) const override {
+        return textApart ? apartText : QSpinBox::textFromValue(value);
+    }
     // As a spin field's edit on the original platform, any number can be typed; keeping it
     // within limits is the program's matter (it sees the text change).
     QValidator::State validate(QString& input, int& pos) const override {

@@ -1,0 +1,199 @@
+// The route editor Elvorant: its windows, gadgets and global state, and the procedures its
+// files share. One window thread; the dialogs run nested event loops.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layout/tables.h"
+
+// ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
+constexpr int kKopierFenster = 57;
+constexpr int kDiagrammFenster = 60;
+constexpr int kFahrstrasseFenster = 61;
+constexpr int kZustandFenster = 62;
+constexpr int kStartFenster = 68;
+constexpr int kLoeschFenster = 432;
+
+constexpr int kDiagrammGadget = 1;  // image gadget showing image 1
+constexpr int kDiagrammScroll = 2;  // scroll area around it
+constexpr int kHauptMenue = 61;
+constexpr int kWerkzeugLeiste = 61;
+constexpr int kDiagrammStatus = 60;     // status bar of window 60
+constexpr int kMarkerBildErstes = 901;  // the eight 50 x 50 save areas: images 901..908
+constexpr int kMarkerBildAnzahl = 8;
+constexpr int kIconBildErstes = 930;  // list-row icons: 930 + kind * 2 + (1 when "on")
+
+// Window 61.
+constexpr int kGadFahrstrasse = 800;
+constexpr int kGadName = 801;
+constexpr int kGadPanel = 802;
+constexpr int kGadListeAkt = 803;
+constexpr int kGadListeDeakt = 804;
+constexpr int kGadZeileAktErste = 805;    // 805..820
+constexpr int kGadZeileDeaktErste = 821;  // 821..836
+constexpr int kGadAnzahl = 848;
+constexpr int kGadSchreiben = 849;
+constexpr int kGadDrucken = 850;
+constexpr int kGadElementLoeschen = 851;
+constexpr int kGadFahrstrasseLoeschen = 852;
+constexpr int kGadHoch = 853;
+constexpr int kGadRunter = 854;
+constexpr int kGadSortieren = 855;
+constexpr int kGadVerzoegerung = 856;
+constexpr int kGadRangierblock = 857;
+constexpr int kGadEnde = 858;
+constexpr int kGadZentrieren = 847;
+constexpr int kGadGrosseNummer = 874;
+// Window 62.
+constexpr int kGadFeld1 = 837;
+constexpr int kGadFeld2 = 838;
+constexpr int kGadOk = 839;
+constexpr int kGadEntfernen = 840;
+constexpr int kGadOption1 = 841;  // 841..844
+constexpr int kGadSxBit = 845;
+constexpr int kGadSxWert = 846;
+// Window 57.
+constexpr int kGadQuelle = 454;
+constexpr int kGadZiel = 455;
+constexpr int kGadKopierenSchliessen = 456;
+constexpr int kGadKopieren = 457;
+// Window 432.
+constexpr int kGadLoeschAkt = 868;  // 868..871
+constexpr int kGadLoeschJa = 872;
+constexpr int kGadLoeschNein = 873;
+
+// Menu and toolbar items.
+constexpr int kMenuOeffnen = 3;
+constexpr int kMenuFahrstrasse = 79;
+constexpr int kMenuHilfe = 83;
+constexpr int kMenuEnde = 84;
+constexpr int kMenuDrucken = 329;
+constexpr int kMenuSxAdresse = 416;
+constexpr int kMenuPause = 417;
+constexpr int kMenuLok = 418;
+constexpr int kMenuSound = 419;
+constexpr int kMenuKopieren = 453;
+constexpr int kMenuSpracheErste = 859;  // 859..862
+
+constexpr int kMaxListenZeilen = 64;
+
+// ---- global state ------------------------------------------------------------------------------
+constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file
+extern std::string FsPrefDatei;         // "RX_PREF_Elvorant_Client_V3.pref"
+extern std::string FsSprachDateien[5];  // languages 1..4
+extern int AngezeigteFahrstrasse;       // the route shown last (0 = none)
+extern int AngezeigterTab;              // the tab it was shown in
+extern int AusgewaehlteZeile;           // selected row of the shown list, -1 = none
+extern bool ZeileSichtbarHalten;        // the next showing scrolls to the selected row
+extern uint32_t KlickSperreBis;         // clicks on the diagram before this time do nothing
+extern bool FahrstrassenGeaendert;      // routes changed since the last write
+extern bool GleisbildGeladen;           // a layout has been read
+// Hit-test results of the route editor's own test.
+extern int FsGefundenesObjekt;  // the object number of the last hit
+
+// The program's end (after the preference file is written): starts the launcher and ends
+// the process; tests replace it.
+extern std::function<void()> fahrstrasseEndAction;
+extern std::atomic<bool> fahrstrasseEnded;
+// Called with a dialog's window number once the dialog (62, 432) is shown, before it waits;
+// tests drive the dialog from here.
+extern std::function<void(int window)> fahrstrasseDialogShownHook;
+
+// ---- start-up and main loop (startup.cpp) ------------------------------------------------------
+void FahrstrasseStartPr();
+void FahrstrasseMainPr();
+// The start sequence; false when the program cannot go on (image, window).
+bool fahrstrasseStartUp();
+// One pass of the event loop: waits up to ms for an event and handles it.
+void fahrstrasseLoopStep(int ms);
+void FahrstrasseSpracheLesenPr(int rebuild);
+void LetztesGleisbildLadenPr();
+void FahrstrasseFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
+// The end: asks when routes changed since the last write; false when the user stays.
+bool fahrstrasseEnd(bool ask);
+// Text n of the route editor's language file ("" outside 0..400).
+const std::string& fsText(int n);
+// The route in the route combo's text.
+int aktuelleFahrstrasse();
+int aktuellerTab();
+void openHelp();
+// "@" to line breaks, split at "#": part 1, v1, part 2, v2, part 3.
+std::string messageText(int textNr, const std::string& v1, const std::string& v2 = std::string());
+
+// ---- windows (window.cpp, diagram_window.cpp) --------------------------------------------------
+void FahrstrasseGadgetsErstellenPr(int width, int height);
+void fillRouteComboItems();
+void GleisbildFensterEinrichtenPr();
+// The route editor's layout opener: requester with the switch set, else the current name.
+void GleisbildOeffnenPr(int requester);
+std::string FensterTitelPr();
+void WerkzeugBilderLadenPr();
+void AnsichtZentrierenPr(int x, int y);
+
+// ---- route model (route_model.cpp) -------------------------------------------------------------
+int FahrstrasseObjektSuchenPr(int x, int y);
+void FahrstrassenElementHinzufuegenPr(int kind);
+void FahrstrasseAnzeigenPr(int route);
+void ElementNormalZeichnenPr(int kind, int number);
+void FahrstrasseLedLampeZeichnenPr(int x, int y, int on, int32_t colourOff, int32_t colourOn, int frame);
+std::string ObjektNummerSuchenPr(int kind, const std::string& name);
+// The element list and state list of a tab (0 activation, 1 deactivation).
+std::list<FahrstrassenElementDaten>& elementList(int tab);
+std::list<FahrstrassenZustandDaten>& stateList(int tab);
+ListRef<FahrstrassenElementDaten>& firstElementRef(int route, int tab);
+ListRef<FahrstrassenZustandDaten>& firstRowRef(int route, int tab);
+// Positions of the route's elements in the list, in order.
+std::vector<std::list<FahrstrassenElementDaten>::iterator> routeElements(int route, int tab);
+// Removes one element of the route and keeps the first-element reference right.
+void removeElement(int route, int tab, std::list<FahrstrassenElementDaten>::iterator it);
+// Sets the route's first-element reference to its first element in the list (or none).
+void refreshFirstElement(int route, int tab);
+std::string threeDigits(int64_t n);
+std::string tenths(int64_t tenthsValue);  // "1.5"
+// Creates the list-row icons (images kIconBildErstes..).
+void createRowIcons();
+// The text each display shows when no route marks it.
+extern std::map<int, std::string> storedDisplayText;
+
+// ---- state dialog and rows (state_dialog.cpp) --------------------------------------------------
+struct ZustandAntwort {
+    bool given = false;  // OK, removal or Return answered
+    std::string result;  // turnout, signal, push button, LED; "9" = remove
+    int32_t number = 0;  // route, display, SX, pause, loco, turntable, barrier
+    std::string value;
+};
+ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, int number,
+                                      const std::string& name, int removal);
+void ZustandsZeileSetzenPr(int route, int kind, int object, int state, int row);
+void ZustandsZeileLoeschenPr(int route, int row);
+// A row combo's choice (route window gadgets 805..836).
+void rowComboChosen(int gadget);
+// The text a stored state row shows in its combo ("" when its state has no text).
+std::string stateRowText(const FahrstrassenZustandDaten& z, int tab);
+
+// ---- route file (route_file.cpp) ---------------------------------------------------------------
+// Writes the route file; false (and a message) when it could not be written.
+bool FahrstrassenDateiSchreibenPr();
+// The route file on disk for the loaded layout: an existing one under its own name, else the
+// upper-cased name in the layout's folder.
+std::string routeFilePathOnDisk();
+
+// ---- operations (route_operations.cpp) ---------------------------------------------------------
+void FahrstrassenElementVerschiebenPr(int up);
+void FahrstrassenElementeSortierenPr();
+void FahrstrassenAlleLoeschenPr(int one, int all);
+void FahrstrasseKopierenPr(int step);
+// Empties the route table and the four lists.
+void discardAllRoutes();
+
+// ---- printing (route_printing.cpp) -------------------------------------------------------------
+void FahrstrasseDruckenPr();
+void FahrstrasseSeitenkopfPr(int route);
+bool DruckerEinrichtenPr(const std::string& jobName);
+int DruckMassPr(double length);
+int DruckMassBreitePr(double length);

@@ -1,0 +1,211 @@
+// Writing the route file beside the layout's track-diagram file, with its backup.
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "layout/diagram_reader.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "route_editor/route_editor.h"
+
+namespace {
+
+constexpr int kTextSchreibFehler = 392;
+
+std::string head(int r, int code) {
+    return threeDigits(r) + "%" + std::to_string(code) + "%";
+}
+
+std::string word(const std::string& v, std::initializer_list<const char*> words) {
+    int i = 0;
+    for (const char* w : words) {
+        if (v == std::to_string(i)) return w;
+        ++i;
+    }
+    return std::string();
+}
+
+// The value field of an element line ("" when the value has no word).
+std::string elementLine(const FahrstrassenElementDaten& e, bool activation) {
+    const int add = activation ? 0 : 1000;
+    const int r = e.fahrstrasse;
+    const std::string& v = e.wert;
+    switch (e.art) {
+        case ObjektTypBlock:
+            return head(r, 1234 + add) + threeDigits(e.nummer);
+        case ObjektTypWeiche:
+            return head(r, 1235 + add) + threeDigits(e.nummer) + "%" + word(v, {"g", "a"});
+        case ObjektTypSignal:
+            return head(r, 1236 + add) + threeDigits(e.nummer) + "%" + word(v, {"Hp0", "Hp1", "Hp2", "Sh1"});
+        case ObjektTypTaster:
+            return head(r, 1237 + add) + threeDigits(e.nummer) + "%" + word(v, {"aus", "ein"});
+        case ObjektTypFahrstrasse:
+            // A route in a deactivation list is always released.
+            return head(r, 1238 + add) + threeDigits(e.nummer) + "%" +
+                   (activation ? word(v, {"frei", "ange"}) : std::string("frei"));
+        case ObjektTypSound:
+            return head(r, 1240 + add) + "0%0%" + v;
+        case ObjektTypLok:
+            return head(r, 1241 + add) + threeDigits(e.nummer) + "%" + v;
+        case ObjektTypVAnzeige:
+            return head(r, 1243 + add) + threeDigits(e.nummer) + "%" + v;
+        case ObjektTypSxAdresse: {
+            std::string sx = v;
+            if (sx.size() < 3 || sx[2] < '0' || sx[2] > '9')
+                sx = sx.substr(0, std::min<size_t>(2, sx.size())) + "1" +
+                     (sx.size() > 3 ? sx.substr(3, 2) : "");
+            return head(r, 1245 + add) + threeDigits(e.nummer) + "%" + sx;
+        }
+        case ObjektTypDrehscheibe:
+            return head(r, 1247 + add) + threeDigits(e.nummer) + "%" + v;
+        case ObjektTypLed:
+            return head(r, 1248 + add) + threeDigits(e.nummer) + "%" + word(v, {"aus", "ein"});
+        case ObjektTypSchranke:
+            return head(r, 1249 + add) + threeDigits(e.nummer) + "%" + word(v, {"zu", "auf"});
+        case ObjektTypPause:
+            if (activation) return head(r, 1255) + threeDigits(r) + "%" + tenths((e.nummer + 50) / 100);
+            return head(r, 2255) + threeDigits(r) + "%" + plat::zeroPad(e.nummer / 1000, 2);
+        default:
+            return std::string();
+    }
+}
+
+std::string stateWord(const FahrstrassenZustandDaten& z) {
+    auto pick = [&z](std::initializer_list<const char*> words) {
+        int i = 1;
+        for (const char* w : words) {
+            if (z.zustand == i) return std::string(w);
+            ++i;
+        }
+        return std::string();
+    };
+    switch (z.art) {
+        case ObjektTypBlock:
+            return pick({"frei", "belegt"});
+        case ObjektTypWeiche:
+            return pick({"abbiedend", "gerade"});
+        case ObjektTypSignal:
+            return pick({"Hp0", "Hp1", "Hp2", "Sh1"});
+        case ObjektTypTaster:
+            return pick({"aus", "ein"});
+        case ObjektTypLed:
+            return pick({"aus", "an"});
+        case ObjektTypSchranke:
+            return pick({"auf", "zu"});
+        case ObjektTypDrehscheibe:
+            return plat::zeroPad(z.zustand, 2);
+        default:
+            return std::string();
+    }
+}
+
+int stateCode(int kind) {
+    switch (kind) {
+        case ObjektTypBlock:
+            return 2000;
+        case ObjektTypWeiche:
+            return 2001;
+        case ObjektTypSignal:
+            return 2002;
+        case ObjektTypTaster:
+            return 2003;
+        case ObjektTypSxAdresse:
+            return 2004;
+        case ObjektTypLok:
+            return 2005;
+        case ObjektTypLed:
+            return 2006;
+        case ObjektTypSchranke:
+            return 2007;
+        case ObjektTypDrehscheibe:
+            return 2008;
+        default:
+            return 0;
+    }
+}
+
+void writeStateRows(std::list<FahrstrassenZustandDaten>& list, bool activation,
+                    std::vector<std::string>& out) {
+    list.sort([](const FahrstrassenZustandDaten& a, const FahrstrassenZustandDaten& b) {
+        return a.fahrstrasse != b.fahrstrasse ? a.fahrstrasse < b.fahrstrasse : a.zeile < b.zeile;
+    });
+    for (const FahrstrassenZustandDaten& z : list) {
+        const int code = stateCode(z.art);
+        if (code == 0) continue;
+        const std::string h = head(z.fahrstrasse, code + (activation ? 0 : 1000));
+        const std::string row = "%  " + std::to_string(z.zeile);
+        if (z.art == ObjektTypSxAdresse)
+            out.push_back(h + threeDigits(z.objekt) + "%" + std::to_string(z.sxBit) + "%" +
+                          std::to_string(z.zustand) + "%" + std::to_string(z.sxBus) + row);
+        else if (z.art == ObjektTypLok)
+            out.push_back(h + threeDigits(z.objekt) + "%" + z.lokName + row);
+        else
+            out.push_back(h + threeDigits(z.objekt) + "%" + stateWord(z) + row);
+    }
+}
+
+void writeElements(const std::list<FahrstrassenElementDaten>& list, bool activation,
+                   std::vector<std::string>& out) {
+    int highest = 0;
+    for (const auto& e : list) highest = std::max<int>(highest, e.fahrstrasse);
+    for (int r = 1; r <= highest && r <= 999; ++r)
+        for (const auto& e : list)
+            if (e.fahrstrasse == r) {
+                const std::string line = elementLine(e, activation);
+                if (!line.empty()) out.push_back(line);
+            }
+}
+
+}  // namespace
+
+std::string routeFilePathOnDisk() {
+    namespace fs = std::filesystem;
+    const fs::path layout(plat::resolvePath(GleisbildDateiName));
+    const fs::path folder = layout.parent_path();
+    const std::string name = fs::path(plat::toPosixPath(FahrstrassenDateiName)).filename().string();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec))
+        if (plat::equalsIgnoreCase(entry.path().filename().string(), name)) return entry.path().string();
+    return (folder / name).string();
+}
+
+bool FahrstrassenDateiSchreibenPr() {
+    if (plat::trimBlanks(GleisbildDateiName).empty()) return false;
+    const std::string path = routeFilePathOnDisk();
+    const std::filesystem::path p(path);
+    const std::string backup =
+        (p.parent_path() / replaceIgnoringCase(p.filename().string(), ".fs", "_Sicherung.FS")).string();
+    if (plat::fileExists(path)) plat::copyFile(path, backup);
+
+    std::vector<std::string> out;
+    for (int r = 0; r <= 999 && r < static_cast<int>(FahrstrasseTabelle.size()); ++r) {
+        const FahrstrasseDaten& fs = FahrstrasseTabelle[r];
+        if (!plat::trimBlanks(fs.name).empty()) out.push_back(head(r, 1250) + fs.name);
+        if (fs.verzoegerung != 0) out.push_back(head(r, 1251) + "  " + tenths(fs.verzoegerung));
+        if (fs.rangierFlag) out.push_back(head(r, 1253) + "Wahr");
+    }
+    writeStateRows(AktivierungsZustandsListe, true, out);
+    writeStateRows(DeaktivierungsZustandsListe, false, out);
+    // The sort moved the rows; each route's first row is its first in the sorted list.
+    for (int tab = 0; tab <= 1; ++tab) {
+        int last = -1;
+        for (auto it = stateList(tab).begin(); it != stateList(tab).end(); ++it)
+            if (it->fahrstrasse != last && it->fahrstrasse >= 1 && it->fahrstrasse <= 999) {
+                if (firstRowRef(it->fahrstrasse, tab)) firstRowRef(it->fahrstrasse, tab) = {it, true};
+                last = it->fahrstrasse;
+            }
+    }
+    writeElements(AktivierungsListe, true, out);
+    writeElements(DeaktivierungsListe, false, out);
+    out.push_back("000%2009%" + threeDigits(std::clamp<int64_t>(
+                                    plat::parseIntPrefix(plat::gadgetText(kGadGrosseNummer)), 0, 999)));
+    if (plat::writeLines(path, out) != plat::FileStatus::Ok) {
+        plat::messageRequester("Error", fsText(kTextSchreibFehler) + " " + path,
+                               plat::MbOk | plat::MbIconError);
+        return false;
+    }
+    FahrstrassenGeaendert = false;
+    return true;
+}

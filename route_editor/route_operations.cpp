@@ -1,0 +1,318 @@
+// Operations on the shown route and on all routes: move, sort, delete and copy.
+#include <algorithm>
+
+#include "layout/draw_diagram.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "route_editor/route_editor.h"
+
+namespace {
+
+using ElementIt = std::list<FahrstrassenElementDaten>::iterator;
+
+int selectedListGadget() {
+    return aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt;
+}
+
+int kindText(int kind) {
+    switch (kind) {
+        case ObjektTypBlock:
+            return 125;
+        case ObjektTypWeiche:
+            return 126;
+        case ObjektTypSignal:
+            return 127;
+        case ObjektTypTaster:
+            return 128;
+        case ObjektTypLed:
+            return 129;
+        case ObjektTypVAnzeige:
+            return 130;
+        case ObjektTypLok:
+            return 131;
+        case ObjektTypDrehscheibe:
+            return 132;
+        case ObjektTypFahrstrasse:
+            return 133;
+        case ObjektTypSound:
+            return 134;
+        case ObjektTypSxAdresse:
+            return 135;
+        case ObjektTypPause:
+            return 136;
+        default:
+            return -1;
+    }
+}
+
+void deleteRouteElements(int route, int tab) {
+    auto& list = elementList(tab);
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->fahrstrasse == route) {
+            ElementNormalZeichnenPr(it->art, it->nummer);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    firstElementRef(route, tab) = {};
+}
+
+void deleteRouteRows(int route, int tab) {
+    auto& list = stateList(tab);
+    list.remove_if([route](const FahrstrassenZustandDaten& z) { return z.fahrstrasse == route; });
+    firstRowRef(route, tab) = {};
+}
+
+// Appends copies of the source's rows (all of its rows, wherever they lie) as rows of t.
+void copyRows(int s, int t, int tab) {
+    auto& list = stateList(tab);
+    std::vector<FahrstrassenZustandDaten> rows;
+    for (const auto& z : list)
+        if (z.fahrstrasse == s) rows.push_back(z);
+    bool first = true;
+    for (FahrstrassenZustandDaten z : rows) {
+        z.fahrstrasse = static_cast<int16_t>(t);
+        list.push_back(z);
+        if (first) firstRowRef(t, tab) = {std::prev(list.end()), true};
+        first = false;
+    }
+}
+
+void copyElements(int s, int t, int tab) {
+    auto& list = elementList(tab);
+    std::vector<FahrstrassenElementDaten> copy;
+    for (ElementIt it : routeElements(s, tab)) copy.push_back(*it);
+    bool first = true;
+    for (FahrstrassenElementDaten e : copy) {
+        e.fahrstrasse = static_cast<int16_t>(t);
+        list.push_back(e);
+        if (first) firstElementRef(t, tab) = {std::prev(list.end()), true};
+        first = false;
+    }
+}
+
+void copyMessage(const std::string& text) {
+    plat::messageRequester(fsText(27), text, plat::MbOk);
+}
+
+}  // namespace
+
+void discardAllRoutes() {
+    AktivierungsListe.clear();
+    DeaktivierungsListe.clear();
+    AktivierungsZustandsListe.clear();
+    DeaktivierungsZustandsListe.clear();
+    AnforderungsListe.clear();
+    FahrstrasseTabelle.assign(kRouteTableSize, FahrstrasseDaten{});
+    AngezeigteFahrstrasse = 0;
+    storedDisplayText.clear();
+}
+
+void FahrstrassenElementVerschiebenPr(int up) {
+    const int r = aktuelleFahrstrasse();
+    const int s = AusgewaehlteZeile;
+    const int tab = aktuellerTab();
+    const int gadget = selectedListGadget();
+    if (s < 0 || r < 1 || r > 999) return;
+    if (plat::trimBlanks(plat::gadgetItemText(gadget, s, 0)).empty()) return;
+    const auto elements = routeElements(r, tab);
+    if (s >= static_cast<int>(elements.size())) return;
+    int selected = s;
+    if (up) {
+        if (s == 0) return;
+        std::swap(*elements[s], *elements[s - 1]);
+        selected = s - 1;
+    } else {
+        if (s >= 63 || s + 1 >= static_cast<int>(elements.size())) return;
+        std::swap(*elements[s], *elements[s + 1]);
+        selected = s + 1;
+    }
+    // The values moved, the list positions stayed: the first reference still points at the
+    // route's first place.
+    AusgewaehlteZeile = selected;
+    ZeileSichtbarHalten = true;
+    FahrstrassenGeaendert = true;
+    FahrstrasseAnzeigenPr(r);
+    plat::setActiveGadget(gadget);
+    plat::selectListRow(gadget, selected);
+}
+
+void FahrstrassenElementeSortierenPr() {
+    const int r = aktuelleFahrstrasse();
+    if (r < 1 || r > 999) return;
+    const auto elements = routeElements(r, aktuellerTab());
+    if (elements.empty()) return;
+    std::vector<FahrstrassenElementDaten> values;
+    for (ElementIt it : elements) values.push_back(*it);
+    auto group = [](const FahrstrassenElementDaten& e) {
+        return e.art == ObjektTypBlock ? 0 : e.art == ObjektTypWeiche ? 1 : e.art == ObjektTypSignal ? 2 : 3;
+    };
+    std::stable_sort(values.begin(), values.end(),
+                     [&group](const auto& a, const auto& b) { return group(a) < group(b); });
+    for (size_t i = 0; i < elements.size(); ++i) *elements[i] = values[i];
+    FahrstrassenGeaendert = true;
+    FahrstrasseAnzeigenPr(r);
+}
+
+void FahrstrassenAlleLoeschenPr(int one, int all) {
+    const int r = aktuelleFahrstrasse();
+    const int tab = aktuellerTab();
+    if (all) {
+        const std::string text = messageText(330, GleisbildDateiName);
+        if (plat::messageRequester(fsText(119), text, plat::MbYesNo) != plat::IdYes) return;
+        discardAllRoutes();
+        FahrstrassenGeaendert = true;
+        BildZeichnenPr();
+        fillRouteComboItems();
+        plat::setGadgetText(kGadFahrstrasse, std::to_string(std::clamp(r, 1, 999)));
+        FahrstrasseAnzeigenPr(0);
+        return;
+    }
+    if (r < 1 || r > 999) return;
+    const auto elements = routeElements(r, tab);
+    if (elements.empty()) return;
+    if (one) {
+        if (AusgewaehlteZeile < 0) {
+            plat::messageRequester(fsText(119), fsText(122), plat::MbOk | plat::MbIconInfo);
+            return;
+        }
+        if (AusgewaehlteZeile >= static_cast<int>(elements.size())) return;
+        const ElementIt it = elements[AusgewaehlteZeile];
+        std::string element;
+        if (it->art == ObjektTypLok || it->art == ObjektTypSound)
+            element = "'" + it->wert + "'";
+        else if (it->art == ObjektTypPause)
+            element = tenths((it->nummer + 50) / 100) + fsText(137);
+        else
+            element = threeDigits(it->nummer);
+        const std::string text = fsText(124) + fsText(kindText(it->art)) + element +
+                                 fsText(tab == 0 ? 138 : 139) + threeDigits(r) + fsText(140);
+        if (plat::messageRequester(fsText(119), text, plat::MbYesNo) != plat::IdYes) return;
+        // The name and the delay stay: only the element goes.
+        removeElement(r, tab, it);
+        AusgewaehlteZeile = -1;
+        FahrstrassenGeaendert = true;
+        FahrstrasseAnzeigenPr(r);
+        return;
+    }
+    // The delete-route dialog.
+    if (!plat::openWindow(kLoeschFenster, 0, 0, 220, 200, fsText(62),
+                          plat::WinScreenCentered | plat::WinSystemMenu | plat::WinTitleBar,
+                          kFahrstrasseFenster))
+        return;
+    plat::useGadgetList(kLoeschFenster);
+    for (int i = 0; i < 4; ++i) {
+        plat::checkBoxGadget(kGadLoeschAkt + i, 30, 20 + 30 * i, 200, 20, fsText(291 + i));
+        plat::setGadgetState(kGadLoeschAkt + i, 1);
+    }
+    plat::buttonGadget(kGadLoeschJa, 20, 150, 90, 30, fsText(295));
+    plat::buttonGadget(kGadLoeschNein, 115, 150, 90, 30, fsText(296));
+    plat::activateWindow(kLoeschFenster);
+    if (fahrstrasseDialogShownHook) fahrstrasseDialogShownHook(kLoeschFenster);
+    int answer = 0;
+    while (answer == 0 && plat::windowExists(kLoeschFenster)) {
+        const int ev = plat::waitWindowEvent(-1);
+        const plat::Event e = plat::currentEvent();
+        if (ev == plat::EventGadget && (e.gadget == kGadLoeschJa || e.gadget == kGadLoeschNein))
+            answer = e.gadget;
+        if (ev == plat::EventCloseWindow && e.window == kLoeschFenster) answer = kGadLoeschNein;
+    }
+    bool flags[4];
+    for (int i = 0; i < 4; ++i) flags[i] = plat::gadgetState(kGadLoeschAkt + i) == 1;
+    plat::closeWindow(kLoeschFenster);
+    if (answer != kGadLoeschJa) return;
+    if (flags[0]) {
+        deleteRouteElements(r, 0);
+        AngezeigteFahrstrasse = 0;
+    }
+    if (flags[1]) deleteRouteElements(r, 1);
+    FahrstrasseTabelle[r].name.clear();
+    FahrstrasseTabelle[r].verzoegerung = 0;
+    fillRouteComboItems();
+    plat::setGadgetText(kGadFahrstrasse, std::to_string(r));
+    if (flags[2]) deleteRouteRows(r, 0);
+    if (flags[3]) deleteRouteRows(r, 1);
+    FahrstrassenGeaendert = true;
+    if (flags[0]) {
+        FahrstrasseAnzeigenPr(r);
+        BildZeichnenPr();
+    }
+}
+
+void FahrstrasseKopierenPr(int step) {
+    if (step == 1) {
+        const int x = plat::windowX(kFahrstrasseFenster) + plat::windowWidth(kFahrstrasseFenster) / 2 - 100;
+        const int y = plat::windowY(kFahrstrasseFenster) + plat::windowHeight(kFahrstrasseFenster) / 2 - 100;
+        if (!plat::openWindow(kKopierFenster, x, y, 200, 200, fsText(27),
+                              plat::WinSystemMenu | plat::WinTitleBar, kFahrstrasseFenster))
+            return;
+        plat::useGadgetList(kKopierFenster);
+        plat::textGadget(1454, 10, 10, 110, 20, fsText(28));
+        plat::stringGadget(kGadQuelle, 130, 10, 30, 20, plat::gadgetText(kGadFahrstrasse), plat::GfNumeric);
+        plat::setStringMaxLength(kGadQuelle, 3);
+        plat::textGadget(1455, 10, 40, 110, 20, fsText(29));
+        plat::stringGadget(kGadZiel, 130, 40, 30, 20, "", plat::GfNumeric);
+        plat::setStringMaxLength(kGadZiel, 3);
+        plat::checkBoxGadget(458, 30, 70, 160, 20, fsText(348), plat::GfChecked | plat::GfDisabled);
+        for (int i = 0; i < 3; ++i) {
+            plat::checkBoxGadget(459 + i, 30, 90 + 20 * i, 160, 20, fsText(349 + i));
+            plat::setGadgetState(459 + i, 1);
+        }
+        plat::buttonGadget(kGadKopieren, 20, 160, 80, 28, fsText(194), plat::GfDefault);
+        plat::buttonGadget(kGadKopierenSchliessen, 100, 160, 80, 28, fsText(296));
+        plat::setActiveGadget(kGadZiel);
+        return;
+    }
+    if (step == 2) {
+        plat::closeWindow(kKopierFenster);
+        return;
+    }
+    if (!plat::windowExists(kKopierFenster)) return;
+    const int s = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadQuelle)));
+    const int t = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadZiel)));
+    if (s < 1 || s > 999) {
+        copyMessage(fsText(33) + fsText(28));
+        plat::setActiveGadget(kGadQuelle);
+        return;
+    }
+    if (t < 1 || t > 999) {
+        copyMessage(fsText(33) + fsText(29));
+        plat::setActiveGadget(kGadZiel);
+        return;
+    }
+    if (s == t) {
+        copyMessage(fsText(33) + "\n\n" + fsText(29) + " " + std::to_string(t) + " = \n" + fsText(28) + " " +
+                    std::to_string(t));
+        plat::setActiveGadget(kGadZiel);
+        return;
+    }
+    if (routeElements(s, 0).empty()) {
+        copyMessage(fsText(28) + " " + std::to_string(s) + "\n\n" + fsText(34));
+        return;
+    }
+    if (!routeElements(t, 0).empty()) {
+        const std::string q =
+            fsText(29) + "  " + std::to_string(t) + "\n\n" + fsText(104) + "\n\n" + fsText(105);
+        if (plat::messageRequester(fsText(27), q, plat::MbYesNo | plat::MbIconWarning) != plat::IdYes) return;
+        deleteRouteElements(t, 0);
+    }
+    FahrstrasseTabelle[t].name = FahrstrasseTabelle[s].name;
+    FahrstrasseTabelle[t].verzoegerung = FahrstrasseTabelle[s].verzoegerung;
+    copyElements(s, t, 0);
+    const bool activationRows = plat::gadgetState(459) == 1;
+    const bool deactivation = plat::gadgetState(460) == 1;
+    const bool deactivationRows = plat::gadgetState(461) == 1;
+    if (deactivation) deleteRouteElements(t, 1);
+    if (activationRows && firstRowRef(t, 0)) deleteRouteRows(t, 0);
+    if (deactivationRows && firstRowRef(t, 1)) deleteRouteRows(t, 1);
+    if (activationRows && firstRowRef(s, 0)) copyRows(s, t, 0);
+    if (deactivation) copyElements(s, t, 1);
+    if (deactivationRows && firstRowRef(s, 1)) copyRows(s, t, 1);
+    plat::closeWindow(kKopierFenster);
+    FahrstrassenGeaendert = true;
+    fillRouteComboItems();
+    plat::setGadgetText(kGadFahrstrasse, std::to_string(t));
+    plat::setGadgetText(kGadGrosseNummer, std::to_string(t));
+    FahrstrasseAnzeigenPr(t);
+}

@@ -1,0 +1,501 @@
+// Entry, start sequence, language file, event loop with its dispatch, and the end of the
+// route editor.
+#include <cstdlib>
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/help_files.h"
+#include "desk/shared/language.h"
+#include "desk/shared/preferences.h"
+#include "desk/shared/program_services.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/pages.h"
+#include "layout/route_reader.h"
+#include "layout/services.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "route_editor/route_editor.h"
+
+std::string FsPrefDatei = "RX_PREF_Elvorant_Client_V3.pref";
+std::string FsSprachDateien[5] = {"", "Elvorant_V4.Lang_DE", "Elvorant_V4.Lang_EN", "Elvorant_V4.Lang_IT",
+                                  "Elvorant_V4.Lang_FR"};
+int AngezeigteFahrstrasse = 0;
+int AngezeigterTab = 0;
+int AusgewaehlteZeile = -1;
+bool ZeileSichtbarHalten = false;
+uint32_t KlickSperreBis = 0;
+bool FahrstrassenGeaendert = false;
+bool GleisbildGeladen = false;
+int FsGefundenesObjekt = 0;
+std::atomic<bool> fahrstrasseEnded{false};
+std::function<void(int window)> fahrstrasseDialogShownHook;
+std::function<void()> fahrstrasseEndAction = [] {
+    plat::shutdownGui();
+    std::exit(0);
+};
+
+namespace {
+
+// Text numbers of this build's own messages (beyond the Parts' texts).
+constexpr int kTextEndeFrage = 390;
+
+// Characters of a UTF-8 text from character `start` (0-based) on; the language files are
+// single-byte, so a character is a column.
+std::string fromCharacter(const std::string& s, size_t start) {
+    size_t i = 0, ch = 0;
+    while (i < s.size() && ch < start) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++ch;
+    }
+    return s.substr(i);
+}
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON",
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setWaitCursor(true);
+}
+
+void TastenkuerzelSetzenPr(int window) {
+    for (int i = 0; i <= 9; ++i) {
+        plat::addKeyboardShortcut(window, ('0' + i) | plat::ModControl, 319 + i);
+        plat::addKeyboardShortcut(window, ('0' + i) | plat::ModAlt, 330 + i);
+    }
+    for (int i = 1; i <= 5; ++i) plat::addKeyboardShortcut(window, ('0' + i) | plat::ModShift, 341 + i);
+    plat::addKeyboardShortcut(window, plat::VkReturn, 359);
+}
+
+void setTitle61() {
+    plat::setWindowTitle(kFahrstrasseFenster, FensterTitelPr() + "      " + FahrstrassenDateiName);
+}
+
+void readOwnPreferences() {
+    prefs::Reader r;
+    Sprache = 1;
+    if (r.open(plat::resolvePath(FsPrefDatei)) && r.selectGroup("Sprache")) Sprache = r.readI8("Sprache", 1);
+    // Only languages 1..4 have files; anything else reads as German.
+    if (Sprache < 1 || Sprache > 4) Sprache = 1;
+}
+
+void writeOwnPreferences() {
+    prefs::Writer w;
+    w.group("Sprache");
+    w.key("Sprache", Sprache);
+    w.save(plat::resolvePath(FsPrefDatei));
+}
+
+// Window 60's pages: Ctrl+0..9 pages 20, 11..19; Alt+0..9 pages 10, 1..9; Shift+1..5 21..25.
+int pageOfMenu(int item) {
+    if (item >= 319 && item <= 328) return item == 319 ? 20 : item - 320 + 11;
+    if (item >= 330 && item <= 339) return item == 330 ? 10 : item - 330;
+    if (item >= 342 && item <= 346) return item - 342 + 21;
+    return 0;
+}
+
+void routeChosen() {
+    const int r = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse)));
+    plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+    if (r > 999) {
+        plat::setGadgetText(kGadFahrstrasse, "999");
+        plat::setGadgetText(kGadGrosseNummer, "999");
+        return;
+    }
+    if (r < 1) return;
+    if (FahrstrasseTabelle[r].ersteAktivierung) {
+        plat::setGadgetText(kGadName, FahrstrasseTabelle[r].name);
+        FahrstrasseAnzeigenPr(r);
+    } else {
+        plat::setGadgetText(kGadName, "");
+        FahrstrasseAnzeigenPr(0);
+    }
+}
+
+void openLayoutFromMenu() {
+    discardAllRoutes();
+    GleisbildOeffnenPr(1);
+    GleisbildFensterEinrichtenPr();
+    clearCellTable();
+    GleisbildZellenAufbauenPr();
+    BildZeichnenPr();
+    AngezeigteFahrstrasse = 0;
+    FahrstrasseAnzeigenPr(aktuelleFahrstrasse());
+    plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+    setTitle61();
+    FahrstrassenGeaendert = false;
+}
+
+void handleMenu(int item) {
+    if (const int page = pageOfMenu(item)) {
+        SeiteWechselnPr(page);
+        return;
+    }
+    switch (item) {
+        case kMenuOeffnen:
+            if (FahrstrassenGeaendert &&
+                plat::messageRequester(fsText(17), fsText(kTextEndeFrage),
+                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+                return;
+            openLayoutFromMenu();
+            break;
+        case kMenuFahrstrasse:
+            FahrstrassenElementHinzufuegenPr(ObjektTypFahrstrasse);
+            break;
+        case kMenuSxAdresse:
+            FahrstrassenElementHinzufuegenPr(ObjektTypSxAdresse);
+            break;
+        case kMenuPause:
+            FahrstrassenElementHinzufuegenPr(ObjektTypPause);
+            break;
+        case kMenuLok:
+            FahrstrassenElementHinzufuegenPr(ObjektTypLok);
+            break;
+        case kMenuSound:
+            FahrstrassenElementHinzufuegenPr(ObjektTypSound);
+            break;
+        case kMenuHilfe:
+            openHelp();
+            break;
+        case kMenuEnde:
+            fahrstrasseEnd(true);
+            break;
+        case kMenuDrucken:
+            FahrstrasseDruckenPr();
+            break;
+        case kMenuKopieren:
+            FahrstrasseKopierenPr(1);
+            break;
+        case kGadSchreiben:
+            FahrstrassenDateiSchreibenPr();
+            break;
+        case kGadFahrstrasseLoeschen:
+            FahrstrassenAlleLoeschenPr(0, 1);
+            break;
+        default:
+            if (item >= kMenuSpracheErste && item < kMenuSpracheErste + 4) {
+                const int lang = item - kMenuSpracheErste + 1;
+                if (lang != Sprache) {
+                    Sprache = static_cast<int8_t>(lang);
+                    FahrstrasseSpracheLesenPr(1);
+                }
+            }
+            break;
+    }
+}
+
+void handleGadget(int gadget, int type) {
+    const int r = aktuelleFahrstrasse();
+    const bool inRange = r >= 1 && r <= 999;
+    if (gadget >= kGadZeileAktErste && gadget <= kGadZeileDeaktErste + 15) {
+        if (type == plat::EtComboSelect || type == plat::EtChange) rowComboChosen(gadget);
+        return;
+    }
+    switch (gadget) {
+        case kDiagrammGadget:
+            if (type != plat::EtLeftClick) return;
+            if (!plat::deadlinePassed(plat::msCounterRead(), KlickSperreBis)) return;
+            {
+                const int kind = FahrstrasseObjektSuchenPr(plat::gadgetMouseX(kDiagrammGadget),
+                                                           plat::gadgetMouseY(kDiagrammGadget));
+                switch (kind) {
+                    case 1:
+                    case 4:
+                    case 7:
+                    case 9:
+                    case 12:
+                    case 17:
+                    case 23:
+                    case 35:
+                        FahrstrassenElementHinzufuegenPr(kind);
+                        break;
+                    default:
+                        break;
+                }
+            }
+            break;
+        case kGadKopierenSchliessen:
+            FahrstrasseKopierenPr(2);
+            break;
+        case kGadKopieren:
+            FahrstrasseKopierenPr(3);
+            break;
+        case kGadFahrstrasse:
+            if (type == plat::EtComboSelect || type == plat::EtChange) routeChosen();
+            break;
+        case kGadName:
+            if (inRange && type == plat::EtChange) {
+                FahrstrasseTabelle[r].name = plat::gadgetText(kGadName);
+                FahrstrassenGeaendert = true;
+            }
+            break;
+        case kGadPanel:
+            plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+            if (inRange) FahrstrasseAnzeigenPr(r);
+            break;
+        case kGadListeAkt:
+        case kGadListeDeakt:
+            AusgewaehlteZeile = plat::gadgetState(gadget);
+            break;
+        case kGadZentrieren:
+            if (inRange) FahrstrasseAnzeigenPr(r);
+            if (aktuellerTab() == 0 ? plat::countGadgetItems(kGadListeAkt)
+                                    : plat::countGadgetItems(kGadListeDeakt))
+                plat::selectListRow(aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt, 0);
+            break;
+        case kGadSchreiben:
+            FahrstrassenDateiSchreibenPr();
+            break;
+        case kGadDrucken:
+            FahrstrasseDruckenPr();
+            break;
+        case kGadElementLoeschen:
+            FahrstrassenAlleLoeschenPr(1, 0);
+            break;
+        case kGadFahrstrasseLoeschen:
+            if (plat::ctrlKeyDown())
+                FahrstrassenAlleLoeschenPr(0, 1);
+            else
+                FahrstrassenAlleLoeschenPr(0, 0);
+            break;
+        case kGadHoch:
+            FahrstrassenElementVerschiebenPr(1);
+            break;
+        case kGadRunter:
+            FahrstrassenElementVerschiebenPr(0);
+            break;
+        case kGadSortieren:
+            FahrstrassenElementeSortierenPr();
+            break;
+        case kGadVerzoegerung:
+            if (inRange) {
+                const int v = plat::gadgetState(kGadVerzoegerung);
+                if (FahrstrasseTabelle[r].verzoegerung != v) FahrstrassenGeaendert = true;
+                FahrstrasseTabelle[r].verzoegerung = v;
+                plat::setGadgetText(kGadVerzoegerung, tenths(v));
+            }
+            break;
+        case kGadRangierblock:
+            if (inRange) {
+                FahrstrasseTabelle[r].rangierFlag =
+                    static_cast<int8_t>(plat::gadgetState(kGadRangierblock) ? 1 : 0);
+                FahrstrassenGeaendert = true;
+            }
+            break;
+        case kGadEnde:
+            fahrstrasseEnd(true);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+const std::string& fsText(int n) {
+    static const std::string empty;
+    if (n < 0 || n >= kFsTextAnzahl) return empty;
+    return TextTabelle[n];
+}
+
+int aktuelleFahrstrasse() {
+    return static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse)));
+}
+
+int aktuellerTab() {
+    return plat::gadgetState(kGadPanel) == 1 ? 1 : 0;
+}
+
+std::string messageText(int textNr, const std::string& v1, const std::string& v2) {
+    const std::string t = TextErsetzenPr(fsText(textNr), "@", "\n", 0);
+    std::string parts[3];
+    int p = 0;
+    for (char c : t) {
+        if (c == '#' && p < 2)
+            ++p;
+        else
+            parts[p] += c;
+    }
+    return parts[0] + v1 + parts[1] + v2 + parts[2];
+}
+
+void openHelp() {
+    if (Sprache < 1 || Sprache > 3) return;  // French has no help file
+    plat::openHelpFile(plat::resolvePath(helpFile(6, Sprache)));
+}
+
+void FahrstrasseSpracheLesenPr(int rebuild) {
+    const int lang = (Sprache >= 1 && Sprache <= 4) ? Sprache : 1;
+    const std::string name = FsSprachDateien[lang];
+    std::vector<std::string> lines;
+    if (plat::readLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok) {
+        plat::messageRequester("Error", "Language file not found: " + name + "     ", plat::MbOk);
+    } else {
+        for (const std::string& line : lines) {
+            if (plat::trimBlanks(line).empty()) continue;
+            const size_t comma = line.find(',');
+            const int64_t n = plat::parseIntPrefix(plat::trimBlanks(line.substr(0, comma)));
+            // The table holds 0..400; other numbers are skipped.
+            if (n < 0 || n >= kFsTextAnzahl) continue;
+            TextTabelle[n] = fromCharacter(line, 5);
+        }
+    }
+    if (!rebuild) return;
+    plat::showWindow(kFahrstrasseFenster, false);
+    FahrstrasseGadgetsErstellenPr(816, 608);
+    plat::setGadgetText(kGadFahrstrasse, "1");
+    plat::setGadgetText(kGadGrosseNummer, "1");
+    AngezeigteFahrstrasse = 0;
+    FahrstrasseAnzeigenPr(1);
+    plat::showWindow(kDiagrammFenster, true);
+    plat::showWindow(kFahrstrasseFenster, true);
+    setTitle61();
+    plat::activateWindow(kFahrstrasseFenster);
+}
+
+void LetztesGleisbildLadenPr() {
+    if (AutoLoadGP != 0 && !plat::trimBlanks(AutoLoadBWS).empty() && plat::fileSize(AutoLoadBWS) > 0) {
+        GleisbildDateiName = AutoLoadBWS;
+        GleisbildOeffnenPr(0);
+    } else {
+        GleisbildOeffnenPr(1);
+    }
+}
+
+void FahrstrasseFensterCallbackPr(int window, int message, int64_t, int64_t) {
+    if (window != kDiagrammFenster || message != plat::WmSize) return;
+    plat::resizeGadget(kDiagrammScroll, 0, 27, plat::windowWidth(kDiagrammFenster),
+                       plat::windowHeight(kDiagrammFenster) - 50);
+}
+
+bool fahrstrasseStartUp() {
+    fahrstrasseEnded = false;
+    readOwnPreferences();
+    FahrstrasseSpracheLesenPr(0);
+    StartFensterPr("Start: " + fsText(78));
+    fillHelpFileTable();
+    ListenAnlegenPr();
+    WerkzeugBilderLadenPr();
+    createRowIcons();
+    AlleEinstellungenLesenPr();
+
+    ProgramParts parts;
+    parts.mainWindow = kFahrstrasseFenster;
+    parts.statusBar = kDiagrammStatus;
+    parts.diagramScroll = kDiagrammScroll;
+    connectProgramServices(parts);
+    services.fillRouteCombo = {};
+    pageTextFirst = 47;
+    pageTextSecond = 48;
+    routeReaderEditorForm = true;
+
+    LetztesGleisbildLadenPr();
+    for (int i = 0; i < kMarkerBildAnzahl; ++i) plat::createImage(kMarkerBildErstes + i, 50, 50);
+    plat::setWindowCallback(FahrstrasseFensterCallbackPr);
+    plat::loadFont(82, "verdana", 48);
+    plat::loadFont(83, "verdana", 65, plat::FontBold);
+    plat::loadFont(84, "verdana", 48, plat::FontBold);
+
+    if (!plat::openWindow(kFahrstrasseFenster, 0, 0, 816, 608, FensterTitelPr(),
+                          plat::WinScreenCentered | plat::WinInvisible | plat::WinSystemMenu |
+                              plat::WinTitleBar | plat::WinMinimizeGadget))
+        return false;
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[0];
+    const int w = g.width > 0 ? g.width : 800, h = g.height > 0 ? g.height : 600;
+    if (plat::openWindow(kDiagrammFenster, g.x, g.y, w, h, GleisbildDateiName,
+                         plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu | plat::WinTitleBar |
+                             plat::WinMinimizeGadget)) {
+        SeitenLayoutBerechnenPr();
+        GleisbildFensterEinrichtenPr();
+        GleisbildZellenAufbauenPr();
+        FahrstrasseSpracheLesenPr(1);
+        BildZeichnenPr();
+    } else {
+        FahrstrasseSpracheLesenPr(1);
+    }
+    const int shown = lastShownRoute >= 1 && lastShownRoute <= 999 ? lastShownRoute : 1;
+    plat::setGadgetText(kGadFahrstrasse, std::to_string(shown));
+    plat::setGadgetState(kGadFahrstrasse, shown - 1);
+    plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
+    AngezeigteFahrstrasse = 0;
+    FahrstrasseAnzeigenPr(shown);
+    plat::showWindow(kDiagrammFenster, true);
+    plat::showWindow(kFahrstrasseFenster, true);
+    setTitle61();
+    plat::activateWindow(kFahrstrasseFenster);
+    plat::closeWindow(kStartFenster);
+    plat::setWaitCursor(false);
+    for (int win : {kDiagrammFenster, kFahrstrasseFenster}) {
+        TastenkuerzelSetzenPr(win);
+        plat::addKeyboardShortcut(win, 'P' | plat::ModControl, kMenuDrucken);
+    }
+    plat::setActiveGadget(kGadFahrstrasse);
+    FahrstrassenGeaendert = false;
+    return true;
+}
+
+bool fahrstrasseEnd(bool ask) {
+    if (ask && FahrstrassenGeaendert &&
+        plat::messageRequester(fsText(17), fsText(kTextEndeFrage), plat::MbYesNo | plat::MbIconQuestion) !=
+            plat::IdYes)
+        return false;
+    writeOwnPreferences();
+    plat::startProgram("Fenwarly.exe", "", false);
+    fahrstrasseEnded = true;
+    plat::setWindowCallback({});
+    if (fahrstrasseEndAction) fahrstrasseEndAction();
+    return true;
+}
+
+void fahrstrasseLoopStep(int ms) {
+    if (fahrstrasseEnded) return;
+    const int kind = plat::waitWindowEvent(ms);
+    const plat::Event e = plat::currentEvent();
+    switch (kind) {
+        case plat::EventMenu:
+            handleMenu(e.gadget);
+            break;
+        case plat::EventGadget:
+            handleGadget(e.gadget, e.type);
+            break;
+        case plat::EventCloseWindow:
+            // The copy window and the diagram window close alone; the route window ends.
+            if (e.window == kKopierFenster)
+                FahrstrasseKopierenPr(2);
+            else if (e.window == kDiagrammFenster)
+                plat::showWindow(kDiagrammFenster, false);
+            else if (e.window == kFahrstrasseFenster)
+                fahrstrasseEnd(true);
+            break;
+        case plat::EventKey:
+            if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp();
+            if (e.type == plat::WmKeyUp && e.wParam == plat::VkReturn &&
+                plat::activeWindow() == kKopierFenster)
+                FahrstrasseKopierenPr(3);
+            break;
+        default:
+            break;
+    }
+}
+
+void FahrstrasseMainPr() {
+    if (!fahrstrasseStartUp()) {
+        fahrstrasseEnd(false);
+        return;
+    }
+    while (!fahrstrasseEnded) fahrstrasseLoopStep(-1);
+}
+
+void FahrstrasseStartPr() {
+    createLayoutTables();
+    FahrstrasseMainPr();
+}

@@ -1,0 +1,517 @@
+// The element state dialog (window 62) in element and row mode, and the state rows beside
+// each list of a route.
+#include <algorithm>
+#include <cmath>
+
+#include "desk/shared/language.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "route_editor/route_editor.h"
+
+namespace {
+
+constexpr int kLabel1 = 880, kLabel2 = 881, kFrame = 882, kLabelBit = 883, kLabelWert = 884;
+constexpr int kReturnItem = 360;
+constexpr int kTextNichtAufnehmbar = 391;
+
+struct KindLayout {
+    int kind;
+    int label1, label2;
+    int field1Width, field2Width;  // 0: disabled / not used
+    int options;                   // 0, 2 or 4
+    int optionText;                // first option text
+};
+
+// Field 838 "disabled" is width -1; a second field of 0 width is not used.
+constexpr KindLayout kLayouts[] = {
+    {1, 150, 151, 40, 80, 2, 152}, {4, 154, 155, 40, 80, 2, 156},  {7, 158, 159, 40, 80, 4, 160},
+    {9, 164, 165, 40, 80, 2, 166}, {12, 168, 169, 40, 80, 2, 170}, {16, 179, -1, 40, 0, 2, 180},
+    {17, 182, 183, 40, 80, 0, 0},  {19, 178, -1, 40, -1, 0, 0},    {20, 172, 173, 80, 40, 0, 0},
+    {23, 186, 187, 40, 40, 0, 0},  {34, 184, -1, 80, -1, 0, 0},    {35, 188, -1, 40, -1, 2, 189},
+};
+
+const KindLayout* layoutOf(int kind) {
+    for (const KindLayout& l : kLayouts)
+        if (l.kind == kind) return &l;
+    return nullptr;
+}
+
+int chosenOption(int count) {
+    for (int i = 0; i < count; ++i)
+        if (plat::gadgetState(kGadOption1 + i) == 1) return i;
+    return 0;
+}
+
+bool hasControlCharacter(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+int characters(const std::string& s) {
+    int n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool refuse(const std::string& what) {
+    plat::messageRequester("Error", fsText(kTextNichtAufnehmbar) + " " + what,
+                           plat::MbOk | plat::MbIconError);
+    return false;
+}
+
+// A value text the route file's readers take back whole: up to 15 characters, no "%" and
+// no control characters.
+bool valueFits(const std::string& v, int maxChars = 15) {
+    if (characters(v) > maxChars || v.find('%') != std::string::npos || hasControlCharacter(v))
+        return refuse(v);
+    return true;
+}
+
+bool numberFits(int64_t n, int64_t lo, int64_t hi, const std::string& shown) {
+    if (n < lo || n > hi) return refuse(shown);
+    return true;
+}
+
+bool soundNameFits(const std::string& v) {
+    if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos ||
+        v.find("..") != std::string::npos || v.find(':') != std::string::npos)
+        return refuse(v);
+    return valueFits(v);
+}
+
+int64_t fieldValue(int gadget) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
+}
+
+// Element mode: the answer; false keeps the dialog open (a refused value).
+bool evaluateElement(int kind, ZustandAntwort& a) {
+    const int opt = chosenOption(kind == 7 ? 4 : 2);
+    switch (kind) {
+        case 4:
+            a.result = opt == 0 ? "0" : "1";
+            break;
+        case 7:
+            a.result = std::to_string(opt);
+            break;
+        case 9:
+        case 12:
+            a.result = opt == 0 ? "1" : "0";
+            break;
+        case 16:
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            if (!numberFits(a.number, 1, 999, plat::gadgetText(kGadFeld1))) return false;
+            a.value = opt == 0 ? "1" : "0";
+            break;
+        case 17:
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.value = plat::gadgetText(kGadFeld2);
+            if (!numberFits(a.number, 1, kMaxDisplay, plat::gadgetText(kGadFeld1)) || !valueFits(a.value))
+                return false;
+            break;
+        case 18: {
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            const int64_t bit = fieldValue(kGadSxBit), bus = fieldValue(kGadFeld2),
+                          wert = fieldValue(kGadSxWert);
+            if (!numberFits(a.number, 1, 111, plat::gadgetText(kGadFeld1)) ||
+                !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
+                !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
+                !numberFits(wert, 0, 1, plat::gadgetText(kGadSxWert)))
+                return false;
+            a.value = std::to_string(bit) + "%" + std::to_string(bus) + "%" + std::to_string(wert);
+            break;
+        }
+        case 19: {
+            const double s = plat::parseDoublePrefix(plat::trimBlanks(plat::gadgetText(kGadFeld1)));
+            const int limit = aktuellerTab() == 1 ? 99000 : 99900;
+            const double ms = std::isfinite(s) ? std::round(s * 1000.0) : -1;
+            if (!numberFits(static_cast<int64_t>(std::clamp(ms, -1.0, 1e9)), 0, limit,
+                            plat::gadgetText(kGadFeld1)))
+                return false;
+            a.number = static_cast<int32_t>(ms);
+            break;
+        }
+        case 20:
+            a.value = plat::gadgetText(kGadFeld1);
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld2));
+            if (!valueFits(a.value) || !numberFits(a.number, 0, 999, plat::gadgetText(kGadFeld2)))
+                return false;
+            break;
+        case 23:
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.value = plat::trimBlanks(plat::gadgetText(kGadFeld2));
+            if (!numberFits(a.number, 1, kMaxTurntable, plat::gadgetText(kGadFeld1)) ||
+                !numberFits(plat::parseIntPrefix(a.value), 0, 48, a.value) || !valueFits(a.value))
+                return false;
+            break;
+        case 34:
+            a.value = plat::gadgetText(kGadFeld1);
+            if (!soundNameFits(a.value)) return false;
+            break;
+        case 35:
+            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            if (!numberFits(a.number, 1, kMaxBarrier, plat::gadgetText(kGadFeld1))) return false;
+            a.value = opt == 0 ? "0" : "1";
+            break;
+        default:
+            break;
+    }
+    // Push buttons and LEDs above 999 do not fit the route file's number field.
+    if ((kind == 9 || kind == 12) &&
+        !numberFits(FsGefundenesObjekt, 1, 999, std::to_string(FsGefundenesObjekt)))
+        return false;
+    a.given = true;
+    return true;
+}
+
+int objectCount(int kind) {
+    switch (kind) {
+        case 1:
+            return blockCount;
+        case 4:
+            return turnoutCount;
+        case 7:
+            return signalCount;
+        default:
+            // Push buttons, LEDs and barriers: what the route file's three digits hold.
+            return 999;
+    }
+}
+
+int rowStateText(int kind, int state) {
+    switch (kind) {
+        case 1:
+            return state == 2 ? 201 : state == 1 ? 202 : 0;
+        case 4:
+            return state == 2 ? 204 : state == 1 ? 205 : 0;
+        case 7:
+            return state >= 1 && state <= 4 ? 206 + state : 0;
+        case 9:
+            return state == 2 ? 212 : state == 1 ? 213 : 0;
+        case 12:
+            return state == 2 ? 215 : state == 1 ? 216 : 0;
+        case 35:
+            return state == 2 ? 221 : state == 1 ? 222 : 0;
+        default:
+            return 0;
+    }
+}
+
+int rowObjectText(int kind) {
+    switch (kind) {
+        case 1:
+            return 200;
+        case 4:
+            return 203;
+        case 7:
+            return 206;
+        case 9:
+            return 211;
+        case 12:
+            return 214;
+        case 35:
+            return 220;
+        default:
+            return 0;
+    }
+}
+
+// Row mode: stores the row; the combo then shows its text (or is emptied).
+void evaluateRow(int kind, int rowGadget, int row) {
+    const int route = aktuelleFahrstrasse();
+    const int tab = aktuellerTab();
+    const std::string f1 = plat::trimBlanks(plat::gadgetText(kGadFeld1));
+    const std::string f2 = plat::trimBlanks(plat::gadgetText(kGadFeld2));
+    std::string objectText;
+    if (kind == 18 || !f1.empty())
+        objectText = threeDigits(plat::parseIntPrefix(f1));
+    else
+        objectText = f2;
+    if (objectText.empty() || route < 1 || route > 999) {
+        plat::setGadgetText(rowGadget, "");
+        return;
+    }
+    int64_t object = plat::parseIntPrefix(objectText);
+    if ((kind == 1 || kind == 4 || kind == 7 || kind == 9 || kind == 12) && object == 0)
+        object = plat::parseIntPrefix(ObjektNummerSuchenPr(kind, objectText));
+    std::string text;
+    switch (kind) {
+        case 1:
+        case 4:
+        case 7:
+        case 9:
+        case 12:
+        case 35: {
+            if (object < 1 || object > objectCount(kind)) break;
+            const int opt = chosenOption(kind == 7 ? 4 : 2);
+            const int state = kind == 7 ? opt + 1 : (opt == 0 ? 2 : 1);
+            text = fsText(rowObjectText(kind)) + threeDigits(object) + fsText(rowStateText(kind, state));
+            ZustandsZeileSetzenPr(route, kind, static_cast<int>(object), state, row);
+            break;
+        }
+        case 23: {
+            const int64_t position = plat::parseIntPrefix(f2);
+            if (object < 1 || object > kMaxTurntable || position < 0 || position > 48 || f2.empty()) break;
+            text = fsText(225) + threeDigits(object) + fsText(226) + plat::zeroPad(position, 2);
+            ZustandsZeileSetzenPr(route, kind, static_cast<int>(object), static_cast<int>(position), row);
+            break;
+        }
+        case 18: {
+            const int64_t bus = fieldValue(kGadFeld2), bit = fieldValue(kGadSxBit),
+                          wert = fieldValue(kGadSxWert);
+            if (object < 1 || object > 111 || bus < 0 || bus > 8 || bit < 1 || bit > 8 || wert < 0 ||
+                wert > 1)
+                break;
+            text = fsText(219) + std::to_string(bus) + "/" + threeDigits(object) + "/" + std::to_string(bit) +
+                   " = " + std::to_string(wert);
+            ZustandsZeileLoeschenPr(route, row);
+            FahrstrassenZustandDaten z;
+            z.fahrstrasse = static_cast<int16_t>(route);
+            z.zeile = static_cast<int16_t>(row);
+            z.objekt = static_cast<int16_t>(object);
+            z.art = 18;
+            z.sxBit = static_cast<uint8_t>(bit);
+            z.zustand = static_cast<uint8_t>(wert);
+            z.sxBus = static_cast<uint8_t>(bus);
+            stateList(tab).push_back(z);
+            FahrstrassenGeaendert = true;
+            break;
+        }
+        case 20: {
+            // Loco rows: name, "%", two blanks and the row share the readers' 15 characters.
+            const std::string name = plat::gadgetText(kGadFeld1);
+            const int64_t number = fieldValue(kGadFeld2);
+            const int room = 15 - 3 - (row >= 10 ? 2 : 1);
+            if (plat::trimBlanks(name).empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2))
+                break;
+            text = fsText(217) + name + fsText(218) + plat::zeroPad(number, 2);
+            ZustandsZeileLoeschenPr(route, row);
+            FahrstrassenZustandDaten z;
+            z.fahrstrasse = static_cast<int16_t>(route);
+            z.zeile = static_cast<int16_t>(row);
+            z.objekt = static_cast<int16_t>(number);
+            z.art = 20;
+            z.lokName = name;
+            stateList(tab).push_back(z);
+            FahrstrassenGeaendert = true;
+            break;
+        }
+        default:
+            break;
+    }
+    plat::setGadgetText(rowGadget, text.empty() ? std::string() : text + fsText(224));
+}
+
+void buildDialog(int kind, int number, const std::string& name, int removal, const std::string& current) {
+    const KindLayout* l = layoutOf(kind);
+    if (kind == 18) {
+        plat::textGadget(kLabel1, 10, 10, 114, 20, fsText(174), plat::GfRight);
+        plat::textGadget(kLabel2, 10, 36, 114, 20, fsText(175), plat::GfRight);
+        plat::comboGadget(kGadFeld1, 134, 8, 60, 21, plat::GfEditable);
+        for (int a = 1; a <= 111; ++a) plat::addGadgetItem(kGadFeld1, -1, std::to_string(a));
+        plat::setGadgetText(kGadFeld1, "1");
+        plat::comboGadget(kGadFeld2, 134, 34, 60, 21, plat::GfEditable);
+        for (int b = 0; b <= 8; ++b) plat::addGadgetItem(kGadFeld2, -1, std::to_string(b));
+        plat::setGadgetText(kGadFeld2, "1");
+        plat::textGadget(kLabelBit, 10, 76, 114, 20, fsText(176), plat::GfRight);
+        plat::comboGadget(kGadSxBit, 134, 74, 60, 21, plat::GfEditable);
+        for (int b = 1; b <= 8; ++b) plat::addGadgetItem(kGadSxBit, -1, std::to_string(b));
+        plat::setGadgetText(kGadSxBit, "1");
+        plat::textGadget(kLabelWert, 10, 100, 114, 20, fsText(177), plat::GfRight);
+        plat::comboGadget(kGadSxWert, 134, 98, 60, 21, plat::GfEditable);
+        plat::addGadgetItem(kGadSxWert, -1, "0");
+        plat::addGadgetItem(kGadSxWert, -1, "1");
+        plat::setGadgetText(kGadSxWert, "0");
+    } else if (l) {
+        plat::textGadget(kLabel1, 10, 10, 114, 20, fsText(l->label1), plat::GfRight);
+        plat::textGadget(kLabel2, 10, 36, 114, 20, l->label2 > 0 ? fsText(l->label2) : "", plat::GfRight);
+        plat::stringGadget(kGadFeld1, 134, 8, l->field1Width, 20, "");
+        if (l->field2Width != 0)
+            plat::stringGadget(kGadFeld2, 134, 34, l->field2Width > 0 ? l->field2Width : 80, 20, "",
+                               l->field2Width < 0 ? plat::GfDisabled : 0);
+        if (l->options == 2) {
+            plat::frameGadget(kFrame, 10, 60, 230, 68, "");
+            plat::optionGadget(kGadOption1, 90, 74, 100, 20, fsText(l->optionText));
+            plat::optionGadget(kGadOption1 + 1, 90, 98, 100, 20, fsText(l->optionText + 1));
+        } else if (l->options == 4) {
+            plat::frameGadget(kFrame, 10, 60, 230, 112, "");
+            for (int i = 0; i < 4; ++i)
+                plat::optionGadget(kGadOption1 + i, 90, 74 + 24 * i, 100, 20, fsText(l->optionText + i));
+        }
+        if (l->options) plat::setGadgetState(removal && current != "0" ? kGadOption1 + 1 : kGadOption1, 1);
+    }
+    if (removal) {
+        plat::buttonGadget(kGadOk, 48, 180, 80, 30, fsText(194), plat::GfDefault);
+        plat::buttonGadget(kGadEntfernen, 128, 180, 80, 30, fsText(195));
+    } else {
+        plat::buttonGadget(kGadOk, 90, 180, 70, 30, fsText(194), plat::GfDefault);
+    }
+    if (number > 0) {
+        plat::setGadgetText(kGadFeld1, std::to_string(number));
+        plat::disableGadget(kGadFeld1, true);
+        if (!plat::trimBlanks(name).empty()) plat::setGadgetText(kGadFeld2, name);
+        if (kind == 16)
+            plat::disableGadget(kGadFeld2, true);
+        else
+            plat::setActiveGadget(kGadFeld2);
+    } else {
+        plat::setActiveGadget(kGadFeld1);
+    }
+}
+
+}  // namespace
+
+ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, int number,
+                                      const std::string& name, int removal) {
+    ZustandAntwort a;
+    const bool rowMode = rowGadget != 0;
+    std::string current;
+    if (removal)
+        for (auto it : routeElements(aktuelleFahrstrasse(), aktuellerTab()))
+            if (it->art == kind && it->nummer == number) current = it->wert;
+    if (!plat::openWindow(kZustandFenster, 0, 0, 250, 220, fsText(rowMode ? 97 : titleText),
+                          plat::WinWindowCentered | plat::WinSystemMenu | plat::WinTitleBar,
+                          kFahrstrasseFenster))
+        return a;
+    plat::useGadgetList(kZustandFenster);
+    buildDialog(kind, number, name, removal, current);
+    plat::addKeyboardShortcut(kZustandFenster, plat::VkReturn, kReturnItem);
+    plat::activateWindow(kZustandFenster);
+    if (fahrstrasseDialogShownHook) fahrstrasseDialogShownHook(kZustandFenster);
+    const int row = rowMode ? (rowGadget >= kGadZeileDeaktErste ? rowGadget - 820 : rowGadget - 804) : 0;
+    bool done = false;
+    while (!done && plat::windowExists(kZustandFenster)) {
+        const int ev = plat::waitWindowEvent(-1);
+        const plat::Event e = plat::currentEvent();
+        bool ok = false;
+        if (ev == plat::EventGadget && e.gadget == kGadOk) ok = true;
+        if (ev == plat::EventMenu && e.window == kZustandFenster && e.gadget == kReturnItem) {
+            if (removal) {
+                a.result = "9";
+                a.given = true;
+                done = true;
+            } else {
+                ok = true;
+            }
+        }
+        if (ev == plat::EventGadget && e.gadget == kGadEntfernen) {
+            a.result = "9";
+            a.given = true;
+            done = true;
+        }
+        if (ev == plat::EventCloseWindow && e.window == kZustandFenster) {
+            if (rowMode) {
+                const std::string t = plat::gadgetText(rowGadget);
+                if (t.size() < 3 || t.find(':', 2) == std::string::npos) plat::setGadgetText(rowGadget, "");
+            }
+            done = true;
+        }
+        if (ok) {
+            if (rowMode) {
+                evaluateRow(kind, rowGadget, row);
+                done = true;
+            } else {
+                done = evaluateElement(kind, a);
+            }
+        }
+    }
+    plat::closeWindow(kZustandFenster);
+    plat::activateWindow(kFahrstrasseFenster);
+    return a;
+}
+
+void ZustandsZeileLoeschenPr(int route, int row) {
+    auto& list = stateList(aktuellerTab());
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->fahrstrasse == route && it->zeile == row) {
+            for (int tab = 0; tab <= 1; ++tab) {
+                if (&stateList(tab) != &list) continue;
+                ListRef<FahrstrassenZustandDaten>& first = firstRowRef(route, tab);
+                if (first && first.it == it) {
+                    first = {};
+                    for (auto j = list.begin(); j != list.end(); ++j)
+                        if (j != it && j->fahrstrasse == route) {
+                            first = {j, true};
+                            break;
+                        }
+                }
+            }
+            list.erase(it);
+            FahrstrassenGeaendert = true;
+            return;
+        }
+    }
+}
+
+void ZustandsZeileSetzenPr(int route, int kind, int object, int state, int row) {
+    while (true) {
+        const auto& list = stateList(aktuellerTab());
+        const bool there = std::any_of(list.begin(), list.end(), [&](const FahrstrassenZustandDaten& z) {
+            return z.fahrstrasse == route && z.zeile == row;
+        });
+        if (!there) break;
+        ZustandsZeileLoeschenPr(route, row);
+    }
+    FahrstrassenZustandDaten z;
+    z.fahrstrasse = static_cast<int16_t>(route);
+    z.zeile = static_cast<int16_t>(row);
+    z.objekt = static_cast<int16_t>(object);
+    z.art = static_cast<int16_t>(kind);
+    z.zustand = static_cast<uint8_t>(state);
+    stateList(aktuellerTab()).push_back(z);
+    FahrstrassenGeaendert = true;
+}
+
+std::string stateRowText(const FahrstrassenZustandDaten& z, int tab) {
+    switch (z.art) {
+        case 1:
+        case 4:
+        case 7:
+        case 9:
+        case 12:
+        case 35: {
+            const int t = rowStateText(z.art, z.zustand);
+            if (t == 0) return std::string();
+            return fsText(rowObjectText(z.art)) + threeDigits(z.objekt) + fsText(t) + " " + fsText(224);
+        }
+        case 18:
+            return (tab == 0 ? fsText(219) : std::string("SX-Adr: ")) + std::to_string(z.sxBus) + "/" +
+                   threeDigits(z.objekt) + "/" + std::to_string(z.sxBit) + " = " + std::to_string(z.zustand) +
+                   fsText(224);
+        case 20:
+            return fsText(217) + z.lokName + fsText(218) + plat::zeroPad(z.objekt, 2) + fsText(224);
+        case 23:
+            return fsText(225) + threeDigits(z.objekt) + fsText(226) + plat::zeroPad(z.zustand, 2) +
+                   fsText(224);
+        default:
+            return std::string();
+    }
+}
+
+void rowComboChosen(int gadget) {
+    const int row = gadget >= kGadZeileDeaktErste ? gadget - 820 : gadget - 804;
+    (void)row;
+    const std::string text = plat::gadgetText(gadget);
+    // French takes the English form, for which the texts are written alike.
+    const int prefix = Sprache == 1 ? 4 : 2;
+    const int at = Sprache == 1 ? 5 : 3;  // 0-based position of the kind's two characters
+    const std::string own = plat::trimBlanks(fsText(83));
+    if (prefix > 0 && text.size() >= static_cast<size_t>(prefix) &&
+        own.size() >= static_cast<size_t>(prefix) && text.compare(0, prefix, own, 0, prefix) == 0) {
+        const int texts[9] = {87, 88, 89, 90, 91, 92, 93, 94, 95};
+        const int kinds[9] = {1, 4, 7, 9, 12, 20, 18, 35, 23};
+        const std::string two =
+            text.size() >= static_cast<size_t>(at + 2) ? text.substr(at, 2) : std::string();
+        for (int i = 0; i < 9; ++i) {
+            const std::string& t = fsText(texts[i]);
+            if (!two.empty() && t.size() >= static_cast<size_t>(at + 2) && t.substr(at, 2) == two) {
+                ElementZustandDialogPr(kinds[i], gadget, 97, 0, "", 0);
+                return;
+            }
+        }
+        return;
+    }
+    if (plat::trimBlanks(text) == plat::trimBlanks(fsText(96))) {
+        plat::setGadgetText(gadget, "");
+        ZustandsZeileLoeschenPr(aktuelleFahrstrasse(), row);
+    }
+}

@@ -1,0 +1,236 @@
+// The route window 61 (menu bar, toolbar, gadgets), the diagram window 60's set-up, the
+// layout opener, the window title and the icons of the route editor.
+#include "desk/shared/icons.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "layout/route_reader.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "route_editor/route_editor.h"
+
+namespace {
+
+constexpr int kW = 816;
+// Text numbers of this build's own messages.
+constexpr int kTextBildFehlt = 393;
+
+void tooltip(int gadget, int textNr) {
+    TooltipSetzenPr(kFahrstrasseFenster, gadget, fsText(textNr), "", 0);
+}
+
+void toolButton(int item, icons::Symbol s, int tooltipText) {
+    plat::toolBarImageButton(kWerkzeugLeiste, item, icons::toolbarButtonPicture(s, 19));
+    plat::toolBarToolTip(kWerkzeugLeiste, item, fsText(tooltipText));
+}
+
+void buildMenu() {
+    plat::createMenu(kHauptMenue, kFahrstrasseFenster);
+    plat::menuTitle(fsText(0));
+    plat::menuItem(kGadFahrstrasseLoeschen, fsText(1));
+    plat::menuItem(kGadSchreiben, fsText(2), icons::drawSymbol(icons::Symbol::Disk, 16));
+    plat::menuBar();
+    plat::menuItem(kMenuOeffnen, fsText(3), icons::drawSymbol(icons::Symbol::OpenLayout, 16));
+    plat::menuBar();
+    plat::openSubMenu(fsText(4));
+    for (int l = 1; l <= 4; ++l)
+        plat::menuItem(kMenuSpracheErste + l - 1, fsText(4 + l), icons::languagePicture(l));
+    plat::closeSubMenu();
+    plat::menuBar();
+    plat::menuItem(kMenuEnde, fsText(15), icons::drawSymbol(icons::Symbol::Exit, 16));
+    plat::menuTitle(fsText(16));
+    plat::menuItem(kMenuFahrstrasse, fsText(17));
+    plat::menuItem(kMenuSxAdresse, fsText(18));
+    plat::menuItem(kMenuPause, fsText(19));
+    plat::menuItem(kMenuLok, fsText(20));
+    plat::menuItem(kMenuSound, fsText(21));
+    plat::menuTitle(fsText(26));
+    plat::menuItem(kMenuKopieren, fsText(27));
+    plat::menuTitle(fsText(23));
+    plat::menuItem(kMenuHilfe, fsText(24), icons::drawSymbol(icons::Symbol::Help, 16));
+    for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, kMenuSpracheErste + l - 1, l == Sprache);
+}
+
+void buildToolbar() {
+    plat::freeToolBar(kWerkzeugLeiste);
+    plat::createToolBar(kWerkzeugLeiste, kFahrstrasseFenster, 19, 18);
+    toolButton(kGadFahrstrasseLoeschen, icons::Symbol::New, 30);
+    toolButton(kGadSchreiben, icons::Symbol::Disk, 31);
+    toolButton(kMenuOeffnen, icons::Symbol::OpenLayout, 32);
+    plat::toolBarSeparator(kWerkzeugLeiste);
+    toolButton(kMenuFahrstrasse, icons::Symbol::RouteRequest, 35);
+    toolButton(kMenuSxAdresse, icons::Symbol::BitSetter, 36);
+    toolButton(kMenuPause, icons::Symbol::Clock, 37);
+    toolButton(kMenuLok, icons::Symbol::Loco, 38);
+    toolButton(kMenuSound, icons::Symbol::Messages, 39);
+    plat::toolBarSeparator(kWerkzeugLeiste);
+    toolButton(kMenuHilfe, icons::Symbol::Help, 24);
+    plat::toolBarSeparator(kWerkzeugLeiste);
+    toolButton(kMenuEnde, icons::Symbol::Exit, 15);
+}
+
+// The 16 state-row combos of one tab inside their frame.
+void buildRows(int firstGadget, int frameText, int frameGadget) {
+    const int fx = 3, fy = 2;
+    plat::frameGadget(frameGadget, fx, fy, kW - 30, 124, fsText(frameText));
+    const int lineY[4] = {28, 50, 72, 94};
+    const int colX[4] = {10, 200, 390, 580};
+    for (int line = 1; line <= 4; ++line) {
+        for (int col = 1; col <= 4; ++col) {
+            const int row = 4 * (line - 1) + col;
+            const int x = fx + colX[col - 1], y = fy + lineY[line - 1] - 8;
+            const int label = (line == 1 && col == 1) ? 83 : (col == 1 ? 84 : 85);
+            plat::textGadget(1000 + firstGadget + row, x, y, 30, 20, fsText(label), plat::GfRight);
+            const int g = firstGadget + row - 1;
+            plat::comboGadget(g, x + 35, y - 2, 159, 21, plat::GfEditable);
+            for (int t : {87, 95, 91, 92, 94, 89, 93, 90, 88, 96}) plat::addGadgetItem(g, -1, fsText(t));
+        }
+    }
+}
+
+void buildList(int gadget) {
+    plat::listViewGadget(gadget, 3, 134, kW - 30, 260, fsText(100), 130,
+                         plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
+    plat::addListColumn(gadget, 1, fsText(101), 130);
+    plat::addListColumn(gadget, 2, fsText(102), 410);
+    plat::addListColumn(gadget, 3, fsText(103), kW - 710);
+}
+
+}  // namespace
+
+std::string FensterTitelPr() {
+    return " RX-VELON Client  " + fsText(55) + "          V4." + plat::zeroPad(22, 2);
+}
+
+void WerkzeugBilderLadenPr() {
+    IconsLadenPr();
+}
+
+void fillRouteComboItems() {
+    plat::clearGadgetItems(kGadFahrstrasse);
+    for (int n = 1; n <= 999; ++n)
+        plat::addGadgetItem(kGadFahrstrasse, -1, std::to_string(n) + ",       " + FahrstrasseTabelle[n].name);
+}
+
+void FahrstrasseGadgetsErstellenPr(int width, int) {
+    const int W = width;
+    plat::useGadgetList(kFahrstrasseFenster);
+    buildMenu();
+    buildToolbar();
+    plat::frameGadget(863, 3, 36, W - 10, 40, fsText(50));
+    plat::textGadget(864, 10, 52, 130, 20, fsText(51), plat::GfRight);
+    plat::comboGadget(kGadFahrstrasse, 145, 49, 50, 21, plat::GfEditable);
+    fillRouteComboItems();
+    plat::setComboListWidth(kGadFahrstrasse, 300);
+    plat::textGadget(kGadGrosseNummer, 196, 49, 34, 22, "", plat::GfCenter);
+    plat::loadFont(874, "Arial", 24, plat::FontBold);
+    plat::setGadgetFontNr(kGadGrosseNummer, 874);
+    plat::textGadget(865, 230, 52, 80, 20, fsText(52), plat::GfRight);
+    plat::stringGadget(kGadName, 318, 49, 240, 20, "");
+    plat::stringGadget(kGadAnzahl, 575, 49, 30, 20, "", plat::GfReadOnly);
+    plat::textGadget(866, 607, 52, 80, 20, fsText(53) + "64");
+    plat::checkBoxGadget(kGadZentrieren, 700, 49, 100, 20, fsText(54));
+    tooltip(kGadZentrieren, 55);
+
+    plat::panelGadget(kGadPanel, 3, 88, 805, 446);
+    plat::addGadgetItem(kGadPanel, -1, fsText(80), kIconBildErstes + ObjektTypBlock * 2 + 1);
+    buildRows(kGadZeileAktErste, 81, 875);
+    buildList(kGadListeAkt);
+    plat::addGadgetItem(kGadPanel, -1, fsText(110), kIconBildErstes + ObjektTypSignal * 2);
+    buildRows(kGadZeileDeaktErste, 111, 876);
+    buildList(kGadListeDeakt);
+    plat::closeGadgetList();
+    plat::setGadgetState(kGadPanel, 0);
+
+    const int buttons[4] = {kGadSchreiben, kGadDrucken, kGadElementLoeschen, kGadFahrstrasseLoeschen};
+    for (int i = 0; i < 4; ++i) {
+        plat::buttonGadget(buttons[i], 10 + 70 * i, 543, 70, 34, fsText(56 + 2 * i));
+        tooltip(buttons[i], 57 + 2 * i);
+    }
+    plat::buttonGadget(kGadSortieren, 420, 543, 70, 34, fsText(64));
+    tooltip(kGadSortieren, 65);
+    plat::buttonGadget(kGadEnde, 720, 543, 70, 34, fsText(66));
+    tooltip(kGadEnde, 67);
+    plat::buttonGadget(kGadHoch, 300, 538, 100, 20, fsText(68));
+    tooltip(kGadHoch, 69);
+    plat::buttonGadget(kGadRunter, 300, 558, 100, 20, fsText(70));
+    tooltip(kGadRunter, 71);
+    // The delay in tenths of a second; 0 is allowed so that a delay can be taken back.
+    plat::spinGadget(kGadVerzoegerung, 510, 548, 40, 20, 0, 99);
+    tooltip(kGadVerzoegerung, 73);
+    plat::setGadgetState(kGadVerzoegerung, 2);
+    plat::setSpinText(kGadVerzoegerung, "0.2");
+    plat::textGadget(867, 552, 551, 60, 30, fsText(72));
+    plat::checkBoxGadget(kGadRangierblock, 610, 547, 100, 20, fsText(74));
+    tooltip(kGadRangierblock, 75);
+}
+
+void GleisbildFensterEinrichtenPr() {
+    if (!plat::windowExists(kDiagrammFenster)) return;
+    if (!plat::statusBarExists(kDiagrammStatus)) {
+        plat::createStatusBar(kDiagrammStatus, kDiagrammFenster);
+        plat::addStatusBarField(kDiagrammStatus, 90);
+        plat::addStatusBarField(kDiagrammStatus, 520);
+        plat::setStatusBarText(kDiagrammStatus, 0,
+                               fsText(47) + " 1 " + fsText(48) + " " + std::to_string(SeitenAnzahl),
+                               plat::GfCenter);
+    }
+    takePageLayoutSize();
+    const int w = GleisbildBreite, h = GleisbildHoehe;
+    if (!plat::imageExists(kDiagramImage)) {
+        // A diagram image that cannot be made leaves the editor running without a diagram.
+        if (w <= 0 || h <= 0 || !plat::createImage(kDiagramImage, w, h, diagramColour(ColBackground))) {
+            plat::messageRequester("Error", "Error-LE: " + fsText(kTextBildFehlt),
+                                   plat::MbOk | plat::MbIconError);
+            return;
+        }
+    } else {
+        plat::DrawPass pass(kDiagramImage);
+        if (pass)
+            plat::box(0, 0, plat::imageWidth(kDiagramImage), plat::imageHeight(kDiagramImage),
+                      diagramColour(ColBackground));
+    }
+    if (!plat::gadgetExists(kDiagrammScroll)) {
+        plat::useGadgetList(kDiagrammFenster);
+        plat::scrollAreaGadget(kDiagrammScroll, 0, 27, plat::windowWidth(kDiagrammFenster),
+                               plat::windowHeight(kDiagrammFenster) - 70, w, h, 10);
+        plat::imageGadget(kDiagrammGadget, 0, 0, w, h, kDiagramImage);
+        plat::closeGadgetList();
+    }
+    for (int i = 0; i < 1071 && plat::windowEvent() != plat::EventNone; ++i) {
+    }
+}
+
+void GleisbildOeffnenPr(int requester) {
+    if (requester) {
+        const std::string pattern = fsText(44) + "|*.BWS|  " + fsText(45) + "|*.*";
+        const std::string chosen = plat::openFileRequester(fsText(42), GleisbildDateiName, pattern);
+        if (chosen.empty()) {
+            GleisbildGeladen = false;
+            return;
+        }
+        GleisbildDateiName = plat::toProgramPath(chosen);
+    }
+    if (!GleisbildDateiLesenPr()) {
+        GleisbildGeladen = false;
+        return;
+    }
+    FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
+    FahrstrassenDateiLesenPr();
+    GleisbildGeladen = true;
+    if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, GleisbildDateiName);
+}
+
+void AnsichtZentrierenPr(int x, int y) {
+    const int w = plat::windowWidth(kDiagrammFenster), h = plat::windowHeight(kDiagrammFenster);
+    plat::setScrollX(kDiagrammScroll, std::max(0, x - w / 2));
+    plat::setScrollY(kDiagrammScroll, std::max(0, y - h / 2 - 50));
+}
