@@ -99,9 +99,13 @@ class SpinBox : public QSpinBox {
     QString textFromValue(int value) const override {
         return textApart ? apartText : QSpinBox::textFromValue(value);
     }
+    int valueFromText(const QString& text) const override {
+        return textApart && text == apartText ? value() : QSpinBox::valueFromText(text);
+    }
     // As a spin field's edit on the original platform, any number can be typed; keeping it
     // within limits is the program's matter (it sees the text change).
     QValidator::State validate(QString& input, int& pos) const override {
+        if (textApart && input == apartText) return QValidator::Acceptable;
         const QValidator::State s = QSpinBox::validate(input, pos);
         if (s != QValidator::Invalid) return s;
         static const QRegularExpression number(QStringLiteral("^-?\\d{0,9}$"));

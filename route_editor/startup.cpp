@@ -393,7 +393,9 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
+    services.postMainWindowMessage = {};
     pageTextFirst = 47;
     pageTextSecond = 48;
     routeReaderEditorForm = true;
@@ -423,8 +425,8 @@ bool fahrstrasseStartUp() {
         FahrstrasseSpracheLesenPr(1);
     }
     const int shown = lastShownRoute >= 1 && lastShownRoute <= 999 ? lastShownRoute : 1;
-    plat::setGadgetText(kGadFahrstrasse, std::to_string(shown));
     plat::setGadgetState(kGadFahrstrasse, shown - 1);
+    plat::setGadgetText(kGadFahrstrasse, std::to_string(shown));
     plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
     AngezeigteFahrstrasse = 0;
     FahrstrasseAnzeigenPr(shown);

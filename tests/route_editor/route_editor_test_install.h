@@ -1,0 +1,179 @@
+// Shared by the route editor's tests: a temporary installation with the shipped data (the
+// sample layout loads at start), the editor started through its own start-up, requesters
+// and the state dialog answered by the test, the end caught instead of ending the process.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/route_reader.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/help.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/print.h"
+#include "route_editor/route_editor.h"
+
+namespace routetest {
+
+inline std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+class RouteEditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = "/tmp/rxv_route_editor_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        for (auto& t : TextTabelle) t.clear();
+        resetSharedPreferences();
+        createLayoutTables();
+        GleisbildDateiName.clear();
+        FahrstrassenDateiName.clear();
+        fahrstrasseEndAction = [this] { ++ends_; };
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = openFile_.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = openFile_;
+                return a;
+            }
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? yesNo(c) : plat::IdOk;
+            return a;
+        });
+        plat::setHelpOpener([this](const std::string& path) {
+            helpOpened_.push_back(path);
+            return true;
+        });
+        fahrstrasseDialogShownHook = [this](int window) {
+            dialogs_.push_back(window);
+            if (dialog) dialog(window);
+        };
+    }
+
+    void TearDown() override {
+        for (int w : {kZustandFenster, kLoeschFenster, kKopierFenster, kDiagrammFenster, kFahrstrasseFenster,
+                      kStartFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        settle();
+        plat::freeImage(kDiagramImage);
+        plat::setRequesterAnswerHook({});
+        plat::setHelpOpener({});
+        plat::setPrintOutputFile("");
+        fahrstrasseDialogShownHook = {};
+        fahrstrasseEndAction = {};
+        routeReaderEditorForm = false;
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Questions: Yes unless a test says otherwise.
+    std::function<int(const plat::RequesterCall&)> yesNo = [](const plat::RequesterCall&) {
+        return plat::IdYes;
+    };
+    // Drives the state dialog and the delete dialog once they are shown.
+    std::function<void(int window)> dialog;
+
+    static void settle(int ms = 20) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) plat::waitWindowEvent(5);
+    }
+
+    bool start() {
+        ends_ = 0;
+        return fahrstrasseStartUp();
+    }
+
+    // Runs the main loop until it found nothing to do for a few passes.
+    void loop(int quietPasses = 4) {
+        int quiet = 0;
+        for (int i = 0; i < 400 && quiet < quietPasses && !fahrstrasseEnded.load(); ++i) {
+            const int before = plat::pendingEvents();
+            fahrstrasseLoopStep(5);
+            quiet = before == 0 ? quiet + 1 : 0;
+        }
+    }
+
+    static void clickWidget(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    void clickGadget(int gadget) {
+        clickWidget(gadget);
+        loop();
+    }
+
+    // A real left click on the diagram at image position (x, y).
+    void clickDiagram(int x, int y) {
+        QWidget* w = plat::gadgetWidget(kDiagrammGadget);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        loop();
+    }
+
+    void chooseMenu(int item) {
+        QAction* a = plat::menuItemAction(kHauptMenue, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    }
+
+    static void chooseRoute(int r) {
+        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(kGadFahrstrasse));
+        ASSERT_NE(c, nullptr);
+        c->setCurrentIndex(r - 1);
+        emit c->activated(r - 1);
+    }
+
+    static std::string row(int list, int i) {
+        std::string s;
+        for (int c = 0; c < 4; ++c) s += (c ? "|" : "") + plat::gadgetItemText(list, i, c);
+        return s;
+    }
+
+    int messagesContaining(const std::string& part) const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message && c.text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    int ends_ = 0;
+    std::string openFile_;
+    std::vector<plat::RequesterCall> calls_;
+    std::vector<std::string> helpOpened_;
+    std::vector<int> dialogs_;
+};
+
+}  // namespace routetest

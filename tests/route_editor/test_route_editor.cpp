@@ -1,0 +1,48 @@
+// The route editor's start-up, windows, language file, showing a route, page keys, help and
+// its end.
+#include <filesystem>
+
+#include "tests/route_editor/route_editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using routetest::RouteEditorTest;
+
+namespace {
+
+class RouteEditor : public RouteEditorTest {};
+
+TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(plat::windowVisible(kFahrstrasseFenster));
+    EXPECT_TRUE(plat::windowVisible(kDiagrammFenster));
+    EXPECT_EQ(plat::windowWidth(kFahrstrasseFenster), 816);
+    EXPECT_EQ(plat::windowHeight(kFahrstrasseFenster), 608);
+    EXPECT_EQ(plat::windowTitle(kFahrstrasseFenster),
+              " RX-VELON Client  " + fsText(55) + "          V4.22      STELLWERK\\BAHNHOF.FS");
+    EXPECT_EQ(plat::gadgetText(kGadFahrstrasse), "1");
+    EXPECT_EQ(plat::gadgetText(kGadGrosseNummer), "1");
+    EXPECT_EQ(plat::gadgetText(kGadName), "Einfahrt Gleis 1");
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "4");
+    EXPECT_EQ(plat::countGadgetItems(kGadListeAkt), 64);
+    // The rows of the list: kind, number and name, state, route and position.
+    EXPECT_EQ(row(kGadListeAkt, 0), "Block|   001\\EW|reservieren|       001/01");
+    EXPECT_EQ(row(kGadListeAkt, 2), "Weiche|   001\\W1|gerade|       001/03");
+    EXPECT_EQ(row(kGadListeAkt, 3), "Signal|   001\\S1|Hp1|       001/04");
+    EXPECT_EQ(row(kGadListeAkt, 4), "|||");
+    // The route's block is drawn in "BlockAngef", its turnout in its target position.
+    const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[1].ersterSegment)];
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, (s.x1 + s.x2) / 2, s.y1), diagramColour(ColBlockRequested));
+    EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    // The delay spin shows tenths apart from its state; the page text uses texts 47 and 48.
+    chooseRoute(3);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadName), "Ausfahrt Gleis 1");
+    EXPECT_EQ(FahrstrasseTabelle[3].verzoegerung, 2);
+    EXPECT_EQ(plat::gadgetState(kGadVerzoegerung), 2);
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.2");
+    EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), fsText(47) + " 1 " + fsText(48) + " 25");
+    EXPECT_TRUE(calls_.empty());
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN
