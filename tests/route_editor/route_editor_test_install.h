@@ -72,7 +72,11 @@ class RouteEditorTest : public ::testing::Test {
         });
         fahrstrasseDialogShownHook = [this](int window) {
             dialogs_.push_back(window);
-            if (dialog) dialog(window);
+            QCoreApplication::processEvents();  // the dialog is laid out and shown
+            if (dialog)
+                dialog(window);
+            else  // a dialog no test expected closes at once
+                plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
         };
     }
 
@@ -124,7 +128,9 @@ class RouteEditorTest : public ::testing::Test {
     static void clickWidget(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
         ASSERT_NE(w, nullptr) << gadget;
-        QTest::mouseClick(w, Qt::LeftButton);
+        // Options and check boxes take clicks on their mark and text only.
+        const bool marked = qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, marked ? QPoint(6, w->height() / 2) : QPoint());
     }
 
     void clickGadget(int gadget) {

@@ -1,0 +1,233 @@
+// Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
+// click lock, the turnout markers of a block and removing elements.
+#include "tests/route_editor/route_editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using routetest::RouteEditorTest;
+
+namespace {
+
+class RouteEditing : public RouteEditorTest {
+  protected:
+    static void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+        static_cast<QLineEdit*>(w)->selectAll();
+        QTest::keyClicks(w, QString::fromStdString(text));
+    }
+    static void chooseRowItem(int gadget, int textNr) {
+        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(c, nullptr);
+        const int i = c->findText(QString::fromStdString(fsText(textNr)));
+        ASSERT_GE(i, 0) << textNr;
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    static std::vector<std::string> elements(int route, int tab) {
+        std::vector<std::string> out;
+        for (auto it : routeElements(route, tab))
+            out.push_back(std::to_string(it->art) + ":" + std::to_string(it->nummer) + "=" + it->wert);
+        return out;
+    }
+    static QImage region(int x, int y, int w, int h) {
+        return plat::imageCopyRect(kDiagramImage, QRect(x, y, w, h));
+    }
+};
+
+TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    const SignalCell& c = SignalZellenListe[static_cast<size_t>(SignalTabelle[2].ersteZelle) - 1];
+    ASSERT_EQ(GleisbildZellenTabelle[c.x / 5][c.y / 5].art, ObjektTypSignal);
+    const QImage before = region(c.x - 20, c.y - 20, 40, 40);
+    dialog = [](int window) {
+        ASSERT_EQ(window, kZustandFenster);
+        EXPECT_EQ(plat::windowTitle(kZustandFenster), fsText(118));
+        EXPECT_EQ(plat::gadgetText(kGadFeld1), "2");
+        EXPECT_FALSE(plat::gadgetEnabled(kGadFeld1));
+        EXPECT_EQ(plat::gadgetText(kGadFeld2), "S2");
+        clickWidget(kGadOption1 + 2);
+        clickWidget(kGadOk);
+    };
+    clickDiagram(c.x, c.y);
+    EXPECT_EQ(elements(7, 0), std::vector<std::string>{"7:2=2"});
+    EXPECT_EQ(row(kGadListeAkt, 0), "Signal|   002\\S2|Hp2|       007/01");
+    EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    const QImage marked = region(c.x - 20, c.y - 20, 40, 40);
+    // Within 500 ms a second click does nothing.
+    clickDiagram(c.x, c.y);
+    EXPECT_EQ(dialogs_.size(), 1u);
+    EXPECT_TRUE(calls_.empty());
+    // Later it asks to remove the signal; No keeps it, Yes removes it.
+    settle(520);
+    yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
+    clickDiagram(c.x, c.y);
+    ASSERT_EQ(messagesContaining(messageText(336, "002", "007     ")), 1);
+    EXPECT_EQ(elements(7, 0).size(), 1u);
+    settle(520);
+    yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
+    clickDiagram(c.x, c.y);
+    EXPECT_TRUE(elements(7, 0).empty());
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "0");
+    const QImage unmarked = region(c.x - 20, c.y - 20, 40, 40);
+    EXPECT_NE(unmarked, marked);
+    // The unmarked drawing: the signal in aspect 6.
+    SignalTabelle[2].bild = 0;
+    ElementNormalZeichnenPr(ObjektTypSignal, 2);
+    EXPECT_EQ(region(c.x - 20, c.y - 20, 40, 40), unmarked);
+    (void)before;
+}
+
+TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    // A point on the first segment of turnout 1's block.
+    const int block = WeicheTabelle[1].block;
+    ASSERT_GT(block, 0);
+    const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[block].ersterSegment)];
+    const int bx = (s.x1 + s.x2) / 2, by = (s.y1 + s.y2) / 2;
+    ASSERT_EQ(FahrstrasseObjektSuchenPr(bx, by), 1);
+    ASSERT_EQ(FsGefundenesObjekt, block);
+    std::vector<std::string> turnoutElements;
+    for (int t = 1; t <= 3; ++t)
+        if (WeicheTabelle[t].block == block) turnoutElements.push_back("4:" + std::to_string(t) + "=1");
+    const int turnout = 1;
+    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[turnout].ersteZelle) - 1];
+    const QImage before = region(tc.x - 25, tc.y - 25, 50, 50);
+    ASSERT_GE(turnoutElements.size(), 2u);
+    QImage ringed, atSecondQuestion;
+    yesNo = [&](const plat::RequesterCall& c) {
+        if (c.text.find(messageText(334, "002", "007     ")) != std::string::npos)
+            atSecondQuestion = region(tc.x - 25, tc.y - 25, 50, 50);
+        if (c.text.find(messageText(334, threeDigits(turnout), "007     ")) != std::string::npos)
+            ringed = region(tc.x - 25, tc.y - 25, 50, 50);
+        if (c.text.find(messageText(334, "", "").substr(0, 6)) == 0) return plat::IdNo;
+        return plat::IdYes;
+    };
+    clickDiagram(bx, by);
+    EXPECT_NE(ringed, before);
+    int red = 0;  // the rings around the turnout cell
+    for (int y = 0; y < ringed.height(); ++y)
+        for (int x = 0; x < ringed.width(); ++x) red += ringed.pixel(x, y) == 0xFFFF0000u;
+    EXPECT_GT(red, 100);
+    // Declined: only the block; the patch under the rings came back exactly.
+    EXPECT_EQ(elements(7, 0), std::vector<std::string>{"1:" + std::to_string(block) + "="});
+    EXPECT_EQ(atSecondQuestion, before);
+
+    // Accepted with a state: the turnout follows the block.
+    settle(520);
+    FahrstrassenElementHinzufuegenPr(1);  // the same block again: removal question (Yes)
+    EXPECT_TRUE(elements(7, 0).empty());
+    yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
+    dialog = [](int) {
+        clickWidget(kGadOption1 + 1);
+        clickWidget(kGadOk);
+    };
+    settle(520);
+    clickDiagram(bx, by);
+    std::vector<std::string> expected{"1:" + std::to_string(block) + "="};
+    expected.insert(expected.end(), turnoutElements.begin(), turnoutElements.end());
+    EXPECT_EQ(elements(7, 0), expected);
+    // On tab 1 a block adds nothing.
+    plat::setGadgetState(kGadPanel, 1);
+    settle(520);
+    const size_t asked = calls_.size();
+    clickDiagram(bx, by);
+    EXPECT_GT(calls_.size(), asked);
+    EXPECT_TRUE(elements(7, 1).empty());
+}
+
+TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    // A turnout row: the name typed into 838 with 837 left empty gives its number.
+    dialog = [](int window) {
+        EXPECT_EQ(plat::windowTitle(window), fsText(97));
+        type(kGadFeld2, "w2");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste + 1, 88);
+    loop();
+    ASSERT_EQ(AktivierungsZustandsListe.back().fahrstrasse, 7);
+    EXPECT_EQ(AktivierungsZustandsListe.back().objekt, 2);
+    EXPECT_EQ(AktivierungsZustandsListe.back().zeile, 2);
+    EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + fsText(224));
+    // A name typed into 837 is taken as 000 and refused: the combo is emptied.
+    dialog = [](int) {
+        type(kGadFeld1, "W2");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste + 2, 88);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 2), "");
+    // A block row with 841 is "occupied" (state 2).
+    dialog = [](int) {
+        type(kGadFeld1, "3");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste, 87);
+    loop();
+    EXPECT_EQ(AktivierungsZustandsListe.back().art, 1);
+    EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
+    // Text 96 clears the row.
+    chooseRowItem(kGadZeileAktErste + 1, 96);
+    loop();
+    int rows7 = 0;
+    for (const auto& z : AktivierungsZustandsListe) rows7 += z.fahrstrasse == 7;
+    EXPECT_EQ(rows7, 1);
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), "");
+    // A loco name too long for its row, or one with "%", is refused with a message.
+    dialog = [](int) {
+        type(kGadFeld1, "Lokomotive1234");
+        type(kGadFeld2, "3");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste + 11, 92);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 11), "");
+    EXPECT_EQ(messagesContaining(fsText(391)), 1);
+}
+
+TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    struct Case {
+        int menu;
+        std::string field1, field2;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {kMenuFahrstrasse, "1000", "", false}, {kMenuFahrstrasse, "0", "", false},
+        {kMenuFahrstrasse, "12", "", true},    {kMenuPause, "99.9", "", true},
+        {kMenuPause, "100", "", false},        {kMenuPause, "-1", "", false},
+        {kMenuLok, "ICE%1", "5", false},       {kMenuLok, "ICE", "5", true},
+        {kMenuSound, "../x.wav", "", false},   {kMenuSound, "pfiff.wav", "", true},
+        {kMenuSxAdresse, "112", "0", false},   {kMenuSxAdresse, "12", "9", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.menu) + " " + c.field1);
+        const size_t before = elements(7, 0).size();
+        const size_t messages = calls_.size();
+        dialog = [&](int window) {
+            type(kGadFeld1, c.field1);
+            if (!c.field2.empty()) type(kGadFeld2, c.field2);
+            clickWidget(kGadOk);
+            // A refused entry keeps the dialog open: closing it afterwards adds nothing.
+            plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+        };
+        chooseMenu(c.menu);
+        EXPECT_EQ(elements(7, 0).size(), before + (c.accepted ? 1 : 0));
+        EXPECT_EQ(calls_.size() > messages, !c.accepted);
+        EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    }
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
