@@ -1,0 +1,215 @@
+// Writing the route file: its lines in their order, the backup, the refusal to look done
+// when it cannot be written, and reading it back with the desk's reader.
+#include "tests/route_editor/route_editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using routetest::RouteEditorTest;
+
+namespace {
+
+class RouteFile : public RouteEditorTest {
+  protected:
+    static void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+        static_cast<QLineEdit*>(w)->selectAll();
+        QTest::keyClicks(w, QString::fromStdString(text));
+    }
+    static std::string crlf(const std::vector<std::string>& lines) {
+        std::string s;
+        for (const auto& l : lines) s += l + "\r\n";
+        return s;
+    }
+};
+
+struct Snapshot {
+    std::vector<std::string> act, deact, actRows, deactRows, heads;
+};
+
+Snapshot snapshot(int delayFactor) {
+    Snapshot s;
+    for (const auto& e : AktivierungsListe)
+        s.act.push_back(std::to_string(e.fahrstrasse) + "/" + std::to_string(e.art) + "/" +
+                        std::to_string(e.nummer) + "/" + e.wert);
+    for (const auto& e : DeaktivierungsListe)
+        s.deact.push_back(std::to_string(e.fahrstrasse) + "/" + std::to_string(e.art) + "/" +
+                          std::to_string(e.nummer) + "/" + e.wert);
+    auto rows = [](const std::list<FahrstrassenZustandDaten>& l, std::vector<std::string>& out) {
+        for (const auto& z : l)
+            out.push_back(std::to_string(z.fahrstrasse) + "/" + std::to_string(z.zeile) + "/" +
+                          std::to_string(z.objekt) + "/" + std::to_string(z.art) + "/" +
+                          std::to_string(z.zustand) + "/" + std::to_string(z.sxBit) + "/" +
+                          std::to_string(z.sxBus) + "/" + z.lokName);
+    };
+    rows(AktivierungsZustandsListe, s.actRows);
+    rows(DeaktivierungsZustandsListe, s.deactRows);
+    for (int r = 1; r <= 999; ++r) {
+        const FahrstrasseDaten& f = FahrstrasseTabelle[r];
+        s.heads.push_back(f.name + "/" + std::to_string(f.verzoegerung * delayFactor) + "/" +
+                          std::to_string(f.rangierFlag) + "/" + std::to_string(f.aktivierungsMaske) + "/" +
+                          std::to_string(f.deaktivierungsMaske));
+    }
+    return s;
+}
+
+TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
+    const std::string original = routetest::readFile("Stellwerk/Bahnhof.fs");
+    ASSERT_TRUE(start());
+    // Unchanged routes write the file as it was read.
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), original);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof_Sicherung.FS"), original);
+
+    // Route 5 gets an SX element, route 2 a delay and two rows entered out of order, route 6
+    // a route element in its deactivation list.
+    chooseRoute(5);
+    loop();
+    dialog = [](int) {
+        type(kGadFeld1, "12");
+        type(kGadSxBit, "3");
+        type(kGadFeld2, "0");
+        type(kGadSxWert, "1");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuSxAdresse);
+    chooseRoute(2);
+    loop();
+    QTest::keyClick(static_cast<QSpinBox*>(plat::gadgetWidget(kGadVerzoegerung)), Qt::Key_Up);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.1");
+    FahrstrassenZustandDaten z;
+    z.fahrstrasse = 2, z.zeile = 3, z.objekt = 4, z.art = ObjektTypTaster, z.zustand = 2;
+    AktivierungsZustandsListe.push_front(z);
+    dialog = [](int) {
+        type(kGadFeld1, "1");
+        clickWidget(kGadOk);
+    };
+    auto* rowCombo = static_cast<QComboBox*>(plat::gadgetWidget(kGadZeileAktErste));
+    rowCombo->setCurrentIndex(0);
+    emit rowCombo->activated(0);
+    loop();
+    plat::setGadgetState(kGadPanel, 1);
+    chooseRoute(6);
+    loop();
+    dialog = [](int) {
+        type(kGadFeld1, "5");
+        clickWidget(kGadOk);  // option 841: request
+    };
+    chooseMenu(kMenuFahrstrasse);
+    for (auto& e : DeaktivierungsListe)
+        if (e.art == ObjektTypPause) e.nummer = 2500;  // a deactivation pause keeps whole seconds
+    clickGadget(kGadSchreiben);
+
+    const std::string expected = crlf({
+        "001%1250%Einfahrt Gleis 1",
+        "002%1250%Einfahrt Gleis 2",
+        "002%1251%  0.1",
+        "003%1250%Ausfahrt Gleis 1",
+        "003%1251%  0.2",
+        "004%1250%Ausfahrt Gleis 2",
+        "005%1250%Rangieren Ladegleis",
+        "005%1253%Wahr",
+        "006%1250%Drehscheibe",
+        "002%2000%001%belegt%  1",
+        "002%2003%004%ein%  3",
+        "004%2000%004%frei%  1",
+        "005%2001%003%abbiedend%  1",
+        "006%2004%080%3%1%0%  2",
+        "001%3000%002%belegt%  1",
+        "001%1234%001",
+        "001%1234%002",
+        "001%1235%001%g",
+        "001%1236%001%Hp1",
+        "002%1234%001",
+        "002%1234%003",
+        "002%1235%001%a",
+        "002%1236%001%Hp2",
+        "002%1255%002%2.5",
+        "003%1234%002",
+        "003%1234%004",
+        "003%1235%002%g",
+        "003%1236%002%Hp1",
+        "004%1234%003",
+        "004%1234%004",
+        "004%1235%002%a",
+        "004%1236%003%Hp1",
+        "004%1248%001%ein",
+        "005%1234%003",
+        "005%1234%005",
+        "005%1235%003%a",
+        "005%1236%004%Sh1",
+        "005%1249%001%zu",
+        "005%1245%012%3%0%1",
+        "006%1234%005",
+        "006%1234%006",
+        "006%1247%001%12",
+        "006%1237%004%ein",
+        "006%1245%080%3%0%1",
+        "006%1238%005%frei",
+        "006%1240%0%0%pfiff.wav",
+        "001%2236%001%Hp0",
+        "002%2236%001%Hp0",
+        "002%2255%002%02",
+        "005%2249%001%auf",
+        "005%2236%004%Hp0",
+        "006%2238%005%frei",
+        "000%2009%006",
+    });
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), expected);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof_Sicherung.FS"), original);
+    EXPECT_FALSE(FahrstrassenGeaendert);
+
+    // The editor's deactivation route element reads back as a release; the pause of 2.5 s
+    // (deactivation: whole seconds) as 2000 ms.
+    for (auto& e : DeaktivierungsListe)
+        if (e.art == ObjektTypFahrstrasse) e.wert = "0";
+    for (auto& e : DeaktivierungsListe)
+        if (e.art == ObjektTypPause) e.nummer = 2000;
+    const Snapshot written = snapshot(100);
+    routeReaderEditorForm = false;
+    FahrstrassenDateiLesenPr();
+    const Snapshot read = snapshot(1);
+    EXPECT_EQ(read.act, written.act);
+    EXPECT_EQ(read.deact, written.deact);
+    EXPECT_EQ(read.actRows, written.actRows);
+    EXPECT_EQ(read.deactRows, written.deactRows);
+    for (int r = 0; r < 999; ++r) {
+        // The masks are the reader's; compare names, delays and flags.
+        auto cut = [](const std::string& h) { return h.substr(0, h.rfind('/', h.rfind('/') - 1)); };
+        EXPECT_EQ(cut(read.heads[r]), cut(written.heads[r])) << r + 1;
+    }
+    EXPECT_EQ(FahrstrasseTabelle[2].aktivierungsMaske, 0b101);
+}
+
+TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
+    ASSERT_TRUE(start());
+    // A folder where the route file should be: no file can replace it.
+    std::filesystem::remove("Stellwerk/Bahnhof.fs");
+    std::filesystem::create_directory("Stellwerk/Bahnhof.fs");
+    routetest::writeFile("Stellwerk/Bahnhof.fs/inhalt", "x");
+    FahrstrasseTabelle[1].name = "Neu";
+    FahrstrassenGeaendert = true;
+    EXPECT_FALSE(FahrstrassenDateiSchreibenPr());
+    EXPECT_EQ(messagesContaining(fsText(392)), 1);
+    EXPECT_TRUE(FahrstrassenGeaendert);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs/inhalt"), "x");
+}
+
+TEST_F(RouteFile, ANewRouteFileGoesIntoTheLayoutFolderAndAnOldOneKeepsItsName) {
+    std::filesystem::rename("Stellwerk/Bahnhof.fs", "Stellwerk/bahnhof.Fs");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Einfahrt Gleis 1");
+    ASSERT_TRUE(FahrstrassenDateiSchreibenPr());
+    EXPECT_TRUE(std::filesystem::exists("Stellwerk/bahnhof.Fs"));
+    EXPECT_FALSE(std::filesystem::exists("Stellwerk/BAHNHOF.FS"));
+    EXPECT_TRUE(std::filesystem::exists("Stellwerk/bahnhof_Sicherung.FS"));
+    std::filesystem::remove("Stellwerk/bahnhof.Fs");
+    ASSERT_TRUE(FahrstrassenDateiSchreibenPr());
+    EXPECT_TRUE(std::filesystem::exists("Stellwerk/BAHNHOF.FS"));
+    EXPECT_FALSE(std::filesystem::exists("STELLWERK"));
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
