@@ -330,7 +330,7 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 
 void openHelp() {
     if (Sprache < 1 || Sprache > 3) return;  // French has no help file
-    plat::openHelpFile(plat::resolvePath(helpFile(6, Sprache)));
+    plat::openHelpFile(helpFile(6, Sprache));
 }
 
 void FahrstrasseSpracheLesenPr(int rebuild) {

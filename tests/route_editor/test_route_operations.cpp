@@ -1,0 +1,261 @@
+// Moving, sorting, deleting and copying routes, printing a route, and the editor's language,
+// help, pages and end.
+#include <cstdio>
+
+#include "desk/shared/language.h"
+#include "tests/route_editor/route_editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using routetest::RouteEditorTest;
+
+namespace {
+
+class RouteOperations : public RouteEditorTest {
+  protected:
+    static std::vector<std::string> elements(int route, int tab) {
+        std::vector<std::string> out;
+        for (auto it : routeElements(route, tab))
+            out.push_back(std::to_string(it->art) + ":" + std::to_string(it->nummer) + "=" + it->wert);
+        return out;
+    }
+    static void add(int route, int tab, int kind, int number, const std::string& value) {
+        std::list<FahrstrassenElementDaten>& list = elementList(tab);
+        FahrstrassenElementDaten e;
+        e.fahrstrasse = static_cast<int16_t>(route), e.art = static_cast<int16_t>(kind), e.nummer = number,
+        e.wert = value;
+        const auto els = routeElements(route, tab);
+        if (els.empty()) {
+            const auto it = list.insert(list.end(), e);
+            ListRef<FahrstrassenElementDaten>& first = firstElementRef(route, tab);
+            first.it = it;
+            first.gesetzt = true;
+        } else {
+            list.insert(std::next(els.back()), e);
+        }
+    }
+    void select(int rowIndex) {
+        QTreeWidget* t = static_cast<QTreeWidget*>(plat::gadgetWidget(kGadListeAkt));
+        ASSERT_NE(t, nullptr);
+        QTreeWidgetItem* it = t->topLevelItem(rowIndex);
+        ASSERT_NE(it, nullptr);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(it).center());
+        loop();
+    }
+    static std::string run(const std::string& command) {
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+};
+
+TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
+    ASSERT_TRUE(start());
+    chooseRoute(8);
+    loop();
+    add(8, 0, ObjektTypSignal, 3, "1");
+    add(8, 0, ObjektTypBlock, 4, "");
+    add(8, 0, ObjektTypSound, 0, "pfiff.wav");
+    add(8, 0, ObjektTypWeiche, 2, "0");
+    chooseRoute(8);
+    loop();
+    struct Case {
+        const char* what;
+        int row;     // selected row, -1 none
+        int button;  // gadget clicked
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> start = {"7:3=1", "1:4=", "34:0=pfiff.wav", "4:2=0"};
+    const Case cases[] = {
+        {"first up", 0, kGadHoch, start},
+        {"last down", 3, kGadRunter, start},
+        {"empty row down", 10, kGadRunter, start},
+        {"second up", 1, kGadHoch, {"1:4=", "7:3=1", "34:0=pfiff.wav", "4:2=0"}},
+        {"first down", 0, kGadRunter, {"7:3=1", "1:4=", "34:0=pfiff.wav", "4:2=0"}},
+        {"sort", -1, kGadSortieren, {"1:4=", "4:2=0", "7:3=1", "34:0=pfiff.wav"}},
+        {"delete first", 0, kGadElementLoeschen, {"4:2=0", "7:3=1", "34:0=pfiff.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.row >= 0) select(c.row);
+        clickGadget(c.button);
+        EXPECT_EQ(elements(8, 0), c.after);
+    }
+    // The first reference follows the deletion; name and delay stay.
+    EXPECT_EQ(FahrstrasseTabelle[8].ersteAktivierung->art, ObjektTypWeiche);
+    // No row selected: delete says so and deletes nothing.
+    AusgewaehlteZeile = -1;
+    clickGadget(kGadElementLoeschen);
+    EXPECT_EQ(messagesContaining(fsText(122)), 1);
+    EXPECT_EQ(elements(8, 0).size(), 3u);
+    // The delete dialog: 869 off keeps the deactivation list.
+    add(8, 1, ObjektTypSignal, 3, "0");
+    dialog = [](int window) {
+        EXPECT_EQ(window, kLoeschFenster);
+        clickWidget(kGadLoeschAkt + 1);
+        clickWidget(kGadLoeschJa);
+    };
+    FahrstrasseTabelle[8].name = "Acht";
+    clickGadget(kGadFahrstrasseLoeschen);
+    EXPECT_TRUE(elements(8, 0).empty());
+    EXPECT_EQ(elements(8, 1).size(), 1u);
+    EXPECT_EQ(FahrstrasseTabelle[8].name, "");
+}
+
+TEST_F(RouteOperations, CopyingARoute) {
+    ASSERT_TRUE(start());
+    struct Case {
+        const char* what;
+        std::string source, target;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"source out of range", "0", "7", false},
+        {"target out of range", "5", "0", false},
+        {"same route", "5", "5", false},
+        {"empty source", "9", "7", false},
+        {"5 onto 7", "5", "7", true},
+    };
+    add(7, 1, ObjektTypSignal, 2, "0");  // route 7 has only a deactivation element
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooseMenu(kMenuKopieren);
+        ASSERT_TRUE(plat::windowExists(kKopierFenster));
+        plat::setGadgetText(kGadQuelle, c.source);
+        plat::setGadgetText(kGadZiel, c.target);
+        clickWidget(460);  // keep route 7's deactivation elements
+        clickGadget(kGadKopieren);
+        EXPECT_EQ(plat::windowExists(kKopierFenster), !c.copied);
+        if (!c.copied) clickGadget(kGadKopierenSchliessen);
+        EXPECT_FALSE(plat::windowExists(kKopierFenster));
+    }
+    EXPECT_EQ(elements(7, 0), elements(5, 0));
+    EXPECT_EQ(elements(7, 1), std::vector<std::string>{"7:2=0"});
+    EXPECT_EQ(FahrstrasseTabelle[7].name, "Rangieren Ladegleis");
+    EXPECT_EQ(FahrstrasseTabelle[7].rangierFlag, 0);
+    // Route 5's activation row came along.
+    int rows7 = 0;
+    for (const auto& z : AktivierungsZustandsListe) rows7 += z.fahrstrasse == 7;
+    EXPECT_EQ(rows7, 1);
+    EXPECT_EQ(plat::gadgetText(kGadGrosseNummer), "7");
+    // The close box of the copy window closes that window only.
+    chooseMenu(kMenuKopieren);
+    plat::postEvent(plat::Event{plat::EventCloseWindow, kKopierFenster, -1, 0, 0, 0});
+    loop();
+    EXPECT_FALSE(plat::windowExists(kKopierFenster));
+    EXPECT_FALSE(fahrstrasseEnded.load());
+}
+
+TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(start());
+    // Route 9: 64 signals and one more, a pause of 1.5 s, a delay of 1.2 s; a deactivation list.
+    for (int i = 0; i < 64; ++i) add(9, 0, ObjektTypSignal, 1 + i % 6, std::to_string(i % 4));
+    add(9, 0, ObjektTypPause, 1500, "");
+    add(9, 1, ObjektTypPause, 1500, "");
+    FahrstrasseTabelle[9].verzoegerung = 12;
+    FahrstrasseTabelle[9].name = "Neun";
+    chooseRoute(9);
+    loop();
+    const std::string pdf = folder_ + "/route.pdf";
+    plat::setPrintOutputFile(pdf);
+    clickGadget(kGadDrucken);
+    ASSERT_EQ(messagesContaining(messageText(331, "009")), 1);
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(text.find("Fahrstraße: 009"), std::string::npos) << text;
+    EXPECT_NE(text.find("Neun"), std::string::npos);
+    EXPECT_NE(text.find("Verzögerung: 1.2 s"), std::string::npos);
+    EXPECT_NE(text.find("Fahrstraße 009/01"), std::string::npos);
+    EXPECT_NE(text.find("Fahrstraße 009/64"), std::string::npos);
+    EXPECT_EQ(text.find("Fahrstraße 009/65"), std::string::npos);
+    EXPECT_NE(text.find("Deaktivierung"), std::string::npos);
+    EXPECT_NE(text.find("1.5"), std::string::npos);
+    // The activation lines fill more than one page; the deactivation part starts a new one.
+    const size_t pages = std::stoul(info.substr(info.find("Pages:") + 6));
+    EXPECT_GE(pages, 3u);
+    const std::string lastPage = text.substr(text.rfind('\f', text.size() - 2) + 1);
+    EXPECT_NE(lastPage.find("Deaktivierung"), std::string::npos);
+    EXPECT_EQ(lastPage.find("009/02"), std::string::npos);
+    // Ctrl+P prints as well; No to the question prints nothing.
+    std::filesystem::remove(pdf);
+    yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
+    QTest::keyClick(plat::windowWidget(kFahrstrasseFenster), Qt::Key_P, Qt::ControlModifier);
+    loop();
+    EXPECT_EQ(messagesContaining(messageText(331, "009")), 2);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(fsText(17), "Fahrstraße");
+    // F1 opens the help file of the language; English rebuilds window 61 with route 1.
+    std::filesystem::create_directory("Help");
+    routetest::writeFile("Help/ElvorantV3.chm", "chm");
+    QTest::keyClick(plat::windowWidget(kFahrstrasseFenster), Qt::Key_F1);
+    loop();
+    ASSERT_EQ(helpOpened_.size(), 1u);
+    EXPECT_NE(helpOpened_[0].find("ElvorantV3.chm"), std::string::npos);
+    chooseMenu(kMenuSpracheErste + 1);
+    EXPECT_EQ(fsText(17), "Route");
+    EXPECT_EQ(plat::gadgetText(kGadSchreiben), "Write");
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, kMenuSpracheErste + 1));
+    // Alt+3 shows page 3.
+    QTest::keyClick(plat::windowWidget(kDiagrammFenster), Qt::Key_3, Qt::AltModifier);
+    loop();
+    EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), "Page 3 of 25");
+    // Ending with unwritten changes asks; No stays, Yes ends, writes the preferences and
+    // starts the launcher.
+    FahrstrassenGeaendert = true;
+    yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
+    clickGadget(kGadEnde);
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(messagesContaining(fsText(390)), 1);
+    yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
+    clickGadget(kGadEnde);
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(fahrstrasseEnded.load());
+    EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 2"), std::string::npos);
+}
+
+TEST_F(RouteOperations, BadInputIsSkipped) {
+    // Language lines outside 0..400 and short lines, a damaged route file: skipped.
+    routetest::writeFile("Elvorant_V4.Lang_DE",
+                         "0017,Fahrstra\xDF"
+                         "e\r\n0401,zu hoch\r\n-001,negativ\r\n99999999999,riesig\r\n"
+                         "12\r\n\r\n,\r\n");
+    std::filesystem::copy_file(std::string(RXV_FIXTURES_DIR) + "/route_file_short_lines.fs",
+                               "Stellwerk/Bahnhof.fs", std::filesystem::copy_options::overwrite_existing);
+    routetest::writeFile("Stellwerk/Bahnhof.fs",
+                         routetest::readFile("Stellwerk/Bahnhof.fs") +
+                             "001%9999%001%x\r\n001%1236%001%Hp7\r\n001%2002%001%hp9%  99\r\n");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(fsText(17), "Fahrstraße");
+    EXPECT_EQ(fsText(400), "");
+    EXPECT_TRUE(plat::windowExists(kFahrstrasseFenster));
+    for (int r = 1; r <= 9; ++r) {
+        chooseRoute(r);
+        loop();
+    }
+    clickGadget(kGadSchreiben);
+    EXPECT_FALSE(fahrstrasseEnded.load());
+}
+
+TEST_F(RouteOperations, MenuThreeOpensAnotherLayoutAndDropsTheOldRoutes) {
+    ASSERT_TRUE(start());
+    std::filesystem::copy_file("Stellwerk/Bahnhof.bws", "Stellwerk/Zweit.bws");
+    openFile_ = folder_ + "/Stellwerk/Zweit.bws";
+    chooseMenu(kMenuOeffnen);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Zweit.bws");
+    EXPECT_TRUE(AktivierungsListe.empty());
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "");
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), "0");
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
