@@ -112,6 +112,9 @@ bool fahrstrasseStartUp();
 // One pass of the event loop: waits up to ms for an event and handles it.
 void fahrstrasseLoopStep(int ms);
 void FahrstrasseSpracheLesenPr(int rebuild);
+// The texts of a language file's lines: the number before the first ",", the text from the
+// sixth character; numbers outside 0..400 are skipped.
+void fsLanguageFromLines(const std::vector<std::string>& lines);
 void LetztesGleisbildLadenPr();
 void FahrstrasseFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 // The end: asks when routes changed since the last write; false when the user stays.

@@ -333,6 +333,17 @@ void openHelp() {
     plat::openHelpFile(helpFile(6, Sprache));
 }
 
+void fsLanguageFromLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (plat::trimBlanks(line).empty()) continue;
+        const size_t comma = line.find(',');
+        const int64_t n = plat::parseIntPrefix(plat::trimBlanks(line.substr(0, comma)));
+        // The table holds 0..400; other numbers are skipped.
+        if (n < 0 || n >= kFsTextAnzahl) continue;
+        TextTabelle[n] = fromCharacter(line, 5);
+    }
+}
+
 void FahrstrasseSpracheLesenPr(int rebuild) {
     const int lang = (Sprache >= 1 && Sprache <= 4) ? Sprache : 1;
     const std::string name = FsSprachDateien[lang];
@@ -340,14 +351,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
     if (plat::readLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok) {
         plat::messageRequester("Error", "Language file not found: " + name + "     ", plat::MbOk);
     } else {
-        for (const std::string& line : lines) {
-            if (plat::trimBlanks(line).empty()) continue;
-            const size_t comma = line.find(',');
-            const int64_t n = plat::parseIntPrefix(plat::trimBlanks(line.substr(0, comma)));
-            // The table holds 0..400; other numbers are skipped.
-            if (n < 0 || n >= kFsTextAnzahl) continue;
-            TextTabelle[n] = fromCharacter(line, 5);
-        }
+        fsLanguageFromLines(lines);
     }
     if (!rebuild) return;
     plat::showWindow(kFahrstrasseFenster, false);
