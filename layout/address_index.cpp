@@ -92,7 +92,8 @@ void AdressIndexAufbauenPr() {
 }
 
 void GleisbildIndexAufbauenPr() {
-    for (size_t p = 0; p < LokListe.size(); ++p)
+    const size_t loks = services.indexWithoutLocos ? 0 : LokListe.size();
+    for (size_t p = 0; p < loks; ++p)
         for (int bit = 0; bit < 8; ++bit)
             addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
     for (int bus = 0; bus < kBusCount; ++bus)
@@ -125,6 +126,7 @@ void GleisbildIndexAufbauenPr() {
         const int g = TasterTabelle[t].gruppe;
         if (g >= 1 && g <= kMaxDiagramButton) TasterGruppeListe[next[g]++] = t;
     }
+    if (services.diagramIndexSteps) services.diagramIndexSteps();
 }
 
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung) {

@@ -96,6 +96,13 @@ struct ProgramServices {
     // emptied with the layout (the pending bus writes among them). Unset: nothing.
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;
+
+    // The program's own steps of the index build after a diagram is read (the editor: block
+    // oversize flags, list windows refilled, push-button and LED cells sorted by owner), run
+    // after the address index and the push-button groups. Unset: nothing.
+    std::function<void()> diagramIndexSteps;
+    // The desk's index registers its locos; the editor's does not. Unset: registered.
+    bool indexWithoutLocos = false;
 };
 
 extern ProgramServices services;

@@ -51,7 +51,7 @@ class DiagramClicks : public ::testing::Test {
 
         ASSERT_TRUE(runStartUp());
         ASSERT_TRUE(ServerVerbunden.load());
-        ASSERT_TRUE(layoutRead);
+        ASSERT_TRUE(GleisbildGeladen);
         ASSERT_GE(turnoutCount, 1);
         ASSERT_EQ(WeicheTabelle[1].adresse, 20);
     }

@@ -19,7 +19,7 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     plat::setLogSink(nullptr);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(logged.empty()) << logged.front();
-    EXPECT_TRUE(layoutRead);
+    EXPECT_TRUE(GleisbildGeladen);
 
     const BlockDaten& b3 = BlockTabelle[3];
     EXPECT_EQ(b3.name, "Gleis 2");
