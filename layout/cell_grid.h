@@ -50,6 +50,10 @@ void WeicheZellenEintragenPr();
 // Removes every signal entry from the grid and enters every cell of every signal again,
 // each grid cell with the index of its signal cell; near the edges the footprint is clipped.
 void SignalZellenEintragenPr();
+// The editor's name of the same entry (its hit test reads word 3).
+inline void GleisbildSignalZellenEintragenPr() {
+    SignalZellenEintragenPr();
+}
 void TasterZellenEintragenPr();
 void LedZellenEintragenPr();
 void DrehscheibeTasterAnlegenPr(int n, int anlegen);

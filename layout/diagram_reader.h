@@ -44,6 +44,11 @@ extern int32_t V2SeitenHoehe;
 // outside 1..7); a page beyond the layout's pages goes on to the right in its last row.
 void SeitenVersatzPr(int seite);
 
+// Removes, in every block's run, a segment equal to an earlier one of the same run (a reversed
+// one is no repeat); every run that starts after a removed segment moves down, whatever the
+// order of the runs in the list.
+void removeRepeatedBlockSegments();
+
 // 1 when the signal kind uses a second bit (kinds 3, 4 and 6).
 int SignalZweiBitPr(int art);
 

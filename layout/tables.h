@@ -130,6 +130,7 @@ struct BlockDaten {
     int32_t pfeilAnzahl = 0;
     int8_t drmOption = 0;
     int8_t pfeilOption = 0;
+    int8_t uebergross = 0;  // the editor: its segments span more than the main window
     int8_t freigabeFlag = 0;
     int8_t haltFlag = 0;
     int8_t drmTeilZustand = 0;
