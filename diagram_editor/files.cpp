@@ -41,7 +41,6 @@ std::string acceptedSaveName(const std::string& name) {
 
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;
-    services.indexWithoutLocos = true;
     gleisbildOeffnenVariante = DiagramOpenVariant::Editor;
     setDiagramOpenHooks({changesMayBeDropped, afterOpening});
 }

@@ -97,12 +97,11 @@ struct ProgramServices {
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;
 
-    // The program's own steps of the index build after a diagram is read (the editor: block
-    // oversize flags, list windows refilled, push-button and LED cells sorted by owner), run
-    // after the address index and the push-button groups. Unset: nothing.
+    // The program's own steps of the index build after a diagram is read, run before the
+    // address index is made from the raw registrations: the desk registers its locos, the
+    // editor sets the blocks' oversize flags, refills its list windows and sorts the
+    // push-button and LED cells by owner. Unset: the locos are registered.
     std::function<void()> diagramIndexSteps;
-    // The desk's index registers its locos; the editor's does not. Unset: registered.
-    bool indexWithoutLocos = false;
 };
 
 extern ProgramServices services;

@@ -258,6 +258,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"handheldNotification", bool(s.handheldNotification)},
         {"createOperationLists", bool(s.createOperationLists)},
         {"clearOperationLists", bool(s.clearOperationLists)},
+        {"diagramIndexSteps", bool(s.diagramIndexSteps)},
     };
     // Every field is a std::function of the same size: a service added later joins the table.
     EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));

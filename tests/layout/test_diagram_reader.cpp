@@ -193,9 +193,10 @@ TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {
     EXPECT_EQ(SignalTabelle[2].zweiterPartner, 3);
     EXPECT_EQ(SignalTabelle[2].ersterPartner, 0);
     EXPECT_EQ(SignalTabelle[3].name, "Partner");
-    // Timer 300 is no timer; group 9999 is no group.
+    // Timer 300 is no timer, yet the display keeps its value number for a save; group 9999
+    // is no group.
     for (const TimerDaten& t : TimerTabelle) EXPECT_EQ(t.anzeige, 0);
-    EXPECT_EQ(VAnzeigeTabelle[1].timer, 0);
+    EXPECT_EQ(VAnzeigeTabelle[1].timer, 300);
     EXPECT_TRUE(TasterGruppeListe.empty());
     // Turntable 5 made no control buttons; barrier 33 and LED 10000 were dropped.
     EXPECT_EQ(TasterTabelle[9521].zellenAnzahl, 0);
