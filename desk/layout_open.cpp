@@ -27,47 +27,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-// Later copies of a segment within one block are dropped (a reversed copy is kept). The
-// segments lie in ascending block order, so each block's first position moves down by the
-// number of copies dropped before it. A block's segments sorted by end points and position
-// show each copy right behind the first of its kind, so a block of many segments costs
-// n log n rather than a comparison of every pair.
+// Later copies of a segment within one block are dropped (a reversed copy is kept).
 void removeDuplicateBlockSegments() {
-    std::vector<bool> weg(BlockSegmentListe.size(), false);
-    std::vector<std::pair<uint64_t, int32_t>> sortiert;  // (end points, list position)
-    auto endpunkte = [](const BlockSegmentEntry& s) {
-        auto u = [](int16_t v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
-        return u(s.x1) << 48 | u(s.y1) << 32 | u(s.x2) << 16 | u(s.y2);
-    };
-    int32_t entfernt = 0;
-    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
-    for (int b = 1; b <= n; ++b) {
-        BlockDaten& block = BlockTabelle[b];
-        if (block.segmentAnzahl <= 0) continue;
-        const int32_t first = block.ersterSegment;
-        const int32_t count = block.segmentAnzahl;
-        block.ersterSegment -= entfernt;
-        if (first < 0 || static_cast<size_t>(first) + count > BlockSegmentListe.size()) continue;
-        sortiert.clear();
-        sortiert.reserve(static_cast<size_t>(count));
-        for (int32_t i = first; i < first + count; ++i)
-            if (!weg[i]) sortiert.emplace_back(endpunkte(BlockSegmentListe[i]), i);
-        std::sort(sortiert.begin(), sortiert.end());
-        int32_t dropped = 0;
-        for (size_t k = 1; k < sortiert.size(); ++k) {
-            if (sortiert[k].first != sortiert[k - 1].first) continue;
-            weg[sortiert[k].second] = true;
-            ++dropped;
-        }
-        block.segmentAnzahl -= dropped;
-        entfernt += dropped;
-    }
-    if (entfernt == 0) return;
-    std::vector<BlockSegmentEntry> rest;
-    rest.reserve(BlockSegmentListe.size() - entfernt);
-    for (size_t i = 0; i < BlockSegmentListe.size(); ++i)
-        if (!weg[i]) rest.push_back(BlockSegmentListe[i]);
-    BlockSegmentListe.assign(rest.begin(), rest.end());
+    removeRepeatedBlockSegments();
 }
 
 // Callers that open without asking set GleisbildDateiName first, so a refused file must

@@ -91,10 +91,17 @@ void AdressIndexAufbauenPr() {
     AdressRohListe.clear();
 }
 
-void GleisbildIndexAufbauenPr() {
+void registerLocoAddresses() {
     for (size_t p = 0; p < LokListe.size(); ++p)
         for (int bit = 0; bit < 8; ++bit)
             addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
+}
+
+void GleisbildIndexAufbauenPr() {
+    if (services.diagramIndexSteps)
+        services.diagramIndexSteps();
+    else
+        registerLocoAddresses();
     for (int bus = 0; bus < kBusCount; ++bus)
         for (int a = 0; a <= 111; ++a)
             if (Drm1Tabelle[bus][a][0])

@@ -6,6 +6,8 @@
 #include "layout/tables.h"
 
 void GleisbildIndexAufbauenPr();
+// The desk's step of the index build: every loco of LokListe on the eight bits of its address.
+void registerLocoAddresses();
 void AdressIndexAufbauenPr();
 // `kupplung` marks the bit-7 entry of a controller's loco with an electric coupling.
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung = 0);

@@ -69,20 +69,22 @@ class ChainLinker {
     std::vector<int32_t> newest_, newestOther_;
 };
 
-void stamp(int cx, int cy, int nummer, int art) {
+void stamp(int cx, int cy, int nummer, int art, int index) {
     if (GridCell* z = gridCell(cx, cy)) {
         z->nummer = static_cast<int16_t>(nummer);
         z->art = static_cast<int16_t>(art);
+        z->index = static_cast<int16_t>(index);
     }
 }
 
-void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil) {
+void stampSignalSquare(int cx, int cy, int dx, int dy, int signal, int teil, int index) {
     for (int x = cx + dx - 1; x <= cx + dx; ++x)
         for (int y = cy + dy - 1; y <= cy + dy; ++y)
             if (GridCell* z = gridCell(x, y)) {
                 z->nummer = static_cast<int16_t>(signal);
                 z->teil = static_cast<int16_t>(teil);
                 z->art = ObjektTypSignal;
+                z->index = static_cast<int16_t>(index);
             }
 }
 
@@ -92,12 +94,13 @@ void clearCellTable() {
     std::memset(GleisbildZellenTabelle, 0, sizeof GleisbildZellenTabelle);
 }
 
-void BlockZelleEintragenPr(int cx, int cy, int block, int /*segment*/) {
+void BlockZelleEintragenPr(int cx, int cy, int block, int segment) {
     if (cx > ZellenSpalten || cy >= ZellenZeilen) return;
     GridCell* z = gridCell(cx, cy);
     if (!z) return;
     if (z->nummer == 0 || z->nummer == block) {
         z->nummer = static_cast<int16_t>(block);
+        z->index = static_cast<int16_t>(segment + 1);
     } else if (z->teil == 0 || z->teil == block) {
         z->teil = static_cast<int16_t>(block);
     } else {
@@ -116,7 +119,7 @@ void WeicheZellenEintragenPr() {
             if (pos >= WeicheZellenListe.size()) break;
             const int cx = WeicheZellenListe[pos].x / 5, cy = WeicheZellenListe[pos].y / 5;
             for (int x = cx - 1; x <= cx + 1; ++x)
-                for (int y = cy - 1; y <= cy + 1; ++y) stamp(x, y, w, ObjektTypWeiche);
+                for (int y = cy - 1; y <= cy + 1; ++y) stamp(x, y, w, ObjektTypWeiche, i);
         }
     }
 }
@@ -124,6 +127,12 @@ void WeicheZellenEintragenPr() {
 void SignalZellenEintragenPr() {
     // Offsets (dx, dy) of the "next" square per direction 1..4; direction 5 stands on the block.
     static const int kDir[5][2] = {{0, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}};
+    // The old signal entries go first, so a moved or deleted signal leaves nothing behind.
+    const int maxX = std::min<int>(ZellenSpalten, kMaxCell), maxY = std::min<int>(ZellenZeilen, kMaxCell);
+    for (int x = 0; x <= maxX; ++x)
+        for (int y = 0; y <= maxY; ++y)
+            if (GleisbildZellenTabelle[x][y].art == ObjektTypSignal)
+                GleisbildZellenTabelle[x][y] = GridCell{};
     const int n = std::min<int>(signalCount, static_cast<int>(SignalTabelle.size()) - 1);
     ChainLinker kette(BlockSignalListe);
     // A signal is linked to a block once, however many of its cells stand on it.
@@ -152,32 +161,32 @@ void SignalZellenEintragenPr() {
                         if (!blockInUse(b)) continue;
                         if (verknuepft.insert({s, b}).second) kette.link(BlockTabelle[b].signalKette, s, b);
                     }
-                stampSignalSquare(cx, cy, 0, 0, s, 5);
+                stampSignalSquare(cx, cy, 0, 0, s, 5, i);
                 continue;
             }
             const int ddx = kDir[d][0], ddy = kDir[d][1];
             switch (art) {
                 case 1:
-                    stampSignalSquare(cx, cy, 0, 0, s, 0);
-                    stampSignalSquare(cx, cy, ddx, ddy, s, 3);
+                    stampSignalSquare(cx, cy, 0, 0, s, 0, i);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 3, i);
                     break;
                 case 2:
-                    stampSignalSquare(cx, cy, 0, 0, s, 1);
-                    stampSignalSquare(cx, cy, ddx, ddy, s, 0);
+                    stampSignalSquare(cx, cy, 0, 0, s, 1, i);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 0, i);
                     break;
                 case 3:
                 case 4:
-                    stampSignalSquare(cx, cy, 0, 0, s, 1);
-                    stampSignalSquare(cx, cy, ddx, ddy, s, 0);
-                    stampSignalSquare(cx, cy, 2 * ddx, 2 * ddy, s, 2);
+                    stampSignalSquare(cx, cy, 0, 0, s, 1, i);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 0, i);
+                    stampSignalSquare(cx, cy, 2 * ddx, 2 * ddy, s, 2, i);
                     break;
                 case 6:
                 case 7:
-                    stampSignalSquare(cx, cy, 0, 0, s, 1);
-                    stampSignalSquare(cx, cy, ddx, ddy, s, 2);
+                    stampSignalSquare(cx, cy, 0, 0, s, 1, i);
+                    stampSignalSquare(cx, cy, ddx, ddy, s, 2, i);
                     break;
                 default:
-                    break;
+                    break;  // kind 5 and unknown kinds occupy no cells
             }
         }
     }
@@ -198,7 +207,7 @@ void TasterZellenEintragenPr() {
             if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].tasterKette, t, z->nummer);
             for (int x = cx + von; x <= cx + bis; ++x)
-                for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster);
+                for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster, i + 1);
         }
     }
 }
@@ -215,7 +224,7 @@ void LedZellenEintragenPr() {
             if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].ledKette, l, z->nummer);
             for (int x = cx - 1; x <= cx; ++x)
-                for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed);
+                for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed, i + 1);
         }
     }
 }

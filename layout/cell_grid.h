@@ -11,6 +11,8 @@ struct GridCell {
     int16_t nummer;  // value 0: object number
     int16_t teil;    // value 1: second block of a block cell, or the part of a signal cell
     int16_t art;     // value 2: ObjektTyp (1, 4, 7, 9, 12), 0 = empty
+    int16_t index;   // value 3: a block's segment (from 1), a turnout's or signal's cell
+                     // (from 0), a push-button's or LED's cell (from 1), within its object
 };
 
 // [cx][cy]; cell (cx, cy) covers pixels 5cx..5cx+4, 5cy..5cy+4.
@@ -45,7 +47,13 @@ void clearCellTable();
 int GleisbildZellenAufbauenPr();
 void BlockZelleEintragenPr(int cx, int cy, int block, int segment);
 void WeicheZellenEintragenPr();
+// Removes every signal entry from the grid and enters every cell of every signal again,
+// each grid cell with the index of its signal cell; near the edges the footprint is clipped.
 void SignalZellenEintragenPr();
+// The editor's name of the same entry (its hit test reads word 3).
+inline void GleisbildSignalZellenEintragenPr() {
+    SignalZellenEintragenPr();
+}
 void TasterZellenEintragenPr();
 void LedZellenEintragenPr();
 void DrehscheibeTasterAnlegenPr(int n, int anlegen);

@@ -9,6 +9,7 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
+#include "layout/pages.h"
 #include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -159,52 +160,133 @@ std::string FeldSchneidenTextPr(const std::string& zeile, int start) {
 // ---------------------------------------------------------------------------------------
 // Sub-line parsers. Each is called only with an object number inside its table.
 
-void BlockBezeichnerLesenPr(const std::string& zeile, int block) {
-    BlockDaten& b = BlockTabelle[block];
-    const auto parts = partsOf(zeile);
-    b.ersterBezeichner = static_cast<int32_t>(BlockBezeichnerListe.size());
-    b.bezeichnerAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
-        long long v[3];
-        numbersOf(p, ",", v, 3);
-        BlockBezeichnerListe.push_back(
-            {cut<int8_t>(v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]), static_cast<int16_t>(block)});
+SeitenVersatzDaten SeitenVersatz;
+int32_t V2SeitenBreite = 188;
+int32_t V2SeitenHoehe = 104;
+
+void SeitenVersatzPr(int seite) {
+    if (SeitenLayout < 1 || SeitenLayout > 7 || seite < 1) return;
+    static const int kSpalten[8] = {0, 2, 3, 3, 4, 4, 5, 5};
+    const int spalten = kSpalten[SeitenLayout];
+    const int zeilen = std::max<int>(1, SeitenLayoutTabelle[SeitenLayout].zeilen);
+    if (seite <= spalten * zeilen) {
+        SeitenVersatz.x = ((seite - 1) % spalten) * V2SeitenBreite;
+        SeitenVersatz.y = ((seite - 1) / spalten) * V2SeitenHoehe;
+    } else {
+        // Beyond the layout's pages: on in its last row, further to the right.
+        const int ersteDerLetztenZeile = (zeilen - 1) * spalten + 1;
+        SeitenVersatz.x = (seite - ersteDerLetztenZeile) * V2SeitenBreite;
+        SeitenVersatz.y = (zeilen - 1) * V2SeitenHoehe;
     }
 }
 
-void BlockPfeileLesenPr(const std::string& zeile, int block) {
-    BlockDaten& b = BlockTabelle[block];
-    b.ersterPfeil = static_cast<int32_t>(BlockPfeilListe.size());
-    b.pfeilAnzahl = 0;
-    for (const std::string& p : partsOf(zeile)) {
-        long long v[4];
-        numbersOf(p, ",", v, 4);
-        if (v[1] <= 0 || v[2] <= 0) continue;
-        BlockPfeilListe.push_back({cut<int8_t>(v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]),
-                                   cut<int8_t>(v[3]), static_cast<int16_t>(block)});
-        ++b.pfeilAnzahl;
+namespace {
+
+// Step 1 of every parser: no offset, or the page's offset during an import.
+bool startPage(int seite) {
+    SeitenVersatz = SeitenVersatzDaten{};
+    if (seite <= 0) return false;
+    SeitenVersatzPr(seite);
+    return true;
+}
+
+// The run fields of an object after `added` elements were appended from list position
+// `pos` (already converted to the field's base). An import adds to a run line by line.
+void setRun(int32_t& erster, int32_t& anzahl, int32_t pos, int32_t added, bool importing) {
+    if (added <= 0) return;
+    if (!importing || anzahl <= 0) {
+        erster = pos;
+        anzahl = added;
+    } else {
+        anzahl += added;
     }
 }
 
-void BlockSegmenteLesenPr(const std::string& zeile, int block) {
-    BlockDaten& b = BlockTabelle[block];
-    b.ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
-    b.segmentAnzahl = 0;
+// Grid units of the file -> pixels, with the page offset of that axis.
+int16_t gridToPixels(long long v, int32_t versatz) {
+    return cut<int16_t>(5 * (v + versatz));
+}
+
+// An older segment line gives each segment as four numbers separated by "," or ":";
+// rewritten into "x1, y1: x2, y2;" groups.
+std::string currentSegmentNotation(const std::string& zeile) {
+    std::string out;
     forEachPart(zeile, [&](const std::string& p) {
         long long v[4];
         numbersOf(p, ",:", v, 4);
-        BlockSegmentListe.push_back(
-            {cut<int16_t>(5 * v[0]), cut<int16_t>(5 * v[1]), cut<int16_t>(5 * v[2]), cut<int16_t>(5 * v[3])});
-        ++b.segmentAnzahl;
+        out += " " + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ": " + std::to_string(v[2]) + ", " +
+               std::to_string(v[3]) + ";";
     });
+    return out;
 }
 
-void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
+}  // namespace
+
+void BlockBezeichnerLesenPr(const std::string& zeile, int block, int seite) {
+    const bool importing = startPage(seite);
+    BlockDaten& b = BlockTabelle[block];
+    const int32_t pos = static_cast<int32_t>(BlockBezeichnerListe.size());
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
+        long long v[3];
+        numbersOf(p, ",", v, 3);
+        BlockBezeichnerListe.push_back({cut<int8_t>(v[0]), gridToPixels(v[1], SeitenVersatz.x),
+                                        gridToPixels(v[2], SeitenVersatz.y), static_cast<int16_t>(block)});
+        ++added;
+    });
+    setRun(b.ersterBezeichner, b.bezeichnerAnzahl, pos, added, importing);
+}
+
+void BlockPfeileLesenPr(const std::string& zeile, int block, int seite) {
+    const bool importing = startPage(seite);
+    BlockDaten& b = BlockTabelle[block];
+    const int32_t pos = static_cast<int32_t>(BlockPfeilListe.size());
+    // Only the arrows appended count: a dropped group leaves no gap in the block's run.
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
+        long long v[4];
+        numbersOf(p, ",", v, 4);
+        const int16_t x = gridToPixels(v[1], SeitenVersatz.x), y = gridToPixels(v[2], SeitenVersatz.y);
+        if (x <= 0 || y <= 0) return;
+        BlockPfeilListe.push_back({cut<int8_t>(v[0]), x, y, cut<int8_t>(v[3]), static_cast<int16_t>(block)});
+        ++added;
+    });
+    setRun(b.ersterPfeil, b.pfeilAnzahl, pos, added, importing);
+}
+
+void BlockSegmenteLesenPr(const std::string& zeile, int block, int seite) {
+    const bool importing = startPage(seite);
+    std::string umgeschrieben;
+    if (importing) {
+        // The older notation: the line's first "," stands after its first ":" (no ":" = 0).
+        const size_t komma = zeile.find(','), doppelpunkt = zeile.find(':');
+        const size_t dp = doppelpunkt == std::string::npos ? 0 : doppelpunkt + 1;
+        const size_t km = komma == std::string::npos ? 0 : komma + 1;
+        if (km > dp) umgeschrieben = currentSegmentNotation(zeile);
+    }
+    const std::string& text = umgeschrieben.empty() ? zeile : umgeschrieben;
+    BlockDaten& b = BlockTabelle[block];
+    const int32_t pos = static_cast<int32_t>(BlockSegmentListe.size());
+    const int32_t vorher = importing ? std::max<int32_t>(b.segmentAnzahl, 0) : 0;
+    int32_t added = 0;
+    forEachPart(text, [&](const std::string& p) {
+        long long v[4];
+        numbersOf(p, ",:", v, 4);
+        ++added;
+        BlockSegmentListe.push_back({gridToPixels(v[0], SeitenVersatz.x), gridToPixels(v[1], SeitenVersatz.y),
+                                     gridToPixels(v[2], SeitenVersatz.x), gridToPixels(v[3], SeitenVersatz.y),
+                                     static_cast<int16_t>(block), cut<int16_t>(vorher + added)});
+    });
+    setRun(b.ersterSegment, b.segmentAnzahl, pos, added, importing);
+}
+void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite) {
+    const bool importing = startPage(seite);
     WeicheDaten& w = WeicheTabelle[weiche];
     const auto parts = partsOf(zeile);
-    const int count = std::min<int>(static_cast<int>(parts.size()), kMaxTurnoutCells);
-    w.ersteZelle = count > 0 ? static_cast<int32_t>(WeicheZellenListe.size()) + 1 : 0;
-    w.zellenAnzahl = count;
+    const int32_t vorhanden = importing ? std::max<int32_t>(w.zellenAnzahl, 0) : 0;
+    const int count =
+        std::max(0, std::min<int>(static_cast<int>(parts.size()), kMaxTurnoutCells - vorhanden));
+    const int32_t pos0 = static_cast<int32_t>(WeicheZellenListe.size()) + 1;
     const int block = w.block;
     for (int k = 0; k < count; ++k) {
         long long v[6];
@@ -213,10 +295,10 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
         if (k > 0) v[0] = layoutNumber(parts[k].substr(0, 3));
         TurnoutCell c;
         c.symbol = cut<int8_t>(v[0]);
-        c.x = cut<int16_t>(5 * v[1] - 4);
-        c.y = cut<int16_t>(5 * v[2] - 4);
-        c.labelX = cut<int16_t>(v[3] - 1);
-        c.labelY = cut<int16_t>(v[4] + 1);
+        c.x = cut<int16_t>(5 * (v[1] + SeitenVersatz.x) - 4);
+        c.y = cut<int16_t>(5 * (v[2] + SeitenVersatz.y) - 4);
+        c.labelX = cut<int16_t>(v[3] + 5LL * SeitenVersatz.x - 1);
+        c.labelY = cut<int16_t>(v[4] + 5LL * SeitenVersatz.y + 1);
         c.labelOrientation = cut<int8_t>(v[5]);
         c.weiche = static_cast<int16_t>(weiche);
         c.block = static_cast<int16_t>(block);
@@ -232,92 +314,108 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche) {
             }
         }
     }
+    if (!importing) {
+        // The desk's reader: the run is what this line holds (none for an empty line).
+        w.ersteZelle = count > 0 ? pos0 : 0;
+        w.zellenAnzahl = count;
+        return;
+    }
+    setRun(w.ersteZelle, w.zellenAnzahl, pos0, count, importing);
 }
 
-void SignalZellenLesenPr(const std::string& zeile, int signal) {
+void SignalZellenLesenPr(const std::string& zeile, int signal, int seite) {
+    const bool importing = startPage(seite);
     SignalDaten& s = SignalTabelle[signal];
-    const auto parts = partsOf(zeile);
-    s.ersteZelle = parts.empty() ? 0 : static_cast<int32_t>(SignalZellenListe.size()) + 1;
-    s.zellenAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
+    const int32_t pos0 = static_cast<int32_t>(SignalZellenListe.size()) + 1;
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
         long long v[7];
         numbersOf(p, ",", v, 7);
         SignalCell c;
         c.richtung = cut<int8_t>(v[0]);
-        c.x = cut<int16_t>(5 * v[1]);
-        c.y = cut<int16_t>(5 * v[2]);
-        c.labelX = cut<int16_t>(v[3] - 2);
-        c.labelY = cut<int16_t>(v[4] + 2);
+        c.x = gridToPixels(v[1], SeitenVersatz.x);
+        c.y = gridToPixels(v[2], SeitenVersatz.y);
+        c.labelX = cut<int16_t>(v[3] + 5LL * SeitenVersatz.x - 2);
+        c.labelY = cut<int16_t>(v[4] + 5LL * SeitenVersatz.y + 2);
         c.wert1 = cut<int8_t>(v[5]);
         c.wert2 = cut<int8_t>(v[6]);
         c.signal = static_cast<int16_t>(signal);
         SignalZellenListe.push_back(c);
-    }
+        ++added;
+    });
+    setRun(s.ersteZelle, s.zellenAnzahl, pos0, added, importing);
 }
 
-void TasterZellenLesenPr(const std::string& zeile, int taster) {
+void TasterZellenLesenPr(const std::string& zeile, int taster, int seite) {
+    const bool importing = startPage(seite);
     TasterDaten& t = TasterTabelle[taster];
-    const auto parts = partsOf(zeile);
-    t.ersteZelle = static_cast<int32_t>(TasterZellenListe.size());
-    t.zellenAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
+    const int32_t pos0 = static_cast<int32_t>(TasterZellenListe.size());
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
         long long v[6];
         numbersOf(p, ",", v, 6);
         ButtonCell c;
-        c.x = cut<int32_t>(5 * v[0]);
-        c.y = cut<int32_t>(5 * v[1]);
+        c.x = cut<int32_t>(5 * (v[0] + SeitenVersatz.x));
+        c.y = cut<int32_t>(5 * (v[1] + SeitenVersatz.y));
         c.colourOff = cut<int32_t>(v[2]);
         c.colourOn = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
         if (taster <= kMaxDiagramButton) {
-            c.labelX = cut<int32_t>(v[4]);
-            c.labelY = cut<int32_t>(v[5]);
+            c.labelX = cut<int32_t>(v[4] + 5LL * SeitenVersatz.x);
+            c.labelY = cut<int32_t>(v[5] + 5LL * SeitenVersatz.y);
         }
         c.taster = static_cast<int16_t>(taster);
         TasterZellenListe.push_back(c);
-    }
+        ++added;
+    });
+    setRun(t.ersteZelle, t.zellenAnzahl, pos0, added, importing);
 }
 
-void LedZellenLesenPr(const std::string& zeile, int led) {
+void LedZellenLesenPr(const std::string& zeile, int led, int seite) {
+    const bool importing = startPage(seite);
     LedDaten& l = LedTabelle[led];
-    const auto parts = partsOf(zeile);
-    l.ersteZelle = static_cast<int32_t>(LedZellenListe.size());
-    l.zellenAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
+    const int32_t pos0 = static_cast<int32_t>(LedZellenListe.size());
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
         long long v[6];
         numbersOf(p, ",", v, 6);
         LedCell c;
-        c.x = cut<int16_t>(5 * v[0]);
-        c.y = cut<int16_t>(5 * v[1]);
+        c.x = gridToPixels(v[0], SeitenVersatz.x);
+        c.y = gridToPixels(v[1], SeitenVersatz.y);
         c.colourOff = cut<int32_t>(v[2]);
         c.colourOn = cut<int32_t>(v[3]);
-        c.labelX = cut<int16_t>(v[4] - 3);
-        c.labelY = cut<int16_t>(v[5] - 6);
+        c.labelX = cut<int16_t>(v[4] + 5LL * SeitenVersatz.x - 3);
+        c.labelY = cut<int16_t>(v[5] + 5LL * SeitenVersatz.y - 6);
         c.led = static_cast<int16_t>(led);
         LedZellenListe.push_back(c);
-    }
+        ++added;
+    });
+    setRun(l.ersteZelle, l.zellenAnzahl, pos0, added, importing);
 }
 
-void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige) {
+void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige, int seite) {
+    const bool importing = startPage(seite);
     VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
-    const auto parts = partsOf(zeile);
-    a.ersteZelle = parts.empty() ? -1 : static_cast<int32_t>(VAnzeigeZellenListe.size());
-    a.zellenAnzahl = static_cast<int32_t>(parts.size());
-    for (const std::string& p : parts) {
+    const int32_t pos0 = static_cast<int32_t>(VAnzeigeZellenListe.size());
+    const long long dx = 5LL * SeitenVersatz.x, dy = 5LL * SeitenVersatz.y;
+    int32_t added = 0;
+    forEachPart(zeile, [&](const std::string& p) {
         long long v[9];
         numbersOf(p, ",", v, 9);
         DisplayCell c;
         c.anzeige = static_cast<int8_t>(anzeige);
-        c.x = cut<int16_t>(v[0] - 6);
-        c.y = cut<int16_t>(v[1] - 2);
+        c.x = cut<int16_t>(v[0] - 6 + dx);
+        c.y = cut<int16_t>(v[1] - 2 + dy);
         c.breite = cut<int16_t>(v[2]);
         c.hoehe = cut<int16_t>(v[3]);
         c.farbe1 = cut<int32_t>(v[4]);
         c.farbe3 = cut<int32_t>(v[5]);
-        c.labelX = cut<int16_t>(v[6] - 6);
-        c.labelY = cut<int16_t>(v[7] - 2);
+        c.labelX = cut<int16_t>(v[6] - 6 + dx);
+        c.labelY = cut<int16_t>(v[7] - 2 + dy);
         c.farbe2 = cut<int32_t>(v[8]);
         VAnzeigeZellenListe.push_back(c);
-    }
+        ++added;
+    });
+    setRun(a.ersteZelle, a.zellenAnzahl, pos0, added, importing);
 }
 
 void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
@@ -358,6 +456,7 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     if (!inRange(n, blockCount)) return;
     BlockDaten& b = BlockTabelle[n];
     b.bus = cut<int8_t>(bus);
+    letzterBus.block = static_cast<int8_t>(b.bus);
     b.adresse = cut<int8_t>(adr);
     b.bit = cut<int8_t>(bit);
     b.blockWert = cut<int16_t>(wert);
@@ -381,6 +480,7 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     WeicheDaten& w = WeicheTabelle[n];
     w.bus = cut<int8_t>(bus);
     GleisbildBus = w.bus;
+    letzterBus.weiche = static_cast<int8_t>(w.bus);
     w.adresse = cut<int16_t>(adr);
     w.bit = cut<int8_t>(bit);
     w.rmAdresse = cut<int16_t>(rm);
@@ -411,6 +511,7 @@ void readSignal(const std::string& line, plat::LineReader& in) {
     SignalDaten& s = SignalTabelle[n];
     const long long v = num(5), T = num(8), B = num(9);
     s.bus = cut<int8_t>(num(2));
+    letzterBus.signal = static_cast<int8_t>(s.bus);
     s.adresse = cut<int8_t>(num(4));
     s.invertiert = cut<int8_t>(v & 128);
     s.bit = cut<int8_t>(v & 127);
@@ -490,6 +591,7 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
     t.adresse = cut<int16_t>(adr);
     t.bit = cut<int8_t>(bit);
     t.bus = cut<int8_t>(bus);
+    letzterBus.taster = static_cast<int8_t>(t.bus);
     t.haltezeit = cut<int16_t>(hold);
     t.muster1 = plat::toUpperAscii(plat::trimBlanks(p1));
     t.muster2 = plat::toUpperAscii(plat::trimBlanks(p2));
@@ -521,11 +623,10 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
     VAnzeigeDaten& a = VAnzeigeTabelle[n];
     a.name = name;
     a.zweiterText = second;
-    a.timer = 0;
-    if (timer >= 1 && timer <= 255 && timer < static_cast<long long>(TimerTabelle.size())) {
-        a.timer = cut<int16_t>(timer);
+    // The value number stays as read (a save writes it back); only 1..255 name a timer.
+    a.timer = cut<int16_t>(timer);
+    if (timer >= 1 && timer <= 255 && timer < static_cast<long long>(TimerTabelle.size()))
         TimerTabelle[timer].anzeige = static_cast<int16_t>(n);
-    }
     VAnzeigeZellenLesenPr(cells, int(n));
 }
 
@@ -543,6 +644,7 @@ void readTurntable(const std::string& line) {
     if (!inRange(n, kMaxTurntable)) return;
     DrehscheibeDaten& d = DrehscheibeTabelle[n];
     d.bus = cut<int8_t>(bus);
+    letzterBus.drehscheibe = static_cast<int8_t>(d.bus);
     d.mitteX = cut<int32_t>(cx);
     d.mitteY = cut<int32_t>(cy);
     d.adresse = cut<int8_t>(adr);
@@ -572,6 +674,7 @@ void readLed(const std::string& line, plat::LineReader& in) {
     LedDaten& l = LedTabelle[n];
     l.name = name;
     l.bus = cut<int16_t>(bus);
+    letzterBus.led = static_cast<int8_t>(l.bus);
     l.adresse = cut<int16_t>(adr);
     l.bit = cut<int16_t>(bit);
     if (l.adresse >= 1 && l.bit >= 1) addRawRegistration(l.adresse, l.bit - 1, ObjektTypLed, int(n), l.bus);
@@ -658,7 +761,7 @@ bool GleisbildDateiLesenPr() {
                 break;  // signature, detector flags 1250 and unknown codes
         }
     }
-    layoutRead = true;
+    GleisbildGeladen = true;
     GleisbildIndexAufbauenPr();
     return true;
 }

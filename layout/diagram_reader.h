@@ -1,6 +1,7 @@
 // Reading a layout's track-diagram file (".bws") and its detector file (".drm") into the
 // tables of layout/tables.h, then building the address index.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Reads the file named by GleisbildDateiName. A file that opens replaces the current
@@ -12,22 +13,43 @@ extern int GleisbildBus;
 // Reads the detector file of GleisbildDateiName; false (tables unchanged) when missing.
 bool DrmDateiLesenPr();
 
-// Field cutters: the text from `start` (1-based) up to the next separator; FeldPosition
-// becomes the separator's 1-based position, or 0 (and the text empty) when none follows.
+// Field cutters (FeldPosition is the separator's position the next field starts after): the text from `start`
+// (1-based) up to the next separator; FeldPosition becomes the separator's 1-based position, or 0 (and the
+// text empty) when none follows.
 std::string FeldSchneidenKommaPr(const std::string& zeile, int start);
 std::string FeldSchneidenSemikolonPr(const std::string& zeile, int start);
 std::string FeldSchneidenTextPr(const std::string& zeile, int start);
 
-// Sub-line parsers: (line, object number).
-void BlockBezeichnerLesenPr(const std::string& zeile, int block);
-void BlockPfeileLesenPr(const std::string& zeile, int block);
-void BlockSegmenteLesenPr(const std::string& zeile, int block);
-void WeicheZellenLesenPr(const std::string& zeile, int weiche);
-void SignalZellenLesenPr(const std::string& zeile, int signal);
-void TasterZellenLesenPr(const std::string& zeile, int taster);
-void LedZellenLesenPr(const std::string& zeile, int led);
-void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige);
+// Sub-line parsers: (line, object number, page). Page 0 reads a file of the current version;
+// a page from 1 on (the import of the older version) moves the positions onto that page of
+// the current page layout and adds to the object's run line by line ("import counting").
+void BlockBezeichnerLesenPr(const std::string& zeile, int block, int seite = 0);
+void BlockPfeileLesenPr(const std::string& zeile, int block, int seite = 0);
+void BlockSegmenteLesenPr(const std::string& zeile, int block, int seite = 0);
+void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite = 0);
+void SignalZellenLesenPr(const std::string& zeile, int signal, int seite = 0);
+void TasterZellenLesenPr(const std::string& zeile, int taster, int seite = 0);
+void LedZellenLesenPr(const std::string& zeile, int led, int seite = 0);
+void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige, int seite = 0);
 void SchrankeZellenLesenPr(const std::string& zeile, int schranke);
+
+// Offset of the page being imported, in grid units (5 pixels); 0, 0 for page 0.
+struct SeitenVersatzDaten {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+extern SeitenVersatzDaten SeitenVersatz;
+// Page size of the older version in grid units (188 x 104 at start; the import dialog sets it).
+extern int32_t V2SeitenBreite;
+extern int32_t V2SeitenHoehe;
+// SeitenVersatz := the offset of page n in the current page layout (unchanged for a layout
+// outside 1..7); a page beyond the layout's pages goes on to the right in its last row.
+void SeitenVersatzPr(int seite);
+
+// Removes, in every block's run, a segment equal to an earlier one of the same run (a reversed
+// one is no repeat); every run that starts after a removed segment moves down, whatever the
+// order of the runs in the list.
+void removeRepeatedBlockSegments();
 
 // 1 when the signal kind uses a second bit (kinds 3, 4 and 6).
 int SignalZweiBitPr(int art);

@@ -110,6 +110,12 @@ struct ProgramServices {
     // emptied with the layout (the pending bus writes among them). Unset: nothing.
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;
+
+    // The program's own steps of the index build after a diagram is read, run before the
+    // address index is made from the raw registrations: the desk registers its locos, the
+    // editor sets the blocks' oversize flags, refills its list windows and sorts the
+    // push-button and LED cells by owner. Unset: the locos are registered.
+    std::function<void()> diagramIndexSteps;
 };
 
 extern ProgramServices services;

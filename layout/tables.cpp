@@ -59,7 +59,8 @@ std::vector<ButtonTimer> TasterZeitListe;
 std::string GleisbildDateiName;
 std::string FahrstrassenDateiName;
 int32_t FeldPosition = 0;
-bool layoutRead = false;
+bool GleisbildGeladen = false;
+LastBusPerKind letzterBus;
 
 namespace {
 

@@ -130,6 +130,7 @@ struct BlockDaten {
     int32_t pfeilAnzahl = 0;
     int8_t drmOption = 0;
     int8_t pfeilOption = 0;
+    int8_t uebergross = 0;  // the editor: its segments span more than the main window
     int8_t freigabeFlag = 0;
     int8_t haltFlag = 0;
     int8_t drmTeilZustand = 0;
@@ -223,7 +224,7 @@ struct VAnzeigeDaten {
     std::string name;
     std::string zweiterText;
     std::string arbeitsTexte[3];
-    int16_t timer = 0;  // linked timer 1..255
+    int16_t timer = 0;  // value number as the file holds it; 1..255 links that timer
     int32_t arbeitsWert = 0;
 };
 
@@ -335,6 +336,8 @@ constexpr int8_t kRouteStateUndefined = FahrstrasseZustandUnbekannt;
 
 struct BlockSegmentEntry {
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int16_t block = 0;  // owner
+    int16_t teil = 0;   // 1-based number of the segment within its block's run
 };
 struct BlockLabel {
     int8_t art = 0;
@@ -516,6 +519,13 @@ inline bool routeInCapacity(int n) {
     return n >= 1 && n <= kMaxRoute && n < static_cast<int>(FahrstrasseTabelle.size());
 }
 
+// The bus last read or chosen per object kind: the property dialogs offer it for a new
+// object and the bus change dialog starts from it.
+struct LastBusPerKind {
+    int8_t block = 0, weiche = 0, signal = 0, taster = 0, led = 0, drehscheibe = 0;
+};
+extern LastBusPerKind letzterBus;
+
 // Loco-number detector flags: [bus 0..8][address 0..128]; Drm1 keeps 5 bytes, byte 0 = flag.
 extern uint8_t Drm1Tabelle[kBusCount][kDetectorAddresses][5];
 extern uint8_t Drm2Tabelle[kBusCount][kDetectorAddresses];
@@ -569,7 +579,7 @@ extern std::vector<ButtonTimer> TasterZeitListe;
 extern std::string GleisbildDateiName;     // "Stellwerk\..." relative to the current folder
 extern std::string FahrstrassenDateiName;  // derived: upper-cased, ".BWS" -> ".FS"
 extern int32_t FeldPosition;               // 1-based position of the last separator cut, 0 = none
-extern bool layoutRead;                    // a layout has been read since start
+extern bool GleisbildGeladen;              // a diagram file has been read completely since start
 
 // Creates every list of the layout anew, empty.
 void ListenAnlegenPr();

@@ -5,6 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "layout/diagram_reader.h"
+#include "layout/diagram_writer.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+
 namespace {
 
 // One text file: lines joined with CRLF, written in one go (all text here is ASCII except
@@ -52,8 +57,11 @@ std::string pad3(int v) {
 std::string writeMaxLayout(const std::string& folder) {
     const std::string base = folder + "/MAXLAYOUT";
     const std::string bws = base + ".bws";
+    // The layout is described as records, read into the tables and written by the editor's
+    // writer, so the benchmarks read the files in the form the editor gives them.
+    const std::string entwurf = base + "_ENTWURF.bws";
     {
-        Out o(bws);
+        Out o(entwurf);
         o << "RXV-GB-V3";
         o.end();
         AddressCursor cur;
@@ -157,7 +165,7 @@ std::string writeMaxLayout(const std::string& folder) {
         }
     }
     {
-        Out o(base + ".drm");
+        Out o(base + "_ENTWURF.drm");
         for (int table = 0; table < 2; ++table)
             for (int bus = 0; bus < 9; ++bus)
                 for (int a = 1; a <= 128; ++a) {
@@ -198,5 +206,16 @@ std::string writeMaxLayout(const std::string& folder) {
         o << "000%2009%001";
         o.end();
     }
+    GleisbildDateiName = entwurf;
+    GleisbildDateiLesenPr();
+    GleisbildDateiName = bws;
+    const auto frage = services.askYesNo;
+    services.askYesNo = [](const std::string&, const std::string&) { return true; };
+    GleisbildDateiSchreibenPr();
+    services.askYesNo = frage;
+    std::remove(entwurf.c_str());
+    std::remove((base + "_ENTWURF.drm").c_str());
+    clearLayoutForReading();
+    GleisbildDateiName.clear();
     return bws;
 }

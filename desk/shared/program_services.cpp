@@ -2,6 +2,7 @@
 
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "layout/address_index.h"
 #include "layout/services.h"
 #include "platform/gui.h"
 #include "platform/sound.h"
@@ -38,6 +39,8 @@ void connectDialogs() {
         plat::messageRequester(caption, text, plat::MbOk | plat::MbIconWarning);
     };
     services.shiftHeld = [] { return plat::shiftKeyDown(); };
+    // The desk's own part of the index after a layout is read: its locos' addresses.
+    services.diagramIndexSteps = registerLocoAddresses;
     services.beep = [](int hz, int ms) { plat::beep(hz, ms); };
     services.screen = [] {
         ScreenMetrics m;

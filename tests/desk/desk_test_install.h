@@ -57,7 +57,7 @@ inline void resetDeskState() {
     for (auto& t : MenueTextTabelle) t.clear();
     Sprache = 1;
     createGlobalTables();
-    layoutRead = false;
+    GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;
     commandStationWaitMs = 0;

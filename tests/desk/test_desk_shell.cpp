@@ -171,11 +171,11 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
 TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
     ASSERT_TRUE(runStartUp());
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof.bws");
-    EXPECT_FALSE(layoutRead);  // no server: nothing is loaded at start
+    EXPECT_FALSE(GleisbildGeladen);  // no server: nothing is loaded at start
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 973);
 
     openSampleLayout();
-    EXPECT_TRUE(layoutRead);
+    EXPECT_TRUE(GleisbildGeladen);
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
@@ -216,7 +216,7 @@ TEST_F(DeskShell, CtrlGRedrawsTheWholeDiagram) {
 TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     const std::string blocks = plat::resolvePath(stateFileName("_BlS.dat"));
     ASSERT_FALSE(fs::exists(blocks));
     key(Qt::Key_S, Qt::ControlModifier);
@@ -263,6 +263,7 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"saveFileRequester", bool(s.saveFileRequester)},
         {"warningBox", bool(s.warningBox)},
         {"showTimetable", bool(s.showTimetable)},
+        {"diagramIndexSteps", bool(s.diagramIndexSteps)},
     };
     // Every field is a std::function of the same size: a service added later joins the table.
     EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));
@@ -301,7 +302,7 @@ TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(endStateSwitches.bus);
     openSampleLayout();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     setBusByte(2, 5, 66);
     setBusByte(5, 103, 255);
     setBusByte(0, 7, 9);    // bus 0 is not in use
@@ -323,7 +324,7 @@ TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
 TEST_F(DeskShell, BlockDrawingPostsMessage31ToTheMainWindow) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     stopWorker();  // the image stays free for the drawing below
     desktest::MainWindowMessages main;
     main.posted(31);
@@ -384,7 +385,7 @@ TEST_F(DeskShell, LoggedInAtTheServerTheLayoutIsOfferedAtStart) {
     ASSERT_TRUE(runStartUp());
     EXPECT_TRUE(ServerVerbunden.load());
     EXPECT_EQ(messages("Client - Stellwerk laden"), 1);
-    EXPECT_TRUE(layoutRead);
+    EXPECT_TRUE(GleisbildGeladen);
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Stellwerk\\Bahnhof.bws"), std::string::npos);
     stopWorker();
     serverDisconnect();
@@ -410,7 +411,7 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
     EXPECT_TRUE(runUntil(
         [] { return plat::windowTitle(kHauptFenster).find("Stellwerk\\Neu.bws") != std::string::npos; }));
-    EXPECT_TRUE(layoutRead);
+    EXPECT_TRUE(GleisbildGeladen);
     EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
     stopWorker();
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
@@ -506,7 +507,7 @@ TEST_F(DeskShell, RouteListIsAsWideAsTheLongestRouteName) {
 TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     const std::string title = plat::windowTitle(kHauptFenster);
     std::ofstream("Stellwerk/Falsch.bws", std::ios::binary)
         << "RXV-GB-V2\r\n1234, 1, 0, 10, 1, 0, 60,X,0,0,\r\n";
@@ -821,7 +822,7 @@ TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
 TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     const std::string name = GleisbildDateiName;
     ASSERT_FALSE(name.empty());
     chooseMenu(3);  // the requester is cancelled
@@ -896,7 +897,7 @@ TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
         if (c.shift) QTest::keyPress(&keys, Qt::Key_Shift, Qt::ShiftModifier);
         ASSERT_TRUE(runStartUp());
         if (c.shift) QTest::keyRelease(&keys, Qt::Key_Shift);
-        EXPECT_EQ(layoutRead, c.layout);
+        EXPECT_EQ(GleisbildGeladen, c.layout);
         EXPECT_EQ(TasterTabelle[7].zustand, c.shift ? 0 : 1);
         QWidget* main = plat::windowWidget(kHauptFenster);
         ASSERT_NE(main, nullptr);

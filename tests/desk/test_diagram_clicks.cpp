@@ -45,7 +45,7 @@ class DiagramClicks : public desktest::InstalledDeskTest {
 
         ASSERT_TRUE(runStartUp());
         ASSERT_TRUE(ServerVerbunden.load());
-        ASSERT_TRUE(layoutRead);
+        ASSERT_TRUE(GleisbildGeladen);
         ASSERT_GE(turnoutCount, 1);
         ASSERT_EQ(WeicheTabelle[1].adresse, 20);
     }

@@ -44,7 +44,7 @@ class InterlockingClicks : public ::testing::Test {
         ASSERT_TRUE(desktest::serveInstalledSample(peer_));
         ASSERT_TRUE(runStartUp());
         ASSERT_TRUE(ServerVerbunden.load());
-        ASSERT_TRUE(layoutRead);
+        ASSERT_TRUE(GleisbildGeladen);
         MeldungFensterPr();
         FsMausStrg = 0;
         FsMausZeit = 10;

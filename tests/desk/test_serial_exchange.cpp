@@ -139,7 +139,7 @@ TEST_F(Exchange, AValueShowsOnTheDiagram) {
     GleisbildDateiName = "Stellwerk\\Bahnhof.bws";
     GleisbildLadenPr(GleisbildDateiName);
     stopWorker();  // the load starts it; the test plays the worker's step itself
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     int block = 0;
     for (int b = 1; b <= blockCount && block == 0; ++b)
         if (BlockTabelle[b].adresse >= 0 && BlockTabelle[b].adresse < 112 && BlockTabelle[b].bit >= 1)

@@ -328,7 +328,7 @@ TEST_F(DeskSettings, ColourButtonsChangeTheTableAndThePreviewsAtOnce) {
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {
     HauptMenueAuswertenPr(kMenueGleisbildLaden);
     steps();
-    ASSERT_TRUE(layoutRead);
+    ASSERT_TRUE(GleisbildGeladen);
     const auto prefsBefore = fs::last_write_time("RX_PREF_Alle_Client_V3.pref");
     constexpr plat::Colour kFree = 0x3366CC, kBack = 0x00EEDD;
     auto takeOver = [&](int width) {

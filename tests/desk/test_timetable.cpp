@@ -77,7 +77,7 @@ class Timetable : public ::testing::Test {
         a->trigger();
         for (int i = 0; i < 5; ++i) mainLoopStep(10);
         openFile_.clear();
-        ASSERT_TRUE(layoutRead);
+        ASSERT_TRUE(GleisbildGeladen);
         stopWorker();
         clearCommandLists();
         MeldungFensterPr();

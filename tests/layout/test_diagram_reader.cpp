@@ -19,7 +19,7 @@ TEST_F(DiagramReader, SampleLayoutIsReadWhole) {
     plat::setLogSink(nullptr);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(logged.empty()) << logged.front();
-    EXPECT_TRUE(layoutRead);
+    EXPECT_TRUE(GleisbildGeladen);
 
     const BlockDaten& b3 = BlockTabelle[3];
     EXPECT_EQ(b3.name, "Gleis 2");
@@ -193,9 +193,10 @@ TEST_F(DiagramReader, NumbersOutsideTheTablesChangeNothing) {
     EXPECT_EQ(SignalTabelle[2].zweiterPartner, 3);
     EXPECT_EQ(SignalTabelle[2].ersterPartner, 0);
     EXPECT_EQ(SignalTabelle[3].name, "Partner");
-    // Timer 300 is no timer; group 9999 is no group.
+    // Timer 300 is no timer, yet the display keeps its value number for a save; group 9999
+    // is no group.
     for (const TimerDaten& t : TimerTabelle) EXPECT_EQ(t.anzeige, 0);
-    EXPECT_EQ(VAnzeigeTabelle[1].timer, 0);
+    EXPECT_EQ(VAnzeigeTabelle[1].timer, 300);
     EXPECT_TRUE(TasterGruppeListe.empty());
     // Turntable 5 made no control buttons; barrier 33 and LED 10000 were dropped.
     EXPECT_EQ(TasterTabelle[9521].zellenAnzahl, 0);

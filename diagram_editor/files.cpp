@@ -1,0 +1,146 @@
+#include "diagram_editor/files.h"
+
+#include <algorithm>
+
+#include "desk/shared/message_log.h"
+#include "diagram_editor/editor_calls_ahead.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string t(int n) {
+    return languageText(n);
+}
+
+void afterOpening(const std::string& name) {
+    GleisbildGeaendert = false;
+    setEditorTitle(name);
+    if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end()) {
+        LetzteDateienListe.push_front(name);
+        GleisbildMenueErstellenPr();
+    }
+}
+
+// The accepted form of a name typed for saving, or "" when its extension is another one.
+std::string acceptedSaveName(const std::string& name) {
+    const std::string gross = plat::toUpperAscii(name);
+    if (gross.find(".BWS", 1) != std::string::npos) return name;
+    if (gross.find('.', 1) == std::string::npos) return name + ".BWS";
+    return std::string();
+}
+
+}  // namespace
+
+void connectEditorFileServices() {
+    services.diagramIndexSteps = editorIndexSteps;
+    gleisbildOeffnenVariante = DiagramOpenVariant::Editor;
+    setDiagramOpenHooks({changesMayBeDropped, afterOpening});
+}
+
+bool changesMayBeDropped() {
+    if (!GleisbildGeaendert) return true;
+    return plat::messageRequester("RX-VELON", t(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
+           plat::IdYes;
+}
+
+void emptyDiagram() {
+    GleisbildTabellenLeerenPr();
+    clearLayoutForReading();
+}
+
+void setEditorTitle(const std::string& name) {
+    plat::setWindowTitle(kEditorHauptFenster, "   " + FensterTitelPr() + "          " + name);
+}
+
+void editorIndexSteps() {
+    // A block wider or higher than the main window is marked whole when the pointer is over it.
+    const int breite = plat::windowWidth(kEditorHauptFenster),
+              hoehe = plat::windowHeight(kEditorHauptFenster);
+    for (size_t b = 1; b < BlockTabelle.size(); ++b) {
+        BlockDaten& d = BlockTabelle[b];
+        if (d.segmentAnzahl <= 0 || d.ersterSegment < 0 ||
+            static_cast<size_t>(d.ersterSegment) + d.segmentAnzahl > BlockSegmentListe.size())
+            continue;
+        int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+        for (int32_t i = 0; i < d.segmentAnzahl; ++i) {
+            const BlockSegmentEntry& s = BlockSegmentListe[d.ersterSegment + i];
+            minX = std::min({minX, int(s.x1), int(s.x2)});
+            maxX = std::max({maxX, int(s.x1), int(s.x2)});
+            minY = std::min({minY, int(s.y1), int(s.y2)});
+            maxY = std::max({maxY, int(s.y1), int(s.y2)});
+        }
+        if (maxX - minX > breite - 20 || maxY - minY > hoehe - 90) d.uebergross = 1;
+    }
+    if (plat::windowExists(kBlockListeFensterNr)) BlockListeFensterPr(0);
+    if (plat::windowExists(kWeicheListeFensterNr)) WeicheListeFensterPr(0);
+    TasterZellenSortierenPr();
+    LedZellenSortierenPr();
+}
+
+void GleisbildEditorLadenPr(const std::string& name) {
+    int gelesen;
+    if (!name.empty()) {
+        const std::string bisher = GleisbildDateiName;
+        GleisbildDateiName = name;
+        gelesen = GleisbildOeffnenPr(0);
+        if (!gelesen) GleisbildDateiName = bisher;
+    } else {
+        gelesen = GleisbildOeffnenPr(1);
+    }
+    GleisbildZellenAufbauenPr();
+    // Only a diagram that was read is reported as opened.
+    if (gelesen && GleisbildGeladen) ProtokollMeldungPr(t(41) + GleisbildDateiName);
+    BlockMarkenZellenAufbauenPr();
+    BildNeuZeichnenPr();
+}
+
+void GleisbildAusListeLadenPr(const std::string& itemText) {
+    const std::string name = itemText.size() > 4 ? itemText.substr(4, 100) : std::string();
+    GleisbildEditorLadenPr(name);
+    BildNeuZeichnenPr();
+}
+
+void GleisbildNeuPr() {
+    if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
+    GleisbildDateiName = "Noname.bws";
+    emptyDiagram();
+    GleisbildGeaendert = false;
+    plat::setWindowTitle(kEditorHauptFenster, "   " + t(40) + "     V4.00          " + GleisbildDateiName);
+    GleisbildZellenAufbauenPr();
+    BildNeuZeichnenPr();
+}
+
+DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
+    std::string name = GleisbildDateiName;
+    if (as) {
+        const std::string gewaehlt =
+            plat::saveFileRequester(t(49), GleisbildDateiName, t(44) + "|*.bws|  " + t(45) + "|*.*");
+        // A cancelled requester keeps the current name.
+        if (gewaehlt.empty()) return DiagramWriteResult::Declined;
+        name = plat::toProgramPath(gewaehlt);
+    }
+    if (name.empty()) return DiagramWriteResult::Declined;
+    const std::string akzeptiert = acceptedSaveName(name);
+    if (akzeptiert.empty()) {
+        plat::messageRequester(t(180), t(181), plat::MbOk);
+        return DiagramWriteResult::Declined;
+    }
+    // The diagram takes the new name only once it is saved under it.
+    const std::string bisher = GleisbildDateiName;
+    GleisbildDateiName = akzeptiert;
+    const DiagramWriteResult ergebnis = GleisbildDateiSchreibenPr();
+    if (ergebnis != DiagramWriteResult::Written) {
+        GleisbildDateiName = bisher;
+        return ergebnis;
+    }
+    setEditorTitle(GleisbildDateiName);
+    return ergebnis;
+}

@@ -1,0 +1,33 @@
+// The editor's file commands: opening a diagram (menu item 3, the recently used diagrams, the
+// start), New, Save and Save as, and the editor's share of the index built after reading.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "diagram_editor/shared/diagram_open.h"
+#include "layout/diagram_writer.h"
+
+// Connects the editor's side of the layout code: its steps of the index build, the question
+// before unsaved changes are dropped, and the title and recent list after opening. Called by
+// the editor's start-up.
+void connectEditorFileServices();
+
+// Opens a diagram and shows it; an empty name asks for the file.
+void GleisbildEditorLadenPr(const std::string& name);
+// A recently-used menu item's text: its number, three blanks, the name (from character 5).
+void GleisbildAusListeLadenPr(const std::string& itemText);
+// Starts an empty diagram "Noname.bws" after asking.
+void GleisbildNeuPr();
+// Saves; with as 1 a requester asks for the name first. Returns the writer's result, or
+// Declined when the name was refused or nothing was chosen.
+DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as);
+
+// The editor's steps of GleisbildIndexAufbauenPr: block oversize flags, the open block and
+// turnout list windows filled again, push-button and LED cells sorted by owner.
+void editorIndexSteps();
+// Unsaved changes may be dropped: true when unchanged or when the user says Yes.
+bool changesMayBeDropped();
+// Empties the diagram in memory whole (tables, lists, detector flags, index).
+void emptyDiagram();
+// "   " + program title + ten blanks + the name, as the main window shows it.
+void setEditorTitle(const std::string& name);

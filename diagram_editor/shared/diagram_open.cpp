@@ -1,0 +1,98 @@
+#include "diagram_editor/shared/diagram_open.h"
+
+#include "desk/shared/shared_preferences.h"
+#include "layout/diagram_reader.h"
+#include "layout/route_reader.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+DiagramOpenVariant gleisbildOeffnenVariante = DiagramOpenVariant::Editor;
+bool gemeinsameEinstellungenGelesen = true;
+
+namespace {
+
+DiagramOpenHooks hooks;
+
+// Caption, first pattern text and "all files" text of the open requester.
+int textNumber(int editorText) {
+    if (gleisbildOeffnenVariante != DiagramOpenVariant::TimetableEditor) return editorText;
+    return editorText == 42 ? 170 : editorText == 44 ? 171 : 172;
+}
+
+std::string t(int n) {
+    return languageText(n);
+}
+
+}  // namespace
+
+void setDiagramOpenHooks(const DiagramOpenHooks& h) {
+    hooks = h;
+}
+
+int GleisbildOeffnenPr(int8_t ask) {
+    const bool editor = gleisbildOeffnenVariante == DiagramOpenVariant::Editor;
+    // Unsaved changes are dropped only when the user says so.
+    if (hooks.confirmDiscardChanges && !hooks.confirmDiscardChanges()) return 0;
+    std::string name = GleisbildDateiName;
+    if (ask || !gemeinsameEinstellungenGelesen) {
+        const std::string gewaehlt =
+            plat::openFileRequester(t(textNumber(42)), GleisbildDateiName,
+                                    t(textNumber(44)) + "|*.BWS|  " + t(textNumber(45)) + "|*.*");
+        // A cancelled requester keeps the current name: a later save still has its file.
+        if (gewaehlt.empty()) return 0;
+        name = plat::toProgramPath(gewaehlt);
+    }
+    if (name.empty()) return 0;
+
+    std::string ersteZeile;
+    if (plat::readFirstLine(plat::resolvePath(name), ersteZeile) != plat::FileStatus::Ok) {
+        // A file that does not open changes nothing: the diagram, its name and title stay.
+        plat::logMessage("cannot open " + name);
+        return 0;
+    }
+    if (ersteZeile != "RXV-GB-V3") {
+        if (!editor) return 0;
+        const std::string frage = name + "    \n\n" + t(46) + "\n" + t(47) + "\n\n" + t(48) + "    ";
+        if (plat::messageRequester(t(42), frage, plat::MbYesNo | plat::MbIconQuestion | plat::MbDefButton2) !=
+            plat::IdYes)
+            return 0;
+    }
+
+    // The reader fills empty tables and replaces the diagram only once the file is open.
+    const std::string bisher = GleisbildDateiName;
+    GleisbildDateiName = name;
+    if (!GleisbildDateiLesenPr()) {
+        GleisbildDateiName = bisher;
+        return 0;
+    }
+    removeRepeatedBlockSegments();
+    if (editor) {
+        if (hooks.opened) hooks.opened(name);
+    } else {
+        FahrstrassenDateiName = replaceIgnoringCase(plat::toUpperAscii(name), ".BWS", ".FS");
+        FahrstrassenDateiLesenPr();
+    }
+    return 1;
+}
+
+void AutoLadenDateiWaehlenPr(int diagram) {
+    if (diagram == 1) {
+        const std::string start = !plat::trimBlanks(AutoLoadBWS).empty()          ? AutoLoadBWS
+                                  : !plat::trimBlanks(GleisbildDateiName).empty() ? GleisbildDateiName
+                                                                                  : std::string();
+        const std::string gewaehlt =
+            plat::openFileRequester(t(42), start, t(44) + "Gleisbild|*.bws|  " + t(45) + "|*.*");
+        if (!gewaehlt.empty()) plat::setGadgetText(188, plat::toProgramPath(gewaehlt));
+        return;
+    }
+    // Caption and pattern are the short texts 440 and 441, which the editor's language file
+    // does not fill (it fills 1..99 only): the requester has neither.
+    const std::string start = !plat::trimBlanks(AutoLoadFP3).empty() ? AutoLoadFP3 : std::string();
+    const std::string gewaehlt = plat::openFileRequester("", start, "");
+    if (!gewaehlt.empty()) plat::setGadgetText(189, plat::toProgramPath(gewaehlt));
+}

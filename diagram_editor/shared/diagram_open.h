@@ -1,0 +1,35 @@
+// Opening a track diagram as the editors open it, and choosing the diagram and timetable the
+// programs load at start. The diagram editor, the route editor and the timetable editor carry
+// the same procedure; they differ in the texts, in the signature check and in what follows the
+// reading, which the variant says.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum class DiagramOpenVariant {
+    Editor,           // asks before a file with another signature; sets title and recent list
+    RouteEditor,      // refuses another signature without asking; reads the route file after
+    TimetableEditor,  // as the route editor, with the timetable editor's texts 170..172
+};
+extern DiagramOpenVariant gleisbildOeffnenVariante;
+
+// False while the program's start has not read the shared preferences yet: an open without
+// the requester then asks all the same.
+extern bool gemeinsameEinstellungenGelesen;
+
+// What the program does around the reading; each may be empty.
+struct DiagramOpenHooks {
+    std::function<bool()> confirmDiscardChanges;          // unsaved changes may be dropped
+    std::function<void(const std::string& name)> opened;  // the editor: title, recent list
+};
+void setDiagramOpenHooks(const DiagramOpenHooks& hooks);
+
+// Reads a diagram into the tables: with ask 1 the user chooses the file, with 0 the current
+// GleisbildDateiName is read. Returns 1 when a diagram was read. A cancelled requester, a
+// refused signature or a file that does not open change nothing, the name included.
+int GleisbildOeffnenPr(int8_t ask);
+
+// The settings window's buttons 190 (diagram 1) and 191 (diagram 0): the start diagram or the
+// start timetable is chosen and put into field 188 or 189.
+void AutoLadenDateiWaehlenPr(int diagram);
