@@ -762,10 +762,14 @@ void parameterChosen() {
 bool FormularEreignisPr(int gadget, int type) {
     switch (gadget) {
         case 1000:
+            // Focus changes are no edits: re-showing the loco then would drop the form's changes.
+            if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
             if (!plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::gadgetState(1001)) {
                 plat::comboAutoComplete(1000);
+                const int before = LokAngezeigt ? LokDbAktuell : -2;
                 if (LokDbSuchenPr()) {
-                    LokZeigenPr(0);
+                    // The loco already shown is not shown again: that would drop unsaved edits.
+                    if (LokDbAktuell != before) LokZeigenPr(0);
                     if (plat::windowExists(24))
                         plat::setGadgetText(1213, LokDbListe[size_t(LokDbAktuell)].name);
                 } else if (LokAngezeigt == 1) {

@@ -1,5 +1,6 @@
 // Saving the form into the database, the duplicate check with window 30, and deletion.
 #include <cmath>
+#include <cstdio>
 
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

@@ -98,9 +98,9 @@ int currentGadgetListWindow();
 // Marks window `nr`'s area for repainting (the whole client area).
 void redrawWindow(int nr);
 
-// Window procedure: when set, the messages WM_SIZE (5), WM_COMMAND (273) and WM_NOTIFY (78) are handed to it on
-// the GUI thread as they happen (also inside nested loops) instead of entering the queue.
-// Its return value is ignored. Pass an empty function to route them to the queue again.
+// Window procedure: when set, the messages WM_SIZE (5), WM_COMMAND (273) and WM_NOTIFY (78) are handed to it
+// on the GUI thread as they happen (also inside nested loops) instead of entering the queue. Its return value
+// is ignored. Pass an empty function to route them to the queue again.
 using WindowCallback = std::function<void(int window, int message, std::int64_t wParam, std::int64_t lParam)>;
 void setWindowCallback(WindowCallback cb);
 

@@ -476,7 +476,8 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
                 auto g = findGadget(nr);
                 if (g)
                     pushWindowMessage(EventMessage, g->window, WmNotify, LvnColumnClick,
-                                      static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column) << 16);
+                                      static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column)
+                                                                          << 16);
             });
             QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
                 syncGadget(nr);
