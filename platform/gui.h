@@ -98,9 +98,9 @@ int currentGadgetListWindow();
 // Marks window `nr`'s area for repainting (the whole client area).
 void redrawWindow(int nr);
 
-// Window procedure: when set, the messages WM_SIZE (5) and WM_COMMAND (273) are handed to it on
-// the GUI thread as they happen (also inside nested loops) instead of entering the queue.
-// Its return value is ignored. Pass an empty function to route them to the queue again.
+// Window procedure: when set, the messages WM_SIZE (5), WM_COMMAND (273) and WM_NOTIFY (78) are handed to it
+// on the GUI thread as they happen (also inside nested loops) instead of entering the queue. Its return value
+// is ignored. Pass an empty function to route them to the queue again.
 using WindowCallback = std::function<void(int window, int message, std::int64_t wParam, std::int64_t lParam)>;
 void setWindowCallback(WindowCallback cb);
 
@@ -250,6 +250,8 @@ int gadgetItemState(int nr, int item);
 void setGadgetItemState(int nr, int item, int checked);
 void setGadgetItemBackColour(int nr, int item, Colour colour);
 void setGadgetItemFrontColour(int nr, int item, Colour colour);
+// List view: the text colour of one cell only.
+void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
@@ -330,6 +332,10 @@ constexpr int WmKeyDown = 256;
 constexpr int WmKeyUp = 257;
 constexpr int WmSysKeyDown = 260;
 constexpr int WmCommand = 273;
+// WM_NOTIFY: wParam = notification code, lParam = gadget | column << 16. A list view's column
+// header click sends LVN_COLUMNCLICK.
+constexpr int WmNotify = 78;
+constexpr int LvnColumnClick = -108;
 constexpr int WmLButtonDown = 513;
 constexpr int WmLButtonUp = 514;
 constexpr int WmRButtonDown = 516;

@@ -180,13 +180,14 @@ void setGadgetItemState(int nr, int item, int checked) {
 }
 
 namespace {
-void setItemColour(int nr, int item, Colour colour, bool back) {
-    applyGadget(nr, [item, colour, back](GadgetRec& g, QWidget* w) {
+void setItemColour(int nr, int item, Colour colour, bool back, int column = -1) {
+    applyGadget(nr, [item, colour, back, column](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::ListView) {
             auto* l = static_cast<QTreeWidget*>(w);
             QTreeWidgetItem* it = l->topLevelItem(item);
             if (!it) return;
             for (int c = 0; c < l->columnCount(); ++c) {
+                if (column >= 0 && c != column) continue;
                 if (back)
                     it->setBackground(c, toQColor(colour));
                 else
@@ -206,6 +207,9 @@ void setGadgetItemBackColour(int nr, int item, Colour colour) {
 }
 void setGadgetItemFrontColour(int nr, int item, Colour colour) {
     setItemColour(nr, item, colour, false);
+}
+void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour) {
+    setItemColour(nr, item, colour, false, column);
 }
 
 void addListColumn(int nr, int position, const std::string& title, int width, int align) {

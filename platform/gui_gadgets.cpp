@@ -459,6 +459,7 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
             l->checkBoxes = flags & GfCheckBoxes;
             l->header()->setStretchLastSection(false);
             l->header()->setSectionsMovable(false);
+            l->header()->setSectionsClickable(true);
             if (flags & GfNoHeader) l->setHeaderHidden(true);
             l->setSelectionMode(flags & GfMultiSelect ? QAbstractItemView::ExtendedSelection
                                                       : QAbstractItemView::SingleSelection);
@@ -471,6 +472,13 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
                 pushGadgetEvent(nr, EtChange);
             });
             QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [nr] { syncGadget(nr); });
+            QObject::connect(l->header(), &QHeaderView::sectionClicked, l, [nr](int column) {
+                auto g = findGadget(nr);
+                if (g)
+                    pushWindowMessage(EventMessage, g->window, WmNotify, LvnColumnClick,
+                                      static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column)
+                                                                          << 16);
+            });
             QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
                 syncGadget(nr);
                 pushGadgetEvent(nr, EtChange);

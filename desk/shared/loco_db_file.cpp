@@ -59,11 +59,7 @@ void convertV3(const std::string& folder, LoadResult& result) {
 // Step 4: a version-1.7 file under the new name. Returns true when it was converted.
 bool convertV17(const std::string& folder, std::string& bytes, LoadResult& result) {
     const int64_t n = static_cast<int64_t>(bytes.size()) / kV17RecordSize;
-    const std::string question = std::string("Alte Lok-Datenbank der Version 1.7 oder früher.") + "\n" +
-                                 "Sollen die " + std::to_string(n) +
-                                 " Loks der alten LokDB in die neue LokDB übertragen werden?   " + "\n" +
-                                 "Sicherung der alten LokDB -> '" + kV17BackupName + "'";
-    if (!askYesNo("LokDB der V1.7", question)) return false;
+    if (!askYesNo("LokDB der V1.7", v17Question(n))) return false;
     // The backup comes first and the new file replaces the old one in one rename, so a failure
     // at any point leaves the old database readable.
     if (plat::writeBytes(inFolder(folder, kV17BackupName), bytes) != plat::FileStatus::Ok) {
@@ -83,6 +79,12 @@ bool convertV17(const std::string& folder, std::string& bytes, LoadResult& resul
 }
 
 }  // namespace
+
+std::string v17Question(int64_t count) {
+    return std::string("Alte Lok-Datenbank der Version 1.7 oder früher.") + "\n" + "Sollen die " +
+           std::to_string(count) + " Loks der alten LokDB in die neue LokDB übertragen werden?   " + "\n" +
+           "Sicherung der alten LokDB -> '" + kV17BackupName + "'";
+}
 
 std::string readTextField(const uint8_t* record, int offset, int width) {
     const char* p = reinterpret_cast<const char*>(record + offset);
@@ -177,6 +179,138 @@ LoadResult loadDatabase(const std::string& folder) {
     LoadResult decoded = decodeDatabase(bytes);
     decoded.error = result.error;
     return decoded;
+}
+
+}  // namespace locodb
+
+namespace locodb {
+
+namespace {
+
+void put16(uint8_t* r, int off, uint16_t v) {
+    r[off] = static_cast<uint8_t>(v & 0xFF);
+    r[off + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* r, int off, uint32_t v) {
+    for (int i = 0; i < 4; ++i) r[off + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+constexpr int kText14 = 14, kText32 = 32, kText49 = 49, kText99 = 99, kText119 = 119;
+constexpr int kNumber169 = 169, kText172 = 172, kText192 = 192, kNumber204 = 204;
+constexpr int kFlags464 = 464, kCheckBits466 = 466, kSx1Values = 470;
+constexpr int kParams0 = 608, kParams311 = 712, kParams900 = 775, kText841 = 841;
+constexpr int kParams311Stored = 63;  // 311..373; 374..377 live in memory only
+
+struct TextSlot {
+    int offset, width;
+    std::string LocoEntry::*field;
+};
+const TextSlot kTexts[] = {
+    {kName, kNameWidth, &LocoEntry::name},
+    {kText14, 10, &LocoEntry::text14},
+    {kText32, 17, &LocoEntry::text32},
+    {kText49, 48, &LocoEntry::text49},
+    {kText99, 20, &LocoEntry::text99},
+    {kText119, 50, &LocoEntry::text119},
+    {kText172, 20, &LocoEntry::text172},
+    {kText192, 12, &LocoEntry::text192},
+    {kSoundFile, kSoundFileWidth, &LocoEntry::soundFile},
+    {kPictureFile, kPictureFileWidth, &LocoEntry::pictureFile},
+    {380, 14, &LocoEntry::text380},
+    {394, 14, &LocoEntry::text394},
+    {408, 14, &LocoEntry::text408},
+    {422, 14, &LocoEntry::text422},
+    {436, 14, &LocoEntry::text436},
+    {450, 14, &LocoEntry::text450},
+    {kText841, 44, &LocoEntry::text841},
+};
+
+}  // namespace
+
+void writeTextField(uint8_t* record, int offset, int width, const std::string& utf8) {
+    const std::string bytes = plat::utf8ToCp1252(utf8);
+    const size_t n = std::min(bytes.size(), static_cast<size_t>(width));
+    std::memcpy(record + offset, bytes.data(), n);
+    std::memset(record + offset + n, 0, static_cast<size_t>(width) - n);
+}
+
+uint32_t timerCorrectionToPacked(int32_t correction) {
+    const uint32_t field =
+        correction >= 0 ? static_cast<uint32_t>(correction) : (static_cast<uint32_t>(-correction) | 0x4000u);
+    return (field & 0x7FFFu) << 16;
+}
+
+LocoEntry decodeEntry(const uint8_t* r, int32_t recordNumber, bool ignoreFlags598) {
+    const LocoRecord base = decodeRecord(r, kRecordSize);
+    LocoEntry e;
+    for (const TextSlot& t : kTexts) e.*t.field = readTextField(r, t.offset, t.width);
+    e.sxAddress = base.sxAddress;
+    e.delay = r[kDelay];
+    e.recordNumber = recordNumber;
+    e.maxSpeed = base.maxSpeed;
+    e.runningTimeLimit = base.runningTimeLimit;
+    e.runningTime = base.runningTime;
+    e.totalRunningTime = base.secondCounter;
+    e.timerCorrection = base.timerCorrection;
+    const uint8_t flags = ignoreFlags598 ? 0 : r[kFlags];
+    e.addressAt97 = flags & 1;
+    e.flag1018 = (flags >> 1) & 1;
+    e.flag1026 = (flags >> 2) & 1;
+    e.flag1019 = (flags >> 3) & 1;
+    e.flag1012 = base.arrowReversal;
+    e.category = r[kCategory];
+    e.secondAddress = base.secondAddress;
+    e.decoderSystem = r[kDecoderSystem];
+    std::memcpy(e.params0.data(), r + kParams0, e.params0.size());
+    std::memcpy(e.params311.data(), r + kParams311, kParams311Stored);
+    std::memcpy(e.params900.data(), r + kParams900, e.params900.size());
+    e.functions1 = r[kFunctions1];
+    e.functions2 = r[kFunctions2];
+    e.number169 = std::to_string(static_cast<int8_t>(r[kNumber169]));
+    e.flag1017 = r[kFlags464] & 1;
+    e.combo1246 = static_cast<uint8_t>(r[kFlags464] >> 4);
+    int64_t n204 = 0;
+    for (int i = 7; i >= 0; --i)
+        n204 = static_cast<int64_t>(static_cast<uint64_t>(n204) << 8 | r[kNumber204 + i]);
+    e.number204 = n204;
+    for (int i = 0; i < 4; ++i) e.sx1Values[i] = std::to_string(static_cast<int8_t>(r[kSx1Values + i]));
+    e.checkBits466 = static_cast<int32_t>(u32(r, kCheckBits466));
+    return e;
+}
+
+void encodeEntry(const LocoEntry& e, const std::array<float, 32>& speedPoints, uint8_t* r) {
+    for (const TextSlot& t : kTexts) writeTextField(r, t.offset, t.width, e.*t.field);
+    writeTextField(r, kAddressText, kAddressTextWidth, std::to_string(e.sxAddress));
+    r[kDelay] = static_cast<uint8_t>(e.delay);
+    put32(r, kPackedWord,
+          (static_cast<uint32_t>(e.runningTimeLimit) & 0xFFFFu) | timerCorrectionToPacked(e.timerCorrection) |
+              (e.flag1012 ? 0x80000000u : 0u));
+    put32(r, kRunningTime, static_cast<uint32_t>(e.runningTime));
+    put16(r, kSecondAddress, static_cast<uint16_t>(e.secondAddress));
+    r[kNumber169] = static_cast<uint8_t>(static_cast<int8_t>(plat::parseIntPrefix(e.number169)));
+    put16(r, kMaxSpeed, static_cast<uint16_t>(e.maxSpeed));
+    const uint64_t n204 = static_cast<uint64_t>(e.number204);
+    for (int i = 0; i < 8; ++i) r[kNumber204 + i] = static_cast<uint8_t>((n204 >> (8 * i)) & 0xFF);
+    r[kFlags464] = static_cast<uint8_t>((e.flag1017 & 1) | (e.combo1246 & 0x0F) << 4);
+    r[kInUse] = 1;
+    put32(r, kCheckBits466, static_cast<uint32_t>(e.checkBits466) & 0x1FFu);
+    for (int i = 0; i < 4; ++i)
+        r[kSx1Values + i] = static_cast<uint8_t>(static_cast<int8_t>(plat::parseIntPrefix(e.sx1Values[i])));
+    for (int k = 1; k <= 31; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &speedPoints[k], sizeof bits);
+        put32(r, kSpeedPoints + 4 * (k - 1), bits);
+    }
+    r[kFlags] = static_cast<uint8_t>((e.addressAt97 & 1) | (e.flag1018 & 1) << 1 | (e.flag1026 & 1) << 2 |
+                                     (e.flag1019 & 1) << 3);
+    r[kCategory] = e.category;
+    put32(r, kSecondCounter, static_cast<uint32_t>(e.totalRunningTime));
+    r[kDecoderSystem] = e.decoderSystem;
+    std::memcpy(r + kParams0, e.params0.data(), e.params0.size());
+    std::memcpy(r + kParams311, e.params311.data(), kParams311Stored);
+    std::memcpy(r + kParams900, e.params900.data(), e.params900.size());
+    r[kFunctions1] = e.functions1;
+    r[kFunctions2] = e.functions2;
 }
 
 }  // namespace locodb

@@ -77,6 +77,9 @@ bool countsAsWholeRecords(int64_t size, int recordSize);
 // Copies bytes 0..recordSize-2 of each of `count` old records into 1024-byte records.
 std::string convertRecords(const std::string& old, int recordSize, int64_t count);
 
+// The version-1.7 question for `count` records (caption "LokDB der V1.7").
+std::string v17Question(int64_t count);
+
 // The result of reading the database folder.
 struct LoadResult {
     bool opened = false;              // "LokDB_V4.dat" could be read
@@ -92,5 +95,53 @@ LoadResult loadDatabase(const std::string& folder = std::string());
 
 // Decodes a database image already in memory: whole 1024-byte records only, no conversion.
 LoadResult decodeDatabase(const std::string& bytes);
+
+// Every field of a record, as the locomotive database edits it (its list element). Texts are
+// UTF-8; decoder parameters are indexed by their parameter number's position in the record.
+struct LocoEntry {
+    std::string name;
+    int16_t sxAddress = 0;
+    int16_t delay = 0;
+    int32_t recordNumber = 0;
+    int16_t maxSpeed = 0;
+    int32_t runningTimeLimit = 0;  // minutes
+    int32_t runningTime = 0;       // seconds
+    int32_t totalRunningTime = 0;  // seconds
+    int32_t timerCorrection = 0;
+    uint8_t addressAt97 = 0;  // bit 0 of 598
+    uint8_t flag1018 = 0;     // bit 1 of 598
+    uint8_t flag1019 = 0;     // bit 3 of 598
+    uint8_t flag1012 = 0;     // bit 31 of 24
+    std::string soundFile;
+    std::string pictureFile;
+    uint8_t category = 0;
+    uint8_t flag1026 = 0;  // bit 2 of 598
+    int16_t secondAddress = 0;
+    uint8_t decoderSystem = 0;
+    std::array<uint8_t, 104> params0{};  // parameters 0..103
+    uint8_t functions1 = 0, functions2 = 0;
+    std::array<uint8_t, 67> params311{};  // parameters 311..377 (374..377 never stored)
+    std::array<uint8_t, 66> params900{};  // parameters 900..965
+    std::string text14, text32, text49, text99, text119;
+    std::string number169;  // -128..127 as decimal text
+    uint8_t flag1017 = 0;   // bit 0 of 464
+    std::string text172, text192;
+    int64_t number204 = 0;  // the decimal number x 10000
+    std::string text380, text394, text408, text436, text422, text450;
+    std::array<std::string, 4> sx1Values;  // 470..473 as decimal texts
+    int32_t checkBits466 = 0;
+    uint8_t combo1246 = 0;  // bits 4..7 of 464
+    std::string text841;
+};
+
+// Decodes every field of one 1024-byte record; `ignoreFlags598` reads the four bits of 598 as 0.
+LocoEntry decodeEntry(const uint8_t* record, int32_t recordNumber, bool ignoreFlags598 = false);
+// Encodes the entry and its speed points [1..31] into one record marked in use. The record
+// must be zero on entry: fields are only written, reserved bytes stay as they are.
+void encodeEntry(const LocoEntry& entry, const std::array<float, 32>& speedPoints, uint8_t* record);
+// Stores a text field: at most `width` bytes of its cp1252 form, zero bytes after a shorter one.
+void writeTextField(uint8_t* record, int offset, int width, const std::string& utf8);
+// Bits 16..30 of the packed word for a timer correction (negative: -v with bit 14 set).
+uint32_t timerCorrectionToPacked(int32_t correction);
 
 }  // namespace locodb

@@ -1,0 +1,120 @@
+// The category names of "LokKategorien.dat" with their window 25, and the import of the
+// version-2 database.
+#include "loco_db/loco_db.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+std::string KategorienTabelle[51];
+
+namespace {
+
+const char* const kCategoryFile = "LokKategorien.dat";
+constexpr int kCategoryWindow = 25;
+
+// No registry exists here: the version-2 folder cannot be looked up.
+bool versionTwoFolder(std::string& folder) {
+    folder.clear();
+    return false;
+}
+
+}  // namespace
+
+void readCategories() {
+    std::vector<std::string> lines;
+    if (plat::readLines(kCategoryFile, lines) != plat::FileStatus::Ok) return;
+    for (const std::string& line : lines) {
+        const std::string bytes = plat::utf8ToCp1252(line);
+        const int64_t n = plat::parseIntPrefix(bytes.substr(0, bytes.find(',')));
+        if (n < 1 || n > 50) continue;
+        KategorienTabelle[n] = bytes.size() > 5 ? plat::cp1252ToUtf8(bytes.substr(5)) : std::string();
+    }
+}
+
+// All 50 names are written, so the names 21..50 window 25 edits survive a restart.
+bool writeCategories() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 50; ++n) lines.push_back(" " + plat::zeroPad(n, 2) + ", " + KategorienTabelle[n]);
+    return plat::writeLines(kCategoryFile, lines) == plat::FileStatus::Ok;
+}
+
+void KategorienFensterPr() {
+    if (plat::windowExists(kCategoryWindow)) return;
+    const int x = plat::windowX(20) + (plat::windowWidth(20) - 200) / 2;
+    const int y = plat::windowY(20) + (plat::windowHeight(20) - 380) / 2;
+    if (!plat::openWindow(kCategoryWindow, x, y, 200, 380, lokDbText(300),
+                          plat::WinSystemMenu | plat::WinTitleBar, 20))
+        return;
+    plat::useGadgetList(kCategoryWindow);
+    plat::listViewGadget(1242, 10, 10, 176, 305, lokDbText(301), 60, plat::GfGridLines);
+    plat::addListColumn(1242, 1, lokDbText(300), 110);
+    plat::textGadget(1244, 10, 320, 60, 20, "", plat::GfCenter | plat::GfBorder);
+    plat::stringGadget(1243, 72, 320, 116, 20, "");
+    plat::buttonGadget(1245, 60, 348, 80, 26, lokDbText(302));
+    for (int n = 1; n <= 50; ++n)
+        plat::addGadgetItem(1242, -1, "   " + plat::zeroPad(n, 2) + "\n" + KategorienTabelle[n]);
+    plat::useGadgetList(20);
+}
+
+// Window 25's events from the main loop; true when the event was one of them.
+bool categoryWindowEvent(int event, int gadget) {
+    if (plat::eventWindow() != kCategoryWindow) return false;
+    if (event == plat::EventCloseWindow) {
+        for (int row = 0; row < 50; ++row) KategorienTabelle[row + 1] = plat::gadgetItemText(1242, row, 1);
+        plat::closeWindow(kCategoryWindow);
+        return true;
+    }
+    if (event != plat::EventGadget) return true;
+    if (gadget == 1242) {
+        const int row = plat::gadgetState(1242);
+        if (row >= 0) {
+            plat::setGadgetText(1244, std::to_string(row + 1));
+            plat::setGadgetText(1243, plat::gadgetItemText(1242, row, 1));
+        }
+    } else if (gadget == 1245) {
+        const int64_t row = plat::parseIntPrefix(plat::gadgetText(1244)) - 1;
+        if (row >= 0 && row < 50)
+            plat::setGadgetItemText(1242, static_cast<int>(row), plat::gadgetText(1243), 1);
+        plat::setGadgetText(1244, "");
+        plat::setGadgetText(1243, "");
+    }
+    return true;
+}
+
+void LokDbV2ImportPr() {
+    std::string folder, chosen;
+    if (versionTwoFolder(folder)) {
+        const std::string path = folder + "/Lokdatenbank/RX_LokDB.dat";
+        if (plat::fileSize(path) > 10)
+            chosen = path;
+        else
+            chosen = plat::openFileRequester("LokDB V2 Import", path, "V2 Lokdatenbank|RX_LokDB.dat");
+    } else {
+        chosen = plat::openFileRequester("LokDB V2 Import", "", "V2 Lokdatenbank|RX_LokDB.dat");
+    }
+    if (chosen.empty()) return;
+    std::string probe;
+    if (plat::readBytes(chosen, probe) != plat::FileStatus::Ok) {
+        plat::messageRequester(lokDbText(246), lokDbText(253));
+        return;
+    }
+    if (!LokDbListe.empty() && plat::messageRequester(lokDbText(246), lokDbText(247) + "\n" + lokDbText(248),
+                                                      plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        return;
+    const std::string kept = LokDbDateiName;
+    LokDbDateiName = chosen;
+    LokDbListe.clear();
+    LokDbImportFlag = 1;
+    LokDbEinlesenPr(lokDbText(229));
+    sortLokDbListe();
+    LokDbImportFlag = 0;
+    fillLocoNameCombo();
+    LokDbAktuell = LokDbListe.empty() ? -1 : 0;
+    updateCurrentLocoSnapshot();
+    LokDbDateiName = kept;
+    if (plat::messageRequester(lokDbText(246),
+                               lokDbText(249) + "\n" + lokDbText(250) + "\n\n" + lokDbText(251),
+                               plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
+        LokDbSpeichernPr(0);
+}

@@ -1,0 +1,124 @@
+// Reading the database file into LokDbListe and GeschwindigkeitTabelle, the name sort and the
+// writer of the whole file.
+#include <algorithm>
+#include <cstring>
+
+#include "loco_db/loco_db.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+std::vector<LokDbEintragDaten> LokDbListe;
+int LokDbAktuell = -1;
+std::vector<std::array<float, 32>> GeschwindigkeitTabelle;
+int8_t LokAngezeigt = 0;
+int8_t LokDbImportFlag = 0;
+std::string LokDbDateiName = locodb::kFileName;
+
+namespace {
+
+std::mutex snapshotLock;
+CurrentLocoSnapshot snapshot;
+
+// Reads a database other than the program's own (the version-2 import): a version-1.7 file is
+// converted in memory only, the old installation's file is never written.
+bool readForeignDatabase(std::string& bytes) {
+    if (plat::readBytes(LokDbDateiName, bytes) != plat::FileStatus::Ok) return false;
+    const int64_t size = static_cast<int64_t>(bytes.size());
+    if (!locodb::countsAsWholeRecords(size, locodb::kRecordSize) &&
+        locodb::countsAsWholeRecords(size, locodb::kV17RecordSize)) {
+        const int64_t n = size / locodb::kV17RecordSize;
+        if (plat::messageRequester("LokDB der V1.7", locodb::v17Question(n), plat::MbYesNo) == plat::IdYes)
+            bytes = locodb::convertRecords(bytes, locodb::kV17RecordSize, n);
+    }
+    return true;
+}
+
+// Letters A-Z and a-z compare alike; every other byte by its code-page value.
+int foldedByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
+}  // namespace
+
+CurrentLocoSnapshot currentLocoSnapshot() {
+    std::lock_guard<std::mutex> hold(snapshotLock);
+    return snapshot;
+}
+
+void updateCurrentLocoSnapshot() {
+    CurrentLocoSnapshot s;
+    if (LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size())) {
+        const LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
+        s.name = e.name;
+        s.decoderSystem = e.decoderSystem;
+        s.address = e.decoderSystem != 0 ? e.secondAddress : e.sxAddress;
+    }
+    std::lock_guard<std::mutex> hold(snapshotLock);
+    snapshot = s;
+}
+
+int LokDbEinlesenPr(const std::string& message) {
+    std::string bytes;
+    bool opened;
+    if (LokDbDateiName == locodb::kFileName) {
+        // The codec converts the older forms after asking; a failed conversion reads nothing.
+        const locodb::LoadResult converted = locodb::loadDatabase();
+        opened = converted.error.empty() && plat::readBytes(LokDbDateiName, bytes) == plat::FileStatus::Ok;
+        if (!converted.error.empty()) {
+            GeschwindigkeitTabelle.assign(6, {});
+            return 0;
+        }
+    } else {
+        opened = readForeignDatabase(bytes);
+    }
+    if (!opened) {
+        if (!message.empty()) plat::messageRequester("RX-VELON", message, plat::MbOk | plat::MbIconWarning);
+        GeschwindigkeitTabelle.assign(6, {});
+        return 0;
+    }
+    const int64_t n = static_cast<int64_t>(bytes.size()) / locodb::kRecordSize;
+    GeschwindigkeitTabelle.assign(static_cast<size_t>(n + 1), {});
+    for (int64_t i = 0; i < n; ++i) {
+        const auto* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i * locodb::kRecordSize;
+        if (r[locodb::kInUse] != 1) continue;
+        LokDbListe.push_back(locodb::decodeEntry(r, static_cast<int32_t>(i), LokDbImportFlag != 0));
+        for (int k = 1; k <= 31; ++k) {
+            uint32_t bits = 0;
+            for (int b = 3; b >= 0; --b) bits = bits << 8 | r[locodb::kSpeedPoints + 4 * (k - 1) + b];
+            std::memcpy(&GeschwindigkeitTabelle[static_cast<size_t>(i)][static_cast<size_t>(k)], &bits, 4);
+        }
+    }
+    return 0;
+}
+
+void sortLokDbListe() {
+    std::stable_sort(LokDbListe.begin(), LokDbListe.end(),
+                     [](const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
+                         const std::string x = plat::utf8ToCp1252(a.name), y = plat::utf8ToCp1252(b.name);
+                         const size_t n = std::min(x.size(), y.size());
+                         for (size_t i = 0; i < n; ++i) {
+                             const int cx = foldedByte(static_cast<unsigned char>(x[i]));
+                             const int cy = foldedByte(static_cast<unsigned char>(y[i]));
+                             if (cx != cy) return cx < cy;
+                         }
+                         return x.size() < y.size();
+                     });
+}
+
+bool writeLokDbFile() {
+    std::string buffer(LokDbListe.size() * locodb::kRecordSize, '\0');
+    for (size_t k = 0; k < LokDbListe.size(); ++k) {
+        const LokDbEintragDaten& e = LokDbListe[k];
+        const size_t row = static_cast<size_t>(e.recordNumber);
+        const std::array<float, 32> none{};
+        const std::array<float, 32>& points =
+            row < GeschwindigkeitTabelle.size() ? GeschwindigkeitTabelle[row] : none;
+        locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&buffer[k * locodb::kRecordSize]));
+    }
+    // The platform writes a temporary file, checks it and renames it over the old one.
+    if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) return true;
+    plat::messageRequester("Error", "Die LokDB-Datei kann nicht geschrieben werden:   " + LokDbDateiName,
+                           plat::MbOk | plat::MbIconError);
+    return false;
+}

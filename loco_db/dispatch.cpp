@@ -1,0 +1,305 @@
+// The event loop's rows for the programming, controller, measurement and COM-port gadgets.
+#include <cmath>
+
+#include "desk/shared/help_files.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace {
+
+int lastSliderPosition = -1;
+uint32_t controllerHoldOff = 0;
+int markedSpeedCell = -1;
+
+int64_t fieldValue(int gadget) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
+}
+
+void toggle(int gadget) {
+    plat::setGadgetState(gadget, plat::gadgetState(gadget) ? 0 : 1);
+}
+
+void stopController() {
+    plat::setGadgetText(1215, "0");
+    plat::setGadgetState(1212, 0);
+    ReglerSendenPr(0);
+}
+
+void comPortTaken() {
+    stopInterfaceThread(true);
+    ComPortUebernehmenPr(1);
+    AlleEinstellungenSchreibenPr();
+    ComPortSchliessenPr(0);
+    PufferZuruecksetzenPr();
+    startInterfaceThread();
+}
+
+}  // namespace
+
+void ComPortUebernehmenPr(int) {
+    // Stub: taking the COM-port window's settings is not built yet.
+}
+
+void programmingGadgetEvent(int gadget, int type) {
+    const bool change = type == plat::EtChange || type == plat::EtComboSelect;
+    switch (gadget) {
+        case 1043:
+            Sx1ProgrammierenPr(0);
+            return;
+        case 1044:
+            Sx1ProgrammierenPr(1);
+            return;
+        case 1051:
+            Sx1ProgrammierenPr(2);
+            return;
+        case 1052:
+            Sx1ProgrammierenPr(3);
+            return;
+        case 1045:
+        case 1256:
+            DecoderProgrammierenPr(12);
+            return;
+        case 1250:
+            DecoderProgrammierenPr(0);
+            return;
+        case 1251:
+            DecoderProgrammierenPr(1);
+            return;
+        case 1252:
+            DecoderProgrammierenPr(2);
+            return;
+        case 1253:
+            DecoderProgrammierenPr(3);
+            return;
+        case 1265:
+            DecoderProgrammierenPr(2, 1);
+            return;
+        case 1264:
+            if (type == plat::EtLeftDoubleClick)
+                DecoderProgrammierenPr(2, 1);
+            else if (type == plat::EtRightDoubleClick)
+                DecoderProgrammierenPr(8);
+            return;
+        case 1267:
+            if (plat::windowExists(26))
+                DecoderProgrammierenPr(4);
+            else if (plat::windowExists(29))
+                DecoderProgrammierenPr(16);
+            return;
+        case 1255:
+            if (AktuellesDecoderSystem == 1)
+                DecoderProgrammierenPr(5);
+            else if ((AktuellesDecoderSystem >= 2 && AktuellesDecoderSystem <= 6) ||
+                     AktuellesDecoderSystem == 9)
+                DecoderProgrammierenPr(15);
+            return;
+        case 1266:
+            DecoderProgrammierenPr(13);
+            return;
+        case 1268:
+            DecoderProgrammierenPr(6);
+            return;
+        case 1269:
+            DecoderProgrammierenPr(7);
+            return;
+        case 1271:
+            DecoderProgrammierenPr(8);
+            return;
+        case 1270:
+            DecoderProgrammierenPr(11);
+            return;
+        case 1272:
+            DecoderProgrammierenPr(10);
+            return;
+        case 1273:
+            DecoderProgrammierenPr(9);
+            return;
+        case 1274:
+            DecoderProgrammierenPr(14);
+            return;
+        case 1185:
+            MessFensterPr();
+            return;
+        case 1199:
+            GeschwindigkeitMessenPr();
+            return;
+        case 1195:
+            MessEinstellungen.massstab = plat::gadgetText(1195);
+            return;
+        case 1194:
+            if (change) messLokAdresse = static_cast<int>(fieldValue(1194));
+            return;
+        case 1208:
+            if (change) {
+                MessEinstellungen.radius = static_cast<int16_t>(fieldValue(1208));
+                MessEinstellungen.strecke =
+                    static_cast<int32_t>(std::lround(2.0 * MessEinstellungen.radius * M_PI));
+                plat::setGadgetText(1209, std::to_string(MessEinstellungen.strecke));
+            }
+            return;
+        case 1209:
+            if (change) MessEinstellungen.strecke = static_cast<int32_t>(fieldValue(1209));
+            return;
+        case 1205:
+            if (change) MessEinstellungen.bmAdresse = static_cast<int16_t>(fieldValue(1205));
+            return;
+        case 1206:
+            if (change) MessEinstellungen.bit1 = static_cast<int8_t>(fieldValue(1206));
+            return;
+        case 1207:
+            if (change) MessEinstellungen.bit2 = static_cast<int8_t>(fieldValue(1207));
+            return;
+        case 1196:
+            if (change) MessEinstellungen.warmZeit = static_cast<int16_t>(fieldValue(1196));
+            return;
+        case 1197:
+            if (change) MessEinstellungen.startFs = static_cast<int8_t>(fieldValue(1197));
+            return;
+        case 1198:
+            if (change) MessEinstellungen.endFs = static_cast<int8_t>(fieldValue(1198));
+            return;
+        case 1210:
+            MessEinstellungen.bus = static_cast<int8_t>(fieldValue(1210));
+            return;
+        case 1204:
+            ZentraleSchaltenPr(plat::gadgetState(1204) ? 1 : 0);
+            return;
+        case 1239:
+            ZentraleSchaltenPr(0);
+            return;
+        case 1240:
+            ZentraleSchaltenPr(1);
+            return;
+        case 1211:
+            ReglerFensterPr();
+            return;
+        case 1212:
+            if (plat::gadgetState(1212) != lastSliderPosition) {
+                lastSliderPosition = plat::gadgetState(1212);
+                plat::setGadgetText(1215, std::to_string(lastSliderPosition));
+                controllerHoldOff = plat::msCounterRead() + 100;
+                ReglerSendenPr(0);
+            }
+            return;
+        case 1215:
+            if (change && !kcuPortIsType5()) {
+                if (fieldValue(1215) > 31) {
+                    plat::setGadgetText(1215, "31");
+                    plat::setGadgetState(1212, 31);
+                } else {
+                    plat::setGadgetState(1212, static_cast<int>(fieldValue(1215)));
+                }
+                ReglerSendenPr(0);
+            }
+            return;
+        case 1214:
+            FunktionsFensterPr();
+            return;
+        case 1220:
+            stopController();
+            return;
+        case 1216:
+        case 1217:
+        case 1218:
+        case 1219:
+            ReglerSendenPr(gadget);
+            return;
+        case 1221:
+        case 1222:
+            ZentraleKommandoPr(gadget);
+            return;
+        case 435:
+            plat::startProgram("devmgmt.msc", "", true);
+            return;
+        case 118:
+            comPortTaken();
+            return;
+        case 119:
+            comPortWindowClosed();
+            return;
+        case 442:
+            plat::openHelpFile(plat::toProgramPath(helpFile(3, Sprache)));
+            return;
+        default:
+            break;
+    }
+    if (gadget >= 1223 && gadget <= 1238) {
+        Sx1ZusatzfunktionenPr(gadget);
+    } else if (gadget >= 1123 && gadget <= 1153 && type == plat::EtFocus && plat::windowExists(24)) {
+        markedSpeedCell = gadget;
+        plat::setGadgetState(1212, gadget - 1122);
+        plat::setGadgetText(1215, std::to_string(gadget - 1122));
+        ReglerSendenPr(0);
+    } else if (gadget >= 195 && gadget <= 202 && type == plat::EtComboSelect) {
+        plat::clearGadgetItems(gadget + 8);
+        for (int32_t baud : interfaceBaudRates(plat::gadgetState(gadget) + 1))
+            plat::addGadgetItem(gadget + 8, -1, std::to_string(baud));
+        plat::setGadgetState(gadget + 8, 0);
+    } else if (gadget >= 166 && gadget <= 173) {
+        comPortBusQuestion(gadget - 165);
+    }
+}
+
+void testControllerMenuEvent(int item) {
+    const bool kcu = KcuSystemPasstPr(0) != 0;
+    if (item >= 1223 && item <= 1230) {
+        if (kcu) ReglerSendenPr(item);
+    } else if (item == 1220) {
+        stopController();
+    } else if (item == 1239 || item == 1240) {
+        ZentraleSchaltenPr(item == 1240 ? 1 : 0);
+    } else if (item == 1214) {
+        toggle(1214);
+        FunktionsFensterPr();
+    } else if (item == 1217) {
+        toggle(1217);
+        ReglerSendenPr(0);
+    } else if (item == 1216) {
+        toggle(1216);
+        ReglerSendenPr(kcu ? 1216 : 0);
+    } else if (item == 1219) {
+        plat::setGadgetState(1219, 1);
+        ReglerSendenPr(kcu ? 1219 : 0);
+    } else if (item == 1218) {
+        plat::setGadgetState(1218, 1);
+        ReglerSendenPr(0);
+        ReglerSendenPr(kcu ? 1218 : 0);
+    }
+}
+
+void measurementWindowClosed() {
+    messFensterOffen = 0;
+    plat::sleepMs(100);
+    plat::closeWindow(22);
+    EinstellungenSchreibenPr();
+}
+
+void testControllerWindowClosed() {
+    plat::closeWindow(24);
+    if (markedSpeedCell >= 0) plat::setGadgetBackColour(markedSpeedCell, plat::rgb(255, 255, 255));
+    markedSpeedCell = -1;
+    if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(fieldValue(1002)), 4)) {
+        std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+        while (!lock.try_lock()) plat::waitWindowEvent(10);
+        const int address = static_cast<int>(fieldValue(1002));
+        kcuSlotRelease(address, KcuProtokollCodePr(AktuellesDecoderSystem), ReglerSlot);
+        lock.unlock();
+        ReglerSlot = 255;
+    }
+}
+
+void comPortWindowClosed() {
+    plat::closeWindow(13);
+    comPortWindowOpen = 0;
+}

@@ -1,0 +1,846 @@
+// The record form of window 20: its gadgets, showing and clearing a loco, the layout per
+// decoder system, picture and sound, browsing, finding and renaming, and the field checks.
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+
+#include "desk/loco_pictures.h"
+#include "desk/shared/language.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+int8_t SoundVorhanden = 0;
+int AktuellesDecoderSystem = 0;
+int SystemArt = 1;
+
+namespace {
+
+constexpr plat::Colour kLightYellow = plat::rgb(255, 255, 225);
+constexpr plat::Colour kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Colour kLightRed = plat::rgb(255, 208, 208);
+constexpr plat::Colour kLightBlue = plat::rgb(208, 208, 255);
+constexpr plat::Colour kRed = plat::rgb(255, 0, 0);
+constexpr plat::Colour kBlack = 0;
+constexpr plat::Colour kPurple = plat::rgb(161, 0, 161);
+
+LokDbEintragDaten* current() {
+    if (LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) return nullptr;
+    return &LokDbListe[static_cast<size_t>(LokDbAktuell)];
+}
+
+// A box filled light grey with a coloured outline, the click area around a check box.
+QImage outlinedBox(int w, int h, QColor outline) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(240, 240, 240));
+    QPainter p(&img);
+    p.setPen(outline);
+    p.drawRect(0, 0, w - 1, h - 1);
+    return img;
+}
+
+void label(int nr, int x, int y, int w, int text, int flags = plat::GfRight) {
+    plat::textGadget(nr, x, y, w, 20, lokDbText(text), flags);
+}
+
+void tip(int nr, int text) {
+    plat::setGadgetToolTip(nr, lokDbText(text));
+}
+
+std::string fileText(int gadget) {
+    return plat::trimBlanks(plat::gadgetText(gadget));
+}
+
+bool fileOpens(const std::string& path) {
+    std::string probe;
+    return !path.empty() && plat::fileSize(plat::toProgramPath(path)) >= 0;
+}
+
+// A value with one decimal; empty when not above 0.
+std::string pointText(float v) {
+    if (!(v > 0)) return "";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+int64_t gadgetValue(int nr) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(nr)));
+}
+
+// Decoder system 0..9 to its kind: 1 SX1, 2 SX2, 3 DCC, 4 MM.
+int kindOf(int system) {
+    if (system == 0) return 1;
+    if (system == 1) return 2;
+    if (system == 7 || system == 8) return 4;
+    return 3;
+}
+
+void refuse(int gadget, int title, const std::string& text) {
+    plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
+    plat::setGadgetText(gadget, "");
+    plat::setActiveGadget(gadget);
+}
+
+void fillCategoryCombo() {
+    plat::clearGadgetItems(1014);
+    for (int n = 0; n <= 20; ++n)
+        plat::addGadgetItem(1014, -1, plat::zeroPad(n, 2) + "  " + KategorienTabelle[n]);
+}
+
+void comboFromTable(int gadget, const std::string* table, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!plat::trimBlanks(table[i]).empty()) plat::addGadgetItem(gadget, -1, table[i]);
+}
+
+}  // namespace
+
+void fillLocoNameCombo() {
+    plat::clearGadgetItems(1000);
+    for (const LokDbEintragDaten& e : LokDbListe) plat::addGadgetItem(1000, -1, e.name);
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+void FormularGadgetsErstellenPr() {
+    plat::setImage(1038, outlinedBox(28, 24, QColor(255, 0, 0)));
+    plat::setImage(1036, outlinedBox(58, 20, QColor(0, 0, 255)));
+    plat::setImage(1037, outlinedBox(58, 20, QColor(0, 0, 255)));
+
+    // Left block: name, system, addresses, running times and free texts.
+    plat::imageGadget(1038, 285, 8, 28, 24, 1038);
+    plat::setGadgetToolTip(1038, "Häkchen setzen, um eine NEUE Lok einzugeben!");
+    plat::checkBoxGadget(1001, 292, 12, 16, 16, "");
+    plat::comboGadget(1000, 125, 10, 155, 22, plat::GfEditable | plat::GfSorted);
+    tip(1000, 14);
+    plat::comboGadget(1003, 125, 36, 155, 22);
+    tip(1003, 131);
+    plat::stringGadget(1002, 125, 62, 60, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1002, 3);
+    plat::setGadgetBackColour(1002, kLightYellow);
+    tip(1002, 15);
+    plat::stringGadget(1004, 125, 86, 60, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1004, 3);
+    tip(1004, 16);
+    plat::comboGadget(1005, 125, 108, 155, 22, plat::GfEditable);
+    comboFromTable(1005, AuswahlTabelle1005, 101);
+    plat::setComboListWidth(1005, 180);
+    tip(1005, 17);
+    label(kLabel1012, 190, 134, 60, 132);
+    plat::checkBoxGadget(1012, 255, 134, 20, 20, "");
+    tip(1012, 133);
+    plat::stringGadget(1006, 125, 134, 60, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1006, 5);
+    tip(1006, 18);
+    plat::stringGadget(1007, 125, 158, 60, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1007, 6);
+    tip(1007, 19);
+    plat::stringGadget(1241, 190, 158, 60, 20, "0", plat::GfReadOnly);
+    tip(1241, 284);
+    plat::stringGadget(1008, 125, 182, 155, 20, "");
+    plat::setStringMaxLength(1008, 17);
+    tip(1008, 20);
+    plat::comboGadget(1009, 125, 204, 155, 22, plat::GfEditable);
+    comboFromTable(1009, AuswahlTabelle1009, 51);
+    tip(1009, 21);
+    plat::stringGadget(1010, 125, 230, 155, 20, "");
+    tip(1010, 22);
+    plat::comboGadget(1011, 125, 252, 155, 22, plat::GfEditable);
+    comboFromTable(1011, AuswahlTabelle1011, 51);
+    tip(1011, 23);
+    plat::stringGadget(1013, 125, 278, 60, 20, "", plat::GfNumeric);
+    tip(1013, 24);
+    plat::comboGadget(1014, 125, 300, 155, 22);
+    fillCategoryCombo();
+    plat::stringGadget(1015, 125, 326, 60, 20, "", plat::GfNumeric);
+    tip(1015, 25);
+    plat::stringGadget(1016, 125, 350, 60, 20, "");
+    tip(1016, 26);
+    plat::stringGadget(1020, 125, 374, 155, 20, "");
+    tip(1020, 29);
+    plat::stringGadget(1021, 125, 398, 155, 20, "");
+    tip(1021, 30);
+
+    // Middle block.
+    plat::imageGadget(1036, 290, 300, 58, 20, 1036);
+    plat::checkBoxGadget(1034, 294, 302, 52, 16, "F01-08");
+    plat::imageGadget(1037, 352, 300, 58, 20, 1037);
+    plat::checkBoxGadget(1035, 356, 302, 52, 16, "F09-16", plat::GfDisabled);
+    plat::checkBoxGadget(1017, 290, 254, 110, 20, lokDbText(27));
+    tip(1017, 28);
+    plat::checkBoxGadget(1018, 405, 254, 125, 20, lokDbText(215));
+    tip(1018, 216);
+    plat::checkBoxGadget(1019, 405, 278, 125, 20, lokDbText(276));
+    tip(1019, 277);
+    plat::stringGadget(1022, 405, 10, 70, 20, "");
+    plat::setStringMaxLength(1022, 11);
+    tip(1022, 31);
+    plat::comboGadget(1246, 478, 10, 52, 22);
+    comboFromTable(1246, AuswahlTabelle1246, 6);
+    plat::setGadgetState(1246, 0);
+    plat::stringGadget(1023, 405, 36, 125, 20, "");
+    tip(1023, 32);
+    plat::buttonGadget(1024, 405, 60, 60, 20, lokDbText(33));
+    tip(1024, 34);
+    plat::buttonGadget(1025, 470, 60, 60, 20, lokDbText(35), SoundVorhanden ? 0 : plat::GfDisabled);
+    tip(1025, 36);
+    plat::checkBoxGadget(1026, 290, 60, 40, 20, "S");
+    tip(1026, 269);
+    const int texts[] = {1027, 1028, 1029, 1030, 1031, 1032};
+    for (int i = 0; i < 6; ++i) {
+        plat::stringGadget(texts[i], 405, 84 + 24 * i, 125, 20, "");
+        plat::setStringMaxLength(texts[i], 14);
+        tip(texts[i], 37 + i);
+    }
+    plat::stringGadget(1033, 290, 228, 240, 20, "");
+    plat::setStringMaxLength(1033, 44);
+
+    // Picture.
+    plat::stringGadget(1059, 534, 244, 244, 20, "");
+    plat::textGadget(1061, 534, 292, 244, 20, "", plat::GfCenter);
+    plat::buttonGadget(1058, 534, 268, 118, 22, lokDbText(74));
+    tip(1058, 75);
+    plat::buttonGadget(1060, 660, 268, 118, 22, lokDbText(76));
+    tip(1060, 77);
+    plat::imageGadget(1067, 640, 112, 32, 32, 0);
+
+    // Decoder parameters of the systems other than SX1.
+    plat::frameGadget(1247, 10, 520, 770, 74, "");
+    label(1257, 20, 534, 100, 315, plat::GfCenter);
+    plat::stringGadget(1249, 20, 558, 40, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1249, 4);
+    plat::setGadgetBackColour(1249, kLightYellow);
+    plat::buttonGadget(1250, 65, 556, 45, 22, lokDbText(316));
+    tip(1250, 321);
+    plat::buttonGadget(1251, 112, 556, 45, 22, lokDbText(317));
+    tip(1251, 322);
+    label(1258, 160, 534, 75, 310);
+    plat::comboGadget(1248, 240, 532, 200, 22);
+    plat::setComboListWidth(1248, 300);
+    tip(1248, 326);
+    label(1259, 160, 560, 75, 318);
+    plat::stringGadget(1254, 240, 560, 40, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1254, 3);
+    tip(1254, 327);
+    label(1260, 285, 560, 60, 319);
+    plat::textGadget(1262, 350, 560, 40, 20, "", plat::GfBorder | plat::GfCenter);
+    plat::textGadget(1263, 395, 560, 40, 20, "", plat::GfBorder | plat::GfCenter);
+    plat::buttonGadget(1252, 445, 532, 50, 22, lokDbText(316));
+    tip(1252, 323);
+    plat::buttonGadget(1253, 500, 532, 50, 22, lokDbText(317));
+    tip(1253, 324);
+    plat::buttonGadget(1255, 560, 532, 95, 46, lokDbText(320));
+    tip(1255, 325);
+    plat::buttonGadget(1256, 660, 532, 110, 46, lokDbText(368));
+    tip(1256, 369);
+
+    // SX1 programming, in the same place.
+    plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
+    for (int i = 0; i < 4; ++i) {
+        label(1117 + i, 16 + 58 * i, 536, 34, 127 + i);
+        plat::stringGadget(1039 + i, 52 + 58 * i, 536, 18, 20, "", plat::GfNumeric);
+        plat::setStringMaxLength(1039 + i, 1);
+        plat::setGadgetBackColour(1039 + i, kLightYellow);
+        tip(1039 + i, 43 + i);
+    }
+    plat::textGadget(1122, 240, 536, 18, 20, "");
+    plat::buttonGadget(1043, 16, 564, 70, 24, lokDbText(47));
+    tip(1043, 48);
+    plat::buttonGadget(1044, 92, 564, 70, 24, lokDbText(49));
+    tip(1044, 50);
+    plat::buttonGadget(1045, 168, 564, 86, 24, lokDbText(368));
+    tip(1045, 369);
+    plat::frameGadget(1084, 265, 520, 515, 74, lokDbText(95));
+    for (int i = 0; i < 5; ++i) {
+        plat::checkBoxGadget(1046 + i, 272 + 100 * i, 534, 98, 18, lokDbText(51 + 2 * i));
+        tip(1046 + i, 52 + 2 * i);
+    }
+    plat::frameGadget(1053, 272, 552, 340, 40, lokDbText(65));
+    const int options[] = {1054, 1055, 1056, 1057};
+    for (int i = 0; i < 4; ++i) {
+        plat::optionGadget(options[i], 278 + 83 * i, 568, 80, 18, lokDbText(66 + 2 * i));
+        tip(options[i], 67 + 2 * i);
+    }
+    plat::buttonGadget(1051, 620, 562, 75, 24, lokDbText(47));
+    tip(1051, 62);
+    plat::buttonGadget(1052, 700, 562, 75, 24, lokDbText(49));
+    tip(1052, 64);
+
+    // Speed table.
+    for (int k = 0; k < 31; ++k) {
+        const int x = 20 + 47 * (k < 16 ? k : k - 16);
+        const int y = k < 16 ? 454 : 496;
+        plat::textGadget(1154 + k, x, y - 14, 40, 14, "", plat::GfCenter);
+        plat::stringGadget(1123 + k, x, y, 40, 20, "");
+    }
+    plat::buttonGadget(1185, 725, 496, 55, 20, lokDbText(138));
+    tip(1185, 139);
+
+    // Group frames and field captions.
+    plat::frameGadget(1078, 2, 0, 318, 424, lokDbText(92));
+    plat::frameGadget(1079, 282, 0, 2, 2, "");
+    plat::frameGadget(1080, 284, 0, 2, 2, "");
+    plat::frameGadget(1081, 286, 0, 2, 2, "");
+    plat::frameGadget(1082, 284, 0, 250, 424, lokDbText(93));
+    plat::frameGadget(1085, 10, 426, 770, 92, lokDbText(96));
+    plat::frameGadget(1086, 534, 0, 246, 316, lokDbText(97));
+    plat::frameGadget(1087, 288, 0, 2, 2, "");
+    label(1088, 5, 134, 115, 98);
+    label(1089, 5, 10, 115, 99);
+    label(1090, 5, 62, 115, 100);
+    label(1091, 5, 86, 115, 101);
+    label(1092, 5, 110, 115, 102);
+    label(1093, 5, 36, 115, 290);
+    label(1094, 5, 158, 115, 104);
+    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1098, 230}, {1099, 230}, {1100, 254}, {1101, 278},
+                               {1102, 326}, {1103, 326}, {1105, 350}, {1106, 350}, {1107, 374}, {1108, 398}};
+    for (const auto& r : leftRows) label(r[0], 5, r[1], 115, r[0] - 990);
+    label(1104, 190, 326, 60, 114, 0);
+    label(1109, 290, 10, 110, 119);
+    label(1110, 290, 36, 110, 120);
+    const int middle[] = {1111, 1113, 1115, 1112, 1114, 1116};  // beside 1027..1032
+    for (int i = 0; i < 6; ++i) label(middle[i], 290, 84 + 24 * i, 110, middle[i] - 990);
+    label(1121, 5, 302, 115, 271);
+    for (int nr : {1089, 1090, 1091, 1093}) plat::setGadgetFrontColour(nr, kRed);
+    for (int nr : {1121, 1102, 1103, 1105, 1106}) plat::setGadgetFrontColour(nr, kPurple);
+    // Two-line captions move up to make room for their second line.
+    if (!lokDbText(61).empty()) {
+        plat::resizeGadget(1088, -1, 134 - 9, -1, 34);
+        plat::setGadgetText(1088, lokDbText(98) + "\n" + lokDbText(61));
+    }
+    if (!lokDbText(63).empty()) {
+        plat::resizeGadget(1094, -1, 158 - 7, -1, 34);
+        plat::setGadgetText(1094, lokDbText(104) + "\n" + lokDbText(63));
+    }
+    if (Sprache == 3) {
+        const std::string t = lokDbText(130);
+        const size_t b1 = t.find(' ');
+        plat::setGadgetText(1122, t.substr(0, b1));
+        plat::setGadgetText(1120, b1 == std::string::npos ? "" : plat::trimBlanks(t.substr(b1 + 1)));
+    }
+    fillLocoNameCombo();
+}
+
+// ---- showing and clearing -------------------------------------------------------------------
+
+void LaufzeitFarbePr(int64_t limit, int64_t minutes) {
+    const plat::Colour c = limit > 0 && minutes >= limit ? kRed : kBlack;
+    plat::setGadgetFrontColour(1006, c);
+    plat::setGadgetFrontColour(1007, c);
+}
+
+void LokSoundPruefenPr() {
+    const std::string f = fileText(1023);
+    const bool opens = fileOpens(f);
+    plat::setGadgetBackColour(1023, f.empty() || opens ? kWhite : kLightRed);
+    plat::disableGadget(1025, !opens);
+}
+
+void LokBildPruefenPr() {
+    const std::string f = fileText(1059);
+    plat::setGadgetBackColour(1059, f.empty() || fileOpens(f) ? kWhite : kLightRed);
+}
+
+namespace {
+
+void noPicture() {
+    plat::setGadgetText(1061, "");
+    if (plat::gadgetExists(1186)) plat::hideGadget(1186, true);
+    plat::hideGadget(1067, false);
+}
+
+// JPEG, PNG and TIFF through the suite's decoders, BMP through the toolkit's own reader.
+bool loadPicture(int imageNr, const std::string& path) {
+    if (pictureKindForName(path) != PictureKind::None) return loadLocoPicture(imageNr, path);
+    return plat::loadImageFile(imageNr, path);
+}
+
+}  // namespace
+
+void LokBildZeigenPr() {
+    const std::string f = fileText(1059);
+    if (f.empty() || !fileOpens(f)) {
+        noPicture();
+        LokBildPruefenPr();
+        return;
+    }
+    if (!loadPicture(1, plat::toProgramPath(f))) {
+        plat::setGadgetBackColour(1059, kLightBlue);
+        noPicture();
+        return;
+    }
+    plat::hideGadget(1067, true);
+    const int w = plat::imageWidth(1), h = plat::imageHeight(1);
+    plat::setGadgetText(1061, lokDbText(134) + "  " + std::to_string(w) + " x " + std::to_string(h));
+    plat::useGadgetList(20);
+    plat::scrollAreaGadget(1186, 534, 20, 244, 216, w, h, 20);
+    plat::imageGadget(1187, 0, 0, w, h, 1);
+    plat::closeGadgetList();
+}
+
+void DecoderParameterZeigenPr() {
+    const LokDbEintragDaten* e = current();
+    if (!e) return;
+    for (int n = 0; n <= 103; ++n) ParTextTabelle[n][3] = std::to_string(e->params0[static_cast<size_t>(n)]);
+}
+
+void FahrstufenBeschriftenPr(int system) {
+    int n = static_cast<uint8_t>(DecoderSystemTabelle.zahl[system][1] & 0xFF);
+    if (n == 0) n = 31;
+    for (int k = 0; k < 31; ++k) {
+        plat::setGadgetText(1154 + k, k < n ? std::to_string(SystemFahrstufenTabelle[system][k + 1]) : "");
+        if (1123 + k >= 1136) plat::hideGadget(1123 + k, k >= n);
+    }
+}
+
+void Sx1GadgetsZeigenPr(bool hide) {
+    for (int nr = 1039; nr <= 1052; ++nr) plat::hideGadget(nr, hide);
+    for (int nr = 1054; nr <= 1057; ++nr) plat::hideGadget(nr, hide);
+    for (int nr : {1117, 1118, 1119, 1120, 1122, 1083, 1053, 1084}) plat::hideGadget(nr, hide);
+}
+
+void ParameterGadgetsZeigenPr(bool hide, int system) {
+    for (int nr = 1247; nr <= 1260; ++nr) plat::hideGadget(nr, hide);
+    plat::hideGadget(1262, hide);
+    plat::hideGadget(1263, hide);
+    if (hide) return;
+    if (system == 1) {
+        plat::setGadgetText(1258, lokDbText(420));
+    } else if (system >= 2 && system <= 4) {
+        for (int nr : {1249, 1250, 1251, 1257}) plat::hideGadget(nr, true);
+        plat::setGadgetText(1258, lokDbText(421));
+    } else if (system == 5 || system == 6 || system == 9) {
+        plat::setGadgetText(1258, lokDbText(421));
+    } else if (system == 7 || system == 8) {
+        for (int nr : {1248, 1252, 1253, 1254, 1255, 1258, 1259, 1260, 1262, 1263})
+            plat::hideGadget(nr, true);
+    }
+}
+
+void SystemFormularPr(int system) {
+    plat::clearGadgetItems(1248);
+    if (system == 0) {
+        Sx1GadgetsZeigenPr(false);
+        ParameterGadgetsZeigenPr(true, system);
+        FahrstufenBeschriftenPr(system);
+    } else if (system == 1) {
+        plat::setGadgetText(1247, lokDbText(314));
+        Sx1GadgetsZeigenPr(true);
+        ParameterGadgetsZeigenPr(false, system);
+        FahrstufenBeschriftenPr(system);
+        for (int n = 1; n <= 106; ++n)
+            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle[n][0]);
+        for (int n = 311; n <= 373; ++n)
+            plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle3[n][2]);
+        for (int n = 900; n <= 965; ++n)
+            if (!plat::trimBlanks(ParTextTabelle9[n][0]).empty())
+                plat::addGadgetItem(1248, -1, "Par " + plat::zeroPad(n, 3) + ":  " + ParTextTabelle9[n][0]);
+        tip(1248, 326);
+    } else if ((system >= 2 && system <= 6) || system == 9) {
+        plat::setGadgetText(1247, lokDbText(348));
+        Sx1GadgetsZeigenPr(true);
+        ParameterGadgetsZeigenPr(false, system);
+        FahrstufenBeschriftenPr(system);
+        for (int n = 1; n <= 999; ++n) {
+            std::string item = "CV " + plat::zeroPad(n, 3) + ":  ";
+            if (n < 60 && !plat::trimBlanks(CvTextTabelle[n][0]).empty()) item += CvTextTabelle[n][0];
+            plat::addGadgetItem(1248, -1, item);
+        }
+        tip(1248, 360);
+    } else if (system == 7 || system == 8) {
+        plat::setGadgetText(1247, lokDbText(349));
+        Sx1GadgetsZeigenPr(true);
+        ParameterGadgetsZeigenPr(false, system);
+        FahrstufenBeschriftenPr(system);
+    } else {
+        Sx1GadgetsZeigenPr(true);
+        ParameterGadgetsZeigenPr(true, system);
+    }
+    plat::setGadgetState(1248, 0);
+}
+
+void LokZeigenPr(int setName) {
+    LokDbEintragDaten* e = current();
+    if (!e || LokDbListe.empty()) return;
+    if (setName == 1) plat::setGadgetText(1000, e->name);
+    plat::setGadgetText(1002, std::to_string(e->addressAt97 ? e->secondAddress : e->sxAddress));
+    plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
+    plat::setGadgetText(1005, e->text14);
+    AktuellesDecoderSystem = e->decoderSystem <= 9 ? e->decoderSystem : 0;
+    SystemArt = kindOf(AktuellesDecoderSystem);
+    plat::setGadgetState(1003, AktuellesDecoderSystem);
+    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[AktuellesDecoderSystem][2]);
+    SystemFormularPr(AktuellesDecoderSystem);
+    plat::setGadgetState(1018, e->flag1018);
+    plat::disableGadget(1019, !e->flag1018);
+    plat::setGadgetState(1019, e->flag1018 ? e->flag1019 : 0);
+    plat::setGadgetText(1004, std::to_string(e->delay));
+    plat::setGadgetState(1012, e->flag1012);
+    plat::setGadgetText(1006, std::to_string(e->runningTimeLimit));
+    plat::setGadgetText(1007, std::to_string(e->runningTime / 60));
+    plat::setGadgetText(1241, std::to_string(e->totalRunningTime / 60));
+    LaufzeitFarbePr(e->runningTimeLimit, e->runningTime / 60);
+    plat::setGadgetText(1008, e->text32);
+    plat::setGadgetText(1009, e->text49);
+    plat::setGadgetText(1010, e->text99);
+    plat::setGadgetText(1011, e->text119);
+    plat::setGadgetText(1013, plat::parseIntPrefix(e->number169) > 0 ? e->number169 : "");
+    plat::setGadgetText(1014, e->category >= 1 && e->category <= 20
+                                  ? plat::zeroPad(e->category, 2) + "  " + KategorienTabelle[e->category]
+                                  : lokDbText(288));
+    plat::setGadgetText(1015, e->maxSpeed > 0 ? std::to_string(e->maxSpeed) : "");
+    plat::setGadgetText(1016, e->timerCorrection != 0 ? std::to_string(e->timerCorrection) : "");
+    if (AktuellesDecoderSystem == 0) {
+        plat::setGadgetState(1034, e->functions1);
+        plat::setGadgetState(1035, e->functions2);
+        plat::hideGadget(1034, false);
+        plat::hideGadget(1035, false);
+        plat::disableGadget(1035, !e->functions1);
+    } else {
+        plat::hideGadget(1034, true);
+        plat::hideGadget(1035, true);
+    }
+    plat::setGadgetState(1017, e->flag1017);
+    plat::setGadgetText(1020, e->text172);
+    plat::setGadgetText(1021, e->text192);
+    if (e->number204 > 0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(e->number204) / 10000.0);
+        plat::setGadgetText(1022, buf);
+        plat::setGadgetText(1246, AuswahlTabelle1246[e->combo1246 <= 20 ? e->combo1246 : 0]);
+        plat::setGadgetState(1246, e->combo1246 <= 5 ? e->combo1246 : 0);
+    } else {
+        plat::setGadgetText(1022, "");
+        plat::setGadgetState(1246, 0);
+    }
+    plat::setGadgetText(1023, e->soundFile);
+    LokSoundPruefenPr();
+    plat::setGadgetState(1026, e->flag1026);
+    plat::setGadgetText(1027, e->text380);
+    plat::setGadgetText(1028, e->text394);
+    plat::setGadgetText(1029, e->text408);
+    plat::setGadgetText(1030, e->text436);
+    plat::setGadgetText(1031, e->text422);
+    plat::setGadgetText(1032, e->text450);
+    plat::setGadgetText(1033, e->text841);
+    plat::setGadgetText(1059, e->pictureFile);
+    LokBildPruefenPr();
+    bool allZero = true;
+    for (const std::string& v : e->sx1Values) allZero = allZero && plat::parseIntPrefix(v) == 0;
+    for (int i = 0; i < 4; ++i)
+        plat::setGadgetText(1039 + i, allZero ? "" : e->sx1Values[static_cast<size_t>(i)]);
+    for (int i = 0; i < 5; ++i) plat::setGadgetState(1046 + i, (e->checkBits466 >> i) & 1);
+    plat::setGadgetState(1054, (e->checkBits466 >> 5) & 1);
+    plat::setGadgetState(1056, (e->checkBits466 >> 6) & 1);
+    plat::setGadgetState(1055, (e->checkBits466 >> 7) & 1);
+    plat::setGadgetState(1057, (e->checkBits466 >> 8) & 1);
+    const size_t row = static_cast<size_t>(e->recordNumber);
+    for (int k = 1; k <= 31; ++k)
+        plat::setGadgetText(1122 + k, row < GeschwindigkeitTabelle.size()
+                                          ? pointText(GeschwindigkeitTabelle[row][static_cast<size_t>(k)])
+                                          : "");
+    LokBildZeigenPr();
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
+    updateCurrentLocoSnapshot();
+}
+
+void FormularLeerenPr(int mode) {
+    LokAngezeigt = 0;
+    if (mode != 1) plat::setGadgetText(1000, "");
+    if (mode != 2) plat::setGadgetText(1002, "");
+    plat::setGadgetState(1003, 0);
+    AktuellesDecoderSystem = 0;
+    SystemArt = 1;
+    for (int nr : {1018, 1019, 1012, 1017, 1026, 1046, 1047, 1048, 1049, 1050, 1054, 1055, 1056, 1057})
+        plat::setGadgetState(nr, 0);
+    for (int nr : {1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1013, 1015, 1016, 1020, 1021, 1022,
+                   1023, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1039, 1040, 1041, 1042, 1059, 1061})
+        plat::setGadgetText(nr, "");
+    plat::setGadgetText(1241, "0");
+    plat::setGadgetText(1014, "00");
+    plat::setGadgetState(1014, 0);
+    plat::setGadgetState(1246, 0);
+    LokBildZeigenPr();
+    for (int k = 0; k < 31; ++k) plat::setGadgetText(1123 + k, "");
+    plat::setStatusBarText(kLokDbStatusBar, 0, "");
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
+    plat::setGadgetText(1069, plat::currentFolder() + LokDbDateiName);
+    SystemFormularPr(0);
+    LokDbAktuell = LokDbListe.empty() ? -1 : 0;
+    updateCurrentLocoSnapshot();
+    plat::setActiveGadget(1000);
+}
+
+// ---- browsing, finding, renaming -------------------------------------------------------------
+
+void LokBlaetternPr(int direction) {
+    if (LokDbListe.empty()) return;
+    // An unsuccessful move keeps what the form shows, and so keeps LokAngezeigt as well.
+    const int8_t shown = LokAngezeigt;
+    const int last = static_cast<int>(LokDbListe.size()) - 1;
+    int target = LokDbAktuell;
+    int failText = 0;
+    switch (direction) {
+        case 1:
+            if (LokDbAktuell <= 0)
+                failText = 227;
+            else
+                target = LokDbAktuell - 1;
+            break;
+        case 2:
+            if (LokDbAktuell < 0)
+                target = 0;
+            else if (LokDbAktuell >= last)
+                failText = 228;
+            else
+                target = LokDbAktuell + 1;
+            break;
+        case 3:
+            target = 0;
+            break;
+        case 4:
+            target = last;
+            break;
+        default:
+            return;
+    }
+    if (failText) {
+        plat::setStatusBarText(kLokDbStatusBar, 0, lokDbText(failText));
+        LokAngezeigt = shown;
+        return;
+    }
+    LokDbAktuell = target;
+    LokZeigenPr(1);
+    plat::setStatusBarText(kLokDbStatusBar, 0, lokDbText(226));
+    LokAngezeigt = 1;
+    DecoderParameterZeigenPr();
+}
+
+int LokDbSuchenPr() {
+    const std::string name = plat::trimBlanks(plat::gadgetText(1000));
+    for (size_t i = 0; i < LokDbListe.size(); ++i) {
+        if (LokDbListe[i].name == name) {
+            LokDbAktuell = static_cast<int>(i);
+            LokAngezeigt = 1;
+            DecoderParameterZeigenPr();
+            updateCurrentLocoSnapshot();
+            return 1;
+        }
+    }
+    LokDbAktuell = static_cast<int>(LokDbListe.size()) - 1;
+    return 0;
+}
+
+void LokNameEingebenPr() {
+    if (plat::gadgetText(1000).empty()) return;
+    const std::string answer = plat::inputRequester(lokDbText(281), lokDbText(282), "");
+    if (!answer.empty()) plat::setGadgetText(1000, answer);
+}
+
+void LokBildWaehlenPr(bool picture) {
+    const int field = picture ? 1059 : 1023;
+    std::string start = fileText(field);
+    if (start.empty()) {
+        const LokDbEintragDaten* e = current();
+        if (e) start = picture ? e->pictureFile : e->soundFile;
+    }
+    if (start.empty()) start = plat::currentFolder();
+    const std::string chosen =
+        plat::openFileRequester(lokDbText(picture ? 147 : 145), start, lokDbText(picture ? 148 : 146));
+    if (!chosen.empty()) {
+        plat::setGadgetText(field, chosen);
+        if (picture) LokBildZeigenPr();
+    }
+    if (!picture) LokSoundPruefenPr();
+}
+
+// ---- handlers of the form's gadgets ----------------------------------------------------------
+
+namespace {
+
+// The SX1 extra-function boxes 1036/1037: `second` for F9-F16 (address + 2).
+void extraFunctionClick(bool second) {
+    const int box = second ? 1035 : 1034;
+    plat::setGadgetState(box, plat::gadgetState(box) ? 0 : 1);
+    LokDbEintragDaten* e = LokAngezeigt ? current() : nullptr;
+    if (!e) {
+        if (!second) {
+            plat::disableGadget(1035, true);
+            plat::setGadgetState(1035, 0);
+        }
+        return;
+    }
+    if (!second) e->functions1 = static_cast<uint8_t>(plat::gadgetState(1034));
+    if (plat::gadgetState(box)) {
+        const int offset = second ? 2 : 1;
+        for (const LokDbEintragDaten& o : LokDbListe) {
+            if (&o == e || o.decoderSystem != 0 || o.sxAddress != e->sxAddress + offset) continue;
+            const std::string a = std::to_string(e->sxAddress), b = std::to_string(e->sxAddress + offset);
+            const std::string text =
+                "Um für die SX1-Lok: " + e->name +
+                (second ? " die zweiten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
+                          "SX1-Decoderadresse ( " +
+                              a + " ) plus 2, also die SX1-Adresse " + b
+                        : " die ersten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
+                          "SX1-Decoderadresse ( " +
+                              a + " ) plus 1, also die SX1-Adresse " + b) +
+                " benötigt. \nLeider ist diese SX1-Adresse durch die Lok " + o.name +
+                " schon verwendet.  \n\nSoll die Funktion dennoch verwendet werden? (Dies sollte nur dann "
+                "geschehen, wenn nicht gleichzeitig die SX1-Lok " +
+                o.name + " verwendet wird)";
+            if (plat::messageRequester(second ? "SX1-Funktion F09-F16 Fehler" : "SX1-Funktion F01-F08 Fehler",
+                                       text, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+                plat::setGadgetState(box, 0);
+                if (!second) e->functions1 = 0;
+            }
+            break;
+        }
+    }
+    if (second) {
+        plat::setGadgetState(1034, 1);
+        e->functions1 = static_cast<uint8_t>(plat::gadgetState(1034));
+    } else if (plat::gadgetState(1034)) {
+        plat::disableGadget(1035, false);
+    } else {
+        plat::disableGadget(1035, true);
+        plat::setGadgetState(1035, 0);
+    }
+    e->functions2 = static_cast<uint8_t>(plat::gadgetState(1035));
+}
+
+void decoderSystemChosen() {
+    plat::hideGadget(1034, true);
+    plat::hideGadget(1035, true);
+    const int system = plat::gadgetState(1003);
+    if (system < 0 || system > 9) {
+        plat::messageRequester("FEHLER", "Dieses System in nicht zulässig");
+        plat::setGadgetState(1003, 0);
+        return;
+    }
+    SystemArt = kindOf(system);
+    if (system == 0) {
+        plat::hideGadget(1034, false);
+        plat::hideGadget(1035, false);
+        plat::disableGadget(1035, !plat::gadgetState(1034));
+    } else if (system == 1) {
+        plat::disableGadget(1250, false);
+        tip(1250, 321);
+    } else if (system == 7 || system == 8) {
+        tip(1251, 353);
+        tip(1250, 354);
+    }
+    AktuellesDecoderSystem = system;
+    SystemFormularPr(system);
+    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[system][2]);
+    if (gadgetValue(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
+}
+
+void parameterChosen() {
+    const std::string item = plat::gadgetText(1248);
+    const size_t at = item.find(' ');
+    if (at == std::string::npos) return;
+    const int64_t n = plat::parseIntPrefix(item.substr(at + 1, 3));
+    if (n < 0 || n > 1024) return;
+    if (SystemArt == 2) {
+        plat::setGadgetText(1262, ParTextTabelle[n][1]);
+        plat::setGadgetText(1263, ParTextTabelle[n][2]);
+    } else if (SystemArt == 3) {
+        plat::setGadgetText(1263, CvTextTabelle[n][1]);
+        plat::setGadgetText(1262, CvTextTabelle[n][2]);
+    }
+    plat::setGadgetText(1254, "");
+}
+
+}  // namespace
+
+bool FormularEreignisPr(int gadget, int type) {
+    switch (gadget) {
+        case 1000:
+            // Focus changes are no edits: re-showing the loco then would drop the form's changes.
+            if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
+            if (!plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::gadgetState(1001)) {
+                plat::comboAutoComplete(1000);
+                const int before = LokAngezeigt ? LokDbAktuell : -2;
+                if (LokDbSuchenPr()) {
+                    // The loco already shown is not shown again: that would drop unsaved edits.
+                    if (LokDbAktuell != before) LokZeigenPr(0);
+                    if (plat::windowExists(24))
+                        plat::setGadgetText(1213, LokDbListe[size_t(LokDbAktuell)].name);
+                } else if (LokAngezeigt == 1) {
+                    FormularLeerenPr(1);
+                    LokBildZeigenPr();
+                }
+            }
+            return true;
+        case 1009:
+        case 1011:
+            plat::comboAutoComplete(gadget);
+            return true;
+        case 1038:
+            plat::setGadgetState(1001, plat::gadgetState(1001) ? 0 : 1);
+            return true;
+        case 1002:
+            if (AktuellesDecoderSystem == 0 && gadgetValue(1002) > 111)
+                refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));
+            return true;
+        case 1003:
+            if (type == plat::EtComboSelect || type == plat::EtChange) decoderSystemChosen();
+            return true;
+        case 1004:
+            if (gadgetValue(1004) > 254) refuse(1004, 101, lokDbText(137) + "254" + lokDbText(136));
+            return true;
+        case 1005:
+            plat::setGadgetState(1248, 0);
+            return true;
+        case 1006:
+            if (gadgetValue(1006) > 32767) refuse(1006, 98, lokDbText(144) + " 32767 Min. " + lokDbText(136));
+            LaufzeitFarbePr(gadgetValue(1006), gadgetValue(1007));
+            return true;
+        case 1007:
+            LaufzeitFarbePr(gadgetValue(1006), gadgetValue(1007));
+            return true;
+        case 1018:
+            plat::disableGadget(1019, !plat::gadgetState(1018));
+            if (!plat::gadgetState(1018)) plat::setGadgetState(1019, 0);
+            return true;
+        case 1024:
+            LokBildWaehlenPr(false);
+            return true;
+        case 1025:
+            if (SoundVorhanden && !fileText(1023).empty()) plat::playWav(plat::toProgramPath(fileText(1023)));
+            return true;
+        case 1034:
+        case 1035:
+            return true;
+        case 1036:
+        case 1037:
+            if (type == plat::EtLeftClick) extraFunctionClick(gadget == 1037);
+            return true;
+        case 1058:
+            LokBildWaehlenPr(true);
+            return true;
+        case 1059:
+            if (type == plat::EtLostFocus) LokBildPruefenPr();
+            return true;
+        case 1060:
+            plat::setGadgetText(1059, "");
+            LokBildZeigenPr();
+            return true;
+        case 1241:
+            if (type == plat::EtFocus && plat::ctrlKeyDown() && gadgetValue(1241) > 0 &&
+                plat::messageRequester(lokDbText(283), lokDbText(285), plat::MbYesNo) == plat::IdYes)
+                plat::setGadgetText(1241, "0");
+            return true;
+        case 1248:
+            if (type == plat::EtComboSelect || type == plat::EtChange) parameterChosen();
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,118 @@
+// Durmalet, the locomotive database: its program-wide tables and the procedures its parts
+// call across files. The record layout and its codec live in desk/shared/loco_db_file.h.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desk/shared/loco_db_file.h"
+
+using LokDbEintragDaten = locodb::LocoEntry;
+
+// The database in memory: one element per record in use, sorted by name after every reading.
+extern std::vector<LokDbEintragDaten> LokDbListe;
+// Index of the current element (the loco the form shows); -1 when the list is empty.
+extern int LokDbAktuell;
+// Speed reference points [row = record number][1..31]; one spare row after the last record.
+extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;
+// 1 while the form shows a loco of the list.
+extern int8_t LokAngezeigt;
+// Set only around the version-2 import's reading: the four flags of byte 598 read as 0.
+extern int8_t LokDbImportFlag;
+// The database file name ("LokDB_V4.dat"; the import swaps it for one reading).
+extern std::string LokDbDateiName;
+
+// The interface thread reads only this snapshot of the current loco, never the list a save
+// rebuilds.
+struct CurrentLocoSnapshot {
+    std::string name;
+    int address = 0;
+    int decoderSystem = 0;
+};
+CurrentLocoSnapshot currentLocoSnapshot();
+void updateCurrentLocoSnapshot();
+
+// Language, texts and decoder tables.
+constexpr int kLokDbTextCount = 901;
+constexpr int kProgTextCount = 1101;
+extern std::string LokDbTextTabelle[kLokDbTextCount];
+extern std::string AuswahlTabelle1005[101];
+extern std::string AuswahlTabelle1246[21];
+extern std::string AuswahlTabelle1009[51];
+extern std::string AuswahlTabelle1011[51];
+extern std::string ProgTextTabelle[kProgTextCount];
+extern std::string ParTextTabelle[1025][5];
+extern std::string ParTextTabelle9[1025][5];
+extern std::string ParTextTabelle3[401][5];
+extern std::string CvTextTabelle[1025][5];
+struct DecoderSystemTabelleDaten {
+    std::string name[101];
+    int16_t zahl[21][3] = {};
+};
+extern DecoderSystemTabelleDaten DecoderSystemTabelle;
+extern uint8_t SystemFahrstufenTabelle[21][32];
+extern std::string KcuBetriebsartTabelle[13];
+extern std::string KategorienTabelle[51];
+
+// Language 1..4 and the measurement settings of "LokDB_V3.pref".
+// The language lives in desk/shared/language.h (`Sprache`).
+struct MessEinstellungenDaten {
+    std::string massstab;
+    int16_t radius = 0;
+    int16_t bmAdresse = 0;
+    int8_t bit1 = 0;
+    int8_t bit2 = 0;
+    int16_t warmZeit = 0;
+    int8_t startFs = 0;
+    int8_t endFs = 0;
+    int8_t bus = 0;
+    int32_t strecke = 0;
+};
+extern MessEinstellungenDaten MessEinstellungen;
+
+// The file names of language n (1..4): UI, programming, settings.
+std::string lokDbLanguageFile(int language);
+std::string lokDbProgLanguageFile(int language);
+// A UI text by number ("" outside the table).
+const std::string& lokDbText(int number);
+
+// Reading and writing the database.
+int LokDbEinlesenPr(const std::string& message);
+void sortLokDbListe();
+// Writes every element as a used record; false (after its message) when the file could not
+// be written. An empty list writes an empty file.
+bool writeLokDbFile();
+void LokDbSpeichernPr(int mode);
+int LokDoppeltPruefenPr(int mode);
+void LokLoeschenPr();
+
+// Language files, preferences, decoder tables.
+void SpracheLadenPr(int rebuild);
+void DecoderSystemeLesenPr();
+void decoderSystemStepsRead();
+void DecoderTexteZerlegenPr();
+void EinstellungenLesenPr();
+void EinstellungenSchreibenPr();
+void fillKcuModes();
+
+// Categories and the version-2 import.
+void readCategories();
+bool writeCategories();
+void KategorienFensterPr();
+void LokDbV2ImportPr();
+
+// The editor's shared procedures, in Durmalet's instances.
+std::string FensterTitelPr();
+void WerkzeugBilderLadenPr();
+void SymbolleisteLadenPr();
+// Printer set-up: 1 when a job started (its page in DruckSeite), else 0.
+int DruckerEinrichtenPr(const std::string& jobName);
+// A vertical print position in layout centimetres as printer pixels (width / 29.7) ...
+int DruckMassPr(float length);
+// ... and a horizontal one (width / 21.0).
+int druckMassHorizontal(float length);
+void readLanguageTables();
+void fillLocoNameCombo();

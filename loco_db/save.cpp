@@ -1,0 +1,197 @@
+// Saving the form into the database, the duplicate check with window 30, and deletion.
+#include <cmath>
+#include <cstdio>
+
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string text(int gadget) {
+    return plat::gadgetText(gadget);
+}
+
+int64_t value(int gadget) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
+}
+
+bool stop(int title, const std::string& message, int focus) {
+    plat::messageRequester(lokDbText(title), message);
+    plat::setActiveGadget(focus);
+    return false;
+}
+
+// Steps 1..4: the fields a record cannot do without.
+bool formValid() {
+    const std::string name = plat::trimBlanks(text(1000));
+    if (name.empty()) return stop(99, lokDbText(140) + lokDbText(141), 1000);
+    if (plat::trimBlanks(text(1002)).empty()) return stop(100, lokDbText(140) + lokDbText(142), 1002);
+    if (plat::trimBlanks(text(1004)).empty() || value(1004) < 2)
+        return stop(101, lokDbText(140) + lokDbText(143), 1004);
+    if (text(1000).find(',') != std::string::npos) return stop(99, "Im Loknamen darf kein Komma sein", 1000);
+    return true;
+}
+
+void formToEntry(LokDbEintragDaten& e) {
+    e.name = text(1000);
+    const int system = plat::gadgetState(1003);
+    e.decoderSystem = static_cast<uint8_t>(system < 0 ? 0 : system);
+    e.addressAt97 = system != 0 ? 1 : 0;
+    if (system != 0)
+        e.secondAddress = static_cast<int16_t>(value(1002));
+    else
+        e.sxAddress = static_cast<int16_t>(value(1002));
+    e.flag1018 = static_cast<uint8_t>(plat::gadgetState(1018) ? 1 : 0);
+    e.flag1019 = static_cast<uint8_t>(plat::gadgetState(1019) ? 1 : 0);
+    e.flag1012 = static_cast<uint8_t>(plat::gadgetState(1012) ? 1 : 0);
+    e.flag1026 = static_cast<uint8_t>(plat::gadgetState(1026) ? 1 : 0);
+    e.flag1017 = static_cast<uint8_t>(plat::gadgetState(1017) ? 1 : 0);
+    e.delay = static_cast<int16_t>(value(1004));
+    e.text14 = text(1005);
+    e.runningTimeLimit = static_cast<int32_t>(value(1006));
+    e.runningTime = static_cast<int32_t>(value(1007) * 60);
+    e.totalRunningTime = static_cast<int32_t>(value(1241) * 60);
+    e.text32 = text(1008);
+    e.text49 = text(1009);
+    e.text99 = text(1010);
+    e.text119 = text(1011);
+    e.number169 = text(1013);
+    e.maxSpeed = static_cast<int16_t>(value(1015));
+    e.category = static_cast<uint8_t>(plat::parseIntPrefix(text(1014).substr(0, 2)));
+    e.timerCorrection = static_cast<int32_t>(value(1016));
+    e.functions1 = static_cast<uint8_t>(plat::gadgetState(1034) ? 1 : 0);
+    e.functions2 = static_cast<uint8_t>(plat::gadgetState(1035) ? 1 : 0);
+    e.text172 = text(1020);
+    e.text192 = text(1021);
+    std::string number = text(1022);
+    for (char& c : number)
+        if (c == ',') c = '.';
+    e.number204 = std::llround(plat::parseDoublePrefix(plat::trimBlanks(number)) * 10000.0);
+    e.soundFile = text(1023);
+    const int unit = plat::gadgetState(1246);
+    e.combo1246 = static_cast<uint8_t>(unit < 0 ? 0 : unit);
+    e.text380 = text(1027);
+    e.text394 = text(1028);
+    e.text408 = text(1029);
+    e.text436 = text(1030);
+    e.text422 = text(1031);
+    e.text450 = text(1032);
+    e.text841 = text(1033);
+    e.pictureFile = text(1059);
+    for (int i = 0; i < 4; ++i) e.sx1Values[static_cast<size_t>(i)] = text(1039 + i);
+    const int boxes[] = {1046, 1047, 1048, 1049, 1050, 1054, 1056, 1055, 1057};
+    int32_t bits = 0;
+    for (int i = 0; i < 9; ++i)
+        if (plat::gadgetState(boxes[i])) bits |= 1 << i;
+    e.checkBits466 = bits;
+}
+
+// Step 13 and 14: the list as the file now holds it, the combo and the shown loco.
+void rereadAndShow(const std::string& keptName) {
+    LokDbListe.clear();
+    LokDbEinlesenPr(lokDbText(229));
+    sortLokDbListe();
+    fillLocoNameCombo();
+    plat::setGadgetText(1000, keptName);
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
+    LokDbAktuell = LokDbListe.empty() ? -1 : 0;
+    LokDbSuchenPr();
+    updateCurrentLocoSnapshot();
+}
+
+}  // namespace
+
+void LokDbSpeichernPr(int mode) {
+    std::string keptName;
+    if (mode != 0) {
+        if (!formValid()) return;
+        const std::string name = text(1000);
+        if (LokAngezeigt == 0) {
+            if (plat::messageRequester(
+                    "Neue Lok",
+                    "Soll die Lok:  " + name + "\n\nals neue Lok in der Lokdatenbank gespeichert werden?",
+                    plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+                return;
+            if (LokDoppeltPruefenPr(1) == 0) return;
+            LokDbEintragDaten fresh;
+            fresh.recordNumber =
+                static_cast<int32_t>(GeschwindigkeitTabelle.empty() ? 0 : GeschwindigkeitTabelle.size() - 1);
+            if (GeschwindigkeitTabelle.empty()) GeschwindigkeitTabelle.assign(1, {});
+            LokDbListe.push_back(fresh);
+            LokDbAktuell = static_cast<int>(LokDbListe.size()) - 1;
+        }
+        if (LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) return;
+        LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
+        formToEntry(e);
+        const size_t row = static_cast<size_t>(e.recordNumber);
+        if (row < GeschwindigkeitTabelle.size())
+            for (int k = 1; k <= 31; ++k)
+                GeschwindigkeitTabelle[row][static_cast<size_t>(k)] =
+                    static_cast<float>(plat::parseDoublePrefix(plat::trimBlanks(text(1122 + k))));
+        keptName = name;
+    }
+    if (LokDoppeltPruefenPr(0) == 5) FormularLeerenPr(0);
+    sortLokDbListe();
+    // A failed write keeps the edits in memory instead of reading the old file over them.
+    if (!writeLokDbFile()) return;
+    rereadAndShow(keptName);
+}
+
+int LokDoppeltPruefenPr(int mode) {
+    if (mode == 1) {
+        const std::string name = text(1000);
+        for (const LokDbEintragDaten& e : LokDbListe)
+            if (e.name == name) {
+                plat::messageRequester(
+                    "Lok schon vorhanden",
+                    "Die Lok: " + name +
+                        "\n\nist schon in der Lokdatenbank vorhanden und kann somit nicht als neue "
+                        "Lok nocheinmal mit dieser Lokbezeichnung gespeichert werden!",
+                    plat::MbOk | plat::MbIconWarning);
+                return 0;
+            }
+        return 1;
+    }
+    size_t a = 0, b = 0;
+    bool found = false;
+    for (size_t i = 0; i < LokDbListe.size() && !found; ++i)
+        for (size_t j = i + 1; j < LokDbListe.size(); ++j)
+            if (LokDbListe[j].name == LokDbListe[i].name) {
+                a = i;
+                b = j;
+                found = true;
+                break;
+            }
+    if (!found) return 1;
+    showDuplicateWindow(a, b);
+    int chosen = 0;
+    while (chosen == 0 && plat::windowExists(kDoppeltFenster)) {
+        if (plat::waitWindowEvent(2) == plat::EventGadget && plat::eventWindow() == kDoppeltFenster) {
+            if (plat::eventGadget() == 1283) chosen = 1;
+            if (plat::eventGadget() == 1284) chosen = 2;
+        }
+    }
+    plat::closeWindow(kDoppeltFenster);
+    const size_t gone = chosen == 2 ? b : a;
+    LokDbListe.erase(LokDbListe.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (LokDbAktuell >= static_cast<int>(LokDbListe.size()))
+        LokDbAktuell = static_cast<int>(LokDbListe.size()) - 1;
+    plat::setGadgetState(1001, 0);
+    return 5;
+}
+
+void LokLoeschenPr() {
+    if (plat::trimBlanks(text(1000)).empty()) {
+        plat::messageRequester(lokDbText(151), lokDbText(153), plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    if (plat::messageRequester(lokDbText(151), lokDbText(152),
+                               plat::MbYesNo | plat::MbIconQuestion | plat::MbDefButton2) != plat::IdYes)
+        return;
+    if (LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size()))
+        LokDbListe.erase(LokDbListe.begin() + LokDbAktuell);
+    FormularLeerenPr(0);
+    LokDbSpeichernPr(0);
+}

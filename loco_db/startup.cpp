@@ -1,0 +1,431 @@
+// Durmalet's entry, start-up, main window 20 with its menu, the event loop and the exit.
+#include <mutex>
+#include <thread>
+
+#include "desk/shared/help_files.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/program_services.h"
+#include "desk/shared/shared_preferences.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+std::atomic<bool> lokDbEnded{false};
+int ReglerSlot = 255;
+int AntwortBudgetMs = 350;
+
+namespace {
+
+const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
+
+void handleEventsFor(int ms) {
+    const uint32_t until = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    while (!plat::deadlinePassed(plat::msCounterRead(), until)) plat::waitWindowEvent(20);
+}
+
+void openHelp(int column) {
+    plat::openHelpFile(plat::toProgramPath(helpFile(column, Sprache)));
+}
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setWaitCursor(true);
+}
+
+void languageChosen(int language) {
+    if (language == Sprache) return;
+    Sprache = static_cast<int8_t>(language);
+    SpracheLadenPr(1);
+    DecoderSystemeLesenPr();
+}
+
+void menuEvent(int item) {
+    switch (item) {
+        case 0:
+            LokDbSpeichernPr(1);
+            break;
+        case 1:
+            LokLoeschenPr();
+            break;
+        case 2:
+            FormularLeerenPr(0);
+            break;
+        case 3:
+            LokDbListeFensterPr(0);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            languageChosen(item - 3);
+            break;
+        case 8:
+            KategorienFensterPr();
+            break;
+        case 9:
+            LokDbV2ImportPr();
+            break;
+        case 10:
+            ComPortFensterPr();
+            if (plat::gadgetExists(117)) plat::setGadgetState(117, 1);
+            break;
+        case 11:
+            ProgrammBeendenPr();
+            break;
+        case 12:
+            LokBlaetternPr(2);
+            break;
+        case 13:
+            LokBlaetternPr(1);
+            break;
+        case 14:
+            LokBlaetternPr(3);
+            break;
+        case 15:
+            LokBlaetternPr(4);
+            break;
+        case 16:
+            LokNameEingebenPr();
+            break;
+        case 17:
+            openHelp(1);
+            break;
+        default:
+            testControllerMenuEvent(item);
+            break;
+    }
+}
+
+void closeEvent(int window) {
+    switch (window) {
+        case kLokDbFenster:
+            ProgrammBeendenPr();
+            break;
+        case kLokListeFenster:
+            plat::closeWindow(kLokListeFenster);
+            break;
+        case 22:
+            measurementWindowClosed();
+            break;
+        case 24:
+            testControllerWindowClosed();
+            break;
+        case 13:
+            comPortWindowClosed();
+            break;
+        case kKategorienFenster:
+            categoryWindowEvent(plat::EventCloseWindow, -1);
+            break;
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+            plat::closeWindow(window);
+            break;
+        default:
+            break;
+    }
+}
+
+void keyEvent(int key) {
+    const bool ctrl = plat::ctrlKeyDown();
+    if (key == 0x70)
+        openHelp(1);  // F1
+    else if (key == 'L' && ctrl)
+        LokDbListeFensterPr(0);
+}
+
+void gadgetEvent(int gadget, int type) {
+    if (plat::eventWindow() == kKategorienFenster) {
+        categoryWindowEvent(plat::EventGadget, gadget);
+        return;
+    }
+    if (FormularEreignisPr(gadget, type)) return;
+    switch (gadget) {
+        case 1062:
+            LokDbSpeichernPr(1);
+            return;
+        case 1063:
+            FormularLeerenPr(0);
+            return;
+        case 1064:
+            LokLoeschenPr();
+            return;
+        case 1071:
+            LokBlaetternPr(1);
+            return;
+        case 1070:
+            LokBlaetternPr(2);
+            return;
+        case 1072:
+            LokBlaetternPr(3);
+            return;
+        case 1073:
+            LokBlaetternPr(4);
+            return;
+        case 1065:
+            LokDbListeFensterPr(0);
+            return;
+        case 1066:
+            ProgrammBeendenPr();
+            return;
+        case 1188:
+            listRowChosen();
+            return;
+        case 1189:
+            LokDbListeFensterPr(1);
+            return;
+        case 1190:
+            plat::closeWindow(kLokListeFenster);
+            return;
+        default:
+            programmingGadgetEvent(gadget, type);
+            return;
+    }
+}
+
+void mainMenu() {
+    plat::createMenu(kLokDbMenue, kLokDbFenster);
+    plat::menuTitle(lokDbText(0));
+    plat::menuItem(0, lokDbText(1));
+    plat::menuItem(1, lokDbText(2));
+    plat::menuItem(2, lokDbText(3));
+    plat::menuBar();
+    plat::menuItem(3, lokDbText(4));
+    plat::menuBar();
+    plat::openSubMenu(lokDbText(5));
+    const int languageTexts[] = {230, 231, 232, 279};
+    for (int i = 0; i < 4; ++i) plat::menuItemImageNr(4 + i, lokDbText(languageTexts[i]), 133 + i);
+    plat::closeSubMenu();
+    plat::menuBar();
+    plat::menuItem(8, lokDbText(278));
+    plat::menuBar();
+    plat::menuItem(9, lokDbText(245));
+    plat::menuBar();
+    plat::menuItem(10, lokDbText(268));
+    plat::menuBar();
+    plat::menuItem(11, lokDbText(6));
+    plat::menuTitle(lokDbText(7));
+    plat::menuItemImageNr(14, lokDbText(10), 1076);
+    plat::menuItemImageNr(13, lokDbText(9), 1075);
+    plat::menuItemImageNr(12, lokDbText(8), 1074);
+    plat::menuItemImageNr(15, lokDbText(11), 1077);
+    plat::menuTitle(lokDbText(280));
+    plat::menuItem(16, lokDbText(281));
+    plat::menuTitle(lokDbText(12));
+    plat::menuItemImageNr(17, lokDbText(13), 278);
+    for (int i = 0; i < 4; ++i) plat::setMenuItemState(kLokDbMenue, 4 + i, Sprache == i + 1);
+}
+
+void bottomRow() {
+    const int y = 596;
+    plat::buttonGadget(1062, 10, y, 80, 26, lokDbText(78));
+    plat::setGadgetToolTip(1062, lokDbText(79));
+    plat::buttonGadget(1063, 95, y, 80, 26, lokDbText(80));
+    plat::setGadgetToolTip(1063, lokDbText(81));
+    plat::buttonGadget(1064, 180, y, 80, 26, lokDbText(82));
+    plat::setGadgetToolTip(1064, lokDbText(83));
+    const int pictures[] = {1072, 1071, 1070, 1073};
+    for (int i = 0; i < 4; ++i)
+        plat::buttonImageGadget(pictures[i], 268 + 28 * i, y, 26, 26, plat::imageCopy(pictures[i]));
+    plat::setGadgetToolTip(1071, lokDbText(85));
+    plat::setGadgetToolTip(1070, lokDbText(87));
+    plat::buttonGadget(1065, 384, y, 80, 26, lokDbText(88));
+    plat::setGadgetToolTip(1065, lokDbText(89));
+    plat::buttonGadget(1211, 468, y, 80, 26, lokDbText(234));
+    plat::setGadgetToolTip(1211, lokDbText(235));
+    plat::buttonGadget(1066, 552, y, 80, 26, lokDbText(90));
+    plat::setGadgetToolTip(1066, lokDbText(91));
+    plat::stringGadget(1281, 640, y + 3, 40, 20, "", plat::GfReadOnly | plat::GfCenter);
+    plat::textGadget(1291, 682, y + 5, 30, 20, lokDbText(275), plat::GfCenter);
+    plat::stringGadget(1068, 714, y + 3, 40, 20, "0", plat::GfReadOnly | plat::GfCenter);
+    plat::textGadget(1069, 10, 624, 780, 16,
+                     plat::currentFolder() + LokDbDateiName + "       (" +
+                         std::to_string(locodb::kRecordSize) + " Bytes/Lok)");
+}
+
+}  // namespace
+
+void HauptfensterOeffnenPr() {
+    if (!plat::openWindow(kLokDbFenster, 229, 10, 800, 640, FensterTitelPr(),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
+                              plat::WinScreenCentered | plat::WinInvisible))
+        return;
+    interfaceReconnectFlag = 1;
+    mainMenu();
+    plat::createStatusBar(kLokDbStatusBar, kLokDbFenster);
+    plat::addStatusBarField(kLokDbStatusBar, 550);
+    plat::addStatusBarField(kLokDbStatusBar, 140);
+    plat::addStatusBarField(kLokDbStatusBar, 110);
+    plat::useGadgetList(kLokDbFenster);
+    FormularGadgetsErstellenPr();
+    bottomRow();
+    fillLocoNameCombo();
+}
+
+void SpracheLadenPr(int rebuild) {
+    const bool thread = interfaceThreadExists();
+    if (thread) {
+        pauseInterfaceThread(true);
+        handleEventsFor(500);
+    }
+    readLanguageTables();
+    if (rebuild == 0) return;
+    const int system = AktuellesDecoderSystem;
+    if (plat::windowExists(kLokDbFenster)) plat::closeWindow(kLokDbFenster);
+    HauptfensterOeffnenPr();
+    decoderSystemStepsRead();
+    DecoderSystemeLesenPr();
+    fillKcuModes();
+    refreshInterfacePortDisplay();
+    plat::setGadgetState(1003, system);
+    plat::setActiveGadget(1000);
+    if (thread) pauseInterfaceThread(false);
+    plat::showWindow(kLokDbFenster, true);
+}
+
+void LokDbStartPr(const std::string& argument) {
+    // Entry tables: language 1, the help and language file names, the database file name.
+    Sprache = 1;
+    fillHelpFileTable();
+    for (int n = 1; n <= 4; ++n) {
+        SprachDateiTabelle[n][0] = lokDbLanguageFile(n);
+        SprachDateiTabelle[n][1] = std::string("Setup_V4.Lang_") + kSuffix[n];
+    }
+    LokDbDateiName = locodb::kFileName;
+    LokDbListe.clear();
+    LokDbAktuell = -1;
+    LokAngezeigt = 0;
+    lokDbEnded = false;
+    LokDbMainPr(argument);
+}
+
+bool lokDbStartUp(const std::string& argument) {
+    ReglerSlot = 255;
+    AntwortBudgetMs = 350;
+    plat::msCounterStart();
+    SpracheLadenPr(0);
+    StartFensterPr(lokDbText(416) + lokDbText(274));
+    AlleEinstellungenLesenPr();
+    EinstellungenLesenPr();
+    SpracheLadenPr(0);
+    SetupSpracheLesenPr();
+    DecoderTexteZerlegenPr();
+    const std::string name = argument == "RXVMenu" ? std::string() : argument;
+    SymbolleisteLadenPr();
+    LokDbListe.clear();
+    LokDbEinlesenPr(lokDbText(229));
+    sortLokDbListe();
+    SoundVorhanden = plat::soundStart() ? 1 : 0;
+    decoderSystemStepsRead();
+    HauptfensterOeffnenPr();
+    if (!plat::windowExists(kLokDbFenster)) {
+        plat::closeWindow(kStartFenster);
+        plat::setWaitCursor(false);
+        return false;
+    }
+    ProgramParts parts;
+    parts.mainWindow = kLokDbFenster;
+    parts.statusBar = kLokDbStatusBar;
+    parts.busValue = [](int bus, int address) { return lokDbBusValue(bus, address); };
+    parts.busInUse = [](int) { return false; };
+    connectProgramServices(parts);
+    SchnittstellenTabelleLesenPr();
+    ComPortsPruefenPr();
+    PufferZuruecksetzenPr();
+    DecoderSystemeLesenPr();
+    plat::setGadgetState(1003, AktuellesDecoderSystem);
+    fillKcuModes();
+    LokDbAktuell = -1;
+    updateCurrentLocoSnapshot();
+    plat::setActiveGadget(1000);
+    startInterfaceThread();
+    if (!plat::trimBlanks(name).empty()) {
+        plat::setGadgetText(1000, name);
+        if (LokDbSuchenPr()) LokZeigenPr(0);
+    }
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
+    plat::addKeyboardShortcut(kLokDbFenster, 0x25, 13);  // Left
+    plat::addKeyboardShortcut(kLokDbFenster, 0x27, 12);  // Right
+    plat::addKeyboardShortcut(kLokDbFenster, 0x24, 14);  // Home
+    plat::addKeyboardShortcut(kLokDbFenster, 0x23, 15);  // End
+    plat::showWindow(kLokDbFenster, true);
+    plat::closeWindow(kStartFenster);
+    plat::setWaitCursor(false);
+    plat::activateWindow(kLokDbFenster);
+    plat::setActiveGadget(1000);
+    if (lokdb::KcuVorhanden) {
+        plat::useGadgetList(kLokDbFenster);
+        plat::buttonGadget(1222, 10, 562, 90, 22, lokDbText(342) + "  v");
+        plat::setGadgetToolTip(1222, lokDbText(299));
+        plat::setStatusBarText(kLokDbStatusBar, 0,
+                               lokDbText(386) + ": " + KcuBetriebsartTabelle[lokDbBusValue(0, 110) & 0x0F]);
+    }
+    return true;
+}
+
+int LokDbMainPr(const std::string& argument) {
+    if (!lokDbStartUp(argument)) return 0;
+    while (!lokDbEnded) eventLoopPass(5);
+    return 0;
+}
+
+void eventLoopPass(int waitMs) {
+    SortierSpalte = -1;
+    const int event = plat::waitWindowEvent(waitMs);
+    if (SortierSpalte != -1) LokDbListeSortierenPr();
+    switch (event) {
+        case plat::EventMessage:
+            if (plat::eventType() == plat::WmFensterMeldung)
+                windowMessage(plat::eventlParam());
+            else
+                moveWaitingBusWrites();
+            break;
+        case plat::EventCloseWindow:
+            closeEvent(plat::eventWindow());
+            break;
+        case plat::EventKey:
+            if (plat::eventType() == plat::WmKeyDown) keyEvent(static_cast<int>(plat::eventwParam()));
+            break;
+        case plat::EventMenu:
+            menuEvent(plat::eventMenu());
+            break;
+        case plat::EventGadget:
+            gadgetEvent(plat::eventGadget(), plat::eventType());
+            break;
+        default:
+            moveWaitingBusWrites();
+            break;
+    }
+}
+
+void ProgrammBeendenPr() {
+    if (lokDbEnded) return;
+    const uint32_t start = plat::msCounterRead();
+    stopInterfaceThread(false);
+    leaveProgrammingOrStopBus(start);
+    handleEventsFor(200);
+    stopInterfaceThread(true);
+    handleEventsFor(200);
+    EinstellungenSchreibenPr();
+    ComPortSchliessenPr(0);
+    plat::closeWindow(kLokDbFenster);
+    if (!writeCategories())
+        plat::messageRequester("Error", "LokKategorien.dat kann nicht geschrieben werden!",
+                               plat::MbOk | plat::MbIconError);
+    plat::startProgram("Fenwarly.exe", "", false);
+    lokDbEnded = true;
+}

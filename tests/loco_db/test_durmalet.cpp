@@ -1,0 +1,314 @@
+// Durmalet through its own start-up in a temporary installation folder: the form, saving, the
+// duplicate window, the layout by decoder system, the list and the printouts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/shared/loco_db_file.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "platform/printing.h"
+#include "tests/support/gui_test_main.h"
+
+namespace {
+
+std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+locodb::LocoEntry loco(const std::string& name, int address, int system = 0) {
+    locodb::LocoEntry e;
+    e.name = name;
+    e.sxAddress = static_cast<int16_t>(address);
+    e.delay = 5;
+    e.decoderSystem = static_cast<uint8_t>(system);
+    if (system != 0) {
+        e.addressAt97 = 1;
+        e.secondAddress = static_cast<int16_t>(address);
+    }
+    return e;
+}
+
+std::string database(const std::vector<locodb::LocoEntry>& locos) {
+    std::string bytes(locos.size() * locodb::kRecordSize, '\0');
+    for (size_t i = 0; i < locos.size(); ++i) {
+        std::array<float, 32> points{};
+        points[1] = 10.5f;
+        locodb::encodeEntry(locos[i], points, reinterpret_cast<uint8_t*>(&bytes[i * locodb::kRecordSize]));
+    }
+    return bytes;
+}
+
+class Durmalet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/rxv_durmalet_XXXXXX";
+        folder_ = mkdtemp(tmpl);
+        old_ = std::filesystem::current_path();
+        for (const char* f : {"LokDB_V4.Lang_DE", "LokDB_Prog_V4.Lang_DE", "LokDB_DecoderSystem_1.dat",
+                              "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+        std::filesystem::current_path(folder_);
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            asked.push_back(c.title + "|" + c.text);
+            plat::RequesterAnswer a;
+            a.code = answer;
+            return a;
+        });
+    }
+    void TearDown() override {
+        for (int w : {kLokListeFenster, kKategorienFenster, kDoppeltFenster, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        plat::setRequesterAnswerHook(nullptr);
+        plat::setPrintToPdf("");
+        guitest::settle();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    void start(const std::vector<locodb::LocoEntry>& locos, const std::string& argument = "RXVMenu") {
+        std::ofstream(locodb::kFileName, std::ios::binary) << database(locos);
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp(argument));
+        guitest::settle();
+    }
+    void loop(int passes = 10) {
+        for (int i = 0; i < passes; ++i) eventLoopPass(5);
+    }
+    void click(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton);
+        loop();
+    }
+    void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromStdString(text));
+        loop();
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    std::vector<std::string> asked;
+    int answer = plat::IdYes;
+};
+
+TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
+    start({loco("V 200", 20), loco("E 10", 10)});
+    EXPECT_EQ(plat::gadgetText(1000), "");
+    EXPECT_EQ(LokDbAktuell, -1);
+    EXPECT_EQ(plat::gadgetText(1068), "2");
+    EXPECT_EQ(plat::countGadgetItems(1000), 2);
+    plat::closeWindow(kLokDbFenster);
+
+    start({loco("V 200", 20), loco("E 10", 10)}, "V 200");
+    EXPECT_EQ(plat::gadgetText(1002), "20");
+    EXPECT_EQ(plat::gadgetText(1123), "10.5");
+    plat::closeWindow(kLokDbFenster);
+
+    start({loco("V 200", 20)}, "Unbekannt");
+    EXPECT_EQ(plat::gadgetText(1000), "Unbekannt");
+    EXPECT_EQ(plat::gadgetText(1002), "");
+}
+
+TEST_F(Durmalet, TypingFindsALocoAndBrowsingStopsAtBothEnds) {
+    start({loco("Alpha", 1), loco("Beta", 2), loco("Gamma", 3)});
+    type(1000, "Beta");
+    EXPECT_EQ(plat::gadgetText(1002), "2");
+    EXPECT_EQ(LokAngezeigt, 1);
+    click(1073);  // last
+    EXPECT_EQ(plat::gadgetText(1000), "Gamma");
+    click(1070);  // next, past the end
+    EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(228));
+    EXPECT_EQ(plat::gadgetText(1000), "Gamma");
+    EXPECT_EQ(LokAngezeigt, 1) << "an unsuccessful browse keeps the shown loco";
+    click(1072);  // first
+    click(1071);  // previous, before the start
+    EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(227));
+    EXPECT_EQ(plat::gadgetText(1000), "Alpha");
+}
+
+TEST_F(Durmalet, SavingAChangedFieldWritesItsBytes) {
+    start({loco("Alpha", 1), loco("Beta", 2)}, "Beta");
+    plat::setGadgetText(1008, "Baureihe 9");
+    plat::setGadgetText(1016, "-5");
+    click(1062);
+    const std::string bytes = readFile(locodb::kFileName);
+    ASSERT_EQ(bytes.size(), 2u * locodb::kRecordSize);
+    const locodb::LocoEntry b = locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + 1024, 1);
+    EXPECT_EQ(b.name, "Beta");
+    EXPECT_EQ(b.text32, "Baureihe 9");
+    EXPECT_EQ(b.timerCorrection, -5);
+    EXPECT_FLOAT_EQ(GeschwindigkeitTabelle[1][1], 10.5f);
+}
+
+TEST_F(Durmalet, ANewLocoIsAskedForAndChecked) {
+    start({loco("Alpha", 1)});
+    answer = plat::IdNo;
+    type(1000, "Neu");
+    plat::setGadgetText(1002, "7");
+    plat::setGadgetText(1004, "1");
+    click(1062);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), lokDbText(101) + "|" + lokDbText(140) + lokDbText(143)) << "delay 1 is refused";
+    plat::setGadgetText(1004, "3");
+    asked.clear();
+    click(1062);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
+    EXPECT_EQ(readFile(locodb::kFileName).size(), 1024u) << "declined: nothing written";
+    answer = plat::IdYes;
+    click(1062);
+    EXPECT_EQ(readFile(locodb::kFileName).size(), 2048u);
+    EXPECT_EQ(LokDbListe.size(), 2u);
+}
+
+TEST_F(Durmalet, FieldChecksRefuseOutOfRangeValues) {
+    start({loco("Alpha", 1)});
+    const struct {
+        int gadget;
+        std::string value;
+        int title;
+    } cases[] = {{1002, "112", 100}, {1004, "255", 101}, {1006, "40000", 98}};
+    for (const auto& c : cases) {
+        asked.clear();
+        type(c.gadget, c.value);
+        ASSERT_FALSE(asked.empty()) << c.gadget;
+        EXPECT_EQ(asked[0].substr(0, asked[0].find('|')), lokDbText(c.title));
+        EXPECT_EQ(plat::gadgetText(c.gadget), "") << c.gadget;
+    }
+}
+
+TEST_F(Durmalet, TwoEqualNamesOpenWindow30AndTheChosenEntryGoes) {
+    locodb::LocoEntry a = loco("Gleich", 3), b = loco("Gleich", 4);
+    b.pictureFile = "anders.jpg";
+    start({a, b});
+    bool opened = false;
+    QTimer::singleShot(200, [&] {
+        opened = plat::windowExists(kDoppeltFenster);
+        if (!opened) return;
+        EXPECT_EQ(plat::gadgetItemText(1282, 29, 2), "anders.jpg");
+        QTest::mouseClick(plat::gadgetWidget(1284), Qt::LeftButton);
+    });
+    LokDbSpeichernPr(0);
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(LokDbListe.size(), 1u);
+    EXPECT_EQ(LokDbListe[0].sxAddress, 3);
+    EXPECT_EQ(readFile(locodb::kFileName).size(), 1024u);
+}
+
+TEST_F(Durmalet, DeletingTheLastLocoWritesAnEmptyFile) {
+    start({loco("Einzig", 1)}, "Einzig");
+    click(1064);
+    EXPECT_EQ(readFile(locodb::kFileName).size(), 0u);
+    EXPECT_TRUE(LokDbListe.empty());
+}
+
+TEST_F(Durmalet, TheLayoutFollowsTheDecoderSystem) {
+    start({loco("SX1", 1, 0), loco("SX2", 2, 1), loco("DCC14", 3, 2), loco("DCC28", 4, 3), loco("MM", 5, 7)});
+    const struct {
+        std::string name;
+        bool sx1, params, address1249, combo1248;
+        int lastCell;
+    } cases[] = {{"SX1", true, false, false, false, 1153},
+                 {"SX2", false, true, true, true, 1153},
+                 {"DCC14", false, true, false, true, 1136},
+                 {"DCC28", false, true, false, true, 1150},
+                 {"MM", false, true, true, false, 1150}};
+    for (const auto& c : cases) {
+        plat::setGadgetText(1000, "");
+        type(1000, c.name);
+        EXPECT_EQ(plat::gadgetVisible(1043), c.sx1) << c.name;
+        EXPECT_EQ(plat::gadgetVisible(1247), c.params) << c.name;
+        EXPECT_EQ(plat::gadgetVisible(1249), c.address1249) << c.name;
+        EXPECT_EQ(plat::gadgetVisible(1248), c.combo1248) << c.name;
+        EXPECT_TRUE(plat::gadgetVisible(1135)) << c.name;
+        EXPECT_TRUE(plat::gadgetVisible(c.lastCell)) << c.name;
+        if (c.lastCell < 1153) {
+            EXPECT_FALSE(plat::gadgetVisible(c.lastCell + 1)) << c.name;
+        }
+    }
+}
+
+TEST_F(Durmalet, TheListFillsEighteenRowsAndSortsByColumn) {
+    std::vector<locodb::LocoEntry> five;
+    for (int i = 0; i < 5; ++i) five.push_back(loco("Lok " + std::to_string(i), 50 - i));
+    five[2].runningTime = 125 * 60;
+    five[2].runningTimeLimit = 120;
+    start(five);
+    LokDbListeFensterPr(0);
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    EXPECT_EQ(plat::countGadgetItems(1188), 18);
+    SortierSpalte = 3;
+    LokDbListeSortierenPr();
+    EXPECT_EQ(plat::gadgetItemText(1188, 0, 0), "Lok 4") << "column 3 sorts by SX1 address";
+    auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(1188));
+    QTreeWidgetItem* limited = list->findItems("Lok 2", Qt::MatchExactly, 0).value(0);
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->foreground(8).color(), QColor(255, 0, 0));
+    EXPECT_NE(limited->foreground(0).color(), QColor(255, 0, 0));
+    plat::closeWindow(kLokListeFenster);
+    plat::closeWindow(kLokDbFenster);
+
+    std::vector<locodb::LocoEntry> many;
+    for (int i = 0; i < 17; ++i) many.push_back(loco("L" + std::to_string(i), i));
+    start(many);
+    LokDbListeFensterPr(0);
+    EXPECT_EQ(plat::countGadgetItems(1188), 17);
+}
+
+TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
+    std::vector<locodb::LocoEntry> locos;
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Z%02d", i);
+        locos.push_back(loco(name, i));
+    }
+    start(locos);
+    const std::string pdf = folder_ + "/liste.pdf";
+    plat::setPrintToPdf(pdf, 210, 297);
+    LokDbListeFensterPr(1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string txt = folder_ + "/p1.txt";
+    ASSERT_EQ(std::system(("pdftotext -f 1 -l 1 " + pdf + " " + txt).c_str()), 0);
+    const std::string page1 = readFile(txt);
+    EXPECT_NE(page1.find("Z51"), std::string::npos);
+    EXPECT_EQ(page1.find("Z52"), std::string::npos);
+    ASSERT_EQ(std::system(("pdftotext -f 2 -l 2 " + pdf + " " + txt).c_str()), 0);
+    EXPECT_NE(readFile(txt).find("Z59"), std::string::npos);
+}
+
+TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
+    start({loco("Alpha", 1)});
+    KategorienTabelle[3] = "Güterzug";
+    KategorienTabelle[33] = "Museum";
+    ProgrammBeendenPr();
+    EXPECT_TRUE(lokDbEnded);
+    std::vector<std::string> lines;
+    std::ifstream f("LokKategorien.dat");
+    for (std::string l; std::getline(f, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[32], " 33, Museum\r");
+    // Exit step 2 without programming mode: two writes of 0 to bus 0, address 106.
+    ASSERT_GE(BusSchreibListe.size(), 2u);
+    EXPECT_EQ(BusSchreibListe.back().address, 106);
+    BusSchreibListe.clear();
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
