@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <memory>
 
+#include "platform/fonts.h"
 #include "platform/printing.h"
 
 namespace plat {
@@ -72,6 +73,14 @@ bool startPrintJob(const std::string& jobName, PrintPage& page) {
     return true;
 }
 
+int printPageWidth() {
+    return painter ? device()->pageLayout().paintRectPixels(device()->logicalDpiX()).width() : 0;
+}
+
+int printPageHeight() {
+    return painter ? device()->pageLayout().paintRectPixels(device()->logicalDpiX()).height() : 0;
+}
+
 bool printJobRunning() {
     return painter != nullptr;
 }
@@ -92,6 +101,14 @@ void printFont(const std::string& face, int heightPx, bool bold) {
     QFont f(QString::fromStdString(face));
     f.setPixelSize(heightPx > 0 ? heightPx : 1);
     f.setBold(bold);
+    painter->setFont(f);
+}
+
+void printFont(int fontNr, int heightPx) {
+    if (!painter) return;
+    QFont f;
+    if (!fontQFont(fontNr, f)) return;
+    f.setPixelSize(heightPx > 0 ? heightPx : 1);
     painter->setFont(f);
 }
 

@@ -27,8 +27,13 @@ bool printJobRunning();
 void newPrintPage();
 void endPrintJob();
 
-// A font by face and height in printer pixels.
+// The printable area of the running job's page in printer pixels (0 without a job).
+int printPageWidth();
+int printPageHeight();
+
+// A font by face and height in printer pixels, or a numbered font (fonts.h) at that height.
 void printFont(const std::string& face, int heightPx, bool bold = false);
+void printFont(int fontNr, int heightPx);
 void printText(int x, int y, const std::string& text, Colour front = 0);
 int printTextWidth(const std::string& text);
 void printLine(int x1, int y1, int x2, int y2, Colour colour = 0);

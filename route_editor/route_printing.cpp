@@ -6,7 +6,7 @@
 #include "layout/diagram_reader.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
-#include "platform/print.h"
+#include "platform/printing.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"
 
@@ -186,7 +186,7 @@ int printElements(int r, int tab, double& y) {
         plat::printText(DruckMassPr(17), py, state);
         y += 0.56;
         if (DruckMassPr(y + 2.0) > plat::printPageHeight()) {
-            plat::printNewPage();
+            plat::newPrintPage();
             y = 3.3;
             FahrstrasseSeitenkopfPr(r);
         }
@@ -205,7 +205,8 @@ int DruckMassBreitePr(double length) {
 }
 
 bool DruckerEinrichtenPr(const std::string& jobName) {
-    return plat::startPrintJob(jobName);
+    static plat::PrintPage page;
+    return plat::startPrintJob(jobName, page);
 }
 
 void FahrstrasseSeitenkopfPr(int r) {
@@ -247,7 +248,7 @@ void FahrstrasseDruckenPr() {
         // Without activation lines the part starts below the page title on the first page.
         double top = 0.7;
         if (activationLines > 0)
-            plat::printNewPage();
+            plat::newPrintPage();
         else if (routeElements(r, 0).empty())
             top = 2.3;
         useFont(82);

@@ -25,7 +25,7 @@
 #include "platform/help.h"
 #include "platform/image.h"
 #include "platform/paths.h"
-#include "platform/print.h"
+#include "platform/printing.h"
 #include "route_editor/route_editor.h"
 
 namespace routetest {
@@ -88,7 +88,7 @@ class RouteEditorTest : public ::testing::Test {
         plat::freeImage(kDiagramImage);
         plat::setRequesterAnswerHook({});
         plat::setHelpOpener({});
-        plat::setPrintOutputFile("");
+        plat::setPrintToPdf("");
         fahrstrasseDialogShownHook = {};
         fahrstrasseEndAction = {};
         routeReaderEditorForm = false;

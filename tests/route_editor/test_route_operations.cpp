@@ -162,7 +162,7 @@ TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {
     chooseRoute(9);
     loop();
     const std::string pdf = folder_ + "/route.pdf";
-    plat::setPrintOutputFile(pdf);
+    plat::setPrintToPdf(pdf);
     clickGadget(kGadDrucken);
     ASSERT_EQ(messagesContaining(messageText(331, "009")), 1);
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
