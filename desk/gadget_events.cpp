@@ -169,6 +169,9 @@ void cancelServerFile() {
     serverFileOfferClear();
 }
 
+// Set by a handler whose event ends the loop's pass at once (a dropped speed input).
+bool passEndsNow = false;
+
 using GadgetHandler = void (*)(int gadget, int type);
 constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kGleisbildGadget, kGleisbildScroll, diagramGadgetEvent},
@@ -277,7 +280,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     // above (message list buttons, server files, the loco list and more).
     {kReglerGadgetBasis + kReglerGadgetsJeRegler + 1,
      kReglerGadgetBasis + kReglerGadgetsJeRegler*(kControllerCount + 1),
-     [](int gadget, int type) { controllerWindowEvent(plat::eventWindow(), gadget, type); }},
+     [](int gadget, int type) {
+         if (!controllerWindowEvent(plat::eventWindow(), gadget, type)) passEndsNow = true;
+     }},
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,
@@ -290,6 +295,8 @@ static_assert(dispatch::ordered(kGadgets));
 }  // namespace
 
 // Gadgets without a row do nothing.
-void gadgetEvent(int gadget, int type) {
+bool gadgetEvent(int gadget, int type) {
+    passEndsNow = false;
     dispatch::run(kGadgets, gadget, type);
+    return !passEndsNow;
 }
