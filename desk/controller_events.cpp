@@ -18,6 +18,7 @@
 #include "platform/text.h"
 
 int32_t controllerInputStamp[61];
+bool controllerEventEndsPass = false;
 
 namespace {
 

@@ -169,9 +169,6 @@ void cancelServerFile() {
     serverFileOfferClear();
 }
 
-// Set by a handler whose event ends the loop's pass at once (a dropped speed input).
-bool passEndsNow = false;
-
 using GadgetHandler = void (*)(int gadget, int type);
 constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kGleisbildGadget, kGleisbildScroll, diagramGadgetEvent},
@@ -281,7 +278,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     {kReglerGadgetBasis + kReglerGadgetsJeRegler + 1,
      kReglerGadgetBasis + kReglerGadgetsJeRegler*(kControllerCount + 1),
      [](int gadget, int type) {
-         if (!controllerWindowEvent(plat::eventWindow(), gadget, type)) passEndsNow = true;
+         if (!controllerWindowEvent(plat::eventWindow(), gadget, type)) controllerEventEndsPass = true;
      }},
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
@@ -295,8 +292,6 @@ static_assert(dispatch::ordered(kGadgets));
 }  // namespace
 
 // Gadgets without a row do nothing.
-bool gadgetEvent(int gadget, int type) {
-    passEndsNow = false;
+void gadgetEvent(int gadget, int type) {
     dispatch::run(kGadgets, gadget, type);
-    return !passEndsNow;
 }

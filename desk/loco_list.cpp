@@ -12,6 +12,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 #include "platform/text.h"
 
 std::vector<LokAuswahlDaten> LokAuswahlListe;

@@ -373,17 +373,11 @@ void returnReleased() {
     if (plat::activeGadget() == kFahrstrassenCombo) requestOrReleaseRoute();
 }
 
-// A dropped controller speed input ends the pass before its end-of-pass steps.
-bool passEndsEarly = false;
-
 using EventHandler = void (*)(int kind, const plat::Event& ev);
 
 // One window event by its kind; other kinds are dropped.
 constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
-    {plat::EventGadget,
-     [](int, const plat::Event& ev) {
-         if (!gadgetEvent(ev.gadget, ev.type)) passEndsEarly = true;
-     }},
+    {plat::EventGadget, [](int, const plat::Event& ev) { gadgetEvent(ev.gadget, ev.type); }},
     {plat::EventMenu, [](int, const plat::Event& ev) { HauptMenueAuswertenPr(ev.gadget); }},
     {plat::EventCloseWindow, [](int, const plat::Event& ev) { windowCloseEvent(ev.window); }},
     // Timer n of the main window puts the focus on controller n's speed track bar.
@@ -528,9 +522,10 @@ int mainLoopStep(int waitMs) {
 
     const int kind = plat::waitWindowEvent(waitMs);
     const plat::Event ev = plat::currentEvent();
-    passEndsEarly = false;
+    controllerEventEndsPass = false;
     dispatch::run(kEventHandlers, kind, ev);
-    if (passEndsEarly) return kind;
+    // A dropped controller speed input ends the pass before its end-of-pass steps.
+    if (controllerEventEndsPass) return kind;
 
     std::vector<BusMonitorDaten> changes;
     if (takeBusMonitorEntries(changes))

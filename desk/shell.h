@@ -260,9 +260,8 @@ void startServerEdition();
 // Opens the help file of a program (0 the desk, 3 its settings) in the current language; a
 // missing file is logged.
 void showHelp(int program);
-// A gadget event of any of the desk's windows; false when the loop's pass ends at once,
-// without its end-of-pass steps.
-bool gadgetEvent(int gadget, int type);
+// A gadget event of any of the desk's windows.
+void gadgetEvent(int gadget, int type);
 
 // ---- messages from the background threads (FensterMeldung 1166) ------------------------------
 void handleWindowMessage(int subCode, int64_t wParam);

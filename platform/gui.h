@@ -266,11 +266,6 @@ void setComboListWidth(int nr, int width);
 // Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
 int comboWidestItemWidth(int nr);
 
-// Repainting of a gadget off while it is filled item by item, on again (with one repaint) after.
-void setGadgetRedraw(int nr, bool on);
-// List view: every row `pixels` high (the height a row takes, whatever its text needs).
-void setListRowHeight(int nr, int pixels);
-
 // Scroll area.
 void setScrollAreaInnerSize(int nr, int innerW, int innerH);
 int scrollAreaInnerWidth(int nr);

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "platform/gui_fill.h"
 #include "platform/gui_widgets.h"
 
 namespace plat {

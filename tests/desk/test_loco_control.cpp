@@ -352,9 +352,11 @@ TEST_F(LocoControl, AButtonClickDropsTheNextSpeedInputOfAnyController) {
     for (int k : {6, 7, 8}) {
         controllerWindowEvent(controllerWindow(1), gadget(1, k), 0);
         clearCommandLists();
-        EXPECT_FALSE(gadgetEvent(gadget(2, 3), 0)) << k;  // the pass ends at once
+        controllerEventEndsPass = false;
+        gadgetEvent(gadget(2, 3), 0);
+        EXPECT_TRUE(controllerEventEndsPass) << k;  // the pass ends at once
         EXPECT_TRUE(queued().empty()) << k;
-        EXPECT_TRUE(gadgetEvent(gadget(1, 2), 0)) << k;  // one click, one dropped event
+        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 2), 0)) << k;  // one click, one drop
         ASSERT_EQ(queued().size(), 1u) << k;
         EXPECT_EQ(queued()[0].code, AuftragReglerEingabe) << k;
     }
