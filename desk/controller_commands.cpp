@@ -398,7 +398,8 @@ int ReglerAdresskonfliktPruefenPr(int c, int kind) {
         if ((kind == 21 ? l.funktionen1 : l.funktionen2) == 0) return 0;
         const std::string andere = otherLocoOn(r.adresse + plus, l.name);
         if (andere.empty()) return 1;
-        // The address belongs to another loco: its byte must not change under a function key.
+        // The address belongs to another loco: refused (not merely logged), or a function key
+        // would rewrite that loco's speed and direction byte.
         plat::logMessage(languageText(662) + std::to_string(r.adresse + plus) + languageText(663) + andere);
         return 0;
     }

@@ -1,5 +1,8 @@
 #include "desk/controller_events.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "desk/acceleration_ramps.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
@@ -15,9 +18,9 @@
 #include "platform/text.h"
 
 int32_t controllerInputStamp[61];
+bool controllerEventEndsPass = false;
 
 namespace {
-
 
 struct ShownColours {
     bool valid = false;
@@ -35,19 +38,21 @@ int controllerOfWindow(int window) {
 }
 
 // The stamp rule: a stamp set and earlier than now + 500 ms is cleared and the event dropped.
+// A click stamped every controller, so dropping one event clears them all: one click costs
+// exactly one speed event, on whichever controller it comes.
 bool stampDrops(int n) {
-    int32_t& stamp = controllerInputStamp[n];
+    const int32_t stamp = controllerInputStamp[n];
     if (stamp > 0 && stamp < nowMs() + 500) {
-        stamp = 0;
+        std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), 0);
         return true;
     }
     return false;
 }
 
-// A click on the direction, light or horn button: the speed field's echo of the button's
-// repaint must not become a speed command.
-void markInput(int n) {
-    controllerInputStamp[n] = nowMs();
+// A click on the direction, light or horn button of any controller: the next speed-field event,
+// the echo of the button's repaint, must not become a speed command.
+void markInput() {
+    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), nowMs());
 }
 
 void setStep(int n, int step) {
@@ -77,15 +82,15 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             queueCommand(AuftragReglerEingabe, gadget, k, type, n);
             break;
         case 6:
-            markInput(n);
+            markInput();
             queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
             break;
         case 7:
-            markInput(n);
+            markInput();
             queueCommand(AuftragRegler, gadget, n, r.licht ? 52 : 51);
             break;
         case 8:
-            markInput(n);
+            markInput();
             if (r.horn)
                 queueCommand(AuftragRegler, gadget, n, 54);
             else if (plat::ctrlKeyDown())

@@ -18,3 +18,6 @@ void controllerTextColours(int n);
 void forgetControllerColours(int n);
 // The input stamp of controller n: ms counter, 0 = none.
 extern int32_t controllerInputStamp[61];
+// Set (window thread) when a controller's gadget event ends the main loop's pass at once,
+// without its end-of-pass steps; the loop clears it before each event.
+extern bool controllerEventEndsPass;

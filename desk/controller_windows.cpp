@@ -133,6 +133,8 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     ReglerDaten& r = ReglerTabelle[n];
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
+    // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
+    if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
     if (!plat::openWindow(w, r.x, r.y, 199, 112, " " + t(260) + " " + plat::zeroPad(n, 2), flags,
                           kHauptFenster))
         return 0;
@@ -316,6 +318,9 @@ int ReglerFensterAlleOeffnenPr() {
     for (int n = 1; n <= kControllerCount; ++n)
         if (controllerMasked(n) && plat::windowExists(controllerWindow(n)))
             plat::showWindow(controllerWindow(n), true);
+    // The windows' own events (focus, first paint) are done with here, before the main loop
+    // starts; what the other threads posted stays queued for it.
+    plat::flushInputEvents();
     return 0;
 }
 
@@ -482,9 +487,11 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
 
 void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
-    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
+    if (plat::windowExists(controllerWindow(n)))
+        plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
     ReglerTabelle[n].slot = 255;
-    if (plat::gadgetExists(controllerGadget(n, 4))) plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
+    if (plat::gadgetExists(controllerGadget(n, 4)))
+        plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
 }
 
 int32_t controllerClient(int n) {
@@ -492,9 +499,11 @@ int32_t controllerClient(int n) {
 }
 
 void controllerHoldReports(int n, uint32_t until) {
-    if (n >= 1 && n <= kControllerCount) ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+    if (n >= 1 && n <= kControllerCount)
+        ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
 }
 
 void controllerRefreshAt(int n, uint32_t at) {
-    if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
+    if (n >= 1 && n <= kControllerCount)
+        ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
 }

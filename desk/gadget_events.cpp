@@ -277,7 +277,9 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
     // above (message list buttons, server files, the loco list and more).
     {kReglerGadgetBasis + kReglerGadgetsJeRegler + 1,
      kReglerGadgetBasis + kReglerGadgetsJeRegler*(kControllerCount + 1),
-     [](int gadget, int type) { controllerWindowEvent(plat::eventWindow(), gadget, type); }},
+     [](int gadget, int type) {
+         if (!controllerWindowEvent(plat::eventWindow(), gadget, type)) controllerEventEndsPass = true;
+     }},
     {kTimerKnopfBasis, kTimerKnopfBasis + 255,
      [](int gadget, int) { queueCommand(AuftragTimerAusloesen, gadget - kTimerKnopfBasis); }},
     {kFlaggeSchalterBasis, kFlaggeSchalterBasis + 255,

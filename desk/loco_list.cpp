@@ -12,6 +12,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 #include "platform/text.h"
 
 std::vector<LokAuswahlDaten> LokAuswahlListe;
@@ -135,8 +136,10 @@ std::string locoComboLine(const LokAuswahlDaten& e) {
 }
 
 int LokAuswahlFuellenPr(int gadget, int details) {
+    plat::setGadgetRedraw(gadget, false);
     for (const LokAuswahlDaten& e : LokAuswahlListe)
         plat::addGadgetItem(gadget, -1, details ? locoComboLine(e) : e.name);
+    plat::setGadgetRedraw(gadget, true);
     return 0;
 }
 
@@ -222,6 +225,7 @@ int LokListeFensterPr(int open) {
     plat::useGadgetList(kLokListeFenster);
     plat::listViewGadget(kLokListe, 0, 0, 560, 310, languageFileText(641), 100,
                          plat::GfGridLines | plat::GfFullRowSelect);
+    plat::setListRowHeight(kLokListe, 18);
     plat::addListColumn(kLokListe, 1, languageFileText(642), 95, 2);
     plat::addListColumn(kLokListe, 2, languageFileText(643), 80, 2);
     plat::addListColumn(kLokListe, 3, languageFileText(644), 80, 2);

@@ -523,7 +523,10 @@ int mainLoopStep(int waitMs) {
 
     const int kind = plat::waitWindowEvent(waitMs);
     const plat::Event ev = plat::currentEvent();
+    controllerEventEndsPass = false;
     dispatch::run(kEventHandlers, kind, ev);
+    // A dropped controller speed input ends the pass before its end-of-pass steps.
+    if (controllerEventEndsPass) return kind;
 
     std::vector<BusMonitorDaten> changes;
     if (takeBusMonitorEntries(changes))

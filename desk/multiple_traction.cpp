@@ -10,6 +10,7 @@
 #include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -91,7 +92,8 @@ void resolve(int messages) {
             if (m == 1) {
                 std::string fehler;
                 bool warnung = false;
-                if (d.lokIndex[1] >= 0 && l.format != d.system[1]) {
+                // The lead's system as the check last stored it, also when the lead was not found.
+                if (l.format != d.system[1]) {
                     fehler = t(528) + std::to_string(k) + " " + t(529) + "\n\n" + t(554);
                     warnung = true;
                 } else if (l.name == d.lok[1]) {
@@ -130,7 +132,7 @@ int DoppeltraktionFensterPr() {
         closeWindow10();
         return 0;
     }
-    if (toolbarButtonDown(kKnopfFahrplan)) {
+    if (FahrplanLaeuft.load() == 1) {
         showMessageBox(t(500), t(520));
         pressToolbarButton(kKnopfDoppeltraktion, false);
         return 0;

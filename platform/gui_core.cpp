@@ -639,11 +639,19 @@ void setWaitCursor(bool on) {
 // ---- Screen metrics ---------------------------------------------------------------------
 
 namespace {
+QSize screenSizeForTests;
+
 QRect primaryGeometry() {
+    if (screenSizeForTests.isValid() && !screenSizeForTests.isEmpty())
+        return QRect(QPoint(0, 0), screenSizeForTests);
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 }  // namespace
+
+void setScreenSizeForTests(int width, int height) {
+    screenSizeForTests = QSize(width, height);
+}
 
 bool screenPresent() {
     return QGuiApplication::primaryScreen() != nullptr;

@@ -7,9 +7,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
 
+#include "platform/gui_fill.h"
 #include "platform/gui_widgets.h"
 
 namespace plat {
@@ -315,6 +317,37 @@ int comboWidestItemWidth(int nr) {
     int widest = 0;
     for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
     return widest + scrollBarWidth() + 2 * windowEdgeWidth() + 10;
+}
+
+void setGadgetRedraw(int nr, bool on) {
+    applyGadget(nr, [on](GadgetRec&, QWidget* w) {
+        w->setUpdatesEnabled(on);
+        if (on) w->update();
+    });
+}
+
+namespace {
+// Rows of a fixed height: the size hint of every item gets that height.
+class RowHeightDelegate : public QStyledItemDelegate {
+  public:
+    RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(height_);
+        return s;
+    }
+
+  private:
+    int height_;
+};
+}  // namespace
+
+void setListRowHeight(int nr, int pixels) {
+    applyGadget(nr, [pixels](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ListView || pixels <= 0) return;
+        auto* l = static_cast<ListWidget*>(w);
+        l->setItemDelegate(new RowHeightDelegate(pixels, l));  // the view owns both delegates
+    });
 }
 
 // ---- Scroll area ------------------------------------------------------------------------

@@ -36,5 +36,8 @@ QWidget* windowClientWidget(int nr);
 QAction* menuItemAction(int menuNr, int itemNr);
 QAction* toolBarAction(int nr, int itemNr);
 QWidget* statusBarWidget(int nr);
+// The primary screen's size as screenWidth() and screenHeight() report it; 0, 0 gives the
+// real screen again.
+void setScreenSizeForTests(int width, int height);
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "desk/acceleration_ramps.h"
+#include "desk/auxiliary_windows.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_events.h"
@@ -19,6 +20,7 @@
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
+#include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/loco_db_file.h"
 #include "desk/shared/shared_preferences.h"
@@ -34,6 +36,7 @@
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
+#include "platform/key_hook.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -255,6 +258,10 @@ TEST_F(LocoControl, ListWindowRowsArePaddedBelowSeventeen) {
     LokListeFensterPr(1);
     ASSERT_TRUE(plat::windowExists(kLokListeFenster));
     EXPECT_EQ(plat::countGadgetItems(kLokListe), 18);
+    auto* liste = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    ASSERT_NE(liste, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liste->visualItemRect(liste->topLevelItem(1)).height(), 18);
     EXPECT_EQ(plat::countListColumns(kLokListe), 6);
     LokListeFensterPr(0);
     EXPECT_FALSE(plat::windowExists(kLokListeFenster));
@@ -336,6 +343,25 @@ TEST_F(LocoControl, FunctionKeyOnAnotherLocosAddressIsReleased) {
     EXPECT_EQ(queued()[0].a3, 16);
 }
 
+TEST_F(LocoControl, AButtonClickDropsTheNextSpeedInputOfAnyController) {
+    load({{"Eins", 61}, {"Zwei", 62}});
+    openWith(1, "Eins");
+    openWith(2, "Zwei");
+    clearCommandLists();
+    // Direction, light and horn of controller 1 each cost one speed input, also controller 2's.
+    for (int k : {6, 7, 8}) {
+        controllerWindowEvent(controllerWindow(1), gadget(1, k), 0);
+        clearCommandLists();
+        controllerEventEndsPass = false;
+        gadgetEvent(gadget(2, 3), 0);
+        EXPECT_TRUE(controllerEventEndsPass) << k;  // the pass ends at once
+        EXPECT_TRUE(queued().empty()) << k;
+        EXPECT_TRUE(controllerWindowEvent(controllerWindow(1), gadget(1, 2), 0)) << k;  // one click, one drop
+        ASSERT_EQ(queued().size(), 1u) << k;
+        EXPECT_EQ(queued()[0].code, AuftragReglerEingabe) << k;
+    }
+}
+
 TEST_F(LocoControl, DelayFieldCutsTooLargeValues) {
     load({{"Verz", 21}});
     openWith(1, "Verz");
@@ -382,6 +408,68 @@ TEST_F(LocoControl, KeypadStepsMoveTheOpenKeypadController) {
     handleWindowMessage(FensterMeldungTasteLinks, 0);
     EXPECT_EQ(plat::gadgetState(gadget(10, 3)), 0);
     TastaturRegler = 0;
+}
+
+TEST_F(LocoControl, OnA1280PixelScreenControllerSevenLandsBelowControllerOne) {
+    load({{"Eins", 71}});
+    plat::setScreenSizeForTests(1280, 1024);
+    for (int n : {1, 6, 7}) ReglerFensterOeffnenPr(n, 1);
+    ReglerFensterAnordnenPr();
+    EXPECT_EQ(plat::windowX(controllerWindow(6)), 1025);
+    EXPECT_EQ(plat::windowX(controllerWindow(7)), plat::windowX(controllerWindow(1)));
+    EXPECT_EQ(plat::windowX(controllerWindow(7)), 0);
+    EXPECT_EQ(plat::windowY(controllerWindow(7)), plat::windowY(controllerWindow(1)) + 144);
+    plat::setScreenSizeForTests(0, 0);
+}
+
+TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
+    load({{"Zehn", 33}, {"Zwei", 34}});
+    openWith(10, "Zehn");
+    openWith(2, "Zwei");
+    TastaturRegler = 10;
+    // The hook as the keypad installs it when it finds its device.
+    plat::installKeyHook([](int message, int key) { return TastaturHookPr(0, message, key) == 1; });
+    desktest::MainWindowMessages messages;
+    plat::activateWindow(controllerWindow(2));
+    plat::setActiveGadget(gadget(2, 2));
+    QCoreApplication::processEvents();
+    QWidget* feld = QApplication::focusWidget();  // controller 2's speed field
+    ASSERT_NE(feld, nullptr);
+    QTest::keyClick(feld, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);  // swallowed
+    EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
+    QTest::keyClick(feld, Qt::Key_Left);
+    EXPECT_TRUE(messages.posted(FensterMeldungTasteLinks));
+    plat::closeWindow(controllerWindow(10));
+    QTest::keyClick(feld, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 1);  // the focused field has it now
+    plat::installKeyHook(nullptr);
+    TastaturRegler = 0;
+}
+
+TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
+    load({{"Slotlok", 0, 2, 100}});
+    clearServerLogIns();
+    ComZustandLetzter = 5;  // the command station is there: slot locos log in
+    openWith(1, "Slotlok");
+    const ReglerDaten& r = ReglerTabelle[1];
+    EXPECT_EQ(r.belegt, 0);  // in use only once the server gave a slot
+    const size_t from = peer_.receivedCount();
+    for (int i = 0; i < 300 && r.belegt == 0; ++i) {
+        ServerPaketEmpfangenPr();
+        plat::sleepMs(10);
+    }
+    // The log-in: system 2, kind 1, loco 0, controller 1; the peer answers with slot 3.
+    EXPECT_TRUE(received({114, 2, 1, 0, 0, 1, 0}, from));
+    ASSERT_EQ(r.belegt, 1);
+    EXPECT_EQ(r.slot, 3);
+    EXPECT_EQ(SlotTabelle[3].regler, 1);
+    EXPECT_TRUE(ServerAnmeldeListe.empty());
+    const std::string titel = plat::windowTitle(controllerWindow(1));
+    EXPECT_EQ(titel.substr(titel.size() - 5), "  (3)") << titel;
+    ComZustandLetzter = 0;
 }
 
 TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {

@@ -452,6 +452,15 @@ void ServerPeer::handle(const Msg& m) {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();
         if (m[1] == 5) sendLocoDb();
+    } else if (static_cast<uint8_t>(m[0]) == 'r' && m[2] == 1) {
+        // A slot log-in (system, loco index at 3, controller at 5): the next free slot is
+        // assigned, the loco standing with its light off.
+        int slot;
+        {
+            std::lock_guard<std::mutex> l(mx_);
+            slot = nextSlot_++;
+        }
+        sendSlotAssigned(static_cast<uint8_t>(m[1]), get16(m, 3), get16(m, 5), slot, 0, 0, 0, 0);
     }
 }
 

@@ -54,7 +54,7 @@ class ServerPeer {
     void setLedState(int led, int state);
     void setPortState(int port, int state);  // "c" answer of the log-in, ports 1..9
 
-    // ---- behaviour
+    // ---- behaviour (a slot log-in, "r" kind 1, is always answered with "r" kind 2 and a slot)
     void setAnswerLogin(bool on);  // false: "Y0" gets no answer
     void setSilent(bool on);       // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);   // "d" every ms while connected (0: none)
@@ -138,6 +138,7 @@ class ServerPeer {
     std::string runningTimetable_;
     std::array<uint8_t, 9 * 112> bus_{};
     int power_ = 0, timetableOn_ = 0, signalsFollow_ = 0;
+    int nextSlot_ = 3;  // the slot the next log-in is given
     std::map<int, std::pair<int, std::string>> blocks_;
     std::map<int, int> buttons_, leds_;
     std::array<int, 10> ports_{};
