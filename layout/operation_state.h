@@ -52,6 +52,8 @@ struct ModelClock {
     int8_t anzeige = 0;    // the state file's display flag, kept as read
     int8_t weekday = 0;    // 0 none, 1 Monday .. 7 Sunday (not saved)
     int8_t skip = 0;       // 1 = let the next due tick pass without counting
+    int8_t changed = 0;    // set by the timetable's clock command
+    std::string weekdayText;  // as the timetable's clock command gave it
 };
 
 struct KcuSlot {
