@@ -131,6 +131,8 @@ void logForAction(const std::string& text);
 // Wrap-safe: true when the ms counter has reached `due`.
 bool due(int32_t due);
 int32_t now();
+// The ms counter `ms` from now, wrapping as the counter does.
+int32_t after(int64_t ms);
 // A random number from 2 to `upper` (upper 2 or more).
 int randomFromTwo(int upper);
 // The KCU slot image: byte `row` (kSlot...Row) of slot 0..31.

@@ -200,6 +200,9 @@ void logForAction(const std::string& text) {
 int32_t now() {
     return static_cast<int32_t>(plat::msCounterRead());
 }
+int32_t after(int64_t ms) {
+    return static_cast<int32_t>(plat::msCounterRead() + static_cast<uint32_t>(ms));
+}
 bool due(int32_t when) {
     return plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(when));
 }

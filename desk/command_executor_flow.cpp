@@ -11,6 +11,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -144,7 +145,8 @@ int TimerAnzeigenPr(int t, int waiting) {
         cmd::displayText(d, "   ");
         return 0;
     }
-    const int32_t left = timer.faelligkeit - cmd::now();
+    const int32_t left =
+        static_cast<int32_t>(static_cast<uint32_t>(timer.faelligkeit) - static_cast<uint32_t>(cmd::now()));
     const int32_t seconds = left <= 0 ? 0 : (left + 999) / 1000;
     VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
     if (seconds == a.arbeitsWert) return 0;
@@ -171,7 +173,7 @@ int KommandoTimerPr(int kommando) {
     TimerDaten& timer = TimerTabelle[static_cast<size_t>(t)];
     const int seq = cmd::sequenz();
     if (kommando == KommandoTimerSekundenAbsetzen) {
-        timer.faelligkeit = cmd::now() + static_cast<int32_t>(s) * 1000 + TimerJustageS;
+        timer.faelligkeit = cmd::after(s * 1000 + TimerJustageS);
         timer.zustand = 2;
         timer.sequenz = static_cast<int16_t>(seq);
         return 0;
@@ -192,10 +194,9 @@ int KommandoTimerPr(int kommando) {
     timer.zustand = 1;
     timer.sequenz = static_cast<int16_t>(seq);
     AktionErledigt = 0;
-    const int32_t now = cmd::now();
     switch (kommando) {
         case KommandoTimerMillisekundenWarten:
-            timer.faelligkeit = now + static_cast<int32_t>(s) * 100 + TimerJustageM;
+            timer.faelligkeit = cmd::after(s * 100 + TimerJustageM);
             break;
         case KommandoTimerLokanpassungAbwarten: {
             int64_t seconds = s;
@@ -203,15 +204,15 @@ int KommandoTimerPr(int kommando) {
                 static_cast<size_t>(foundLocoIndex) < LokListe.size())
                 seconds += LokListe[static_cast<size_t>(foundLocoIndex)].timerKorrektur;
             if (seconds < 0) seconds = 0;
-            timer.faelligkeit = now + static_cast<int32_t>(seconds) * 1000 + TimerJustageS;
+            timer.faelligkeit = cmd::after(seconds * 1000 + TimerJustageS);
             break;
         }
         case KommandoTimerSekundenWarten:
-            timer.faelligkeit = now + static_cast<int32_t>(s) * 1000 + TimerJustageS;
+            timer.faelligkeit = cmd::after(s * 1000 + TimerJustageS);
             break;
         default: {
             const int r = cmd::randomFromTwo(static_cast<int>(s));
-            timer.faelligkeit = now + r * 1000;
+            timer.faelligkeit = cmd::after(r * 1000);
             ProtokollMeldungPr(" Seq: " + plat::zeroPad(AktuelleSequenz, 2) +
                                ", Akt: " + plat::zeroPad(cmd::nextAction(), 4) + ". Zufallswert für Timer " +
                                std::to_string(t) + " ist: " + std::to_string(r) + " Sek.");
@@ -237,7 +238,7 @@ int KommandoUhrPr(int kommando) {
     int64_t factor = cmd::num3() & 0xFF;
     if (factor == 0) factor = 1;
     u.speedFactor = static_cast<int32_t>(factor);
-    u.nextTick = cmd::now() + static_cast<int32_t>(1000 / factor);
+    u.nextTick = cmd::after(1000 / factor);
     u.hours = static_cast<int32_t>(cmd::number(t.substr(0, 2)));
     u.minutes = static_cast<int32_t>(cmd::number(t.substr(2, 2)));
     u.seconds = 0;

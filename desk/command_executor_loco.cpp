@@ -17,6 +17,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
@@ -136,11 +137,11 @@ void emergencyStop(const LokDaten& lok, SequenzDaten& seq, Outcome& out) {
             out.write = true;
             out.kind = KcuArtFahrstufe;
             out.value = 1;
-            ReglerTabelle[n].slotSperrzeit = cmd::now() + 100;
+            ReglerTabelle[n].slotSperrzeit = cmd::after(100);
             break;
         }
     }
-    seq.slotZeit = cmd::now() + 2000;
+    seq.slotZeit = cmd::after(2000);
 }
 
 void extraFunction(bool slotLoco, int address, int slot, Outcome& out) {
@@ -204,7 +205,7 @@ void automaticRun(const std::string& name) {
     e.startBlock = f.zielBlock;
     e.sequenz = static_cast<int16_t>(s);
     e.aktion = static_cast<int16_t>(a);
-    e.faellig = static_cast<uint32_t>(cmd::now() + AutofahrtWarteZeit * 1000);
+    e.faellig = static_cast<uint32_t>(cmd::after(int64_t{AutofahrtWarteZeit} * 1000));
     e.lokName = name;
     AutofahrtListe.push_back(e);
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "desk/auxiliary_windows.h"
 #include "desk/command_engine.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/object_protocol.h"
@@ -12,6 +13,7 @@
 #include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"

@@ -8,6 +8,7 @@
 #include "desk/object_protocol.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
+#include "desk/timetable_switching.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"

@@ -8,6 +8,7 @@
 #include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
@@ -135,7 +136,8 @@ bool testHolds(int kommando) {
             if (!inRange(p1, 1, 255) || !inRange(p3, 0, 3600)) return false;
             const TimerDaten& t = TimerTabelle[static_cast<size_t>(p1)];
             if (t.zustand != 2) return true;
-            return static_cast<int32_t>(t.faelligkeit - (cmd::now() + static_cast<int32_t>(p3) * 1000)) <= 0;
+            return static_cast<int32_t>(static_cast<uint32_t>(t.faelligkeit) -
+                                        static_cast<uint32_t>(cmd::after(p3 * 1000))) <= 0;
         }
         case KommandoTesteFlagge:
             return inRange(p1, 1, 255) && FlaggeTabelle[static_cast<size_t>(p1)] != 0;

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "desk/auxiliary_windows.h"
-#include "desk/command_engine.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
+#include "desk/command_engine.h"
 #include "desk/controller_events.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"

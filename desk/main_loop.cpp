@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "desk/auxiliary_windows.h"
-#include "desk/command_engine.h"
 #include "desk/bit_setter.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
+#include "desk/command_engine.h"
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"

@@ -53,7 +53,8 @@ struct ModelClock {
     int8_t weekday = 0;    // 0 none, 1 Monday .. 7 Sunday (not saved)
     int8_t skip = 0;       // 1 = let the next due tick pass without counting
     int8_t changed = 0;    // set by the timetable's clock command
-    std::string weekdayText;  // as the timetable's clock command gave it
+    // The weekday as the timetable's clock command gave it.
+    std::string weekdayText;
 };
 
 struct KcuSlot {
