@@ -74,10 +74,21 @@ bool sequenceValid(int s) {
     return s >= 1 && s <= SequenzAnzahl && static_cast<size_t>(s) < SequenzTabelle.size();
 }
 
+// The handlers index the operating tables by numbers they have checked against these sizes.
+bool operatingTablesReady() {
+    return TimerTabelle.size() >= size_t{kTimerTableSize} &&
+           ZaehlerTabelle.size() >= size_t{kCounterTableSize} &&
+           FlaggeTabelle.size() >= size_t{kFlagTableSize} &&
+           SequenzTabelle.size() >= size_t{kSequenceTableSize} &&
+           FahrplanAktionIndex.size() >=
+               static_cast<size_t>(kTimetableIndexSequences) * kTimetableIndexActions;
+}
+
 }  // namespace
 
 int KommandoAusfuehrenPr() {
     AktionErledigt = 1;
+    if (!operatingTablesReady()) return 0;
     haveCurrent = FahrplanAktuelleAktion != nullptr;
     current = haveCurrent ? *FahrplanAktuelleAktion : FahrplanAktionDaten{};
     const int kommando = current.kommando;
@@ -96,6 +107,7 @@ int KommandoAutoobjektPr(int) {
 bool runSequenceTurn(int s) {
     if (!sequenceValid(s) || s >= static_cast<int>(std::size(SequenzAktivTabelle)) || !SequenzAktivTabelle[s])
         return false;
+    if (!operatingTablesReady()) return false;
     SequenzDaten& seq = SequenzTabelle[static_cast<size_t>(s)];
     const int a = seq.naechsteAktion;
     AktuelleSequenz = static_cast<int16_t>(s);

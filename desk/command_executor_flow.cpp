@@ -277,7 +277,7 @@ int KommandoNachladenPr(int kommando) {
     auto open = reloadFiles.find(s);
     if (NachladeDateiTabelle[s] == 0 || open == reloadFiles.end()) {
         const int64_t wanted = cmd::num3();
-        if (wanted > SequenzAnzahl) return 0;
+        if (wanted < 1 || wanted > SequenzAnzahl) return 0;
         plat::LineReader reader;
         if (!cmd::plainFileName(name) || reader.open(plat::resolvePath(file)) != plat::FileStatus::Ok) {
             reloadNotFound(file);
