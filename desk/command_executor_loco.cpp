@@ -6,6 +6,7 @@
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
+#include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/handhelds.h"
@@ -31,17 +32,6 @@ SequenzDaten* currentSequence() {
     const int s = AktuelleSequenz;
     if (s < 1 || static_cast<size_t>(s) >= SequenzTabelle.size()) return nullptr;
     return &SequenzTabelle[static_cast<size_t>(s)];
-}
-
-// A slot command for the exchange. The record carries kind, value and slot, which is all the
-// KCU frame is built from.
-void queueSlotCommand(int art, int wert, int slot) {
-    KcuAuftragDaten k;
-    k.art = static_cast<uint8_t>(art);
-    k.wert = static_cast<uint8_t>(wert);
-    k.slot = static_cast<uint8_t>(slot);
-    std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
-    KcuAuftragListe.push_back(k);
 }
 
 // The highest step of a decoder system, for a block without its own speed.
@@ -383,7 +373,7 @@ int KommandoLokPr(int kommando) {
         if (!slotLoco)
             cmd::commandWrite(0, out.sxAddress, out.sxByte & 0xFF, true);
         else if (out.kind != 0 && slot <= 31)
-            queueSlotCommand(out.kind, out.value & 0xFF, slot);
+            appendSlotCommand(out.kind, out.value & 0xFF, slot);
     }
     if (!out.text.empty() && objectProtocolWatchesLoco(lok.name))
         ObjektProtokollZeilePr("Lok " + lok.name + ",    Fahrplan  S: " + cmd::actionRef() + "    " +
@@ -410,7 +400,7 @@ int SequenzSlotAnmeldenPr(int address, const std::string& name) {
 int SequenzSlotAbmeldenPr(int sequenz) {
     if (sequenz < 1 || static_cast<size_t>(sequenz) >= SequenzTabelle.size()) return 0;
     SequenzDaten& seq = SequenzTabelle[static_cast<size_t>(sequenz)];
-    queueSlotCommand(KcuArtAbmelden, 0, seq.slot);
+    appendSlotCommand(KcuArtAbmelden, 0, seq.slot);
     seq.slot = 255;
     return 0;
 }
@@ -428,7 +418,6 @@ int SequenzSlotReglerPr(int sequenz) {
 }
 
 int ReglerVonAdressePr(int address) {
-    for (int n = 1; n <= 60; ++n)
-        if (ReglerTabelle[n].belegt && ReglerTabelle[n].adresse == address) return n;
-    return 61;
+    const int n = controllerForAddress(address);
+    return n >= 1 ? n : kNoController;
 }

@@ -54,7 +54,7 @@ struct ModelClock {
     int8_t skip = 0;       // 1 = let the next due tick pass without counting
     int8_t changed = 0;    // set by the timetable's clock command
     // The weekday as the timetable's clock command gave it.
-    std::string weekdayText;
+    std::string weekdayText{};
 };
 
 struct KcuSlot {

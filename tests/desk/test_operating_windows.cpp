@@ -252,7 +252,7 @@ TEST_F(OperatingWindows, ClockFaceTableAndModelTimeOnTheSmallClock) {
     EXPECT_FALSE(red);
 
     // Model time 14:47:29 runs on to 14:47:30 at once.
-    Modelluhr = {10, 0, 14, 47, 29, 1, 0, 0, 0, 0, {}};
+    Modelluhr = {10, 0, 14, 47, 29, 1, 0, 0, 0};
     UhrLaeuft = 1;
     pressToolbarButton(kKnopfFahrplan, true);
     UhrSchrittPr();
