@@ -177,7 +177,7 @@ int RueckmeldeBitDrehenPr(int /*turnout*/, int inverted) {
     return ((inverted != 0) != (WeicheDrehen != 0)) ? 1 : 0;
 }
 
-void writeBusLocally(int bus, int address, int value, int source, int kind) {
+void writeBusLocally(int bus, int address, int value, int source, int kind, int sequence, int action) {
     if (!busAddressValid(bus, address)) return;
     BusSchreibDaten d;
     d.bus = static_cast<uint8_t>(bus);
@@ -185,6 +185,8 @@ void writeBusLocally(int bus, int address, int value, int source, int kind) {
     d.wert = static_cast<int16_t>(value);
     d.quelle = static_cast<int16_t>(source);
     d.art = static_cast<uint8_t>(kind);
+    d.sequenz = static_cast<int16_t>(sequence);
+    d.aktion = static_cast<int16_t>(action);
     addBusWrite(d);
     BusMonitorEintragenPr(bus, address, value);
     // Compares against the old image value; a coupled object's bit on the same address joins.

@@ -6,6 +6,7 @@
 #include "desk/auxiliary_windows.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
+#include "desk/command_engine.h"
 #include "desk/controller_events.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"
@@ -182,11 +183,18 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
      [](int, int) {
          VAnzeigeTextEingebenPr(plat::gadgetText(kVAnzeigeNummer), plat::gadgetText(kVAnzeigeName),
                                 plat::gadgetText(kVAnzeigeText));
+         // Opened for a timetable's input, the window closes with it and the input is done.
+         if (displayInputOpen()) {
+             pressToolbarButton(kKnopfAnzeige, false);
+             AnzeigeFensterPr(0);
+             displayInputClosed();
+         }
      }},
     {kAnzeigeSchliessen,
      [](int, int) {
          pressToolbarButton(kKnopfAnzeige, false);
          AnzeigeFensterPr(0);
+         displayInputClosed();
      }},
     {kSequenzenUebernehmen, [](int, int) { queueCommand(AuftragSequenzenAktiv); }},
     {kSequenzenSchliessen, [](int, int) { SequenzenAktivFensterSchliessenPr(); }},

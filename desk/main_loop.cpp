@@ -9,6 +9,7 @@
 #include "desk/bit_setter.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
+#include "desk/command_engine.h"
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
@@ -328,6 +329,7 @@ constexpr dispatch::Row<WindowHandler> kCloseHandlers[] = {
      [](int) {
          pressToolbarButton(kKnopfAnzeige, false);
          AnzeigeFensterPr(0);
+         displayInputClosed();
      }},
     {kDoppeltraktionFenster, [](int) { DoppeltraktionUebernehmenPr(2); }},
     {kBusMonitorFenster, [](int) { BusMonitorFensterSchliessenPr(); }},

@@ -259,5 +259,13 @@ bool objectProtocolWatches(const std::string& kind, int number) {
     if (kind == "Taster") return a.taster == number;
     if (kind == "LED") return a.led == number;
     if (kind == "Fahrstrasse") return a.fahrstrasse == number;
+    if (kind == "Drehscheibe") return a.drehscheibe == number;
+    if (kind == "Schranke") return a.schranke == number;
     return false;
+}
+
+bool objectProtocolWatchesLoco(const std::string& name) {
+    if (ObjektProtokollAktiv.load() == 0) return false;
+    const ObjektProtokollAuswahl a = objectProtocolChoice();
+    return !a.lokName.empty() && a.lokName == name;
 }

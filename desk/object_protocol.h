@@ -40,5 +40,7 @@ constexpr int kObjektProtokollListe = 609;
 constexpr int kObjektProtokollMaxZeilen = 5000;
 
 // True while the protocol is on and watches the object of this kind word ("Block", "Weiche",
-// "Signal", "Taster", "LED", "Fahrstrasse") and number.
+// "Signal", "Taster", "LED", "Fahrstrasse", "Drehscheibe", "Schranke") and number.
 bool objectProtocolWatches(const std::string& kind, int number);
+// True while the protocol is on and watches the loco of that name.
+bool objectProtocolWatchesLoco(const std::string& name);

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "desk/command_engine.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
@@ -129,6 +130,18 @@ int FahrplanDateiLesenPr() {
                                                           "   " + languageFileText(443));
         return 0;
     }
+    return readTimetableLines(FahrplanDateiName, lines);
+}
+
+int readTimetableFile(const std::string& name) {
+    std::vector<std::string> lines;
+    if (plat::readLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok) return 0;
+    return readTimetableLines(name, lines);
+}
+
+int readTimetableLines(const std::string& name, const std::vector<std::string>& lines) {
+    // Whatever the running commands kept of the old timetable goes with it.
+    resetCommandEngine();
     clearTimetable();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     outsideIndex = 0;
@@ -140,19 +153,22 @@ int FahrplanDateiLesenPr() {
         ++taken;
     }
     if (outsideIndex > 0)
-        MeldungEinreihenPr(FahrplanDateiName + ": " + std::to_string(outsideIndex) +
+        MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) +
                            " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 nicht verwendet");
     if (taken == 0) return 0;
     FahrplanGeladen = 1;
     setSequencesFromList();
     AktuelleSequenz = 1;
-    bool known = false;
-    for (const std::string& n : FahrplanDateiListe) known = known || n == FahrplanDateiName;
-    if (!known) {
-        FahrplanDateiListe.insert(FahrplanDateiListe.begin(), FahrplanDateiName);
-        HauptMenueErstellenPr();
-    }
-    MeldungEinreihenPr(languageFileText(632) + FahrplanDateiName);
+    // The list of recent timetables and the menu are the window thread's.
+    onWindowThread([name] {
+        bool known = false;
+        for (const std::string& n : FahrplanDateiListe) known = known || n == name;
+        if (!known) {
+            FahrplanDateiListe.insert(FahrplanDateiListe.begin(), name);
+            HauptMenueErstellenPr();
+        }
+    });
+    MeldungEinreihenPr(languageFileText(632) + name);
     return 0;
 }
 

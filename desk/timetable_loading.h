@@ -3,12 +3,17 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Loads a timetable while it is switched off; an empty name asks for one. The worker is
 // stopped while the model is replaced.
 int FahrplanLadenPr(const std::string& name);
 // Reads FahrplanDateiName into the model. Its window-thread callers stop the worker around it.
 int FahrplanDateiLesenPr();
+// The same for a named file that is known to open (the timetable's reload command); 0 without
+// a message when it does not. The name is the one listed and logged.
+int readTimetableFile(const std::string& name);
+int readTimetableLines(const std::string& name, const std::vector<std::string>& lines);
 // One line: parsed into a new current element (nurIndex 0), or only the current element
 // entered in the index (nurIndex set).
 int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex);

@@ -292,5 +292,7 @@ bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out);
 int RueckmeldeBitDrehenPr(int turnout, int inverted);
 
 // The local-write protocol shared by every writer on the desk's behalf: bus-write entry,
-// monitor entry, evaluation (local), bus image, hold-off.
-void writeBusLocally(int bus, int address, int value, int source, int kind = 0);
+// monitor entry, evaluation (local), bus image, hold-off. The timetable's writes name their
+// sequence and action.
+void writeBusLocally(int bus, int address, int value, int source, int kind = 0, int sequence = 0,
+                     int action = 0);

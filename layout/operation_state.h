@@ -52,6 +52,9 @@ struct ModelClock {
     int8_t anzeige = 0;    // the state file's display flag, kept as read
     int8_t weekday = 0;    // 0 none, 1 Monday .. 7 Sunday (not saved)
     int8_t skip = 0;       // 1 = let the next due tick pass without counting
+    int8_t changed = 0;    // set by the timetable's clock command
+    // The weekday as the timetable's clock command gave it.
+    std::string weekdayText{};
 };
 
 struct KcuSlot {

@@ -1,0 +1,662 @@
+// The command executor run turn by turn: real timetable files read by the desk's reader, the
+// sample layout's tables, the bus image and the server link of a desk started through its
+// start-up against the scripted server. The worker is stopped; the test thread is the runner's.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <functional>
+
+#include "desk/acceleration_ramps.h"
+#include "desk/command_engine.h"
+#include "desk/controller_windows.h"
+#include "desk/globals.h"
+#include "desk/loco_slots.h"
+#include "desk/server_link.h"
+#include "desk/shared/desk_preferences.h"
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "desk/shell.h"
+#include "desk/timetable_loading.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "layout/timetable_commands.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/sound.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testpeer::Msg;
+
+// One action line as the timetable editor writes it.
+struct Line {
+    Line(int s_, int a_, int k, std::string q1 = {}, std::string q2 = {}, std::string q3 = {}, int j = 0,
+         int n = 0)
+        : s(s_),
+          a(a_),
+          kommando(k),
+          p1(std::move(q1)),
+          p2(std::move(q2)),
+          p3(std::move(q3)),
+          ja(j),
+          nein(n) {}
+    int s, a, kommando;
+    std::string p1, p2, p3;
+    int ja, nein;
+};
+
+std::string text(const Line& l) {
+    return " " + std::to_string(l.s) + ",     " + std::to_string(l.a) + ",,G,Aktion,B1," + l.p1 + ",B2," +
+           l.p2 + ",B3," + l.p3 + "," + std::to_string(l.ja) + "," + std::to_string(l.nein) + ",," +
+           std::to_string(l.kommando) + ",127,";
+}
+
+constexpr uint32_t kStart = 1000000;
+
+class CommandExecutor : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_executor");
+        desktest::resetDeskState();
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        desktest::answerRequesters(plat::IdYes);
+        ASSERT_TRUE(runStartUp());
+        MeldungFensterPr();
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load() && layoutRead; }));
+        stopWorker();
+        clearCommandLists();
+        clearBusWriteList();
+        plat::setManualClock(true, kStart);
+        for (auto& a : SequenzAktivTabelle) a = 1;
+        TimerJustageS = TimerJustageM = TimerJustageL = 0;
+        LokListe.clear();
+        LokDaten sx;
+        sx.name = "V 200";
+        sx.adresse = 12;
+        sx.verzoegerung = 3;
+        LokListe.push_back(sx);
+        LokDaten slot;
+        slot.name = "E 94";
+        slot.format = 1;
+        slot.adresse2 = 300;
+        LokListe.push_back(slot);
+        SequenzFahrstrasseListe.clear();
+        MarkierungListe.clear();
+        UnterprogrammListe.clear();
+        {
+            std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+            BeschleunigungListe.clear();
+        }
+        {
+            std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+            KcuAuftragListe.clear();
+        }
+    }
+
+    void TearDown() override {
+        plat::setManualClock(false);
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        peer_.stop();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::shutdownGui();
+        clearCommandLists();
+        resetCommandEngine();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    static bool runUntil(const std::function<bool()>& done, int ms = 4000) {
+        const uint32_t end = plat::systemTickCount() + static_cast<uint32_t>(ms);
+        while (!done()) {
+            if (plat::deadlinePassed(plat::systemTickCount(), end)) return false;
+            mainLoopStep(10);
+        }
+        return true;
+    }
+
+    static void pump() {
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+    }
+
+    // Writes the lines as "Fahrplan\<name>", reads it as the desk does and switches it on.
+    static void load(const std::vector<Line>& lines, const std::string& name = "Test.fp3") {
+        std::vector<std::string> t;
+        for (const Line& l : lines) t.push_back(text(l));
+        ASSERT_EQ(plat::writeLines("Fahrplan/" + name, t), plat::FileStatus::Ok);
+        FahrplanDateiName = "Fahrplan\\" + name;
+        FahrplanDateiLesenPr();
+        for (auto& s : SequenzTabelle) s.slot = 255;
+    }
+
+    static int next(int s = 1) { return SequenzTabelle[static_cast<size_t>(s)].naechsteAktion; }
+
+    static std::vector<BusSchreibDaten> writes() { return copyBusWrites(); }
+
+    fs::path old_;
+    std::string folder_;
+    testpeer::ServerPeer peer_;
+};
+
+// ---- one action, its start state, its outcome ------------------------------------------------
+
+TEST_F(CommandExecutor, OneActionPerRow) {
+    LokDaten& sx = LokListe[0];
+    struct Row {
+        const char* name;
+        Line line;
+        std::function<void()> before;
+        int nextAction;
+        int erledigt;
+        std::function<bool()> effect;
+    };
+    auto none = [] {};
+    auto yes = [] { return true; };
+    DrehscheibeTabelle[1].bus = 1;
+    DrehscheibeTabelle[1].adresse = 50;
+    BlockTabelle[7].bus = 0;
+    BlockTabelle[7].adresse = 60;
+    BlockTabelle[7].bit = 2;
+    const Row rows[] = {
+        {"command 0", {1, 1, 0}, none, 2, 1, yes},
+        {"command 147", {1, 1, 147}, none, 2, 1, yes},
+        {"comment", {1, 1, 31}, none, 2, 1, yes},
+        {"road vehicle 111", {1, 1, 111}, none, 2, 1, yes},
+        {"AU bit 3 of 0x04",
+         {1, 1, 3, "40", "0", "3"},
+         [] { setBusByte(0, 40, 4); },
+         2,
+         1,
+         [] { return busByte(0, 40) == 0; }},
+        {"AU bit 9",
+         {1, 1, 3, "40", "0", "9"},
+         [] { setBusByte(0, 40, 4); },
+         2,
+         1,
+         [] { return busByte(0, 40) == 4 && copyBusWrites().empty(); }},
+        {"AW 256", {1, 1, 4, "40", "0", "256"}, none, 2, 1, [] { return copyBusWrites().empty(); }},
+        {"XP 12", {1, 1, 97, "1", "", "12"}, none, 2, 1, [] { return busByte(1, 50) == 0xCC; }},
+        {"XY",
+         {1, 1, 96, "1", "", "0"},
+         [] { setBusByte(1, 50, 0); },
+         2,
+         1,
+         [] { return busByte(1, 50) == 191; }},
+        {"XS turning",
+         {1, 1, 95, "1", "", "0"},
+         [] { setBusByte(1, 50, 0x85); },
+         2,
+         1,
+         [] {
+             return busByte(1, 50) == 0x85 &&
+                    desktest::messageLogged("ist aktiv, kann darum nicht gestellt werden!");
+         }},
+        {"TA bus 8", {1, 1, 64, "40", "8", "1", 5, 6}, [] { setBusByte(8, 40, 1); }, 6, 0, yes},
+        {"TA bit set", {1, 1, 64, "40", "2", "1", 5, 6}, [] { setBusByte(2, 40, 1); }, 5, 0, yes},
+        {"TB Belegt", {1, 1, 65, "7", "Belegt", "", 5, 6}, [] { setBusByte(0, 60, 2); }, 5, 0, yes},
+        {"TB frei", {1, 1, 65, "7", "frei", "", 5, 6}, [] { setBusByte(0, 60, 2); }, 6, 0, yes},
+        {"TS hp0", {1, 1, 76, "1", "hp0", "", 5, 6}, [] { SignalTabelle[1].bild = 0; }, 6, 0, yes},
+        {"TI unstarted", {1, 1, 71, "4", "", "10", 5, 6}, none, 5, 0, yes},
+        {"TF 200", {1, 1, 69, "200", "V 200", "", 5, 6}, [] { setBusByte(0, 12, 0); }, 6, 0, yes},
+        {"TF step 5", {1, 1, 69, "5", "V 200", "", 5, 6}, [] { setBusByte(0, 12, 0x25); }, 5, 0, yes},
+        {"TZ empty equal", {1, 1, 82, "9", "", "4", 5, 6}, [] { ZaehlerTabelle[9] = 4; }, 5, 0, yes},
+        {"TZ G", {1, 1, 82, "9", "g", "4", 5, 6}, [] { ZaehlerTabelle[9] = 4; }, 6, 0, yes},
+        {"TX busy", {1, 1, 81, "1", "", "5", 5, 6}, [] { setBusByte(1, 50, 0x85); }, 6, 0, yes},
+        {"TX standing", {1, 1, 81, "1", "", "5", 5, 6}, [] { setBusByte(1, 50, 0x05); }, 5, 0, yes},
+        {"TU 1230 at 12:29",
+         {1, 1, 78, "1230", "", "", 5, 6},
+         [] {
+             Modelluhr.hours = 12;
+             Modelluhr.minutes = 29;
+         },
+         6,
+         0,
+         yes},
+        {"TU 1230 at 12:30", {1, 1, 78, "1230", "", "", 5, 6}, [] { Modelluhr.minutes = 30; }, 5, 0, yes},
+        {"test JA 3000", {1, 1, 66, "", "", "", 3000, 6}, [] { setBusByte(0, 127, 128); }, 1, 0, yes},
+        {"TM upper 1",
+         {1, 1, 134, "9", "", "1", 5, 6},
+         [] { ZaehlerTabelle[9] = 0; },
+         6,
+         0,
+         [] { return ZaehlerTabelle[9] == 0; }},
+        {"ZP 999",
+         {1, 1, 101, "9", "", "0"},
+         [] { ZaehlerTabelle[9] = 999; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[9] == 0; }},
+        {"ZM 0",
+         {1, 1, 102, "9", "", "0"},
+         [] { ZaehlerTabelle[9] = 0; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[9] == 999; }},
+        {"ZK at 5, v 5",
+         {1, 1, 135, "9", "", "5", 7, 8},
+         [] { ZaehlerTabelle[9] = 5; },
+         8,
+         0,
+         [] { return ZaehlerTabelle[9] == 5; }},
+        {"ZK at 4, v 5",
+         {1, 1, 135, "9", "", "5", 7, 8},
+         [] { ZaehlerTabelle[9] = 4; },
+         7,
+         0,
+         [] { return ZaehlerTabelle[9] == 5; }},
+        {"ZZ upper 1",
+         {1, 1, 133, "9", "", "1"},
+         [] { ZaehlerTabelle[9] = 3; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[9] == 3; }},
+        {"ZA counter 0",
+         {1, 1, 100, "0", "", "5"},
+         [] { ZaehlerTabelle[0] = 0; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[0] == 0; }},
+        {"IK tenths 10", {1, 1, 28, "3", "", "10"}, none, 2, 1, [] { return TimerTabelle[3].zustand == 0; }},
+        {"FS flag 256", {1, 1, 21, "256", "", ""}, none, 2, 1, yes},
+        {"US 930 factor 0",
+         {1, 1, 84, "930", "3Mi", "0"},
+         none,
+         2,
+         1,
+         [] {
+             return Modelluhr.hours == 9 && Modelluhr.minutes == 30 && Modelluhr.speedFactor == 1 &&
+                    Modelluhr.weekday == 3 && Modelluhr.isRunning == 1;
+         }},
+        {"LR at step 5",
+         {1, 1, 42, "", "V 200", ""},
+         [] { setBusByte(0, 12, 5); },
+         2,
+         1,
+         [] { return copyBusWrites().empty() && busByte(0, 12) == 5; }},
+        {"LM at step 0, backward",
+         {1, 1, 39, "", "V 200", ""},
+         [] { setBusByte(0, 12, 0x60); },
+         2,
+         1,
+         [] { return busByte(0, 12) == 0x40; }},
+        {"LL",
+         {1, 1, 38, "", "V 200", ""},
+         [] { setBusByte(0, 12, 0x05); },
+         2,
+         1,
+         [] { return busByte(0, 12) == 0x45; }},
+        {"LZ state 2", {1, 1, 126, "3", "V 200", "2"}, none, 2, 1, [] { return copyBusWrites().empty(); }},
+        {"LZ F10 on",
+         {1, 1, 126, "10", "V 200", "1"},
+         [] { setBusByte(0, 14, 0); },
+         2,
+         1,
+         [] { return busByte(0, 14) == 2; }},
+        {"loco missing", {1, 1, 38, "", "V 999", ""}, none, 1, 0, [] { return copyBusWrites().empty(); }},
+        {"LF 1024",
+         {1, 1, 35, "1024", "V 200", "1"},
+         none,
+         2,
+         1,
+         [&sx] { return sx.zielFahrstufe == 0 && BeschleunigungListe.size() == 1; }},
+        {"LF 40 too high for SX1",
+         {1, 1, 35, "40", "V 200", ""},
+         none,
+         1,
+         0,
+         [] { return desktest::messageLogged("Die Fahrstufe  40 ist für"); }},
+        {"LG block without speed",
+         {1, 1, 36, "7", "V 200", "1"},
+         [] { BlockTabelle[7].automatikGeschwindigkeit = 0; },
+         2,
+         1,
+         [&sx] { return sx.zielFahrstufe == 31; }},
+        {"LQ SX1 loco", {1, 1, 138, "", "V 200", ""}, none, 2, 1, yes},
+        {"EA route 0", {1, 1, 16, "0", "V 200", "1", 5, 6}, none, 2, 1, yes},
+        {"EN counter 300", {1, 1, 143, "300", "V 200", "", 5, 6}, none, 2, 1, yes},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        load({r.line, {1, 2, 31}});
+        clearBusWriteList();
+        {
+            std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+            BeschleunigungListe.clear();
+        }
+        r.before();
+        ASSERT_TRUE(runSequenceTurn(1));
+        EXPECT_EQ(AktionErledigt, r.erledigt);
+        EXPECT_EQ(next(), r.nextAction);
+        EXPECT_TRUE(r.effect());
+    }
+}
+
+// ---- sequences over many turns ---------------------------------------------------------------
+
+TEST_F(CommandExecutor, CommandWritesReachListImageHoldOffAndServer) {
+    load({{1, 1, 4, "30", "1", "77"}, {1, 2, 2, "30", "1", "8"}, {1, 3, 12}});
+    addBusWrite(BusSchreibDaten{1, 30, 5, 1, 0, 0, 0});
+    addBusWrite(BusSchreibDaten{0, 127, 0, 1, 0, 0, 0});
+    const size_t from = peer_.receivedCount();
+    ASSERT_TRUE(runSequenceTurn(1));
+    std::vector<BusSchreibDaten> w = writes();
+    // The older write of the address went; the track power's stays.
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].adresse, 127);
+    EXPECT_EQ(w[1].bus, 1);
+    EXPECT_EQ(w[1].wert, 77);
+    EXPECT_EQ(w[1].quelle, 2);
+    EXPECT_EQ(w[1].sequenz, 1);
+    EXPECT_EQ(w[1].aktion, 1);
+    EXPECT_EQ(busByte(1, 30), 77);
+    EXPECT_EQ(BusSperrzeitTabelle[1][30].load(), kStart + 200);
+    EXPECT_GE(peer_.waitFor(
+                  [](const Msg& m) { return m[0] == 21 && m[1] == 30 && static_cast<uint8_t>(m[2]) == 77; },
+                  3000, from),
+              0);
+
+    ASSERT_TRUE(runSequenceTurn(1));
+    EXPECT_EQ(busByte(1, 30), 77 | 128);
+    ASSERT_TRUE(runSequenceTurn(1));
+    w = writes();
+    // CE deletes nothing: both writes of address 127 are pending.
+    EXPECT_EQ(std::count_if(w.begin(), w.end(), [](const BusSchreibDaten& d) { return d.adresse == 127; }),
+              2);
+    EXPECT_EQ(busByte(0, 127), 128);
+    EXPECT_EQ(w.back().aktion, 3);
+    EXPECT_FALSE(runSequenceTurn(1));  // action 4 does not exist
+}
+
+TEST_F(CommandExecutor, SubroutinesNestAndReturnInReverseOrder) {
+    load({{1, 12, 24, "100"}, {1, 13, 31}, {1, 100, 24, "200"}, {1, 101, 25}, {1, 200, 25}, {2, 1, 25}});
+    SequenzTabelle[1].naechsteAktion = 12;
+    const int expected[] = {100, 200, 101, 13, 14};
+    for (int e : expected) {
+        ASSERT_TRUE(runSequenceTurn(1));
+        EXPECT_EQ(next(), e);
+    }
+    // A return without a call stays on its action.
+    ASSERT_TRUE(runSequenceTurn(2));
+    EXPECT_EQ(next(2), 1);
+}
+
+TEST_F(CommandExecutor, WaitsPassOnTheMsCounter) {
+    load({{1, 1, 28, "2", "", "5"}, {1, 2, 30, "2", "", "3"}, {1, 3, 31}});
+    ASSERT_TRUE(runSequenceTurn(1));
+    EXPECT_EQ(next(), 1);
+    plat::advanceManualClock(499);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 1);
+    plat::advanceManualClock(1);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    EXPECT_EQ(TimerTabelle[2].zustand, 0);
+
+    // A wait across the counter's wrap.
+    plat::setManualClock(true, 0xFFFFFFFFu - 1000);
+    runSequenceTurn(1);
+    EXPECT_EQ(TimerTabelle[2].zustand, 1);
+    plat::advanceManualClock(2500);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    plat::advanceManualClock(500);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 3);
+}
+
+TEST_F(CommandExecutor, CounterTestsAndKeyTest) {
+    load({{1, 1, 67, "5", "", "7", 2, 3}, {1, 2, 67, "5", "", "7", 4, 3}, {2, 1, 77, "A", "", "", 5, 6}});
+    ZaehlerTabelle[5] = 0;
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    EXPECT_EQ(ZaehlerTabelle[5], 7);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 3);
+    EXPECT_EQ(ZaehlerTabelle[5], 7);
+
+    LetzteTaste = 'A';
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 5);
+    EXPECT_EQ(LetzteTaste.load(), 0);
+    SequenzTabelle[2].naechsteAktion = 1;
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 6);
+}
+
+TEST_F(CommandExecutor, BarrierClosesOnFirstTrainAndOpensAfterTheLast) {
+    int barrier = 0;
+    for (int n = 1; n <= 32 && !barrier; ++n)
+        if (SchrankeTabelle[static_cast<size_t>(n)].elementAnzahl > 0) barrier = n;
+    if (barrier == 0) {
+        barrier = 3;
+        SchrankeTabelle[3].elementAnzahl = 1;
+    }
+    const std::string b = std::to_string(barrier);
+    load({{1, 1, 129, b}, {1, 2, 129, b}, {1, 3, 128, b}, {1, 4, 128, b}, {1, 5, 128, "40"}});
+    SchrankeTabelle[static_cast<size_t>(barrier)].zuegeInnen = 0;
+    const int schalter = 9522 + barrier;
+    const int expected[][2] = {{1, 1}, {2, 1}, {1, 1}, {0, 2}};
+    for (const auto& e : expected) {
+        ASSERT_TRUE(runSequenceTurn(1));
+        EXPECT_EQ(SchrankeTabelle[static_cast<size_t>(barrier)].zuegeInnen, e[0]);
+        EXPECT_EQ(TasterTabelle[static_cast<size_t>(schalter)].zustand != 0 ? 1 : 2, e[1]);
+    }
+    ASSERT_TRUE(runSequenceTurn(1));  // barrier 40 does not exist
+    EXPECT_EQ(next(), 6);
+}
+
+TEST_F(CommandExecutor, RouteRequestsAnswerFromTheRouteStateAndReleasesEmptyTheList) {
+    load({{1, 1, 16, "2", "V 200", "0", 2, 9},
+          {1, 2, 16, "2", "V 200", "0", 3, 9},
+          {1, 3, 16, "3", "V 200", "0", 4, 9},
+          {1, 4, 144, "1", "V 200", ""},
+          {1, 5, 144, "2", "V 200", ""},
+          {2, 1, 16, "1", "V 200", "1", 2, 9}});
+    FahrstrasseDaten& r2 = FahrstrasseTabelle[2];
+    ASSERT_EQ(r2.zustand, 0);
+    runSequenceTurn(1);
+    EXPECT_EQ(r2.zustand, FahrstrasseZustandAngefordertFahrplan);
+    EXPECT_EQ(r2.anforderndeLok, "V 200");
+    EXPECT_EQ(next(), 1);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 1);                             // requested, not decided
+    r2.zustand = FahrstrasseZustandGestelltFahrplan;  // the route engine set it
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 3);
+    ASSERT_EQ(SequenzFahrstrasseListe.size(), 2u);  // EA twice: two equal entries
+    FahrstrasseDaten& r3 = FahrstrasseTabelle[3];
+    r3.zustand = FahrstrasseZustandAnforderungOkFahrplan;
+    r3.anforderndeLok = "V 200";
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 4);
+    ASSERT_EQ(SequenzFahrstrasseListe.size(), 3u);
+
+    // EE 1 releases the first entry only, EE 2 the rest.
+    runSequenceTurn(1);
+    EXPECT_EQ(SequenzFahrstrasseListe.size(), 2u);
+    EXPECT_EQ(r2.zustand, FahrstrasseZustandDeaktivierenFahrplan);
+    runSequenceTurn(1);
+    EXPECT_TRUE(SequenzFahrstrasseListe.empty());
+    EXPECT_EQ(next(), 6);
+
+    // Another loco holds the route: NEIN, no entry.
+    FahrstrasseDaten& r1 = FahrstrasseTabelle[1];
+    r1.zustand = FahrstrasseZustandGestelltFahrplan;
+    r1.anforderndeLok = "E 94";
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 9);
+    EXPECT_TRUE(SequenzFahrstrasseListe.empty());
+    EXPECT_EQ(r1.automatikFreigabe, 1);
+}
+
+TEST_F(CommandExecutor, RequestWithLocoStopBrakesOnceAndStartsAgainWhenGranted) {
+    load({{1, 1, 20, "2", "V 200", "0"}, {1, 2, 31}});
+    LokDaten& lok = LokListe[0];
+    lok.zielFahrstufe = 12;
+    FahrstrasseDaten& r = FahrstrasseTabelle[2];
+    r.zustand = FahrstrasseZustandAnforderungOkFahrplan;
+    r.anforderndeLok = "E 94";  // another sequence's loco
+    auto ramps = [] {
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        return std::vector<BeschleunigungDaten>(BeschleunigungListe.begin(), BeschleunigungListe.end());
+    };
+    runSequenceTurn(1);
+    EXPECT_EQ(lok.gebremst, 1);
+    ASSERT_EQ(ramps().size(), 1u);
+    EXPECT_EQ(ramps()[0].ziel, 0);
+    EXPECT_EQ(ramps()[0].verzoegerung, 3);
+    {
+        std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+        BeschleunigungListe.clear();
+    }
+    runSequenceTurn(1);
+    EXPECT_TRUE(ramps().empty());  // braked once only
+    EXPECT_EQ(next(), 1);
+
+    r.anforderndeLok = "V 200";
+    r.zustand = FahrstrasseZustandGestelltFahrplan;
+    runSequenceTurn(1);
+    EXPECT_EQ(lok.gebremst, 0);
+    ASSERT_EQ(ramps().size(), 1u);
+    EXPECT_EQ(ramps()[0].ziel, 12);
+    EXPECT_EQ(next(), 2);
+    EXPECT_EQ(SequenzFahrstrasseListe.size(), 1u);
+}
+
+TEST_F(CommandExecutor, SlotLocoLogsInThenCommandsGoToTheSlotList) {
+    load({{1, 1, 38, "", "E 94", ""}, {1, 2, 138, "", "E 94", ""}});
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 1);  // no slot yet
+    EXPECT_EQ(SequenzTabelle[1].slotAusstehend, 1);
+    // The command station's answer fills the sequence's slot.
+    SequenzTabelle[1].slotAusstehend = 0;
+    SequenzTabelle[1].slot = 4;
+    SequenzTabelle[1].lokName = "E 94";
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    {
+        std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+        ASSERT_FALSE(KcuAuftragListe.empty());
+        EXPECT_EQ(KcuAuftragListe.back().art, KcuArtLicht);
+        EXPECT_EQ(KcuAuftragListe.back().wert, 2);
+        EXPECT_EQ(KcuAuftragListe.back().slot, 4);
+    }
+    // Controller 3 drives the loco: the log-off is refused with a message.
+    ReglerTabelle[3].slot = 4;
+    runSequenceTurn(1);
+    EXPECT_TRUE(desktest::messageLogged("SX2-Lok abmelden fehlgeschlagen: Lok liegt auf Regler 3"));
+    EXPECT_EQ(SequenzTabelle[1].slot, 4);
+    ReglerTabelle[3].slot = 255;
+    SequenzTabelle[1].naechsteAktion = 2;
+    runSequenceTurn(1);
+    EXPECT_EQ(SequenzTabelle[1].slot, 255);
+    std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+    EXPECT_EQ(KcuAuftragListe.back().art, KcuArtAbmelden);
+}
+
+TEST_F(CommandExecutor, SequenceReloadTakesOneLinePerTurnThenStartsAgain) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 40; ++i) {
+        const int s = i % 13 == 0 ? 5 : 6;  // lines 13, 26, 39 belong to sequence 5
+        lines.push_back(text({s, i, 31}));
+    }
+    ASSERT_EQ(plat::writeLines("Fahrplan/Teil.fp3", lines), plat::FileStatus::Ok);
+    load({{1, 1, 50, "", "Teil.fp3", "5"}, {1, 2, 31}, {2, 1, 50, "", "..\\Test.fp3", "5"}});
+    runSequenceTurn(1);
+    EXPECT_EQ(timetableAction(1, 1), nullptr);
+    EXPECT_EQ(timetableAction(1, 2), nullptr);
+    int turns = 0;
+    while (NachladeDateiTabelle[1] != 0) {
+        ASSERT_TRUE(runSequenceTurn(1));
+        ASSERT_LT(++turns, 100);
+    }
+    EXPECT_EQ(turns, 41);
+    EXPECT_EQ(next(), 1);
+    EXPECT_EQ(NachladeDateiTabelle[1], 0);
+    EXPECT_NE(timetableAction(1, 13), nullptr);
+    EXPECT_NE(timetableAction(1, 39), nullptr);
+    EXPECT_EQ(timetableAction(1, 12), nullptr);
+    EXPECT_FALSE(runSequenceTurn(1));  // the file had no action 1 of sequence 5
+    // A name with a folder is not opened.
+    runSequenceTurn(2);
+    EXPECT_EQ(NachladeDateiTabelle[2], 0);
+    EXPECT_TRUE(desktest::messageLogged("..\\Test.fp3"));
+}
+
+TEST_F(CommandExecutor, TimetableReloadKeepsTheOldOneWhenTheFileIsMissing) {
+    load({{1, 1, 49, "", "Fehlt.fp3", ""}, {1, 2, 31}});
+    runSequenceTurn(1);
+    EXPECT_NE(timetableAction(1, 2), nullptr);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Test.fp3");
+    load({{3, 1, 31}, {3, 2, 31}}, "Neu.fp3");
+    load({{1, 1, 49, "", "Neu.fp3", ""}, {1, 2, 31}});
+    runSequenceTurn(1);
+    EXPECT_EQ(timetableAction(1, 2), nullptr);
+    EXPECT_NE(timetableAction(3, 2), nullptr);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Neu.fp3");
+}
+
+TEST_F(CommandExecutor, DisplayInputWaitsForWindowNineAndHoldsOtherDisplays) {
+    int display = 0;
+    for (int d = 1; d <= 127 && !display; ++d)
+        if (VAnzeigeTabelle[static_cast<size_t>(d)].zellenAnzahl > 0) display = d;
+    ASSERT_GT(display, 0) << "the sample layout has a display";
+    const std::string d = std::to_string(display);
+    load({{1, 1, 86, d}, {1, 2, 31}, {2, 1, 87, d, "Zug"}, {2, 2, 31}});
+    runSequenceTurn(1);
+    pump();
+    ASSERT_TRUE(plat::windowExists(kAnzeigeFenster));
+    EXPECT_EQ(VAnzeigeEingabeLaeuft, 1);
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 1);
+    EXPECT_NE(VAnzeigeTabelle[static_cast<size_t>(display)].zweiterText, "Zug");
+
+    plat::setGadgetText(kVAnzeigeNummer, d);
+    plat::setGadgetText(kVAnzeigeText, "Hallo");
+    QWidget* set = plat::gadgetWidget(kVAnzeigeSetzen);
+    ASSERT_NE(set, nullptr);
+    QTest::mouseClick(set, Qt::LeftButton, Qt::NoModifier, set->rect().center());
+    pump();
+    EXPECT_FALSE(plat::windowExists(kAnzeigeFenster));
+    EXPECT_EQ(VAnzeigeTabelle[static_cast<size_t>(display)].zweiterText, "Hallo");
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 1);  // the input's own sequence goes first
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 2);
+    runSequenceTurn(2);
+    EXPECT_EQ(next(2), 2);
+    EXPECT_EQ(VAnzeigeTabelle[static_cast<size_t>(display)].zweiterText, "Zug");
+}
+
+TEST_F(CommandExecutor, SoundCommandsWithoutAudioDeviceLogOnce) {
+    if (plat::soundAvailable()) GTEST_SKIP() << "an audio device is present";
+    load({{1, 1, 120, "255", "", "0"}, {1, 2, 15}, {1, 3, 122, "", "", "", 5, 6}});
+    TextTabelle[495] = "Kein Sound-System gefunden";
+    runSequenceTurn(1);
+    runSequenceTurn(1);
+    const std::vector<std::string> lines = desktest::messageLines();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find(languageFileText(495)) != std::string::npos; }),
+              1);
+    runSequenceTurn(1);
+    EXPECT_EQ(next(), 6);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
