@@ -240,7 +240,7 @@ extern std::array<int32_t, kKommandoMaskeEintraege> KommandoMaskeTabelle;
 
 // Writes the built-in German definitions into KommandoTabelle (emptied first); the limits of
 // blocks, turnouts and signals and the help texts that name them take the counts given.
-void fillBuiltInCommands(int blocks, int turnouts, int signals);
+void fillBuiltInCommands(int blocks, int turnouts, int signalCount);
 
 // One line of the command-text language file ("a§b§c§ text", "§" as read from cp1252):
 // sets KommandoTabelle(a, b, c) to field 4 from its second character, at most 360

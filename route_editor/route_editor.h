@@ -92,7 +92,7 @@ extern int AusgewaehlteZeile;           // selected row of the shown list, -1 = 
 extern bool ZeileSichtbarHalten;        // the next showing scrolls to the selected row
 extern uint32_t KlickSperreBis;         // clicks on the diagram before this time do nothing
 extern bool FahrstrassenGeaendert;      // routes changed since the last write
-extern bool GleisbildGeladen;           // a layout has been read
+// GleisbildGeladen (layout/tables.h): a layout has been read.
 // Hit-test results of the route editor's own test.
 extern int FsGefundenesObjekt;  // the object number of the last hit
 

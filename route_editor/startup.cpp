@@ -33,7 +33,6 @@ int AusgewaehlteZeile = -1;
 bool ZeileSichtbarHalten = false;
 uint32_t KlickSperreBis = 0;
 bool FahrstrassenGeaendert = false;
-bool GleisbildGeladen = false;
 int FsGefundenesObjekt = 0;
 std::atomic<bool> fahrstrasseEnded{false};
 std::function<void(int window)> fahrstrasseDialogShownHook;

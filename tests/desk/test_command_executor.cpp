@@ -73,7 +73,7 @@ class CommandExecutor : public ::testing::Test {
         desktest::answerRequesters(plat::IdYes);
         ASSERT_TRUE(runStartUp());
         MeldungFensterPr();
-        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load() && layoutRead; }));
+        ASSERT_TRUE(runUntil([] { return ServerVerbunden.load() && GleisbildGeladen; }));
         stopWorker();
         clearCommandLists();
         clearBusWriteList();
