@@ -218,7 +218,7 @@ void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam, std::int64_t l
 }
 
 void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam) {
-    if ((msg == WmSize || msg == WmCommand) && g_windowCallback) {
+    if ((msg == WmSize || msg == WmCommand || msg == WmNotify) && g_windowCallback) {
         WindowCallback cb = g_windowCallback;  // the callback may replace itself
         cb(window, msg, wParam, lParam);
         return;

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "platform/gui_internal.h"
 
@@ -37,6 +39,9 @@ struct ToolBarRec {
     QPointer<QToolBar> bar;                  // GUI thread only
     std::map<int, QPointer<QAction>> items;  // GUI thread only
     std::map<int, bool> down;                // copy for getters
+    std::map<int, int> group;                // radio group of a TbGroup button
+    int groupSerial = 0;
+    bool lastWasGroup = false;
     int height = 0;
 };
 using ToolBarPtr = std::shared_ptr<ToolBarRec>;
@@ -449,25 +454,88 @@ int toolBarHeight(int nr) {
 }
 
 namespace {
+
+// A press on a drop-down button's arrow becomes the toolbar's notification; the menu of the
+// button stays empty and never opens.
+class DropDownArrow : public QObject {
+  public:
+    DropDownArrow(int window, int item, QObject* parent) : QObject(parent), window_(window), item_(item) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        auto* b = static_cast<QToolButton*>(o);
+        auto* me = static_cast<QMouseEvent*>(e);
+        const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
+        if (me->button() != Qt::LeftButton || me->position().x() < b->width() - arrow) return false;
+        pushWindowMessage(EventMessage, window_, WmNotify, item_, TbnDropDown);
+        return true;
+    }
+
+  private:
+    int window_, item_;
+};
+
+// Releases the other buttons of `item`'s radio group (lock held by the caller for `down`).
+std::vector<int> groupMates(const ToolBarRec& t, int item) {
+    std::vector<int> mates;
+    auto it = t.group.find(item);
+    if (it == t.group.end()) return mates;
+    for (auto& [other, g] : t.group)
+        if (g == it->second && other != item) mates.push_back(other);
+    return mates;
+}
+
+void uncheckOnGui(const ToolBarPtr& t, const std::vector<int>& items) {
+    for (int other : items) {
+        auto a = t->items.find(other);
+        if (a != t->items.end() && a->second) a->second->setChecked(false);
+    }
+}
+
 void addToolButton(const ToolBarPtr& t, int itemNr, const QImage& picture, int mode) {
     {
         std::lock_guard<std::mutex> l(g_lock);
         t->down[itemNr] = false;
+        if (mode & TbGroup) {
+            if (!t->lastWasGroup) ++t->groupSerial;
+            t->group[itemNr] = t->groupSerial;
+            t->lastWasGroup = true;
+        } else {
+            t->lastWasGroup = false;
+        }
     }
     runOnGuiThread([t, itemNr, picture, mode] {
         if (!t->bar) return;
         QAction* a = t->bar->addAction(iconOf(picture), QString());
-        a->setCheckable(mode == TbToggle);
+        a->setCheckable((mode & (TbToggle | TbGroup)) != 0);
         std::weak_ptr<ToolBarRec> weak = t;
-        QObject::connect(a, &QAction::triggered, a, [weak, itemNr](bool checked) {
+        QObject::connect(a, &QAction::triggered, a, [weak, itemNr, mode, a](bool checked) {
             auto tt = weak.lock();
             if (!tt) return;
+            std::vector<int> mates;
+            if (mode & TbGroup) {
+                checked = true;  // a click never releases a radio button
+                a->setChecked(true);
+            }
             {
                 std::lock_guard<std::mutex> l(g_lock);
                 tt->down[itemNr] = checked;
+                if (mode & TbGroup) {
+                    mates = groupMates(*tt, itemNr);
+                    for (int other : mates) tt->down[other] = false;
+                }
             }
+            uncheckOnGui(tt, mates);
             pushEvent(Event{EventMenu, tt->window, itemNr, 0, 0, 0});
         });
+        if (mode & TbDropDown) {
+            if (auto* b = qobject_cast<QToolButton*>(t->bar->widgetForAction(a))) {
+                b->setMenu(new QMenu(b));
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+                b->installEventFilter(new DropDownArrow(t->window, itemNr, b));
+            }
+        }
         t->items[itemNr] = a;
     });
 }
@@ -523,14 +591,20 @@ void toolBarToolTip(int nr, int itemNr, const std::string& text) {
 void setToolBarButtonState(int nr, int itemNr, bool down) {
     auto t = find(g_toolBars, nr);
     if (!t) return;
+    std::vector<int> mates;
     {
         std::lock_guard<std::mutex> l(g_lock);
         if (!t->down.count(itemNr)) return;
         t->down[itemNr] = down;
+        if (down) {
+            mates = groupMates(*t, itemNr);
+            for (int other : mates) t->down[other] = false;
+        }
     }
-    runOnGuiThread([t, itemNr, down] {
+    runOnGuiThread([t, itemNr, down, mates] {
         auto it = t->items.find(itemNr);
         if (it != t->items.end() && it->second) it->second->setChecked(down);
+        uncheckOnGui(t, mates);
     });
 }
 
