@@ -183,7 +183,7 @@ int editorRedraw();
 // ---- status line and clock (status_line.cpp) --------------------------------------------------
 extern std::string AktuelleMeldung;
 extern std::string VorigeMeldung;
-void StatusMeldungPr(const std::string& text);
+void StatusMeldungPr(std::string text);
 void UhrThreadPr(int parameter);
 void startClockThread();
 // Stops the clock thread by its flag and joins it (nothing when it does not run).

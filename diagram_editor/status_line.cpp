@@ -14,10 +14,11 @@ std::thread uhrThread;
 std::atomic<bool> uhrStopp{false};
 }  // namespace
 
-void StatusMeldungPr(const std::string& text) {
+// By value: restoring passes VorigeMeldung itself, which step 1 overwrites.
+void StatusMeldungPr(std::string text) {
     VorigeMeldung = AktuelleMeldung;
-    AktuelleMeldung = text;
-    if (plat::statusBarExists(kEditorStatus)) plat::setStatusBarText(kEditorStatus, kFeldMeldung, text);
+    AktuelleMeldung = std::move(text);
+    if (plat::statusBarExists(kEditorStatus)) plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
 }
 
 void UhrThreadPr(int) {
