@@ -13,7 +13,7 @@ int GleisbildOeffnenPr(int8_t requester) {
     // Stub: opening with the editor's own reader is not built yet.
     if (requester != 0) {
         const std::string chosen =
-            plat::openFileRequester(T(101), GleisbildDateiName, "Gleisbild (*.bws)|*.bws;*.BWS|*.*|*.*");
+            plat::openFileRequester(T(42), GleisbildDateiName, "Gleisbild (*.bws)|*.bws;*.BWS|*.*|*.*");
         if (chosen.empty()) return 0;
         GleisbildDateiName = plat::toProgramPath(chosen);
     }

@@ -35,11 +35,13 @@ bool rechteTasteGehalten = false;
 namespace {
 
 // The turnout palette's buttons with their symbol codes, in the table's order.
-constexpr int kWeichenCodes[24] = {4, 3, 2, 1, 8, 7, 6, 5, 9, 13, 16, 12, 15, 10, 14, 11, 20, 21, 23, 22, 30, 31, 33, 32};
+constexpr int kWeichenCodes[24] = {4,  3,  2,  1,  8,  7,  6,  5,  9,  13, 16, 12,
+                                   15, 10, 14, 11, 20, 21, 23, 22, 30, 31, 33, 32};
 constexpr int kWeichenBilder[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                     13, 14, 15, 16, 21, 22, 23, 24, 17, 18, 19, 20};
 constexpr int kWeichenTips[6] = {200, 201, 202, 202, 203, 204};
-constexpr int kSignalBilder[27] = {1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 9, 10, 11, 12, 9, 10, 11, 12, 14, 15, 16, 17, 13, 13, 13};
+constexpr int kSignalBilder[27] = {1,  2,  3, 4,  5,  6,  7,  8,  5,  6,  7,  8,  9, 10,
+                                   11, 12, 9, 10, 11, 12, 14, 15, 16, 17, 13, 13, 13};
 constexpr int kSignalTips[9] = {213, 214, 215, 216, 217, 290, 361, 366, 367};
 
 void closePalettes() {
@@ -59,24 +61,23 @@ void paletteWindow(int window, int w, int h, int titleText) {
 // Drawing on the preview layer in XOR, so the same drawing again removes it.
 class PreviewPass {
   public:
-    PreviewPass() : pass_(kVorschauBild) {
-        if (pass_) plat::setXorMode(true);
+    // The drawers draw into the thread's open diagram drawing: for this pass that is the layer.
+    PreviewPass() : pass_(kVorschauBild), vorher_(ZeichenDc) {
+        if (!pass_) return;
+        plat::setXorMode(true);
+        ZeichenDc = kVorschauBild;
     }
     ~PreviewPass() {
-        if (pass_) plat::setXorMode(false);
+        if (!pass_) return;
+        plat::setXorMode(false);
+        ZeichenDc = vorher_;
     }
     explicit operator bool() const { return pass_.ok(); }
 
   private:
     plat::DrawPass pass_;
+    int vorher_;
 };
-
-int scrollXNow() {
-    return plat::scrollX(kZeichenScrollGadget);
-}
-int scrollYNow() {
-    return plat::scrollY(kZeichenScrollGadget);
-}
 
 void modeEndWith(int own, int fallback, int32_t flag) {
     releaseTool(own);
@@ -109,8 +110,14 @@ void refreshDrawingArea() {
 int editorRedraw() {
     // The editor's build of the whole-diagram redraw: the dot grid first, the rubber band on
     // top, and the drawing area refreshed from the picture.
-    BildNeuZeichnenPr();
+    {
+        plat::DrawPass pass(kDiagrammBild);
+        if (pass)
+            plat::box(0, 0, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild),
+                      static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    }
     if (RasterAn) RasterZeichnenPr();
+    BildZeichnenPr();
     if (!GummibandListe.empty()) GummibandZeichnenPr(0, 1);
     refreshDrawingArea();
     return 0;
@@ -250,17 +257,38 @@ int SchrankeModusBeendenPr(int32_t flag) {
 
 void modeEndOf(int32_t tool, int32_t flag) {
     switch (tool) {
-        case 15: AuswahlModusBeendenPr(flag); break;
-        case 17: WeicheModusBeendenPr(flag); break;
-        case 18: SignalModusBeendenPr(flag); break;
-        case 19: TasterModusBeendenPr(flag); break;
-        case 20: LedModusBeendenPr(flag); break;
-        case 21: TextModusBeendenPr(flag); break;
-        case 22: SymbolModusBeendenPr(flag); break;
-        case 24: VAnzeigeModusBeendenPr(flag); break;
-        case 25: DrehscheibeModusBeendenPr(flag); break;
-        case 26: SchrankeModusBeendenPr(flag); break;
-        default: break;
+        case 15:
+            AuswahlModusBeendenPr(flag);
+            break;
+        case 17:
+            WeicheModusBeendenPr(flag);
+            break;
+        case 18:
+            SignalModusBeendenPr(flag);
+            break;
+        case 19:
+            TasterModusBeendenPr(flag);
+            break;
+        case 20:
+            LedModusBeendenPr(flag);
+            break;
+        case 21:
+            TextModusBeendenPr(flag);
+            break;
+        case 22:
+            SymbolModusBeendenPr(flag);
+            break;
+        case 24:
+            VAnzeigeModusBeendenPr(flag);
+            break;
+        case 25:
+            DrehscheibeModusBeendenPr(flag);
+            break;
+        case 26:
+            SchrankeModusBeendenPr(flag);
+            break;
+        default:
+            break;
     }
 }
 
@@ -274,14 +302,17 @@ void WeichenPaletteOeffnenPr() {
     plat::useGadgetList(kWeichenPalette);
     plat::buttonGadget(733, 35, 194, 60, 25, T(205));
     plat::createToolBar(kWeichenToolbar, kWeichenPalette, 26, 25);
+    plat::setToolBarWrap(kWeichenToolbar);
+    plat::setToolBarTight(kWeichenToolbar);
     QImage strip, mask;
     turnoutPaletteStrip(strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 24; ++i) {
-        plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, kWeichenBilder[i] - 1, 26, 27, plat::TbGroup, mask);
+        plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, kWeichenBilder[i] - 1, 26, 27,
+                                 plat::TbGroup, mask);
         plat::toolBarToolTip(kWeichenToolbar, 709 + i, T(kWeichenTips[i / 4]));
-        if (i % 4 == 3) plat::toolBarSeparator(kWeichenToolbar);
+        if (i % 4 == 3 && i < 23) plat::toolBarSeparator(kWeichenToolbar);
     }
 }
 
@@ -291,12 +322,15 @@ void SignalPaletteOeffnenPr() {
     plat::useGadgetList(kSignalPalette);
     plat::buttonGadget(781, 58, 304, 60, 25, T(205));
     plat::createToolBar(kSignalToolbar, kSignalPalette, 38, 36);
+    plat::setToolBarWrap(kSignalToolbar);
+    plat::setToolBarTight(kSignalToolbar);
     QImage strip, mask;
     signalPaletteStrip(strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 27; ++i) {
-        plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, kSignalBilder[i] - 1, 38, 38, plat::TbGroup, mask);
+        plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, kSignalBilder[i] - 1, 38, 38, plat::TbGroup,
+                                 mask);
         const int reihe = i < 24 ? i / 4 : 6 + (i - 24);
         plat::toolBarToolTip(kSignalToolbar, 754 + i, T(kSignalTips[reihe]));
         if (i < 24 && i % 4 == 3) plat::toolBarSeparator(kSignalToolbar);
@@ -400,7 +434,7 @@ void symbolPreview(int x, int y) {
         refreshDrawingArea();
         {
             PreviewPass pass;
-            if (pass) WeichenSymbolZeichnenPr(GewaehltesSymbol, px, py, 0xFF00FF, 0, 0);
+            if (pass) WeichenSymbolZeichnenPr(GewaehltesSymbol, px - 1, py, 0xFF00FF, 0, 0);
         }
         VorschauGezeichnet = 1;
     } else if (GewaehltesSymbol >= 35 && GewaehltesSymbol <= 61) {
@@ -436,8 +470,6 @@ void symbolPreview(int x, int y) {
         VorschauL[1] = py;
         VorschauGezeichnet = 1;
     }
-    (void)scrollXNow;
-    (void)scrollYNow;
 }
 
 void selectClick(int x, int y) {
@@ -486,8 +518,10 @@ void markingEnd() {
         MarkierteObjekteAufhebenPr();
         MarkierRahmenZeichnenPr(kZeichenBildGadget);
     }
-    const int c1 = std::min(MarkierAnker[0], MarkierEcke[0]) / 5, c2 = std::max(MarkierAnker[0], MarkierEcke[0]) / 5;
-    const int r1 = std::min(MarkierAnker[1], MarkierEcke[1]) / 5, r2 = std::max(MarkierAnker[1], MarkierEcke[1]) / 5;
+    const int c1 = std::min(MarkierAnker[0], MarkierEcke[0]) / 5,
+              c2 = std::max(MarkierAnker[0], MarkierEcke[0]) / 5;
+    const int r1 = std::min(MarkierAnker[1], MarkierEcke[1]) / 5,
+              r2 = std::max(MarkierAnker[1], MarkierEcke[1]) / 5;
     for (int c = c1; c <= c2; ++c)
         for (int r = r1; r <= r2; ++r) ObjektUnterMausPr(c, r, 0, 1);
     MarkierRahmenZeichnenPr(kZeichenBildGadget);

@@ -26,10 +26,10 @@ constexpr int kFenster65 = 65;
 constexpr int kStartFenster = 68;
 constexpr int kBlockLoeschenFenster = 71;
 
-constexpr int kZeichenBildGadget = 1;   // image gadget of the diagram
+constexpr int kZeichenBildGadget = 1;    // image gadget of the diagram
 constexpr int kZeichenScrollGadget = 2;  // scroll area around it
 constexpr int kDiagrammBild = 1;
-constexpr int kVorschauBild = 999;     // the preview layer over the drawing area
+constexpr int kVorschauBild = 999;  // the preview layer over the drawing area
 constexpr int kLinienVorschauBild = 113;
 constexpr int kEditorToolbar = 0;
 constexpr int kWeichenToolbar = 5;
@@ -102,10 +102,6 @@ std::string fehlerText(int line, const std::string& message, const std::string& 
 // The editor's process end: GleisbildBeendenPr's last step. Tests replace it.
 extern std::function<void(int exitCode)> editorExitAction;
 extern std::atomic<bool> editorEnded;
-
-// ---- window procedures of Part 0.2 as the editor carries them --------------------------------
-void StartFensterPr(const std::string& text);
-void TastenkuerzelSetzenPr(int window);
 
 // ---- menu dispatch (menu_dispatch.cpp) --------------------------------------------------------
 int GleisbildMenueAuswertenPr(int32_t n);

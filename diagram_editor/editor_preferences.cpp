@@ -96,8 +96,7 @@ void GleisbildSpracheWechselnPr(int language) {
     Sprache = static_cast<int8_t>(language);
     if (!GleisbildSpracheLesenPr()) return;
     GleisbildMenueErstellenPr();
-    for (int item = 29; item <= 32; ++item)
-        plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
+    for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     plat::setWindowTitle(kEditorFenster, editorWindowCaption());
     editorRedraw();
     if (isToolNumber(EditModus)) pressTool(EditModus);

@@ -26,7 +26,8 @@ int unwatchedDetectorBlock() {
         const BlockDaten& d = BlockTabelle[b];
         if (d.segmentAnzahl == 0 || d.drmOption == 0) continue;
         const int bus = d.bus, adresse = static_cast<uint8_t>(d.adresse);
-        if (bus >= 0 && bus < kBusCount && adresse < kDetectorAddresses && Drm1Tabelle[bus][adresse][0] != 0) continue;
+        if (bus >= 0 && bus < kBusCount && adresse < kDetectorAddresses && Drm1Tabelle[bus][adresse][0] != 0)
+            continue;
         return b;
     }
     return 0;
@@ -35,8 +36,9 @@ int unwatchedDetectorBlock() {
 }  // namespace
 
 std::string drmHinweis() {
-    return ohneFuehrendeBlanks(T(766)) + "\n\n" + ohneFuehrendeBlanks(T(767)) + "\n\n" + ohneFuehrendeBlanks(T(768)) +
-           "\n  " + T(810) + " -> " + T(249) + " -> " + T(826) + "\n\n" + ohneFuehrendeBlanks(T(769));
+    return ohneFuehrendeBlanks(T(766)) + "\n\n" + ohneFuehrendeBlanks(T(767)) + "\n\n" +
+           ohneFuehrendeBlanks(T(768)) + "\n  " + T(810) + " -> " + T(249) + " -> " + T(826) + "\n\n" +
+           ohneFuehrendeBlanks(T(769));
 }
 
 int GleisbildFensterNummerPr(int64_t handle) {
@@ -47,7 +49,8 @@ int GleisbildFensterNummerPr(int64_t handle) {
 
 void GleisbildBeendenPr() {
     if (GleisbildGeaendert) {
-        if (plat::messageRequester("RX-VELON", T(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        if (plat::messageRequester("RX-VELON", T(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) !=
+            plat::IdYes)
             return;
     }
     if (unwatchedDetectorBlock() != 0) {

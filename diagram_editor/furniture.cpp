@@ -25,7 +25,8 @@ void buildItems(const std::string& spec, const std::map<int, int>& icons = {}) {
     size_t i = 0;
     auto number = [&] {
         int v = 0;
-        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) v = v * 10 + (spec[i++] - '0');
+        while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i])))
+            v = v * 10 + (spec[i++] - '0');
         return v;
     };
     while (i < spec.size()) {
@@ -62,7 +63,8 @@ struct Titel {
 const Titel kTitel[] = {
     {810,
      "453/816, 440/820, 450/817, 452/815 | 442/811, 444/812 | 446/813, 448/814 | 470/970 | sub 154: "
-     "[458/821, 456/818, 454/822] | sub 164: [464/823, 460/824, 462/819, 466/825] | sub 249: [468/826, 469/827]"},
+     "[458/821, 456/818, 454/822] | sub 164: [464/823, 460/824, 462/819, 466/825] | sub 249: [468/826, "
+     "469/827]"},
     {828,
      "471/829, 472/830, 480/835, 476/834, 474/833, 473/832, 490/971 | sub 250: [478/836, 484/838, 482/837] | "
      "sub 251: [486/839, 488/840]"},
@@ -79,7 +81,8 @@ const Titel kTitel[] = {
     {889, "606/890, 608/891, 612/893, 610/892 | sub 550: [614/894, 616/895, 618/896]"},
     {950, "621/951, 623/952, 625/953, 627/959 | sub 958: [629/954, 631/955, 633/956, 635/957]"},
     {910,
-     "651/924 | 638/911, 639/912 | 640/913, 641/914 | 642/915, 643/916 | 644/917, 645/918 | 646/919, 647/920 | "
+     "651/924 | 638/911, 639/912 | 640/913, 641/914 | 642/915, 643/916 | 644/917, 645/918 | 646/919, 647/920 "
+     "| "
      "648/921, 649/922, 650/923, 652/925 | 653/961, 654/962"},
     {926, "43/927 | 44/928, 865/963 | 45/929"},
     {932, "47/930 | 48/933 | 49/934 | 50/935 | 51/936 | 52/937"},
@@ -118,7 +121,8 @@ const Popup kPopups[] = {
      "471/829, 472/830, 473/832, 476/834, 480/835, 474/833 | sub 250: [478/836, 484/838, 482/837] | sub 251: "
      "[486/839, 488/840]"},
     {14, false,
-     "491/842, 492/843, 493/844, 494/845, 496/846 | sub 304: [498/847, 502/849, 500/848] | sub 251: [504/850, "
+     "491/842, 492/843, 493/844, 494/845, 496/846 | sub 304: [498/847, 502/849, 500/848] | sub 251: "
+     "[504/850, "
      "506/851]"},
     {17, false, "510/853, 514/854, 512/855, 516/856, 518/857 | sub 414: [520/858, 522/860, 524/859]"},
     {20, false, "527/872, 529/873, 531/874, 533/875, 535/876 | sub 514: [537/877, 539/878, 541/879]"},
@@ -127,7 +131,8 @@ const Popup kPopups[] = {
      "562/898, 564/899, 566/900, 568/901, 570/902, 586/903, 588/904 | 576/905 | 578/906 | 580/907 | 582/908, "
      "584/909"},
     {25, false,
-     "651/924 | 638/911, 639/912 | 640/913, 641/914 | 642/915, 643/916 | 644/917, 645/918 | 646/919, 647/920 | "
+     "651/924 | 638/911, 639/912 | 640/913, 641/914 | 642/915, 643/916 | 644/917, 645/918 | 646/919, 647/920 "
+     "| "
      "648/921, 649/922"},
     {26, false, "47/930 | 48/933 | 49/934 | 50/935 | 51/936 | 52/937"},
     {28, false, "591/881, 593/882, 595/883, 597/884, 599/885 | sub 680: [601/886, 603/887, 605/888]"},
@@ -145,12 +150,16 @@ struct Knopf {
 constexpr int G = plat::TbGroup;
 constexpr int D = plat::TbDropDown;
 const Knopf kKnoepfe[] = {
-    {8, 1, 0, 1},      {3, 2, 0, 2},      {9, 3, 0, 3},      {0, 0, 0, 0},      {27, 22, 0, 26},
-    {0, 0, 0, 0},      {12, 4, 0, 4},     {0, 0, 0, 0},      {15, 19, G, 25},   {16, 5, G | D, 5},
-    {17, 6, G | D, 6}, {18, 7, G | D, 7}, {19, 8, G | D, 8}, {20, 10, G | D, 10}, {21, 9, G | D, 9},
-    {22, 11, G | D, 11}, {24, 21, G | D, 27}, {25, 20, G | D, 28}, {26, 23, G | D, 32}, {0, 0, 0, 0},
-    {55, 12, plat::TbToggle, 12}, {0, 0, 0, 0}, {56, 13, 0, 13}, {0, 0, 0, 0}, {23, 14, D, 14},
-    {0, 0, 0, 0},      {57, 16, D, 15},   {0, 0, 0, 0},      {83, 17, 0, 16},   {0, 0, 0, 0},
+    {8, 1, 0, 1},        {3, 2, 0, 2},        {9, 3, 0, 3},
+    {0, 0, 0, 0},        {27, 22, 0, 26},     {0, 0, 0, 0},
+    {12, 4, 0, 4},       {0, 0, 0, 0},        {15, 19, G, 25},
+    {16, 5, G | D, 5},   {17, 6, G | D, 6},   {18, 7, G | D, 7},
+    {19, 8, G | D, 8},   {20, 10, G | D, 10}, {21, 9, G | D, 9},
+    {22, 11, G | D, 11}, {24, 21, G | D, 27}, {25, 20, G | D, 28},
+    {26, 23, G | D, 32}, {0, 0, 0, 0},        {55, 12, plat::TbToggle, 12},
+    {0, 0, 0, 0},        {56, 13, 0, 13},     {0, 0, 0, 0},
+    {23, 14, D, 14},     {0, 0, 0, 0},        {57, 16, D, 15},
+    {0, 0, 0, 0},        {83, 17, 0, 16},     {0, 0, 0, 0},
     {84, 18, 0, 17},
 };
 constexpr int kStripZellen = 23;
@@ -193,8 +202,8 @@ void buildToolBar() {
             plat::toolBarSeparator(kEditorToolbar);
             continue;
         }
-        plat::toolBarStripButton(kEditorToolbar, k.item, strip, k.bild - 1, kKnopfGroesse, kKnopfGroesse, k.modus,
-                                 mask);
+        plat::toolBarStripButton(kEditorToolbar, k.item, strip, k.bild - 1, kKnopfGroesse, kKnopfGroesse,
+                                 k.modus, mask);
         plat::toolBarToolTip(kEditorToolbar, k.item, T(k.tip));
     }
     WerkzeugLeisteHoehe = plat::toolBarHeight(kEditorToolbar);
@@ -209,7 +218,8 @@ void buildDrawingSurface() {
             if (editorExitAction) editorExitAction(0);
             return;
         }
-        if (!plat::createImage(kDiagrammBild, breite, hoehe, static_cast<plat::Colour>(FarbTabelle[ColBackground]))) {
+        if (!plat::createImage(kDiagrammBild, breite, hoehe,
+                               static_cast<plat::Colour>(FarbTabelle[ColBackground]))) {
             plat::messageRequester("Error", "Error-LE: 24", plat::MbOk | plat::MbIconError);
             editorEnded = true;
             if (editorExitAction) editorExitAction(0);
@@ -222,11 +232,11 @@ void buildDrawingSurface() {
     if (plat::gadgetExists(kZeichenScrollGadget)) return;
     plat::createImage(kVorschauBild, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild), 0);
     plat::useGadgetList(kEditorFenster);
-    plat::scrollAreaGadget(kZeichenScrollGadget, 0, WerkzeugLeisteHoehe - 1, plat::windowWidth(kEditorFenster),
-                           plat::windowHeight(kEditorFenster) - 70, plat::imageWidth(kDiagrammBild),
-                           plat::imageHeight(kDiagrammBild), 10);
-    plat::imageGadget(kZeichenBildGadget, 0, 0, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild),
-                      kDiagrammBild);
+    plat::scrollAreaGadget(kZeichenScrollGadget, 0, WerkzeugLeisteHoehe - 1,
+                           plat::windowWidth(kEditorFenster), plat::windowHeight(kEditorFenster) - 70,
+                           plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild), 10);
+    plat::imageGadget(kZeichenBildGadget, 0, 0, plat::imageWidth(kDiagrammBild),
+                      plat::imageHeight(kDiagrammBild), kDiagrammBild);
     plat::closeGadgetList();
     plat::setGadgetOverlay(kZeichenBildGadget, kVorschauBild);
     ZeichenflaecheProzedurPr();
@@ -243,9 +253,12 @@ int dropDownPopupOf(int button) {
 void GleisbildMenueErstellenPr() {
     plat::createMenu(kEditorMenue, kEditorFenster);
     plat::menuTitle(T(801));
-    buildItems("3/803, 9/804, 10/805 | 8/802 | 12/806 | 27/807",
-               {{3, IconOpen}, {9, IconDiskette}, {10, IconDiskette}, {8, IconNeu}, {12, IconDrucker},
-                {27, IconZahnraeder}});
+    buildItems("3/803, 9/804, 10/805 | 8/802 | 12/806 | 27/807", {{3, IconOpen},
+                                                                  {9, IconDiskette},
+                                                                  {10, IconDiskette},
+                                                                  {8, IconNeu},
+                                                                  {12, IconDrucker},
+                                                                  {27, IconZahnraeder}});
     plat::menuBar();
     plat::openSubMenu(T(808));
     for (int language = 1; language <= 4; ++language)

@@ -24,10 +24,14 @@ int letzteZelleY = -1;
 
 const char* sperrText() {
     switch (RichtungsSperre) {
-        case 1: return " H-";
-        case 2: return " V|";
-        case 3: return " D\\";
-        default: return "";
+        case 1:
+            return " H-";
+        case 2:
+            return " V|";
+        case 3:
+            return " D\\";
+        default:
+            return "";
     }
 }
 
@@ -63,14 +67,14 @@ void baudRates(int gadget) {
     plat::clearGadgetItems(ziel);
     const int typ = plat::gadgetState(gadget) + 1;
     if (typ >= 1 && typ <= kInterfaceRows && SchnittstellenTypTabelle[typ].ersteBaud >= 0) {
-        for (size_t i = static_cast<size_t>(SchnittstellenTypTabelle[typ].ersteBaud); i < BaudListe.size(); ++i) {
+        for (size_t i = static_cast<size_t>(SchnittstellenTypTabelle[typ].ersteBaud); i < BaudListe.size();
+             ++i) {
             if (BaudListe[i] == 0) break;
             plat::addGadgetItem(ziel, -1, std::to_string(BaudListe[i]));
         }
     }
     plat::setGadgetState(ziel, 0);
 }
-
 
 void gadgetEvent(int gadget, int type) {
     if (gadget == kZeichenBildGadget) return;  // handled by the mouse part
@@ -87,8 +91,8 @@ void gadgetEvent(int gadget, int type) {
         return;
     }
     if (gadget >= 834 && gadget <= 838) {
-        const int fenster[] = {kBlockListeFenster, kWeicheListeFenster, kSignalListeFenster, kTasterListeFenster,
-                               kLedListeFenster};
+        const int fenster[] = {kBlockListeFenster, kWeicheListeFenster, kSignalListeFenster,
+                               kTasterListeFenster, kLedListeFenster};
         if (plat::windowExists(fenster[gadget - 834])) ObjektListeDruckenPr(gadget);
         return;
     }
@@ -98,26 +102,45 @@ void gadgetEvent(int gadget, int type) {
             AlleEinstellungenSchreibenPr();
             ComPortSchliessenPr(0);
             break;
-        case 119: EinstellungenUebernehmenPr(0); break;
+        case 119:
+            EinstellungenUebernehmenPr(0);
+            break;
         case 145:
-        case 146: lineWidths(gadget, type); break;
-        case 190: AutoLadenDateiWaehlenPr(1); break;
-        case 191: AutoLadenDateiWaehlenPr(0); break;
-        case 435: showSerialDevices(); break;
-        case 733: WeichenPaletteSchliessenPr(1); break;
-        case 781: SignalPaletteSchliessenPr(1); break;
-        case 839: DrmListeOkPr(); break;
+        case 146:
+            lineWidths(gadget, type);
+            break;
+        case 190:
+            AutoLadenDateiWaehlenPr(1);
+            break;
+        case 191:
+            AutoLadenDateiWaehlenPr(0);
+            break;
+        case 435:
+            showSerialDevices();
+            break;
+        case 733:
+            WeichenPaletteSchliessenPr(1);
+            break;
+        case 781:
+            SignalPaletteSchliessenPr(1);
+            break;
+        case 839:
+            DrmListeOkPr();
+            break;
         case 840:
             if (plat::windowExists(kAdressListeFenster)) AdressListeDruckenPr();
             break;
         case 841:
             if (plat::windowExists(kAdressListeFenster)) AdressListeFuellenPr();
             break;
-        case 854: NummernWaehlerPr(); break;
+        case 854:
+            NummernWaehlerPr();
+            break;
         case 883:
             plat::openHelpFile(helpFile(3, Sprache));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -129,7 +152,9 @@ void closeListWindow(int window) {
 
 void closeRequest(int window) {
     switch (window) {
-        case kEditorFenster: GleisbildBeendenPr(); break;
+        case kEditorFenster:
+            GleisbildBeendenPr();
+            break;
         case kBlockListeFenster:
             closeListWindow(window);
             BlockListeOffen = 0;
@@ -164,8 +189,11 @@ void closeRequest(int window) {
             settingsWindowOpen = false;
             releaseTool(27);
             break;
-        case kFenster65: plat::closeWindow(window); break;
-        default: break;
+        case kFenster65:
+            plat::closeWindow(window);
+            break;
+        default:
+            break;
     }
 }
 
@@ -181,16 +209,21 @@ void keyDown(int key) {
         case plat::VkLeft:
         case plat::VkUp:
         case plat::VkRight:
-        case plat::VkDown: GummibandTastePr(key); break;
+        case plat::VkDown:
+            GummibandTastePr(key);
+            break;
         case 'D':
         case 'H':
-        case 'V': RichtungsSperrePr(key); break;
+        case 'V':
+            RichtungsSperrePr(key);
+            break;
         case plat::VkEscape:
             if (!MarkierteObjektListe.empty()) MarkierteObjekteAufhebenPr();
             escTools();
             GummibandTastePr(key);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -201,8 +234,10 @@ void mouseMove(int64_t data) {
     if (x / 5 != letzteZelleX || y / 5 != letzteZelleY) {
         letzteZelleX = x / 5;
         letzteZelleY = y / 5;
-        plat::setStatusBarText(kEditorStatus, kFeldZelleX, std::to_string(letzteZelleX) + sperrText(), plat::GfCenter);
-        plat::setStatusBarText(kEditorStatus, kFeldZelleY, std::to_string(letzteZelleY) + sperrText(), plat::GfCenter);
+        plat::setStatusBarText(kEditorStatus, kFeldZelleX, std::to_string(letzteZelleX) + sperrText(),
+                               plat::GfCenter);
+        plat::setStatusBarText(kEditorStatus, kFeldZelleY, std::to_string(letzteZelleY) + sperrText(),
+                               plat::GfCenter);
     }
     if (GummibandAktiv) {
         GummibandMausBewegungPr(x, y);
@@ -272,8 +307,12 @@ void handleEditorEvent() {
                 gadgetEvent(e.gadget, e.type);
             }
             break;
-        case plat::EventCloseWindow: closeRequest(e.window); break;
-        case plat::EventMenu: GleisbildMenueAuswertenPr(e.gadget); break;
+        case plat::EventCloseWindow:
+            closeRequest(e.window);
+            break;
+        case plat::EventMenu:
+            GleisbildMenueAuswertenPr(e.gadget);
+            break;
         case plat::EventMessage:
             if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
             break;
@@ -287,7 +326,8 @@ void handleEditorEvent() {
             if (e.gadget == kEditorStatus && e.type == plat::WmLButtonDown)
                 StatusLeisteKlickPr(static_cast<int>(e.lParam & 0xFFFF));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

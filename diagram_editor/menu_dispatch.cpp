@@ -39,22 +39,38 @@ bool toolCommand(int32_t n) {
             StatusMeldungPr(T(112));
             pressTool(16);
             return true;
-        case 471: tool = 17; break;
-        case 491: tool = 18; break;
-        case 510: tool = 19; break;
+        case 471:
+            tool = 17;
+            break;
+        case 491:
+            tool = 18;
+            break;
+        case 510:
+            tool = 19;
+            break;
         case 527:
-        case 528: tool = 20; break;
-        case 544: tool = 21; break;
+        case 528:
+            tool = 20;
+            break;
+        case 544:
+            tool = 21;
+            break;
         case 545:
             tool = 21;
             mitText = false;
             break;
         case 590:
-        case 591: tool = 24; break;
+        case 591:
+            tool = 24;
+            break;
         case 606:
-        case 607: tool = 25; break;
+        case 607:
+            tool = 25;
+            break;
         case 621:
-        case 622: tool = 26; break;
+        case 622:
+            tool = 26;
+            break;
         default:
             if (!isToolNumber(n)) return false;
             tool = n;
@@ -81,44 +97,85 @@ void pages(int32_t n) {
 
 bool fileAndView(int32_t n) {
     switch (n) {
-        case 3: GleisbildEditorLadenPr(""); return true;
-        case 8: GleisbildNeuPr(); return true;
-        case 9: GleisbildSpeichernUnterPr(0); return true;
-        case 10: GleisbildSpeichernUnterPr(1); return true;
+        case 3:
+            GleisbildEditorLadenPr("");
+            return true;
+        case 8:
+            GleisbildNeuPr();
+            return true;
+        case 9:
+            GleisbildSpeichernUnterPr(0);
+            return true;
+        case 10:
+            GleisbildSpeichernUnterPr(1);
+            return true;
         case 12:
-        case 329: GleisbildDruckenPr(); return true;
-        case 13: GleisbildV2ImportierenPr(); return true;
-        case 27: SchnittstellenFensterPr(kEditorFenster); return true;
+        case 329:
+            GleisbildDruckenPr();
+            return true;
+        case 13:
+            GleisbildV2ImportierenPr();
+            return true;
+        case 27:
+            SchnittstellenFensterPr(kEditorFenster);
+            return true;
         case 29:
         case 30:
         case 31:
         case 32:
             if (n - 28 != Sprache) GleisbildSpracheWechselnPr(n - 28);
             return true;
-        case 84: GleisbildBeendenPr(); return true;
+        case 84:
+            GleisbildBeendenPr();
+            return true;
         case 43:
         case 55:
-        case 358: RasterUmschaltenPr(); return true;
+        case 358:
+            RasterUmschaltenPr();
+            return true;
         case 44:
-        case 56: editorRedraw(); return true;
-        case 865: GleisbildVerschiebenPr(); return true;
-        case 47: AdressListeFensterPr(); return true;
-        case 48: BlockListeFensterPr(1); return true;
-        case 49: WeicheListeFensterPr(1); return true;
-        case 50: SignalListeFensterPr(1); return true;
-        case 51: TasterListeFensterPr(1); return true;
-        case 52: LedListeFensterPr(1); return true;
+        case 56:
+            editorRedraw();
+            return true;
+        case 865:
+            GleisbildVerschiebenPr();
+            return true;
+        case 47:
+            AdressListeFensterPr();
+            return true;
+        case 48:
+            BlockListeFensterPr(1);
+            return true;
+        case 49:
+            WeicheListeFensterPr(1);
+            return true;
+        case 50:
+            SignalListeFensterPr(1);
+            return true;
+        case 51:
+            TasterListeFensterPr(1);
+            return true;
+        case 52:
+            LedListeFensterPr(1);
+            return true;
         case 53:
-        case 83: openHelp(); return true;
-        case 866: MarkierteObjekteAufhebenMenuePr(); return true;
-        case 867: MarkierteBloeckeLoeschenPr(); return true;
-        case 868: MarkierteObjekteAufhebenPr(); return true;
-        default: break;
+        case 83:
+            openHelp();
+            return true;
+        case 866:
+            MarkierteObjekteAufhebenMenuePr();
+            return true;
+        case 867:
+            MarkierteBloeckeLoeschenPr();
+            return true;
+        case 868:
+            MarkierteObjekteAufhebenPr();
+            return true;
+        default:
+            break;
     }
     if (n >= 855 && n <= 862) {
-        GleisbildAusListeLadenPr(plat::menuItemText(kEditorMenue, n).substr(
-            std::min<size_t>(plat::menuItemText(kEditorMenue, n).find("   ") + 3,
-                             plat::menuItemText(kEditorMenue, n).size())));
+        GleisbildAusListeLadenPr(plat::menuItemText(kEditorMenue, n));
         return true;
     }
     if ((n >= 319 && n <= 339) || (n >= 342 && n <= 346) || (n >= 371 && n <= 396)) {
@@ -131,40 +188,99 @@ bool fileAndView(int32_t n) {
 bool blockCommand(int32_t n) {
     const int32_t b = MausTreffer.Block;
     switch (n) {
-        case 440: BlockEigenschaftenReihumPr(); return true;
+        case 440:
+            BlockEigenschaftenReihumPr();
+            return true;
         case 441:
             BlockEigenschaftenPr(b);
             if (BlockListeOffen) BlockListeFensterPr(0);
             return true;
-        case 442: BlockVerschiebenPr(1, 1); return true;
-        case 443: BlockVerschiebenPr(0, 1); return true;
-        case 444: BlockVerschiebenPr(1, 0); return true;
-        case 445: BlockVerschiebenPr(0, 0); return true;
-        case 446: BlockKopierenPr(1, 1); return true;
-        case 447: BlockKopierenPr(0, 1); return true;
-        case 448: BlockKopierenPr(1, 0); return true;
-        case 449: BlockKopierenPr(0, 0); return true;
-        case 450: BlockLoeschenPr(1); return true;
-        case 451: BlockLoeschenPr(0); return true;
-        case 452: BlockDurchgehenPr(); return true;
-        case 454: BlockBezeichnerPlatzierenPr(1, 0, 0); return true;
-        case 455: BlockBezeichnerPlatzierenPr(1, 2, b); return true;
-        case 456: BlockBezeichnerLoeschenPr(1); return true;
-        case 457: BlockBezeichnerLoeschenPr(0); return true;
-        case 458: BlockBezeichnerPlatzierenPr(0, 0, 0); return true;
-        case 459: BlockBezeichnerPlatzierenPr(0, 2, b); return true;
-        case 460: BlockPfeilPlatzierenPr(2, 0, 0); return true;
-        case 461: BlockPfeilPlatzierenPr(2, 2, b); return true;
-        case 462: BlockPfeilPlatzierenPr(4, 0, 0); return true;
-        case 463: BlockPfeilPlatzierenPr(4, 2, b); return true;
-        case 464: BlockPfeilPlatzierenPr(1, 0, 0); return true;
-        case 465: BlockPfeilPlatzierenPr(1, 2, b); return true;
-        case 466: BlockPfeilPlatzierenPr(3, 0, 0); return true;
-        case 467: BlockPfeilPlatzierenPr(3, 2, b); return true;
-        case 468: DrmListeFensterPr(1); return true;
-        case 469: DrmListeFensterPr(0); return true;
-        case 470: BusWechselFensterPr(1); return true;
-        default: return false;
+        case 442:
+            BlockVerschiebenPr(1, 1);
+            return true;
+        case 443:
+            BlockVerschiebenPr(0, 1);
+            return true;
+        case 444:
+            BlockVerschiebenPr(1, 0);
+            return true;
+        case 445:
+            BlockVerschiebenPr(0, 0);
+            return true;
+        case 446:
+            BlockKopierenPr(1, 1);
+            return true;
+        case 447:
+            BlockKopierenPr(0, 1);
+            return true;
+        case 448:
+            BlockKopierenPr(1, 0);
+            return true;
+        case 449:
+            BlockKopierenPr(0, 0);
+            return true;
+        case 450:
+            BlockLoeschenPr(1);
+            return true;
+        case 451:
+            BlockLoeschenPr(0);
+            return true;
+        case 452:
+            BlockDurchgehenPr();
+            return true;
+        case 454:
+            BlockBezeichnerPlatzierenPr(1, 0, 0);
+            return true;
+        case 455:
+            BlockBezeichnerPlatzierenPr(1, 2, b);
+            return true;
+        case 456:
+            BlockBezeichnerLoeschenPr(1);
+            return true;
+        case 457:
+            BlockBezeichnerLoeschenPr(0);
+            return true;
+        case 458:
+            BlockBezeichnerPlatzierenPr(0, 0, 0);
+            return true;
+        case 459:
+            BlockBezeichnerPlatzierenPr(0, 2, b);
+            return true;
+        case 460:
+            BlockPfeilPlatzierenPr(2, 0, 0);
+            return true;
+        case 461:
+            BlockPfeilPlatzierenPr(2, 2, b);
+            return true;
+        case 462:
+            BlockPfeilPlatzierenPr(4, 0, 0);
+            return true;
+        case 463:
+            BlockPfeilPlatzierenPr(4, 2, b);
+            return true;
+        case 464:
+            BlockPfeilPlatzierenPr(1, 0, 0);
+            return true;
+        case 465:
+            BlockPfeilPlatzierenPr(1, 2, b);
+            return true;
+        case 466:
+            BlockPfeilPlatzierenPr(3, 0, 0);
+            return true;
+        case 467:
+            BlockPfeilPlatzierenPr(3, 2, b);
+            return true;
+        case 468:
+            DrmListeFensterPr(1);
+            return true;
+        case 469:
+            DrmListeFensterPr(0);
+            return true;
+        case 470:
+            BusWechselFensterPr(1);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -197,20 +313,47 @@ bool turnoutSignalCommand(int32_t n) {
         }
     }
     switch (n) {
-        case 472: WeichenSuchenPr(); return true;
-        case 473: WeichenDurchgehenPr(); return true;
-        case 476: WeichenEigenschaftenReihumPr(); return true;
-        case 477: WeicheEigenschaftenPr(t.Weiche, 0); return true;
-        case 490: BusWechselFensterPr(2); return true;
-        case 492: SignalBefehlPr(2, 0); return true;
-        case 508: SignalBefehlPr(2, t.Signal); return true;
-        case 493: SignalDurchgehenPr(); return true;
-        case 496: SignalEigenschaftenPr(0, 1); return true;
-        case 497: SignalEigenschaftenPr(t.Signal, 0); return true;
-        case 498: SignalBezeichnerVerschiebenPr(0); return true;
-        case 499: SignalBezeichnerVerschiebenPr(t.SignalBezeichner); return true;
-        case 509: BusWechselFensterPr(3); return true;
-        default: return false;
+        case 472:
+            WeichenSuchenPr();
+            return true;
+        case 473:
+            WeichenDurchgehenPr();
+            return true;
+        case 476:
+            WeichenEigenschaftenReihumPr();
+            return true;
+        case 477:
+            WeicheEigenschaftenPr(t.Weiche, 0);
+            return true;
+        case 490:
+            BusWechselFensterPr(2);
+            return true;
+        case 492:
+            SignalBefehlPr(2, 0);
+            return true;
+        case 508:
+            SignalBefehlPr(2, t.Signal);
+            return true;
+        case 493:
+            SignalDurchgehenPr();
+            return true;
+        case 496:
+            SignalEigenschaftenPr(0, 1);
+            return true;
+        case 497:
+            SignalEigenschaftenPr(t.Signal, 0);
+            return true;
+        case 498:
+            SignalBezeichnerVerschiebenPr(0);
+            return true;
+        case 499:
+            SignalBezeichnerVerschiebenPr(t.SignalBezeichner);
+            return true;
+        case 509:
+            BusWechselFensterPr(3);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -234,114 +377,272 @@ bool buttonLedCommand(int32_t n) {
         }
     }
     switch (n) {
-        case 512: TasterDurchgehenPr(); return true;
-        case 518: TasterEigenschaftenPr(0, 1, 0); return true;
-        case 519: TasterEigenschaftenPr(t.Taster, 0, 0); return true;
-        case 520: TasterBezeichnerVerschiebenPr(0); return true;
-        case 521: TasterBezeichnerVerschiebenPr(t.Taster); return true;
-        case 526: BusWechselFensterPr(4); return true;
+        case 512:
+            TasterDurchgehenPr();
+            return true;
+        case 518:
+            TasterEigenschaftenPr(0, 1, 0);
+            return true;
+        case 519:
+            TasterEigenschaftenPr(t.Taster, 0, 0);
+            return true;
+        case 520:
+            TasterBezeichnerVerschiebenPr(0);
+            return true;
+        case 521:
+            TasterBezeichnerVerschiebenPr(t.Taster);
+            return true;
+        case 526:
+            BusWechselFensterPr(4);
+            return true;
         case 531:
-        case 532: LedDurchgehenPr(); return true;
-        case 535: LedEigenschaftenPr(0, 1); return true;
-        case 536: LedEigenschaftenPr(t.Led, 0); return true;
-        case 537: LedBezeichnerVerschiebenPr(0); return true;
-        case 538: LedBezeichnerVerschiebenPr(t.Led); return true;
-        case 543: BusWechselFensterPr(5); return true;
-        default: return false;
+        case 532:
+            LedDurchgehenPr();
+            return true;
+        case 535:
+            LedEigenschaftenPr(0, 1);
+            return true;
+        case 536:
+            LedEigenschaftenPr(t.Led, 0);
+            return true;
+        case 537:
+            LedBezeichnerVerschiebenPr(0);
+            return true;
+        case 538:
+            LedBezeichnerVerschiebenPr(t.Led);
+            return true;
+        case 543:
+            BusWechselFensterPr(5);
+            return true;
+        default:
+            return false;
     }
 }
 
 bool textSymbolCommand(int32_t n) {
     const int32_t ti = MausTreffer.TextIndex;
     switch (n) {
-        case 546: TextPlatzierenPr(0); return true;
-        case 547: TextPlatzierenPr(ti); return true;
-        case 548: TextLoeschenPr(0); return true;
-        case 549: TextLoeschenPr(ti); return true;
-        case 550: TextKopierenPr(-1); return true;
-        case 551: TextKopierenPr(ti); return true;
-        case 552: TextSchriftWaehlenPr(1, 0, -1); return true;
-        case 554: TextSchriftWaehlenPr(1, 1, -1); return true;
-        case 555: TextSchriftWaehlenPr(1, 1, ti); return true;
-        case 556: TextSchriftWaehlenPr(2, 0, -1); return true;
-        case 558: TextSchriftWaehlenPr(2, 1, -1); return true;
-        case 559: TextSchriftWaehlenPr(2, 1, ti); return true;
+        case 546:
+            TextPlatzierenPr(0);
+            return true;
+        case 547:
+            TextPlatzierenPr(ti);
+            return true;
+        case 548:
+            TextLoeschenPr(0);
+            return true;
+        case 549:
+            TextLoeschenPr(ti);
+            return true;
+        case 550:
+            TextKopierenPr(-1);
+            return true;
+        case 551:
+            TextKopierenPr(ti);
+            return true;
+        case 552:
+            TextSchriftWaehlenPr(1, 0, -1);
+            return true;
+        case 554:
+            TextSchriftWaehlenPr(1, 1, -1);
+            return true;
+        case 555:
+            TextSchriftWaehlenPr(1, 1, ti);
+            return true;
+        case 556:
+            TextSchriftWaehlenPr(2, 0, -1);
+            return true;
+        case 558:
+            TextSchriftWaehlenPr(2, 1, -1);
+            return true;
+        case 559:
+            TextSchriftWaehlenPr(2, 1, ti);
+            return true;
         case 560:
-        case 561: TextVorlageUebernehmenPr(); return true;
+        case 561:
+            TextVorlageUebernehmenPr();
+            return true;
         case 562:
-        case 563: SymbolNeuPr(24); return true;
+        case 563:
+            SymbolNeuPr(24);
+            return true;
         case 564:
-        case 565: SymbolNeuPr(25); return true;
+        case 565:
+            SymbolNeuPr(25);
+            return true;
         case 566:
-        case 567: SymbolNeuPr(26); return true;
+        case 567:
+            SymbolNeuPr(26);
+            return true;
         case 568:
-        case 569: SymbolNeuPr(27); return true;
+        case 569:
+            SymbolNeuPr(27);
+            return true;
         case 570:
-        case 571: SymbolNeuPr(28); return true;
-        case 586: SymbolNeuPr(30); return true;
-        case 588: SymbolNeuPr(36); return true;
-        case 576: SymbolBearbeitenPr(0, 0); return true;
-        case 577: SymbolBearbeitenPr(1, 0); return true;
-        case 578: SymbolLoeschenPr(0); return true;
-        case 579: SymbolLoeschenPr(1); return true;
-        case 580: SymbolKopierenPr(0); return true;
-        case 581: SymbolKopierenPr(1); return true;
-        case 582: SymbolFarbeWaehlenPr(0, 1); return true;
-        case 583: SymbolFarbeWaehlenPr(1, 1); return true;
-        case 584: SymbolAuswaehlenPr(); return true;
-        default: return false;
+        case 571:
+            SymbolNeuPr(28);
+            return true;
+        case 586:
+            SymbolNeuPr(30);
+            return true;
+        case 588:
+            SymbolNeuPr(36);
+            return true;
+        case 576:
+            SymbolBearbeitenPr(0, 0);
+            return true;
+        case 577:
+            SymbolBearbeitenPr(1, 0);
+            return true;
+        case 578:
+            SymbolLoeschenPr(0);
+            return true;
+        case 579:
+            SymbolLoeschenPr(1);
+            return true;
+        case 580:
+            SymbolKopierenPr(0);
+            return true;
+        case 581:
+            SymbolKopierenPr(1);
+            return true;
+        case 582:
+            SymbolFarbeWaehlenPr(0, 1);
+            return true;
+        case 583:
+            SymbolFarbeWaehlenPr(1, 1);
+            return true;
+        case 584:
+            SymbolAuswaehlenPr();
+            return true;
+        default:
+            return false;
     }
 }
 
 bool displayTurntableBarrierCommand(int32_t n) {
     const MausTrefferDaten& t = MausTreffer;
     switch (n) {
-        case 592: VAnzeigePlatzierenPr(0, 1); return true;
-        case 593: VAnzeigePlatzierenPr(t.VAnzeige, 1); return true;
-        case 594: VAnzeigeLoeschenPr(0); return true;
-        case 595: VAnzeigeLoeschenPr(t.VAnzeige); return true;
-        case 596: VAnzeigeEigenschaftenPr(0, 1); return true;
-        case 597: VAnzeigeEigenschaftenPr(t.VAnzeige, 1); return true;
-        case 598: VAnzeigeZelleKopierenPr(0); return true;
-        case 599: VAnzeigeZelleKopierenPr(t.VAnzeige); return true;
-        case 600: VAnzeigeBezeichnerVerschiebenPr(0); return true;
-        case 601: VAnzeigeBezeichnerVerschiebenPr(t.VAnzeige); return true;
-        case 602: VAnzeigeBezeichnerLoeschenPr(0); return true;
-        case 603: VAnzeigeBezeichnerLoeschenPr(t.VAnzeige); return true;
-        case 604: VAnzeigeBezeichnerPlatzierenPr(0); return true;
-        case 605: VAnzeigeBezeichnerPlatzierenPr(t.VAnzeige); return true;
-        case 608: DrehscheibePlatzierenPr(0, 1); return true;
-        case 609: DrehscheibePlatzierenPr(t.Drehscheibe, 1); return true;
-        case 610: DrehscheibeLoeschenPr(0); return true;
-        case 611: DrehscheibeLoeschenPr(t.Drehscheibe); return true;
-        case 612: DrehscheibeEigenschaftenPr(0, 1); return true;
-        case 613: DrehscheibeEigenschaftenPr(t.Drehscheibe, 1); return true;
-        case 614: DrehscheibeBezeichnerVerschiebenPr(0); return true;
-        case 615: DrehscheibeBezeichnerVerschiebenPr(t.DrehscheibeBezeichner); return true;
-        case 616: DrehscheibeBezeichnerLoeschenPr(0); return true;
-        case 617: DrehscheibeBezeichnerLoeschenPr(t.DrehscheibeBezeichner); return true;
-        case 618: DrehscheibeBezeichnerPlatzierenPr(0); return true;
-        case 619: DrehscheibeBezeichnerPlatzierenPr(t.Drehscheibe); return true;
-        default: break;
+        case 592:
+            VAnzeigePlatzierenPr(0, 1);
+            return true;
+        case 593:
+            VAnzeigePlatzierenPr(t.VAnzeige, 1);
+            return true;
+        case 594:
+            VAnzeigeLoeschenPr(0);
+            return true;
+        case 595:
+            VAnzeigeLoeschenPr(t.VAnzeige);
+            return true;
+        case 596:
+            VAnzeigeEigenschaftenPr(0, 1);
+            return true;
+        case 597:
+            VAnzeigeEigenschaftenPr(t.VAnzeige, 1);
+            return true;
+        case 598:
+            VAnzeigeZelleKopierenPr(0);
+            return true;
+        case 599:
+            VAnzeigeZelleKopierenPr(t.VAnzeige);
+            return true;
+        case 600:
+            VAnzeigeBezeichnerVerschiebenPr(0);
+            return true;
+        case 601:
+            VAnzeigeBezeichnerVerschiebenPr(t.VAnzeige);
+            return true;
+        case 602:
+            VAnzeigeBezeichnerLoeschenPr(0);
+            return true;
+        case 603:
+            VAnzeigeBezeichnerLoeschenPr(t.VAnzeige);
+            return true;
+        case 604:
+            VAnzeigeBezeichnerPlatzierenPr(0);
+            return true;
+        case 605:
+            VAnzeigeBezeichnerPlatzierenPr(t.VAnzeige);
+            return true;
+        case 608:
+            DrehscheibePlatzierenPr(0, 1);
+            return true;
+        case 609:
+            DrehscheibePlatzierenPr(t.Drehscheibe, 1);
+            return true;
+        case 610:
+            DrehscheibeLoeschenPr(0);
+            return true;
+        case 611:
+            DrehscheibeLoeschenPr(t.Drehscheibe);
+            return true;
+        case 612:
+            DrehscheibeEigenschaftenPr(0, 1);
+            return true;
+        case 613:
+            DrehscheibeEigenschaftenPr(t.Drehscheibe, 1);
+            return true;
+        case 614:
+            DrehscheibeBezeichnerVerschiebenPr(0);
+            return true;
+        case 615:
+            DrehscheibeBezeichnerVerschiebenPr(t.DrehscheibeBezeichner);
+            return true;
+        case 616:
+            DrehscheibeBezeichnerLoeschenPr(0);
+            return true;
+        case 617:
+            DrehscheibeBezeichnerLoeschenPr(t.DrehscheibeBezeichner);
+            return true;
+        case 618:
+            DrehscheibeBezeichnerPlatzierenPr(0);
+            return true;
+        case 619:
+            DrehscheibeBezeichnerPlatzierenPr(t.Drehscheibe);
+            return true;
+        default:
+            break;
     }
     if (n < 623 || n > 636) return false;
     const int32_t s = MausTreffer.Schranke;
     switch (n) {
         case 623:
-        case 624: SchrankePlatzierenPr(0); break;
-        case 625: SchrankeLoeschenPr(0); break;
-        case 626: SchrankeLoeschenPr(s); break;
+        case 624:
+            SchrankePlatzierenPr(0);
+            break;
+        case 625:
+            SchrankeLoeschenPr(0);
+            break;
+        case 626:
+            SchrankeLoeschenPr(s);
+            break;
         case 627:
-        case 628: SchrankeEigenschaftenAufrufenPr(); break;
-        case 629: SchrankeTasterEigenschaftenPr(0); break;
-        case 630: SchrankeTasterEigenschaftenPr(s); break;
+        case 628:
+            SchrankeEigenschaftenAufrufenPr();
+            break;
+        case 629:
+            SchrankeTasterEigenschaftenPr(0);
+            break;
+        case 630:
+            SchrankeTasterEigenschaftenPr(s);
+            break;
         case 631:
-        case 632: SchrankeTasterVerschiebenPr(0); break;
+        case 632:
+            SchrankeTasterVerschiebenPr(0);
+            break;
         case 633:
-        case 634: SchrankeTasterLoeschenPr(0); break;
-        case 635: SchrankeTasterPlatzierenPr(0); break;
-        case 636: SchrankeTasterPlatzierenPr(s); break;
-        default: break;
+        case 634:
+            SchrankeTasterLoeschenPr(0);
+            break;
+        case 635:
+            SchrankeTasterPlatzierenPr(0);
+            break;
+        case 636:
+            SchrankeTasterPlatzierenPr(s);
+            break;
+        default:
+            break;
     }
     MausTreffer.Schranke = 0;
     return true;
@@ -349,21 +650,51 @@ bool displayTurntableBarrierCommand(int32_t n) {
 
 bool deleteMenuCommand(int32_t n) {
     switch (n) {
-        case 651: GleisbildNeuPr(); return true;
-        case 638: BlockLoeschenPr(1); return true;
-        case 639: BlockBezeichnerLoeschenPr(1); return true;
-        case 640: WeicheBefehlPr(1, 2, 0); return true;
-        case 641: WeicheBefehlPr(1, 6, 0); return true;
-        case 642: SignalBefehlPr(1, 0); return true;
-        case 643: SignalBefehlPr(6, 0); return true;
-        case 644: TasterBefehlPr(1, 0); return true;
-        case 645: TasterBefehlPr(6, 0); return true;
-        case 646: LedBefehlPr(1, 0); return true;
-        case 647: LedBefehlPr(6, 0); return true;
-        case 648: TextLoeschenPr(0); return true;
-        case 649: SymbolLoeschenPr(0); return true;
-        case 650: VAnzeigeLoeschenPr(0); return true;
-        case 652: DrehscheibeLoeschenPr(0); return true;
+        case 651:
+            GleisbildNeuPr();
+            return true;
+        case 638:
+            BlockLoeschenPr(1);
+            return true;
+        case 639:
+            BlockBezeichnerLoeschenPr(1);
+            return true;
+        case 640:
+            WeicheBefehlPr(1, 2, 0);
+            return true;
+        case 641:
+            WeicheBefehlPr(1, 6, 0);
+            return true;
+        case 642:
+            SignalBefehlPr(1, 0);
+            return true;
+        case 643:
+            SignalBefehlPr(6, 0);
+            return true;
+        case 644:
+            TasterBefehlPr(1, 0);
+            return true;
+        case 645:
+            TasterBefehlPr(6, 0);
+            return true;
+        case 646:
+            LedBefehlPr(1, 0);
+            return true;
+        case 647:
+            LedBefehlPr(6, 0);
+            return true;
+        case 648:
+            TextLoeschenPr(0);
+            return true;
+        case 649:
+            SymbolLoeschenPr(0);
+            return true;
+        case 650:
+            VAnzeigeLoeschenPr(0);
+            return true;
+        case 652:
+            DrehscheibeLoeschenPr(0);
+            return true;
         case 653:
             MausTreffer.Schranke = 0;
             SchrankeLoeschenPr(0);
@@ -374,7 +705,8 @@ bool deleteMenuCommand(int32_t n) {
             SchrankeTasterLoeschenPr(0);
             MausTreffer.Schranke = 0;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -395,7 +727,8 @@ bool paletteCommand(int32_t n) {
 int8_t GummibandPruefenPr(int32_t n) {
     if (GummibandListe.empty()) return 1;
     if (n == 84) {
-        const int antwort = plat::messageRequester(T(700), T(701) + "\n\n" + T(702), plat::MbYesNo | plat::MbIconQuestion);
+        const int antwort =
+            plat::messageRequester(T(700), T(701) + "\n\n" + T(702), plat::MbYesNo | plat::MbIconQuestion);
         return antwort == plat::IdYes ? 1 : 0;
     }
     plat::messageRequester(T(700), T(701) + "\n\n" + T(703) + "\n" + T(704), plat::MbOk | plat::MbIconInfo);
@@ -419,8 +752,11 @@ int GleisbildMenueAuswertenPr(int32_t n) {
             case 22:
             case 24:
             case 25:
-            case 26: modeEndOf(n, 1); break;
-            default: break;
+            case 26:
+                modeEndOf(n, 1);
+                break;
+            default:
+                break;
         }
         return 0;
     }
@@ -430,7 +766,8 @@ int GleisbildMenueAuswertenPr(int32_t n) {
         EditModus = 16;
     }
     toolCommand(n) || fileAndView(n) || blockCommand(n) || turnoutSignalCommand(n) || buttonLedCommand(n) ||
-        textSymbolCommand(n) || displayTurntableBarrierCommand(n) || deleteMenuCommand(n) || paletteCommand(n);
+        textSymbolCommand(n) || displayTurntableBarrierCommand(n) || deleteMenuCommand(n) ||
+        paletteCommand(n);
     return 0;
 }
 
@@ -459,8 +796,10 @@ void MarkierteBloeckeLoeschenPr() {
         }
         if (e.kind == plat::EventGadget && e.gadget == 875) break;
     }
-    const int8_t w = static_cast<int8_t>(plat::gadgetState(870)), s = static_cast<int8_t>(plat::gadgetState(871));
-    const int8_t t = static_cast<int8_t>(plat::gadgetState(872)), l = static_cast<int8_t>(plat::gadgetState(873));
+    const int8_t w = static_cast<int8_t>(plat::gadgetState(870)),
+                 s = static_cast<int8_t>(plat::gadgetState(871));
+    const int8_t t = static_cast<int8_t>(plat::gadgetState(872)),
+                 l = static_cast<int8_t>(plat::gadgetState(873));
     for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l, 0);
     GleisbildZellenAufbauenPr();
     editorRedraw();
@@ -550,8 +889,9 @@ bool diagramShiftStep(int dx, int dy) {
 }
 
 void GleisbildVerschiebenPr() {
-    const int antwort = plat::messageRequester("RX-VELON", T(738) + "\n\n" + T(739) + "\n" + T(740) + "         ",
-                                               plat::MbOkCancel | plat::MbIconWarning);
+    const int antwort =
+        plat::messageRequester("RX-VELON", T(738) + "\n\n" + T(739) + "\n" + T(740) + "         ",
+                               plat::MbOkCancel | plat::MbIconWarning);
     if (antwort != plat::IdOk) return;
     StatusMeldungPr(T(737));
     for (;;) {

@@ -154,7 +154,7 @@ void turnoutPaletteStrip(QImage& strip, QImage& mask) {
         const int bx = dir < 2 ? x0 + w - 4 : x0 + 3;
         const int by = (dir % 2 == 0) ? 3 : h - 4;
         p.drawLine(x0 + w / 2, y, bx, by);
-        if (c >= 16) p.drawLine(x0 + w / 2, y, x0 + w - bx + 2 * x0, h - by);  // three-way and crossings
+        if (c >= 16) p.drawLine(x0 + w / 2, y, bx, h - 1 - by);  // three-way turnouts and slips
     }
     p.end();
     mask = maskOf(strip);

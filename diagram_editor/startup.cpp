@@ -1,5 +1,8 @@
 // The editor's entry and start-up: its tables, names and fonts, the preferences and the
 // language, window 0 with its furniture, the start diagram, the clock; then the event loop.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <exception>
 #include <fstream>
@@ -9,6 +12,7 @@
 #include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/program_services.h"
+#include "desk/shared/program_windows.h"
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
@@ -57,11 +61,16 @@ struct FontEintrag {
     int size;
     bool bold;
 };
-const FontEintrag kFonts[] = {{1, "times new roman", 8, false}, {2, "Arial", 9, false},
-                              {3, "Verdana", 6, false},         {4, "Arial", 7, false},
-                              {5, "Arial", 10, false},          {6, "Arial", 9, true},
-                              {7, "Courier New", 10, false},    {10, "Microsoft Sans Serif", 9, false},
-                              {11, "Microsoft Sans Serif", 9, true}, {25, "Arial", 14, false}};
+const FontEintrag kFonts[] = {{1, "times new roman", 8, false},
+                              {2, "Arial", 9, false},
+                              {3, "Verdana", 6, false},
+                              {4, "Arial", 7, false},
+                              {5, "Arial", 10, false},
+                              {6, "Arial", 9, true},
+                              {7, "Courier New", 10, false},
+                              {10, "Microsoft Sans Serif", 9, false},
+                              {11, "Microsoft Sans Serif", 9, true},
+                              {25, "Arial", 14, false}};
 
 ProgramParts editorParts() {
     ProgramParts p;
@@ -75,11 +84,11 @@ ProgramParts editorParts() {
 
 // Signals only leave a line in the error log: nothing else is safe inside a handler.
 void signalHandler(int sig) {
-    static const char kText[] = "Brendamor: fatal signal\n";
-    FILE* f = std::fopen("Error.dat", "a");
-    if (f) {
-        std::fwrite(kText, 1, sizeof(kText) - 1, f);
-        std::fclose(f);
+    static const char kText[] = "Brendamor: fatal signal\r\n";
+    const int fd = ::open("Error.dat", O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, kText, sizeof(kText) - 1);
+        ::close(fd);
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -115,27 +124,6 @@ void FehlerAbfangPr() {
     std::signal(SIGSEGV, signalHandler);
     std::signal(SIGFPE, signalHandler);
     std::signal(SIGILL, signalHandler);
-}
-
-void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
-}
-
-void TastenkuerzelSetzenPr(int window) {
-    for (int d = 0; d <= 9; ++d) {
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, 319 + d);
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, 330 + d);
-    }
-    for (int d = 1; d <= 5; ++d) plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, 341 + d);
-    plat::addKeyboardShortcut(window, plat::VkReturn, 359);
-    plat::addKeyboardShortcut(window, 'R', 358);
-    plat::addKeyboardShortcut(window, 'X', 123);
-    plat::addKeyboardShortcut(window, 'Y', 124);
 }
 
 // The system's mouse speed is never changed: the editor keeps its own value only.
@@ -218,8 +206,8 @@ bool editorStartUp() {
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[0];
     if (!plat::openWindow(kEditorFenster, g.x, g.y, std::max(g.width, 200), std::max(g.height, 200),
                           "   " + FensterTitelPr(),
-                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget | plat::WinMinimizeGadget |
-                              plat::WinMaximizeGadget | plat::WinInvisible))
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
+                              plat::WinMinimizeGadget | plat::WinMaximizeGadget | plat::WinInvisible))
         return false;
     markWindowOpen(kEditorFenster);
     SchnittstellenTabelleLesenPr();
@@ -236,7 +224,8 @@ bool editorStartUp() {
     GleisbildDateiName = AutoLoadBWS;
     if (plat::ctrlKeyDown()) {
         GleisbildOeffnenPr(1);
-    } else if (AutoLoadGP != 0 && !AutoLoadBWS.empty() && plat::fileSize(plat::resolvePath(AutoLoadBWS)) > 0) {
+    } else if (AutoLoadGP != 0 && !AutoLoadBWS.empty() &&
+               plat::fileSize(plat::resolvePath(AutoLoadBWS)) > 0) {
         GleisbildOeffnenPr(0);
     } else {
         GleisbildOeffnenPr(1);

@@ -18,7 +18,8 @@ std::atomic<bool> uhrStopp{false};
 void StatusMeldungPr(std::string text) {
     VorigeMeldung = AktuelleMeldung;
     AktuelleMeldung = std::move(text);
-    if (plat::statusBarExists(kEditorStatus)) plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
+    if (plat::statusBarExists(kEditorStatus))
+        plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
 }
 
 void UhrThreadPr(int) {

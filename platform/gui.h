@@ -523,6 +523,9 @@ void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, 
                         int mode = TbNormal, const QImage& mask = QImage());
 void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode = TbNormal);
 void toolBarSeparator(int nr);
+// Makes the toolbar wrap: from now on each separator starts a new row of buttons below the
+// previous one (the palettes' button blocks); toolBarHeight grows with the rows.
+void setToolBarWrap(int nr);
 // Empty space of `width` pixels (room for an embedded gadget).
 void toolBarSpace(int nr, int width);
 void toolBarToolTip(int nr, int itemNr, const std::string& text);

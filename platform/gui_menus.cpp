@@ -40,6 +40,8 @@ struct ToolBarRec {
     std::map<int, QPointer<QAction>> items;  // GUI thread only
     std::map<int, bool> down;                // copy for getters
     std::map<int, int> group;                // radio group of a TbGroup button
+    QPointer<QWidget> rowBox;                // wrapping toolbar: the rows' container (GUI thread)
+    bool wrap = false;
     int groupSerial = 0;
     bool lastWasGroup = false;
     int height = 0;
@@ -397,6 +399,23 @@ QAction* menuItemAction(int menuNr, int itemNr) {
 
 // ---- Toolbar ----------------------------------------------------------------------------
 
+namespace {
+constexpr int kWrapRowExtra = 4;  // a wrapped row: the buttons' height and a small margin
+
+// One more row of a wrapping toolbar, set up as the first.
+QToolBar* newRow(const ToolBarRec& t, QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(t.cellW, t.cellH));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setFixedHeight(t.cellH + kWrapRowExtra);
+    if (bar->layout()) bar->layout()->setContentsMargins(0, 0, 0, 0);  // rows sit close
+    bar->show();
+    return bar;
+}
+}  // namespace
+
 bool createToolBar(int nr, int windowNr, int buttonW, int buttonH) {
     if (!windowExists(windowNr) || nr < 0) return false;
     freeToolBar(nr);
@@ -438,7 +457,10 @@ void freeToolBar(int nr) {
         g_toolBars.erase(it);
     }
     runOnGuiThread([t] {
-        if (t->bar) delete t->bar.data();
+        if (t->rowBox)
+            delete t->rowBox.data();
+        else if (t->bar)
+            delete t->bar.data();
     });
 }
 
@@ -563,8 +585,60 @@ void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode) {
 void toolBarSeparator(int nr) {
     auto t = find(g_toolBars, nr);
     if (!t) return;
+    bool wrap;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        wrap = t->wrap;
+        if (wrap) t->height += t->cellH + kWrapRowExtra;
+    }
+    if (!wrap) {
+        runOnGuiThread([t] {
+            if (t->bar) t->bar->addSeparator();
+        });
+        return;
+    }
     runOnGuiThread([t] {
-        if (t->bar) t->bar->addSeparator();
+        if (!t->rowBox) return;
+        QToolBar* previous = t->bar;
+        t->bar = newRow(*t, t->rowBox);
+        if (previous) {  // the rows look alike (a tight toolbar stays tight)
+            t->bar->setStyleSheet(previous->styleSheet());
+            if (previous->layout() && t->bar->layout())
+                t->bar->layout()->setSpacing(previous->layout()->spacing());
+        }
+        t->rowBox->layout()->addWidget(t->bar);
+        t->rowBox->setFixedHeight(t->rowBox->height() + t->cellH + kWrapRowExtra);
+        if (WinWidget* w = winWidget(t->window)) w->layoutBars();
+    });
+}
+
+void setToolBarWrap(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (t->wrap) return;
+        t->wrap = true;
+        t->height = t->cellH + kWrapRowExtra;
+    }
+    runOnGuiThread([t] {
+        WinWidget* w = winWidget(t->window);
+        if (!w || !t->bar) return;
+        auto* box = new QWidget(w->client);
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        rows->setAlignment(Qt::AlignTop);
+        t->bar->setParent(box);
+        t->bar->setFixedHeight(t->cellH + kWrapRowExtra);
+        if (t->bar->layout()) t->bar->layout()->setContentsMargins(0, 0, 0, 0);
+        rows->addWidget(t->bar);
+        box->setFixedHeight(t->cellH + kWrapRowExtra);
+        t->rowBox = box;
+        w->toolBar = box;
+        w->layoutBars();
+        box->show();
+        t->bar->show();
     });
 }
 
@@ -665,12 +739,19 @@ void setToolBarTight(int nr) {
     if (!t) return;
     runOnGuiThread([t] {
         if (!t->bar) return;
+        bool wrap;
+        {
+            std::lock_guard<std::mutex> l(g_lock);
+            wrap = t->wrap;
+        }
         t->bar->setIconSize(QSize(t->cellW, t->cellH));
         t->bar->setStyleSheet(
             "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
             "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
             "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
-            "QToolButton:pressed { background: #b0c0d8; }");
+            "QToolButton:pressed { background: #b0c0d8; }" +
+            // Wrapped rows sit close, so that a palette's block of buttons fits its window.
+            QString(wrap ? "QToolBar { padding: 0px; border: none; }" : ""));
         if (t->bar->layout()) t->bar->layout()->setSpacing(1);
     });
 }

@@ -54,7 +54,8 @@ int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
     for (char c : entered)
         if (c != '.') ohnePunkte += c;
     if (!sigOk || countNonDigits(ohnePunkte) > 0) {
-        plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[101] + entered + SetupTextTabelle[102], plat::MbOk);
+        plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[101] + entered + SetupTextTabelle[102],
+                               plat::MbOk);
         code = kTakeOverSignalTime;
         if (!sigOk) refused = true;
     }

@@ -10,7 +10,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-int IconDrucker = 0, IconEnde = 0, IconHilfe = 0, IconNeu = 0, IconZahnraeder = 0, IconOpen = 0, IconDiskette = 0;
+int IconDrucker = 0, IconEnde = 0, IconHilfe = 0, IconNeu = 0, IconZahnraeder = 0, IconOpen = 0,
+    IconDiskette = 0;
 
 namespace {
 
@@ -67,13 +68,11 @@ void WerkzeugBilderLadenPr() {
         const char* pfad;
         int* bild;
     };
-    const IconDatei dateien[] = {{"\\Common\\ICONS\\Drucker.ico", &IconDrucker},
-                                 {"\\Common\\ICONS\\Ende.ico", &IconEnde},
-                                 {"\\Common\\ICONS\\Hilfe.ico", &IconHilfe},
-                                 {"\\Common\\ICONS\\Neu.ico", &IconNeu},
-                                 {"\\Common\\ICONS\\Zahnraeder.ico", &IconZahnraeder},
-                                 {"\\Common\\ICONS\\Open.ico", &IconOpen},
-                                 {"\\Common\\ICONS\\Diskette.ico", &IconDiskette}};
+    const IconDatei dateien[] = {
+        {"\\Common\\ICONS\\Drucker.ico", &IconDrucker},       {"\\Common\\ICONS\\Ende.ico", &IconEnde},
+        {"\\Common\\ICONS\\Hilfe.ico", &IconHilfe},           {"\\Common\\ICONS\\Neu.ico", &IconNeu},
+        {"\\Common\\ICONS\\Zahnraeder.ico", &IconZahnraeder}, {"\\Common\\ICONS\\Open.ico", &IconOpen},
+        {"\\Common\\ICONS\\Diskette.ico", &IconDiskette}};
     int nr = kErstesIconBild;
     for (const IconDatei& d : dateien) {
         const std::string pfad = plat::resolvePath(std::string("C:\\Velprojekt_V4_520") + d.pfad);

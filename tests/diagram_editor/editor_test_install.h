@@ -50,7 +50,8 @@ class EditorTest : public ::testing::Test {
                               std::filesystem::copy_options::recursive);
         std::filesystem::current_path(folder_);
         plat::setBaseFolder(folder_);
-        writeFile("Fenwarly.exe", "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$1\" >> started.log\n", true);
+        writeFile("Fenwarly.exe",
+                  "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$1\" >> started.log\n", true);
         resetSharedPreferences();
         GleisbildGeaendert = 0;
         GummibandListe.clear();
@@ -75,8 +76,8 @@ class EditorTest : public ::testing::Test {
 
     void TearDown() override {
         stopClockThread();
-        for (int w : {kBlockLoeschenFenster, kEinstellungenFenster, kWeichenPalette, kSignalPalette, kStartFenster,
-                      kEditorFenster})
+        for (int w : {kBlockLoeschenFenster, kEinstellungenFenster, kWeichenPalette, kSignalPalette,
+                      kStartFenster, kEditorFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         plat::setWindowCallback({});
         settle();
@@ -90,7 +91,8 @@ class EditorTest : public ::testing::Test {
 
     // Requesters: Yes / OK unless a test says otherwise; the open requester is cancelled.
     std::function<int(const plat::RequesterCall&)> answer = [](const plat::RequesterCall& c) {
-        if (c.kind == plat::RequesterKind::Message && (c.flags & plat::MbYesNo) == plat::MbYesNo) return plat::IdYes;
+        if (c.kind == plat::RequesterKind::Message && (c.flags & plat::MbYesNo) == plat::MbYesNo)
+            return plat::IdYes;
         return c.kind == plat::RequesterKind::Message ? plat::IdOk : plat::IdCancel;
     };
 

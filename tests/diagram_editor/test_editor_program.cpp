@@ -31,7 +31,8 @@ TEST_F(EditorProgram, StartsWithoutItsPreferenceFileOnTheStartDiagram) {
     EXPECT_TRUE(plat::statusBarExists(kEditorStatus));
     EXPECT_FALSE(plat::windowExists(kStartFenster));
     // Seven fields: the clock in field 5 and nothing beyond field 6.
-    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite), T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl));
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite),
+              T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl));
     // Image 1 is as large as the page layout.
     EXPECT_EQ(plat::imageWidth(kDiagrammBild), SeitenLayoutTabelle[SeitenLayout].breite);
     EXPECT_EQ(plat::imageHeight(kDiagrammBild), SeitenLayoutTabelle[SeitenLayout].hoehe);
@@ -96,7 +97,8 @@ TEST_F(EditorProgram, PreferenceFileAsATable) {
 
 TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
     std::string file = "[Dateien]\r\n";
-    for (int k = 1; k <= 10; ++k) file += std::to_string(k) + " = " + (k == 2 ? "   " : "D" + std::to_string(k)) + "\r\n";
+    for (int k = 1; k <= 10; ++k)
+        file += std::to_string(k) + " = " + (k == 2 ? "   " : "D" + std::to_string(k)) + "\r\n";
     file += "0 = Null\r\n";
     writeFile("RX_PREF_Brendamor_Client_V3.pref", file);
     ASSERT_TRUE(start());
@@ -126,7 +128,8 @@ TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStart
 }
 
 TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
-    writeFile("Brendamor_V4.Lang_DE", "12,  kurz  \r\n812,  lang  \r\nohne Komma\r\n0,null\r\n1500,weit\r\n40,Editor\r\n");
+    writeFile("Brendamor_V4.Lang_DE",
+              "12,  kurz  \r\n812,  lang  \r\nohne Komma\r\n0,null\r\n1500,weit\r\n40,Editor\r\n");
     editorEntryTables();
     ASSERT_TRUE(GleisbildSpracheLesenPr());
     EXPECT_EQ(T(12), "kurz");
@@ -137,8 +140,8 @@ TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     ASSERT_TRUE(GleisbildSpracheLesenPr());
     EXPECT_EQ(T(12), "kurz");
 
-    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/Brendamor_V4.Lang_DE", "Brendamor_V4.Lang_DE",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/Brendamor_V4.Lang_DE",
+                               "Brendamor_V4.Lang_DE", std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(start());
     GleisbildMenueAuswertenPr(30);
     EXPECT_EQ(Sprache, 2);

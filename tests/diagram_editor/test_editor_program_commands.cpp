@@ -99,13 +99,42 @@ TEST_F(EditorCommands, RightClicksTurnTheChosenSymbol) {
     EXPECT_TRUE(plat::toolBarButtonState(kSignalToolbar, 754));
 }
 
+// Non-black pixels of the preview layer around (x, y).
+int layerPixels(int x, int y) {
+    const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(x - 15, y - 15, 30, 30));
+    int n = 0;
+    for (int j = 0; j < layer.height(); ++j)
+        for (int i = 0; i < layer.width(); ++i)
+            if ((layer.pixel(i, j) & 0xFFFFFF) != 0) ++n;
+    return n;
+}
+
+TEST_F(EditorCommands, SymbolPreviewFollowsTheMouseOnTheLayerOnly) {
+    clickTool(17);
+    clickPalette(kWeichenToolbar, 709);
+    const QImage picture = plat::imageCopy(kDiagrammBild);
+    QTest::mouseMove(drawingArea(), QPoint(203, 402));
+    loop();
+    EXPECT_EQ(VorschauGezeichnet, 1);
+    EXPECT_GT(layerPixels(200, 400), 0);
+    QTest::mouseMove(drawingArea(), QPoint(303, 452));
+    loop();
+    EXPECT_EQ(layerPixels(200, 400), 0);
+    EXPECT_GT(layerPixels(300, 450), 0);
+    EXPECT_EQ(plat::imageCopy(kDiagrammBild), picture);  // the picture itself is untouched
+    // The status bar shows the cell.
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleX), "60");
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleY), "90");
+}
+
 TEST_F(EditorCommands, ShortcutsShowPagesToggleTheGridAndF1PressesTheBlockTool) {
     ASSERT_GE(SeitenAnzahl, 25);
     const std::pair<Qt::KeyboardModifier, int> faelle[] = {
         {Qt::AltModifier, 10}, {Qt::ControlModifier, 20}, {Qt::ShiftModifier, 25}};
     for (auto [mod, seite] : faelle) {
         key(mod == Qt::ShiftModifier ? Qt::Key_5 : Qt::Key_0, mod);
-        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite).rfind(T(29) + " " + std::to_string(seite) + " ", 0),
+        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite)
+                      .rfind(T(29) + " " + std::to_string(seite) + " ", 0),
                   0u)
             << plat::statusBarText(kEditorStatus, kFeldSeite);
     }
@@ -207,10 +236,8 @@ TEST_F(EditorCommands, SettingsTakeOverChecksBeforeStoring) {
         int fokus;
     };
     const Fall faelle[] = {
-        {"2,5", "3", 2.5f, 1, 153},
-        {"12", "3", 1.0f, 1, 153},   // refused: nothing stored
-        {"9.5", "3", 9.5f, 0, -1},
-        {"9.5", "0", 1.0f, 1, 194},  // refused start page
+        {"2,5", "3", 2.5f, 1, 153}, {"12", "3", 1.0f, 1, 153},   // refused: nothing stored
+        {"9.5", "3", 9.5f, 0, -1},  {"9.5", "0", 1.0f, 1, 194},  // refused start page
         {"12", "0", 1.0f, 2, 194},
     };
     for (const Fall& f : faelle) {
@@ -244,7 +271,8 @@ TEST_F(EditorCommands, MenuTextsAndPopupsComeFromTheLanguageFile) {
     EXPECT_EQ(plat::menuItemText(kEditorMenue, 865), T(963));
     EXPECT_EQ(plat::menuItemText(39, 867), T(646));
     EXPECT_EQ(plat::menuItemText(kSeitenPopup, 371), T(29) + "  01");
-    EXPECT_EQ(plat::menuItemText(kSeitenPopup, 370 + SeitenAnzahl), T(29) + "  " + std::to_string(SeitenAnzahl));
+    EXPECT_EQ(plat::menuItemText(kSeitenPopup, 370 + SeitenAnzahl),
+              T(29) + "  " + std::to_string(SeitenAnzahl));
     EXPECT_EQ(plat::menuItemText(kPopup401, 406), T(784));
     EXPECT_EQ(plat::toolBarAction(kEditorToolbar, 55)->toolTip().toStdString(), T(12));
 }
