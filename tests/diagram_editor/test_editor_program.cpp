@@ -1,6 +1,5 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
-#include <QApplication>
 #include <QRegularExpression>
 
 #include "diagram_editor/shared/window_title.h"

@@ -1,8 +1,6 @@
 // The editor's commands as the user gives them: tool-bar buttons and their drop-down arrows,
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
-#include <QApplication>
-#include <QLineEdit>
 
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
