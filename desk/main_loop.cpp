@@ -453,19 +453,6 @@ int NichtZiffernZaehlenPr(const std::string& text) {
     return n;
 }
 
-void TastenkuerzelSetzenPr(int window) {
-    for (int d = 0; d <= 9; ++d) {
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, kStrgZiffer0 + d);
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, kAltZiffer0 + d);
-    }
-    for (int d = 1; d <= 5; ++d)
-        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, kShiftZiffer1 + d - 1);
-    plat::addKeyboardShortcut(window, VkReturn, kTasteReturn);
-    plat::addKeyboardShortcut(window, 'R', kTasteR);
-    plat::addKeyboardShortcut(window, 'X', kTasteX);
-    plat::addKeyboardShortcut(window, 'Y', kTasteY);
-}
-
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
     if (message == plat::WmSize) {
         const int width = static_cast<int>(lParam & 0xFFFF);

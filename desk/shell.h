@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desk/shared/geometry.h"
+#include "desk/shared/program_windows.h"
 #include "layout/draw_diagram.h"
 
 // ---- numbers of the main window's parts -----------------------------------------------------
@@ -235,13 +236,11 @@ bool runStartUp();
 std::string FensterTitelPr();
 // Hands the [Ende] / [Autoload] switches to the operating-state files.
 void applyStateFileSwitches();
-void StartFensterPr(const std::string& text);
 
 // ---- main loop -----------------------------------------------------------------------------
 // One pass: hand-overs, wait up to `waitMs` for one window event and dispatch it, drain the
 // bus-monitor changes. Returns the event kind handled (0 = none).
 int mainLoopStep(int waitMs = 20);
-void TastenkuerzelSetzenPr(int window);
 // Window procedure: WM_SIZE and WM_COMMAND as they happen.
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int NichtZiffernZaehlenPr(const std::string& text);

@@ -144,17 +144,6 @@ std::string FensterTitelPr() {
     return " RX-VELON Client  " + languageFileText(40) + "          V4." + plat::zeroPad(22, 2);
 }
 
-void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setMousePosition(plat::screenWidth() / 2, plat::screenHeight() / 2);
-    plat::setWaitCursor(true);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
-}
-
 namespace {
 
 // The desk's own parts of the program services; everything else is the shared GUI form.

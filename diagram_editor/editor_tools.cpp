@@ -6,10 +6,6 @@
 #include "diagram_editor/editor_calls_ahead.h"
 #include "layout/tables.h"
 
-void BlockMarkenZellenAufbauenPr() {
-    // Stub: the block-mark grid of the object tools is not built yet.
-}
-
 namespace {
 
 // Sorts the cells by owner (stable, so each owner keeps its cells' order) and gives every

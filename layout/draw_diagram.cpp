@@ -274,3 +274,7 @@ int BildNeuZeichnenPr() {
     plat::stopDrawing();
     return BildZeichnenPr();
 }
+
+int SymbolVersatzSetzenPr() {
+    return 0;
+}

@@ -52,6 +52,9 @@ constexpr int FensterMeldungBlockInfo = 31;
 int BildZeichnenPr();
 // Clears image 1 to "Hintergrund", then BildZeichnenPr. Returns 0.
 int BildNeuZeichnenPr();
+// Fills the offset tables of the symbol parts; the drawers here compute their parts' offsets
+// themselves, so there is nothing to fill. Returns 0.
+int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.

@@ -291,6 +291,15 @@ void setGadgetPicture(int nr, const QImage& picture);
 void updateImageRect(int nr, int x, int y, int w, int h);
 // When on, mouse moves over the image gadget give gadget events 65539 (position packed).
 void setGadgetMouseMoveEvents(int nr, bool on);
+// When on, releasing the right mouse button over the image gadget gives the window message
+// WmRButtonUp (kind EventMouse, lParam = the position packed).
+void setGadgetRightButtonUpEvents(int nr, bool on);
+// Preview layer: image `overlayNr` (of the gadget's size) is painted over the image gadget's
+// picture by XOR, so that drawing into it in XOR mode twice removes a drawing again. -1 removes
+// the layer. The picture itself is never changed by the layer.
+void setGadgetOverlay(int nr, int overlayNr);
+// Empties the layer (all pixels 0) and repaints the gadget from its picture.
+void clearGadgetOverlay(int nr);
 
 // Editor: appends a line.
 void addEditorLine(int nr, const std::string& line);
@@ -339,6 +348,7 @@ constexpr int LvnColumnClick = -108;
 constexpr int WmLButtonDown = 513;
 constexpr int WmLButtonUp = 514;
 constexpr int WmRButtonDown = 516;
+constexpr int WmRButtonUp = 517;
 constexpr int WmMouseWheel = 522;
 constexpr int WmFensterMeldung = 1166;  // WM_USER + 142, posted from any thread
 // WM_COMMAND notification codes (high word of wParam; low word = gadget; lParam = gadget).
@@ -503,7 +513,14 @@ void displayPopupMenu(int menuNr, int windowNr, int x = -1, int y = -1);
 
 // ---- Toolbar ------------------------------------------------------------------------------
 
-enum ToolBarButtonMode : int { TbNormal = 0, TbToggle = 1 };
+// Mode bits of a toolbar button. TbGroup: a toggle of the toolbar's radio group (the group
+// buttons added one after another, separators between them allowed): pressing one, by click
+// or by setToolBarButtonState, releases the others, and a click never releases it.
+// TbDropDown: with a drop-down arrow; a click on the arrow gives no menu event but the
+// notification WM_NOTIFY (78) with code TbnDropDown through the window callback (wParam = the
+// button, lParam = TbnDropDown).
+enum ToolBarButtonMode : int { TbNormal = 0, TbToggle = 1, TbGroup = 2, TbDropDown = 4 };
+constexpr int TbnDropDown = -710;
 // Toolbar `nr` at the top of window `windowNr`'s client area (over the gadgets' y 0..height).
 bool createToolBar(int nr, int windowNr, int buttonW = 19, int buttonH = 19);
 void freeToolBar(int nr);
@@ -515,6 +532,9 @@ void toolBarStripButton(int nr, int itemNr, const QImage& strip, int cellIndex, 
                         int mode = TbNormal, const QImage& mask = QImage());
 void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode = TbNormal);
 void toolBarSeparator(int nr);
+// Makes the toolbar wrap: from now on each separator starts a new row of buttons below the
+// previous one (the palettes' button blocks); toolBarHeight grows with the rows.
+void setToolBarWrap(int nr);
 // Empty space of `width` pixels (room for an embedded gadget).
 void toolBarSpace(int nr, int width);
 void toolBarToolTip(int nr, int itemNr, const std::string& text);

@@ -428,6 +428,30 @@ void setGadgetMouseMoveEvents(int nr, bool on) {
     applyGadget(nr, [on](GadgetRec&, QWidget* w) { w->setMouseTracking(on); });
 }
 
+void setGadgetRightButtonUpEvents(int nr, bool on) {
+    writeGadget(nr, [&](GadgetRec& g) { g.rightUpEvents = on; });
+}
+
+void setGadgetOverlay(int nr, int overlayNr) {
+    if (!writeGadget(nr, [&](GadgetRec& g) { g.overlayNr = overlayNr; })) return;
+    applyGadget(nr, [overlayNr](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::Image) return;
+        static_cast<ImageView*>(w)->overlayNr = overlayNr;
+        w->update();
+    });
+}
+
+void clearGadgetOverlay(int nr) {
+    auto g = findGadget(nr);
+    if (!g || g->overlayNr < 0) return;
+    const int overlay = g->overlayNr;
+    if (imageExists(overlay)) {
+        DrawPass pass(overlay);
+        if (pass) box(0, 0, imageWidth(overlay), imageHeight(overlay), 0);
+    }
+    applyGadget(nr, [](GadgetRec&, QWidget* w) { w->update(); });
+}
+
 void addEditorLine(int nr, const std::string& line) {
     if (!writeGadget(nr, [&](GadgetRec& g) { g.text += (g.text.empty() ? "" : "\n") + line; })) return;
     applyGadget(nr, [line](GadgetRec& g, QWidget* w) {
@@ -446,11 +470,16 @@ void installImageHook() {
             {
                 std::lock_guard<std::mutex> l(state().lock);
                 for (auto& [n, g] : state().gadgets)
-                    if (g->kind == GadgetKind::Image && g->imageNr == imageNr) shown.push_back(g);
+                    if (g->kind == GadgetKind::Image && (g->imageNr == imageNr || g->overlayNr == imageNr))
+                        shown.push_back(g);
             }
             for (auto& g : shown) {
                 auto* v = static_cast<ImageView*>(g->widget.data());
                 if (!v || !v->picture.isNull()) continue;
+                if (g->imageNr != imageNr) {  // its preview layer changed
+                    r.isEmpty() ? v->update() : v->update(r);
+                    continue;
+                }
                 QSize sz(imageWidth(imageNr), imageHeight(imageNr));
                 if (sz != v->size() && !sz.isEmpty()) {
                     v->resize(sz);

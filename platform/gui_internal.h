@@ -42,6 +42,8 @@ struct GadgetRec {
     int innerW = 0, innerH = 0;
     int imageNr = -1;
     bool mouseMoves = false;
+    bool rightUpEvents = false;
+    int overlayNr = -1;
     int pending = 0;  // setter calls from other threads not yet applied on the GUI thread
 };
 using GadgetPtr = std::shared_ptr<GadgetRec>;

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "platform/gui_internal.h"
 
@@ -37,6 +39,11 @@ struct ToolBarRec {
     QPointer<QToolBar> bar;                  // GUI thread only
     std::map<int, QPointer<QAction>> items;  // GUI thread only
     std::map<int, bool> down;                // copy for getters
+    std::map<int, int> group;                // radio group of a TbGroup button
+    QPointer<QWidget> rowBox;                // wrapping toolbar: the rows' container (GUI thread)
+    bool wrap = false;
+    int groupSerial = 0;
+    bool lastWasGroup = false;
     int height = 0;
 };
 using ToolBarPtr = std::shared_ptr<ToolBarRec>;
@@ -392,6 +399,23 @@ QAction* menuItemAction(int menuNr, int itemNr) {
 
 // ---- Toolbar ----------------------------------------------------------------------------
 
+namespace {
+constexpr int kWrapRowExtra = 4;  // a wrapped row: the buttons' height and a small margin
+
+// One more row of a wrapping toolbar, set up as the first.
+QToolBar* newRow(const ToolBarRec& t, QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(t.cellW, t.cellH));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setFixedHeight(t.cellH + kWrapRowExtra);
+    if (bar->layout()) bar->layout()->setContentsMargins(0, 0, 0, 0);  // rows sit close
+    bar->show();
+    return bar;
+}
+}  // namespace
+
 bool createToolBar(int nr, int windowNr, int buttonW, int buttonH) {
     if (!windowExists(windowNr) || nr < 0) return false;
     freeToolBar(nr);
@@ -433,7 +457,10 @@ void freeToolBar(int nr) {
         g_toolBars.erase(it);
     }
     runOnGuiThread([t] {
-        if (t->bar) delete t->bar.data();
+        if (t->rowBox)
+            delete t->rowBox.data();
+        else if (t->bar)
+            delete t->bar.data();
     });
 }
 
@@ -449,25 +476,88 @@ int toolBarHeight(int nr) {
 }
 
 namespace {
+
+// A press on a drop-down button's arrow becomes the toolbar's notification; the menu of the
+// button stays empty and never opens.
+class DropDownArrow : public QObject {
+  public:
+    DropDownArrow(int window, int item, QObject* parent) : QObject(parent), window_(window), item_(item) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        auto* b = static_cast<QToolButton*>(o);
+        auto* me = static_cast<QMouseEvent*>(e);
+        const int arrow = b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
+        if (me->button() != Qt::LeftButton || me->position().x() < b->width() - arrow) return false;
+        pushWindowMessage(EventMessage, window_, WmNotify, item_, TbnDropDown);
+        return true;
+    }
+
+  private:
+    int window_, item_;
+};
+
+// Releases the other buttons of `item`'s radio group (lock held by the caller for `down`).
+std::vector<int> groupMates(const ToolBarRec& t, int item) {
+    std::vector<int> mates;
+    auto it = t.group.find(item);
+    if (it == t.group.end()) return mates;
+    for (auto& [other, g] : t.group)
+        if (g == it->second && other != item) mates.push_back(other);
+    return mates;
+}
+
+void uncheckOnGui(const ToolBarPtr& t, const std::vector<int>& items) {
+    for (int other : items) {
+        auto a = t->items.find(other);
+        if (a != t->items.end() && a->second) a->second->setChecked(false);
+    }
+}
+
 void addToolButton(const ToolBarPtr& t, int itemNr, const QImage& picture, int mode) {
     {
         std::lock_guard<std::mutex> l(g_lock);
         t->down[itemNr] = false;
+        if (mode & TbGroup) {
+            if (!t->lastWasGroup) ++t->groupSerial;
+            t->group[itemNr] = t->groupSerial;
+            t->lastWasGroup = true;
+        } else {
+            t->lastWasGroup = false;
+        }
     }
     runOnGuiThread([t, itemNr, picture, mode] {
         if (!t->bar) return;
         QAction* a = t->bar->addAction(iconOf(picture), QString());
-        a->setCheckable(mode == TbToggle);
+        a->setCheckable((mode & (TbToggle | TbGroup)) != 0);
         std::weak_ptr<ToolBarRec> weak = t;
-        QObject::connect(a, &QAction::triggered, a, [weak, itemNr](bool checked) {
+        QObject::connect(a, &QAction::triggered, a, [weak, itemNr, mode, a](bool checked) {
             auto tt = weak.lock();
             if (!tt) return;
+            std::vector<int> mates;
+            if (mode & TbGroup) {
+                checked = true;  // a click never releases a radio button
+                a->setChecked(true);
+            }
             {
                 std::lock_guard<std::mutex> l(g_lock);
                 tt->down[itemNr] = checked;
+                if (mode & TbGroup) {
+                    mates = groupMates(*tt, itemNr);
+                    for (int other : mates) tt->down[other] = false;
+                }
             }
+            uncheckOnGui(tt, mates);
             pushEvent(Event{EventMenu, tt->window, itemNr, 0, 0, 0});
         });
+        if (mode & TbDropDown) {
+            if (auto* b = qobject_cast<QToolButton*>(t->bar->widgetForAction(a))) {
+                b->setMenu(new QMenu(b));
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+                b->installEventFilter(new DropDownArrow(t->window, itemNr, b));
+            }
+        }
         t->items[itemNr] = a;
     });
 }
@@ -495,8 +585,60 @@ void toolBarImageButton(int nr, int itemNr, const QImage& picture, int mode) {
 void toolBarSeparator(int nr) {
     auto t = find(g_toolBars, nr);
     if (!t) return;
+    bool wrap;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        wrap = t->wrap;
+        if (wrap) t->height += t->cellH + kWrapRowExtra;
+    }
+    if (!wrap) {
+        runOnGuiThread([t] {
+            if (t->bar) t->bar->addSeparator();
+        });
+        return;
+    }
     runOnGuiThread([t] {
-        if (t->bar) t->bar->addSeparator();
+        if (!t->rowBox) return;
+        QToolBar* previous = t->bar;
+        t->bar = newRow(*t, t->rowBox);
+        if (previous) {  // the rows look alike (a tight toolbar stays tight)
+            t->bar->setStyleSheet(previous->styleSheet());
+            if (previous->layout() && t->bar->layout())
+                t->bar->layout()->setSpacing(previous->layout()->spacing());
+        }
+        t->rowBox->layout()->addWidget(t->bar);
+        t->rowBox->setFixedHeight(t->rowBox->height() + t->cellH + kWrapRowExtra);
+        if (WinWidget* w = winWidget(t->window)) w->layoutBars();
+    });
+}
+
+void setToolBarWrap(int nr) {
+    auto t = find(g_toolBars, nr);
+    if (!t) return;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (t->wrap) return;
+        t->wrap = true;
+        t->height = t->cellH + kWrapRowExtra;
+    }
+    runOnGuiThread([t] {
+        WinWidget* w = winWidget(t->window);
+        if (!w || !t->bar) return;
+        auto* box = new QWidget(w->client);
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        rows->setAlignment(Qt::AlignTop);
+        t->bar->setParent(box);
+        t->bar->setFixedHeight(t->cellH + kWrapRowExtra);
+        if (t->bar->layout()) t->bar->layout()->setContentsMargins(0, 0, 0, 0);
+        rows->addWidget(t->bar);
+        box->setFixedHeight(t->cellH + kWrapRowExtra);
+        t->rowBox = box;
+        w->toolBar = box;
+        w->layoutBars();
+        box->show();
+        t->bar->show();
     });
 }
 
@@ -523,14 +665,20 @@ void toolBarToolTip(int nr, int itemNr, const std::string& text) {
 void setToolBarButtonState(int nr, int itemNr, bool down) {
     auto t = find(g_toolBars, nr);
     if (!t) return;
+    std::vector<int> mates;
     {
         std::lock_guard<std::mutex> l(g_lock);
         if (!t->down.count(itemNr)) return;
         t->down[itemNr] = down;
+        if (down) {
+            mates = groupMates(*t, itemNr);
+            for (int other : mates) t->down[other] = false;
+        }
     }
-    runOnGuiThread([t, itemNr, down] {
+    runOnGuiThread([t, itemNr, down, mates] {
         auto it = t->items.find(itemNr);
         if (it != t->items.end() && it->second) it->second->setChecked(down);
+        uncheckOnGui(t, mates);
     });
 }
 
@@ -591,12 +739,19 @@ void setToolBarTight(int nr) {
     if (!t) return;
     runOnGuiThread([t] {
         if (!t->bar) return;
+        bool wrap;
+        {
+            std::lock_guard<std::mutex> l(g_lock);
+            wrap = t->wrap;
+        }
         t->bar->setIconSize(QSize(t->cellW, t->cellH));
         t->bar->setStyleSheet(
             "QToolButton { padding: 0px; margin: 0px; border: 1px solid transparent; border-radius: 2px; }"
             "QToolButton:hover { border-color: #8a8a8a; background: #e6eef8; }"
             "QToolButton:checked { border-color: #6a6a6a; background: #c8d4e4; }"
-            "QToolButton:pressed { background: #b0c0d8; }");
+            "QToolButton:pressed { background: #b0c0d8; }" +
+            // Wrapped rows sit close, so that a palette's block of buttons fits its window.
+            QString(wrap ? "QToolBar { padding: 0px; border: none; }" : ""));
         if (t->bar->layout()) t->bar->layout()->setSpacing(1);
     });
 }

@@ -45,6 +45,7 @@ class ImageView : public QWidget {
   public:
     ImageView(int nr, QWidget* parent) : QWidget(parent), nr_(nr) {}
     int imageNr = -1;
+    int overlayNr = -1;  // preview layer painted over the picture by XOR, -1 = none
     QImage picture;
 
   protected:
@@ -59,6 +60,16 @@ class ImageView : public QWidget {
                 imageExists(imageNr))
                 QTimer::singleShot(kRepaintRetryMs, this, [this, r] { update(r); });
         }
+        if (overlayNr >= 0) {
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            withImage(overlayNr, [&](const QImage& img) { p.drawImage(r.topLeft(), img, r); });
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::RightButton) return;
+        auto g = findGadget(nr_);
+        if (g && g->rightUpEvents)
+            pushEvent(Event{EventMouse, g->window, nr_, WmRButtonUp, 0, packXY(e->position().toPoint())});
     }
     void mousePressEvent(QMouseEvent* e) override {
         pushGadgetEvent(nr_, e->button() == Qt::RightButton ? EtRightClick : EtLeftClick, 0,

@@ -96,8 +96,16 @@ int FensterNummerPr(int64_t handle) {
     return 0;
 }
 
+namespace {
+std::function<int(int64_t)> windowNumberLookup;
+}  // namespace
+
+void setWindowNumberLookup(std::function<int(int64_t handle)> lookup) {
+    windowNumberLookup = std::move(lookup);
+}
+
 int FensterPositionMerkenPr(int64_t handle) {
-    const int w = FensterNummerPr(handle);
+    const int w = windowNumberLookup ? windowNumberLookup(handle) : FensterNummerPr(handle);
     if (w < 0 || w >= kGeometryCount || !plat::windowExists(w)) return 0;
     FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
     // Whatever its state: a maximised or minimised window's place is stored as well (a place

@@ -2,6 +2,7 @@
 // the default geometry file, the handles of the open windows and the window-open flags.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "layout/services.h"
@@ -55,6 +56,9 @@ void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen);
 int64_t storedWindowHandle(int window);
 // Window number of a handle, testing the windows with stored geometry; any other handle gives 0.
 int FensterNummerPr(int64_t handle);
+// A program whose windows have other numbers (the diagram editor) hands in its own lookup of
+// a handle's window number, which FensterPositionMerkenPr then uses; empty: FensterNummerPr.
+void setWindowNumberLookup(std::function<int(int64_t handle)> lookup);
 // Stores the open window's outer X, Y, inner size and state into its geometry. Returns 0.
 int FensterPositionMerkenPr(int64_t handle);
 // Frame sizes of the window into fields 9..12; returns 1, or 0 when it is no window.

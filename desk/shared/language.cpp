@@ -94,6 +94,28 @@ int SpracheLesenPr() {
     }
 }
 
+bool readLanguageTables(const std::string& name, const std::vector<LanguageTable>& tables) {
+    std::vector<std::string> lines;
+    if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) return false;
+    skippedLines = 0;
+    for (const std::string& line : lines) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const int64_t number = plat::parseIntPrefix(line.substr(0, comma));
+        if (number <= 0) continue;
+        const LanguageTable* table = nullptr;
+        for (const LanguageTable& t : tables)
+            if (number >= t.first && number <= t.last) table = &t;
+        if (!table || !table->texts) {
+            ++skippedLines;  // no slot for it
+            continue;
+        }
+        const std::string text = utf8Left(line.substr(comma + 1), 500);
+        table->texts[number - table->offset] = table->trim ? plat::trimBlanks(text) : text;
+    }
+    return true;
+}
+
 void SetupSpracheLesenPr() {
     const std::string& name = SprachDateiTabelle[languageIndex()][1];
     std::vector<std::string> lines;

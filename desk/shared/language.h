@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kTextCount = 1001;      // texts 0..1000 (filled from numbers 0..800)
 constexpr int kMenuTextCount = 201;   // menu texts: numbers 801..1001 at number - 801
@@ -25,6 +26,20 @@ extern std::string SprachDateiTabelle[6][3];
 // MenueTextTabelle. A missing file shows "Language file not found: " + name and falls back
 // to German (Sprache becomes 1); lines whose number lies outside the tables are skipped.
 int SpracheLesenPr();
+// A table that a program files its language texts into: numbers first..last go to
+// texts[number - offset], with leading and trailing blanks removed when `trim`.
+struct LanguageTable {
+    int first = 0;
+    int last = 0;
+    std::string* texts = nullptr;
+    int offset = 0;
+    bool trim = false;
+};
+// Reads the "number,text" lines of language file `name` (texts of at most 500 characters)
+// into the tables. A line without a comma, a number of 0 or below and a number that no table
+// takes change nothing; texts whose lines are missing keep what they held. False when the
+// file cannot be read (nothing changes then).
+bool readLanguageTables(const std::string& name, const std::vector<LanguageTable>& tables);
 // Loads the settings language file of the current language into SetupTextTabelle.
 void SetupSpracheLesenPr();
 

@@ -565,7 +565,25 @@ int SchnittstellenFensterPr(int owner) {
     return 0;
 }
 
+bool signalTimeFromText(const std::string& text, float& value) {
+    return signalTimeValid(text, value);
+}
+
+void takeOverSettingsValues(float sigZeit) {
+    takeOverValues(sigZeit);
+}
+
+void closeSettingsWindow() {
+    closeWindow();
+    releaseButton();
+}
+
+const SettingsWindowHooks& settingsWindowHooks() {
+    return hooks;
+}
+
 int EinstellungenUebernehmenPr(int mode) {
+    if (hooks.takeOver) return hooks.takeOver(mode);
     if (!plat::windowExists(kSettingsWindow)) return 0;
     if (mode == 0) {
         closeWindow();

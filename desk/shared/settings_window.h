@@ -39,6 +39,8 @@ struct SettingsWindowHooks {
     std::function<void()> startWorker;                  // and start it again
     std::function<void()> redrawDiagram;                // the whole diagram in the new colours
     std::function<void()> repaintDiagramArea;           // the window closed without taking over
+    // A program's own take-over (confirm 1, cancel 0) in place of the desk's.
+    std::function<int(int mode)> takeOver;
 };
 void setSettingsWindowHooks(const SettingsWindowHooks& hooks);
 
@@ -49,6 +51,14 @@ extern std::atomic<bool> settingsWindowOpen;
 int SchnittstellenFensterPr(int owner);
 // Mode 1 takes the values over, mode 0 closes without. Returns 0.
 int EinstellungenUebernehmenPr(int mode);
+// The pieces a program's own take-over is built of. The signal time: digits with at most one
+// point, below 10.
+bool signalTimeFromText(const std::string& text, float& value);
+// Every gadget of the window into its settings variable (the signal time given).
+void takeOverSettingsValues(float sigZeit);
+// Stores the window's place, closes it, clears the open flag and releases the program's button.
+void closeSettingsWindow();
+const SettingsWindowHooks& settingsWindowHooks();
 // Keeps the timer corrections 155..157 within their limits while typed. Returns 0.
 int EinstellungenSpinGrenzenPr(int gadget);
 // Choose (120..126, 674) or default (127..133, 675) button of a diagram colour. Returns 0.

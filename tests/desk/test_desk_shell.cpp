@@ -642,6 +642,7 @@ TEST_F(DeskShell, LogFromTheWorkerThreadReachesTheStatusBar) {
 }
 
 TEST_F(DeskShell, MenuAndToolbarPicturesAreDrawnWithoutIconFiles) {
+    fs::remove_all("Common/ICONS");  // the installation ships them; this start has none
     ASSERT_FALSE(fs::exists("Common/ICONS"));
     ASSERT_TRUE(runStartUp());
     auto opaque = [](const QImage& img) {

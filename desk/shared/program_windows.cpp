@@ -1,0 +1,39 @@
+#include "desk/shared/program_windows.h"
+
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+constexpr int kStartFenster = 68;
+constexpr int kStrgZiffer0 = 319;
+constexpr int kAltZiffer0 = 330;
+constexpr int kShiftZiffer1 = 342;
+constexpr int kTasteR = 358;
+constexpr int kTasteReturn = 359;
+constexpr int kTasteX = 123;
+constexpr int kTasteY = 124;
+}  // namespace
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setMousePosition(plat::screenWidth() / 2, plat::screenHeight() / 2);
+    plat::setWaitCursor(true);
+    while (plat::windowEvent() != plat::EventNone) {
+    }
+}
+
+void TastenkuerzelSetzenPr(int window) {
+    for (int d = 0; d <= 9; ++d) {
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModControl, kStrgZiffer0 + d);
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModAlt, kAltZiffer0 + d);
+    }
+    for (int d = 1; d <= 5; ++d)
+        plat::addKeyboardShortcut(window, ('0' + d) | plat::ModShift, kShiftZiffer1 + d - 1);
+    plat::addKeyboardShortcut(window, plat::VkReturn, kTasteReturn);
+    plat::addKeyboardShortcut(window, 'R', kTasteR);
+    plat::addKeyboardShortcut(window, 'X', kTasteX);
+    plat::addKeyboardShortcut(window, 'Y', kTasteY);
+}

@@ -1,0 +1,634 @@
+// The editor's tools: entering and leaving them, the two symbol palettes, the previews that
+// follow the mouse on the preview layer, the select tool's click and marking rectangle, and
+// the dot grid switch.
+#include <algorithm>
+
+#include "desk/shared/geometry.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/picture_strips.h"
+#include "diagram_editor/tools/tools.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+int32_t EditModus = 0;
+int32_t WeichenPaletteOffen = 0;
+int32_t SignalPaletteOffen = 0;
+int8_t TasterModusAktiv = 0;
+int8_t LedModusAktiv = 0;
+int32_t TextModusAktiv = 0;
+int32_t SymbolModusAktiv = 0;
+std::string TextVorgabe;
+uint8_t GewaehltesSymbol = 0;
+int8_t VorschauGezeichnet = 0;
+int32_t VorschauL[2] = {0, 0};
+uint8_t SignalRichtung = 0;
+int8_t RasterAn = 0;
+int32_t MarkierZaehler = 0;
+int32_t MarkierAnker[2] = {0, 0};
+int32_t MarkierEcke[2] = {0, 0};
+bool rechteTasteGehalten = false;
+
+namespace {
+
+// The turnout palette's buttons with their symbol codes, in the table's order.
+constexpr int kWeichenCodes[24] = {4,  3,  2,  1,  8,  7,  6,  5,  9,  13, 16, 12,
+                                   15, 10, 14, 11, 20, 21, 23, 22, 30, 31, 33, 32};
+constexpr int kWeichenBilder[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                    13, 14, 15, 16, 21, 22, 23, 24, 17, 18, 19, 20};
+constexpr int kWeichenTips[6] = {200, 201, 202, 202, 203, 204};
+constexpr int kSignalBilder[27] = {1,  2,  3, 4,  5,  6,  7,  8,  5,  6,  7,  8,  9, 10,
+                                   11, 12, 9, 10, 11, 12, 14, 15, 16, 17, 13, 13, 13};
+constexpr int kSignalTips[9] = {213, 214, 215, 216, 217, 290, 361, 366, 367};
+
+void closePalettes() {
+    if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
+    if (SignalPaletteOffen) SignalPaletteSchliessenPr(0);
+}
+
+void paletteWindow(int window, int w, int h, int titleText) {
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    if (!plat::openWindow(window, g.x, g.y, w, h, "   " + T(titleText),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
+                          kEditorFenster))
+        return;
+    markWindowOpen(window);
+}
+
+// Drawing on the preview layer in XOR, so the same drawing again removes it.
+class PreviewPass {
+  public:
+    // The drawers draw into the thread's open diagram drawing: for this pass that is the layer.
+    PreviewPass() : pass_(kVorschauBild), vorher_(ZeichenDc) {
+        if (!pass_) return;
+        plat::setXorMode(true);
+        ZeichenDc = kVorschauBild;
+    }
+    ~PreviewPass() {
+        if (!pass_) return;
+        plat::setXorMode(false);
+        ZeichenDc = vorher_;
+    }
+    explicit operator bool() const { return pass_.ok(); }
+
+  private:
+    plat::DrawPass pass_;
+    int vorher_;
+};
+
+void modeEndWith(int own, int fallback, int32_t flag) {
+    releaseTool(own);
+    if (flag != 0) {
+        pressTool(fallback);
+        EditModus = fallback;
+    }
+}
+
+}  // namespace
+
+bool isToolNumber(int n) {
+    return n >= 15 && n <= 26 && n != 23;
+}
+
+void pressTool(int n) {
+    plat::setToolBarButtonState(kEditorToolbar, n, true);
+}
+void releaseTool(int n) {
+    plat::setToolBarButtonState(kEditorToolbar, n, false);
+}
+bool toolDown(int n) {
+    return plat::toolBarButtonState(kEditorToolbar, n);
+}
+
+void refreshDrawingArea() {
+    plat::clearGadgetOverlay(kZeichenBildGadget);
+}
+
+int editorRedraw() {
+    // The editor's build of the whole-diagram redraw: the dot grid first, the rubber band on
+    // top, and the drawing area refreshed from the picture.
+    {
+        plat::DrawPass pass(kDiagrammBild);
+        if (pass)
+            plat::box(0, 0, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild),
+                      static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    }
+    if (RasterAn) RasterZeichnenPr();
+    BildZeichnenPr();
+    if (!GummibandListe.empty()) GummibandZeichnenPr(0, 1);
+    refreshDrawingArea();
+    return 0;
+}
+
+int ModusWechselnPr(int32_t mode, int8_t flag) {
+    if (GummibandAktiv) {
+        plat::messageRequester(T(5), T(173), plat::MbOk | plat::MbIconInfo);
+        pressTool(16);
+        return 1;
+    }
+    TasterModusAktiv = 0;
+    LedModusAktiv = 0;
+    SymbolModusAktiv = 0;
+    if (flag == 0) return 0;
+    switch (mode) {
+        case 15:
+            closePalettes();
+            VorschauGezeichnet = 0;
+            editorRedraw();
+            break;
+        case 16:
+            break;
+        case 17:
+            if (SignalPaletteOffen) SignalPaletteSchliessenPr(0);
+            pressTool(17);
+            WeichenPaletteOffen = 17;
+            VorschauGezeichnet = 0;
+            WeichenPaletteOeffnenPr();
+            break;
+        case 18:
+            if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
+            pressTool(18);
+            SignalPaletteOffen = 18;
+            VorschauGezeichnet = 0;
+            SignalPaletteOeffnenPr();
+            break;
+        case 19:
+            closePalettes();
+            MausSetzenPr(340, 50);
+            pressTool(19);
+            TasterModusAktiv = 19;
+            VorschauGezeichnet = 0;
+            break;
+        case 20:
+            closePalettes();
+            MausSetzenPr(390, 50);
+            pressTool(20);
+            LedModusAktiv = 20;
+            VorschauGezeichnet = 0;
+            break;
+        case 21: {
+            closePalettes();
+            pressTool(21);
+            const std::string antwort = plat::inputRequester(T(606), T(607), TextVorgabe);
+            if (plat::trimBlanks(antwort).empty()) {
+                TextModusBeendenPr(0);
+                pressTool(15);
+                StatusMeldungPr(T(31));
+            } else {
+                TextVorgabe = antwort;
+                pressTool(21);
+                TextModusAktiv = 21;
+                VorschauGezeichnet = 0;
+                TextPlatzierenPr(0);
+            }
+            break;
+        }
+        case 22:
+            closePalettes();
+            pressTool(22);
+            SymbolModusAktiv = 22;
+            VorschauGezeichnet = 0;
+            SymbolNeuPr(24);
+            break;
+        case 24:
+            closePalettes();
+            pressTool(24);
+            VAnzeigeModusStartenPr();
+            break;
+        case 25:
+            closePalettes();
+            pressTool(25);
+            DrehscheibeModusStartenPr();
+            break;
+        case 26:
+            closePalettes();
+            pressTool(26);
+            SchrankeModusStartenPr();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int AuswahlModusBeendenPr(int32_t flag) {
+    modeEndWith(15, 16, flag);
+    return 0;
+}
+int WeicheModusBeendenPr(int32_t flag) {
+    modeEndWith(17, 16, flag);
+    return 0;
+}
+int SignalModusBeendenPr(int32_t flag) {
+    modeEndWith(18, 16, flag);
+    return 0;
+}
+int TasterModusBeendenPr(int32_t flag) {
+    modeEndWith(19, 16, flag);
+    return 0;
+}
+int LedModusBeendenPr(int32_t flag) {
+    modeEndWith(20, 16, flag);
+    return 0;
+}
+int TextModusBeendenPr(int32_t flag) {
+    modeEndWith(21, 16, flag);
+    return 0;
+}
+int SymbolModusBeendenPr(int32_t flag) {
+    modeEndWith(22, 16, flag);
+    return 0;
+}
+int VAnzeigeModusBeendenPr(int32_t flag) {
+    modeEndWith(24, 16, flag);
+    return 0;
+}
+int DrehscheibeModusBeendenPr(int32_t flag) {
+    modeEndWith(25, 16, flag);
+    return 0;
+}
+int SchrankeModusBeendenPr(int32_t flag) {
+    modeEndWith(26, 15, flag);
+    return 0;
+}
+
+void modeEndOf(int32_t tool, int32_t flag) {
+    switch (tool) {
+        case 15:
+            AuswahlModusBeendenPr(flag);
+            break;
+        case 17:
+            WeicheModusBeendenPr(flag);
+            break;
+        case 18:
+            SignalModusBeendenPr(flag);
+            break;
+        case 19:
+            TasterModusBeendenPr(flag);
+            break;
+        case 20:
+            LedModusBeendenPr(flag);
+            break;
+        case 21:
+            TextModusBeendenPr(flag);
+            break;
+        case 22:
+            SymbolModusBeendenPr(flag);
+            break;
+        case 24:
+            VAnzeigeModusBeendenPr(flag);
+            break;
+        case 25:
+            DrehscheibeModusBeendenPr(flag);
+            break;
+        case 26:
+            SchrankeModusBeendenPr(flag);
+            break;
+        default:
+            break;
+    }
+}
+
+int weichenSymbolVonKnopf(int button) {
+    return (button >= 709 && button <= 732) ? kWeichenCodes[button - 709] : 0;
+}
+
+void WeichenPaletteOeffnenPr() {
+    paletteWindow(kWeichenPalette, 133, 214, 206);
+    if (!plat::windowExists(kWeichenPalette)) return;
+    plat::useGadgetList(kWeichenPalette);
+    plat::buttonGadget(733, 35, 194, 60, 25, T(205));
+    plat::createToolBar(kWeichenToolbar, kWeichenPalette, 26, 25);
+    plat::setToolBarWrap(kWeichenToolbar);
+    plat::setToolBarTight(kWeichenToolbar);
+    QImage strip, mask;
+    turnoutPaletteStrip(strip, mask);
+    plat::setImage(444, strip);
+    plat::setImage(445, mask);
+    for (int i = 0; i < 24; ++i) {
+        plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, kWeichenBilder[i] - 1, 26, 27,
+                                 plat::TbGroup, mask);
+        plat::toolBarToolTip(kWeichenToolbar, 709 + i, T(kWeichenTips[i / 4]));
+        if (i % 4 == 3 && i < 23) plat::toolBarSeparator(kWeichenToolbar);
+    }
+}
+
+void SignalPaletteOeffnenPr() {
+    paletteWindow(kSignalPalette, 180, 328, 207);
+    if (!plat::windowExists(kSignalPalette)) return;
+    plat::useGadgetList(kSignalPalette);
+    plat::buttonGadget(781, 58, 304, 60, 25, T(205));
+    plat::createToolBar(kSignalToolbar, kSignalPalette, 38, 36);
+    plat::setToolBarWrap(kSignalToolbar);
+    plat::setToolBarTight(kSignalToolbar);
+    QImage strip, mask;
+    signalPaletteStrip(strip, mask);
+    plat::setImage(444, strip);
+    plat::setImage(445, mask);
+    for (int i = 0; i < 27; ++i) {
+        plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, kSignalBilder[i] - 1, 38, 38, plat::TbGroup,
+                                 mask);
+        const int reihe = i < 24 ? i / 4 : 6 + (i - 24);
+        plat::toolBarToolTip(kSignalToolbar, 754 + i, T(kSignalTips[reihe]));
+        if (i < 24 && i % 4 == 3) plat::toolBarSeparator(kSignalToolbar);
+    }
+}
+
+namespace {
+void closePalette(int window, int32_t& offen, int8_t flag) {
+    FensterPositionMerkenPr(storedWindowHandle(window));
+    markWindowClosed(window);
+    plat::closeWindow(window);
+    offen = 0;
+    if (flag != 0) {
+        pressTool(15);
+        StatusMeldungPr(T(31));
+    }
+    editorRedraw();
+    GewaehltesSymbol = 0;
+    VorschauGezeichnet = 0;
+}
+}  // namespace
+
+void WeichenPaletteSchliessenPr(int8_t flag) {
+    closePalette(kWeichenPalette, WeichenPaletteOffen, flag);
+}
+
+void SignalPaletteSchliessenPr(int8_t flag) {
+    closePalette(kSignalPalette, SignalPaletteOffen, flag);
+}
+
+void SymbolGewaehltPr() {
+    editorRedraw();
+    VorschauGezeichnet = 0;
+    plat::activateWindow(kEditorFenster);
+}
+
+void WeichenPaletteLoesenPr() {
+    if (!plat::windowExists(kWeichenPalette)) return;
+    for (int b = 709; b <= 732; ++b) plat::setToolBarButtonState(kWeichenToolbar, b, false);
+}
+
+void SignalPaletteLoesenPr() {
+    if (!plat::windowExists(kSignalPalette)) return;
+    for (int b = 754; b <= 780; ++b) plat::setToolBarButtonState(kSignalToolbar, b, false);
+}
+
+void WeichenSymbolAbwaehlenPr() {
+    WeichenPaletteLoesenPr();
+    SignalPaletteLoesenPr();
+    GewaehltesSymbol = 0;
+    editorRedraw();
+}
+
+void WeichenSymbolWeiterPr() {
+    const int* pos = std::find(std::begin(kWeichenCodes), std::end(kWeichenCodes), GewaehltesSymbol);
+    if (pos == std::end(kWeichenCodes)) return;  // 17, 18, 19, 24..29 stay as they are
+    const int next = static_cast<int>((pos - std::begin(kWeichenCodes) + 1) % 24);
+    GewaehltesSymbol = static_cast<uint8_t>(kWeichenCodes[next]);
+    plat::setToolBarButtonState(kWeichenToolbar, 709 + next, true);
+    editorRedraw();
+    VorschauGezeichnet = 0;
+}
+
+void SignalSymbolWeiterPr() {
+    if (GewaehltesSymbol < 35 || GewaehltesSymbol > 61) return;
+    GewaehltesSymbol = GewaehltesSymbol == 61 ? 35 : GewaehltesSymbol + 1;
+    plat::setToolBarButtonState(kSignalToolbar, 754 + (GewaehltesSymbol - 35), true);
+    editorRedraw();
+    VorschauGezeichnet = 0;
+}
+
+void escTools() {
+    bool getan = true;
+    if (GewaehltesSymbol > 0) {
+        if (plat::windowExists(kWeichenPalette)) WeichenPaletteSchliessenPr(1);
+        WeichenSymbolAbwaehlenPr();
+    } else if (TasterModusAktiv || LedModusAktiv || TextModusAktiv) {
+        const int knopf = TasterModusAktiv ? 19 : LedModusAktiv ? 20 : 21;
+        if (TasterModusAktiv)
+            TasterModusAktiv = 0;
+        else if (LedModusAktiv)
+            LedModusAktiv = 0;
+        else
+            TextModusAktiv = 0;
+        releaseTool(knopf);
+        editorRedraw();
+        pressTool(15);
+    } else {
+        getan = false;
+    }
+    if (getan) {
+        HoverZuruecksetzenPr();
+        StatusMeldungPr(T(31));
+    }
+}
+
+void symbolPreview(int x, int y) {
+    const int px = x / 5 * 5 + 1;
+    const int py = y / 5 * 5;  // picture y; the window position adds the tool bar's height
+    if (GewaehltesSymbol >= 1 && GewaehltesSymbol <= 33) {
+        refreshDrawingArea();
+        {
+            PreviewPass pass;
+            if (pass) WeichenSymbolZeichnenPr(GewaehltesSymbol, px - 1, py, 0xFF00FF, 0, 0);
+        }
+        VorschauGezeichnet = 1;
+    } else if (GewaehltesSymbol >= 35 && GewaehltesSymbol <= 61) {
+        const int typ = SignalSymbolAuswertenPr();
+        if (typ == 8 || typ == 9 || typ == 10) SignalRichtung = static_cast<uint8_t>(typ);
+        {
+            PreviewPass pass;
+            if (pass) {
+                if (VorschauL[0] != 0 && VorschauL[1] != 0 && VorschauGezeichnet)
+                    SignalVorschauZeichnenPr(VorschauL[0], VorschauL[1]);
+                SignalVorschauZeichnenPr(px, py);
+            }
+        }
+        VorschauL[0] = px;
+        VorschauL[1] = py;
+        VorschauGezeichnet = 1;
+    } else if (TasterModusAktiv || LedModusAktiv) {
+        if (px == VorschauL[0] && py == VorschauL[1]) return;
+        {
+            PreviewPass pass;
+            if (pass) {
+                auto zeichnen = [](int ax, int ay) {
+                    if (TasterModusAktiv)
+                        TasterSymbolZeichnenPr(ax, ay, 0, 0, 0, 0, 0, 0);
+                    else
+                        LedLampeZeichnenPr(ax, ay, 0, 0, 0, 1);
+                };
+                if (VorschauGezeichnet) zeichnen(VorschauL[0], VorschauL[1]);
+                zeichnen(px, py);
+            }
+        }
+        VorschauL[0] = px;
+        VorschauL[1] = py;
+        VorschauGezeichnet = 1;
+    }
+}
+
+void selectClick(int x, int y) {
+    if (DropDownKlick) {
+        DropDownKlick = false;
+        return;
+    }
+    ObjektUnterMausPr(x, y, 1, 0);
+}
+
+void MarkierRahmenZeichnenPr(int) {
+    PreviewPass pass;
+    if (!pass) return;
+    const int x1 = std::min(MarkierAnker[0], MarkierEcke[0]), x2 = std::max(MarkierAnker[0], MarkierEcke[0]);
+    const int y1 = std::min(MarkierAnker[1], MarkierEcke[1]), y2 = std::max(MarkierAnker[1], MarkierEcke[1]);
+    // A dotted frame: every second pixel of the border.
+    for (int x = x1; x <= x2; x += 2) {
+        plat::plot(x, y1, 0xFFFFFF);
+        if (y2 != y1) plat::plot(x, y2, 0xFFFFFF);
+    }
+    for (int y = y1 + 2; y < y2; y += 2) {
+        plat::plot(x1, y, 0xFFFFFF);
+        if (x2 != x1) plat::plot(x2, y, 0xFFFFFF);
+    }
+}
+
+void markingMove(int x, int y) {
+    if (!toolDown(15) || !rechteTasteGehalten || GummibandAktiv) return;
+    if (MarkierZaehler == 0) {
+        MarkierAnker[0] = x;
+        MarkierAnker[1] = y;
+        MarkierZaehler = 1;
+    } else {
+        ++MarkierZaehler;
+        if (MarkierZaehler > 2) MarkierRahmenZeichnenPr(kZeichenBildGadget);
+    }
+    MarkierEcke[0] = x;
+    MarkierEcke[1] = y;
+    MarkierRahmenZeichnenPr(kZeichenBildGadget);
+}
+
+void markingEnd() {
+    rechteTasteGehalten = false;
+    if (MarkierZaehler <= 0) return;
+    if (!MarkierteObjektListe.empty()) {
+        MarkierteObjekteAufhebenPr();
+        MarkierRahmenZeichnenPr(kZeichenBildGadget);
+    }
+    const int c1 = std::min(MarkierAnker[0], MarkierEcke[0]) / 5,
+              c2 = std::max(MarkierAnker[0], MarkierEcke[0]) / 5;
+    const int r1 = std::min(MarkierAnker[1], MarkierEcke[1]) / 5,
+              r2 = std::max(MarkierAnker[1], MarkierEcke[1]) / 5;
+    for (int c = c1; c <= c2; ++c)
+        for (int r = r1; r <= r2; ++r) ObjektUnterMausPr(c, r, 0, 1);
+    MarkierRahmenZeichnenPr(kZeichenBildGadget);
+    for (const MarkiertesObjekt& m : MarkierteObjektListe) GleisbildBlockZeichnenPr(m.nummer, 0xFF, 1);
+    plat::displayPopupMenu(kMarkierPopup, kEditorFenster);
+    MarkierZaehler = 0;
+}
+
+void VAnzeigeModusStartenPr() {
+    DisplayCell zelle;
+    zelle.x = 500;
+    zelle.y = 60;
+    zelle.breite = 66;
+    zelle.hoehe = 12;
+    zelle.farbe1 = FarbTabelle[ColDisplayBack];
+    zelle.farbe2 = FarbTabelle[ColDisplayText];
+    zelle.farbe3 = FarbTabelle[ColDisplayLabel];
+    VAnzeigeZellenListe.push_back(zelle);
+    const size_t pos = VAnzeigeZellenListe.size() - 1;
+    MausSetzenPr(490, 50);
+    auto loeschen = [pos] {
+        if (pos < VAnzeigeZellenListe.size()) VAnzeigeZellenListe.erase(VAnzeigeZellenListe.begin() + pos);
+    };
+    if (VAnzeigePlatzierenPr(0, 0) != 0) {
+        loeschen();
+    } else {
+        const int n = VAnzeigeEigenschaftenPr(0, 0);
+        if (n > 0 && pos < VAnzeigeZellenListe.size()) {
+            VAnzeigeZellenListe[pos].anzeige = static_cast<int8_t>(n);
+            VAnzeigeBezeichnerVerschiebenPr(n);
+        } else if (n <= 0) {
+            loeschen();
+        }
+    }
+    editorRedraw();
+}
+
+void DrehscheibeModusStartenPr() {
+    // A turntable is free when it is not placed (centre x 0); its label may have been removed
+    // while it stays in use.
+    int frei = 0;
+    for (int n = 1; n <= 4 && n < static_cast<int>(DrehscheibeTabelle.size()); ++n) {
+        if (DrehscheibeTabelle[n].mitteX == 0) {
+            frei = n;
+            break;
+        }
+    }
+    if (frei == 0) {
+        plat::messageRequester(T(551), T(572) + "\n" + T(573), plat::MbOk | plat::MbIconInfo);
+        return;
+    }
+    DrehscheibeDaten& d = DrehscheibeTabelle[frei];
+    d.mitteX = 560;
+    d.mitteY = 100;
+    d.zeichenWert1 = 50;
+    d.zeichenWert2 = 0x909090;
+    d.zeichenWert3 = 491;
+    d.zeichenWert4 = 154;
+    MausSetzenPr(560, 100);
+    if (DrehscheibePlatzierenPr(frei, 0) != 0) {
+        d.mitteX = d.mitteY = 0;
+        d.zeichenWert3 = d.zeichenWert4 = 0;
+    } else {
+        DrehscheibeEigenschaftenPr(frei, 0);
+    }
+}
+
+void SchrankeModusStartenPr() {
+    bool frei = false;
+    for (int n = 1; n <= 32 && n < static_cast<int>(SchrankeTabelle.size()); ++n)
+        if (SchrankeTabelle[n].elementAnzahl == 0) frei = true;
+    if (!frei) {
+        plat::messageRequester(T(620), T(625) + "32" + T(626), plat::MbOk | plat::MbIconInfo);
+        return;
+    }
+    BarrierCell zelle;
+    zelle.x = 580;
+    zelle.y = 50;
+    zelle.wert5 = 18;
+    zelle.wert4 = 50;
+    zelle.wert6 = 2;
+    zelle.wert3 = 1;
+    SchrankeZellenListe.push_back(zelle);
+    const size_t pos = SchrankeZellenListe.size() - 1;
+    auto loeschen = [pos] {
+        if (pos < SchrankeZellenListe.size()) SchrankeZellenListe.erase(SchrankeZellenListe.begin() + pos);
+    };
+    MausSetzenPr(580, 50);
+    if (SchrankePlatzierenPr(1) == 0) {
+        loeschen();
+        SchrankeModusBeendenPr(1);
+        return;
+    }
+    if (SchrankeEigenschaftenPr(0, 1) == 0) {
+        loeschen();
+        SchrankeModusBeendenPr(1);
+    }
+    editorRedraw();
+}
+
+void RasterUmschaltenPr() {
+    if (RasterAn) {
+        RasterAn = 0;
+        releaseTool(55);
+    } else {
+        RasterAn = 1;
+        pressTool(55);
+    }
+    editorRedraw();
+}

@@ -1,0 +1,355 @@
+// The editor's event loop: gadgets of the settings window, the palettes and the list windows,
+// close requests, menu events, window messages, keys, and the mouse on the drawing area; and
+// the window callback of window 0 (size, list notifications, tool-bar drop-down arrows).
+#include "desk/shared/geometry.h"
+#include "desk/shared/help_files.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/tools/tools.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/text.h"
+
+namespace {
+
+int letzteZelleX = -1;
+int letzteZelleY = -1;
+
+const char* sperrText() {
+    switch (RichtungsSperre) {
+        case 1:
+            return " H-";
+        case 2:
+            return " V|";
+        case 3:
+            return " D\\";
+        default:
+            return "";
+    }
+}
+
+void lineWidths(int gadget, int type) {
+    if (!plat::windowExists(kEinstellungenFenster)) return;
+    if (type == plat::EtChange) {
+        const int64_t zahl = plat::parseIntPrefix(plat::gadgetText(gadget));
+        if (zahl >= 16) {
+            plat::setGadgetState(gadget, 15);
+            plat::setGadgetText(gadget, "15");
+        } else {
+            plat::setGadgetState(gadget, static_cast<int>(zahl));
+        }
+    } else {
+        plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
+    }
+    if (!plat::imageExists(kLinienVorschauBild)) plat::createImage(kLinienVorschauBild, 100, 60, 0);
+    {
+        plat::DrawPass pass(kLinienVorschauBild);
+        if (!pass) return;
+        plat::box(0, 0, 100, 60, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+        const int block = plat::gadgetState(145), weiche = plat::gadgetState(146);
+        plat::line(0, 30, 100, 30, static_cast<plat::Colour>(FarbTabelle[ColBlockFree]), block);
+        plat::line(50, 30, 80, 0, static_cast<plat::Colour>(FarbTabelle[ColBlockFree]), block);
+        plat::line(40, 30, 60, 30, static_cast<plat::Colour>(FarbTabelle[ColTurnout]), weiche);
+        plat::line(50, 30, 60, 20, static_cast<plat::Colour>(FarbTabelle[ColTurnout]), weiche);
+    }
+    plat::setGadgetImage(141, kLinienVorschauBild);
+}
+
+void baudRates(int gadget) {
+    const int ziel = gadget + 8;
+    plat::clearGadgetItems(ziel);
+    const int typ = plat::gadgetState(gadget) + 1;
+    if (typ >= 1 && typ <= kInterfaceRows && SchnittstellenTypTabelle[typ].ersteBaud >= 0) {
+        for (size_t i = static_cast<size_t>(SchnittstellenTypTabelle[typ].ersteBaud); i < BaudListe.size();
+             ++i) {
+            if (BaudListe[i] == 0) break;
+            plat::addGadgetItem(ziel, -1, std::to_string(BaudListe[i]));
+        }
+    }
+    plat::setGadgetState(ziel, 0);
+}
+
+void gadgetEvent(int gadget, int type) {
+    if (gadget == kZeichenBildGadget) return;  // handled by the mouse part
+    if (gadget >= 120 && gadget <= 133) {
+        FarbeWaehlenPr(gadget);
+        return;
+    }
+    if (gadget >= 155 && gadget <= 157) {
+        EinstellungenSpinGrenzenPr(gadget);
+        return;
+    }
+    if (gadget >= 195 && gadget <= 202) {
+        if (type == 1) baudRates(gadget);
+        return;
+    }
+    if (gadget >= 834 && gadget <= 838) {
+        const int fenster[] = {kBlockListeFenster, kWeicheListeFenster, kSignalListeFenster,
+                               kTasterListeFenster, kLedListeFenster};
+        if (plat::windowExists(fenster[gadget - 834])) ObjektListeDruckenPr(gadget);
+        return;
+    }
+    switch (gadget) {
+        case 118:
+            EinstellungenUebernehmenPr(1);
+            AlleEinstellungenSchreibenPr();
+            ComPortSchliessenPr(0);
+            break;
+        case 119:
+            EinstellungenUebernehmenPr(0);
+            break;
+        case 145:
+        case 146:
+            lineWidths(gadget, type);
+            break;
+        case 190:
+            AutoLadenDateiWaehlenPr(1);
+            break;
+        case 191:
+            AutoLadenDateiWaehlenPr(0);
+            break;
+        case 435:
+            showSerialDevices();
+            break;
+        case 733:
+            WeichenPaletteSchliessenPr(1);
+            break;
+        case 781:
+            SignalPaletteSchliessenPr(1);
+            break;
+        case 839:
+            DrmListeOkPr();
+            break;
+        case 840:
+            if (plat::windowExists(kAdressListeFenster)) AdressListeDruckenPr();
+            break;
+        case 841:
+            if (plat::windowExists(kAdressListeFenster)) AdressListeFuellenPr();
+            break;
+        case 854:
+            NummernWaehlerPr();
+            break;
+        case 883:
+            plat::openHelpFile(helpFile(3, Sprache));
+            break;
+        default:
+            break;
+    }
+}
+
+void closeListWindow(int window) {
+    FensterPositionMerkenPr(storedWindowHandle(window));
+    markWindowClosed(window);
+    plat::closeWindow(window);
+}
+
+void closeRequest(int window) {
+    switch (window) {
+        case kEditorFenster:
+            GleisbildBeendenPr();
+            break;
+        case kBlockListeFenster:
+            closeListWindow(window);
+            BlockListeOffen = 0;
+            BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
+            break;
+        case kWeicheListeFenster:
+            WeicheMarkierungEntfernenPr();
+            closeListWindow(window);
+            break;
+        case kSignalListeFenster:
+            SignalMarkierungEntfernenPr();
+            closeListWindow(window);
+            break;
+        case kTasterListeFenster:
+            TasterMarkierungEntfernenPr();
+            closeListWindow(window);
+            break;
+        case kLedListeFenster:
+            LedMarkierungEntfernenPr();
+            closeListWindow(window);
+            break;
+        case kAdressListeFenster:
+            ObjektMarkierungEntfernenPr();
+            closeListWindow(window);
+            break;
+        case kDrmListeFenster:
+            closeListWindow(window);
+            StatusMeldungPr(VorigeMeldung);
+            break;
+        case kEinstellungenFenster:
+            closeListWindow(window);
+            settingsWindowOpen = false;
+            releaseTool(27);
+            break;
+        case kFenster65:
+            plat::closeWindow(window);
+            break;
+        default:
+            break;
+    }
+}
+
+void keyDown(int key) {
+    switch (key) {
+        case plat::VkF1:
+            pressTool(16);
+            plat::openHelpFile(helpFile(4, Sprache));
+            break;
+        case 'B':
+        case plat::VkBack:
+        case plat::VkDelete:
+        case plat::VkLeft:
+        case plat::VkUp:
+        case plat::VkRight:
+        case plat::VkDown:
+            GummibandTastePr(key);
+            break;
+        case 'D':
+        case 'H':
+        case 'V':
+            RichtungsSperrePr(key);
+            break;
+        case plat::VkEscape:
+            if (!MarkierteObjektListe.empty()) MarkierteObjekteAufhebenPr();
+            escTools();
+            GummibandTastePr(key);
+            break;
+        default:
+            break;
+    }
+}
+
+void mouseMove(int64_t data) {
+    const int x = static_cast<int>(data & 0xFFFF);
+    const int y = static_cast<int>((data >> 16) & 0xFFFF);
+    markingMove(x, y);
+    if (x / 5 != letzteZelleX || y / 5 != letzteZelleY) {
+        letzteZelleX = x / 5;
+        letzteZelleY = y / 5;
+        plat::setStatusBarText(kEditorStatus, kFeldZelleX, std::to_string(letzteZelleX) + sperrText(),
+                               plat::GfCenter);
+        plat::setStatusBarText(kEditorStatus, kFeldZelleY, std::to_string(letzteZelleY) + sperrText(),
+                               plat::GfCenter);
+    }
+    if (GummibandAktiv) {
+        GummibandMausBewegungPr(x, y);
+        return;
+    }
+    MausRasterPosition[0] = x / 5 * 5;
+    MausRasterPosition[1] = y / 5 * 5;
+    // Inside the visible area below the tool bar (window position snapped).
+    const int wx = (x + 1 - plat::scrollX(kZeichenScrollGadget)) / 5 * 5;
+    const int wy = (y + WerkzeugLeisteHoehe - plat::scrollY(kZeichenScrollGadget)) / 5 * 5;
+    if (wx > 1 && wy > WerkzeugLeisteHoehe) symbolPreview(x, y);
+}
+
+void leftClick() {
+    const int x = plat::gadgetMouseX(kZeichenBildGadget);
+    const int y = plat::gadgetMouseY(kZeichenBildGadget);
+    const int sx = x / 5 * 5, sy = y / 5 * 5;
+    if (toolDown(15)) {
+        selectClick(x, y);
+    } else if (toolDown(16)) {
+        GummibandKlickPr(x, y);
+    } else if (toolDown(17)) {
+        GleisbildGeaendert = 1;
+        if (sy > 0) WeichePlatzierenPr(sx + 1, sy);
+    } else if (toolDown(18)) {
+        GleisbildGeaendert = 1;
+        if (sy > 0) SignalPlatzierenPr(sx, sy);
+    } else if (toolDown(19)) {
+        GleisbildGeaendert = 1;
+        if (sy > 0) TasterPlatzierenPr(sx, sy);
+    } else if (toolDown(20)) {
+        GleisbildGeaendert = 1;
+        if (sy > 0) LedPlatzierenPr(sx, sy);
+    } else if (toolDown(21)) {
+        GleisbildGeaendert = 1;
+        if (sy > 0) TextSchriftSetzenPr(x, y, 1);
+    }
+}
+
+void rightClick() {
+    rechteTasteGehalten = true;
+    const int x = plat::gadgetMouseX(kZeichenBildGadget);
+    const int y = plat::gadgetMouseY(kZeichenBildGadget);
+    if (!GummibandRechtsKlickPr(x, y)) {
+        if (GewaehltesSymbol >= 1 && GewaehltesSymbol <= 33)
+            WeichenSymbolWeiterPr();
+        else if (GewaehltesSymbol >= 35 && GewaehltesSymbol <= 61)
+            SignalSymbolWeiterPr();
+    }
+    plat::setStatusBarImageNr(kEditorStatus, kFeldRichtung, 126);
+}
+
+}  // namespace
+
+void handleEditorEvent() {
+    const plat::Event e = plat::currentEvent();
+    switch (e.kind) {
+        case plat::EventGadget:
+            if (e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove)
+                    mouseMove(e.lParam);
+                else if (e.type == plat::EtRightClick && e.window == kEditorFenster)
+                    rightClick();
+                else if (e.type == plat::EtLeftClick && e.window == kEditorFenster)
+                    leftClick();
+            } else {
+                gadgetEvent(e.gadget, e.type);
+            }
+            break;
+        case plat::EventCloseWindow:
+            closeRequest(e.window);
+            break;
+        case plat::EventMenu:
+            GleisbildMenueAuswertenPr(e.gadget);
+            break;
+        case plat::EventMessage:
+            if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
+            break;
+        case plat::EventKey:
+            if (e.type == plat::WmKeyDown) keyDown(static_cast<int>(e.wParam));
+            break;
+        case plat::EventMouse:
+            if (e.type == plat::WmRButtonUp) markingEnd();
+            break;
+        case plat::EventStatusBar:
+            if (e.gadget == kEditorStatus && e.type == plat::WmLButtonDown)
+                StatusLeisteKlickPr(static_cast<int>(e.lParam & 0xFFFF));
+            break;
+        default:
+            break;
+    }
+}
+
+void editorLoopStep(int waitMs) {
+    if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
+    handleEditorEvent();
+}
+
+void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
+    if (window != kEditorFenster) return;
+    if (message == plat::WmSize) {
+        const int breite = static_cast<int>(lParam & 0xFFFF);
+        const int hoehe = static_cast<int>((lParam >> 16) & 0xFFFF);
+        plat::resizeGadget(kZeichenScrollGadget, 0, WerkzeugLeisteHoehe - 1, breite,
+                           std::max(20, hoehe - ObererRahmen - 5));
+    } else if (message == plat::WmNotify && lParam == plat::TbnDropDown) {
+        const int popup = dropDownPopupOf(static_cast<int>(wParam));
+        if (popup == 0) return;
+        DropDownKlick = true;
+        plat::displayPopupMenu(popup, kEditorFenster);
+    } else if (message == plat::WmNotify) {
+        // The list windows' column and row clicks belong to the list windows.
+        ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+    }
+}

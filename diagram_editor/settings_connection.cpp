@@ -1,0 +1,34 @@
+// The shared settings window as the editor uses it: its gadget numbers, its button 27, the
+// editor's take-over and the diagram redrawn in the new colours.
+#include "desk/shared/geometry.h"
+#include "desk/shared/settings_window.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/shared/settings_takeover.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+
+void connectEditorSettingsWindow() {
+    setSettingsNumbers(kEditorSettingsNumbers);
+    setWindowNumberLookup(GleisbildFensterNummerPr);
+    SettingsWindowHooks h;
+    h.toolbarButton = [](bool down) { plat::setToolBarButtonState(kEditorToolbar, 27, down); };
+    h.currentLayoutFile = [] { return GleisbildDateiName; };
+    h.pageCount = [] { return static_cast<int>(SeitenAnzahl); };
+    h.redrawDiagram = [] {
+        {
+            plat::DrawPass pass(kDiagrammBild);
+            if (pass)
+                plat::box(0, 0, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild),
+                          static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+        }
+        BildZeichnenPr();
+    };
+    h.repaintDiagramArea = [] { plat::redrawWindow(kEditorFenster); };
+    h.takeOver = [](int mode) {
+        return EinstellungenUebernehmenVariantePr(static_cast<int8_t>(mode), TakeOverVariant::Editor);
+    };
+    setSettingsWindowHooks(h);
+}

@@ -1,0 +1,82 @@
+#include "diagram_editor/shared/settings_takeover.h"
+
+#include <string>
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+namespace {
+
+int countNonDigits(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if ((c < '0' || c > '9') && (c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+void warn(int text) {
+    plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[text], plat::MbOk);
+}
+
+}  // namespace
+
+int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
+    if (!take) {
+        if (variant == TakeOverVariant::Editor) {
+            const auto& hooks = settingsWindowHooks();
+            closeSettingsWindow();
+            if (hooks.repaintDiagramArea) hooks.repaintDiagramArea();
+        } else {
+            closeSettingsWindow();
+        }
+        return 0;
+    }
+    int code = kTakeOverDone;
+    bool refused = false;
+
+    // The signal time: a comma counts as the point; digits with one point below 10 are taken,
+    // anything else is refused. A comma is still warned about, as the field shows it.
+    const std::string entered = plat::gadgetText(153);
+    std::string pointed = entered;
+    for (char& c : pointed)
+        if (c == ',') c = '.';
+    float sigZeit = 0;
+    const bool sigOk = signalTimeFromText(pointed, sigZeit);
+    std::string ohnePunkte;
+    for (char c : entered)
+        if (c != '.') ohnePunkte += c;
+    if (!sigOk || countNonDigits(ohnePunkte) > 0) {
+        plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[101] + entered + SetupTextTabelle[102],
+                               plat::MbOk);
+        code = kTakeOverSignalTime;
+        if (!sigOk) refused = true;
+    }
+    const int64_t seite = plat::parseIntPrefix(plat::gadgetText(194));
+    const auto& hooks = settingsWindowHooks();
+    const int seiten = hooks.pageCount ? hooks.pageCount() : SeitenAnzahl;
+    if (seite < 1 || seite > seiten) {
+        warn(103);
+        code = kTakeOverStartPage;
+        refused = true;
+    }
+    if (!refused) {
+        takeOverSettingsValues(sigZeit);
+        ClientServerName = plat::gadgetText(184);
+        ClientServerPort = static_cast<int32_t>(plat::parseIntPrefix(plat::gadgetText(185)));
+    }
+    if (variant == TakeOverVariant::Launcher) return code;
+    if (code == kTakeOverDone) {
+        if (hooks.redrawDiagram) hooks.redrawDiagram();
+    } else {
+        plat::setActiveGadget(code == kTakeOverStartPage ? 194 : 153);
+    }
+    return 0;
+}

@@ -1,0 +1,172 @@
+// Shared by the editor program's tests: a temporary installation folder with the shipped data
+// and a recording launcher, the editor's state back at its entry values, the requesters
+// answered and recorded, and the editor's end caught instead of ending the process.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desk/shared/geometry.h"
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+
+namespace editortest {
+
+inline std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& name, const std::string& bytes, bool executable = false) {
+    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::ofstream(name, std::ios::binary) << bytes;
+    if (executable) ::chmod(name.c_str(), 0755);
+}
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = "/tmp/rxv_editor_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        writeFile("Fenwarly.exe",
+                  "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$1\" >> started.log\n", true);
+        resetSharedPreferences();
+        GleisbildGeaendert = 0;
+        GummibandListe.clear();
+        MarkierteObjektListe.clear();
+        GewaehltesSymbol = 0;
+        TasterModusAktiv = LedModusAktiv = 0;
+        TextModusAktiv = SymbolModusAktiv = 0;
+        WeichenPaletteOffen = SignalPaletteOffen = 0;
+        DropDownKlick = false;
+        editorExitAction = [this](int code) { exits_.push_back(code); };
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            a.code = answer(c);
+            return a;
+        });
+        plat::setHelpOpener([this](const std::string& path) {
+            helpOpened_.push_back(path);
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        stopClockThread();
+        for (int w : {kBlockLoeschenFenster, kEinstellungenFenster, kWeichenPalette, kSignalPalette,
+                      kStartFenster, kEditorFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        plat::setWindowCallback({});
+        settle();
+        plat::setRequesterAnswerHook({});
+        plat::setHelpOpener({});
+        editorExitAction = {};
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Requesters: Yes / OK unless a test says otherwise; the open requester is cancelled.
+    std::function<int(const plat::RequesterCall&)> answer = [](const plat::RequesterCall& c) {
+        if (c.kind == plat::RequesterKind::Message && (c.flags & plat::MbYesNo) == plat::MbYesNo)
+            return plat::IdYes;
+        return c.kind == plat::RequesterKind::Message ? plat::IdOk : plat::IdCancel;
+    };
+
+    static void settle(int ms = 30) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) plat::waitWindowEvent(5);
+    }
+
+    bool start() {
+        editorEntryTables();
+        exits_.clear();
+        calls_.clear();
+        return editorStartUp();
+    }
+
+    void loop(int passes = 10) {
+        for (int i = 0; i < passes && !editorEnded.load(); ++i) editorLoopStep(5);
+    }
+
+    void clickTool(int item) {
+        QAction* a = plat::toolBarAction(kEditorToolbar, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = plat::windowWidget(kEditorFenster);
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+        loop();
+    }
+
+    QWidget* drawingArea() { return plat::gadgetWidget(kZeichenBildGadget); }
+
+    void clickArea(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseClick(drawingArea(), b, Qt::NoModifier, QPoint(x, y));
+        loop();
+    }
+
+    int requesters(plat::RequesterKind kind) const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == kind) ++n;
+        return n;
+    }
+
+    int messagesContaining(const std::string& part) const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message && c.text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+    std::vector<std::string> startedPrograms() {
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::string> lines;
+        while (t.elapsed() < 5000) {
+            lines.clear();
+            std::ifstream f("started.log");
+            for (std::string l; std::getline(f, l);) lines.push_back(l);
+            if (!lines.empty()) break;
+            settle(20);
+        }
+        return lines;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    std::vector<int> exits_;
+    std::vector<plat::RequesterCall> calls_;
+    std::vector<std::string> helpOpened_;
+};
+
+}  // namespace editortest

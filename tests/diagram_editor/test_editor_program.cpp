@@ -1,0 +1,262 @@
+// The editor's start-up, its preferences and language, the furniture of its main window, the
+// status line and clock, and its end.
+#include <QRegularExpression>
+
+#include "diagram_editor/shared/window_title.h"
+#include "layout/pages.h"
+#include "platform/image.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using editortest::EditorTest;
+using editortest::readFile;
+using editortest::writeFile;
+
+namespace {
+
+class EditorProgram : public EditorTest {};
+
+bool anyToolDown() {
+    for (int t = 15; t <= 26; ++t)
+        if (toolDown(t)) return true;
+    return false;
+}
+
+TEST_F(EditorProgram, StartsWithoutItsPreferenceFileOnTheStartDiagram) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(plat::windowVisible(kEditorFenster));
+    EXPECT_TRUE(plat::menuExists(kEditorMenue));
+    EXPECT_TRUE(plat::toolBarExists(kEditorToolbar));
+    EXPECT_TRUE(plat::statusBarExists(kEditorStatus));
+    EXPECT_FALSE(plat::windowExists(kStartFenster));
+    // Seven fields: the clock in field 5 and nothing beyond field 6.
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite),
+              T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl));
+    // Image 1 is as large as the page layout.
+    EXPECT_EQ(plat::imageWidth(kDiagrammBild), SeitenLayoutTabelle[SeitenLayout].breite);
+    EXPECT_EQ(plat::imageHeight(kDiagrammBild), SeitenLayoutTabelle[SeitenLayout].hoehe);
+    // The start diagram was loaded without a requester, and the caption names it.
+    EXPECT_EQ(requesters(plat::RequesterKind::OpenFile), 0);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(GleisbildGeladen, 1);
+    EXPECT_EQ(plat::windowTitle(kEditorFenster),
+              "   RX-VELON Client  " + T(40) + "          V4.22          Stellwerk\\Bahnhof.bws");
+    EXPECT_FALSE(T(40).empty());
+    // No tool is pressed: a left click on the drawing area does nothing.
+    EXPECT_EQ(EditModus, 0);
+    EXPECT_FALSE(anyToolDown());
+    clickArea(100, 100);
+    EXPECT_EQ(GleisbildGeaendert, 0);
+    EXPECT_TRUE(toolDown(55));  // the grid is on
+    EXPECT_TRUE(plat::menuItemState(kEditorMenue, 29));
+}
+
+TEST_F(EditorProgram, CtrlHeldOrAnEmptyStartFileOpensTheRequester) {
+    {
+        QWidget probe;
+        QTest::keyPress(&probe, Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_TRUE(start());
+        QTest::keyRelease(&probe, Qt::Key_Control);
+    }
+    EXPECT_EQ(requesters(plat::RequesterKind::OpenFile), 1);
+    TearDown();
+    SetUp();
+    writeFile("Stellwerk/Bahnhof.bws", "");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(requesters(plat::RequesterKind::OpenFile), 1);
+}
+
+TEST_F(EditorProgram, PreferenceFileAsATable) {
+    struct Fall {
+        const char* file;
+        int sprache;
+        int modus;
+        bool palette;
+    };
+    const Fall faelle[] = {
+        {"[Sprache]\r\nSprache = 0\r\n[ActIcon]\r\nBDM-ActIcon = 16\r\n", 1, 16, false},
+        {"[Sprache]\r\nSprache = 2\r\n[ActIcon]\r\nBDM-ActIcon = 17\r\n", 2, 17, true},
+        // A hand-edited exit is not carried out: it counts as the select tool.
+        {"[Sprache]\r\nSprache = 1\r\n[ActIcon]\r\nBDM-ActIcon = 84\r\n", 1, 15, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.file);
+        writeFile("RX_PREF_Brendamor_Client_V3.pref", f.file);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(Sprache, f.sprache);
+        EXPECT_EQ(EditModus, f.modus);
+        EXPECT_TRUE(toolDown(f.modus));
+        EXPECT_EQ(plat::windowExists(kWeichenPalette), f.palette);
+        EXPECT_TRUE(exits_.empty());
+        EXPECT_FALSE(editorEnded);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
+    std::string file = "[Dateien]\r\n";
+    for (int k = 1; k <= 10; ++k)
+        file += std::to_string(k) + " = " + (k == 2 ? "   " : "D" + std::to_string(k)) + "\r\n";
+    file += "0 = Null\r\n";
+    writeFile("RX_PREF_Brendamor_Client_V3.pref", file);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(LetzteDateienListe.size(), 9u);
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 855), "1   D1");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 856), "2   D3");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 862), "8   D9");
+    EXPECT_EQ(plat::menuItemAction(kEditorMenue, 863), nullptr);
+}
+
+TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStartSelects) {
+    ASSERT_TRUE(start());
+    clickTool(25);
+    EXPECT_TRUE(toolDown(25));
+    GleisbildBeendenPr();
+    ASSERT_EQ(exits_.size(), 1u);
+    const std::string prefs = readFile("RX_PREF_Brendamor_Client_V3.pref");
+    EXPECT_NE(prefs.find("[ActIcon]"), std::string::npos);
+    EXPECT_EQ(prefs.find("BDM-ActIcon"), std::string::npos);
+    EXPECT_EQ(startedPrograms().size(), 1u);
+    TearDown();
+    SetUp();
+    writeFile("RX_PREF_Brendamor_Client_V3.pref", prefs);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(EditModus, 15);
+    EXPECT_TRUE(toolDown(15));
+}
+
+TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
+    writeFile("Brendamor_V4.Lang_DE",
+              "12,  kurz  \r\n812,  lang  \r\nohne Komma\r\n0,null\r\n1500,weit\r\n40,Editor\r\n");
+    editorEntryTables();
+    ASSERT_TRUE(GleisbildSpracheLesenPr());
+    EXPECT_EQ(T(12), "kurz");
+    EXPECT_EQ(T(812), "  lang  ");
+    EXPECT_EQ(T(1500), "");
+    // A missing line keeps the text it had.
+    writeFile("Brendamor_V4.Lang_DE", "13,neu\r\n");
+    ASSERT_TRUE(GleisbildSpracheLesenPr());
+    EXPECT_EQ(T(12), "kurz");
+
+    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/Brendamor_V4.Lang_DE",
+                               "Brendamor_V4.Lang_DE", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(start());
+    GleisbildMenueAuswertenPr(30);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 3), "Open");
+    EXPECT_NE(plat::windowTitle(kEditorFenster).find("Brendamor track-diagram editor"), std::string::npos);
+    EXPECT_TRUE(plat::menuItemState(kEditorMenue, 30));
+    EXPECT_FALSE(plat::menuItemState(kEditorMenue, 29));
+
+    // A missing language file ends the program at once, without writing preferences.
+    std::filesystem::remove("Brendamor_V4.Lang_FR");
+    GleisbildMenueAuswertenPr(32);
+    EXPECT_EQ(messagesContaining("Language file not found: Brendamor_V4.Lang_FR"), 1);
+    EXPECT_EQ(exits_.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("RX_PREF_Brendamor_Client_V3.pref"));
+    settle(200);
+    EXPECT_FALSE(std::filesystem::exists("started.log"));
+}
+
+TEST_F(EditorProgram, StatusTextSwapsBackAndTheClockShowsTheTime) {
+    ASSERT_TRUE(start());
+    StatusMeldungPr("eins");
+    StatusMeldungPr("zwei");
+    StatusMeldungPr(VorigeMeldung);
+    EXPECT_EQ(AktuelleMeldung, "eins");
+    StatusMeldungPr(VorigeMeldung);
+    EXPECT_EQ(AktuelleMeldung, "zwei");
+    settle(50);
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), "zwei");
+    QElapsedTimer t;
+    t.start();
+    while (plat::statusBarText(kEditorStatus, kFeldUhr).empty() && t.elapsed() < 3000) settle(20);
+    EXPECT_TRUE(QRegularExpression("^ \\d\\d:\\d\\d:\\d\\d$")
+                    .match(QString::fromStdString(plat::statusBarText(kEditorStatus, kFeldUhr)))
+                    .hasMatch())
+        << plat::statusBarText(kEditorStatus, kFeldUhr);
+    stopClockThread();
+    EXPECT_FALSE(clockThreadRunning());
+}
+
+TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
+    ASSERT_TRUE(start());
+    for (auto& b : BlockTabelle) b.drmOption = 0;
+    // Changed: No keeps the editor running.
+    GleisbildGeaendert = 1;
+    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    GleisbildBeendenPr();
+    EXPECT_TRUE(exits_.empty());
+    EXPECT_EQ(messagesContaining(T(18)), 1);
+
+    // Two blocks with the detector option and no flag: only the lower one is asked about;
+    // Yes posts the message that opens the detector list and the editor runs on.
+    GleisbildGeaendert = 0;
+    calls_.clear();
+    int gefunden = 0;
+    for (int b = 1; b < static_cast<int>(BlockTabelle.size()) && gefunden < 2; ++b) {
+        if (BlockTabelle[b].segmentAnzahl == 0) continue;
+        BlockTabelle[b].drmOption = 1;
+        Drm1Tabelle[BlockTabelle[b].bus][static_cast<uint8_t>(BlockTabelle[b].adresse)][0] = 0;
+        ++gefunden;
+    }
+    ASSERT_EQ(gefunden, 2);
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    GleisbildBeendenPr();
+    EXPECT_TRUE(exits_.empty());
+    EXPECT_EQ(messagesContaining(drmHinweis()), 1);
+    plat::Event e;
+    EXPECT_TRUE(guitest::waitFor(
+        [](const plat::Event& ev) {
+            return ev.kind == plat::EventMessage && ev.type == plat::WmFensterMeldung && ev.lParam == 29;
+        },
+        &e));
+    EXPECT_EQ(e.lParam, 29);
+
+    // No: no further block is asked about; the end writes both preference files and starts
+    // the launcher.
+    calls_.clear();
+    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    std::filesystem::remove("RX_PREF_Alle_Client_V3.pref");
+    GleisbildBeendenPr();
+    EXPECT_EQ(messagesContaining(drmHinweis()), 1);
+    ASSERT_EQ(exits_.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists("RX_PREF_Alle_Client_V3.pref"));
+    EXPECT_TRUE(std::filesystem::exists("RX_PREF_Brendamor_Client_V3.pref"));
+    EXPECT_FALSE(clockThreadRunning());
+    const auto started = startedPrograms();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], "Fenwarly.exe|");
+}
+
+TEST_F(EditorProgram, UnchangedDiagramWithoutDetectorBlocksEndsWithoutQuestion) {
+    ASSERT_TRUE(start());
+    for (auto& b : BlockTabelle) b.drmOption = 0;
+    calls_.clear();
+    GleisbildBeendenPr();
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);
+    EXPECT_EQ(exits_.size(), 1u);
+}
+
+TEST_F(EditorProgram, TitleWithEmptyProgramName) {
+    editorEntryTables();
+    brendamor::KurzTextTabelle[40].clear();
+    EXPECT_EQ(FensterTitelPr(), "RX-VELON Client            V4.22");
+    EXPECT_EQ(FensterTitelMitBlankPr("X"), " RX-VELON Client  X          V4.22");
+}
+
+TEST_F(EditorProgram, MissingIconsGiveNoMessage) {
+    std::filesystem::remove_all("Common");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(IconDrucker, 0);
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(start());
+    EXPECT_GT(IconDrucker, 0);
+    EXPECT_GT(IconDiskette, 0);
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,280 @@
+// The editor's commands as the user gives them: tool-bar buttons and their drop-down arrows,
+// the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
+// and the take-over of the settings window.
+
+#include "layout/draw_settings.h"
+#include "layout/pages.h"
+#include "platform/image.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+class EditorCommands : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        calls_.clear();
+    }
+
+    void clickPalette(int toolbar, int item) {
+        QAction* a = plat::toolBarAction(toolbar, item);
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        loop();
+    }
+
+    QToolButton* toolButton(int item) {
+        QAction* a = plat::toolBarAction(kEditorToolbar, item);
+        if (!a) return nullptr;
+        for (QObject* o : a->associatedObjects())
+            if (auto* b = qobject_cast<QToolButton*>(o)) return b;
+        return nullptr;
+    }
+
+    void typeInto(int gadget, const QString& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit) edit = w->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        loop();
+    }
+};
+
+TEST_F(EditorCommands, ToolBarSwitchesPalettesAndEscClosesOnlyTheTurnoutPalette) {
+    clickTool(17);
+    EXPECT_EQ(EditModus, 17);
+    EXPECT_TRUE(plat::windowExists(kWeichenPalette));
+    EXPECT_EQ(AktuelleMeldung, T(260));
+    clickTool(18);
+    EXPECT_TRUE(toolDown(18));
+    EXPECT_FALSE(toolDown(17));
+    EXPECT_FALSE(plat::windowExists(kWeichenPalette));
+    EXPECT_TRUE(plat::windowExists(kSignalPalette));
+
+    // Esc with a signal symbol: its buttons are released, the palette stays.
+    clickPalette(kSignalToolbar, 780);
+    EXPECT_EQ(GewaehltesSymbol, 61);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(GewaehltesSymbol, 0);
+    EXPECT_TRUE(plat::windowExists(kSignalPalette));
+    EXPECT_FALSE(plat::toolBarButtonState(kSignalToolbar, 780));
+
+    // Esc with a turnout symbol closes its palette and presses the select tool.
+    clickTool(17);
+    clickPalette(kWeichenToolbar, 720);
+    EXPECT_EQ(GewaehltesSymbol, 12);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(plat::windowExists(kWeichenPalette));
+    EXPECT_TRUE(toolDown(15));
+    EXPECT_EQ(AktuelleMeldung, T(31));
+    EXPECT_EQ(EditModus, 17);  // Esc leaves the stored tool alone
+}
+
+TEST_F(EditorCommands, RightClicksTurnTheChosenSymbol) {
+    clickTool(17);
+    clickPalette(kWeichenToolbar, 732);
+    ASSERT_EQ(GewaehltesSymbol, 32);
+    clickArea(200, 200, Qt::RightButton);
+    EXPECT_EQ(GewaehltesSymbol, 4);
+    EXPECT_TRUE(plat::toolBarButtonState(kWeichenToolbar, 709));
+    EXPECT_FALSE(plat::toolBarButtonState(kWeichenToolbar, 732));
+    // A symbol outside the palette (chosen by the turnout search) stays as it is.
+    GewaehltesSymbol = 17;
+    clickArea(200, 200, Qt::RightButton);
+    EXPECT_EQ(GewaehltesSymbol, 17);
+
+    clickTool(18);
+    clickPalette(kSignalToolbar, 780);
+    clickArea(200, 200, Qt::RightButton);
+    EXPECT_EQ(GewaehltesSymbol, 35);
+    EXPECT_TRUE(plat::toolBarButtonState(kSignalToolbar, 754));
+}
+
+// Non-black pixels of the preview layer around (x, y).
+int layerPixels(int x, int y) {
+    const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(x - 15, y - 15, 30, 30));
+    int n = 0;
+    for (int j = 0; j < layer.height(); ++j)
+        for (int i = 0; i < layer.width(); ++i)
+            if ((layer.pixel(i, j) & 0xFFFFFF) != 0) ++n;
+    return n;
+}
+
+TEST_F(EditorCommands, SymbolPreviewFollowsTheMouseOnTheLayerOnly) {
+    clickTool(17);
+    clickPalette(kWeichenToolbar, 709);
+    const QImage picture = plat::imageCopy(kDiagrammBild);
+    QTest::mouseMove(drawingArea(), QPoint(203, 402));
+    loop();
+    EXPECT_EQ(VorschauGezeichnet, 1);
+    EXPECT_GT(layerPixels(200, 400), 0);
+    QTest::mouseMove(drawingArea(), QPoint(303, 452));
+    loop();
+    EXPECT_EQ(layerPixels(200, 400), 0);
+    EXPECT_GT(layerPixels(300, 450), 0);
+    EXPECT_EQ(plat::imageCopy(kDiagrammBild), picture);  // the picture itself is untouched
+    // The status bar shows the cell.
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleX), "60");
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleY), "90");
+}
+
+TEST_F(EditorCommands, ShortcutsShowPagesToggleTheGridAndF1PressesTheBlockTool) {
+    ASSERT_GE(SeitenAnzahl, 25);
+    const std::pair<Qt::KeyboardModifier, int> faelle[] = {
+        {Qt::AltModifier, 10}, {Qt::ControlModifier, 20}, {Qt::ShiftModifier, 25}};
+    for (auto [mod, seite] : faelle) {
+        key(mod == Qt::ShiftModifier ? Qt::Key_5 : Qt::Key_0, mod);
+        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldSeite)
+                      .rfind(T(29) + " " + std::to_string(seite) + " ", 0),
+                  0u)
+            << plat::statusBarText(kEditorStatus, kFeldSeite);
+    }
+    ASSERT_TRUE(toolDown(55));
+    key(Qt::Key_R);
+    EXPECT_FALSE(toolDown(55));
+    EXPECT_EQ(RasterAn, 0);
+    key(Qt::Key_R);
+    EXPECT_TRUE(toolDown(55));
+
+    editortest::writeFile("Help/BrendamorV3.chm", "help");
+    clickTool(17);
+    key(Qt::Key_F1);
+    EXPECT_TRUE(toolDown(16));
+    ASSERT_EQ(helpOpened_.size(), 1u);
+    EXPECT_NE(helpOpened_[0].find("BrendamorV3.chm"), std::string::npos);
+}
+
+TEST_F(EditorCommands, LineWidthAboveFifteenIsCutAndPreviewed) {
+    GleisbildMenueAuswertenPr(27);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_TRUE(plat::toolBarButtonState(kEditorToolbar, 27));
+    typeInto(145, "20");
+    EXPECT_EQ(plat::gadgetText(145), "15");
+    // Width 15 around the line at y 30: a pixel 7 rows off is still the block colour.
+    EXPECT_EQ(plat::imagePixel(kLinienVorschauBild, 10, 37), FarbTabelle[ColBlockFree] & 0xFFFFFF);
+    EXPECT_EQ(plat::imagePixel(kLinienVorschauBild, 10, 45), FarbTabelle[ColBackground] & 0xFFFFFF);
+}
+
+TEST_F(EditorCommands, DropDownArrowOpensThePopupAndSwallowsTheNextSelectClick) {
+    clickTool(15);
+    QToolButton* b = toolButton(17);
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(b->width() - 3, b->height() / 2));
+    loop();
+    EXPECT_TRUE(DropDownKlick);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(plat::menuItemAction(11, 471), nullptr);
+    popup->close();
+    loop();
+    EXPECT_TRUE(toolDown(15));  // the arrow did not choose the tool
+    clickArea(50, 50);
+    EXPECT_FALSE(DropDownKlick);
+}
+
+TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove) {
+    clickTool(16);
+    GummibandListe.push_back({10, 10, 50, 10});
+    GleisbildMenueAuswertenPr(18);
+    EXPECT_EQ(messagesContaining(T(701) + "\n\n" + T(703) + "\n" + T(704)), 1);
+    EXPECT_TRUE(toolDown(16));
+    EXPECT_FALSE(plat::windowExists(kSignalPalette));
+    GleisbildMenueAuswertenPr(26);
+    EXPECT_TRUE(toolDown(15));
+    calls_.clear();
+    GleisbildMenueAuswertenPr(442);
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);
+    // The exit asks, and No keeps the editor running.
+    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    GleisbildMenueAuswertenPr(84);
+    EXPECT_EQ(messagesContaining(T(701) + "\n\n" + T(702)), 1);
+    EXPECT_TRUE(exits_.empty());
+    GummibandListe.clear();
+}
+
+TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) {
+    ASSERT_FALSE(BlockSegmentListe.empty());
+    const auto segmente = BlockSegmentListe;
+    const auto weichen = WeicheZellenListe;
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});  // held: repeat
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyUp, plat::VkRight, 0});
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, 'A', 0});
+    StatusMeldungPr("vorher");
+    GleisbildMenueAuswertenPr(865);
+    for (size_t i = 0; i < segmente.size(); ++i) {
+        EXPECT_EQ(BlockSegmentListe[i].x1, segmente[i].x1 + 5);
+        EXPECT_EQ(BlockSegmentListe[i].y1, segmente[i].y1);
+    }
+    for (size_t i = 0; i < weichen.size(); ++i) EXPECT_EQ(WeicheZellenListe[i].x, weichen[i].x + 5);
+    EXPECT_EQ(AktuelleMeldung, "vorher");
+
+    // A step that would move a position past the picture's edge moves nothing.
+    BlockSegmentListe[0].x1 = 2;
+    const auto vorher = BlockSegmentListe;
+    EXPECT_FALSE(diagramShiftStep(-5, 0));
+    EXPECT_EQ(BlockSegmentListe[1].x1, vorher[1].x1);
+}
+
+TEST_F(EditorCommands, SettingsTakeOverChecksBeforeStoring) {
+    GleisbildMenueAuswertenPr(27);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    struct Fall {
+        const char* sig;
+        const char* seite;
+        float gespeichert;
+        int warnungen;
+        int fokus;
+    };
+    const Fall faelle[] = {
+        {"2,5", "3", 2.5f, 1, 153}, {"12", "3", 1.0f, 1, 153},   // refused: nothing stored
+        {"9.5", "3", 9.5f, 0, -1},  {"9.5", "0", 1.0f, 1, 194},  // refused start page
+        {"12", "0", 1.0f, 2, 194},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.sig) + " / " + f.seite);
+        SignaleSigZeit = 1.0f;
+        AutoLoadBld = 7;
+        calls_.clear();
+        plat::setGadgetText(153, f.sig);
+        plat::setGadgetText(194, f.seite);
+        plat::setActiveGadget(186);
+        loop();
+        EinstellungenUebernehmenPr(1);
+        loop();
+        EXPECT_FLOAT_EQ(SignaleSigZeit, f.gespeichert);
+        EXPECT_EQ(requesters(plat::RequesterKind::Message), f.warnungen);
+        if (f.fokus > 0) {
+            EXPECT_EQ(plat::activeGadget(), f.fokus);
+            EXPECT_EQ(AutoLoadBld, f.gespeichert == 1.0f && std::string(f.seite) == "0" ? 7 : AutoLoadBld);
+        } else {
+            EXPECT_EQ(AutoLoadBld, 3);
+        }
+        EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));  // confirming keeps it open
+    }
+    EinstellungenUebernehmenPr(0);
+    EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_FALSE(plat::toolBarButtonState(kEditorToolbar, 27));
+}
+
+TEST_F(EditorCommands, MenuTextsAndPopupsComeFromTheLanguageFile) {
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 84), T(809));
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 865), T(963));
+    EXPECT_EQ(plat::menuItemText(39, 867), T(646));
+    EXPECT_EQ(plat::menuItemText(kSeitenPopup, 371), T(29) + "  01");
+    EXPECT_EQ(plat::menuItemText(kSeitenPopup, 370 + SeitenAnzahl),
+              T(29) + "  " + std::to_string(SeitenAnzahl));
+    EXPECT_EQ(plat::menuItemText(kPopup401, 406), T(784));
+    EXPECT_EQ(plat::toolBarAction(kEditorToolbar, 55)->toolTip().toStdString(), T(12));
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
