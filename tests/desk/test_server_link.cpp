@@ -247,6 +247,8 @@ class ServerLinkStepped : public ServerLinkLoaded {
     void SetUp() override {
         ServerLinkLoaded::SetUp();
         if (HasFatalFailure()) return;
+        // The tests play the server's slot assignments themselves.
+        peer.setAnswerSlotLogIns(false);
         stopWorker();
         while (ServerBlockLesenPr() == 1) {
         }

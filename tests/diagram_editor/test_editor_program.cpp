@@ -101,10 +101,13 @@ TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
     file += "0 = Null\r\n";
     writeFile("RX_PREF_Brendamor_Client_V3.pref", file);
     ASSERT_TRUE(start());
-    ASSERT_EQ(LetzteDateienListe.size(), 9u);
-    EXPECT_EQ(plat::menuItemText(kEditorMenue, 855), "1   D1");
-    EXPECT_EQ(plat::menuItemText(kEditorMenue, 856), "2   D3");
-    EXPECT_EQ(plat::menuItemText(kEditorMenue, 862), "8   D9");
+    // The nine names of the file, and in front the start diagram the start-up opened.
+    ASSERT_EQ(LetzteDateienListe.size(), 10u);
+    EXPECT_EQ(LetzteDateienListe.front(), "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 855), "1   Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 856), "2   D1");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 857), "3   D3");
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 862), "8   D8");
     EXPECT_EQ(plat::menuItemAction(kEditorMenue, 863), nullptr);
 }
 

@@ -126,6 +126,11 @@ void ServerPeer::setPortState(int port, int state) {
     std::lock_guard<std::mutex> l(mx_);
     if (port >= 1 && port <= 9) ports_[static_cast<size_t>(port)] = state;
 }
+void ServerPeer::setAnswerSlotLogIns(bool on) {
+    std::lock_guard<std::mutex> l(mx_);
+    answerSlotLogIns_ = on;
+}
+
 void ServerPeer::setAnswerLogin(bool on) {
     std::lock_guard<std::mutex> l(mx_);
     answerLogin_ = on;
@@ -458,6 +463,7 @@ void ServerPeer::handle(const Msg& m) {
         int slot;
         {
             std::lock_guard<std::mutex> l(mx_);
+            if (!answerSlotLogIns_) return;
             slot = nextSlot_++;
         }
         sendSlotAssigned(static_cast<uint8_t>(m[1]), get16(m, 3), get16(m, 5), slot, 0, 0, 0, 0);

@@ -54,8 +54,10 @@ class ServerPeer {
     void setLedState(int led, int state);
     void setPortState(int port, int state);  // "c" answer of the log-in, ports 1..9
 
-    // ---- behaviour (a slot log-in, "r" kind 1, is always answered with "r" kind 2 and a slot)
+    // ---- behaviour
     void setAnswerLogin(bool on);  // false: "Y0" gets no answer
+    // true (the default): a slot log-in, "r" kind 1, is answered with "r" kind 2 and a slot
+    void setAnswerSlotLogIns(bool on);
     void setSilent(bool on);       // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);   // "d" every ms while connected (0: none)
 
@@ -143,6 +145,7 @@ class ServerPeer {
     std::map<int, int> buttons_, leds_;
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
+    bool answerSlotLogIns_ = true;
     std::atomic<bool> silent_{false};
     std::atomic<int> keepAliveMs_{0};
 };
