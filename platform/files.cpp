@@ -1,11 +1,13 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +251,26 @@ bool setFileDates(const std::string& path, int64_t created, int64_t modified) {
     if (::utimensat(AT_FDCWD, p.c_str(), times, 0) != 0) return false;
     const std::string value = std::to_string(static_cast<long long>(localToEpoch(created)));
     return ::setxattr(p.c_str(), kCreatedAttr, value.data(), value.size(), 0) == 0;
+}
+
+std::vector<std::string> filesWithSuffix(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(resolvePath(folder).c_str());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() < suffix.size()) continue;
+        if (!std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        struct stat st {};
+        if (::stat((resolvePath(folder) + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 }  // namespace plat

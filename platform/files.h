@@ -53,4 +53,8 @@ int64_t fileModificationDate(const std::string& path);
 int64_t fileCreationDate(const std::string& path);
 bool setFileDates(const std::string& path, int64_t created, int64_t modified);
 
+// Names of the regular files in `folder` whose name ends in `suffix` (case ignored), in
+// directory order. A folder that cannot be read gives no names.
+std::vector<std::string> filesWithSuffix(const std::string& folder, const std::string& suffix);
+
 }  // namespace plat

@@ -1,0 +1,142 @@
+// The editor's start-up from its installation, its main window and menu, and its end, which
+// asks only about unsaved changes and always hands back to the launcher.
+#include <stdlib.h>
+
+#include <QAction>
+#include <filesystem>
+
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/operation_state.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tests/support/gui_test_main.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+
+RXV_GUI_TEST_MAIN
+
+namespace {
+
+class EditorFrame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = "/tmp/cadelvin_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        resetSharedPreferences();
+        editorPreferences = TimetableEditorPreferences{};
+        LetzteDateienListe.clear();
+        FahrplanGeaendert = 0;
+        launcherStarts_ = 0;
+        fahrplanLauncherStart = [this] { ++launcherStarts_; };
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            asked_.push_back(c.title);
+            plat::RequesterAnswer a;
+            a.code = answer_;
+            return a;
+        });
+        setEditorLanguageFileNames();
+        createOperationStateTables();
+    }
+    void TearDown() override {
+        plat::setRequesterAnswerHook({});
+        if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(folder_);
+    }
+    // Runs the loop until the event in hand and whatever it queued are handled.
+    void run() {
+        for (int i = 0; i < 20 && !fahrplanEnded; ++i) fahrplanLoopStep(10);
+    }
+
+    std::string folder_;
+    int launcherStarts_ = 0;
+    int answer_ = plat::IdNo;
+    std::vector<std::string> asked_;
+};
+
+TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
+    ASSERT_TRUE(fahrplanStartUp());
+    EXPECT_TRUE(plat::windowVisible(kEditorWindow));
+    EXPECT_EQ(plat::windowTitle(kEditorWindow), "   " + FensterTitelPr());
+    EXPECT_NE(plat::windowTitle(kEditorWindow).find(fahrplanText(55)), std::string::npos);
+    EXPECT_FALSE(fahrplanText(55).empty());
+    EXPECT_FALSE(plat::windowExists(kStartNoticeWindow));
+    EXPECT_EQ(plat::countListColumns(kActionGrid), 13);
+    EXPECT_EQ(plat::gadgetText(kActionNumber), "1");
+    EXPECT_EQ(plat::countGadgetItems(kSequenceChooser), 99);
+    EXPECT_EQ(plat::gadgetItemText(kSequenceChooser, 6).substr(0, 2), "07");
+    EXPECT_TRUE(plat::gadgetVisible(kGroupPanel));
+    EXPECT_FALSE(plat::gadgetVisible(kCommandPanel));
+    EXPECT_FALSE(plat::gadgetVisible(kHelpPanel));
+    // Menu texts from the German language file; German (item 8) is checked.
+    ASSERT_NE(plat::menuItemAction(kEditorMenu, 20), nullptr);
+    EXPECT_EQ(plat::menuItemText(kEditorMenu, 20), fahrplanText(10));
+    EXPECT_TRUE(plat::menuItemState(kEditorMenu, 8));
+    EXPECT_FALSE(plat::menuItemState(kEditorMenu, 9));
+    // The shipped timetable folder is listed; the weekday list keeps its trailing blank.
+    EXPECT_NE(AuswahlListen.timetables.find("Bahnhof.fp3"), std::string::npos);
+    EXPECT_NE(AuswahlListen.weekdays.find("4 Donnerstag \n"), std::string::npos);
+    EXPECT_EQ(AuswahlListen.buses, "0\n1\n2\n3\n4\n5\n6\n7\n8\n");
+}
+
+TEST_F(EditorFrame, RecentFilesSkipEmptyNamesAndStopAtEight) {
+    ASSERT_TRUE(fahrplanStartUp());
+    LetzteDateienListe = {"a.fp3", " ",     "b.fp3", "c.fp3", "d.fp3",
+                          "e.fp3", "f.fp3", "g.fp3", "h.fp3", "i.fp3"};
+    FahrplanMenueErstellenPr();
+    EXPECT_EQ(plat::menuItemText(kEditorMenu, 12), "1   a.fp3");
+    EXPECT_EQ(plat::menuItemText(kEditorMenu, 13), "2   b.fp3");
+    EXPECT_EQ(plat::menuItemText(kEditorMenu, 19), "8   h.fp3");
+    EXPECT_EQ(plat::menuItemText(kEditorMenu, 20), fahrplanText(10));  // "i.fp3" has no item
+}
+
+TEST_F(EditorFrame, LanguageItemSwitchesTextsAndCheck) {
+    ASSERT_TRUE(fahrplanStartUp());
+    plat::menuItemAction(kEditorMenu, 9)->trigger();
+    run();
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(fahrplanText(10), "Exit");
+    EXPECT_TRUE(plat::menuItemState(kEditorMenu, 9));
+    EXPECT_FALSE(plat::menuItemState(kEditorMenu, 8));
+    FahrplanSpracheWechselnPr(1);
+}
+
+TEST_F(EditorFrame, EndAsksOnlyWithUnsavedChangesAndStartsTheLauncher) {
+    ASSERT_TRUE(fahrplanStartUp());
+    FahrplanGeaendert = 1;
+    answer_ = plat::IdNo;
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    run();
+    EXPECT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], fahrplanText(264));
+    EXPECT_FALSE(fahrplanEnded);
+    EXPECT_TRUE(plat::windowExists(kEditorWindow));
+    EXPECT_FALSE(std::filesystem::exists(kFahrplanEinstellungenDatei));
+
+    answer_ = plat::IdYes;
+    plat::toolBarAction(kEditorToolBar, 610)->trigger();
+    run();
+    ASSERT_TRUE(fahrplanEnded);
+    EXPECT_FALSE(plat::windowExists(kEditorWindow));
+    EXPECT_TRUE(std::filesystem::exists(kFahrplanEinstellungenDatei));
+    fahrplanFinish();
+    EXPECT_TRUE(std::filesystem::exists("Cadelvin.dat"));
+    EXPECT_EQ(launcherStarts_, 1);
+    EXPECT_EQ(FahrplanGeaendert, 1);  // the timetable itself is not saved here
+}
+
+TEST_F(EditorFrame, EndWithoutChangesAsksNothing) {
+    ASSERT_TRUE(fahrplanStartUp());
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    run();
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_TRUE(fahrplanEnded);
+}
+
+}  // namespace

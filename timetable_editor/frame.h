@@ -1,0 +1,34 @@
+// The timetable editor's frame: program entry, start-up, main window, event loop and end.
+#pragma once
+#include <functional>
+#include <string>
+
+// Window and gadget numbers of the main window.
+constexpr int kEditorWindow = 0;
+constexpr int kStartNoticeWindow = 68;
+constexpr int kActionGrid = 436, kSequenceSpin = 437, kSequenceChooser = 438, kActionNumber = 439;
+constexpr int kLocoChooser = 440, kGroupPanel = 443, kCommandPanel = 444, kHelpPanel = 445;
+constexpr int kCommentCheck = 489, kRoutesCheck = 490;
+constexpr int kEditorMenu = 0, kEditorToolBar = 0, kGroupBar = 1, kEditorStatusBar = 0;
+
+// The choice lists of the grid's cell editors, items separated by line feeds.
+struct ChoiceLists {
+    std::string sounds, locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays,
+        timetables;
+};
+extern ChoiceLists AuswahlListen;
+extern bool fahrplanEnded;
+// Starts the launcher at the end; tests replace it.
+extern std::function<void()> fahrplanLauncherStart;
+
+int FahrplanStartPr();
+int FahrplanMainPr();
+// Main procedure steps 1 to 14; false when window 0 could not be opened (the end has run).
+bool fahrplanStartUp();
+// Waits up to `timeoutMs` for one event and dispatches it.
+void fahrplanLoopStep(int timeoutMs);
+// Main procedure end steps 2 and 3: the sequence rows, then the launcher.
+void fahrplanFinish();
+int FahrplanGadgetsErstellenPr();
+int FahrplanBeendenPr();
+int SequenzAuswahlFuellenPr();
