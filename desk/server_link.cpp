@@ -450,4 +450,3 @@ bool sendDisplayText(int display, const std::string& text) {
     gesendet[static_cast<size_t>(display)] = text;
     return true;
 }
-

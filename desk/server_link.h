@@ -142,4 +142,3 @@ void serverFileOfferClear();
 
 // The command station's port state as the server last reported it; 5 = running.
 extern int ComZustandLetzter;
-

@@ -99,7 +99,7 @@ void showCurrentRow() {
 void saveTimetable(uint8_t ask) {
     // Cleared only when the file was really written, so a failed or cancelled save keeps
     // the question at the end.
-    if (FahrplanDateiSchreibenPr(ask) == 0) FahrplanGeaendert = 0;
+    if (FahrplanDateiSchreibenPr(ask) == 1) FahrplanGeaendert = 0;
 }
 
 void dispatchMenu(int nr) {

@@ -58,8 +58,8 @@ class ServerPeer {
     void setAnswerLogin(bool on);  // false: "Y0" gets no answer
     // true (the default): a slot log-in, "r" kind 1, is answered with "r" kind 2 and a slot
     void setAnswerSlotLogIns(bool on);
-    void setSilent(bool on);       // true: no answers, no keep-alives (the desk still gets read)
-    void setKeepAliveMs(int ms);   // "d" every ms while connected (0: none)
+    void setSilent(bool on);      // true: no answers, no keep-alives (the desk still gets read)
+    void setKeepAliveMs(int ms);  // "d" every ms while connected (0: none)
 
     // ---- actions, run on the peer thread in call order
     void sendRaw(const std::string& bytes);
