@@ -47,6 +47,8 @@ std::string EinstellungsDateiEditorClient;
 std::string StandardGeometrieDatei;
 std::atomic<bool> editorEnded{false};
 std::function<void(int exitCode)> editorExitAction = [](int exitCode) {
+    // A joinable clock thread at exit would end the program through the terminate handler.
+    stopClockThread();
     plat::shutdownGui();
     std::exit(exitCode);
 };

@@ -133,7 +133,8 @@ void FahrstrasseGadgetsErstellenPr(int width, int height);
 void fillRouteComboItems();
 void GleisbildFensterEinrichtenPr();
 // The route editor's layout opener: requester with the switch set, else the current name.
-void GleisbildOeffnenPr(int requester);
+// False when the requester was cancelled or the diagram could not be read.
+bool GleisbildOeffnenPr(int requester);
 std::string FensterTitelPr();
 void WerkzeugBilderLadenPr();
 void AnsichtZentrierenPr(int x, int y);

@@ -121,8 +121,11 @@ void routeChosen() {
 }
 
 void openLayoutFromMenu() {
-    discardAllRoutes();
-    GleisbildOeffnenPr(1);
+    const int gewaehlt = aktuelleFahrstrasse();
+    if (!GleisbildOeffnenPr(1)) return;
+    // The route list names the new layout's routes; the chosen number stays chosen.
+    fillRouteComboItems();
+    if (gewaehlt >= 1 && gewaehlt <= 999) plat::setGadgetState(kGadFahrstrasse, gewaehlt - 1);
     GleisbildFensterEinrichtenPr();
     clearCellTable();
     GleisbildZellenAufbauenPr();

@@ -209,24 +209,25 @@ void GleisbildFensterEinrichtenPr() {
     }
 }
 
-void GleisbildOeffnenPr(int requester) {
+bool GleisbildOeffnenPr(int requester) {
     if (requester) {
         const std::string pattern = fsText(44) + "|*.BWS|  " + fsText(45) + "|*.*";
         const std::string chosen = plat::openFileRequester(fsText(42), GleisbildDateiName, pattern);
-        if (chosen.empty()) {
-            GleisbildGeladen = false;
-            return;
-        }
+        // A cancelled requester leaves the layout and its routes as they are.
+        if (chosen.empty()) return false;
         GleisbildDateiName = plat::toProgramPath(chosen);
     }
     if (!GleisbildDateiLesenPr()) {
         GleisbildGeladen = false;
-        return;
+        return false;
     }
+    // The routes of the layout read before go only now that another one has been read.
+    discardAllRoutes();
     FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
     FahrstrassenDateiLesenPr();
     GleisbildGeladen = true;
     if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, GleisbildDateiName);
+    return true;
 }
 
 void AnsichtZentrierenPr(int x, int y) {

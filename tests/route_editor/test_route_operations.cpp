@@ -256,6 +256,21 @@ TEST_F(RouteOperations, MenuThreeOpensAnotherLayoutAndDropsTheOldRoutes) {
     EXPECT_EQ(plat::gadgetText(kGadAnzahl), "0");
 }
 
+// A cancelled requester keeps the layout, its routes and the question before they are lost.
+TEST_F(RouteOperations, MenuThreeCancelledKeepsTheLayoutAndItsRoutes) {
+    ASSERT_TRUE(start());
+    const std::string name = FahrstrasseTabelle[1].name;
+    const size_t elemente = AktivierungsListe.size();
+    ASSERT_GT(elemente, 0u);
+    FahrstrassenGeaendert = true;
+    openFile_ = "";
+    chooseMenu(kMenuOeffnen);
+    EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    EXPECT_EQ(AktivierungsListe.size(), elemente);
+    EXPECT_EQ(FahrstrasseTabelle[1].name, name);
+    EXPECT_TRUE(FahrstrassenGeaendert);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
