@@ -1,16 +1,6 @@
 // The object tools of blocks, turnouts, signals, push buttons and LEDs.
 #include "diagram_editor/tools/tools.h"
 
-int WeichePlatzierenPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
-int SignalPlatzierenPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
 int TasterPlatzierenPr(int32_t, int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
     return 0;
@@ -62,23 +52,11 @@ void BlockPfeilPlatzierenPr(int32_t, int32_t, int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
-void WeicheBefehlPr(int8_t, int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void SignalBefehlPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
 void TasterBefehlPr(int32_t, int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
 void LedBefehlPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void WeichenSuchenPr() {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
@@ -96,20 +74,6 @@ void TasterDurchgehenPr() {
 
 void LedDurchgehenPr() {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void WeichenEigenschaftenReihumPr() {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-int WeicheEigenschaftenPr(int32_t, int8_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
-int SignalEigenschaftenPr(int32_t, int8_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
 }
 
 int TasterEigenschaftenPr(int32_t, int8_t, int8_t) {
@@ -170,11 +134,3 @@ void LedMarkierenPr(int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
-int SignalSymbolAuswertenPr() {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
-void SignalVorschauZeichnenPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
