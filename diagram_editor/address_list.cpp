@@ -131,7 +131,7 @@ void GleisbildAdressListeErstellenPr(int bus) {
         if (bus != kAlleBusse && bus != b) continue;
         // Each bus keeps its own multi-bit row: a button on the same address of the next bus
         // is listed too.
-        int letzteMehrbitAdresse = -1;
+        int letzteMehrbitAdresse = 0;
         for (int a = 0; a < kErsteAdressenOhneListe && a < kAddressTableAddresses; ++a) {
             bool adresseFertig = false;
             for (int bit = 0; bit < 8 && !adresseFertig; ++bit) zelleAuflisten(b, a, bit, letzteMehrbitAdresse, adresseFertig);
