@@ -30,6 +30,7 @@ struct MausTrefferDaten {
 extern MausTrefferDaten MausTreffer;
 struct GummibandSegment {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int8_t fest = 0;  // 1 once fixed, 0 while it follows the mouse
 };
 extern std::vector<GummibandSegment> GummibandListe;
 extern int8_t GummibandVerschoben;
@@ -81,4 +82,8 @@ bool GummibandRechtsKlickPr(int32_t x, int32_t y);
 bool GummibandTastePr(int32_t taste);
 void RichtungsSperrePr(int32_t taste);
 int RasterZeichnenPr();
-void GummibandZeichnenPr(int8_t a, int8_t b);
+void GummibandZeichnenPr(int8_t xorStift, int8_t insBild);
+// Arrow glyph of a block's arrow position (kinds 1..12) into the caller's drawing pass.
+void BlockPfeilZeichnenPr(int32_t block, int32_t x, int32_t y, int32_t art, int32_t p5, int32_t p6);
+// Set while the arrow tool moves a glyph: glyphs are drawn as outlines only.
+extern int8_t PfeilNurUmriss;

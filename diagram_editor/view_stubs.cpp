@@ -62,13 +62,7 @@ void ObjektMarkierungEntfernenPr() {
     // Stub: the editor's view is not built yet.
 }
 
-void MausSetzenPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void AnsichtZentrierenPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
 void AdressListeFensterPr() {
     // Stub: the editor's view is not built yet.
@@ -118,21 +112,9 @@ void NummernWaehlerPr() {
     // Stub: the editor's view is not built yet.
 }
 
-void GleisbildDruckenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void ObjektListeDruckenPr(int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void AdressListeDruckenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void AdressListeFuellenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
 bool GummibandMausBewegungPr(int32_t, int32_t) {
     // Stub: the editor's view is not built yet.
@@ -158,11 +140,4 @@ void RichtungsSperrePr(int32_t) {
     // Stub: the editor's view is not built yet.
 }
 
-int RasterZeichnenPr() {
-    // Stub: the editor's view is not built yet.
-    return 0;
-}
 
-void GummibandZeichnenPr(int8_t, int8_t) {
-    // Stub: the editor's view is not built yet.
-}
