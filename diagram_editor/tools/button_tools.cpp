@@ -61,7 +61,7 @@ std::string shownName(int n) {
     return name.empty() ? std::to_string(n) : std::to_string(n) + " (" + name + ")";
 }
 
-std::string slots(int textNr, const std::string& a, const std::string& b = std::string()) {
+std::string fillSlots(int textNr, const std::string& a, const std::string& b = std::string()) {
     std::string out;
     int used = 0;
     for (char c : t(textNr)) {
@@ -115,7 +115,7 @@ int TasterBezeichnerAnklickenPr(const std::string& prompt) {
         for (size_t i = 0; i < TasterZellenListe.size(); ++i) {
             const ButtonCell& c = TasterZellenListe[i];
             if (!buttonValid(c.taster)) continue;
-            const int w = plat::textWidth(labelText(c.taster), kLabelFont);
+            const int w = plat::textWidth(kLabelFont, labelText(c.taster));
             if (x >= c.labelX - 5 && x <= c.labelX - 4 + w && y >= c.labelY - 2 && y <= c.labelY + 2) {
                 TasterZelleAktuell = static_cast<int32_t>(i);
                 return static_cast<int>(c.taster);
@@ -309,13 +309,13 @@ void deleteButton(int n) {
     TasterMarkierenPr(n);
     StatusMeldungPr(t(415) + " " + t(147));
     const std::string vorher = VorigeMeldung;
-    if (!askYesNo(447, slots(476, shownName(n)))) {
+    if (!askYesNo(447, fillSlots(476, shownName(n)))) {
         TasterMarkierungEntfernenPr();
         StatusMeldungPr(vorher);
         return;
     }
     const bool ganz =
-        d.zellenAnzahl <= 1 || askYesNo(447, slots(477, shownName(n), std::to_string(d.zellenAnzahl)));
+        d.zellenAnzahl <= 1 || askYesNo(447, fillSlots(477, shownName(n), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         addressEntry(n, false);
         std::vector<ButtonCell> rest;

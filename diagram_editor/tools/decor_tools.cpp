@@ -49,36 +49,6 @@ void SymbolAuswaehlenPr() {
     // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
 }
 
-int VAnzeigePlatzierenPr(int32_t, int8_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-    return 1;
-}
-
-int VAnzeigeEigenschaftenPr(int32_t, int8_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-    return 0;
-}
-
-void VAnzeigeBezeichnerVerschiebenPr(int32_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-}
-
-void VAnzeigeBezeichnerLoeschenPr(int32_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-}
-
-void VAnzeigeBezeichnerPlatzierenPr(int32_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-}
-
-void VAnzeigeLoeschenPr(int32_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-}
-
-void VAnzeigeZelleKopierenPr(int32_t) {
-    // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
-}
-
 int DrehscheibePlatzierenPr(int32_t, int8_t) {
     // Stub: the text, symbol, display, turntable and barrier tools are not built yet.
     return 1;

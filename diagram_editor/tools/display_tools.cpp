@@ -7,6 +7,7 @@
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
+#include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/tables.h"
@@ -91,7 +92,7 @@ int VAnzeigeBezeichnerAnklickenPr(const std::string& prompt) {
     const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
         for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
             const DisplayCell& c = VAnzeigeZellenListe[i];
-            const int w = plat::textWidth(labelText(c.anzeige), kLabelFont);
+            const int w = plat::textWidth(kLabelFont, labelText(c.anzeige));
             if (x >= c.labelX - 1 && x <= c.labelX + w && y >= c.labelY + 3 && y <= c.labelY + 10) {
                 VAnzeigeZelleAktuell = static_cast<int32_t>(i);
                 return static_cast<int>(c.anzeige);

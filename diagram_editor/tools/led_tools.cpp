@@ -60,7 +60,7 @@ std::string shownName(int n) {
     return name.empty() ? std::to_string(n) : std::to_string(n) + " (" + name + ")";
 }
 
-std::string slots(int textNr, const std::string& a, const std::string& b = std::string()) {
+std::string fillSlots(int textNr, const std::string& a, const std::string& b = std::string()) {
     std::string out;
     int used = 0;
     for (char c : t(textNr)) {
@@ -108,7 +108,7 @@ int LedBezeichnerAnklickenPr(const std::string& prompt) {
         for (size_t i = 0; i < LedZellenListe.size(); ++i) {
             const LedCell& c = LedZellenListe[i];
             if (!ledValid(c.led)) continue;
-            const int w = plat::textWidth(labelText(c.led), kLabelFont);
+            const int w = plat::textWidth(kLabelFont, labelText(c.led));
             if (x >= c.labelX - 5 && x <= c.labelX - 4 + w && y >= c.labelY + 2 && y <= c.labelY + 8) {
                 LedZelleAktuell = static_cast<int32_t>(i);
                 return static_cast<int>(c.led);
@@ -283,12 +283,12 @@ void deleteLed(int n) {
     LedMarkierenPr(n);
     StatusMeldungPr(t(209) + " " + t(147));
     const std::string vorher = VorigeMeldung;
-    if (!askYesNo(524, slots(540, shownName(n)))) {
+    if (!askYesNo(524, fillSlots(540, shownName(n)))) {
         LedMarkierungEntfernenPr();
         StatusMeldungPr(vorher);
         return;
     }
-    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(524, slots(541, shownName(n), std::to_string(d.zellenAnzahl)));
+    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(524, fillSlots(541, shownName(n), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         addressEntry(n, false);
         std::vector<LedCell> rest;

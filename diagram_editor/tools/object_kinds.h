@@ -2,6 +2,8 @@
 // share beyond the common mechanics: their defaults for new objects and their own helpers.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,19 @@ int toolMouseX();
 int toolMouseY();
 void hidePointer(bool hidden);
 void confinePointer(bool on);
+int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick);
+struct DurchgehenArt {
+    int anzahl = 0;
+    std::function<int(int n)> zellenAnzahl;
+    std::function<int(int n)> ersteZelle;
+    std::function<int()> listenLaenge;
+    std::function<void(int index)> aktuellSetzen;
+    std::function<std::pair<int, int>(int index)> zellenPunkt;
+    std::function<std::string(int n)> beschreibung;
+    std::function<void(int n)> markieren;
+    std::function<void()> entfernen;
+};
+void objekteDurchgehen(const DurchgehenArt& art);
 
 // ---- turnouts (turnout_tools.cpp) -------------------------------------------------------------
 // Bus, drive kind and inversion of the last new turnout, offered to the next one.
@@ -50,3 +65,38 @@ extern uint8_t SignalZweiteVariante;
 void SignalSymbolCodeSetzenPr(int typ);
 int SignalUebernehmenPr(int32_t geoeffnet);
 void SignalVerschiebenPr(int32_t signal);
+
+// ---- push-buttons (button_tools.cpp) ----------------------------------------------------------
+// Colours of the next new cell and the bus of the last new push-button.
+extern int32_t TasterFarbeAus;
+extern int32_t TasterFarbeEin;
+extern int8_t TasterLetzterBus;
+// The barrier element whose switch the push-button dialog edits (list position, -1 none).
+extern int32_t SchrankeAktuellesElement;
+int TasterAnklickenPr(const std::string& prompt);
+int TasterBezeichnerAnklickenPr(const std::string& prompt);
+void TasterZelleGitterLoeschenPr(int32_t taster);
+void TasterZelleVerschiebenPr(int32_t taster);
+int TasterUebernehmenPr(int32_t alt, int8_t schranke);
+bool TasterMusterPruefenPr(const std::string& text, int welches);
+void TasterFarbfeldAusPr(int32_t aus, int32_t ein, int32_t taster);
+void TasterFarbfeldEinPr(int32_t aus, int32_t ein, int32_t taster);
+
+// ---- LEDs (led_tools.cpp) ---------------------------------------------------------------------
+extern int32_t LedFarbeAus;
+extern int32_t LedFarbeEin;
+extern int8_t LedLetzterBus;
+int LedAnklickenPr(const std::string& prompt);
+int LedBezeichnerAnklickenPr(const std::string& prompt);
+void LedZelleGitterLoeschenPr(int32_t led);
+void LedZelleVerschiebenPr();
+int LedUebernehmenPr(int32_t alt);
+void LedFarbfeldAusPr(int32_t aus, int32_t ein);
+void LedFarbfeldEinPr(int32_t aus, int32_t ein);
+
+// ---- displays (display_tools.cpp) -------------------------------------------------------------
+extern int32_t VAnzeigeZelleAktuell;
+int VAnzeigeAnklickenPr(const std::string& prompt);
+int VAnzeigeBezeichnerAnklickenPr(const std::string& prompt);
+void VAnzeigeVorschauZeichnenPr(int32_t x, int32_t y);
+void displayCountsFromCells();

@@ -85,3 +85,12 @@ void hidePointer(bool) {
 void confinePointer(bool) {
     // Stub: the pointer is not confined yet.
 }
+
+int pickByClick(int8_t&, const std::string&, const std::function<int(int x, int y)>&) {
+    // Stub: waits for no click yet; answers "cancelled".
+    return 0;
+}
+
+void objekteDurchgehen(const DurchgehenArt&) {
+    // Stub: steps through nothing yet.
+}

@@ -1,16 +1,6 @@
 // The object tools of blocks, turnouts, signals, push buttons and LEDs.
 #include "diagram_editor/tools/tools.h"
 
-int TasterPlatzierenPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
-int LedPlatzierenPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
 int BlockEigenschaftenPr(int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
     return 0;
@@ -52,14 +42,6 @@ void BlockPfeilPlatzierenPr(int32_t, int32_t, int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
-void TasterBefehlPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void LedBefehlPr(int32_t, int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
 void WeichenDurchgehenPr() {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
@@ -68,33 +50,7 @@ void SignalDurchgehenPr() {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
-void TasterDurchgehenPr() {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void LedDurchgehenPr() {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-int TasterEigenschaftenPr(int32_t, int8_t, int8_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
-int LedEigenschaftenPr(int32_t, int8_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-    return 0;
-}
-
 void SignalBezeichnerVerschiebenPr(int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void TasterBezeichnerVerschiebenPr(int32_t) {
-    // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
-}
-
-void LedBezeichnerVerschiebenPr(int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
 
