@@ -9,42 +9,6 @@
 
 #include "diagram_editor/tools/tools.h"
 
-// Mechanics the kinds use (defined with the other common mechanics).
-extern int32_t WeicheZelleAktuell;
-extern int32_t SignalZelleAktuell;
-extern int32_t TasterZelleAktuell;
-extern int32_t LedZelleAktuell;
-extern int32_t WeicheAbschnitt;
-extern int32_t SignalAbschnitt;
-extern int32_t TasterZelleNr;
-extern int32_t LedZelleNr;
-extern int32_t MarkierteWeiche;
-extern int32_t MarkiertesSignal;
-int WeicheAnklickenPr(const std::string& prompt);
-int SignalAnklickenPr(const std::string& prompt);
-int WeicheBezeichnerAnklickenPr(const std::string& prompt);
-int SignalBezeichnerAnklickenPr(const std::string& prompt);
-void WeicheBezeichnerVerschiebenPr(const std::string& text);
-void WeicheZellenSortierenPr();
-void SignalZellenSortierenPr();
-bool toolWaitEvent();
-int toolMouseX();
-int toolMouseY();
-void hidePointer(bool hidden);
-void confinePointer(bool on);
-int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick);
-struct DurchgehenArt {
-    int anzahl = 0;
-    std::function<int(int n)> zellenAnzahl;
-    std::function<int(int n)> ersteZelle;
-    std::function<int()> listenLaenge;
-    std::function<void(int index)> aktuellSetzen;
-    std::function<std::pair<int, int>(int index)> zellenPunkt;
-    std::function<std::string(int n)> beschreibung;
-    std::function<void(int n)> markieren;
-    std::function<void()> entfernen;
-};
-void objekteDurchgehen(const DurchgehenArt& art);
 
 // ---- turnouts (turnout_tools.cpp) -------------------------------------------------------------
 // Bus, drive kind and inversion of the last new turnout, offered to the next one.

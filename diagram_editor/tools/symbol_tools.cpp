@@ -1,0 +1,2 @@
+// Graphic symbols of the diagram.
+#include "diagram_editor/tools/tools.h"
