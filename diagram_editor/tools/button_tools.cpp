@@ -28,7 +28,6 @@ using objtools::withNumbers;
 int32_t TasterFarbeAus = 0xC0C0C0;
 int32_t TasterFarbeEin = 0xFF;
 int8_t TasterLetzterBus = 0;
-int32_t SchrankeAktuellesElement = -1;
 
 namespace {
 

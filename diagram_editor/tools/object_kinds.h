@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "diagram_editor/tools/tools.h"
-
+#include "layout/tables.h"
 
 // ---- turnouts (turnout_tools.cpp) -------------------------------------------------------------
 // Bus, drive kind and inversion of the last new turnout, offered to the next one.
@@ -64,3 +64,17 @@ int VAnzeigeAnklickenPr(const std::string& prompt);
 int VAnzeigeBezeichnerAnklickenPr(const std::string& prompt);
 void VAnzeigeVorschauZeichnenPr(int32_t x, int32_t y);
 void displayCountsFromCells();
+
+// ---- turntables (turntable_tools.cpp) ---------------------------------------------------------
+// The colour the dialog offers and takes for the next turntable.
+extern int32_t DrehscheibeFarbe;
+int DrehscheibeAnklickenPr(const std::string& prompt);
+int DrehscheibeBezeichnerAnklickenPr(const std::string& prompt);
+void DrehscheibeVorschauZeichnenPr(int32_t x, int32_t y, int32_t drehscheibe);
+
+// ---- barriers (barrier_tools.cpp) -------------------------------------------------------------
+int SchrankeAnklickenPr();
+void SchrankeZellenSortierenPr();
+int SchrankeTasterNeuPr(int32_t schranke);
+// A key's effect on the working values of a barrier element being placed.
+void barrierKey(int vk, BarrierCell& w);
