@@ -635,7 +635,9 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
             if (n >= 9522 && n <= 9555) {
                 const int s = n - 9522;
                 const int e = SchrankeAktuellesElement;
-                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) && SchrankeZellenListe[e].schranke == s) {
+                // A switch being created has no position in its element yet: it keeps its cell's.
+                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) && SchrankeZellenListe[e].schranke == s &&
+                    (SchrankeZellenListe[e].wert7 != 0 || SchrankeZellenListe[e].wert8 != 0)) {
                     c->x = SchrankeZellenListe[e].wert7;
                     c->y = SchrankeZellenListe[e].wert8;
                 }
