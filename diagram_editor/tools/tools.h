@@ -61,7 +61,7 @@ void TextKopierenPr(int32_t text);
 void TextSchriftWaehlenPr(int32_t was, int32_t gewaehlt, int32_t text);
 void TextVorlageUebernehmenPr();
 void SymbolNeuPr(int32_t form);
-void SymbolBearbeitenPr(int8_t treffer, int8_t b);
+int SymbolBearbeitenPr(int8_t treffer, int8_t b);
 void SymbolLoeschenPr(int8_t treffer);
 void SymbolKopierenPr(int8_t treffer);
 void SymbolFarbeWaehlenPr(int8_t treffer, int8_t b);
@@ -194,3 +194,24 @@ struct DurchgehenArt {
     std::function<void()> entfernen;
 };
 void objekteDurchgehen(const DurchgehenArt& art);
+
+// ---- blocks (block_tools.cpp, block_labels.cpp) ------------------------------------------------
+// The block last picked by the dialog's pick loop (drawn in its normal colour again after it).
+extern int32_t BlockDialogBlock;
+void BlockSegmentIndexPr();
+int BlockUebernehmenPr(int32_t block);
+void BlockAuswaehlenUndBearbeitenPr();
+int BlockAnklickenPr();
+void BlockInfoZeigenPr(int32_t block);
+void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip);
+void BlockZelleLoeschenPr(int32_t spalte, int32_t zeile, int32_t block, int32_t teil);
+int BlockMarkeWaehlenPr(int32_t aktion, int8_t bezeichner);
+void BlockBezeichnerIndexPr();
+void BlockPfeilIndexPr(int32_t block);
+void BezeichnerMarkierenPr(int32_t x, int32_t y, int32_t typ);
+void MarkierungenEntfernenPr();
+
+// ---- texts and symbols (text_tools.cpp, symbol_tools.cpp) -------------------------------------
+extern int32_t SymbolFarbeVorgabe;
+int TextAnklickenPr(const std::string& prompt);
+int SymbolAnklickenPr(const std::string& prompt);
