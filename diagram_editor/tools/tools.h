@@ -9,6 +9,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y);
 int TasterPlatzierenPr(int32_t x, int32_t y);
 int LedPlatzierenPr(int32_t x, int32_t y);
 int BlockEigenschaftenPr(int32_t block);
+// Waits for a click on block track: the block, 0 when cancelled (segment in MausTreffer).
+int32_t BlockAnklickenPr();
 void BlockMarkenZellenAufbauenPr();
 void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t a, int8_t weichen, int8_t signale, int8_t taster,
                       int8_t leds, int8_t b);
