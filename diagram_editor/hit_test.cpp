@@ -119,8 +119,10 @@ void symbolMarkieren(const SymbolDaten& s) {
     }
 }
 
-// Steps 4 to 19 of the normal hit test; false when a step ended the search.
-void suchen(int mx, int my, int8_t popup) {
+// The object searches of the normal hit test, in their order. False when a hit ended the search;
+// true when it ran through the blocks and turntables, after which an unfound block resets the
+// hover trace.
+bool suchen(int mx, int my, int8_t popup) {
     const int x = mx / 5, y = my / 5;
     // Turnout labels.
     for (size_t i = 0; i < WeicheZellenListe.size(); ++i) {
@@ -139,7 +141,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.Art = 5;
         if (popup)
             popupZeigen(10, T(150) + T(67) + T(118) + "  " + std::to_string(c.weiche) + namensTeil(w.name));
-        return;
+        return false;
     }
     // Turnout cell.
     const GridCell& zelle = GleisbildZellenTabelle[x][y];
@@ -155,7 +157,7 @@ void suchen(int mx, int my, int8_t popup) {
         if (popup)
             popupZeigen(9, T(118) + "  " + std::to_string(zelle.nummer) + namensTeil(w.name) +
                                adressTeil(w.bus, w.adresse, std::to_string(w.bit)));
-        return;
+        return false;
     }
     // Signal labels.
     for (size_t i = 0; i < SignalZellenListe.size(); ++i) {
@@ -172,7 +174,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.Art = 8;
         if (popup)
             popupZeigen(13, T(204) + T(67) + T(119) + "  " + std::to_string(c.signal) + namensTeil(s.name));
-        return;
+        return false;
     }
     // Signal cell.
     if (zelle.art == 7 && signalInCapacity(zelle.nummer)) {
@@ -187,7 +189,7 @@ void suchen(int mx, int my, int8_t popup) {
         if (popup)
             popupZeigen(12, T(119) + "  " + std::to_string(zelle.nummer) + namensTeil(s.name) +
                                 adressTeil(s.bus, s.adresse, std::to_string(s.bit)));
-        return;
+        return false;
     }
     // Barriers.
     for (size_t i = 0; i < SchrankeZellenListe.size(); ++i) {
@@ -219,7 +221,7 @@ void suchen(int mx, int my, int8_t popup) {
             plat::disableMenuItem(34, 636, hatZellen);
             popupZeigen(34, "Schranke " + std::to_string(c.schranke));
         }
-        return;
+        return false;
     }
     // Push-button labels.
     for (size_t i = 0; i < TasterZellenListe.size(); ++i) {
@@ -235,7 +237,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 11;
         if (popup) popupZeigen(16, T(314) + " " + T(67) + T(315));
-        return;
+        return false;
     }
     // Push-button cell.
     if (zelle.art == 9 && zelle.nummer > 0) {
@@ -253,19 +255,19 @@ void suchen(int mx, int my, int8_t popup) {
             if (t.gruppe > 0) titel += ", " + T(343) + std::to_string(t.gruppe);
             MausTreffer.Art = 9;
             if (popup) popupZeigen(15, titel);
-            return;
+            return false;
         }
         if (n >= 9501 && n <= 9521) {
             const int k = n - 9500;
             const int rollen[5] = {474, 476, 475, 477, 478};
             const int scheibe = buttonInCapacity(n) ? TasterTabelle[n].drehscheibe : 0;
             popupZeigen(33, T(315) + "  '" + T(rollen[(k - 1) % 5]) + "'  " + T(479) + std::to_string(scheibe));
-            return;
+            return false;
         }
         if (n > 9521) {
             MausTreffer.Schranke = n - kSchrankenTaster;
             if (popup) popupZeigen(34, T(520) + " " + std::to_string(MausTreffer.Schranke) + " " + T(315));
-            return;
+            return false;
         }
     }
     // LED labels.
@@ -281,7 +283,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 13;
         if (popup) popupZeigen(19, T(414) + " " + T(67) + T(415));
-        return;
+        return false;
     }
     // LED cell.
     if (zelle.art == 12 && ledInCapacity(zelle.nummer)) {
@@ -296,7 +298,7 @@ void suchen(int mx, int my, int8_t popup) {
         if (popup)
             popupZeigen(18, T(415) + "  " + std::to_string(zelle.nummer) + namensTeil(l.name) +
                                 adressTeil(l.bus, l.adresse, std::to_string(l.bit)));
-        return;
+        return false;
     }
     // Texts.
     for (size_t i = 0; i < TextListe.size(); ++i) {
@@ -308,7 +310,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 14;
         if (popup) popupZeigen(21, T(500) + "  " + t.text);
-        return;
+        return false;
     }
     // Graphic symbols.
     for (size_t i = 0; i < SymbolListe.size(); ++i) {
@@ -331,7 +333,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         symbolMarkieren(s);
         if (popup) popupZeigen(23, T(562) + ":  " + T(formText));
-        return;
+        return false;
     }
     // Display labels.
     for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
@@ -345,7 +347,7 @@ void suchen(int mx, int my, int8_t popup) {
         MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
         if (popup)
             popupZeigen(29, T(580) + T(67) + T(599) + "  " + std::to_string(c.anzeige) + namensTeil(name));
-        return;
+        return false;
     }
     // Display cells: the search goes on to the blocks beneath.
     for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
@@ -368,7 +370,7 @@ void suchen(int mx, int my, int8_t popup) {
             const std::string k = blockInCapacity(e.block) ? BlockTabelle[e.block].kuerzel : std::string();
             popupZeigen(7, T(54) + " " + T(65) + " " + std::to_string(e.block) + namensTeil(k));
         }
-        return;
+        return false;
     }
     for (size_t i = 0; i < BlockPfeilListe.size(); ++i) {
         const BlockArrow& e = BlockPfeilListe[i];
@@ -380,7 +382,7 @@ void suchen(int mx, int my, int8_t popup) {
             const std::string k = blockInCapacity(e.block) ? BlockTabelle[e.block].kuerzel : std::string();
             popupZeigen(8, T(64) + " " + T(65) + " " + std::to_string(e.block) + namensTeil(k));
         }
-        return;
+        return false;
     }
     // Block track on the cell or one cell right or below.
     const int nachbarn[4][2] = {{x, y}, {x, y + 1}, {x + 1, y}, {x + 1, y + 1}};
@@ -411,14 +413,15 @@ void suchen(int mx, int my, int8_t popup) {
             inBereich(my, s.zeichenWert4, s.zeichenWert4 + 12)) {
             MausTreffer.DrehscheibeBezeichner = d;
             popupZeigen(32, T(450) + "  " + std::to_string(d));
-            return;
+            return true;
         }
         if (s.mitteX > 0 && std::hypot(mx - s.mitteX, my - s.mitteY) <= s.zeichenWert1) {
             MausTreffer.Drehscheibe = d;
             popupZeigen(30, T(451) + "  " + std::to_string(d));
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 void fleckeZurueck(std::vector<MarkierungsFleckDaten>& liste, int8_t& flag) {
@@ -459,7 +462,7 @@ int ObjektUnterMausPr(int32_t mx, int32_t my, int8_t popup, int8_t sammeln) {
     const int x = mx / 5, y = my / 5;
     if (x >= 0 && x <= kGrenze && y >= 1 && y <= kGrenze) {
         if (HervorgehobenerBlock > 0) BlockFarbigZeichnenPr(HervorgehobenerBlock, 1, 1);
-        suchen(mx, my, popup);
+        if (!suchen(mx, my, popup)) return 0;
     }
     if (MausTreffer.Block == 0) HoverZuruecksetzenPr();
     return 0;
