@@ -120,6 +120,7 @@ void BlockBezeichnerPlatzierenPr(int32_t platz, int32_t modus, int32_t block) {
             b = neu ? r - 32000 : r;
         }
         if (!blockInCapacity(b)) break;
+        if (modus == 2 && !neu && MausTreffer.Art == 2) BlockBezeichnerAktuell = MausTreffer.ListenIndex;
         if (!neu && (BlockBezeichnerAktuell < 0 || BlockBezeichnerAktuell >= static_cast<int>(BlockBezeichnerListe.size())))
             break;
         int x = MausRasterPosition[0], y = MausRasterPosition[1], typ = 11;
@@ -212,6 +213,7 @@ void BlockBezeichnerLoeschenPr(int8_t pick) {
         } else {
             b = MausTreffer.Block;
             if (!blockInCapacity(b) || BlockTabelle[b].bezeichnerAnzahl <= 0) return;
+            if (MausTreffer.Art == 2) BlockBezeichnerAktuell = MausTreffer.ListenIndex;
             const int k = BlockBezeichnerAktuell;
             if (k < 0 || k >= static_cast<int>(BlockBezeichnerListe.size()) || BlockBezeichnerListe[k].block != b)
                 BlockBezeichnerAktuell = BlockTabelle[b].ersterBezeichner;
@@ -252,6 +254,7 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
             b = neu ? r - 32000 : r;
         } else if (modus == 2 && !neu) {
             if (!blockInCapacity(b) || BlockTabelle[b].pfeilAnzahl <= 0) return;
+            if (MausTreffer.Art == 3) BlockPfeilAktuell = MausTreffer.ListenIndex;
             const int k = BlockPfeilAktuell;
             if (k < 0 || k >= static_cast<int>(BlockPfeilListe.size()) || BlockPfeilListe[k].block != b)
                 BlockPfeilAktuell = BlockTabelle[b].ersterPfeil;

@@ -7,6 +7,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/diagram_writer.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
@@ -33,26 +34,22 @@ bool endMarkShape(int form) {
     return (form >= 30 && form <= 37) || (form >= 50 && form <= 57);
 }
 
-// Whether a box at (x, y) of that size fits the visible drawing area.
-int rechteckImBild(int x, int y, int breite, int hoehe, int erzwingen) {
-    if (erzwingen) return 1;
-    const int sx = plat::scrollX(kZeichenScrollGadget), sy = plat::scrollY(kZeichenScrollGadget);
-    const int fx = x - sx, fy = y - sy;
-    const int w = plat::windowWidth(kEditorFenster), h = plat::windowHeight(kEditorFenster);
-    return (fx + breite <= w - 22 && fy >= 30 && fy + hoehe <= h - 70 && fx - hoehe > 0 && fy - hoehe >= 30) ? 1
-                                                                                                           : 0;
+// Whether a box at diagram point (x, y) fits the visible drawing area.
+int rechteckImBild(int x, int y, int breite, int hoehe) {
+    return RechteckImBildPr(x - plat::scrollX(kZeichenScrollGadget), y - plat::scrollY(kZeichenScrollGadget), breite,
+                            hoehe, 0);
 }
 
 bool fits(const SymbolDaten& s, int x, int y) {
     switch (s.form) {
         case 0:
-            return rechteckImBild(x, y, s.wert1 + s.wert2 / 2, s.wert3 + s.wert2 / 2, 0) != 0;
+            return rechteckImBild(x, y, s.wert1 + s.wert2 / 2, s.wert3 + s.wert2 / 2) != 0;
         case 1:
         case 10:
-            return rechteckImBild(x, y + s.wert3 + 1, s.wert1, -3, 0) != 0;
+            return rechteckImBild(x, y + s.wert3 + 1, s.wert1, -3) != 0;
         case 2:
         case 20:
-            return rechteckImBild(x, y, s.wert1, s.wert1, 0) != 0;
+            return rechteckImBild(x, y, s.wert1, s.wert1) != 0;
         default:
             return true;
     }
@@ -81,7 +78,8 @@ int SymbolAnklickenPr(const std::string& prompt) {
     if (symbolPickWartet) return 0;
     const std::string vorher = AktuelleMeldung;
     const int r = pickByClick(symbolPickWartet, prompt + ". " + T(163), [](int x, int y) {
-        const int art = ObjektUnterMausPr(x, y, 0, 0);
+        ObjektUnterMausPr(x, y, 0, 0);
+        const int art = MausTreffer.Art;
         return (art >= 24 && art <= 28 && validIndex(SymbolAktuell)) ? 1 : 0;
     });
     StatusMeldungPr(vorher);
