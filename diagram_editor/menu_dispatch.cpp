@@ -189,7 +189,7 @@ bool blockCommand(int32_t n) {
     const int32_t b = MausTreffer.Block;
     switch (n) {
         case 440:
-            BlockEigenschaftenReihumPr();
+            BlockAuswaehlenUndBearbeitenPr();
             return true;
         case 441:
             BlockEigenschaftenPr(b);

@@ -2,24 +2,19 @@
 // picture patches they cover, the step-through of all objects of a kind, moving a label with the
 // mouse, the has-cell tests, the cell-list sorting, the block-mark grid and message texts with
 // values.
-#include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
 
-std::vector<MarkerDaten> WeicheMarkerListe;
-std::vector<MarkerDaten> SignalMarkerListe;
-std::vector<MarkerDaten> TasterMarkerListe;
-std::vector<MarkerDaten> LedMarkerListe;
 std::vector<MarkerDaten> BezeichnerMarkerListe;
 std::vector<MarkerDaten> PfeilMarkerListe;
 
@@ -30,15 +25,11 @@ int32_t LedZelleAktuell = 0;
 int32_t BlockBezeichnerAktuell = 0;
 int32_t BlockPfeilAktuell = 0;
 int32_t TextAktuell = 0;
-int32_t SymbolAktuell = 0;
-int32_t WeicheAbschnitt = 0;
-int32_t SignalAbschnitt = 0;
-int32_t TasterZelleNr = 0;
-int32_t LedZelleNr = 0;
-int8_t WeicheAlleZellen = 0;
-int8_t SignalAlleZellen = 0;
-int8_t TasterAlleZellen = 0;
-int8_t LedAlleZellen = 0;
+int32_t& SymbolAktuell = MausTreffer.Symbol;
+int32_t& WeicheAbschnitt = MausTreffer.WeicheTeil;
+int32_t& SignalAbschnitt = MausTreffer.SignalTeil;
+int32_t& TasterZelleNr = MausTreffer.TasterTeil;
+int32_t& LedZelleNr = MausTreffer.LedTeil;
 int32_t MarkierteWeiche = 0;
 int32_t MarkiertesSignal = 0;
 
@@ -131,24 +122,18 @@ int toolMouseY() {
 }
 
 void pickPointer(bool on) {
-    if (!plat::guiReady()) return;
-    if (on)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::UpArrowCursor));
-    else
-        QGuiApplication::restoreOverrideCursor();
+    plat::setPointerShape(on ? plat::PointerShape::UpArrow : plat::PointerShape::Arrow);
 }
 
 void hidePointer(bool hidden) {
-    if (!plat::guiReady()) return;
-    if (hidden)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
-    else
-        QGuiApplication::restoreOverrideCursor();
+    plat::setPointerShape(hidden ? plat::PointerShape::Hidden : plat::PointerShape::Arrow);
 }
 
-void confinePointer(bool) {
-    // The platform layer confines no pointer yet (and offscreen there is none): the drawing
-    // area's own events are all the tools read, so a pointer outside it changes nothing.
+void confinePointer(bool on) {
+    if (on)
+        MausEinfangenPr();
+    else
+        plat::releasePointer();
 }
 
 int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick) {
@@ -220,26 +205,19 @@ void markerEntfernen(std::vector<MarkerDaten>& liste) {
 
 namespace {
 
-// Marks the current cell, or every cell of the object from it on with the all-cells switch.
+// Marks the current cell, or every cell of the object from it on with the all-cells switch: the
+// patch around (x, y + patchDy) is saved, rings go round (x, y + ringDy).
 template <class Cell>
-void markCells(std::vector<MarkerDaten>& liste, const std::vector<Cell>& zellen, int32_t& aktuell, int anzahl,
-               bool alle, int eckeDy, int ringDy) {
+void markCells(std::vector<MarkierungsFleckDaten>& liste, const std::vector<Cell>& zellen, int32_t aktuell,
+               int anzahl, bool alle, int patchDy, int ringDy) {
     const int n = alle ? std::max(1, anzahl) : 1;
-    const int start = aktuell;
-    if (start < 0 || start >= static_cast<int>(zellen.size())) return;
+    if (aktuell < 0 || aktuell >= static_cast<int>(zellen.size())) return;
     std::vector<std::pair<int, int>> mitten;
-    for (int i = 0; i < n && start + i < static_cast<int>(zellen.size()); ++i) {
-        const Cell& c = zellen[start + i];
-        const int x = c.x, y = c.y;
-        MarkerDaten m;
-        m.x = x;
-        m.y = y + eckeDy + 25;
-        m.index = start + i;
-        m.fleck = plat::imageCopyRect(kDiagrammBild, QRect(x - 25, y + eckeDy, 50, 50));
-        liste.push_back(m);
-        mitten.emplace_back(x, y + ringDy);
+    for (int i = 0; i < n && aktuell + i < static_cast<int>(zellen.size()); ++i) {
+        const Cell& c = zellen[aktuell + i];
+        markierungsFleckMerken(liste, c.x, c.y + patchDy, aktuell + i);
+        mitten.emplace_back(c.x, c.y + ringDy);
     }
-    aktuell = start;
     plat::DrawPass pass(kDiagrammBild);
     if (!pass) return;
     for (const auto& [cx, cy] : mitten)
@@ -250,24 +228,24 @@ void markCells(std::vector<MarkerDaten>& liste, const std::vector<Cell>& zellen,
 
 void WeicheMarkierenPr(int32_t n) {
     const int anzahl = turnoutInCapacity(n) ? WeicheTabelle[n].zellenAnzahl : 1;
-    markCells(WeicheMarkerListe, WeicheZellenListe, WeicheZelleAktuell, anzahl, WeicheAlleZellen != 0, -26, -1);
+    markCells(WeicheMarkierungListe, WeicheZellenListe, WeicheZelleAktuell, anzahl, WeicheMarkiert != 0, -1, -1);
     MarkierteWeiche = n;
 }
 
 void SignalMarkierenPr(int32_t n) {
     const int anzahl = signalInCapacity(n) ? SignalTabelle[n].zellenAnzahl : 1;
-    markCells(SignalMarkerListe, SignalZellenListe, SignalZelleAktuell, anzahl, SignalAlleZellen != 0, -26, -1);
+    markCells(SignalMarkierungListe, SignalZellenListe, SignalZelleAktuell, anzahl, SignalMarkiert != 0, -1, -1);
     MarkiertesSignal = n;
 }
 
 void TasterMarkierenPr(int32_t n) {
     const int anzahl = buttonInCapacity(n) ? TasterTabelle[n].zellenAnzahl : 1;
-    markCells(TasterMarkerListe, TasterZellenListe, TasterZelleAktuell, anzahl, TasterAlleZellen != 0, -25, 1);
+    markCells(TasterMarkierungListe, TasterZellenListe, TasterZelleAktuell, anzahl, TasterMarkiert != 0, 0, 1);
 }
 
 void LedMarkierenPr(int32_t n) {
     const int anzahl = ledInCapacity(n) ? LedTabelle[n].zellenAnzahl : 1;
-    markCells(LedMarkerListe, LedZellenListe, LedZelleAktuell, anzahl, LedAlleZellen != 0, -25, -1);
+    markCells(LedMarkierungListe, LedZellenListe, LedZelleAktuell, anzahl, LedMarkiert != 0, 0, -1);
 }
 
 // ---- picks ------------------------------------------------------------------------------------
@@ -567,7 +545,6 @@ void WeicheBezeichnerVerschiebenPr(const std::string& text) {
             break;
         }
     }
-    WeicheMarkerListe.clear();
     editorRedraw();
     hidePointer(false);
     confinePointer(false);

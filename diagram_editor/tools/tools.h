@@ -15,6 +15,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y);
 int TasterPlatzierenPr(int32_t x, int32_t y);
 int LedPlatzierenPr(int32_t x, int32_t y);
 int BlockEigenschaftenPr(int32_t block);
+// Waits for a click on block track: the block, 0 when cancelled (segment in MausTreffer).
+int32_t BlockAnklickenPr();
 void BlockMarkenZellenAufbauenPr();
 void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weichen, int8_t signale,
                       int8_t taster, int8_t leds);
@@ -61,7 +63,7 @@ void TextKopierenPr(int32_t text);
 void TextSchriftWaehlenPr(int32_t was, int32_t gewaehlt, int32_t text);
 void TextVorlageUebernehmenPr();
 void SymbolNeuPr(int32_t form);
-void SymbolBearbeitenPr(int8_t treffer, int8_t b);
+int SymbolBearbeitenPr(int8_t treffer, int8_t b);
 void SymbolLoeschenPr(int8_t treffer);
 void SymbolKopierenPr(int8_t treffer);
 void SymbolFarbeWaehlenPr(int8_t treffer, int8_t b);
@@ -97,10 +99,6 @@ struct MarkerDaten {
     int32_t x = 0, y = 0;
     int32_t index = 0;
 };
-extern std::vector<MarkerDaten> WeicheMarkerListe;
-extern std::vector<MarkerDaten> SignalMarkerListe;
-extern std::vector<MarkerDaten> TasterMarkerListe;
-extern std::vector<MarkerDaten> LedMarkerListe;
 extern std::vector<MarkerDaten> BezeichnerMarkerListe;
 extern std::vector<MarkerDaten> PfeilMarkerListe;
 
@@ -112,18 +110,16 @@ extern int32_t LedZelleAktuell;
 extern int32_t BlockBezeichnerAktuell;
 extern int32_t BlockPfeilAktuell;
 extern int32_t TextAktuell;
-extern int32_t SymbolAktuell;
-// The part word of the grid cell the last pick by click hit, per kind (a block's picked
-// segment is MausTreffer.BlockSegment).
-extern int32_t WeicheAbschnitt;
-extern int32_t SignalAbschnitt;
-extern int32_t TasterZelleNr;
-extern int32_t LedZelleNr;
-// All-cells switches (set by a click in the kind's list window) and the marked objects.
-extern int8_t WeicheAlleZellen;
-extern int8_t SignalAlleZellen;
-extern int8_t TasterAlleZellen;
-extern int8_t LedAlleZellen;
+// The current graphic symbol: the hover test's symbol (MausTreffer.Symbol).
+extern int32_t& SymbolAktuell;
+// The part word of the grid cell the last pick by click hit, per kind: the hit result's part
+// fields (a block's picked segment is MausTreffer.BlockSegment). The all-cells switches of the
+// markers are WeicheMarkiert, SignalMarkiert, TasterMarkiert and LedMarkiert (view.h).
+extern int32_t& WeicheAbschnitt;
+extern int32_t& SignalAbschnitt;
+extern int32_t& TasterZelleNr;
+extern int32_t& LedZelleNr;
+// The marked objects.
 extern int32_t MarkierteWeiche;
 extern int32_t MarkiertesSignal;
 
@@ -194,3 +190,23 @@ struct DurchgehenArt {
     std::function<void()> entfernen;
 };
 void objekteDurchgehen(const DurchgehenArt& art);
+
+// ---- blocks (block_tools.cpp, block_labels.cpp) ------------------------------------------------
+// The block last picked by the dialog's pick loop (drawn in its normal colour again after it).
+extern int32_t BlockDialogBlock;
+void BlockSegmentIndexPr();
+int BlockUebernehmenPr(int32_t block);
+void BlockAuswaehlenUndBearbeitenPr();
+void BlockInfoZeigenPr(int32_t block);
+void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip);
+void BlockZelleLoeschenPr(int32_t spalte, int32_t zeile, int32_t block, int32_t teil);
+int BlockMarkeWaehlenPr(int32_t aktion, int8_t bezeichner);
+void BlockBezeichnerIndexPr();
+void BlockPfeilIndexPr(int32_t block);
+void BezeichnerMarkierenPr(int32_t x, int32_t y, int32_t typ);
+void MarkierungenEntfernenPr();
+
+// ---- texts and symbols (text_tools.cpp, symbol_tools.cpp) -------------------------------------
+extern int32_t SymbolFarbeVorgabe;
+int TextAnklickenPr(const std::string& prompt);
+int SymbolAnklickenPr(const std::string& prompt);

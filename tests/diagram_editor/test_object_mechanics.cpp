@@ -6,6 +6,7 @@
 #include <set>
 
 #include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/cell_grid.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
@@ -150,12 +151,11 @@ TEST_F(Mechanics, PickEndsWithZeroOnRightClickEscAndASecondStart) {
     // A turnout cell in the grid at (200, 200).
     GleisbildZellenTabelle[40][40] = GridCell{6, 0, ObjektTypWeiche, 2};
     StatusMeldungPr("before");
-    const QCursor* zeiger = QGuiApplication::overrideCursor();
     script({[&] { clickAt(50, 50); }, [&] { clickAt(202, 203); }});
     EXPECT_EQ(WeicheAnklickenPr("Pick"), 6);
     EXPECT_EQ(WeicheAbschnitt, 2);
     EXPECT_EQ(AktuelleMeldung, "before");
-    EXPECT_EQ(QGuiApplication::overrideCursor(), zeiger);
+    EXPECT_EQ(plat::pointerShape(), plat::PointerShape::Arrow);
 
     script({[&] { clickAt(202, 203, Qt::RightButton); }});
     EXPECT_EQ(WeicheAnklickenPr("Pick"), 0);
@@ -168,7 +168,7 @@ TEST_F(Mechanics, PickEndsWithZeroOnRightClickEscAndASecondStart) {
     script({[&] { zweiter = WeicheAnklickenPr("again"); }, [&] { press(Qt::Key_Escape); }});
     EXPECT_EQ(WeicheAnklickenPr("Pick"), 0);
     EXPECT_EQ(zweiter, 0);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), zeiger);
+    EXPECT_EQ(plat::pointerShape(), plat::PointerShape::Arrow);
     GleisbildZellenTabelle[40][40] = GridCell{0, 0, 0, 0};
 }
 
@@ -177,17 +177,17 @@ TEST_F(Mechanics, MarkersLeaveThePictureAsBeforeWhenRemoved) {
     addTurnoutCell(3, 205, 200);  // two cells side by side: overlapping markers
     WeicheZellenSortierenPr();
     const QImage vorher = plat::imageCopy(kDiagrammBild);
-    WeicheAlleZellen = 1;
+    WeicheMarkiert = 1;
     ASSERT_EQ(WeicheHatZellePr(3), 1);
     WeicheMarkierenPr(3);
-    EXPECT_EQ(WeicheMarkerListe.size(), 2u);
+    EXPECT_EQ(WeicheMarkierungListe.size(), 2u);
     EXPECT_EQ(WeicheZelleAktuell, 0);
     EXPECT_NE(plat::imageCopy(kDiagrammBild), vorher);
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 200 + 12, 199), static_cast<int64_t>(plat::rgb(255, 0, 0)));
-    markerEntfernen(WeicheMarkerListe);
-    EXPECT_TRUE(WeicheMarkerListe.empty());
+    WeicheMarkierungEntfernenPr();
+    EXPECT_TRUE(WeicheMarkierungListe.empty());
+    EXPECT_EQ(WeicheMarkiert, 0);
     EXPECT_EQ(plat::imageCopy(kDiagrammBild), vorher);
-    WeicheAlleZellen = 0;
 }
 
 TEST_F(Mechanics, StepThroughShowsEachCellAndEscEndsIt) {
