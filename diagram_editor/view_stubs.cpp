@@ -11,64 +11,19 @@ std::vector<MarkiertesObjekt> MarkierteObjektListe;
 int8_t BlockListeOffen = 0;
 int32_t BlockListeLetzterBlock = 0;
 
-int ObjektUnterMausPr(int32_t, int32_t, int8_t, int8_t) {
-    // Stub: the editor's view is not built yet.
-    return 0;
-}
 
-void MarkierteObjekteAufhebenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void MarkierteObjekteAufhebenMenuePr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void HoverZuruecksetzenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void BlockEigenschaftenReihumPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-int BlockFarbigZeichnenPr(int32_t, int32_t, int8_t) {
-    // Stub: the editor's object drawers are not built yet.
-    return 0;
-}
 
-int GleisbildBlockZeichnenPr(int32_t, int32_t, int8_t) {
-    // Stub: the editor's view is not built yet.
-    return 0;
-}
 
-void WeicheMarkierungEntfernenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void SignalMarkierungEntfernenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void TasterMarkierungEntfernenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void LedMarkierungEntfernenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void ObjektMarkierungEntfernenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void MausSetzenPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void AnsichtZentrierenPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
 void AdressListeFensterPr() {
     // Stub: the editor's view is not built yet.
@@ -118,21 +73,9 @@ void NummernWaehlerPr() {
     // Stub: the editor's view is not built yet.
 }
 
-void GleisbildDruckenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void ObjektListeDruckenPr(int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void AdressListeDruckenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void AdressListeFuellenPr() {
-    // Stub: the editor's view is not built yet.
-}
 
 bool GummibandMausBewegungPr(int32_t, int32_t) {
     // Stub: the editor's view is not built yet.
@@ -158,11 +101,4 @@ void RichtungsSperrePr(int32_t) {
     // Stub: the editor's view is not built yet.
 }
 
-int RasterZeichnenPr() {
-    // Stub: the editor's view is not built yet.
-    return 0;
-}
 
-void GummibandZeichnenPr(int8_t, int8_t) {
-    // Stub: the editor's view is not built yet.
-}
