@@ -104,6 +104,12 @@ void BlockSegmentIndexPr() {
         anfang = static_cast<int>(i);
         if (blockInCapacity(b)) BlockTabelle[b].ersterSegment = anfang;
     }
+    // Each segment's number within its run, as the cell grid numbers the block's cells.
+    for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
+        const int b = BlockSegmentListe[i].block;
+        if (blockInCapacity(b))
+            BlockSegmentListe[i].teil = static_cast<int16_t>(static_cast<int>(i) - BlockTabelle[b].ersterSegment + 1);
+    }
 }
 
 namespace {
