@@ -1,5 +1,5 @@
-// The route window 61 (menu bar, toolbar, gadgets), the diagram window 60's set-up, the
-// layout opener, the window title and the icons of the route editor.
+// The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
+// and the view centring of the route editor.
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
@@ -20,8 +20,6 @@
 namespace {
 
 constexpr int kW = 816;
-// Text numbers of this build's own messages.
-constexpr int kTextBildFehlt = 393;
 
 void tooltip(int gadget, int textNr) {
     TooltipSetzenPr(kFahrstrasseFenster, gadget, fsText(textNr), "", 0);
@@ -106,14 +104,6 @@ void buildList(int gadget) {
 
 }  // namespace
 
-std::string FensterTitelPr() {
-    return " RX-VELON Client  " + fsText(55) + "          V4." + plat::zeroPad(22, 2);
-}
-
-void WerkzeugBilderLadenPr() {
-    IconsLadenPr();
-}
-
 void fillRouteComboItems() {
     plat::clearGadgetItems(kGadFahrstrasse);
     for (int n = 1; n <= 999; ++n)
@@ -173,61 +163,18 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
     tooltip(kGadRangierblock, 75);
 }
 
-void GleisbildFensterEinrichtenPr() {
-    if (!plat::windowExists(kDiagrammFenster)) return;
-    if (!plat::statusBarExists(kDiagrammStatus)) {
-        plat::createStatusBar(kDiagrammStatus, kDiagrammFenster);
-        plat::addStatusBarField(kDiagrammStatus, 90);
-        plat::addStatusBarField(kDiagrammStatus, 520);
-        plat::setStatusBarText(kDiagrammStatus, 0,
-                               fsText(47) + " 1 " + fsText(48) + " " + std::to_string(SeitenAnzahl),
-                               plat::GfCenter);
-    }
-    takePageLayoutSize();
-    const int w = GleisbildBreite, h = GleisbildHoehe;
-    if (!plat::imageExists(kDiagramImage)) {
-        // A diagram image that cannot be made leaves the editor running without a diagram.
-        if (w <= 0 || h <= 0 || !plat::createImage(kDiagramImage, w, h, diagramColour(ColBackground))) {
-            plat::messageRequester("Error", "Error-LE: " + fsText(kTextBildFehlt),
-                                   plat::MbOk | plat::MbIconError);
-            return;
-        }
-    } else {
-        plat::DrawPass pass(kDiagramImage);
-        if (pass)
-            plat::box(0, 0, plat::imageWidth(kDiagramImage), plat::imageHeight(kDiagramImage),
-                      diagramColour(ColBackground));
-    }
-    if (!plat::gadgetExists(kDiagrammScroll)) {
-        plat::useGadgetList(kDiagrammFenster);
-        plat::scrollAreaGadget(kDiagrammScroll, 0, 27, plat::windowWidth(kDiagrammFenster),
-                               plat::windowHeight(kDiagrammFenster) - 70, w, h, 10);
-        plat::imageGadget(kDiagrammGadget, 0, 0, w, h, kDiagramImage);
-        plat::closeGadgetList();
-    }
-    for (int i = 0; i < 1071 && plat::windowEvent() != plat::EventNone; ++i) {
-    }
-}
-
-bool GleisbildOeffnenPr(int requester) {
-    if (requester) {
-        const std::string pattern = fsText(44) + "|*.BWS|  " + fsText(45) + "|*.*";
-        const std::string chosen = plat::openFileRequester(fsText(42), GleisbildDateiName, pattern);
-        // A cancelled requester leaves the layout and its routes as they are.
-        if (chosen.empty()) return false;
-        GleisbildDateiName = plat::toProgramPath(chosen);
-    }
-    if (!GleisbildDateiLesenPr()) {
-        GleisbildGeladen = false;
-        return false;
-    }
-    // The routes of the layout read before go only now that another one has been read.
-    discardAllRoutes();
-    FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
-    FahrstrassenDateiLesenPr();
-    GleisbildGeladen = true;
-    if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, GleisbildDateiName);
-    return true;
+void connectDiagramOpen() {
+    gleisbildOeffnenVariante = DiagramOpenVariant::RouteEditor;
+    DiagramOpenHooks hooks;
+    // The routes of the layout read before go only now that another diagram has been read.
+    hooks.readRoutes = [] {
+        discardAllRoutes();
+        FahrstrassenDateiLesenPr();
+    };
+    hooks.opened = [](const std::string& name) {
+        if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, name);
+    };
+    setDiagramOpenHooks(hooks);
 }
 
 void AnsichtZentrierenPr(int x, int y) {
