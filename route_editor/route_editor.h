@@ -84,6 +84,8 @@ constexpr int kMenuKopieren = 453;
 constexpr int kMenuSpracheErste = 859;  // 859..862
 
 constexpr int kMaxListenZeilen = 64;
+// The toolbar's picture strip in the installation folder.
+constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
 // ---- global state ------------------------------------------------------------------------------
 constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file

@@ -1,5 +1,7 @@
 // The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
 // and the view centring of the route editor.
+#include <QImage>
+
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
@@ -14,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "platform/sketch.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"
 
@@ -25,8 +28,16 @@ void tooltip(int gadget, int textNr) {
     TooltipSetzenPr(kFahrstrasseFenster, gadget, fsText(textNr), "", 0);
 }
 
-void toolButton(int item, icons::Symbol s, int tooltipText) {
-    plat::toolBarImageButton(kWerkzeugLeiste, item, icons::toolbarButtonPicture(s, 19));
+// The toolbar's pictures are cells of 19 x 18 pixels in the installation's strip file; white
+// shows the button face. Without the file (or beyond its end) a button has no picture.
+constexpr int kStreifenZelleB = 19, kStreifenZelleH = 18;
+
+void toolButton(const QImage& strip, int item, int index, int tooltipText) {
+    if (strip.isNull() || (index + 1) * kStreifenZelleB > strip.width())
+        plat::toolBarImageButton(kWerkzeugLeiste, item, QImage());
+    else
+        plat::toolBarStripButton(kWerkzeugLeiste, item, strip, index, kStreifenZelleB, kStreifenZelleH,
+                                 plat::TbNormal, strip);
     plat::toolBarToolTip(kWerkzeugLeiste, item, fsText(tooltipText));
 }
 
@@ -58,21 +69,22 @@ void buildMenu() {
 }
 
 void buildToolbar() {
+    const QImage strip = plat::readPicture(plat::resolvePath(kWerkzeugStreifenDatei));
     plat::freeToolBar(kWerkzeugLeiste);
-    plat::createToolBar(kWerkzeugLeiste, kFahrstrasseFenster, 19, 18);
-    toolButton(kGadFahrstrasseLoeschen, icons::Symbol::New, 30);
-    toolButton(kGadSchreiben, icons::Symbol::Disk, 31);
-    toolButton(kMenuOeffnen, icons::Symbol::OpenLayout, 32);
+    plat::createToolBar(kWerkzeugLeiste, kFahrstrasseFenster, kStreifenZelleB, kStreifenZelleH);
+    toolButton(strip, kGadFahrstrasseLoeschen, 27, 30);
+    toolButton(strip, kGadSchreiben, 29, 31);
+    toolButton(strip, kMenuOeffnen, 28, 32);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuFahrstrasse, icons::Symbol::RouteRequest, 35);
-    toolButton(kMenuSxAdresse, icons::Symbol::BitSetter, 36);
-    toolButton(kMenuPause, icons::Symbol::Clock, 37);
-    toolButton(kMenuLok, icons::Symbol::Loco, 38);
-    toolButton(kMenuSound, icons::Symbol::Messages, 39);
+    toolButton(strip, kMenuFahrstrasse, 5, 35);
+    toolButton(strip, kMenuSxAdresse, 1, 36);
+    toolButton(strip, kMenuPause, 9, 37);
+    toolButton(strip, kMenuLok, 12, 38);
+    toolButton(strip, kMenuSound, 4, 39);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuHilfe, icons::Symbol::Help, 24);
+    toolButton(strip, kMenuHilfe, 8, 24);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuEnde, icons::Symbol::Exit, 15);
+    toolButton(strip, kMenuEnde, 30, 15);
 }
 
 // The 16 state-row combos of one tab inside their frame.
@@ -95,7 +107,7 @@ void buildRows(int firstGadget, int frameText, int frameGadget) {
 }
 
 void buildList(int gadget) {
-    plat::listViewGadget(gadget, 3, 134, kW - 30, 260, fsText(100), 130,
+    plat::listViewGadget(gadget, 3, 134, kW - 18, 280, fsText(100), 130,
                          plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
     plat::addListColumn(gadget, 1, fsText(101), 130);
     plat::addListColumn(gadget, 2, fsText(102), 410);
