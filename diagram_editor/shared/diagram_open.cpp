@@ -83,7 +83,10 @@ int GleisbildOeffnenPr(int8_t ask) {
     return 1;
 }
 
+std::function<std::string(int)> startFileChooserText;
+
 void AutoLadenDateiWaehlenPr(int diagram) {
+    const auto t = [](int n) { return startFileChooserText ? startFileChooserText(n) : languageText(n); };
     if (diagram == 1) {
         const std::string start = !plat::trimBlanks(AutoLoadBWS).empty()          ? AutoLoadBWS
                                   : !plat::trimBlanks(GleisbildDateiName).empty() ? GleisbildDateiName

@@ -36,3 +36,6 @@ int GleisbildOeffnenPr(int8_t ask);
 // The settings window's buttons 190 (diagram 1) and 191 (diagram 0): the start diagram or the
 // start timetable is chosen and put into field 188 or 189.
 void AutoLadenDateiWaehlenPr(int diagram);
+// Where its caption and pattern texts 42, 44 and 45 come from: the program's language texts
+// when empty; the launcher, whose settings window speaks the settings language, sets its own.
+extern std::function<std::string(int)> startFileChooserText;
