@@ -41,8 +41,15 @@ std::string acceptedSaveName(const std::string& name) {
 
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;
+    diagramIndexLastSteps = editorIndexLastSteps;
+    // The layout code's one question in the editor is whether to overwrite a diagram file; it
+    // carries the exclamation icon.
+    services.askYesNo = [](const std::string& caption, const std::string& text) {
+        return plat::isGuiThread() &&
+               plat::messageRequester(caption, text, plat::MbYesNo | plat::MbIconWarning) == plat::IdYes;
+    };
     gleisbildOeffnenVariante = DiagramOpenVariant::Editor;
-    setDiagramOpenHooks({changesMayBeDropped, afterOpening});
+    setDiagramOpenHooks({changesMayBeDropped, afterOpening, {}});
 }
 
 bool changesMayBeDropped() {
@@ -79,6 +86,10 @@ void editorIndexSteps() {
         }
         if (maxX - minX > breite - 20 || maxY - minY > hoehe - 90) d.uebergross = 1;
     }
+}
+
+// After the address index and the push-button groups.
+void editorIndexLastSteps() {
     if (plat::windowExists(kBlockListeFensterNr)) BlockListeFensterPr(0);
     if (plat::windowExists(kWeicheListeFensterNr)) WeicheListeFensterPr(0);
     TasterZellenSortierenPr();

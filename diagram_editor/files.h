@@ -22,9 +22,11 @@ void GleisbildNeuPr();
 // Declined when the name was refused or nothing was chosen.
 DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as);
 
-// The editor's steps of GleisbildIndexAufbauenPr: block oversize flags, the open block and
-// turnout list windows filled again, push-button and LED cells sorted by owner.
+// The editor's steps of GleisbildIndexAufbauenPr: first the block oversize flags; last, after
+// the address index and the push-button groups, the open block and turnout list windows
+// filled again and the push-button and LED cells sorted by owner.
 void editorIndexSteps();
+void editorIndexLastSteps();
 // Unsaved changes may be dropped: true when unchanged or when the user says Yes.
 bool changesMayBeDropped();
 // Empties the diagram in memory whole (tables, lists, detector flags, index).

@@ -379,10 +379,19 @@ void mergeImportedRuns() {
     LedZellenSortierenPr();
 }
 
-// The target of the converted route file: the diagram's name upper-cased, ".BWS" -> ".FS";
-// folders and an existing file are found in any letter case.
+// The route file beside a diagram: the diagram's file name upper-cased with ".BWS" -> ".FS",
+// in the diagram's folder as it is named; folders and an existing file are found in any
+// letter case, and no folder name is changed.
+std::string routeFileBeside(const std::string& diagram) {
+    const std::string posix = plat::toPosixPath(diagram);
+    const size_t slash = posix.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : posix.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? posix : posix.substr(slash + 1);
+    return plat::resolvePath(folder + replaceIgnoringCase(plat::toUpperAscii(file), ".BWS", ".FS"));
+}
+
 std::string routeTarget() {
-    return plat::resolvePath(replaceIgnoringCase(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS"));
+    return routeFileBeside(GleisbildDateiName);
 }
 
 }  // namespace
@@ -543,9 +552,9 @@ void GleisbildV2ImportierenPr() {
     ProtokollMeldungPr(t(41) + GleisbildDateiName);
     BildNeuZeichnenPr();
     GleisbildSpeichernUnterPr(1);
-    const std::string alteFahrstrassen = replaceIgnoringCase(plat::toUpperAscii(datei), ".BWS", ".FS");
+    const std::string alteFahrstrassen = routeFileBeside(datei);
     std::string ersteZeile;
-    if (plat::readFirstLine(plat::resolvePath(alteFahrstrassen), ersteZeile) != plat::FileStatus::Ok) return;
+    if (plat::readFirstLine(alteFahrstrassen, ersteZeile) != plat::FileStatus::Ok) return;
     if (plat::messageRequester(t(770), t(771), plat::MbYesNo) == plat::IdYes)
         FahrstrassenV2KonvertierenPr(alteFahrstrassen);
 }

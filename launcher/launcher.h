@@ -72,7 +72,6 @@ void ProgrammKnoepfeErstellenPr();
 void LauncherThreadPr(int value);
 void StartFensterPr(const std::string& text);
 void WerkzeugBilderLadenPr();
-void AutoLadenDateiWaehlenPr(int layout);
 
 // The entry's tables without the start-up (tests start the launcher in steps).
 void launcherEntryTables();

@@ -6,6 +6,8 @@
 #include "desk/shared/language.h"
 #include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/shared/diagram_open.h"
+#include "diagram_editor/shared/settings_takeover.h"
 #include "launcher/launcher.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -27,6 +29,16 @@ void openHelp(int index) {
 
 void openSettingsWindow() {
     setSettingsNumbers(kLauncherSettingsNumbers);
+    // The launcher takes the window's values over as the editors' shared procedure does in
+    // its launcher form: no redraw, the result code back to confirmSettings.
+    SettingsWindowHooks h;
+    h.takeOver = [](int mode) {
+        return EinstellungenUebernehmenVariantePr(static_cast<int8_t>(mode), TakeOverVariant::Launcher);
+    };
+    setSettingsWindowHooks(h);
+    startFileChooserText = [](int n) {
+        return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : std::string();
+    };
     SchnittstellenFensterPr(kHauptFenster);
 }
 

@@ -193,15 +193,6 @@ void WerkzeugBilderLadenPr() {
     IconsLadenPr();
 }
 
-void AutoLadenDateiWaehlenPr(int layout) {
-    const int gadget = layout == 1 ? 188 : 189;  // the file fields beside the two buttons
-    const std::string proposed = layout == 1 ? AutoLoadBWS : AutoLoadFP3;
-    const std::string pattern = layout == 1 ? "Gleisbild|*.bws|  " + SetupTextTabelle[45] + "|*.*"
-                                            : "Fahrplan|*.fp3|  " + SetupTextTabelle[45] + "|*.*";
-    const std::string chosen = plat::openFileRequester(SetupTextTabelle[42], proposed, pattern);
-    if (!chosen.empty()) plat::setGadgetText(gadget, plat::toProgramPath(chosen));
-}
-
 void placePanelWindows(bool atStart) {
     if (!plat::windowExists(kHauptFenster)) return;
     const int x = plat::windowX(kHauptFenster) + 210;

@@ -97,6 +97,8 @@ void registerLocoAddresses() {
             addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
 }
 
+std::function<void()> diagramIndexLastSteps;
+
 void GleisbildIndexAufbauenPr() {
     if (services.diagramIndexSteps)
         services.diagramIndexSteps();
@@ -132,6 +134,7 @@ void GleisbildIndexAufbauenPr() {
         const int g = TasterTabelle[t].gruppe;
         if (g >= 1 && g <= kMaxDiagramButton) TasterGruppeListe[next[g]++] = t;
     }
+    if (diagramIndexLastSteps) diagramIndexLastSteps();
 }
 
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung) {

@@ -6,6 +6,10 @@
 #include "layout/tables.h"
 
 void GleisbildIndexAufbauenPr();
+// The program's steps that close the index build, after the address index and the push-button
+// groups are made: the editor refills its list windows and sorts the push-button and LED cells
+// by owner. Unset: none.
+extern std::function<void()> diagramIndexLastSteps;
 // The desk's step of the index build: every loco of LokListe on the eight bits of its address.
 void registerLocoAddresses();
 void AdressIndexAufbauenPr();

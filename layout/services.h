@@ -111,10 +111,10 @@ struct ProgramServices {
     std::function<void()> createOperationLists;
     std::function<void()> clearOperationLists;
 
-    // The program's own steps of the index build after a diagram is read, run before the
-    // address index is made from the raw registrations: the desk registers its locos, the
-    // editor sets the blocks' oversize flags, refills its list windows and sorts the
-    // push-button and LED cells by owner. Unset: the locos are registered.
+    // The program's own first steps of the index build after a diagram is read, run before
+    // the address index is made from the raw registrations: the desk registers its locos, the
+    // editor sets the blocks' oversize flags (its closing steps: diagramIndexLastSteps,
+    // layout/address_index.h). Unset: the locos are registered.
     std::function<void()> diagramIndexSteps;
 };
 

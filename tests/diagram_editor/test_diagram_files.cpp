@@ -1,6 +1,10 @@
 // The editor's diagram files: the writer read back by the desk's reader, the file commands
 // with their questions and faults, the parsers with a page, the signal cells of the grid, and
 // the property dialogs' value lists and address check.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <functional>
 #include <sstream>
@@ -364,6 +368,7 @@ TEST_F(EditorFiles, SaveFaultsKeepTheEditsMarkedAndTheName) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].title, "t19");
     EXPECT_EQ(calls[0].text, "t20\n\n" + path("plan.bws") + "\n\nt21. t22");
+    EXPECT_EQ(calls[0].flags & 0xF0, plat::MbIconWarning);
     EXPECT_EQ(bytes(path("plan.bws")), vorher);
     EXPECT_TRUE(GleisbildGeaendert);
 
@@ -381,6 +386,39 @@ TEST_F(EditorFiles, SaveFaultsKeepTheEditsMarkedAndTheName) {
     EXPECT_EQ(calls[1].title, "Error");
     EXPECT_EQ(GleisbildDateiName, path("plan.bws"));
     EXPECT_TRUE(GleisbildGeaendert);
+
+    // A folder that cannot be written: an error box, the old file whole, no file left behind.
+    // Root writes anywhere, so the save then runs in a child process as an unprivileged user.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("nurlesen"));
+    GleisbildDateiName = path("nurlesen/plan.bws");
+    ASSERT_EQ(GleisbildDateiSchreibenPr(), DiagramWriteResult::Written);
+    const std::string alt = bytes(path("nurlesen/plan.bws"));
+    ASSERT_EQ(chmod(dir.path().toStdString().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("nurlesen").c_str(), 0555), 0);
+    Drm1Tabelle[2][5][0] = 1;
+    GleisbildGeaendert = true;
+    auto saveRefused = [this] {
+        calls.clear();
+        answerCode(plat::IdYes);
+        return GleisbildSpeichernUnterPr(0) == DiagramWriteResult::Failed && !calls.empty() &&
+               calls.back().title == "Error" && GleisbildGeaendert;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(saveRefused());
+    } else {
+        const pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && saveRefused();
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(kind, &status, 0), kind);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    chmod(path("nurlesen").c_str(), 0755);
+    EXPECT_EQ(bytes(path("nurlesen/plan.bws")), alt);
+    EXPECT_EQ(QDir(QString::fromStdString(path("nurlesen"))).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(EditorFiles, AnExistingDetectorFileInAnotherCaseIsWrittenOver) {
@@ -477,7 +515,20 @@ TEST_F(EditorFiles, EditorIndexSortsCellsAndReservesDetectorAddresses) {
     a.taster = 7;
     b.taster = 3;
     TasterZellenListe = {a, b, a};
+    TasterTabelle[3].gruppe = 4;
+    // The list windows are refilled and the cells sorted only once the address index and the
+    // push-button groups are made.
+    bool indexReady = false;
+    const std::function<void()> editorLast = diagramIndexLastSteps;
+    ASSERT_TRUE(editorLast);
+    diagramIndexLastSteps = [&] {
+        indexReady = addressCell(8, 21, 0) && addressCell(8, 21, 0)->erster &&
+                     TasterGruppeTabelle[4].anzahl == 1 && TasterTabelle[7].zellenAnzahl == 0;
+        editorLast();
+    };
     GleisbildIndexAufbauenPr();
+    diagramIndexLastSteps = editorLast;
+    EXPECT_TRUE(indexReady);
     EXPECT_EQ(TasterTabelle[3].ersteZelle, 0);
     EXPECT_EQ(TasterTabelle[7].ersteZelle, 1);
     EXPECT_EQ(TasterTabelle[7].zellenAnzahl, 2);

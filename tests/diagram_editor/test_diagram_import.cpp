@@ -167,6 +167,15 @@ TEST_F(Import, RouteConversionKeepsAnExistingFileAsItsBackupAfterAsking) {
     EXPECT_EQ(routen.size(), 5u);
     // A line of another code stays as it is.
     EXPECT_EQ(FahrstrassenV2ZeileKonvertierenPr("001%1236%W%W"), "001%1236%W%W");
+
+    // Only the file name is upper-cased: the diagram's own folder takes the routes, also
+    // when a folder of the same name in capitals stands beside it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Anlage"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ANLAGE"));
+    GleisbildDateiName = path("Anlage/Neu.bws");
+    EXPECT_TRUE(FahrstrassenV2KonvertierenPr(path("diagram_v2_small.FS")));
+    EXPECT_TRUE(plat::fileExists(path("Anlage/NEU.FS")));
+    EXPECT_TRUE(QDir(QString::fromStdString(path("ANLAGE"))).isEmpty());
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // language menu, and its ends.
 #include <filesystem>
 
+#include "desk/shared/language.h"
 #include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
 #include "layout/draw_settings.h"
 #include "platform/image.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -223,6 +226,42 @@ TEST_F(Launcher, TurnoutSwitchingColourDefaultButtonOfTheSettingsWindow) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     loop();
     EXPECT_EQ(FarbTabelle[ColTurnoutMoving], 15204302);
+}
+
+TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondTheLayout) {
+    ASSERT_TRUE(start());
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    // The chooser speaks the settings language, as the rest of the window does.
+    SetupTextTabelle[42] = "Startdatei";
+    SetupTextTabelle[44] = "Gleisbilder ";
+    SetupTextTabelle[45] = "Alle";
+    const std::string gewaehlt = folder_ + "/Stellwerk/plan.bws";
+    plat::setRequesterAnswerHook([this, gewaehlt](const plat::RequesterCall& c) {
+        calls_.push_back(c);
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        if (c.kind == plat::RequesterKind::OpenFile) a.text = gewaehlt;
+        return a;
+    });
+    QTest::mouseClick(plat::gadgetWidget(190), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    loop();
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(calls_.back().kind, plat::RequesterKind::OpenFile);
+    EXPECT_EQ(calls_.back().title, "Startdatei");
+    EXPECT_EQ(calls_.back().pattern, "Gleisbilder Gleisbild|*.bws|  Alle|*.*");
+    EXPECT_EQ(plat::gadgetText(188), plat::toProgramPath(gewaehlt));
+
+    // A start page beyond the layout's pages: message 103, nothing taken, the window stays.
+    const std::string vorher = AutoLoadBWS;
+    plat::setGadgetText(194, "99");
+    calls_.clear();
+    QTest::mouseClick(plat::gadgetWidget(kEinstellungenOk), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    loop();
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].text, SetupTextTabelle[103]);
+    EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_EQ(AutoLoadBWS, vorher);
 }
 
 }  // namespace
