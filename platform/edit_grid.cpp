@@ -248,7 +248,7 @@ Grid::Grid(int n, int rh, int lf, bool rs, QWidget* parent)
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
     // A choice in a list writes the cell at once.
-    QObject::connect(drop, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
+    QObject::connect(drop, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
         if (!filling && curRow >= 0 && kind == EditGridDropDown)
             model->setText(curRow, curCol, drop->currentText().toStdString());
     });
@@ -1030,6 +1030,36 @@ int editGridFocusPart(int nr) {
     if (f == g->drop) return 3;
     if (f == g->combo || f == g->combo->lineEdit()) return 4;
     return 0;
+}
+
+QWidget* editGridList(int nr) {
+    Grid* g = gridOf(nr);
+    return g ? g->view : nullptr;
+}
+
+QWidget* editGridViewport(int nr) {
+    Grid* g = gridOf(nr);
+    return g ? g->view->viewport() : nullptr;
+}
+
+QWidget* editGridEditor(int nr) {
+    Grid* g = gridOf(nr);
+    if (!g || g->curRow < 0) return nullptr;
+    switch (g->kind) {
+        case EditGridText:
+            return g->edits[g->align];
+        case EditGridDropDown:
+            return g->drop;
+        case EditGridEditableCombo:
+            return g->combo->lineEdit();
+        default:
+            return nullptr;
+    }
+}
+
+QRect editGridCellRect(int nr, int row, int column) {
+    Grid* g = gridOf(nr);
+    return g ? g->cellRect(row, column) : QRect();
 }
 
 }  // namespace plat

@@ -3,12 +3,15 @@
 // one editor of that kind over the current cell. Everything that depends on the content is
 // asked of the owner through numbered events. GUI thread only.
 #pragma once
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/image.h"
+
+class QWidget;
 
 namespace plat {
 
@@ -105,5 +108,13 @@ void editGridResize(int nr, int x, int y, int w, int h);
 // The widget that has the keyboard focus inside the grid: 0 none, 1 the list, 2 a text
 // editor, 3 the drop-down list, 4 the editable combo.
 int editGridFocusPart(int nr);
+
+// For tests: the list (key events go to it, mouse events to its viewport), the viewport, the
+// editor of the current cell's kind (nullptr for kinds without one) and a cell's rectangle
+// in viewport coordinates.
+QWidget* editGridList(int nr);
+QWidget* editGridViewport(int nr);
+QWidget* editGridEditor(int nr);
+QRect editGridCellRect(int nr, int row, int column);
 
 }  // namespace plat
