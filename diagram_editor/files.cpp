@@ -42,7 +42,7 @@ std::string acceptedSaveName(const std::string& name) {
 void connectEditorFileServices() {
     services.diagramIndexSteps = editorIndexSteps;
     gleisbildOeffnenVariante = DiagramOpenVariant::Editor;
-    setDiagramOpenHooks({changesMayBeDropped, afterOpening});
+    setDiagramOpenHooks({changesMayBeDropped, afterOpening, {}});
 }
 
 bool changesMayBeDropped() {

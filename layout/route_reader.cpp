@@ -35,12 +35,14 @@ std::string columns(const std::string& s, size_t start, size_t count) {
     return s.substr(from, i - from);
 }
 
+// Seconds in the file to the table's unit: milliseconds (factor 1000), or tenths of a second
+// for the route editor's delay (factor 10).
 int32_t roundedMs(const std::string& text, double factor = 1000.0) {
     const double v = plat::parseDoublePrefix(plat::trimBlanks(text));
     if (!std::isfinite(v)) return 0;
-    const double ms = std::round(v * factor);
-    if (ms > 2e9 || ms < -2e9) return 0;
-    return static_cast<int32_t>(ms);
+    const double units = std::round(v * factor);
+    if (units > 2e9 || units < -2e9) return 0;
+    return static_cast<int32_t>(units);
 }
 
 int16_t kindOfElement(int code) {
@@ -253,16 +255,15 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
             fs.zustand = kRouteStateUndefined;
         }
     }
+    // A route's first state row is the first one read for it, also when its rows do not
+    // stand together in the file.
     auto rows = [](std::list<FahrstrassenZustandDaten>& list, bool activation) {
-        int last = -1;
         for (auto it = list.begin(); it != list.end(); ++it) {
             const int r = it->fahrstrasse;
             if (r < 1 || r > kMaxRoute) continue;
             FahrstrasseDaten& fs = FahrstrasseTabelle[r];
-            if (r != last) {
-                (activation ? fs.ersteAktivierungsZeile : fs.ersteDeaktivierungsZeile) = {it, true};
-                last = r;
-            }
+            auto& first = activation ? fs.ersteAktivierungsZeile : fs.ersteDeaktivierungsZeile;
+            if (!first) first = {it, true};
             if (it->zeile >= 1 && it->zeile <= 16)
                 (activation ? fs.aktivierungsMaske : fs.deaktivierungsMaske) |= 1 << (it->zeile - 1);
         }

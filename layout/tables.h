@@ -317,7 +317,7 @@ struct FahrstrasseDaten {
     int16_t startBlock = 0;
     int16_t zielBlock = 0;
     std::string name;
-    int32_t verzoegerung = 0;  // ms
+    int32_t verzoegerung = 0;  // ms at the desk; tenths of a second in the route editor
     int8_t rangierFlag = 0;
     int8_t zustand = 0;  // FahrstrasseZustand
     int8_t geaendertFlag = 0;

@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "diagram_editor/shared/diagram_open.h"
+#include "diagram_editor/shared/diagram_window.h"
+#include "diagram_editor/shared/window_title.h"
 #include "layout/tables.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
 constexpr int kKopierFenster = 57;
-constexpr int kDiagrammFenster = 60;
+constexpr int kDiagrammFenster = kGleisbildFenster;
 constexpr int kFahrstrasseFenster = 61;
 constexpr int kZustandFenster = 62;
 constexpr int kStartFenster = 68;
 constexpr int kLoeschFenster = 432;
 
-constexpr int kDiagrammGadget = 1;  // image gadget showing image 1
-constexpr int kDiagrammScroll = 2;  // scroll area around it
+constexpr int kDiagrammGadget = kGleisbildBildGadget;  // image gadget showing image 1
+constexpr int kDiagrammScroll = kGleisbildScroll;      // scroll area around it
 constexpr int kHauptMenue = 61;
 constexpr int kWerkzeugLeiste = 61;
-constexpr int kDiagrammStatus = 60;     // status bar of window 60
+constexpr int kDiagrammStatus = kGleisbildStatus;  // status bar of window 60
 constexpr int kMarkerBildErstes = 901;  // the eight 50 x 50 save areas: images 901..908
 constexpr int kMarkerBildAnzahl = 8;
 constexpr int kIconBildErstes = 930;  // list-row icons: 930 + kind * 2 + (1 when "on")
@@ -81,6 +84,8 @@ constexpr int kMenuKopieren = 453;
 constexpr int kMenuSpracheErste = 859;  // 859..862
 
 constexpr int kMaxListenZeilen = 64;
+// The toolbar's picture strip in the installation folder.
+constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
 // ---- global state ------------------------------------------------------------------------------
 constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file
@@ -128,15 +133,14 @@ void openHelp();
 // "@" to line breaks, split at "#": part 1, v1, part 2, v2, part 3.
 std::string messageText(int textNr, const std::string& v1, const std::string& v2 = std::string());
 
-// ---- windows (window.cpp, diagram_window.cpp) --------------------------------------------------
+// ---- windows (window.cpp) --------------------------------------------------
 void FahrstrasseGadgetsErstellenPr(int width, int height);
 void fillRouteComboItems();
-void GleisbildFensterEinrichtenPr();
-// The route editor's layout opener: requester with the switch set, else the current name.
-// False when the requester was cancelled or the diagram could not be read.
-bool GleisbildOeffnenPr(int requester);
-std::string FensterTitelPr();
-void WerkzeugBilderLadenPr();
+// Window 60's set-up, the layout opener, the window title and the icons are the editors'
+// shared ones (diagram_editor/shared), in their route-editor variant.
+// Connects the layout opener's route-editor variant: routes of the previous layout discarded
+// before the new route file is read, window 60 titled with the layout's name.
+void connectDiagramOpen();
 void AnsichtZentrierenPr(int x, int y);
 
 // ---- route model (route_model.cpp) -------------------------------------------------------------

@@ -390,6 +390,7 @@ bool fahrstrasseStartUp() {
     StartFensterPr("Start: " + fsText(78));
     fillHelpFileTable();
     ListenAnlegenPr();
+    connectDiagramOpen();
     WerkzeugBilderLadenPr();
     createRowIcons();
     AlleEinstellungenLesenPr();

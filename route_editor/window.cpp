@@ -1,5 +1,7 @@
-// The route window 61 (menu bar, toolbar, gadgets), the diagram window 60's set-up, the
-// layout opener, the window title and the icons of the route editor.
+// The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
+// and the view centring of the route editor.
+#include <QImage>
+
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
@@ -14,21 +16,28 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
+#include "platform/sketch.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"
 
 namespace {
 
 constexpr int kW = 816;
-// Text numbers of this build's own messages.
-constexpr int kTextBildFehlt = 393;
 
 void tooltip(int gadget, int textNr) {
     TooltipSetzenPr(kFahrstrasseFenster, gadget, fsText(textNr), "", 0);
 }
 
-void toolButton(int item, icons::Symbol s, int tooltipText) {
-    plat::toolBarImageButton(kWerkzeugLeiste, item, icons::toolbarButtonPicture(s, 19));
+// The toolbar's pictures are cells of 19 x 18 pixels in the installation's strip file; white
+// shows the button face. Without the file (or beyond its end) a button has no picture.
+constexpr int kStreifenZelleB = 19, kStreifenZelleH = 18;
+
+void toolButton(const QImage& strip, int item, int index, int tooltipText) {
+    if (strip.isNull() || (index + 1) * kStreifenZelleB > strip.width())
+        plat::toolBarImageButton(kWerkzeugLeiste, item, QImage());
+    else
+        plat::toolBarStripButton(kWerkzeugLeiste, item, strip, index, kStreifenZelleB, kStreifenZelleH,
+                                 plat::TbNormal, strip);
     plat::toolBarToolTip(kWerkzeugLeiste, item, fsText(tooltipText));
 }
 
@@ -60,21 +69,22 @@ void buildMenu() {
 }
 
 void buildToolbar() {
+    const QImage strip = plat::readPicture(plat::resolvePath(kWerkzeugStreifenDatei));
     plat::freeToolBar(kWerkzeugLeiste);
-    plat::createToolBar(kWerkzeugLeiste, kFahrstrasseFenster, 19, 18);
-    toolButton(kGadFahrstrasseLoeschen, icons::Symbol::New, 30);
-    toolButton(kGadSchreiben, icons::Symbol::Disk, 31);
-    toolButton(kMenuOeffnen, icons::Symbol::OpenLayout, 32);
+    plat::createToolBar(kWerkzeugLeiste, kFahrstrasseFenster, kStreifenZelleB, kStreifenZelleH);
+    toolButton(strip, kGadFahrstrasseLoeschen, 27, 30);
+    toolButton(strip, kGadSchreiben, 29, 31);
+    toolButton(strip, kMenuOeffnen, 28, 32);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuFahrstrasse, icons::Symbol::RouteRequest, 35);
-    toolButton(kMenuSxAdresse, icons::Symbol::BitSetter, 36);
-    toolButton(kMenuPause, icons::Symbol::Clock, 37);
-    toolButton(kMenuLok, icons::Symbol::Loco, 38);
-    toolButton(kMenuSound, icons::Symbol::Messages, 39);
+    toolButton(strip, kMenuFahrstrasse, 5, 35);
+    toolButton(strip, kMenuSxAdresse, 1, 36);
+    toolButton(strip, kMenuPause, 9, 37);
+    toolButton(strip, kMenuLok, 12, 38);
+    toolButton(strip, kMenuSound, 4, 39);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuHilfe, icons::Symbol::Help, 24);
+    toolButton(strip, kMenuHilfe, 8, 24);
     plat::toolBarSeparator(kWerkzeugLeiste);
-    toolButton(kMenuEnde, icons::Symbol::Exit, 15);
+    toolButton(strip, kMenuEnde, 30, 15);
 }
 
 // The 16 state-row combos of one tab inside their frame.
@@ -97,7 +107,7 @@ void buildRows(int firstGadget, int frameText, int frameGadget) {
 }
 
 void buildList(int gadget) {
-    plat::listViewGadget(gadget, 3, 134, kW - 30, 260, fsText(100), 130,
+    plat::listViewGadget(gadget, 3, 134, kW - 18, 280, fsText(100), 130,
                          plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
     plat::addListColumn(gadget, 1, fsText(101), 130);
     plat::addListColumn(gadget, 2, fsText(102), 410);
@@ -105,14 +115,6 @@ void buildList(int gadget) {
 }
 
 }  // namespace
-
-std::string FensterTitelPr() {
-    return " RX-VELON Client  " + fsText(55) + "          V4." + plat::zeroPad(22, 2);
-}
-
-void WerkzeugBilderLadenPr() {
-    IconsLadenPr();
-}
 
 void fillRouteComboItems() {
     plat::clearGadgetItems(kGadFahrstrasse);
@@ -173,61 +175,18 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
     tooltip(kGadRangierblock, 75);
 }
 
-void GleisbildFensterEinrichtenPr() {
-    if (!plat::windowExists(kDiagrammFenster)) return;
-    if (!plat::statusBarExists(kDiagrammStatus)) {
-        plat::createStatusBar(kDiagrammStatus, kDiagrammFenster);
-        plat::addStatusBarField(kDiagrammStatus, 90);
-        plat::addStatusBarField(kDiagrammStatus, 520);
-        plat::setStatusBarText(kDiagrammStatus, 0,
-                               fsText(47) + " 1 " + fsText(48) + " " + std::to_string(SeitenAnzahl),
-                               plat::GfCenter);
-    }
-    takePageLayoutSize();
-    const int w = GleisbildBreite, h = GleisbildHoehe;
-    if (!plat::imageExists(kDiagramImage)) {
-        // A diagram image that cannot be made leaves the editor running without a diagram.
-        if (w <= 0 || h <= 0 || !plat::createImage(kDiagramImage, w, h, diagramColour(ColBackground))) {
-            plat::messageRequester("Error", "Error-LE: " + fsText(kTextBildFehlt),
-                                   plat::MbOk | plat::MbIconError);
-            return;
-        }
-    } else {
-        plat::DrawPass pass(kDiagramImage);
-        if (pass)
-            plat::box(0, 0, plat::imageWidth(kDiagramImage), plat::imageHeight(kDiagramImage),
-                      diagramColour(ColBackground));
-    }
-    if (!plat::gadgetExists(kDiagrammScroll)) {
-        plat::useGadgetList(kDiagrammFenster);
-        plat::scrollAreaGadget(kDiagrammScroll, 0, 27, plat::windowWidth(kDiagrammFenster),
-                               plat::windowHeight(kDiagrammFenster) - 70, w, h, 10);
-        plat::imageGadget(kDiagrammGadget, 0, 0, w, h, kDiagramImage);
-        plat::closeGadgetList();
-    }
-    for (int i = 0; i < 1071 && plat::windowEvent() != plat::EventNone; ++i) {
-    }
-}
-
-bool GleisbildOeffnenPr(int requester) {
-    if (requester) {
-        const std::string pattern = fsText(44) + "|*.BWS|  " + fsText(45) + "|*.*";
-        const std::string chosen = plat::openFileRequester(fsText(42), GleisbildDateiName, pattern);
-        // A cancelled requester leaves the layout and its routes as they are.
-        if (chosen.empty()) return false;
-        GleisbildDateiName = plat::toProgramPath(chosen);
-    }
-    if (!GleisbildDateiLesenPr()) {
-        GleisbildGeladen = false;
-        return false;
-    }
-    // The routes of the layout read before go only now that another one has been read.
-    discardAllRoutes();
-    FahrstrassenDateiName = routeFileNameFor(GleisbildDateiName);
-    FahrstrassenDateiLesenPr();
-    GleisbildGeladen = true;
-    if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, GleisbildDateiName);
-    return true;
+void connectDiagramOpen() {
+    gleisbildOeffnenVariante = DiagramOpenVariant::RouteEditor;
+    DiagramOpenHooks hooks;
+    // The routes of the layout read before go only now that another diagram has been read.
+    hooks.readRoutes = [] {
+        discardAllRoutes();
+        FahrstrassenDateiLesenPr();
+    };
+    hooks.opened = [](const std::string& name) {
+        if (plat::windowExists(kDiagrammFenster)) plat::setWindowTitle(kDiagrammFenster, name);
+    };
+    setDiagramOpenHooks(hooks);
 }
 
 void AnsichtZentrierenPr(int x, int y) {

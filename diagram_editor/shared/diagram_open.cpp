@@ -55,8 +55,8 @@ int GleisbildOeffnenPr(int8_t ask) {
         plat::logMessage("cannot open " + name);
         return 0;
     }
-    if (ersteZeile != "RXV-GB-V3") {
-        if (!editor) return 0;
+    // The route and timetable editors read the file whatever its first line says.
+    if (editor && ersteZeile != "RXV-GB-V3") {
         const std::string frage = name + "    \n\n" + t(46) + "\n" + t(47) + "\n\n" + t(48) + "    ";
         if (plat::messageRequester(t(42), frage, plat::MbYesNo | plat::MbIconQuestion | plat::MbDefButton2) !=
             plat::IdYes)
@@ -71,12 +71,15 @@ int GleisbildOeffnenPr(int8_t ask) {
         return 0;
     }
     removeRepeatedBlockSegments();
-    if (editor) {
-        if (hooks.opened) hooks.opened(name);
-    } else {
-        FahrstrassenDateiName = replaceIgnoringCase(plat::toUpperAscii(name), ".BWS", ".FS");
-        FahrstrassenDateiLesenPr();
+    if (!editor) {
+        FahrstrassenDateiName = routeFileNameFor(name);
+        if (hooks.readRoutes)
+            hooks.readRoutes();
+        else
+            FahrstrassenDateiLesenPr();
     }
+    GleisbildGeladen = true;
+    if (hooks.opened) hooks.opened(name);
     return 1;
 }
 

@@ -9,7 +9,7 @@
 
 enum class DiagramOpenVariant {
     Editor,           // asks before a file with another signature; sets title and recent list
-    RouteEditor,      // refuses another signature without asking; reads the route file after
+    RouteEditor,      // reads a file of another signature without a word; the route file after
     TimetableEditor,  // as the route editor, with the timetable editor's texts 170..172
 };
 extern DiagramOpenVariant gleisbildOeffnenVariante;
@@ -21,7 +21,10 @@ extern bool gemeinsameEinstellungenGelesen;
 // What the program does around the reading; each may be empty.
 struct DiagramOpenHooks {
     std::function<bool()> confirmDiscardChanges;          // unsaved changes may be dropped
-    std::function<void(const std::string& name)> opened;  // the editor: title, recent list
+    std::function<void(const std::string& name)> opened;  // title, recent list, window 60's title
+    // The route and timetable editors: reads the routes of the diagram just read, whose route
+    // file name is set; empty reads them with layout's route reader.
+    std::function<void()> readRoutes;
 };
 void setDiagramOpenHooks(const DiagramOpenHooks& hooks);
 

@@ -4,8 +4,9 @@
 #include <QPainter>
 
 #include "desk/shared/icons.h"
-#include "diagram_editor/editor.h"
+#include "diagram_editor/shared/diagram_open.h"
 #include "layout/draw_diagram.h"
+#include "layout/services.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -49,7 +50,9 @@ void directionPicture(int nr, int dx, int dy) {
 }  // namespace
 
 std::string FensterTitelPr() {
-    return "RX-VELON Client  " + T(40) + "          " + version();
+    // The route and timetable editors put a blank in front and name themselves in text 55.
+    if (gleisbildOeffnenVariante != DiagramOpenVariant::Editor) return FensterTitelMitBlankPr(languageText(55));
+    return "RX-VELON Client  " + languageText(40) + "          " + version();
 }
 
 std::string FensterTitelMitBlankPr(const std::string& programName) {
@@ -81,6 +84,8 @@ void WerkzeugBilderLadenPr() {
     }
 
     createSignalPictures();
+    // The track-diagram editor's own pictures: its palettes' marks and the direction icons.
+    if (gleisbildOeffnenVariante != DiagramOpenVariant::Editor) return;
     for (int n : {4, 5, 6, 7, 25, 26, 27, 28, 99, 100, 101, 102, 33, 34, 39, 40})
         drawnPicture(n, 16, plat::rgb(64, 64, 64));
     directionPicture(122, 1, 0);

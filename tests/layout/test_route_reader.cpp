@@ -121,6 +121,27 @@ TEST_F(RouteReader, ShortAndShiftedLines) {
     EXPECT_EQ(routeComboEntries.size(), 3u);  // routes 5, 7, 10
 }
 
+TEST_F(RouteReader, FirstStateRowIsTheFirstReadWhenARoutesRowsAreApart) {
+    GleisbildDateiName = fixturePath("none.bws");
+    FahrstrassenDateiName = fixturePath("route_rows_not_together.fs");
+    FahrstrassenDateiLesenPr();
+    struct Case {
+        int route;
+        bool activation;
+        int object, row, mask;
+    };
+    for (const Case& c : {Case{1, true, 7, 2, 0x12}, Case{2, true, 8, 1, 0x1}, Case{1, false, 4, 1, 0x41},
+                          Case{2, false, 5, 1, 0x1}}) {
+        SCOPED_TRACE(std::to_string(c.route) + (c.activation ? " activation" : " deactivation"));
+        const FahrstrasseDaten& fs = FahrstrasseTabelle[c.route];
+        const auto& first = c.activation ? fs.ersteAktivierungsZeile : fs.ersteDeaktivierungsZeile;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->objekt, c.object);
+        EXPECT_EQ(first->zeile, c.row);
+        EXPECT_EQ(c.activation ? fs.aktivierungsMaske : fs.deaktivierungsMaske, c.mask);
+    }
+}
+
 TEST_F(RouteReader, MissingRouteFileLeavesNoRoutes) {
     ASSERT_TRUE(loadLayout(samplePath()));
     FahrstrassenDateiName = fixturePath("no_such_file.fs");

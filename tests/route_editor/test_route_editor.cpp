@@ -1,7 +1,10 @@
 // The route editor's start-up, windows, language file, showing a route, page keys, help and
 // its end.
+#include <QAction>
+#include <QIcon>
 #include <filesystem>
 
+#include "platform/sketch.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -42,6 +45,35 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.2");
     EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), fsText(47) + " 1 " + fsText(48) + " 25");
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(RouteEditor, ToolbarPicturesComeFromTheStripFileAndListsHaveTheirSize) {
+    ASSERT_TRUE(start());
+    // The write button shows cell 29 of the installation's strip, white as the button face.
+    const QImage strip = plat::readPicture(folder_ + "/" + kWerkzeugStreifenDatei);
+    ASSERT_EQ(strip.width(), 31 * 19);
+    QAction* write = plat::toolBarAction(kWerkzeugLeiste, kGadSchreiben);
+    ASSERT_NE(write, nullptr);
+    const QImage pic = write->icon().pixmap(19, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(pic.size(), QSize(19, 18));
+    int drawn = 0;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 19; ++x) {
+            const QRgb want = strip.pixel(29 * 19 + x, y);
+            if ((want & 0xFFFFFF) == 0xFFFFFF) {
+                EXPECT_EQ(qAlpha(pic.pixel(x, y)), 0);
+            } else {
+                EXPECT_EQ(pic.pixel(x, y) | 0xFF000000u, want | 0xFF000000u);
+                ++drawn;
+            }
+        }
+    EXPECT_GT(drawn, 20);
+    for (int list : {kGadListeAkt, kGadListeDeakt}) {
+        EXPECT_EQ(plat::gadgetX(list), 3);
+        EXPECT_EQ(plat::gadgetY(list), 134);
+        EXPECT_EQ(plat::gadgetWidth(list), 816 - 18);
+        EXPECT_EQ(plat::gadgetHeight(list), 280);
+    }
 }
 
 }  // namespace
