@@ -75,6 +75,8 @@ int windowX(int nr);       // outer left, screen coordinates
 int windowY(int nr);       // outer top
 int windowWidth(int nr);   // inner (client) width
 int windowHeight(int nr);  // inner (client) height
+// Height of the window's menu bar (0 without one); asked on the window thread.
+int windowMenuBarHeight(int nr);
 // Left and top frame size: client origin minus the outer top-left (right = bottom = left).
 int windowFrameLeft(int nr);
 int windowFrameTop(int nr);
@@ -483,6 +485,17 @@ int gadgetMouseX(int nr);
 int gadgetMouseY(int nr);
 void setMousePosition(int x, int y);
 void setWaitCursor(bool on);
+// Confines the pointer to the screen rectangle (x, y, w, h): a pointer that leaves it is put
+// back on its edge where the windowing system lets a program move the pointer (X11); offscreen
+// nothing moves. w or h of 0 or less releases it, as releasePointer does.
+void confinePointer(int x, int y, int w, int h);
+void releasePointer();
+// The rectangle in force; false when the pointer is free.
+bool pointerConfinement(int& x, int& y, int& w, int& h);
+// The pointer's shape over the whole program: the normal arrow, hidden, or the up-arrow.
+enum class PointerShape { Arrow, Hidden, UpArrow };
+void setPointerShape(PointerShape shape);
+PointerShape pointerShape();
 
 // ---- Menus --------------------------------------------------------------------------------
 

@@ -9,6 +9,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y);
 int TasterPlatzierenPr(int32_t x, int32_t y);
 int LedPlatzierenPr(int32_t x, int32_t y);
 int BlockEigenschaftenPr(int32_t block);
+// Waits for a click on block track: the block, 0 when cancelled (segment in MausTreffer).
+int32_t BlockAnklickenPr();
 void BlockMarkenZellenAufbauenPr();
 void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t a, int8_t weichen, int8_t signale, int8_t taster,
                       int8_t leds, int8_t b);
@@ -46,6 +48,13 @@ void TasterMarkierenPr(int32_t n);
 void LedMarkierenPr(int32_t n);
 int SignalSymbolAuswertenPr();
 void SignalVorschauZeichnenPr(int32_t x, int32_t y);
+
+// ---- the block tool's rubber band (block_rubber_band.cpp) -------------------------------------
+// Direction of (x, y) from the open segment's start: 1 horizontal (also the start itself),
+// 2 vertical, 3 diagonal right-below or left-above, 4 diagonal right-above or left-below, 0 none.
+int GummibandRichtungPr(int32_t x, int32_t y);
+// Drops the open segment and redraws the diagram.
+void GummibandZuruecknehmenPr();
 
 // ---- texts, symbols, displays, turntables, barriers (decor_tools.cpp) ------------------------
 void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu);

@@ -178,3 +178,8 @@ int SignalSymbolAuswertenPr() {
 void SignalVorschauZeichnenPr(int32_t, int32_t) {
     // Stub: the block, turnout, signal, push-button and LED tools are not built yet.
 }
+
+int32_t BlockAnklickenPr() {
+    // Stub: waiting for a click on block track is not built yet; answers "cancelled".
+    return 0;
+}
