@@ -24,7 +24,17 @@ int AktionenBereichKopierenPr(int verschieben);
 
 int FahrplanGleisbildLadenPr();
 int GleisbildFensterOeffnenPr();
-int FahrplanObjektSuchenPr(int x, int y);
+// The hit test at diagram pixel (x, y): the kind found (0 none); the third argument is not
+// read, the mode is always 0 here.
+int FahrplanObjektSuchenPr(int x, int y, int = 0, int modus = 0);
 
 // `mitDialog` 1: the printer dialog follows the print dialog; 0: the current printer.
 int FahrplanDruckenPr(int mitDialog);
+
+// The layout was loaded for window 60.
+extern int8_t FahrplanGleisbildGeladen;
+// Window 60's close box: the window goes with its parts and the diagram image.
+void closeDiagramWindow();
+// A left click at (x, y) of the diagram: the hit test and the command menu of the object's
+// kind. Returns the hit-test kind.
+int diagramClick(int x, int y);

@@ -22,7 +22,12 @@
 #include "layout/pages.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "desk/shared/program_services.h"
+#include "diagram_editor/shared/diagram_open.h"
+#include "diagram_editor/shared/diagram_window.h"
+#include "layout/route_reader.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/route_names.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/old_import.h"
 #include "timetable_editor/editor_preferences.h"
@@ -439,6 +444,13 @@ void dispatchGadget(int gadget, int type) {
         if (type == plat::EtLeftClick) dispatchMenuNumber(menu);
         return;
     }
+    if (gadget == kGleisbildBildGadget && plat::eventWindow() == kGleisbildFenster) {
+        if (type == plat::EtLeftClick) {
+            const int64_t at = plat::eventlParam();
+            diagramClick(int(at & 0xFFFF), int((at >> 16) & 0xFFFF));
+        }
+        return;
+    }
     switch (gadget) {
         case kSequenceSpin: {
             const std::string text = plat::gadgetText(kSequenceSpin);
@@ -532,7 +544,28 @@ int FahrplanGadgetsErstellenPr() {
     return 0;
 }
 
+// The program services of the layout code: texts and messages of this program; window 60
+// shows the page text.
+void connectServices() {
+    ProgramParts parts;
+    parts.mainWindow = kEditorWindow;
+    parts.statusBar = kGleisbildStatus;
+    parts.diagramScroll = kGleisbildScroll;
+    parts.showTimetable = [] { SequenzAnzeigenPr(); };
+    connectProgramServices(parts);
+    services.fillRouteCombo = {};
+    services.postMainWindowMessage = {};
+    pageTextFirst = 57;
+    pageTextSecond = 58;
+    routeReaderEditorForm = true;
+    gleisbildOeffnenVariante = DiagramOpenVariant::TimetableEditor;
+    DiagramOpenHooks hooks;
+    hooks.readRoutes = [] { FahrplanFahrstrassenLesenPr(); };
+    setDiagramOpenHooks(hooks);
+}
+
 bool fahrplanStartUp() {
+    connectServices();
     FahrplanEinstellungenLesenPr();
     AlleEinstellungenLesenPr();
     FahrplanSpracheLesenPr();
@@ -593,6 +626,9 @@ void fahrplanLoopStep(int timeoutMs) {
                 case kJumpTargetWindow:
                     SprungzielFensterSchliessenPr();
                     break;
+                case kGleisbildFenster:
+                    closeDiagramWindow();
+                    break;
                 default:
                     if (plat::windowExists(plat::eventWindow())) plat::closeWindow(plat::eventWindow());
                     break;
@@ -625,6 +661,9 @@ void fahrplanLoopStep(int timeoutMs) {
                     plat::resizeGadget(panel, 0, h - 144, w - 30, 100);
                 EingabeGitterGroesseSetzenPr(kActionGrid, 2, 30, w - 4, h - 180);
             }
+            if (plat::eventWindow() == kGleisbildFenster && plat::gadgetExists(kGleisbildScroll))
+                plat::resizeGadget(kGleisbildScroll, 0, 27, plat::windowWidth(kGleisbildFenster),
+                                   plat::windowHeight(kGleisbildFenster) - 50);
             break;
         default:
             break;

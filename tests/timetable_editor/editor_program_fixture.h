@@ -55,12 +55,19 @@ class EditorProgram : public ::testing::Test {
             asked_.push_back(c.title);
             plat::RequesterAnswer a;
             a.code = answer_;
+            if (c.kind == plat::RequesterKind::OpenFile || c.kind == plat::RequesterKind::SaveFile) {
+                a.code = path_.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = path_;
+            }
             return a;
         });
         setEditorLanguageFileNames();
         createOperationStateTables();
         clearTimetable();
         ASSERT_TRUE(fahrplanStartUp());
+        // The installation has no loco database: the start warns of it (text 120).
+        ASSERT_EQ(asked_.size(), 1u);
+        asked_.clear();
         ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     }
     void TearDown() override {
@@ -107,5 +114,6 @@ class EditorProgram : public ::testing::Test {
 
     std::string folder_;
     int answer_ = plat::IdYes;
+    std::string path_;  // the file requesters' answer; empty cancels
     std::vector<std::string> asked_;
 };

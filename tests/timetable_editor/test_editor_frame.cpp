@@ -111,6 +111,7 @@ TEST_F(EditorFrame, LanguageItemSwitchesTextsAndCheck) {
 
 TEST_F(EditorFrame, EndAsksOnlyWithUnsavedChangesAndStartsTheLauncher) {
     ASSERT_TRUE(fahrplanStartUp());
+    asked_.clear();  // the start's warning of the missing loco database
     FahrplanGeaendert = 1;
     answer_ = plat::IdNo;
     plat::menuItemAction(kEditorMenu, 20)->trigger();
@@ -135,6 +136,7 @@ TEST_F(EditorFrame, EndAsksOnlyWithUnsavedChangesAndStartsTheLauncher) {
 
 TEST_F(EditorFrame, EndWithoutChangesAsksNothing) {
     ASSERT_TRUE(fahrplanStartUp());
+    asked_.clear();  // the start's warning of the missing loco database
     plat::menuItemAction(kEditorMenu, 20)->trigger();
     run();
     EXPECT_TRUE(asked_.empty());
