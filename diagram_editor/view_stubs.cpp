@@ -1,29 +1,9 @@
-// The editor's view: hit test and markers, rubber band, dot grid, list windows, detector list
-// and printing, as the frame and the menu dispatch call them.
+// The editor's list windows, bus change dialog and detector list, as the frame and the menu
+// dispatch call them.
 #include "diagram_editor/calls_ahead.h"
 
-MausTrefferDaten MausTreffer;
-std::vector<GummibandSegment> GummibandListe;
-int8_t GummibandVerschoben = 0;
-int8_t GummibandAktiv = 0;
-int8_t RichtungsSperre = 0;
-std::vector<MarkiertesObjekt> MarkierteObjektListe;
 int8_t BlockListeOffen = 0;
 int32_t BlockListeLetzterBlock = 0;
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 void AdressListeFensterPr() {
     // Stub: the editor's view is not built yet.
@@ -72,33 +52,4 @@ void BusWechselFensterPr(int32_t) {
 void NummernWaehlerPr() {
     // Stub: the editor's view is not built yet.
 }
-
-
-
-
-
-bool GummibandMausBewegungPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-    return false;
-}
-
-bool GummibandKlickPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-    return false;
-}
-
-bool GummibandRechtsKlickPr(int32_t, int32_t) {
-    // Stub: the editor's view is not built yet.
-    return false;
-}
-
-bool GummibandTastePr(int32_t) {
-    // Stub: the editor's view is not built yet.
-    return false;
-}
-
-void RichtungsSperrePr(int32_t) {
-    // Stub: the editor's view is not built yet.
-}
-
 

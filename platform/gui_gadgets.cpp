@@ -123,6 +123,9 @@ QWidget* containerWidget(const GadgetListPos& pos) {
 
 using Builder = std::function<QWidget*(QWidget* parent, GadgetRec& g)>;
 
+}  // namespace
+
+// Also used by the editable grid (edit_grid.cpp), which makes its gadget the same way.
 bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags,
                   const std::function<void(GadgetRec&)>& init, Builder build) {
     if (!guiReady() || nr < 0) return false;
@@ -191,6 +194,8 @@ bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags
         runOnGuiThread(std::move(make));
     return true;
 }
+
+namespace {
 
 Qt::Alignment textAlign(int flags) {
     Qt::Alignment a = (flags & GfCenter)  ? Qt::AlignHCenter

@@ -55,6 +55,13 @@ void LedMarkierenPr(int32_t n);
 int SignalSymbolAuswertenPr();
 void SignalVorschauZeichnenPr(int32_t x, int32_t y);
 
+// ---- the block tool's rubber band (block_rubber_band.cpp) -------------------------------------
+// Direction of (x, y) from the open segment's start: 1 horizontal (also the start itself),
+// 2 vertical, 3 diagonal right-below or left-above, 4 diagonal right-above or left-below, 0 none.
+int GummibandRichtungPr(int32_t x, int32_t y);
+// Drops the open segment and redraws the diagram.
+void GummibandZuruecknehmenPr();
+
 // ---- texts, symbols, displays, turntables, barriers (decor_tools.cpp) ------------------------
 void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu);
 void TextPlatzierenPr(int32_t text);
