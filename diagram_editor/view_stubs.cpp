@@ -37,19 +37,7 @@ void ListeZeileZeigenPr(int32_t, int32_t) {
     // Stub: the editor's view is not built yet.
 }
 
-void DrmListeFensterPr(int8_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void DrmListeOkPr() {
-    // Stub: the editor's view is not built yet.
-}
 
-void BusWechselFensterPr(int32_t) {
-    // Stub: the editor's view is not built yet.
-}
 
-void NummernWaehlerPr() {
-    // Stub: the editor's view is not built yet.
-}
 
