@@ -13,6 +13,7 @@
 #include "desk/command_engine.h"
 #include "desk/globals.h"
 #include "desk/interlocking_routes.h"
+#include "desk/object_protocol.h"
 #include "desk/route_engine.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
@@ -333,6 +334,43 @@ TEST_F(RouteEngine, FailedCheckWritesItsRowRedAfterTheOthers) {
     EXPECT_NE(file.find("003  " + languageText(349) + "   Lok: V 200"), std::string::npos) << file;
     EXPECT_NE(file.find("001  " + languageText(350) + "E 94" + languageText(351) + "\r\n"), std::string::npos)
         << file;
+}
+
+// The object protocol watching route 2: every element's line, the failing block's at once,
+// and the outcome.
+TEST_F(RouteEngine, CheckWritesTheObjectProtocolOfTheChosenRoute) {
+    // The protocol compares the chosen kind with the fixed word, which the sample's German
+    // language file spells differently.
+    TextTabelle[704] = "Fahrstrasse";
+    ObjektProtokollFensterPr();
+    pump();
+    plat::setGadgetText(kObjektArtCombo, "Fahrstrasse");
+    plat::setGadgetText(kObjektNummerFeld, "2");
+    plat::setGadgetState(kObjektProtokollSchalter, 1);
+    ObjektProtokollAuswahlPr();
+    pump();
+    ASSERT_EQ(ObjektProtokollAktiv.load(), 1);
+    BlockTabelle[3].zustand = BlockZustandAngefordert;
+    BlockTabelle[3].anforderndeLok = "E 94";
+    request(2, "V 200");
+    EXPECT_EQ(FahrstrasseAnforderungPruefenPr(2, "V 200"), 0);
+    pump();
+    std::string all;
+    for (int i = 0; i < plat::countGadgetItems(kObjektProtokollListe); ++i)
+        all += plat::gadgetItemText(kObjektProtokollListe, i) + "|";
+    EXPECT_NE(all.find("Fahrstrasse 002 anfordern, Lok V 200, Block 001  ist frei   -> Anforderung ok|"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("Fahrstrasse 002 anfordern, Lok V 200, Block 003  ist schon von E 94 angefordert  -> "
+                       "Anforderung NICHT ok|"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("Fahrstrasse 002 anfordern, Lok V 200," + std::string(40, ' ') +
+                       " ----> Anforderung NICHT OK! <----|"),
+              std::string::npos)
+        << all;
+    // Block 1, taken by this check, went back.
+    EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
 }
 
 // ---- setting, call by call --------------------------------------------------------------------
