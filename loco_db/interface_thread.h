@@ -176,3 +176,6 @@ extern std::atomic<uint8_t> reglerAdresseLow;
 // The measurement log ("Messdaten.txt") while a run has it open.
 bool measurementLogOpen();
 void measurementLogLine(const std::string& line);
+
+// Window 13's button 435: the serial ports found, with their USB ids.
+void comPortDeviceList();
