@@ -20,7 +20,6 @@
 namespace {
 
 int lastSliderPosition = -1;
-uint32_t controllerHoldOff = 0;
 int markedSpeedCell = -1;
 
 int64_t fieldValue(int gadget) {
@@ -185,7 +184,7 @@ void programmingGadgetEvent(int gadget, int type) {
             if (plat::gadgetState(1212) != lastSliderPosition) {
                 lastSliderPosition = plat::gadgetState(1212);
                 plat::setGadgetText(1215, std::to_string(lastSliderPosition));
-                controllerHoldOff = plat::msCounterRead() + 100;
+                testControllerHold();
                 ReglerSendenPr(0);
             }
             return;
