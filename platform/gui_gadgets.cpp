@@ -79,15 +79,22 @@ class GadgetFilter : public QObject {
                                : (right ? EtRightDoubleClick : EtLeftDoubleClick);
                 // The view selects the row first, so the event reports the row under the mouse.
                 auto* view = static_cast<QTreeWidget*>(g->widget.data());
+                std::int64_t row = -1, column = -1;
                 if (view) {
                     QTreeWidgetItem* it = view->itemAt(me->position().toPoint());
                     if (it) {
                         ApplyGuard quiet;
                         view->setCurrentItem(it);
+                        row = view->indexOfTopLevelItem(it);
                     }
+                    column = view->columnAt(me->position().toPoint().x());
                     syncGadget(nr);
                 }
                 pushGadgetEvent(nr, type, 0, packXY(me->position().toPoint()));
+                if (type == EtLeftClick && windowCallbackSet())
+                    pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
+                                      static_cast<std::int64_t>(nr & 0xFFFF) | ((column & 0xFFFF) << 16) |
+                                          static_cast<std::int64_t>(static_cast<std::uint64_t>(row) << 32));
                 break;
             }
             default:
