@@ -7,14 +7,6 @@ void ComPortFensterPr() {
     // Stub: the COM-port window is not built yet.
 }
 
-void ZentraleSchaltenPr(int) {
-    // Stub: switching the track power is not built yet; no interface runs.
-}
-
-void ZentraleKommandoPr(int) {
-    // Stub: the KCU command sequence is not built yet; no KCU is present.
-}
-
 int8_t comPortWindowOpen = 0;
 
 bool kcuPortIsType5() {

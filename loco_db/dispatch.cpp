@@ -40,7 +40,7 @@ void comPortTaken() {
     stopInterfaceThread(true);
     ComPortUebernehmenPr(1);
     AlleEinstellungenSchreibenPr();
-    ComPortSchliessenPr(0);
+    lokdb::ComPortSchliessenPr(0);
     PufferZuruecksetzenPr();
     startInterfaceThread();
 }

@@ -1,4 +1,5 @@
 // The test controller window 24.
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
@@ -16,11 +17,6 @@ void ReglerSlotAnzeigenPr(int, int) {
     // Stub: the test controller is not built yet; there is no slot display.
 }
 
-int KcuSystemPasstPr(int) {
-    // Stub: the KCU path is not built yet; without a KCU it never applies.
-    return 0;
-}
-
 void FunktionsFensterPr() {
     // Stub: the function-key window is not built yet.
 }
@@ -34,11 +30,18 @@ int AdressePruefenPr(int, int) {
     return 0;
 }
 
-int KcuProtokollCodePr(int) {
-    // Stub: the KCU protocol codes are not built yet.
-    return 0;
-}
-
 void kcuSlotRelease(int, int, int) {
     // Stub: KcuSlotKommandoListe is not built yet; without a KCU nothing is released.
+}
+
+std::atomic<int> reglerSx1Adresse{-1};
+std::atomic<uint8_t> reglerAdresseHigh{0};
+std::atomic<uint8_t> reglerAdresseLow{0};
+
+void ReglerAnzeigenPr() {
+    // Stub: the test controller's display is not built yet; nothing is refreshed.
+}
+
+void Sx1AdressbereichFehlerPr() {
+    // Stub: the test controller is not built yet; the new value is not shown.
 }
