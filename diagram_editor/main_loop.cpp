@@ -338,8 +338,16 @@ void editorLoopStep(int waitMs) {
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
     // The list windows' header and row clicks reach the main window's handler.
-    if (message == plat::WmNotify && (wParam == plat::LvnColumnClick || wParam == plat::NmClick)) {
+    if (message == plat::WmNotify && wParam == plat::LvnColumnClick) {
         ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        return;
+    }
+    if (message == plat::WmNotify && wParam == plat::NmClick) {
+        // A row click carries the row above the column; a click below the last row carries -1.
+        const int64_t zeile = lParam >> 32;
+        if (zeile >= 0)
+            ListeSortierenPr(static_cast<int32_t>(wParam),
+                             static_cast<int32_t>((lParam & 0xFFFF) | ((zeile & 0xFFFF) << 16)));
         return;
     }
     if (window != kEditorFenster) return;

@@ -105,6 +105,8 @@ void redrawWindow(int nr);
 // is ignored. Pass an empty function to route them to the queue again.
 using WindowCallback = std::function<void(int window, int message, std::int64_t wParam, std::int64_t lParam)>;
 void setWindowCallback(WindowCallback cb);
+// The window procedure set now (GUI thread), so that a new one can hand on what it does not handle.
+WindowCallback windowCallback();
 
 // ---- Gadgets ------------------------------------------------------------------------------
 
@@ -353,7 +355,8 @@ constexpr int WmCommand = 273;
 // header click sends LVN_COLUMNCLICK.
 constexpr int WmNotify = 78;
 constexpr int LvnColumnClick = -108;
-// A list view's row click sends NM_CLICK: lParam = gadget | row << 16.
+// A left click on a list view's cell, sent only while a window procedure is set:
+// lParam = gadget | column << 16 | row << 32 (row -1 below the last row).
 constexpr int NmClick = -2;
 constexpr int WmLButtonDown = 513;
 constexpr int WmLButtonUp = 514;

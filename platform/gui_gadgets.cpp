@@ -79,15 +79,22 @@ class GadgetFilter : public QObject {
                                : (right ? EtRightDoubleClick : EtLeftDoubleClick);
                 // The view selects the row first, so the event reports the row under the mouse.
                 auto* view = static_cast<QTreeWidget*>(g->widget.data());
+                std::int64_t row = -1, column = -1;
                 if (view) {
                     QTreeWidgetItem* it = view->itemAt(me->position().toPoint());
                     if (it) {
                         ApplyGuard quiet;
                         view->setCurrentItem(it);
+                        row = view->indexOfTopLevelItem(it);
                     }
+                    column = view->columnAt(me->position().toPoint().x());
                     syncGadget(nr);
                 }
                 pushGadgetEvent(nr, type, 0, packXY(me->position().toPoint()));
+                if (type == EtLeftClick && windowCallbackSet())
+                    pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
+                                      static_cast<std::int64_t>(nr & 0xFFFF) | ((column & 0xFFFF) << 16) |
+                                          static_cast<std::int64_t>(static_cast<std::uint64_t>(row) << 32));
                 break;
             }
             default:
@@ -483,13 +490,6 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
                     pushWindowMessage(EventMessage, g->window, WmNotify, LvnColumnClick,
                                       static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column)
                                                                           << 16);
-            });
-            QObject::connect(l, &QTreeWidget::itemClicked, l, [nr, l](QTreeWidgetItem* item, int) {
-                auto g = findGadget(nr);
-                const int row = l->indexOfTopLevelItem(item);
-                if (g && row >= 0)
-                    pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
-                                      static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(row) << 16);
             });
             QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
                 syncGadget(nr);
