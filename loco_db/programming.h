@@ -77,15 +77,6 @@ struct DecoderSystemWerte {
 };
 DecoderSystemWerte decoderSystemValues(int system);
 
-// Selectors of the programming request and its command bytes.
-constexpr int ProgAuftragSx1Lesen = 1;
-constexpr int ProgAuftragSx1Schreiben = 2;
-constexpr int ProgAuftragLesen = 3;
-constexpr int ProgAuftragSx1ZusatzLesen = 6;
-constexpr int ProgAuftragSx1ZusatzSchreiben = 7;
-constexpr int ProgAuftragSchreiben = 13;
-constexpr int ProgAuftragProtokollLesen = 41;
-
 // The window thread's side of one programming request to the interface thread: post it,
 // watch for its answer, withdraw it. A withdrawn request is not sent any more, and an answer
 // that arrives for it later is dropped.
