@@ -259,6 +259,136 @@ TEST_F(TurnoutTools, SearchProposesEachBranchAndACancelledOneIsSkipped) {
     EXPECT_EQ(messages().back(), T(221) + "|" + T(291));
 }
 
+// ---- signals --------------------------------------------------------------------------------
+
+class SignalTools : public ObjectToolTest {
+  protected:
+    void chooseSignal(int code) {
+        clickTool(18);
+        GewaehltesSymbol = static_cast<uint8_t>(code);
+    }
+    // A signal of type `art` with one cell at x, y facing `richtung`.
+    static void addSignal(int s, int art, int x, int y, int richtung) {
+        SignalTabelle[s].art = static_cast<int8_t>(art);
+        SignalCell c;
+        c.x = static_cast<int16_t>(x), c.y = static_cast<int16_t>(y);
+        c.richtung = static_cast<int8_t>(richtung);
+        c.signal = static_cast<int16_t>(s);
+        SignalZellenListe.push_back(c);
+        SignalZellenSortierenPr();
+        SignalZellenEintragenPr();
+    }
+    int openDialog(int s, const std::vector<std::pair<int, QString>>& fields) {
+        whenWindow(40, [this, fields] {
+            for (const auto& f : fields) type(f.first, f.second);
+            press(751);
+        });
+        then([] { return true; },
+             [this] {
+                 if (plat::windowExists(40)) press(752);
+             });
+        const int r = SignalEigenschaftenPr(s, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        return r;
+    }
+};
+
+TEST_F(SignalTools, CodeSixtyStoresTypeOneFacingFiveWithoutPartnerFields) {
+    chooseSignal(60);
+    fillAndOk(40, {{734, "4"}, {738, "1"}, {736, "5"}, {737, "2"}}, 751);
+    then([] { return !plat::windowExists(40); },
+         [this] {
+             moveOnArea(130, 130);
+             QTimer::singleShot(60, [this] { clickOnArea(130, 130); });
+         });
+    clickArea(100, 100);
+    for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    ASSERT_EQ(SignalTabelle[4].zellenAnzahl, 1);
+    EXPECT_EQ(SignalTabelle[4].art, 1);
+    EXPECT_EQ(SignalZellenListe[SignalTabelle[4].ersteZelle - 1].richtung, 5);
+    EXPECT_TRUE(addressEntry(ObjektTypSignal, 4, 1, 5, 1));
+
+    bool partnerFrei = true;
+    whenWindow(40, [this, &partnerFrei] {
+        partnerFrei = plat::gadgetEnabled(749) || plat::gadgetEnabled(750);
+        press(752);
+    });
+    SignalEigenschaftenPr(4, 0);
+    EXPECT_FALSE(partnerFrei);
+}
+
+TEST_F(SignalTools, AClickOnATypeThreeSignalFacingTwoChoosesCodeForty) {
+    addSignal(6, 3, 200, 200, 2);
+    GleisbildZellenAufbauenPr();
+    GewaehltesSymbol = 0;
+    SignalPlatzierenPr(200, 200);
+    EXPECT_EQ(GewaehltesSymbol, 40);
+}
+
+TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {
+    addSignal(5, 6, 100, 100, 1);
+    addSignal(12, 6, 200, 100, 1);
+    addSignal(13, 6, 300, 100, 1);
+    EXPECT_EQ(openDialog(5, {{749, "12"}, {750, "13"}}), 5);
+    EXPECT_EQ(SignalTabelle[5].ersterPartner, 12);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 5);
+    EXPECT_EQ(SignalTabelle[13].zweiterPartner, 5);
+
+    // Renumbering keeps the pair: the partner names the new number.
+    EXPECT_EQ(openDialog(5, {{734, "20"}}), 20);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 20);
+    EXPECT_EQ(SignalTabelle[20].ersterPartner, 12);
+    EXPECT_EQ(SignalTabelle[5].zellenAnzahl, 0);
+
+    // A cleared field clears both links.
+    EXPECT_EQ(openDialog(20, {{749, ""}}), 20);
+    EXPECT_EQ(SignalTabelle[20].ersterPartner, 0);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 0);
+
+    // Deleting clears the partners' links to it.
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    MausTreffer.SignalTeil = 0;
+    SignalBefehlPr(1, 20);
+    EXPECT_EQ(SignalTabelle[20].zellenAnzahl, 0);
+    EXPECT_EQ(SignalTabelle[13].zweiterPartner, 0);
+}
+
+TEST_F(SignalTools, TypeThreeLinksWithFourNotWithOne) {
+    addSignal(1, 3, 100, 100, 1);
+    addSignal(2, 1, 200, 100, 1);
+    addSignal(3, 4, 300, 100, 1);
+    GleisbildZellenAufbauenPr();
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    // The partner is picked by a click on its cell; then the pick of the next one is cancelled.
+    then([] { return true; }, [this] { clickOnArea(200, 100); });
+    SignalBefehlPr(3, 1);
+    EXPECT_EQ(SignalTabelle[1].ersterPartner, 0);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), T(326) + "|" + T(358) + "\n" + T(359));
+    then([] { return true; }, [this] { clickOnArea(300, 100); });
+    SignalBefehlPr(3, 1);
+    EXPECT_EQ(SignalTabelle[1].ersterPartner, 3);
+    EXPECT_EQ(SignalTabelle[3].ersterPartner, 1);
+}
+
+TEST_F(SignalTools, TwoBitKindsOfferBitsOneToSeven) {
+    addSignal(7, 4, 100, 100, 1);
+    int eintraege = 0;
+    whenWindow(40, [this, &eintraege] {
+        eintraege = plat::countGadgetItems(737);
+        type(736, "3");
+        type(737, "8");
+        press(751);
+    });
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(40)) press(752);
+         });
+    EXPECT_EQ(SignalEigenschaftenPr(7, 0), 0);
+    EXPECT_EQ(eintraege, 7);
+    EXPECT_EQ(SignalTabelle[7].bit, 0);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
