@@ -336,7 +336,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
         if (d.block == WeichePlatzierBlock) {
             // The shared reader keeps at most 26 cells of one turnout.
             if (d.zellenAnzahl >= kMaxTurnoutCells) {
-                infoBox(221, withNumbers(247, n));
+                infoBox(221, t(218) + " " + std::to_string(n) + ": max. " + std::to_string(kMaxTurnoutCells));
                 return 0;
             }
             return askYesNo(221, withNumbers(293, n)) ? n : 0;

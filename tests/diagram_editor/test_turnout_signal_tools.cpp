@@ -184,6 +184,74 @@ TEST_F(TurnoutTools, NewTurnoutsTakeTheDefaultsOfThePreviousOne) {
     EXPECT_EQ(WeicheTabelle[2].zellenAnzahl, 0);
 }
 
+TEST_F(TurnoutTools, DeletingCellsAndCoupledTurnouts) {
+    addBlock(3, 100, 100, 300, 100);
+    auto cell = [](int w, int x) {
+        TurnoutCell c;
+        c.symbol = 2, c.x = static_cast<int16_t>(x), c.y = 101, c.weiche = static_cast<int16_t>(w),
+        c.block = 3;
+        WeicheZellenListe.push_back(c);
+    };
+    cell(5, 151), cell(5, 201), cell(6, 251);
+    WeicheTabelle[5] = WeicheDaten{};
+    WeicheTabelle[5].bus = 1, WeicheTabelle[5].adresse = 8, WeicheTabelle[5].bit = 2,
+    WeicheTabelle[5].rmAdresse = 30;
+    WeicheTabelle[5].gekoppelteWeiche = 6;
+    WeicheTabelle[6].gekoppelteWeiche = 5;
+    AdressEintragHinzufuegenPr(ObjektTypWeiche, 5, 1, 8, 1);
+    AdressEintragHinzufuegenPr(ObjektTypWeicheRM, 5, 1, 30, 1);
+    WeicheZellenSortierenPr();
+    WeicheZellenEintragenPr();
+
+    // Yes, then No: only the hovered second cell goes; the turnout keeps its address.
+    int frage = 0;
+    answer = [&frage](const plat::RequesterCall& c) {
+        if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
+        return plat::IdOk;
+    };
+    MausTreffer.WeicheTeil = 1;
+    WeicheBefehlPr(0, 2, 5);
+    EXPECT_EQ(frage, 2);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 1);
+    EXPECT_EQ(WeicheZellenListe[WeicheTabelle[5].ersteZelle - 1].x, 151);
+    EXPECT_NE(gridCell(201 / 5, 101 / 5)->art, ObjektTypWeiche);
+    EXPECT_TRUE(addressEntry(ObjektTypWeiche, 5, 1, 8, 1));
+
+    // A one-cell turnout goes whole after one question: both entries and the coupling.
+    frage = 0;
+    MausTreffer.WeicheTeil = 0;
+    WeicheBefehlPr(0, 2, 5);
+    EXPECT_EQ(frage, 1);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[6].gekoppelteWeiche, 0);
+    EXPECT_FALSE(addressEntry(ObjektTypWeiche, 5, 1, 8, 1));
+    EXPECT_FALSE(addressEntry(ObjektTypWeicheRM, 5, 1, 30, 1));
+}
+
+TEST_F(TurnoutTools, ATwentySeventhCellIsRefused) {
+    addBlock(3, 100, 100, 300, 100);
+    for (int i = 0; i < kMaxTurnoutCells; ++i) {
+        TurnoutCell c;
+        c.symbol = 2, c.x = 151, c.y = 101, c.weiche = 5, c.block = 3;
+        WeicheZellenListe.push_back(c);
+    }
+    WeicheZellenSortierenPr();
+    WeicheTabelle[5].block = 3;
+    WeichePlatzierBlock = 3;
+    calls_.clear();
+    whenWindow(39, [this] {
+        type(694, "5");
+        press(706);
+    });
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(39)) press(707);
+         });
+    EXPECT_EQ(WeicheEigenschaftenPr(0, 1), 0);
+    ASSERT_EQ(messages().size(), 1u);  // the refusal, no Yes/No question
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, kMaxTurnoutCells);
+}
+
 // ---- turnout search -------------------------------------------------------------------------
 
 struct SearchCase {
