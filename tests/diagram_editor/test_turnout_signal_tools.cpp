@@ -63,6 +63,9 @@ TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     EXPECT_TRUE(addressEntry(ObjektTypWeiche, 7, 2, 12, 2));
     EXPECT_TRUE(addressEntry(ObjektTypWeicheRM, 7, 2, 40, 2));
     EXPECT_EQ(gridCell(150 / 5, 100 / 5)->art, ObjektTypWeiche);
+    const TurnoutCell gesetzt = WeicheZellenListe.at(WeicheTabelle[7].ersteZelle - 1);
+    EXPECT_EQ(gesetzt.labelX, 150);  // the label was put where the mouse clicked
+    EXPECT_EQ(gesetzt.labelY, 136);
 
     GleisbildDateiName = "Stellwerk/placed.bws";
     QAction* save = plat::menuItemAction(kEditorMenue, 9);
@@ -88,6 +91,8 @@ TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     EXPECT_EQ(c.x, 151);
     EXPECT_EQ(c.y, 101);
     EXPECT_EQ(c.weiche, 7);
+    EXPECT_EQ(c.labelX, gesetzt.labelX);
+    EXPECT_EQ(c.labelY, gesetzt.labelY);
     EXPECT_EQ(BlockTabelle[3].ersteWeichenZelle, w.ersteZelle);
     EXPECT_EQ(gridCell(151 / 5, 101 / 5)->art, ObjektTypWeiche);
     EXPECT_TRUE(addressEntry(ObjektTypWeiche, 7, 2, 12, 2));
