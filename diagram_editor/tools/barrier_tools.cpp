@@ -234,6 +234,8 @@ int SchrankePlatzierenPr(int8_t flag) {
 void SchrankeLoeschenPr(int32_t schranke) {
     int n = schranke;
     if (n == 0) n = MausTreffer.Schranke;
+    // The element under the pointer when the barrier was hovered or picked.
+    if (n > 0 && n == MausTreffer.Schranke) SchrankeAktuellesElement = MausTreffer.SchrankeElement;
     const int element = SchrankeAktuellesElement;
     if (n < 1 && (n = SchrankeAnklickenPr()) == 0) return;
     StatusMeldungPr(t(622));
@@ -323,7 +325,7 @@ int SchrankeTasterNeuPr(int32_t schranke) {
     for (size_t i = 0; i < TasterZellenListe.size(); ++i)
         if (TasterZellenListe[i].taster == taster && TasterZellenListe[i].x == px && TasterZellenListe[i].y == py)
             TasterZelleAktuell = static_cast<int32_t>(i);
-    TasterZelleNr = 1;
+    MausTreffer.TasterTeil = 1;
     TasterEigenschaftenPr(taster, 0, 1);
     TasterZellenEintragenPr();
     if (d.elementAnzahl > 0 && d.erstesElement < static_cast<int>(SchrankeZellenListe.size())) {
@@ -433,7 +435,7 @@ void SchrankeTasterEigenschaftenPr(int32_t schranke) {
     if (!barrierValid(n) || SchrankeTabelle[n].elementAnzahl == 0 || !switchHasCell(n)) return;
     const int taster = kSchalterBasis + n;
     TasterZelleAktuell = TasterTabelle[taster].ersteZelle;
-    TasterZelleNr = 1;
+    MausTreffer.TasterTeil = 1;
     firstElementCurrent(n);
     // Edited under its own number: the switch stays push-button 9522 + n.
     TasterEigenschaftenPr(taster, 0, 1);

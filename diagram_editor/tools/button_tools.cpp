@@ -102,7 +102,7 @@ int TasterAnklickenPr(const std::string& prompt) {
     const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
         const GridCell* z = gridCell(x / 5, y / 5);
         if (!z || z->art != ObjektTypTaster) return 0;
-        TasterZelleNr = z->index;
+        MausTreffer.TasterTeil = z->index;
         return static_cast<int>(z->nummer);
     });
     return n < 1 ? 0 : n;
@@ -339,7 +339,7 @@ void deleteButton(int n) {
 void buttonAction(int aktion, int n, bool gepickt, bool labelPick) {
     if (!buttonValid(n)) return;
     if (aktion != 6 || !labelPick) {
-        const int idx = aktion == 6 ? TasterZelleNr : TasterTabelle[n].ersteZelle + TasterZelleNr - 1;
+        const int idx = aktion == 6 ? MausTreffer.TasterTeil : TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
         if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size())) TasterZelleAktuell = idx;
     }
     (void)gepickt;
@@ -501,7 +501,7 @@ void fillDialog(int n, int zellenTaster) {
         return;
     }
     if (n <= 9521) {
-        const int idx = TasterTabelle[n].ersteZelle + TasterZelleNr - 1;
+        const int idx = TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
         if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size()) && TasterZellenListe[idx].taster == n) {
             TasterZelleAktuell = idx;
             TasterMarkierenPr(n);

@@ -55,6 +55,22 @@ struct StatusFor {
     std::string vorher;
 };
 
+// A display given by number (the one under the mouse): its hovered cell, else its first one.
+void cellOfGiven(int n) {
+    if (MausTreffer.VAnzeige == n && MausTreffer.VAnzeigeZelle >= 0 &&
+        MausTreffer.VAnzeigeZelle < static_cast<int>(VAnzeigeZellenListe.size()) &&
+        VAnzeigeZellenListe[MausTreffer.VAnzeigeZelle].anzeige == n) {
+        VAnzeigeZelleAktuell = MausTreffer.VAnzeigeZelle;
+        return;
+    }
+    if (currentCell() && currentCell()->anzeige == n) return;
+    for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
+        if (VAnzeigeZellenListe[i].anzeige == n) {
+            VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+            return;
+        }
+}
+
 }  // namespace
 
 // Every display's cell count and first cell from the cells the list holds, so the count always
@@ -113,6 +129,8 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
         } else if (anzeige == 0 && !flag) {
             // A new cell being placed is the newest one.
             VAnzeigeZelleAktuell = static_cast<int32_t>(VAnzeigeZellenListe.size()) - 1;
+        } else if (!currentCell() || currentCell()->anzeige != anzeige) {
+            cellOfGiven(anzeige);
         }
         DisplayCell* c = currentCell();
         if (!c) break;
@@ -201,6 +219,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
 void VAnzeigeZelleKopierenPr(int32_t anzeige) {
     for (;;) {
         if (anzeige == 0 && VAnzeigeAnklickenPr(t(683) + t(163)) == 0) break;
+        if (anzeige != 0) cellOfGiven(anzeige);
         DisplayCell* c = currentCell();
         if (!c) break;
         const int n = c->anzeige;
@@ -220,9 +239,8 @@ void VAnzeigeLoeschenPr(int32_t anzeige) {
         if (n == 0) {
             n = VAnzeigeAnklickenPr(t(683) + t(163));
             if (n == 0) break;
-        } else if (!currentCell() || currentCell()->anzeige != n) {
-            for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
-                if (VAnzeigeZellenListe[i].anzeige == n) VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+        } else {
+            cellOfGiven(n);
         }
         if (plat::messageRequester(t(686), withNumbers(642, n), plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
             // Every cell of the display goes, not only the one clicked.
@@ -271,6 +289,8 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
             if (n == 0) break;
         } else if (n == 0) {
             VAnzeigeZelleAktuell = static_cast<int32_t>(VAnzeigeZellenListe.size()) - 1;
+        } else {
+            cellOfGiven(n);
         }
         if (!currentCell()) break;
         using namespace plat;
@@ -385,9 +405,8 @@ void VAnzeigeBezeichnerVerschiebenPr(int32_t anzeige) {
         if (n == 0) {
             n = VAnzeigeBezeichnerAnklickenPr(t(679));
             if (n == 0) break;
-        } else if (!currentCell() || currentCell()->anzeige != n) {
-            for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
-                if (VAnzeigeZellenListe[i].anzeige == n) VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+        } else {
+            cellOfGiven(n);
         }
         if (!currentCell()) break;
         const int zelle = VAnzeigeZelleAktuell;
@@ -431,6 +450,7 @@ void VAnzeigeBezeichnerPlatzierenPr(int32_t anzeige) {
     for (;;) {
         int n = anzeige;
         if (n == 0 && (n = VAnzeigeAnklickenPr(t(683) + t(163))) == 0) break;
+        if (anzeige != 0) cellOfGiven(n);
         if (const DisplayCell* c = currentCell()) {
             if (c->labelX < 1)
                 VAnzeigeBezeichnerVerschiebenPr(n);
@@ -447,6 +467,7 @@ void VAnzeigeBezeichnerLoeschenPr(int32_t anzeige) {
     for (;;) {
         int n = anzeige;
         if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683) + t(163))) == 0) break;
+        if (anzeige != 0) cellOfGiven(n);
         if (askYesNo(697, withNumbers(644, n))) {
             if (DisplayCell* c = currentCell()) c->labelX = c->labelY = 0;
             editorRedraw();

@@ -96,7 +96,7 @@ int LedAnklickenPr(const std::string& prompt) {
     const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
         const GridCell* z = gridCell(x / 5, y / 5);
         if (!z || z->art != ObjektTypLed) return 0;
-        LedZelleNr = z->index;
+        MausTreffer.LedTeil = z->index;
         return static_cast<int>(z->nummer);
     });
     return n < 1 ? 0 : n;
@@ -311,7 +311,7 @@ void deleteLed(int n) {
 void ledAction(int aktion, int n, bool labelPick) {
     if (!ledValid(n)) return;
     if (aktion != 6 || !labelPick) {
-        const int idx = aktion == 6 ? LedZelleNr : LedTabelle[n].ersteZelle + LedZelleNr - 1;
+        const int idx = aktion == 6 ? MausTreffer.LedTeil : LedTabelle[n].ersteZelle + MausTreffer.LedTeil - 1;
         if (idx >= 0 && idx < static_cast<int>(LedZellenListe.size())) LedZelleAktuell = idx;
     }
     switch (aktion) {
@@ -520,7 +520,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
         for (int g : {796, 794, 795}) AuswahlListeFuellenPr(static_cast<int16_t>(g), 0);
         plat::setActiveGadget(792);
         if (n > 0 && ledValid(n)) {
-            const int idx = LedTabelle[n].ersteZelle + LedZelleNr - 1;
+            const int idx = LedTabelle[n].ersteZelle + MausTreffer.LedTeil - 1;
             if (idx >= 0 && idx < static_cast<int>(LedZellenListe.size()) && LedZellenListe[idx].led == n) {
                 LedZelleAktuell = idx;
                 LedMarkierenPr(n);

@@ -191,7 +191,7 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
         ObjektUnterMausPr(x, y, 0, 0);
         const int s = MausTreffer.Signal;
         if (signalValid(s) && SignalTabelle[s].zellenAnzahl > 0) {
-            const int idx = SignalTabelle[s].ersteZelle - 1 + SignalAbschnitt;
+            const int idx = SignalTabelle[s].ersteZelle - 1 + MausTreffer.SignalTeil;
             if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
                 SignalZelleAktuell = idx;
                 SignalRichtung = static_cast<uint8_t>(SignalZellenListe[idx].richtung);
@@ -509,7 +509,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         MarkiertesSignal = 0;
         buildDialog();
         if (s > 0 && signalValid(s)) {
-            const int idx = SignalTabelle[s].ersteZelle - 1 + (pick ? SignalAbschnitt : 0);
+            const int idx = SignalTabelle[s].ersteZelle - 1 + (pick ? SignalAbschnitt : MausTreffer.Signal == s ? MausTreffer.SignalTeil : 0);
             if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
                 SignalZelleAktuell = idx;
                 SignalMarkierenPr(s);
@@ -692,8 +692,8 @@ void SignalBefehlPr(int32_t aktion, int32_t nummer) {
         }
     } else if (signalValid(nummer)) {
         // The hovered cell (for item 503 the hovered label's cell) is left current by the hover test.
-        int zelle = SignalZelleAktuell;
-        if (aktion != 6) zelle = SignalTabelle[nummer].ersteZelle - 1 + SignalAbschnitt;
+        int zelle = MausTreffer.SignalBezeichner == nummer ? MausTreffer.ListenIndex : SignalZelleAktuell;
+        if (aktion != 6) zelle = SignalTabelle[nummer].ersteZelle - 1 + MausTreffer.SignalTeil;
         signalAction(aktion, nummer, zelle);
     }
     StatusMeldungPr(vorher);

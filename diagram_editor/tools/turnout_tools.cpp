@@ -173,7 +173,7 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
         ObjektUnterMausPr(x, y, 0, 0);
         const int w = MausTreffer.Weiche;
         if (turnoutValid(w) && WeicheTabelle[w].zellenAnzahl > 0) {
-            const int idx = WeicheTabelle[w].ersteZelle - 1 + WeicheAbschnitt;
+            const int idx = WeicheTabelle[w].ersteZelle - 1 + MausTreffer.WeicheTeil;
             if (idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size())) {
                 WeicheZelleAktuell = idx;
                 GewaehltesSymbol = static_cast<uint8_t>(WeicheZellenListe[idx].symbol);
@@ -336,7 +336,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
         if (d.block == WeichePlatzierBlock) {
             // The shared reader keeps at most 26 cells of one turnout.
             if (d.zellenAnzahl >= kMaxTurnoutCells) {
-                infoBox(221, withNumbers(247, n));
+                infoBox(221, t(218) + " " + std::to_string(n) + ": max. " + std::to_string(kMaxTurnoutCells));
                 return 0;
             }
             return askYesNo(221, withNumbers(293, n)) ? n : 0;
@@ -488,12 +488,12 @@ void uncoupleTurnout(int w) {
     }
 }
 
-void turnoutAction(int w, int aktion) {
+void turnoutAction(int w, int aktion, int teil) {
     if (!turnoutValid(w)) return;
     const ActionTexts& a = kAktionen[aktion];
     StatusMeldungPr(t(a.text1) + " " + t(a.text2));
     if (!a.byLabel) {
-        const int idx = WeicheTabelle[w].ersteZelle - 1 + WeicheAbschnitt;
+        const int idx = WeicheTabelle[w].ersteZelle - 1 + teil;
         if (idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size())) WeicheZelleAktuell = idx;
     }
     switch (aktion) {
@@ -541,10 +541,12 @@ void WeicheBefehlPr(int8_t pick, int32_t aktion, int32_t nummer) {
         for (;;) {
             const int w = a.byLabel ? WeicheBezeichnerAnklickenPr(t(a.prompt)) : WeicheAnklickenPr(t(a.prompt));
             if (w == 0) break;
-            turnoutAction(w, aktion);
+            turnoutAction(w, aktion, WeicheAbschnitt);
         }
     } else if (nummer != 0) {
-        turnoutAction(nummer, aktion);
+        // The hovered label's cell was left current by the hover test.
+        if (a.byLabel && MausTreffer.WeicheBezeichner == nummer) WeicheZelleAktuell = MausTreffer.ListenIndex;
+        turnoutAction(nummer, aktion, MausTreffer.WeicheTeil);
     }
     StatusMeldungPr(vorher);
     confinePointer(false);

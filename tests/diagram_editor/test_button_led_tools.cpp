@@ -93,7 +93,7 @@ TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
     c.x = 100, c.y = 100, c.taster = 5;
     TasterZellenListe.push_back(c);
     TasterZellenSortierenPr();
-    TasterZelleNr = 1;
+    MausTreffer.TasterTeil = 1;
     std::string shown;
     whenWindow(46, [this, &shown] {
         shown = plat::gadgetText(790);
@@ -120,7 +120,7 @@ TEST_F(ButtonLedTools, RenumberingKeepsNameHoldTimePatternsAndGroup) {
         TasterZellenListe.push_back(c);
     }
     TasterZellenSortierenPr();
-    TasterZelleNr = 1;
+    MausTreffer.TasterTeil = 1;
     EXPECT_EQ(buttonDialog(12, {{782, "40"}, {783, "Other"}, {786, "2"}, {784, "11"}, {785, "5"}}), 40);
     EXPECT_EQ(TasterTabelle[12].zellenAnzahl, 0);
     EXPECT_EQ(TasterTabelle[40].zellenAnzahl, 2);
@@ -173,7 +173,7 @@ TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {
     c.x = 50, c.y = 50, c.led = 9999;
     LedZellenListe.push_back(c);
     LedZellenSortierenPr();
-    LedZelleNr = 1;
+    MausTreffer.LedTeil = 1;
     EXPECT_EQ(ledDialog(9999, {{792, "77"}, {793, "Lamp"}}), 77);
     EXPECT_EQ(LedTabelle[77].name, "Lamp");
     EXPECT_EQ(LedTabelle[9999].zellenAnzahl, 0);
@@ -205,7 +205,7 @@ TEST_F(ButtonLedTools, DeletingOneCellOfTwoKeepsTheButtonAndItsIndexEntry) {
         if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
         return plat::IdOk;
     };
-    TasterZelleNr = 2;
+    MausTreffer.TasterTeil = 2;
     TasterBefehlPr(1, 6);
     EXPECT_EQ(frage, 2);
     EXPECT_EQ(TasterTabelle[6].zellenAnzahl, 1);
@@ -215,7 +215,7 @@ TEST_F(ButtonLedTools, DeletingOneCellOfTwoKeepsTheButtonAndItsIndexEntry) {
     // The whole push-button with Yes to both: cells, record and index entry go.
     frage = 0;
     answer = [](const plat::RequesterCall&) { return plat::IdYes; };
-    TasterZelleNr = 1;
+    MausTreffer.TasterTeil = 1;
     TasterBefehlPr(1, 6);
     EXPECT_EQ(TasterTabelle[6].zellenAnzahl, 0);
     EXPECT_EQ(TasterTabelle[6].adresse, 0);

@@ -113,6 +113,8 @@ TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
 
 TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStartSelects) {
     ASSERT_TRUE(start());
+    // With all four turntables in use tool 25 places none and stays the active tool.
+    for (int n = 1; n <= 4; ++n) DrehscheibeTabelle[n].mitteX = 100 * n;
     clickTool(25);
     EXPECT_TRUE(toolDown(25));
     GleisbildBeendenPr();

@@ -63,6 +63,9 @@ TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     EXPECT_TRUE(addressEntry(ObjektTypWeiche, 7, 2, 12, 2));
     EXPECT_TRUE(addressEntry(ObjektTypWeicheRM, 7, 2, 40, 2));
     EXPECT_EQ(gridCell(150 / 5, 100 / 5)->art, ObjektTypWeiche);
+    const TurnoutCell gesetzt = WeicheZellenListe.at(WeicheTabelle[7].ersteZelle - 1);
+    EXPECT_EQ(gesetzt.labelX, 150);  // the label was put where the mouse clicked
+    EXPECT_EQ(gesetzt.labelY, 136);
 
     GleisbildDateiName = "Stellwerk/placed.bws";
     QAction* save = plat::menuItemAction(kEditorMenue, 9);
@@ -88,6 +91,8 @@ TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     EXPECT_EQ(c.x, 151);
     EXPECT_EQ(c.y, 101);
     EXPECT_EQ(c.weiche, 7);
+    EXPECT_EQ(c.labelX, gesetzt.labelX);
+    EXPECT_EQ(c.labelY, gesetzt.labelY);
     EXPECT_EQ(BlockTabelle[3].ersteWeichenZelle, w.ersteZelle);
     EXPECT_EQ(gridCell(151 / 5, 101 / 5)->art, ObjektTypWeiche);
     EXPECT_TRUE(addressEntry(ObjektTypWeiche, 7, 2, 12, 2));
@@ -184,6 +189,74 @@ TEST_F(TurnoutTools, NewTurnoutsTakeTheDefaultsOfThePreviousOne) {
     EXPECT_EQ(WeicheTabelle[2].zellenAnzahl, 0);
 }
 
+TEST_F(TurnoutTools, DeletingCellsAndCoupledTurnouts) {
+    addBlock(3, 100, 100, 300, 100);
+    auto cell = [](int w, int x) {
+        TurnoutCell c;
+        c.symbol = 2, c.x = static_cast<int16_t>(x), c.y = 101, c.weiche = static_cast<int16_t>(w),
+        c.block = 3;
+        WeicheZellenListe.push_back(c);
+    };
+    cell(5, 151), cell(5, 201), cell(6, 251);
+    WeicheTabelle[5] = WeicheDaten{};
+    WeicheTabelle[5].bus = 1, WeicheTabelle[5].adresse = 8, WeicheTabelle[5].bit = 2,
+    WeicheTabelle[5].rmAdresse = 30;
+    WeicheTabelle[5].gekoppelteWeiche = 6;
+    WeicheTabelle[6].gekoppelteWeiche = 5;
+    AdressEintragHinzufuegenPr(ObjektTypWeiche, 5, 1, 8, 1);
+    AdressEintragHinzufuegenPr(ObjektTypWeicheRM, 5, 1, 30, 1);
+    WeicheZellenSortierenPr();
+    WeicheZellenEintragenPr();
+
+    // Yes, then No: only the hovered second cell goes; the turnout keeps its address.
+    int frage = 0;
+    answer = [&frage](const plat::RequesterCall& c) {
+        if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
+        return plat::IdOk;
+    };
+    MausTreffer.WeicheTeil = 1;
+    WeicheBefehlPr(0, 2, 5);
+    EXPECT_EQ(frage, 2);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 1);
+    EXPECT_EQ(WeicheZellenListe[WeicheTabelle[5].ersteZelle - 1].x, 151);
+    EXPECT_NE(gridCell(201 / 5, 101 / 5)->art, ObjektTypWeiche);
+    EXPECT_TRUE(addressEntry(ObjektTypWeiche, 5, 1, 8, 1));
+
+    // A one-cell turnout goes whole after one question: both entries and the coupling.
+    frage = 0;
+    MausTreffer.WeicheTeil = 0;
+    WeicheBefehlPr(0, 2, 5);
+    EXPECT_EQ(frage, 1);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
+    EXPECT_EQ(WeicheTabelle[6].gekoppelteWeiche, 0);
+    EXPECT_FALSE(addressEntry(ObjektTypWeiche, 5, 1, 8, 1));
+    EXPECT_FALSE(addressEntry(ObjektTypWeicheRM, 5, 1, 30, 1));
+}
+
+TEST_F(TurnoutTools, ATwentySeventhCellIsRefused) {
+    addBlock(3, 100, 100, 300, 100);
+    for (int i = 0; i < kMaxTurnoutCells; ++i) {
+        TurnoutCell c;
+        c.symbol = 2, c.x = 151, c.y = 101, c.weiche = 5, c.block = 3;
+        WeicheZellenListe.push_back(c);
+    }
+    WeicheZellenSortierenPr();
+    WeicheTabelle[5].block = 3;
+    WeichePlatzierBlock = 3;
+    calls_.clear();
+    whenWindow(39, [this] {
+        type(694, "5");
+        press(706);
+    });
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(39)) press(707);
+         });
+    EXPECT_EQ(WeicheEigenschaftenPr(0, 1), 0);
+    ASSERT_EQ(messages().size(), 1u);  // the refusal, no Yes/No question
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, kMaxTurnoutCells);
+}
+
 // ---- turnout search -------------------------------------------------------------------------
 
 struct SearchCase {
@@ -257,6 +330,136 @@ TEST_F(TurnoutTools, SearchProposesEachBranchAndACancelledOneIsSkipped) {
     EXPECT_EQ(GewaehltesSymbol, 0);
     EXPECT_EQ(WeicheZellenListe.size(), 0u);
     EXPECT_EQ(messages().back(), T(221) + "|" + T(291));
+}
+
+// ---- signals --------------------------------------------------------------------------------
+
+class SignalTools : public ObjectToolTest {
+  protected:
+    void chooseSignal(int code) {
+        clickTool(18);
+        GewaehltesSymbol = static_cast<uint8_t>(code);
+    }
+    // A signal of type `art` with one cell at x, y facing `richtung`.
+    static void addSignal(int s, int art, int x, int y, int richtung) {
+        SignalTabelle[s].art = static_cast<int8_t>(art);
+        SignalCell c;
+        c.x = static_cast<int16_t>(x), c.y = static_cast<int16_t>(y);
+        c.richtung = static_cast<int8_t>(richtung);
+        c.signal = static_cast<int16_t>(s);
+        SignalZellenListe.push_back(c);
+        SignalZellenSortierenPr();
+        SignalZellenEintragenPr();
+    }
+    int openDialog(int s, const std::vector<std::pair<int, QString>>& fields) {
+        whenWindow(40, [this, fields] {
+            for (const auto& f : fields) type(f.first, f.second);
+            press(751);
+        });
+        then([] { return true; },
+             [this] {
+                 if (plat::windowExists(40)) press(752);
+             });
+        const int r = SignalEigenschaftenPr(s, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        return r;
+    }
+};
+
+TEST_F(SignalTools, CodeSixtyStoresTypeOneFacingFiveWithoutPartnerFields) {
+    chooseSignal(60);
+    fillAndOk(40, {{734, "4"}, {738, "1"}, {736, "5"}, {737, "2"}}, 751);
+    then([] { return !plat::windowExists(40); },
+         [this] {
+             moveOnArea(130, 130);
+             QTimer::singleShot(60, [this] { clickOnArea(130, 130); });
+         });
+    clickArea(100, 100);
+    for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    ASSERT_EQ(SignalTabelle[4].zellenAnzahl, 1);
+    EXPECT_EQ(SignalTabelle[4].art, 1);
+    EXPECT_EQ(SignalZellenListe[SignalTabelle[4].ersteZelle - 1].richtung, 5);
+    EXPECT_TRUE(addressEntry(ObjektTypSignal, 4, 1, 5, 1));
+
+    bool partnerFrei = true;
+    whenWindow(40, [this, &partnerFrei] {
+        partnerFrei = plat::gadgetEnabled(749) || plat::gadgetEnabled(750);
+        press(752);
+    });
+    SignalEigenschaftenPr(4, 0);
+    EXPECT_FALSE(partnerFrei);
+}
+
+TEST_F(SignalTools, AClickOnATypeThreeSignalFacingTwoChoosesCodeForty) {
+    addSignal(6, 3, 200, 200, 2);
+    GleisbildZellenAufbauenPr();
+    GewaehltesSymbol = 0;
+    SignalPlatzierenPr(200, 200);
+    EXPECT_EQ(GewaehltesSymbol, 40);
+}
+
+TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {
+    addSignal(5, 6, 100, 100, 1);
+    addSignal(12, 6, 200, 100, 1);
+    addSignal(13, 6, 300, 100, 1);
+    EXPECT_EQ(openDialog(5, {{749, "12"}, {750, "13"}}), 5);
+    EXPECT_EQ(SignalTabelle[5].ersterPartner, 12);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 5);
+    EXPECT_EQ(SignalTabelle[13].zweiterPartner, 5);
+
+    // Renumbering keeps the pair: the partner names the new number.
+    EXPECT_EQ(openDialog(5, {{734, "20"}}), 20);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 20);
+    EXPECT_EQ(SignalTabelle[20].ersterPartner, 12);
+    EXPECT_EQ(SignalTabelle[5].zellenAnzahl, 0);
+
+    // A cleared field clears both links.
+    EXPECT_EQ(openDialog(20, {{749, ""}}), 20);
+    EXPECT_EQ(SignalTabelle[20].ersterPartner, 0);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 0);
+
+    // Deleting clears the partners' links to it.
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    MausTreffer.SignalTeil = 0;
+    SignalBefehlPr(1, 20);
+    EXPECT_EQ(SignalTabelle[20].zellenAnzahl, 0);
+    EXPECT_EQ(SignalTabelle[13].zweiterPartner, 0);
+}
+
+TEST_F(SignalTools, TypeThreeLinksWithFourNotWithOne) {
+    addSignal(1, 3, 100, 100, 1);
+    addSignal(2, 1, 200, 100, 1);
+    addSignal(3, 4, 300, 100, 1);
+    GleisbildZellenAufbauenPr();
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    // The partner is picked by a click on its cell; then the pick of the next one is cancelled.
+    then([] { return true; }, [this] { clickOnArea(200, 100); });
+    SignalBefehlPr(3, 1);
+    EXPECT_EQ(SignalTabelle[1].ersterPartner, 0);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(), T(326) + "|" + T(358) + "\n" + T(359));
+    then([] { return true; }, [this] { clickOnArea(300, 100); });
+    SignalBefehlPr(3, 1);
+    EXPECT_EQ(SignalTabelle[1].ersterPartner, 3);
+    EXPECT_EQ(SignalTabelle[3].ersterPartner, 1);
+}
+
+TEST_F(SignalTools, TwoBitKindsOfferBitsOneToSeven) {
+    addSignal(7, 4, 100, 100, 1);
+    int eintraege = 0;
+    whenWindow(40, [this, &eintraege] {
+        eintraege = plat::countGadgetItems(737);
+        type(736, "3");
+        type(737, "8");
+        press(751);
+    });
+    then([] { return true; },
+         [this] {
+             if (plat::windowExists(40)) press(752);
+         });
+    EXPECT_EQ(SignalEigenschaftenPr(7, 0), 0);
+    EXPECT_EQ(eintraege, 7);
+    EXPECT_EQ(SignalTabelle[7].bit, 0);
 }
 
 }  // namespace
