@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 
@@ -812,6 +811,13 @@ TEST_F(RouteEngine, LocoNameFromBlockDisplayAndKeyboard) {
     pump();
     EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
     EXPECT_EQ(SequenzTabelle[4].getauschteLok, "E 94");
+    // The renaming follows on the next turns and the keyboard is free again.
+    SequenzTabelle[4].lokName = "V 200";
+    runSequenceTurn(4);
+    runSequenceTurn(4);
+    EXPECT_EQ(next(4), 2);
+    EXPECT_EQ(SequenzTabelle[4].lokName, "E 94");
+    EXPECT_EQ(LoknameTastaturSequenz.load(), 0);
 }
 
 }  // namespace
