@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/image_arc.h"
 #include "platform/text.h"
 
 int messLokAdresse = 0;

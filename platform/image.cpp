@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/font_use.h"
+#include "platform/image_arc.h"
 
 namespace plat {
 namespace {

@@ -129,11 +129,6 @@ void box(int x, int y, int w, int h, Colour colour);
 void boxOutline(int x, int y, int w, int h, Colour colour);
 void circle(int x, int y, int radius, Colour colour);
 void circleOutline(int x, int y, int radius, Colour colour);
-// The arc of the ellipse bounded by (left, top)-(right, bottom), drawn counter-clockwise from
-// where the ray from the centre through (xStart, yStart) meets it to where the ray through
-// (xEnd, yEnd) does, with a round pen `width` pixels wide (equal start and end: the whole ellipse).
-void arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd, Colour colour,
-         int width = 1);
 // Filled triangle, its outline drawn in the same colour (edges included).
 void triangle(int x1, int y1, int x2, int y2, int x3, int y3, Colour colour);
 void plot(int x, int y, Colour colour);
