@@ -101,4 +101,17 @@ TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+TEST_F(Printing, ActionRangeBeyondTheSequenceIsHeldToItsActions) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string pdf = folder_ + "/range.pdf";
+    plat::setPrintToPdf(pdf);
+    choose({{482, "0"}, {483, "9999"}}, {485});
+    FahrplanDruckenPr(1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("0000"), std::string::npos);  // action 0 with the loco and the name
+    EXPECT_NE(text.find("V 200"), std::string::npos);
+    EXPECT_EQ(text.find("3000"), std::string::npos);
+}
+
 }  // namespace
