@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cmath>
 #include <memory>
 
@@ -69,6 +70,21 @@ bool startPrintJob(const std::string& jobName, PrintPage& page) {
 
 bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
                    PrintPage& page) {
+    return startPrintJob(jobName, orientation, paper, true, page);
+}
+
+void readPrintSettings(const std::string& settings, PrintOrientation& orientation, PrintPaper& paper) {
+    for (const QString& part : QString::fromStdString(settings).split(',')) {
+        const QString key = part.section('=', 0, 0).trimmed().toUpper();
+        const int value = part.section('=', 1).trimmed().toInt();
+        if (key == "ORIENTATION")
+            orientation = value == 2 ? PrintOrientation::Landscape : PrintOrientation::Portrait;
+        if (key == "PAPERSIZE" && value == 9) paper = PrintPaper{210.0, 297.0};
+    }
+}
+
+bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
+                   bool withDialog, PrintPage& page) {
     endPrintJob();
     page = PrintPage{};
     if (dialogHook) {
@@ -86,10 +102,19 @@ bool startPrintJob(const std::string& jobName, PrintOrientation orientation, Pri
                                                                                : QPageLayout::Portrait);
         if (paper.widthMm > 0 && paper.heightMm > 0)
             printer->setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter));
-        QPrintDialog dialog(printer.get());
-        if (dialog.exec() != QDialog::Accepted) {
-            printer.reset();
-            return false;
+        if (withDialog) {
+            QPrintDialog dialog(printer.get());
+            if (dialog.exec() != QDialog::Accepted) {
+                printer.reset();
+                return false;
+            }
+        } else {
+            const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+            if (standard.isNull()) {
+                printer.reset();
+                return false;
+            }
+            printer->setPrinterName(standard.printerName());
         }
     }
     painter = std::make_unique<QPainter>();

@@ -45,6 +45,13 @@ void setPrintDialogHook(PrintDialogHook hook);
 bool startPrintJob(const std::string& jobName, PrintPage& page);
 bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
                    PrintPage& page);
+// The same without the printer requester when `withDialog` is false: the job goes to the
+// system's default printer (or the test hook's / setPrintToPdf's PDF); false when there is none.
+bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
+                   bool withDialog, PrintPage& page);
+// Reads a printer settings text "ORIENTATION=1|2,PAPERSIZE=n": 2 is landscape, paper size 9 is
+// A4; keys not given keep what the arguments hold.
+void readPrintSettings(const std::string& settings, PrintOrientation& orientation, PrintPaper& paper);
 bool printJobRunning();
 bool newPrintPage();
 // Ends drawing and the job, which sends the last page; false when there was no job or the

@@ -30,6 +30,8 @@ int FahrplanObjektSuchenPr(int x, int y, int = 0, int modus = 0);
 
 // `mitDialog` 1: the printer dialog follows the print dialog; 0: the current printer.
 int FahrplanDruckenPr(int mitDialog);
+// The head of a printed page for sequence `s`.
+int FahrplanSeitenkopfPr(int s);
 
 // The layout was loaded for window 60.
 extern int8_t FahrplanGleisbildGeladen;

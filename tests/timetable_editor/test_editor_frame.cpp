@@ -143,4 +143,38 @@ TEST_F(EditorFrame, EndWithoutChangesAsksNothing) {
     EXPECT_TRUE(fahrplanEnded);
 }
 
+TEST_F(EditorFrame, WithoutAutomaticLoadTheFirstSaveAsksForAName) {
+    // The shared preferences name a timetable but do not load it.
+    std::string prefs;
+    plat::readBytes("RX_PREF_Alle_Client_V3.pref", prefs);
+    prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
+    plat::writeBytes("RX_PREF_Alle_Client_V3.pref", prefs);
+    std::string before;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", before);
+    ASSERT_TRUE(fahrplanStartUp());
+    EXPECT_EQ(AutoLoadFP3, "Fahrplan\\Bahnhof.fp3");
+    EXPECT_EQ(FahrplanDateiName, "");
+    asked_.clear();
+    FahrplanGeaendert = 1;
+    plat::menuItemAction(kEditorMenu, 3)->trigger();  // save: the requester, cancelled
+    run();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(FahrplanGeaendert, 1);
+    std::string after;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(EditorFrame, OpeningAnotherTimetableOverUnsavedChangesAsksFirst) {
+    ASSERT_TRUE(fahrplanStartUp());
+    asked_.clear();
+    FahrplanGeaendert = 1;
+    answer_ = plat::IdNo;
+    plat::menuItemAction(kEditorMenu, 0)->trigger();
+    run();
+    ASSERT_EQ(asked_.size(), 1u);  // the question only: no file requester after No
+    EXPECT_EQ(asked_[0], fahrplanText(264));
+    EXPECT_EQ(FahrplanGeaendert, 1);
+}
+
 }  // namespace

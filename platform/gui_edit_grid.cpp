@@ -1,8 +1,6 @@
 // The editable grid on Qt's model/view: one table model over all rows, one delegate that
 // paints every cell by the kind its owner names, and five editors (three text editors by
 // alignment, a drop-down list, an editable combo) that the grid moves over the current cell.
-#include "platform/edit_grid.h"
-
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +14,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "platform/edit_grid.h"
 #include "platform/fonts.h"
 #include "platform/gui_internal.h"
 #include "platform/image.h"

@@ -1,0 +1,117 @@
+// Printing a sequence through the print dialog into a PDF, read back with poppler's tools.
+#include <stdio.h>
+
+#include "layout/timetable_commands.h"
+#include "platform/printing.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/timetable_editor/editor_program_fixture.h"
+#include "timetable_editor/commands.h"
+
+RXV_GUI_TEST_MAIN
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class Printing : public EditorProgram {
+  protected:
+    void TearDown() override {
+        ++serial;
+        plat::setPrintToPdf("");
+        EditorProgram::TearDown();
+    }
+    // Chooses in window 57 and presses print (or cancel).
+    void choose(std::vector<std::pair<int, std::string>> fields, std::vector<int> options, int button = 480) {
+        const int mine = ++serial;
+        QTimer::singleShot(30, [mine, fields, options, button] {
+            if (mine != serial) return;
+            for (int o : options) QTest::mouseClick(plat::gadgetWidget(o), Qt::LeftButton);
+            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+            QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton);
+        });
+    }
+    static int serial;
+};
+int Printing::serial = 0;
+
+TEST_F(Printing, OneSequenceLandscapeWithHeadGapLinesPageBreakAndNumbers) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // Enough actions for a second page, after a gap of missing ones.
+    for (int nr = 10; nr <= 60; ++nr) {
+        ListenVerweis a = createTimetableAction(1, nr);
+        a->buchstabe1 = 'K';
+        a->gruppe = "Kommentar";
+        a->kommando = KommandoKommentar;
+        a->kommentar = "Zeile " + std::to_string(nr);
+    }
+    const std::string pdf = folder_ + "/plan.pdf";
+    plat::setPrintToPdf(pdf);
+    const int changed = FahrplanGeaendert;
+    choose({}, {484});
+    plat::toolBarAction(kEditorToolBar, 605)->trigger();  // the current printer, no printer dialog
+    runLoop();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(FahrplanGeaendert, changed);
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 2) << info;
+    // Landscape A4: the page is wider than high.
+    const std::string size = info.substr(info.find("Page size:") + 10);
+    EXPECT_GT(std::stod(size), std::stod(size.substr(size.find('x') + 1))) << size;
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    // (pdftotext gives runs of blanks as one)
+    EXPECT_NE(text.find(plat::trimBlanks(fahrplanText(1)) + ": Fahrplan\\Bahnhof.fp3"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Pendel West-Ost"), std::string::npos);
+    EXPECT_NE(text.find("0001"), std::string::npos);
+    const auto gapLine = [&text](const std::string& nr) {
+        const size_t at = text.find(nr + " ");
+        return at != std::string::npos && text.find_first_not_of(' ', at + 4) == text.find("----", at);
+    };
+    EXPECT_TRUE(gapLine("0005"));  // one gap line for the missing 5..9
+    EXPECT_FALSE(gapLine("0006"));
+    EXPECT_NE(text.find("Zeile 60"), std::string::npos);
+    EXPECT_TRUE(gapLine("0061"));
+    // The page head repeats on the second page.
+    const size_t second = text.find('\f');
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(text.find(fahrplanText(109), second), std::string::npos);
+    // Page numbers 1 and 2 stand alone at the foot of their pages.
+    EXPECT_NE(text.rfind(" 1\n", second), std::string::npos);
+    EXPECT_NE(text.find(" 2\n", second), std::string::npos);
+}
+
+TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
+    const std::string pdf = folder_ + "/none.pdf";
+    plat::setPrintToPdf(pdf);
+    choose({}, {}, 481);
+    FahrplanDruckenPr(1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(plat::windowExists(57));
+    choose({{479, "0"}}, {478});
+    FahrplanDruckenPr(1);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(Printing, ActionRangeBeyondTheSequenceIsHeldToItsActions) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const std::string pdf = folder_ + "/range.pdf";
+    plat::setPrintToPdf(pdf);
+    choose({{482, "0"}, {483, "9999"}}, {485});
+    FahrplanDruckenPr(1);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("0000"), std::string::npos);  // action 0 with the loco and the name
+    EXPECT_NE(text.find("V 200"), std::string::npos);
+    EXPECT_EQ(text.find("3000"), std::string::npos);
+}
+
+}  // namespace
