@@ -54,8 +54,8 @@ class Sx1 : public ::testing::Test {
     void TearDown() override {
         for (int w : {23, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
-        SchnittstelleLaeuft = 0;
-        lokdb::KcuVorhanden = 0;
+        decoderpeer::disconnectKcu();
+        stopInterfaceThread(true);
         plat::setRequesterAnswerHook(nullptr);
         guitest::settle();
         std::filesystem::current_path(old_);
@@ -78,8 +78,9 @@ class Sx1 : public ::testing::Test {
         lokDbEnded = false;
         ASSERT_TRUE(lokDbStartUp(locos[0].name));
         guitest::settle();
-        SchnittstelleLaeuft = 1;
-        lokdb::KcuVorhanden = kcu ? 1 : 0;
+        ASSERT_TRUE(decoderpeer::connectKcu(peer, kcu));
+        for (int i = 0; i < 200 && PortTabelle[1].zustand != PortZustandLaeuft; ++i) guitest::settle(10);
+        guitest::settle(300);  // the status bar has shown the running port
         asked.clear();
     }
     void loop(int passes = 10) {
@@ -165,7 +166,7 @@ TEST_F(Sx1, KcuWriteChecksFieldsAndCountsOnlyStatusZero) {
     click(1044);
     ASSERT_EQ(peer.served().size(), 1u);
     const auto s = peer.served()[0];
-    EXPECT_EQ(s.selector, ProgAuftragSx1Schreiben);
+    EXPECT_EQ(s.command, 0xC9);
     EXPECT_EQ(s.d1, 0x85);
     EXPECT_EQ(s.d2, 0xD3);
     EXPECT_EQ(asked.size(), 1u);  // the question only
