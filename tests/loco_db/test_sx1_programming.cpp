@@ -136,6 +136,15 @@ TEST_F(Sx1, KcuReadShowsAddressAndValues) {
     EXPECT_EQ(plat::gadgetText(1002), "");
 }
 
+TEST_F(Sx1, KcuThatNeverAnswersEndsTheWait) {
+    start({loco("V 36", 36)}, true);
+    peer.answerFrames = false;
+    click(1043);
+    EXPECT_EQ(asked, std::vector<std::string>{failure(U(225) + " 2   (-1)")});
+    EXPECT_TRUE(plat::gadgetEnabled(1043));
+    EXPECT_FALSE(plat::windowExists(23));
+}
+
 TEST_F(Sx1, KcuWriteChecksFieldsAndCountsOnlyStatusZero) {
     start({loco("V 36", 36), loco("Zweite", 5), loco("Dritte", 5, 1)}, true);
     const struct {

@@ -66,6 +66,8 @@ class DecoderPeer {
         sx1_ = {status, addressByte, dataByte};
     }
     void sx1WriteStatus(int status) { sx1WriteStatus_ = status; }
+    // While clear, programming frames get no answer at all.
+    std::atomic<bool> answerFrames{true};
     // While set, the KCU sends no status block, so no programming frame can go out.
     std::atomic<bool> silent{false};
     // While clear, the central ignores register commands (never acknowledges).
@@ -111,7 +113,8 @@ class DecoderPeer {
                 if (b == 0x78) {
                     owed_ = true;
                 } else if (b == 0x83) {
-                    device_.send(answer(frame));
+                    const testpeer::Bytes a = answer(frame);
+                    if (answerFrames) device_.send(a);
                 } else if (b == 0x79) {
                     device_.send({0});
                 } else {
