@@ -811,6 +811,13 @@ void SchnittstellenThreadPr(int) {
     stopRequested = false;
 }
 
+namespace {
+// A thread still running when the program ends is stopped and joined, never left behind.
+struct ThreadAtExit {
+    ~ThreadAtExit() { stopInterfaceThread(true); }
+} threadAtExit;
+}  // namespace
+
 void startInterfaceThread() {
     if (interfaceThread.joinable()) return;
     stopRequested = false;

@@ -164,8 +164,13 @@ void leaveProgrammingOrStopBus(uint32_t start);
 int PufferZuruecksetzenPr();
 
 // ---- What the thread uses of the test controller and the measurement.
-// Refreshes the test controller's window from the bus image or the slot (window 24 open).
+// Refreshes the test controller's window from the bus image (window 24 open); `force` shows
+// every part, not only what changed.
+void ReglerAnzeigenPr(int force);
 void ReglerAnzeigenPr();
+// The slider was moved: refreshes from the bus wait 100 ms.
+void testControllerHold();
+int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found);
 // The test controller took its SX1 address's new value from the bus.
 void Sx1AdressbereichFehlerPr();
 // The SX1 address the test controller drives (-1 none) and the KCU address bytes as the
@@ -176,3 +181,6 @@ extern std::atomic<uint8_t> reglerAdresseLow;
 // The measurement log ("Messdaten.txt") while a run has it open.
 bool measurementLogOpen();
 void measurementLogLine(const std::string& line);
+
+// Window 13's button 435: the serial ports found, with their USB ids.
+void comPortDeviceList();

@@ -484,6 +484,36 @@ TEST_F(LokDbExchange, TrackPowerSwitchAndCentralUnitCommand) {
     EXPECT_EQ(BusSchreibListe[3].value, 160);
 }
 
+TEST_F(LokDbExchange, RunningThreadServesAKcuEndToEnd) {
+    plat::setManualClock(false);
+    DevicePeer peer;
+    openKcu(6, peer, 418);
+    testpeer::KcuSimulator kcu(peer, 418);
+    kcu.setValue(0, 10, 5);
+    kcu.setValue(1, 2, 9);
+    kcu.setCv(29, 14);
+    startInterfaceThread();
+    kcu.kick();
+    auto until = [](auto done) {
+        for (int i = 0; i < 1500 && !done(); ++i) plat::sleepMs(2);
+        return done();
+    };
+    EXPECT_TRUE(until([] { return lokDbBusValue(0, 10) == 5 && lokDbBusValue(1, 2) == 9; }));
+    queue(0, 11, 6);
+    EXPECT_TRUE(until([&] { return kcu.value(0, 11) == 6; }));
+    const uint32_t read = progRequestStart(ProgAuftragLesen, 0xC6, 0, 29);
+    EXPECT_TRUE(progRequestWait(read, 3000));
+    EXPECT_EQ(ProgAuftragDaten[0].load(), 1);
+    EXPECT_EQ(ProgAuftragDaten[1].load(), 14);
+    const uint32_t write = progRequestStart(ProgAuftragSchreiben, 0xCE, 0, 3, 42);
+    EXPECT_TRUE(progRequestWait(write, 3000));
+    EXPECT_EQ(kcu.cv(3), 42);
+    slotCommand(1, 0, 0, 1);
+    EXPECT_TRUE(until([] { return ReglerSlot.load() == 0; }));
+    EXPECT_TRUE(until([] { return lokdb::KcuSlotTabelle[0][1][0].load() == 0x12; }));
+    stopInterfaceThread(true);
+}
+
 TEST_F(LokDbExchange, ThreadPausesAndStopsAtTheEndOfACycleWithoutHoldingALock) {
     plat::setManualClock(false);
     startInterfaceThread();
