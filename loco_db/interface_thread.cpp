@@ -142,10 +142,11 @@ void sendSxRequest(plat::SerialPort& h, int first) {
     h.write(b.data(), static_cast<int>(b.size()));
 }
 
-void initSecondBuses(int port, int (*init)(int)) {
-    init(0);
+void initSecondBuses(int port, int (*init)(int, plat::SerialPort*)) {
+    plat::SerialPort* handle = PortTabelle[port].handle.get();
+    init(0, handle);
     for (int b = 0; b < kBuses; ++b)
-        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 != 0) init(1);
+        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 != 0) init(1, handle);
 }
 
 // ---- the KCU
@@ -498,7 +499,7 @@ void serveMc2004(int port, uint32_t now) {
     const uint8_t cts = h.cts() ? 1 : 0;
     if (cts != SchnittstellenFlagTabelle[port]) {
         if (cts) {
-            initSecondBuses(port, Mc2004InitLokDb);
+            initSecondBuses(port, Mc2004InitPr);
             p.zustand = PortZustandLaeuft;
         } else {
             p.zustand = PortZustandKeineAntwort;
@@ -533,7 +534,7 @@ void serveTvx852(int port, uint32_t now) {
         }
         SchnittstellenFlagTabelle[port] = cts;
     } else if (tvx852Armed && plat::deadlinePassed(now, tvx852Ready)) {
-        initSecondBuses(port, Tvx852InitLokDb);
+        initSecondBuses(port, Tvx852InitPr);
         p.zustand = PortZustandLaeuft;
         tvx852Armed = false;
     }
@@ -704,14 +705,6 @@ int lokdb::ComPortSchliessenPr(int index) {
         lokdb::PortAnzeigeZustand[n] = 255;
         PortTabelle[n].zustand = PortZustandGeschlossen;
     }
-    return 0;
-}
-
-int Mc2004InitLokDb(int) {
-    return 0;
-}
-
-int Tvx852InitLokDb(int) {
     return 0;
 }
 

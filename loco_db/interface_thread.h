@@ -120,8 +120,6 @@ void windowMessage(int64_t subCode);
 // Empties the KCU lists and flags, the bus image and the hold-offs (program start, tests).
 void resetInterfaceExchange();
 
-int Mc2004InitLokDb(int secondBus);
-int Tvx852InitLokDb(int secondBus);
 
 // ---- The programming request.
 // Selectors of ProgAuftrag and the frame each sends to the KCU.

@@ -1,30 +1,707 @@
-// The speed measurement run and its window 22.
+// The speed measurement: window 22 with the picture of the measuring track, and the run that
+// times the loco over the track step by step and logs every phase to "Messdaten.txt".
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "desk/shared/language.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
-
-void GeschwindigkeitMessenPr() {
-    // Stub: the measurement run is not built yet; without an interface it refuses.
-    plat::messageRequester(lokDbText(169), lokDbText(165));
-}
-
-void MessFensterPr() {
-    // Stub: the measurement window is not built yet.
-}
-
-void MessAnzeigePr() {
-    // Stub: the measurement window is not built yet; there is no picture to refresh.
-}
+#include "platform/image.h"
+#include "platform/image_arc.h"
+#include "platform/text.h"
 
 int messLokAdresse = 0;
 int8_t messFensterOffen = 0;
 
-bool measurementLogOpen() {
-    // Stub: the measurement run is not built yet; no log is open.
-    return false;
+namespace {
+
+constexpr int kMessFenster = 22;
+constexpr int kMessBild = 10;
+constexpr int kMessFont = 22;
+constexpr plat::Colour kBackground = plat::rgb(236, 233, 216);
+
+int lastKind = 0;
+int state34 = 0, state14 = 0;
+int labelNumber = 3300;
+
+std::unique_ptr<std::ofstream> logFile;
+std::mutex logMutex;
+
+const char* const kScales[] = {"Z    1/220", "N    1/160", "TT  1/120",    "H0  1/87",
+                               "S     1/64", "0     1/45", "I      1/32", "II     1/22,5"};
+
+std::string fixed(double v, int decimals) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
+    return b;
 }
 
-void measurementLogLine(const std::string&) {
-    // Stub: the measurement run is not built yet; there is no log to write.
+int64_t fieldValue(int gadget) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
+}
+
+void label(int x, int y, int w, int h, const std::string& text, int flags = plat::GfRight) {
+    plat::textGadget(labelNumber++, x, y, w, h, text, flags);
+}
+
+void numberField(int gadget, int x, int y, int maxLength) {
+    plat::stringGadget(gadget, x, y, 50, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(gadget, maxLength);
+}
+
+// The feedback address and bits as the settings hold them, when they can be used at all.
+bool feedbackSettingsValid() {
+    const MessEinstellungenDaten& m = MessEinstellungen;
+    return m.bus >= 0 && m.bus <= 8 && m.bmAdresse >= 0 && m.bmAdresse <= 111 && m.bit1 >= 1 && m.bit1 <= 8 &&
+           m.bit2 >= 1 && m.bit2 <= 8;
+}
+
+bool sectionBit(int bit) {
+    return (lokDbBusValue(MessEinstellungen.bus, MessEinstellungen.bmAdresse) >> (bit - 1)) & 1;
+}
+
+}  // namespace
+
+bool measurementLogOpen() {
+    std::lock_guard<std::mutex> l(logMutex);
+    return logFile != nullptr;
+}
+
+void measurementLogLine(const std::string& line) {
+    std::lock_guard<std::mutex> l(logMutex);
+    if (logFile) *logFile << plat::utf8ToCp1252(line) << "\r\n";
+}
+
+void MessstreckeZeichnenPr(int kind) {
+    if (!plat::imageExists(kMessBild) || !messFensterOffen || kind == lastKind) return;
+    lastKind = kind;
+    {
+        plat::DrawPass pass(kMessBild);
+        if (!pass) return;
+        if (kind == 1) plat::box(0, 0, 300, 340, kBackground);
+        plat::line(0, 33, 300, 33, plat::rgb(208, 208, 208));
+        plat::line(8, 180, 140, 180, 0);
+        plat::line(70, 64, 70, 0, 0);
+        plat::line(260, 108, 260, 0, 0);
+        plat::text(40, 166, lokDbText(178), kMessFont, 0, kBackground, false);
+        if (kind <= 3)
+            plat::arc(6, 46, 280, 320, 140, 46, 280, 180, kind == 3 ? plat::rgb(255, 0, 0) : plat::rgb(160, 160, 160),
+                      7);
+        if (kind == 1 || kind >= 4)
+            plat::arc(6, 46, 280, 320, 280, 180, 140, 46,
+                      kind == 5 ? plat::rgb(255, 128, 128) : plat::rgb(192, 192, 192), 7);
+        plat::circle(140, 46, 3, plat::rgb(3, 252, 245));
+        plat::circle(280, 182, 3, plat::rgb(3, 252, 245));
+    }
+    plat::sleepMs(2);
+}
+
+void MessAnzeigePr() {
+    // Settings from the preference file are checked before they index the bus image.
+    if (!messFensterOffen || !feedbackSettingsValid()) return;
+    if (sectionBit(MessEinstellungen.bit1)) {
+        if (state34 != 3) MessstreckeZeichnenPr(3), state34 = 3;
+    } else if (state34 != 2) {
+        MessstreckeZeichnenPr(2), state34 = 2;
+    }
+    if (sectionBit(MessEinstellungen.bit2)) {
+        if (state14 != 5) MessstreckeZeichnenPr(5), state14 = 5;
+    } else if (state14 != 4) {
+        MessstreckeZeichnenPr(4), state14 = 4;
+    }
+}
+
+void MessFensterPr() {
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+        plat::messageRequester(lokDbText(168), lokDbText(169) + lokDbText(141));
+        plat::setActiveGadget(1000);
+        return;
+    }
+    if (plat::trimBlanks(plat::gadgetText(1002)).empty()) {
+        plat::messageRequester(lokDbText(168), lokDbText(169) + lokDbText(142));
+        plat::setActiveGadget(1002);
+        return;
+    }
+    MessEinstellungenDaten& m = MessEinstellungen;
+    if (!plat::windowExists(kMessFenster)) {
+        const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 800) / 2;
+        const int y = plat::windowY(kLokDbFenster) + (plat::windowHeight(kLokDbFenster) - 546) / 2;
+        if (!plat::openWindow(kMessFenster, x, y, 800, 546, "   " + lokDbText(168),
+                              plat::WinSystemMenu | plat::WinTitleBar, kLokDbFenster))
+            return;
+        labelNumber = 3300;
+        plat::useGadgetList(kMessFenster);
+        const bool lang3 = Sprache == 3;
+        const int system = AktuellesDecoderSystem;
+        label(20, 22, 80, 20, lokDbText(99));
+        plat::stringGadget(1193, 110, 20, 110, 20, "", plat::GfReadOnly);
+        label(230, 22, 90, 20,
+              lokDbText(system == 0 ? 100 : system == 1 ? 291 : (system == 7 || system == 8) ? 293 : 292));
+        plat::stringGadget(1194, 330, 20, 50, 20, "", plat::GfReadOnly);
+        label(410, 22, 90, 20, lokDbText(170));
+        plat::comboGadget(1195, 510, 20, 80, 21);
+        const bool power = (lokDbBusValue(0, 109) & 0x80) != 0;
+        plat::buttonGadget(1204, 30, 444, 80, 26, power ? "ZE = an" : "ZE = aus", plat::GfToggle);
+        plat::setGadgetState(1204, power ? 1 : 0);
+        plat::frameGadget(labelNumber++, 20, 44, 750, 70, "  " + lokDbText(206) + "  ");
+        label(20, 62, 80, 20, lokDbText(178));
+        numberField(1208, 110, 60, 5);
+        label(165, 62, 30, 20, lokDbText(179), 0);
+        numberField(1209, 110, 82, 6);
+        label(165, 84, 30, 20, lokDbText(179), 0);
+        if (lang3)
+            label(5, 80, 95, 30, lokDbText(202));
+        else
+            label(20, 80, 80, 30, lokDbText(202));
+        if (lang3)
+            label(200, 50, 100, 40, lokDbText(175));
+        else
+            label(210, 62, 110, 30, lokDbText(175));
+        label(210, 90, 110, 30, lokDbText(272));
+        numberField(1205, 330, 60, 3);
+        plat::comboGadget(1210, 330, 85, 50, 21);
+        for (int b = 0; b <= 8; ++b) plat::addGadgetItem(1210, -1, std::to_string(b));
+        label(390, 64, 110, 30, lokDbText(176));
+        numberField(1206, 510, 60, 1);
+        label(580, 64, 110, 30, lokDbText(177));
+        numberField(1207, 700, 60, 1);
+        plat::listViewGadget(1202, 20, 120, 410, 295, lokDbText(209), 90);
+        plat::addListColumn(1202, 1, lokDbText(210), 140, 2);
+        plat::addListColumn(1202, 2, lokDbText(127), 160, 2);
+        plat::loadFont(kMessFont + 1, "Verdana", 10);
+        plat::setGadgetFontNr(1202, kMessFont + 1);
+        plat::createImage(kMessBild, 300, 340, kBackground);
+        plat::loadFont(kMessFont, "Arial", 9);
+        plat::imageGadget(1203, 460, 80, 300, 340, kMessBild);
+        label(80, 452, 120, 20, lokDbText(171));
+        numberField(1196, 210, 450, 4);
+        label(265, 452, 60, 20, lokDbText(174), 0);
+        label(330, 446, 90, 30, lokDbText(172));
+        numberField(1197, 430, 450, 3);
+        label(480, 446, 80, 30, lokDbText(173));
+        numberField(1198, 570, 450, 3);
+        label(620, 446, 80, 30, lokDbText(341));
+        const int highest = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 0;
+        plat::stringGadget(labelNumber++, 710, 450, 50, 20, std::to_string(highest), plat::GfReadOnly);
+        plat::frameGadget(labelNumber++, 100, 480, 600, 60, " " + lokDbText(168) + " ");
+        plat::buttonGadget(1199, 110, 504, 70, 26, lokDbText(211));
+        plat::textGadget(1200, 185, 506, 430, 22, "", plat::GfBorder);
+        plat::setGadgetFrontColour(1200, plat::rgb(255, 0, 0));
+        plat::buttonGadget(1201, 620, 504, 70, 26, lokDbText(90));
+        plat::disableGadget(1201, true);
+        messFensterOffen = 1;
+        lastKind = 0;
+        state34 = state14 = 0;
+        MessstreckeZeichnenPr(1);
+        plat::setGadgetText(1193, plat::gadgetText(1000));
+        plat::setGadgetText(1194, plat::gadgetText(1002));
+        messLokAdresse = static_cast<int>(fieldValue(1002));
+        for (const char* s : kScales) plat::addGadgetItem(1195, -1, s);
+        if (!plat::trimBlanks(m.massstab).empty()) {
+            for (int i = 0; i < 8; ++i)
+                if (m.massstab == kScales[i]) plat::setGadgetState(1195, i);
+            plat::setGadgetText(1195, m.massstab);
+        }
+        if (m.radius > 0) {
+            plat::setGadgetText(1208, std::to_string(m.radius));
+            if (m.strecke == 0) m.strecke = static_cast<int32_t>(std::lround(2.0 * m.radius * M_PI));
+            plat::setGadgetText(1209, std::to_string(m.strecke));
+        }
+        const std::pair<int, int> fields[] = {{1205, m.bmAdresse}, {1206, m.bit1},    {1207, m.bit2},
+                                              {1196, m.warmZeit},  {1197, m.startFs}, {1198, m.endFs}};
+        for (const auto& f : fields)
+            if (f.second > 0) plat::setGadgetText(f.first, std::to_string(f.second));
+        plat::setGadgetState(1210, m.bus >= 0 && m.bus <= 8 ? m.bus : 0);
+    }
+    const std::pair<int, int> tips[] = {{1193, 14},  {1194, 15},  {1195, 170}, {1208, 254}, {1205, 255},
+                                        {1206, 256}, {1207, 257}, {1196, 258}, {1197, 259}, {1198, 260},
+                                        {1210, 273}, {1199, 261}, {1201, 262}, {1209, 263}};
+    for (const auto& t : tips) plat::setGadgetToolTip(t.first, lokDbText(t.second));
+    MessAnzeigePr();
+}
+
+// ---- the run
+
+namespace {
+
+enum class WaitEnd { Done, Closed, Stopped };
+
+struct Run {
+    int s = 0, startStep = 0, endStep = 0, warmStep = 25;
+    bool kcu = false, offset = false;
+    uint32_t startTime = 0, logRef = 0;
+    bool stop = false, closed = false, results = false;
+    int address = 0;
+    float factor = 0;
+    int system = 0;
+};
+
+int table(int system, int k) {
+    if (k <= 0 || k > 31 || system < 0 || system > 20) return 0;
+    return SystemFahrstufenTabelle[system][k];
+}
+
+void status(const std::string& text) {
+    if (plat::gadgetExists(1200)) plat::setGadgetText(1200, text);
+}
+
+void idleButtons() {
+    if (plat::gadgetExists(1201)) {
+        plat::disableGadget(1201, true);
+        plat::disableGadget(1199, false);
+    }
+}
+
+void logLine(Run& r, const std::string& text, bool setReference = true) {
+    const uint32_t now = plat::msCounterRead();
+    char ms[16];
+    std::snprintf(ms, sizeof ms, "%08u", now - r.logRef);
+    measurementLogLine(std::to_string(now) + " : " + ms + text);
+    if (setReference) r.logRef = now;
+}
+
+void closeLog() {
+    std::lock_guard<std::mutex> l(logMutex);
+    logFile.reset();
+}
+
+void closeMeasurementWindow() {
+    messFensterOffen = 0;
+    plat::sleepMs(100);
+    plat::closeWindow(kMessFenster);
+}
+
+void busSend(int address, int value) {
+    auto lock = takeFirstLockPumping();
+    queueBusWriteLocked(0, address, value);
+}
+
+void slotSend(int value) {
+    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    KcuSlotKommandoDaten k;
+    k.kind = 3;
+    k.value = static_cast<uint8_t>(value);
+    k.slot = static_cast<uint8_t>(ReglerSlot.load());
+    KcuSlotKommandoListe.push_back(k);
+}
+
+void sendStep(const Run& r, int v) {
+    if (r.kcu)
+        slotSend(r.offset ? v + 1 : v);
+    else
+        busSend(r.address, v);
+}
+
+// Waits `ms`, refreshing the picture; a close or the stop button sets the stop flag.
+WaitEnd waitMs(Run& r, int ms, bool refresh = true) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, ms));
+    WaitEnd result = WaitEnd::Done;
+    while (!plat::deadlinePassed(plat::msCounterRead(), end)) {
+        const int e = plat::waitWindowEvent(2);
+        if (e == plat::EventCloseWindow) {
+            r.stop = true;
+            result = WaitEnd::Closed;
+        } else if (e == plat::EventGadget && plat::eventGadget() == 1201) {
+            r.stop = true;
+            if (result == WaitEnd::Done) result = WaitEnd::Stopped;
+        }
+        if (refresh) MessAnzeigePr();
+        if (r.stop) break;
+    }
+    return result;
+}
+
+void LokAnhaltenPr(const Run& r) {
+    if (r.kcu) {
+        slotSend(0);
+    } else {
+        busSend(r.address, 0);
+    }
+    plat::sleepMs(200);
+    idleButtons();
+    status(lokDbText(406));
+    plat::sleepMs(2000);
+    idleButtons();
+    status("");
+}
+
+void stopTheLoco(const Run& r) {
+    LokAnhaltenPr(r);
+    closeLog();
+}
+
+}  // namespace
+
+int MeldungWartenPr(int kind) {
+    if (kind < 1 || kind > 4 || !feedbackSettingsValid()) return 0;
+    for (;;) {
+        const int e = plat::waitWindowEvent(2);
+        if (e == plat::EventCloseWindow) return 1;
+        if (e == plat::EventGadget && plat::eventGadget() == 1201) return 2;
+        const bool occupied = sectionBit(kind <= 2 ? MessEinstellungen.bit2 : MessEinstellungen.bit1);
+        if (occupied == (kind == 1 || kind == 3)) return 0;
+        MessAnzeigePr();
+    }
+}
+
+void GeschwindigkeitMessenPr() {
+    MessEinstellungenDaten& m = MessEinstellungen;
+    m.massstab = plat::gadgetText(1195);
+    messLokAdresse = static_cast<int>(fieldValue(1194));
+    m.radius = static_cast<int16_t>(fieldValue(1208));
+    m.bmAdresse = static_cast<int16_t>(fieldValue(1205));
+    m.bit1 = static_cast<int8_t>(fieldValue(1206));
+    m.bit2 = static_cast<int8_t>(fieldValue(1207));
+    m.warmZeit = static_cast<int16_t>(fieldValue(1196));
+    m.startFs = static_cast<int8_t>(fieldValue(1197));
+    m.endFs = static_cast<int8_t>(fieldValue(1198));
+    m.strecke = static_cast<int32_t>(fieldValue(1209));
+    m.bus = static_cast<int8_t>(fieldValue(1210));
+    if (!SchnittstelleLaeuft) {
+        plat::messageRequester(lokDbText(169), lokDbText(165));
+        return;
+    }
+    Run r;
+    r.system = AktuellesDecoderSystem;
+    r.address = messLokAdresse;
+    int startFs = static_cast<uint8_t>(m.startFs), endFs = static_cast<uint8_t>(m.endFs);
+    if (startFs > endFs) std::swap(startFs, endFs);
+    auto firstAbove = [&](int v) {
+        for (int k = 1; k <= 31; ++k)
+            if (table(r.system, k) > v) return k;
+        return 32;
+    };
+    if (KcuSystemPasstPr(r.system)) {
+        const int e = firstAbove(endFs);
+        r.endStep = e - 1;
+        endFs = table(r.system, e - 1);
+        plat::setGadgetText(1198, std::to_string(endFs));
+        r.startStep = startFs > 1 ? firstAbove(startFs) - 1 : 1;
+        if (r.startStep < 1) r.startStep = 1;
+        startFs = table(r.system, r.startStep);
+        plat::setGadgetText(1197, std::to_string(startFs));
+        static const int warm[] = {25, 100, 12, 22, 100, 22, 100, 12, 12, 12};
+        const int sys = r.system >= 0 && r.system <= 9 ? r.system : 0;
+        r.warmStep = warm[sys];
+        r.kcu = sys != 0;
+        r.offset = sys >= 2;
+        const bool mapped = sys == 2 || sys == 3 || sys == 5 || sys >= 7;
+        r.endStep = mapped ? table(r.system, e - 1) : e - 1;
+    } else {
+        r.startStep = startFs;
+        r.endStep = endFs;
+    }
+    m.startFs = static_cast<int8_t>(startFs);
+    m.endFs = static_cast<int8_t>(endFs);
+    const int highest = r.system >= 0 && r.system < 21 ? DecoderSystemTabelle.zahl[r.system][1] : 0;
+    struct Check {
+        bool bad;
+        std::string text;
+        int focus;
+    } checks[] = {
+        {plat::trimBlanks(m.massstab).empty(), lokDbText(182), 1195},
+        {m.strecke == 0, lokDbText(183), 1208},
+        {m.bmAdresse <= 0 || m.bmAdresse > 111, lokDbText(184), 1205},
+        {m.bit1 <= 0 || m.bit1 > 8, lokDbText(185), 1206},
+        {m.bit2 <= 0 || m.bit2 > 8, lokDbText(185), 1207},
+        {m.bit1 == m.bit2, lokDbText(185), 1207},
+        {startFs == 0 || startFs > highest, lokDbText(186), 1197},
+        {endFs == 0 || endFs > highest, lokDbText(186) + "   2", 1198},
+        // The feedback bus and, on the bus path, the loco's address must lie within the bus image.
+        {m.bus < 0 || m.bus > 8, lokDbText(272), 1210},
+        {!r.kcu && (r.address < 0 || r.address > 111 || r.endStep > 31), lokDbText(100), 1194},
+    };
+    for (const Check& c : checks)
+        if (c.bad) {
+            plat::messageRequester(lokDbText(168), lokDbText(169) + c.text);
+            plat::setActiveGadget(c.focus);
+            return;
+        }
+    const std::string summary =
+        "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" + m.massstab +
+        "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" + lokDbText(100) + ":\t\t\t" +
+        std::to_string(r.address) + "\n" + lokDbText(206) + ":\t\t" + std::to_string(m.strecke) + " mm" +
+        std::string(15, ' ') + "\n" + lokDbText(207) + ":\t\t" + std::to_string(m.bus) + "\n" + lokDbText(175) +
+        ":\t" + std::to_string(m.bmAdresse) + "\n" + lokDbText(176) + ":\t\t" + std::to_string(m.bit1) + "\n" +
+        lokDbText(177) + ":\t\t" + std::to_string(m.bit2) + "\n" + lokDbText(172) + ":\t" +
+        std::to_string(r.startStep) + "\t (" + std::to_string(table(r.system, r.startStep)) + ")\n" +
+        lokDbText(173) + ":\t" + std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) +
+        ")\n" + lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " Sek.\n\n\t" +
+        lokDbText(188);
+    if (plat::messageRequester(lokDbText(168), summary, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        return;
+    {
+        auto lock = takeFirstLockPumping();
+        if (!(lokDbBusValue(0, 127) & 0x80)) queueBusWriteLocked(0, 127, 128);
+    }
+    if (!sectionBit(m.bit1) && !sectionBit(m.bit2)) {
+        plat::messageRequester(lokDbText(203), lokDbText(204) + std::to_string(m.bmAdresse) + lokDbText(205) +
+                                                   std::to_string(m.bit1) + lokDbText(205) + std::to_string(m.bit2) +
+                                                   "      ",
+                               plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    plat::disableGadget(1201, false);
+    plat::disableGadget(1199, true);
+    const std::string key = plat::trimBlanks(m.massstab.substr(0, 2));
+    const std::pair<const char*, float> factors[] = {{"Z", 1.2626263f}, {"N", 1.7361112f}, {"TT", 2.3148148f},
+                                                     {"H0", 3.192948f}, {"S", 4.3402777f}, {"0", 6.1728396f},
+                                                     {"I", 8.680555f},  {"II", 12.345679f}};
+    for (const auto& f : factors)
+        if (key == f.first) r.factor = f.second;
+    {
+        std::lock_guard<std::mutex> l(logMutex);
+        logFile = std::make_unique<std::ofstream>("Messdaten.txt", std::ios::binary | std::ios::trunc);
+        *logFile << m.strecke << "\r\n" << fixed(r.factor, 7) << "\r\n\r\n";
+    }
+    plat::clearGadgetItems(1202);
+    if (m.warmZeit == 0) m.warmZeit = 1;
+
+    // Phase B: bring the loco to the end step.
+    int current = 0;
+    const int w = r.warmStep;
+    if (m.warmZeit > 0) {
+        if (r.kcu) {
+            const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
+            if (AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) {
+                for (int tries = 0;;) {
+                    {
+                        std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+                        while (!lock.try_lock()) plat::waitWindowEvent(1);
+                        KcuSlotKommandoDaten k;
+                        k.address = static_cast<int32_t>(fieldValue(1002));
+                        k.addressHigh = reglerAdresseHigh;
+                        k.addressLow = reglerAdresseLow;
+                        k.protocol = static_cast<uint8_t>(protocol);
+                        k.decoderSystem = static_cast<uint8_t>(currentLocoSnapshot().decoderSystem);
+                        k.kind = 1;
+                        KcuSlotKommandoListe.push_back(k);
+                    }
+                    const WaitEnd e = waitMs(r, 400, false);
+                    if (e == WaitEnd::Closed) {
+                        closeMeasurementWindow();
+                        closeLog();
+                        return;
+                    }
+                    if (e == WaitEnd::Stopped) {
+                        idleButtons();
+                        status("");
+                        closeLog();
+                        return;
+                    }
+                    if (ReglerSlot < 16) {
+                        const int slot = ReglerSlot;
+                        current = lokdb::KcuSlotTabelle[slot / 16][3][slot % 16] & 0x7F;
+                        break;
+                    }
+                    if (++tries < 4) {
+                        plat::sleepMs(100);
+                        continue;
+                    }
+                    if (plat::messageRequester(lokDbText(362), lokDbText(361) + "\n" + lokDbText(363),
+                                               plat::MbYesNo) != plat::IdYes) {
+                        idleButtons();
+                        closeLog();
+                        return;
+                    }
+                    tries = 0;
+                }
+            }
+        } else {
+            auto lock = takeFirstLockPumping();
+            current = lokDbBusValue(0, r.address) & 0x1F;
+        }
+        const bool up = current < w;
+        const int after = up ? (r.kcu ? 90 : 80) : (r.kcu ? 80 : 200);
+        for (int v = current;; v += up ? 1 : -1) {
+            sendStep(r, v);
+            status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(190) + std::to_string(w) + ". " +
+                   lokDbText(208) + std::to_string(v));
+            if (waitMs(r, after, false) == WaitEnd::Closed) closeMeasurementWindow();
+            MessAnzeigePr();
+            if (r.stop) return stopTheLoco(r);
+            if (v == w) break;
+        }
+        const uint32_t warmEnd = plat::msCounterRead() + static_cast<uint32_t>(m.warmZeit) * 1000;
+        int shown = -1;
+        while (!plat::deadlinePassed(plat::msCounterRead(), warmEnd)) {
+            const int left = static_cast<int>((warmEnd - plat::msCounterRead()) / 1000);
+            if (left != shown) {
+                shown = left;
+                status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) + std::to_string(left) +
+                       " " + lokDbText(174));
+            }
+            if (waitMs(r, 20) == WaitEnd::Closed) closeMeasurementWindow();
+            if (r.stop) return stopTheLoco(r);
+        }
+        r.logRef = plat::msCounterRead();
+        measurementLogLine(std::to_string(r.logRef) + " :         : MV. Lok auf FS: " + std::to_string(r.endStep) +
+                           " (" + std::to_string(table(r.system, r.endStep)) + ")");
+        const int from = r.kcu ? w : 25;
+        const int to = r.kcu ? table(r.system, r.endStep) : r.endStep;
+        for (int v = from;; v += from <= to ? 1 : -1) {
+            status("  " + lokDbText(193) + std::to_string(r.address) + lokDbText(194) +
+                   std::to_string(r.kcu ? v : table(r.system, v)));
+            sendStep(r, v);
+            if (waitMs(r, r.kcu ? 60 : 100) == WaitEnd::Closed) closeMeasurementWindow();
+            if (r.stop || v == to) break;
+        }
+        logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" +
+                       std::to_string(table(r.system, r.endStep)) + ")");
+        if (r.stop) return stopTheLoco(r);
+    }
+    if (waitMs(r, 1000) == WaitEnd::Closed) closeMeasurementWindow();
+    if (r.stop) return stopTheLoco(r);
+
+    // Phase C: the first lap.
+    const std::string a = std::to_string(m.bmAdresse), b1 = std::to_string(m.bit1), b2 = std::to_string(m.bit2);
+    auto lapWait = [&](int kind, const std::string& statusText, const std::string& line) {
+        status(statusText);
+        const int e = MeldungWartenPr(kind);
+        if (e == 1) {
+            r.stop = true;
+            closeMeasurementWindow();
+        } else if (e == 2) {
+            r.stop = true;
+            plat::disableGadget(1201, true);
+        }
+        logLine(r, line);
+        return !r.stop;
+    };
+    const std::string free14 = "  " + lokDbText(200) + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 + ")";
+    if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2) ||
+        !lapWait(1, "  " + lokDbText(200) + lokDbText(195) + a + lokDbText(196) + b2 + ")",
+                 ": MV. 1/4 belegt.    Adr: " + a + ", Bit: " + b2) ||
+        !lapWait(4, "  " + lokDbText(200) + lokDbText(197) + a + lokDbText(196) + b1 + ")",
+                 ": MV. 3/4 frei.    Adr: " + a + ", Bit: " + b1) ||
+        !lapWait(3, "  " + lokDbText(200) + lokDbText(198) + a + lokDbText(196) + b1 + ")",
+                 ": MV. 3/4 belegt.    Adr: " + a + ", Bit: " + b1))
+        return stopTheLoco(r);
+    r.startTime = plat::msCounterRead();
+    logLine(r, ": MV. Start Messung:   " + std::to_string(r.startTime));
+    if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2)) return stopTheLoco(r);
+    int d = (31 - r.endStep) * 120 + 800;
+    logLine(r, ": MV. Verzögerung: " + fixed(d / 1000.0, 2));
+    status(lokDbText(364) + fixed(d / 1000.0, 2) + lokDbText(365));
+    if (waitMs(r, d) == WaitEnd::Closed) closeMeasurementWindow();
+    if (r.stop) return stopTheLoco(r);
+
+    // Phase D: the measuring loop.
+    auto loopWait = [&](int kind) {
+        const int e = MeldungWartenPr(kind);
+        if (e == 1) r.stop = r.closed = true;
+        if (e == 2) r.stop = true;
+        return !r.stop;
+    };
+    for (r.s = r.endStep;;) {
+        const std::string T = std::to_string(table(r.system, r.s));
+        logLine(r, ":  1. Warte auf 1/4 belegt");
+        status("  " + lokDbText(201) + T + " - " + lokDbText(195) + a + lokDbText(196) + b2 + ")");
+        if (!loopWait(1)) break;
+        const float t = static_cast<float>(plat::msCounterRead() - r.startTime) / 1000.0f;
+        logLine(r, ":  1. 1/4 belegt.    Adr: " + a + ", Bit: " + b2);
+        logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + std::to_string(r.startTime) + "  )");
+        const float v = static_cast<float>(m.strecke) / r.factor / t;
+        plat::addGadgetItem(1202, -1, T + "\n" + fixed(t, 2) + "\n" + fixed(v, 1));
+        r.results = true;
+        logLine(r, ":  3. Lok auf FS: " + std::to_string(r.s) + " (" + T + ")", false);
+        if (--r.s < r.startStep) break;
+        const std::string Tn = std::to_string(table(r.system, r.s));
+        sendStep(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F);
+        r.logRef = plat::msCounterRead();
+        plat::sleepMs(5);
+        if (plat::waitWindowEvent(1) == plat::EventGadget && plat::eventGadget() == 1201) {
+            r.stop = true;
+            plat::disableGadget(1201, true);
+            plat::disableGadget(1199, false);
+            status("");
+            break;
+        }
+        logLine(r, ":  4. Warte auf 3/4 frei");
+        status("  " + lokDbText(201) + Tn + " - " + lokDbText(181) + " - " + lokDbText(197) + a + lokDbText(196) + b1 +
+               ")");
+        if (!loopWait(4)) break;
+        logLine(r, ":  4: 3/4 frei.    Adr: " + a + ", Bit: " + b1);
+        logLine(r, ":  5. Warte auf 3/4 belegt");
+        status("  " + lokDbText(201) + Tn + " - " + lokDbText(198) + a + lokDbText(196) + b1 + ")");
+        if (!loopWait(3)) break;
+        r.startTime = plat::msCounterRead();
+        logLine(r, ":  5: 3/4 belegt.    Adr: " + a + ", Bit: " + b1, false);
+        logLine(r, ":  6. Start Messung:   " + std::to_string(r.startTime));
+        logLine(r, ":  7. Warte auf 1/4 frei");
+        status("  " + lokDbText(201) + Tn + " - " + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 +
+               ")");
+        if (!loopWait(2)) break;
+        logLine(r, ":  7. 1/4 frei.    Adr: " + a + ", Bit: " + b2);
+        d = (32 - r.s) * 120 + 800;
+        logLine(r, ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + Tn + ")      " + fixed(d / 1000.0, 2));
+        status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + Tn + ")      " + fixed(d / 1000.0, 2) +
+               lokDbText(365));
+        if (waitMs(r, d) == WaitEnd::Closed) {
+            r.closed = true;
+            messFensterOffen = 0;
+        }
+        if (r.stop) break;
+        logLine(r, ":  9. Verzögerung abgelaufen.");
+    }
+
+    // Phase E: the end.
+    logLine(r, ": 10. Messen - Ende.");
+    r.stop = false;
+    const int top = r.s >= r.startStep ? table(r.system, r.s) : table(r.system, r.startStep);
+    for (int v = r.kcu ? top : std::min(top, 31); v >= 0; --v) {
+        // A loco driven through its slot is ramped down through its slot only: its address means
+        // nothing on the SX bus.
+        if (r.kcu)
+            slotSend(r.offset && v > 0 ? v + 1 : v);
+        else
+            busSend(r.address, v);
+        const uint32_t sent = plat::msCounterRead();
+        plat::sleepMs(20);
+        status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) + std::to_string(v));
+        measurementLogLine(std::to_string(plat::msCounterRead()) + " : " + "     Fahre Lok auf 0. Bin bei:  " +
+                           std::to_string(v));
+        if (waitMs(r, static_cast<int>(300 - (plat::msCounterRead() - sent))) == WaitEnd::Closed) {
+            r.closed = true;
+            messFensterOffen = 0;
+        }
+        if (r.stop) {
+            LokAnhaltenPr(r);
+            break;
+        }
+    }
+    closeLog();
+    plat::sleepMs(500);
+    status(lokDbText(366));
+    if (r.results && plat::messageRequester(lokDbText(168),
+                                            lokDbText(212) + plat::gadgetText(1193) + lokDbText(213) + "  ",
+                                            plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        for (int row = 0; row < plat::countGadgetItems(1202); ++row) {
+            const int n = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(1202, row, 0)));
+            const std::string kmh = plat::gadgetItemText(1202, row, 2);
+            if (r.warmStep == 100) {
+                for (int k = 1; k <= 31; ++k)
+                    if (table(r.system, k) == n) {
+                        plat::setGadgetText(1122 + k, kmh);
+                        break;
+                    }
+            } else if (n >= 1 && n <= 31) {
+                plat::setGadgetText(1122 + n, kmh);
+            }
+        }
+    }
+    if (r.closed) {
+        messFensterOffen = 0;
+        plat::sleepMs(800);
+        if (plat::windowExists(kMessFenster)) plat::closeWindow(kMessFenster);
+    }
+    idleButtons();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/font_use.h"
+#include "platform/image_arc.h"
 
 namespace plat {
 namespace {
@@ -524,6 +525,33 @@ void circle(int x, int y, int radius, Colour colour) {
         const long long xa = std::max((long long)x - h, -1LL);
         const long long xb = std::min((long long)x + h, (long long)p->slot->width);
         span(*p, int(xa), int(xb), int(y + dy), v);
+    }
+}
+
+void arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd, Colour colour,
+         int width) {
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double a = (right - left) / 2.0, b = (bottom - top) / 2.0;
+    if (a <= 0 || b <= 0) return;
+    // Parameter angles with y pointing up, so that increasing angles run counter-clockwise.
+    auto parameter = [&](int x, int y) { return std::atan2(-(y - cy) / b, (x - cx) / a); };
+    const double t0 = parameter(xStart, yStart);
+    double t1 = parameter(xEnd, yEnd);
+    while (t1 <= t0) t1 += 2 * M_PI;
+    const int radius = std::max(0, (width - 1) / 2);
+    const int steps = static_cast<int>((t1 - t0) * std::max(a, b) * 2) + 1;
+    int lastX = -1000000, lastY = -1000000;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = t0 + (t1 - t0) * i / steps;
+        const int x = static_cast<int>(std::lround(cx + a * std::cos(t)));
+        const int y = static_cast<int>(std::lround(cy - b * std::sin(t)));
+        if (x == lastX && y == lastY) continue;
+        lastX = x;
+        lastY = y;
+        if (radius == 0)
+            plot(x, y, colour);
+        else
+            circle(x, y, radius, colour);
     }
 }
 
