@@ -18,82 +18,31 @@ uint8_t FunktionsQuelleGespeichert = 0;
 
 // ---- The programming request --------------------------------------------------------------
 //
-// One request at a time, guarded by a mutex: the window thread posts and withdraws, the
-// interface thread takes and answers. The id ties an answer to its request, so that the answer
-// of a withdrawn request never lands in a later one.
+// One request at a time through the interface thread's request exchange; its id ties the
+// answer to the request, so that the answer of a withdrawn request never lands in a later one.
 
 namespace {
 
-struct RequestState {
-    std::mutex lock;
-    uint32_t id = 0;
-    int selector = 0;  // 0: nothing pending
-    uint8_t data[4] = {};
-    bool answered = false;
-    ProgAntwort answer;
-};
-
-RequestState& request() {
-    static RequestState r;
-    return r;
-}
+uint32_t currentRequest = 0;
 
 }  // namespace
 
 void progRequestPost(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3) {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    r.data[0] = d0;
-    r.data[1] = d1;
-    r.data[2] = d2;
-    r.data[3] = d3;
-    r.answered = false;
-    r.answer = ProgAntwort{};
-    ProgAntwortDa = 0;
-    ++r.id;
-    r.selector = selector;
+    currentRequest = progRequestStart(static_cast<uint8_t>(selector), d0, d1, d2, d3);
 }
 
-bool progRequestAnswered() {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    return r.answered;
+bool progRequestSettled() {
+    const ProgResult r = progRequestResult(currentRequest);
+    return r != ProgResult::Pending && r != ProgResult::Sent;
 }
 
 ProgAntwort progRequestAnswer() {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    return r.answered ? r.answer : ProgAntwort{};
+    if (progRequestResult(currentRequest) != ProgResult::Answered) return ProgAntwort{};
+    return ProgAntwort{ProgAuftragDaten[0].load(), ProgAuftragDaten[1].load(), ProgAuftragDaten[2].load()};
 }
 
 void progRequestWithdraw() {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    r.selector = 0;
-    ++r.id;  // a late answer carries the old id and is dropped
-}
-
-bool progRequestPending(ProgAuftragSicht& out) {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    if (r.selector == 0) return false;
-    out.id = r.id;
-    out.selector = r.selector;
-    for (int i = 0; i < 4; ++i) out.data[i] = r.data[i];
-    return true;
-}
-
-void progRequestServe(uint32_t id, uint8_t status, uint8_t value, uint8_t value2) {
-    RequestState& r = request();
-    std::lock_guard<std::mutex> l(r.lock);
-    if (id != r.id || r.selector == 0) return;
-    r.data[0] = status;
-    r.data[1] = value;
-    r.data[2] = value2;
-    r.answer = ProgAntwort{status, value, value2};
-    r.selector = 0;
-    r.answered = true;
-    ProgAntwortDa = 1;
+    progRequestCancel(currentRequest);
 }
 
 // ---- Shared helpers -----------------------------------------------------------------------
@@ -115,17 +64,8 @@ void progressShow() {
     if (plat::gadgetExists(1192)) plat::setGadgetState(1192, static_cast<int>(std::lround(progFortschritt)));
 }
 
-std::unique_lock<std::recursive_mutex> takeBusWriteLock() {
-    std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::defer_lock);
-    for (;;) {
-        plat::windowEvent();
-        if (lock.try_lock()) return lock;
-        plat::sleepMs(1);
-    }
-}
-
 void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
-    std::unique_lock<std::recursive_mutex> lock = takeBusWriteLock();
+    std::unique_lock<std::recursive_mutex> lock = takeFirstLockPumping();
     for (const auto& av : addressValues) queueBusWriteLocked(0, av.first, av.second);
 }
 
@@ -216,7 +156,7 @@ ProgAntwort progRequestAwait(const ProgWarten& w) {
         plat::waitWindowEvent(w.preWaitMs > 0 ? w.preWaitMs : w.eventWaitMs);
         given = cancelClicked();
     }
-    while (!given && !progRequestAnswered()) {
+    while (!given && !progRequestSettled()) {
         plat::waitWindowEvent(w.eventWaitMs);
         given = cancelClicked();
         if (given) break;
@@ -225,7 +165,7 @@ ProgAntwort progRequestAwait(const ProgWarten& w) {
         if (plat::deadlinePassed(plat::msCounterRead(), limit)) break;
     }
     if (w.openWindow && plat::windowExists(23)) FortschrittFensterPr("", "", 0);
-    if (progRequestAnswered()) return progRequestAnswer();
+    if (progRequestResult(currentRequest) == ProgResult::Answered) return progRequestAnswer();
     progRequestWithdraw();
     ProgAntwort none;
     none.cancelled = given;
@@ -456,7 +396,7 @@ void singleWrite(const DecoderSystemWerte& s) {
             h1 == std::string::npos ? "" : p531.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
         const std::string text = progText(530) + "\n\n" + before + a + "\n" + between;
         if (plat::messageRequester(progText(470), text, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
-            std::unique_lock<std::recursive_mutex> lock = takeBusWriteLock();
+            std::unique_lock<std::recursive_mutex> lock = takeFirstLockPumping();
             HauptgleisAuftragListe.push_back(r);
             lock.unlock();
             // The main track has no frame to the KCU: the user learns that nothing was sent.

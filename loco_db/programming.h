@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "loco_db/interface_thread.h"
+
 void DecoderProgrammierenPr(int operation, int flag = 0);
 void Sx1ProgrammierenPr(int operation);
 void ReglerFensterPr();
@@ -81,23 +83,16 @@ DecoderSystemWerte decoderSystemValues(int system);
 // watch for its answer, withdraw it. A withdrawn request is not sent any more, and an answer
 // that arrives for it later is dropped.
 struct ProgAntwort {
-    int status = -1;  // answer byte 0; -1 when there is none (cancelled, timed out)
+    int status = -1;  // answer byte 0; -1 when there is none (cancelled, failed, timed out)
     int value = 0;
     int value2 = 0;
     bool cancelled = false;  // the user pressed cancel on window 23
 };
 void progRequestPost(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);
-bool progRequestAnswered();
+// True once the request has an answer or can have none any more.
+bool progRequestSettled();
 ProgAntwort progRequestAnswer();
 void progRequestWithdraw();
-// The serving side: the pending request (false when none) and its answer by the request's id.
-struct ProgAuftragSicht {
-    uint32_t id = 0;
-    int selector = 0;
-    uint8_t data[4] = {};
-};
-bool progRequestPending(ProgAuftragSicht& request);
-void progRequestServe(uint32_t id, uint8_t status, uint8_t value, uint8_t value2);
 
 // How long the window thread waits for one answer before it counts as failed.
 constexpr int kProgAnswerLimitMs = 20000;
@@ -131,7 +126,6 @@ std::string upperTitle(int uiText);
 void programmingFailure(int uiText, const std::string& code);
 // Takes the bus write queue's lock by tries, fetching one window event before each, and
 // appends the writes to bus 0 (address, value) under one holding of the lock.
-std::unique_lock<std::recursive_mutex> takeBusWriteLock();
 void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues);
 // Event waits until `ms` have passed on the millisecond clock.
 void waitEventsMs(int ms);

@@ -56,12 +56,12 @@ void advance(float step) {
 }
 
 int read109Locked() {
-    std::unique_lock<std::recursive_mutex> lock = takeBusWriteLock();
+    std::unique_lock<std::recursive_mutex> lock = takeFirstLockPumping();
     return lokDbBusValue(0, 109);
 }
 
 int readLocked(int address) {
-    std::unique_lock<std::recursive_mutex> lock = takeBusWriteLock();
+    std::unique_lock<std::recursive_mutex> lock = takeFirstLockPumping();
     return lokDbBusValue(0, address);
 }
 

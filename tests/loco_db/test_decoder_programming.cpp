@@ -70,10 +70,10 @@ class Programming : public ::testing::Test {
         });
     }
     void TearDown() override {
-        for (int w : {27, 28, 26, 29, 23, kLokDbFenster})
+        for (int w : {24, 27, 28, 26, 29, 23, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
-        SchnittstelleLaeuft = 0;
-        lokdb::KcuVorhanden = 0;
+        decoderpeer::disconnectKcu();
+        stopInterfaceThread(true);
         plat::setRequesterAnswerHook(nullptr);
         guitest::settle();
         std::filesystem::current_path(old_);
@@ -93,9 +93,14 @@ class Programming : public ::testing::Test {
         lokDbEnded = false;
         ASSERT_TRUE(lokDbStartUp(shown.name));
         guitest::settle();
-        SchnittstelleLaeuft = 1;
-        lokdb::KcuVorhanden = 1;
+        ASSERT_TRUE(decoderpeer::connectKcu(peer, true));
+        waitForBlocks();
         asked.clear();
+    }
+    // The exchange has taken the KCU's first status blocks.
+    void waitForBlocks() {
+        for (int i = 0; i < 200 && PortTabelle[1].zustand != PortZustandLaeuft; ++i) guitest::settle(10);
+        guitest::settle(300);  // the status bar has shown the running port
     }
     void loop(int passes = 10) {
         for (int i = 0; i < passes; ++i) eventLoopPass(5);
@@ -128,7 +133,7 @@ class Programming : public ::testing::Test {
     std::vector<decoderpeer::Served> writes() {
         std::vector<decoderpeer::Served> w;
         for (const auto& s : peer.served())
-            if (s.selector == ProgAuftragSchreiben) w.push_back(s);
+            if (s.command == 0xCA || s.command == 0xCB || s.command == 0xCE) w.push_back(s);
         return w;
     }
 
@@ -140,9 +145,10 @@ class Programming : public ::testing::Test {
     decoderpeer::DecoderPeer peer;
 };
 
+// A programming frame (command, the number's digit pairs, the value when given).
 bool same(const decoderpeer::Served& s, std::vector<int> bytes) {
-    return s.selector == bytes[0] && s.d0 == bytes[1] && s.d1 == bytes[2] && s.d2 == bytes[3] &&
-           (bytes.size() < 5 || s.d3 == bytes[4]);
+    return s.command == bytes[0] && s.d1 == bytes[1] && s.d2 == bytes[2] &&
+           (bytes.size() < 4 || s.d3 == bytes[3]);
 }
 
 TEST_F(Programming, EveryOperationRefusesWithoutInterfaceOrKcu) {
@@ -150,6 +156,7 @@ TEST_F(Programming, EveryOperationRefusesWithoutInterfaceOrKcu) {
     const struct { int running, kcu, text; } cases[] = {{0, 0, 335}, {0, 1, 335}, {1, 0, 433}};
     for (const auto& c : cases) {
         SchnittstelleLaeuft = static_cast<int8_t>(c.running);
+        guitest::settle(20);
         lokdb::KcuVorhanden = static_cast<int8_t>(c.kcu);
         for (int op = 0; op <= 16; ++op) {
             asked.clear();
@@ -187,8 +194,8 @@ TEST_F(Programming, Sx2AddressReadJoinsTheTwoParameters) {
     EXPECT_EQ(plat::gadgetText(1002), "1234");
     const auto s = peer.served();
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_TRUE(same(s[0], {3, 0xC2, 0, 1}));
-    EXPECT_TRUE(same(s[1], {3, 0xC2, 0, 2}));
+    EXPECT_TRUE(same(s[0], {0xC2, 0, 1}));
+    EXPECT_TRUE(same(s[1], {0xC2, 0, 2}));
     EXPECT_EQ(AntwortBudgetMs, 350);
 }
 
@@ -199,9 +206,9 @@ TEST_F(Programming, AddressWritesBySystem) {
     click(1251);
     auto w = writes();
     ASSERT_EQ(w.size(), 3u);
-    EXPECT_TRUE(same(w[0], {13, 0xCA, 0, 1, 5}));
-    EXPECT_TRUE(same(w[1], {13, 0xCA, 0, 2, 0}));
-    EXPECT_TRUE(same(w[2], {13, 0xCA, 0, 3, 112}));
+    EXPECT_TRUE(same(w[0], {0xCA, 0, 1, 5}));
+    EXPECT_TRUE(same(w[1], {0xCA, 0, 2, 0}));
+    EXPECT_TRUE(same(w[2], {0xCA, 0, 3, 112}));
     EXPECT_TRUE(asked.empty());
     plat::closeWindow(kLokDbFenster);
     peer.clear();
@@ -216,12 +223,12 @@ TEST_F(Programming, AddressWritesBySystem) {
         click(1251);
         w = writes();
         ASSERT_GE(w.size(), 2u);
-        EXPECT_TRUE(same(w[0], {13, 0xCE, 0, 18, 210}));
-        EXPECT_TRUE(same(w[1], {13, 0xCE, 0, 17, 196}));
+        EXPECT_TRUE(same(w[0], {0xCE, 0, 18, 210}));
+        EXPECT_TRUE(same(w[1], {0xCE, 0, 17, 196}));
         if (cv29 == 0x06) {
             EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(529)});
             ASSERT_EQ(w.size(), 3u);
-            EXPECT_TRUE(same(w[2], {13, 0xCE, 0, 29, 0x26}));
+            EXPECT_TRUE(same(w[2], {0xCE, 0, 29, 0x26}));
         } else {
             EXPECT_TRUE(asked.empty());
             EXPECT_EQ(w.size(), 2u);
@@ -254,6 +261,7 @@ TEST_F(Programming, SingleReadOfCv1WithLongAddressShowsTheNote) {
 TEST_F(Programming, CancelWithdrawsTheRequest) {
     start(loco("E 10", 10, 1));
     peer.silent = true;
+    guitest::settle(100);  // the block on its way is taken before the request
     plat::setGadgetState(1248, 4);
     clickLater(300, 1276);
     click(1252);
@@ -287,7 +295,7 @@ TEST_F(Programming, MainTrackAndResetSayThatNothingWasSent) {
     answer = plat::IdYes;
     EXPECT_EQ(asked.size(), 1u);
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_TRUE(same(writes()[0], {13, 0xCA, 0, 5, 9}));
+    EXPECT_TRUE(same(writes()[0], {0xCA, 0, 5, 9}));
 
     peer.trackPower = false;
     guitest::settle(50);
@@ -320,23 +328,24 @@ TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
     // Above the limit (99) the field is emptied at once; a valid entry is written and read back.
     plat::setGadgetState(1264, 0);
     std::string afterTooLarge = "?";
-    QTimer::singleShot(150, [] {
+    // Typed once window 28 waits for input (its opening drops what came before).
+    QTimer::singleShot(500, [] {
         if (QWidget* w = plat::gadgetWidget(1277)) {
             w->setFocus();
             QTest::keyClicks(w, "150");
         }
     });
-    QTimer::singleShot(450, [&] {
+    QTimer::singleShot(900, [&] {
         afterTooLarge = plat::gadgetText(1277);
         if (QWidget* w = plat::gadgetWidget(1277)) QTest::keyClicks(w, "42");
     });
-    clickLater(750, 1278);
+    clickLater(1300, 1278);
     click(1271);
     EXPECT_EQ(afterTooLarge, "");
     EXPECT_EQ(asked, std::vector<std::string>{P(490) + "|" + U(339)});
     EXPECT_FALSE(plat::windowExists(28));
     ASSERT_EQ(writes().size(), 1u);
-    EXPECT_TRUE(same(writes()[0], {13, 0xCA, 0, 1, 42}));
+    EXPECT_TRUE(same(writes()[0], {0xCA, 0, 1, 42}));
     EXPECT_EQ(cell(0, 3), "042");
 }
 
@@ -400,8 +409,8 @@ TEST_F(Programming, CvListWriteSkipsProtectedRows) {
     click(1272);
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
-    EXPECT_TRUE(same(w[0], {13, 0xCE, 0, 1, 3}));
-    EXPECT_TRUE(same(w[1], {13, 0xCE, 0, 3, 12}));
+    EXPECT_TRUE(same(w[0], {0xCE, 0, 1, 3}));
+    EXPECT_TRUE(same(w[1], {0xCE, 0, 3, 12}));
     EXPECT_EQ(cell(rowOf("CV 029"), 2), U(429));  // every cell shows its text again
     EXPECT_EQ(cell(rowOf("CV 008"), 2), "097");
 }
@@ -437,8 +446,8 @@ TEST_F(Programming, FunctionMappingGridClicksAndWrite) {
     click(1273);
     const auto w = writes();
     ASSERT_EQ(w.size(), 2u);
-    EXPECT_TRUE(same(w[0], {13, 0xCA, 0, 61, 133}));
-    EXPECT_TRUE(same(w[1], {13, 0xCA, 0, 64, 4}));
+    EXPECT_TRUE(same(w[0], {0xCA, 0, 61, 133}));
+    EXPECT_TRUE(same(w[1], {0xCA, 0, 64, 4}));
     EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(233) + "   Par 064"});
 }
 
@@ -454,7 +463,8 @@ TEST_F(Programming, IdentificationOfAnSx2Decoder) {
     EXPECT_EQ(plat::gadgetState(1003), 1);
     EXPECT_EQ(plat::gadgetText(1249), "1234");
     EXPECT_TRUE(plat::gadgetEnabled(1045));
-    EXPECT_EQ(peer.served()[4].selector, ProgAuftragProtokollLesen);
+    ASSERT_GE(peer.served().size(), 5u);
+    EXPECT_TRUE(same(peer.served()[4], {0xC2, 0, 0x29}));  // the protocol frame
 
     // An unknown maker ends at once.
     peer.clear();

@@ -54,8 +54,8 @@ class Sx1 : public ::testing::Test {
     void TearDown() override {
         for (int w : {23, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
-        SchnittstelleLaeuft = 0;
-        lokdb::KcuVorhanden = 0;
+        decoderpeer::disconnectKcu();
+        stopInterfaceThread(true);
         plat::setRequesterAnswerHook(nullptr);
         guitest::settle();
         std::filesystem::current_path(old_);
@@ -78,8 +78,9 @@ class Sx1 : public ::testing::Test {
         lokDbEnded = false;
         ASSERT_TRUE(lokDbStartUp(locos[0].name));
         guitest::settle();
-        SchnittstelleLaeuft = 1;
-        lokdb::KcuVorhanden = kcu ? 1 : 0;
+        ASSERT_TRUE(decoderpeer::connectKcu(peer, kcu));
+        for (int i = 0; i < 200 && PortTabelle[1].zustand != PortZustandLaeuft; ++i) guitest::settle(10);
+        guitest::settle(300);  // the status bar has shown the running port
         asked.clear();
     }
     void loop(int passes = 10) {
@@ -135,6 +136,15 @@ TEST_F(Sx1, KcuReadShowsAddressAndValues) {
     EXPECT_EQ(plat::gadgetText(1002), "");
 }
 
+TEST_F(Sx1, KcuThatNeverAnswersEndsTheWait) {
+    start({loco("V 36", 36)}, true);
+    peer.answerFrames = false;
+    click(1043);
+    EXPECT_EQ(asked, std::vector<std::string>{failure(U(225) + " 2   (-1)")});
+    EXPECT_TRUE(plat::gadgetEnabled(1043));
+    EXPECT_FALSE(plat::windowExists(23));
+}
+
 TEST_F(Sx1, KcuWriteChecksFieldsAndCountsOnlyStatusZero) {
     start({loco("V 36", 36), loco("Zweite", 5), loco("Dritte", 5, 1)}, true);
     const struct {
@@ -165,7 +175,7 @@ TEST_F(Sx1, KcuWriteChecksFieldsAndCountsOnlyStatusZero) {
     click(1044);
     ASSERT_EQ(peer.served().size(), 1u);
     const auto s = peer.served()[0];
-    EXPECT_EQ(s.selector, ProgAuftragSx1Schreiben);
+    EXPECT_EQ(s.command, 0xC9);
     EXPECT_EQ(s.d1, 0x85);
     EXPECT_EQ(s.d2, 0xD3);
     EXPECT_EQ(asked.size(), 1u);  // the question only

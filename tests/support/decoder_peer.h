@@ -1,8 +1,9 @@
-// A decoder on the programming track, as the tests of decoder programming need it: it serves
-// the programming requests the program hands to its interface side (SX2 parameters, DCC CVs,
-// Motorola registers, SX1 image and extra byte through the KCU) and plays the central's SX1
-// programmer on the registers 104, 105, 106 and 109 of bus 0. It records every request it
-// served and every register command it saw.
+// A KCU with a decoder on its programming track, on the master side of a pseudo-terminal that
+// the program opens as a type-5 port: it sends status blocks when polled, answers the
+// programming frames from the decoder's values (SX2 parameters, DCC CVs, Motorola registers,
+// SX1 image and extra byte), takes bus writes and plays the central's SX1 programmer on the
+// registers 104, 105, 106 and 109 of bus 0, which its status blocks carry back. It records
+// every programming frame and every register command it saw.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -13,20 +14,30 @@
 #include <thread>
 #include <vector>
 
+#include "desk/shared/interface_table.h"
+#include "desk/shared/shared_preferences.h"
 #include "loco_db/interface_thread.h"
-#include "loco_db/programming.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
+#include "tests/support/device_peer.h"
 
 namespace decoderpeer {
 
+// A programming frame as it came on the wire, without its leading 0x83.
 struct Served {
-    int selector;
-    int d0, d1, d2, d3;
+    int command;
+    int d1, d2, d3;
 };
 
 class DecoderPeer {
   public:
     DecoderPeer() : thread_([this] { run(); }) {}
+    const std::string& device() const { return device_.device(); }
+    // The first status block, once the program has the port open.
+    void begin() {
+        owed_ = true;
+        started_ = true;
+    }
     ~DecoderPeer() {
         stop_ = true;
         thread_.join();
@@ -55,7 +66,9 @@ class DecoderPeer {
         sx1_ = {status, addressByte, dataByte};
     }
     void sx1WriteStatus(int status) { sx1WriteStatus_ = status; }
-    // While set, requests stay unanswered (a KCU that does not answer).
+    // While clear, programming frames get no answer at all.
+    std::atomic<bool> answerFrames{true};
+    // While set, the KCU sends no status block, so no programming frame can go out.
     std::atomic<bool> silent{false};
     // While clear, the central ignores register commands (never acknowledges).
     std::atomic<bool> acknowledge{true};
@@ -87,119 +100,137 @@ class DecoderPeer {
 
     void run() {
         while (!stop_) {
-            serveRequest();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!started_) continue;
+            const testpeer::Bytes in = device_.receiveAll();
+            buffer_.insert(buffer_.end(), in.begin(), in.end());
+            while (!buffer_.empty()) {
+                const uint8_t b = buffer_[0];
+                const size_t size = b == 0x78 ? 2 : b == 0x83 || b == 0x79 ? 5 : 3;
+                if (buffer_.size() < size) break;
+                const testpeer::Bytes frame(buffer_.begin(), buffer_.begin() + static_cast<long>(size));
+                buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(size));
+                if (b == 0x78) {
+                    owed_ = true;
+                } else if (b == 0x83) {
+                    const testpeer::Bytes a = answer(frame);
+                    if (answerFrames) device_.send(a);
+                } else if (b == 0x79) {
+                    device_.send({0});
+                } else {
+                    if (b == 0) registerWrite(frame[1] - 128, frame[2]);
+                    device_.send({0});
+                }
+            }
             playCentral();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (owed_ && !silent) {
+                owed_ = false;
+                std::vector<int> bus0(112, 0);
+                bus0[104] = reg104_;
+                bus0[105] = reg105_;
+                bus0[106] = reg106_;
+                bus0[109] = status();
+                device_.send(testpeer::DevicePeer::kcuStatusBlock(322, bus0, trackPower ? 1 : 0));
+            }
         }
     }
 
-    void serveRequest() {
-        ProgAuftragSicht r;
-        if (silent || !progRequestPending(r)) return;
+    testpeer::Bytes answer(const testpeer::Bytes& f) {
         std::lock_guard<std::mutex> l(lock_);
-        served_.push_back({r.selector, r.data[0], r.data[1], r.data[2], r.data[3]});
+        served_.push_back({f[1], f[2], f[3], f[4]});
+        const int command = f[1], number = f[2] * 100 + f[3];
         int status = 0, value = 0, value2 = 0;
-        const int number = r.data[1] * 100 + r.data[2];
-        const bool refused = refused_.count({r.data[0] & 0xF7, number}) > 0;
-        switch (r.selector) {
-            case ProgAuftragLesen:
-            case ProgAuftragProtokollLesen: {
-                const int command = r.selector == ProgAuftragLesen ? r.data[0] : 0xC2;
-                const int n = r.selector == ProgAuftragLesen ? number : 41;
-                auto it = values_.find({command, n});
-                if (it != values_.end() && !refused_.count({command, n})) {
+        switch (command) {
+            case 0xC2:
+            case 0xC3:
+            case 0xC6: {
+                auto it = values_.find({command, number});
+                if (it != values_.end() && !refused_.count({command, number})) {
                     status = 1;
                     value = it->second;
                 }
                 break;
             }
-            case ProgAuftragSchreiben:
-                if (refused) {
+            case 0xCA:
+            case 0xCB:
+            case 0xCE:
+                if (refused_.count({command & 0xF7, number})) {
                     status = 0xFF;
                 } else {
-                    values_[{r.data[0] & 0xF7, number}] = r.data[3];
-                    status = 0;
+                    values_[{command & 0xF7, number}] = f[4];
                 }
                 break;
-            case ProgAuftragSx1Lesen:
+            case 0xC1:
                 status = sx1_.status;
                 value = sx1_.address;
                 value2 = sx1_.data;
                 break;
-            case ProgAuftragSx1Schreiben:
+            case 0xC9:
                 status = sx1WriteStatus_;
-                if (status == 0) sx1_ = {2, r.data[1], r.data[2]};
+                if (status == 0) sx1_ = {2, f[2], f[3]};
                 break;
-            case ProgAuftragSx1ZusatzLesen:
+            case 0xC7:
                 status = 2;
                 value2 = extraByte;
                 break;
-            case ProgAuftragSx1ZusatzSchreiben:
-                status = 0;
-                extraByte = r.data[2];
+            case 0xCF:
+                extraByte = f[3];
                 break;
             default:
-                return;
+                break;
         }
-        progRequestServe(r.id, static_cast<uint8_t>(status), static_cast<uint8_t>(value),
-                         static_cast<uint8_t>(value2));
+        return {static_cast<uint8_t>(status), static_cast<uint8_t>(value), static_cast<uint8_t>(value2)};
     }
 
-    // Sets a register of bus 0 in the program's bus image, as an answer of the central.
-    static void setRegister(int address, int value) {
-        queueBusWriteLocked(0, address, value);
-        BusSchreibListe.pop_back();
+    int status() const {
+        const bool busy = static_cast<int32_t>(busyUntil_ - plat::msCounterRead()) > 0;
+        return (trackPower ? 0x80 : 0) | (mode_ ? 0x40 : 0) | (busy ? 0 : 0x20);
     }
 
-    void playCentral() {
-        std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        std::vector<BusSchreibDaten> writes;
-        writes.swap(BusSchreibListe);
+    void registerWrite(int address, int value) {
+        if (address == 104) reg104_ = value;
+        if (address == 105) reg105_ = value;
+        if (address != 106) return;
+        reg106_ = value;
+        {
+            std::lock_guard<std::mutex> l(lock_);
+            commands_.push_back(value);
+        }
+        if (!acknowledge) return;
         const uint32_t now = plat::msCounterRead();
-        for (const BusSchreibDaten& w : writes) {
-            if (w.bus != 0 || w.address != 106) continue;
-            {
-                std::lock_guard<std::mutex> l(lock_);
-                commands_.push_back(w.value);
-            }
-            if (!acknowledge) continue;
-            const int c = w.value;
-            if (c == 0x41 || c == 0x42 || c == 0x46 || c == 0x43) {
-                mode_ = true;
-            } else if (c == 0) {
-                mode_ = false;
-            } else if (c == 0xC1) {
-                busyUntil_ = now + 300;
-                readPending_ = true;
-            } else if (c == 0xC9) {
-                busyUntil_ = now + 1200;
-                const int a = lokDbBusValue(0, 105), d = lokDbBusValue(0, 104);
-                if (a == 0 && d == 0) {
-                    zeroImage_ = true;
-                    if (hangAfterZeroImage) {
-                        acknowledge = false;
-                        busyUntil_ = now + 3600000;
-                    }
-                } else if (a == 128) {
-                    extraByte = d;
-                } else {
-                    addressByte = a;
-                    dataByte = d;
-                    zeroImage_ = false;
+        if (value == 0x41 || value == 0x42 || value == 0x46 || value == 0x43) {
+            mode_ = true;
+        } else if (value == 0) {
+            mode_ = false;
+        } else if (value == 0xC1) {
+            busyUntil_ = now + 300;
+            readPending_ = true;
+        } else if (value == 0xC9) {
+            busyUntil_ = now + 1200;
+            if (reg105_ == 0 && reg104_ == 0) {
+                zeroImage_ = true;
+                if (hangAfterZeroImage) {
+                    acknowledge = false;
+                    busyUntil_ = now + 3600000;
                 }
-            } else if (c == 0x49) {
-                busyUntil_ = now + 300;
+            } else if (reg105_ == 128) {
+                extraByte = reg104_;
+            } else {
+                addressByte = reg105_;
+                dataByte = reg104_;
+                zeroImage_ = false;
             }
+        } else if (value == 0x49) {
+            busyUntil_ = now + 300;
         }
-        const bool busy = static_cast<int32_t>(busyUntil_ - now) > 0;
-        if (!busy && readPending_) {
-            readPending_ = false;
-            setRegister(105, zeroImage_ ? 0 : addressByte.load());
-            setRegister(104, zeroImage_ ? extraByte.load() : dataByte.load());
-        }
-        const int status = (trackPower ? 0x80 : 0) | (mode_ ? 0x40 : 0) | (busy ? 0 : 0x20);
-        if (lokDbBusValue(0, 109) != status) setRegister(109, status);
+    }
+
+    // A finished read puts the decoder's image into the registers.
+    void playCentral() {
+        if (!readPending_ || static_cast<int32_t>(busyUntil_ - plat::msCounterRead()) > 0) return;
+        readPending_ = false;
+        reg105_ = zeroImage_ ? 0 : addressByte.load();
+        reg104_ = zeroImage_ ? extraByte.load() : dataByte.load();
     }
 
     std::mutex lock_;
@@ -210,9 +241,50 @@ class DecoderPeer {
     std::vector<Served> served_;
     std::vector<int> commands_;
     bool mode_ = false, readPending_ = false, zeroImage_ = false;
+    int reg104_ = 0, reg105_ = 0, reg106_ = 0;
     uint32_t busyUntil_ = 0;
+    testpeer::Bytes buffer_;
+    testpeer::DevicePeer device_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> owed_{true};  // a status block the program waits for
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// Opens COM1 on the peer as a KCU port (status blocks of 322 bytes) carrying buses 0 and 1, as
+// the interface settings would, and lets the interface run, with or without the KCU flag.
+inline bool connectKcu(DecoderPeer& peer, bool kcu) {
+    {
+        std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+        plat::setSerialDevice(1, peer.device());
+        PortDaten& p = PortTabelle[1];
+        p.handle = std::make_unique<plat::SerialPort>();
+        if (p.handle->open("com1:9600,n,8,1") != plat::SerialStatus::Ok) return false;
+        p.typ = SchnittstellenTypKcu;
+        p.zustand = PortZustandKeineAntwort;
+        p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+        lokdb::KcuAntwortFormat = 322;
+        lokdb::ErwarteteLaenge = 322;
+        BusZuordnungTabelle[0] = {1, 1, 0};
+        BusZuordnungTabelle[1] = {1, 1, 1};
+    }
+    // A test's start-up finds the thread of the test before it, which the language loading
+    // paused; a program starts only once and has no thread to pause there.
+    pauseInterfaceThread(false);
+    peer.begin();
+    SchnittstelleLaeuft = 1;
+    lokdb::KcuVorhanden = kcu ? 1 : 0;
+    return true;
+}
+
+inline void disconnectKcu() {
+    std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+    lokdb::ComPortSchliessenPr(0);
+    BusZuordnungTabelle[0] = {};
+    BusZuordnungTabelle[1] = {};
+    plat::clearSerialDevices();
+    SchnittstelleLaeuft = 0;
+    lokdb::KcuVorhanden = 0;
+}
 
 }  // namespace decoderpeer
