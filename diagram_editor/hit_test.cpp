@@ -18,6 +18,8 @@
 #include "platform/image.h"
 #include "platform/text.h"
 
+MausTrefferDaten MausTreffer;
+std::vector<MarkiertesObjekt> MarkierteObjektListe;
 int16_t HervorgehobenerBlock = 0;
 std::vector<MarkierungsFleckDaten> WeicheMarkierungListe;
 std::vector<MarkierungsFleckDaten> SignalMarkierungListe;

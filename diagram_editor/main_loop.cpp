@@ -337,6 +337,11 @@ void editorLoopStep(int waitMs) {
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
+    // The list windows' header and row clicks reach the main window's handler.
+    if (message == plat::WmNotify && (wParam == plat::LvnColumnClick || wParam == plat::NmClick)) {
+        ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        return;
+    }
     if (window != kEditorFenster) return;
     if (message == plat::WmSize) {
         const int breite = static_cast<int>(lParam & 0xFFFF);

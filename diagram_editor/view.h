@@ -44,3 +44,15 @@ struct GezeigtesPopup {
     std::string titel;
 };
 extern std::vector<GezeigtesPopup> gezeigtePopups;
+
+// List windows: a column whose header may carry a picture, and the header picture index.
+void SpalteMitBildEinfuegenPr(int32_t gadget, int32_t spalte, int32_t breite, int32_t ausrichtung,
+                              const std::string& titel, int32_t bild);
+void SpaltenBildSetzenPr(int32_t gadget, int32_t spalte, int32_t index);
+// The index of a column's header picture; a missing gadget gives 0 after an error box.
+int SpaltenBildLesenPr(int32_t gadget, int32_t spalte);
+void BlockListeFuellenPr(int32_t spalte, int32_t richtung);
+void WeicheListeFuellenPr(int32_t spalte, int32_t richtung);
+void SignalListeFuellenPr(int32_t spalte, int32_t richtung);
+void TasterListeFuellenPr(int32_t spalte, int32_t richtung);
+void LedListeFuellenPr(int32_t spalte, int32_t richtung);

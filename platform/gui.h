@@ -258,6 +258,12 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
 int countListColumns(int nr);
+// Header pictures of a list view: a picture appended to the list's own picture list (its
+// index, -1 when the gadget or image does not exist), the picture index a column header shows,
+// and that index read back (-1 when the gadget does not exist).
+int addListHeaderPicture(int nr, int imageNr);
+void setListColumnPicture(int nr, int column, int index);
+int listColumnPicture(int nr, int column);
 // Selects a row, scrolls it into view (no event).
 void selectListRow(int nr, int row);
 
@@ -347,6 +353,8 @@ constexpr int WmCommand = 273;
 // header click sends LVN_COLUMNCLICK.
 constexpr int WmNotify = 78;
 constexpr int LvnColumnClick = -108;
+// A list view's row click sends NM_CLICK: lParam = gadget | row << 16.
+constexpr int NmClick = -2;
 constexpr int WmLButtonDown = 513;
 constexpr int WmLButtonUp = 514;
 constexpr int WmRButtonDown = 516;

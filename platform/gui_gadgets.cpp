@@ -479,6 +479,13 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
                                       static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column)
                                                                           << 16);
             });
+            QObject::connect(l, &QTreeWidget::itemClicked, l, [nr, l](QTreeWidgetItem* item, int) {
+                auto g = findGadget(nr);
+                const int row = l->indexOfTopLevelItem(item);
+                if (g && row >= 0)
+                    pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
+                                      static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(row) << 16);
+            });
             QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
                 syncGadget(nr);
                 pushGadgetEvent(nr, EtChange);

@@ -10,6 +10,7 @@
 
 #include "platform/gui.h"
 #include "platform/gui_internal.h"
+#include "platform/gui_test_access.h"
 
 namespace plat {
 
@@ -100,6 +101,55 @@ int windowMenuBarHeight(int nr) {
 
 PointerShape pointerShape() {
     return currentShape.load();
+}
+
+}  // namespace plat
+
+// ---- list view header pictures ---------------------------------------------------------------
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QTreeWidget>
+#include <map>
+#include <vector>
+
+namespace plat {
+
+namespace {
+std::mutex pictureMutex;
+std::map<int, std::vector<QImage>> headerPictures;  // per gadget
+std::map<std::pair<int, int>, int> columnPictures;  // (gadget, column) -> index
+}  // namespace
+
+int addListHeaderPicture(int nr, int imageNr) {
+    if (!gadgetExists(nr) || !imageExists(imageNr)) return -1;
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    auto& list = headerPictures[nr];
+    list.push_back(imageCopy(imageNr).scaled(16, 16));
+    return static_cast<int>(list.size()) - 1;
+}
+
+void setListColumnPicture(int nr, int column, int index) {
+    if (!gadgetExists(nr)) return;
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex);
+        columnPictures[{nr, column}] = index;
+        const auto& list = headerPictures[nr];
+        if (index >= 0 && index < static_cast<int>(list.size())) picture = list[index];
+    }
+    runOnGuiThread([nr, column, picture] {
+        auto* tree = qobject_cast<QTreeWidget*>(gadgetWidget(nr));
+        if (!tree || column < 0 || column >= tree->columnCount()) return;
+        tree->headerItem()->setIcon(column, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+    });
+}
+
+int listColumnPicture(int nr, int column) {
+    if (!gadgetExists(nr)) return -1;
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    const auto it = columnPictures.find({nr, column});
+    return it == columnPictures.end() ? 0 : it->second;
 }
 
 }  // namespace plat

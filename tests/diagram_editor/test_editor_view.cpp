@@ -1,6 +1,7 @@
 // The editor's view: the hit test on the sample diagram by real clicks in the select tool, the
 // marker patches, the editors' drawers by pixels, the arrow glyphs and the dot grid.
 #include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -242,6 +243,7 @@ TEST_F(EditorView, ArrowGlyphsFillTheirTrianglesUnlessOutlineOnly) {
 }
 
 TEST_F(EditorView, DotGridEndsAtTheLastFullStepOfTheWidth) {
+    const QImage bild = plat::imageCopy(kDiagrammBild);
     ASSERT_TRUE(plat::createImage(kDiagrammBild, 1280, 100, 0xFFFFFF));
     RasterAn = 1;
     RasterZeichnenPr();
@@ -249,6 +251,64 @@ TEST_F(EditorView, DotGridEndsAtTheLastFullStepOfTheWidth) {
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 5, 5), 0);
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 10, 5), 0xFFFFFF);
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 1279, 95), 0xFFFFFF);
+    plat::setImage(kDiagrammBild, bild);
+}
+
+TEST_F(EditorView, RubberBandByMouseAndKeys) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    clickTool(16);
+    GummibandListe.clear();
+    clickArea(102, 101);  // snapped to (100, 100)
+    ASSERT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    EXPECT_EQ(GummibandRichtungPr(100, 100), 1);  // the start itself counts as horizontal
+    EXPECT_EQ(GummibandRichtungPr(130, 130), 3);
+    EXPECT_EQ(GummibandRichtungPr(70, 130), 4);
+    EXPECT_EQ(GummibandRichtungPr(120, 130), 0);
+    QTest::mouseMove(drawingArea(), QPoint(150, 100));
+    loop();
+    clickArea(150, 100);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandListe[0].fest, 1);
+    EXPECT_EQ(GummibandListe[0].x2, 150);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 125, 100), 0xFF);  // the fixed segment in red
+    // A click off the allowed directions is ignored.
+    clickArea(170, 112);
+    EXPECT_EQ(GummibandListe.size(), 2u);
+    // Backspace and Delete with a segment open are refused with text 172.
+    calls_.clear();
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 2);
+    EXPECT_EQ(GummibandListe.size(), 2u);
+    // The diagonal lock: a pointer below-left of the start ends at (S.x - d, S.y + d).
+    key(Qt::Key_D);
+    EXPECT_EQ(RichtungsSperre, 3);
+    QTest::mouseMove(drawingArea(), QPoint(140, 120));
+    loop();
+    EXPECT_NE(plat::imagePixel(kVorschauBild, 140, 110), 0);  // on the line to (130, 120)
+    EXPECT_EQ(plat::imagePixel(kVorschauBild, 145, 110), 0);
+    key(Qt::Key_D);
+    EXPECT_EQ(RichtungsSperre, 0);
+    // Right click takes the open segment back; Backspace then drops the last fixed one.
+    clickArea(150, 100, Qt::RightButton);
+    EXPECT_EQ(GummibandAktiv, 0);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    // B resumes from the end of the last element.
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandListe.back().x1, 150);
+    // Esc takes the open one back, a second Esc discards the whole chain.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(GummibandAktiv, 0);
+    EXPECT_EQ(GummibandListe.size(), 1u);
+    key(Qt::Key_Left);
+    EXPECT_EQ(GummibandListe[0].x1, 95);
+    EXPECT_EQ(GummibandVerschoben, 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(GummibandListe.empty());
 }
 
 }  // namespace
