@@ -108,6 +108,7 @@ int BlockMarkeWaehlenPr(int32_t aktion, int8_t bezeichner) {
 }
 
 void BlockBezeichnerPlatzierenPr(int32_t platz, int32_t modus, int32_t block) {
+    const ConfinementEnd freigabe;
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(154));
     for (;;) {
@@ -205,6 +206,7 @@ void MarkierungenEntfernenPr() {
 }
 
 void BlockBezeichnerLoeschenPr(int8_t pick) {
+    const ConfinementEnd freigabe;
     for (;;) {
         int b = 0;
         if (pick) {
@@ -243,6 +245,7 @@ void BlockBezeichnerLoeschenPr(int8_t pick) {
 }
 
 void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
+    const ConfinementEnd freigabe;
     int letzterWert = 0;
     for (;;) {
         int b = block;

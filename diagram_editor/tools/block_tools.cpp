@@ -117,7 +117,10 @@ namespace {
 void storeBandAsNewBlock(int block) {
     BlockDaten& d = BlockTabelle[block];
     d.ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
+    int anzahl = 0;
     for (const GummibandSegment& g : GummibandListe) {
+        if (!g.fest) continue;  // an open segment is no track yet
+        ++anzahl;
         BlockSegmentEntry e;
         e.x1 = static_cast<int16_t>(g.x1);
         e.y1 = static_cast<int16_t>(g.y1);
@@ -126,7 +129,7 @@ void storeBandAsNewBlock(int block) {
         e.block = static_cast<int16_t>(block);
         BlockSegmentListe.push_back(e);
     }
-    d.segmentAnzahl = static_cast<int32_t>(GummibandListe.size());
+    d.segmentAnzahl = anzahl;
 }
 
 void appendBandToBlock(int block) {
@@ -136,6 +139,7 @@ void appendBandToBlock(int block) {
     while (pos < static_cast<int>(BlockSegmentListe.size()) && BlockSegmentListe[pos].block == block) ++pos;
     std::vector<BlockSegmentEntry> neu;
     for (const GummibandSegment& g : GummibandListe) {
+        if (!g.fest) continue;
         BlockSegmentEntry e;
         e.x1 = static_cast<int16_t>(g.x1);
         e.y1 = static_cast<int16_t>(g.y1);
@@ -156,6 +160,15 @@ void bandStored(int block) {
 }
 
 }  // namespace
+
+void storeRubberBand(int32_t block, bool neuerBlock) {
+    if (!blockInCapacity(block)) return;
+    if (neuerBlock)
+        storeBandAsNewBlock(block);
+    else
+        appendBandToBlock(block);
+    bandStored(block);
+}
 
 // ---- the block dialog ---------------------------------------------------------------------------
 
@@ -331,8 +344,7 @@ int BlockUebernehmenPr(int32_t block) {
                 plat::setActiveGadget(655);
                 return 0;
             }
-            appendBandToBlock(m);
-            bandStored(m);
+            storeRubberBand(m, false);
             refreshBlockList();
             return -1;
         }
@@ -348,8 +360,7 @@ int BlockUebernehmenPr(int32_t block) {
         storeEntries(d, e);
         if (e.adresse >= 1 && e.bit >= 1)
             AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
-        storeBandAsNewBlock(m);
-        bandStored(m);
+        storeRubberBand(m, true);
         refreshBlockList();
         return m;
     }
@@ -483,6 +494,7 @@ int BlockEigenschaftenPr(int32_t block) {
 }
 
 void BlockAuswaehlenUndBearbeitenPr() {
+    const ConfinementEnd freigabe;
     for (;;) {
         const int b = BlockAnklickenPr();
         if (b == 0) break;
@@ -512,6 +524,7 @@ int BlockAnklickenPr() {
         return 0;
     });
     StatusMeldungPr(vorher);
+    confinePointer(false);
     return b;
 }
 
@@ -582,6 +595,7 @@ void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip
 }
 
 void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
+    const ConfinementEnd freigabe;
     for (;;) {
         const bool band = !GummibandListe.empty();
         int block = 0;
@@ -672,13 +686,14 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
 }
 
 void BlockKopierenPr(int8_t pick, int8_t ganz) {
+    const ConfinementEnd freigabe;
     for (;;) {
         const int block = pick ? BlockAnklickenPr() : MausTreffer.Block;
         if (!blockInCapacity(block)) return;
         GummibandListe.clear();
         for (const BlockSegmentEntry& e : BlockSegmentListe) {
             if (e.block != block || (!ganz && e.teil != MausTreffer.BlockSegment)) continue;
-            GummibandListe.push_back({e.x1 + 5, e.y1 + 5, e.x2 + 5, e.y2 + 5});
+            GummibandListe.push_back({e.x1 + 5, e.y1 + 5, e.x2 + 5, e.y2 + 5, 1});
         }
         refreshDrawingArea();
         drawSegmentsXor(GummibandListe);
@@ -757,6 +772,7 @@ void clearSegmentCells(const BlockSegmentEntry& s) {
 }  // namespace
 
 void BlockLoeschenPr(int8_t pick) {
+    const ConfinementEnd freigabe;
     for (;;) {
         const int block = pick ? BlockAnklickenPr() : MausTreffer.Block;
         if (!blockInCapacity(block) || BlockTabelle[block].segmentAnzahl <= 0) return;

@@ -207,6 +207,7 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
 }
 
 void SymbolLoeschenPr(int8_t treffer) {
+    const ConfinementEnd freigabe;
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(662) + " " + T(147));
     for (;;) {
@@ -227,6 +228,7 @@ void SymbolLoeschenPr(int8_t treffer) {
 }
 
 void SymbolKopierenPr(int8_t treffer) {
+    const ConfinementEnd freigabe;
     for (;;) {
         if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
         if (!validIndex(SymbolAktuell)) break;
@@ -241,6 +243,7 @@ void SymbolKopierenPr(int8_t treffer) {
 }
 
 void SymbolFarbeWaehlenPr(int8_t treffer, int8_t neuZeichnen) {
+    const ConfinementEnd freigabe;
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(663));
     for (;;) {
@@ -261,5 +264,6 @@ void SymbolFarbeWaehlenPr(int8_t treffer, int8_t neuZeichnen) {
 }
 
 void SymbolAuswaehlenPr() {
+    const ConfinementEnd freigabe;
     if (SymbolAnklickenPr(T(652)) != 0) editorRedraw();
 }

@@ -175,6 +175,7 @@ void TextPlatzierenPr(int32_t text) {
 }
 
 void TextLoeschenPr(int32_t text) {
+    const ConfinementEnd freigabe;
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(600) + " " + T(147));
     for (;;) {
@@ -193,6 +194,7 @@ void TextLoeschenPr(int32_t text) {
 }
 
 void TextKopierenPr(int32_t text) {
+    const ConfinementEnd freigabe;
     for (;;) {
         const int index = text != -1 ? text : TextAnklickenPr(T(603));
         if (!validIndex(index)) break;
@@ -207,6 +209,7 @@ void TextKopierenPr(int32_t text) {
 }
 
 void TextSchriftWaehlenPr(int32_t was, int32_t anwenden, int32_t text) {
+    const ConfinementEnd freigabe;
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(600));
     for (;;) {

@@ -149,6 +149,13 @@ int toolMouseY();
 void pickPointer(bool on);
 void hidePointer(bool hidden);
 void confinePointer(bool on);
+// Ends the confinement when a command returns, on every path.
+struct ConfinementEnd {
+    ConfinementEnd() = default;
+    ConfinementEnd(const ConfinementEnd&) = delete;
+    ConfinementEnd& operator=(const ConfinementEnd&) = delete;
+    ~ConfinementEnd() { confinePointer(false); }
+};
 
 // The pick-by-click frame: busy switch, pointer, status text (prompt, ". ", text 163) and
 // confinement; `klick` is asked for every left click on the drawing area and answers 0 to
@@ -202,6 +209,9 @@ void objekteDurchgehen(const DurchgehenArt& art);
 // The block last picked by the dialog's pick loop (drawn in its normal colour again after it).
 extern int32_t BlockDialogBlock;
 void BlockSegmentIndexPr();
+// Stores the rubber band's fixed segments as a new block's run, or appends them to the block's
+// run; then the band is emptied, the cell grid rebuilt and the block drawn.
+void storeRubberBand(int32_t block, bool neuerBlock);
 int BlockUebernehmenPr(int32_t block);
 void BlockAuswaehlenUndBearbeitenPr();
 void BlockInfoZeigenPr(int32_t block);

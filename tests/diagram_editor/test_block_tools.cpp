@@ -98,16 +98,38 @@ class BlockTools : public EditorTest {
 };
 
 TEST_F(BlockTools, DrawnBandBecomesABlockWithLabelAndArrowAndIsSaved) {
-    band({{100, 300, 150, 300}, {150, 300, 200, 350}});
     const std::string datei = GleisbildDateiName;
     ASSERT_FALSE(datei.empty());
-    int ergebnis = 0;
-    script({[] { typeInto(655, "12"); }, [] { typeInto(656, "AB"); }, [] { typeInto(659, "2"); },
+    // The block tool draws two segments; a right click ends the drawing.
+    clickTool(16);
+    clickArea(102, 301);
+    QTest::mouseMove(drawingArea(), QPoint(150, 300));
+    clickArea(151, 302);
+    QTest::mouseMove(drawingArea(), QPoint(200, 350));
+    clickArea(201, 352);
+    clickArea(201, 352, Qt::RightButton);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandAktiv, 0);
+    // Ctrl + right click opens window 29; the entries are typed, Enter stores them, and the label
+    // and then the arrow follow the mouse until clicked.
+    QWidget* fenster = plat::windowWidget(kEditorFenster);
+    int offen = 0;
+    script({[&] {
+                offen = plat::windowExists(29);
+                QTest::keyRelease(fenster, Qt::Key_Control);
+            },
+            [] { typeInto(655, "12"); }, [] { typeInto(656, "AB"); }, [] { typeInto(659, "2"); },
             [] { typeInto(657, "100"); }, [] { typeInto(658, "3"); }, [] { typeInto(662, "Gleis 1"); },
-            [] { clickGadget(668); }, [&] { moveTo(122, 292); }, [&] { clickAt(122, 292); },
-            [&] { moveTo(161, 311); }, [&] { clickAt(161, 311); }});
-    ergebnis = BlockEigenschaftenPr(0);
-    EXPECT_EQ(ergebnis, 12);
+            [] {
+                QWidget* name = plat::gadgetWidget(662);
+                if (name) QTest::keyClick(name, Qt::Key_Return);
+            },
+            [&] { moveTo(122, 292); }, [&] { clickAt(122, 292); }, [&] { moveTo(161, 311); },
+            [&] { clickAt(161, 311); }});
+    QTest::keyPress(fenster, Qt::Key_Control, Qt::ControlModifier);
+    QTest::mouseClick(drawingArea(), Qt::RightButton, Qt::ControlModifier, QPoint(300, 400));
+    loop(20);
+    EXPECT_EQ(offen, 1);
     EXPECT_FALSE(plat::windowExists(29));
     EXPECT_TRUE(GummibandListe.empty());
     const BlockDaten& d = BlockTabelle[12];

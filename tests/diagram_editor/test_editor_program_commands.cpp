@@ -189,6 +189,8 @@ TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove)
     GleisbildMenueAuswertenPr(26);
     EXPECT_TRUE(toolDown(15));
     calls_.clear();
+    // The move of the band waits for the mouse; Esc ends it.
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkEscape, 0});
     GleisbildMenueAuswertenPr(442);
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);
     // The exit asks, and No keeps the editor running.
