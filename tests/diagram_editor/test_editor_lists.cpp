@@ -1,8 +1,5 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
-#include <QAbstractButton>
-#include <QHeaderView>
-#include <QTreeWidget>
 
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
