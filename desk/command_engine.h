@@ -46,6 +46,9 @@ extern std::atomic<uint8_t> VAnzeigeEingabeFertig;
 bool displayInputOpen();
 void displayInputClosed();
 
+// The block whose missing loco name the loco-name command reported last; 0 = none.
+extern int16_t LoknameWarteBlock;
+
 // Executes the current action (FahrplanAktuelleAktion) once. Result 0.
 int KommandoAusfuehrenPr();
 
@@ -76,6 +79,9 @@ int KommandoWeichePr(int kommando);
 int KommandoDrehscheibePr(int kommando);
 int KommandoLedPr(int kommando);
 int KommandoZaehlerPr(int kommando);
+// Requests a block for the loco (LokSuchenPr has made it current): JA / NEIN without the stop
+// flag; with it the loco is braked while the block is not free and started again once it is.
+int BlockAnfordernFahrplanPr(int block, const std::string& loco, int release, int stop);
 
 // Slot locos of the sequences (the current sequence is AktuelleSequenz).
 int SequenzSlotAnmeldenPr(int address, const std::string& name);

@@ -2,6 +2,7 @@
 // flags (F), counters (Z), timers and waits (I), the model clock (U), reloading (N), help-text
 // lines (H) and the sequence's mark (M).
 #include <map>
+#include <vector>
 
 #include "desk/command_engine.h"
 #include "desk/globals.h"
@@ -268,10 +269,25 @@ int KommandoNachladenPr(int kommando) {
             reloadNotFound(file);
             return 0;
         }
-        // The new timetable replaces every action the runner and the cursors point at.
+        // The new timetable replaces every action the runner and the cursors point at; the
+        // sequences keep where they stand (their next actions, marks, slots), only the
+        // renaming cursors go: a renaming starts again on the new actions.
+        const std::vector<SequenzDaten> before = SequenzTabelle;
         resetCommandEngine();
         onWindowThread([file] { FahrplanDateiName = file; });
         readTimetableFile(file);
+        for (size_t i = 0; i < before.size() && i < SequenzTabelle.size(); ++i) {
+            const SequenzDaten& old = before[i];
+            SequenzDaten& now = SequenzTabelle[i];
+            if (old.naechsteAktion != 0) now.naechsteAktion = old.naechsteAktion;
+            now.markierung = old.markierung;
+            now.slot = old.slot;
+            now.slotAusstehend = old.slotAusstehend;
+            now.slotZeit = old.slotZeit;
+            now.getauschteLok = old.getauschteLok;
+            now.warteZustand =
+                old.warteZustand == LoknameErsetzen ? int8_t{LoknameUebernommen} : old.warteZustand;
+        }
         return 0;
     }
     auto open = reloadFiles.find(s);

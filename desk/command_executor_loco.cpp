@@ -210,6 +210,19 @@ void whistle(const LokDaten& lok, Outcome& out) {
     out.text = "Pfiff  " + lok.soundDatei + "  aktivieren";
 }
 
+// A loco command for the slot: marked as a loco command (protocol code 4) awaiting its
+// one-byte answer (flag 1), as the worker's own slot commands are.
+void appendLocoSlotCommand(int kind, int value, int slot) {
+    KcuAuftragDaten k;
+    k.art = static_cast<uint8_t>(kind);
+    k.wert = static_cast<uint8_t>(value);
+    k.slot = static_cast<uint8_t>(slot);
+    k.protokoll = 4;
+    k.antwort = 1;
+    std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+    KcuAuftragListe.push_back(k);
+}
+
 void slotLogOff(SequenzDaten& seq, Outcome& out) {
     if (seq.slot > 31) return;
     const int n = SequenzSlotReglerPr(AktuelleSequenz);
@@ -373,7 +386,7 @@ int KommandoLokPr(int kommando) {
         if (!slotLoco)
             cmd::commandWrite(0, out.sxAddress, out.sxByte & 0xFF, true);
         else if (out.kind != 0 && slot <= 31)
-            appendSlotCommand(out.kind, out.value & 0xFF, slot);
+            appendLocoSlotCommand(out.kind, out.value & 0xFF, slot);
     }
     if (!out.text.empty() && objectProtocolWatchesLoco(lok.name))
         ObjektProtokollZeilePr("Lok " + lok.name + ",    Fahrplan  S: " + cmd::actionRef() + "    " +

@@ -1,8 +1,179 @@
 // The loco-name commands (group O): a sequence takes a new loco name and replaces it in its
 // actions.
-#include "desk/command_engine.h"
+#include <chrono>
+#include <thread>
 
-// Stub: takes no loco name yet.
-int KommandoLoknamenPr(int) {
+#include "desk/command_engine.h"
+#include "desk/sequence_windows.h"
+#include "desk/shared/message_log.h"
+#include "desk/shell.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "layout/timetable_commands.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+int16_t LoknameWarteBlock = 0;
+
+namespace {
+
+constexpr int kLocoNameKey = 254;
+constexpr int kActionsPerTurn = 20;
+
+// The cursor is the element's place in FahrplanAktionListe plus 1 (0 = none), so that a list
+// rebuilt by a reload can never leave it pointing at a freed element.
+int placeOf(const FahrplanAktionDaten* element) {
+    if (element == nullptr) return 0;
+    int place = 1;
+    for (const FahrplanAktionDaten& a : FahrplanAktionListe) {
+        if (&a == element) return place;
+        ++place;
+    }
+    return 0;
+}
+
+std::list<FahrplanAktionDaten>::iterator atPlace(int place) {
+    if (place < 1) return FahrplanAktionListe.end();
+    auto it = FahrplanAktionListe.begin();
+    for (int i = 1; i < place && it != FahrplanAktionListe.end(); ++i) ++it;
+    return it;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string where(int s) {
+    return "Seq: " + plat::zeroPad(s, 2) + ",  Akt: " + plat::zeroPad(cmd::nextAction(), 4) + ", ";
+}
+
+// One turn of the renaming: at most 20 actions of the sequence from the cursor on.
+void rename(int s, SequenzDaten& seq) {
+    FahrplanAktionDaten* const saved = FahrplanAktuelleAktion;
+    auto it = atPlace(seq.fortschritt[0]);
+    bool ended = it == FahrplanAktionListe.end();
+    for (int i = 0; i < kActionsPerTurn && !ended; ++i) {
+        if (it->sequenz != s) {
+            ended = true;
+            break;
+        }
+        if (trimmed(seq.lokName).empty()) {
+            ProtokollMeldungPr("LokName-Kommando Akt:" + plat::zeroPad(cmd::nextAction(), 4) +
+                               ". Keine Lok im Lok-Name Feld der Sequenz " + std::to_string(s) +
+                               " vorhanden!");
+            seq.warteZustand = LoknameFehler;
+            FahrplanAktuelleAktion = saved;
+            return;
+        }
+        if (it->parameterWert2 == seq.lokName) it->parameterWert2 = seq.getauschteLok;
+        ++it;
+        if (it == FahrplanAktionListe.end())
+            ended = true;
+        else
+            seq.fortschritt[0] = seq.fortschritt[0] + 1;
+    }
+    if (ended) {
+        AktionErledigt = 1;
+        seq.warteZustand = LoknameRuht;
+        seq.fortschritt[0] = 0;
+        // Only this sequence's wait for the keyboard ends here; another's stays.
+        if (LoknameTastaturSequenz.load() == s) LoknameTastaturSequenz = 0;
+        seq.lokName = seq.getauschteLok;
+    }
+    FahrplanAktuelleAktion = saved;
+}
+
+void postLocoNameKey() {
+    plat::Event e;
+    e.kind = plat::EventKey;
+    e.window = kHauptFenster;
+    e.type = plat::WmKeyDown;
+    e.wParam = kLocoNameKey;
+    plat::postEvent(e);
+    e.type = plat::WmKeyUp;
+    plat::postEvent(e);
+}
+
+}  // namespace
+
+int KommandoLoknamenPr(int kommando) {
+    const int s = cmd::sequenz();
+    if (s < 1 || static_cast<size_t>(s) >= SequenzTabelle.size()) return 0;
+    SequenzDaten& seq = SequenzTabelle[static_cast<size_t>(s)];
+    const int64_t p1 = cmd::num1();
+    AktionErledigt = 0;
+    switch (seq.warteZustand) {
+        case LoknameUebernommen:
+            if (LokSuchenPr(seq.getauschteLok, 0) == 1) {
+                seq.fortschritt[0] = placeOf(timetableAction(s, 1));
+                seq.warteZustand = LoknameErsetzen;
+            } else {
+                ProtokollMeldungPr(where(s) + languageText(498) + " >" + seq.getauschteLok + "<  " +
+                                   languageText(497) + "! ");
+                seq.warteZustand = LoknameFehler;
+            }
+            return 0;
+        case LoknameErsetzen:
+            rename(s, seq);
+            return 0;
+        case LoknameRuht:
+            break;
+        default:  // waiting for the keyboard, or failed for good
+            return 0;
+    }
+    seq.getauschteLok.clear();
+    std::string status = "leer...";
+    const std::string head = " " + where(s);
+    switch (kommando) {
+        case KommandoLoknameUeberBlock: {
+            if (!blockInCapacity(static_cast<int>(p1))) return 0;
+            const BlockDaten& b = BlockTabelle[static_cast<size_t>(p1)];
+            if (!b.angezeigteLok.empty()) {
+                seq.getauschteLok = b.angezeigteLok;
+                status = "DRM";
+            } else if (!b.anforderndeLok.empty()) {
+                seq.getauschteLok = b.anforderndeLok;
+                status = "angefordert";
+            } else if (!b.sequenzLok.empty()) {
+                seq.getauschteLok = b.sequenzLok;
+                status = "belegt";
+            }
+            const std::string line = head + "LoknameBlock >" + seq.getauschteLok + "<,  Block " +
+                                     std::to_string(p1) + ",  " + status;
+            if (!seq.getauschteLok.empty()) {
+                ProtokollMeldungPr(line + ",  Status = 0, wird 10");
+                seq.warteZustand = LoknameUebernommen;
+                LoknameWarteBlock = 0;
+            } else if (LoknameWarteBlock == 0) {
+                LoknameWarteBlock = static_cast<int16_t>(p1);
+                ProtokollMeldungPr(line + ",  warte auf Lokname!");
+            }
+            break;
+        }
+        case KommandoLoknameDirekt:
+            seq.getauschteLok = cmd::p2();
+            seq.warteZustand = LoknameUebernommen;
+            ProtokollMeldungPr(head + "LoknameDirekt >" + cmd::p2() + "<");
+            break;
+        case KommandoLoknameUeberTastatur:
+            if (LoknameTastaturSequenz.load() != 0) break;
+            seq.warteZustand = LoknameWartetAufTastatur;
+            LoknameTastaturSequenz = s;
+            // The desk answers the key by opening window 11, where the name is chosen.
+            postLocoNameKey();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            break;
+        case KommandoLoknameUeberVAnzeige:
+            if (displayInCapacity(static_cast<int>(p1)) &&
+                !VAnzeigeTabelle[static_cast<size_t>(p1)].zweiterText.empty())
+                seq.getauschteLok = VAnzeigeTabelle[static_cast<size_t>(p1)].zweiterText;
+            seq.warteZustand = LoknameUebernommen;
+            break;
+        default:
+            break;
+    }
     return 0;
 }

@@ -61,21 +61,31 @@ void fillRouteCombo(int combo) {
 
 }  // namespace
 
+std::string routeTraceFileLine(const std::string& row, size_t length) {
+    std::string flat;
+    for (char c : row)
+        if (c != '\n') flat += c;
+    return flat.substr(0, 8) + "    " + (flat.size() > 8 ? flat.substr(8, length) : std::string());
+}
+
+bool routeTraceRow(int route, const std::string& row, const std::string& fileLine, bool red, bool spacer) {
+    if (!plat::windowExists(kFahrstrasseFenster) || FahrstrasseFilterPr(route) == 0 ||
+        plat::gadgetState(kFahrstrassenPauseKnopf) != 0)
+        return false;
+    if (spacer) plat::addGadgetItem(kFahrstrassenTraceListe, 0, "");
+    plat::addGadgetItem(kFahrstrassenTraceListe, 0, row);
+    if (red) plat::setGadgetItemFrontColour(kFahrstrassenTraceListe, 0, kRouteTraceRed);
+    if (!routeTraceSwitch.load()) return true;
+    if (spacer) routeTrace.writeLine("");
+    routeTrace.writeLine(fileLine);
+    return true;
+}
+
 void routeTraceWrite(int route, const std::string& callerText, const std::string& outcome) {
     const std::string nr = plat::zeroPad(route, 3);
     const std::string row = plat::formatDate("%hh:%ii:%ss") + "\n" + nr + "\n" + callerText + "\n" +
                             languageText(303) + "\n" + nr + "\n" + outcome;
-    if (!plat::windowExists(kFahrstrasseFenster) || FahrstrasseFilterPr(route) == 0 ||
-        plat::gadgetState(kFahrstrassenPauseKnopf) != 0)
-        return;
-    plat::addGadgetItem(kFahrstrassenTraceListe, 0, "");
-    plat::addGadgetItem(kFahrstrassenTraceListe, 0, row);
-    if (!routeTraceSwitch.load()) return;
-    std::string flat;
-    for (char c : row)
-        if (c != '\n') flat += c;
-    routeTrace.writeLine("");
-    routeTrace.writeLine(flat.substr(0, 8) + "    " + (flat.size() > 8 ? flat.substr(8, 80) : std::string()));
+    routeTraceRow(route, row, routeTraceFileLine(row), false, true);
 }
 
 int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const std::string& loco, int keep,

@@ -22,6 +22,19 @@ int FahrstrassenListeFensterPr();
 // through this too.
 void routeTraceWrite(int route, const std::string& callerText, const std::string& outcome);
 
+// The one writer of route-trace rows: `row` (columns joined by line feeds) goes to the top of
+// list 89 while window 2 is open, its filter admits the route and the hold button is up (red
+// text when `red`; `spacer` puts an empty row in first). Then, while the route trace file is
+// on, `fileLine` is appended to "FahrstrassenTrace.dat" (after an empty line with `spacer`).
+// False when the row was not admitted (nothing written at all).
+bool routeTraceRow(int route, const std::string& row, const std::string& fileLine, bool red = false,
+                   bool spacer = false);
+// The usual file line of a row: its first 8 characters without line feeds, four blanks and
+// the `length` characters after them.
+std::string routeTraceFileLine(const std::string& row, size_t length = 80);
+// Text colour of a failed request's row in list 89.
+constexpr int kRouteTraceRed = 255;
+
 constexpr int kFahrstrassenFilterCombo = 274;
 constexpr int kFahrstrassenPauseKnopf = 278;
 constexpr int kFahrstrassenListeCombo = 276;

@@ -12,24 +12,34 @@
 
 // ---- view: hit test, markers, rubber band, lists, printing (view_stubs.cpp) -------------------
 struct MausTrefferDaten {
+    int32_t Art = 0;  // TrefferArt of the object found, 0 none
+    int32_t ListenIndex = 0;
+    int8_t SymbolGetroffen = 0;
     int32_t Block = 0;
     int32_t BlockSegment = 0;
     int32_t Weiche = 0;
+    int32_t WeicheTeil = 0;
     int32_t WeicheBezeichner = 0;
     int32_t Signal = 0;
+    int32_t SignalTeil = 0;
     int32_t SignalBezeichner = 0;
     int32_t Taster = 0;
+    int32_t TasterTeil = 0;
     int32_t Led = 0;
-    int32_t TextIndex = 0;
+    int32_t LedTeil = 0;
+    int32_t TextIndex = -1;
     int32_t Symbol = 0;
     int32_t VAnzeige = 0;
+    int32_t VAnzeigeZelle = 0;
     int32_t Drehscheibe = 0;
     int32_t DrehscheibeBezeichner = 0;
     int32_t Schranke = 0;
+    int32_t SchrankeElement = 0;
 };
 extern MausTrefferDaten MausTreffer;
 struct GummibandSegment {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int8_t fest = 0;  // 1 once fixed, 0 while it follows the mouse
 };
 extern std::vector<GummibandSegment> GummibandListe;
 extern int8_t GummibandVerschoben;
@@ -81,4 +91,5 @@ bool GummibandRechtsKlickPr(int32_t x, int32_t y);
 bool GummibandTastePr(int32_t taste);
 void RichtungsSperrePr(int32_t taste);
 int RasterZeichnenPr();
-void GummibandZeichnenPr(int8_t a, int8_t b);
+void GummibandZeichnenPr(int8_t xorStift, int8_t insBild);
+#include "diagram_editor/shared/editor_drawers.h"

@@ -338,6 +338,19 @@ void editorLoopStep(int waitMs) {
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
+    // The list windows' header and row clicks reach the main window's handler.
+    if (message == plat::WmNotify && wParam == plat::LvnColumnClick) {
+        ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+        return;
+    }
+    if (message == plat::WmNotify && wParam == plat::NmClick) {
+        // A row click carries the row above the column; a click below the last row carries -1.
+        const int64_t zeile = lParam >> 32;
+        if (zeile >= 0)
+            ListeSortierenPr(static_cast<int32_t>(wParam),
+                             static_cast<int32_t>((lParam & 0xFFFF) | ((zeile & 0xFFFF) << 16)));
+        return;
+    }
     if (window != kEditorFenster) return;
     if (message == plat::WmSize) {
         const int breite = static_cast<int>(lParam & 0xFFFF);

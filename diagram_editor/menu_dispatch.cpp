@@ -189,7 +189,7 @@ bool blockCommand(int32_t n) {
     const int32_t b = MausTreffer.Block;
     switch (n) {
         case 440:
-            BlockEigenschaftenReihumPr();
+            BlockAuswaehlenUndBearbeitenPr();
             return true;
         case 441:
             BlockEigenschaftenPr(b);
@@ -800,7 +800,7 @@ void MarkierteBloeckeLoeschenPr() {
                  s = static_cast<int8_t>(plat::gadgetState(871));
     const int8_t t = static_cast<int8_t>(plat::gadgetState(872)),
                  l = static_cast<int8_t>(plat::gadgetState(873));
-    for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l, 0);
+    for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l);
     GleisbildZellenAufbauenPr();
     editorRedraw();
     plat::closeWindow(kBlockLoeschenFenster);

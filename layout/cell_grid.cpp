@@ -110,6 +110,12 @@ void BlockZelleEintragenPr(int cx, int cy, int block, int segment) {
 }
 
 void WeicheZellenEintragenPr() {
+    // The old turnout entries go first, so a moved or deleted cell leaves nothing behind.
+    const int maxX = std::min<int>(ZellenSpalten, kMaxCell), maxY = std::min<int>(ZellenZeilen, kMaxCell);
+    for (int x = 0; x <= maxX; ++x)
+        for (int y = 0; y <= maxY; ++y)
+            if (GleisbildZellenTabelle[x][y].art == ObjektTypWeiche)
+                GleisbildZellenTabelle[x][y] = GridCell{};
     const int n = std::min<int>(turnoutCount, static_cast<int>(WeicheTabelle.size()) - 1);
     for (int w = 1; w <= n; ++w) {
         const WeicheDaten& wd = WeicheTabelle[w];

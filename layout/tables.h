@@ -50,6 +50,9 @@ enum BlockZustand : int8_t {
     BlockZustandAngefBelegt = 3,
     BlockZustandAnfrage = 4,
     BlockZustandAnfrageBelegt = 5,
+    // The names the route engine and the timetable's block commands use for 4 and 5.
+    BlockZustandAnforderReq = 4,
+    BlockZustandAnforderReqBelegt = 5,
 };
 
 // Record codes of the track-diagram file.
@@ -164,7 +167,8 @@ struct WeicheDaten {
     int32_t zellenAnzahl = 0;
     int8_t arbeitsWerte[4] = {0, 0, 0, 0};
     int16_t abhaengigesSignal = 0;
-    int32_t schaltEintrag = -1;  // element in the switching list of the interlocking, -1 = none
+    int32_t schaltEintrag = -1;     // element in the switching list of the interlocking, -1 = none
+    int32_t fahrplanWarteZeit = 0;  // a timetable switching command's wait, ms counter; 0 = none
     std::string name;
     std::string anforderndeLok;  // worker's
 };

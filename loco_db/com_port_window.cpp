@@ -1,27 +1,144 @@
-// The COM-port window 13 and the command-station commands.
+// The COM-port window 13: which interface hangs on which serial port and which bus each port
+// carries.
+#include "desk/shared/geometry.h"
+#include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
+#include "loco_db/interface_settings/interface_settings.h"
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
 
-void ComPortFensterPr() {
-    // Stub: the COM-port window is not built yet.
-}
-
-void ZentraleSchaltenPr(int) {
-    // Stub: switching the track power is not built yet; no interface runs.
-}
-
-void ZentraleKommandoPr(int) {
-    // Stub: the KCU command sequence is not built yet; no KCU is present.
-}
-
 int8_t comPortWindowOpen = 0;
 
-bool kcuPortIsType5() {
-    // Stub: the COM-port settings are not built yet; no port is of the KCU's type.
-    return false;
+namespace {
+
+constexpr int kComPortFenster = 13;
+// Captions have no number of their own in the Parts; they take numbers from here up.
+constexpr int kFirstLabel = 3100;
+int nextLabel = kFirstLabel;
+
+int label() {
+    return nextLabel++;
 }
 
-void comPortBusQuestion(int) {
-    // Stub: the COM-port window's bus question is not built yet.
+const std::string& setupText(int n) {
+    static const std::string none;
+    return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : none;
+}
+
+void portCombo(int gadget, int x, int y, int port) {
+    plat::comboGadget(gadget, x, y, 50, 21);
+    for (int p = 1; p <= 8; ++p) plat::addGadgetItem(gadget, -1, std::to_string(p));
+    plat::setGadgetState(gadget, port >= 1 && port <= 8 ? port - 1 : -1);
+}
+
+void portLine() {
+    const int a = label(), b = label();
+    plat::textGadget(a, 40, 310, 320, 20, setupText(78));
+    plat::setGadgetFrontColour(a, plat::rgb(0, 0, 255));
+    plat::textGadget(b, 40, 326, 320, 20, lokdb::comPortLineText());
+    plat::setGadgetFrontColour(b, plat::rgb(0, 0, 255));
+}
+
+void busTab() {
+    plat::addPanelTab(117, " " + setupText(74) + " ");
+    plat::textGadget(label(), 8, 24, 400, 18, setupText(75));
+    plat::textGadget(label(), 274, 5, 60, 18, setupText(76));
+    plat::textGadget(label(), 334, 5, 80, 18, setupText(182));
+    portCombo(227, 210, 20, BusZuordnungTabelle[0].port);
+    plat::setGadgetToolTip(227, setupText(112) + setupText(109));
+    plat::checkBoxGadget(228, 290, 22, 22, 22, "");
+    plat::setGadgetState(228, 1);
+    plat::disableGadget(228, true);
+    for (int n = 1; n <= 8; ++n) {
+        const int y = 60 + 28 * (n - 1);
+        const std::string nr = std::to_string(n);
+        plat::textGadget(label(), 30, 28 * n + 36, 180, 18, setupText(74) + " " + nr + setupText(77));
+        portCombo(210 + n, 210, y, BusZuordnungTabelle[n].port);
+        plat::setGadgetToolTip(210 + n, setupText(108) + " " + nr + setupText(109));
+        plat::checkBoxGadget(218 + n, 290, y, 22, 22, "");
+        plat::setGadgetState(218 + n, BusZuordnungTabelle[n].aktiv ? 1 : 0);
+        plat::setGadgetToolTip(218 + n, setupText(110) + " " + nr + setupText(83));
+        plat::checkBoxGadget(246 + n, 346, y, 22, 22, "");
+        plat::setGadgetState(246 + n, BusZuordnungTabelle[n].sx1 ? 1 : 0);
+        plat::setGadgetToolTip(246 + n, setupText(110) + " " + nr + setupText(180));
+    }
+    portLine();
+}
+
+void portTab() {
+    plat::addPanelTab(117, setupText(79));
+    plat::textGadget(label(), 40, 20, 80, 18, setupText(76));
+    plat::textGadget(label(), 120, 20, 170, 18, setupText(80));
+    plat::textGadget(label(), 300, 20, 100, 18, setupText(81));
+    for (int n = 1; n <= 8; ++n) {
+        const int y = 40 + 34 * (n - 1);
+        const std::string nr = std::to_string(n);
+        const ComPortDaten& c = ComPortTabelle[n];
+        plat::checkBoxGadget(165 + n, 40, y, 70, 18, "Com-Port " + nr);
+        plat::setGadgetState(165 + n, c.used ? 1 : 0);
+        plat::setGadgetToolTip(165 + n, setupText(82) + " " + nr + setupText(83));
+        plat::comboGadget(194 + n, 120, y, 170, 21);
+        for (int row = 1; row <= kInterfaceRows; ++row)
+            plat::addGadgetItem(194 + n, -1, SchnittstellenTypTabelle[row].name);
+        const int row = c.typ >= 0 && c.typ < kInterfaceRows ? c.typ : 0;
+        plat::setGadgetState(194 + n, row);
+        plat::setGadgetToolTip(194 + n, setupText(84) + " " + nr + setupText(85));
+        plat::comboGadget(202 + n, 300, y, 60, 21);
+        for (int32_t baud : interfaceBaudRates(row + 1)) plat::addGadgetItem(202 + n, -1, std::to_string(baud));
+        plat::setGadgetState(202 + n, c.baud);
+        plat::setGadgetToolTip(202 + n, setupText(86) + " " + nr + setupText(85));
+    }
+    portLine();
+}
+
+}  // namespace
+
+void ComPortFensterPr() {
+    ComPortsPruefenPr();
+    SetupSpracheLesenPr();
+    if (plat::windowExists(kComPortFenster)) {
+        // The window-number lookup knows no handle here, so the main window's record is written.
+        FensterPositionMerkenPr(0);
+        comPortWindowOpen = 0;
+        plat::closeWindow(kComPortFenster);
+        return;
+    }
+    if (!plat::openWindow(kComPortFenster, 0, 0, 430, 425, "   RX-VELON " + setupText(1),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
+                          kLokDbFenster))
+        return;
+    comPortWindowOpen = 1;
+    nextLabel = kFirstLabel;
+    plat::useGadgetList(kComPortFenster);
+    plat::buttonGadget(118, 55, 395, 90, 26, setupText(2));
+    plat::setGadgetToolTip(118, setupText(3));
+    plat::buttonGadget(119, 145, 395, 90, 26, setupText(4));
+    plat::setGadgetToolTip(119, setupText(5));
+    plat::buttonGadget(442, 235, 395, 90, 26, setupText(160));
+    plat::buttonGadget(435, 330, 395, 98, 26, setupText(157));
+    plat::panelGadget(117, 0, 0, 430, 390);
+    busTab();
+    portTab();
+    plat::closeGadgetList();
+    lokdb::ComPortGadgetsFreigebenPr(1);
+    plat::showWindow(kComPortFenster, true);
+}
+
+bool kcuPortIsType5() {
+    const int port = lokdb::KcuPort.load();
+    return port >= 1 && port <= kPortCount && PortTabelle[port].typ == SchnittstellenTypKcu;
+}
+
+void comPortBusQuestion(int port) {
+    lokdb::KcuBusUmstellenPr(165 + port, lokdb::KcuVorhanden != 0);
+}
+
+// Gadget 435: there is no device manager; the serial ports found are listed with their USB ids.
+void comPortDeviceList() {
+    showSerialDevices();
 }

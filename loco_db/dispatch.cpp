@@ -5,6 +5,7 @@
 #include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
+#include "loco_db/interface_settings/interface_settings.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -19,7 +20,6 @@
 namespace {
 
 int lastSliderPosition = -1;
-uint32_t controllerHoldOff = 0;
 int markedSpeedCell = -1;
 
 int64_t fieldValue(int gadget) {
@@ -40,16 +40,12 @@ void comPortTaken() {
     stopInterfaceThread(true);
     ComPortUebernehmenPr(1);
     AlleEinstellungenSchreibenPr();
-    ComPortSchliessenPr(0);
+    lokdb::ComPortSchliessenPr(0);
     PufferZuruecksetzenPr();
     startInterfaceThread();
 }
 
 }  // namespace
-
-void ComPortUebernehmenPr(int) {
-    // Stub: taking the COM-port window's settings is not built yet.
-}
 
 void programmingGadgetEvent(int gadget, int type) {
     const bool change = type == plat::EtChange || type == plat::EtComboSelect;
@@ -188,7 +184,7 @@ void programmingGadgetEvent(int gadget, int type) {
             if (plat::gadgetState(1212) != lastSliderPosition) {
                 lastSliderPosition = plat::gadgetState(1212);
                 plat::setGadgetText(1215, std::to_string(lastSliderPosition));
-                controllerHoldOff = plat::msCounterRead() + 100;
+                testControllerHold();
                 ReglerSendenPr(0);
             }
             return;
@@ -220,7 +216,7 @@ void programmingGadgetEvent(int gadget, int type) {
             ZentraleKommandoPr(gadget);
             return;
         case 435:
-            plat::startProgram("devmgmt.msc", "", true);
+            comPortDeviceList();
             return;
         case 118:
             comPortTaken();
@@ -242,10 +238,7 @@ void programmingGadgetEvent(int gadget, int type) {
         plat::setGadgetText(1215, std::to_string(gadget - 1122));
         ReglerSendenPr(0);
     } else if (gadget >= 195 && gadget <= 202 && type == plat::EtComboSelect) {
-        plat::clearGadgetItems(gadget + 8);
-        for (int32_t baud : interfaceBaudRates(plat::gadgetState(gadget) + 1))
-            plat::addGadgetItem(gadget + 8, -1, std::to_string(baud));
-        plat::setGadgetState(gadget + 8, 0);
+        lokdb::fillBaudCombo(gadget + 8, plat::gadgetState(gadget) + 1);
     } else if (gadget >= 166 && gadget <= 173) {
         comPortBusQuestion(gadget - 165);
     }

@@ -1,13 +1,21 @@
 #include "loco_db/interface_thread.h"
 
+#include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
+#include "desk/shared/interface_table.h"
+#include "desk/shared/shared_preferences.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/text.h"
 
 std::vector<BusSchreibDaten> BusSchreibListe;
 std::vector<BusSchreibDaten> BusSchreibWarteListe;
@@ -17,31 +25,608 @@ std::atomic<int8_t> SchnittstelleLaeuft{0};
 std::atomic<int8_t> interfaceReconnectFlag{0};
 std::atomic<int8_t> ProgModus{0};
 std::atomic<int8_t> ProgAntwortDa{0};
+std::atomic<uint8_t> ProgAuftrag{0};
+std::atomic<uint8_t> ProgAuftragDaten[4];
+std::deque<KcuSlotKommandoDaten> KcuSlotKommandoListe;
+std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;
 namespace lokdb {
 std::atomic<int8_t> KcuVorhanden{0};
-uint8_t KcuSlotTabelle[2][6][16];
+std::atomic<uint8_t> KcuSlotTabelle[2][6][16];
+std::atomic<int32_t> KcuAntwortFormat{0};
+std::atomic<uint8_t> KcuPort{0};
+std::string KcuVersion;
+std::atomic<int32_t> ErwarteteLaenge{0};
+std::atomic<int8_t> ZentraleAn{0};
+std::atomic<int32_t> PortAnzeigeZustand[9];
 }  // namespace lokdb
 
 namespace {
 
-std::atomic<uint16_t> busImage[9][129];
-uint32_t holdOff[9][129];
-uint8_t shownPortState[9];
-uint8_t KcuSlotTabelleAlt[6][16];
+constexpr int kBuses = 9;
+constexpr int kAddresses = 129;
+constexpr int kImageBytes = 226;
+constexpr int kSlotBlock = 96;
+constexpr int kTvx852ReadyDelay = 1000;
+
+std::atomic<uint16_t> busImage[kBuses][kAddresses];
+std::atomic<uint32_t> holdOff[kBuses][kAddresses];
+uint8_t KcuSlotTabelleAlt[2][6][16];
+
+// Exchange state kept by the interface thread.
+int8_t slotTurn = 0;
+uint32_t tvx852Ready = 0;
+bool tvx852Armed = false;
+int32_t blocksSinceChange = 0;
+uint32_t lastChange = 0;
+
+// The thread's control: stop and pause requests, acknowledged at the end of a cycle.
+std::thread interfaceThread;
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> pauseRequested{false};
+std::atomic<bool> paused{false};
+std::mutex pauseMutex;
+std::condition_variable pauseWake;
+uint32_t nextClock = 0;
+uint32_t nextPortDisplay = 0;
+
+// The request word: the request's id in the upper bits, its phase in the low three.
+enum Phase : uint32_t { kIdle = 0, kPending = 1, kSending = 2, kAnswered = 3, kFailed = 4, kWithdrawn = 5, kStoring = 6 };
+std::atomic<uint32_t> progWord{0};
+uint32_t progNextId = 0;
+uint32_t word(uint32_t id, Phase p) {
+    return id << 3 | p;
+}
+
+bool validBus(int bus) {
+    return bus >= 0 && bus < kBuses;
+}
+bool validAddress(int address) {
+    return address >= 0 && address < kAddresses;
+}
+
+bool heldOff(int bus, int address, uint32_t now) {
+    const uint32_t t = holdOff[bus][address].load(std::memory_order_relaxed);
+    return t != 0 && !plat::deadlinePassed(now, t);
+}
+
+bool portOpen(int port) {
+    return port >= 1 && port <= kPortCount && PortTabelle[port].isOpen();
+}
+
+// The bus is carried by this port (its port number), in use or not.
+bool carries(int port, int bus) {
+    return BusZuordnungTabelle[bus].port == port;
+}
+bool carriesInUse(int port, int bus) {
+    return carries(port, bus) && BusZuordnungTabelle[bus].aktiv != 0;
+}
+
+void storeFromBus(int bus, int address, int value, uint32_t now) {
+    if (!validBus(bus) || !validAddress(address) || heldOff(bus, address, now)) return;
+    busImage[bus][address] = static_cast<uint16_t>(value & 0xFF);
+}
+
+bool writeBytes(plat::SerialPort& h, std::initializer_list<uint8_t> bytes) {
+    const std::vector<uint8_t> b(bytes);
+    return h.write(b.data(), static_cast<int>(b.size())) == static_cast<int>(b.size());
+}
+
+void discardInput(plat::SerialPort& h) {
+    uint8_t buf[512];
+    while (h.read(buf, sizeof buf) > 0) {
+    }
+}
+
+// Reads exactly n bytes that are already waiting.
+bool readExactly(plat::SerialPort& h, uint8_t* out, int n) {
+    int done = 0;
+    for (int tries = 0; done < n && tries < 50; ++tries) {
+        const int r = h.read(out + done, n - done);
+        if (r < 0) return false;
+        done += r;
+    }
+    return done == n;
+}
+
+// The SX poll of 8 addresses from `first` (16 bytes), or of address 127 alone.
+void sendSxRequest(plat::SerialPort& h, int first) {
+    std::vector<uint8_t> b;
+    if (first >= 127) {
+        b = {127, 127};
+    } else {
+        for (int a = first; a < first + 8; ++a) {
+            b.push_back(static_cast<uint8_t>(a));
+            b.push_back(static_cast<uint8_t>(a));
+        }
+    }
+    h.write(b.data(), static_cast<int>(b.size()));
+}
+
+void initSecondBuses(int port, int (*init)(int)) {
+    init(0);
+    for (int b = 0; b < kBuses; ++b)
+        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 != 0) init(1);
+}
+
+// ---- the KCU
+
+struct StatusBlock {
+    uint8_t slotBytes[2 * kSlotBlock] = {};
+    int slotBlocks = 0;
+    uint8_t image[kImageBytes] = {};
+};
+
+bool readStatusBlock(plat::SerialPort& h, int length, StatusBlock& block) {
+    if (length != 322 && length != 418) return false;
+    block.slotBlocks = length == 418 ? 2 : 1;
+    const int count = kSlotBlock * block.slotBlocks;
+    return readExactly(h, block.slotBytes, count) && readExactly(h, block.image, kImageBytes);
+}
+
+void setStatusField(int field, const std::string& text) {
+    if (plat::statusBarExists(kLokDbStatusBar)) plat::setStatusBarText(kLokDbStatusBar, field, text);
+}
+
+std::string systemFormatName(int value) {
+    const int f = value & 0x0F;
+    return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
+}
+
+void showTrackPower(bool on) {
+    lokdb::ZentraleAn = on ? 1 : 0;
+    if (plat::gadgetExists(1204)) {
+        plat::setGadgetState(1204, on ? 1 : 0);
+        plat::setGadgetText(1204, on ? "ZE = an" : "ZE = aus");
+    }
+    if (on) {
+        if (plat::gadgetExists(1240) && plat::gadgetExists(1239) && plat::gadgetState(1239))
+            plat::setGadgetState(1240, 1);
+    } else if (plat::gadgetExists(1239) && plat::gadgetExists(1240) && plat::gadgetState(1240)) {
+        plat::setGadgetState(1239, 1);
+    }
+}
+
+void changeLogLine(int bus, int address, int value, uint32_t now) {
+    if (address >= 100 || !measurementLogOpen()) return;
+    const uint32_t ms = now - lastChange;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%u.%03u", ms / 1000, ms % 1000);
+    measurementLogLine(std::to_string(now) + " :         :  X. Änderung Bus" + std::to_string(bus) + ": " +
+                       std::to_string(address) + " = " + plat::binary8(value & 0xFF) +
+                       ",  cnt: " + std::to_string(blocksSinceChange) + ", " + seconds);
+    lastChange = now;
+    blocksSinceChange = 0;
+}
+
+// The slot bytes of the block into the slot table; a change tells the main window (code 7).
+void takeSlotBytes(const StatusBlock& block) {
+    bool changed = false;
+    for (int half = 0; half < block.slotBlocks; ++half)
+        for (int row = 0; row < 6; ++row)
+            for (int s = 0; s < 16; ++s) {
+                const uint8_t v = block.slotBytes[half * kSlotBlock + row * 16 + s];
+                if (lokdb::KcuSlotTabelle[half][row][s].exchange(v) != v) changed = true;
+            }
+    if (changed && plat::windowExists(kLokDbFenster))
+        plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 7);
+}
+
+void compareImage(int port, const StatusBlock& block, uint32_t now) {
+    takeSlotBytes(block);
+    ++blocksSinceChange;
+    const bool controllerOpen = plat::windowExists(24);
+    for (int a = 0; a < 112; ++a) {
+        const int v0 = block.image[a];
+        if (v0 != lokDbBusValue(0, a)) {
+            const uint32_t t = holdOff[0][a].load();
+            if (a < 104 && t != 0 && !plat::deadlinePassed(now, t)) return;  // compared again next block
+            if (a == 110) {
+                const std::string name = systemFormatName(v0);
+                setStatusField(0, "System-Format:  " + name);
+                if (controllerOpen)
+                    plat::setWindowTitle(24, plat::windowTitle(24).substr(0, 20) + "        " + name);
+            }
+            if (controllerOpen && a == reglerSx1Adresse.load()) {
+                busImage[0][a] = static_cast<uint16_t>(v0);
+                Sx1AdressbereichFehlerPr();
+            }
+            changeLogLine(0, a, v0, now);
+            busImage[0][a] = static_cast<uint16_t>(v0);
+            showTrackPower(block.image[112] != 0);
+        }
+        const int v1 = block.image[113 + a];
+        if (v1 != lokDbBusValue(1, a)) {
+            changeLogLine(1, a, v1, now);
+            busImage[1][a] = static_cast<uint16_t>(v1);
+        }
+    }
+    PortDaten& p = PortTabelle[port];
+    if (p.zustand != PortZustandLaeuft) {
+        p.zustand = PortZustandLaeuft;
+        // Only a version the KCU reported is checked; an unknown one is not a reason to warn.
+        if (lokdb::KcuVorhanden && !lokdb::KcuVersion.empty() && std::atof(lokdb::KcuVersion.c_str()) < 1.05)
+            plat::messageRequester("KCU-Version", "HINWEIS:\n\nDiese KCU hat die Version " + lokdb::KcuVersion +
+                                                      "\nDies ist nicht die Minimalversion (V1.05).    \n"
+                                                      "Bitte die KCU 'updaten'");
+    }
+}
+
+void slotAnswer(int slot) {
+    if (KcuSlotWarteListe.empty()) return;
+    const KcuSlotWarteDaten w = KcuSlotWarteListe.front();
+    if (w.loginFlag && slot < 32) {
+        if (w.lightAfterLogin) {
+            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+            KcuSlotKommandoDaten k;
+            k.address = w.address;
+            k.addressHigh = w.addressHigh;
+            k.addressLow = w.addressLow;
+            k.protocol = w.protocol;
+            k.decoderSystem = w.decoderSystem;
+            k.kind = 5;
+            k.value = static_cast<uint8_t>((lokdb::KcuSlotTabelle[slot / 16][2][slot % 16] & 2) | 1);
+            k.slot = static_cast<uint8_t>(slot);
+            k.controller = w.controller;
+            KcuSlotKommandoListe.push_back(k);
+        }
+        ReglerSlot = slot;
+        for (int kind = 1; kind <= 5; ++kind) ReglerSlotAnzeigenPr(kind, slot);
+        if (plat::gadgetExists(1240)) plat::setGadgetState(lokdb::ZentraleAn ? 1240 : 1239, 1);
+    }
+    KcuSlotWarteListe.pop_front();
+}
+
+// At most one frame after a block or an answer: a slot command, a bus write, or the poll.
+void chooseFrame(int port, uint32_t now) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    bool sent = false;
+    if (!KcuSlotKommandoListe.empty() || !BusSchreibListe.empty()) {
+        {
+            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+            // A command for a slot the KCU never confirmed would move some other loco: dropped.
+            while (!KcuSlotKommandoListe.empty() && KcuSlotKommandoListe.front().kind != 1 &&
+                   KcuSlotKommandoListe.front().slot >= 32)
+                KcuSlotKommandoListe.pop_front();
+            if (!KcuSlotKommandoListe.empty()) {
+                if (slotTurn && !BusSchreibListe.empty()) {
+                    slotTurn = 0;
+                } else {
+                    KcuSlotKommandoDaten k = KcuSlotKommandoListe.front();
+                    KcuSlotKommandoListe.pop_front();
+                    {
+                        if (k.kind == 1) {
+                            writeBytes(h, {0x79, 0x01, k.addressHigh, k.addressLow, k.protocol});
+                            k.loginFlag = 1;
+                        } else {
+                            writeBytes(h, {0x79, k.kind, k.slot, k.value, k.value});
+                        }
+                        slotTurn = 1;
+                        lokdb::ErwarteteLaenge = 1;
+                        KcuSlotWarteDaten w;
+                        w.address = k.address;
+                        w.addressHigh = k.addressHigh;
+                        w.addressLow = k.addressLow;
+                        w.loginFlag = k.loginFlag;
+                        w.controller = k.controller;
+                        w.decoderSystem = k.decoderSystem;
+                        w.protocol = k.protocol;
+                        w.lightAfterLogin =
+                            k.kind == 1 &&
+                            (k.decoderSystem == 2 || k.decoderSystem == 7 || k.decoderSystem == 9) &&
+                            !(k.controller >= 1 && k.controller <= 60);
+                        w.kind = k.kind;
+                        std::copy(std::begin(k.further), std::end(k.further), std::begin(w.further));
+                        w.furtherByte = k.furtherByte;
+                        w.furtherWord1 = k.furtherWord1;
+                        w.furtherText = k.furtherText;
+                        w.furtherWord2 = k.furtherWord2;
+                        KcuSlotWarteListe.push_back(w);
+                        sent = true;
+                    }
+                }
+            } else {
+                slotTurn = 0;
+            }
+        }
+        if (!sent && !slotTurn && !BusSchreibListe.empty()) {
+            const BusSchreibDaten e = BusSchreibListe.front();
+            const int target = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
+            if (!portOpen(target)) {
+                BusSchreibListe.erase(BusSchreibListe.begin());
+            } else if (PortTabelle[target].typ == SchnittstellenTypKcu) {
+                writeBytes(*PortTabelle[target].handle,
+                           {e.bus, static_cast<uint8_t>(e.address + 128), static_cast<uint8_t>(e.value)});
+                lokdb::ErwarteteLaenge = 1;
+                BusSchreibListe.erase(BusSchreibListe.begin());
+                sent = true;
+            }
+        }
+    }
+    if (!sent) {
+        writeBytes(h, {0x78, 0xC3});
+        lokdb::ErwarteteLaenge = lokdb::KcuAntwortFormat.load();
+        p.letzteZeit = static_cast<int32_t>(now);
+    }
+}
+
+// Waits up to the answer time-out for exactly three waiting bytes.
+bool awaitProgrammingAnswer(plat::SerialPort& h, uint8_t* answer) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, AntwortBudgetMs.load()));
+    for (;;) {
+        if (h.bytesWaiting() == 3) return readExactly(h, answer, 3);
+        if (h.bytesWaiting() < 0 || plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        plat::sleepMs(1);
+    }
+}
+
+// The programming frame right after a status block. Returns after the poll that follows it.
+void serveProgrammingRequest(int port, uint8_t selector) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    uint32_t w = progWord.load();
+    if ((w & 7) != kPending) return;
+    const uint32_t id = w >> 3;
+    uint8_t d[4];
+    for (int i = 0; i < 4; ++i) d[i] = ProgAuftragDaten[i].load();
+    std::vector<uint8_t> frame;
+    switch (selector) {
+        case ProgAuftragSx1Lesen: frame = {0x83, 0xC1, 0, 0, 0}; break;
+        case ProgAuftragSx1Schreiben: frame = {0x83, 0xC9, d[1], d[2], 0}; break;
+        case ProgAuftragLesen: frame = {0x83, d[0], d[1], d[2], 0}; break;
+        case ProgAuftragSx1ZusatzLesen: frame = {0x83, 0xC7, 0, 0, 0}; break;
+        case ProgAuftragSx1ZusatzSchreiben: frame = {0x83, 0xCF, 0x80, d[2], 0}; break;
+        case ProgAuftragSchreiben: frame = {0x83, d[0], d[1], d[2], d[3]}; break;
+        case ProgAuftragProtokollLesen: frame = {0x83, 0xC2, 0x00, 0x29, 0x00}; break;
+        case ProgAuftragEnde: frame = {0x83, 0, 0, 0, 0}; break;
+        default: return;  // no frame for this selector: it stays pending
+    }
+    if (!progWord.compare_exchange_strong(w, word(id, kSending))) return;  // withdrawn meanwhile
+    if (selector == ProgAuftragLesen) p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    h.write(frame.data(), static_cast<int>(frame.size()));
+    uint8_t answer[3] = {};
+    const bool ok = awaitProgrammingAnswer(h, answer);
+    uint8_t expected = selector;
+    uint32_t sending = word(id, kSending);
+    if (!ok) {
+        // An answer of another length or none at all: the request fails and polling resumes.
+        discardInput(h);
+        progWord.compare_exchange_strong(sending, word(id, kFailed));
+        ProgAuftrag.compare_exchange_strong(expected, 0);
+    } else if (progWord.compare_exchange_strong(sending, word(id, kStoring))) {
+        if (selector != ProgAuftragEnde)
+            for (int i = 0; i < 3; ++i) ProgAuftragDaten[i] = answer[i];
+        else
+            ProgModus = 0;
+        ProgAuftrag.compare_exchange_strong(expected, 0);
+        ProgAntwortDa = 1;
+        progWord = word(id, kAnswered);
+    } else {
+        // Cancelled after it went out: the answer is not the requester's any more.
+        if (selector == ProgAuftragEnde) ProgModus = 0;
+        ProgAuftrag.compare_exchange_strong(expected, 0);
+    }
+    writeBytes(h, {0x78, 0xC3});
+    if (selector == ProgAuftragEnde) AntwortBudgetMs = 350;
+}
+
+void serveKcu(int port, uint32_t now) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    const uint8_t selector = ProgAuftrag.load();
+    bool blockForProgramming = false;
+    StatusBlock block;
+    if (selector != 0 && h.bytesWaiting() == lokdb::ErwarteteLaenge.load()) {
+        if (readStatusBlock(h, lokdb::ErwarteteLaenge.load(), block)) {
+            blockForProgramming = true;
+            AntwortBudgetMs = 10000;
+        }
+    }
+    if (selector != 0) ProgModus = 1;
+    if (blockForProgramming) serveProgrammingRequest(port, selector);
+
+    const int expected = lokdb::ErwarteteLaenge.load();
+    const int count = expected > 0 && h.bytesWaiting() == expected ? expected : 0;
+    if (count > 0) {
+        bool gotBlock = false, gotAnswer = false;
+        if (expected == 322 || expected == 418) {
+            gotBlock = readStatusBlock(h, expected, block);
+        } else if (expected == 1) {
+            uint8_t b = 0;
+            if (readExactly(h, &b, 1)) {
+                gotAnswer = true;
+                slotAnswer(b);
+            }
+        }
+        if (gotBlock || gotAnswer) chooseFrame(port, now);
+        // With a request pending the block only clears the way for its frame.
+        if (gotBlock && ProgAuftrag.load() == 0) compareImage(port, block, now);
+        return;
+    }
+    const uint32_t silent = static_cast<uint32_t>(p.letzteZeit) + static_cast<uint32_t>(AntwortBudgetMs.load()) + 500;
+    if (plat::deadlinePassed(now, silent) && now != silent) {
+        if (interfaceReconnectFlag) {
+            lokdb::ComPortSchliessenPr(port);
+            PufferZuruecksetzenPr();
+            p.letzteZeit = static_cast<int32_t>(now);
+        }
+        p.zustand = PortZustandKeineAntwort;
+    }
+}
+
+void servePolled(int port, uint32_t now) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    const int waiting = h.bytesWaiting();
+    const int count = p.pollAdresse == 127 ? (waiting == 1 ? 1 : 0) : (waiting == 8 ? 8 : 0);
+    if (count > 0) {
+        uint8_t b[8] = {};
+        if (!readExactly(h, b, count)) return;
+        p.zustand = PortZustandLaeuft;
+        const int old = p.pollAdresse;
+        p.pollAdresse = old == 104 ? 127 : old == 127 ? 0 : old + 8;
+        if (p.pollAdresse > 127) p.pollAdresse = 0;
+        sendSxRequest(h, p.pollAdresse);
+        p.letzteZeit = static_cast<int32_t>(now);
+        if (count == 8) {
+            const int measureBus = MessEinstellungen.bus;
+            for (int k = 0; k < 8 && old + k < kAddresses; ++k) {
+                if (carries(port, 0)) storeFromBus(0, old + k, b[k], now);
+                if (validBus(measureBus) && measureBus != 0 && carries(port, measureBus))
+                    storeFromBus(measureBus, old + k, b[k], now);
+            }
+        } else if (carries(port, 0) && b[0] != lokDbBusValue(0, 127)) {
+            storeFromBus(0, 127, b[0], now);
+        }
+        return;
+    }
+    if (plat::deadlinePassed(now, static_cast<uint32_t>(p.letzteZeit) + 250) &&
+        now != static_cast<uint32_t>(p.letzteZeit) + 250) {
+        discardInput(h);
+        if (interfaceReconnectFlag) {
+            p.pollAdresse = 0;
+            sendSxRequest(h, 0);
+            p.letzteZeit = static_cast<int32_t>(now);
+        }
+        p.zustand = PortZustandKeineAntwort;
+    }
+}
+
+void serveMc2004(int port, uint32_t now) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    const uint8_t cts = h.cts() ? 1 : 0;
+    if (cts != SchnittstellenFlagTabelle[port]) {
+        if (cts) {
+            initSecondBuses(port, Mc2004InitLokDb);
+            p.zustand = PortZustandLaeuft;
+        } else {
+            p.zustand = PortZustandKeineAntwort;
+        }
+        SchnittstellenFlagTabelle[port] = cts;
+    }
+    if (h.bytesWaiting() < 3) return;
+    uint8_t f[3];
+    if (!readExactly(h, f, 3)) return;
+    p.zustand = PortZustandLaeuft;
+    if (f[0] != 0x80 && f[0] != 0x81) return;
+    const int side = f[0] == 0x81 ? 1 : 0;
+    for (int b = 0; b < kBuses; ++b) {
+        if (!carriesInUse(port, b) || BusZuordnungTabelle[b].sx1 != side) continue;
+        if (f[1] == 109 && carries(port, 0)) storeFromBus(0, 127, (f[2] & 0x80) ? 128 : 0, now);
+        storeFromBus(b, f[1], f[2], now);
+    }
+}
+
+void serveTvx852(int port, uint32_t now) {
+    PortDaten& p = PortTabelle[port];
+    plat::SerialPort& h = *p.handle;
+    const uint8_t cts = h.cts() ? 1 : 0;
+    if (cts != SchnittstellenFlagTabelle[port]) {
+        if (cts) {
+            if (!tvx852Armed) {
+                tvx852Ready = now + kTvx852ReadyDelay;
+                tvx852Armed = true;
+            }
+        } else {
+            p.zustand = PortZustandKeineAntwort;
+        }
+        SchnittstellenFlagTabelle[port] = cts;
+    } else if (tvx852Armed && plat::deadlinePassed(now, tvx852Ready)) {
+        initSecondBuses(port, Tvx852InitLokDb);
+        p.zustand = PortZustandLaeuft;
+        tvx852Armed = false;
+    }
+    if (h.bytesWaiting() < 2) return;
+    uint8_t f[2];
+    if (!readExactly(h, f, 2)) return;
+    const int side = (f[0] & 0x80) ? 1 : 0;
+    for (int b = 0; b < kBuses; ++b)
+        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 == side) storeFromBus(b, f[0] & 0x7F, f[1], now);
+}
+
+void showPortStates() {
+    const bool bar = plat::statusBarExists(kLokDbStatusBar);
+    for (int n = 1; n <= kPortCount; ++n) {
+        const int32_t state = PortTabelle[n].zustand.load();
+        if (state == lokdb::PortAnzeigeZustand[n].load()) continue;
+        const std::string head = "Com " + std::to_string(n) + ": ";
+        int text = 0, image = 0;
+        switch (state) {
+            case 2: text = 265; image = 130; break;
+            case 3: text = 266; image = 132; break;
+            case 4: text = 264; image = 129; break;
+            default: break;
+        }
+        if (text != 0) {
+            if (bar) {
+                plat::setStatusBarText(kLokDbStatusBar, 1, head + lokDbText(text));
+                plat::setStatusBarImageNr(kLokDbStatusBar, 1, image);
+            }
+            SchnittstelleLaeuft = 0;
+        } else if (state == PortZustandLaeuft) {
+            if (bar) {
+                plat::setStatusBarText(kLokDbStatusBar, 1, lokDbText(267));
+                plat::setStatusBarImageNr(kLokDbStatusBar, 1, 128);
+            }
+            if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
+                const CurrentLocoSnapshot loco = currentLocoSnapshot();
+                KcuSlotKommandoDaten k;
+                k.address = loco.address;
+                k.addressHigh = reglerAdresseHigh.load();
+                k.addressLow = reglerAdresseLow.load();
+                k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));
+                k.decoderSystem = static_cast<uint8_t>(loco.decoderSystem);
+                k.kind = 1;
+                std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+                KcuSlotKommandoListe.push_back(k);
+            }
+            SchnittstelleLaeuft = 1;
+        }
+        lokdb::PortAnzeigeZustand[n] = state;
+    }
+}
+
+// The end of a cycle: the only place where the thread stops or pauses (it holds no lock here).
+void pausePoint() {
+    if (!pauseRequested) return;
+    std::unique_lock<std::mutex> l(pauseMutex);
+    paused = true;
+    pauseWake.notify_all();
+    pauseWake.wait(l, [] { return !pauseRequested || stopRequested; });
+    paused = false;
+}
 
 }  // namespace
 
+std::atomic<int> ReglerSlot{255};
+std::atomic<int> AntwortBudgetMs{350};
+
 int lokDbBusValue(int bus, int address) {
-    if (bus < 0 || bus > 8 || address < 0 || address > 128) return 0;
+    if (!validBus(bus) || !validAddress(address)) return 0;
     return busImage[bus][address].load();
 }
 
+void lokDbSetBusValue(int bus, int address, int value) {
+    if (validBus(bus) && validAddress(address)) busImage[bus][address] = static_cast<uint16_t>(value);
+}
+
+uint32_t lokDbHoldOff(int bus, int address) {
+    return validBus(bus) && validAddress(address) ? holdOff[bus][address].load() : 0;
+}
+
 void queueBusWriteLocked(int bus, int address, int value) {
-    if (bus < 0 || bus > 8 || address < 0 || address > 128) return;
+    if (!validBus(bus) || !validAddress(address)) return;
     BusSchreibListe.push_back(
         {static_cast<uint8_t>(bus), static_cast<uint16_t>(address), static_cast<uint16_t>(value)});
     busImage[bus][address] = static_cast<uint16_t>(value);
     holdOff[bus][address] = plat::msCounterRead() + 200;
+}
+
+std::unique_lock<std::recursive_mutex> takeFirstLockPumping() {
+    std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::defer_lock);
+    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    return lock;
 }
 
 void moveWaitingBusWrites() {
@@ -52,26 +637,250 @@ void moveWaitingBusWrites() {
     BusSchreibWarteListe.clear();
 }
 
-void SchnittstellenThreadPr() {
-    // Stub: the interface exchange is not built yet; no port runs, so the thread has nothing to do.
+void lokdb::BusSchreibListeUebernehmenPr() {
+    const uint32_t now = plat::msCounterRead();
+    for (size_t i = 0; i < BusSchreibListe.size();) {
+        const BusSchreibDaten e = BusSchreibListe[i];
+        const int port = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
+        if (port >= 1 && port <= kPortCount && PortTabelle[port].typ == SchnittstellenTypKcu) {
+            ++i;
+            continue;
+        }
+        if (!portOpen(port)) {
+            BusSchreibListe.erase(BusSchreibListe.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+        if (validAddress(e.address)) {
+            holdOff[e.bus][e.address] = now + 200;
+            for (int b = 0; b < kBuses; ++b)
+                if (carriesInUse(port, b)) busImage[b][e.address] = e.value;
+        }
+        BusSchreibListe.erase(BusSchreibListe.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
+
+int lokdb::SchnittstellenAustauschPr() {
+    for (int n = 1; n <= kPortCount; ++n) {
+        PortDaten& p = PortTabelle[n];
+        const uint32_t now = plat::msCounterRead();
+        if (p.zustand < 3) {
+            if (p.typ == SchnittstellenTypKcu && p.behalten != 0 && interfaceReconnectFlag &&
+                plat::deadlinePassed(now, static_cast<uint32_t>(p.letzteZeit) + 2 * AntwortBudgetMs.load()) &&
+                now != static_cast<uint32_t>(p.letzteZeit) + 2 * AntwortBudgetMs.load()) {
+                PufferZuruecksetzenPr();
+                p.letzteZeit = static_cast<int32_t>(now);
+            }
+            continue;
+        }
+        if (!p.isOpen()) continue;
+        switch (p.typ) {
+            case SchnittstellenTypKcu: serveKcu(n, now); break;
+            case SchnittstellenTypSxPc:
+            case SchnittstellenTypSxPcSchnell: servePolled(n, now); break;
+            case SchnittstellenTypMc2004: serveMc2004(n, now); break;
+            case SchnittstellenTypTvx852: serveTvx852(n, now); break;
+            default: break;  // a port of no known type carries nothing
+        }
+    }
+    return 0;
+}
+
+int lokdb::ComPortSchliessenPr(int index) {
+    auto closeOne = [](int n) {
+        PortDaten& p = PortTabelle[n];
+        if (p.typ == SchnittstellenTypMc2004) Mc2004EndePr(p.handle.get());
+        if (p.handle) p.handle->close();
+        p.handle.reset();
+    };
+    if (index >= 1 && index <= kPortCount) {
+        closeOne(index);
+        PortTabelle[index].zustand = PortZustandGeschlossen;
+        lokdb::PortAnzeigeZustand[index] = 255;
+        return 0;
+    }
+    if (index >= 1) return 0;
+    for (int n = 1; n <= kPortCount; ++n) {
+        if (PortTabelle[n].isOpen()) closeOne(n);
+        lokdb::PortAnzeigeZustand[n] = 255;
+        PortTabelle[n].zustand = PortZustandGeschlossen;
+    }
+    return 0;
+}
+
+int Mc2004InitLokDb(int) {
+    return 0;
+}
+
+int Tvx852InitLokDb(int) {
+    return 0;
+}
+
+int KcuProtokollCodePr(int system) {
+    switch (system) {
+        case 1: return 4;
+        case 2:
+        case 3: return 1;
+        case 4: return 5;
+        case 5:
+        case 9: return 3;
+        case 6: return 7;
+        case 7:
+        case 8: return 2;
+        default: return 0;
+    }
+}
+
+int KcuSystemPasstPr(int system) {
+    const int port = lokdb::KcuPort.load();
+    if (port < 1 || port > kPortCount || PortTabelle[port].typ != SchnittstellenTypKcu) return 0;
+    if (system <= 0) return 1;
+    return currentLocoSnapshot().decoderSystem == system ? 1 : 0;
+}
+
+void ZentraleSchaltenPr(int on) {
+    auto lock = takeFirstLockPumping();
+    queueBusWriteLocked(0, 127, on ? 128 : 0);
+}
+
+namespace {
+
+// Pumps window events until `done` or `limitMs` passed; false on the time limit.
+template <class F>
+bool waitUntil(int limitMs, F done) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(limitMs);
+    while (!done()) {
+        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        plat::waitWindowEvent(5);
+    }
+    return true;
+}
+
+void queueCommand(std::initializer_list<std::pair<int, int>> writes) {
+    auto lock = takeFirstLockPumping();
+    for (const auto& w : writes) queueBusWriteLocked(0, w.first, w.second);
+}
+
+}  // namespace
+
+void ZentraleKommandoPr(int) {
+    if (lokDbBusValue(0, 109) & 0x80) {
+        plat::messageRequester(lokDbText(393), lokDbText(394));
+        return;
+    }
+    auto v = [](int a) { return lokDbBusValue(0, a); };
+    queueCommand({{106, 32}, {104, 1}, {105, 1}});
+    if (!waitUntil(1000, [&] { return (v(106) & 32) && (v(104) & 1) && (v(105) & 1); })) return;
+    queueCommand({{106, 160}});
+    waitUntil(1000, [] { return false; });
+    if (!waitUntil(1000, [&] { return (v(106) & 0x80) == 0; })) return;
+    queueCommand({{104, 0}, {105, 0}});
+    if (!waitUntil(3000, [&] { return v(104) == 0 && v(105) == 0; })) return;
+    queueCommand({{106, 0}});
+    if (!waitUntil(3000, [&] { return v(106) == 0; })) return;
+    plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 9);
+    plat::sleepMs(10);
+}
+
+void SchnittstellenThreadPr(int) {
+    while (!stopRequested) {
+        {
+            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+            lokdb::BusSchreibListeUebernehmenPr();
+        }
+        if (stopRequested) break;
+        {
+            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+            lokdb::SchnittstellenAustauschPr();
+        }
+        if (plat::windowExists(22)) plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 19);
+        if (plat::windowExists(24)) ReglerAnzeigenPr();
+        const uint32_t now = plat::msCounterRead();
+        if (plat::deadlinePassed(now, nextClock)) {
+            nextClock = now + 500;
+            setStatusField(2, plat::formatDate("%dd.%mm.%yy  %hh:%ii:%ss"));
+        }
+        if (stopRequested) break;
+        if (plat::deadlinePassed(now, nextPortDisplay)) {
+            nextPortDisplay = now + 200;
+            showPortStates();
+        }
+        if (stopRequested) break;
+        plat::sleepMs(2);
+        pausePoint();
+    }
+    stopRequested = false;
+}
+
+namespace {
+// A thread still running when the program ends is stopped and joined, never left behind.
+struct ThreadAtExit {
+    ~ThreadAtExit() { stopInterfaceThread(true); }
+} threadAtExit;
+}  // namespace
 
 void startInterfaceThread() {
-    // Stub: the interface thread is not built yet; no port is ever open in this program.
+    if (interfaceThread.joinable()) return;
+    stopRequested = false;
+    interfaceThread = std::thread([] { SchnittstellenThreadPr(0); });
 }
 
-void stopInterfaceThread(bool) {
-    // Stub: the interface thread is not built yet, so there is none to stop.
+void stopInterfaceThread(bool finally) {
+    if (!interfaceThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> l(pauseMutex);
+        stopRequested = true;
+    }
+    pauseWake.notify_all();
+    if (finally) {
+        interfaceThread.join();
+        pauseRequested = false;
+        stopRequested = false;
+    }
 }
 
 bool interfaceThreadExists() {
-    return false;
+    return interfaceThread.joinable();
 }
 
-void pauseInterfaceThread(bool) {}
+void pauseInterfaceThread(bool pause) {
+    std::unique_lock<std::mutex> l(pauseMutex);
+    pauseRequested = pause;
+    pauseWake.notify_all();
+    if (pause && interfaceThread.joinable())
+        pauseWake.wait_for(l, std::chrono::seconds(15), [] { return paused || stopRequested; });
+}
 
 void refreshInterfacePortDisplay() {
-    for (uint8_t& s : shownPortState) s = 255;
+    for (auto& s : lokdb::PortAnzeigeZustand) s = 255;
+}
+
+void resetInterfaceExchange() {
+    for (auto& bus : busImage)
+        for (auto& v : bus) v = 0;
+    for (auto& bus : holdOff)
+        for (auto& v : bus) v = 0;
+    for (auto& half : lokdb::KcuSlotTabelle)
+        for (auto& row : half)
+            for (auto& v : row) v = 0;
+    std::memset(KcuSlotTabelleAlt, 0, sizeof KcuSlotTabelleAlt);
+    BusSchreibListe.clear();
+    {
+        std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+        KcuSlotKommandoListe.clear();
+    }
+    KcuSlotWarteListe.clear();
+    slotTurn = 0;
+    tvx852Armed = false;
+    blocksSinceChange = 0;
+    lastChange = 0;
+    lokdb::ErwarteteLaenge = 0;
+    lokdb::ZentraleAn = 0;
+    ProgAuftrag = 0;
+    ProgAntwortDa = 0;
+    ProgModus = 0;
+    progWord = 0;
+    SchnittstelleLaeuft = 0;
+    refreshInterfacePortDisplay();
 }
 
 void windowMessage(int64_t subCode) {
@@ -83,30 +892,78 @@ void windowMessage(int64_t subCode) {
         plat::messageRequester(title, lokDbText(385));
     } else if (subCode == 7 && ReglerSlot >= 0 && ReglerSlot < 32) {
         const int s = ReglerSlot % 16, half = ReglerSlot / 16;
-        auto now = [&](int row) { return lokdb::KcuSlotTabelle[half][row][s]; };
-        auto old = [&](int row) { return KcuSlotTabelleAlt[row][s]; };
+        auto now = [&](int row) { return lokdb::KcuSlotTabelle[half][row][s].load(); };
+        auto old = [&](int row) { return KcuSlotTabelleAlt[half][row][s]; };
         if ((now(2) & 3) != (old(2) & 3)) ReglerSlotAnzeigenPr(2, ReglerSlot);
         if ((now(3) & 0x7F) != (old(3) & 0x7F)) ReglerSlotAnzeigenPr(1, ReglerSlot);
         if ((now(3) & 0x80) != (old(3) & 0x80)) ReglerSlotAnzeigenPr(3, ReglerSlot);
         if (now(4) != old(4)) ReglerSlotAnzeigenPr(4, ReglerSlot);
         if (now(5) != old(5)) ReglerSlotAnzeigenPr(5, ReglerSlot);
+        // What was shown, so that only the next change reaches the controller.
+        for (int row = 0; row < 6; ++row) KcuSlotTabelleAlt[half][row][s] = now(row);
     }
 }
 
-void ProgAuftragEnde() {
-    // Stub: the KCU programming request is not built yet; without a KCU nothing is sent.
+// ---- the programming request, window-thread side
+
+uint32_t progRequestStart(uint8_t selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3) {
+    const uint32_t id = (++progNextId) & 0x1FFFFFFF;
+    ProgAuftragDaten[0] = d0;
+    ProgAuftragDaten[1] = d1;
+    ProgAuftragDaten[2] = d2;
+    ProgAuftragDaten[3] = d3;
+    ProgAntwortDa = 0;
+    progWord = word(id, kPending);
+    ProgAuftrag = selector;
+    return id;
+}
+
+ProgResult progRequestResult(uint32_t id) {
+    const uint32_t w = progWord.load();
+    if (w >> 3 != id) return ProgResult::Unknown;
+    switch (w & 7) {
+        case kPending: return ProgResult::Pending;
+        case kSending:
+        case kStoring: return ProgResult::Sent;
+        case kAnswered: return ProgResult::Answered;
+        case kFailed: return ProgResult::Failed;
+        case kWithdrawn: return ProgResult::Withdrawn;
+        default: return ProgResult::Unknown;
+    }
+}
+
+void progRequestCancel(uint32_t id) {
+    uint32_t pending = word(id, kPending);
+    if (progWord.compare_exchange_strong(pending, word(id, kWithdrawn))) {
+        ProgAuftrag = 0;
+        return;
+    }
+    uint32_t sending = word(id, kSending);
+    progWord.compare_exchange_strong(sending, word(id, kWithdrawn));
+}
+
+bool progRequestWait(uint32_t id, int limitMs) {
+    const bool settled = waitUntil(limitMs, [id] {
+        const ProgResult r = progRequestResult(id);
+        return r == ProgResult::Answered || r == ProgResult::Failed || r == ProgResult::Withdrawn ||
+               r == ProgResult::Unknown;
+    });
+    if (!settled) progRequestCancel(id);
+    return progRequestResult(id) == ProgResult::Answered;
 }
 
 void leaveProgrammingOrStopBus(uint32_t start) {
     if (ProgModus) {
-        ProgAntwortDa = 0;
-        ProgAuftragEnde();
-        while (!ProgAntwortDa && !plat::deadlinePassed(plat::msCounterRead(), start + 700))
+        const uint32_t id = progRequestStart(ProgAuftragEnde);
+        while (!ProgAntwortDa && !plat::deadlinePassed(plat::msCounterRead(), start + 700)) {
+            const ProgResult r = progRequestResult(id);
+            if (r == ProgResult::Failed || r == ProgResult::Withdrawn) break;
             plat::waitWindowEvent(10);
+        }
+        if (!ProgAntwortDa) progRequestCancel(id);
         return;
     }
-    std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(10);
+    auto lock = takeFirstLockPumping();
     queueBusWriteLocked(0, 106, 0);
     queueBusWriteLocked(0, 106, 0);
 }

@@ -1,8 +1,10 @@
 // Durmalet's interface thread and the state it shares with the window thread: the bus image,
-// the bus write queue with its waiting list, the two locks and the interface flags.
+// the bus write queue with its waiting list, the two locks, the KCU slot commands, the
+// programming request and the interface flags.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,41 +20,167 @@ extern std::vector<BusSchreibDaten> BusSchreibWarteListe;  // window thread only
 extern std::recursive_mutex lokDbErsteSperre;              // bus write queue and the exchange
 extern std::recursive_mutex lokDbZweiteSperre;             // KcuSlotKommandoListe
 extern std::atomic<int8_t> SchnittstelleLaeuft;
+extern std::atomic<int8_t> interfaceReconnectFlag;
+// The test controller's KCU slot (0..31), 255 when it has none.
+extern std::atomic<int> ReglerSlot;
+// The answer time-out in ms (350 at start; 10000 while a programming frame is served).
+extern std::atomic<int> AntwortBudgetMs;
+
+// A KCU slot command (log-in, release, speed, direction, light, function groups).
+struct KcuSlotKommandoDaten {
+    int32_t address = 0;
+    uint8_t reserved1[4] = {};
+    uint8_t addressHigh = 0;
+    uint8_t addressLow = 0;
+    uint8_t protocol = 0;  // KcuProtokollCodePr of the loco's decoder system
+    uint8_t decoderSystem = 0;
+    uint8_t kind = 0;  // 1 log-in, 2 release, 3 speed, 4 direction, 5 light, 6/7 function groups
+    uint8_t value = 0;
+    uint8_t loginFlag = 0;  // set by the thread when it sends a log-in
+    uint8_t slot = 0;
+    uint8_t controller = 0;  // 0: the test controller
+    uint8_t reserved2[4] = {};
+    int32_t further[4] = {};
+    uint8_t furtherByte = 0;
+    int16_t furtherWord1 = 0;
+    std::string furtherText;
+    int16_t furtherWord2 = 0;
+};
+// A slot command sent and not yet answered.
+struct KcuSlotWarteDaten {
+    int32_t address = 0;
+    uint8_t addressHigh = 0;
+    uint8_t addressLow = 0;
+    uint8_t loginFlag = 0;
+    uint8_t controller = 0;
+    uint8_t decoderSystem = 0;
+    uint8_t protocol = 0;
+    uint8_t lightAfterLogin = 0;
+    uint8_t kind = 0;
+    int32_t further[4] = {};
+    uint8_t furtherByte = 0;
+    int16_t furtherWord1 = 0;
+    std::string furtherText;
+    int16_t furtherWord2 = 0;
+};
+extern std::deque<KcuSlotKommandoDaten> KcuSlotKommandoListe;  // under lokDbZweiteSperre
+extern std::deque<KcuSlotWarteDaten> KcuSlotWarteListe;        // interface thread only
+
 // Durmalet's own instances, apart from the desk's tables of the same names.
 namespace lokdb {
 extern std::atomic<int8_t> KcuVorhanden;
-extern uint8_t KcuSlotTabelle[2][6][16];
+// The KCU's slot image: [slots 0-15 / 16-31][row 0..5][slot]. Row 0 protocol (0 free), 1 address
+// high, 2 address low (bits 2-7) and light (bits 0-1), 3 speed (bits 0-6) and direction (bit 7),
+// 4 and 5 the function groups. Filled from every compared status block.
+extern std::atomic<uint8_t> KcuSlotTabelle[2][6][16];
+// Length of the KCU's status block: 322 or 418; 0 until something sets it (nothing in the program).
+extern std::atomic<int32_t> KcuAntwortFormat;
+// The port (1..8) chosen as the KCU's; 0 = none (nothing in the program sets it).
+extern std::atomic<uint8_t> KcuPort;
+// The KCU's version text as the device reported it; empty when unknown.
+extern std::string KcuVersion;
+extern std::atomic<int32_t> ErwarteteLaenge;  // bytes awaited on the KCU port
+extern std::atomic<int8_t> ZentraleAn;        // track power as the last status block showed it
+
+// Per port the shown state of the status bar (255 forces a new display).
+extern std::atomic<int32_t> PortAnzeigeZustand[9];
+
+int SchnittstellenAustauschPr();
+void BusSchreibListeUebernehmenPr();
+// Durmalet's port close: index 1..8 one port, below 1 every port (state 1, shown state 255).
+int ComPortSchliessenPr(int index);
 }  // namespace lokdb
-extern std::atomic<int8_t> interfaceReconnectFlag;
-extern int ReglerSlot;
-// lokdb::KcuSlotTabelle is the KCU's slot image: [slots 0-15 / 16-31][row 0..5][slot].
-extern int AntwortBudgetMs;
 
 int lokDbBusValue(int bus, int address);
+// Sets a value of the bus image (tests and the measurement's own reading use the getter).
+void lokDbSetBusValue(int bus, int address, int value);
+// The hold-off time (ms counter) of a bus address; 0 when none was set.
+uint32_t lokDbHoldOff(int bus, int address);
 // Appends a write to BusSchreibListe, stores it in the bus image and holds the address off for
 // 200 ms; the caller holds the first lock.
 void queueBusWriteLocked(int bus, int address, int value);
+// Takes the first lock the way producers of the window thread do: one window event pumped
+// between tries.
+std::unique_lock<std::recursive_mutex> takeFirstLockPumping();
 // The event loop's step 5: the waiting writes moved over when the first lock is free.
 void moveWaitingBusWrites();
 
-void SchnittstellenThreadPr();
+void SchnittstellenThreadPr(int unused = 0);
 void startInterfaceThread();
-// With `finally` the thread is ended (joined); without it only its stop flag is set.
+// With `finally` the thread is ended (joined); without it only its stop flag is set. The thread
+// stops at the end of a cycle, holding neither lock.
 void stopInterfaceThread(bool finally);
 bool interfaceThreadExists();
+// Pauses the thread at the end of its cycle (and waits until it got there), or lets it go on.
 void pauseInterfaceThread(bool pause);
 // The shown state of ports 1..8 set to 255 so that the status bar shows them anew.
 void refreshInterfacePortDisplay();
 // Window message 1166 by its sub-code.
 void windowMessage(int64_t subCode);
+// Empties the KCU lists and flags, the bus image and the hold-offs (program start, tests).
+void resetInterfaceExchange();
 
-// The programming request shared with the interface thread.
-extern std::atomic<int8_t> ProgModus;
+int Mc2004InitLokDb(int secondBus);
+int Tvx852InitLokDb(int secondBus);
+
+// ---- The programming request.
+// Selectors of ProgAuftrag and the frame each sends to the KCU.
+enum ProgAuftragArt : uint8_t {
+    ProgAuftragSx1Lesen = 1,            // 0x83 0xC1 0 0 0
+    ProgAuftragSx1Schreiben = 2,        // 0x83 0xC9 d1 d2 0
+    ProgAuftragLesen = 3,               // 0x83 d0 d1 d2 0
+    ProgAuftragSx1ZusatzLesen = 6,      // 0x83 0xC7 0 0 0
+    ProgAuftragSx1ZusatzSchreiben = 7,  // 0x83 0xCF 0x80 d2 0
+    ProgAuftragSchreiben = 13,          // 0x83 d0 d1 d2 d3
+    ProgAuftragProtokollLesen = 41,     // 0x83 0xC2 0 0x29 0
+    ProgAuftragEnde = 127,              // 0x83 0 0 0 0, answer dropped, leaves programming mode
+};
+// The selector (0 = none pending), the four request bytes (answer: d0 status, d1 value,
+// d2 second value; d3 keeps the request's value), the answer-ready flag and programming mode.
+extern std::atomic<uint8_t> ProgAuftrag;
+extern std::atomic<uint8_t> ProgAuftragDaten[4];
 extern std::atomic<int8_t> ProgAntwortDa;
-void ProgAuftragEnde();
+extern std::atomic<int8_t> ProgModus;
+
+// What became of a request.
+enum class ProgResult { Pending, Sent, Answered, Failed, Withdrawn, Unknown };
+// Starts a request (window thread): writes the bytes, clears ProgAntwortDa, sets the selector.
+// Returns the request's id.
+uint32_t progRequestStart(uint8_t selector, uint8_t d0 = 0, uint8_t d1 = 0, uint8_t d2 = 0, uint8_t d3 = 0);
+// The state of request `id`; Unknown once another request was started.
+ProgResult progRequestResult(uint32_t id);
+// Cancels request `id`: a request not yet sent is withdrawn (nothing goes out); the answer of
+// one already sent is ignored when it comes (ProgAuftragDaten keeps what the requester wrote).
+void progRequestCancel(uint32_t id);
+// Waits (pumping window events) until request `id` is answered, failed or `limitMs` passed;
+// cancels it on the time limit. True when it was answered; the answer is in ProgAuftragDaten.
+bool progRequestWait(uint32_t id, int limitMs);
+
 // Exit step 2: leave programming mode within 700 ms of `start`, or write 0 twice to bus 0,
 // address 106.
 void leaveProgrammingOrStopBus(uint32_t start);
 
 // Called where a port would be opened; it opens none.
 int PufferZuruecksetzenPr();
+
+// ---- What the thread uses of the test controller and the measurement.
+// Refreshes the test controller's window from the bus image (window 24 open); `force` shows
+// every part, not only what changed.
+void ReglerAnzeigenPr(int force);
+void ReglerAnzeigenPr();
+// The slider was moved: refreshes from the bus wait 100 ms.
+void testControllerHold();
+int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found);
+// The test controller took its SX1 address's new value from the bus.
+void Sx1AdressbereichFehlerPr();
+// The SX1 address the test controller drives (-1 none) and the KCU address bytes as the
+// address check last left them.
+extern std::atomic<int> reglerSx1Adresse;
+extern std::atomic<uint8_t> reglerAdresseHigh;
+extern std::atomic<uint8_t> reglerAdresseLow;
+// The measurement log ("Messdaten.txt") while a run has it open.
+bool measurementLogOpen();
+void measurementLogLine(const std::string& line);
+
+// Window 13's button 435: the serial ports found, with their USB ids.
+void comPortDeviceList();

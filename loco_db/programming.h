@@ -1,7 +1,12 @@
 // Entry points of decoder programming, SX1 programming, the test controller, the speed
 // measurement and the COM-port window, and the event loop's dispatch to them.
 #pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 void DecoderProgrammierenPr(int operation, int flag = 0);
 void Sx1ProgrammierenPr(int operation);
@@ -36,3 +41,140 @@ int AdressePruefenPr(int address, int protocol);
 int KcuProtokollCodePr(int decoderSystem);
 // Appends a slot release (kind 2, value 0) to KcuSlotKommandoListe; the caller holds the second lock.
 void kcuSlotRelease(int address, int protocol, int slot);
+
+// ---- Decoder programming ------------------------------------------------------------------
+
+enum DecoderProgOperation : int {
+    DecoderProgAdresseLesen = 0,
+    DecoderProgAdresseSchreiben = 1,
+    DecoderProgParameterLesen = 2,
+    DecoderProgParameterSchreiben = 3,
+    DecoderProgAlleLesen = 4,
+    DecoderProgParameterFenster = 5,
+    DecoderProgListeUebernehmen = 6,
+    DecoderProgFunktionsFenster = 7,
+    DecoderProgWertEingeben = 8,
+    DecoderProgFunktionenSchreiben = 9,
+    DecoderProgListeSchreiben = 10,
+    DecoderProgReset = 11,
+    DecoderProgErkennen = 12,
+    DecoderProgAlleLesenPruefen = 13,
+    DecoderProgExport = 14,
+    DecoderProgCvFenster = 15,
+    DecoderProgCvAlleLesen = 16,
+};
+
+// The family and commands of a decoder system (state of combo 1003).
+enum DecoderSystemArt : int { DecoderArtKeine = 0, DecoderArtSx2 = 1, DecoderArtDcc = 2, DecoderArtMotorola = 3 };
+struct DecoderSystemWerte {
+    int art = DecoderArtKeine;
+    int readCommand = 0;
+    int writeCommand = 0;
+    std::string titlePart;
+    int addressLow = 0;  // parameter or CV of the address's low part
+    int addressHigh = 0;
+    float progressStep = 0;
+};
+DecoderSystemWerte decoderSystemValues(int system);
+
+// Selectors of the programming request and its command bytes.
+constexpr int ProgAuftragSx1Lesen = 1;
+constexpr int ProgAuftragSx1Schreiben = 2;
+constexpr int ProgAuftragLesen = 3;
+constexpr int ProgAuftragSx1ZusatzLesen = 6;
+constexpr int ProgAuftragSx1ZusatzSchreiben = 7;
+constexpr int ProgAuftragSchreiben = 13;
+constexpr int ProgAuftragProtokollLesen = 41;
+
+// The window thread's side of one programming request to the interface thread: post it,
+// watch for its answer, withdraw it. A withdrawn request is not sent any more, and an answer
+// that arrives for it later is dropped.
+struct ProgAntwort {
+    int status = -1;  // answer byte 0; -1 when there is none (cancelled, timed out)
+    int value = 0;
+    int value2 = 0;
+    bool cancelled = false;  // the user pressed cancel on window 23
+};
+void progRequestPost(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3);
+bool progRequestAnswered();
+ProgAntwort progRequestAnswer();
+void progRequestWithdraw();
+// The serving side: the pending request (false when none) and its answer by the request's id.
+struct ProgAuftragSicht {
+    uint32_t id = 0;
+    int selector = 0;
+    uint8_t data[4] = {};
+};
+bool progRequestPending(ProgAuftragSicht& request);
+void progRequestServe(uint32_t id, uint8_t status, uint8_t value, uint8_t value2);
+
+// How long the window thread waits for one answer before it counts as failed.
+constexpr int kProgAnswerLimitMs = 20000;
+
+// The progress value shown by bar 1192 of window 23.
+extern float progFortschritt;
+void progressShow();
+
+void FortschrittFensterPr(const std::string& first, const std::string& second, int cancel);
+void FormularSperrenPr(int state);
+void ParameterDirektSchreibenPr(int32_t parameter, int32_t value, int32_t flag);
+void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t lParam);
+
+// Programming on the main track: recorded, never carried out.
+struct HauptgleisAuftragDaten {
+    uint8_t kind = 0;  // 122 SX2, 123 DCC short address, 124 DCC long address
+    uint8_t address1 = 0, address2 = 0;
+    uint8_t parameter1 = 0, parameter2 = 0;
+    uint8_t value = 0;
+    uint8_t reserved[4] = {};
+};
+extern std::vector<HauptgleisAuftragDaten> HauptgleisAuftragListe;
+
+// Row of list 1264 holding "Par 061", and whether window 27 took the stored values.
+extern int32_t FunktionsStartZeile;
+extern uint8_t FunktionsQuelleGespeichert;
+
+// Shared by the operations' files.
+const std::string& progText(int number);
+std::string upperTitle(int uiText);
+void programmingFailure(int uiText, const std::string& code);
+// Takes the bus write queue's lock by tries, fetching one window event before each, and
+// appends the writes to bus 0 (address, value) under one holding of the lock.
+std::unique_lock<std::recursive_mutex> takeBusWriteLock();
+void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues);
+// Event waits until `ms` have passed on the millisecond clock.
+void waitEventsMs(int ms);
+// 201 waits of up to 2 ms for a window event.
+void programmingPause();
+// One request of the request cycle with its waits; the answer's status is -1 after a cancel
+// or a time-out. `title2` is the second title part of window 23.
+struct ProgWarten {
+    std::string title1;
+    std::string title2;
+    bool cancelButton = true;
+    bool openWindow = true;
+    int eventWaitMs = 10;
+    float step = 0;
+    float startValue = 0;
+    int preWaits = 0;    // event waits before the answer loop ...
+    int preWaitMs = 0;   // ... each up to this long (0: eventWaitMs)
+    int barMaximum = 0;  // 0 keeps the bar's range
+};
+ProgAntwort progRequestRun(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3, const ProgWarten& w);
+// The waiting part alone, for a request already posted.
+ProgAntwort progRequestAwait(const ProgWarten& w);
+// A read or write of parameter or CV `number` with the system's commands and title.
+ProgAntwort progRead(const DecoderSystemWerte& s, int number, int digits = 3);
+ProgAntwort progWrite(const DecoderSystemWerte& s, int number, int value, int digits = 4);
+
+// SX1 programming through the central's registers; 1 on success.
+int Sx1ProgModusPr();
+int Sx1LesenPr();
+int Sx1SchreibenPr();
+int Sx1QuittungWartenPr();
+void Sx1ProgEndePr();
+
+// Operations in their own files.
+void programmingListOperation(int operation, const DecoderSystemWerte& s);
+void programmingValueWindow(const DecoderSystemWerte& s);
+void decoderIdentification(const DecoderSystemWerte& s);

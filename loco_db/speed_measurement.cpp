@@ -1,4 +1,5 @@
 // The speed measurement run and its window 22.
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/programming.h"
 #include "platform/gui.h"
@@ -18,3 +19,12 @@ void MessAnzeigePr() {
 
 int messLokAdresse = 0;
 int8_t messFensterOffen = 0;
+
+bool measurementLogOpen() {
+    // Stub: the measurement run is not built yet; no log is open.
+    return false;
+}
+
+void measurementLogLine(const std::string&) {
+    // Stub: the measurement run is not built yet; there is no log to write.
+}

@@ -21,8 +21,6 @@
 #include "platform/text.h"
 
 std::atomic<bool> lokDbEnded{false};
-int ReglerSlot = 255;
-int AntwortBudgetMs = 350;
 
 namespace {
 
@@ -421,7 +419,7 @@ void ProgrammBeendenPr() {
     stopInterfaceThread(true);
     handleEventsFor(200);
     EinstellungenSchreibenPr();
-    ComPortSchliessenPr(0);
+    lokdb::ComPortSchliessenPr(0);
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
         plat::messageRequester("Error", "LokKategorien.dat kann nicht geschrieben werden!",

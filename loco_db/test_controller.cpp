@@ -1,44 +1,457 @@
-// The test controller window 24.
+// The test controller window 24: drives the loco of the record form, an SX1 loco by its loco
+// byte on bus 0, a loco of another decoder system through KCU slot commands.
+#include <algorithm>
+
+#include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
+#include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/text.h"
+
+std::atomic<int> reglerSx1Adresse{-1};
+std::atomic<uint8_t> reglerAdresseHigh{0};
+std::atomic<uint8_t> reglerAdresseLow{0};
+
+namespace {
+
+constexpr int kRegler = 24;
+constexpr int kNoSlot = 255;
+
+int lightAfterLogin = 0;  // 0 none, 1 pending, 2 done
+std::atomic<uint32_t> holdUntil{0};
+std::atomic<bool> functionKeysShown{false};
+std::atomic<int> lastLocoByte{-1}, last127{-1}, lastFunctions1{-1}, lastFunctions2{-1};
+std::atomic<int> highlightedCell{0};
+int labelNumber = 3200;
+
+int64_t fieldValue(int gadget) {
+    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
+}
+
+int decoderSystem() {
+    return AktuellesDecoderSystem;
+}
+
+bool kcuPath() {
+    return KcuSystemPasstPr(0) != 0 && decoderSystem() > 0;
+}
+
+bool holdPassed() {
+    return plat::deadlinePassed(plat::msCounterRead(), holdUntil.load());
+}
+
+std::string systemFormatName() {
+    const int f = lokDbBusValue(0, 110) & 0x0F;
+    return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
+}
+
+bool formatSuits(int system, int format) {
+    auto in = [format](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), format) != l.end(); };
+    if (system == 0) return in({0, 2, 4, 5, 11});
+    if (system == 1) return in({2, 4, 5, 11});
+    if ((system >= 2 && system <= 6) || system == 9) return in({4, 6, 11});
+    if (system == 7 || system == 8) return in({5, 11});
+    return false;
+}
+
+void label(int x, int y, int w, int h, const std::string& text, int flags = 0) {
+    plat::textGadget(labelNumber++, x, y, w, h, text, flags);
+}
+
+void frame(int x, int y, int w, int h, const std::string& text) {
+    plat::frameGadget(labelNumber++, x, y, w, h, text);
+}
+
+// Takes the second lock, pumping one window event between tries.
+std::unique_lock<std::recursive_mutex> takeSecondLock() {
+    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    return lock;
+}
+
+void appendSlotCommand(int kind, int value, int slot) {
+    KcuSlotKommandoDaten k;
+    k.address = static_cast<int32_t>(fieldValue(1002));
+    k.addressHigh = reglerAdresseHigh;
+    k.addressLow = reglerAdresseLow;
+    k.decoderSystem = static_cast<uint8_t>(decoderSystem());
+    k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(decoderSystem()));
+    k.kind = static_cast<uint8_t>(kind);
+    k.value = static_cast<uint8_t>(value);
+    k.slot = static_cast<uint8_t>(slot);
+    KcuSlotKommandoListe.push_back(k);
+}
+
+uint8_t slotRow(int slot, int row) {
+    if (slot < 0 || slot >= 32) return 0;
+    return lokdb::KcuSlotTabelle[slot / 16][row][slot % 16].load();
+}
+
+int keyBits(int first) {
+    int v = 0;
+    for (int i = 0; i < 8; ++i)
+        if (plat::gadgetExists(first + i) && plat::gadgetState(first + i)) v |= 1 << i;
+    return v;
+}
+
+void showKeyBits(int first, int bits) {
+    for (int i = 0; i < 8; ++i)
+        if (plat::gadgetExists(first + i)) plat::setGadgetState(first + i, (bits >> i) & 1);
+}
+
+void showStep(int step) {
+    plat::setGadgetState(1212, step);
+    plat::setGadgetText(1215, std::to_string(step));
+}
+
+// How many function keys a decoder system has (0, 4, 8 or 16), or -1 for SX1 without extras.
+int functionKeyCount(int system) {
+    if (system == 0) {
+        if (!plat::gadgetState(1034)) return -1;
+        return plat::gadgetState(1035) ? 16 : 8;
+    }
+    if (system == 7) return 0;
+    if (system == 8) return 4;
+    return 16;
+}
+
+}  // namespace
+
+// The slot of the loco (address bytes and protocol) among slots 0..15, else the first free one;
+// -1 when there is neither. `found` tells which of the two it is.
+int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found) {
+    for (int s = 0; s < 16; ++s)
+        if (slotRow(s, 1) == high && (slotRow(s, 2) & 0xFC) == low && slotRow(s, 0) == protocol) {
+            if (found) *found = true;
+            return s;
+        }
+    if (found) *found = false;
+    for (int s = 0; s < 16; ++s)
+        if (slotRow(s, 0) == 0) return s;
+    return -1;
+}
+
+int AdressePruefenPr(int a, int protocol) {
+    int limit = -1;
+    if (protocol == 1 || protocol == 5) limit = 127;
+    if (protocol == 2) limit = 255;
+    if (protocol == 3 || protocol == 7 || protocol == 4) limit = 9999;
+    if (a < 0 || a > limit) return 0;
+    int high = a >> 6, low = (a * 4) & 0xFF;
+    if (protocol == 4) {
+        const int h = a / 100, l = a % 100;
+        high = (h * 2) | ((l >> 6) & 1);
+        low = (l * 4) & 0xFF;
+    }
+    reglerAdresseHigh = static_cast<uint8_t>(high & 0xFF);
+    reglerAdresseLow = static_cast<uint8_t>(low);
+    // Only the loco's own slot becomes the controller's; a free slot waits for the log-in answer.
+    bool found = false;
+    const int slot = Sx2SlotSuchenPr(high & 0xFF, low, protocol, &found);
+    if (slot < 0) {
+        plat::messageRequester(lokDbText(417), lokDbText(418));
+        return 0;
+    }
+    if (found) ReglerSlot = slot;
+    return 1;
+}
+
+void testControllerHold() {
+    holdUntil = plat::msCounterRead() + 100;
+}
 
 void ReglerFensterPr() {
-    // Stub: the test controller is not built yet; without an interface it refuses.
-    plat::messageRequester(lokDbText(235), lokDbText(345));
+    if (plat::windowExists(kRegler)) return;
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty()) {
+        plat::setGadgetText(1000, lokDbText(419) + plat::gadgetText(1002));
+        if (LokDbSuchenPr()) {
+            LokZeigenPr(0);
+        } else if (LokAngezeigt) {
+            FormularLeerenPr(1);
+            LokBildZeigenPr();
+        }
+    }
+    if (!SchnittstelleLaeuft) {
+        plat::messageRequester(lokDbText(235), lokDbText(345));
+        return;
+    }
+    if (ProgModus) {
+        // Leaving programming mode is bounded: a KCU that does not answer cannot hang the window.
+        const uint32_t id = progRequestStart(ProgAuftragEnde);
+        progRequestWait(id, 3000);
+    }
+    const int system = decoderSystem();
+    const int format = lokDbBusValue(0, 110) & 0x0F;
+    if (!formatSuits(system, format)) {
+        const std::string systemName = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
+        plat::messageRequester(lokDbText(400), lokDbText(401) + "\n\n" + lokDbText(402) + "\t" + systemName +
+                                                   "    \n" + lokDbText(403) + "\t" + systemFormatName() +
+                                                   "    \n\n" + lokDbText(404));
+        return;
+    }
+    const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 397) / 2;
+    const int y = plat::windowY(kLokDbFenster) + (plat::windowHeight(kLokDbFenster) - 202) / 2;
+    if (!plat::openWindow(kRegler, x, y, 397, 202, lokDbText(236), plat::WinSystemMenu | plat::WinTitleBar,
+                          kLokDbFenster))
+        return;
+    labelNumber = 3200;
+    functionKeysShown = false;
+    lastLocoByte = -1;
+    last127 = -1;
+    lastFunctions1 = -1;
+    lastFunctions2 = -1;
+    plat::useGadgetList(kRegler);
+    plat::stringGadget(1213, 110, 12, 120, 20, "", plat::GfReadOnly);
+    plat::checkBoxGadget(1214, 250, 12, 70, 20, lokDbText(244));
+    plat::stringGadget(1215, 110, 38, 40, 20, "0");
+    plat::buttonGadget(1220, 164, 36, 60, 24, lokDbText(181));
+    plat::checkBoxGadget(1216, 250, 40, 50, 20, lokDbText(123));
+    plat::checkBoxGadget(1217, 310, 40, 60, 20, lokDbText(237));
+    // The slider reaches the system's highest speed step.
+    const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
+    plat::trackBarGadget(1212, 20, 62, 340, 30, 0, maxStep > 0 ? maxStep : 31, plat::GfTicks);
+    frame(20, 146, 200, 50, lokDbText(238));
+    plat::optionGadget(1218, 40, 166, 70, 20, lokDbText(239));
+    plat::optionGadget(1219, 140, 166, 70, 20, lokDbText(240));
+    frame(230, 146, 150, 50, lokDbText(241));
+    plat::optionGadget(1239, 260, 166, 40, 20, lokDbText(242));
+    plat::optionGadget(1240, 320, 166, 40, 20, lokDbText(243));
+    label(0, 14, 100, 20, lokDbText(99), plat::GfRight);
+    label(0, 41, 100, 20, lokDbText(209), plat::GfRight);
+    if (kcuPortIsType5()) {
+        frame(230, 98, 150, 44, lokDbText(386));
+        plat::buttonGadget(1221, 278, 114, 70, 24, lokDbText(387));
+        frame(20, 98, 200, 44, lokDbText(390));
+        const std::string name = system >= 0 && system < 101 ? DecoderSystemTabelle.name[system] : "";
+        label(40, 118, 180, 24, name + ",  " + lokDbText(289) + plat::gadgetText(1002), plat::GfCenter);
+    }
+    const std::pair<int, int> keys[] = {{'A', 1239}, {'E', 1240}, {'F', 1214}, {'H', 1217},
+                                        {'L', 1216}, {'R', 1219}, {'S', 1220}, {'V', 1218}};
+    for (const auto& k : keys) plat::addKeyboardShortcut(kRegler, k.first, k.second);
+    for (int i = 0; i < 8; ++i) plat::addKeyboardShortcut(kRegler, '1' + i, 1223 + i);
+
+    const std::string title = plat::windowTitle(kRegler).substr(0, 20) + "        " + systemFormatName();
+    if (kcuPath()) {
+        lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
+        const int protocol = KcuProtokollCodePr(system);
+        if (AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) {
+            auto lock = takeSecondLock();
+            appendSlotCommand(1, 0, 0);
+            lock.unlock();
+            plat::setWindowTitle(kRegler, title);
+        }
+    } else {
+        plat::setWindowTitle(kRegler, title);
+        reglerSx1Adresse = static_cast<int>(fieldValue(1002));
+        Sx1AdressbereichFehlerPr();
+    }
+    plat::setGadgetText(1213, plat::gadgetText(1000));
+    ReglerAnzeigenPr(1);
 }
 
-void ReglerSendenPr(int) {
-    // Stub: the test controller is not built yet; nothing is sent without an interface.
+void ReglerSendenPr(int what) {
+    const int address = static_cast<int>(fieldValue(1002));
+    const int protocol = KcuProtokollCodePr(decoderSystem());
+    int step = plat::gadgetState(1212);
+    if (step > 0 && protocol != 0 && protocol != 4) ++step;
+    if (!kcuPath()) {
+        if (address < 0 || address > 111) return;
+        int byte = step & 0x1F;
+        if (plat::gadgetState(1219)) byte |= 0x20;
+        if (plat::gadgetState(1216)) byte |= 0x40;
+        if (plat::gadgetState(1217)) byte |= 0x80;
+        if (byte == lokDbBusValue(0, address)) return;
+        std::unique_lock<std::recursive_mutex> lock(lokDbErsteSperre, std::try_to_lock);
+        if (lock.owns_lock()) {
+            BusSchreibListe.clear();
+            queueBusWriteLocked(0, address, byte);
+        } else {
+            BusSchreibWarteListe.clear();
+            BusSchreibWarteListe.push_back(
+                {0, static_cast<uint16_t>(address), static_cast<uint16_t>(byte)});
+        }
+        return;
+    }
+    const int slot = ReglerSlot.load();
+    if (slot >= 31) return;
+    auto lock = takeSecondLock();
+    int superseded = what == 0 ? 3 : (what == 1218 || what == 1219) ? 4 : -1;
+    KcuSlotKommandoListe.erase(std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
+                                              [&](const KcuSlotKommandoDaten& k) {
+                                                  return k.slot == slot && k.kind == superseded;
+                                              }),
+                               KcuSlotKommandoListe.end());
+    if (lightAfterLogin == 1) {
+        const int value =
+            what == 1216 ? (plat::gadgetState(1216) ? 3 : 1) : ((slotRow(slot, 2) & 3) | 1);
+        appendSlotCommand(5, value, slot);
+        lightAfterLogin = 2;
+        return;
+    }
+    const bool lightDone = lightAfterLogin == 2;
+    if (what == 0) {
+        appendSlotCommand(3, step, slot);
+    } else if (what == 1218 || what == 1219) {
+        if (protocol == 2 && step > 0) {
+            appendSlotCommand(3, 0, slot);
+            lock.unlock();
+            const uint32_t end = plat::msCounterRead() + 100;
+            while (!plat::deadlinePassed(plat::msCounterRead(), end)) plat::waitWindowEvent(5);
+            lock = takeSecondLock();
+        }
+        appendSlotCommand(4, what == 1219 ? 128 : 0, slot);
+    } else if (what == 1216) {
+        const bool on = plat::gadgetState(1216) != 0;
+        appendSlotCommand(5, on ? (lightDone ? 3 : 2) : (lightDone ? 1 : 0), slot);
+    } else if (what >= 1223 && what <= 1230 && plat::gadgetExists(what)) {
+        plat::setGadgetState(what, plat::gadgetState(what) ? 0 : 1);
+        appendSlotCommand(6, keyBits(1223), slot);
+    } else {
+        appendSlotCommand(0, 0, slot);
+    }
 }
 
-void ReglerSlotAnzeigenPr(int, int) {
-    // Stub: the test controller is not built yet; there is no slot display.
+void ReglerAnzeigenPr(int force) {
+    if (decoderSystem() != 0) return;
+    const int address = reglerSx1Adresse.load();
+    if (address < 0 || address > 110) return;
+    const int e = lokDbBusValue(0, address);
+    if (force || e != lastLocoByte) {
+        lastLocoByte = e;
+        showStep(e & 0x1F);
+        const int cell = highlightedCell.exchange(0);
+        if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
+        const int step = e & 0x1F;
+        if (step > 0 && !plat::trimBlanks(plat::gadgetText(1122 + step)).empty()) {
+            plat::setGadgetBackColour(1122 + step, plat::rgb(240, 150, 150));
+            highlightedCell = 1122 + step;
+        }
+        plat::setGadgetState((e & 0x20) ? 1219 : 1218, 1);
+        plat::setGadgetState(1216, (e >> 6) & 1);
+        plat::setGadgetState(1217, (e >> 7) & 1);
+    }
+    const int power = lokDbBusValue(0, 127);
+    if (force || power != last127) {
+        last127 = power;
+        plat::setGadgetState((power & 0x80) ? 1240 : 1239, 1);
+    }
+    if (functionKeysShown) {
+        const int f1 = lokDbBusValue(0, address + 1);
+        if (force || f1 != lastFunctions1) {
+            lastFunctions1 = f1;
+            showKeyBits(1223, f1);
+        }
+        if (plat::gadgetState(1035)) {
+            const int f2 = lokDbBusValue(0, address + 2);
+            if (force || f2 != lastFunctions2) {
+                lastFunctions2 = f2;
+                showKeyBits(1231, f2);
+            }
+        }
+    }
 }
 
-int KcuSystemPasstPr(int) {
-    // Stub: the KCU path is not built yet; without a KCU it never applies.
-    return 0;
+void ReglerAnzeigenPr() {
+    ReglerAnzeigenPr(0);
+}
+
+void Sx1AdressbereichFehlerPr() {
+    const int address = reglerSx1Adresse.load();
+    if (address > 110) {
+        plat::messageRequester("Error", "SX1 Adressbereich überschritten");
+        return;
+    }
+    if (address < 0 || !plat::windowExists(kRegler) || !holdPassed()) return;
+    const int e = lokDbBusValue(0, address);
+    showStep(e & 0x1F);
+    plat::setGadgetState(1218 + ((e >> 5) & 1), 1);
+    plat::setGadgetState(1216, (e >> 6) & 1);
+    if (plat::gadgetExists(1217)) plat::setGadgetState(1217, (e >> 7) & 1);
+    plat::setGadgetState((lokDbBusValue(0, 109) & 0x80) ? 1240 : 1239, 1);
+}
+
+void ReglerSlotAnzeigenPr(int kind, int slot) {
+    if (!plat::windowExists(kRegler) || !holdPassed() || slot < 0 || slot >= 32) return;
+    const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
+    switch (kind) {
+        case 1: {
+            int speed = slotRow(slot, 3) & 0x7F;
+            if (speed > 0 && protocol != 0 && protocol != 4) --speed;
+            showStep(speed);
+            break;
+        }
+        case 2: plat::setGadgetState(1216, (slotRow(slot, 2) >> 1) & 1); break;
+        case 3: plat::setGadgetState((slotRow(slot, 3) & 0x80) ? 1219 : 1218, 1); break;
+        case 4: showKeyBits(1223, slotRow(slot, 4)); break;
+        case 5: showKeyBits(1231, slotRow(slot, 5)); break;
+        default: break;
+    }
 }
 
 void FunktionsFensterPr() {
-    // Stub: the function-key window is not built yet.
+    const int system = decoderSystem();
+    const int count = functionKeyCount(system);
+    if (count < 0) {
+        plat::messageRequester(lokDbText(244), lokDbText(298));
+        plat::setGadgetState(1214, 0);
+        return;
+    }
+    if (!plat::gadgetState(1214)) {
+        functionKeysShown = false;
+        for (int g = 1223; g <= 1238; ++g) plat::freeGadget(g);
+        plat::resizeWindow(kRegler, -1, 202);
+        return;
+    }
+    plat::resizeWindow(kRegler, -1, count > 8 ? 282 : 246);
+    plat::useGadgetList(kRegler);
+    for (int k = 0; k < count; ++k) {
+        const int i = k % 8;
+        plat::buttonGadget(1223 + k, 344 - 47 * i, k < 8 ? 211 : 242, 44, 24, "F" + std::to_string(k + 1),
+                           plat::GfToggle);
+    }
+    if ((system >= 1 && system <= 6) || system == 9) {
+        ReglerSlotAnzeigenPr(4, ReglerSlot);
+        ReglerSlotAnzeigenPr(5, ReglerSlot);
+    }
+    functionKeysShown = true;
+    ReglerAnzeigenPr(1);
 }
 
 void Sx1ZusatzfunktionenPr(int) {
-    // Stub: the SX1 extra function keys are not built yet.
+    const int address = static_cast<int>(fieldValue(1002));
+    if (decoderSystem() == 0) {
+        if (address < 0 || address + 2 > 111) return;
+        {
+            auto lock = takeFirstLockPumping();
+            queueBusWriteLocked(0, address + 1, keyBits(1223));
+        }
+        if (plat::gadgetState(1035)) {
+            auto lock = takeFirstLockPumping();
+            queueBusWriteLocked(0, address + 2, keyBits(1231));
+        }
+        return;
+    }
+    const int slot = ReglerSlot.load();
+    if (slot >= 16) return;
+    {
+        auto lock = takeSecondLock();
+        appendSlotCommand(6, keyBits(1223), slot);
+    }
+    auto lock = takeSecondLock();
+    appendSlotCommand(7, keyBits(1231), slot);
 }
 
-int AdressePruefenPr(int, int) {
-    // Stub: the address check of the test controller is not built yet.
-    return 0;
-}
-
-int KcuProtokollCodePr(int) {
-    // Stub: the KCU protocol codes are not built yet.
-    return 0;
-}
-
-void kcuSlotRelease(int, int, int) {
-    // Stub: KcuSlotKommandoListe is not built yet; without a KCU nothing is released.
+void kcuSlotRelease(int address, int protocol, int slot) {
+    if (slot < 0 || slot >= 32) return;
+    KcuSlotKommandoDaten k;
+    k.address = address;
+    k.addressHigh = reglerAdresseHigh;
+    k.addressLow = reglerAdresseLow;
+    k.protocol = static_cast<uint8_t>(protocol);
+    k.kind = 2;
+    k.value = 0;
+    k.slot = static_cast<uint8_t>(slot);
+    KcuSlotKommandoListe.push_back(k);
 }

@@ -75,6 +75,8 @@ int windowX(int nr);       // outer left, screen coordinates
 int windowY(int nr);       // outer top
 int windowWidth(int nr);   // inner (client) width
 int windowHeight(int nr);  // inner (client) height
+// Height of the window's menu bar (0 without one); asked on the window thread.
+int windowMenuBarHeight(int nr);
 // Left and top frame size: client origin minus the outer top-left (right = bottom = left).
 int windowFrameLeft(int nr);
 int windowFrameTop(int nr);
@@ -103,6 +105,8 @@ void redrawWindow(int nr);
 // is ignored. Pass an empty function to route them to the queue again.
 using WindowCallback = std::function<void(int window, int message, std::int64_t wParam, std::int64_t lParam)>;
 void setWindowCallback(WindowCallback cb);
+// The window procedure set now (GUI thread), so that a new one can hand on what it does not handle.
+WindowCallback windowCallback();
 
 // ---- Gadgets ------------------------------------------------------------------------------
 
@@ -256,6 +260,12 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
 int countListColumns(int nr);
+// Header pictures of a list view: a picture appended to the list's own picture list (its
+// index, -1 when the gadget or image does not exist), the picture index a column header shows,
+// and that index read back (-1 when the gadget does not exist).
+int addListHeaderPicture(int nr, int imageNr);
+void setListColumnPicture(int nr, int column, int index);
+int listColumnPicture(int nr, int column);
 // Selects a row, scrolls it into view (no event).
 void selectListRow(int nr, int row);
 
@@ -345,6 +355,9 @@ constexpr int WmCommand = 273;
 // header click sends LVN_COLUMNCLICK.
 constexpr int WmNotify = 78;
 constexpr int LvnColumnClick = -108;
+// A left click on a list view's cell, sent only while a window procedure is set:
+// lParam = gadget | column << 16 | row << 32 (row -1 below the last row).
+constexpr int NmClick = -2;
 constexpr int WmLButtonDown = 513;
 constexpr int WmLButtonUp = 514;
 constexpr int WmRButtonDown = 516;
@@ -483,6 +496,17 @@ int gadgetMouseX(int nr);
 int gadgetMouseY(int nr);
 void setMousePosition(int x, int y);
 void setWaitCursor(bool on);
+// Confines the pointer to the screen rectangle (x, y, w, h): a pointer that leaves it is put
+// back on its edge where the windowing system lets a program move the pointer (X11); offscreen
+// nothing moves. w or h of 0 or less releases it, as releasePointer does.
+void confinePointer(int x, int y, int w, int h);
+void releasePointer();
+// The rectangle in force; false when the pointer is free.
+bool pointerConfinement(int& x, int& y, int& w, int& h);
+// The pointer's shape over the whole program: the normal arrow, hidden, or the up-arrow.
+enum class PointerShape { Arrow, Hidden, UpArrow };
+void setPointerShape(PointerShape shape);
+PointerShape pointerShape();
 
 // ---- Menus --------------------------------------------------------------------------------
 

@@ -217,6 +217,10 @@ void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam, std::int64_t l
     pushEvent(Event{EventGadget, g->window, gadgetNr, type, wParam, lParam});
 }
 
+bool windowCallbackSet() {
+    return static_cast<bool>(g_windowCallback);
+}
+
 void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam) {
     if ((msg == WmSize || msg == WmCommand || msg == WmNotify) && g_windowCallback) {
         WindowCallback cb = g_windowCallback;  // the callback may replace itself
@@ -450,6 +454,10 @@ void postEvent(const Event& e) {
     }
     // Through the GUI thread, so it lands after the layer calls this thread made before.
     runOnGuiThread([e] { pushEvent(e); });
+}
+
+WindowCallback windowCallback() {
+    return g_windowCallback;
 }
 
 void setWindowCallback(WindowCallback cb) {

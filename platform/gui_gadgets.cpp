@@ -79,15 +79,22 @@ class GadgetFilter : public QObject {
                                : (right ? EtRightDoubleClick : EtLeftDoubleClick);
                 // The view selects the row first, so the event reports the row under the mouse.
                 auto* view = static_cast<QTreeWidget*>(g->widget.data());
+                std::int64_t row = -1, column = -1;
                 if (view) {
                     QTreeWidgetItem* it = view->itemAt(me->position().toPoint());
                     if (it) {
                         ApplyGuard quiet;
                         view->setCurrentItem(it);
+                        row = view->indexOfTopLevelItem(it);
                     }
+                    column = view->columnAt(me->position().toPoint().x());
                     syncGadget(nr);
                 }
                 pushGadgetEvent(nr, type, 0, packXY(me->position().toPoint()));
+                if (type == EtLeftClick && windowCallbackSet())
+                    pushWindowMessage(EventMessage, g->window, WmNotify, NmClick,
+                                      static_cast<std::int64_t>(nr & 0xFFFF) | ((column & 0xFFFF) << 16) |
+                                          static_cast<std::int64_t>(static_cast<std::uint64_t>(row) << 32));
                 break;
             }
             default:
@@ -123,6 +130,9 @@ QWidget* containerWidget(const GadgetListPos& pos) {
 
 using Builder = std::function<QWidget*(QWidget* parent, GadgetRec& g)>;
 
+}  // namespace
+
+// Also used by the editable grid (edit_grid.cpp), which makes its gadget the same way.
 bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags,
                   const std::function<void(GadgetRec&)>& init, Builder build) {
     if (!guiReady() || nr < 0) return false;
@@ -191,6 +201,8 @@ bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags
         runOnGuiThread(std::move(make));
     return true;
 }
+
+namespace {
 
 Qt::Alignment textAlign(int flags) {
     Qt::Alignment a = (flags & GfCenter)  ? Qt::AlignHCenter

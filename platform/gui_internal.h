@@ -134,6 +134,7 @@ void pushEvent(const Event& e);
 void pushGadgetEvent(int gadgetNr, int type, std::int64_t wParam = 0, std::int64_t lParam = 0);
 // Window messages 5 and 273 go to the window callback when one is set, else to the queue.
 void pushWindowMessage(int kind, int window, int msg, std::int64_t wParam, std::int64_t lParam);
+bool windowCallbackSet();
 
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cmath>
 #include <memory>
 
 #include "platform/fonts.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string pdfPath;
 double pdfWidthMm = 210.0, pdfHeightMm = 297.0;
-constexpr int kPdfDpi = 600;
+PrintDialogHook dialogHook;
 
 std::unique_ptr<QPdfWriter> pdf;
 std::unique_ptr<QPrinter> printer;
@@ -27,6 +28,29 @@ QPagedPaintDevice* device() {
     return printer.get();
 }
 
+void dropJob() {
+    painter.reset();
+    pdf.reset();
+    printer.reset();
+}
+
+bool openPdf(const std::string& path, double wMm, double hMm, const std::string& jobName,
+             PrintOrientation orientation, PrintPaper paper) {
+    if (paper.widthMm > 0 && paper.heightMm > 0) {
+        wMm = paper.widthMm;
+        hMm = paper.heightMm;
+    }
+    if (wMm <= 0 || hMm <= 0) return false;
+    pdf = std::make_unique<QPdfWriter>(QString::fromStdString(path));
+    pdf->setResolution(kPrintDpi);
+    pdf->setTitle(QString::fromStdString(jobName));
+    pdf->setPageSize(QPageSize(QSizeF(wMm, hMm), QPageSize::Millimeter));
+    pdf->setPageOrientation(orientation == PrintOrientation::Landscape ? QPageLayout::Landscape
+                                                                       : QPageLayout::Portrait);
+    pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return true;
+}
+
 }  // namespace
 
 void setPrintToPdf(const std::string& path, double widthMm, double heightMm) {
@@ -35,17 +59,33 @@ void setPrintToPdf(const std::string& path, double widthMm, double heightMm) {
     pdfHeightMm = heightMm;
 }
 
+void setPrintDialogHook(PrintDialogHook hook) {
+    dialogHook = std::move(hook);
+}
+
 bool startPrintJob(const std::string& jobName, PrintPage& page) {
+    return startPrintJob(jobName, PrintOrientation::Portrait, PrintPaper{}, page);
+}
+
+bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
+                   PrintPage& page) {
     endPrintJob();
-    if (!pdfPath.empty()) {
-        pdf = std::make_unique<QPdfWriter>(QString::fromStdString(pdfPath));
-        pdf->setResolution(kPdfDpi);
-        pdf->setTitle(QString::fromStdString(jobName));
-        pdf->setPageSize(QPageSize(QSizeF(pdfWidthMm, pdfHeightMm), QPageSize::Millimeter));
-        pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    page = PrintPage{};
+    if (dialogHook) {
+        std::string path;
+        double w = 210.0, h = 297.0;
+        if (!dialogHook(path, w, h) || path.empty()) return false;
+        if (!openPdf(path, w, h, jobName, orientation, paper)) return false;
+    } else if (!pdfPath.empty()) {
+        if (!openPdf(pdfPath, pdfWidthMm, pdfHeightMm, jobName, orientation, paper)) return false;
     } else {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setResolution(kPrintDpi);
         printer->setDocName(QString::fromStdString(jobName));
+        printer->setPageOrientation(orientation == PrintOrientation::Landscape ? QPageLayout::Landscape
+                                                                               : QPageLayout::Portrait);
+        if (paper.widthMm > 0 && paper.heightMm > 0)
+            printer->setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter));
         QPrintDialog dialog(printer.get());
         if (dialog.exec() != QDialog::Accepted) {
             printer.reset();
@@ -54,18 +94,18 @@ bool startPrintJob(const std::string& jobName, PrintPage& page) {
     }
     painter = std::make_unique<QPainter>();
     if (!painter->begin(device())) {
-        painter.reset();
-        pdf.reset();
-        printer.reset();
+        dropJob();
         return false;
     }
-    const QRect r = device()->pageLayout().paintRectPixels(device()->logicalDpiX());
-    const QSizeF mm = device()->pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const int res = device()->logicalDpiX();
+    const QRect r = device()->pageLayout().paintRectPixels(res);
+    const QSizeF mm = device()->pageLayout().paintRect(QPageLayout::Millimeter).size();
     page.widthPx = r.width();
     page.heightPx = r.height();
     page.widthMm = mm.width();
     page.heightMm = mm.height();
     page.pxPerMm = mm.width() > 0 ? r.width() / mm.width() : 0;
+    page.pxPerMmDown = mm.height() > 0 ? r.height() / mm.height() : 0;
     page.offsetX = r.x();
     page.offsetY = r.y();
     painter->setPen(Qt::black);
@@ -85,38 +125,52 @@ bool printJobRunning() {
     return painter != nullptr;
 }
 
-void newPrintPage() {
-    if (painter) device()->newPage();
+bool newPrintPage() {
+    return painter && device()->newPage();
 }
 
-void endPrintJob() {
-    if (painter) painter->end();
-    painter.reset();
-    pdf.reset();
-    printer.reset();
+bool endPrintJob() {
+    if (!painter) {
+        dropJob();
+        return false;
+    }
+    const bool ok = painter->end();
+    dropJob();
+    return ok;
 }
 
-void printFont(const std::string& face, int heightPx, bool bold) {
-    if (!painter) return;
+bool printFont(const std::string& face, int heightPx, bool bold) {
+    if (!painter) return false;
     QFont f(QString::fromStdString(face));
     f.setPixelSize(heightPx > 0 ? heightPx : 1);
     f.setBold(bold);
     painter->setFont(f);
+    return true;
 }
 
-void printFont(int fontNr, int heightPx) {
-    if (!painter) return;
+bool printFont(int fontNr, int heightPx) {
+    if (!painter) return false;
     QFont f;
-    if (!fontQFont(fontNr, f)) return;
+    if (!fontQFont(fontNr, f)) return false;
     f.setPixelSize(heightPx > 0 ? heightPx : 1);
     painter->setFont(f);
+    return true;
 }
 
-void printText(int x, int y, const std::string& text, Colour front) {
-    if (!painter) return;
+int printFontPixels(int points) {
+    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
+
+bool printFontPoints(const std::string& face, int points, bool bold) {
+    return printFont(face, printFontPixels(points), bold);
+}
+
+bool printText(int x, int y, const std::string& text, Colour front) {
+    if (!painter) return false;
     painter->setPen(QColor(red(front), green(front), blue(front)));
     const QFontMetrics m(painter->font(), device());
     painter->drawText(x, y + m.ascent(), QString::fromStdString(text));
+    return true;
 }
 
 int printTextWidth(const std::string& text) {
@@ -124,16 +178,19 @@ int printTextWidth(const std::string& text) {
     return QFontMetrics(painter->font(), device()).horizontalAdvance(QString::fromStdString(text));
 }
 
-void printLine(int x1, int y1, int x2, int y2, Colour colour) {
-    if (!painter) return;
+bool printLine(int x1, int y1, int x2, int y2, Colour colour) {
+    if (!painter) return false;
     painter->setPen(QColor(red(colour), green(colour), blue(colour)));
     painter->drawLine(x1, y1, x2, y2);
+    return true;
 }
 
-void printImage(int imageNr, int x, int y, int w, int h) {
-    if (!painter) return;
+bool printImage(int imageNr, int x, int y, int w, int h) {
+    if (!painter) return false;
     const QImage img = imageCopy(imageNr);
-    if (!img.isNull()) painter->drawImage(QRect(x, y, w, h), img);
+    if (img.isNull() || w <= 0 || h <= 0) return false;
+    painter->drawImage(QRect(x, y, w, h), img);
+    return true;
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // end, which always hands back to the launcher.
 #include "timetable_editor/frame.h"
 
+#include <QPainter>
 #include <algorithm>
 
 #include "desk/shared/help_files.h"
@@ -17,8 +18,18 @@
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/image.h"
+#include "layout/pages.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "desk/shared/program_services.h"
+#include "diagram_editor/shared/diagram_open.h"
+#include "diagram_editor/shared/diagram_window.h"
+#include "layout/route_reader.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/route_names.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/old_import.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/timetable_io.h"
@@ -91,7 +102,9 @@ void fillLocoChooser() {
 }
 
 // The current row scrolled into view with rows below it, stored for the sequence and shown.
-void showCurrentRow() {
+void showCurrentRow(bool below) {
+    if (below) EingabeGitterZelleSetzenPr(kActionGrid, std::min(AktionsGitterZeile + 15, kActionCount - 1), 3, 0);
+    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
     SequenzZeilenTabelle[GewaehlteSequenz] = AktionsGitterZeile;
     plat::setGadgetText(kActionNumber, std::to_string(AktionsGitterZeile + 1));
 }
@@ -102,8 +115,234 @@ void saveTimetable(uint8_t ask) {
     if (FahrplanDateiSchreibenPr(ask) == 1) FahrplanGeaendert = 0;
 }
 
-void dispatchMenu(int nr) {
+// The text of a bar button: the key letter at `position` (1-based; 1 or less the first)
+// put in brackets.
+std::string bracketed(const std::string& text, int position) {
+    if (text.empty()) return text;
+    const size_t at = position <= 1 ? 0 : std::min(size_t(position - 1), text.size() - 1);
+    return text.substr(0, at) + "(" + text.substr(at, 1) + ")" + text.substr(at + 1);
+}
+
+constexpr int kCommandButtonBase = 5000;  // gadget numbers of the command buttons
+
+int commandButtonGadget(int letter, int k) { return kCommandButtonBase + (letter - 'A') * 50 + k; }
+
+// The letter strip: one picture per letter, numbered by its character code; 95 is the empty
+// picture of a row without action.
+void makeLetterPictures() {
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        QImage img(19, 18, QImage::Format_RGB32);
+        img.fill(QColor(255, 255, 255));
+        QPainter p(&img);
+        p.setPen(QColor(0, 0, 160));
+        p.drawRect(0, 0, 18, 17);
+        QFont f("Liberation Sans");
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 19, 18), Qt::AlignCenter, QString(QChar(letter)));
+        p.end();
+        plat::setImage(letter, img);
+    }
+    QImage blank(19, 18, QImage::Format_RGB32);
+    blank.fill(QColor(255, 255, 255));
+    plat::setImage(95, blank);
+}
+
+// Tool bar 1: one button per existing group, "M" ending the first row.
+void buildGroupBar() {
+    int k = 0, x = 4, y = 2;
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!KommandoTabelle.groupExists(letter)) continue;
+        const std::string name = KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
+        const int pos = KommandoTabelle.number(letter, 0, KommandoSpalteText);
+        plat::buttonGadget(650 + k, x, y, 72, 24, bracketed(name, pos));
+        TooltipSetzenPr(0, 650 + k, KommandoTabelle.cell(letter, 0, KommandoSpalteHinweis1), "", 0);
+        ++k;
+        x += 72;
+        if (letter == 'M') {
+            x = 4;
+            y += 26;
+        }
+    }
+}
+
+void commandBarLayout(int letter, int second, int& perRow, int& width) {
+    perRow = 6;
+    width = 170;
+    switch (letter) {
+        case 'B':
+            perRow = 3;
+            width = 230;
+            break;
+        case 'D':
+        case 'S':
+        case 'W':
+        case 'Z':
+            perRow = 3;
+            break;
+        case 'E':
+            perRow = 4;
+            width = 200;
+            break;
+        case 'I':
+            perRow = 3;
+            width = 225;
+            break;
+        case 'J':
+        case 'L':
+            perRow = 5;
+            break;
+        case 'T':
+            perRow = 7;
+            width = std::string("AGHOPVW").find(char(second)) != std::string::npos       ? 170
+                    : std::string("BCDIKLQRSXYZ").find(char(second)) != std::string::npos ? 185
+                    : std::string("FNU").find(char(second)) != std::string::npos          ? 190
+                                                                                         : 210;
+            break;
+        default:
+            break;
+    }
+}
+
+// The 26 command bars in panel 444, hidden until their group is chosen.
+void buildCommandBars() {
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        int k = 0, x = 4, y = 2;
+        for (int second = '0'; second <= 'Z'; ++second) {
+            const std::string& text = KommandoTabelle.cell(letter, second, KommandoSpalteText);
+            if (text.empty()) continue;
+            int perRow = 6, width = 170;
+            commandBarLayout(letter, second, perRow, width);
+            if (k > 0 && k % perRow == 0) {
+                x = 4;
+                y += 24;
+            }
+            const std::string caption =
+                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition)).substr(0, 30);
+            const int g = commandButtonGadget(letter, k);
+            plat::buttonGadget(g, x, y, width, 24, caption);
+            TooltipSetzenPr(0, g, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
+            if (caption.find("a(n)halten") != std::string::npos) plat::disableGadget(g, true);
+            plat::hideGadget(g, true);
+            x += width;
+            ++k;
+        }
+    }
+}
+
+// Makes `nr` the current sequence and shows it (spin and chooser).
+void changeSequence(int nr) {
+    GewaehlteSequenz = nr;
+    plat::setGadgetState(kSequenceSpin, nr);
+    plat::setGadgetText(kSequenceSpin, std::to_string(nr));
+    SequenzAnzeigenPr(1);
+    AktionsGitterZeile = std::max(0, SequenzZeilenTabelle[GewaehlteSequenz]);
+    if (AktionsGitterZeile >= kActionCount) AktionsGitterZeile = 0;
+    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
+    plat::setGadgetText(kActionNumber, std::to_string(AktionsGitterZeile + 1));
+    if (plat::editGridText(kActionGrid, 0, 3).empty()) {
+        AktionsGitterZeile = 0;
+        plat::setGadgetText(kActionNumber, "1");
+    }
+}
+
+void onLocoChooserLeft() {
+    const std::string name = plat::trimBlanks(plat::gadgetText(kLocoChooser).substr(0, 10));
+    if (!LetzterLokname.empty() && LetzterLokname != name) {
+        LoknameErsetzenPr(name);
+    } else if (!LetzterLokname.empty()) {
+        plat::setGadgetText(kLocoChooser, LetzterLokname);
+    } else if (!name.empty()) {
+        ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+        if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
+        if (head) head->gruppe = name;
+    }
+    LetzterLokname = name;
+}
+
+void onJumpListClick() {
+    const int line = plat::gadgetState(486);
+    if (line < 0) return;
+    const std::string text = plat::trimBlanks(plat::gadgetItemText(486, line));
+    if (text.size() < 19) return;
+    const int nr = int(plat::parseIntPrefix(text.substr(8, 4)));
+    if (nr < 1 || nr > kActionCount) return;
+    switch (text[18]) {
+        case 'J':
+            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 11, 1);
+            break;
+        case 'N':
+            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 12, 1);
+            break;
+        case 'G':
+            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 6, 1);
+            break;
+        case '<':
+            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 3, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void dispatchMenuNumber(int nr) {
+    if (nr >= 650 && nr <= 675) {
+        GruppeWaehlenPr(nr - 650 + 65);
+        return;
+    }
+    if (nr >= 676 && nr <= 701) {
+        KommandoMenuePr(nr);
+        return;
+    }
+    if (nr >= 703 && nr <= 901) {
+        const size_t i = size_t(nr - 703);
+        if (i < SprungListe.size()) {
+            EingabeGitterEreignisDaten b;
+            b.row = SprungListe[i] - 1;
+            b.column = 3;
+            AktionZeileWaehlenPr(&b);
+        }
+        return;
+    }
+    if (nr >= 902 && nr <= 2301) {
+        static const char groups[] = {'B', 'W', 'S', 'R', 'Q', 'Y', 'X'};
+        const int i = (nr - 902) / 200;
+        KommandoAusGleisbildSetzenPr(groups[i], nr - 902 - 200 * i);
+        return;
+    }
+    if (nr >= 4001 && nr <= 4999) {
+        plat::editGridSetText(kActionGrid, AktionsGitterZeile, 6, std::to_string(nr - 4000));
+        EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 6, 0);
+        return;
+    }
+    if (nr >= 319 && nr <= 346) {
+        int page = 0;
+        if (nr >= 331 && nr <= 339) page = nr - 330;
+        if (nr == 330) page = 10;
+        if (nr >= 320 && nr <= 328) page = nr - 309;
+        if (nr == 319) page = 20;
+        if (nr >= 342) page = nr - 321;
+        if (page > 0) SeiteWechselnPr(page);
+        return;
+    }
     switch (nr) {
+        case 0:
+        case 601:
+            FahrplanWaehlenPr();
+            plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
+            plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
+            SequenzAuswahlFuellenPr();
+            showCurrentRow(nr == 0);
+            break;
+        case 1:
+        case 602:
+            FahrplanGleisbildLadenPr();
+            break;
+        case 2:
+        case 603:
+            GleisbildFensterOeffnenPr();
+            break;
         case 3:
         case 604:
             saveTimetable(0);
@@ -111,18 +350,138 @@ void dispatchMenu(int nr) {
         case 4:
             saveTimetable(1);
             break;
+        case 5:
+            SequenzImportDateiWaehlenPr();
+            break;
+        case 6:
+            FahrplanAltDateiImportierenPr();
+            break;
+        case 7:
+        case 329:
+            FahrplanDruckenPr(1);
+            break;
+        case 605:
+            FahrplanDruckenPr(0);
+            break;
         case 8:
         case 9:
         case 10:
         case 11:
             FahrplanSpracheWechselnPr(nr - 7);
             break;
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+            FahrplanZuletztOeffnenPr(plat::menuItemText(kEditorMenu, nr));
+            break;
         case 20:
         case 610:
             FahrplanBeendenPr();
             break;
+        case 21:
+            AktionLoeschenPr();
+            break;
         case 22:
             AktionKopierenPr();
+            break;
+        case 23:
+            AktionEinfuegenPr();
+            break;
+        case 24:
+            AktionLueckeEinfuegenPr();
+            break;
+        case 25:
+            SprungzielAnzeigeUmschaltenPr();
+            break;
+        case 26:
+            LoknameErsetzenPr("");
+            break;
+        case 27:
+        case 608:
+            AktionSuchenPr();
+            break;
+        case 28:
+            AktionenBereichKopierenPr(0);
+            break;
+        case 29:
+            AktionenBereichKopierenPr(1);
+            break;
+        case 30:
+            SequenzImportierenPr(0);
+            break;
+        case 31:
+        case 606:
+            SequenzNamenSetzenPr();
+            break;
+        case 32:
+        case 609:
+            FahrplanHilfePr();
+            break;
+        case 33:
+            SequenzLoeschenPr(1);
+            break;
+        case 600:
+            SequenzLoeschenPr(0);
+            break;
+        case 34:
+            LokKategorienAnzeigenPr();
+            break;
+        case 607:
+            AktionZuruecksetzenPr();
+            break;
+        default:
+            break;
+    }
+}
+
+void dispatchGadget(int gadget, int type) {
+    if (const int menu = barButtonMenuNumber(gadget)) {
+        if (type == plat::EtLeftClick) dispatchMenuNumber(menu);
+        return;
+    }
+    if (gadget == kGleisbildBildGadget && plat::eventWindow() == kGleisbildFenster) {
+        if (type == plat::EtLeftClick) {
+            const int64_t at = plat::eventlParam();
+            diagramClick(int(at & 0xFFFF), int((at >> 16) & 0xFFFF));
+        }
+        return;
+    }
+    switch (gadget) {
+        case kSequenceSpin: {
+            const std::string text = plat::gadgetText(kSequenceSpin);
+            int nr = plat::gadgetState(kSequenceSpin);
+            const int typed = int(plat::parseIntPrefix(text));
+            if (text != std::to_string(nr)) {
+                if (type == plat::EtChange && typed >= 1 && typed <= kEditorSequences)
+                    nr = typed;
+                else
+                    plat::setGadgetText(kSequenceSpin, std::to_string(nr));
+            }
+            if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) changeSequence(nr);
+            break;
+        }
+        case kSequenceChooser: {
+            if (type != plat::EtChange && type != plat::EtComboSelect) break;
+            const std::string two = plat::gadgetText(kSequenceChooser).substr(0, 2);
+            if (two.size() < 2 || two.find_first_not_of("0123456789") != std::string::npos) break;
+            const int nr = std::stoi(two);
+            if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) changeSequence(nr);
+            break;
+        }
+        case kLocoChooser:
+            if (type == plat::EtLostFocus) onLocoChooserLeft();
+            if (type == plat::EtChange) plat::comboAutoComplete(kLocoChooser);
+            break;
+        case 486:
+            if (type == plat::EtLeftClick) onJumpListClick();
+            break;
+        case 488:
+            SprungzielFensterSchliessenPr();
             break;
         default:
             break;
@@ -139,14 +498,6 @@ void startNotice(const std::string& text) {
 
 }  // namespace
 
-int SequenzAuswahlFuellenPr() {
-    // Stub: the chooser shows the numbers only until the sequence names are shown.
-    plat::clearGadgetItems(kSequenceChooser);
-    for (int s = 1; s <= kEditorSequences; ++s)
-        plat::addGadgetItem(kSequenceChooser, -1, plat::zeroPad(s, 2) + "  ");
-    return 0;
-}
-
 int FahrplanGadgetsErstellenPr() {
     const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
     plat::useGadgetList(kEditorWindow);
@@ -159,12 +510,7 @@ int FahrplanGadgetsErstellenPr() {
         if (buttons[i] != 601 && buttons[i] != 602 && buttons[i] != 603)
             plat::toolBarSeparator(kEditorToolBar);
     }
-    // Stub: the action grid is a list until the editable grid exists.
-    plat::listViewGadget(kActionGrid, 2, 33, w - 4, h - 154, fahrplanText(101), 48);
-    const int widths[] = {30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};
-    const int titles[] = {0, 102, 103, 0, 104, 0, 105, 0, 106, 107, 108, 109};
-    for (int c = 0; c < 12; ++c)
-        plat::addListColumn(kActionGrid, c + 1, titles[c] ? fahrplanText(titles[c]) : "", widths[c]);
+    createActionGrid(2, 33, w - 4, h - 154);
     plat::textGadget(-1, 360, 7, 42, 17, fahrplanText(240));
     plat::spinGadget(kSequenceSpin, 404, 4, 36, 22, 1, kEditorSequences, plat::GfNumeric);
     plat::comboGadget(kSequenceChooser, 442, 4, 200, 400, plat::GfEditable);
@@ -179,7 +525,13 @@ int FahrplanGadgetsErstellenPr() {
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, fahrplanText(293));
     TooltipSetzenPr(0, kCommentCheck, fahrplanText(294), fahrplanText(293), 1);
     plat::panelGadget(kGroupPanel, 0, h - 122, w, 80);
+    plat::openGadgetList(kGroupPanel);
+    buildGroupBar();
+    plat::closeGadgetList();
     plat::panelGadget(kCommandPanel, 0, h - 122, w, 80);
+    plat::openGadgetList(kCommandPanel);
+    buildCommandBars();
+    plat::closeGadgetList();
     plat::hideGadget(kCommandPanel, true);
     plat::panelGadget(kHelpPanel, 0, h - 122, w, 80);
     plat::openGadgetList(kHelpPanel);
@@ -192,7 +544,28 @@ int FahrplanGadgetsErstellenPr() {
     return 0;
 }
 
+// The program services of the layout code: texts and messages of this program; window 60
+// shows the page text.
+void connectServices() {
+    ProgramParts parts;
+    parts.mainWindow = kEditorWindow;
+    parts.statusBar = kGleisbildStatus;
+    parts.diagramScroll = kGleisbildScroll;
+    parts.showTimetable = [] { SequenzAnzeigenPr(); };
+    connectProgramServices(parts);
+    services.fillRouteCombo = {};
+    services.postMainWindowMessage = {};
+    pageTextFirst = 57;
+    pageTextSecond = 58;
+    routeReaderEditorForm = true;
+    gleisbildOeffnenVariante = DiagramOpenVariant::TimetableEditor;
+    DiagramOpenHooks hooks;
+    hooks.readRoutes = [] { FahrplanFahrstrassenLesenPr(); };
+    setDiagramOpenHooks(hooks);
+}
+
 bool fahrplanStartUp() {
+    connectServices();
     FahrplanEinstellungenLesenPr();
     AlleEinstellungenLesenPr();
     FahrplanSpracheLesenPr();
@@ -207,17 +580,27 @@ bool fahrplanStartUp() {
         return false;
     }
     KommandoTabelleFuellenPr();
+    makeLetterPictures();
     loadLocoList();
     FahrplanGadgetsErstellenPr();
     fillLocoChooser();
-    if (AutoLoadFP) FahrplanDateiLesenPr();
+    // Without the automatic load the editor starts without a name, so that the first save
+    // asks for one instead of overwriting the timetable the preferences name.
+    bool read = false;
+    if (AutoLoadFP)
+        read = FahrplanDateiLesenPr() == 0 && FahrplanGeladen;
+    else
+        FahrplanDateiName.clear();
+    if (!(read && AktionsGitterZeile != 0)) FahrplanAktionListe.emplace_back();
     GewaehlteSequenz = std::clamp(GewaehlteSequenz, 1, kEditorSequences);
+    AktionsGitterZeile = std::clamp(AktionsGitterZeile, 0, kActionCount - 1);
     SequenzZeilenTabelle.fill(0);
     SequenzZeilenLesenPr();
     SequenzAuswahlFuellenPr();
     plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
     plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
-    showCurrentRow();
+    SequenzAnzeigenPr(1);
+    showCurrentRow(true);
     plat::showWindow(kEditorWindow, true);
     buildCommandMaskTable();
     buildChoiceLists();
@@ -233,10 +616,35 @@ void fahrplanLoopStep(int timeoutMs) {
     const int event = plat::waitWindowEvent(timeoutMs);
     switch (event) {
         case plat::EventCloseWindow:
-            if (plat::eventWindow() == kEditorWindow) FahrplanBeendenPr();
+            switch (plat::eventWindow()) {
+                case kEditorWindow:
+                    FahrplanBeendenPr();
+                    break;
+                case kLocoCategoryWindow:
+                    LokKategorienAnzeigenPr();
+                    break;
+                case kJumpTargetWindow:
+                    SprungzielFensterSchliessenPr();
+                    break;
+                case kGleisbildFenster:
+                    closeDiagramWindow();
+                    break;
+                default:
+                    if (plat::windowExists(plat::eventWindow())) plat::closeWindow(plat::eventWindow());
+                    break;
+            }
+            break;
+        case plat::EventMessage:
+            if (plat::eventType() == 295 && EingabeGitterLetzteTasteHolen() == plat::VkF3) AktionSuchenPr();
             break;
         case plat::EventMenu:
-            dispatchMenu(plat::eventMenu());
+            dispatchMenuNumber(plat::eventMenu());
+            break;
+        case plat::EventGadget:
+            dispatchGadget(plat::eventGadget(), plat::eventType());
+            break;
+        case plat::EventKey:
+            if (plat::eventType() == plat::WmKeyDown && plat::eventwParam() == plat::VkF1) FahrplanHilfePr();
             break;
         case plat::EventMoveWindow:
             if (plat::eventWindow() == kEditorWindow) {
@@ -251,8 +659,11 @@ void fahrplanLoopStep(int timeoutMs) {
                 editorPreferences.hoehe = h + 20;
                 for (int panel : {kGroupPanel, kCommandPanel, kHelpPanel})
                     plat::resizeGadget(panel, 0, h - 144, w - 30, 100);
-                plat::resizeGadget(kActionGrid, 2, 30, w - 4, h - 180);
+                EingabeGitterGroesseSetzenPr(kActionGrid, 2, 30, w - 4, h - 180);
             }
+            if (plat::eventWindow() == kGleisbildFenster && plat::gadgetExists(kGleisbildScroll))
+                plat::resizeGadget(kGleisbildScroll, 0, 27, plat::windowWidth(kGleisbildFenster),
+                                   plat::windowHeight(kGleisbildFenster) - 50);
             break;
         default:
             break;
@@ -301,4 +712,16 @@ int FahrplanStartPr() {
     for (const auto& f : fonts) plat::loadFont(f.nr, f.face, f.size, f.style);
     FahrplanMainPr();
     return 0;
+}
+
+void showCommandBar(int letter) {
+    for (int l = 'A'; l <= 'Z'; ++l)
+        for (int k = 0; k < 50 && plat::gadgetExists(commandButtonGadget(l, k)); ++k)
+            plat::hideGadget(commandButtonGadget(l, k), l != letter);
+}
+
+int barButtonMenuNumber(int gadget) {
+    if (gadget >= 650 && gadget <= 675) return gadget;
+    if (gadget < kCommandButtonBase || gadget >= kCommandButtonBase + 26 * 50) return 0;
+    return 676 + (gadget - kCommandButtonBase) % 50;
 }

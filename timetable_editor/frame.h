@@ -5,6 +5,7 @@
 
 // Window and gadget numbers of the main window.
 constexpr int kEditorWindow = 0;
+constexpr int kJumpTargetWindow = 58;
 constexpr int kStartNoticeWindow = 68;
 constexpr int kActionGrid = 436, kSequenceSpin = 437, kSequenceChooser = 438, kActionNumber = 439;
 constexpr int kLocoChooser = 440, kGroupPanel = 443, kCommandPanel = 444, kHelpPanel = 445;
@@ -31,4 +32,10 @@ void fahrplanLoopStep(int timeoutMs);
 void fahrplanFinish();
 int FahrplanGadgetsErstellenPr();
 int FahrplanBeendenPr();
-int SequenzAuswahlFuellenPr();
+// Shows the command bar of the group letter in panel 444 and hides the others (0: none).
+void showCommandBar(int letter);
+// The menu number a command or group button of the bottom panels stands for; 0 for other
+// gadgets.
+int barButtonMenuNumber(int gadget);
+int SprungzielFensterSchliessenPr();
+int SprungzielAnzeigeUmschaltenPr();

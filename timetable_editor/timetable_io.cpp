@@ -59,7 +59,8 @@ int FahrplanSpeichernUnterPr(uint8_t neu) {
 }
 
 int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
-    if (mit_abfrage && FahrplanSpeichernUnterPr(0) == 0) return 0;
+    // A timetable without a name is saved under a name the user gives first.
+    if ((mit_abfrage || FahrplanDateiName.empty()) && FahrplanSpeichernUnterPr(0) == 0) return 0;
     if (FahrplanDateiName.empty()) return 0;
     setEditorTitle(true);
     std::vector<std::string> lines;

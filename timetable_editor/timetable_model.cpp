@@ -25,6 +25,19 @@ void emptyIndexEntry(int sequenz, int aktion) {
 
 }  // namespace
 
+void deleteTimetableAction(int sequenz, int aktion) {
+    ListenVerweis a = timetableAction(sequenz, aktion);
+    if (!a) return;
+    emptyIndexEntry(sequenz, aktion);
+    for (auto it = FahrplanAktionListe.begin(); it != FahrplanAktionListe.end(); ++it)
+        if (&*it == a) {
+            FahrplanAktionListe.erase(it);
+            break;
+        }
+    if (FahrplanAktuelleAktion == a)
+        FahrplanAktuelleAktion = FahrplanAktionListe.empty() ? nullptr : &FahrplanAktionListe.front();
+}
+
 int AktionenLoeschenPr(uint8_t nur_aktuelle) {
     if (nur_aktuelle) {
         for (auto it = FahrplanAktionListe.begin(); it != FahrplanAktionListe.end();) {

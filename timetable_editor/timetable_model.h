@@ -10,6 +10,10 @@
 // created) when the place lies outside the index.
 ListenVerweis createTimetableAction(int sequenz, int aktion);
 
+// Removes the action at (sequence, action) from the list and the index; nothing when there
+// is none.
+void deleteTimetableAction(int sequenz, int aktion);
+
 // With `nur_aktuelle` the actions of GewaehlteSequenz go (and its header entry); with 0 the
 // whole timetable, leaving one empty record that no index entry names. Returns 0.
 int AktionenLoeschenPr(uint8_t nur_aktuelle);

@@ -21,7 +21,7 @@ DiagramOpenHooks hooks;
 // Caption, first pattern text and "all files" text of the open requester.
 int textNumber(int editorText) {
     if (gleisbildOeffnenVariante != DiagramOpenVariant::TimetableEditor) return editorText;
-    return editorText == 42 ? 170 : editorText == 44 ? 171 : 172;
+    return editorText == 42 ? 270 : editorText == 44 ? 271 : 272;
 }
 
 std::string t(int n) {

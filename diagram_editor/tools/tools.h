@@ -1,7 +1,13 @@
 // The object tools of the editor: placing, editing and deleting every kind of object, as the
 // frame, the menu dispatch and the view call them.
 #pragma once
+#include <QImage>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "layout/cell_grid.h"
 
 // ---- blocks, turnouts, signals, push buttons, LEDs (track_tools.cpp) -------------------------
 int WeichePlatzierenPr(int32_t x, int32_t y);
@@ -9,9 +15,11 @@ int SignalPlatzierenPr(int32_t x, int32_t y);
 int TasterPlatzierenPr(int32_t x, int32_t y);
 int LedPlatzierenPr(int32_t x, int32_t y);
 int BlockEigenschaftenPr(int32_t block);
+// Waits for a click on block track: the block, 0 when cancelled (segment in MausTreffer).
+int32_t BlockAnklickenPr();
 void BlockMarkenZellenAufbauenPr();
-void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t a, int8_t weichen, int8_t signale, int8_t taster,
-                      int8_t leds, int8_t b);
+void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weichen, int8_t signale,
+                      int8_t taster, int8_t leds);
 void BlockVerschiebenPr(int8_t pick, int8_t ganz);
 void BlockKopierenPr(int8_t pick, int8_t ganz);
 void BlockLoeschenPr(int8_t pick);
@@ -47,6 +55,13 @@ void LedMarkierenPr(int32_t n);
 int SignalSymbolAuswertenPr();
 void SignalVorschauZeichnenPr(int32_t x, int32_t y);
 
+// ---- the block tool's rubber band (block_rubber_band.cpp) -------------------------------------
+// Direction of (x, y) from the open segment's start: 1 horizontal (also the start itself),
+// 2 vertical, 3 diagonal right-below or left-above, 4 diagonal right-above or left-below, 0 none.
+int GummibandRichtungPr(int32_t x, int32_t y);
+// Drops the open segment and redraws the diagram.
+void GummibandZuruecknehmenPr();
+
 // ---- texts, symbols, displays, turntables, barriers (decor_tools.cpp) ------------------------
 void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu);
 void TextPlatzierenPr(int32_t text);
@@ -55,7 +70,7 @@ void TextKopierenPr(int32_t text);
 void TextSchriftWaehlenPr(int32_t was, int32_t gewaehlt, int32_t text);
 void TextVorlageUebernehmenPr();
 void SymbolNeuPr(int32_t form);
-void SymbolBearbeitenPr(int8_t treffer, int8_t b);
+int SymbolBearbeitenPr(int8_t treffer, int8_t b);
 void SymbolLoeschenPr(int8_t treffer);
 void SymbolKopierenPr(int8_t treffer);
 void SymbolFarbeWaehlenPr(int8_t treffer, int8_t b);
@@ -81,3 +96,124 @@ void SchrankeTasterEigenschaftenPr(int32_t schranke);
 void SchrankeTasterVerschiebenPr(int32_t schranke);
 void SchrankeTasterLoeschenPr(int32_t schranke);
 void SchrankeTasterPlatzierenPr(int32_t schranke);
+
+// ---- common mechanics of the object tools (object_mechanics.cpp) -----------------------------
+
+// A red-circle marker: the 50 x 50 patch of the diagram picture it covers, whose top-left
+// corner is (x - 25, y - 25), and the marked cell's position in its cell list.
+struct MarkerDaten {
+    QImage fleck;
+    int32_t x = 0, y = 0;
+    int32_t index = 0;
+};
+extern std::vector<MarkerDaten> BezeichnerMarkerListe;
+extern std::vector<MarkerDaten> PfeilMarkerListe;
+
+// The current element of each cell list (0-based; picks, has-cell tests and sorting move it).
+extern int32_t WeicheZelleAktuell;
+extern int32_t SignalZelleAktuell;
+extern int32_t TasterZelleAktuell;
+extern int32_t LedZelleAktuell;
+extern int32_t BlockBezeichnerAktuell;
+extern int32_t BlockPfeilAktuell;
+extern int32_t TextAktuell;
+// The current graphic symbol: the hover test's symbol (MausTreffer.Symbol).
+extern int32_t& SymbolAktuell;
+// The part word of the grid cell the last pick by click hit, per kind: the hit result's part
+// fields (a block's picked segment is MausTreffer.BlockSegment). The all-cells switches of the
+// markers are WeicheMarkiert, SignalMarkiert, TasterMarkiert and LedMarkiert (view.h).
+extern int32_t& WeicheAbschnitt;
+extern int32_t& SignalAbschnitt;
+extern int32_t& TasterZelleNr;
+extern int32_t& LedZelleNr;
+// The marked objects.
+extern int32_t MarkierteWeiche;
+extern int32_t MarkiertesSignal;
+
+// The editor's second grid: [column][row][0] label position + 1, [1] arrow position + 1.
+extern uint16_t BlockMarkenZellenTabelle[kCellGridSize][kCellGridSize][2];
+
+// A language text with its values: every "@" becomes a line break, and the values go
+// between the pieces cut at "#" (piece 1, value 1, piece 2, value 2, piece 3).
+std::string meldungText(const std::string& vorlage, const std::vector<std::string>& werte);
+std::string meldungText(int textNr, const std::vector<std::string>& werte);
+
+// The waiting loop of a tool: the next event, waiting up to 50 ms at a time. False when the
+// editor has ended or its window is gone; every waiting tool then ends as if cancelled.
+bool toolWaitEvent();
+// Mouse position on the diagram of an event of the drawing area (packed for moves).
+int toolMouseX();
+int toolMouseY();
+// Pointer shape while a pick waits; hidden while an object follows the pointer; confinement
+// to the drawing area where the platform offers it (offscreen: nothing).
+void pickPointer(bool on);
+void hidePointer(bool hidden);
+void confinePointer(bool on);
+
+// The pick-by-click frame: busy switch, pointer, status text (prompt, ". ", text 163) and
+// confinement; `klick` is asked for every left click on the drawing area and answers 0 to
+// wait on, else the result. Right click and Esc give 0. One pending event is dropped after.
+int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick);
+
+// Drawing on the preview layer over the drawing area (empty it first with refreshDrawingArea).
+class OverlayPass {
+  public:
+    OverlayPass();
+    ~OverlayPass();
+    OverlayPass(const OverlayPass&) = delete;
+    OverlayPass& operator=(const OverlayPass&) = delete;
+    explicit operator bool() const { return ok_; }
+
+  private:
+    bool ok_;
+    int vorher_;
+};
+
+// Saves the patch of a marker (top-left corner x - 25, y - 25) into the list and draws red
+// circles of radius r1..r2 around (cx, cy) on the picture.
+void markerSetzen(std::vector<MarkerDaten>& liste, int x, int y, int index, int cx, int cy, int r1, int r2);
+// Puts the saved patches back, last first, shows the picture and empties the list.
+void markerEntfernen(std::vector<MarkerDaten>& liste);
+
+int WeicheAnklickenPr(const std::string& prompt);
+int SignalAnklickenPr(const std::string& prompt);
+int WeicheBezeichnerAnklickenPr(const std::string& prompt);
+int SignalBezeichnerAnklickenPr(const std::string& prompt);
+void WeicheBezeichnerVerschiebenPr(const std::string& text);
+void WeicheZellenSortierenPr();
+void SignalZellenSortierenPr();
+
+// The step-through of all objects of a kind, cell by cell: `beschreibung` gives an object's
+// description, `markieren` marks the current cell and `entfernen` removes the markers.
+struct DurchgehenArt {
+    int anzahl = 0;
+    std::function<int(int n)> zellenAnzahl;
+    std::function<int(int n)> ersteZelle;  // 0-based list index of the first cell
+    std::function<int()> listenLaenge;
+    std::function<void(int index)> aktuellSetzen;
+    std::function<std::pair<int, int>(int index)> zellenPunkt;
+    std::function<std::string(int n)> beschreibung;
+    std::function<void(int n)> markieren;
+    std::function<void()> entfernen;
+};
+void objekteDurchgehen(const DurchgehenArt& art);
+
+// ---- blocks (block_tools.cpp, block_labels.cpp) ------------------------------------------------
+// The block last picked by the dialog's pick loop (drawn in its normal colour again after it).
+extern int32_t BlockDialogBlock;
+void BlockSegmentIndexPr();
+int BlockUebernehmenPr(int32_t block);
+void BlockAuswaehlenUndBearbeitenPr();
+void BlockInfoZeigenPr(int32_t block);
+void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip);
+void BlockZelleLoeschenPr(int32_t spalte, int32_t zeile, int32_t block, int32_t teil);
+int BlockMarkeWaehlenPr(int32_t aktion, int8_t bezeichner);
+void BlockBezeichnerIndexPr();
+void BlockPfeilIndexPr(int32_t block);
+void BezeichnerMarkierenPr(int32_t x, int32_t y, int32_t typ);
+void MarkierungenEntfernenPr();
+
+// ---- texts and symbols (text_tools.cpp, symbol_tools.cpp) -------------------------------------
+extern int32_t SymbolFarbeVorgabe;
+int TextAnklickenPr(const std::string& prompt);
+int SymbolAnklickenPr(const std::string& prompt);

@@ -17,6 +17,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
+#include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"
@@ -37,6 +38,16 @@ namespace fs = std::filesystem;
 namespace {
 
 using testpeer::Msg;
+
+void clearSlotCommands() {
+    std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+    KcuAuftragListe.clear();
+}
+
+std::vector<KcuAuftragDaten> slotCommands() {
+    std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+    return std::vector<KcuAuftragDaten>(KcuAuftragListe.begin(), KcuAuftragListe.end());
+}
 
 // One action line as the timetable editor writes it.
 struct Line {
@@ -311,6 +322,15 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          2,
          1,
          [&sx] { return sx.zielFahrstufe == 0 && BeschleunigungListe.size() == 1; }},
+        {"LF 1084 (60 km/h)",
+         {1, 1, 35, "1084", "V 200", "1"},
+         none,
+         2,
+         1,
+         [&sx] {
+             return BeschleunigungListe.size() == 1 &&
+                    sx.zielFahrstufe == FahrstufeVonGeschwindigkeitPr(60.0f, sx.geschwindigkeitZeile);
+         }},
         {"LF 40 too high for SX1",
          {1, 1, 35, "40", "V 200", ""},
          none,
@@ -324,6 +344,30 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          1,
          [&sx] { return sx.zielFahrstufe == 31; }},
         {"LQ SX1 loco", {1, 1, 138, "", "V 200", ""}, none, 2, 1, yes},
+        {"LQ slot 40",
+         {1, 1, 138, "", "E 94", ""},
+         [] {
+             clearSlotCommands();
+             LokSuchenPr("E 94", 0);
+             SequenzTabelle[1].slot = 40;
+         },
+         2,
+         1,
+         [] { return slotCommands().empty() && SequenzTabelle[1].slot == 40; }},
+        {"LZ state 2, slot loco: the bit is set",
+         {1, 1, 126, "3", "E 94", "2"},
+         [] {
+             clearSlotCommands();
+             SequenzTabelle[1].lokName = "E 94";
+             SequenzTabelle[1].slot = 4;
+         },
+         2,
+         1,
+         [] {
+             const std::vector<KcuAuftragDaten> k = slotCommands();
+             return k.size() == 1 && k[0].art == KcuArtFunktionen1 && (k[0].wert & 4) != 0 &&
+                    k[0].slot == 4 && k[0].protokoll == 4 && k[0].antwort == 1;
+         }},
         {"EA route 0", {1, 1, 16, "0", "V 200", "1", 5, 6}, none, 2, 1, yes},
         {"EN counter 300", {1, 1, 143, "300", "V 200", "", 5, 6}, none, 2, 1, yes},
     };
@@ -340,6 +384,16 @@ TEST_F(CommandExecutor, OneActionPerRow) {
         EXPECT_EQ(AktionErledigt, r.erledigt);
         EXPECT_EQ(next(), r.nextAction);
         EXPECT_TRUE(r.effect());
+    }
+    // The road-vehicle commands do nothing and the sequence goes on.
+    for (int k = 103; k <= 119; ++k) {
+        SCOPED_TRACE(k);
+        load({{1, 1, k, "5", "V 200", "1"}, {1, 2, 31}});
+        clearBusWriteList();
+        ASSERT_TRUE(runSequenceTurn(1));
+        EXPECT_EQ(AktionErledigt, 1);
+        EXPECT_EQ(next(), 2);
+        EXPECT_TRUE(copyBusWrites().empty());
     }
 }
 
@@ -608,6 +662,24 @@ TEST_F(CommandExecutor, TimetableReloadKeepsTheOldOneWhenTheFileIsMissing) {
     EXPECT_EQ(timetableAction(1, 2), nullptr);
     EXPECT_NE(timetableAction(3, 2), nullptr);
     EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Neu.fp3");
+}
+
+TEST_F(CommandExecutor, TimetableReloadKeepsWhereTheSequencesStand) {
+    load({{3, 1, 31}, {3, 7, 31}, {4, 1, 31}}, "Neu.fp3");
+    load({{1, 1, 49, "", "Neu.fp3", ""}, {1, 2, 31}, {3, 1, 31}, {3, 7, 31}, {4, 1, 52, "", "E 94"}});
+    SequenzTabelle[3].naechsteAktion = 7;
+    SequenzTabelle[3].markierung = 1;
+    SequenzTabelle[4].warteZustand = LoknameErsetzen;  // renaming, its cursor in the old list
+    SequenzTabelle[4].fortschritt[0] = 3;
+    SequenzTabelle[4].getauschteLok = "E 94";
+    runSequenceTurn(1);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Neu.fp3");
+    EXPECT_EQ(next(1), 1);
+    EXPECT_EQ(next(3), 7);
+    EXPECT_EQ(SequenzTabelle[3].markierung, 1);
+    // The cursor is gone: the renaming starts again from the new actions.
+    EXPECT_EQ(SequenzTabelle[4].fortschritt[0], 0);
+    EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
 }
 
 TEST_F(CommandExecutor, DisplayInputWaitsForWindowNineAndHoldsOtherDisplays) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -80,6 +81,235 @@ Bytes DevicePeer::kcuStatusBlock(int length, const std::vector<int>& bus0, int c
     b[image + 112] = static_cast<uint8_t>(centralUnit);
     for (size_t a = 0; a < bus1.size() && a < 112; ++a) b[image + 113 + a] = static_cast<uint8_t>(bus1[a]);
     return b;
+}
+
+}  // namespace testpeer
+
+namespace testpeer {
+
+Bytes DevicePeer::kcuStatusBlockWithSlots(int length, const std::vector<int>& bus0, int centralUnit,
+                                          const std::vector<int>& bus1,
+                                          const std::vector<uint8_t>& slotBytes) {
+    Bytes b = kcuStatusBlock(length, bus0, centralUnit, bus1);
+    const size_t n = static_cast<size_t>(length) - 226;
+    for (size_t i = 0; i < n && i < slotBytes.size(); ++i) b[i] = slotBytes[i];
+    return b;
+}
+
+KcuSimulator::KcuSimulator(DevicePeer& peer, int format) : peer_(peer), format_(format) {
+    thread_ = std::thread([this] { run(); });
+}
+
+KcuSimulator::~KcuSimulator() {
+    stop_ = true;
+    thread_.join();
+}
+
+void KcuSimulator::setValue(int bus, int address, int value) {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (bus >= 0 && bus < 2 && address >= 0 && address < 112)
+        bus_[bus][address] = static_cast<uint8_t>(value);
+}
+
+int KcuSimulator::value(int bus, int address) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return bus >= 0 && bus < 2 && address >= 0 && address < 112 ? bus_[bus][address] : 0;
+}
+
+void KcuSimulator::setCentralUnit(int value) {
+    std::lock_guard<std::mutex> l(mutex_);
+    central_ = static_cast<uint8_t>(value);
+}
+
+void KcuSimulator::setSlotByte(int slot, int row, int value) {
+    std::lock_guard<std::mutex> l(mutex_);
+    slots_[slot & 31][row % 6] = static_cast<uint8_t>(value);
+}
+
+int KcuSimulator::slotByte(int slot, int row) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return slots_[slot & 31][row % 6];
+}
+
+void KcuSimulator::setCv(int number, int value) {
+    std::lock_guard<std::mutex> l(mutex_);
+    cvs_[number] = value;
+}
+
+int KcuSimulator::cv(int number) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    const auto it = cvs_.find(number);
+    return it == cvs_.end() ? 0 : it->second;
+}
+
+void KcuSimulator::setTrack(const Track& track) {
+    std::lock_guard<std::mutex> l(mutex_);
+    track_ = track;
+    haveTrack_ = true;
+    trackPos_ = 0;
+    lastTrackUs_ = -1;
+}
+
+std::vector<Bytes> KcuSimulator::frames() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return frames_;
+}
+
+size_t KcuSimulator::frameLength(const Bytes& pending) const {
+    switch (pending[0]) {
+        case 0x78:
+            return 2;
+        case 0x79:
+        case 0x83:
+            return 5;
+        default:
+            return pending[0] <= 8 ? 3 : 1;  // a bus write, else a stray byte
+    }
+}
+
+void KcuSimulator::run() {
+    Bytes pending;
+    while (!stop_) {
+        const Bytes got = peer_.receiveAll();
+        pending.insert(pending.end(), got.begin(), got.end());
+        while (!pending.empty() && pending.size() >= frameLength(pending)) {
+            const size_t n = frameLength(pending);
+            const Bytes frame(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
+            handle(frame);
+        }
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            advanceTrack();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void KcuSimulator::advanceTrack() {
+    if (!haveTrack_) return;
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (lastTrackUs_ >= 0) {
+        const int step =
+            track_.slot >= 0
+                ? (slots_[track_.slot & 31][3] & 0x7F)
+                : (track_.address >= 0 && track_.address < 112 ? bus_[0][track_.address] & 0x1F : 0);
+        const double loop = 2 * track_.sectionMm + track_.gapMm;
+        trackPos_ += step * track_.mmPerStep * static_cast<double>(us - lastTrackUs_) / 1e6;
+        while (trackPos_ >= loop) trackPos_ -= loop;
+    }
+    lastTrackUs_ = us;
+    const int a = track_.feedbackAddress;
+    if (a < 0 || a >= 112) return;
+    const uint8_t m1 = static_cast<uint8_t>(1 << ((track_.bit1 - 1) & 7));
+    const uint8_t m2 = static_cast<uint8_t>(1 << ((track_.bit2 - 1) & 7));
+    uint8_t v = static_cast<uint8_t>(bus_[0][a] & ~(m1 | m2));
+    if (trackPos_ < track_.sectionMm)
+        v |= m1;
+    else if (trackPos_ < 2 * track_.sectionMm)
+        v |= m2;
+    bus_[0][a] = v;
+}
+
+Bytes KcuSimulator::statusBlockLocked() {
+    std::vector<int> b0(bus_[0], bus_[0] + 112), b1(bus_[1], bus_[1] + 112);
+    std::vector<uint8_t> s(static_cast<size_t>(format_ - 226), 0);
+    for (int slot = 0; slot < 32; ++slot)
+        for (int row = 0; row < 6; ++row) {
+            const size_t i = static_cast<size_t>((slot / 16) * 96 + row * 16 + slot % 16);
+            if (i < s.size()) s[i] = slots_[slot][row];
+        }
+    return DevicePeer::kcuStatusBlockWithSlots(format_, b0, central_, b1, s);
+}
+
+void KcuSimulator::kick() {
+    Bytes block;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        block = statusBlockLocked();
+    }
+    peer_.send(block);
+}
+
+void KcuSimulator::handle(const Bytes& f) {
+    Bytes answer;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        frames_.push_back(f);
+        if (silent) return;
+        if (f[0] == 0x78) {
+            ++polls_;
+            answer = statusBlockLocked();
+            if (garbageAfterPoll.exchange(false)) answer.push_back(0xEE);
+        } else if (f[0] == 0x79) {
+            if (f[1] == 1) {
+                int slot = 0;
+                while (slot < 32 && slots_[slot][0] != 0) ++slot;
+                if (slot < 32) {
+                    slots_[slot][0] = f[4] ? f[4] : 1;
+                    slots_[slot][1] = f[2];
+                    slots_[slot][2] = static_cast<uint8_t>(f[3] & 0xFC);
+                }
+                answer = {static_cast<uint8_t>(slot < 32 ? slot : 0xFF)};
+            } else {
+                const int slot = f[2] & 31;
+                switch (f[1]) {
+                    case 2:
+                        std::fill(std::begin(slots_[slot]), std::end(slots_[slot]), 0);
+                        break;
+                    case 3:
+                        slots_[slot][3] = static_cast<uint8_t>((slots_[slot][3] & 0x80) | (f[3] & 0x7F));
+                        break;
+                    case 4:
+                        slots_[slot][3] = static_cast<uint8_t>((slots_[slot][3] & 0x7F) | (f[3] ? 0x80 : 0));
+                        break;
+                    case 5:
+                        slots_[slot][2] = static_cast<uint8_t>((slots_[slot][2] & 0xFC) | (f[3] & 3));
+                        break;
+                    case 6:
+                        slots_[slot][4] = f[3];
+                        break;
+                    case 7:
+                        slots_[slot][5] = f[3];
+                        break;
+                    default:
+                        break;
+                }
+                answer = {0};
+            }
+        } else if (f[0] == 0x83) {
+            const int command = f[1];
+            const int number = f[2] * 100 + f[3];
+            const bool write = (command & 8) != 0;
+            if (command == 0) {
+                answer = {0, 0, 0};
+            } else if ((command & 7) == 1) {
+                if (write) {
+                    sx1Address = f[2];
+                    sx1Data = f[3];
+                    answer = {0, 0, 0};
+                } else {
+                    answer = {2, static_cast<uint8_t>(sx1Address), static_cast<uint8_t>(sx1Data)};
+                }
+            } else if ((command & 7) == 7) {
+                if (write) cvs_[-1] = f[3];
+                answer = write ? Bytes{0, 0, 0} : Bytes{1, static_cast<uint8_t>(cvs_[-1]), 0};
+            } else if (write) {
+                cvs_[number] = f[4];
+                answer = {0, 0, 0};
+            } else {
+                const auto it = cvs_.find(number);
+                answer = {1, static_cast<uint8_t>(it == cvs_.end() ? 0 : it->second), 0};
+            }
+            answer.resize(static_cast<size_t>(std::max(0, programmingAnswerLength.load())), 0x5A);
+        } else if (f[0] <= 8 && f.size() == 3) {
+            if (f[0] < 2 && f[1] >= 128 && f[1] < 128 + 112) bus_[f[0]][f[1] - 128] = f[2];
+            answer = {0};
+        }
+    }
+    if (!answer.empty()) peer_.send(answer);
 }
 
 }  // namespace testpeer

@@ -4,8 +4,13 @@
 // layouts (no code shared with the program), sends them, reads what the program sends, and
 // plays the CTS line that a pseudo-terminal does not have.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testpeer {
@@ -40,9 +45,90 @@ class DevicePeer {
                                 const std::vector<int>& bus1 = {});
     static Bytes kcuPoll() { return {0x78, 0xC3}; }
 
+    static Bytes kcuStatusBlockWithSlots(int length, const std::vector<int>& bus0, int centralUnit,
+                                         const std::vector<int>& bus1, const std::vector<uint8_t>& slotBytes);
+
   private:
     int master_ = -1;
     std::string slave_;
+};
+
+// A KCU behind a DevicePeer, run on its own thread: it answers the poll 0x78 0xC3 with a status
+// block of its format (322 or 418) built from its bus images and slot bytes, a log-in with the
+// next free slot, every other slot command and every bus write with one byte (a write also
+// lands in its image), and a programming frame with three bytes from a scriptable decoder. It
+// records every frame it received. A measuring track can move a loco over two feedback bits.
+class KcuSimulator {
+  public:
+    explicit KcuSimulator(DevicePeer& peer, int format = 322);
+    ~KcuSimulator();
+    KcuSimulator(const KcuSimulator&) = delete;
+    KcuSimulator& operator=(const KcuSimulator&) = delete;
+
+    // ---- the device's state (all guarded; any thread)
+    void setValue(int bus, int address, int value);
+    int value(int bus, int address) const;
+    void setCentralUnit(int value);
+    void setSlotByte(int slot, int row, int value);
+    int slotByte(int slot, int row) const;
+
+    // ---- the decoder behind the programming track: CV (or parameter) number -> value. An
+    // SX1 read answers status 2 with `sx1Address` and `sx1Data`.
+    void setCv(int number, int value);
+    int cv(int number) const;
+    int sx1Address = 3;
+    int sx1Data = 0x40;
+
+    // ---- misbehaviour on request
+    std::atomic<bool> silent{false};              // answers nothing at all
+    std::atomic<int> programmingAnswerLength{3};  // bytes sent in answer to a programming frame
+    std::atomic<bool> garbageAfterPoll{false};    // one stray byte follows the next status block
+
+    // ---- measuring track: the loco on `address` (bus 0) moves `mmPerStep` millimetres per
+    // second per speed step (bits 0-6 of its value, or of its slot's speed byte when
+    // `slot` >= 0) over two sections of `sectionMm` each; section 1 sets feedback bit
+    // `bit1` (1..8) and section 2 bit `bit2` of `feedbackAddress` while occupied.
+    struct Track {
+        int address = 0;
+        int slot = -1;
+        int feedbackAddress = 0;
+        int bit1 = 1;
+        int bit2 = 2;
+        double sectionMm = 1000;
+        double gapMm = 2000;  // the rest of the loop
+        double mmPerStep = 10;
+    };
+    void setTrack(const Track& track);
+
+    // Sends one status block unasked, as the KCU does when it starts.
+    void kick();
+
+    // Frames received, in order (polls included).
+    std::vector<Bytes> frames() const;
+    int polls() const { return polls_; }
+
+  private:
+    void run();
+    void handle(const Bytes& frame);
+    Bytes statusBlockLocked();
+    void advanceTrack();
+    size_t frameLength(const Bytes& pending) const;
+
+    DevicePeer& peer_;
+    int format_;
+    mutable std::mutex mutex_;
+    uint8_t bus_[2][112] = {};
+    uint8_t central_ = 0;
+    uint8_t slots_[32][6] = {};
+    std::map<int, int> cvs_;
+    std::vector<Bytes> frames_;
+    std::atomic<int> polls_{0};
+    bool haveTrack_ = false;
+    Track track_;
+    double trackPos_ = 0;
+    int64_t lastTrackUs_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace testpeer

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/gui_test_main.h"
+#include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -67,7 +68,8 @@ TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
     EXPECT_NE(plat::windowTitle(kEditorWindow).find(fahrplanText(55)), std::string::npos);
     EXPECT_FALSE(fahrplanText(55).empty());
     EXPECT_FALSE(plat::windowExists(kStartNoticeWindow));
-    EXPECT_EQ(plat::countListColumns(kActionGrid), 13);
+    EXPECT_EQ(EingabeGitterSpaltenAnzahlPr(kActionGrid), 14);  // the filler column first
+    EXPECT_EQ(EingabeGitterZeilenAnzahlPr(kActionGrid), 2999);
     EXPECT_EQ(plat::gadgetText(kActionNumber), "1");
     EXPECT_EQ(plat::countGadgetItems(kSequenceChooser), 99);
     EXPECT_EQ(plat::gadgetItemText(kSequenceChooser, 6).substr(0, 2), "07");
@@ -109,6 +111,7 @@ TEST_F(EditorFrame, LanguageItemSwitchesTextsAndCheck) {
 
 TEST_F(EditorFrame, EndAsksOnlyWithUnsavedChangesAndStartsTheLauncher) {
     ASSERT_TRUE(fahrplanStartUp());
+    asked_.clear();  // the start's warning of the missing loco database
     FahrplanGeaendert = 1;
     answer_ = plat::IdNo;
     plat::menuItemAction(kEditorMenu, 20)->trigger();
@@ -133,6 +136,7 @@ TEST_F(EditorFrame, EndAsksOnlyWithUnsavedChangesAndStartsTheLauncher) {
 
 TEST_F(EditorFrame, EndWithoutChangesAsksNothing) {
     ASSERT_TRUE(fahrplanStartUp());
+    asked_.clear();  // the start's warning of the missing loco database
     plat::menuItemAction(kEditorMenu, 20)->trigger();
     run();
     EXPECT_TRUE(asked_.empty());

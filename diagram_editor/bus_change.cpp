@@ -1,0 +1,228 @@
+// Two tool windows that change many objects at once: the bus change dialog (window 65) moves a
+// range of numbered objects of one kind from one bus to another, and the detector list
+// (window 38) edits the flags of the loco-number detectors per bus and address.
+#include <algorithm>
+
+#include "desk/shared/geometry.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kAlterBus = 850, kNeuerBus = 851, kVon = 852, kBis = 853, kKnopf = 854;
+constexpr int kDrmListe = 843, kDrmOk = 839;
+constexpr int kBeschriftung = 9650;  // the dialog's four labels
+
+int busWechselArt = 0;  // the kind the dialog was opened for (kept with its button)
+int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
+
+struct ArtWerte {
+    int anzahl, titel, bezeichnung;
+};
+ArtWerte artWerte(int art) {
+    switch (art) {
+        case 1:
+            return {800, 620, 46};
+        case 2:
+            return {800, 106, 118};
+        case 3:
+            return {800, 107, 242};
+        case 4:
+            return {9500, 315, 315};
+        case 5:
+            return {9999, 435, 415};
+        default:
+            return {0, 0, 0};
+    }
+}
+
+int letzterBusDerArt(int art) {
+    switch (art) {
+        case 1:
+            return letzterBus.block;
+        case 2:
+            return letzterBus.weiche;
+        case 3:
+            return letzterBus.signal;
+        case 4:
+            return letzterBus.taster;
+        case 5:
+            return letzterBus.led;
+        default:
+            return -1;
+    }
+}
+
+// The bus field of object n of the kind, or nullptr when the table has no such record.
+bool busTauschen(int art, int n, int alt, int neu) {
+    auto tausch = [&](auto& feld) {
+        if (feld != alt) return false;
+        feld = static_cast<std::remove_reference_t<decltype(feld)>>(neu);
+        return true;
+    };
+    switch (art) {
+        case 1:
+            return blockInCapacity(n) && tausch(BlockTabelle[n].bus);
+        case 2:
+            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus);
+        case 3:
+            return signalInCapacity(n) && tausch(SignalTabelle[n].bus);
+        case 4:
+            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus);
+        case 5:
+            return ledInCapacity(n) && tausch(LedTabelle[n].bus);
+        default:
+            return false;
+    }
+}
+
+std::string zeilenUmbruch(std::string s) {
+    std::replace(s.begin(), s.end(), '@', '\n');
+    return s;
+}
+
+std::vector<std::string> stuecke(const std::string& text, size_t anzahl) {
+    std::vector<std::string> teile;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = text.find('#', start);
+        teile.push_back(text.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    teile.resize(std::max(anzahl, teile.size()));
+    return teile;
+}
+
+int zahl(int gadget) {
+    const std::string t = plat::trimBlanks(plat::gadgetText(gadget));
+    if (t.empty()) return -1;
+    return static_cast<int>(plat::parseIntPrefix(t));
+}
+
+}  // namespace
+
+void BusWechselAusfuehrenPr();
+
+void BusWechselFensterPr(int32_t art) {
+    const ArtWerte w = artWerte(art);
+    if (w.anzahl == 0) return;
+    if (plat::windowExists(kFenster65)) plat::closeWindow(kFenster65);
+    if (!plat::openWindow(kFenster65, 0, 0, 220, 180, T(650) + T(w.titel) + T(651),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorFenster))
+        return;
+    plat::useGadgetList(kFenster65);
+    plat::textGadget(kBeschriftung + 0, 10, 16, 110, 20, T(652), plat::GfRight);
+    plat::textGadget(kBeschriftung + 1, 10, 42, 110, 20, T(653), plat::GfRight);
+    plat::textGadget(kBeschriftung + 2, 10, 81, 110, 20, T(654) + T(w.bezeichnung) + T(656), plat::GfRight);
+    plat::textGadget(kBeschriftung + 3, 10, 107, 110, 20, T(655) + T(w.bezeichnung) + T(656), plat::GfRight);
+    plat::comboGadget(kAlterBus, 126, 14, 60, 21, plat::GfEditable);
+    plat::comboGadget(kNeuerBus, 126, 40, 60, 21, plat::GfEditable);
+    plat::comboGadget(kVon, 126, 79, 60, 21, plat::GfEditable);
+    plat::comboGadget(kBis, 126, 105, 60, 21, plat::GfEditable);
+    plat::buttonGadget(kKnopf, 70, 140, 80, 26, T(657));
+    for (int b = 0; b <= 8; ++b) {
+        plat::addGadgetItem(kAlterBus, -1, std::to_string(b));
+        plat::addGadgetItem(kNeuerBus, -1, std::to_string(b));
+    }
+    for (int n = 1; n <= w.anzahl; ++n) {
+        plat::addGadgetItem(kVon, -1, std::to_string(n));
+        plat::addGadgetItem(kBis, -1, std::to_string(n));
+    }
+    const int bus = letzterBusDerArt(art);
+    if (bus >= 0) {
+        plat::setGadgetText(kAlterBus, std::to_string(bus));
+        plat::setGadgetText(kNeuerBus, std::to_string(bus));
+    }
+    plat::setGadgetText(kVon, "1");
+    plat::setGadgetText(kBis, std::to_string(w.anzahl));
+    busWechselArt = art;
+}
+
+void BusWechselAusfuehrenPr() {
+    const int alt = zahl(kAlterBus), neu = zahl(kNeuerBus), von = zahl(kVon), bis = zahl(kBis);
+    if (!(neu >= 0 && von >= 1 && bis >= 1 && bis > von && alt != neu)) return;
+    const ArtWerte w = artWerte(busWechselArt);
+    const std::vector<std::string> f = stuecke(zeilenUmbruch(T(664)), 4);
+    const std::string frage = f[0] + std::to_string(alt) + f[1] + T(w.titel) + f[2] + std::to_string(neu) + f[3];
+    if (plat::messageRequester(T(657), frage, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        int gezaehlt = 0;
+        if (bis <= w.anzahl)
+            for (int n = von; n <= bis; ++n)
+                if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
+        editorRedraw();
+        const std::vector<std::string> m = stuecke(zeilenUmbruch(T(665)), 2);
+        plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);
+    }
+    plat::closeWindow(kFenster65);
+}
+
+void NummernWaehlerPr() {
+    BusWechselAusfuehrenPr();
+}
+
+void DrmListeFensterPr(int8_t tabelle) {
+    drmTabelle = tabelle;
+    const std::string titel = T(tabelle ? 616 : 617);
+    if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
+    if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel, plat::WinSystemMenu | plat::WinTitleBar,
+                          kEditorFenster))
+        return;
+    markWindowOpen(kDrmListeFenster);
+    plat::useGadgetList(kDrmListeFenster);
+    plat::listViewGadget(kDrmListe, 0, 0, 610, 280, T(tabelle ? 618 : 619), 41,
+                         plat::GfCheckBoxes | plat::GfGridLines);
+    plat::addListColumn(kDrmListe, -1, T(92), 90);
+    plat::addListColumn(kDrmListe, -1, T(606), 80);
+    plat::addListColumn(kDrmListe, -1, T(620), 394);
+    plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(621));
+    StatusMeldungPr(titel);
+    int zeile = 0;
+    for (int bus = 0; bus < kBusCount; ++bus)
+        for (int a = 0; a <= 111 && a < kAddressTableAddresses; ++a) {
+            std::string bloecke;
+            // Bits 0 to 7 of the address: a ninth position would read the next address's bit 0.
+            for (int bit = 0; bit < 8; ++bit) {
+                const AddressCell& c = AdressTabelle[bus][a][bit];
+                if (c.anzahl <= 0 || !c.erster || c.erster->art != 1) continue;
+                if (!bloecke.empty()) bloecke += ", ";
+                bloecke += std::to_string(c.erster->nummer);
+            }
+            if (bloecke.empty()) continue;
+            plat::addGadgetItem(kDrmListe, -1, "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
+            const bool gesetzt =
+                a < kDetectorAddresses && (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
+            plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);
+            ++zeile;
+        }
+}
+
+void DrmListeOkPr() {
+    if (!plat::windowExists(kDrmListeFenster)) return;
+    for (int bus = 0; bus < kBusCount; ++bus)
+        for (int a = 0; a < kDetectorAddresses; ++a) {
+            if (drmTabelle)
+                Drm1Tabelle[bus][a][0] = 0;
+            else
+                Drm2Tabelle[bus][a] = 0;
+        }
+    const int n = plat::countGadgetItems(kDrmListe);
+    for (int i = 0; i < n; ++i) {
+        if (!plat::gadgetItemState(kDrmListe, i)) continue;
+        const int a = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, i, 1)));
+        const int bus = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kDrmListe, i, 2)));
+        if (bus < 0 || bus >= kBusCount || a < 0 || a >= kDetectorAddresses) continue;
+        if (drmTabelle)
+            Drm1Tabelle[bus][a][0] = 1;
+        else
+            Drm2Tabelle[bus][a] = 1;
+    }
+    FensterPositionMerkenPr(storedWindowHandle(kDrmListeFenster));
+    plat::closeWindow(kDrmListeFenster);
+    markWindowClosed(kDrmListeFenster);
+    plat::messageRequester(T(36), T(672), plat::MbOk);
+}

@@ -1,0 +1,499 @@
+// The editor's object list windows: blocks (36), turnouts (41), signals (42), push buttons (43)
+// and LEDs (44), one row per drawn object, sorted by a clicked column header and marking the
+// object of a clicked row in the diagram; and the address overview window (45).
+#include <algorithm>
+#include <functional>
+
+#include "desk/shared/geometry.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/printing.h"
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+int8_t BlockListeOffen = 0;
+int32_t BlockListeLetzterBlock = 0;
+
+namespace {
+
+constexpr plat::Colour kListenHintergrund = 0xDAFEFD;
+constexpr int kBild0 = 5000, kBild1 = 5001;
+
+// One row: the object's number and the keys the columns sort by, and the texts it shows.
+struct Zeile {
+    int nummer = 0;
+    std::string name;
+    int adresse = 0, bit = 0, bus = 0, rmAdresse = 0;
+    std::vector<std::string> spalten;  // columns 1.. (column 0 stays empty)
+};
+
+struct Spalte {
+    int text;  // language text of the header (0: the literal below)
+    int breite;
+};
+
+struct ListenArt {
+    int fenster, gadget, knopf, breite, titel, listenBreite, knopfX;
+    int zentriert;  // columns 1..zentriert are centred
+    int letzteSortierSpalte;
+    std::vector<Spalte> spalten;
+    std::function<std::vector<Zeile>()> zeilen;
+    int sortSpalte = 1, richtung = 0;
+    std::vector<Zeile> liste;
+};
+
+std::string oderStrich(int v) {
+    return v == 0 ? "-" : std::to_string(v);
+}
+
+std::vector<Zeile> blockZeilen() {
+    std::vector<Zeile> z;
+    for (int b = 1; b <= 800 && blockInCapacity(b); ++b) {
+        const BlockDaten& d = BlockTabelle[b];
+        if (d.segmentAnzahl <= 0) continue;
+        Zeile r{b, d.kuerzel, d.adresse, d.bit, d.bus, 0, {}};
+        const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && d.adresse < kDetectorAddresses &&
+                         Drm1Tabelle[d.bus][d.adresse][0] != 0;
+        const bool adr = d.adresse > 0;
+        r.spalten = {std::to_string(b),
+                     d.kuerzel,
+                     adr ? std::to_string(d.adresse) : T(141),
+                     adr ? std::to_string(d.bit) : "",
+                     adr ? std::to_string(d.bus) : "",
+                     T(drm ? 678 : 679),
+                     oderStrich(d.blockWert),
+                     oderStrich(d.automatikGeschwindigkeit),
+                     d.name};
+        z.push_back(r);
+    }
+    return z;
+}
+
+std::vector<Zeile> weicheZeilen() {
+    std::vector<Zeile> z;
+    for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) {
+        const WeicheDaten& d = WeicheTabelle[w];
+        if (d.zellenAnzahl <= 0) continue;
+        Zeile r{w, d.name, d.adresse, d.bit, d.bus, d.rmAdresse, {}};
+        const bool adr = d.adresse > 0;
+        r.spalten = {std::to_string(w),
+                     d.name,
+                     adr ? std::to_string(d.bus) : T(141),
+                     adr ? std::to_string(d.adresse) : "",
+                     adr ? std::to_string(d.bit) : "",
+                     oderStrich(d.rmAdresse),
+                     T(d.antriebsArt != 0 ? 137 : 138),
+                     T(d.invertiert != 0 ? 139 : 140),
+                     std::to_string(d.zellenAnzahl),
+                     oderStrich(d.gekoppelteWeiche),
+                     std::to_string(d.block)};
+        z.push_back(r);
+    }
+    return z;
+}
+
+std::string signalArtText(int art) {
+    switch (art) {
+        case 1:
+            return T(236);
+        case 2:
+            return T(237);
+        case 3:
+            return T(238);
+        case 4:
+            return T(239);
+        case 5:
+            return T(240);
+        case 6:
+        case 7:
+            return T(241);
+        default:
+            return "";
+    }
+}
+
+std::vector<Zeile> signalZeilen() {
+    std::vector<Zeile> z;
+    for (int s = 1; s <= 800 && signalInCapacity(s); ++s) {
+        const SignalDaten& d = SignalTabelle[s];
+        if (d.zellenAnzahl <= 0) continue;
+        Zeile r{s, d.name, d.adresse, d.bit, d.bus, 0, {}};
+        const bool adr = d.adresse > 0;
+        std::string bit = std::to_string(d.bit);
+        if (d.art == 3 || d.art == 4 || d.art == 6) bit += " + " + std::to_string(d.bit + 1);
+        r.spalten = {std::to_string(s),
+                     d.name,
+                     adr ? std::to_string(d.bus) : T(141),
+                     adr ? std::to_string(d.adresse) : "",
+                     adr ? bit : "",
+                     signalArtText(d.art),
+                     T(d.invertiert != 0 ? 139 : 140),
+                     std::to_string(d.zellenAnzahl),
+                     d.ersterPartner == 0 ? " " : std::to_string(d.ersterPartner),
+                     oderStrich(d.zweiterPartner)};
+        z.push_back(r);
+    }
+    return z;
+}
+
+std::vector<Zeile> tasterZeilen() {
+    std::vector<Zeile> z;
+    for (int t = 1; t <= 9500 && buttonInCapacity(t); ++t) {
+        const TasterDaten& d = TasterTabelle[t];
+        if (d.zellenAnzahl <= 0) continue;
+        Zeile r{t, d.name, d.adresse, d.bit, d.bus, 0, {}};
+        const bool adr = d.adresse > 0;
+        const bool bitZeigen = adr && d.bit > 0;
+        const bool muster = adr && d.bit == 0;
+        r.spalten = {std::to_string(t),
+                     d.name,
+                     adr ? std::to_string(d.bus) : "",
+                     adr ? std::to_string(d.adresse) : "",
+                     bitZeigen ? std::to_string(d.bit) : "",
+                     muster ? d.muster1 : "",
+                     muster ? d.muster2 : "",
+                     muster ? d.muster3 : "",
+                     d.haltezeit == 0 ? "-" : plat::formatFraction(d.haltezeit / 1000.0, 2),
+                     oderStrich(d.gruppe)};
+        z.push_back(r);
+    }
+    return z;
+}
+
+std::vector<Zeile> ledZeilen() {
+    std::vector<Zeile> z;
+    for (int l = 1; l <= 9999 && ledInCapacity(l); ++l) {
+        const LedDaten& d = LedTabelle[l];
+        if (d.zellenAnzahl <= 0) continue;
+        Zeile r{l, d.name, d.adresse, d.bit, d.bus, 0, {}};
+        const bool adr = d.adresse > 0;
+        r.spalten = {std::to_string(l), d.name, adr ? std::to_string(d.bus) : "", adr ? std::to_string(d.adresse) : "",
+                     adr ? std::to_string(d.bit) : ""};
+        z.push_back(r);
+    }
+    return z;
+}
+
+ListenArt arten[5] = {
+    {kBlockListeFenster, 842, 834, 717, 609, 720, 280, 5, 5,
+     {{6, 70}, {10, 80}, {92, 90}, {369, 90}, {88, 80}, {677, 45}, {89, 60}, {90, 60}, {98, 200}}, blockZeilen, 1, 0, {}},
+    {kWeicheListeFenster, 844, 835, 617, 142, 620, 280, 6, 6,
+     {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 88}, {99, 68}, {97, 74}, {96, 62}, {155, 60}, {154, 70}, {167, 70}},
+     weicheZeilen, 1, 0, {}},
+    {kSignalListeFenster, 845, 836, 720, 230, 720, 280, 5, 6,
+     {{6, 58}, {10, 68}, {88, 68}, {86, 78}, {87, 68}, {231, 100}, {96, 62}, {155, 60}, {154, 70}, {257, 62}},
+     signalZeilen, 1, 0, {}},
+    {kTasterListeFenster, 846, 837, 700, 365, 694, 280, 5, 6,
+     {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 68}, {339, 68}, {340, 68}, {341, 68}, {342, 68}, {343, 50}},
+     tasterZeilen, 1, 0, {}},
+    {kLedListeFenster, 847, 838, 380, 434, 374, 180, 5, 6, {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 68}}, ledZeilen, 1, 0, {}},
+};
+
+ListenArt* artDesGadgets(int gadget) {
+    for (ListenArt& a : arten)
+        if (a.gadget == gadget) return &a;
+    return nullptr;
+}
+
+// The keys a column sorts by: the main key first, then the ties (always ascending). An empty
+// list leaves the rows as they are.
+std::vector<std::function<int(const Zeile&)>> schluessel(const ListenArt& a, int spalte) {
+    auto adr = [](const Zeile& z) { return z.adresse; };
+    auto bit = [](const Zeile& z) { return z.bit; };
+    auto bus = [](const Zeile& z) { return z.bus; };
+    const bool block = a.fenster == kBlockListeFenster;
+    const bool weicheSignal = a.fenster == kWeicheListeFenster || a.fenster == kSignalListeFenster;
+    switch (spalte) {
+        case 3:
+            if (block) return {adr, bit, bus};
+            if (weicheSignal) return {bus, adr, bit};
+            return {bus};
+        case 4:
+            if (block) return {bit, adr, bus};
+            if (weicheSignal) return {adr, bit, bus};
+            return {adr};
+        case 5:
+            if (block) return {bus, adr, bit};
+            if (a.fenster == kWeicheListeFenster) return {bit, adr, bus};
+            return {bit};
+        case 6:
+            if (a.fenster == kWeicheListeFenster) return {[](const Zeile& z) { return z.rmAdresse; }};
+            return {};
+        default:
+            return {};
+    }
+}
+
+// One stable sort by the composite key: the main key in the chosen direction, its ties
+// ascending by the further keys (the same order as repeated tie passes over the sorted list).
+void sortieren(ListenArt& a, int spalte, int richtung) {
+    const bool ab = (richtung & 1) != 0;
+    if (spalte == 1) {
+        std::stable_sort(a.liste.begin(), a.liste.end(),
+                         [ab](const Zeile& x, const Zeile& y) { return ab ? x.nummer > y.nummer : x.nummer < y.nummer; });
+        return;
+    }
+    if (spalte == 2) {
+        std::stable_sort(a.liste.begin(), a.liste.end(), [ab](const Zeile& x, const Zeile& y) {
+            const std::string p = plat::toLowerAscii(x.name), q = plat::toLowerAscii(y.name);
+            return ab ? p > q : p < q;
+        });
+        return;
+    }
+    const auto k = schluessel(a, spalte);
+    if (k.empty()) return;
+    std::stable_sort(a.liste.begin(), a.liste.end(), [&](const Zeile& x, const Zeile& y) {
+        const int p = k[0](x), q = k[0](y);
+        if (p != q) return ab ? p > q : p < q;
+        for (size_t i = 1; i < k.size(); ++i)
+            if (k[i](x) != k[i](y)) return k[i](x) < k[i](y);
+        return false;
+    });
+}
+
+void fuellen(ListenArt& a, int spalte, int richtung) {
+    plat::clearGadgetItems(a.gadget);
+    sortieren(a, spalte, richtung);
+    int i = 0;
+    for (const Zeile& z : a.liste) {
+        std::string text;
+        for (const std::string& s : z.spalten) text += "\n" + s;
+        plat::addGadgetItem(a.gadget, -1, text);
+        plat::setGadgetItemBackColour(a.gadget, i, i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
+        ++i;
+    }
+}
+
+void headerBilderAnlegen() {
+    if (!plat::imageExists(kBild0)) {
+        plat::createImage(kBild0, 16, 16, 0xFFFFFF);
+        plat::DrawPass pass(kBild0);
+        if (pass) plat::triangle(3, 5, 12, 5, 8, 11, 0);  // ascending mark
+    }
+    if (!plat::imageExists(kBild1)) {
+        plat::createImage(kBild1, 16, 16, 0xFFFFFF);
+        plat::DrawPass pass(kBild1);
+        if (pass) plat::triangle(3, 11, 12, 11, 8, 5, 0);  // descending mark
+    }
+}
+
+void oeffnen(ListenArt& a) {
+    if (plat::windowExists(a.fenster)) plat::closeWindow(a.fenster);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[a.fenster];
+    if (!plat::openWindow(a.fenster, g.x, g.y, a.breite, 310, T(a.titel),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool, kEditorFenster))
+        return;
+    markWindowOpen(a.fenster);
+    plat::useGadgetList(a.fenster);
+    plat::listViewGadget(a.gadget, 0, 0, a.listenBreite, 280, a.fenster == kBlockListeFenster ? T(143) : "  ", 1,
+                         plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
+    headerBilderAnlegen();
+    for (size_t i = 0; i < a.spalten.size(); ++i) {
+        const int spalte = static_cast<int>(i) + 1;
+        std::string titel = T(a.spalten[i].text);
+        if (a.fenster == kBlockListeFenster && spalte == 6) titel += ":";
+        SpalteMitBildEinfuegenPr(a.gadget, spalte, a.spalten[i].breite, spalte <= a.zentriert ? 1 : 0, titel,
+                                 spalte == 1 ? kBild0 : spalte == 2 ? kBild1 : 0);
+    }
+    plat::setGadgetBackColour(a.gadget, kListenHintergrund);
+    plat::buttonGadget(a.knopf, a.knopfX, 285, 60, 22, T(94));
+    a.sortSpalte = 1;
+    a.richtung = 0;
+    a.liste = a.zeilen();
+    if (!a.liste.empty()) fuellen(a, a.sortSpalte, a.richtung);
+    if (a.fenster == kBlockListeFenster) BlockListeOffen = 1;
+}
+
+void fensterPr(int index, int8_t neu) {
+    ListenArt& a = arten[index];
+    if (neu) {
+        oeffnen(a);
+        return;
+    }
+    if (!plat::windowExists(a.fenster)) return;
+    a.liste = a.zeilen();
+    fuellen(a, a.sortSpalte, a.richtung);
+}
+
+void kopfKlick(ListenArt& a, int spalte) {
+    if (a.fenster == kWeicheListeFenster) WeicheMarkierungEntfernenPr();
+    if (a.fenster == kSignalListeFenster) SignalMarkierungEntfernenPr();
+    if (a.fenster == kTasterListeFenster) TasterMarkierungEntfernenPr();
+    if (a.fenster == kLedListeFenster) LedMarkierungEntfernenPr();
+    const int grenze = a.fenster == kBlockListeFenster ? 5 : 6;
+    if (spalte < 1 || spalte > grenze) return;
+    const int richtung = SpaltenBildLesenPr(a.gadget, spalte) == 0 ? 1 : 0;
+    SpaltenBildSetzenPr(a.gadget, spalte, richtung);
+    a.sortSpalte = spalte;
+    a.richtung = richtung + (spalte == 2 ? 2 : 0);
+    fuellen(a, a.sortSpalte, a.richtung);
+}
+
+void zeilenKlick(ListenArt& a, int zeile) {
+    if (zeile < 0 || zeile >= static_cast<int>(a.liste.size())) return;
+    const int n = a.liste[zeile].nummer;
+    if (a.fenster == kBlockListeFenster) {
+        if (BlockListeLetzterBlock > 0) BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
+        BlockZentrierenAnfrage = 1;
+        GleisbildBlockZeichnenPr(n, 0xFF, 1);
+        BlockZentrierenAnfrage = 0;
+        BlockListeLetzterBlock = n;
+        return;
+    }
+    int x = 0, y = 0;
+    bool zelle = false;
+    switch (a.fenster) {
+        case kWeicheListeFenster:
+            WeicheMarkierungEntfernenPr();
+            if (turnoutInCapacity(n) && WeicheTabelle[n].ersteZelle > 0 &&
+                static_cast<size_t>(WeicheTabelle[n].ersteZelle - 1) < WeicheZellenListe.size()) {
+                const TurnoutCell& c = WeicheZellenListe[WeicheTabelle[n].ersteZelle - 1];
+                x = c.x, y = c.y, zelle = true;
+            }
+            break;
+        case kSignalListeFenster:
+            SignalMarkierungEntfernenPr();
+            if (signalInCapacity(n) && SignalTabelle[n].ersteZelle > 0 &&
+                static_cast<size_t>(SignalTabelle[n].ersteZelle - 1) < SignalZellenListe.size()) {
+                const SignalCell& c = SignalZellenListe[SignalTabelle[n].ersteZelle - 1];
+                x = c.x, y = c.y, zelle = true;
+            }
+            break;
+        case kTasterListeFenster:
+            TasterMarkierungEntfernenPr();
+            if (buttonInCapacity(n) && TasterTabelle[n].zellenAnzahl > 0 &&
+                static_cast<size_t>(TasterTabelle[n].ersteZelle) < TasterZellenListe.size()) {
+                const ButtonCell& c = TasterZellenListe[TasterTabelle[n].ersteZelle];
+                x = c.x, y = c.y, zelle = true;
+            }
+            break;
+        default:
+            LedMarkierungEntfernenPr();
+            if (ledInCapacity(n) && LedTabelle[n].zellenAnzahl > 0 &&
+                static_cast<size_t>(LedTabelle[n].ersteZelle) < LedZellenListe.size()) {
+                const LedCell& c = LedZellenListe[LedTabelle[n].ersteZelle];
+                x = c.x, y = c.y, zelle = true;
+            }
+            break;
+    }
+    if (!zelle) return;
+    AnsichtZentrierenPr(x, y - 1);
+    switch (a.fenster) {
+        case kWeicheListeFenster:
+            WeicheMarkiert = 1;
+            WeicheMarkierenPr(n);
+            MarkiertesObjektArt = 4;
+            break;
+        case kSignalListeFenster:
+            SignalMarkiert = 1;
+            SignalMarkierenPr(n);
+            MarkiertesObjektArt = 7;
+            break;
+        case kTasterListeFenster:
+            TasterMarkiert = 1;
+            TasterMarkierenPr(n);
+            MarkiertesObjektArt = 9;
+            break;
+        default:
+            LedMarkiert = 1;
+            LedMarkierenPr(n);
+            MarkiertesObjektArt = 12;
+            break;
+    }
+    MarkiertesObjektNummer = n;
+}
+
+}  // namespace
+
+void SpalteMitBildEinfuegenPr(int32_t gadget, int32_t spalte, int32_t breite, int32_t ausrichtung,
+                              const std::string& titel, int32_t bild) {
+    plat::addListColumn(gadget, spalte, titel, breite, ausrichtung);
+    const int index = bild > 0 ? plat::addListHeaderPicture(gadget, bild) : 0;
+    plat::setListColumnPicture(gadget, spalte, std::max(0, index));
+}
+
+void SpaltenBildSetzenPr(int32_t gadget, int32_t spalte, int32_t index) {
+    plat::setListColumnPicture(gadget, spalte, index);
+}
+
+int SpaltenBildLesenPr(int32_t gadget, int32_t spalte) {
+    if (!plat::gadgetExists(gadget)) {
+        plat::messageRequester("Error", "--> " + std::to_string(gadget), plat::MbOk | plat::MbIconError);
+        return 0;
+    }
+    return plat::listColumnPicture(gadget, spalte);
+}
+
+void BlockListeFensterPr(int8_t neu) {
+    fensterPr(0, neu);
+}
+void WeicheListeFensterPr(int8_t neu) {
+    fensterPr(1, neu);
+}
+void SignalListeFensterPr(int8_t neu) {
+    fensterPr(2, neu);
+}
+void TasterListeFensterPr(int8_t neu) {
+    fensterPr(3, neu);
+}
+void LedListeFensterPr(int8_t neu) {
+    fensterPr(4, neu);
+}
+
+void BlockListeFuellenPr(int32_t spalte, int32_t richtung) {
+    fuellen(arten[0], spalte, richtung);
+}
+void WeicheListeFuellenPr(int32_t spalte, int32_t richtung) {
+    fuellen(arten[1], spalte, richtung);
+}
+void SignalListeFuellenPr(int32_t spalte, int32_t richtung) {
+    fuellen(arten[2], spalte, richtung);
+}
+void TasterListeFuellenPr(int32_t spalte, int32_t richtung) {
+    fuellen(arten[3], spalte, richtung);
+}
+void LedListeFuellenPr(int32_t spalte, int32_t richtung) {
+    fuellen(arten[4], spalte, richtung);
+}
+
+void ListeSortierenPr(int32_t code, int32_t daten) {
+    const int gadget = daten & 0xFFFF;
+    const int wert = (daten >> 16) & 0xFFFF;
+    ListenArt* a = artDesGadgets(gadget);
+    if (!a) return;
+    if (code == plat::LvnColumnClick) kopfKlick(*a, wert);
+    if (code == plat::NmClick) zeilenKlick(*a, wert);
+}
+
+void ListeZeileZeigenPr(int32_t liste, int32_t zeile) {
+    ListenZeileWaehlenPr(liste, zeile);
+}
+
+void AdressListeFensterPr() {
+    if (plat::windowExists(kAdressListeFenster)) plat::closeWindow(kAdressListeFenster);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressListeFenster];
+    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 620, 350, T(627),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool, kEditorFenster))
+        return;
+    markWindowOpen(kAdressListeFenster);
+    plat::useGadgetList(kAdressListeFenster);
+    plat::listViewGadget(848, 0, 0, 620, 310, "", 1, plat::GfFullRowSelect | plat::GfGridLines);
+    const Spalte spalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {29, 68}, {30, 150}};
+    for (int i = 0; i < 6; ++i) {
+        const int spalte = i + 1;
+        const bool mitte = spalte == 1 || spalte == 2 || spalte == 3 || spalte == 5;
+        plat::addListColumn(848, spalte, T(spalten[i].text), spalten[i].breite, mitte ? 1 : 0);
+    }
+    plat::textGadget(9660, 100, 323, 74, 20, "Bus", plat::GfRight);
+    plat::comboGadget(841, 180, 320, 60, 21);
+    plat::addGadgetItem(841, -1, T(674));
+    for (int b = 0; b <= 8; ++b) plat::addGadgetItem(841, -1, std::to_string(b));
+    plat::setGadgetState(841, 0);
+    plat::buttonGadget(840, 280, 320, 60, 22, T(94));
+    plat::setGadgetBackColour(848, kListenHintergrund);
+    AdressListeBusWahlPr(1);
+}

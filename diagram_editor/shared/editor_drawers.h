@@ -1,0 +1,20 @@
+// The editors' own drawers: the diagram as edited, without operating states. The track-diagram
+// editor, the route editor and the timetable editor share them; their differences are the
+// switches below, set by each program at start.
+#pragma once
+#include <cstdint>
+
+enum class EditorZeichnerArt { Gleisbild, Fahrstrassen, Fahrplan };
+extern EditorZeichnerArt editorZeichnerArt;
+// Set by the block list's row click around the drawing of that row's block: the view centres
+// on the block's first segment.
+extern int8_t BlockZentrierenAnfrage;
+
+int GleisbildBlockZeichnenPr(int32_t block, int32_t farbe, int8_t eigen);
+void SignalZellenZeichnenPr(int32_t signal, int8_t eigen);
+// Draws the LED cell at position `zelle` of LedZellenListe with its label.
+void LedSymbolZeichnenPr(int32_t led, int8_t eigen, int32_t zelle);
+// Arrow glyph of a block's arrow position (kinds 1..12) into the caller's drawing pass.
+void BlockPfeilZeichnenPr(int32_t block, int32_t x, int32_t y, int32_t art, int32_t p5, int32_t p6);
+// Set while the arrow tool moves a glyph: glyphs are drawn as outlines only.
+extern int8_t PfeilNurUmriss;

@@ -1,0 +1,457 @@
+// Displays on the diagram: moving and sizing a cell, further cells, deleting, the display
+// dialog (window 48) and the labels of the cells.
+#include <string>
+
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/tools/object_dialogs.h"
+#include "diagram_editor/tools/object_kinds.h"
+#include "diagram_editor/value_lists.h"
+#include "diagram_editor/view.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+
+using objtools::askYesNo;
+using objtools::fieldNumber;
+using objtools::infoBox;
+using objtools::t;
+using objtools::withNumbers;
+
+int32_t VAnzeigeZelleAktuell = -1;
+
+namespace {
+
+constexpr int kAnzeigeFenster = 48;
+constexpr int kLabelFont = 1;
+
+DisplayCell* currentCell() {
+    if (VAnzeigeZelleAktuell < 0 || VAnzeigeZelleAktuell >= static_cast<int>(VAnzeigeZellenListe.size()))
+        return nullptr;
+    return &VAnzeigeZellenListe[VAnzeigeZelleAktuell];
+}
+
+std::string labelText(int n) {
+    if (!displayInCapacity(n)) return std::to_string(n);
+    return VAnzeigeTabelle[n].name.empty() ? std::to_string(n) : VAnzeigeTabelle[n].name;
+}
+
+std::string trimmed(std::string s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The status text for the tool's run; the previous one comes back when the guard ends.
+struct StatusFor {
+    explicit StatusFor(const std::string& text) {
+        StatusMeldungPr(text);
+        vorher = VorigeMeldung;
+    }
+    ~StatusFor() { StatusMeldungPr(vorher); }
+    std::string vorher;
+};
+
+}  // namespace
+
+// Every display's cell count and first cell from the cells the list holds, so the count always
+// equals the cells that are drawn and written.
+void displayCountsFromCells() {
+    for (int n = 1; n < static_cast<int>(VAnzeigeTabelle.size()); ++n) {
+        VAnzeigeTabelle[n].zellenAnzahl = 0;
+        VAnzeigeTabelle[n].ersteZelle = -1;
+    }
+    for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
+        const int n = VAnzeigeZellenListe[i].anzeige;
+        if (!displayInCapacity(n)) continue;
+        if (VAnzeigeTabelle[n].zellenAnzahl++ == 0) VAnzeigeTabelle[n].ersteZelle = static_cast<int32_t>(i);
+    }
+}
+
+int VAnzeigeAnklickenPr(const std::string& prompt) {
+    static int8_t busy = 0;
+    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
+        for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
+            const DisplayCell& c = VAnzeigeZellenListe[i];
+            if (x >= c.x && x <= c.x + c.breite && y >= c.y + 1 && y <= c.y + c.hoehe + 1) {
+                VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+                return static_cast<int>(c.anzeige);
+            }
+        }
+        return 0;
+    });
+    return n < 1 ? 0 : n;
+}
+
+int VAnzeigeBezeichnerAnklickenPr(const std::string& prompt) {
+    static int8_t busy = 0;
+    const std::string vorher = AktuelleMeldung;
+    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
+        for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
+            const DisplayCell& c = VAnzeigeZellenListe[i];
+            const int w = plat::textWidth(kLabelFont, labelText(c.anzeige));
+            if (x >= c.labelX - 1 && x <= c.labelX + w && y >= c.labelY + 3 && y <= c.labelY + 10) {
+                VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+                return static_cast<int>(c.anzeige);
+            }
+        }
+        return 0;
+    });
+    StatusMeldungPr(vorher);
+    return n < 1 ? 0 : n;
+}
+
+int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
+    const std::string vorher = AktuelleMeldung;
+    int abgebrochen = 0;
+    for (;;) {
+        if (anzeige == 0 && flag) {
+            if (VAnzeigeAnklickenPr(t(683)) == 0) break;
+        } else if (anzeige == 0 && !flag) {
+            // A new cell being placed is the newest one.
+            VAnzeigeZelleAktuell = static_cast<int32_t>(VAnzeigeZellenListe.size()) - 1;
+        }
+        DisplayCell* c = currentCell();
+        if (!c) break;
+        const int zelle = VAnzeigeZelleAktuell;
+        hidePointer(true);
+        confinePointer(true);
+        StatusMeldungPr(t(flag ? 684 : 685) + t(163));
+        const int altX = c->x, altY = c->y;
+        abgebrochen = 0;
+        bool fertig = false;
+        while (!fertig && toolWaitEvent()) {
+            const plat::Event e = plat::currentEvent();
+            bool geaendert = false;
+            DisplayCell& z = VAnzeigeZellenListe[zelle];
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove) {
+                    z.x = static_cast<int16_t>(toolMouseX());
+                    z.y = static_cast<int16_t>(toolMouseY());
+                    geaendert = true;
+                } else if (e.type == plat::EtLeftClick) {
+                    z.x = static_cast<int16_t>(toolMouseX());
+                    z.y = static_cast<int16_t>(toolMouseY());
+                    editorRedraw();
+                    fertig = true;
+                } else if (e.type == plat::EtRightClick) {
+                    z.x = static_cast<int16_t>(altX);
+                    z.y = static_cast<int16_t>(altY);
+                    abgebrochen = 1;
+                    fertig = true;
+                }
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
+                switch (e.wParam) {
+                    case plat::VkLeft:
+                        if (z.breite - 1 >= 40) --z.breite, geaendert = true;
+                        break;
+                    case plat::VkRight:
+                        if (z.breite + 1 <= 200) ++z.breite, geaendert = true;
+                        break;
+                    case plat::VkDown:
+                        if (z.hoehe >= 2 && z.hoehe <= 12)
+                            z.hoehe = 16, geaendert = true;
+                        else if (z.hoehe >= 13 && z.hoehe <= 16)
+                            z.hoehe = 20, geaendert = true;
+                        break;
+                    case plat::VkUp:
+                        if (z.hoehe >= 17 && z.hoehe <= 20)
+                            z.hoehe = 16, geaendert = true;
+                        else if (z.hoehe >= 13 && z.hoehe <= 16)
+                            z.hoehe = 12, geaendert = true;
+                        break;
+                    case plat::VkEscape:
+                        z.x = static_cast<int16_t>(altX);
+                        z.y = static_cast<int16_t>(altY);
+                        abgebrochen = 1;
+                        fertig = true;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (geaendert && RechteckImBildPr(z.x, z.y, z.breite, z.hoehe, 0)) {
+                refreshDrawingArea();
+                objtools::ToolDrawing pass(kVorschauBild);
+                if (pass) plat::box(z.x, z.y, z.breite, z.hoehe, 0);
+            }
+        }
+        VAnzeigeZelleAktuell = zelle;
+        if (!abgebrochen && zelle < static_cast<int>(VAnzeigeZellenListe.size())) {
+            DisplayCell& z = VAnzeigeZellenListe[zelle];
+            if (z.labelX >= 1 && z.labelY >= 1) {
+                z.labelX = static_cast<int16_t>(z.labelX + z.x - altX);
+                z.labelY = static_cast<int16_t>(z.labelY + z.y - altY);
+            }
+        }
+        editorRedraw();
+        hidePointer(false);
+        if (!(anzeige == 0 && flag) || SymbolModusAktiv) break;
+    }
+    SymbolModusAktiv = 0;
+    pressTool(15);
+    StatusMeldungPr(vorher);
+    confinePointer(false);
+    return abgebrochen;
+}
+
+void VAnzeigeZelleKopierenPr(int32_t anzeige) {
+    for (;;) {
+        if (anzeige == 0 && VAnzeigeAnklickenPr(t(683) + t(163)) == 0) break;
+        DisplayCell* c = currentCell();
+        if (!c) break;
+        const int n = c->anzeige;
+        VAnzeigeZellenListe.push_back(*c);
+        VAnzeigeZelleAktuell = static_cast<int32_t>(VAnzeigeZellenListe.size()) - 1;
+        // The copy counts, so the display's count stays equal to its cells.
+        displayCountsFromCells();
+        VAnzeigePlatzierenPr(n, 1);
+        if (anzeige != 0) break;
+    }
+}
+
+void VAnzeigeLoeschenPr(int32_t anzeige) {
+    StatusFor status(t(699) + t(147));
+    for (;;) {
+        int n = anzeige;
+        if (n == 0) {
+            n = VAnzeigeAnklickenPr(t(683) + t(163));
+            if (n == 0) break;
+        } else if (!currentCell() || currentCell()->anzeige != n) {
+            for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
+                if (VAnzeigeZellenListe[i].anzeige == n) VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+        }
+        if (plat::messageRequester(t(686), withNumbers(642, n), plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+            // Every cell of the display goes, not only the one clicked.
+            std::vector<DisplayCell> rest;
+            for (const DisplayCell& c : VAnzeigeZellenListe)
+                if (c.anzeige != n) rest.push_back(c);
+            VAnzeigeZellenListe.swap(rest);
+            VAnzeigeZelleAktuell = VAnzeigeZellenListe.empty() ? -1 : 0;
+            displayCountsFromCells();
+            editorRedraw();
+        }
+        if (anzeige != 0) break;
+    }
+    confinePointer(false);
+}
+
+void VAnzeigeVorschauZeichnenPr(int32_t x, int32_t y) {
+    const DisplayCell* c = currentCell();
+    if (!c) return;
+    plat::createImage(117, 73, 30, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    {
+        objtools::ToolDrawing pass(117);
+        if (pass) {
+            plat::box(3, 12, 66, 12, static_cast<plat::Colour>(c->farbe1));
+            plat::line(3, 12, 68, 12, 0x808080);
+            plat::line(3, 12, 3, 23, 0x808080);
+            plat::line(3, 23, 68, 23, 0xF0F0F0);
+            plat::line(68, 12, 68, 23, 0xF0F0F0);
+            plat::line(2, 11, 69, 11, 0xA0A0A0);
+            plat::line(2, 11, 2, 24, 0xA0A0A0);
+            plat::text(3, 0, t(688), kLabelFont, static_cast<plat::Colour>(c->farbe2));
+            ZellenTextZeichnenPr(0, 3, 12, t(689), c->farbe3, c->farbe1, 66, 12);
+        }
+    }
+    if (!plat::gadgetExists(119)) plat::imageGadget(119, x, y, 80, 55, 117);
+    plat::setGadgetImage(119, 117);
+}
+
+int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
+    StatusFor status(t(699) + t(730));
+    int ergebnis = 0;
+    for (;;) {
+        int n = anzeige;
+        if (n == 0 && flag) {
+            n = VAnzeigeAnklickenPr(t(683));
+            if (n == 0) break;
+        } else if (n == 0) {
+            VAnzeigeZelleAktuell = static_cast<int32_t>(VAnzeigeZellenListe.size()) - 1;
+        }
+        if (!currentCell()) break;
+        using namespace plat;
+        openWindow(kAnzeigeFenster, 267, 225, 330, 290, "   " + t(690), WinSystemMenu | WinTitleBar, kEditorFenster);
+        textGadget(671, 10, 12, 130, 17, t(129), GfRight);
+        comboGadget(797, 150, 10, 60, 21, GfEditable);
+        objtools::tip(797, 691, 692);
+        textGadget(682, 240, 12, 100, 17, t(426) + "127" + " )");
+        textGadget(672, 10, 42, 130, 18, t(728), GfRight);
+        stringGadget(798, 150, 40, 64, 20, "");
+        setStringMaxLength(798, 6);
+        objtools::tip(798, 108, 693);
+        textGadget(691, 240, 42, 100, 17, t(423));
+        textGadget(673, 10, 82, 130, 18, t(681), GfRight);
+        stringGadget(799, 150, 80, 80, 20, "");
+        setStringMaxLength(799, 40);
+        objtools::tip(799, 108, 694);
+        textGadget(692, 240, 82, 100, 17, t(682));
+        textGadget(1049, 10, 112, 130, 18, t(776), GfRight);
+        stringGadget(800, 150, 110, 30, 20, "");
+        setStringMaxLength(800, 3);
+        frameGadget(1050, 15, 130, 300, 100, t(565));
+        buttonGadget(820, 30, 190, 90, 24, t(670));
+        objtools::tip(820, 670, 671);
+        buttonGadget(821, 120, 190, 90, 24, t(672));
+        objtools::tip(821, 672, 673);
+        buttonGadget(822, 210, 190, 90, 24, t(674));
+        objtools::tip(822, 674, 675);
+        buttonGadget(829, 75, 258, 90, 24, t(121), GfDefault);
+        objtools::tip(829, 121, 676);
+        buttonGadget(830, 165, 258, 90, 24, t(124));
+        objtools::tip(830, 124, 677);
+        VAnzeigeVorschauZeichnenPr(130, 150);
+        AuswahlListeFuellenPr(797, static_cast<int16_t>(n));
+        if (n > 0 && displayInCapacity(n)) {
+            const VAnzeigeDaten& d = VAnzeigeTabelle[n];
+            setGadgetText(797, std::to_string(n));
+            setGadgetText(798, d.name);
+            setGadgetText(799, d.zweiterText);
+            setGadgetText(800, std::to_string(d.timer));
+            confinePointer(false);
+        }
+        setActiveGadget(797);
+        bool fertig = false, weiter = false;
+        while (!fertig) {
+            if (waitWindowEvent(50) == EventNone) continue;
+            const Event e = currentEvent();
+            if (e.window != kAnzeigeFenster) continue;
+            bool ok = e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkReturn;
+            if (e.kind == EventCloseWindow) {
+                closeWindow(kAnzeigeFenster);
+                confinePointer(false);
+                return 0;
+            }
+            if (e.kind == EventGadget) {
+                if (e.gadget == 797 && e.type == EtChange) comboAutoComplete(797);
+                if (e.gadget >= 820 && e.gadget <= 822) {
+                    static const int kFarbe[3] = {ColDisplayLabel, ColDisplayText, ColDisplayBack};
+                    const int64_t neu =
+                        colourRequester(static_cast<Colour>(FarbTabelle[kFarbe[e.gadget - 820]]), kAnzeigeFenster);
+                    if (neu >= 0 && currentCell()) {
+                        DisplayCell& c = *currentCell();
+                        (e.gadget == 820 ? c.farbe2 : e.gadget == 821 ? c.farbe3 : c.farbe1) = static_cast<int32_t>(neu);
+                        VAnzeigeVorschauZeichnenPr(130, 150);
+                    }
+                }
+                if (e.gadget == 829) ok = true;
+                if (e.gadget == 830) {
+                    closeWindow(kAnzeigeFenster);
+                    editorRedraw();
+                    fertig = true;
+                    weiter = n == 0 || flag;
+                }
+            }
+            if (!ok) continue;
+            const int nummer = objtools::strictFieldNumber(797);
+            if (nummer <= 0) {
+                infoBox(690, t(678));
+                continue;
+            }
+            // The table holds displays 1 to 127 only.
+            if (nummer > kMaxDisplay) {
+                infoBox(690, t(426) + "127 )");
+                continue;
+            }
+            if (!objtools::nameAcceptable(690, 798)) continue;
+            DisplayCell& c = *currentCell();
+            FarbTabelle[ColDisplayBack] = c.farbe1;
+            FarbTabelle[ColDisplayText] = c.farbe3;
+            FarbTabelle[ColDisplayLabel] = c.farbe2;
+            c.anzeige = static_cast<int8_t>(nummer);
+            VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
+            d.name = trimmed(gadgetText(798));
+            d.zweiterText = trimmed(gadgetText(799));
+            d.timer = static_cast<int16_t>(fieldNumber(800));
+            displayCountsFromCells();
+            if (n > 0) editorRedraw();
+            closeWindow(kAnzeigeFenster);
+            ergebnis = nummer;
+            fertig = true;
+        }
+        if (ergebnis != 0 || !(anzeige == 0 && flag) || !weiter) break;
+    }
+    confinePointer(false);
+    return ergebnis;
+}
+
+void VAnzeigeBezeichnerVerschiebenPr(int32_t anzeige) {
+    StatusFor status(t(680) + " " + t(161));
+    for (;;) {
+        int n = anzeige;
+        if (n == 0) {
+            n = VAnzeigeBezeichnerAnklickenPr(t(679));
+            if (n == 0) break;
+        } else if (!currentCell() || currentCell()->anzeige != n) {
+            for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
+                if (VAnzeigeZellenListe[i].anzeige == n) VAnzeigeZelleAktuell = static_cast<int32_t>(i);
+        }
+        if (!currentCell()) break;
+        const int zelle = VAnzeigeZelleAktuell;
+        const std::string text = labelText(n);
+        if (currentCell()->labelX >= 1) {
+            objtools::ToolDrawing pass(kDiagrammBild);
+            if (pass)
+                TextZeichnenPr(currentCell()->labelX, currentCell()->labelY, text, 4, 17, 0, kLabelFont);
+        }
+        refreshDrawingArea();
+        hidePointer(true);
+        confinePointer(true);
+        bool fertig = false;
+        while (!fertig && toolWaitEvent()) {
+            const plat::Event e = plat::currentEvent();
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove) {
+                    refreshDrawingArea();
+                    objtools::ToolDrawing pass(kVorschauBild, true);
+                    if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 17, 0, kLabelFont);
+                } else if (e.type == plat::EtLeftClick) {
+                    VAnzeigeZellenListe[zelle].labelX = static_cast<int16_t>(toolMouseX() - 1);
+                    VAnzeigeZellenListe[zelle].labelY = static_cast<int16_t>(toolMouseY() - 1);
+                    fertig = true;
+                } else if (e.type == plat::EtRightClick) {
+                    fertig = true;
+                }
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
+                fertig = true;
+            }
+        }
+        editorRedraw();
+        hidePointer(false);
+        if (anzeige != 0) break;
+    }
+    confinePointer(false);
+}
+
+void VAnzeigeBezeichnerPlatzierenPr(int32_t anzeige) {
+    StatusFor status(t(695));
+    for (;;) {
+        int n = anzeige;
+        if (n == 0 && (n = VAnzeigeAnklickenPr(t(683) + t(163))) == 0) break;
+        if (const DisplayCell* c = currentCell()) {
+            if (c->labelX < 1)
+                VAnzeigeBezeichnerVerschiebenPr(n);
+            else
+                plat::messageRequester(t(695), withNumbers(643, n), plat::MbOk | plat::MbIconQuestion);
+        }
+        if (anzeige != 0) break;
+    }
+    confinePointer(false);
+}
+
+void VAnzeigeBezeichnerLoeschenPr(int32_t anzeige) {
+    StatusFor status(t(680) + " " + t(147));
+    for (;;) {
+        int n = anzeige;
+        if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683) + t(163))) == 0) break;
+        if (askYesNo(697, withNumbers(644, n))) {
+            if (DisplayCell* c = currentCell()) c->labelX = c->labelY = 0;
+            editorRedraw();
+        }
+        if (anzeige != 0) break;
+    }
+    confinePointer(false);
+}

@@ -1,0 +1,109 @@
+#include "diagram_editor/tools/object_dialogs.h"
+
+#include "desk/shared/interface_table.h"
+#include "desk/shared/shared_preferences.h"
+#include "diagram_editor/editor.h"
+#include "layout/draw_diagram.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace objtools {
+
+ToolDrawing::ToolDrawing(int image, bool exclusiveOr) : pass_(image), vorher_(ZeichenDc), xor_(exclusiveOr) {
+    if (!pass_) return;
+    if (xor_) plat::setXorMode(true);
+    ZeichenDc = image;
+}
+
+ToolDrawing::~ToolDrawing() {
+    if (!pass_) return;
+    if (xor_) plat::setXorMode(false);
+    ZeichenDc = vorher_;
+}
+
+const std::string& t(int n) {
+    return T(n);
+}
+
+namespace {
+std::string fill(int textNr, const long* values, int count) {
+    std::string s = T(textNr);
+    for (char& c : s)
+        if (c == '@') c = '\n';
+    std::string out;
+    int used = 0;
+    for (char c : s) {
+        if (c == '#' && used < count) {
+            out += std::to_string(values[used++]);
+        } else if (c != '#') {
+            out += c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string withNumbers(int textNr, long a) {
+    const long v[1] = {a};
+    return fill(textNr, v, 1);
+}
+
+std::string withNumbers(int textNr, long a, long b) {
+    const long v[2] = {a, b};
+    return fill(textNr, v, 2);
+}
+
+void infoBox(int titleNr, const std::string& text) {
+    plat::messageRequester(T(titleNr), text, plat::MbOk | plat::MbIconInfo);
+}
+
+void errorBox(int titleNr, const std::string& text) {
+    plat::messageRequester(T(titleNr), text, plat::MbOk | plat::MbIconError);
+}
+
+bool askYesNo(int titleNr, const std::string& text) {
+    return plat::messageRequester(T(titleNr), text, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
+}
+
+int fieldNumber(int gadget) {
+    const int64_t v = plat::parseIntPrefix(plat::gadgetText(gadget));
+    return v > 1000000 ? 1000000 : v < -1000000 ? -1000000 : static_cast<int>(v);
+}
+
+int strictFieldNumber(int gadget) {
+    const std::string s = plat::gadgetText(gadget);
+    long v = 0;
+    for (char c : s) {
+        if (c == ' ') continue;
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+        if (v > 1000000) return -1;
+    }
+    return static_cast<int>(v);
+}
+
+bool nameAcceptable(int titleNr, int gadget) {
+    if (plat::gadgetText(gadget).find(',') == std::string::npos) return true;
+    // The same refusal the block dialog gives for a comma in a name.
+    infoBox(titleNr, T(728) + " ','");
+    plat::setActiveGadget(gadget);
+    return false;
+}
+
+void learnToggle(int toggleGadget, int busGadget) {
+    const int bus = fieldNumber(busGadget) & 0xFF;
+    const int port = bus >= 0 && bus <= 8 ? BusZuordnungTabelle[bus].port : 0;
+    plat::messageRequester(T(390), withNumbers(391, bus, port), plat::MbOk | plat::MbIconInfo);
+    plat::setGadgetState(toggleGadget, 0);
+}
+
+void tip(int gadget, int titleNr, int textNr, int icon) {
+    plat::setGadgetBalloonToolTip(gadget, T(titleNr), textNr < 0 ? std::string(" ") : T(textNr), icon);
+}
+
+void discardEvents(int n) {
+    for (int i = 0; i < n; ++i)
+        if (plat::waitWindowEvent(0) == plat::EventNone) break;
+}
+
+}  // namespace objtools

@@ -1,0 +1,49 @@
+// Helpers the property dialogs and commands of the object tools share: message texts with
+// number slots, the boxes they show, the fields they read and the learn toggle.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/image.h"
+
+namespace objtools {
+
+// A drawing pass on the diagram picture or on the preview layer over it (exclusive-or), with the
+// layout's drawers pointed at it; the previous target comes back at the end.
+class ToolDrawing {
+  public:
+    explicit ToolDrawing(int image, bool exclusiveOr = false);
+    ~ToolDrawing();
+    ToolDrawing(const ToolDrawing&) = delete;
+    ToolDrawing& operator=(const ToolDrawing&) = delete;
+    explicit operator bool() const { return static_cast<bool>(pass_); }
+
+  private:
+    plat::DrawPass pass_;
+    int vorher_;
+    bool xor_;
+};
+
+// A language text with "@" turned into line feeds and each "#" filled with the next value.
+std::string withNumbers(int textNr, long a);
+std::string withNumbers(int textNr, long a, long b);
+// Boxes with a language-text title.
+void infoBox(int titleNr, const std::string& text);
+void errorBox(int titleNr, const std::string& text);
+bool askYesNo(int titleNr, const std::string& text);
+// The decimal value a field starts with (0 for none).
+int fieldNumber(int gadget);
+// The decimal value, or -1 when the field holds anything else than digits (blank is 0).
+int strictFieldNumber(int gadget);
+// Refuses a name with a comma (the files separate fields with it); true when the name is fine.
+bool nameAcceptable(int titleNr, int gadget);
+// The learn toggle: the editor runs no interface, so it explains that and goes up again.
+void learnToggle(int toggleGadget, int busGadget);
+// Balloon tooltip from language texts.
+void tip(int gadget, int titleNr, int textNr, int icon = 1);
+// Discards up to n pending window events.
+void discardEvents(int n);
+// The language text.
+const std::string& t(int n);
+
+}  // namespace objtools

@@ -1,0 +1,779 @@
+// Signals on the diagram: the palette codes, the preview glyph, placing a cell, the signal
+// dialog (window 40) and the commands of the signal menu.
+#include <string>
+
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/tools/object_dialogs.h"
+#include "diagram_editor/tools/object_kinds.h"
+#include "diagram_editor/value_lists.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+
+using objtools::askYesNo;
+using objtools::fieldNumber;
+using objtools::infoBox;
+using objtools::t;
+using objtools::withNumbers;
+
+uint8_t SignalLangerKoerper = 0;
+uint8_t SignalZweiteVariante = 0;
+
+namespace {
+
+constexpr int kSignalFenster = 40;
+constexpr int kLabelFont = 1;
+constexpr plat::Colour kVorschauFarbe = plat::rgb(255, 0, 255);
+
+bool signalValid(int s) {
+    return s >= 1 && s <= kMaxSignals && s < static_cast<int>(SignalTabelle.size());
+}
+
+SignalCell* currentCell() {
+    if (SignalZelleAktuell < 0 || SignalZelleAktuell >= static_cast<int>(SignalZellenListe.size())) return nullptr;
+    return &SignalZellenListe[SignalZelleAktuell];
+}
+
+void refreshList() {
+    if (plat::windowExists(kSignalListeFenster)) SignalListeFensterPr(0);
+}
+
+std::string namingLabel(int s) {
+    const SignalDaten& d = SignalTabelle[s];
+    return d.name.empty() ? std::to_string(s) : std::to_string(s) + " (" + d.name + ")";
+}
+
+// A text's "#" slots filled with texts rather than numbers.
+std::string withTexts(int textNr, const std::string& a, const std::string& b = std::string()) {
+    std::string s = t(textNr), out;
+    int used = 0;
+    for (char c : s) {
+        if (c == '@') {
+            out += '\n';
+        } else if (c == '#') {
+            if (used == 0) out += a;
+            if (used == 1) out += b;
+            ++used;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Palette rows: type, long body, second variant of codes base..base+3, directions 1, 2, 4, 3.
+struct PaletteRow {
+    int basis, typ, lang, zweite;
+};
+const PaletteRow kPalette[6] = {{35, 2, 0, 0}, {39, 3, 1, 0}, {43, 4, 1, 0},
+                                {47, 7, 0, 1}, {51, 6, 0, 1}, {55, 1, 0, 0}};
+const int kRichtungen[4] = {1, 2, 4, 3};
+
+// Click offsets of a new cell by type and direction 1..4.
+void shiftPosition(int typ, int richtung, int& x, int& y) {
+    if (richtung < 1 || richtung > 4) return;
+    static const int kKurz[5][2] = {{0, 0}, {5, 5}, {15, 5}, {5, 15}, {5, 5}};
+    static const int kLang[5][2] = {{0, 0}, {5, 5}, {25, 5}, {5, 25}, {5, 5}};
+    static const int kZweit[5][2] = {{0, 0}, {-10, 0}, {-10, 5}, {-10, 15}, {-25, 5}};
+    const int(*tab)[2] = nullptr;
+    if (typ == 1 || typ == 2) tab = kKurz;
+    if (typ == 3 || typ == 4) tab = kLang;
+    if (typ == 6 || typ == 7) tab = kZweit;
+    if (!tab) return;
+    x += tab[richtung][0];
+    y += tab[richtung][1];
+}
+
+// The bit list of the dialog: two-bit kinds use bit and bit + 1, so their bit stops at 7.
+void fillBits(int typ) {
+    plat::clearGadgetItems(737);
+    const int last = SignalZweiBitPr(typ == 8 ? 1 : typ == 9 ? 2 : typ == 10 ? 7 : typ) ? 7 : 8;
+    for (int b = 1; b <= last; ++b) plat::addGadgetItem(737, -1, std::to_string(b));
+}
+
+}  // namespace
+
+int SignalSymbolAuswertenPr() {
+    const int code = GewaehltesSymbol;
+    for (const PaletteRow& r : kPalette) {
+        if (code >= r.basis && code <= r.basis + 3) {
+            SignalRichtung = static_cast<uint8_t>(kRichtungen[code - r.basis]);
+            SignalLangerKoerper = static_cast<uint8_t>(r.lang);
+            SignalZweiteVariante = static_cast<uint8_t>(r.zweite);
+            return r.typ;
+        }
+    }
+    if (code >= 59 && code <= 61) {
+        SignalRichtung = 5;
+        SignalLangerKoerper = 0;
+        SignalZweiteVariante = 0;
+        return code == 59 ? 9 : code == 60 ? 8 : 10;
+    }
+    return 0;
+}
+
+void SignalSymbolCodeSetzenPr(int typ) {
+    if (SignalRichtung < 1 || SignalRichtung > 4) return;
+    for (const PaletteRow& r : kPalette) {
+        if (r.typ != typ) continue;
+        for (int i = 0; i < 4; ++i)
+            if (kRichtungen[i] == SignalRichtung) GewaehltesSymbol = static_cast<uint8_t>(r.basis + i);
+    }
+}
+
+void SignalVorschauZeichnenPr(int32_t x, int32_t y) {
+    int lang = SignalLangerKoerper;
+    const int unter = MausTreffer.Signal;
+    if (signalValid(unter) && (SignalTabelle[unter].art == 3 || SignalTabelle[unter].art == 4)) lang = 1;
+    const int L = lang ? 1 : 0;
+    const plat::Colour c = kVorschauFarbe;
+    const int r = SignalRichtung;
+    if (SignalZweiteVariante && r >= 1 && r <= 4) {
+        // Two offset lamps of 6 x 17 (17 x 6 lying), joined, with mast and foot, left of the pointer.
+        if (r == 1 || r == 3) {
+            plat::boxOutline(x - 14, y, 6, 17, c);
+            plat::boxOutline(x - 7, y + 4, 6, 17, c);
+            plat::line(x - 8, y + 8, x - 7, y + 8, c);
+            const int fy = r == 1 ? y + 21 : y - 4;
+            plat::line(x - 4, r == 1 ? y + 21 : y + 4, x - 4, fy + (r == 1 ? 3 : 0), c);
+            plat::boxOutline(x - 6, r == 1 ? y + 24 : y - 5, 5, 2, c);
+        } else {
+            plat::boxOutline(x - 17, y, 17, 6, c);
+            plat::boxOutline(x - 21, y + 7, 17, 6, c);
+            plat::line(x - 8, y + 6, x - 8, y + 7, c);
+            const int mx = r == 4 ? x : x - 21;
+            plat::line(mx, y + 3, r == 4 ? mx + 4 : mx - 4, y + 3, c);
+            plat::boxOutline(r == 4 ? mx + 4 : mx - 6, y + 1, 2, 5, c);
+        }
+        return;
+    }
+    switch (r) {
+        case 1:
+            plat::boxOutline(x + 1, y - L, 9, 21 + 10 * L, c);
+            plat::line(x + 5, y + 21 + 10 * L, x + 5, y + 24 + 10 * L, c);
+            plat::boxOutline(x + 3, y + 24 + 10 * L, 5, 2, c);
+            break;
+        case 2:
+            plat::boxOutline(x, y + 1, 21 + 10 * L, 9, c);
+            plat::line(x, y + 5, x - 5, y + 5, c);
+            plat::boxOutline(x - 5, y + 3, 2, 5, c);
+            break;
+        case 3:
+            plat::boxOutline(x + 1, y - L, 9, 21 + 10 * L, c);
+            plat::line(x + 5, y, x + 5, y - 4, c);
+            plat::boxOutline(x + 3, y - 5, 5, 2, c);
+            break;
+        case 4:
+            plat::boxOutline(x, y + 1, 21 + 10 * L, 9, c);
+            plat::line(x + 21 + 10 * L, y + 5, x + 26 + 10 * L, y + 5, c);
+            plat::boxOutline(x + 24 + 10 * L, y + 3, 2, 5, c);
+            break;
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+            plat::boxOutline(x - 4, y - 4, 9, 9, c);
+            break;
+        default:
+            break;
+    }
+}
+
+int SignalPlatzierenPr(int32_t x, int32_t y) {
+    const int code = GewaehltesSymbol;
+    if (code < 35 || code > 61) {
+        ObjektUnterMausPr(x, y, 0, 0);
+        const int s = MausTreffer.Signal;
+        if (signalValid(s) && SignalTabelle[s].zellenAnzahl > 0) {
+            const int idx = SignalTabelle[s].ersteZelle - 1 + SignalAbschnitt;
+            if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
+                SignalZelleAktuell = idx;
+                SignalRichtung = static_cast<uint8_t>(SignalZellenListe[idx].richtung);
+                SignalLangerKoerper = static_cast<uint8_t>(SignalZellenListe[idx].wert2);
+                SignalSymbolCodeSetzenPr(SignalTabelle[s].art);
+            }
+        }
+        return 0;
+    }
+    const int typ = SignalSymbolAuswertenPr();
+    const int richtung = SignalRichtung;
+    shiftPosition(typ, richtung, x, y);
+    {
+        objtools::ToolDrawing pass(kDiagrammBild);
+        if (pass)
+            SignalSymbolZeichnenPr(typ == 8 ? 1 : typ == 9 ? 2 : typ == 10 ? 7 : typ, 100, x, y,
+                                   richtung == 8 || richtung == 9 || richtung == 10 ? 5 : richtung,
+                                   SignalLangerKoerper, 0, 0);
+    }
+    refreshDrawingArea();
+    const int s = SignalEigenschaftenPr(0, 0);
+    if (s == 0) {
+        editorRedraw();
+        return 0;
+    }
+    SignalCell zelle;
+    zelle.x = static_cast<int16_t>(x);
+    zelle.y = static_cast<int16_t>(y);
+    zelle.richtung = static_cast<int8_t>(typ >= 8 ? 5 : richtung);
+    zelle.wert1 = 0;
+    zelle.wert2 = static_cast<int8_t>(SignalLangerKoerper);
+    zelle.signal = static_cast<int16_t>(s);
+    SignalZellenListe.push_back(zelle);
+    SignalZellenSortierenPr();
+    SignalZellenEintragenPr();
+    GleisbildZellenAufbauenPr();
+    for (size_t i = 0; i < SignalZellenListe.size(); ++i) {
+        const SignalCell& c = SignalZellenListe[i];
+        if (c.signal == s && c.x == x && c.y == y) {
+            SignalZelleAktuell = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (plat::windowExists(kSignalPalette)) plat::activateWindow(kSignalPalette);
+    plat::activateWindow(kEditorFenster);
+    MausSetzenPr(x, y + 10);
+    while (!editorEnded.load()) {
+        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+        const plat::Event& e = plat::currentEvent();
+        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
+            plat::DrawPass pass(kDiagrammBild);
+            if (pass)
+                plat::text(static_cast<int>(e.lParam & 0xFFFF), static_cast<int>((e.lParam >> 16) & 0xFFFF),
+                           std::to_string(s), kLabelFont, 0);
+            break;
+        }
+    }
+    SignalBezeichnerVerschiebenPr(s);
+    refreshList();
+    return 1;
+}
+
+// ---- the dialog -------------------------------------------------------------------------------
+
+namespace {
+
+void buildDialog() {
+    using namespace plat;
+    openWindow(kSignalFenster, 267, 225, 330, 380, "   " + t(313), WinSystemMenu | WinTitleBar | WinInvisible,
+               kEditorFenster);
+    textGadget(746, 35, 8, 260, 20, "", GfCenter | GfBorder);
+    textGadget(671, 10, 43, 130, 17, t(129), GfRight);
+    comboGadget(734, 150, 40, 60, 21, GfEditable);
+    objtools::tip(734, 307, 306);
+    textGadget(672, 10, 73, 130, 18, t(728), GfRight);
+    stringGadget(735, 150, 70, 80, 20, "");
+    setStringMaxLength(735, 6);
+    objtools::tip(735, 309, 308);
+    textGadget(673, 10, 102, 130, 20, t(230), GfRight);
+    comboGadget(738, 150, 100, 60, 21, GfEditable);
+    objtools::tip(738, 310, 104);
+    textGadget(674, 10, 127, 130, 20, t(231), GfRight);
+    comboGadget(736, 150, 125, 60, 21, GfEditable);
+    objtools::tip(736, 311, 104);
+    textGadget(675, 10, 152, 130, 20, t(232), GfRight);
+    comboGadget(737, 150, 150, 60, 21, GfEditable);
+    objtools::tip(737, 312, 104);
+    textGadget(676, 10, 177, 130, 20, t(300), GfRight);
+    comboGadget(739, 150, 175, 60, 21, GfEditable);
+    objtools::tip(739, 318, 317);
+    textGadget(678, 10, 202, 130, 20, t(301), GfRight);
+    comboGadget(741, 150, 200, 60, 21, GfEditable);
+    objtools::tip(741, 319, 317);
+    textGadget(679, 10, 227, 130, 20, t(302), GfRight);
+    comboGadget(740, 150, 225, 60, 21, GfEditable);
+    objtools::tip(740, 320, 317);
+    frameGadget(743, 20, 270, 190, 67, t(355));
+    textGadget(747, 50, 290, 70, 20, t(356));
+    textGadget(748, 130, 290, 70, 20, t(357));
+    stringGadget(749, 50, 310, 50, 20, "", GfNumeric);
+    setStringMaxLength(749, 3);
+    objtools::tip(749, 362, -1);
+    stringGadget(750, 130, 310, 50, 20, "", GfNumeric);
+    setStringMaxLength(750, 3);
+    objtools::tip(750, 363, -1);
+    frameGadget(742, 210, 270, 100, 67, " " + t(196) + " ");
+    optionGadget(744, 230, 285, 60, 24, t(240));
+    optionGadget(745, 230, 310, 60, 24, t(239));
+    buttonGadget(751, 30, 344, 90, 24, t(121), GfDefault);
+    objtools::tip(751, 314, -1);
+    buttonGadget(752, 120, 344, 90, 24, t(124));
+    objtools::tip(752, 315, -1);
+    buttonGadget(753, 210, 344, 90, 24, t(126), GfToggle);
+    objtools::tip(753, 128, 316);
+}
+
+int typeText(int typ) {
+    switch (typ) {
+        case 1:
+        case 8:
+            return 334;
+        case 2:
+        case 9:
+            return 213;
+        case 3:
+            return 214;
+        case 4:
+            return 215;
+        case 5:
+            return 335;
+        case 6:
+            return 217;
+        case 7:
+        case 10:
+            return 216;
+        default:
+            return 0;
+    }
+}
+
+// The type being edited: the palette's for a new signal, else the stored one.
+int dialogTyp = 0;
+
+void fillDialog(int s) {
+    AuswahlListeFuellenPr(734, static_cast<int16_t>(s));
+    AuswahlListeFuellenPr(738, 0);
+    AuswahlListeFuellenPr(736, 0);
+    AuswahlListeFuellenPr(739, 0);
+    AuswahlListeFuellenPr(741, 0);
+    AuswahlListeFuellenPr(740, 0);
+    if (s == 0) {
+        dialogTyp = SignalSymbolAuswertenPr();
+        plat::setGadgetText(738, std::to_string(letzterBus.signal));
+        plat::setGadgetState(744, 1);
+    } else {
+        const SignalDaten& d = SignalTabelle[s];
+        dialogTyp = d.art;
+        plat::setGadgetText(734, std::to_string(s));
+        plat::setGadgetText(735, d.name);
+        if (d.adresse > 0) {
+            plat::setGadgetText(738, std::to_string(d.bus));
+            plat::setGadgetText(736, std::to_string(d.adresse));
+            plat::setGadgetText(737, std::to_string(d.bit));
+        }
+        if (d.ersterBlock > 0) plat::setGadgetText(739, std::to_string(d.ersterBlock));
+        if (d.weiche > 0) plat::setGadgetText(741, std::to_string(d.weiche));
+        if (d.zweiterBlock > 0) plat::setGadgetText(740, std::to_string(d.zweiterBlock));
+        plat::setGadgetState(d.invertiert != 0 ? 745 : 744, 1);
+    }
+    fillBits(dialogTyp);
+    if (s > 0 && SignalTabelle[s].adresse > 0) plat::setGadgetText(737, std::to_string(SignalTabelle[s].bit));
+    plat::setGadgetText(746, t(typeText(dialogTyp)));
+    const bool partner = dialogTyp > 5;
+    if (partner && s > 0) {
+        if (SignalTabelle[s].ersterPartner > 0) plat::setGadgetText(749, std::to_string(SignalTabelle[s].ersterPartner));
+        if (SignalTabelle[s].zweiterPartner > 0)
+            plat::setGadgetText(750, std::to_string(SignalTabelle[s].zweiterPartner));
+    }
+    for (int g : {743, 747, 748, 749, 750}) plat::disableGadget(g, !partner);
+    // The file keeps a signal's turnout only for the plain types.
+    plat::disableGadget(741, dialogTyp > 5);
+    plat::disableGadget(678, dialogTyp > 5);
+}
+
+void setPartner(int s, int neu, bool zweiter) {
+    SignalDaten& d = SignalTabelle[s];
+    int16_t& feld = zweiter ? d.zweiterPartner : d.ersterPartner;
+    if (neu == feld) return;
+    if (signalValid(feld)) (zweiter ? SignalTabelle[feld].zweiterPartner : SignalTabelle[feld].ersterPartner) = 0;
+    feld = 0;
+    if (neu > 0 && signalValid(neu) && neu != s) {
+        feld = static_cast<int16_t>(neu);
+        (zweiter ? SignalTabelle[neu].zweiterPartner : SignalTabelle[neu].ersterPartner) = static_cast<int16_t>(s);
+    }
+}
+
+void writeCommon(int s) {
+    SignalDaten& d = SignalTabelle[s];
+    d.bus = static_cast<int8_t>(fieldNumber(738));
+    d.adresse = static_cast<int8_t>(fieldNumber(736));
+    d.bit = static_cast<int8_t>(fieldNumber(737));
+    d.invertiert = static_cast<int8_t>(plat::gadgetState(744) ? 0 : 128);
+    d.name = plat::gadgetText(735);
+    d.ersterBlock = static_cast<int16_t>(fieldNumber(739));
+    d.zweiterBlock = static_cast<int16_t>(fieldNumber(740));
+    d.weiche = static_cast<int16_t>(d.art > 5 ? 0 : fieldNumber(741));
+}
+
+void addEntry(int s) {
+    const SignalDaten& d = SignalTabelle[s];
+    if (d.adresse > 0 && d.bit > 0) AdressEintragHinzufuegenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
+}
+void removeEntry(int s) {
+    const SignalDaten& d = SignalTabelle[s];
+    if (d.adresse > 0 && d.bit > 0) AdressEintragEntfernenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
+}
+
+bool fieldsInRange() {
+    const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
+    const int maxBit = SignalZweiBitPr(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp) ? 7 : 8;
+    const int b1 = fieldNumber(739), b2 = fieldNumber(740), w = fieldNumber(741);
+    const int p1 = fieldNumber(749), p2 = fieldNumber(750);
+    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > maxBit || b1 < 0 || b1 > kMaxBlocks || b2 < 0 ||
+        b2 > kMaxBlocks || w < 0 || w > kMaxTurnouts || p1 < 0 || p1 > kMaxSignals || p2 < 0 || p2 > kMaxSignals) {
+        infoBox(313, t(104));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SignalUebernehmenPr(int32_t geoeffnet) {
+    const int n = fieldNumber(734);
+    if (n <= 0 || n > kMaxSignals) {
+        infoBox(313, t(n <= 0 ? 321 : 365) + "     ");
+        plat::setActiveGadget(734);
+        return 0;
+    }
+    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange()) return 0;
+    SignalDaten& d = SignalTabelle[n];
+    const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
+    const bool ohneAdresse = adr == 0 || bit == 0;
+    auto askMissing = [] {
+        return plat::messageRequester(t(313), t(368), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes;
+    };
+    if (geoeffnet == 0) {
+        if (d.zellenAnzahl > 0) return askYesNo(313, withNumbers(369, n)) ? n : 0;
+        if (ohneAdresse) {
+            if (!askMissing()) return 0;
+        } else if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
+                                          static_cast<uint8_t>(bit), 0)) {
+            return 0;
+        }
+        d.art = static_cast<int8_t>(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp);
+        writeCommon(n);
+        addEntry(n);
+        setPartner(n, fieldNumber(749), false);
+        setPartner(n, fieldNumber(750), true);
+        return n;
+    }
+    if (n == geoeffnet) {
+        if (ohneAdresse && (bus != d.bus || adr != d.adresse || bit != d.bit) && !askMissing()) return 0;
+        removeEntry(n);
+        writeCommon(n);
+        addEntry(n);
+        setPartner(n, fieldNumber(749), false);
+        setPartner(n, fieldNumber(750), true);
+        return n;
+    }
+    if (d.zellenAnzahl > 0) {
+        infoBox(313, t(322));
+        return 0;
+    }
+    if (!ohneAdresse &&
+        !AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr), static_cast<uint8_t>(bit), 0))
+        return 0;
+    SignalDaten& alt = SignalTabelle[geoeffnet];
+    for (SignalCell& c : SignalZellenListe)
+        if (c.signal == geoeffnet) c.signal = static_cast<int16_t>(n);
+    removeEntry(geoeffnet);
+    d = alt;
+    d.bus = static_cast<int8_t>(bus);
+    d.adresse = static_cast<int8_t>(adr);
+    d.bit = static_cast<int8_t>(bit);
+    d.name = plat::gadgetText(735);
+    if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = static_cast<int16_t>(n);
+    if (signalValid(d.zweiterPartner)) SignalTabelle[d.zweiterPartner].zweiterPartner = static_cast<int16_t>(n);
+    for (size_t b = 1; b < BlockTabelle.size(); ++b)
+        if (BlockTabelle[b].signal == geoeffnet) BlockTabelle[b].signal = static_cast<int16_t>(n);
+    for (size_t w = 1; w < WeicheTabelle.size(); ++w)
+        if (WeicheTabelle[w].abhaengigesSignal == geoeffnet) WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
+    addEntry(n);
+    alt = SignalDaten{};
+    SignalZellenSortierenPr();
+    SignalZellenEintragenPr();
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    return n;
+}
+
+int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
+    StatusMeldungPr(t(352));
+    const std::string vorher = VorigeMeldung;
+    int ergebnis = 0;
+    bool weiter = true;
+    while (weiter) {
+        int s = signal;
+        if (pick) {
+            s = SignalAnklickenPr(t(333));
+            if (s == 0) break;
+        } else {
+            weiter = false;
+        }
+        MarkiertesSignal = 0;
+        buildDialog();
+        if (s > 0 && signalValid(s)) {
+            const int idx = SignalTabelle[s].ersteZelle - 1 + (pick ? SignalAbschnitt : 0);
+            if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
+                SignalZelleAktuell = idx;
+                SignalMarkierenPr(s);
+                MarkiertesSignal = s;
+            }
+        }
+        const int markiert = MarkiertesSignal;
+        fillDialog(s);
+        plat::showWindow(kSignalFenster, true);
+        plat::setActiveGadget(734);
+        bool fertig = false;
+        while (!fertig) {
+            if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+            const plat::Event e = plat::currentEvent();
+            if (e.window != kSignalFenster) continue;
+            bool ok = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn;
+            if (e.kind == plat::EventGadget) {
+                if (e.type == plat::EtChange && (e.gadget == 738 || e.gadget == 736 || e.gadget == 737))
+                    plat::comboAutoComplete(e.gadget);
+                if (e.gadget == 751) ok = true;
+                if (e.gadget == 753 && plat::gadgetState(753)) objtools::learnToggle(753, 738);
+                if (e.gadget == 752) {
+                    plat::closeWindow(kSignalFenster);
+                    objtools::discardEvents(21);
+                    SignalMarkierungEntfernenPr();
+                    fertig = true;
+                    ergebnis = 0;
+                }
+            }
+            if (e.kind == plat::EventCloseWindow) {
+                plat::closeWindow(kSignalFenster);
+                StatusMeldungPr(vorher);
+                objtools::discardEvents(21);
+                SignalMarkierungEntfernenPr();
+                editorRedraw();
+                confinePointer(false);
+                return 0;
+            }
+            if (ok) {
+                const bool ersteAdresse = s > 0 && SignalTabelle[s].adresse == 0 && fieldNumber(736) != 0;
+                const int n = SignalUebernehmenPr(s);
+                refreshList();
+                if (s > 0) {
+                    SignalMarkierungEntfernenPr();
+                    if (ersteAdresse || markiert == 0) editorRedraw();
+                }
+                if (n != 0) {
+                    plat::closeWindow(kSignalFenster);
+                    ergebnis = n;
+                    fertig = true;
+                }
+            }
+        }
+    }
+    confinePointer(false);
+    StatusMeldungPr(vorher);
+    return ergebnis;
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+namespace {
+
+void deleteSignal(int s) {
+    SignalDaten& d = SignalTabelle[s];
+    SignalMarkierenPr(s);
+    MarkiertesSignal = s;
+    if (!askYesNo(345, withTexts(370, namingLabel(s)))) {
+        SignalMarkierungEntfernenPr();
+        return;
+    }
+    const int zelle = SignalZelleAktuell;
+    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(345, withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)));
+    if (ganz) {
+        removeEntry(s);
+        if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = 0;
+        if (signalValid(d.zweiterPartner)) SignalTabelle[d.zweiterPartner].zweiterPartner = 0;
+        d = SignalDaten{};
+        std::vector<SignalCell> rest;
+        for (const SignalCell& c : SignalZellenListe)
+            if (c.signal != s) rest.push_back(c);
+        SignalZellenListe.swap(rest);
+    } else if (zelle >= 0 && zelle < static_cast<int>(SignalZellenListe.size())) {
+        SignalZellenListe.erase(SignalZellenListe.begin() + zelle);
+    }
+    SignalZellenSortierenPr();
+    SignalZellenEintragenPr();
+    SignalZelleAktuell = SignalZellenListe.empty() ? -1 : 0;
+    SignalMarkierungEntfernenPr();
+    editorRedraw();
+}
+
+void linkPartner(int s) {
+    SignalDaten& d = SignalTabelle[s];
+    SignalMarkierenPr(s);
+    MarkiertesSignal = s;
+    if (d.ersterPartner != 0) {
+        infoBox(326, withTexts(372, namingLabel(s), std::to_string(d.ersterPartner)));
+    } else {
+        const int p = SignalAnklickenPr(t(305));
+        if (p == 0) {
+        } else if (p == s) {
+            infoBox(326, withTexts(373, namingLabel(s)));
+        } else if (signalValid(p) && SignalTabelle[p].ersterPartner != 0) {
+            infoBox(326, withNumbers(372, p, SignalTabelle[p].ersterPartner));
+        } else if (signalValid(p) && SignalZweiBitPr(SignalTabelle[p].art) != SignalZweiBitPr(d.art)) {
+            infoBox(326, t(358) + "\n" + t(359));
+        } else if (signalValid(p)) {
+            if (SignalHatZellePr(p)) SignalMarkierenPr(p);
+            if (askYesNo(326, withTexts(374, namingLabel(s), std::to_string(p)))) {
+                d.ersterPartner = static_cast<int16_t>(p);
+                SignalTabelle[p].ersterPartner = static_cast<int16_t>(s);
+            }
+        }
+    }
+    SignalMarkierungEntfernenPr();
+}
+
+void unlinkPartner(int s) {
+    SignalDaten& d = SignalTabelle[s];
+    SignalMarkierenPr(s);
+    MarkiertesSignal = s;
+    if (d.ersterPartner == 0) {
+        infoBox(346, withTexts(376, namingLabel(s)));
+    } else if (askYesNo(346, withTexts(375, namingLabel(s), std::to_string(d.ersterPartner)))) {
+        if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = 0;
+        d.ersterPartner = 0;
+    }
+    SignalMarkierungEntfernenPr();
+}
+
+void signalAction(int aktion, int s, int zelle) {
+    if (!signalValid(s)) return;
+    static const int kText[7][2] = {{0, 0}, {345, 0}, {342, 161}, {326, 0}, {346, 0}, {349, 725}, {349, 147}};
+    StatusMeldungPr(kText[aktion][1] ? t(kText[aktion][0]) + " " + t(kText[aktion][1]) : t(kText[aktion][0]));
+    if (zelle >= 0 && zelle < static_cast<int>(SignalZellenListe.size())) SignalZelleAktuell = zelle;
+    switch (aktion) {
+        case 1:
+            deleteSignal(s);
+            break;
+        case 2:
+            SignalVerschiebenPr(s);
+            break;
+        case 3:
+            linkPartner(s);
+            break;
+        case 4:
+            unlinkPartner(s);
+            break;
+        case 5:
+            if (SignalCell* c = currentCell()) {
+                if (c->labelX != 0)
+                    infoBox(349, t(350));
+                else
+                    SignalBezeichnerVerschiebenPr(s);
+            }
+            break;
+        case 6:
+            if (askYesNo(349, withNumbers(377, s))) {
+                if (SignalCell* c = currentCell()) c->labelX = c->labelY = 0;
+                editorRedraw();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void SignalBefehlPr(int32_t aktion, int32_t nummer) {
+    if (aktion < 1 || aktion > 6) return;
+    const std::string vorher = AktuelleMeldung;
+    if (nummer == 0) {
+        StatusMeldungPr(t(342));
+        for (;;) {
+            const int s = SignalAnklickenPr(t(333));
+            if (s == 0) break;
+            signalAction(aktion, s, SignalTabelle[s].ersteZelle - 1 + SignalAbschnitt);
+        }
+    } else if (signalValid(nummer)) {
+        // The hovered cell (for item 503 the hovered label's cell) is left current by the hover test.
+        int zelle = SignalZelleAktuell;
+        if (aktion != 6) zelle = SignalTabelle[nummer].ersteZelle - 1 + SignalAbschnitt;
+        signalAction(aktion, nummer, zelle);
+    }
+    StatusMeldungPr(vorher);
+    confinePointer(false);
+}
+
+void SignalVerschiebenPr(int32_t signal) {
+    SignalCell* start = currentCell();
+    if (!start || !signalValid(signal)) return;
+    const int zelle = SignalZelleAktuell;
+    SignalMarkierenPr(signal);
+    MarkiertesSignal = signal;
+    MausSetzenPr(start->x, start->y);
+    confinePointer(true);
+    SignalRichtung = static_cast<uint8_t>(start->richtung);
+    SignalLangerKoerper = static_cast<uint8_t>(start->wert2);
+    SignalZweiteVariante = SignalTabelle[signal].art > 5 ? 1 : 0;
+    const int r = SignalRichtung;
+    int px = 0, py = 0;
+    bool neu = false, fertig = false;
+    while (!fertig && !editorEnded.load()) {
+        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+        const plat::Event e = plat::currentEvent();
+        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+            if (e.type == plat::EtMouseMove) {
+                px = static_cast<int>(e.lParam & 0xFFFF) / 5 * 5;
+                py = static_cast<int>((e.lParam >> 16) & 0xFFFF) / 5 * 5;
+                refreshDrawingArea();
+                objtools::ToolDrawing pass(kVorschauBild, true);
+                if (pass) {
+                    int wx = px + 1, wy = py + 1;
+                    if (SignalLangerKoerper && r == 2) wx = px - 10;
+                    if (SignalLangerKoerper && r == 3) wx = px + 1, wy = py - 10;
+                    SignalVorschauZeichnenPr(wx, wy);
+                }
+            } else if (e.type == plat::EtLeftClick) {
+                static const int kOff[6][2] = {{0, 0}, {5, 5}, {15, 5}, {5, 15}, {5, 5}, {0, 0}};
+                if (r >= 1 && r <= 5) px += kOff[r][0], py += kOff[r][1];
+                neu = fertig = true;
+            } else if (e.type == plat::EtRightClick) {
+                fertig = true;
+            }
+        } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
+            switch (e.wParam) {
+                case plat::VkReturn: {
+                    static const int kOff[6][2] = {{0, 0}, {5, 5}, {20, 5}, {5, 15}, {10, 5}, {0, 0}};
+                    if (r >= 1 && r <= 5) px += kOff[r][0], py += kOff[r][1];
+                    neu = fertig = true;
+                    break;
+                }
+                case plat::VkEscape:
+                    fertig = true;
+                    break;
+                case plat::VkLeft:
+                    plat::setMousePosition(plat::mouseScreenX() - 5, plat::mouseScreenY());
+                    break;
+                case plat::VkRight:
+                    plat::setMousePosition(plat::mouseScreenX() + 5, plat::mouseScreenY());
+                    break;
+                case plat::VkUp:
+                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() - 5);
+                    break;
+                case plat::VkDown:
+                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() + 5);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (neu && zelle < static_cast<int>(SignalZellenListe.size())) {
+        SignalCell& c = SignalZellenListe[zelle];
+        const int dx = px - c.x, dy = py - c.y;
+        c.x = static_cast<int16_t>(px);
+        c.y = static_cast<int16_t>(py);
+        c.labelX = static_cast<int16_t>(c.labelX + dx);
+        c.labelY = static_cast<int16_t>(c.labelY + dy);
+        SignalZellenEintragenPr();
+    }
+    SignalMarkierungEntfernenPr();
+    editorRedraw();
+    confinePointer(false);
+}

@@ -1,0 +1,265 @@
+// Graphic symbols of the diagram: new lines, rectangles and circles placed one after another,
+// moving and resizing them with mouse and keys, turning lines with end marks, colour, copy and
+// delete.
+#include <string>
+
+#include "desk/shared/language.h"
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
+#include "layout/diagram_writer.h"
+#include "layout/draw_diagram.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+
+int32_t SymbolFarbeVorgabe = 0;
+
+namespace {
+
+constexpr int kVkAdd = 107;       // number-pad +
+constexpr int kVkSubtract = 109;  // number-pad -
+int8_t symbolPickWartet = 0;
+
+bool drawingAreaEvent(const plat::Event& e, int type) {
+    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
+           e.window == kEditorFenster;
+}
+
+bool validIndex(int i) {
+    return i >= 0 && i < static_cast<int>(SymbolListe.size());
+}
+
+bool endMarkShape(int form) {
+    return (form >= 30 && form <= 37) || (form >= 50 && form <= 57);
+}
+
+// Whether a box at diagram point (x, y) fits the visible drawing area.
+int rechteckImBild(int x, int y, int breite, int hoehe) {
+    return RechteckImBildPr(x - plat::scrollX(kZeichenScrollGadget), y - plat::scrollY(kZeichenScrollGadget), breite,
+                            hoehe, 0);
+}
+
+bool fits(const SymbolDaten& s, int x, int y) {
+    switch (s.form) {
+        case 0:
+            return rechteckImBild(x, y, s.wert1 + s.wert2 / 2, s.wert3 + s.wert2 / 2) != 0;
+        case 1:
+        case 10:
+            return rechteckImBild(x, y + s.wert3 + 1, s.wert1, -3) != 0;
+        case 2:
+        case 20:
+            return rechteckImBild(x, y, s.wert1, s.wert1) != 0;
+        default:
+            return true;
+    }
+}
+
+void preview(const SymbolDaten& s, int x, int y) {
+    if (!fits(s, x, y)) return;
+    refreshDrawingArea();
+    OverlayPass pass;
+    if (pass) SymbolZeichnenPr(x, y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 1);
+}
+
+std::string editStatus(int form) {
+    std::string text = T(653);
+    if (!endMarkShape(form) && Sprache == 1) {
+        const std::string weg = "(D)rehen-,";
+        const size_t p = text.find(weg);
+        if (p != std::string::npos) text.erase(p, weg.size());
+    }
+    return text + T(163);
+}
+
+}  // namespace
+
+int SymbolAnklickenPr(const std::string& prompt) {
+    if (symbolPickWartet) return 0;
+    const std::string vorher = AktuelleMeldung;
+    const int r = pickByClick(symbolPickWartet, prompt + ". " + T(163), [](int x, int y) {
+        ObjektUnterMausPr(x, y, 0, 0);
+        const int art = MausTreffer.Art;
+        return (art >= 24 && art <= 28 && validIndex(SymbolAktuell)) ? 1 : 0;
+    });
+    StatusMeldungPr(vorher);
+    return r;
+}
+
+void SymbolNeuPr(int32_t form) {
+    if (SymbolFarbeVorgabe == 0) SymbolFarbeVorgabe = 1;
+    pressTool(22);
+    for (;;) {
+        SymbolDaten s;
+        s.x = 400;
+        s.y = 60;
+        s.farbe = SymbolFarbeVorgabe;
+        s.wert1 = 20;
+        switch (form) {
+            case 24: s.form = 0, s.wert2 = 2; break;
+            case 25: s.form = 1, s.wert3 = 20; break;
+            case 26: s.form = 10, s.wert3 = 20; break;
+            case 27: s.form = 2; break;
+            case 28: s.form = 20; break;
+            case 30: s.form = 30; break;
+            case 36: s.form = 50, s.wert3 = 50; break;
+            default: return;
+        }
+        SymbolListe.push_back(s);
+        SymbolAktuell = static_cast<int32_t>(SymbolListe.size()) - 1;
+        MausSetzenPr(460, 60);
+        if (SymbolBearbeitenPr(1, 0) != 0 || editorEnded) {
+            if (validIndex(SymbolAktuell)) SymbolListe.erase(SymbolListe.begin() + SymbolAktuell);
+            SymbolAktuell = 0;
+            editorRedraw();
+            return;
+        }
+        GleisbildGeaendert = true;
+    }
+}
+
+int SymbolBearbeitenPr(int8_t treffer, int8_t) {
+    int ergebnis = 1;
+    for (;;) {
+        if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
+        if (!validIndex(SymbolAktuell)) break;
+        const int index = SymbolAktuell;
+        hidePointer(true);
+        confinePointer(true);
+        StatusMeldungPr(editStatus(SymbolListe[index].form));
+        int x = SymbolListe[index].x, y = SymbolListe[index].y;
+        bool ende = false;
+        while (!ende) {
+            if (!toolWaitEvent()) {
+                ergebnis = 1;
+                break;
+            }
+            const plat::Event e = plat::currentEvent();
+            SymbolDaten& s = SymbolListe[index];
+            if (drawingAreaEvent(e, plat::EtMouseMove)) {
+                x = toolMouseX();
+                y = toolMouseY();
+                preview(s, x, y);
+            } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
+                s.x = static_cast<int16_t>(x);
+                s.y = static_cast<int16_t>(y);
+                GleisbildGeaendert = true;
+                editorRedraw();
+                ergebnis = 0;
+                ende = true;
+            } else if (drawingAreaEvent(e, plat::EtRightClick)) {
+                ergebnis = 1;
+                ende = true;
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
+                const int k = static_cast<int>(e.wParam);
+                bool neuZeigen = true;
+                switch (k) {
+                    case plat::VkLeft: s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? 1 : -1)); break;
+                    case plat::VkRight: s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? -1 : 1)); break;
+                    case plat::VkUp:
+                        s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? 1 : -1));
+                        break;
+                    case plat::VkDown:
+                        s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? -1 : 1));
+                        break;
+                    case 'D':
+                        if (s.form >= 30 && s.form <= 37) s.form = static_cast<int8_t>(s.form == 37 ? 30 : s.form + 1);
+                        else if (s.form >= 50 && s.form <= 57)
+                            s.form = static_cast<int8_t>(s.form == 57 ? 50 : s.form + 1);
+                        break;
+                    case 'F':
+                        hidePointer(false);
+                        confinePointer(false);
+                        SymbolFarbeWaehlenPr(1, 0);
+                        hidePointer(true);
+                        confinePointer(true);
+                        neuZeigen = false;
+                        break;
+                    case plat::VkPlus:
+                    case kVkAdd:
+                        if (s.wert2 <= 60) ++s.wert2;
+                        break;
+                    case plat::VkMinus:
+                    case kVkSubtract:
+                        if (s.wert2 >= 1) --s.wert2;
+                        break;
+                    case plat::VkEscape:
+                        editorRedraw();
+                        ergebnis = 1;
+                        ende = true;
+                        neuZeigen = false;
+                        break;
+                    default:
+                        neuZeigen = false;
+                        break;
+                }
+                if (neuZeigen) preview(SymbolListe[index], x, y);
+            }
+        }
+        hidePointer(false);
+        if (treffer != 0 || SymbolModusAktiv == 22 || editorEnded) break;
+    }
+    SymbolModusAktiv = 0;
+    pressTool(15);
+    StatusMeldungPr(T(31));
+    confinePointer(false);
+    return ergebnis;
+}
+
+void SymbolLoeschenPr(int8_t treffer) {
+    const std::string vorher = AktuelleMeldung;
+    StatusMeldungPr(T(662) + " " + T(147));
+    for (;;) {
+        if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
+        if (!validIndex(SymbolAktuell)) break;
+        const int form = SymbolListe[SymbolAktuell].form;
+        const int frage = (form == 1 || form == 10) ? 665 : (form == 2 || form == 20) ? 666 : 664;
+        if (plat::messageRequester(T(658), T(frage), plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+            SymbolListe.erase(SymbolListe.begin() + SymbolAktuell);
+            SymbolAktuell = 0;
+            GleisbildGeaendert = true;
+            editorRedraw();
+        }
+        if (treffer != 0 || editorEnded) break;
+    }
+    StatusMeldungPr(vorher);
+    editorRedraw();
+}
+
+void SymbolKopierenPr(int8_t treffer) {
+    for (;;) {
+        if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
+        if (!validIndex(SymbolAktuell)) break;
+        const SymbolDaten kopie = SymbolListe[SymbolAktuell];
+        SymbolListe.insert(SymbolListe.begin() + SymbolAktuell + 1, kopie);
+        ++SymbolAktuell;
+        GleisbildGeaendert = true;
+        SymbolBearbeitenPr(1, 0);
+        editorRedraw();
+        if (treffer != 0 || editorEnded) break;
+    }
+}
+
+void SymbolFarbeWaehlenPr(int8_t treffer, int8_t neuZeichnen) {
+    const std::string vorher = AktuelleMeldung;
+    StatusMeldungPr(T(663));
+    for (;;) {
+        if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
+        if (!validIndex(SymbolAktuell)) break;
+        const int64_t farbe = plat::colourRequester(static_cast<plat::Colour>(SymbolFarbeVorgabe), kEditorFenster);
+        if (farbe >= 0) {
+            SymbolListe[SymbolAktuell].farbe = static_cast<int32_t>(farbe);
+            GleisbildGeaendert = true;
+            if (neuZeichnen) editorRedraw();
+        }
+        for (int i = 0; i < 100 && plat::windowEvent() != plat::EventNone; ++i) {
+        }
+        if (treffer != 0 || editorEnded) break;
+    }
+    if (neuZeichnen) editorRedraw();
+    StatusMeldungPr(vorher);
+}
+
+void SymbolAuswaehlenPr() {
+    if (SymbolAnklickenPr(T(652)) != 0) editorRedraw();
+}

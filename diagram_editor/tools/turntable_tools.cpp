@@ -1,0 +1,382 @@
+// Turntables on the diagram: placing and sizing the circle, deleting it with its control
+// buttons, the turntable dialog (window 49) and the label.
+#include <cmath>
+#include <string>
+
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/object_dialogs.h"
+#include "diagram_editor/tools/object_kinds.h"
+#include "diagram_editor/value_lists.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+
+using objtools::askYesNo;
+using objtools::fieldNumber;
+using objtools::infoBox;
+using objtools::t;
+using objtools::withNumbers;
+
+int32_t DrehscheibeFarbe = 0x909090;
+
+namespace {
+
+constexpr int kDrehscheibeFenster = 49;
+constexpr int kLabelFont = 1;
+
+bool farbeGeladen = false;
+void loadColour() {
+    if (farbeGeladen) return;
+    farbeGeladen = true;
+    DrehscheibeFarbe = FarbTabelle[ColTurntable];
+}
+
+bool turntableValid(int n) {
+    return turntableInCapacity(n);
+}
+
+struct StatusFor {
+    explicit StatusFor(const std::string& text) {
+        StatusMeldungPr(text);
+        vorher = VorigeMeldung;
+    }
+    ~StatusFor() { StatusMeldungPr(vorher); }
+    std::string vorher;
+};
+
+std::string labelText(int n) {
+    return t(556) + std::to_string(n);
+}
+
+}  // namespace
+
+int DrehscheibeAnklickenPr(const std::string& prompt) {
+    static int8_t busy = 0;
+    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
+        for (int n = 1; n <= kMaxTurntable && turntableValid(n); ++n) {
+            const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+            if (d.mitteX <= 0) continue;
+            const double dx = x - d.mitteX, dy = y - d.mitteY;
+            if (d.zeichenWert1 >= std::sqrt(dx * dx + dy * dy)) return n;
+        }
+        return 0;
+    });
+    return n < 1 ? 0 : n;
+}
+
+int DrehscheibeBezeichnerAnklickenPr(const std::string& prompt) {
+    static int8_t busy = 0;
+    const std::string vorher = AktuelleMeldung;
+    const int n = pickByClick(busy, prompt, [](int x, int y) {
+        for (int n = 1; n <= kMaxTurntable && turntableValid(n); ++n) {
+            const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+            if (d.zeichenWert3 <= 0) continue;
+            if (x >= d.zeichenWert3 && x <= d.zeichenWert3 + 22 && y >= d.zeichenWert4 && y <= d.zeichenWert4 + 12)
+                return n;
+        }
+        return 0;
+    });
+    StatusMeldungPr(vorher);
+    return n < 1 ? 0 : n;
+}
+
+int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
+    StatusFor status(t(553));
+    int abgebrochen = 0;
+    for (;;) {
+        int n = drehscheibe;
+        if (n == 0) {
+            n = DrehscheibeAnklickenPr(t(552));
+            if (n == 0) break;
+        }
+        if (!turntableValid(n)) break;
+        DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        hidePointer(true);
+        confinePointer(true);
+        StatusMeldungPr(t(flag ? 553 : 554) + t(163));
+        const int altX = d.mitteX, altY = d.mitteY;
+        int px = d.mitteX, py = d.mitteY;
+        abgebrochen = 0;
+        bool fertig = false;
+        while (!fertig && toolWaitEvent()) {
+            const plat::Event e = plat::currentEvent();
+            bool geaendert = false;
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove) {
+                    if (toolMouseY() / 5 * 5 - d.zeichenWert1 > 0) {
+                        px = toolMouseX() / 5 * 5;
+                        py = toolMouseY() / 5 * 5;
+                        d.mitteX = px;
+                        d.mitteY = py;
+                        geaendert = true;
+                    }
+                } else if (e.type == plat::EtLeftClick) {
+                    d.mitteX = px;
+                    d.mitteY = py;
+                    if (flag) editorRedraw();
+                    fertig = true;
+                } else if (e.type == plat::EtRightClick) {
+                    d.mitteX = altX;
+                    d.mitteY = altY;
+                    refreshDrawingArea();
+                    abgebrochen = 1;
+                    fertig = true;
+                }
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
+                if (e.wParam == plat::VkUp && d.zeichenWert1 < 100) ++d.zeichenWert1, geaendert = true;
+                if (e.wParam == plat::VkDown && d.zeichenWert1 > 40) --d.zeichenWert1, geaendert = true;
+                if (e.wParam == plat::VkEscape) {
+                    d.mitteX = altX;
+                    d.mitteY = altY;
+                    refreshDrawingArea();
+                    abgebrochen = 1;
+                    fertig = true;
+                }
+            }
+            if (geaendert) {
+                refreshDrawingArea();
+                objtools::ToolDrawing pass(kVorschauBild);
+                if (pass) plat::circle(d.mitteX, d.mitteY, d.zeichenWert1, static_cast<plat::Colour>(d.zeichenWert2));
+            }
+        }
+        if (flag) {
+            if (d.zeichenWert3 >= 1 && d.zeichenWert4 >= 1) {
+                d.zeichenWert3 += d.mitteX - altX;
+                d.zeichenWert4 += d.mitteY - altY;
+            }
+            DrehscheibeTasterAnlegenPr(n, 0);
+            editorRedraw();
+        }
+        hidePointer(false);
+        if (!(flag && drehscheibe == 0)) break;
+    }
+    pressTool(15);
+    confinePointer(false);
+    return abgebrochen;
+}
+
+void DrehscheibeLoeschenPr(int32_t drehscheibe) {
+    StatusFor status(t(557));
+    for (;;) {
+        int n = drehscheibe;
+        if (n == 0 && (n = DrehscheibeAnklickenPr(t(552) + t(163))) == 0) break;
+        if (turntableValid(n) && askYesNo(557, withNumbers(590, n))) {
+            DrehscheibeDaten& d = DrehscheibeTabelle[n];
+            d.mitteX = d.mitteY = 0;
+            d.zeichenWert3 = d.zeichenWert4 = 0;
+            d.adresse = 0;
+            for (int i = 0; i < 5; ++i) {
+                const int taster = 9496 + 5 * n + i;
+                std::vector<ButtonCell> rest;
+                for (const ButtonCell& c : TasterZellenListe)
+                    if (c.taster != taster) rest.push_back(c);
+                TasterZellenListe.swap(rest);
+                if (buttonInCapacity(taster)) TasterTabelle[taster].ersteZelle = TasterTabelle[taster].zellenAnzahl = 0;
+            }
+            TasterZellenSortierenPr();
+            // The buttons' grid cells go with them.
+            GleisbildZellenAufbauenPr();
+            editorRedraw();
+        }
+        if (drehscheibe != 0) break;
+    }
+    confinePointer(false);
+}
+
+void DrehscheibeVorschauZeichnenPr(int32_t x, int32_t y, int32_t drehscheibe) {
+    plat::createImage(120, 100, 100, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    const int32_t farbe = turntableValid(drehscheibe) ? DrehscheibeTabelle[drehscheibe].zeichenWert2 : DrehscheibeFarbe;
+    {
+        plat::DrawPass pass(120);
+        if (pass) {
+            plat::circle(50, 50, 48, static_cast<plat::Colour>(farbe));
+            plat::circleOutline(50, 50, 48, 0);
+        }
+    }
+    if (!plat::gadgetExists(121)) plat::imageGadget(121, x, y, 80, 55, 120);
+    plat::resizeGadget(121, x, y, -1, -1);
+    plat::setGadgetImage(121, 120);
+}
+
+int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
+    loadColour();
+    StatusFor status(t(561));
+    int n = drehscheibe;
+    if (n == 0 && (n = DrehscheibeAnklickenPr(t(552))) == 0) return 0;
+    if (!turntableValid(n)) return 0;
+    DrehscheibeDaten& d = DrehscheibeTabelle[n];
+    using namespace plat;
+    openWindow(kDrehscheibeFenster, 267, 225, 330, 315, "   " + t(561), WinSystemMenu | WinTitleBar, kEditorFenster);
+    textGadget(671, 10, 12, 130, 17, t(551), GfRight);
+    stringGadget(801, 150, 10, 60, 20, t(556) + std::to_string(n), GfReadOnly);
+    setStringMaxLength(801, 6);
+    textGadget(673, 10, 52, 130, 20, t(424), GfRight);
+    textGadget(683, 222, 52, 100, 17, t(425));
+    comboGadget(802, 150, 50, 60, 21, GfEditable);
+    objtools::tip(802, 104, 562);
+    textGadget(674, 10, 77, 130, 20, t(192), GfRight);
+    textGadget(684, 222, 77, 100, 17, t(426) + "103" + " )");
+    comboGadget(803, 150, 75, 60, 21, GfEditable);
+    objtools::tip(803, 104, 563);
+    textGadget(675, 10, 107, 130, 20, t(567), GfRight);
+    textGadget(685, 222, 107, 100, 17, t(568) + "48" + " )");
+    comboGadget(804, 150, 100, 60, 21, GfEditable | GfDisabled);
+    objtools::tip(804, 104, 564);
+    textGadget(1051, 10, 134, 130, 20, t(581), GfRight);
+    textGadget(1052, 180, 126, 100, 34, t(582));
+    checkBoxGadget(876, 150, 127, 28, 28, "");
+    frameGadget(1053, 15, 155, 300, 120, t(565));
+    buttonGadget(831, 200, 209, 90, 24, t(566));
+    objtools::tip(831, 566, 569);
+    buttonGadget(832, 75, 283, 90, 24, t(121), GfDefault);
+    objtools::tip(832, 121, 570);
+    buttonGadget(833, 165, 283, 90, 24, t(124));
+    objtools::tip(833, 124, 571);
+    AuswahlListeFuellenPr(802, 0);
+    AuswahlListeFuellenPr(803, 0);
+    AuswahlListeFuellenPr(804, 0);
+    if (flag == 0 && d.adresse == 0) {
+        setGadgetText(802, "1");
+        setGadgetText(803, "");
+        setGadgetText(804, "48");
+        DrehscheibeVorschauZeichnenPr(80, 170, 0);
+    } else {
+        setGadgetText(802, std::to_string(d.bus));
+        setGadgetText(803, std::to_string(d.adresse));
+        setGadgetText(804, std::to_string(d.behaltenerWert));
+        setGadgetState(876, d.zweitePosition);
+        DrehscheibeVorschauZeichnenPr(80, 170, n);
+    }
+    setActiveGadget(803);
+    bool farbeGewaehlt = false;
+    for (;;) {
+        if (waitWindowEvent(50) == EventNone) continue;
+        const Event e = currentEvent();
+        if (e.window != kDrehscheibeFenster) continue;
+        bool ok = e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkReturn;
+        if (e.kind == EventCloseWindow) {
+            closeWindow(kDrehscheibeFenster);
+            refreshDrawingArea();
+            break;
+        }
+        if (e.kind == EventGadget) {
+            if ((e.gadget == 802 || e.gadget == 803) && e.type == EtChange) comboAutoComplete(e.gadget);
+            if (e.gadget == 831) {
+                confinePointer(false);
+                const int64_t neu = colourRequester(static_cast<Colour>(DrehscheibeFarbe), kDrehscheibeFenster);
+                farbeGewaehlt = neu >= 0;
+                if (farbeGewaehlt) DrehscheibeFarbe = static_cast<int32_t>(neu);
+                DrehscheibeVorschauZeichnenPr(80, 145, 0);
+            }
+            if (e.gadget == 832) ok = true;
+            if (e.gadget == 833) {
+                closeWindow(kDrehscheibeFenster);
+                if (flag == 0) {
+                    d.mitteX = d.mitteY = 0;
+                    d.zeichenWert3 = d.zeichenWert4 = 0;
+                }
+                refreshDrawingArea();
+                break;
+            }
+        }
+        if (!ok) continue;
+        const int adresse = fieldNumber(803), bus = fieldNumber(802), positionen = fieldNumber(804);
+        if (adresse <= 0) continue;
+        // Values the record cannot hold are refused as the other dialogs refuse them.
+        if (adresse > 111 || bus < 0 || bus > 8 || positionen < 2 || positionen > 48) {
+            infoBox(561, t(104));
+            continue;
+        }
+        d.bus = static_cast<int8_t>(bus);
+        d.adresse = static_cast<int8_t>(adresse);
+        d.behaltenerWert = static_cast<int16_t>(positionen);
+        d.zweitePosition = static_cast<int8_t>(gadgetState(876) ? 1 : 0);
+        if (farbeGewaehlt) d.zeichenWert2 = DrehscheibeFarbe;
+        if (flag == 0) {
+            DrehscheibeTasterAnlegenPr(n, 1);
+            d.zeichenWert3 = d.mitteX - 11;
+            d.zeichenWert4 = d.mitteY - d.zeichenWert1 + 6;
+        }
+        closeWindow(kDrehscheibeFenster);
+        editorRedraw();
+        break;
+    }
+    confinePointer(false);
+    return 0;
+}
+
+void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
+    StatusFor status(t(550) + " " + t(161));
+    for (;;) {
+        int n = drehscheibe;
+        if (n == 0 && (n = DrehscheibeBezeichnerAnklickenPr(t(555))) == 0) break;
+        if (!turntableValid(n)) break;
+        DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        const std::string text = labelText(n);
+        if (d.zeichenWert3 >= 1 && d.zeichenWert4 >= 1) {
+            objtools::ToolDrawing pass(kDiagrammBild);
+            if (pass) TextZeichnenPr(d.zeichenWert3, d.zeichenWert4, text, 4, 23, 0, kLabelFont);
+        }
+        refreshDrawingArea();
+        hidePointer(true);
+        confinePointer(true);
+        bool fertig = false;
+        while (!fertig && toolWaitEvent()) {
+            const plat::Event e = plat::currentEvent();
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove) {
+                    refreshDrawingArea();
+                    objtools::ToolDrawing pass(kVorschauBild, true);
+                    if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 23, 0, kLabelFont);
+                } else if (e.type == plat::EtLeftClick) {
+                    d.zeichenWert3 = toolMouseX();
+                    d.zeichenWert4 = toolMouseY();
+                    editorRedraw();
+                    fertig = true;
+                }
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
+                refreshDrawingArea();
+                fertig = true;
+            }
+        }
+        hidePointer(false);
+        if (drehscheibe != 0) break;
+    }
+    confinePointer(false);
+}
+
+void DrehscheibeBezeichnerPlatzierenPr(int32_t drehscheibe) {
+    int n = drehscheibe;
+    if (n == 0) n = DrehscheibeAnklickenPr(t(552));
+    if (turntableValid(n)) {
+        DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        if (d.zeichenWert3 < 1 || d.zeichenWert4 < 1) {
+            d.zeichenWert3 = d.mitteX - 20;
+            d.zeichenWert4 = d.mitteY - 20;
+            DrehscheibeBezeichnerVerschiebenPr(n);
+        } else {
+            infoBox(550, t(580));
+        }
+    }
+    StatusMeldungPr(t(31));
+    confinePointer(false);
+}
+
+void DrehscheibeBezeichnerLoeschenPr(int32_t drehscheibe) {
+    StatusFor status(t(550) + " " + t(147));
+    for (;;) {
+        int n = drehscheibe;
+        if (n == 0 && (n = DrehscheibeBezeichnerAnklickenPr(t(559) + ". " + t(163))) == 0) break;
+        if (turntableValid(n) && askYesNo(550, withNumbers(591, n))) {
+            DrehscheibeTabelle[n].zeichenWert3 = DrehscheibeTabelle[n].zeichenWert4 = 0;
+            editorRedraw();
+        }
+        if (drehscheibe != 0) break;
+    }
+    confinePointer(false);
+}

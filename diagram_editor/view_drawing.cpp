@@ -1,0 +1,51 @@
+// Small drawing routines of the editor's view: the dot grid under the diagram and the rubber
+// band of the block tool.
+#include "diagram_editor/calls_ahead.h"
+#include "diagram_editor/editor.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+
+namespace {
+constexpr plat::Colour kWeiss = 0xFFFFFF;
+}  // namespace
+
+
+int RasterZeichnenPr() {
+    if (!RasterAn) return 0;
+    // The editor's redraw lays the grid before the diagram's own pass: without a pass of the
+    // caller the grid opens one.
+    const bool eigen = plat::drawingImage() < 0;
+    if (eigen && !plat::startDrawing(kDiagrammBild)) return 0;
+    const int w = plat::drawingWidth(), h = plat::drawingHeight();
+    for (int x = 5; x <= w; x += 10)
+        for (int y = 5; y <= h; y += 10) plat::plot(x, y, 0);
+    if (eigen) plat::stopDrawing();
+    return 0;
+}
+
+void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
+    if (GummibandListe.empty()) return;
+    if (insBild) {
+        plat::DrawPass pass(kDiagrammBild);
+        if (!pass) return;
+        const int vorher = ZeichenDc;
+        ZeichenDc = kDiagrammBild;
+        if (xorStift) plat::setXorMode(true);
+        for (const GummibandSegment& s : GummibandListe) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, 0xFF);
+        if (xorStift) plat::setXorMode(false);
+        ZeichenDc = vorher;
+        return;
+    }
+    // The preview while the mouse moves: the layer over the drawing area is emptied, then
+    // the current segments are drawn into it. The layer combines with the picture by XOR, so
+    // white shows the segments inverted over whatever lies beneath.
+    refreshDrawingArea();
+    plat::DrawPass pass(kVorschauBild);
+    if (!pass) return;
+    const int vorher = ZeichenDc;
+    ZeichenDc = kVorschauBild;
+    for (const GummibandSegment& s : GummibandListe) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, kWeiss);
+    ZeichenDc = vorher;
+}

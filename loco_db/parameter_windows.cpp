@@ -1,0 +1,663 @@
+// The decoder's parameter list (window 26), CV list (window 29), function mapping (window 27)
+// and value window (window 28): reading, taking over, writing and exporting the lists.
+#include "desk/shared/tooltips.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+// True when no character of the text is other than a digit (the desk shell's count of
+// non-digits, which Durmalet does not link).
+bool digitsOnly(const std::string& text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+const plat::Colour kBlack = plat::rgb(0, 0, 0);
+const plat::Colour kBlue = plat::rgb(0, 0, 255);
+const plat::Colour kRed = plat::rgb(255, 0, 0);
+
+int64_t textValue(const std::string& s) {
+    return plat::parseIntPrefix(plat::trimBlanks(s));
+}
+
+std::string threeDigits(const std::string& s) {
+    return plat::zeroPad(textValue(s), 3);
+}
+
+std::string cell(int row, int column) {
+    return plat::gadgetItemText(1264, row, column);
+}
+
+void setCell(int row, int column, const std::string& text) {
+    plat::setGadgetItemText(1264, row, text, column);
+}
+
+// "Par 029" and "Par 029:  name" give 29 (the text from its fourth character, four long).
+int parameterNumber(const std::string& text) {
+    return text.size() > 3 ? static_cast<int>(textValue(text.substr(3, 4))) : 0;
+}
+
+// "CV 029" gives 29 (the text from its third character on).
+int cvNumber(const std::string& text) {
+    return text.size() > 2 ? static_cast<int>(textValue(text.substr(2))) : 0;
+}
+
+bool readOnlyRow(const std::string& limit, const std::string& deflt) {
+    return textValue(limit) < textValue(deflt);
+}
+
+void button(int nr, int x, int width, const std::string& text, int tip) {
+    plat::buttonGadget(nr, x, 592, width, 30, text);
+    TooltipSetzenPr(0, nr, lokDbText(tip), "", 0);
+}
+
+template <class... Columns>
+void addRow(plat::Colour back, const Columns&... columns) {
+    std::string text;
+    bool first = true;
+    for (const std::string& c : {std::string(columns)...}) {
+        if (!first) text += '\n';
+        text += c;
+        first = false;
+    }
+    plat::addGadgetItem(1264, -1, text);
+    plat::setGadgetItemBackColour(1264, plat::countGadgetItems(1264) - 1, back);
+}
+
+void restoreGadgetList(int list) {
+    if (list >= 0 && plat::windowExists(list)) plat::useGadgetList(list);
+}
+
+// ---- Window 26 ----------------------------------------------------------------------------
+
+void parameterWindow() {
+    if (plat::windowExists(26)) {
+        plat::closeWindow(26);
+        return;
+    }
+    std::string type = plat::toUpperAscii(plat::trimBlanks(plat::gadgetText(1005)));
+    if (type.empty()) type = progText(488);
+    const int list = plat::currentGadgetListWindow();
+    if (!plat::openWindow(26, 0, 0, 800, 638, progText(470) + progText(487) + type,
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kLokDbFenster))
+        return;
+    plat::listViewGadget(1264, 0, 0, 792, 584, progText(471), 90,
+                         plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
+    plat::addListColumn(1264, 1, progText(472), 320, 0);
+    for (int c = 2; c <= 5; ++c) plat::addListColumn(1264, c, progText(471 + c), 90, 1);
+    button(1267, 10, 85, progText(477), 330);
+    button(1265, 97, 85, progText(480), 323);
+    button(1266, 184, 85, progText(485), 358);
+    button(1269, 271, 85, progText(478), 331);
+    button(1268, 358, 85, progText(479), 332);
+    button(1271, 445, 85, progText(481), 324);
+    button(1270, 532, 85, progText(483), 329);
+    button(1272, 619, 85, progText(482), 328);
+    button(1274, 706, 88, progText(486), 359);
+    const plat::Colour a = plat::rgb(255, 255, 225), b = plat::rgb(239, 239, 239);
+    int shade = 0;
+    for (int n = 1; n <= 106; ++n, ++shade) {
+        const plat::Colour back = shade % 2 ? b : a;
+        const std::string number = "Par " + plat::zeroPad(n, 3);
+        const std::string name = plat::trimBlanks(ParTextTabelle[n][0]);
+        if (name.empty()) {
+            addRow(back, number);
+        } else if (readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2])) {
+            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "", lokDbText(430), lokDbText(430));
+        } else {
+            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "", plat::trimBlanks(ParTextTabelle[n][2]),
+                   plat::trimBlanks(ParTextTabelle[n][1]));
+        }
+    }
+    addRow(plat::rgb(128, 128, 128), "");
+    shade = 0;
+    if (type.rfind("SD", 0) == 0) {
+        const plat::Colour c = plat::rgb(240, 240, 224), d = plat::rgb(224, 224, 239);
+        for (int n = 311; n <= 377; ++n, ++shade) {
+            const plat::Colour back = shade % 2 ? d : c;
+            const std::string number = "Par " + plat::zeroPad(n, 3);
+            const std::string name = plat::trimBlanks(ParTextTabelle3[n][2]);
+            if (name.empty())
+                addRow(back, number, name);
+            else
+                addRow(back, number, name, "000", "", threeDigits(ParTextTabelle3[n][1]),
+                       threeDigits(ParTextTabelle3[n][0]));
+        }
+    } else {
+        for (int n = 900; n <= 965; ++n, ++shade) {
+            const plat::Colour back = shade % 2 ? b : a;
+            const std::string number = "Par " + plat::zeroPad(n, 3);
+            const std::string name = plat::trimBlanks(ParTextTabelle9[n][0]);
+            if (name.empty())
+                addRow(back, number);
+            else if (textValue(ParTextTabelle9[n][1]) == 0 && textValue(ParTextTabelle9[n][2]) == 255)
+                addRow(back, number, name, "000", "", lokDbText(430), lokDbText(430));
+            else
+                addRow(back, number, name, "000", "", plat::trimBlanks(ParTextTabelle9[n][2]),
+                       plat::trimBlanks(ParTextTabelle9[n][1]));
+        }
+    }
+    for (int r = 0; r <= 100 && r < plat::countGadgetItems(1264); ++r) {
+        if (cell(r, 0) == "Par 061") {
+            if (r <= 90) FunktionsStartZeile = r;
+            break;
+        }
+    }
+    restoreGadgetList(list);
+}
+
+// ---- Window 29 ----------------------------------------------------------------------------
+
+void cvWindow() {
+    if (plat::windowExists(29)) {
+        plat::closeWindow(29);
+        return;
+    }
+    const int list = plat::currentGadgetListWindow();
+    if (!plat::openWindow(29, 0, 0, 580, 638, progText(469),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kLokDbFenster))
+        return;
+    plat::listViewGadget(1264, 0, 0, 578, 584, "CV", 70, plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
+    plat::addListColumn(1264, 1, progText(472), 233, 0);
+    plat::addListColumn(1264, 2, progText(474), 90, 1);
+    plat::addListColumn(1264, 3, progText(475), 82, 1);
+    plat::addListColumn(1264, 4, progText(476), 82, 1);
+    button(1267, 10, 85, progText(477), 330);
+    button(1265, 97, 85, progText(480), 323);
+    button(1271, 184, 85, progText(481), 324);
+    button(1272, 271, 85, progText(482), 328);
+    button(1274, 358, 88, progText(486), 359);
+    int shade = 0;
+    auto row = [&](int n) {
+        const plat::Colour back = shade++ % 2 ? plat::rgb(223, 223, 223) : plat::rgb(239, 239, 209);
+        const std::string number = "CV " + plat::zeroPad(n, 3);
+        const std::string name = plat::trimBlanks(CvTextTabelle[n][0]);
+        if (name.size() < 2)
+            addRow(back, number, name);
+        else if (readOnlyRow(CvTextTabelle[n][2], CvTextTabelle[n][1]))
+            addRow(back, number, name, "", lokDbText(430), lokDbText(430));
+        else
+            addRow(back, number, name, "", plat::trimBlanks(CvTextTabelle[n][1]), plat::trimBlanks(CvTextTabelle[n][2]));
+    };
+    for (int n = 1; n <= 144; ++n) row(n);
+    for (int n = 260; n <= 265; ++n) row(n);
+    restoreGadgetList(list);
+}
+
+// ---- List reads ---------------------------------------------------------------------------
+
+// One read of a list row: the pre-pause of `prePause` 2 ms waits (raising the progress by
+// `preStep`), then the request and its wait in `waitMs` steps of `step`.
+ProgAntwort listRead(const DecoderSystemWerte& s, int n, const std::string& title1, const std::string& title2,
+                     int barMaximum, int prePause, float preStep, int waitMs, float step) {
+    FortschrittFensterPr(title1, title2, 1);
+    if (barMaximum > 0) plat::setGadgetRange(1192, 0, barMaximum);
+    progFortschritt = 0;
+    for (int i = 0; i < prePause; ++i) {
+        plat::waitWindowEvent(2);
+        const plat::Event& e = plat::currentEvent();
+        if (e.kind == plat::EventGadget && e.gadget == 1276) {
+            if (plat::windowExists(23)) FortschrittFensterPr("", "", 0);
+            ProgAntwort a;
+            a.cancelled = true;
+            return a;
+        }
+        progressShow();
+        progFortschritt += preStep;
+    }
+    ProgWarten w;
+    w.openWindow = false;
+    w.eventWaitMs = waitMs;
+    w.step = step;
+    w.startValue = progFortschritt;
+    const ProgAntwort a = progRequestRun(ProgAuftragLesen, static_cast<uint8_t>(s.readCommand),
+                                         static_cast<uint8_t>(n / 100), static_cast<uint8_t>(n % 100), 0, w);
+    if (plat::windowExists(23)) FortschrittFensterPr("", "", 0);
+    return a;
+}
+
+void readAll(const DecoderSystemWerte& s) {
+    FormularSperrenPr(1);
+    int start = plat::gadgetState(1264);
+    if (start < 0) start = 0;
+    for (int r = start; r < plat::countGadgetItems(1264); ++r) {
+        const std::string c0 = cell(r, 0);
+        const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
+        if (n < 1) continue;
+        setCell(r, 3, "");
+        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes) break;
+        AntwortBudgetMs = 1000;
+        const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
+                                       n > 1 ? 10 : 0, 201, 0.15f, 2, 0.6f);
+        if (a.cancelled) break;
+        if (a.status == 1) {
+            setCell(r, 3, plat::zeroPad(a.value, 3));
+            plat::selectListRow(1264, r);
+            if (n >= 900) {
+                plat::setGadgetItemCellFrontColour(1264, r, 3,
+                                                   a.value != textValue(ParTextTabelle9[n][2]) ? kBlue : kBlack);
+            } else if (a.value == textValue(cell(r, 4))) {
+                plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+            } else if (n < 100) {
+                plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
+            }
+        } else {
+            setCell(r, 3, lokDbText(429));
+            plat::selectListRow(1264, r);
+        }
+    }
+    FormularSperrenPr(0);
+    AntwortBudgetMs = 350;
+}
+
+void readFunctionBlock(const DecoderSystemWerte& s) {
+    FormularSperrenPr(1);
+    const std::string type = plat::trimBlanks(plat::gadgetText(1005));
+    const bool dhType = type.empty() || type.rfind("DHP", 0) == 0 || type.rfind("DH05", 0) == 0 ||
+                        type.rfind("DH10", 0) == 0;
+    for (int r = FunktionsStartZeile; r <= FunktionsStartZeile + 14 && r < plat::countGadgetItems(1264); ++r) {
+        const std::string c0 = cell(r, 0);
+        const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
+        if (n < 1) continue;
+        setCell(r, 3, "");
+        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes) break;
+        AntwortBudgetMs = 1000;
+        const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
+                                       n > 1 ? 45 : 0, 0, 0, 10, s.progressStep);
+        if (a.cancelled) break;
+        if (a.status == 1) {
+            setCell(r, 3, plat::zeroPad(a.value, 3));
+            plat::selectListRow(1264, r);
+            if (n >= 900) {
+                if (a.value == textValue(ParTextTabelle9[n][2])) plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+            } else if (LokAngezeigt) {
+                if (a.value == textValue(cell(r, 2)))
+                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                else if (n < 100)
+                    plat::setGadgetItemCellFrontColour(1264, r, 3, kRed);
+            } else if (dhType) {
+                if (a.value == textValue(ParTextTabelle[n][2]))
+                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                else if (n < 100)
+                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
+            }
+        } else {
+            const std::string text =
+                lokDbText(225) + lokDbText(422) + plat::zeroPad(n, 3) + "   \n" + lokDbText(367);
+            if (plat::messageRequester(upperTitle(49), text, plat::MbYesNo) != plat::IdYes) break;
+        }
+    }
+    FormularSperrenPr(0);
+    AntwortBudgetMs = 350;
+}
+
+void readAllCvs(const DecoderSystemWerte& s) {
+    FormularSperrenPr(1);
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        const int n = cvNumber(cell(r, 0));
+        setCell(r, 2, "");
+        if (n <= 0) continue;
+        ProgWarten w;
+        w.title1 = lokDbText(47);
+        w.title2 = s.titlePart + plat::zeroPad(n, 3);
+        w.barMaximum = 35;
+        w.step = s.progressStep + 0.3f;
+        const ProgAntwort a = progRequestRun(ProgAuftragLesen, 0xC6, static_cast<uint8_t>(n / 100),
+                                             static_cast<uint8_t>(n % 100), 0, w);
+        if (a.cancelled) break;
+        setCell(r, 2, a.status == 1 ? plat::zeroPad(a.value, 3) : lokDbText(429));
+        plat::selectListRow(1264, r);
+    }
+    FormularSperrenPr(0);
+    AntwortBudgetMs = 350;
+}
+
+// ---- Take over, write, export ---------------------------------------------------------------
+
+void takeOver() {
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        std::string value = cell(r, 3);
+        if (value.empty() || value == lokDbText(429)) continue;
+        while (value.size() < 3) value = "0" + value;
+        setCell(r, 2, value);
+        const int n = parameterNumber(cell(r, 0));
+        if (n >= 0 && n <= 1024) ParTextTabelle[n][3] = value;
+        if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) continue;
+        LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
+        const auto byte = static_cast<uint8_t>(textValue(value));
+        if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
+            e.params0[static_cast<size_t>(n)] = byte;
+        else if (n >= 311 && n <= 377)
+            e.params311[static_cast<size_t>(n - 311)] = byte;
+        else if (n >= 900 && n <= 965)
+            e.params900[static_cast<size_t>(n - 900)] = byte;
+    }
+    if (LokAngezeigt) plat::messageRequester(progText(490), progText(496) + "\n" + progText(497));
+    AntwortBudgetMs = 350;
+}
+
+void writeList(const DecoderSystemWerte& s) {
+    if (plat::messageRequester(progText(490), progText(498) + "\n" + progText(499),
+                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+        AntwortBudgetMs = 350;
+        return;
+    }
+    AntwortBudgetMs = 6000;
+    const bool parameters = plat::windowExists(26);
+    for (int r = 0; r < plat::countGadgetItems(1264); ++r) {
+        int n, limit;
+        bool skip;
+        const std::string valueText = cell(r, 2);
+        if (parameters) {
+            n = parameterNumber(cell(r, 0));
+            limit = 100;
+            skip = cell(r, 3) == lokDbText(429);
+        } else {
+            n = cvNumber(cell(r, 0));
+            limit = n == 7 || n == 8 ? 1 : 128;
+            skip = valueText == lokDbText(429);
+        }
+        setCell(r, 2, "");
+        if (!skip && n < limit && !plat::trimBlanks(valueText).empty()) {
+            const int value = static_cast<int>(textValue(valueText));
+            if (progWrite(s, n, value).status != 0) {
+                setCell(r, 2, plat::zeroPad(value, 3));
+                programmingFailure(233, "");
+                return;
+            }
+            waitEventsMs(100);
+        }
+        setCell(r, 2, valueText);
+    }
+    AntwortBudgetMs = 350;
+}
+
+void exportList() {
+    const bool parameters = plat::windowExists(26);
+    if (!parameters && !plat::windowExists(29)) return;
+    const std::string name = plat::gadgetText(1000);
+    const std::string file =
+        plat::saveFileRequester(lokDbText(parameters ? 411 : 412), name + ".txt", "*.txt|*.txt");
+    if (file.empty()) return;
+    std::vector<std::string> lines{lokDbText(parameters ? 413 : 414) + name, ""};
+    for (int r = 0; r < plat::countGadgetItems(1264) && !cell(r, 0).empty(); ++r) {
+        if (parameters) {
+            const std::string value = cell(r, 3).empty() ? lokDbText(415) : cell(r, 3);
+            lines.push_back(cell(r, 0) + ",  " + value + ",  " + cell(r, 1));
+        } else if (!cell(r, 1).empty()) {
+            lines.push_back(cell(r, 0) + ",  " + cell(r, 1) + ",  " + cell(r, 2));
+        } else {
+            lines.push_back(cell(r, 0) + ",  " + lokDbText(415) + ", " + cell(r, 2));
+        }
+    }
+    plat::writeLines(file, lines);
+}
+
+// ---- Window 27 ----------------------------------------------------------------------------
+
+plat::WindowCallback otherCallback;
+
+struct FunctionGridCallback {
+    void operator()(int window, int message, int64_t wParam, int64_t lParam) const {
+        if (window == 27)
+            FunktionsZuordnungKlickPr(window, message, wParam, lParam);
+        else if (otherCallback)
+            otherCallback(window, message, wParam, lParam);
+    }
+};
+
+void functionWindow() {
+    if (plat::windowExists(27)) {
+        plat::closeWindow(27);
+        return;
+    }
+    const int list = plat::currentGadgetListWindow();
+    const int parent = plat::windowExists(26) ? 26 : kLokDbFenster;
+    if (!plat::openWindow(27, 0, 0, 704, 320, progText(500),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, parent))
+        return;
+    plat::listViewGadget(1275, 1, 0, 702, 264, lokDbText(420), 70,
+                         plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
+    plat::addListColumn(1275, 1, progText(501), 50, 1);
+    for (int c = 2; c <= 9; ++c) plat::addListColumn(1275, c, progText(500 + c), 70, 1);
+    for (int i = 0; i < 14; ++i) {
+        plat::addGadgetItem(1275, -1, progText(510 + i));
+        plat::setGadgetItemBackColour(1275, i, i % 2 ? plat::rgb(239, 239, 239) : plat::rgb(255, 255, 225));
+    }
+    plat::buttonGadget(1273, 223, 276, 80, 30, lokDbText(317));
+    TooltipSetzenPr(0, 1273, lokDbText(333), "", 0);
+    restoreGadgetList(list);
+    int r = -1;
+    for (int i = 0; i <= 100 && i < plat::countGadgetItems(1264); ++i)
+        if (cell(i, 0) == "Par 061") {
+            r = i;
+            break;
+        }
+    if (r < 0 || r > 90) return;
+    FunktionsStartZeile = r;
+    FunktionsQuelleGespeichert = 0;
+    for (int i = 0; i < 14; ++i)
+        if (plat::trimBlanks(cell(r + i, 3)).empty()) FunktionsQuelleGespeichert = 1;
+    const int source = FunktionsQuelleGespeichert ? 2 : 3;
+    for (int i = 0; i < 14; ++i) {
+        plat::setWindowTitle(27, progText(500) + (FunktionsQuelleGespeichert ? "(von gespeichert)" : "(von gelesen)"));
+        const std::string text = cell(r + i, source);
+        plat::setGadgetItemText(1275, i, text, 1);
+        const int64_t value = textValue(text);
+        for (int bit = 0; bit < 8; ++bit)
+            plat::setGadgetItemText(1275, i, (value >> bit) & 1 ? "X" : "", 9 - bit);
+    }
+    // Window 27's handler goes in front of whatever procedure is set, which keeps the rest.
+    const plat::WindowCallback current = plat::windowCallback();
+    if (!current.target<FunctionGridCallback>()) {
+        otherCallback = current;
+        plat::setWindowCallback(FunctionGridCallback{});
+    }
+}
+
+void functionWrite(const DecoderSystemWerte& s) {
+    std::string failed;
+    for (int i = 0; i < 14 && plat::gadgetExists(1275); ++i) {
+        const std::string reference = cell(FunktionsStartZeile + i, FunktionsQuelleGespeichert ? 2 : 3);
+        const int64_t value = textValue(plat::gadgetItemText(1275, i, 1));
+        if (value == textValue(reference)) continue;
+        const std::string number = "0" + plat::gadgetItemText(1275, i, 0).substr(0, 3);
+        ProgWarten w;
+        w.title1 = lokDbText(310) + lokDbText(49);
+        w.title2 = s.titlePart + number;
+        w.step = s.progressStep;
+        const ProgAntwort a = progRequestRun(
+            ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand),
+            static_cast<uint8_t>(plat::parseIntPrefix(number.substr(0, 2))),
+            static_cast<uint8_t>(plat::parseIntPrefix(number.substr(2, 2))), static_cast<uint8_t>(value), w);
+        // Every answer is looked at, so that a refused row does not go unnoticed.
+        if (a.status != 0) failed += (failed.empty() ? "" : ", ") + number.substr(1);
+    }
+    AntwortBudgetMs = 350;
+    if (!failed.empty()) programmingFailure(233, "   Par " + failed);
+}
+
+}  // namespace
+
+void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t lParam) {
+    if (window != 27 || message != plat::WmNotify || wParam != plat::NmClick || (lParam & 0xFFFF) != 1275 ||
+        !plat::gadgetExists(1275))
+        return;
+    const int column = static_cast<int>((lParam >> 16) & 0xFFFF);
+    const int row = static_cast<int>(lParam >> 32);
+    // Only the bit cells toggle: a mark in the label or value column would corrupt the
+    // parameter number or value the write takes from them.
+    if (column < 2 || column > 9 || row < 0 || row >= 14) return;
+    plat::setGadgetItemText(1275, row, plat::gadgetItemText(1275, row, column) == "X" ? "" : "X", column);
+    int value = 0;
+    for (int c = 2; c <= 9; ++c)
+        if (plat::gadgetItemText(1275, row, c) == "X") value += 128 >> (c - 2);
+    plat::setGadgetItemText(1275, row, plat::zeroPad(value, 3), 1);
+    const bool changed = value != textValue(cell(FunktionsStartZeile + row, 2));
+    plat::setGadgetItemCellFrontColour(1275, row, 1, changed ? kRed : kBlack);
+}
+
+// ---- Window 28 ----------------------------------------------------------------------------
+
+void programmingValueWindow(const DecoderSystemWerte& s) {
+    const int row = plat::gadgetExists(1264) ? plat::gadgetState(1264) : -1;
+    if (row < 0) {
+        plat::messageRequester(progText(490), progText(493) + "     3");
+        return;
+    }
+    const int n = parameterNumber(cell(row, 0));
+    const bool parameters = plat::windowExists(26);
+    if (n >= 0 && n <= 1024) {
+        if (parameters && readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2])) return;
+        if (!parameters && readOnlyRow(CvTextTabelle[n][2], CvTextTabelle[n][1])) return;
+    }
+    if (plat::windowExists(28)) {
+        plat::closeWindow(28);
+        return;
+    }
+    const int owner = parameters ? 26 : 29;
+    const int list = plat::currentGadgetListWindow();
+    if (!plat::openWindow(28, 0, 0, 300, parameters ? 200 : 100, progText(490),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, owner))
+        return;
+    plat::textGadget(1300, 10, 10, 160, 22, lokDbText(310) + plat::zeroPad(n, 3) + lokDbText(313));
+    plat::stringGadget(1277, 150, 10, 60, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(1277, 3);
+    if (parameters) {
+        plat::textGadget(1301, 20, 40, 60, 20, lokDbText(380));
+        plat::textGadget(1302, 90, 40, 60, 20, lokDbText(381));
+        plat::textGadget(1303, 160, 40, 60, 20, lokDbText(382));
+        plat::textGadget(1304, 230, 40, 60, 20, "Gelesen");
+        auto field = [](int nr, int x, const std::string& text) {
+            plat::stringGadget(nr, x, 58, 60, 20, text, plat::GfReadOnly);
+        };
+        if (n <= 109) {
+            field(1305, 20, cell(row, 2));
+            field(1306, 90, threeDigits(ParTextTabelle[n][2]));
+            field(1280, 160, threeDigits(ParTextTabelle[n][1]));
+            field(1307, 230, cell(row, 3));
+            plat::textGadget(1308, 10, 128, 280, 70, progText(n + 200));
+        } else if (n < 380) {
+            field(1305, 20, cell(row, 2));
+            field(1306, 90, threeDigits(ParTextTabelle3[n][1]));
+            field(1280, 160, threeDigits(ParTextTabelle3[n][0]));
+            field(1307, 230, cell(row, 3));
+        } else if (n >= 900 && n <= 1024) {
+            field(1306, 150, threeDigits(ParTextTabelle9[n][2]));
+            field(1307, 220, threeDigits(ParTextTabelle9[n][1]));
+            plat::textGadget(1308, 10, 128, 280, 70, ParTextTabelle9[n][0]);
+        }
+    }
+    const int y = parameters ? 90 : 50;
+    plat::buttonGadget(1278, 90, y, 60, 28, lokDbText(383));
+    plat::buttonGadget(1279, 150, y, 60, 28, lokDbText(384));
+    restoreGadgetList(list);
+    while (plat::windowEvent() != plat::EventNone) {
+    }
+    plat::setActiveGadget(1277);
+    plat::activateWindow(28);
+    plat::setWindowTopmost(28, true);
+    const auto limitOfRow = [&]() -> int64_t {
+        if (n >= 900 && n <= 1024) return textValue(ParTextTabelle9[n][1]);
+        return textValue(cell(row, parameters ? 5 : 4));
+    };
+    std::string entry;
+    for (;;) {
+        const int kind = plat::waitWindowEvent(-1);
+        const plat::Event& e = plat::currentEvent();
+        if (kind == plat::EventCloseWindow && e.window == 28) break;
+        if (kind != plat::EventGadget) continue;
+        if (e.gadget == 1278) {
+            entry = plat::gadgetText(1277);
+            break;
+        }
+        if (e.gadget == 1279) break;
+        if (e.gadget == 1277 && e.type == plat::EtChange && textValue(plat::gadgetText(1277)) > limitOfRow()) {
+            plat::messageRequester(progText(490), lokDbText(339));
+            plat::setGadgetText(1277, "");
+            plat::setActiveGadget(1277);
+        }
+    }
+    plat::closeWindow(28);
+    entry = plat::trimBlanks(entry);
+    if (entry.empty()) return;
+    const int64_t limit = limitOfRow();
+    const bool accepted =
+        !parameters || (digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit);
+    if (!accepted) {
+        plat::messageRequester(progText(490), lokDbText(310) + plat::zeroPad(n, 3) + "\n" + lokDbText(311) +
+                                                  "\n\n" + lokDbText(312) + plat::zeroPad(limit, 3));
+        return;
+    }
+    const int column = parameters ? 3 : 2;
+    std::string padded = entry;
+    while (padded.size() < 3) padded = "0" + padded;
+    setCell(row, column, padded);
+    const int value = static_cast<int>(plat::parseIntPrefix(entry));
+    if (progWrite(s, n, value).status != 0) {
+        programmingFailure(233, "");
+        AntwortBudgetMs = 350;
+        return;
+    }
+    setCell(row, column, "");
+    waitEventsMs(500);
+    progRequestPost(ProgAuftragLesen, static_cast<uint8_t>(s.readCommand), static_cast<uint8_t>(n / 100),
+                    static_cast<uint8_t>(n % 100), 0);
+    progFortschritt = 0;
+    waitEventsMs(500);
+    ProgWarten w;
+    w.title1 = lokDbText(310) + lokDbText(47);
+    w.title2 = s.titlePart + plat::zeroPad(n, 4);
+    w.step = s.progressStep;
+    const ProgAntwort a = progRequestAwait(w);
+    if (a.status == 1)
+        setCell(row, column, plat::zeroPad(a.value, 3));
+    else
+        programmingFailure(225, " 11");
+    AntwortBudgetMs = 350;
+}
+
+void programmingListOperation(int operation, const DecoderSystemWerte& s) {
+    switch (operation) {
+        case DecoderProgParameterFenster:
+            parameterWindow();
+            break;
+        case DecoderProgCvFenster:
+            cvWindow();
+            break;
+        case DecoderProgAlleLesen:
+            readAll(s);
+            break;
+        case DecoderProgAlleLesenPruefen:
+            readFunctionBlock(s);
+            break;
+        case DecoderProgCvAlleLesen:
+            readAllCvs(s);
+            break;
+        case DecoderProgListeUebernehmen:
+            takeOver();
+            break;
+        case DecoderProgListeSchreiben:
+            writeList(s);
+            break;
+        case DecoderProgExport:
+            exportList();
+            break;
+        case DecoderProgFunktionsFenster:
+            functionWindow();
+            break;
+        case DecoderProgFunktionenSchreiben:
+            functionWrite(s);
+            break;
+        default:
+            break;
+    }
+}

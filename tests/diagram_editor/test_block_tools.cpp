@@ -1,0 +1,384 @@
+// The block tools as the user drives them: the block dialog with its checks, storing the rubber
+// band as a new block with its label and arrow placed at once and saving it, renumbering, the
+// delete window, removing blocks, moving, copying and the step-through.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <array>
+
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/value_lists.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+class BlockTools : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        calls_.clear();
+        clearLayoutForReading();
+        clearCellTable();
+        GummibandListe.clear();
+    }
+
+    void script(std::vector<std::function<void()>> steps, int gapMs = 60) {
+        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        for (size_t i = 0; i < shared->size(); ++i)
+            QTimer::singleShot(static_cast<int>(gapMs * (i + 1)), [shared, i] { (*shared)[i](); });
+    }
+
+    static void typeInto(int gadget, const QString& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w) return;
+        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit) edit = w->findChild<QLineEdit*>();
+        if (!edit) return;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    static void clickGadget(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (w) QTest::mouseClick(w, Qt::LeftButton);
+    }
+    void moveTo(int x, int y) { QTest::mouseMove(drawingArea(), QPoint(x, y)); }
+    void clickAt(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseClick(drawingArea(), b, Qt::NoModifier, QPoint(x, y));
+    }
+    void press(Qt::Key k) { QTest::keyClick(plat::windowWidget(kEditorFenster), k); }
+
+    // A block straight from segments, as the file reader leaves it.
+    static void makeBlock(int n, std::vector<std::array<int, 4>> segmente, int bus = 0, int adresse = 0,
+                          int bit = 0) {
+        for (const auto& s : segmente) {
+            BlockSegmentEntry e;
+            e.x1 = static_cast<int16_t>(s[0]), e.y1 = static_cast<int16_t>(s[1]);
+            e.x2 = static_cast<int16_t>(s[2]), e.y2 = static_cast<int16_t>(s[3]);
+            e.block = static_cast<int16_t>(n);
+            BlockSegmentListe.push_back(e);
+        }
+        BlockDaten& d = BlockTabelle[n];
+        d.bus = static_cast<int8_t>(bus);
+        d.adresse = static_cast<int8_t>(adresse);
+        d.bit = static_cast<int8_t>(bit);
+        if (adresse > 0 && bit > 0) AdressEintragHinzufuegenPr(ObjektTypBlock, n, bus, adresse, bit - 1);
+        BlockSegmentIndexPr();
+        GleisbildZellenAufbauenPr();
+    }
+
+    void band(std::vector<std::array<int, 4>> segmente) {
+        GummibandListe.clear();
+        for (const auto& s : segmente) GummibandListe.push_back({s[0], s[1], s[2], s[3], 1});
+    }
+
+    bool registered(int bus, int adresse, int bit, int block) {
+        bool da = false;
+        forEachAddressEntry(bus, adresse, bit - 1, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypBlock && e.nummer == block) da = true;
+        });
+        return da;
+    }
+
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> t;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message) t.push_back(c.text);
+        return t;
+    }
+};
+
+TEST_F(BlockTools, DrawnBandBecomesABlockWithLabelAndArrowAndIsSaved) {
+    band({{100, 300, 150, 300}, {150, 300, 200, 350}});
+    const std::string datei = GleisbildDateiName;
+    ASSERT_FALSE(datei.empty());
+    int ergebnis = 0;
+    script({[] { typeInto(655, "12"); }, [] { typeInto(656, "AB"); }, [] { typeInto(659, "2"); },
+            [] { typeInto(657, "100"); }, [] { typeInto(658, "3"); }, [] { typeInto(662, "Gleis 1"); },
+            [] { clickGadget(668); }, [&] { moveTo(122, 292); }, [&] { clickAt(122, 292); },
+            [&] { moveTo(161, 311); }, [&] { clickAt(161, 311); }});
+    ergebnis = BlockEigenschaftenPr(0);
+    EXPECT_EQ(ergebnis, 12);
+    EXPECT_FALSE(plat::windowExists(29));
+    EXPECT_TRUE(GummibandListe.empty());
+    const BlockDaten& d = BlockTabelle[12];
+    EXPECT_EQ(d.segmentAnzahl, 2);
+    EXPECT_EQ(d.kuerzel, "AB");
+    EXPECT_EQ(d.name, "Gleis 1");
+    EXPECT_EQ(d.bus, 2);
+    EXPECT_EQ(d.adresse, 100);
+    EXPECT_EQ(d.bit, 3);
+    EXPECT_EQ(letzterBus.block, 2);
+    EXPECT_TRUE(registered(2, 100, 3, 12));
+    ASSERT_EQ(d.bezeichnerAnzahl, 1);
+    EXPECT_EQ(BlockBezeichnerListe[0].x, 120);
+    EXPECT_EQ(BlockBezeichnerListe[0].y, 290);
+    EXPECT_EQ(BlockBezeichnerListe[0].art, 11);
+    ASSERT_EQ(d.pfeilAnzahl, 1);
+    EXPECT_EQ(BlockPfeilListe[0].x, 160);
+    EXPECT_EQ(BlockPfeilListe[0].y, 310);
+    // The grids know the new block.
+    EXPECT_EQ(GleisbildZellenTabelle[25][60].nummer, 12);
+    EXPECT_EQ(BlockMarkenZellenTabelle[24][56][0], 1);
+
+    // Saved (overwrite answered Yes) and read back by the desk's reader into empty tables.
+    GleisbildMenueAuswertenPr(9);
+    clearLayoutForReading();
+    GleisbildDateiName = datei;
+    ASSERT_TRUE(GleisbildDateiLesenPr());
+    const BlockDaten& r = BlockTabelle[12];
+    EXPECT_EQ(r.segmentAnzahl, 2);
+    EXPECT_EQ(r.bezeichnerAnzahl, 1);
+    EXPECT_EQ(r.pfeilAnzahl, 1);
+    EXPECT_EQ(r.kuerzel, "AB");
+    EXPECT_EQ(r.name, "Gleis 1");
+    ASSERT_GE(BlockSegmentListe.size(), 2u);
+    const BlockSegmentEntry& s2 = BlockSegmentListe[r.ersterSegment + 1];
+    EXPECT_EQ(s2.x2, 200);
+    EXPECT_EQ(s2.y2, 350);
+    EXPECT_TRUE(registered(2, 100, 3, 12));
+}
+
+TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
+    makeBlock(3, {{50, 50, 100, 50}}, 1, 10, 1);
+    struct Fall {
+        const char* nummer;
+        const char* adresse;
+        const char* wert;
+        const char* name;
+        std::string meldung;
+    };
+    const std::vector<Fall> faelle = {
+        {"0", "5", "", "", T(137) + "     "},
+        {"801", "5", "", "", T(741) + "     "},
+        {"-4", "5", "", "", T(137) + "     "},
+        {"x1", "5", "", "", T(137) + "     "},
+        {"20", "5", "70000", "", ""},  // beyond 16 bits: refused, never wrapped
+        {"20", "5", "", "A,B", ""},    // a comma would split the file's field
+        {"20", "10", "", "", ""},      // the address bit of block 3 (error of the check)
+    };
+    for (const Fall& f : faelle) {
+        band({{200, 200, 250, 200}});
+        calls_.clear();
+        script({[&] { typeInto(655, f.nummer); }, [&] { typeInto(657, f.adresse); },
+                [] { typeInto(658, "1"); }, [] { typeInto(659, "1"); }, [&] { typeInto(660, f.wert); },
+                [&] { typeInto(662, f.name); }, [] { clickGadget(668); }, [] { clickGadget(669); }});
+        EXPECT_EQ(BlockEigenschaftenPr(0), 0) << f.nummer;
+        const auto texte = messageTexts();
+        ASSERT_EQ(texte.size(), 1u) << f.nummer << f.wert << f.name;
+        if (!f.meldung.empty()) {
+            EXPECT_EQ(texte[0], f.meldung);
+        }
+        EXPECT_EQ(GummibandListe.size(), 1u);
+        EXPECT_EQ(BlockTabelle[20].segmentAnzahl, 0);
+    }
+}
+
+TEST_F(BlockTools, AddressZeroAnsweredNoKeepsTheDialogOnTheAddress) {
+    band({{200, 200, 250, 200}});
+    answer = [](const plat::RequesterCall& c) {
+        return (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdNo : plat::IdOk;
+    };
+    int fokus = -1;
+    script({[] { typeInto(655, "30"); }, [] { typeInto(657, "0"); }, [] { clickGadget(668); },
+            [&] { fokus = plat::activeGadget(); }, [] { clickGadget(669); }});
+    EXPECT_EQ(BlockEigenschaftenPr(0), 0);
+    EXPECT_EQ(fokus, 657);
+    EXPECT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0], meldungText(786, {"30"}));
+    EXPECT_EQ(BlockTabelle[30].segmentAnzahl, 0);
+}
+
+TEST_F(BlockTools, ANumberInUseTakesTheBandAndIgnoresTheOtherEntries) {
+    makeBlock(2, {{50, 50, 100, 50}});
+    makeBlock(5, {{50, 100, 100, 100}, {100, 100, 150, 100}}, 1, 20, 2);
+    BlockTabelle[5].name = "Alt";
+    band({{300, 300, 350, 300}, {350, 300, 400, 300}});
+    script({[] { typeInto(655, "5"); }, [] { typeInto(662, "Neu"); }, [] { typeInto(657, "44"); },
+            [] { clickGadget(668); }});
+    EXPECT_EQ(BlockEigenschaftenPr(0), -1);
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0], meldungText(785, {"5"}) + "    ");
+    const BlockDaten& d = BlockTabelle[5];
+    EXPECT_EQ(d.segmentAnzahl, 4);
+    EXPECT_EQ(d.name, "Alt");
+    EXPECT_EQ(d.adresse, 20);
+    EXPECT_TRUE(GummibandListe.empty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(BlockSegmentListe[d.ersterSegment + i].block, 5);
+    EXPECT_EQ(BlockTabelle[2].ersterSegment, 0);
+    EXPECT_EQ(BlockTabelle[2].segmentAnzahl, 1);
+}
+
+TEST_F(BlockTools, ChangedAddressInUseIsRefusedAndNothingStored) {
+    makeBlock(2, {{50, 50, 100, 50}}, 1, 10, 1);
+    makeBlock(4, {{50, 100, 100, 100}}, 1, 11, 1);
+    script({[] { typeInto(657, "10"); }, [] { clickGadget(668); }, [] { clickGadget(669); }});
+    EXPECT_EQ(BlockEigenschaftenPr(4), 0);
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0], meldungText(787, {"1:10:1", T(146) + " 2"}));
+    EXPECT_EQ(BlockTabelle[4].adresse, 11);
+    EXPECT_TRUE(registered(1, 11, 1, 4));
+}
+
+TEST_F(BlockTools, RenumberingMovesEverythingOfTheBlock) {
+    makeBlock(3, {{50, 50, 100, 50}, {100, 50, 150, 50}}, 1, 12, 4);
+    BlockBezeichnerListe.push_back({1, 60, 40, 3});
+    BlockPfeilListe.push_back({1, 70, 50, 0, 3});
+    BlockBezeichnerIndexPr();
+    BlockPfeilIndexPr(3);
+    TurnoutCell c;
+    c.x = 100, c.y = 50, c.weiche = 7, c.block = 3, c.symbol = 1;
+    WeicheZellenListe.push_back(c);
+    WeicheTabelle[7].block = 3;
+    WeicheZellenSortierenPr();
+    SignalTabelle[4].ersterBlock = 3;
+    SignalTabelle[5].zweiterBlock = 3;
+    script({[] { typeInto(655, "9"); }, [] { clickGadget(668); }});
+    EXPECT_EQ(BlockEigenschaftenPr(3), -1);
+    EXPECT_EQ(BlockTabelle[3].segmentAnzahl, 0);
+    EXPECT_EQ(BlockTabelle[9].segmentAnzahl, 2);
+    EXPECT_EQ(BlockTabelle[9].bezeichnerAnzahl, 1);
+    EXPECT_EQ(BlockTabelle[9].pfeilAnzahl, 1);
+    for (const auto& s : BlockSegmentListe) EXPECT_EQ(s.block, 9);
+    EXPECT_EQ(BlockBezeichnerListe[0].block, 9);
+    EXPECT_EQ(BlockPfeilListe[0].block, 9);
+    EXPECT_EQ(WeicheZellenListe[0].block, 9);
+    EXPECT_EQ(WeicheTabelle[7].block, 9);
+    EXPECT_EQ(SignalTabelle[4].ersterBlock, 9);
+    EXPECT_EQ(SignalTabelle[5].zweiterBlock, 9);
+    EXPECT_EQ(GleisbildZellenTabelle[15][10].nummer, 9);
+    EXPECT_TRUE(registered(1, 12, 4, 9));
+    EXPECT_FALSE(registered(1, 12, 4, 3));
+    // 3 is free again: the dialog's number list offers it.
+    bool drei = false, neun = false;
+    script({[&] {
+                for (int i = 0; i < plat::countGadgetItems(655); ++i) {
+                    drei = drei || plat::gadgetItemText(655, i) == "3";
+                    neun = neun || plat::gadgetItemText(655, i) == "9";
+                }
+            },
+            [] { clickGadget(669); }});
+    BlockEigenschaftenPr(0);
+    EXPECT_TRUE(drei);
+    EXPECT_FALSE(neun);
+}
+
+TEST_F(BlockTools, DeleteWindowTakesOneSegmentOrTheWholeBlock) {
+    makeBlock(6, {{100, 100, 150, 100}, {150, 100, 150, 150}});
+    makeBlock(8, {{300, 100, 350, 100}});
+    MausTreffer.Block = 6;
+    MausTreffer.BlockSegment = 2;  // the vertical one
+    script({[] { clickGadget(438); }});
+    BlockLoeschenPr(0);
+    EXPECT_FALSE(plat::windowExists(30));
+    EXPECT_EQ(BlockTabelle[6].segmentAnzahl, 1);
+    EXPECT_EQ(
+        GleisbildZellenTabelle[30][25].art == ObjektTypBlock && GleisbildZellenTabelle[30][25].nummer == 6,
+        false);
+    EXPECT_EQ(GleisbildZellenTabelle[25][20].nummer, 6);
+
+    // A one-segment block offers only the whole block.
+    MausTreffer.Block = 8;
+    MausTreffer.BlockSegment = 1;
+    bool einzeln = true;
+    script({[&] { einzeln = plat::gadgetExists(438); }, [] { clickGadget(436); }});
+    BlockLoeschenPr(0);
+    EXPECT_FALSE(einzeln);
+    EXPECT_EQ(BlockTabelle[8].segmentAnzahl, 0);
+    EXPECT_EQ(GleisbildZellenTabelle[65][20].nummer, 0);
+}
+
+TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
+    makeBlock(6, {{100, 100, 150, 100}}, 1, 30, 2);
+    TurnoutCell c;
+    c.x = 120, c.y = 100, c.weiche = 4, c.block = 6, c.symbol = 1;
+    WeicheZellenListe.push_back(c);
+    WeicheTabelle[4].bus = 1, WeicheTabelle[4].adresse = 31, WeicheTabelle[4].bit = 1,
+    WeicheTabelle[4].block = 6;
+    AdressEintragHinzufuegenPr(ObjektTypWeiche, 4, 1, 31, 0);
+    WeicheZellenSortierenPr();
+    BlockSignalListe.push_back({9, 6, 0});
+    BlockTabelle[6].signalKette = 1;
+    SignalTabelle[9].bus = 1, SignalTabelle[9].adresse = 32, SignalTabelle[9].bit = 1;
+    BlockEntfernenPr(6, 1, 1, 1, 0, 0, 0);
+    EXPECT_EQ(BlockTabelle[6].segmentAnzahl, 0);
+    EXPECT_TRUE(WeicheZellenListe.empty());
+    EXPECT_EQ(WeicheTabelle[4].adresse, 0);
+    EXPECT_FALSE(registered(1, 30, 2, 6));
+    bool weiche = false;
+    forEachAddressEntry(1, 31, 0, [&](const AdressEintragDaten& e) { weiche = weiche || e.nummer == 4; });
+    EXPECT_FALSE(weiche);
+    EXPECT_EQ(SignalTabelle[9].adresse, 32);  // signals stay with the delete window's flags
+}
+
+TEST_F(BlockTools, MarkedBlocksDeletionWithAllBoxesClearedKeepsTheObjects) {
+    makeBlock(6, {{100, 100, 150, 100}}, 1, 30, 2);
+    TurnoutCell c;
+    c.x = 120, c.y = 100, c.weiche = 4, c.block = 6, c.symbol = 1;
+    WeicheZellenListe.push_back(c);
+    WeicheTabelle[4].adresse = 31;
+    WeicheZellenSortierenPr();
+    MarkierteObjektListe = {{1, 6}};
+    script({[] {
+                for (int g = 870; g <= 873; ++g) plat::setGadgetState(g, 0);
+            },
+            [] { clickGadget(875); }});
+    MarkierteBloeckeLoeschenPr();
+    EXPECT_EQ(BlockTabelle[6].segmentAnzahl, 0);
+    EXPECT_TRUE(BlockSegmentListe.empty());
+    EXPECT_FALSE(registered(1, 30, 2, 6));
+    EXPECT_EQ(WeicheZellenListe.size(), 1u);
+    EXPECT_EQ(WeicheTabelle[4].adresse, 31);
+}
+
+TEST_F(BlockTools, CopyBecomesANewBlockAndStepThroughStopsOnA) {
+    makeBlock(2, {{100, 100, 150, 100}});
+    MausTreffer.Block = 2;
+    script({[&] { moveTo(100, 100); }, [&] { moveTo(100, 150); }, [&] { clickAt(100, 150); },
+            [] { typeInto(655, "40"); }, [] { typeInto(657, "5"); }, [] { clickGadget(668); },
+            [&] { press(Qt::Key_Escape); }, [&] { press(Qt::Key_Escape); }});
+    BlockKopierenPr(0, 1);
+    ASSERT_EQ(BlockTabelle[40].segmentAnzahl, 1);
+    const BlockSegmentEntry& s = BlockSegmentListe[BlockTabelle[40].ersterSegment];
+    EXPECT_EQ(s.x1, 105);
+    EXPECT_EQ(s.y1, 155);
+    EXPECT_EQ(BlockTabelle[2].segmentAnzahl, 1);
+
+    settle(300);  // the release of the last Esc
+    auto gezeigt = std::make_shared<std::vector<std::string>>();
+    script({[gezeigt] { gezeigt->push_back(AktuelleMeldung); },
+            [] { QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_A); }});
+    BlockDurchgehenPr();
+    settle(200);
+    ASSERT_EQ(gezeigt->size(), 1u);
+    EXPECT_EQ((*gezeigt)[0].rfind(T(146) + "  002", 0), 0u);
+}
+
+TEST_F(BlockTools, MovingAWholeBlockMovesOnlyItsVisiblePart) {
+    makeBlock(2, {{100, 100, 150, 100}, {150, 100, 6000, 100}});
+    BlockBezeichnerListe.push_back({1, 110, 90, 2});
+    BlockBezeichnerIndexPr();
+    MausTreffer.Block = 2;
+    script({[&] { moveTo(100, 100); }, [&] { moveTo(110, 120); }, [&] { clickAt(110, 120); }});
+    BlockVerschiebenPr(0, 1);
+    const BlockSegmentEntry& a = BlockSegmentListe[0];
+    const BlockSegmentEntry& b = BlockSegmentListe[1];
+    EXPECT_EQ(a.x1, 110);
+    EXPECT_EQ(a.y1, 120);
+    EXPECT_EQ(b.x2, 6000);  // its far end lies outside the window: it stays
+    EXPECT_EQ(BlockBezeichnerListe[0].x, 120);
+    EXPECT_EQ(BlockBezeichnerListe[0].y, 110);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

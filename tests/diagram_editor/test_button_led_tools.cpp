@@ -1,0 +1,227 @@
+// Push-buttons and LEDs: their dialogs typed into as the user does, the checks they make, and
+// what they write into the tables, the cells and the address index.
+#include "diagram_editor/editor_calls_ahead.h"
+#include "tests/diagram_editor/object_tools_test_util.h"
+#include "tests/support/gui_test_main.h"
+
+using objecttest::ObjectToolTest;
+
+namespace {
+
+class ButtonLedTools : public ObjectToolTest {
+  protected:
+    // Runs a dialog with the fields typed and OK; when it stays open it is cancelled. Returns
+    // the dialog's result.
+    int runDialog(int window, int ok, int cancel, const std::vector<std::pair<int, QString>>& fields,
+                  const std::function<int()>& open) {
+        whenWindow(window, [this, fields, ok] {
+            for (const auto& f : fields) type(f.first, f.second);
+            press(ok);
+        });
+        then([] { return true; },
+             [this, window, cancel] {
+                 if (plat::windowExists(window)) press(cancel);
+             });
+        const int r = open();
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        return r;
+    }
+    int buttonDialog(int n, const std::vector<std::pair<int, QString>>& fields) {
+        return runDialog(46, 823, 824, fields, [n] { return TasterEigenschaftenPr(n, 0, 0); });
+    }
+    int ledDialog(int n, const std::vector<std::pair<int, QString>>& fields) {
+        return runDialog(47, 826, 827, fields, [n] { return LedEigenschaftenPr(n, 0); });
+    }
+    std::string lastMessage() const { return messages().empty() ? std::string() : messages().back(); }
+};
+
+struct ButtonCase {
+    const char* name;
+    std::vector<std::pair<int, QString>> fields;
+    int messageText;  // 0: accepted
+};
+
+TEST_F(ButtonLedTools, PushButtonDialogChecksAsATable) {
+    const std::vector<ButtonCase> cases = {
+        {"pattern 1 too short", {{782, "1"}, {787, "1010101"}}, 452},
+        {"pattern 2 too short", {{782, "1"}, {788, "10"}}, 453},
+        {"pattern 3 too short", {{782, "1"}, {789, "1"}}, 458},
+        {"pattern 1 wrong character", {{782, "1"}, {787, "1010101Z"}}, 455},
+        {"pattern 2 wrong character", {{782, "1"}, {788, "10101012"}}, 456},
+        {"pattern 3 wrong character", {{782, "1"}, {789, "1010101-"}}, 457},
+        {"patterns with a bit", {{782, "1"}, {785, "3"}, {787, "10101010"}}, 460},
+        {"number 0", {{782, "0"}}, 406},
+        {"a turntable's button", {{782, "9510"}}, 473},
+        {"beyond the barrier switches", {{782, "9600"}}, 473},
+        {"a negative number", {{782, "-5"}}, 473},
+        {"group beyond 99", {{782, "1"}, {791, "100"}}, -1},
+        {"hold time beyond 16 bits", {{782, "1"}, {790, "40"}}, -1},
+        {"a comma in the name", {{782, "1"}, {783, "a,b"}}, -1},
+        {"lower-case x accepted", {{782, "2"}, {787, "10x0x011"}}, 0},
+        {"bit 0 without patterns", {{782, "3"}, {786, "1"}, {784, "7"}}, 0},
+        {"a barrier switch number", {{782, "9530"}}, 0},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls_.clear();
+        const int r = buttonDialog(0, c.fields);
+        if (c.messageText == 0) {
+            EXPECT_GT(r, 0);
+            EXPECT_TRUE(messages().empty());
+        } else {
+            EXPECT_EQ(r, 0);
+            ASSERT_FALSE(messages().empty());
+            if (c.messageText > 0) {
+                EXPECT_NE(lastMessage().find(T(c.messageText)), std::string::npos);
+            }
+        }
+    }
+    EXPECT_EQ(TasterTabelle[2].muster1, "10X0X011");
+    EXPECT_EQ(TasterTabelle[1].muster1, "");
+}
+
+TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
+    EXPECT_EQ(buttonDialog(0, {{782, "5"}, {786, "1"}, {784, "7"}, {785, "3"}, {790, "1.25"}, {791, "4"}}),
+              5);
+    EXPECT_EQ(TasterTabelle[5].haltezeit, 1250);
+    EXPECT_EQ(TasterTabelle[5].gruppe, 4);
+    EXPECT_TRUE(addressEntry(ObjektTypTaster, 5, 1, 7, 2));
+    EXPECT_EQ(TasterLetzterBus, 1);
+
+    // Shown again as 1.25 when the push-button is opened with a cell.
+    ButtonCell c;
+    c.x = 100, c.y = 100, c.taster = 5;
+    TasterZellenListe.push_back(c);
+    TasterZellenSortierenPr();
+    TasterZelleNr = 1;
+    std::string shown;
+    whenWindow(46, [this, &shown] {
+        shown = plat::gadgetText(790);
+        type(785, "4");
+        press(823);
+    });
+    EXPECT_EQ(TasterEigenschaftenPr(5, 0, 0), 5);
+    EXPECT_EQ(shown, "1.25");
+    // Edited under its own number: the index follows the new bit.
+    EXPECT_FALSE(addressEntry(ObjektTypTaster, 5, 1, 7, 2));
+    EXPECT_TRUE(addressEntry(ObjektTypTaster, 5, 1, 7, 3));
+}
+
+TEST_F(ButtonLedTools, RenumberingKeepsNameHoldTimePatternsAndGroup) {
+    TasterDaten& d = TasterTabelle[12];
+    d.name = "Ab";
+    d.haltezeit = 500;
+    d.gruppe = 7;
+    d.bus = 1, d.adresse = 9, d.bit = 2;
+    AdressEintragHinzufuegenPr(ObjektTypTaster, 12, 1, 9, 1);
+    for (int x : {100, 200}) {
+        ButtonCell c;
+        c.x = x, c.y = 100, c.taster = 12;
+        TasterZellenListe.push_back(c);
+    }
+    TasterZellenSortierenPr();
+    TasterZelleNr = 1;
+    EXPECT_EQ(buttonDialog(12, {{782, "40"}, {783, "Other"}, {786, "2"}, {784, "11"}, {785, "5"}}), 40);
+    EXPECT_EQ(TasterTabelle[12].zellenAnzahl, 0);
+    EXPECT_EQ(TasterTabelle[40].zellenAnzahl, 2);
+    EXPECT_EQ(TasterTabelle[40].name, "Ab");
+    EXPECT_EQ(TasterTabelle[40].haltezeit, 500);
+    EXPECT_EQ(TasterTabelle[40].gruppe, 7);
+    EXPECT_EQ(TasterTabelle[40].adresse, 11);
+    EXPECT_FALSE(addressEntry(ObjektTypTaster, 12, 1, 9, 1));
+    EXPECT_TRUE(addressEntry(ObjektTypTaster, 40, 2, 11, 4));
+    for (const ButtonCell& c : TasterZellenListe) EXPECT_EQ(c.taster, 40);
+}
+
+TEST_F(ButtonLedTools, PlacingAPushButtonEntersItsCellsAndAMoveLeavesNoStaleCells) {
+    clickTool(19);
+    fillAndOk(46, {{782, "8"}}, 823);
+    then([] { return !plat::windowExists(46); },
+         [this] {
+             moveOnArea(140, 130);
+             QTimer::singleShot(60, [this] { clickOnArea(140, 130); });
+         });
+    clickArea(100, 100);
+    for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    ASSERT_EQ(TasterTabelle[8].zellenAnzahl, 1);
+    EXPECT_EQ(gridCell(100 / 5, 100 / 5)->art, ObjektTypTaster);
+    EXPECT_EQ(gridCell(100 / 5, 100 / 5)->nummer, 8);
+
+    // Move the cell to 200, 200 with the mouse: its old footprint is free afterwards.
+    TasterZelleAktuell = TasterTabelle[8].ersteZelle;
+    then([] { return true; },
+         [this] {
+             moveOnArea(200, 200);
+             QTimer::singleShot(60, [this] { clickOnArea(200, 200); });
+         });
+    TasterZelleVerschiebenPr(8);
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[8].ersteZelle].x, 200);
+    EXPECT_NE(gridCell(100 / 5, 100 / 5)->art, ObjektTypTaster);
+    EXPECT_EQ(gridCell(200 / 5, 200 / 5)->nummer, 8);
+}
+
+TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {
+    calls_.clear();
+    EXPECT_EQ(ledDialog(0, {{792, "10000"}}), 0);
+    EXPECT_NE(lastMessage().find(T(536)), std::string::npos);
+    EXPECT_EQ(ledDialog(0, {{792, "-3"}}), 0);
+    EXPECT_EQ(ledDialog(0, {{792, "9999"}, {796, "2"}, {794, "20"}, {795, "8"}}), 9999);
+    EXPECT_TRUE(addressEntry(ObjektTypLed, 9999, 2, 20, 7));
+
+    // Renumbering takes the name typed in the dialog and moves the index entry.
+    LedCell c;
+    c.x = 50, c.y = 50, c.led = 9999;
+    LedZellenListe.push_back(c);
+    LedZellenSortierenPr();
+    LedZelleNr = 1;
+    EXPECT_EQ(ledDialog(9999, {{792, "77"}, {793, "Lamp"}}), 77);
+    EXPECT_EQ(LedTabelle[77].name, "Lamp");
+    EXPECT_EQ(LedTabelle[9999].zellenAnzahl, 0);
+    EXPECT_TRUE(addressEntry(ObjektTypLed, 77, 2, 20, 7));
+    EXPECT_FALSE(addressEntry(ObjektTypLed, 9999, 2, 20, 7));
+
+    // A 128th lamp of one LED is refused: the count is a signed byte in the file.
+    LedZellenListe.assign(127, c);
+    for (LedCell& l : LedZellenListe) l.led = 5;
+    LedZellenSortierenPr();
+    calls_.clear();
+    EXPECT_EQ(ledDialog(0, {{792, "5"}}), 0);
+    EXPECT_EQ(LedTabelle[5].zellenAnzahl, 127);
+    ASSERT_FALSE(messages().empty());
+}
+
+TEST_F(ButtonLedTools, DeletingOneCellOfTwoKeepsTheButtonAndItsIndexEntry) {
+    TasterTabelle[6].bus = 0, TasterTabelle[6].adresse = 4, TasterTabelle[6].bit = 1;
+    AdressEintragHinzufuegenPr(ObjektTypTaster, 6, 0, 4, 0);
+    for (int x : {100, 200}) {
+        ButtonCell c;
+        c.x = x, c.y = 100, c.taster = 6;
+        TasterZellenListe.push_back(c);
+    }
+    TasterZellenSortierenPr();
+    TasterZellenEintragenPr();
+    int frage = 0;
+    answer = [&frage](const plat::RequesterCall& c) {
+        if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
+        return plat::IdOk;
+    };
+    TasterZelleNr = 2;
+    TasterBefehlPr(1, 6);
+    EXPECT_EQ(frage, 2);
+    EXPECT_EQ(TasterTabelle[6].zellenAnzahl, 1);
+    EXPECT_EQ(TasterZellenListe[TasterTabelle[6].ersteZelle].x, 100);
+    EXPECT_TRUE(addressEntry(ObjektTypTaster, 6, 0, 4, 0));
+
+    // The whole push-button with Yes to both: cells, record and index entry go.
+    frage = 0;
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    TasterZelleNr = 1;
+    TasterBefehlPr(1, 6);
+    EXPECT_EQ(TasterTabelle[6].zellenAnzahl, 0);
+    EXPECT_EQ(TasterTabelle[6].adresse, 0);
+    EXPECT_FALSE(addressEntry(ObjektTypTaster, 6, 0, 4, 0));
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,268 @@
+// Displays, turntables and barriers: shaped with the mouse and keys, picked, edited in their
+// dialogs and deleted, as the user does it.
+#include "diagram_editor/editor_calls_ahead.h"
+#include "tests/diagram_editor/object_tools_test_util.h"
+#include "tests/support/gui_test_main.h"
+
+using objecttest::ObjectToolTest;
+
+namespace {
+
+class DecorTools : public ObjectToolTest {
+  protected:
+    void keyOnMain(Qt::Key k) { QTest::keyClick(plat::windowWidget(kEditorFenster), k); }
+    void finish() {
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    }
+};
+
+TEST_F(DecorTools, DisplayCellWidthAndHeightKeepTheirLimits) {
+    DisplayCell c;
+    c.anzeige = 3, c.x = 100, c.y = 100, c.breite = 41, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    c.x = 300, c.breite = 199;
+    VAnzeigeZellenListe.push_back(c);
+    displayCountsFromCells();
+    EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 2);
+
+    then([] { return true; },
+         [this] {
+             for (Qt::Key k :
+                  {Qt::Key_Left, Qt::Key_Left, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+                 keyOnMain(k);
+             keyOnMain(Qt::Key_Escape);
+         });
+    VAnzeigeZelleAktuell = 0;
+    EXPECT_EQ(VAnzeigePlatzierenPr(3, 1), 1);  // Esc: cancelled, the place stays
+    EXPECT_EQ(VAnzeigeZellenListe[0].breite, 40);
+    EXPECT_EQ(VAnzeigeZellenListe[0].hoehe, 16);
+    EXPECT_EQ(VAnzeigeZellenListe[0].x, 100);
+
+    then([] { return true; },
+         [this] {
+             keyOnMain(Qt::Key_Right);
+             keyOnMain(Qt::Key_Right);
+             moveOnArea(400, 200);
+             QTimer::singleShot(60, [this] { clickOnArea(400, 200); });
+         });
+    VAnzeigeZelleAktuell = 1;
+    EXPECT_EQ(VAnzeigePlatzierenPr(3, 1), 0);
+    EXPECT_EQ(VAnzeigeZellenListe[1].breite, 200);
+    EXPECT_EQ(VAnzeigeZellenListe[1].x, 400);
+    EXPECT_EQ(VAnzeigeZellenListe[1].y, 200);
+}
+
+TEST_F(DecorTools, DisplayPickMissesTheTopRowAndHitsBelowTheBottom) {
+    DisplayCell c;
+    c.anzeige = 4, c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    displayCountsFromCells();
+    then([] { return true; },
+         [this] {
+             clickOnArea(120, 100);  // the top pixel row: no hit, the pick waits on
+             QTimer::singleShot(60, [this] { clickOnArea(120, 113); });
+         });
+    EXPECT_EQ(VAnzeigeAnklickenPr("x"), 4);
+    EXPECT_EQ(VAnzeigeZelleAktuell, 0);
+}
+
+TEST_F(DecorTools, DisplayDialogMovesTheCellToANewNumberAndDeletionTakesEveryCell) {
+    DisplayCell c;
+    c.anzeige = 3, c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+    VAnzeigeZellenListe.push_back(c);
+    c.x = 300;
+    VAnzeigeZellenListe.push_back(c);
+    displayCountsFromCells();
+    VAnzeigeTabelle[3].name = "Old";
+    VAnzeigeZelleAktuell = 1;
+    calls_.clear();
+    whenWindow(48, [this] {
+        type(797, "200");
+        press(829);  // beyond 127: refused
+    });
+    then([] { return true; },
+         [this] {
+             type(797, "9");
+             type(798, "New");
+             press(829);
+         });
+    EXPECT_EQ(VAnzeigeEigenschaftenPr(3, 0), 9);
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(VAnzeigeZellenListe[1].anzeige, 9);
+    EXPECT_EQ(VAnzeigeTabelle[9].zellenAnzahl, 1);
+    EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 1);
+    EXPECT_EQ(VAnzeigeTabelle[3].name, "Old");
+    EXPECT_EQ(VAnzeigeTabelle[9].name, "New");
+
+    // A copied cell counts; deleting the display removes all its cells.
+    VAnzeigeZelleAktuell = 0;
+    then([] { return true; }, [this] { keyOnMain(Qt::Key_Escape); });
+    VAnzeigeZelleKopierenPr(3);
+    EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 2);
+    VAnzeigeLoeschenPr(3);
+    EXPECT_EQ(VAnzeigeTabelle[3].zellenAnzahl, 0);
+    for (const DisplayCell& z : VAnzeigeZellenListe) EXPECT_NE(z.anzeige, 3);
+    EXPECT_EQ(VAnzeigeZellenListe.size(), 1u);
+}
+
+TEST_F(DecorTools, TurntableRadiusMoveAndDeletion) {
+    DrehscheibeDaten& d = DrehscheibeTabelle[1];
+    d.mitteX = 300, d.mitteY = 300, d.zeichenWert1 = 99, d.zeichenWert2 = 0x909090;
+    d.zeichenWert3 = 289, d.zeichenWert4 = 250, d.adresse = 5;
+    DrehscheibeTasterAnlegenPr(1, 1);
+    TasterZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    ASSERT_EQ(TasterTabelle[9501].zellenAnzahl, 1);
+    const ButtonCell vorher = TasterZellenListe[TasterTabelle[9501].ersteZelle];
+
+    then([] { return true; },
+         [this] {
+             keyOnMain(Qt::Key_Up);
+             keyOnMain(Qt::Key_Up);
+             moveOnArea(403, 402);
+             QTimer::singleShot(60, [this] { clickOnArea(403, 402); });
+         });
+    EXPECT_EQ(DrehscheibePlatzierenPr(1, 1), 0);
+    EXPECT_EQ(d.zeichenWert1, 100);
+    EXPECT_EQ(d.mitteX, 400);
+    EXPECT_EQ(d.mitteY, 400);
+    EXPECT_EQ(d.zeichenWert3, 389);
+    EXPECT_EQ(d.zeichenWert4, 350);
+    const ButtonCell nachher = TasterZellenListe[TasterTabelle[9501].ersteZelle];
+    EXPECT_EQ(nachher.x - vorher.x, 100);
+    EXPECT_EQ(nachher.y - vorher.y, 100);
+
+    d.zeichenWert1 = 41;
+    then([] { return true; },
+         [this] {
+             keyOnMain(Qt::Key_Down);
+             keyOnMain(Qt::Key_Down);
+             keyOnMain(Qt::Key_Escape);
+         });
+    EXPECT_EQ(DrehscheibePlatzierenPr(1, 1), 1);
+    EXPECT_EQ(d.zeichenWert1, 40);
+    EXPECT_EQ(d.mitteX, 400);
+
+    DrehscheibeLoeschenPr(1);
+    EXPECT_EQ(d.mitteX, 0);
+    for (int t = 9501; t <= 9505; ++t) EXPECT_EQ(TasterTabelle[t].zellenAnzahl, 0);
+    EXPECT_NE(gridCell(nachher.x / 5, nachher.y / 5)->art, ObjektTypTaster);
+}
+
+TEST_F(DecorTools, ANewTurntableClosedByItsCloseBoxGetsNoAddress) {
+    DrehscheibeDaten& d = DrehscheibeTabelle[2];
+    d.mitteX = 300, d.mitteY = 300, d.zeichenWert1 = 50;
+    whenWindow(49, [this] {
+        type(803, "9");
+        plat::windowWidget(49)->close();
+    });
+    DrehscheibeEigenschaftenPr(2, 0);
+    finish();
+    EXPECT_EQ(d.adresse, 0);
+    EXPECT_FALSE(plat::windowExists(49));
+}
+
+TEST(BarrierKeys, LimitsAndOrientations) {
+    struct Case {
+        int orientation, length, spacing, thickness, key;
+        int wantLength, wantSpacing, wantThickness, wantOrientation;
+    };
+    const Case cases[] = {
+        {1, 15, 18, 2, plat::VkLeft, 10, 18, 2, 1},
+        {1, 10, 18, 2, plat::VkLeft, 10, 18, 2, 1},
+        {1, 250, 18, 2, plat::VkRight, 255, 18, 2, 1},
+        {1, 255, 18, 2, plat::VkRight, 255, 18, 2, 1},
+        {1, 50, 5, 2, plat::VkUp, 50, 4, 2, 1},
+        {1, 50, 4, 2, plat::VkUp, 50, 4, 2, 1},
+        {1, 50, 200, 2, plat::VkDown, 50, 201, 2, 1},
+        {1, 50, 201, 2, plat::VkDown, 50, 201, 2, 1},
+        {2, 50, 18, 2, plat::VkUp, 55, 18, 2, 2},
+        {3, 50, 18, 2, plat::VkDown, 55, 18, 2, 3},
+        {1, 50, 18, 10, plat::VkPlus, 50, 18, 11, 1},
+        {1, 50, 18, 11, plat::VkPlus, 50, 18, 11, 1},
+        {1, 50, 18, 2, plat::VkMinus, 50, 18, 1, 1},
+        {1, 50, 18, 1, plat::VkMinus, 50, 18, 1, 1},
+        {1, 50, 18, 2, 'D', 50, 18, 2, 2},
+        {4, 50, 18, 2, 'D', 50, 18, 2, 1},
+    };
+    for (const Case& c : cases) {
+        BarrierCell w;
+        w.wert3 = static_cast<int8_t>(c.orientation);
+        w.wert4 = c.length, w.wert5 = c.spacing, w.wert6 = c.thickness;
+        barrierKey(c.key, w);
+        EXPECT_EQ(w.wert4, c.wantLength) << c.key;
+        EXPECT_EQ(w.wert5, c.wantSpacing) << c.key;
+        EXPECT_EQ(w.wert6, c.wantThickness) << c.key;
+        EXPECT_EQ(w.wert3, c.wantOrientation) << c.key;
+    }
+}
+
+TEST_F(DecorTools, ABarrierWithItsSwitchKeepsItWhenTheSwitchIsEdited) {
+    BarrierCell e;
+    e.x = 200, e.y = 200, e.wert4 = 50, e.wert5 = 18, e.wert6 = 2, e.wert3 = 1;
+    SchrankeZellenListe.push_back(e);
+    SchrankeAktuellesElement = 0;
+    whenWindow(67, [this] {
+        type(807, "5");
+        press(813);
+    });
+    then([] { return !plat::windowExists(67); },
+         [this] {
+             moveOnArea(250, 250);
+             QTimer::singleShot(60, [this] { clickOnArea(250, 250); });
+         });
+    fillAndOk(46, {{786, "1"}, {784, "3"}, {785, "2"}}, 823);
+    EXPECT_EQ(SchrankeEigenschaftenPr(0, 1), 1);
+    finish();
+    EXPECT_EQ(SchrankeTabelle[1].elementAnzahl, 1);
+    EXPECT_EQ(SchrankeTabelle[1].werte[0], 5);
+    ASSERT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
+    EXPECT_TRUE(addressEntry(ObjektTypTaster, 9523, 1, 3, 1));
+    const ButtonCell& s = TasterZellenListe[TasterTabelle[9523].ersteZelle];
+    EXPECT_EQ(SchrankeZellenListe[0].wert7, s.x);
+    EXPECT_EQ(gridCell(s.x / 5, s.y / 5)->nummer, 9523);
+
+    // Editing the switch keeps it push-button 9523.
+    fillAndOk(46, {{785, "4"}}, 823);
+    SchrankeTasterEigenschaftenPr(1);
+    finish();
+    EXPECT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
+    EXPECT_EQ(TasterTabelle[9523].bit, 4);
+    EXPECT_EQ(TasterTabelle[1].zellenAnzahl, 0);
+
+    // Switch commands on a barrier without a switch do nothing.
+    BarrierCell f = e;
+    f.schranke = 2;
+    SchrankeZellenListe.push_back(f);
+    SchrankeZellenSortierenPr();
+    const size_t zellen = TasterZellenListe.size();
+    SchrankeTasterEigenschaftenPr(2);
+    SchrankeTasterLoeschenPr(2);
+    EXPECT_FALSE(plat::windowExists(46));
+    EXPECT_EQ(TasterZellenListe.size(), zellen);
+}
+
+TEST_F(DecorTools, NoToTheSecondDeleteQuestionRemovesOnlyThePickedElement) {
+    for (int x : {100, 200, 300}) {
+        BarrierCell e;
+        e.x = x, e.y = 100, e.schranke = 3, e.wert3 = 1, e.wert4 = 50, e.wert5 = 18, e.wert6 = 2;
+        SchrankeZellenListe.push_back(e);
+    }
+    SchrankeZellenSortierenPr();
+    ASSERT_EQ(SchrankeTabelle[3].elementAnzahl, 3);
+    int frage = 0;
+    answer = [&frage](const plat::RequesterCall& c) {
+        if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
+        return plat::IdOk;
+    };
+    SchrankeAktuellesElement = 1;
+    SchrankeLoeschenPr(3);
+    EXPECT_EQ(frage, 2);
+    ASSERT_EQ(SchrankeTabelle[3].elementAnzahl, 2);
+    EXPECT_EQ(SchrankeZellenListe[0].x, 100);
+    EXPECT_EQ(SchrankeZellenListe[1].x, 300);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,197 @@
+// The editor's tool windows that change many objects: the bus change dialog and the detector
+// list, driven through their gadgets as the user does.
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "diagram_editor/view.h"
+#include "layout/address_index.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+class EditorLists : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        clearLayoutForReading();
+        calls_.clear();
+    }
+    void TearDown() override {
+        for (int w : {kFenster65, kDrmListeFenster, kBlockListeFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        EditorTest::TearDown();
+    }
+    void press(int gadget) {
+        auto* b = qobject_cast<QAbstractButton*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        loop();
+    }
+    void range(int alt, int neu, int von, int bis) {
+        plat::setGadgetText(850, std::to_string(alt));
+        plat::setGadgetText(851, std::to_string(neu));
+        plat::setGadgetText(852, std::to_string(von));
+        plat::setGadgetText(853, std::to_string(bis));
+    }
+};
+
+TEST_F(EditorLists, BusChangeMovesTheRangeOnTheOldBusOnly) {
+    WeicheTabelle[3].bus = 2;
+    WeicheTabelle[4].bus = 2;
+    WeicheTabelle[5].bus = 1;  // on another bus: kept, not counted
+    WeicheTabelle[9].bus = 2;  // outside the range
+    GleisbildMenueAuswertenPr(490);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kFenster65));
+    EXPECT_EQ(plat::gadgetText(853), "800");
+
+    // Refused: one number only, and the same bus on both sides; the window stays open.
+    for (const auto& r : {std::array<int, 4>{2, 4, 3, 3}, std::array<int, 4>{2, 2, 3, 5}}) {
+        range(r[0], r[1], r[2], r[3]);
+        press(854);
+        EXPECT_TRUE(plat::windowExists(kFenster65));
+        EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);
+    }
+    range(2, 4, 3, 5);
+    press(854);
+    EXPECT_FALSE(plat::windowExists(kFenster65));
+    EXPECT_EQ(WeicheTabelle[3].bus, 4);
+    EXPECT_EQ(WeicheTabelle[4].bus, 4);
+    EXPECT_EQ(WeicheTabelle[5].bus, 1);
+    EXPECT_EQ(WeicheTabelle[9].bus, 2);
+    ASSERT_EQ(requesters(plat::RequesterKind::Message), 2);  // the question, then the count
+    EXPECT_NE(calls_.back().text.find("2"), std::string::npos);
+}
+
+TEST_F(EditorLists, BusChangeToAboveTheCountChangesNothing) {
+    SignalTabelle[3].bus = 2;
+    BusWechselFensterPr(3);
+    range(2, 4, 1, 801);
+    press(854);
+    EXPECT_EQ(SignalTabelle[3].bus, 2);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_NE(calls_.back().text.find("0"), std::string::npos);
+}
+
+TEST_F(EditorLists, DetectorListShowsBlocksPerAddressAndOkClearsTheRest) {
+    AdressEintragHinzufuegenPr(1, 12, 1, 30, 0);
+    AdressEintragHinzufuegenPr(1, 14, 1, 30, 3);
+    AdressEintragHinzufuegenPr(1, 20, 2, 40, 7);
+    AdressEintragHinzufuegenPr(1, 21, 2, 41, 0);  // read as bit 8 of address 40 it would show there
+    Drm1Tabelle[1][30][0] = 1;
+    Drm1Tabelle[5][120][0] = 1;  // an address no list shows
+    GleisbildMenueAuswertenPr(468);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kDrmListeFenster));
+    ASSERT_EQ(plat::countGadgetItems(843), 3);
+    EXPECT_EQ(plat::gadgetItemText(843, 0, 3), "12, 14");
+    EXPECT_EQ(plat::gadgetItemState(843, 0), 1);
+    EXPECT_EQ(plat::gadgetItemText(843, 1, 1), "40");
+    EXPECT_EQ(plat::gadgetItemText(843, 1, 3), "20");
+    EXPECT_EQ(plat::gadgetItemState(843, 1), 0);
+    plat::setGadgetItemState(843, 1, 1);
+    press(839);
+    EXPECT_FALSE(plat::windowExists(kDrmListeFenster));
+    EXPECT_EQ(Drm1Tabelle[1][30][0], 1);
+    EXPECT_EQ(Drm1Tabelle[2][40][0], 1);
+    EXPECT_EQ(Drm1Tabelle[5][120][0], 0);
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 1);
+}
+
+class EditorListWindows : public EditorLists {
+  protected:
+    QTreeWidget* tree(int gadget) { return qobject_cast<QTreeWidget*>(plat::gadgetWidget(gadget)); }
+    void clickHeader(int gadget, int column) {
+        QTreeWidget* t = tree(gadget);
+        ASSERT_NE(t, nullptr);
+        QHeaderView* h = t->header();
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+        loop();
+    }
+    void clickRow(int gadget, int row) {
+        QTreeWidget* t = tree(gadget);
+        ASSERT_NE(t, nullptr);
+        const QRect r = t->visualItemRect(t->topLevelItem(row));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        loop();
+    }
+    std::vector<std::string> column(int gadget, int c) {
+        std::vector<std::string> v;
+        for (int i = 0; i < plat::countGadgetItems(gadget); ++i)
+            v.push_back(plat::gadgetItemText(gadget, i, c));
+        return v;
+    }
+    void block(int b, int bus, int adresse, int bit, int y) {
+        BlockTabelle[b].bus = static_cast<int8_t>(bus);
+        BlockTabelle[b].adresse = static_cast<int8_t>(adresse);
+        BlockTabelle[b].bit = static_cast<int8_t>(bit);
+        BlockTabelle[b].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
+        BlockTabelle[b].segmentAnzahl = 1;
+        BlockSegmentListe.push_back(BlockSegmentEntry{2000, static_cast<int16_t>(y), 2100,
+                                                      static_cast<int16_t>(y), static_cast<int16_t>(b), 1});
+    }
+};
+
+TEST_F(EditorListWindows, BlockListSortsByHeaderClicksWithAscendingTies) {
+    block(1, 1, 5, 1, 100);
+    block(2, 0, 9, 2, 200);
+    block(3, 1, 3, 3, 300);
+    block(4, 0, 2, 4, 400);
+    BlockTabelle[2].blockWert = 7;
+    BlockListeFensterPr(1);
+    ASSERT_TRUE(plat::windowExists(kBlockListeFenster));
+    EXPECT_EQ(column(842, 1), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(plat::gadgetItemText(842, 1, 7), "7");
+    EXPECT_EQ(plat::gadgetItemText(842, 0, 7), "-");
+    clickHeader(842, 5);  // bus, first click descending; ties ascending by address
+    EXPECT_EQ(column(842, 1), (std::vector<std::string>{"3", "1", "4", "2"}));
+    clickHeader(842, 5);
+    EXPECT_EQ(column(842, 1), (std::vector<std::string>{"4", "2", "3", "1"}));
+    clickHeader(842, 7);  // not a sort column
+    EXPECT_EQ(column(842, 1), (std::vector<std::string>{"4", "2", "3", "1"}));
+    clickHeader(842, 1);
+    EXPECT_EQ(column(842, 1), (std::vector<std::string>{"4", "3", "2", "1"}));
+    EXPECT_EQ(SpaltenBildLesenPr(842, 1), 1);
+    calls_.clear();
+    EXPECT_EQ(SpaltenBildLesenPr(9999, 1), 0);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].title, "Error");
+
+    // A row click draws the block red with the view centred on it.
+    clickRow(842, 0);  // block 4
+    EXPECT_EQ(BlockListeLetzterBlock, 4);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 2050, 400), 0xFF);
+    EXPECT_GT(plat::scrollX(kZeichenScrollGadget), 0);
+    clickRow(842, 1);  // block 3: block 4 back to plain
+    EXPECT_EQ(BlockListeLetzterBlock, 3);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 2050, 400), 0xFF);
+}
+
+TEST_F(EditorListWindows, TwoBitSignalsAndHoldTimesAsShown) {
+    SignalTabelle[2].art = 4;
+    SignalTabelle[2].adresse = 45;
+    SignalTabelle[2].bit = 7;
+    SignalTabelle[2].zellenAnzahl = 1;
+    TasterTabelle[6].adresse = 20;
+    TasterTabelle[6].bit = 2;
+    TasterTabelle[6].haltezeit = 1500;
+    TasterTabelle[6].zellenAnzahl = 1;
+    SignalListeFensterPr(1);
+    TasterListeFensterPr(1);
+    ASSERT_EQ(plat::countGadgetItems(845), 1);
+    EXPECT_EQ(plat::gadgetItemText(845, 0, 5), "7 + 8");
+    ASSERT_EQ(plat::countGadgetItems(846), 1);
+    EXPECT_EQ(plat::gadgetItemText(846, 0, 9), "1.50");
+    EXPECT_EQ(plat::gadgetItemText(846, 0, 6), "");
+    for (int w : {kSignalListeFenster, kTasterListeFenster}) plat::closeWindow(w);
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN

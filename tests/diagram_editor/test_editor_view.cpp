@@ -1,0 +1,315 @@
+// The editor's view: the hit test on the sample diagram by real clicks in the select tool, the
+// marker patches, the editors' drawers by pixels, the arrow glyphs and the dot grid.
+#include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "platform/image.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+class EditorView : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        calls_.clear();
+        gezeigtePopups.clear();
+        HervorgehobenerBlock = 0;
+        MausTreffer = MausTrefferDaten{};
+    }
+    // A click of the select tool at picture pixel (x, y), the view scrolled to the origin.
+    void selectAt(int x, int y) {
+        plat::setScrollX(kZeichenScrollGadget, 0);
+        plat::setScrollY(kZeichenScrollGadget, 0);
+        if (EditModus != 15) clickTool(15);
+        gezeigtePopups.clear();
+        clickArea(x, y);
+    }
+    int lastPopup() const { return gezeigtePopups.empty() ? -1 : gezeigtePopups.back().popup; }
+};
+
+// The first cell of kind `art` in the grid, as a picture point inside it.
+bool firstCell(int art, int& px, int& py, int& nummer) {
+    for (int cy = 1; cy < 1300; ++cy)
+        for (int cx = 0; cx < 1300; ++cx)
+            if (GleisbildZellenTabelle[cx][cy].art == art) {
+                px = cx * 5 + 2;
+                py = cy * 5 + 2;
+                nummer = GleisbildZellenTabelle[cx][cy].nummer;
+                return true;
+            }
+    return false;
+}
+
+TEST_F(EditorView, HitTestOnTheSample) {
+    // A turnout label over its cell wins; the cell itself gives the turnout and popup 9.
+    ASSERT_FALSE(WeicheZellenListe.empty());
+    const TurnoutCell wz = WeicheZellenListe[0];
+    if (wz.labelX > 0) {
+        selectAt(wz.labelX, wz.labelY);
+        EXPECT_EQ(MausTreffer.Art, 5);
+        EXPECT_EQ(MausTreffer.WeicheBezeichner, wz.weiche);
+        EXPECT_EQ(lastPopup(), 10);
+    }
+    int x = 0, y = 0, n = 0;
+    ASSERT_TRUE(firstCell(4, x, y, n));
+    selectAt(x, y);
+    EXPECT_EQ(MausTreffer.Art, 4);
+    EXPECT_EQ(MausTreffer.Weiche, n);
+    ASSERT_EQ(lastPopup(), 9);
+    EXPECT_NE(gezeigtePopups.back().titel.find(std::to_string(n)), std::string::npos);
+
+    // The top five pixels find nothing.
+    selectAt(x, 3);
+    EXPECT_EQ(MausTreffer.Art, 0);
+    EXPECT_TRUE(gezeigtePopups.empty());
+
+    // Block track: on the cell, and when it passes one cell right or below the click; the
+    // block is drawn red and remembered.
+    ASSERT_TRUE(firstCell(1, x, y, n));
+    for (const auto& d : {std::pair<int, int>{0, 0}, {-5, 0}, {0, -5}}) {
+        int cx = (x + d.first) / 5, cy = (y + d.second) / 5;
+        // skip offsets that land on another object
+        if (GleisbildZellenTabelle[cx][cy].art != 0 && GleisbildZellenTabelle[cx][cy].art != 1) continue;
+        selectAt(x + d.first, y + d.second);
+        EXPECT_EQ(MausTreffer.Block, n) << d.first << "," << d.second;
+        EXPECT_EQ(MausTreffer.Art, 1);
+        EXPECT_EQ(HervorgehobenerBlock, n);
+        EXPECT_EQ(lastPopup(), 5);
+    }
+    const BlockSegmentEntry seg = BlockSegmentListe[BlockTabelle[n].ersterSegment];
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, seg.x1 + (seg.x2 - seg.x1) / 2, seg.y1 + (seg.y2 - seg.y1) / 2),
+              0xFF);
+}
+
+TEST_F(EditorView, BarrierLeavesArtZeroAndTurntablePopupOpensWithoutPopupFlag) {
+    clearLayoutForReading();
+    clearCellTable();
+    BarrierCell c;
+    c.x = 100, c.y = 100, c.wert4 = 40, c.wert5 = 10, c.wert3 = 1, c.schranke = 3;
+    SchrankeZellenListe = {c};
+    struct Fall {
+        int x, y, schranke;
+    };
+    for (const Fall& f : {Fall{110, 100, 3}, Fall{110, 111, 3}, Fall{110, 105, 0}, Fall{145, 100, 0}}) {
+        gezeigtePopups.clear();
+        ObjektUnterMausPr(f.x, f.y, 1, 0);
+        EXPECT_EQ(MausTreffer.Schranke, f.schranke) << f.x << "," << f.y;
+        EXPECT_EQ(MausTreffer.Art, 0);
+        EXPECT_EQ(lastPopup(), f.schranke ? 34 : -1);
+    }
+    SchrankeZellenListe.clear();
+    DrehscheibeTabelle[2].mitteX = 300;
+    DrehscheibeTabelle[2].mitteY = 300;
+    DrehscheibeTabelle[2].zeichenWert1 = 20;
+    ObjektUnterMausPr(310, 310, 0, 0);
+    EXPECT_EQ(MausTreffer.Drehscheibe, 2);
+    EXPECT_EQ(lastPopup(), 30);
+    // Cell row 0 is outside: not even a turntable is found there.
+    DrehscheibeTabelle[2].mitteY = 2;
+    gezeigtePopups.clear();
+    ObjektUnterMausPr(300, 2, 0, 0);
+    EXPECT_EQ(MausTreffer.Drehscheibe, 0);
+    EXPECT_TRUE(gezeigtePopups.empty());
+}
+
+TEST_F(EditorView, SymbolsAreOutlinedRedOrWhiteByTheirRedComponent) {
+    clearLayoutForReading();
+    clearCellTable();
+    SymbolDaten dunkel;
+    dunkel.form = 1, dunkel.x = 100, dunkel.y = 100, dunkel.wert1 = 20, dunkel.wert3 = 20,
+    dunkel.farbe = 0x00FF00 + 63;
+    SymbolDaten hell = dunkel;
+    hell.x = 200, hell.farbe = 64;
+    SymbolListe = {dunkel, hell};
+    ObjektUnterMausPr(110, 110, 1, 0);
+    EXPECT_EQ(MausTreffer.Art, 25);
+    EXPECT_EQ(MausTreffer.SymbolGetroffen, 1);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 100, 110), 0xFF);
+    EXPECT_EQ(lastPopup(), 23);
+    ObjektUnterMausPr(210, 110, 0, 0);
+    EXPECT_EQ(MausTreffer.ListenIndex, 1);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 200, 110), 0xFFFFFF);
+    SymbolListe.clear();
+}
+
+TEST_F(EditorView, CollectModeGathersEachBlockOnceAndAcceptsRowZero) {
+    clearCellTable();
+    GleisbildZellenTabelle[3][0] = GridCell{7, 0, 1, 1};
+    GleisbildZellenTabelle[4][0] = GridCell{7, 0, 1, 2};
+    GleisbildZellenTabelle[5][0] = GridCell{8, 0, 4, 0};
+    MarkierteObjektListe.clear();
+    for (int cx = 0; cx < 6; ++cx) ObjektUnterMausPr(cx, 0, 0, 1);
+    ASSERT_EQ(MarkierteObjektListe.size(), 1u);
+    EXPECT_EQ(MarkierteObjektListe[0].nummer, 7);
+    EXPECT_EQ(MarkierteObjektListe[0].art, 1);
+    MarkierteObjekteAufhebenPr();
+    EXPECT_TRUE(MarkierteObjektListe.empty());
+    clearCellTable();
+}
+
+TEST_F(EditorView, OverlappingMarkersComeBackLeavingThePictureAsItWas) {
+    const QImage vorher = plat::imageCopy(kDiagrammBild);
+    // Two overlapping rings of a turnout and two of a push button, one at the picture's edge.
+    auto ring = [](std::vector<MarkierungsFleckDaten>& liste, int x, int y) {
+        markierungsFleckMerken(liste, x, y, 0);
+        plat::DrawPass pass(kDiagrammBild);
+        plat::circleOutline(x, y, 12, 0xFF);
+    };
+    ring(WeicheMarkierungListe, 100, 100);
+    ring(WeicheMarkierungListe, 110, 100);
+    ring(TasterMarkierungListe, 300, 300);
+    ring(TasterMarkierungListe, 305, 305);
+    ring(LedMarkierungListe, 3, 3);
+    EXPECT_NE(plat::imageCopy(kDiagrammBild), vorher);
+    WeicheMarkierungEntfernenPr();
+    TasterMarkierungEntfernenPr();
+    LedMarkierungEntfernenPr();
+    EXPECT_EQ(plat::imageCopy(kDiagrammBild), vorher);
+    EXPECT_TRUE(WeicheMarkierungListe.empty());
+    EXPECT_TRUE(TasterMarkierungListe.empty());
+}
+
+TEST_F(EditorView, BlockDrawerThinsOccupiedAndRequestedColours) {
+    clearLayoutForReading();
+    BlockTabelle[5].ersterSegment = 0;
+    BlockTabelle[5].segmentAnzahl = 1;
+    BlockTabelle[5].adresse = 3;
+    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    BlockDicke = 6;
+    auto dicke = [] {
+        int n = 0;
+        for (int y = 190; y <= 210; ++y)
+            if (plat::imagePixel(kDiagrammBild, 150, y) != FarbTabelle[ColBackground]) ++n;
+        return n;
+    };
+    auto leeren = [] {
+        plat::DrawPass pass(kDiagrammBild);
+        plat::box(0, 150, 400, 100, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+    };
+    leeren();
+    GleisbildBlockZeichnenPr(5, 0x00FF00, 1);
+    const int normal = dicke();
+    leeren();
+    GleisbildBlockZeichnenPr(5, FarbTabelle[ColBlockOccupied], 1);
+    EXPECT_EQ(dicke(), normal - 2);
+    leeren();
+    GleisbildBlockZeichnenPr(5, FarbTabelle[ColBlockRequested], 1);
+    EXPECT_EQ(dicke(), normal - 2);
+    // Without segments nothing is drawn.
+    BlockTabelle[5].segmentAnzahl = 0;
+    leeren();
+    GleisbildBlockZeichnenPr(5, 0x00FF00, 1);
+    EXPECT_EQ(dicke(), 0);
+}
+
+// Pixels inside each glyph (filled) and the seed left empty with the outline-only switch.
+TEST_F(EditorView, ArrowGlyphsFillTheirTrianglesUnlessOutlineOnly) {
+    struct Fall {
+        int art, sx, sy;
+    };
+    const Fall faelle[] = {{1, -8, -5}, {2, -8, -5}, {3, 1, -5},  {4, -7, 3},    {5, -7, -4},  {6, -7, 3},
+                           {7, -2, -4}, {8, -5, -1}, {9, -4, -1}, {10, -8, -10}, {11, -7, -9}, {12, 0, -3}};
+    const int ax = 200, ay = 200;
+    for (const Fall& f : faelle) {
+        for (int umriss = 0; umriss <= 1; ++umriss) {
+            {
+                plat::DrawPass pass(kDiagrammBild);
+                plat::box(150, 150, 100, 100, 0);
+                PfeilNurUmriss = static_cast<int8_t>(umriss);
+                BlockPfeilZeichnenPr(0, ax, ay, f.art, 0, 0);
+                PfeilNurUmriss = 0;
+            }
+            EXPECT_EQ(plat::imagePixel(kDiagrammBild, ax + f.sx, ay + f.sy), umriss ? 0 : 0xFFFFFF)
+                << "kind " << f.art << " outline " << umriss;
+        }
+    }
+    // Out of the picture or an unknown kind: nothing.
+    {
+        plat::DrawPass pass(kDiagrammBild);
+        plat::box(0, 0, 40, 40, 0);
+        BlockPfeilZeichnenPr(0, 0, 20, 1, 0, 0);
+        BlockPfeilZeichnenPr(0, 20, 20, 13, 0, 0);
+    }
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 40; ++y) ASSERT_EQ(plat::imagePixel(kDiagrammBild, x, y), 0);
+}
+
+TEST_F(EditorView, DotGridEndsAtTheLastFullStepOfTheWidth) {
+    const QImage bild = plat::imageCopy(kDiagrammBild);
+    ASSERT_TRUE(plat::createImage(kDiagrammBild, 1280, 100, 0xFFFFFF));
+    RasterAn = 1;
+    RasterZeichnenPr();
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 1275, 95), 0);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 5, 5), 0);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 10, 5), 0xFFFFFF);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 1279, 95), 0xFFFFFF);
+    plat::setImage(kDiagrammBild, bild);
+}
+
+TEST_F(EditorView, RubberBandByMouseAndKeys) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    clickTool(16);
+    GummibandListe.clear();
+    clickArea(102, 101);  // snapped to (100, 100)
+    ASSERT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    EXPECT_EQ(GummibandRichtungPr(100, 100), 1);  // the start itself counts as horizontal
+    EXPECT_EQ(GummibandRichtungPr(130, 130), 3);
+    EXPECT_EQ(GummibandRichtungPr(70, 130), 4);
+    EXPECT_EQ(GummibandRichtungPr(120, 130), 0);
+    QTest::mouseMove(drawingArea(), QPoint(150, 100));
+    loop();
+    clickArea(150, 100);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandListe[0].fest, 1);
+    EXPECT_EQ(GummibandListe[0].x2, 150);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 125, 100), 0xFF);  // the fixed segment in red
+    // A click off the allowed directions is ignored.
+    clickArea(170, 112);
+    EXPECT_EQ(GummibandListe.size(), 2u);
+    // Backspace and Delete with a segment open are refused with text 172.
+    calls_.clear();
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(requesters(plat::RequesterKind::Message), 2);
+    EXPECT_EQ(GummibandListe.size(), 2u);
+    // The diagonal lock: a pointer below-left of the start ends at (S.x - d, S.y + d).
+    key(Qt::Key_D);
+    EXPECT_EQ(RichtungsSperre, 3);
+    QTest::mouseMove(drawingArea(), QPoint(140, 120));
+    loop();
+    EXPECT_NE(plat::imagePixel(kVorschauBild, 140, 110), 0);  // on the line to (130, 120)
+    EXPECT_EQ(plat::imagePixel(kVorschauBild, 145, 110), 0);
+    key(Qt::Key_D);
+    EXPECT_EQ(RichtungsSperre, 0);
+    // Right click takes the open segment back; Backspace then drops the last fixed one.
+    clickArea(150, 100, Qt::RightButton);
+    EXPECT_EQ(GummibandAktiv, 0);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    // B resumes from the end of the last element.
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandListe.back().x1, 150);
+    // Esc takes the open one back, a second Esc discards the whole chain.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(GummibandAktiv, 0);
+    EXPECT_EQ(GummibandListe.size(), 1u);
+    key(Qt::Key_Left);
+    EXPECT_EQ(GummibandListe[0].x1, 95);
+    EXPECT_EQ(GummibandVerschoben, 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(GummibandListe.empty());
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,484 @@
+// Decoder programming of SX2, DCC and Motorola decoders through Durmalet's own start-up,
+// against a decoder on the programming track: single values, the parameter and CV lists, the
+// function mapping, the identification, cancel and the refusals.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/shared/loco_db_file.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
+#include "platform/text.h"
+#include "tests/support/decoder_peer.h"
+#include "tests/support/gui_test_main.h"
+
+namespace {
+
+locodb::LocoEntry loco(const std::string& name, int address, int system, const std::string& type = "") {
+    locodb::LocoEntry e;
+    e.name = name;
+    e.sxAddress = static_cast<int16_t>(address);
+    e.decoderSystem = static_cast<uint8_t>(system);
+    e.text14 = type;
+    if (system != 0) {
+        e.addressAt97 = 1;
+        e.secondAddress = static_cast<int16_t>(address);
+    }
+    return e;
+}
+
+std::string readFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string P(int n) {
+    return ProgTextTabelle[n];
+}
+
+std::string U(int n) {
+    return lokDbText(n);
+}
+
+class Programming : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/rxv_programming_XXXXXX";
+        folder_ = mkdtemp(tmpl);
+        old_ = std::filesystem::current_path();
+        for (const char* f : {"LokDB_V4.Lang_DE", "LokDB_Prog_V4.Lang_DE", "LokDB_DecoderSystem_1.dat",
+                              "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+        std::filesystem::current_path(folder_);
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::SaveFile) {
+                a.code = plat::IdOk;
+                a.text = exportPath;
+                return a;
+            }
+            asked.push_back(c.title + "|" + c.text);
+            a.code = (c.flags & 0xF) == plat::MbOkCancel ? plat::IdOk : answer;
+            return a;
+        });
+    }
+    void TearDown() override {
+        for (int w : {27, 28, 26, 29, 23, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        SchnittstelleLaeuft = 0;
+        lokdb::KcuVorhanden = 0;
+        plat::setRequesterAnswerHook(nullptr);
+        guitest::settle();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Starts the program showing `shown` and lets the interface run with a KCU.
+    void start(const locodb::LocoEntry& shown) {
+        std::string bytes(locodb::kRecordSize, '\0');
+        std::array<float, 32> points{};
+        locodb::encodeEntry(shown, points, reinterpret_cast<uint8_t*>(&bytes[0]));
+        std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp(shown.name));
+        guitest::settle();
+        SchnittstelleLaeuft = 1;
+        lokdb::KcuVorhanden = 1;
+        asked.clear();
+    }
+    void loop(int passes = 10) {
+        for (int i = 0; i < passes; ++i) eventLoopPass(5);
+    }
+    void click(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton);
+        loop();
+    }
+    // Clicks a gadget later, from inside the operation's own waits.
+    void clickLater(int ms, int gadget) {
+        QTimer::singleShot(ms, [gadget] {
+            if (QWidget* w = plat::gadgetWidget(gadget)) QTest::mouseClick(w, Qt::LeftButton);
+        });
+    }
+    void clickCell(int gadget, int row, int column) {
+        auto* tree = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(tree, nullptr);
+        const QRect r = tree->visualRect(tree->model()->index(row, column));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        loop();
+    }
+    std::string cell(int row, int column) { return plat::gadgetItemText(1264, row, column); }
+    int rowOf(const std::string& first) {
+        for (int r = 0; r < plat::countGadgetItems(1264); ++r)
+            if (cell(r, 0) == first) return r;
+        return -1;
+    }
+    std::vector<decoderpeer::Served> writes() {
+        std::vector<decoderpeer::Served> w;
+        for (const auto& s : peer.served())
+            if (s.selector == ProgAuftragSchreiben) w.push_back(s);
+        return w;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    std::vector<std::string> asked;
+    int answer = plat::IdYes;
+    std::string exportPath;
+    decoderpeer::DecoderPeer peer;
+};
+
+bool same(const decoderpeer::Served& s, std::vector<int> bytes) {
+    return s.selector == bytes[0] && s.d0 == bytes[1] && s.d1 == bytes[2] && s.d2 == bytes[3] &&
+           (bytes.size() < 5 || s.d3 == bytes[4]);
+}
+
+TEST_F(Programming, EveryOperationRefusesWithoutInterfaceOrKcu) {
+    start(loco("E 10", 10, 1));
+    const struct { int running, kcu, text; } cases[] = {{0, 0, 335}, {0, 1, 335}, {1, 0, 433}};
+    for (const auto& c : cases) {
+        SchnittstelleLaeuft = static_cast<int8_t>(c.running);
+        lokdb::KcuVorhanden = static_cast<int8_t>(c.kcu);
+        for (int op = 0; op <= 16; ++op) {
+            asked.clear();
+            DecoderProgrammierenPr(op, 0);
+            EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(c.text)}) << op;
+        }
+        EXPECT_FALSE(plat::windowExists(26));
+        EXPECT_FALSE(plat::windowExists(29));
+    }
+    EXPECT_TRUE(peer.served().empty());
+}
+
+TEST_F(Programming, TestControllerOpenRefusesAfterSwitchingThePowerOff) {
+    start(loco("E 10", 10, 1));
+    peer.trackPower = true;
+    guitest::settle(50);
+    plat::openWindow(24, 0, 0, 100, 100, "", plat::WinTitleBar);
+    plat::useGadgetList(kLokDbFenster);
+    DecoderProgrammierenPr(DecoderProgAdresseLesen, 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], U(334) + "|" + U(336) + "\n" + U(337));
+    EXPECT_EQ(asked[1], P(470) + "|" + P(376));
+    EXPECT_EQ(peer.commands().size(), 0u);  // 127 = 0 was queued, no programming command
+    EXPECT_TRUE(peer.served().empty());
+    plat::closeWindow(24);
+}
+
+TEST_F(Programming, Sx2AddressReadJoinsTheTwoParameters) {
+    start(loco("E 10", 10, 1));
+    peer.set(0xC2, 1, 34);
+    peer.set(0xC2, 2, 12);
+    click(1250);
+    EXPECT_EQ(plat::gadgetText(1249), "1234");
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(346)});
+    EXPECT_EQ(plat::gadgetText(1002), "1234");
+    const auto s = peer.served();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_TRUE(same(s[0], {3, 0xC2, 0, 1}));
+    EXPECT_TRUE(same(s[1], {3, 0xC2, 0, 2}));
+    EXPECT_EQ(AntwortBudgetMs, 350);
+}
+
+TEST_F(Programming, AddressWritesBySystem) {
+    // SX2: both digit pairs, then parameter 3 = 112.
+    start(loco("E 10", 10, 1));
+    plat::setGadgetText(1249, "5");
+    click(1251);
+    auto w = writes();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_TRUE(same(w[0], {13, 0xCA, 0, 1, 5}));
+    EXPECT_TRUE(same(w[1], {13, 0xCA, 0, 2, 0}));
+    EXPECT_TRUE(same(w[2], {13, 0xCA, 0, 3, 112}));
+    EXPECT_TRUE(asked.empty());
+    plat::closeWindow(kLokDbFenster);
+    peer.clear();
+
+    // DCC long address: CV 18 and CV 17 of 0xC4D2, then CV 29 is read; only a clear bit 0x20
+    // asks, and Yes sets it.
+    for (int cv29 : {0x06, 0x26}) {
+        start(loco("BR 218", 18, 6));
+        peer.clear();
+        peer.set(0xC6, 29, cv29);
+        plat::setGadgetText(1249, "1234");
+        click(1251);
+        w = writes();
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_TRUE(same(w[0], {13, 0xCE, 0, 18, 210}));
+        EXPECT_TRUE(same(w[1], {13, 0xCE, 0, 17, 196}));
+        if (cv29 == 0x06) {
+            EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + P(529)});
+            ASSERT_EQ(w.size(), 3u);
+            EXPECT_TRUE(same(w[2], {13, 0xCE, 0, 29, 0x26}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(w.size(), 2u);
+        }
+        plat::closeWindow(kLokDbFenster);
+    }
+}
+
+TEST_F(Programming, MotorolaAddressReadAndFailureCodes) {
+    start(loco("V 60", 60, 7));
+    peer.set(0xC3, 0, 42);
+    click(1250);
+    EXPECT_EQ(plat::gadgetText(1249), "42");
+    EXPECT_TRUE(asked.empty());
+    peer.refuse(0xC3, 0);
+    click(1250);
+    EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(225) + " 5"});
+}
+
+TEST_F(Programming, SingleReadOfCv1WithLongAddressShowsTheNote) {
+    start(loco("BR 218", 18, 6));
+    peer.set(0xC6, 1, 3);
+    peer.set(0xC6, 29, 0x26);
+    plat::setGadgetState(1248, 0);
+    click(1252);
+    EXPECT_EQ(plat::gadgetText(1254), "3");
+    EXPECT_EQ(asked, std::vector<std::string>{P(470) + "|" + U(397)});
+}
+
+TEST_F(Programming, CancelWithdrawsTheRequest) {
+    start(loco("E 10", 10, 1));
+    peer.silent = true;
+    plat::setGadgetState(1248, 4);
+    clickLater(300, 1276);
+    click(1252);
+    EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(225) + " 10"});
+    EXPECT_FALSE(plat::windowExists(23));
+    peer.silent = false;
+    guitest::settle(200);
+    EXPECT_TRUE(peer.served().empty());  // nothing reaches the decoder after the cancel
+    // The next request is served normally.
+    peer.set(0xC2, 5, 77);
+    click(1252);
+    EXPECT_EQ(plat::gadgetText(1254), "77");
+}
+
+TEST_F(Programming, MainTrackAndResetSayThatNothingWasSent) {
+    start(loco("E 10", 10, 1));
+    plat::setGadgetState(1248, 4);
+    plat::setGadgetText(1254, "9");
+    peer.trackPower = true;
+    guitest::settle(50);
+    click(1253);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], P(470) + "|" + P(532));
+    ASSERT_EQ(HauptgleisAuftragListe.size(), 1u);
+    EXPECT_EQ(HauptgleisAuftragListe[0].kind, 122);
+    EXPECT_EQ(HauptgleisAuftragListe[0].parameter2, 5);
+    EXPECT_EQ(HauptgleisAuftragListe[0].value, 9);
+    asked.clear();
+    answer = plat::IdNo;  // not on the main track: written on the programming track
+    click(1253);
+    answer = plat::IdYes;
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_TRUE(same(writes()[0], {13, 0xCA, 0, 5, 9}));
+
+    peer.trackPower = false;
+    guitest::settle(50);
+    click(1255);
+    asked.clear();
+    click(1270);
+    EXPECT_EQ(asked, (std::vector<std::string>{P(470) + "|" + U(329) + "?", P(470) + "|" + P(533)}));
+    EXPECT_EQ(writes().size(), 1u);
+}
+
+TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
+    start(loco("E 10", 10, 1, "SD18A"));
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(26));
+    EXPECT_EQ(cell(0, 0), "Par 001");
+    EXPECT_EQ(cell(106, 0), "");  // the separator
+    EXPECT_EQ(cell(107, 0), "Par 311");
+    EXPECT_EQ(plat::countGadgetItems(1264), 106 + 1 + 67);
+    const int maker = rowOf("Par 101");
+    EXPECT_EQ(cell(maker, 4), U(430));
+    EXPECT_EQ(cell(maker, 5), U(430));
+    EXPECT_EQ(FunktionsStartZeile, 60);
+
+    // A read-only row is not edited.
+    plat::setGadgetState(1264, maker);
+    click(1271);
+    EXPECT_FALSE(plat::windowExists(28));
+    EXPECT_TRUE(asked.empty());
+
+    // Above the limit (99) the field is emptied at once; a valid entry is written and read back.
+    plat::setGadgetState(1264, 0);
+    std::string afterTooLarge = "?";
+    QTimer::singleShot(150, [] {
+        if (QWidget* w = plat::gadgetWidget(1277)) {
+            w->setFocus();
+            QTest::keyClicks(w, "150");
+        }
+    });
+    QTimer::singleShot(450, [&] {
+        afterTooLarge = plat::gadgetText(1277);
+        if (QWidget* w = plat::gadgetWidget(1277)) QTest::keyClicks(w, "42");
+    });
+    clickLater(750, 1278);
+    click(1271);
+    EXPECT_EQ(afterTooLarge, "");
+    EXPECT_EQ(asked, std::vector<std::string>{P(490) + "|" + U(339)});
+    EXPECT_FALSE(plat::windowExists(28));
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_TRUE(same(writes()[0], {13, 0xCA, 0, 1, 42}));
+    EXPECT_EQ(cell(0, 3), "042");
+}
+
+TEST_F(Programming, ReadAllTakeOverAndExport) {
+    start(loco("E 10", 10, 1, "SD18A"));
+    click(1255);
+    peer.set(0xC2, 373, 9);
+    peer.set(0xC2, 374, 0);
+    peer.set(0xC2, 376, 3);
+    peer.set(0xC2, 377, 4);
+    const int first = rowOf("Par 373");
+    plat::setGadgetState(1264, first);
+    click(1267);
+    EXPECT_EQ(cell(first - 1, 3), "");  // rows before the selected one are not read
+    EXPECT_EQ(cell(first, 3), "009");
+    EXPECT_EQ(cell(first + 1, 3), "000");
+    EXPECT_EQ(cell(first + 2, 3), U(429));  // parameter 375 fails
+    EXPECT_EQ(cell(first + 4, 3), "004");
+    EXPECT_EQ(peer.served().size(), 5u);
+    EXPECT_EQ(AntwortBudgetMs, 350);
+    EXPECT_TRUE(plat::gadgetEnabled(1062));
+
+    // Take-over: into the list, the table and the loco, never parameter 100.
+    plat::setGadgetItemText(1264, rowOf("Par 005"), "17", 3);
+    plat::setGadgetItemText(1264, rowOf("Par 100"), "077", 3);
+    LokAngezeigt = 1;
+    click(1268);
+    EXPECT_EQ(cell(rowOf("Par 005"), 2), "017");
+    EXPECT_EQ(ParTextTabelle[5][3], "017");
+    const LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
+    EXPECT_EQ(e.params0[5], 17);
+    EXPECT_EQ(e.params0[100], 0);
+    EXPECT_EQ(e.params311[373 - 311], 9);
+    EXPECT_EQ(cell(first + 2, 2), "000");  // a failed read is not taken over
+    EXPECT_EQ(asked, std::vector<std::string>{P(490) + "|" + P(496) + "\n" + P(497)});
+
+    exportPath = folder_ + "/liste.txt";
+    click(1274);
+    const std::string text = plat::cp1252ToUtf8(readFile(exportPath));
+    const std::string head = U(413) + "E 10\r\n\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("\r\nPar 005,  17,  " + plat::trimBlanks(ParTextTabelle[5][0]) + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\nPar 001,  " + U(415) + ",  " + plat::trimBlanks(ParTextTabelle[1][0]) + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Par 311"), std::string::npos);  // ends at the separator row
+}
+
+TEST_F(Programming, CvListWriteSkipsProtectedRows) {
+    start(loco("BR 218", 18, 6));
+    click(1255);
+    ASSERT_TRUE(plat::windowExists(29));
+    EXPECT_EQ(cell(0, 0), "CV 001");
+    EXPECT_EQ(plat::countGadgetItems(1264), 150);
+    const struct {
+        const char* row;
+        const char* value;
+    } rows[] = {{"CV 001", "003"},   {"CV 007", "001"}, {"CV 008", "097"}, {"CV 128", "005"},
+                {"CV 029", nullptr}, {"CV 002", "  "},  {"CV 003", "012"}};
+    for (const auto& r : rows) plat::setGadgetItemText(1264, rowOf(r.row), r.value ? r.value : U(429), 2);
+    click(1272);
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_TRUE(same(w[0], {13, 0xCE, 0, 1, 3}));
+    EXPECT_TRUE(same(w[1], {13, 0xCE, 0, 3, 12}));
+    EXPECT_EQ(cell(rowOf("CV 029"), 2), U(429));  // every cell shows its text again
+    EXPECT_EQ(cell(rowOf("CV 008"), 2), "097");
+}
+
+TEST_F(Programming, FunctionMappingGridClicksAndWrite) {
+    start(loco("E 10", 10, 1, "DH10A"));
+    click(1255);
+    const int r = rowOf("Par 061");
+    for (int i = 0; i < 14; ++i) {
+        plat::setGadgetItemText(1264, r + i, "005", 2);
+        plat::setGadgetItemText(1264, r + i, "005", 3);
+    }
+    click(1269);
+    ASSERT_TRUE(plat::windowExists(27));
+    EXPECT_EQ(plat::windowTitle(27), P(500) + "(von gelesen)");
+    EXPECT_EQ(plat::gadgetItemText(1275, 0, 1), "005");
+    for (int c = 2; c <= 9; ++c)
+        EXPECT_EQ(plat::gadgetItemText(1275, 0, c), c == 7 || c == 9 ? "X" : "") << c;
+
+    auto* grid = static_cast<QTreeWidget*>(plat::gadgetWidget(1275));
+    clickCell(1275, 0, 2);
+    EXPECT_EQ(plat::gadgetItemText(1275, 0, 1), "133");
+    EXPECT_EQ(grid->topLevelItem(0)->foreground(1).color(), QColor(255, 0, 0));
+    clickCell(1275, 1, 2);
+    clickCell(1275, 1, 2);  // twice: back to the stored value, black again
+    EXPECT_EQ(plat::gadgetItemText(1275, 1, 1), "005");
+    EXPECT_EQ(grid->topLevelItem(1)->foreground(1).color(), QColor(0, 0, 0));
+    clickCell(1275, 2, 0);  // the label column is not a bit
+    EXPECT_EQ(plat::gadgetItemText(1275, 2, 0), P(512));
+    clickCell(1275, 3, 9);  // 005 -> 004
+
+    peer.refuse(0xC2, 64);
+    click(1273);
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_TRUE(same(w[0], {13, 0xCA, 0, 61, 133}));
+    EXPECT_TRUE(same(w[1], {13, 0xCA, 0, 64, 4}));
+    EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(233) + "   Par 064"});
+}
+
+TEST_F(Programming, IdentificationOfAnSx2Decoder) {
+    start(loco("E 10", 10, 6));
+    for (auto pv : std::vector<std::pair<int, int>>{
+             {101, 97}, {102, 50}, {103, 1}, {105, 7}, {41, 4}, {3, 112}, {1, 34}, {2, 12}})
+        peer.set(0xC2, pv.first, pv.second);
+    click(1256);
+    const std::string summary =
+        "D&H\n" + U(388) + "\tDH05A\n" + U(395) + "\t01.07\n\n" + U(379) + "  SX2,  " + U(315) + " 1234   ";
+    EXPECT_EQ(asked, std::vector<std::string>{U(378) + "|" + summary});
+    EXPECT_EQ(plat::gadgetState(1003), 1);
+    EXPECT_EQ(plat::gadgetText(1249), "1234");
+    EXPECT_TRUE(plat::gadgetEnabled(1045));
+    EXPECT_EQ(peer.served()[4].selector, ProgAuftragProtokollLesen);
+
+    // An unknown maker ends at once.
+    peer.clear();
+    peer.set(0xC2, 101, 5);
+    asked.clear();
+    click(1256);
+    EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(368)) + "|" + U(389) + "   "});
+    EXPECT_EQ(peer.served().size(), 1u);
+    EXPECT_TRUE(plat::gadgetEnabled(1045));
+}
+
+TEST_F(Programming, IdentificationOfADccDecoderWithShortAddress) {
+    start(loco("E 10", 10, 1));
+    for (auto pv : std::vector<std::pair<int, int>>{{101, 131}, {102, 99}, {103, 2}, {105, 0}, {41, 2}})
+        peer.set(0xC2, pv.first, pv.second);
+    peer.set(0xC6, 29, 0x06);
+    peer.set(0xC6, 1, 3);
+    click(1256);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("TRIX\n" + U(388) + "\t  Unbekannt: 99\n"), std::string::npos);
+    EXPECT_NE(asked[0].find(U(379) + "  DCC, " + U(398) + " 3   "), std::string::npos);
+    EXPECT_EQ(plat::gadgetState(1003), 3);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,218 @@
+// The test controller window 24 of Durmalet started through its own start-up: the refusal
+// without a running interface, the SX1 loco byte, KCU slot commands, the address check and the
+// function keys by decoder system.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "desk/shared/interface_table.h"
+#include "desk/shared/loco_db_file.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
+#include "tests/support/gui_test_main.h"
+
+namespace {
+
+std::string database(const std::string& name, int address, int system) {
+    locodb::LocoEntry e;
+    e.name = name;
+    e.sxAddress = static_cast<int16_t>(address);
+    e.delay = 5;
+    e.decoderSystem = static_cast<uint8_t>(system);
+    if (system != 0) {
+        e.addressAt97 = 1;
+        e.secondAddress = static_cast<int16_t>(address);
+    }
+    std::string bytes(locodb::kRecordSize, '\0');
+    std::array<float, 32> points{};
+    locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&bytes[0]));
+    return bytes;
+}
+
+class TestController : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/rxv_controller_XXXXXX";
+        folder_ = mkdtemp(tmpl);
+        old_ = std::filesystem::current_path();
+        for (const char* f : {"LokDB_V4.Lang_DE", "LokDB_Prog_V4.Lang_DE", "LokDB_DecoderSystem_1.dat",
+                              "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+        std::filesystem::current_path(folder_);
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            asked.push_back(c.title + "|" + c.text);
+            return plat::RequesterAnswer{};
+        });
+    }
+    void TearDown() override {
+        stopInterfaceThread(true);
+        SchnittstelleLaeuft = 0;
+        lokdb::KcuPort = 0;
+        resetPortTable();
+        resetInterfaceExchange();
+        ReglerSlot = 255;
+        for (int w : {24, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        plat::setRequesterAnswerHook(nullptr);
+        guitest::settle();
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Starts Durmalet showing one loco; the interface counts as running (the program opens
+    // none), and with `kcu` port 1 is the KCU's.
+    void start(int address, int system, bool kcu = false, int format = 11) {
+        std::ofstream(locodb::kFileName, std::ios::binary) << database("Testlok", address, system);
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp("Testlok"));
+        // The exchange is driven by the test alone: the thread would drop the queued writes.
+        stopInterfaceThread(true);
+        guitest::settle();
+        ASSERT_EQ(AktuellesDecoderSystem, system);
+        SchnittstelleLaeuft = 1;
+        lokDbSetBusValue(0, 110, format);
+        if (kcu) {
+            lokdb::KcuPort = 1;
+            PortTabelle[1].typ = SchnittstellenTypKcu;
+        }
+        BusSchreibListe.clear();
+    }
+    void loop(int passes = 40) {
+        for (int i = 0; i < passes; ++i) eventLoopPass(5);
+    }
+    void click(int gadget) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        loop();
+    }
+    void slider(int position) {
+        QWidget* w = plat::gadgetWidget(1212);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Home);
+        for (int i = 0; i < position; ++i) QTest::keyClick(w, Qt::Key_Right);
+        loop();
+    }
+    std::vector<std::pair<int, int>> slotCommands() {
+        std::vector<std::pair<int, int>> out;
+        for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) out.push_back({k.kind, k.value});
+        return out;
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+    std::vector<std::string> asked;
+};
+
+TEST_F(TestController, RefusedWithoutARunningInterface) {
+    start(10, 0);
+    SchnittstelleLaeuft = 0;
+    click(1211);
+    EXPECT_FALSE(plat::windowExists(24));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], lokDbText(235) + "|" + lokDbText(345));
+}
+
+TEST_F(TestController, Sx1LocoByteCarriesStepDirectionAndLight) {
+    start(10, 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(plat::gadgetText(1213), "Testlok");
+    click(1219);
+    click(1216);
+    slider(5);
+    EXPECT_EQ(lokDbBusValue(0, 10), 0x65);
+    ASSERT_FALSE(BusSchreibListe.empty());
+    EXPECT_EQ(BusSchreibListe.size(), 1u);  // the newest byte replaces the writes still queued
+    EXPECT_EQ(BusSchreibListe.back().value, 0x65);
+    BusSchreibListe.clear();
+    ReglerSendenPr(0);  // the same byte again: nothing queued
+    EXPECT_TRUE(BusSchreibListe.empty());
+}
+
+TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
+    start(3, 3, true);  // DCC: protocol code 1
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));  // the log-in
+    KcuSlotKommandoListe.clear();
+    slider(2);
+    EXPECT_TRUE(KcuSlotKommandoListe.empty());  // no slot yet: nothing goes out
+    ReglerSlot = 4;                             // as the log-in answer gives it
+    slider(5);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 6}}));  // one newer kind 3 only
+    EXPECT_EQ(KcuSlotKommandoListe.back().slot, 4);
+    slider(0);
+    EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 0}}));
+    click(1219);
+    EXPECT_EQ(slotCommands().back(), (std::pair<int, int>{4, 128}));
+}
+
+TEST_F(TestController, AddressCheckFormsTheAddressBytes) {
+    struct Case {
+        int address, code;
+        bool ok;
+        int high, low;
+    } cases[] = {{1234, 4, true, 0x18, 0x88}, {128, 1, false, 0, 0},   {127, 1, true, 1, 0xFC},
+                 {255, 2, true, 3, 0xFC},     {10000, 3, false, 0, 0}, {3, 6, false, 0, 0}};
+    for (const Case& c : cases) {
+        reglerAdresseHigh = 0;
+        reglerAdresseLow = 0;
+        EXPECT_EQ(AdressePruefenPr(c.address, c.code) != 0, c.ok) << c.address;
+        EXPECT_EQ(reglerAdresseHigh.load(), c.high) << c.address;
+        EXPECT_EQ(reglerAdresseLow.load(), c.low) << c.address;
+    }
+    // The loco's own slot is found and becomes the controller's; a free slot does not.
+    lokdb::KcuSlotTabelle[1][0][3] = 4;
+    lokdb::KcuSlotTabelle[1][1][3] = 0x18;
+    lokdb::KcuSlotTabelle[1][2][3] = 0x88 | 2;
+    ReglerSlot = 255;
+    EXPECT_TRUE(AdressePruefenPr(1234, 4));
+    EXPECT_EQ(ReglerSlot.load(), 255);  // slot 19 lies beyond the searched 0..15
+    lokdb::KcuSlotTabelle[0][0][3] = 4;
+    lokdb::KcuSlotTabelle[0][1][3] = 0x18;
+    lokdb::KcuSlotTabelle[0][2][3] = 0x88 | 2;
+    EXPECT_TRUE(AdressePruefenPr(1234, 4));
+    EXPECT_EQ(ReglerSlot.load(), 3);
+}
+
+TEST_F(TestController, FunctionKeysFollowTheDecoderSystem) {
+    struct Case {
+        int system, keys;
+    } cases[] = {{8, 4}, {7, 0}, {3, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        start(3, c.system, false, 11);
+        click(1211);
+        ASSERT_TRUE(plat::windowExists(24));
+        click(1214);
+        int shown = 0;
+        for (int g = 1223; g <= 1238; ++g) shown += plat::gadgetExists(g) ? 1 : 0;
+        EXPECT_EQ(shown, c.keys);
+        plat::closeWindow(24);
+        plat::closeWindow(kLokDbFenster);
+        guitest::settle();
+    }
+}
+
+TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
+    start(5, 1, false, 6);  // SX2 loco, command station in format 6
+    click(1211);
+    EXPECT_FALSE(plat::windowExists(24));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, lokDbText(400).size() + 1), lokDbText(400) + "|");
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,119 @@
+// Shared by the editor's program tests: a fresh installation folder whose shared preferences
+// load the sample timetable, the editor started through its own start-up, and helpers that
+// drive the action grid with real keys and clicks.
+#pragma once
+#include <stdlib.h>
+
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/operation_state.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tests/support/gui_test_main.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/timetable_io.h"
+#include "timetable_editor/timetable_model.h"
+
+class EditorProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl = "/tmp/cadelvin_grid_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        // The shared preferences load the sample timetable at start.
+        std::ifstream in("RX_PREF_Alle_Client_V3.pref", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::string prefs = text.str();
+        prefs.replace(prefs.find("AutoLoadFP = 0"), 14, "AutoLoadFP = 1");
+        prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
+        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+        resetSharedPreferences();
+        editorPreferences = TimetableEditorPreferences{};
+        LetzteDateienListe.clear();
+        FahrplanGeaendert = 0;
+        GewaehlteSequenz = 1;
+        AktionsGitterZeile = 0;
+        AktionUndoPuffer = AktionUndoDaten{};
+        fahrplanLauncherStart = [] {};
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            asked_.push_back(c.title);
+            plat::RequesterAnswer a;
+            a.code = answer_;
+            if (c.kind == plat::RequesterKind::OpenFile || c.kind == plat::RequesterKind::SaveFile) {
+                a.code = path_.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = path_;
+            }
+            return a;
+        });
+        setEditorLanguageFileNames();
+        createOperationStateTables();
+        clearTimetable();
+        ASSERT_TRUE(fahrplanStartUp());
+        // The installation has no loco database: the start warns of it (text 120).
+        ASSERT_EQ(asked_.size(), 1u);
+        asked_.clear();
+        ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
+    }
+    void TearDown() override {
+        plat::setRequesterAnswerHook({});
+        if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(folder_);
+    }
+    // The editor's loop until the events in hand are handled.
+    void runLoop() {
+        for (int i = 0; i < 500 && (i < 3 || plat::pendingEvents() > 0); ++i) fahrplanLoopStep(5);
+    }
+    std::string cell(int row, int column) { return plat::editGridText(kActionGrid, row, column); }
+    std::pair<int, int> current() {
+        return {EingabeGitterZeileHolenPr(kActionGrid), EingabeGitterSpalteHolenPr(kActionGrid)};
+    }
+    void click(int row, int column) {
+        EingabeGitterZelleZeigenPr(kActionGrid, row, column);
+        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::NoModifier,
+                          plat::editGridCellRect(kActionGrid, row, column).center());
+    }
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(plat::editGridList(kActionGrid), Qt::Key(qtKey), mods);
+    }
+    void typeInEditor(const char* text) {
+        QWidget* e = plat::editGridEditor(kActionGrid);
+        ASSERT_NE(e, nullptr);
+        QTest::keyClicks(e, text);
+    }
+    void tabInEditor() { QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Tab); }
+    plat::Colour colour(int row, int column) {
+        EingabeGitterEreignisDaten b;
+        b.row = row;
+        b.column = column;
+        AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisStil, &b);
+        return b.textColour;
+    }
+    // A short action of the current sequence: its number as the row shows it.
+    std::string actionAt(int nr) { return plat::trimBlanks(cell(nr - 1, 3) + " " + cell(nr - 1, 4)); }
+
+    // Runs `step` once the dialog that the call after it opens is waiting for input.
+    void whenDialogWaits(std::function<void()> step) { QTimer::singleShot(20, std::move(step)); }
+    void clickGadget(int nr) { QTest::mouseClick(plat::gadgetWidget(nr), Qt::LeftButton); }
+
+    std::string folder_;
+    int answer_ = plat::IdYes;
+    std::string path_;  // the file requesters' answer; empty cancels
+    std::vector<std::string> asked_;
+};

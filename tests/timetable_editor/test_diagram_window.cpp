@@ -1,0 +1,94 @@
+// Window 60 in the timetable editor: the sample layout loaded and shown, a click on an
+// object offering the commands of its kind, and the chosen command entered in the grid.
+#include "diagram_editor/shared/diagram_window.h"
+#include "layout/cell_grid.h"
+#include "layout/tables.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/timetable_editor/editor_program_fixture.h"
+#include "timetable_editor/commands.h"
+
+RXV_GUI_TEST_MAIN
+
+namespace {
+
+class DiagramWindow : public EditorProgram {
+  protected:
+    // The first cell of an object kind in the cell grid, as a diagram pixel; false when none.
+    static bool findCell(int kind, QPoint& at) {
+        for (int cx = 0; cx <= 1300; ++cx)
+            for (int cy = 1; cy <= 1300; ++cy)
+                if (gridCell(cx, cy)->art == kind) {
+                    at = QPoint(cx * 5 + 2, cy * 5 + 2);
+                    return true;
+                }
+        return false;
+    }
+    void openWindow() {
+        path_ = folder_ + "/Stellwerk/Bahnhof.bws";
+        plat::toolBarAction(kEditorToolBar, 603)->trigger();
+        runLoop();
+        ASSERT_TRUE(plat::windowExists(kGleisbildFenster));
+    }
+};
+
+TEST_F(DiagramWindow, ClickOnABlockPutsItsCommandIntoTheCurrentRow) {
+    openWindow();
+    EXPECT_TRUE(plat::windowVisible(kGleisbildFenster));
+    EXPECT_FALSE(plat::menuExists(3) && plat::menuItemAction(3, 3) != nullptr);  // no menu of its own
+    QPoint at;
+    ASSERT_TRUE(findCell(1, at));
+    const int block = gridCell(at.x() / 5, at.y() / 5)->nummer;
+    click(6, 3);  // action 7, empty
+    QTest::mouseClick(plat::gadgetWidget(kGleisbildBildGadget), Qt::LeftButton, Qt::NoModifier, at);
+    runLoop();
+    ASSERT_TRUE(plat::menuExists(5));
+    QAction* item = plat::menuItemAction(5, 902 + 'A');
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString().rfind(fahrplanText(254) + std::to_string(block) + ": ", 0), 0u);
+    item->trigger();
+    runLoop();
+    const FahrplanAktionDaten* a = timetableAction(1, 7);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->buchstabe1, 'B');
+    EXPECT_EQ(a->buchstabe2, 'A');
+    EXPECT_EQ(a->wert1Text, std::to_string(block));
+    EXPECT_EQ(cell(6, 6), std::to_string(block));
+    EXPECT_EQ(cell(6, 3), a->gruppe);
+    EXPECT_EQ(current(), std::make_pair(6, 8));  // block commands go on with the loco
+}
+
+TEST_F(DiagramWindow, HitTestByKindAndEdges) {
+    openWindow();
+    // The top row of cells finds nothing; a turntable's third button is turntable 1.
+    QPoint at;
+    ASSERT_TRUE(findCell(1, at));
+    EXPECT_EQ(FahrplanObjektSuchenPr(at.x(), 2), 0);
+    GridCell* c = gridCell(1200, 1200);
+    *c = GridCell{9503, 0, 9, 1};
+    EXPECT_EQ(diagramClick(1200 * 5, 1200 * 5), 23);
+    ASSERT_TRUE(plat::menuExists(30));
+    QAction* item = plat::menuItemAction(30, 2102 + 'E');
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString().rfind(fahrplanText(258) + "1: ", 0), 0u);
+    *c = GridCell{9530, 0, 9, 1};
+    EXPECT_EQ(FahrplanObjektSuchenPr(1200 * 5 + 4, 1200 * 5 + 4), 35);
+    // One cell left of and above a block still finds it.
+    *c = GridCell{0, 0, 0, 0};
+    *gridCell(1201, 1201) = GridCell{17, 0, 1, 1};
+    EXPECT_EQ(FahrplanObjektSuchenPr(1200 * 5, 1200 * 5), 1);
+    EXPECT_EQ(FahrplanObjektSuchenPr(1199 * 5, 1200 * 5), 0);
+    *gridCell(1201, 1201) = GridCell{0, 0, 0, 0};
+}
+
+TEST_F(DiagramWindow, CancelledLayoutStillOpensAndCloseBoxFreesTheImage) {
+    path_.clear();
+    plat::toolBarAction(kEditorToolBar, 603)->trigger();
+    runLoop();
+    ASSERT_TRUE(plat::windowExists(kGleisbildFenster));
+    EXPECT_TRUE(plat::imageExists(1));
+    closeDiagramWindow();
+    EXPECT_FALSE(plat::windowExists(kGleisbildFenster));
+    EXPECT_FALSE(plat::imageExists(1));
+}
+
+}  // namespace

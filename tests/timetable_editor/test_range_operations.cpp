@@ -1,0 +1,129 @@
+// Copying and moving ranges of actions (window 55) and copying or importing sequences,
+// through the dialog filled and confirmed with real clicks.
+#include "tests/support/gui_test_main.h"
+#include "tests/timetable_editor/editor_program_fixture.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
+
+RXV_GUI_TEST_MAIN
+
+namespace {
+
+class RangeOperations : public EditorProgram {
+  protected:
+    // Fills the dialog's fields and boxes, then presses OK; a refusal is answered by the
+    // requester hook, after which cancel closes the dialog.
+    void confirm(std::vector<std::pair<int, std::string>> fields,
+                 std::vector<std::pair<int, int>> boxes = {}) {
+        const int mine = ++serial;
+        whenDialogWaits([mine, fields, boxes] {
+            if (mine != serial) return;
+            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+            for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
+            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+            QTimer::singleShot(20, [mine] {
+                if (mine == serial && plat::windowExists(kDialogWindow))
+                    QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
+            });
+        });
+    }
+    void TearDown() override {
+        ++serial;
+        EditorProgram::TearDown();
+    }
+    static int serial;  // steps of an earlier dialog do nothing
+    std::string kind(int seq, int nr) {
+        const FahrplanAktionDaten* a = timetableAction(seq, nr);
+        return a ? std::string(1, char(a->buchstabe1)) + char(a->buchstabe2) : "";
+    }
+};
+
+int RangeOperations::serial = 0;
+
+TEST_F(RangeOperations, CopyAndMoveARangeWithTheirTargets) {
+    const std::string k1 = kind(1, 1), k2 = kind(1, 2), k3 = kind(1, 3);
+    struct Case {
+        int mode;
+        bool shiftTargets;
+        std::vector<std::string> expected;  // actions 1..6 after the operation
+        int ja3;                            // JA of the old action 1 at its new place
+    } cases[] = {
+        {0, true, {k1, k2, k1, k2, k3, ""}, 4},
+        {0, false, {k1, k2, k1, k2, k3, ""}, 2},
+        {1, true, {"", "", k1, k2, k3, ""}, 4},
+    };
+    for (const Case& c : cases) {
+        clearTimetable();
+        FahrplanDateiLesenPr();
+        confirm({{452, "1"}, {453, "3"}, {454, "3"}}, {{455, c.shiftTargets}, {458, 1}});
+        AktionenBereichKopierenPr(c.mode);
+        for (int nr = 1; nr <= 6; ++nr)
+            EXPECT_EQ(kind(1, nr), c.expected[size_t(nr - 1)]) << c.mode << " " << nr;
+        ASSERT_NE(timetableAction(1, 3), nullptr);
+        EXPECT_EQ(timetableAction(1, 3)->ja, c.ja3);
+        EXPECT_EQ(timetableAction(1, 3)->nein, c.shiftTargets ? 3 : 1);
+        EXPECT_FALSE(plat::windowExists(kDialogWindow));
+        EXPECT_EQ(current(), std::make_pair(2, 3));
+        EXPECT_EQ(editorPreferences.kopie.nachAkt, 3);
+    }
+}
+
+TEST_F(RangeOperations, RefusedRangesChangeNothing) {
+    const std::string before = kind(1, 1) + kind(1, 2) + kind(1, 3) + kind(1, 4);
+    // von = bis, a number beyond 2999, and targets shifted below action 1.
+    ListenVerweis a = createTimetableAction(1, 10);
+    a->buchstabe1 = 'B';
+    a->ja = 5;
+    a->nein = 6;
+    struct Case {
+        std::vector<std::pair<int, std::string>> fields;
+    } cases[] = {
+        {{{452, "2"}, {453, "5"}, {454, "2"}}},
+        {{{452, "1"}, {453, "3000"}, {454, "2"}}},
+        {{{452, "10"}, {453, "1"}, {454, "11"}}},
+    };
+    for (const Case& c : cases) {
+        asked_.clear();
+        confirm(c.fields, {{455, 1}});
+        AktionenBereichKopierenPr(0);
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0], fahrplanText(189));
+        EXPECT_EQ(kind(1, 1) + kind(1, 2) + kind(1, 3) + kind(1, 4), before);
+        EXPECT_EQ(timetableAction(1, 10)->ja, 5);
+        EXPECT_FALSE(plat::windowExists(kDialogWindow));
+    }
+}
+
+TEST_F(RangeOperations, SequenceCopyWithinTheTimetable) {
+    // Onto itself is refused.
+    confirm({{450, "1"}, {451, "1"}});
+    SequenzImportierenPr(0);
+    ASSERT_EQ(asked_.size(), 1u);
+
+    confirm({{450, "1"}, {451, "7"}, {452, "1"}, {453, "1"}, {454, "2999"}}, {{455, 1}, {458, 1}, {459, 0}});
+    SequenzImportierenPr(0);
+    EXPECT_EQ(kind(7, 1), kind(1, 1));
+    EXPECT_EQ(kind(7, 3).substr(0, 1), "I");
+    EXPECT_EQ(timetableAction(7, 3)->wert1Text, "7");  // the timer follows the sequence
+    ASSERT_NE(timetableAction(7, 0), nullptr);
+    EXPECT_EQ(timetableAction(7, 0)->gruppe, "V 200");
+    EXPECT_EQ(editorPreferences.kopie.nachSeq, 7);
+}
+
+TEST_F(RangeOperations, SequenceImportedFromAnotherFileShiftedByTheOffset) {
+    SequenzImportQuelle = std::string(RXV_FIXTURES_DIR) + "/timetable_import_sequence_3.fp3";
+    confirm({{450, "3"}, {451, "5"}, {452, "1"}, {453, "11"}, {454, "2999"}}, {{455, 0}, {458, 1}, {459, 1}});
+    SequenzImportierenPr(1);
+    EXPECT_EQ(kind(5, 11).substr(0, 1), "I");
+    EXPECT_EQ(timetableAction(5, 11)->wert1Text, "3");
+    EXPECT_EQ(kind(5, 12), "LF");
+    EXPECT_EQ(kind(5, 13), "");
+    ASSERT_NE(timetableAction(5, 14), nullptr);
+    EXPECT_EQ(timetableAction(5, 14)->wert1Text, "11");  // an action number follows the offset
+    EXPECT_EQ(timetableAction(5, 0)->gruppe, "BR 50");
+    EXPECT_EQ(timetableAction(5, 0)->kommandoText, "Import Nord");
+    EXPECT_EQ(timetableAction(5, 1), nullptr);  // sequence 4 of the file stays out
+    EXPECT_TRUE(SequenzImportListe.size() >= 3u);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The action search and the loco-name replacement, opened from the grid and the menu and
+// driven through their windows.
+#include "tests/support/gui_test_main.h"
+#include "tests/timetable_editor/editor_program_fixture.h"
+
+RXV_GUI_TEST_MAIN
+
+namespace {
+
+class SearchReplace : public EditorProgram {
+  protected:
+    // Runs the steps one after another while the dialog waits, the last one closing it.
+    // Each step runs after the dialog has handled what the step before did.
+    void inDialog(std::vector<std::function<void()>> steps) { chain(++serial, std::move(steps), 0); }
+    static void chain(int mine, std::vector<std::function<void()>> steps, size_t i) {
+        if (i >= steps.size()) return;
+        QTimer::singleShot(30, [mine, steps, i] {
+            if (mine != serial) return;
+            steps[i]();
+            chain(mine, steps, i + 1);
+        });
+    }
+    void TearDown() override {
+        ++serial;
+        EditorProgram::TearDown();
+    }
+    static int serial;
+};
+int SearchReplace::serial = 0;
+
+TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
+    std::vector<std::string> found;
+    const auto press = [](int button) {
+        return [button] { QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton); };
+    };
+    const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
+    click(0, 3);  // action 1, group of block commands
+    const std::string blockGroup = cell(0, 3);
+    inDialog({[] { EXPECT_EQ(plat::gadgetText(468), plat::editGridText(kActionGrid, 0, 3)); },
+              [] { plat::setGadgetText(469, ""); }, press(471), read, press(473), read, press(473), read,
+              press(472), read, press(472), read,
+              [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(plat::windowExists(56));
+    // With an empty command every action of the group matches: 1 and 4, nothing after 4;
+    // back from 4 finds 1, back from 1 nothing.
+    EXPECT_EQ(found, (std::vector<std::string>{"1", "4", "", "1", ""}));
+    EXPECT_EQ(blockGroup, timetableAction(1, 4)->gruppe);
+}
+
+TEST_F(SearchReplace, LocoNameReplacedInParameterTwoOfARange) {
+    ListenVerweis other = createTimetableAction(1, 8);
+    other->buchstabe1 = 'H';
+    other->wert1Text = "V 200";  // another parameter keeps the name
+    inDialog({[] {
+                  EXPECT_EQ(plat::gadgetText(462), "V 200");
+                  plat::setGadgetText(463, "E 94");
+                  plat::setGadgetText(464, "2");
+              },
+              [] { QTest::mouseClick(plat::gadgetWidget(466), Qt::LeftButton); }});
+    plat::menuItemAction(kEditorMenu, 26)->trigger();
+    runLoop();
+    EXPECT_EQ(timetableAction(1, 1)->parameterWert2, "V 200");  // before the range
+    EXPECT_EQ(timetableAction(1, 2)->parameterWert2, "E 94");
+    EXPECT_EQ(timetableAction(1, 4)->parameterWert2, "E 94");
+    EXPECT_EQ(timetableAction(1, 8)->wert1Text, "V 200");
+    EXPECT_EQ(timetableAction(1, 0)->gruppe, "E 94");
+    EXPECT_EQ(LetzterLokname, "E 94");
+    EXPECT_EQ(plat::gadgetText(kLocoChooser), "E 94");
+}
+
+TEST_F(SearchReplace, RefusedOrCancelledReplacementKeepsTheActions) {
+    struct Case {
+        std::string von, bis, oldName;
+        int button;
+        int message;  // 0: none
+    } cases[] = {
+        {"5", "5", "V 200", 466, 246},
+        {"1", "3000", "V 200", 466, 247},
+        {"1", "2999", "X 1", 467, 0},  // cancel: the first list's name becomes the last one
+    };
+    for (const Case& c : cases) {
+        asked_.clear();
+        inDialog({[c] {
+                      plat::setGadgetText(462, c.oldName);
+                      plat::setGadgetText(463, "E 94");
+                      plat::setGadgetText(464, c.von);
+                      plat::setGadgetText(465, c.bis);
+                  },
+                  [c] { QTest::mouseClick(plat::gadgetWidget(c.button), Qt::LeftButton); }});
+        LoknameErsetzenPr("");
+        EXPECT_EQ(timetableAction(1, 2)->parameterWert2, "V 200");
+        EXPECT_EQ(asked_.size(), c.message ? 1u : 0u);
+        EXPECT_EQ(LetzterLokname, c.oldName);
+        LetzterLokname = "V 200";
+    }
+}
+
+}  // namespace

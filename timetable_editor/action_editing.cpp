@@ -1,0 +1,409 @@
+// Changes to whole actions of the current sequence: group and command by letter, button or
+// diagram, removing, inserting, cutting, pasting, undo, and keeping jump targets in step.
+#include <algorithm>
+#include <iterator>
+
+#include "layout/timetable_commands.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/timetable_model.h"
+
+AktionUndoDaten AktionUndoPuffer;
+int32_t GleisbildObjektNummer = 0;
+
+namespace {
+
+ListenVerweis& indexEntry(int aktion) {
+    return FahrplanAktionIndex[size_t(GewaehlteSequenz * kTimetableIndexActions + aktion)];
+}
+ListenVerweis actionOfRow(int row) { return timetableAction(GewaehlteSequenz, row + 1); }
+void setCell(int row, int column, const std::string& text) {
+    plat::editGridSetText(kActionGrid, row, column, text);
+}
+int number(const std::string& s) { return int(plat::parseIntPrefix(s)); }
+std::string groupName(int letter) { return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName); }
+
+int listPosition(const FahrplanAktionDaten* a) {
+    int pos = 1;
+    for (const FahrplanAktionDaten& x : FahrplanAktionListe) {
+        if (&x == a) return pos;
+        ++pos;
+    }
+    return 0;
+}
+
+void eraseFromList(const FahrplanAktionDaten* a) {
+    for (auto it = FahrplanAktionListe.begin(); it != FahrplanAktionListe.end(); ++it)
+        if (&*it == a) {
+            if (FahrplanAktuelleAktion == a) FahrplanAktuelleAktion = nullptr;
+            FahrplanAktionListe.erase(it);
+            break;
+        }
+    if (!FahrplanAktuelleAktion && !FahrplanAktionListe.empty()) FahrplanAktuelleAktion = &FahrplanAktionListe.front();
+}
+
+// A new record after the list position (0 = at the front), entered in the index.
+ListenVerweis insertAfter(int position, int sequenz, int aktion) {
+    auto it = FahrplanAktionListe.begin();
+    std::advance(it, std::clamp(position, 0, int(FahrplanAktionListe.size())));
+    auto made = FahrplanAktionListe.emplace(it);
+    made->sequenz = int16_t(sequenz);
+    made->aktion = int16_t(aktion);
+    indexTimetableAction(&*made);
+    FahrplanAktuelleAktion = &*made;
+    return &*made;
+}
+
+void copyFields(FahrplanAktionDaten& to, const FahrplanAktionDaten& from) {
+    const int16_t s = to.sequenz, a = to.aktion;
+    to = from;
+    to.sequenz = s;
+    to.aktion = a;
+}
+
+void clearRow(int row, int from, int to) {
+    for (int c = from; c <= to; ++c) setCell(row, c, "");
+}
+
+void currentRowTop(int row) {
+    EingabeGitterZelleSetzenPr(kActionGrid, std::min(row + 15, kActionCount - 1), 3, 0);
+    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
+    AktionsGitterZeile = row;
+}
+
+// Action 2999 would be pushed out of the sequence: refused with a message.
+bool lastActionTaken() {
+    if (!timetableAction(GewaehlteSequenz, kActionCount)) return false;
+    plat::messageRequester(fahrplanText(392), fahrplanText(390), plat::MbOk | plat::MbIconError);
+    return true;
+}
+
+// Moves the index entries from action c on one place up; the caller has checked 2999.
+void openGap(int c) {
+    for (int a = kActionCount; a >= c + 1 && a > 1; --a) {
+        indexEntry(a) = indexEntry(a - 1);
+        if (indexEntry(a)) indexEntry(a)->aktion = int16_t(a);
+    }
+    indexEntry(c) = nullptr;
+}
+
+// Records the command chosen for the record and shows it in `column` of the row.
+void applyCommand(ListenVerweis a, int row, int column, int letter) {
+    a->kommandoText = KommandoTabelle.cell(a->buchstabe1, letter, KommandoSpalteText);
+    a->buchstabe2 = uint8_t(letter);
+    a->kommando = int16_t(KommandoTabelle.number(a->buchstabe1, letter, KommandoSpalteNummer));
+    setCell(row, column, a->kommandoText);
+    AktionNeuKennung = 1;
+    FahrplanGeaendert = 1;
+    FahrplanAktuelleAktion = a;
+    const int c = NaechsteSpalteErmittelnPr(a->buchstabe1, 1, letter);
+    if (c == 6) {
+        std::string value;
+        if ((a->buchstabe1 == 'I' || a->buchstabe1 == 'Z') &&
+            plat::editGridText(kActionGrid, row, 6).empty())
+            value = std::to_string(GewaehlteSequenz);
+        else if (a->buchstabe1 == 'A')
+            value = std::to_string(LetzteSxAdresse);
+        if (!value.empty()) {
+            setCell(row, 6, value);
+            a->wert1Text = value;
+        }
+        a->bezeichnung1 = KommandoTabelle.cell(a->buchstabe1, letter, KommandoSpalteBezeichnung1);
+    } else if (c == 8) {
+        const int type = KommandoTabelle.number(a->buchstabe1, letter, KommandoSpalteTyp2);
+        if (a->buchstabe1 == 'L' && plat::editGridText(kActionGrid, row, 8).empty())
+            setCell(row, 8, LetzterLokname);
+        else if (type == KommandoParameterTypFahrplandatei && plat::editGridText(kActionGrid, row, 8).empty())
+            setCell(row, 8, AuswahlListen.timetables.substr(0, AuswahlListen.timetables.find('\n')));
+    }
+    // The new command is taken as entered: the commit of column 4 checks nothing more.
+    EingabeGitterZelleSetzenPr(kActionGrid, row, c, c > 5 ? 1 : 0);
+    EingabeGitterEreignisDaten b;
+    b.row = row;
+    b.column = c;
+    AktionSpalteEingebenPr(c, &b);
+}
+
+}  // namespace
+
+int GruppeSetzenPr(EingabeGitterEreignisDaten* b) {
+    int letter = b->key;
+    if (letter >= 'a' && letter <= 'z') letter -= 32;
+    const int row = b->row;
+    ListenVerweis a = actionOfRow(row);
+    if (!a) {
+        a = createTimetableAction(GewaehlteSequenz, row + 1);
+        if (!a) return 0;
+        a->buchstabe1 = uint8_t(letter);
+    } else if (a->buchstabe1 != letter) {
+        FahrplanAktuelleAktion = a;
+        AktionMerkenPr(0);
+        const int first = b->column + 1;
+        for (int c = first; c <= std::min(first + 8, 12); ++c) setCell(row, c, "");
+        a->buchstabe1 = uint8_t(letter);
+    }
+    if (letter == 'K') a->kommando = KommandoKommentar;
+    a->gruppe = groupName(letter);
+    setCell(row, 3, a->gruppe);
+    AktionNeuKennung = 1;
+    FahrplanGeaendert = 1;
+    return 1;
+}
+
+int GruppeWaehlenPr(int buchstabe) {
+    EingabeGitterEreignisDaten b;
+    b.row = AktionsGitterZeile;
+    b.column = 3;
+    b.key = buchstabe;
+    GruppeSetzenPr(&b);
+    const int c = NaechsteSpalteErmittelnPr(buchstabe, 0, 0);
+    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, c, 0);
+    AktionNeuKennung = 1;
+    FahrplanGeaendert = 1;
+    b.column = c;
+    AktionSpalteEingebenPr(4, &b);
+    return 0;
+}
+
+int KommandoBuchstabePr(EingabeGitterEreignisDaten* b) {
+    int letter = b->key;
+    if (letter >= 'a' && letter <= 'z') letter -= 32;
+    if (letter < 48 || letter > 90) return 0;
+    ListenVerweis a = actionOfRow(b->row);
+    if (!a || !KommandoTabelle.commandExists(a->buchstabe1, letter)) return 0;
+    if (a->buchstabe2 && a->buchstabe2 != letter) {
+        for (int c = 5; c <= 12; ++c) setCell(b->row, c, "");
+        a->bezeichnung1.clear();
+        a->wert1Text.clear();
+        a->bezeichnung2.clear();
+        a->parameterWert2.clear();
+        a->bezeichnung3.clear();
+        a->wert3.clear();
+        a->ja = 0;
+        a->nein = 0;
+    }
+    applyCommand(a, b->row, b->column, letter);
+    return 0;
+}
+
+int KommandoMenuePr(int knopf) {
+    const int row = AktionsGitterZeile;
+    ListenVerweis a = actionOfRow(row);
+    if (!a) return 0;
+    int n = knopf - 675;
+    for (int letter = 48; letter <= 90; ++letter) {
+        if (!KommandoTabelle.commandExists(a->buchstabe1, letter)) continue;
+        if (--n == 0) {
+            const int column = std::max(EingabeGitterSpalteHolenPr(kActionGrid), 1);
+            applyCommand(a, row, column, letter);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+int KommandoAusGleisbildSetzenPr(int gruppe, int kommando) {
+    const int row = AktionsGitterZeile;
+    ListenVerweis a = actionOfRow(row);
+    const std::string newText = KommandoTabelle.cell(gruppe, kommando, KommandoSpalteText);
+    if (a && !plat::trimBlanks(a->kommandoText).empty()) {
+        const std::string text = fahrplanText(250) + "\r\r   " + a->gruppe + " " + a->kommandoText + "      \r\r" +
+                                 fahrplanText(251) + std::to_string(row + 1) + fahrplanText(252) + "\r\r" +
+                                 groupName(gruppe) + " " + newText + "     \r\r" + fahrplanText(253);
+        if (plat::messageRequester(fahrplanText(249), text, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+            return 0;
+        AktionLeerenPr(nullptr, row);
+        a = nullptr;
+    }
+    if (!a) a = createTimetableAction(GewaehlteSequenz, row + 1);
+    if (!a) return 0;
+    a->sequenz = int16_t(GewaehlteSequenz);
+    a->aktion = int16_t(row + 1);
+    a->buchstabe1 = uint8_t(gruppe);
+    a->buchstabe2 = uint8_t(kommando);
+    a->gruppe = groupName(gruppe);
+    a->kommandoText = newText;
+    a->bezeichnung1 = KommandoTabelle.cell(gruppe, kommando, KommandoSpalteBezeichnung1);
+    a->wert1Text = std::to_string(GleisbildObjektNummer);
+    a->kommando = int16_t(KommandoTabelle.number(gruppe, kommando, KommandoSpalteNummer));
+    setCell(row, 3, a->gruppe);
+    setCell(row, 4, a->kommandoText);
+    setCell(row, 5, a->bezeichnung1);
+    setCell(row, 6, a->wert1Text);
+    AktionNeuKennung = 1;
+    FahrplanGeaendert = 1;
+    // The cells were written by the program: their commits check nothing.
+    PruefungUeberspringen = 1;
+    EingabeGitterZelleSetzenPr(kActionGrid, row, gruppe == 'B' ? 8 : 3, 0);
+    PruefungUeberspringen = 0;
+    return 0;
+}
+
+int AktionLeerenPr(EingabeGitterEreignisDaten* b, int zeile) {
+    PruefungUeberspringen = 1;
+    if (ListenVerweis a = actionOfRow(zeile)) {
+        FahrplanAktuelleAktion = a;
+        AktionMerkenPr(1);
+        // Nothing after it moved: undo puts it back at its own number.
+        AktionUndoPuffer.verschoben = 0;
+        indexEntry(zeile + 1) = nullptr;
+        eraseFromList(a);
+    }
+    clearRow(zeile, 2, 13);
+    EingabeGitterZelleSetzenPr(kActionGrid, zeile, 3, 0);
+    PruefungUeberspringen = 0;
+    AktionsGitterZeile = zeile;
+    if (b) {
+        EingabeGitterEreignisDaten p = *b;
+        p.row = zeile;
+        p.column = 3;
+        AktionSpalteEingebenPr(3, &p);
+    }
+    AktionNeuKennung = 0;
+    FahrplanGeaendert = 1;
+    return 0;
+}
+
+int AktionLueckeEinfuegenPr() {
+    const int row = AktionsGitterZeile;
+    if (lastActionTaken()) return 0;
+    openGap(row + 1);
+    SprungzielAnzeigenPr(1);
+    SequenzAnzeigenPr();
+    currentRowTop(row);
+    FahrplanGeaendert = 1;
+    return 0;
+}
+
+int AktionLoeschenPr() {
+    const int row = AktionsGitterZeile, c = row + 1;
+    AktionKopierenPr();
+    if (ListenVerweis a = timetableAction(GewaehlteSequenz, c)) {
+        FahrplanAktuelleAktion = a;
+        AktionMerkenPr(1);
+        AktionUndoPuffer.verschoben = 1;
+        indexEntry(c) = nullptr;
+        eraseFromList(a);
+    }
+    for (int i = c; i <= kActionCount - 1; ++i) {
+        indexEntry(i) = indexEntry(i + 1);
+        if (indexEntry(i)) indexEntry(i)->aktion = int16_t(i);
+    }
+    indexEntry(kActionCount) = nullptr;
+    SprungzielAnzeigenPr(-1);
+    SequenzAnzeigenPr();
+    currentRowTop(row);
+    FahrplanGeaendert = 1;
+    return 0;
+}
+
+int AktionEinfuegenPr() {
+    const int row = AktionsGitterZeile;
+    if (lastActionTaken()) return 0;
+    openGap(row + 1);
+    SprungzielAnzeigenPr(1);
+    ListenVerweis a = createTimetableAction(GewaehlteSequenz, row + 1);
+    if (a) copyFields(*a, AktionZwischenablage);
+    SequenzAnzeigenPr();
+    AktionZeileSchreibenPr();
+    if (a) setCell(row, 13, a->kommentar);
+    currentRowTop(row);
+    FahrplanGeaendert = 1;
+    return 0;
+}
+
+int AktionZuruecksetzenPr() {
+    AktionUndoDaten& u = AktionUndoPuffer;
+    if (u.aktion.sequenz == 0 || u.aktion.sequenz != GewaehlteSequenz) return 0;
+    const int c = u.aktion.aktion;
+    if (c < 1 || c > kActionCount) return 0;
+    const int row = c - 1;
+    ListenVerweis a = nullptr;
+    if (u.position > 0) {
+        if (u.verschoben) {
+            if (lastActionTaken()) return 0;
+            AktionsGitterZeile = row;
+            openGap(c);
+            SprungzielAnzeigenPr(1);
+        } else if (timetableAction(GewaehlteSequenz, c)) {
+            // The number was taken meanwhile: the old action goes back in front of it.
+            if (lastActionTaken()) return 0;
+            AktionsGitterZeile = row;
+            openGap(c);
+            SprungzielAnzeigenPr(1);
+        }
+        a = insertAfter(u.position - 1, u.aktion.sequenz, c);
+    } else {
+        a = timetableAction(GewaehlteSequenz, c);
+        if (!a) a = createTimetableAction(GewaehlteSequenz, c);
+    }
+    if (!a) return 0;
+    copyFields(*a, u.aktion);
+    FahrplanAktuelleAktion = a;
+    SequenzAnzeigenPr();
+    AktionZeileSchreibenPr();
+    setCell(row, 13, a->kommentar);
+    AktionsGitterZeile = row;
+    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
+    u = AktionUndoDaten{};
+    FahrplanGeaendert = 1;
+    return 0;
+}
+
+int AktionMerkenPr(int position) {
+    if (!FahrplanAktuelleAktion) return 0;
+    AktionUndoPuffer.aktion = *FahrplanAktuelleAktion;
+    AktionUndoPuffer.position = position ? listPosition(FahrplanAktuelleAktion) : 0;
+    AktionUndoPuffer.verschoben = 0;
+    return 0;
+}
+
+int AktionZeileSchreibenPr() {
+    const FahrplanAktionDaten* a = FahrplanAktuelleAktion;
+    if (!a || a->aktion < 1 || a->aktion > kActionCount) return 0;
+    const int row = a->aktion - 1;
+    setCell(row, 3, a->gruppe);
+    setCell(row, 4, a->kommandoText);
+    setCell(row, 5, a->bezeichnung1);
+    if (!a->wert1Text.empty()) setCell(row, 6, a->wert1Text);
+    setCell(row, 7, a->bezeichnung2);
+    setCell(row, 8, a->parameterWert2);
+    setCell(row, 9, a->bezeichnung3);
+    if (!a->wert3.empty()) setCell(row, 10, a->wert3);
+    if (a->ja > 0) setCell(row, 11, std::to_string(a->ja));
+    if (a->nein > 0) setCell(row, 12, std::to_string(a->nein));
+    return 0;
+}
+
+int SprungzielAnzeigenPr(int delta) {
+    const int c = AktionsGitterZeile + 1;
+    const std::string gotoGroup = groupName('G');
+    if (editorPreferences.sprungzielAnzeige) {
+        if (!SprungzielFensterOffen) SprungzielFensterOeffnenPr();
+        for (int i = 1; i <= kActionCount; ++i) {
+            const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, i);
+            if (!a) continue;
+            int text = 0;
+            if (a->ja == c)
+                text = 145;
+            else if (a->nein == c)
+                text = 146;
+            else if (a->buchstabe1 == 'G' && i > c && number(a->wert1Text) >= c)
+                text = 147;
+            if (text) plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(i, 4) + fahrplanText(text));
+        }
+    }
+    for (int i = 0; i <= kActionCount; ++i) {
+        FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, i);
+        if (!a) continue;
+        if (a->ja >= c) a->ja = int16_t(a->ja + delta);
+        if (a->nein >= c) a->nein = int16_t(a->nein + delta);
+        if (a->buchstabe1 == 'G' && !a->wert1Text.empty() && number(a->wert1Text) >= c)
+            a->wert1Text = std::to_string(number(a->wert1Text) + delta);
+    }
+    return 0;
+}

@@ -1,0 +1,842 @@
+// The action grid's owner: what each cell is and shows, where the cursor may go, and which
+// entries the command table accepts.
+#include "timetable_editor/action_grid.h"
+
+#include <algorithm>
+
+#include "layout/timetable_commands.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/route_names.h"
+#include "timetable_editor/timetable_model.h"
+
+int32_t AktionsGitterFehlerSpalte = 0;
+int32_t AktionsGitterFehlerZeile = -1;
+int32_t AktionsGitterFehlerFokus = 0;
+int8_t AktionNeuKennung = 0;
+int8_t PruefungUeberspringen = 0;
+std::string LetzterLokname;
+int32_t LetzteSxAdresse = 1;
+int32_t LetzterBus = 1;
+std::vector<int32_t> SprungListe;
+
+namespace {
+
+constexpr plat::Colour rgb(int r, int g, int b) { return plat::Colour(r | (g << 8) | (b << 16)); }
+
+ListenVerweis actionOfRow(int row) { return timetableAction(GewaehlteSequenz, row + 1); }
+
+std::string cell(int row, int column) { return plat::editGridText(kActionGrid, row, column); }
+void setCell(int row, int column, const std::string& text) {
+    plat::editGridSetText(kActionGrid, row, column, text);
+}
+
+const std::string& command(const FahrplanAktionDaten* a, int column) {
+    static const std::string none;
+    if (!a) return none;
+    return KommandoTabelle.cell(a->buchstabe1, a->buchstabe2, column);
+}
+bool has(const FahrplanAktionDaten* a, int column) { return !command(a, column).empty(); }
+int number(const std::string& s) { return int(plat::parseIntPrefix(s)); }
+bool branches(const FahrplanAktionDaten* a) { return has(a, KommandoSpalteVerzweigung); }
+int parameterType(const FahrplanAktionDaten* a) { return a ? number(command(a, KommandoSpalteTyp2)) : 0; }
+
+
+// The item list of column 8 by parameter type; empty for a text cell.
+const std::string* choiceList(const FahrplanAktionDaten* a) {
+    switch (parameterType(a)) {
+        case KommandoParameterTypLok:
+        case KommandoParameterTypLokOptional:
+            return &AuswahlListen.locos;
+        case KommandoParameterTypSounddatei:
+            return &AuswahlListen.sounds;
+        case KommandoParameterTypFahrplandatei:
+            return &AuswahlListen.timetables;
+        case KommandoParameterTypBus:
+            return &AuswahlListen.buses;
+        case KommandoParameterTypBlockzustand:
+            return &AuswahlListen.blocks;
+        case KommandoParameterTypSignalzustand:
+            return &AuswahlListen.signalStates;
+        case KommandoParameterTypWeichenzustand:
+            return a->buchstabe1 == 'W' ? &AuswahlListen.turnouts : &AuswahlListen.tests;
+        case KommandoParameterTypVergleich:
+            return &AuswahlListen.comparisons;
+        case KommandoParameterTypWochentag:
+            return &AuswahlListen.weekdays;
+        default:
+            return nullptr;
+    }
+}
+
+std::string firstItem(const std::string& list) { return list.substr(0, list.find('\n')); }
+
+std::string rowText(int aktion) {
+    std::string num = std::to_string(aktion);
+    num = std::string(num.size() < 4 ? 4 - num.size() : 0, ' ') + num;
+    const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, aktion);
+    std::string out = num + "\n";
+    if (!a) return out + "\n\n\n\n\n\n\n\n\n\n\n";
+    const bool v1 = !a->wert1Text.empty();
+    const auto target = [](int t) { return t >= 1 ? std::to_string(t) : std::string(); };
+    out += "\n" + a->gruppe + "\n" + a->kommandoText + "\n" + (v1 ? a->bezeichnung1 : "") + "\n" +
+           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + a->parameterWert2 + "\n" + a->bezeichnung3 +
+           "\n" + a->wert3 + "\n" + target(a->ja) + "\n" + target(a->nein) + "\n" + a->kommentar;
+    return out;
+}
+
+void error(const std::string& title, const std::string& text) {
+    plat::messageRequester(title, text, plat::MbOk | plat::MbIconError);
+}
+
+void noteReturn(int row, int column, int focus) {
+    AktionsGitterFehlerZeile = row;
+    AktionsGitterFehlerSpalte = column;
+    AktionsGitterFehlerFokus = focus;
+}
+
+
+void setLocoName(const std::string& name) {
+    LetzterLokname = name;
+    plat::setGadgetText(kLocoChooser, name);
+}
+
+bool ctrlHeld() { return plat::ctrlKeyDown(); }
+
+int validate(EingabeGitterEreignisDaten* b) {
+    FahrplanGeaendert = 1;
+    if (PruefungUeberspringen) {
+        PruefungUeberspringen = 0;
+        return 1;
+    }
+    ListenVerweis a = actionOfRow(b->row);
+    if (a) FahrplanAktuelleAktion = a;
+    const std::string& text = b->text;
+    switch (b->column) {
+        case 4:
+            if (a && a->buchstabe1 == 'E' && a->buchstabe2 == 'E' && cell(b->row, 6).empty()) {
+                setCell(b->row, 6, "1");
+                a->wert1Text = "1";
+            }
+            return 1;
+        case 6: {
+            if (!a) return 1;
+            const bool named = !text.empty() && text[0] == '=';
+            const bool tt = a->buchstabe1 == 'T' && a->buchstabe2 == 'T';
+            if (!named && !tt) {
+                const int v = number(text), lo = number(command(a, KommandoSpalteMinimum1)),
+                          hi = number(command(a, KommandoSpalteMaximum1));
+                if (v < lo || v > hi) {
+                    error(fahrplanText(231), std::string(10, ' ') + fahrplanText(260) + "   " + text + "   " +
+                                                 fahrplanText(261) + "\n\n" + fahrplanText(232) + std::to_string(lo) +
+                                                 "\n" + fahrplanText(233) + std::to_string(hi));
+                    return 0;
+                }
+            }
+            a->wert1Text = text;
+            a->bezeichnung1 = cell(b->row, 5);
+            return 1;
+        }
+        case 8: {
+            if (!a) return 1;
+            if (parameterType(a) != KommandoParameterTypLok) {
+                if (a->buchstabe1 == 'A') {
+                    const int bus = number(text);
+                    if (text.empty() || bus < 0 || bus > 8 || plat::parseIntPrefix(text) < 0) {
+                        error(fahrplanText(234), plat::trimBlanks(fahrplanText(232)) + "  0\n" +
+                                                     plat::trimBlanks(fahrplanText(233)) + "  8");
+                        return 0;
+                    }
+                }
+            } else if (!text.empty()) {
+                setLocoName(text);
+                if (!timetableAction(GewaehlteSequenz, 0)) {
+                    ListenVerweis h = createTimetableAction(GewaehlteSequenz, 0);
+                    if (h) h->gruppe = text;
+                    FahrplanAktuelleAktion = a;
+                }
+            }
+            a->parameterWert2 = text;
+            a->bezeichnung2 = cell(b->row, 7);
+            return 1;
+        }
+        case 10: {
+            if (!a) return 1;
+            if (!(text.empty() && number(command(a, KommandoSpalteOptional3)) == 1)) {
+                const int v = number(text), lo = number(command(a, KommandoSpalteMinimum3)),
+                          hi = number(command(a, KommandoSpalteMaximum3));
+                if (text.empty() || v < lo || v > hi) {
+                    error(fahrplanText(235),
+                          fahrplanText(232) + std::to_string(lo) + "\n" + fahrplanText(233) + std::to_string(hi));
+                    return 0;
+                }
+            }
+            a->wert3 = text;
+            a->bezeichnung3 = cell(b->row, 9);
+            return 1;
+        }
+        case 11:
+        case 12: {
+            const int v = number(text);
+            if (v < 1 || v > kActionCount) {
+                error(fahrplanText(b->column == 11 ? 236 : 237),
+                      fahrplanText(232) + "1\n" + fahrplanText(233) + std::to_string(kActionCount));
+                return 0;
+            }
+            if (a) (b->column == 11 ? a->ja : a->nein) = int16_t(v);
+            return 1;
+        }
+        case 13: {
+            std::string fixed = text;
+            std::replace(fixed.begin(), fixed.end(), ',', ' ');
+            if (fixed != text) {
+                b->text = fixed;
+                setCell(b->row, 13, fixed);
+                error(fahrplanText(238), fahrplanText(239));
+            }
+            if (a) a->kommentar = fixed;
+            return 1;
+        }
+        default:
+            return 1;
+    }
+}
+
+// Column 8 entered empty takes the default of its type.
+void parameter2Default(int row, const FahrplanAktionDaten* a) {
+    if (!a || !cell(row, 8).empty()) return;
+    std::string value;
+    switch (parameterType(a)) {
+        case KommandoParameterTypBlockzustand:
+        case KommandoParameterTypSignalzustand:
+        case KommandoParameterTypWeichenzustand:
+        case KommandoParameterTypVergleich:
+        case KommandoParameterTypSounddatei:
+            if (const std::string* list = choiceList(a)) value = firstItem(*list);
+            break;
+        case KommandoParameterTypBus:
+            value = std::to_string(LetzterBus);
+            break;
+        case KommandoParameterTypLok: {
+            const ListenVerweis h = timetableAction(GewaehlteSequenz, 0);
+            value = plat::trimBlanks((h ? h->gruppe : std::string()).substr(0, 10));
+            break;
+        }
+        default:
+            return;
+    }
+    setCell(row, 8, value);
+}
+
+// The first column at or after `target` that the row's command uses.
+int usedColumn(int row, int target, const FahrplanAktionDaten* a) {
+    const bool jumps = branches(a) || (a->buchstabe1 == 'W' && !a->parameterWert2.empty() &&
+                                       !cell(row, 8).empty() && cell(row, 8)[0] == 'T');
+    const bool wOffers = a->buchstabe1 != 'W' || branches(a) || (!cell(row, 8).empty() && cell(row, 8)[0] == 'T');
+    (void)jumps;
+    if (target <= 6 && has(a, KommandoSpalteHinweis1)) return 6;
+    if (target <= 8 && has(a, KommandoSpalteHinweis2)) return 8;
+    if (target <= 10 && has(a, KommandoSpalteHinweis3)) return 10;
+    const bool offersTargets = branches(a) || (a->buchstabe1 == 'W' && wOffers);
+    if (target <= 12 && offersTargets) return std::max(target, 11);
+    return 13;
+}
+
+void showJumpMenu(int row) {
+    SprungListe.clear();
+    if (plat::menuExists(702)) plat::freeMenu(702);
+    if (!plat::createPopupMenu(702)) return;
+    const int me = row + 1;
+    for (int i = 1; i <= kActionCount && SprungListe.size() < 199; ++i) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, i);
+        if (!a) continue;
+        int text = 0;
+        if (a->ja == me)
+            text = 226;
+        else if (a->nein == me)
+            text = 227;
+        else if (a->gruppe == fahrplanText(229) && number(a->wert1Text) == me)
+            text = 228;
+        if (!text) continue;
+        plat::menuItem(703 + int(SprungListe.size()), fahrplanText(170) + std::to_string(i) + fahrplanText(text));
+        SprungListe.push_back(i);
+    }
+    plat::displayPopupMenu(702, kEditorWindow);
+}
+
+// Makes the pending return cell current and clears it.
+void goBack(int targetRow) {
+    plat::editGridShowCell(kActionGrid, targetRow, 3);
+    const int r = AktionsGitterFehlerZeile, c = AktionsGitterFehlerSpalte, f = AktionsGitterFehlerFokus;
+    AktionsGitterFehlerZeile = -1;
+    EingabeGitterZelleSetzenPr(kActionGrid, r, c, f);
+}
+
+int moveTo(EingabeGitterEreignisDaten* b) {
+    plat::setGadgetText(kActionNumber, std::to_string(b->row + 1));
+    if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences) SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
+    const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
+    if (b->row != currentRow && AktionNeuKennung) {
+        if (AktionZeilePruefenPr(0)) AktionNeuKennung = 0;
+    }
+    if (AktionsGitterFehlerZeile >= 0) {
+        goBack(b->row);
+        return 0;
+    }
+    AktionsGitterZeile = b->row;
+    const int dir = b->key;
+    for (int guard = 0; guard < 16; ++guard) {
+        const int row = b->row;
+        ListenVerweis a = actionOfRow(row);
+        const std::string group = cell(row, 3);
+        switch (b->column) {
+            case 5:
+            case 7:
+            case 9:
+                if (dir == EingabeGitterRichtungWeiter || dir == EingabeGitterRichtungRechts) {
+                    ++b->column;
+                    continue;
+                }
+                if (dir == EingabeGitterRichtungLinks) {
+                    --b->column;
+                    continue;
+                }
+                return 0;
+            case 1:
+            case 2:
+                if (b->column == 1 && ctrlHeld()) showJumpMenu(row);
+                if (dir == EingabeGitterRichtungWeiter) {
+                    b->column = 3;
+                    AktionSpalteEingebenPr(3, b);
+                    return 1;
+                }
+                if (dir == EingabeGitterRichtungAnfang) {
+                    b->row = 0;
+                    b->column = 3;
+                    AktionsGitterZeile = 0;
+                    AktionSpalteEingebenPr(3, b);
+                    return 1;
+                }
+                return 0;
+            case 3:
+                AktionSpalteEingebenPr(3, b);
+                return 1;
+            case 4:
+                if (group.empty()) {
+                    AktionZeileWaehlenPr(b);
+                    return 0;
+                }
+                if (a && a->buchstabe1 == 'K') {
+                    b->column = 13;
+                    continue;
+                }
+                AktionSpalteEingebenPr(4, b);
+                return 1;
+            case 6:
+            case 8:
+            case 10:
+            case 11:
+            case 12: {
+                if (group.empty() || !a) {
+                    AktionZeileWaehlenPr(b);
+                    return 0;
+                }
+                if (a->buchstabe1 == 'K') {
+                    b->column = 13;
+                    continue;
+                }
+                if (!AktionZeilePruefenPr(b->column - 1)) {
+                    goBack(row);
+                    return 0;
+                }
+                if (ctrlHeld()) {
+                    int jump = 0;
+                    if (b->column == 6 && a->gruppe == fahrplanText(229) && a->kommandoText == fahrplanText(230))
+                        jump = number(a->wert1Text);
+                    if (b->column == 11 || b->column == 12) jump = number(cell(row, b->column));
+                    if (jump >= 1 && jump <= kActionCount) {
+                        b->row = jump - 1;
+                        b->column = 3;
+                        AktionsGitterZeile = b->row;
+                        plat::setGadgetText(kActionNumber, std::to_string(jump));
+                        AktionSpalteEingebenPr(3, b);
+                        return 1;
+                    }
+                }
+                b->column = usedColumn(row, b->column, a);
+                if (b->column == 8) parameter2Default(row, a);
+                AktionSpalteEingebenPr(b->column, b);
+                return 1;
+            }
+            case 13:
+                if (group.empty()) {
+                    AktionZeileWaehlenPr(b);
+                    return 0;
+                }
+                AktionSpalteEingebenPr(13, b);
+                return 1;
+            default:
+                return 0;
+        }
+    }
+    return 0;
+}
+
+void typedOnList(EingabeGitterEreignisDaten* b) {
+    int ch = b->key;
+    if (b->column == 3) {
+        const bool control = ch == 1 || ch == 3 || ch == 6 || ch == 12 || ch == 20 || ch == 22 || ch == 24 || ch == 26;
+        if (!control && ch < 64 && ch != 127) return;
+    }
+    if (ch >= 'a' && ch <= 'z') ch -= 32;
+    b->key = ch;
+    switch (ch) {
+        case 1:
+            if (ListenVerweis h = timetableAction(GewaehlteSequenz, 0)) FahrplanAktuelleAktion = h;
+            return;
+        case 3:
+            AktionKopierenPr();
+            return;
+        case 6:
+            AktionSuchenPr();
+            return;
+        case 12:
+            AktionLueckeEinfuegenPr();
+            return;
+        case 20:
+            LoknameErsetzenPr("");
+            return;
+        case 22:
+            AktionEinfuegenPr();
+            return;
+        case 24:
+            AktionLoeschenPr();
+            return;
+        case 26:
+            AktionZuruecksetzenPr();
+            return;
+        case 127:
+            AktionLeerenPr(b, b->row);
+            return;
+        default:
+            break;
+    }
+    if (ch < 48 || ch > 90) return;
+    if (b->column == 3) {
+        if (!KommandoTabelle.groupExists(ch)) return;
+        GruppeSetzenPr(b);
+        const int next = ch == 'K' ? 13 : 4;
+        EingabeGitterZelleSetzenPr(kActionGrid, b->row, next, 0);
+        EingabeGitterEreignisDaten p = *b;
+        p.column = next;
+        AktionSpalteEingebenPr(next, &p);
+    } else if (b->column == 4) {
+        KommandoBuchstabePr(b);
+    }
+}
+
+}  // namespace
+
+void createActionGrid(int x, int y, int w, int h) {
+    EingabeGitterErstellenPr(kActionGrid, x, y, w, h, 18, 0x10000, 0);
+    const int widths[] = {48, 30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};
+    const int titles[] = {101, 0, 102, 103, 0, 104, 0, 105, 0, 106, 107, 108, 109};
+    for (int c = 0; c < 13; ++c) plat::editGridAddColumn(kActionGrid, titles[c] ? fahrplanText(titles[c]) : "", widths[c]);
+    EingabeGitterCallbackSetzenPr(kActionGrid, AktionsGitterCallbackPr);
+}
+
+int SequenzAnzeigenPr(uint8_t voll) {
+    std::vector<std::string> rows;
+    rows.reserve(kActionCount);
+    for (int i = 1; i <= kActionCount; ++i) rows.push_back(rowText(i));
+    if (voll) {
+        plat::hideGadget(kActionGrid, true);
+        plat::editGridClear(kActionGrid);
+        plat::editGridSetRows(kActionGrid, rows);
+        plat::hideGadget(kActionGrid, false);
+    } else {
+        plat::editGridSetRows(kActionGrid, rows);
+    }
+    if (AktionsGitterZeile != 0) EingabeGitterZelleSetzenPr(kActionGrid, 0, 3, 0);
+    plat::setGadgetText(kActionNumber, "1");
+    const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+    const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
+    if (head) {
+        setLocoName(head->gruppe);
+        plat::setGadgetText(kSequenceChooser, nr + "  " + head->kommandoText);
+    } else {
+        setLocoName("");
+        plat::setGadgetText(kSequenceChooser, nr);
+    }
+    setEditorTitle(!FahrplanDateiName.empty());
+    return 0;
+}
+
+int SequenzAuswahlFuellenPr() {
+    plat::clearGadgetItems(kSequenceChooser);
+    for (int s = 1; s <= kEditorSequences; ++s) {
+        const ListenVerweis head = timetableAction(s, 0);
+        plat::addGadgetItem(kSequenceChooser, -1,
+                            plat::zeroPad(s, 2) + "  " + (head ? head->kommandoText : std::string()));
+    }
+    return 0;
+}
+
+int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
+    if (!b) return 0;
+    switch (ereignis) {
+        case EingabeGitterEreignisZeichen:
+            if (b->key == 127) {
+                AktionLeerenPr(b, b->row);
+                return 0;
+            }
+            return 1;
+        case EingabeGitterEreignisTaste:
+            typedOnList(b);
+            return 0;
+        case EingabeGitterEreignisArt: {
+            const FahrplanAktionDaten* a = actionOfRow(b->row);
+            switch (b->column) {
+                case 2:
+                    b->kind = EingabeGitterBild;
+                    b->key = a && a->buchstabe1 ? a->buchstabe1 : 95;
+                    break;
+                case 6:
+                case 10:
+                case 11:
+                case 12:
+                case 13:
+                    b->kind = EingabeGitterText;
+                    break;
+                case 8:
+                    if (const std::string* list = a ? choiceList(a) : nullptr) {
+                        b->kind = EingabeGitterAuswahl;
+                        b->text = *list;
+                    } else {
+                        b->kind = EingabeGitterText;
+                    }
+                    break;
+                case 9:
+                    b->kind = EingabeGitterNurLesen;
+                    if (ListenVerweis act = actionOfRow(b->row)) act->bezeichnung3 = cell(b->row, 9);
+                    break;
+                default:
+                    b->kind = EingabeGitterNurLesen;
+                    break;
+            }
+            return 0;
+        }
+        case EingabeGitterEreignisStil: {
+            b->font = kGridFont;
+            b->alignment = 0;
+            b->background = (b->row & 1) ? rgb(250, 250, 200) : rgb(255, 255, 255);
+            switch (b->column) {
+                case 1:
+                    b->textColour = rgb(40, 40, 255);
+                    break;
+                case 5:
+                case 7:
+                case 9:
+                    b->textColour = rgb(80, 80, 10);
+                    break;
+                case 11:
+                case 12: {
+                    const int t = number(cell(b->row, b->column)), r = b->row;
+                    b->textColour = t <= 0        ? 0
+                                    : t == r + 1  ? rgb(255, 0, 0)
+                                    : t == r + 2  ? rgb(0, 200, 0)
+                                    : r + 1 < t - 1 ? rgb(0, 0, 250)
+                                                    : 0;
+                    break;
+                }
+                case 2: {
+                    const FahrplanAktionDaten* a = actionOfRow(b->row);
+                    b->key = a && a->buchstabe1 ? a->buchstabe1 : 95;
+                    break;
+                }
+                default:
+                    b->textColour = 0;
+                    break;
+            }
+            return 0;
+        }
+        case EingabeGitterEreignisLoeschen:
+        case EingabeGitterEreignisSpaltenbreite:
+            return 1;
+        case EingabeGitterEreignisPruefen:
+            return validate(b);
+        case EingabeGitterEreignisWechsel:
+            return moveTo(b);
+        default:
+            return 0;
+    }
+}
+
+bool AktionZeilePruefenPr(int c) {
+    const int row = AktionsGitterZeile;
+    ListenVerweis a = actionOfRow(row);
+    if (!a) return false;
+    if (cell(row, 3) == "Kommentar") return true;
+    const auto checks = [c](int column) { return c == 0 || c >= column; };
+    int text = 0, back = 0, focus = 1;
+    bool failed = false;
+    if (checks(4) && cell(row, 4).empty()) {
+        text = 191;
+        back = 4;
+        focus = 0;
+        failed = true;
+    }
+    if (!failed && checks(6) && cell(row, 3) != "Centrale" && has(a, KommandoSpalteMaximum1)) {
+        const std::string v = cell(row, 6);
+        if (v.empty()) {
+            text = 192;
+            back = 6;
+            failed = true;
+        } else if (v[0] != '=') {
+            const int n = number(v);
+            if (n < number(command(a, KommandoSpalteMinimum1)) || n > number(command(a, KommandoSpalteMaximum1))) {
+                back = 6;
+                failed = true;
+            } else if (a->buchstabe1 == 'A') {
+                LetzteSxAdresse = n;
+            }
+        }
+    }
+    if (!failed && checks(8) && has(a, KommandoSpalteHinweis2)) {
+        const std::string v = cell(row, 8);
+        const auto oneOf = [&v](std::initializer_list<int> texts) {
+            for (int t : texts)
+                if (plat::equalsIgnoreCase(v, fahrplanText(t))) return true;
+            return false;
+        };
+        switch (parameterType(a)) {
+            case KommandoParameterTypLokOptional:
+                if (v.empty()) {
+                    setCell(row, 7, "");
+                    a->bezeichnung2.clear();
+                }
+                break;
+            case KommandoParameterTypBlockzustand:
+                if (!oneOf({193, 194, 195, 196})) text = 197;
+                break;
+            case KommandoParameterTypBus:
+                if (v.empty() || number(v) < 0 || number(v) > 8)
+                    text = 198;
+                else
+                    LetzterBus = number(v);
+                break;
+            case KommandoParameterTypSignalzustand:
+                if (!oneOf({199, 200, 201, 202, 203})) text = 204;
+                break;
+            case KommandoParameterTypWeichenzustand:
+                if (a->buchstabe1 == 'W') {
+                    if (v.empty()) {
+                        setCell(row, 7, "");
+                        a->bezeichnung2.clear();
+                    } else if (!oneOf({205, 206})) {
+                        text = 207;
+                    }
+                } else if (!oneOf({208, 209, 210})) {
+                    text = 211;
+                }
+                break;
+            case KommandoParameterTypVergleich:
+                if (v.empty()) {
+                    setCell(row, 8, firstItem(AuswahlListen.comparisons));
+                    a->parameterWert2 = cell(row, 8);
+                } else if (v != "=" && !oneOf({212, 213})) {
+                    text = 214;
+                }
+                break;
+            case KommandoParameterTypWochentag:
+                break;
+            default:
+                if (v.empty()) text = 215;
+                break;
+        }
+        if (text) {
+            back = 8;
+            failed = true;
+        } else if (cell(row, 8).empty() && number(command(a, KommandoSpalteOptional3)) == 1) {
+            a->bezeichnung3.clear();
+            setCell(row, 9, "");
+        }
+    }
+    if (!failed && checks(10) && has(a, KommandoSpalteMaximum3)) {
+        std::string v = cell(row, 10);
+        if (a->buchstabe1 == 'U' && a->buchstabe2 == 'S' && v.empty()) {
+            setCell(row, 10, "1");
+            a->wert3 = "1";
+            v = "1";
+        }
+        if (a->buchstabe1 == 'W') {
+            const std::string v2 = cell(row, 8);
+            const bool needs = (a->buchstabe2 == 'R' || a->buchstabe2 == 'G' || a->buchstabe2 == 'U') &&
+                               !v2.empty() && (v2[0] == 'W' || v2[0] == 'T' || v2[0] == 'w' || v2[0] == 't');
+            if (needs && v.empty()) {
+                text = 216;
+                back = 10;
+                failed = true;
+            }
+        } else if (v.empty()) {
+            if (number(command(a, KommandoSpalteOptional3)) == 1) {
+                a->bezeichnung3.clear();
+                setCell(row, 9, "");
+            } else {
+                text = 217;
+                back = 10;
+                failed = true;
+            }
+        } else {
+            const int n = number(v);
+            if (n < number(command(a, KommandoSpalteMinimum3)) || n > number(command(a, KommandoSpalteMaximum3))) {
+                back = 10;
+                failed = true;
+            }
+        }
+    }
+    if (!failed && branches(a)) {
+        for (int col : {11, 12}) {
+            if (!checks(col)) continue;
+            const int n = number(cell(row, col));
+            if (n < 1 || n > kActionCount) {
+                text = col == 11 ? 218 : 219;
+                back = col;
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (!failed) return true;
+    noteReturn(row, back, focus);
+    if (text)
+        plat::messageRequester(fahrplanText(221),
+                               fahrplanText(text) + "!\n" + fahrplanText(220) + std::to_string(row + 1),
+                               plat::MbOk | plat::MbIconError);
+    return false;
+}
+
+int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
+    const int row = b ? b->row : AktionsGitterZeile;
+    ListenVerweis a = actionOfRow(row);
+    const auto show = [](int panel) {
+        for (int p : {kGroupPanel, kCommandPanel, kHelpPanel}) plat::hideGadget(p, p != panel);
+    };
+    if (spalte == 3) {
+        show(kGroupPanel);
+        return 0;
+    }
+    if (spalte == 4) {
+        show(kCommandPanel);
+        showCommandBar(a ? a->buchstabe1 : 0);
+        return 0;
+    }
+    if (spalte < 6 || spalte > 13) return 0;
+    show(kHelpPanel);
+    HilfeZeilenLeerenPr();
+    const auto help = [](const std::string& t) { plat::setGadgetText(447, "   " + t); };
+    switch (spalte) {
+        case 6:
+            help(command(a, KommandoSpalteHinweis1));
+            setCell(row, 5, command(a, KommandoSpalteBezeichnung1));
+            if (a && a->buchstabe1 == 'E' && a->buchstabe2 == 'D' && FahrstrassenNamenVorhanden &&
+                plat::gadgetState(kRoutesCheck) && (cell(row, 6).empty() || ctrlHeld())) {
+                if (plat::menuExists(38)) plat::freeMenu(38);
+                if (plat::createPopupMenu(38)) {
+                    for (const FahrstrassenNameDaten& f : FahrstrassenNamenListe)
+                        plat::menuItem(4000 + f.nummer, f.text);
+                    plat::displayPopupMenu(38, kEditorWindow);
+                }
+            }
+            break;
+        case 8:
+            help(command(a, KommandoSpalteHinweis2));
+            if (a && cell(row, 8).empty() && parameterType(a) == KommandoParameterTypLok) {
+                setCell(row, 8, LetzterLokname);
+                a->bezeichnung2 = "Lok";
+            }
+            setCell(row, 7, command(a, KommandoSpalteBezeichnung2));
+            break;
+        case 10:
+            help(command(a, KommandoSpalteHinweis3));
+            if (a) {
+                a->bezeichnung2 = cell(row, 7);
+                a->parameterWert2 = cell(row, 8);
+            }
+            setCell(row, 9, command(a, KommandoSpalteBezeichnung3));
+            break;
+        case 11:
+            if (a && a->ja == 0) {
+                a->ja = int16_t(row + 2);
+                setCell(row, 11, std::to_string(row + 2));
+            }
+            help(fahrplanText(222) + std::to_string(kActionCount) + ")");
+            break;
+        case 12:
+            if (a && a->nein == 0) {
+                a->nein = int16_t(row + 1);
+                setCell(row, 12, std::to_string(row + 1));
+            }
+            help(fahrplanText(223) + std::to_string(kActionCount) + ")");
+            break;
+        case 13:
+            if (a) {
+                a->bezeichnung2 = cell(row, 7);
+                a->parameterWert2 = cell(row, 8);
+            }
+            if (plat::gadgetState(kCommentCheck)) plat::editGridQueueNext(kActionGrid);
+            help(fahrplanText(224) + std::to_string(row + 1) + fahrplanText(225));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando) {
+    const auto uses = [&](int column) { return !KommandoTabelle.cell(gruppe, kommando, column).empty(); };
+    switch (schritt) {
+        case 0:
+            for (int b = 'A'; b <= 'Z'; ++b)
+                if (KommandoTabelle.commandExists(gruppe, b)) return 4;
+            return 13;
+        case 1: {
+            if (kommando < 1) return 13;
+            const ListenVerweis a = actionOfRow(AktionsGitterZeile);
+            if (gruppe == 'D' && a && (a->buchstabe2 == 'A' || a->buchstabe2 == 'P')) return 13;
+            if (uses(KommandoSpalteHinweis1)) return 6;
+            if (uses(KommandoSpalteHinweis2)) return 8;
+            if (uses(KommandoSpalteHinweis3)) return 10;
+            if (uses(KommandoSpalteVerzweigung)) return 11;
+            return 13;
+        }
+        case 2:
+            if (uses(KommandoSpalteHinweis2)) return 8;
+            if (uses(KommandoSpalteHinweis3)) return 10;
+            if (uses(KommandoSpalteVerzweigung)) return 11;
+            return 13;
+        case 8:
+            if (uses(KommandoSpalteHinweis3)) return 10;
+            if (uses(KommandoSpalteVerzweigung)) return 11;
+            return 13;
+        case 11:
+            return uses(KommandoSpalteVerzweigung) ? 11 : 13;
+        default:
+            return 13;
+    }
+}
+
+int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* b) {
+    const int row = b ? b->row : AktionsGitterZeile;
+    AktionsGitterZeile = row;
+    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
+    plat::setGadgetText(kActionNumber, std::to_string(row + 1));
+    EingabeGitterEreignisDaten p;
+    p.row = row;
+    p.column = 3;
+    AktionSpalteEingebenPr(3, &p);
+    return 0;
+}

@@ -1,0 +1,203 @@
+// The smaller commands of the editor's menu and tool bar: the jump-target window and the
+// help lines of the action grid.
+#include <algorithm>
+
+#include "desk/shared/help_files.h"
+#include "desk/shared/language.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/timetable_io.h"
+#include "timetable_editor/timetable_model.h"
+
+int8_t SprungzielFensterOffen = 0;
+
+int HilfeZeilenLeerenPr() {
+    for (int g = 446; g <= 449; ++g) plat::setGadgetText(g, "");
+    return 0;
+}
+
+int SprungzielFensterOeffnenPr() {
+    if (!plat::openWindow(kJumpTargetWindow, 20, 20, 330, 210, fahrplanText(134), plat::WinSystemMenu | plat::WinTitleBar,
+                          kEditorWindow))
+        return 0;
+    plat::useGadgetList(kJumpTargetWindow);
+    plat::listViewGadget(486, 1, 1, 328, 170, "", 320, plat::GfNoHeader);
+    for (int t = 135; t <= 140; ++t) plat::addGadgetItem(486, -1, fahrplanText(t));
+    plat::addGadgetItem(486, -1, "");
+    plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(AktionsGitterZeile + 1, 4) + fahrplanText(142));
+    plat::addGadgetItem(486, -1, "");
+    plat::buttonGadget(488, 190, 180, 80, 26, fahrplanText(143));
+    plat::checkBoxGadget(487, 10, 180, 180, 20, fahrplanText(144));
+    plat::useGadgetList(kEditorWindow);
+    SprungzielFensterOffen = 1;
+    plat::flushEvents();
+    return 0;
+}
+
+int SprungzielFensterSchliessenPr() {
+    if (plat::gadgetExists(487) && plat::gadgetState(487)) {
+        editorPreferences.sprungzielAnzeige = 0;
+        plat::setMenuItemState(kEditorMenu, 25, false);
+    }
+    if (plat::windowExists(kJumpTargetWindow)) plat::closeWindow(kJumpTargetWindow);
+    SprungzielFensterOffen = 0;
+    return 0;
+}
+
+int SprungzielAnzeigeUmschaltenPr() {
+    const bool on = !plat::menuItemState(kEditorMenu, 25);
+    plat::setMenuItemState(kEditorMenu, 25, on);
+    editorPreferences.sprungzielAnzeige = on ? 1 : 0;
+    return 0;
+}
+
+namespace {
+
+// Unsaved changes are lost by opening another timetable: the user is asked first.
+bool mayDiscardChanges() {
+    if (!FahrplanGeaendert) return true;
+    const std::string text = fahrplanText(265) + "\n" + fahrplanText(266) + "\n" + fahrplanText(267);
+    return plat::messageRequester(fahrplanText(264), text, plat::MbYesNo | plat::MbIconWarning) == plat::IdYes;
+}
+
+void afterRead() {
+    FahrplanGeaendert = 0;
+    GewaehlteSequenz = std::clamp(GewaehlteSequenz, 1, kEditorSequences);
+    AktionsGitterZeile = std::clamp(AktionsGitterZeile, 0, kActionCount - 1);
+}
+
+}  // namespace
+
+int FahrplanOeffnenPr(const std::string&) {
+    if (!mayDiscardChanges()) return 0;
+    const std::string name = plat::openFileRequester(fahrplanText(300), FahrplanDateiName, fahrplanText(301));
+    if (name.empty()) return 0;
+    FahrplanDateiName = name;
+    AktionenLoeschenPr(0);
+    FahrplanDateiLesenPr();
+    afterRead();
+    if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end()) {
+        LetzteDateienListe.insert(LetzteDateienListe.begin(), name);
+        FahrplanMenueErstellenPr();
+    }
+    return 0;
+}
+
+int FahrplanWaehlenPr() {
+    FahrplanOeffnenPr("");
+    plat::flushEvents();
+    SequenzAnzeigenPr(1);
+    return 0;
+}
+
+int FahrplanZuletztOeffnenPr(const std::string& eintrag) {
+    if (!mayDiscardChanges()) return 0;
+    FahrplanDateiName = eintrag.size() > 4 ? eintrag.substr(4, 100) : std::string();
+    AktionenLoeschenPr(0);
+    FahrplanDateiLesenPr();
+    afterRead();
+    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
+    plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
+    SequenzAuswahlFuellenPr();
+    SequenzAnzeigenPr(1);
+    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
+    return 0;
+}
+
+int SequenzLoeschenPr(int modus) {
+    const auto clearAll = [] {
+        AktionenLoeschenPr(0);
+        FahrplanSpeichernUnterPr(1);
+        SequenzAnzeigenPr(1);
+    };
+    if (modus == 1) {
+        if (plat::messageRequester(fahrplanText(123), fahrplanText(127), plat::MbYesNo | plat::MbIconQuestion) ==
+            plat::IdYes)
+            clearAll();
+        return 0;
+    }
+    const int first = plat::messageRequester(
+        fahrplanText(128), fahrplanText(129) + "\n" + fahrplanText(130) + "\n" + fahrplanText(131),
+        plat::MbYesNoCancel | plat::MbIconQuestion);
+    if (first == plat::IdYes) {
+        if (plat::messageRequester(fahrplanText(128),
+                                   fahrplanText(132) + " ( " + std::to_string(GewaehlteSequenz) + " ) ",
+                                   plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+            AktionenLoeschenPr(1);
+            FahrplanGeaendert = 1;
+            SequenzAnzeigenPr(1);
+        }
+    } else if (first == plat::IdNo) {
+        if (plat::messageRequester(fahrplanText(128), fahrplanText(133), plat::MbYesNo | plat::MbIconQuestion) ==
+            plat::IdYes)
+            clearAll();
+    }
+    return 0;
+}
+
+int SequenzNamenSetzenPr() {
+    const std::string shown = plat::gadgetText(kSequenceChooser);
+    const std::string current = shown.size() > 4 ? shown.substr(4, 50) : std::string();
+    const std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
+    if (name.empty()) return 0;
+    ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+    if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
+    if (!head) return 0;
+    head->kommandoText = name;
+    FahrplanGeaendert = 1;
+    SequenzAuswahlFuellenPr();
+    plat::setGadgetText(kSequenceChooser, plat::zeroPad(GewaehlteSequenz, 2) + "  " + name);
+    return 0;
+}
+
+int FahrplanHilfePr() {
+    const std::string file = helpFile(5, Sprache);
+    if (file.empty()) return 0;
+    plat::openHelpFile(plat::resolvePath("Help\\" + file));
+    return 0;
+}
+
+int SequenzImportDateiWaehlenPr() {
+    const std::string name = plat::openFileRequester(fahrplanText(148), FahrplanDateiName, fahrplanText(149));
+    if (name.empty()) return 0;
+    SequenzImportQuelle = name;
+    SequenzImportierenPr(1);
+    return 0;
+}
+
+int LokKategorienAnzeigenPr() {
+    std::vector<std::string> lines;
+    const std::string file = plat::resolvePath("LokKategorien.dat");
+    const bool readable = plat::readLines(file, lines) == plat::FileStatus::Ok && plat::fileSize(file) > 0;
+    if (!readable) {
+        plat::messageRequester(fahrplanText(278), fahrplanText(275) + file + fahrplanText(279));
+        return 0;
+    }
+    if (plat::windowExists(kLocoCategoryWindow)) {
+        plat::closeWindow(kLocoCategoryWindow);
+        return 0;
+    }
+    if (!plat::openWindow(kLocoCategoryWindow, 0, 0, 200, 300, fahrplanText(276),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kEditorWindow))
+        return 0;
+    plat::useGadgetList(kLocoCategoryWindow);
+    plat::listViewGadget(982, 0, 0, 200, 300, fahrplanText(269), 50);
+    plat::addListColumn(982, 1, fahrplanText(277), 200);
+    for (const std::string& line : lines) {
+        const size_t comma = line.find(',');
+        const std::string first = line.substr(0, comma);
+        const std::string second =
+            comma == std::string::npos ? std::string() : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+        plat::addGadgetItem(982, -1, "  " + first + "\n" + second);
+    }
+    plat::useGadgetList(kEditorWindow);
+    return 0;
+}

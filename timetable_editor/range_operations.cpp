@@ -1,0 +1,167 @@
+// Copying and moving a range of actions of the current sequence (window 55).
+#include <optional>
+#include <vector>
+
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/timetable_model.h"
+
+DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget) {
+    gadget = -1;
+    const int event = plat::waitWindowEvent(50);
+    if (event == plat::EventNone) return plat::windowExists(window) ? DialogEvent::None : DialogEvent::Cancel;
+    if (plat::eventWindow() != window) return DialogEvent::None;
+    if (event == plat::EventCloseWindow) return DialogEvent::Cancel;
+    if (event != plat::EventGadget) return DialogEvent::None;
+    gadget = plat::eventGadget();
+    if (gadget == okButton) return DialogEvent::Ok;
+    if (gadget == cancelButton) return DialogEvent::Cancel;
+    return DialogEvent::Gadget;
+}
+
+int fieldNumber(int gadget) {
+    const std::string t = plat::trimBlanks(plat::gadgetText(gadget));
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return int(plat::parseIntPrefix(t));
+}
+
+void refuseField(int gadget, const std::string& reason, bool keep) {
+    plat::messageRequester(fahrplanText(189), fahrplanText(190) + reason + "    ", plat::MbOk | plat::MbIconInfo);
+    if (!keep) plat::setGadgetText(gadget, "");
+    plat::setActiveGadget(gadget);
+}
+
+std::string outsideRange(int text, const std::string& value, int highest) {
+    return fahrplanText(text) + value + fahrplanText(180) + "\n" + fahrplanText(181) + std::to_string(highest) + "  )";
+}
+
+namespace {
+
+void openRangeWindow(int verschieben) {
+    plat::openWindow(kDialogWindow, 0, 0, 200, 170, fahrplanText(verschieben ? 287 : 288),
+                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow);
+    plat::useGadgetList(kDialogWindow);
+    const SequenceImportOptions& k = editorPreferences.kopie;
+    plat::textGadget(-1, 10, 15, 90, 16, fahrplanText(170));
+    const int von = k.vonAkt >= 1 ? k.vonAkt : AktionsGitterZeile + 1;
+    plat::stringGadget(452, 30, 33, 40, 18, std::to_string(von), plat::GfNumeric);
+    plat::setStringMaxLength(452, 4);
+    plat::textGadget(-1, 110, 15, 85, 16, fahrplanText(171));
+    plat::stringGadget(453, 125, 33, 40, 18, k.nachAkt > 0 ? std::to_string(k.nachAkt) : "", plat::GfNumeric);
+    plat::setStringMaxLength(453, 4);
+    plat::textGadget(-1, 10, 70, 80, 16, fahrplanText(172));
+    plat::stringGadget(454, 30, 88, 40, 18, k.bisAkt > 0 ? std::to_string(k.bisAkt) : "", plat::GfNumeric);
+    plat::setStringMaxLength(454, 4);
+    plat::frameGadget(-1, 5, 58, 190, 2, "");
+    plat::frameGadget(-1, 5, 118, 190, 2, "");
+    plat::frameGadget(-1, 95, 58, 2, 60, "");
+    plat::textGadget(-1, 95, 60, 105, 18, fahrplanText(289));
+    plat::checkBoxGadget(455, 102, 78, 90, 18, fahrplanText(290));
+    plat::setGadgetState(455, k.sprungJN ? 1 : 0);
+    plat::checkBoxGadget(458, 102, 96, 90, 18, fahrplanText(291));
+    plat::setGadgetState(458, k.geheZu ? 1 : 0);
+    plat::buttonGadget(460, 10, 130, 80, 26, fahrplanText(156));
+    plat::buttonGadget(461, 110, 130, 80, 26, fahrplanText(157));
+    plat::useGadgetList(kEditorWindow);
+    plat::setActiveGadget(452);
+}
+
+bool outside(int n) { return n < 1 || n > kActionCount; }
+
+}  // namespace
+
+int AktionenBereichKopierenPr(int verschieben) {
+    if (plat::windowExists(kDialogWindow)) return 0;
+    openRangeWindow(verschieben);
+    int von = 0, nach = 0, bis = 0;
+    bool jn = false, gehe = false;
+    for (;;) {
+        int gadget = -1;
+        const DialogEvent e = waitDialogEvent(kDialogWindow, 460, 461, gadget);
+        if (e == DialogEvent::Cancel) {
+            if (plat::windowExists(kDialogWindow)) plat::closeWindow(kDialogWindow);
+            return 0;
+        }
+        if (e != DialogEvent::Ok) continue;
+        von = fieldNumber(452);
+        nach = fieldNumber(453);
+        bis = fieldNumber(454);
+        jn = plat::gadgetState(455) != 0;
+        gehe = plat::gadgetState(458) != 0;
+        SequenceImportOptions& k = editorPreferences.kopie;
+        k.vonAkt = int16_t(std::max(von, 0));
+        k.nachAkt = int16_t(std::max(nach, 0));
+        k.bisAkt = int16_t(std::max(bis, 0));
+        k.sprungJN = jn;
+        k.geheZu = gehe;
+        int field = 0;
+        std::string reason;
+        bool keep = false;
+        if (outside(von)) field = 452, reason = outsideRange(186, plat::gadgetText(452), kActionCount);
+        if (outside(nach)) field = 453, reason = outsideRange(187, plat::gadgetText(453), kActionCount);
+        if (outside(bis)) field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
+        if (!field && von >= bis) field = 452, keep = true,
+                                  reason = "'von Aktion' ist größer oder gleich 'bis Aktion'      ";
+        if (!field) {
+            // Shifted targets must stay actions of the sequence.
+            const int d = nach - von;
+            for (int h = von; h <= bis && d != 0 && !field; ++h) {
+                const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
+                if (!a || outside(h + d)) continue;
+                const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || (a->nein > 0 && outside(a->nein + d)));
+                const int g = int(plat::parseIntPrefix(a->wert1Text));
+                const bool goes = gehe && a->buchstabe1 == 'G' && g > 0 && outside(g + d);
+                if (jumps || goes) field = 453, keep = true, reason = fahrplanText(391);
+            }
+        }
+        if (field) {
+            refuseField(field, reason, keep);
+            continue;
+        }
+        break;
+    }
+    const int d = nach - von;
+    std::vector<std::optional<FahrplanAktionDaten>> sources;
+    for (int h = von; h <= bis; ++h) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
+        sources.push_back(a ? std::optional<FahrplanAktionDaten>(*a) : std::nullopt);
+    }
+    for (int h = von; h <= bis; ++h) {
+        const int t = h + d;
+        if (outside(t)) continue;
+        deleteTimetableAction(GewaehlteSequenz, t);
+        const auto& src = sources[size_t(h - von)];
+        if (!src) continue;
+        ListenVerweis a = createTimetableAction(GewaehlteSequenz, t);
+        if (!a) continue;
+        *a = *src;
+        a->sequenz = int16_t(GewaehlteSequenz);
+        a->aktion = int16_t(t);
+        if (jn && d != 0 && a->ja > 0) {
+            a->ja = int16_t(a->ja + d);
+            a->nein = int16_t(a->nein + d);
+        }
+        const int g = int(plat::parseIntPrefix(a->wert1Text));
+        if (gehe && d != 0 && a->buchstabe1 == 'G' && g > 0) a->wert1Text = std::to_string(g + d);
+    }
+    if (verschieben) {
+        for (int h = von; h <= bis; ++h) {
+            const int origin = h - d;  // the source whose target h would be
+            const bool isTarget = origin >= von && origin <= bis && !outside(h);
+            if (!isTarget) deleteTimetableAction(GewaehlteSequenz, h);
+        }
+    }
+    FahrplanGeaendert = 1;
+    plat::closeWindow(kDialogWindow);
+    plat::flushEvents();
+    SequenzAnzeigenPr();
+    AktionsGitterZeile = nach - 1;
+    EingabeGitterZelleSetzenPr(kActionGrid, nach - 1, 3, 0);
+    return 0;
+}

@@ -1,0 +1,163 @@
+// The action search (window 56) and the loco-name replacement (window 54) of the current
+// sequence.
+#include "layout/timetable_commands.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/dialog_loop.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
+#include "timetable_editor/timetable_model.h"
+
+namespace {
+
+constexpr int kSearchWindow = 56, kLocoNameWindow = 54;
+
+void KommandoListeFuellenPr(const std::string& gruppe) {
+    plat::clearGadgetItems(469);
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        if (KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName) != gruppe) continue;
+        for (int second = 48; second <= 90; ++second) {
+            const std::string& text = KommandoTabelle.cell(letter, second, KommandoSpalteText);
+            if (!text.empty()) plat::addGadgetItem(469, -1, text);
+        }
+        return;
+    }
+}
+
+bool matches(const FahrplanAktionDaten* a, const std::string& group, const std::string& command) {
+    return a && a->gruppe == group && (command.size() < 2 || a->kommandoText == command);
+}
+
+void goToAction(int nr) {
+    AktionsGitterZeile = nr - 1;
+    EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 3, 0);
+}
+
+}  // namespace
+
+int AktionSuchenPr() {
+    if (plat::windowExists(kSearchWindow)) return 0;
+    if (!plat::openWindow(kSearchWindow, 0, 0, 420, 140, fahrplanText(159),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
+        return 0;
+    plat::useGadgetList(kSearchWindow);
+    plat::textGadget(-1, 20, 10, 140, 20, fahrplanText(102));
+    plat::comboGadget(468, 20, 25, 140, 21, plat::GfEditable);
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (KommandoTabelle.groupExists(letter))
+            plat::addGadgetItem(468, -1, KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName));
+    plat::textGadget(-1, 176, 10, 220, 20, fahrplanText(103));
+    plat::comboGadget(469, 176, 25, 220, 21, plat::GfEditable);
+    plat::textGadget(-1, 176, 63, 80, 20, fahrplanText(160));
+    plat::stringGadget(470, 260, 60, 50, 20, "", plat::GfNumeric);
+    const int xs[] = {20, 100, 170, 250, 330};
+    for (int i = 0; i < 5; ++i) plat::buttonGadget(471 + i, xs[i], 96, 70, 26, fahrplanText(161 + i));
+    plat::useGadgetList(kEditorWindow);
+    const std::string group = plat::editGridText(kActionGrid, AktionsGitterZeile, 3);
+    if (!group.empty()) {
+        plat::setGadgetText(468, group);
+        KommandoListeFuellenPr(group);
+    }
+    int last = 0;
+    for (;;) {
+        int gadget = -1;
+        const DialogEvent e = waitDialogEvent(kSearchWindow, 475, -2, gadget);
+        if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
+        if (e != DialogEvent::Gadget) continue;
+        const int type = plat::eventType();
+        if (gadget == 468 && (type == plat::EtComboSelect || type == plat::EtChange)) {
+            if (type == plat::EtChange) plat::comboAutoComplete(468);
+            KommandoListeFuellenPr(plat::trimBlanks(plat::gadgetText(468)));
+            continue;
+        }
+        if (gadget == 469) {
+            if (type == plat::EtFocus) KommandoListeFuellenPr(plat::trimBlanks(plat::gadgetText(468)));
+            if (type == plat::EtChange) plat::comboAutoComplete(469);
+            continue;
+        }
+        const std::string g = plat::trimBlanks(plat::gadgetText(468)), c = plat::trimBlanks(plat::gadgetText(469));
+        int from = 0, step = 1;
+        bool search = gadget == 471;
+        if (gadget == 471) from = 1;
+        if (gadget == 473 && last > 0) from = last + 1, search = true;
+        if (gadget == 472 && last > 0) from = last - 1, step = -1, search = true;
+        if (gadget == 474) {
+            const int nr = fieldNumber(470);
+            if (nr >= 1 && nr <= kActionCount) goToAction(nr);
+            continue;
+        }
+        if (!search) continue;
+        int found = 0;
+        for (int nr = from; nr >= 1 && nr <= kActionCount; nr += step)
+            if (matches(timetableAction(GewaehlteSequenz, nr), g, c)) {
+                found = nr;
+                break;
+            }
+        if (found) {
+            plat::setGadgetText(470, std::to_string(found));
+            goToAction(found);
+            last = found;
+        } else {
+            plat::setGadgetText(470, "");
+        }
+    }
+    if (plat::windowExists(kSearchWindow)) plat::closeWindow(kSearchWindow);
+    return 0;
+}
+
+int LoknameErsetzenPr(const std::string& vorgabe) {
+    if (plat::windowExists(kLocoNameWindow)) return 0;
+    if (!plat::openWindow(kLocoNameWindow, 0, 0, 250, 200, fahrplanText(243),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow))
+        return 0;
+    plat::useGadgetList(kLocoNameWindow);
+    plat::textGadget(-1, 10, 19, 60, 18, fahrplanText(244));
+    plat::textGadget(-1, 10, 69, 60, 18, fahrplanText(244));
+    plat::textGadget(-1, 20, 42, 200, 18, fahrplanText(245));
+    plat::comboGadget(462, 70, 15, 140, 21, plat::GfEditable);
+    plat::comboGadget(463, 70, 65, 140, 21, plat::GfEditable);
+    for (const LokDaten& l : LokListe) {
+        plat::addGadgetItem(462, -1, l.name);
+        plat::addGadgetItem(463, -1, l.name);
+    }
+    plat::textGadget(-1, 10, 100, 90, 18, fahrplanText(170) + ": ");
+    plat::textGadget(-1, 10, 125, 90, 18, fahrplanText(172) + ": ");
+    plat::stringGadget(464, 100, 100, 40, 18, "1", plat::GfNumeric);
+    plat::stringGadget(465, 100, 125, 40, 18, std::to_string(kActionCount), plat::GfNumeric);
+    plat::buttonGadget(466, 40, 160, 80, 26, fahrplanText(156));
+    plat::buttonGadget(467, 130, 160, 80, 26, fahrplanText(157));
+    plat::useGadgetList(kEditorWindow);
+    const std::string fallback = plat::trimBlanks(vorgabe.substr(0, 10));
+    plat::setGadgetText(462, LetzterLokname);
+    plat::setGadgetText(463, fallback.empty() ? LetzterLokname : fallback);
+    plat::setActiveGadget(463);
+    bool ok = false;
+    for (;;) {
+        int gadget = -1;
+        const DialogEvent e = waitDialogEvent(kLocoNameWindow, 466, 467, gadget);
+        if (e == DialogEvent::Ok) ok = true;
+        if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
+    }
+    const std::string oldName = plat::gadgetText(462), newName = plat::gadgetText(463);
+    const int von = fieldNumber(464), bis = fieldNumber(465);
+    LetzterLokname = oldName;
+    if (von >= bis) {
+        plat::messageRequester(fahrplanText(243), fahrplanText(246));
+    } else if (von > kActionCount || bis > kActionCount) {
+        plat::messageRequester(fahrplanText(243), fahrplanText(247) + std::to_string(kActionCount) + fahrplanText(248));
+    } else if (ok) {
+        for (int nr = std::max(von, 1); nr <= bis; ++nr) {
+            FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, nr);
+            if (a && a->parameterWert2 == oldName) a->parameterWert2 = newName;
+        }
+        LetzterLokname = newName;
+        ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+        if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
+        if (head) head->gruppe = newName;
+        FahrplanGeaendert = 1;
+        SequenzAnzeigenPr();
+    }
+    if (plat::windowExists(kLocoNameWindow)) plat::closeWindow(kLocoNameWindow);
+    return 0;
+}
