@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/help.h"
 #include "platform/text.h"
+#include "platform/toolbar_geometry.h"
 
 namespace {
 
@@ -360,7 +361,10 @@ void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t
         const int popup = dropDownPopupOf(static_cast<int>(wParam));
         if (popup == 0) return;
         DropDownKlick = true;
-        plat::displayPopupMenu(popup, kEditorFenster);
+        // The popup opens below the button's left edge (at the pointer when that is unknown).
+        int x = -1, y = -1;
+        if (!plat::toolBarButtonBottomLeft(kEditorToolbar, static_cast<int>(wParam), x, y)) x = y = -1;
+        plat::displayPopupMenu(popup, kEditorFenster, x, y);
     } else if (message == plat::WmNotify) {
         // The list windows' column and row clicks belong to the list windows.
         ListeSortierenPr(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));

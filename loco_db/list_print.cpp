@@ -8,6 +8,7 @@
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/text.h"
@@ -288,6 +289,7 @@ void LokDbListeFensterPr(int mode) {
         return;
     plat::useGadgetList(kLokListeFenster);
     plat::listViewGadget(1188, 0, 0, 800, 276, lokDbText(99), 100, plat::GfGridLines | plat::GfFullRowSelect);
+    plat::setListRowHeight(1188, 18);
     const struct {
         std::string title;
         int width, align;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "platform/gui_internal.h"
+#include "platform/toolbar_geometry.h"
 
 namespace plat {
 namespace gui {
@@ -763,6 +764,20 @@ int toolBarWidth(int nr) {
     for (QAction* a : t->bar->actions())
         if (QWidget* w = t->bar->widgetForAction(a)) right = std::max(right, w->geometry().right() + 1);
     return right;
+}
+
+bool toolBarButtonBottomLeft(int nr, int itemNr, int& screenX, int& screenY) {
+    QAction* a = toolBarAction(nr, itemNr);
+    if (!a) return false;
+    for (QObject* o : a->associatedObjects()) {
+        auto* w = qobject_cast<QToolButton*>(o);
+        if (!w || !w->isVisible()) continue;
+        const QPoint p = w->mapToGlobal(QPoint(0, w->height()));
+        screenX = p.x();
+        screenY = p.y();
+        return true;
+    }
+    return false;
 }
 
 QAction* toolBarAction(int nr, int itemNr) {

@@ -172,6 +172,8 @@ TEST_F(EditorCommands, DropDownArrowOpensThePopupAndSwallowsTheNextSelectClick) 
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     EXPECT_NE(plat::menuItemAction(11, 471), nullptr);
+    // Below the button's left edge, not at the pointer on the arrow.
+    EXPECT_EQ(popup->geometry().topLeft(), b->mapToGlobal(QPoint(0, b->height())));
     popup->close();
     loop();
     EXPECT_TRUE(toolDown(15));  // the arrow did not choose the tool

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,7 @@
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
+#include "platform/gui_test_access.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
 
@@ -59,6 +62,10 @@ class Durmalet : public ::testing::Test {
             asked.push_back(c.title + "|" + c.text);
             plat::RequesterAnswer a;
             a.code = answer;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = fileAnswer.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = fileAnswer;
+            }
             return a;
         });
     }
@@ -74,7 +81,10 @@ class Durmalet : public ::testing::Test {
     }
 
     void start(const std::vector<locodb::LocoEntry>& locos, const std::string& argument = "RXVMenu") {
-        std::ofstream(locodb::kFileName, std::ios::binary) << database(locos);
+        startWithFile(database(locos), argument);
+    }
+    void startWithFile(const std::string& bytes, const std::string& argument = "RXVMenu") {
+        std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
         LokAngezeigt = 0;
@@ -104,6 +114,7 @@ class Durmalet : public ::testing::Test {
     std::filesystem::path old_;
     std::vector<std::string> asked;
     int answer = plat::IdYes;
+    std::string fileAnswer;  // what a file requester returns
 };
 
 TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
@@ -260,6 +271,8 @@ TEST_F(Durmalet, TheListFillsEighteenRowsAndSortsByColumn) {
     ASSERT_NE(limited, nullptr);
     EXPECT_EQ(limited->foreground(8).color(), QColor(255, 0, 0));
     EXPECT_NE(limited->foreground(0).color(), QColor(255, 0, 0));
+    // Every row is 18 pixels high.
+    for (int r : {0, 5, 17}) EXPECT_EQ(list->visualItemRect(list->topLevelItem(r)).height(), 18) << r;
     plat::closeWindow(kLokListeFenster);
     plat::closeWindow(kLokDbFenster);
 
@@ -289,6 +302,67 @@ TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
     EXPECT_EQ(page1.find("Z52"), std::string::npos);
     ASSERT_EQ(std::system(("pdftotext -f 2 -l 2 " + pdf + " " + txt).c_str()), 0);
     EXPECT_NE(readFile(txt).find("Z59"), std::string::npos);
+}
+
+TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {
+    std::filesystem::copy_file(std::string(RXV_FIXTURES_DIR) + "/loco_picture.png", folder_ + "/bild.png");
+    locodb::LocoEntry e = loco("Datenlok", 17);
+    e.pictureFile = folder_ + "/bild.png";
+    start({e}, "Datenlok");
+    ASSERT_EQ(plat::gadgetText(1000), "Datenlok");
+    const std::string pdf = folder_ + "/blatt.pdf";
+    plat::setPrintToPdf(pdf, 210, 297);
+    LokDbListeFensterPr(0);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string txt = folder_ + "/blatt.txt";
+    ASSERT_EQ(std::system(("pdftotext " + pdf + " " + txt).c_str()), 0);
+    const std::string text = readFile(txt);
+    EXPECT_NE(text.find("Datenlok"), std::string::npos);
+    EXPECT_NE(text.find("17"), std::string::npos);
+    const std::string list = folder_ + "/bilder.txt";
+    ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + list).c_str()), 0);
+    const std::string bilder = readFile(list);
+    EXPECT_GE(std::count(bilder.begin(), bilder.end(), '\n'), 3) << "header and one picture";
+}
+
+TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
+    const std::string old = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    ASSERT_EQ(old.size(), 2u * locodb::kV17RecordSize);
+    startWithFile(old);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("LokDB der V1.7"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(locodb::kFileName), 2u * locodb::kRecordSize);
+    EXPECT_EQ(readFile(locodb::kV17BackupName), old);
+    EXPECT_EQ(LokDbListe.size(), 2u);
+    EXPECT_EQ(plat::countGadgetItems(1000), 2);
+}
+
+TEST_F(Durmalet, AVersion2DatabaseIsImportedThroughTheMenu) {
+    start({loco("Bleibt nicht", 3)});
+    // There is no registry of an old installation: the requester asks for its file.
+    std::filesystem::create_directories(folder_ + "/alt/Lokdatenbank");
+    const std::string altDatei = folder_ + "/alt/Lokdatenbank/RX_LokDB.dat";
+    const std::string altBytes = database({loco("Altlok B", 22), loco("Altlok A", 21)});
+    std::ofstream(altDatei, std::ios::binary) << altBytes;
+    fileAnswer = altDatei;
+    asked.clear();
+    QAction* importieren = plat::menuItemAction(kLokDbMenue, 9);
+    ASSERT_NE(importieren, nullptr);
+    importieren->trigger();
+    loop();
+    // Asked: replace the loaded locos, then save the imported ones.
+    EXPECT_EQ(asked.size(), 3u) << (asked.empty() ? "" : asked[0]);
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    EXPECT_EQ(LokDbListe[0].name, "Altlok A");
+    EXPECT_EQ(LokDbListe[1].name, "Altlok B");
+    EXPECT_EQ(LokDbListe[0].sxAddress, 21);
+    EXPECT_EQ(LokDbDateiName, locodb::kFileName);
+    // Saved into this installation's file; the old installation's file stays as it was.
+    const std::string neu = readFile(locodb::kFileName);
+    EXPECT_EQ(neu.size(), 2u * locodb::kRecordSize);
+    EXPECT_NE(neu.find("Altlok A"), std::string::npos);
+    EXPECT_EQ(neu.find("Bleibt nicht"), std::string::npos);
+    EXPECT_EQ(readFile(altDatei), altBytes);
 }
 
 TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
