@@ -324,6 +324,14 @@ bool lokDbStartUp(const std::string& argument) {
     DecoderTexteZerlegenPr();
     const std::string name = argument == "RXVMenu" ? std::string() : argument;
     SymbolleisteLadenPr();
+    // The services answer the questions reading the database may ask (older forms), so they are
+    // connected before it; the main window they name opens further down.
+    ProgramParts parts;
+    parts.mainWindow = kLokDbFenster;
+    parts.statusBar = kLokDbStatusBar;
+    parts.busValue = [](int bus, int address) { return lokDbBusValue(bus, address); };
+    parts.busInUse = [](int) { return false; };
+    connectProgramServices(parts);
     LokDbListe.clear();
     LokDbEinlesenPr(lokDbText(229));
     sortLokDbListe();
@@ -335,12 +343,6 @@ bool lokDbStartUp(const std::string& argument) {
         plat::setWaitCursor(false);
         return false;
     }
-    ProgramParts parts;
-    parts.mainWindow = kLokDbFenster;
-    parts.statusBar = kLokDbStatusBar;
-    parts.busValue = [](int bus, int address) { return lokDbBusValue(bus, address); };
-    parts.busInUse = [](int) { return false; };
-    connectProgramServices(parts);
     SchnittstellenTabelleLesenPr();
     ComPortsPruefenPr();
     PufferZuruecksetzenPr();

@@ -2,8 +2,6 @@
 // band as a new block with its label and arrow placed at once and saving it, renumbering, the
 // delete window, removing blocks, moving, copying and the step-through.
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
 #include <array>
 
@@ -13,6 +11,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 using editortest::EditorTest;

@@ -6,7 +6,6 @@
 
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +16,7 @@
 #include "loco_db/programming.h"
 #include "platform/text.h"
 #include "tests/support/decoder_peer.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 namespace {
