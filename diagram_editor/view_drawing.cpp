@@ -104,6 +104,5 @@ int editorWholeDiagram() {
 void connectEditorDrawers() {
     services.drawWholeDiagram = editorWholeDiagram;
     services.redrawWholeDiagram = editorRedraw;
-    services.drawTurnoutSingle = editorTurnoutSingle;
-    services.drawButtonSingle = editorButtonSingle;
+    connectEditorObjectDrawers();
 }

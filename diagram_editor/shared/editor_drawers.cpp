@@ -5,6 +5,7 @@
 #include "diagram_editor/shared/view_centre.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -178,6 +179,11 @@ int editorButtonSingle(int button, int eigen) {
     }
     if (eigen) flaecheAuffrischen();
     return 0;
+}
+
+void connectEditorObjectDrawers() {
+    services.drawTurnoutSingle = editorTurnoutSingle;
+    services.drawButtonSingle = editorButtonSingle;
 }
 
 int8_t PfeilNurUmriss = 0;

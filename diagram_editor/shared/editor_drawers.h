@@ -21,5 +21,7 @@ void BlockPfeilZeichnenPr(int32_t block, int32_t x, int32_t y, int32_t art, int3
 // coloured and addressed 1..128, a push button shows its stored state and its label.
 int editorTurnoutSingle(int turnout, int eigen, int nachAdresse, int farbig);
 int editorButtonSingle(int button, int eigen);
+// Connects those two in place of the desk's; the whole-diagram forms stay as they are.
+void connectEditorObjectDrawers();
 // Set while the arrow tool moves a glyph: glyphs are drawn as outlines only.
 extern int8_t PfeilNurUmriss;
