@@ -116,7 +116,6 @@ int editorRedraw() {
             plat::box(0, 0, plat::imageWidth(kDiagrammBild), plat::imageHeight(kDiagrammBild),
                       static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     }
-    if (RasterAn) RasterZeichnenPr();
     BildZeichnenPr();
     if (!GummibandListe.empty()) GummibandZeichnenPr(0, 1);
     refreshDrawingArea();

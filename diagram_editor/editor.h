@@ -175,6 +175,14 @@ void markingEnd();
 void refreshDrawingArea();
 // Redraws the whole diagram (`BildNeuZeichnenPr` of the editor's build).
 int editorRedraw();
+// The editor's form of the whole-diagram drawing (`BildZeichnenPr` of the editor's build):
+// the dot grid, then every object without operating states.
+int editorWholeDiagram();
+// Connects the editor's whole-diagram, turnout and push-button drawers in place of the
+// desk's (layout/services.h).
+void connectEditorDrawers();
+// The status bar's cell fields are written anew on the next mouse move.
+void forgetLastMouseCell();
 
 // ---- status line and clock (status_line.cpp) --------------------------------------------------
 extern std::string AktuelleMeldung;

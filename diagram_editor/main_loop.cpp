@@ -217,6 +217,8 @@ void keyDown(int key) {
         case 'H':
         case 'V':
             RichtungsSperrePr(key);
+            // The pointer set to its place moves the mouse: the cell fields show the new lock.
+            forgetLastMouseCell();
             break;
         case plat::VkEscape:
             if (!MarkierteObjektListe.empty()) MarkierteObjekteAufhebenPr();
@@ -292,6 +294,11 @@ void rightClick() {
 }
 
 }  // namespace
+
+void forgetLastMouseCell() {
+    letzteZelleX = -1;
+    letzteZelleY = -1;
+}
 
 void handleEditorEvent() {
     const plat::Event e = plat::currentEvent();

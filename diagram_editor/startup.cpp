@@ -198,6 +198,7 @@ bool editorStartUp() {
     connectProgramServices(editorParts());
     services.text = [](int n) { return T(n); };
     connectEditorFileServices();
+    connectEditorDrawers();
     if (!GleisbildSpracheLesenPr()) return false;
     StartFensterPr("Start: " + T(40));
     FensterStandardLesenPr();

@@ -130,6 +130,7 @@ int TasterZeichnenPr() {
 }
 
 int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
+    if (services.drawButtonSingle) return services.drawButtonSingle(button, ownDrawing);
     if (!buttonInCapacity(button)) return 0;
     const TasterDaten& td = TasterTabelle[button];
     if (td.zellenAnzahl < 1 || td.ersteZelle < 0 ||

@@ -228,6 +228,7 @@ void drawBlocksInWholePass() {
 }  // namespace
 
 int BildZeichnenPr() {
+    if (services.drawWholeDiagram) return services.drawWholeDiagram();
     if (!plat::imageExists(kDiagramImage)) return 0;
     loadDiagramFonts();
     createSignalPictures();
@@ -265,6 +266,7 @@ int BildZeichnenPr() {
 }
 
 int BildNeuZeichnenPr() {
+    if (services.redrawWholeDiagram) return services.redrawWholeDiagram();
     if (!plat::imageExists(kDiagramImage)) return 0;
     if (!openWholePass()) {
         queueDrawing(0, 0, 1);

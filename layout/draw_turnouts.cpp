@@ -192,6 +192,7 @@ int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int
 }
 
 int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured) {
+    if (services.drawTurnoutSingle) return services.drawTurnoutSingle(turnout, ownDrawing, settled, coloured);
     if (!turnoutInUse(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[turnout];
     int32_t farbe = 0xC0C0C0;

@@ -116,6 +116,15 @@ struct ProgramServices {
     // editor sets the blocks' oversize flags (its closing steps: diagramIndexLastSteps,
     // layout/address_index.h). Unset: the locos are registered.
     std::function<void()> diagramIndexSteps;
+
+    // The editors draw the diagram as edited, without operating states: their own forms of
+    // the whole-diagram drawing (BildZeichnenPr, BildNeuZeichnenPr) and of the single turnout
+    // and push-button drawers (WeichenZeichnenEinzelnPr, TasterZeichnenEinzelnPr) take the
+    // place of the desk's, with the same arguments. Unset: the desk's forms.
+    std::function<int()> drawWholeDiagram;
+    std::function<int()> redrawWholeDiagram;
+    std::function<int(int turnout, int ownDrawing, int settled, int coloured)> drawTurnoutSingle;
+    std::function<int(int button, int ownDrawing)> drawButtonSingle;
 };
 
 extern ProgramServices services;

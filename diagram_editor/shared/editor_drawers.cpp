@@ -1,8 +1,11 @@
 #include "diagram_editor/shared/editor_drawers.h"
 
+#include <string>
+
 #include "diagram_editor/shared/view_centre.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -118,6 +121,70 @@ void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke,
     });
 }
 }  // namespace
+
+int editorTurnoutSingle(int turnout, int eigen, int, int farbig) {
+    if (!turnoutInUse(turnout)) return 0;
+    const WeicheDaten& w = WeicheTabelle[turnout];
+    const int32_t farbe = farbig == 1 && w.adresse >= 1 && w.adresse <= 128 ? FarbTabelle[ColTurnout] : 0xC0C0C0;
+    if (w.zellenAnzahl < 1 || w.ersteZelle < 1) return 0;
+    {
+        drawdetail::OwnDrawing pass(eigen != 0);
+        if (!pass.ok()) return 0;
+        for (int32_t i = 0; i < w.zellenAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(w.ersteZelle) - 1 + i;
+            if (pos >= WeicheZellenListe.size()) break;
+            const TurnoutCell& c = WeicheZellenListe[pos];
+            WeichenSymbolZeichnenPr(c.symbol, c.x, c.y - 1, farbe, w.lage, turnout);
+        }
+    }
+    if (eigen) flaecheAuffrischen();
+    return 0;
+}
+
+int editorButtonSingle(int button, int eigen) {
+    if (button < 1 || button > kMaxButton || !buttonInCapacity(button)) return 0;
+    const TasterDaten& td = TasterTabelle[button];
+    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 || static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
+        return 0;
+    const size_t von = static_cast<size_t>(td.ersteZelle);
+    // The button's own cells: at most its count, and only while they belong to it.
+    auto zellen = [&](auto&& zeichnen) {
+        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
+            if (TasterZellenListe[i].taster != button) break;
+            zeichnen(TasterZellenListe[i]);
+        }
+    };
+    {
+        drawdetail::OwnDrawing pass(eigen != 0);
+        if (!pass.ok()) return 0;
+        if (button <= kMaxDiagramButton) {
+            std::string text = td.name;
+            const size_t a = text.find_first_not_of(' ');
+            text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+            if (text.empty()) text = std::to_string(button);
+            zellen([&](const ButtonCell& c) {
+                if (c.labelX >= 1 && c.labelY >= 1) TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, 4, 9, 0, 0);
+            });
+        }
+        zellen([&](const ButtonCell& c) {
+            int x = c.x, y = c.y;
+            if (button >= 9501 && button <= 9521) {
+                // The five control buttons of each turntable sit around its display alike.
+                const int i = (button - 9501) % 5;
+                y += i >= 3 ? -1 : 4;
+                if (i <= 1) x -= 5;
+            }
+            TasterSymbolZeichnenPr(x, y, td.zustand, c.colourOff, c.colourOn, td.adresse, td.haltezeit, button);
+        });
+    }
+    if (eigen) flaecheAuffrischen();
+    return 0;
+}
+
+void connectEditorObjectDrawers() {
+    services.drawTurnoutSingle = editorTurnoutSingle;
+    services.drawButtonSingle = editorButtonSingle;
+}
 
 int8_t PfeilNurUmriss = 0;
 

@@ -16,5 +16,12 @@ void SignalZellenZeichnenPr(int32_t signal, int8_t eigen);
 void LedSymbolZeichnenPr(int32_t led, int8_t eigen, int32_t zelle);
 // Arrow glyph of a block's arrow position (kinds 1..12) into the caller's drawing pass.
 void BlockPfeilZeichnenPr(int32_t block, int32_t x, int32_t y, int32_t art, int32_t p5, int32_t p6);
+// The editors' forms of WeichenZeichnenEinzelnPr and TasterZeichnenEinzelnPr, which the
+// editors connect in place of the desk's (layout/services.h): a turnout is grey unless asked
+// coloured and addressed 1..128, a push button shows its stored state and its label.
+int editorTurnoutSingle(int turnout, int eigen, int nachAdresse, int farbig);
+int editorButtonSingle(int button, int eigen);
+// Connects those two in place of the desk's; the whole-diagram forms stay as they are.
+void connectEditorObjectDrawers();
 // Set while the arrow tool moves a glyph: glyphs are drawn as outlines only.
 extern int8_t PfeilNurUmriss;

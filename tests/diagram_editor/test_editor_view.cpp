@@ -1,11 +1,17 @@
 // The editor's view: the hit test on the sample diagram by real clicks in the select tool, the
 // marker patches, the editors' drawers by pixels, the arrow glyphs and the dot grid.
+#include <QRect>
+#include <algorithm>
+#include <string>
+
 #include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/services.h"
+#include "layout/tables.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -309,6 +315,217 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     EXPECT_EQ(GummibandVerschoben, 1);
     key(Qt::Key_Escape);
     EXPECT_TRUE(GummibandListe.empty());
+}
+
+// After a lock key the cell fields are written again on the next move, even within the same
+// cell, so they show the lock.
+TEST_F(EditorView, LockKeysRewriteTheCellFieldsOnTheNextMove) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    RichtungsSperre = 0;
+    QTest::mouseMove(drawingArea(), QPoint(303, 452));
+    loop();
+    ASSERT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleX), "60");
+    struct Fall {
+        Qt::Key taste;
+        const char* text;
+    } faelle[] = {{Qt::Key_V, "60 V|"}, {Qt::Key_V, "60"}, {Qt::Key_H, "60 H-"}, {Qt::Key_D, "60 D\\"}};
+    int x = 303;
+    for (const Fall& f : faelle) {
+        key(f.taste);
+        x = x == 303 ? 304 : 303;  // a move within the same cell
+        QTest::mouseMove(drawingArea(), QPoint(x, 452));
+        loop();
+        EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleX), f.text);
+    }
+    key(Qt::Key_D);
+    EXPECT_EQ(RichtungsSperre, 0);
+}
+
+// ---- the editor's forms of the diagram drawers ------------------------------------------------
+
+void fillArea(int x, int y, int w, int h, uint32_t farbe) {
+    plat::DrawPass pass(kDiagrammBild);
+    plat::box(x, y, w, h, farbe);
+}
+int countColour(int x0, int y0, int w, int h, uint32_t farbe) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < y0 + h && y < plat::imageHeight(kDiagrammBild); ++y)
+        for (int x = std::max(0, x0); x < x0 + w && x < plat::imageWidth(kDiagrammBild); ++x)
+            if ((plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF) == farbe) ++n;
+    return n;
+}
+// Bounding box of the pixels that are not white.
+QRect drawnBox(int x0, int y0, int w, int h) {
+    QRect r;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if ((plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF) != 0xFFFFFF) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+TEST_F(EditorView, TurnoutIsGreyUnlessAskedColouredAndAddressedUpTo128) {
+    ASSERT_FALSE(WeicheZellenListe.empty());
+    const int t = WeicheZellenListe[0].weiche;
+    ASSERT_TRUE(turnoutInUse(t));
+    const TurnoutCell c = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[t].ersteZelle) - 1];
+    FarbTabelle[ColTurnout] = 0x00FF00;
+    struct Fall {
+        int adresse, nachAdresse, farbig;
+        bool farbe;
+    } faelle[] = {
+        {0, 1, 1, false}, {1, 1, 1, true}, {128, 1, 1, true}, {129, 1, 1, false},
+        {5, 1, 0, false}, {5, 0, 1, true},  // the desk's "moving" colour has no place in the editor
+    };
+    for (const Fall& f : faelle) {
+        WeicheTabelle[t].adresse = static_cast<int16_t>(f.adresse);
+        fillArea(c.x - 15, c.y - 15, 30, 30, 0xFFFFFF);
+        WeichenZeichnenEinzelnPr(t, 1, f.nachAdresse, f.farbig);
+        const int gruen = countColour(c.x - 15, c.y - 15, 30, 30, 0x00FF00);
+        const int grau = countColour(c.x - 15, c.y - 15, 30, 30, 0xC0C0C0);
+        EXPECT_EQ(gruen > 0, f.farbe) << f.adresse << " " << f.farbig;
+        EXPECT_EQ(grau > 0, !f.farbe) << f.adresse << " " << f.farbig;
+    }
+}
+
+TEST_F(EditorView, PushButtonsLabelledAndTurntableButtonsOffsetAlike) {
+    clearLayoutForReading();
+    ASSERT_TRUE(buttonInCapacity(9521));
+    TasterZellenListe.clear();
+    auto taster = [](int n, int x, int y, int lx, int ly, const std::string& name) {
+        TasterTabelle[n].name = name;
+        TasterTabelle[n].zellenAnzahl = 1;
+        TasterTabelle[n].ersteZelle = static_cast<int32_t>(TasterZellenListe.size());
+        ButtonCell c;
+        c.x = x;
+        c.y = y;
+        c.labelX = lx;
+        c.labelY = ly;
+        c.colourOff = 0x0000FF;
+        c.colourOn = 0x00FF00;
+        c.taster = static_cast<int16_t>(n);
+        TasterZellenListe.push_back(c);
+    };
+    auto zeichnen = [](int n) {
+        fillArea(0, 0, 400, 400, 0xFFFFFF);
+        TasterZeichnenEinzelnPr(n, 1);
+        return plat::imageCopy(kDiagrammBild).copy(0, 0, 400, 400);
+    };
+    // A name of blanks, or none, is labelled with the number; a name is trimmed.
+    taster(7, 100, 100, 120, 100, "   ");
+    const QImage blanks = zeichnen(7);
+    TasterTabelle[7].name = "";
+    EXPECT_EQ(zeichnen(7), blanks);
+    TasterTabelle[7].name = "7";
+    EXPECT_EQ(zeichnen(7), blanks);
+    TasterTabelle[7].name = "  7 ";
+    EXPECT_EQ(zeichnen(7), blanks);
+    TasterTabelle[7].name = "X";
+    EXPECT_NE(zeichnen(7), blanks);
+    // Unlabelled, the symbol alone: the reference for the turntable buttons.
+    TasterTabelle[7].name = "";
+    TasterZellenListe[0].labelX = 0;
+    zeichnen(7);
+    const QRect bezug = drawnBox(50, 50, 100, 100);
+    ASSERT_FALSE(bezug.isEmpty());
+    for (int n = 9501; n <= 9520; ++n) {
+        taster(n, 100, 100, 0, 0, "");
+        zeichnen(n);
+        const int i = (n - 9501) % 5;
+        const QPoint erwartet(i <= 1 ? -5 : 0, i >= 3 ? -1 : 4);
+        EXPECT_EQ(drawnBox(50, 50, 100, 100), bezug.translated(erwartet)) << n;
+    }
+}
+
+TEST_F(EditorView, LedLabelAtZeroIsLeftOutButTheLampIsDrawn) {
+    clearLayoutForReading();
+    ASSERT_TRUE(ledInCapacity(3));
+    LedZellenListe.clear();
+    LedCell c;
+    c.x = 300;
+    c.y = 100;
+    c.colourOff = 0x0000FF;
+    c.colourOn = 0x00FF00;
+    c.led = 3;
+    LedZellenListe.push_back(c);
+    LedTabelle[3].zellenAnzahl = 1;
+    LedTabelle[3].ersteZelle = 0;
+    LedTabelle[3].name = "Lampe";
+    struct Fall {
+        int lx, ly;
+        bool bezeichnet;
+    } faelle[] = {{0, 140, false}, {20, 0, false}, {20, 140, true}};
+    for (const Fall& f : faelle) {
+        LedZellenListe[0].labelX = static_cast<int16_t>(f.lx);
+        LedZellenListe[0].labelY = static_cast<int16_t>(f.ly);
+        fillArea(0, 0, 400, 200, 0xFFFFFF);
+        LedSymbolZeichnenPr(3, 1, 0);
+        EXPECT_EQ(drawnBox(0, 120, 200, 40).isEmpty(), !f.bezeichnet) << f.lx << "," << f.ly;
+        EXPECT_FALSE(drawnBox(290, 90, 20, 20).isEmpty());
+    }
+}
+
+TEST_F(EditorView, WholeDiagramLaysTheGridAndShowsNoOccupancy) {
+    clearLayoutForReading();
+    RasterAn = 1;
+    blockCount = 5;
+    BlockTabelle[5].ersterSegment = 0;
+    BlockTabelle[5].segmentAnzahl = 1;
+    BlockTabelle[5].adresse = 3;
+    BlockTabelle[5].bit = 1;
+    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    FarbTabelle[ColBlockFree] = 0x000000;
+    FarbTabelle[ColBlockOccupied] = 0x0000FF;
+    services.busValue = [](int, int) { return 0xFF; };
+    BildNeuZeichnenPr();
+    EXPECT_EQ(BlockTabelle[5].zustand, 0);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 150, 200) & 0xFFFFFF, 0u);
+    EXPECT_EQ(countColour(100, 190, 100, 20, 0x0000FF), 0);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 5, 5) & 0xFFFFFF, 0u);
+    EXPECT_EQ(plat::imagePixel(kDiagrammBild, 15, 25) & 0xFFFFFF, 0u);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 10, 5) & 0xFFFFFF, 0u);
+    services.busValue = nullptr;
+}
+
+// Marking every cell of a two-cell turnout and of a push button whose cells overlap it, then
+// taking the markers away again, gives back the picture pixel for pixel.
+TEST_F(EditorView, MarkingAndUnmarkingOverlappingObjectsRestoresThePicture) {
+    clearLayoutForReading();
+    turnoutCount = 4;
+    TurnoutCell w1;
+    w1.symbol = 1;
+    w1.x = 200;
+    w1.y = 200;
+    w1.weiche = 4;
+    TurnoutCell w2 = w1;
+    w2.x = 210;
+    WeicheZellenListe = {w1, w2};
+    WeicheTabelle[4].ersteZelle = 1;
+    WeicheTabelle[4].zellenAnzahl = 2;
+    WeicheTabelle[4].adresse = 9;
+    ButtonCell b1;
+    b1.x = 215;
+    b1.y = 205;
+    b1.taster = 8;
+    ButtonCell b2 = b1;
+    b2.x = 225;
+    TasterZellenListe = {b1, b2};
+    TasterTabelle[8].ersteZelle = 0;
+    TasterTabelle[8].zellenAnzahl = 2;
+    editorRedraw();
+    const QImage vorher = plat::imageCopy(kDiagrammBild);
+    WeicheMarkiert = 1;
+    WeicheZelleAktuell = 0;
+    WeicheMarkierenPr(4);
+    TasterMarkiert = 1;
+    TasterZelleAktuell = 0;
+    TasterMarkierenPr(8);
+    EXPECT_EQ(WeicheMarkierungListe.size(), 2u);
+    EXPECT_EQ(TasterMarkierungListe.size(), 2u);
+    EXPECT_NE(plat::imageCopy(kDiagrammBild), vorher);
+    TasterMarkierungEntfernenPr();
+    WeicheMarkierungEntfernenPr();
+    EXPECT_EQ(plat::imageCopy(kDiagrammBild), vorher);
 }
 
 }  // namespace
