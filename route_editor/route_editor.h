@@ -141,7 +141,6 @@ void fillRouteComboItems();
 // Connects the layout opener's route-editor variant: routes of the previous layout discarded
 // before the new route file is read, window 60 titled with the layout's name.
 void connectDiagramOpen();
-void AnsichtZentrierenPr(int x, int y);
 
 // ---- route model (route_model.cpp) -------------------------------------------------------------
 int FahrstrasseObjektSuchenPr(int x, int y);
@@ -202,6 +201,4 @@ void discardAllRoutes();
 // ---- printing (route_printing.cpp) -------------------------------------------------------------
 void FahrstrasseDruckenPr();
 void FahrstrasseSeitenkopfPr(int route);
-bool DruckerEinrichtenPr(const std::string& jobName);
-int DruckMassPr(double length);
 int DruckMassBreitePr(double length);

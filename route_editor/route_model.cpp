@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/shared/view_centre.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -609,7 +611,7 @@ void ElementNormalZeichnenPr(int kind, int n) {
     if (!pass) return;
     switch (kind) {
         case ObjektTypBlock:
-            BlockZeichnenPr(n, diagramColour(ColBlockFree), 0);
+            GleisbildBlockZeichnenPr(n, diagramColour(ColBlockFree), 0);
             break;
         case ObjektTypWeiche:
             WeichenZeichnenEinzelnPr(n, 0, 1, 0);
@@ -738,7 +740,7 @@ void FahrstrasseAnzeigenPr(int r) {
             if (!elements.empty()) {
                 for (ElementIt it : elements)
                     if (it->art == ObjektTypBlock)
-                        BlockZeichnenPr(it->nummer, diagramColour(ColBlockRequested), 0);
+                        GleisbildBlockZeichnenPr(it->nummer, diagramColour(ColBlockRequested), 0);
                 for (ElementIt it : elements)
                     if (it->art != ObjektTypBlock) drawMarked(*it);
                 AngezeigteFahrstrasse = r;

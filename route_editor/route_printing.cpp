@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "diagram_editor/shared/print_setup.h"
 #include "layout/diagram_reader.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
@@ -196,17 +197,8 @@ int printElements(int r, int tab, double& y) {
 
 }  // namespace
 
-int DruckMassPr(double length) {
-    return static_cast<int>(std::lround(length * plat::printPageWidth() / 29.7));
-}
-
 int DruckMassBreitePr(double length) {
     return static_cast<int>(std::lround(length * plat::printPageWidth() / 21.0));
-}
-
-bool DruckerEinrichtenPr(const std::string& jobName) {
-    static plat::PrintPage page;
-    return plat::startPrintJob(jobName, page);
 }
 
 void FahrstrasseSeitenkopfPr(int r) {
@@ -265,5 +257,5 @@ void FahrstrasseDruckenPr() {
         useFont(84);
         printElements(r, 1, y);
     }
-    plat::endPrintJob();
+    DruckAuftragBeendenPr();
 }

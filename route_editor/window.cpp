@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include "desk/shared/icons.h"
+#include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/shared/view_centre.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/tooltips.h"
@@ -96,7 +98,7 @@ void buildRows(int firstGadget, int frameText, int frameGadget) {
     for (int line = 1; line <= 4; ++line) {
         for (int col = 1; col <= 4; ++col) {
             const int row = 4 * (line - 1) + col;
-            const int x = fx + colX[col - 1], y = fy + lineY[line - 1] - 8;
+            const int x = fx + colX[col - 1], y = fy + lineY[line - 1];
             const int label = (line == 1 && col == 1) ? 83 : (col == 1 ? 84 : 85);
             plat::textGadget(1000 + firstGadget + row, x, y, 30, 20, fsText(label), plat::GfRight);
             const int g = firstGadget + row - 1;
@@ -165,8 +167,8 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
     tooltip(kGadHoch, 69);
     plat::buttonGadget(kGadRunter, 300, 558, 100, 20, fsText(70));
     tooltip(kGadRunter, 71);
-    // The delay in tenths of a second; 0 is allowed so that a delay can be taken back.
-    plat::spinGadget(kGadVerzoegerung, 510, 548, 40, 20, 0, 99);
+    // The delay in tenths of a second, 1 to 99.
+    plat::spinGadget(kGadVerzoegerung, 510, 548, 40, 20, 1, 99);
     tooltip(kGadVerzoegerung, 73);
     plat::setGadgetState(kGadVerzoegerung, 2);
     plat::setSpinText(kGadVerzoegerung, "0.2");
@@ -177,6 +179,10 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
 
 void connectDiagramOpen() {
     gleisbildOeffnenVariante = DiagramOpenVariant::RouteEditor;
+    // The editors' shared drawers and view centring work on this program's diagram window.
+    editorZeichnerArt = EditorZeichnerArt::Fahrstrassen;
+    ansichtFenster = kDiagrammFenster;
+    ansichtScrollGadget = kDiagrammScroll;
     DiagramOpenHooks hooks;
     // The routes of the layout read before go only now that another diagram has been read.
     hooks.readRoutes = [] {
@@ -189,8 +195,3 @@ void connectDiagramOpen() {
     setDiagramOpenHooks(hooks);
 }
 
-void AnsichtZentrierenPr(int x, int y) {
-    const int w = plat::windowWidth(kDiagrammFenster), h = plat::windowHeight(kDiagrammFenster);
-    plat::setScrollX(kDiagrammScroll, std::max(0, x - w / 2));
-    plat::setScrollY(kDiagrammScroll, std::max(0, y - h / 2 - 50));
-}

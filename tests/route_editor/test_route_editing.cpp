@@ -230,4 +230,51 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
 
 }  // namespace
 
+// With box 847 ticked, showing a route centres the diagram window's view on its first element:
+// half the window's client size to the left and above, 50 pixels lower down.
+TEST_F(RouteEditing, ShowingARouteCentresTheViewOnItsFirstElement) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    // The lowest signal of the diagram, so that the view can scroll down to it.
+    int s = 0;
+    for (int i = 1; i < static_cast<int>(SignalTabelle.size()); ++i) {
+        const int z = SignalTabelle[static_cast<size_t>(i)].ersteZelle;
+        if (z < 1 || static_cast<size_t>(z) > SignalZellenListe.size()) continue;
+        if (s == 0 ||
+            SignalZellenListe[static_cast<size_t>(z) - 1].y >
+                SignalZellenListe[static_cast<size_t>(SignalTabelle[static_cast<size_t>(s)].ersteZelle) - 1]
+                    .y)
+            s = i;
+    }
+    ASSERT_GT(s, 0);
+    const SignalCell& c =
+        SignalZellenListe[static_cast<size_t>(SignalTabelle[static_cast<size_t>(s)].ersteZelle) - 1];
+    dialog = [](int) {
+        clickWidget(kGadOption1 + 2);
+        clickWidget(kGadOk);
+    };
+    clickDiagram(c.x, c.y);
+    ASSERT_EQ(elements(7, 0).size(), 1u);
+    clickGadget(kGadZentrieren);
+    ASSERT_EQ(plat::gadgetState(kGadZentrieren), 1);
+    // A small window, so that the view can scroll to the signal.
+    plat::resizeWindow(kDiagrammFenster, 300, 200);
+    loop();
+    plat::setScrollX(kDiagrammScroll, 0);
+    plat::setScrollY(kDiagrammScroll, 0);
+    chooseRoute(7);
+    loop();
+    const int gotX = plat::scrollX(kDiagrammScroll), gotY = plat::scrollY(kDiagrammScroll);
+    const int w = plat::windowWidth(kDiagrammFenster), h = plat::windowHeight(kDiagrammFenster);
+    // The scroll area bounds the position; the expected one goes through the same bounds.
+    plat::setScrollX(kDiagrammScroll, c.x - w / 2);
+    plat::setScrollY(kDiagrammScroll, c.y - h / 2 + 50);
+    EXPECT_EQ(gotX, plat::scrollX(kDiagrammScroll));
+    EXPECT_EQ(gotY, plat::scrollY(kDiagrammScroll));
+    // The position differs from one 50 pixels higher, so the offset's direction is seen.
+    plat::setScrollY(kDiagrammScroll, c.y - h / 2 - 50);
+    EXPECT_NE(gotY, plat::scrollY(kDiagrammScroll)) << c.y << " " << h;
+}
+
 RXV_GUI_TEST_MAIN

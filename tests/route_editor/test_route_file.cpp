@@ -77,7 +77,8 @@ TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
     loop();
     QTest::keyClick(static_cast<QSpinBox*>(plat::gadgetWidget(kGadVerzoegerung)), Qt::Key_Up);
     loop();
-    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.1");
+    // The spin runs from 1 to 99 tenths: route 2 has no delay, one step up gives 0.2 s.
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.2");
     FahrstrassenZustandDaten z;
     z.fahrstrasse = 2, z.zeile = 3, z.objekt = 4, z.art = ObjektTypTaster, z.zustand = 2;
     AktivierungsZustandsListe.push_front(z);
@@ -104,7 +105,7 @@ TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
     const std::string expected = crlf({
         "001%1250%Einfahrt Gleis 1",
         "002%1250%Einfahrt Gleis 2",
-        "002%1251%  0.1",
+        "002%1251%  0.2",
         "003%1250%Ausfahrt Gleis 1",
         "003%1251%  0.2",
         "004%1250%Ausfahrt Gleis 2",
