@@ -103,7 +103,7 @@ TEST(GuiRequesters, FontRequesterOffersScalableFacesSmallSizesAndColour) {
         lo = size->minimum(), hi = size->maximum();
         size->selectAll();
         QTest::keyClicks(size, "12");
-        QTest::mouseClick(bold, Qt::LeftButton);
+        QTest::keyClick(bold, Qt::Key_Space);
         whenDialogShows<QColorDialog>([](QColorDialog* c) {
             c->setCurrentColor(QColor(0x11, 0x22, 0x33));
             c->accept();
