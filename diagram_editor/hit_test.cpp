@@ -565,7 +565,9 @@ void BlockEigenschaftenReihumPr() {
         if (b <= 0) return;
         GleisbildBlockZeichnenPr(b, 0xFF, 1);
         HervorgehobenerBlock = static_cast<int16_t>(b);
+        BlockDialogBlock = b;
         BlockEigenschaftenPr(b);
+        BlockDialogBlock = 0;
         if (plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(0);
         BlockFarbigZeichnenPr(b, 1, 1);
     }

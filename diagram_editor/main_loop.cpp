@@ -220,11 +220,15 @@ void keyDown(int key) {
             // The pointer set to its place moves the mouse: the cell fields show the new lock.
             forgetLastMouseCell();
             break;
-        case plat::VkEscape:
+        case plat::VkEscape: {
             if (!MarkierteObjektListe.empty()) MarkierteObjekteAufhebenPr();
+            // A chosen palette symbol or a pending placement is ended first; the rubber band waits
+            // for the next press.
+            const bool placementPending = GewaehltesSymbol > 0 || TasterModusAktiv || LedModusAktiv || TextModusAktiv;
             escTools();
-            GummibandTastePr(key);
+            if (!placementPending) GummibandTastePr(key);
             break;
+        }
         default:
             break;
     }

@@ -189,9 +189,11 @@ bool blockCommand(int32_t n) {
     const int32_t b = MausTreffer.Block;
     switch (n) {
         case 440:
-            BlockAuswaehlenUndBearbeitenPr();
+            BlockEigenschaftenReihumPr();
             return true;
         case 441:
+            // With no block under the mouse the item ends; block 0 would open the new-block dialog.
+            if (b <= 0) return true;
             BlockEigenschaftenPr(b);
             if (BlockListeOffen) BlockListeFensterPr(0);
             return true;

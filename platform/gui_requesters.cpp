@@ -1,12 +1,16 @@
 // Requesters: message boxes, file and path requesters, colour, font and input requesters.
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
+#include <QFontComboBox>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <array>
 #include <future>
 
@@ -281,30 +285,71 @@ bool fontRequester(FontChoice& choice, int minSize, int maxSize) {
     call.kind = RequesterKind::Font;
     call.font = choice;
     FontChoice start = choice;
-    RequesterAnswer a = ask(call, [start] {
-        QFont f(qs(start.face), start.pointSize);
-        f.setBold(start.bold);
-        f.setItalic(start.italic);
-        f.setUnderline(start.underline);
-        f.setStrikeOut(start.strikeOut);
-        bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, f, owner(), QString(), QFontDialog::DontUseNativeDialog);
+    const int lo = minSize, hi = std::max(minSize, maxSize);
+    RequesterAnswer a = ask(call, [start, lo, hi] {
+        // Our own dialog: the stock one has no colour and offers every face and size.
+        QDialog d(owner());
+        d.setObjectName("fontRequester");
+        d.setWindowTitle(QObject::tr("Font"));
+        auto* form = new QFormLayout(&d);
+        auto* face = new QFontComboBox(&d);
+        face->setObjectName("face");
+        face->setFontFilters(QFontComboBox::ScalableFonts);  // TrueType-like faces only
+        face->setCurrentFont(QFont(qs(start.face)));
+        form->addRow(QObject::tr("Face"), face);
+        auto* size = new QSpinBox(&d);
+        size->setObjectName("size");
+        size->setRange(lo, hi);
+        size->setValue(std::clamp(start.pointSize, lo, hi));
+        form->addRow(QObject::tr("Size"), size);
+        auto check = [&d, form](const char* name, const QString& text, bool on) {
+            auto* c = new QCheckBox(text, &d);
+            c->setObjectName(name);
+            c->setChecked(on);
+            form->addRow(c);
+            return c;
+        };
+        QCheckBox* bold = check("bold", QObject::tr("Bold"), start.bold);
+        QCheckBox* italic = check("italic", QObject::tr("Italic"), start.italic);
+        QCheckBox* underline = check("underline", QObject::tr("Underline"), start.underline);
+        QCheckBox* strikeOut = check("strikeOut", QObject::tr("Strike out"), start.strikeOut);
+        auto colour = std::make_shared<Colour>(start.colour);
+        auto* colourButton = new QPushButton(QObject::tr("Colour..."), &d);
+        colourButton->setObjectName("colour");
+        auto showColour = [colourButton, colour] {
+            colourButton->setStyleSheet(QString("background-color: %1").arg(toQColor(*colour).name()));
+        };
+        showColour();
+        QObject::connect(colourButton, &QPushButton::clicked, &d, [&d, colour, showColour] {
+            QColorDialog cd(toQColor(*colour), &d);
+            cd.setOption(QColorDialog::DontUseNativeDialog);
+            if (cd.exec() == QDialog::Accepted) {
+                *colour = fromQRgb(cd.selectedColor().rgb());
+                showColour();
+            }
+        });
+        form->addRow(QObject::tr("Colour"), colourButton);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        form->addRow(buttons);
         RequesterAnswer r;
-        if (ok) {
+        if (d.exec() == QDialog::Accepted) {
             r.code = IdOk;
             r.font = start;
-            r.font.face = us(chosen.family());
-            r.font.pointSize = chosen.pointSize();
-            r.font.bold = chosen.bold();
-            r.font.italic = chosen.italic();
-            r.font.underline = chosen.underline();
-            r.font.strikeOut = chosen.strikeOut();
+            r.font.face = us(face->currentFont().family());
+            r.font.pointSize = size->value();
+            r.font.bold = bold->isChecked();
+            r.font.italic = italic->isChecked();
+            r.font.underline = underline->isChecked();
+            r.font.strikeOut = strikeOut->isChecked();
+            r.font.colour = *colour;
         }
         return r;
     });
     if (a.code != IdOk) return false;
     choice = a.font;
-    choice.pointSize = std::clamp(choice.pointSize, minSize, std::max(minSize, maxSize));
+    choice.pointSize = std::clamp(choice.pointSize, lo, hi);
     return true;
 }
 

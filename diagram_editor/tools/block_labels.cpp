@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_writer.h"
@@ -53,10 +54,14 @@ void labelPreview(int block, int x, int y, int typ) {
     if (pass) BlockBezeichnerZeichnenPr(block, x, y, typ, 2);
 }
 
-void arrowPreview(int block, int x, int y, int art, int wert) {
+// The glyph being placed follows the mouse as an outline, so the track under it stays visible.
+void arrowPreview(int block, int x, int y, int art) {
     refreshDrawingArea();
     OverlayPass pass;
-    if (pass) LokPfeilZeichnenPr(block, x, y, art, 0, 0, wert);
+    if (!pass) return;
+    PfeilNurUmriss = 1;
+    BlockPfeilZeichnenPr(block, x, y, art, 0, 0);
+    PfeilNurUmriss = 0;
 }
 
 }  // namespace
@@ -322,7 +327,7 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
             }
             StatusMeldungPr(vorher);
         } else {
-            if (neu) arrowPreview(b, x, y, art, wert);
+            if (neu) arrowPreview(b, x, y, art);
             bool speichern = false, ende = false;
             while (!ende) {
                 if (!toolWaitEvent()) break;
@@ -330,10 +335,10 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
                 if (drawingAreaEvent(e, plat::EtMouseMove)) {
                     x = toolMouseX() / 5 * 5;
                     y = toolMouseY() / 5 * 5;
-                    arrowPreview(b, x, y, art, wert);
+                    arrowPreview(b, x, y, art);
                 } else if (drawingAreaEvent(e, plat::EtRightClick)) {
                     art = art >= 12 ? 1 : art + 1;
-                    arrowPreview(b, x, y, art, wert);
+                    arrowPreview(b, x, y, art);
                 } else if (keyDown(e, plat::VkEscape) || (keyDown(e, 'O') && neu && modus == 1)) {
                     ende = true;
                 } else if (drawingAreaEvent(e, plat::EtLeftClick)) {

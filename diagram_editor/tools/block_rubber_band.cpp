@@ -94,15 +94,17 @@ void ketteVerschieben(int dx, int dy) {
 }
 
 void startNudge(int dx, int dy) {
-    if (GummibandListe.empty()) return;
-    GummibandSegment& s = GummibandListe.back();
+    if (aktuell >= GummibandListe.size()) return;
+    // The segment being drawn is the current element; after B's even press it sits right after the first.
+    GummibandSegment& s = GummibandListe[aktuell];
     const int scrollX = plat::scrollX(kZeichenScrollGadget), scrollY = plat::scrollY(kZeichenScrollGadget);
     const int innenHoehe = plat::windowHeight(kEditorFenster) + plat::windowMenuBarHeight(kEditorFenster);
     const int statusHoehe = plat::statusBarHeight(kEditorStatus);
     bool erlaubt = false;
     if (dy < 0) erlaubt = s.y1 - scrollY > 8;
-    if (dy > 0) erlaubt = s.y1 - scrollY < innenHoehe - statusHoehe - plat::windowMenuBarHeight(kEditorFenster) -
-                                                 WerkzeugLeisteHoehe - 30;
+    if (dy > 0)
+        erlaubt = s.y1 - scrollY < innenHoehe - statusHoehe - plat::windowMenuBarHeight(kEditorFenster) -
+                                       plat::scrollBarWidth() - WerkzeugLeisteHoehe - 30;
     if (dx < 0) erlaubt = s.x1 - scrollX > 8;
     if (dx > 0) erlaubt = s.x1 - scrollX < plat::windowWidth(kEditorFenster) - plat::scrollBarWidth() - 8;
     if (!erlaubt) return;

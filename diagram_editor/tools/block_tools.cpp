@@ -227,7 +227,7 @@ void openBlockWindow(int block) {
     TooltipSetzenPr(h, 669, " ", T(125), 1);
     plat::buttonGadget(670, 210, 264, 90, 24, T(126), plat::GfToggle);
     TooltipSetzenPr(h, 670, T(127), T(128), 1);
-    for (int g : {656, 660, 661, 662}) plat::setGadgetFontNr(g, 10);
+    for (int g : {656, 660, 661, 662, 668, 669, 670}) plat::setGadgetFontNr(g, 10);
     plat::setStringMaxLength(656, 3);
     plat::setStringMaxLength(660, 6);
     plat::setStringMaxLength(661, 4);
@@ -382,6 +382,7 @@ int BlockUebernehmenPr(int32_t block) {
         if (e.adresse >= 1 && e.bit >= 1)
             AdressEintragHinzufuegenPr(ObjektTypBlock, block, e.bus, e.adresse, e.bit - 1);
         storeEntries(alt, e);
+        GleisbildGeaendert = true;
         drawBlock(block, 1);
         refreshBlockList();
         return -1;
@@ -432,6 +433,7 @@ int BlockUebernehmenPr(int32_t block) {
     AdressEintragEntfernenPr(ObjektTypBlock, block, alt.bus, alt.adresse, alt.bit - 1);
     if (e.adresse >= 1 && e.bit >= 1) AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
     clearBlockRecord(block);
+    GleisbildGeaendert = true;
     BlockSegmentIndexPr();
     GleisbildZellenAufbauenPr();
     BlockMarkenZellenAufbauenPr();
@@ -491,20 +493,6 @@ int BlockEigenschaftenPr(int32_t block) {
     if (plat::windowExists(kBlockFenster)) plat::closeWindow(kBlockFenster);
     drawBlock(BlockDialogBlock, 1);
     return ergebnis;
-}
-
-void BlockAuswaehlenUndBearbeitenPr() {
-    const ConfinementEnd freigabe;
-    for (;;) {
-        const int b = BlockAnklickenPr();
-        if (b == 0) break;
-        BlockFarbigZeichnenPr(b, 255, 1);
-        BlockDialogBlock = b;
-        BlockEigenschaftenPr(b);
-        refreshBlockList();
-        drawBlock(b, 1);
-        BlockDialogBlock = 0;
-    }
 }
 
 // ---- pick, info -----------------------------------------------------------------------------------

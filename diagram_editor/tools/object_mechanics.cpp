@@ -257,7 +257,9 @@ int pickKind(int8_t& busy, const std::string& prompt, int art, int32_t& abschnit
         const GridCell* c = gridCell(x / 5, y / 5);
         if (!c || c->art != art) return 0;
         abschnitt = c->index;
-        return c->nummer >= 1 ? static_cast<int>(c->nummer) : 0;
+        // A cell of the right kind ends the pick even when its number word is unusable: -1 stops
+        // the wait, and the callers turn it into 0.
+        return c->nummer >= 1 ? static_cast<int>(c->nummer) : -1;
     });
 }
 

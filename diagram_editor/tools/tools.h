@@ -213,7 +213,6 @@ void BlockSegmentIndexPr();
 // run; then the band is emptied, the cell grid rebuilt and the block drawn.
 void storeRubberBand(int32_t block, bool neuerBlock);
 int BlockUebernehmenPr(int32_t block);
-void BlockAuswaehlenUndBearbeitenPr();
 void BlockInfoZeigenPr(int32_t block);
 void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip);
 void BlockZelleLoeschenPr(int32_t spalte, int32_t zeile, int32_t block, int32_t teil);

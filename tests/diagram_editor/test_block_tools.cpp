@@ -10,8 +10,8 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
-#include "tests/diagram_editor/editor_test_install.h"
 #include "platform/gui_test_access.h"
+#include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
 using editortest::EditorTest;
@@ -403,3 +403,83 @@ TEST_F(BlockTools, MovingAWholeBlockMovesOnlyItsVisiblePart) {
 }  // namespace
 
 RXV_GUI_TEST_MAIN
+
+TEST_F(BlockTools, MenuItemsForAnExistingBlockMarkTheDiagramChangedAndNeedABlock) {
+    // 441 with no block under the mouse ends at once: no new-block dialog.
+    MausTreffer.Block = 0;
+    bool geoeffnet = false;
+    script({[&] { geoeffnet = plat::windowExists(29); }, [] { clickGadget(669); }});
+    GleisbildMenueAuswertenPr(441);
+    settle(250);  // let the script's steps run out before the next dialog
+    EXPECT_FALSE(geoeffnet);
+
+    // Changing and renumbering through 441 mark the diagram changed; the buttons use the
+    // dialog's small font.
+    struct Fall {
+        const char* nummer;
+        int danach;
+    };
+    for (const Fall& f : {Fall{"4", 4}, Fall{"7", 7}}) {
+        SCOPED_TRACE(f.nummer);
+        makeBlock(4, {{50, 50, 100, 50}});
+        GleisbildGeaendert = false;
+        MausTreffer.Block = 4;
+        bool kleineSchrift = false;
+        script({[&] {
+                    const QFont klein = plat::gadgetWidget(672)->font();
+                    kleineSchrift = true;
+                    for (int g : {668, 669, 670})
+                        kleineSchrift = kleineSchrift && plat::gadgetWidget(g)->font() == klein;
+                    typeInto(656, "AB");
+                    typeInto(655, f.nummer);
+                },
+                [] { clickGadget(668); }});
+        GleisbildMenueAuswertenPr(441);
+        EXPECT_TRUE(kleineSchrift);
+        EXPECT_TRUE(GleisbildGeaendert);
+        EXPECT_EQ(BlockTabelle[f.danach].kuerzel, "AB");
+        clearLayoutForReading();
+        clearCellTable();
+    }
+}
+
+TEST_F(BlockTools, ItemFourFortyOpensTheDialogOfEachClickedBlockUntilARightClick) {
+    makeBlock(4, {{50, 50, 100, 50}});
+    std::string imDialog;
+    script({[&] { clickAt(62, 51); }, [&] { imDialog = plat::gadgetText(655); }, [] { clickGadget(669); },
+            [&] { clickAt(62, 51, Qt::RightButton); }},
+           120);
+    GleisbildMenueAuswertenPr(440);
+    EXPECT_EQ(imDialog, "4");
+    EXPECT_FALSE(plat::windowExists(29));
+}
+
+TEST_F(BlockTools, EscEndsAPendingPlacementBeforeItReachesTheBand) {
+    band({{50, 50, 100, 50}});
+    TextModusAktiv = 1;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(TextModusAktiv, 0);
+    EXPECT_EQ(GummibandListe.size(), 1u) << "one press does one thing";
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(GummibandListe.empty());
+}
+
+TEST_F(BlockTools, ArrowKeysMoveTheSegmentBeingDrawnAfterBsReturnToTheStart) {
+    clickTool(16);
+    clickArea(50, 100);
+    clickArea(100, 100);
+    clickArea(150, 100);
+    clickArea(150, 100, Qt::RightButton);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    key(Qt::Key_B);  // drawing resumes from the end
+    key(Qt::Key_B);  // even press: drawing goes on from the band's beginning, after the first element
+    ASSERT_EQ(GummibandListe.size(), 3u);
+    ASSERT_TRUE(GummibandAktiv);
+    EXPECT_EQ(GummibandListe[1].x1, 50);
+    moveTo(80, 130);
+    loop();
+    key(Qt::Key_Right);
+    EXPECT_EQ(GummibandListe[1].x1, 55);
+    EXPECT_EQ(GummibandListe[2].x1, 100) << "the last element is not the one being drawn";
+    EXPECT_EQ(GummibandListe[2].x2, 150);
+}

@@ -172,6 +172,18 @@ TEST_F(Mechanics, PickEndsWithZeroOnRightClickEscAndASecondStart) {
     GleisbildZellenTabelle[40][40] = GridCell{0, 0, 0, 0};
 }
 
+TEST_F(Mechanics, PickOnACellWithoutAUsableNumberEndsWithZero) {
+    GleisbildZellenTabelle[40][40] = GridCell{0, 0, ObjektTypWeiche, 2};
+    StatusMeldungPr("before");
+    std::string waehrend;
+    // The second step only runs when the click did not end the pick.
+    script({[&] { clickAt(202, 203); }, [&] { waehrend = AktuelleMeldung; }, [&] { press(Qt::Key_Escape); }});
+    EXPECT_EQ(WeicheAnklickenPr("Pick"), 0);
+    settle(250);
+    EXPECT_EQ(waehrend, "before") << "the click ended the pick";
+    GleisbildZellenTabelle[40][40] = GridCell{0, 0, 0, 0};
+}
+
 TEST_F(Mechanics, MarkersLeaveThePictureAsBeforeWhenRemoved) {
     addTurnoutCell(3, 200, 200);
     addTurnoutCell(3, 205, 200);  // two cells side by side: overlapping markers

@@ -1,4 +1,9 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFontComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +88,41 @@ TEST(GuiRequesters, ColourRequesterKeepsBgrAndCustomColours) {
     EXPECT_EQ(customColour(16), 0u);  // out of range
 }
 
+TEST(GuiRequesters, FontRequesterOffersScalableFacesSmallSizesAndColour) {
+    // The real dialog: faces filtered to scalable ones, sizes 4..40, and a colour chosen in it
+    // comes back with the font.
+    bool scalableOnly = false;
+    int lo = 0, hi = 0;
+    whenDialogShows<QDialog>([&](QDialog* d) {
+        auto* face = d->findChild<QFontComboBox*>("face");
+        auto* size = d->findChild<QSpinBox*>("size");
+        auto* bold = d->findChild<QCheckBox*>("bold");
+        auto* colour = d->findChild<QPushButton*>("colour");
+        ASSERT_TRUE(face && size && bold && colour);
+        scalableOnly = face->fontFilters() == QFontComboBox::ScalableFonts;
+        lo = size->minimum(), hi = size->maximum();
+        size->selectAll();
+        QTest::keyClicks(size, "12");
+        QTest::keyClick(bold, Qt::Key_Space);
+        whenDialogShows<QColorDialog>([](QColorDialog* c) {
+            c->setCurrentColor(QColor(0x11, 0x22, 0x33));
+            c->accept();
+        });
+        QTest::mouseClick(colour, Qt::LeftButton);
+        d->accept();
+    });
+    FontChoice f;
+    f.face = "Liberation Sans";
+    f.pointSize = 9;
+    ASSERT_TRUE(fontRequester(f, 4, 40));
+    EXPECT_TRUE(scalableOnly);
+    EXPECT_EQ(lo, 4);
+    EXPECT_EQ(hi, 40);
+    EXPECT_EQ(f.pointSize, 12);
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(f.colour, rgb(0x11, 0x22, 0x33));
+}
+
 TEST(GuiRequesters, HookAnswersEveryKind) {
     std::vector<RequesterCall> calls;
     RequesterAnswer next;
@@ -110,6 +150,9 @@ TEST(GuiRequesters, HookAnswersEveryKind) {
     EXPECT_TRUE(fontRequester(f));
     EXPECT_EQ(f.face, "Arial");
     EXPECT_EQ(f.pointSize, 40) << "sizes are limited to 4..40";
+    next.font.colour = rgb(9, 8, 7);
+    EXPECT_TRUE(fontRequester(f));
+    EXPECT_EQ(f.colour, rgb(9, 8, 7)) << "the colour chosen with the font comes back";
     next.colour = rgb(1, 2, 3);
     EXPECT_EQ(colourRequester(0), std::int64_t(rgb(1, 2, 3)));
 
