@@ -97,7 +97,11 @@ TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {
     TextListe.push_back(text(100, 200, "Sued"));
     MausTreffer.TextIndex = 0;
     // The click lies on no text: a pick would wait on, the move takes it as the new place.
-    script({[&] { moveTo(300, 320); }, [&] { clickAt(300, 320); }, [&] { press(Qt::Key_Escape); }});
+    script({[&] { moveTo(290, 310); }, [&] { moveTo(300, 320); }, [&] { clickAt(300, 320); }});
+    // Should a pick still be waiting, Esc ends it so the test fails instead of hanging.
+    QTimer::singleShot(400, [] {
+        if (QWidget* w = plat::windowWidget(kEditorFenster)) QTest::keyClick(w, Qt::Key_Escape);
+    });
     GleisbildMenueAuswertenPr(547);
     EXPECT_EQ(TextListe[0].x, 300);
     EXPECT_EQ(TextListe[0].y, 320);
