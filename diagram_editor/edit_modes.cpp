@@ -181,7 +181,7 @@ int ModusWechselnPr(int32_t mode, int8_t flag) {
                 pressTool(21);
                 TextModusAktiv = 21;
                 VorschauGezeichnet = 0;
-                TextPlatzierenPr(0);
+                TextPlatzierenPr(kTextPick);
             }
             break;
         }

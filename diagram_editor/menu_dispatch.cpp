@@ -425,19 +425,19 @@ bool textSymbolCommand(int32_t n) {
     const int32_t ti = MausTreffer.TextIndex;
     switch (n) {
         case 546:
-            TextPlatzierenPr(0);
+            TextPlatzierenPr(kTextPick);
             return true;
         case 547:
             TextPlatzierenPr(ti);
             return true;
         case 548:
-            TextLoeschenPr(0);
+            TextLoeschenPr(kTextPick);
             return true;
         case 549:
             TextLoeschenPr(ti);
             return true;
         case 550:
-            TextKopierenPr(-1);
+            TextKopierenPr(kTextPick);
             return true;
         case 551:
             TextKopierenPr(ti);
@@ -686,7 +686,7 @@ bool deleteMenuCommand(int32_t n) {
             LedBefehlPr(6, 0);
             return true;
         case 648:
-            TextLoeschenPr(0);
+            TextLoeschenPr(kTextPick);
             return true;
         case 649:
             SymbolLoeschenPr(0);

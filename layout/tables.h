@@ -375,12 +375,16 @@ struct ButtonCell {
     int32_t labelX = 0, labelY = 0;
     int32_t colourOff = 0, colourOn = 0;
     int16_t taster = 0;
+    // 0 horizontal label, 1 one character per line; the diagram file has no field for it.
+    int8_t labelVertical = 0;
 };
 struct LedCell {
     int16_t x = 0, y = 0;
     int16_t labelX = 0, labelY = 0;
     int32_t colourOff = 0, colourOn = 0;
     int16_t led = 0;
+    // 0 horizontal label, 1 one character per line; the diagram file has no field for it.
+    int8_t labelVertical = 0;
 };
 struct DisplayCell {
     int8_t anzeige = 0;

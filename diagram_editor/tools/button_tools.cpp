@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kTasterFenster = 46;
 constexpr int kLabelFont = 1;
+constexpr int kDialogFont = 10;
+constexpr int kHeadingFont = 11;
 
 bool farbenGeladen = false;
 void loadColours() {
@@ -139,7 +141,7 @@ void TasterBezeichnerVerschiebenPr(int32_t taster) {
         const std::string text = labelText(n);
         {
             objtools::ToolDrawing pass(kDiagrammBild);
-            if (pass) TextZeichnenPr(c->labelX - 2, c->labelY - 4, text, 4, 9, 0, kLabelFont);
+            if (pass) TextZeichnenPr(c->labelX - 2, c->labelY - 4, text, c->labelVertical != 0 ? 3 : 4, 9, 0, kLabelFont);
         }
         refreshDrawingArea();
         hidePointer(true);
@@ -148,10 +150,14 @@ void TasterBezeichnerVerschiebenPr(int32_t taster) {
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
             if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-                if (e.type == plat::EtMouseMove) {
+                if (e.type == plat::EtMouseMove || e.type == plat::EtRightClick) {
+                    // A right click turns the label between horizontal and vertical and shows it so.
+                    if (e.type == plat::EtRightClick) c->labelVertical = c->labelVertical != 0 ? 0 : 1;
                     refreshDrawingArea();
                     objtools::ToolDrawing pass(kVorschauBild, true);
-                    if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 9, 0, kLabelFont);
+                    if (pass)
+                        TextZeichnenPr(toolMouseX(), toolMouseY(), text, c->labelVertical != 0 ? 3 : 4, 9, 0,
+                                       kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
                     c->labelX = toolMouseX() + 2;
                     c->labelY = toolMouseY() + 4;
@@ -463,6 +469,11 @@ void buildDialog(int titelText) {
     textGadget(688, 222, 222, 100, 17, t(428));
     textGadget(689, 222, 258, 100, 17, t(432));
     textGadget(690, 222, 283, 100, 17, t(426) + "99" + " )");
+    // The number caption in the heading font, every other caption in the dialog font.
+    for (int g : {672, 673, 674, 675, 676, 677, 678, 679, 680, 692, 693, 682, 683, 684, 685, 686, 687, 688, 689,
+                  690, 691})
+        setGadgetFontNr(g, kDialogFont);
+    setGadgetFontNr(671, kHeadingFont);
     comboGadget(782, 150, 10, 60, 21, GfEditable);
     stringGadget(783, 150, 40, 64, 20, "");
     comboGadget(786, 150, 80, 60, 21, GfEditable);

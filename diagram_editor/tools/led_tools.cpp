@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kLedFenster = 47;
 constexpr int kLabelFont = 1;
+constexpr int kDialogFont = 10;
+constexpr int kHeadingFont = 11;
 // The cell count of an LED is a signed byte in the file.
 constexpr int kMaxLedCells = 127;
 
@@ -133,7 +135,7 @@ void LedBezeichnerVerschiebenPr(int32_t led) {
         const std::string text = labelText(n);
         {
             objtools::ToolDrawing pass(kDiagrammBild);
-            if (pass) TextZeichnenPr(c->labelX, c->labelY, text, 4, 12, 0, kLabelFont);
+            if (pass) TextZeichnenPr(c->labelX, c->labelY, text, c->labelVertical != 0 ? 3 : 4, 12, 0, kLabelFont);
         }
         refreshDrawingArea();
         hidePointer(true);
@@ -142,10 +144,14 @@ void LedBezeichnerVerschiebenPr(int32_t led) {
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
             if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-                if (e.type == plat::EtMouseMove) {
+                if (e.type == plat::EtMouseMove || e.type == plat::EtRightClick) {
+                    // A right click turns the label between horizontal and vertical and shows it so.
+                    if (e.type == plat::EtRightClick) c->labelVertical = c->labelVertical != 0 ? 0 : 1;
                     refreshDrawingArea();
                     objtools::ToolDrawing pass(kVorschauBild, true);
-                    if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 12, 0, kLabelFont);
+                    if (pass)
+                        TextZeichnenPr(toolMouseX(), toolMouseY(), text, c->labelVertical != 0 ? 3 : 4, 12, 0,
+                                       kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
                     c->labelX = static_cast<int16_t>(toolMouseX());
                     c->labelY = static_cast<int16_t>(toolMouseY());
@@ -403,6 +409,9 @@ void buildDialog() {
     textGadget(683, 222, 83, 100, 17, t(425));
     textGadget(684, 222, 108, 100, 17, t(426) + "103" + " )");
     textGadget(685, 222, 145, 100, 17, t(425));
+    // The number caption in the heading font, as in the push-button dialog.
+    for (int g : {672, 673, 674, 675, 692, 693, 682, 683, 684, 685, 691}) setGadgetFontNr(g, kDialogFont);
+    setGadgetFontNr(671, kHeadingFont);
     comboGadget(792, 150, 10, 60, 21, GfEditable);
     stringGadget(793, 150, 40, 64, 20, "");
     setStringMaxLength(793, 6);

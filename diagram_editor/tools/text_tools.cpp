@@ -112,7 +112,7 @@ void TextPlatzierenPr(int32_t text) {
         int index = -1;
         std::string zeigen = TextVorgabe;
         if (!neuModus) {
-            index = text != 0 ? text : TextAnklickenPr(T(603));
+            index = text != kTextPick ? text : TextAnklickenPr(T(603));
             if (!validIndex(index)) break;
             TextAktuell = index;
             zeigen = TextListe[index].text;
@@ -166,7 +166,7 @@ void TextPlatzierenPr(int32_t text) {
             }
         }
         hidePointer(false);
-        if (text != 0 || neuModus || editorEnded) break;
+        if (text != kTextPick || neuModus || editorEnded) break;
     }
     TextModusAktiv = 0;
     pressTool(15);
@@ -179,7 +179,7 @@ void TextLoeschenPr(int32_t text) {
     const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(600) + " " + T(147));
     for (;;) {
-        const int index = text != 0 ? text : TextAnklickenPr(T(603));
+        const int index = text != kTextPick ? text : TextAnklickenPr(T(603));
         if (!validIndex(index)) break;
         if (plat::messageRequester(T(604), meldungText(612, {TextListe[index].text}),
                                    plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
@@ -188,7 +188,7 @@ void TextLoeschenPr(int32_t text) {
             GleisbildGeaendert = true;
             editorRedraw();
         }
-        if (text != 0 || editorEnded) break;
+        if (text != kTextPick || editorEnded) break;
     }
     StatusMeldungPr(vorher);
 }
@@ -196,14 +196,14 @@ void TextLoeschenPr(int32_t text) {
 void TextKopierenPr(int32_t text) {
     const ConfinementEnd freigabe;
     for (;;) {
-        const int index = text != -1 ? text : TextAnklickenPr(T(603));
+        const int index = text != kTextPick ? text : TextAnklickenPr(T(603));
         if (!validIndex(index)) break;
         const TextDaten kopie = TextListe[index];
         TextListe.insert(TextListe.begin() + index + 1, kopie);
         TextAktuell = index + 1;
         GleisbildGeaendert = true;
         TextPlatzierenPr(index + 1);
-        if (text != -1 || editorEnded) break;
+        if (text != kTextPick || editorEnded) break;
     }
     StatusMeldungPr(T(31));
 }

@@ -64,6 +64,8 @@ void GummibandZuruecknehmenPr();
 
 // ---- texts, symbols, displays, turntables, barriers (decor_tools.cpp) ------------------------
 void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu);
+// The text argument of the place, delete, copy and font commands that asks the user to click one.
+constexpr int32_t kTextPick = -1;
 void TextPlatzierenPr(int32_t text);
 void TextLoeschenPr(int32_t text);
 void TextKopierenPr(int32_t text);

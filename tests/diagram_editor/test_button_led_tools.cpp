@@ -1,6 +1,7 @@
 // Push-buttons and LEDs: their dialogs typed into as the user does, the checks they make, and
 // what they write into the tables, the cells and the address index.
 #include "diagram_editor/editor_calls_ahead.h"
+#include "platform/gui_test_access.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
 
@@ -158,6 +159,64 @@ TEST_F(ButtonLedTools, PlacingAPushButtonEntersItsCellsAndAMoveLeavesNoStaleCell
     EXPECT_EQ(TasterZellenListe[TasterTabelle[8].ersteZelle].x, 200);
     EXPECT_NE(gridCell(100 / 5, 100 / 5)->art, ObjektTypTaster);
     EXPECT_EQ(gridCell(200 / 5, 200 / 5)->nummer, 8);
+}
+
+TEST_F(ButtonLedTools, RightClickDuringALabelMoveTurnsTheLabelVertical) {
+    TasterTabelle[8].zellenAnzahl = 1;
+    TasterTabelle[8].ersteZelle = 0;
+    ButtonCell b;
+    b.x = 100, b.y = 100, b.labelX = 110, b.labelY = 120, b.taster = 8;
+    TasterZellenListe.assign(1, b);
+    TasterZelleAktuell = 0;
+    LedTabelle[4].zellenAnzahl = 1;
+    LedTabelle[4].ersteZelle = 0;
+    LedCell l;
+    l.x = 300, l.y = 100, l.labelX = 310, l.labelY = 120, l.led = 4;
+    LedZellenListe.assign(1, l);
+    LedZelleAktuell = 0;
+
+    // Push-button: one right click turns it vertical, the left click places it.
+    then([] { return true; },
+         [this] {
+             moveOnArea(150, 160);
+             QTimer::singleShot(40, [this] { clickOnArea(150, 160, Qt::RightButton); });
+             QTimer::singleShot(80, [this] { clickOnArea(150, 160); });
+         });
+    TasterBezeichnerVerschiebenPr(8);
+    EXPECT_EQ(TasterZellenListe[0].labelVertical, 1);
+    EXPECT_EQ(TasterZellenListe[0].labelX, 152);
+    EXPECT_EQ(TasterZellenListe[0].labelY, 164);
+
+    // LED: two right clicks give the horizontal label back.
+    then([] { return true; },
+         [this] {
+             moveOnArea(350, 160);
+             QTimer::singleShot(40, [this] { clickOnArea(350, 160, Qt::RightButton); });
+             QTimer::singleShot(80, [this] { clickOnArea(350, 160, Qt::RightButton); });
+             QTimer::singleShot(120, [this] { clickOnArea(350, 160); });
+         });
+    LedBezeichnerVerschiebenPr(4);
+    EXPECT_EQ(LedZellenListe[0].labelVertical, 0);
+    EXPECT_EQ(LedZellenListe[0].labelX, 350);
+    EXPECT_EQ(LedZellenListe[0].labelY, 160);
+}
+
+TEST_F(ButtonLedTools, NumberCaptionIsInTheHeadingFont) {
+    for (const auto& d : {std::make_pair(46, 824), std::make_pair(47, 827)}) {
+        bool numberBold = false, nameBold = true;
+        whenWindow(d.first, [&, d] {
+            numberBold = plat::gadgetWidget(671) && plat::gadgetWidget(671)->font().bold();
+            nameBold = plat::gadgetWidget(672) && plat::gadgetWidget(672)->font().bold();
+            press(d.second);
+        });
+        if (d.first == 46)
+            TasterEigenschaftenPr(0, 0, 0);
+        else
+            LedEigenschaftenPr(0, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        EXPECT_TRUE(numberBold) << d.first;
+        EXPECT_FALSE(nameBold) << d.first;
+    }
 }
 
 TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_settings.h"
@@ -88,6 +89,23 @@ TEST_F(DecorTools, NewTextIsStoredAtTheUnsnappedPointerPosition) {
     EXPECT_EQ(TextModusAktiv, 0);
     EXPECT_TRUE(toolDown(15));
     EXPECT_EQ(requesters(plat::RequesterKind::Input), 1);
+}
+
+TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {
+    answerWith({}, 0, "");
+    TextListe.push_back(text(100, 100, "Nord"));
+    TextListe.push_back(text(100, 200, "Sued"));
+    MausTreffer.TextIndex = 0;
+    // The click lies on no text: a pick would wait on, the move takes it as the new place.
+    script({[&] { moveTo(290, 310); }, [&] { moveTo(300, 320); }, [&] { clickAt(300, 320); }});
+    // Should a pick still be waiting, Esc ends it so the test fails instead of hanging.
+    QTimer::singleShot(400, [] {
+        if (QWidget* w = plat::windowWidget(kEditorFenster)) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    GleisbildMenueAuswertenPr(547);
+    EXPECT_EQ(TextListe[0].x, 300);
+    EXPECT_EQ(TextListe[0].y, 320);
+    EXPECT_EQ(TextListe[1].y, 200);
 }
 
 TEST_F(DecorTools, FontAnswerSetsStyleFlagsAndDefaultColourLeavesTextsAlone) {
