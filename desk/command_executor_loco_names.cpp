@@ -79,7 +79,9 @@ void rename(int s, SequenzDaten& seq) {
         AktionErledigt = 1;
         seq.warteZustand = LoknameRuht;
         seq.fortschritt[0] = 0;
-        // Only this sequence's wait for the keyboard ends here; another's stays.
+        // Only this sequence's wait for the keyboard ends here. A sequence renamed from a
+        // block, a display or a direct name never held the keyboard: clearing it for them would
+        // drop another sequence's pending wait, and window 11 would never open or answer for it.
         if (LoknameTastaturSequenz.load() == s) LoknameTastaturSequenz = 0;
         seq.lokName = seq.getauschteLok;
     }

@@ -205,8 +205,10 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
                 passes = false;
                 result = languageText(350) + holder + languageText(351);
             }
+        } else if (e.art == ObjektTypBlock || e.art == ObjektTypWeiche || e.art == ObjektTypSignal) {
+            return true;  // a number outside its table reserves nothing and writes nothing
         } else {
-            return true;  // other kinds (and numbers outside the tables) pass untested
+            hasLine = false;  // other kinds pass untested but are still traced below
         }
         const std::string row =
             hasLine

@@ -398,9 +398,23 @@ void FahrstrasseAktionenAusfuehrenPr(int route, const std::string& loco) {
         return;
     }
     const auto current = fs.aktuelleDeaktivierung.it;
+    // Moves the pointer on, or hands the route to the release after the list's last element.
+    auto advance = [&] {
+        const auto next = std::next(current);
+        if (next != DeaktivierungsListe.end()) {
+            fs.aktuelleDeaktivierung.it = next;
+        } else {
+            toRelease();
+            if (watchesRoute(route))
+                ObjektProtokollZeilePr("Fahrstrasse " + r + " ausführen (bei deaktivieren), Lok " + loco +
+                                       "," + std::string(25, ' ') +
+                                       " ----> Strasse wurde zurückgestellt <----");
+        }
+    };
     if (current->fahrstrasse != route) {
         toRelease();
         routeTraceRow(route, closing, routeTraceFileLine(closing, 60));
+        advance();
         return;
     }
     const FahrstrassenElementDaten element = *current;
@@ -409,15 +423,7 @@ void FahrstrasseAktionenAusfuehrenPr(int route, const std::string& loco) {
     if (out.watched && !out.object.empty() && ObjektProtokollAktiv.load() != 0)
         ObjektProtokollZeilePr("Fahrstrasse " + r + " ausführen (deaktivieren), Lok " + loco + ", " +
                                out.object);
-    const auto next = std::next(current);
-    if (next != DeaktivierungsListe.end()) {
-        fs.aktuelleDeaktivierung.it = next;
-    } else {
-        toRelease();
-        if (watchesRoute(route))
-            ObjektProtokollZeilePr("Fahrstrasse " + r + " ausführen (bei deaktivieren), Lok " + loco + "," +
-                                   std::string(25, ' ') + " ----> Strasse wurde zurückgestellt <----");
-    }
+    advance();
     if (!out.trace.empty()) {
         const std::string row = header + "\n" + out.trace;
         routeTraceRow(route, row, routeTraceFileLine(header) + flat(out.trace));

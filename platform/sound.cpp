@@ -263,4 +263,8 @@ void setWavVolume(int percent) {
     });
 }
 
+int wavVolume() {
+    return g_volume.load();
+}
+
 }  // namespace plat

@@ -22,5 +22,7 @@ bool wavPlaying();
 
 // Volume 0..100 for WAV playback.
 void setWavVolume(int percent);
+// The volume set last (100 until one is set).
+int wavVolume();
 
 }  // namespace plat

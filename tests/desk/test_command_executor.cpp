@@ -729,6 +729,19 @@ TEST_F(CommandExecutor, SoundCommandsWithoutAudioDeviceLogOnce) {
     EXPECT_EQ(next(), 6);
 }
 
+// DS sets the one volume to the mean of left and right. Without an audio device the group
+// does nothing (and logs its note once per run, which the test above counts).
+TEST_F(CommandExecutor, VolumeIsTheMeanOfLeftAndRight) {
+    if (!plat::soundAvailable()) GTEST_SKIP() << "no audio device";
+    load({{1, 1, 120, "200", "", "100"}, {1, 2, 120, "255", "", "255"}, {1, 3, 120, "0", "", "300"}});
+    plat::setWavVolume(100);
+    const int expected[] = {58, 100, 50};
+    for (const int v : expected) {
+        runSequenceTurn(1);
+        EXPECT_EQ(plat::wavVolume(), v);
+    }
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
@@ -335,6 +336,35 @@ TEST_F(RouteEngine, FailedCheckWritesItsRowRedAfterTheOthers) {
         << file;
 }
 
+// A request element of another kind reserves nothing and has no row, but the trace file
+// still gets its line, with an empty text.
+TEST_F(RouteEngine, RequestElementOfAnotherKindIsTracedWithAnEmptyText) {
+    FahrstrasseDaten& r = FahrstrasseTabelle[997];
+    r = FahrstrasseDaten{};
+    AnforderungsListe.push_back(RouteRequestEntry{997, ObjektTypPause, 5});
+    r.ersteAnforderung.it = std::prev(AnforderungsListe.end());
+    r.ersteAnforderung.gesetzt = true;
+    rxTrace.reopen();
+    traceSwitch = true;
+    request(997, "V 200");
+    EXPECT_EQ(FahrstrasseAnforderungPruefenPr(997, "V 200"), 1);
+    EXPECT_EQ(r.zustand, FahrstrasseZustandAnforderungOkFahrplan);
+    traceSwitch = false;
+    rxTrace.close();
+    AnforderungsListe.pop_back();
+    r.ersteAnforderung = {};
+    std::vector<std::string> lines;
+    std::istringstream in(desktest::readFile(rxTrace.name()));
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.find("Fahrstrasse: 997 anfordern von Lok  V 200, ") != std::string::npos) lines.push_back(l);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string element = "  Fahrstrasse: 997 anfordern von Lok  V 200, ";
+    EXPECT_EQ(lines[0].substr(lines[0].size() - element.size()), element) << lines[0];
+    EXPECT_NE(lines[1].find("Anforderung OK"), std::string::npos) << lines[1];
+}
+
 // The object protocol watching route 2: every element's line, the failing block's at once,
 // and the outcome.
 TEST_F(RouteEngine, CheckWritesTheObjectProtocolOfTheChosenRoute) {
@@ -614,6 +644,49 @@ TEST_F(RouteRelease, DeactivationElementsRunOnePerCall) {
     fs.ersteDeaktivierung = {};
 }
 
+// The deactivation pointer standing on another route's element ends the deactivation, and
+// still moves on; on the list's last element the route reports that it was put back.
+TEST_F(RouteRelease, DeactivationEndingOnAnotherRoutesElementStillMovesOn) {
+    TextTabelle[704] = "Fahrstrasse";
+    ObjektProtokollFensterPr();
+    pump();
+    plat::setGadgetText(kObjektArtCombo, "Fahrstrasse");
+    plat::setGadgetText(kObjektNummerFeld, "999");
+    plat::setGadgetState(kObjektProtokollSchalter, 1);
+    ObjektProtokollAuswahlPr();
+    pump();
+    ASSERT_EQ(ObjektProtokollAktiv.load(), 1);
+    FahrstrasseDaten& fs = FahrstrasseTabelle[999];
+    DeaktivierungsListe.push_back(FahrstrassenElementDaten{998, ObjektTypPause, 0, ""});
+    ListRef<FahrstrassenElementDaten> first;
+    first.it = std::prev(DeaktivierungsListe.end());
+    first.gesetzt = true;
+    DeaktivierungsListe.push_back(FahrstrassenElementDaten{998, ObjektTypPause, 0, ""});
+    const auto last = std::prev(DeaktivierungsListe.end());
+    fs.aktuelleDeaktivierung = first;
+    fs.nichtVorZeit = 0;
+    const std::string putBack = "Fahrstrasse 999 ausführen (bei deaktivieren), Lok X," +
+                                std::string(25, ' ') + " ----> Strasse wurde zurückgestellt <----";
+    auto protocol = [] {
+        pump();
+        std::string all;
+        for (int i = 0; i < plat::countGadgetItems(kObjektProtokollListe); ++i)
+            all += plat::gadgetItemText(kObjektProtokollListe, i) + "|";
+        return all;
+    };
+    for (const bool onLast : {false, true}) {
+        SCOPED_TRACE(onLast ? "last element" : "an element follows");
+        fs.zustand = FahrstrasseZustandDeaktivierenManuell;
+        FahrstrasseAktionenAusfuehrenPr(999, "X");
+        EXPECT_EQ(fs.zustand, FahrstrasseZustandFreigebenManuell);
+        EXPECT_TRUE(fs.aktuelleDeaktivierung.it == last);
+        EXPECT_EQ(protocol().find(putBack) != std::string::npos, onLast);
+    }
+    DeaktivierungsListe.pop_back();
+    DeaktivierungsListe.pop_back();
+    fs.aktuelleDeaktivierung = {};
+}
+
 // ---- reservation commands over turns -----------------------------------------------------------
 
 TEST_F(RouteEngine, BlockCommands) {
@@ -818,6 +891,30 @@ TEST_F(RouteEngine, LocoNameFromBlockDisplayAndKeyboard) {
     EXPECT_EQ(next(4), 2);
     EXPECT_EQ(SequenzTabelle[4].lokName, "E 94");
     EXPECT_EQ(LoknameTastaturSequenz.load(), 0);
+}
+
+// A sequence that finishes its renaming leaves the keyboard to the sequence still waiting
+// for it: window 11 still opens for that one and gives it its name.
+TEST_F(RouteEngine, RenamingEndingElsewhereKeepsTheKeyboardWait) {
+    load({{1, 1, 52, "", "E 94"}, {1, 2, 31, "", "V 200"}, {4, 1, 53}});
+    SequenzTabelle[1].lokName = "V 200";
+    runSequenceTurn(4);
+    ASSERT_EQ(LoknameTastaturSequenz.load(), 4);
+    runSequenceTurn(1);  // takes the name
+    runSequenceTurn(1);  // finds the loco
+    runSequenceTurn(1);  // renames and ends
+    EXPECT_EQ(SequenzTabelle[1].warteZustand, LoknameRuht);
+    EXPECT_EQ(SequenzTabelle[1].lokName, "E 94");
+    EXPECT_EQ(LoknameTastaturSequenz.load(), 4);
+    pump();
+    ASSERT_TRUE(plat::windowExists(kSequenzLoknameFenster));
+    plat::setGadgetState(kSequenzLokCombo, 0);  // V 200
+    QWidget* ok = plat::gadgetWidget(kSequenzLokOk);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+    pump();
+    EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
+    EXPECT_EQ(SequenzTabelle[4].getauschteLok, "V 200");
 }
 
 }  // namespace
