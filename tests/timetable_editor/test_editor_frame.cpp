@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QToolBar>
 #include <filesystem>
 
 #include "desk/shared/language.h"
@@ -120,6 +121,28 @@ TEST_F(EditorFrame, WithoutTheStripFilesLettersAreDrawnAndButtonsStay) {
         EXPECT_EQ(plat::imageCopy(letter).size(), QSize(kLetterCellW, kLetterCellH)) << char(letter);
     ASSERT_NE(plat::toolBarAction(kEditorToolBar, 600), nullptr);
     EXPECT_TRUE(plat::toolBarAction(kEditorToolBar, 600)->icon().isNull());
+}
+
+// Resizing window 0: the tool bar follows the new width, the bottom panels (with the command
+// bars) and the grid take their places for the new size, and the preferences keep it.
+TEST_F(EditorFrame, ResizingRefitsToolBarPanelsAndGrid) {
+    ASSERT_TRUE(fahrplanStartUp());
+    plat::resizeWindow(kEditorWindow, 1100, 640);
+    run();
+    const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
+    ASSERT_EQ(w, 1100);
+    auto* bar = plat::windowClientWidget(kEditorWindow)->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->width(), w);
+    for (int panel : {kGroupPanel, kCommandPanel, kHelpPanel}) {
+        EXPECT_EQ(plat::gadgetY(panel), h - 144) << panel;
+        EXPECT_EQ(plat::gadgetWidth(panel), w - 30) << panel;
+        EXPECT_EQ(plat::gadgetHeight(panel), 100) << panel;
+    }
+    EXPECT_EQ(plat::gadgetY(kActionGrid), 30);
+    EXPECT_EQ(plat::gadgetHeight(kActionGrid), h - 180);
+    EXPECT_EQ(editorPreferences.breite, w);
+    EXPECT_EQ(editorPreferences.hoehe, h + 20);
 }
 
 TEST_F(EditorFrame, RecentFilesSkipEmptyNamesAndStopAtEight) {
