@@ -19,6 +19,8 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/sketch.h"
 #include "layout/pages.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -127,26 +129,39 @@ constexpr int kCommandButtonBase = 5000;  // gadget numbers of the command butto
 
 int commandButtonGadget(int letter, int k) { return kCommandButtonBase + (letter - 'A') * 50 + k; }
 
-// The letter strip: one picture per letter, numbered by its character code; 95 is the empty
-// picture of a row without action.
+// The letter picture the program draws itself when the installation's strip lacks it.
+QImage drawnLetterPicture(int letter) {
+    QImage img(kLetterCellW, kLetterCellH, QImage::Format_RGB32);
+    img.fill(QColor(255, 255, 255));
+    if (letter == 95) return img;
+    QPainter p(&img);
+    p.setPen(QColor(0, 0, 160));
+    p.drawRect(0, 0, kLetterCellW - 1, kLetterCellH - 1);
+    QFont f("Liberation Sans");
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, kLetterCellW, kLetterCellH), Qt::AlignCenter, QString(QChar(letter)));
+    p.end();
+    return img;
+}
+
+// The letter strip: one picture per letter, numbered by its character code (65 to 90), cut
+// from the installation's strip; 95 is the empty picture of a row without action (the cell
+// after "Z").
 void makeLetterPictures() {
+    const QImage strip = plat::readPicture(plat::resolvePath(kLetterStripFile));
+    const auto cell = [&strip](int index) {
+        if (strip.isNull() || strip.height() < kLetterCellH || (index + 1) * kLetterCellW > strip.width())
+            return QImage();
+        return strip.copy(index * kLetterCellW, 0, kLetterCellW, kLetterCellH);
+    };
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
-        QImage img(19, 18, QImage::Format_RGB32);
-        img.fill(QColor(255, 255, 255));
-        QPainter p(&img);
-        p.setPen(QColor(0, 0, 160));
-        p.drawRect(0, 0, 18, 17);
-        QFont f("Liberation Sans");
-        f.setPixelSize(13);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRect(0, 0, 19, 18), Qt::AlignCenter, QString(QChar(letter)));
-        p.end();
-        plat::setImage(letter, img);
+        const QImage picture = cell(letter - 'A');
+        plat::setImage(letter, picture.isNull() ? drawnLetterPicture(letter) : picture);
     }
-    QImage blank(19, 18, QImage::Format_RGB32);
-    blank.fill(QColor(255, 255, 255));
-    plat::setImage(95, blank);
+    const QImage empty = cell(26);
+    plat::setImage(95, empty.isNull() ? drawnLetterPicture(95) : empty);
 }
 
 // Tool bar 1: one button per existing group, "M" ending the first row.
@@ -157,6 +172,7 @@ void buildGroupBar() {
         const std::string name = KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
         const int pos = KommandoTabelle.number(letter, 0, KommandoSpalteText);
         plat::buttonGadget(650 + k, x, y, 72, 24, bracketed(name, pos));
+        plat::setGadgetPicture(650 + k, plat::imageCopy(letter));
         TooltipSetzenPr(0, 650 + k, KommandoTabelle.cell(letter, 0, KommandoSpalteHinweis1), "", 0);
         ++k;
         x += 72;
@@ -501,11 +517,18 @@ void startNotice(const std::string& text) {
 int FahrplanGadgetsErstellenPr() {
     const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
     plat::useGadgetList(kEditorWindow);
-    plat::createToolBar(kEditorToolBar, kEditorWindow, 19, 21);
+    plat::createToolBar(kEditorToolBar, kEditorWindow, kToolCellW, kToolCellH);
+    const QImage strip = plat::readPicture(plat::resolvePath(kToolStripFile));
     const int buttons[] = {600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 610};
+    const int pictures[] = {1, 2, 3, 4, 5, 6, 32, 33, 7, 8, 9};
     const int tips[] = {40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51};
     for (int i = 0; i < 11; ++i) {
-        plat::toolBarImageButton(kEditorToolBar, buttons[i], QImage());
+        // Without the strip (or a cell of it) the button stays, without a picture.
+        if (strip.isNull() || strip.height() < kToolCellH || (pictures[i] + 1) * kToolCellW > strip.width())
+            plat::toolBarImageButton(kEditorToolBar, buttons[i], QImage());
+        else
+            // The strip's alpha channel is its mask.
+            plat::toolBarStripButton(kEditorToolBar, buttons[i], strip, pictures[i], kToolCellW, kToolCellH);
         plat::toolBarToolTip(kEditorToolBar, buttons[i], fahrplanText(tips[i]));
         if (buttons[i] != 601 && buttons[i] != 602 && buttons[i] != 603)
             plat::toolBarSeparator(kEditorToolBar);

@@ -12,6 +12,13 @@ constexpr int kLocoChooser = 440, kGroupPanel = 443, kCommandPanel = 444, kHelpP
 constexpr int kCommentCheck = 489, kRoutesCheck = 490;
 constexpr int kEditorMenu = 0, kEditorToolBar = 0, kGroupBar = 1, kEditorStatusBar = 0;
 
+// The picture strips the installation ships: the tool bar's 19 by 21 cells (cell n is image n)
+// and the letter strip's 19 by 18 cells ("A" to "Z", then the empty picture of a row without
+// action).
+constexpr const char* kToolStripFile = "Cadelvin_Werkzeugleiste.png";
+constexpr const char* kLetterStripFile = "Cadelvin_Buchstaben.png";
+constexpr int kToolCellW = 19, kToolCellH = 21, kLetterCellW = 19, kLetterCellH = 18;
+
 // The choice lists of the grid's cell editors, items separated by line feeds.
 struct ChoiceLists {
     std::string sounds, locos, blocks, tests, turnouts, signalStates, comparisons, buses, weekdays,

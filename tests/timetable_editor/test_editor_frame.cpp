@@ -2,14 +2,18 @@
 // asks only about unsaved changes and always hands back to the launcher.
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QToolBar>
 #include <filesystem>
 
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "platform/files.h"
+#include "platform/image.h"
 #include "platform/paths.h"
+#include "platform/sketch.h"
 #include "tests/support/gui_test_main.h"
 #include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
@@ -85,6 +89,60 @@ TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
     EXPECT_NE(AuswahlListen.timetables.find("Bahnhof.fp3"), std::string::npos);
     EXPECT_NE(AuswahlListen.weekdays.find("4 Donnerstag \n"), std::string::npos);
     EXPECT_EQ(AuswahlListen.buses, "0\n1\n2\n3\n4\n5\n6\n7\n8\n");
+}
+
+// The tool bar and the letter pictures come from the installation's strips; without the strip
+// files the buttons stay (without pictures) and the letters are drawn by the program.
+TEST_F(EditorFrame, ToolAndLetterPicturesComeFromTheInstalledStrips) {
+    const QImage letters = plat::readPicture(plat::resolvePath(kLetterStripFile));
+    ASSERT_FALSE(letters.isNull());
+    ASSERT_TRUE(fahrplanStartUp());
+    for (int letter : {'A', 'M', 'Z'})
+        EXPECT_EQ(plat::imageCopy(letter).convertToFormat(QImage::Format_RGB32),
+                  letters.copy((letter - 'A') * kLetterCellW, 0, kLetterCellW, kLetterCellH)
+                      .convertToFormat(QImage::Format_RGB32))
+            << char(letter);
+    EXPECT_EQ(plat::imageCopy(95).size(), QSize(kLetterCellW, kLetterCellH));
+    for (int button : {600, 605, 606, 607, 610}) {
+        ASSERT_NE(plat::toolBarAction(kEditorToolBar, button), nullptr) << button;
+        EXPECT_FALSE(plat::toolBarAction(kEditorToolBar, button)->icon().isNull()) << button;
+    }
+    // The group buttons show their letter's picture beside their text.
+    auto* group = qobject_cast<QAbstractButton*>(plat::gadgetWidget(650));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->icon().isNull());
+}
+
+TEST_F(EditorFrame, WithoutTheStripFilesLettersAreDrawnAndButtonsStay) {
+    std::filesystem::remove(kLetterStripFile);
+    std::filesystem::remove(kToolStripFile);
+    ASSERT_TRUE(fahrplanStartUp());
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        EXPECT_EQ(plat::imageCopy(letter).size(), QSize(kLetterCellW, kLetterCellH)) << char(letter);
+    ASSERT_NE(plat::toolBarAction(kEditorToolBar, 600), nullptr);
+    EXPECT_TRUE(plat::toolBarAction(kEditorToolBar, 600)->icon().isNull());
+}
+
+// Resizing window 0: the tool bar follows the new width, the bottom panels (with the command
+// bars) and the grid take their places for the new size, and the preferences keep it.
+TEST_F(EditorFrame, ResizingRefitsToolBarPanelsAndGrid) {
+    ASSERT_TRUE(fahrplanStartUp());
+    plat::resizeWindow(kEditorWindow, 1100, 640);
+    run();
+    const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
+    ASSERT_EQ(w, 1100);
+    auto* bar = plat::windowClientWidget(kEditorWindow)->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->width(), w);
+    for (int panel : {kGroupPanel, kCommandPanel, kHelpPanel}) {
+        EXPECT_EQ(plat::gadgetY(panel), h - 144) << panel;
+        EXPECT_EQ(plat::gadgetWidth(panel), w - 30) << panel;
+        EXPECT_EQ(plat::gadgetHeight(panel), 100) << panel;
+    }
+    EXPECT_EQ(plat::gadgetY(kActionGrid), 30);
+    EXPECT_EQ(plat::gadgetHeight(kActionGrid), h - 180);
+    EXPECT_EQ(editorPreferences.breite, w);
+    EXPECT_EQ(editorPreferences.hoehe, h + 20);
 }
 
 TEST_F(EditorFrame, RecentFilesSkipEmptyNamesAndStopAtEight) {
