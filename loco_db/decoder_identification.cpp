@@ -118,10 +118,12 @@ void decoderIdentification(const DecoderSystemWerte& s) {
             programmingPause();
             const ProgAntwort cv29 = cvRead(29);
             programmingPause();
-            if (cv29.status != 1) {
-                // Without CV 29 the address mode is unknown: nothing more is read.
-                programmingFailure(225, " 14");
-            } else if (cv29.value & 0x20) {
+            // A failed read is reported and the identification goes on: the decoder speaks DCC, so
+            // the form is switched all the same. A value that was not read counts as 0 (short
+            // address) rather than whatever the failed answer carried.
+            if (cv29.status != 1) programmingFailure(225, " 14");
+            const int cv29Value = cv29.status == 1 ? cv29.value : 0;
+            if (cv29Value & 0x20) {
                 r += lokDbText(399);
                 programmingPause();
                 switchSystem(6);

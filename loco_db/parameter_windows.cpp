@@ -93,6 +93,7 @@ void parameterWindow() {
                          plat::GfFullRowSelect | plat::GfAlwaysShowSelection);
     plat::addListColumn(1264, 1, progText(472), 320, 0);
     for (int c = 2; c <= 5; ++c) plat::addListColumn(1264, c, progText(471 + c), 90, 1);
+    plat::setListColumnAlignment(1264, 0, 1);
     button(1267, 10, 85, progText(477), 330);
     button(1265, 97, 85, progText(480), 323);
     button(1266, 184, 85, progText(485), 358);
@@ -170,6 +171,7 @@ void cvWindow() {
     plat::addListColumn(1264, 2, progText(474), 90, 1);
     plat::addListColumn(1264, 3, progText(475), 82, 1);
     plat::addListColumn(1264, 4, progText(476), 82, 1);
+    plat::setListColumnAlignment(1264, 0, 1);
     button(1267, 10, 85, progText(477), 330);
     button(1265, 97, 85, progText(480), 323);
     button(1271, 184, 85, progText(481), 324);

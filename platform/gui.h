@@ -260,6 +260,9 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
 int countListColumns(int nr);
+// Alignment of a list view column's cells, column 0 included (0 left, 1 centre, 2 right);
+// rows added later keep it.
+void setListColumnAlignment(int nr, int column, int align);
 // Header pictures of a list view: a picture appended to the list's own picture list (its
 // index, -1 when the gadget or image does not exist), the picture index a column header shows,
 // and that index read back (-1 when the gadget does not exist).

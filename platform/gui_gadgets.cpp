@@ -1088,6 +1088,23 @@ void setStringReadOnly(int nr, bool readOnly) {
     });
 }
 
+void setListColumnAlignment(int nr, int column, int align) {
+    if (column < 0) return;
+    applyGadget(nr, [column, align](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ListView) return;
+        auto* l = static_cast<ListWidget*>(w);
+        if (column >= l->columnCount()) return;
+        const int a = std::clamp(align, 0, 2);
+        if (int(l->align.size()) <= column) l->align.resize(size_t(column) + 1, 0);
+        l->align[size_t(column)] = a;
+        const Qt::Alignment qa = (a == 1   ? Qt::AlignHCenter
+                                  : a == 2 ? Qt::AlignRight
+                                           : Qt::AlignLeft) |
+                                 Qt::AlignVCenter;
+        for (int r = 0; r < l->topLevelItemCount(); ++r) l->topLevelItem(r)->setTextAlignment(column, qa);
+    });
+}
+
 QWidget* gadgetWidget(int nr) {
     if (!isGuiThread()) return nullptr;
     auto g = findGadget(nr);

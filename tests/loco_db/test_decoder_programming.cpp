@@ -14,9 +14,9 @@
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
+#include "platform/gui_test_access.h"
 #include "platform/text.h"
 #include "tests/support/decoder_peer.h"
-#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 
 namespace {
@@ -125,6 +125,11 @@ class Programming : public ::testing::Test {
         loop();
     }
     std::string cell(int row, int column) { return plat::gadgetItemText(1264, row, column); }
+    Qt::Alignment cellAlignment(int row, int column) {
+        auto* tree = static_cast<QTreeWidget*>(plat::gadgetWidget(1264));
+        if (!tree || !tree->topLevelItem(row)) return {};
+        return Qt::Alignment(tree->topLevelItem(row)->textAlignment(column)) & Qt::AlignHorizontal_Mask;
+    }
     int rowOf(const std::string& first) {
         for (int r = 0; r < plat::countGadgetItems(1264); ++r)
             if (cell(r, 0) == first) return r;
@@ -314,6 +319,8 @@ TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
     EXPECT_EQ(cell(106, 0), "");  // the separator
     EXPECT_EQ(cell(107, 0), "Par 311");
     EXPECT_EQ(plat::countGadgetItems(1264), 106 + 1 + 67);
+    EXPECT_EQ(cellAlignment(0, 0), Qt::AlignHCenter);
+    EXPECT_EQ(cellAlignment(0, 1), Qt::AlignLeft);
     const int maker = rowOf("Par 101");
     EXPECT_EQ(cell(maker, 4), U(430));
     EXPECT_EQ(cell(maker, 5), U(430));
@@ -400,6 +407,8 @@ TEST_F(Programming, CvListWriteSkipsProtectedRows) {
     ASSERT_TRUE(plat::windowExists(29));
     EXPECT_EQ(cell(0, 0), "CV 001");
     EXPECT_EQ(plat::countGadgetItems(1264), 150);
+    EXPECT_EQ(cellAlignment(149, 0), Qt::AlignHCenter);
+    EXPECT_EQ(cellAlignment(149, 1), Qt::AlignLeft);
     const struct {
         const char* row;
         const char* value;
@@ -487,6 +496,25 @@ TEST_F(Programming, IdentificationOfADccDecoderWithShortAddress) {
     EXPECT_NE(asked[0].find("TRIX\n" + U(388) + "\t  Unbekannt: 99\n"), std::string::npos);
     EXPECT_NE(asked[0].find(U(379) + "  DCC, " + U(398) + " 3   "), std::string::npos);
     EXPECT_EQ(plat::gadgetState(1003), 3);
+}
+
+TEST_F(Programming, IdentificationGoesOnAfterAFailedCv29Read) {
+    // CV 29 fails: the failure is shown, then the form goes to the short-address system and
+    // CV 1 is read, so the summary still names the protocol and the address.
+    start(loco("E 10", 10, 1));
+    for (auto pv : std::vector<std::pair<int, int>>{{101, 97}, {102, 50}, {103, 1}, {105, 7}, {41, 2}})
+        peer.set(0xC2, pv.first, pv.second);
+    peer.refuse(0xC6, 29);
+    peer.set(0xC6, 1, 3);
+    click(1256);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], plat::toUpperAscii(U(49)) + "|" + U(225) + " 14");
+    EXPECT_NE(asked[1].find(U(379) + "  DCC, " + U(398) + " 3   "), std::string::npos);
+    EXPECT_EQ(plat::gadgetState(1003), 3);
+    const auto s = peer.served();
+    ASSERT_FALSE(s.empty());
+    EXPECT_TRUE(same(s.back(), {0xC6, 0, 1}));
+    EXPECT_TRUE(plat::gadgetEnabled(1045));
 }
 
 }  // namespace

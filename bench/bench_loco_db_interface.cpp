@@ -1,0 +1,216 @@
+// Durmalet's interface exchange on ports opened on pseudo-terminal pairs (the program itself
+// opens none): the thread's CPU use with one idle polled port, the way of a byte from the device
+// into the bus image, and one KCU status block read and compared.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desk/shared/interface_table.h"
+#include "desk/shared/shared_preferences.h"
+#include "loco_db/interface_thread.h"
+#include "loco_db/loco_db.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "support/budget.h"
+#include "tests/support/device_peer.h"
+
+namespace {
+
+using testpeer::DevicePeer;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kIdleBudgetPercent = 2.0;
+constexpr double kByteBudgetMs = 5.0;
+constexpr double kBlockBudgetMs = 0.05;
+constexpr int kIdleWindowMs = 2000;  // scaled: the share of one core does not depend on the window
+
+void resetExchange() {
+    resetPortTable();
+    resetInterfaceExchange();
+    for (BusAssignment& b : BusZuordnungTabelle) b = BusAssignment{};
+    for (uint8_t& f : SchnittstellenFlagTabelle) f = 1;
+    interfaceReconnectFlag = 1;
+    AntwortBudgetMs = 350;
+    lokdb::KcuAntwortFormat = 0;
+    lokdb::ErwarteteLaenge = 0;
+    lokdb::KcuVorhanden = 0;
+}
+
+bool openPort(int n, DevicePeer& peer, int typ) {
+    plat::setSerialDevice(n, peer.device());
+    PortDaten& p = PortTabelle[n];
+    p.handle = std::make_unique<plat::SerialPort>();
+    if (p.handle->open("com" + std::to_string(n) + ":9600,n,8,1") != plat::SerialStatus::Ok) return false;
+    p.typ = typ;
+    p.zustand = PortZustandKeineAntwort;
+    p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    BusZuordnungTabelle[0] = {static_cast<int8_t>(n), 1, 0};
+    return true;
+}
+
+void closeExchange() {
+    stopInterfaceThread(true);
+    resetExchange();
+    plat::clearSerialDevices();
+}
+
+std::set<int> threadIds() {
+    std::set<int> ids;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ids.insert(std::atoi(e->d_name));
+        closedir(d);
+    }
+    return ids;
+}
+
+// CPU time of thread `tid` in seconds through its per-thread CPU clock (Linux encodes the
+// thread id into the clock id this way); -1 when it cannot be read.
+double threadCpuSeconds(int tid) {
+    const clockid_t id = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
+    timespec ts{};
+    if (clock_gettime(id, &ts) != 0) return -1;
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The interface thread with one polled port whose device stays silent: it re-polls every
+// 250 ms, shows the clock and the port states, and sleeps between passes.
+void BM_LokDbIdleThreadCpu(benchmark::State& state) {
+    resetExchange();
+    DevicePeer peer;
+    if (!peer.ok() || !openPort(1, peer, SchnittstellenTypSxPc)) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::set<int> before = threadIds();
+    startInterfaceThread();
+    int tid = 0;
+    for (int i = 0; i < 200 && tid == 0; ++i) {
+        for (int t : threadIds())
+            if (!before.count(t)) tid = t;
+        if (tid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    double percent = -1;
+    for (auto _ : state) {
+        const double cpu0 = threadCpuSeconds(tid);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWindowMs));
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = threadCpuSeconds(tid) - cpu0;
+        percent = tid != 0 && cpu0 >= 0 ? 100.0 * cpu / wall : -1;
+        state.SetIterationTime(wall);
+        peer.receiveAll();
+    }
+    closeExchange();
+    if (percent < 0) {
+        state.SkipWithError("the thread's CPU time could not be read");
+        return;
+    }
+    state.counters["cpu_percent"] = percent;
+}
+BENCHMARK(BM_LokDbIdleThreadCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A block from the device on the polled port until its value stands in the bus image.
+void BM_LokDbByteToBusImage(benchmark::State& state) {
+    resetExchange();
+    DevicePeer peer;
+    if (!peer.ok() || !openPort(1, peer, SchnittstellenTypSxPc)) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    startInterfaceThread();
+    int value = 0;
+    bool lost = false;
+    for (auto _ : state) {
+        // The thread's poll: 8 address pairs, or 127 twice.
+        const auto request = peer.receive(2, 2000);
+        if (request.size() < 2) {
+            lost = true;
+            break;
+        }
+        const int first = request[0];
+        if (first != 127) peer.receive(14, 1000);
+        value = value % 200 + 1;
+        const auto t0 = Clock::now();
+        peer.send(first == 127 ? DevicePeer::sxBlock({value})
+                               : DevicePeer::sxBlock(std::vector<int>(8, value)));
+        while (lokDbBusValue(0, first) != value && Clock::now() - t0 < std::chrono::seconds(1)) {
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    closeExchange();
+    if (lost) state.SkipWithError("the thread sent no poll");
+}
+BENCHMARK(BM_LokDbByteToBusImage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One exchange pass over a KCU status block waiting on the port: read, the next frame chosen
+// and sent, the bus images compared with every value changed.
+void BM_LokDbKcuBlockCompare(benchmark::State& state) {
+    resetExchange();
+    DevicePeer peer;
+    if (!peer.ok() || !openPort(1, peer, SchnittstellenTypKcu)) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    lokdb::KcuAntwortFormat = 322;
+    lokdb::ErwarteteLaenge = 322;
+    BusZuordnungTabelle[1] = {1, 1, 0};
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        peer.send(DevicePeer::kcuStatusBlock(322, std::vector<int>(112, round & 0xFF), round & 1,
+                                             std::vector<int>(112, (round + 1) & 0xFF)));
+        for (int i = 0; i < 2000 && PortTabelle[1].handle->bytesWaiting() < 322; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const auto t0 = Clock::now();
+        {
+            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+            lokdb::SchnittstellenAustauschPr();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        peer.receiveAll();
+    }
+    closeExchange();
+}
+BENCHMARK(BM_LokDbKcuBlockCompare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            if (r.error_occurred) {
+                std::printf("%-24s skipped: %s\n", name.c_str(), r.error_message.c_str());
+            } else if (name.find("IdleThreadCpu") != std::string::npos) {
+                const auto it = r.counters.find("cpu_percent");
+                const double percent = it != r.counters.end() ? double(it->second) : -1;
+                std::printf("%-24s %10.4f %%    budget %6.2f %% of one core   %s\n", name.c_str(), percent,
+                            kIdleBudgetPercent, percent < kIdleBudgetPercent ? "OK" : "OVER BUDGET");
+            } else {
+                bench::printBudget(name, bench::milliseconds(r),
+                                   name.find("Kcu") != std::string::npos ? kBlockBudgetMs : kByteBudgetMs);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
