@@ -268,6 +268,7 @@ void GleisbildMenueErstellenPr() {
     plat::menuItem(13, T(945));
     plat::menuBar();
     buildItems("84/809", {{84, IconEnde}});
+    plat::menuBar();
     int id = 855;
     int nummer = 1;
     for (const std::string& name : LetzteDateienListe) {

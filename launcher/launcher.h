@@ -71,7 +71,6 @@ void LauncherMenueErstellenPr();
 void ProgrammKnoepfeErstellenPr();
 void LauncherThreadPr(int value);
 void StartFensterPr(const std::string& text);
-void WerkzeugBilderLadenPr();
 
 // The entry's tables without the start-up (tests start the launcher in steps).
 void launcherEntryTables();

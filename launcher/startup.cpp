@@ -11,6 +11,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/shared/window_title.h"
 #include "launcher/launcher.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
@@ -189,10 +190,6 @@ void StartFensterPr(const std::string& text) {
     handlePendingEvents();
 }
 
-void WerkzeugBilderLadenPr() {
-    IconsLadenPr();
-}
-
 void placePanelWindows(bool atStart) {
     if (!plat::windowExists(kHauptFenster)) return;
     const int x = plat::windowX(kHauptFenster) + 210;
@@ -225,6 +222,7 @@ void handleEventsFor(int ms, int slice) {
 
 void launcherEntryTables() {
     Sprache = 1;
+    werkzeugBilderProgramm = IconProgram::Launcher;
     KcuFormatWunsch = 255;
     static const char* const kSprachen[5] = {"", "DE", "EN", "IT", "FR"};
     for (int n = 1; n <= 4; ++n) {

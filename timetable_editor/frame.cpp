@@ -27,6 +27,7 @@
 #include "desk/shared/program_services.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "diagram_editor/shared/diagram_window.h"
+#include "diagram_editor/shared/window_title.h"
 #include "layout/route_reader.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/route_names.h"
@@ -594,7 +595,7 @@ bool fahrplanStartUp() {
     FahrplanSpracheLesenPr();
     startNotice("Start: " + fahrplanText(55));
     FahrplanDateiName = AutoLoadFP3;
-    IconsLadenPr();
+    WerkzeugBilderLadenPr();
     const TimetableEditorPreferences& p = editorPreferences;
     if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, p.hoehe, "   " + FensterTitelPr(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |

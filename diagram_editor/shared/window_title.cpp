@@ -13,6 +13,7 @@
 
 int IconDrucker = 0, IconEnde = 0, IconHilfe = 0, IconNeu = 0, IconZahnraeder = 0, IconOpen = 0,
     IconDiskette = 0;
+IconProgram werkzeugBilderProgramm = IconProgram::DiagramEditors;
 
 namespace {
 
@@ -85,7 +86,8 @@ void WerkzeugBilderLadenPr() {
 
     createSignalPictures();
     // The track-diagram editor's own pictures: its palettes' marks and the direction icons.
-    if (gleisbildOeffnenVariante != DiagramOpenVariant::Editor) return;
+    if (werkzeugBilderProgramm == IconProgram::Launcher || gleisbildOeffnenVariante != DiagramOpenVariant::Editor)
+        return;
     for (int n : {4, 5, 6, 7, 25, 26, 27, 28, 99, 100, 101, 102, 33, 34, 39, 40})
         drawnPicture(n, 16, plat::rgb(64, 64, 64));
     directionPicture(122, 1, 0);

@@ -11,6 +11,11 @@ extern int IconDrucker, IconEnde, IconHilfe, IconNeu, IconZahnraeder, IconOpen, 
 std::string FensterTitelPr();
 // The route and timetable editors' form: one more blank in front.
 std::string FensterTitelMitBlankPr(const std::string& programName);
+// Whose pictures WerkzeugBilderLadenPr loads: the editors follow gleisbildOeffnenVariante; the
+// launcher loads those of the route and timetable editors.
+enum class IconProgram { DiagramEditors, Launcher };
+extern IconProgram werkzeugBilderProgramm;
+
 // The seven icon files, the language flags, the help picture, the status lamps and the signal
 // pictures; the track-diagram editor also gets its palette marks and direction icons 122..126.
 void WerkzeugBilderLadenPr();

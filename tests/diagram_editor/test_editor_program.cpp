@@ -1,5 +1,7 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
+#include <QAction>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include "diagram_editor/shared/window_title.h"
@@ -109,6 +111,18 @@ TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
     EXPECT_EQ(plat::menuItemText(kEditorMenue, 857), "3   D3");
     EXPECT_EQ(plat::menuItemText(kEditorMenue, 862), "8   D8");
     EXPECT_EQ(plat::menuItemAction(kEditorMenue, 863), nullptr);
+    // A separator line stands between the exit item and the first recent file.
+    QAction* exit = plat::menuItemAction(kEditorMenue, 84);
+    ASSERT_NE(exit, nullptr);
+    QMenu* title = nullptr;
+    for (QObject* o : exit->associatedObjects())
+        if ((title = qobject_cast<QMenu*>(o))) break;
+    ASSERT_NE(title, nullptr);
+    const QList<QAction*> items = title->actions();
+    const qsizetype at = items.indexOf(exit);
+    ASSERT_LT(at + 2, items.size());
+    EXPECT_TRUE(items[at + 1]->isSeparator());
+    EXPECT_EQ(items[at + 2], plat::menuItemAction(kEditorMenue, 855));
 }
 
 TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStartSelects) {

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/gui_test_access.h"
+#include "platform/image.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
 
@@ -323,6 +326,61 @@ TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {
     ASSERT_EQ(std::system(("pdfimages -list " + pdf + " > " + list).c_str()), 0);
     const std::string bilder = readFile(list);
     EXPECT_GE(std::count(bilder.begin(), bilder.end(), '\n'), 3) << "header and one picture";
+}
+
+// Every picture format the form reads shows at its size; a damaged picture colours its field
+// light blue; a sound file that is not there leaves the play button disabled.
+TEST_F(Durmalet, ThePictureShowsPerFormatAndAMissingSoundDisablesPlay) {
+    const std::string fixtures = std::string(RXV_FIXTURES_DIR) + "/loco_picture.";
+    for (const char* ext : {"jpg", "png", "tif"})
+        std::filesystem::copy_file(fixtures + ext, folder_ + "/bild." + ext);
+    QImage bmp(6, 4, QImage::Format_RGB32);
+    bmp.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(bmp.save(QString::fromStdString(folder_ + "/bild.bmp"), "BMP"));
+    std::ofstream(folder_ + "/kaputt.jpg", std::ios::binary)
+        << std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) << std::string(40, '\x5A');
+    std::ofstream(folder_ + "/pfiff.wav", std::ios::binary) << "RIFF";
+
+    struct Case {
+        const char* picture;
+        const char* sound;
+        bool shown;        // the picture stands in the form at 6 x 4
+        QColor fieldBack;  // of field 1059
+        bool playable;     // button 1025
+    };
+    const QColor white(255, 255, 255), lightBlue(208, 208, 255), lightRed(255, 208, 208);
+    const Case cases[] = {
+        {"bild.jpg", "pfiff.wav", true, white, true},
+        {"bild.png", "pfiff.wav", true, white, true},
+        {"bild.tif", "", true, white, false},
+        {"bild.bmp", "fehlt.wav", true, white, false},
+        {"kaputt.jpg", "pfiff.wav", false, lightBlue, true},
+        {"fehlt.jpg", "fehlt.wav", false, lightRed, false},
+    };
+    std::vector<locodb::LocoEntry> locos;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        locodb::LocoEntry e = loco("Bildlok" + std::to_string(i), 10 + static_cast<int>(i));
+        e.pictureFile = folder_ + "/" + cases[i].picture;
+        if (*cases[i].sound) e.soundFile = folder_ + "/" + cases[i].sound;
+        locos.push_back(e);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.picture);
+        if (i == 0)
+            start(locos, "Bildlok0");
+        else
+            click(1070);  // next loco
+        ASSERT_EQ(plat::gadgetText(1000), "Bildlok" + std::to_string(i));
+        EXPECT_EQ(plat::gadgetText(1061).find("6 x 4") != std::string::npos, c.shown)
+            << plat::gadgetText(1061);
+        if (c.shown) {
+            EXPECT_EQ(plat::imageWidth(1), 6);
+            EXPECT_EQ(plat::imageHeight(1), 4);
+        }
+        EXPECT_EQ(plat::gadgetWidget(1059)->palette().color(QPalette::Base), c.fieldBack);
+        EXPECT_EQ(plat::gadgetEnabled(1025), c.playable);
+    }
 }
 
 TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
