@@ -1,5 +1,7 @@
 #include "timetable_editor/editor_state.h"
 
+#include "diagram_editor/shared/window_title.h"
+
 #include "desk/shared/language.h"
 #include "layout/services.h"
 #include "platform/text.h"
@@ -19,12 +21,13 @@ const std::string& fahrplanText(int n) {
     return empty;
 }
 
-std::string FensterTitelPr() {
-    return " RX-VELON Client  " + fahrplanText(55) + "          V4." + plat::zeroPad(22, 2);
+// The editors' shared title with the timetable editor's own name (text 55 of its language file).
+std::string fahrplanFensterTitel() {
+    return FensterTitelMitBlankPr(fahrplanText(55));
 }
 
 void setEditorTitle(bool withFile) {
-    std::string title = "   " + FensterTitelPr();
+    std::string title = "   " + fahrplanFensterTitel();
     if (withFile) title += "         " + FahrplanDateiName;
     setMainWindowTitle(title);
 }

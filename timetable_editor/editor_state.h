@@ -24,7 +24,7 @@ extern int32_t ImportSequenz;
 const std::string& fahrplanText(int n);
 
 // The program title: " RX-VELON Client  ", text 55, ten blanks and the version.
-std::string FensterTitelPr();
+std::string fahrplanFensterTitel();
 // The main window's title: three blanks and the program title, then nine blanks and the
 // file name when `withFile`.
 void setEditorTitle(bool withFile);

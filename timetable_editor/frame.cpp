@@ -507,7 +507,7 @@ void dispatchGadget(int gadget, int type) {
 
 // Step 2: the start notice, closed at the end of the start-up.
 void startNotice(const std::string& text) {
-    if (!plat::openWindow(kStartNoticeWindow, 0, 0, 300, 40, FensterTitelPr(),
+    if (!plat::openWindow(kStartNoticeWindow, 0, 0, 300, 40, fahrplanFensterTitel(),
                           plat::WinTitleBar | plat::WinScreenCentered))
         return;
     plat::textGadget(-1, 10, 10, 280, 20, text, plat::GfCenter);
@@ -597,7 +597,7 @@ bool fahrplanStartUp() {
     FahrplanDateiName = AutoLoadFP3;
     WerkzeugBilderLadenPr();
     const TimetableEditorPreferences& p = editorPreferences;
-    if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, p.hoehe, "   " + FensterTitelPr(),
+    if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, p.hoehe, "   " + fahrplanFensterTitel(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                               plat::WinMinimizeGadget | plat::WinMaximizeGadget | plat::WinInvisible)) {
         fahrplanFinish();

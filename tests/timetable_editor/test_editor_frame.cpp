@@ -68,7 +68,7 @@ class EditorFrame : public ::testing::Test {
 TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
     ASSERT_TRUE(fahrplanStartUp());
     EXPECT_TRUE(plat::windowVisible(kEditorWindow));
-    EXPECT_EQ(plat::windowTitle(kEditorWindow), "   " + FensterTitelPr());
+    EXPECT_EQ(plat::windowTitle(kEditorWindow), "   " + fahrplanFensterTitel());
     EXPECT_NE(plat::windowTitle(kEditorWindow).find(fahrplanText(55)), std::string::npos);
     EXPECT_FALSE(fahrplanText(55).empty());
     EXPECT_FALSE(plat::windowExists(kStartNoticeWindow));
