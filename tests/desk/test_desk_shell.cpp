@@ -265,9 +265,18 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"showTimetable", bool(s.showTimetable)},
         {"diagramIndexSteps", bool(s.diagramIndexSteps)},
     };
-    // Every field is a std::function of the same size: a service added later joins the table.
-    EXPECT_EQ(sizeof(ProgramServices), std::size(table) * sizeof(std::function<void()>));
+    // The editors' own drawers: the desk leaves them empty and draws with its own.
+    const std::pair<const char*, bool> editorOnly[] = {
+        {"drawWholeDiagram", bool(s.drawWholeDiagram)},
+        {"redrawWholeDiagram", bool(s.redrawWholeDiagram)},
+        {"drawTurnoutSingle", bool(s.drawTurnoutSingle)},
+        {"drawButtonSingle", bool(s.drawButtonSingle)},
+    };
+    // Every field is a std::function of the same size: a service added later joins a table.
+    EXPECT_EQ(sizeof(ProgramServices),
+              (std::size(table) + std::size(editorOnly)) * sizeof(std::function<void()>));
     for (const auto& [name, connected] : table) EXPECT_TRUE(connected) << name;
+    for (const auto& [name, connected] : editorOnly) EXPECT_FALSE(connected) << name;
     EXPECT_EQ(languageText(40), languageFileText(40));
 }
 

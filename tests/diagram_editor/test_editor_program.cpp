@@ -1,11 +1,11 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
 #include <QAction>
-#include <QMenu>
 #include <QRegularExpression>
 
 #include "diagram_editor/shared/window_title.h"
 #include "layout/pages.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"

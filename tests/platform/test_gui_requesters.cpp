@@ -1,9 +1,4 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
-#include <QCheckBox>
-#include <QColorDialog>
-#include <QFontComboBox>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 

@@ -2,15 +2,14 @@
 // asks only about unsaved changes and always hands back to the launcher.
 #include <stdlib.h>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QToolBar>
 #include <filesystem>
 
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "platform/files.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/sketch.h"
