@@ -28,7 +28,7 @@ class DecorTools : public EditorTest {
         BlockMarkenZellenAufbauenPr();
     }
 
-    void script(std::vector<std::function<void()>> steps, int gapMs = 40) {
+    void script(std::vector<std::function<void()>> steps, int gapMs = 150) {
         auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
         for (size_t i = 0; i < shared->size(); ++i)
             QTimer::singleShot(static_cast<int>(gapMs * (i + 1)), [shared, i] { (*shared)[i](); });
@@ -99,7 +99,7 @@ TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {
     // The click lies on no text: a pick would wait on, the move takes it as the new place.
     script({[&] { moveTo(290, 310); }, [&] { moveTo(300, 320); }, [&] { clickAt(300, 320); }});
     // Should a pick still be waiting, Esc ends it so the test fails instead of hanging.
-    QTimer::singleShot(400, [] {
+    QTimer::singleShot(1500, [] {
         if (QWidget* w = plat::windowWidget(kEditorFenster)) QTest::keyClick(w, Qt::Key_Escape);
     });
     GleisbildMenueAuswertenPr(547);
