@@ -1,8 +1,10 @@
 // The editor's hit test: which object lies under a point of the diagram, with its trace on the
 // picture (a red block, an outlined symbol, the list row) and its popup; the removal of the
 // object tools' marker rings; the marked-block set of the rubber band.
+#include <QFont>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "desk/shared/geometry.h"
 #include "diagram_editor/calls_ahead.h"
@@ -12,6 +14,7 @@
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/signal_labels.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
@@ -48,11 +51,12 @@ std::string adressTeil(int bus, int adresse, const std::string& bit) {
     return "   [ " + std::to_string(bus) + ":" + std::to_string(adresse) + ":" + bit + " ] ";
 }
 
-// Shows popup `popup` with `titel` in its title entry at the mouse.
+// Shows popup `popup` with `titel` in its title entry, one pixel above and left of the mouse.
 void popupZeigen(int popup, const std::string& titel) {
     plat::setMenuItemText(popup, popup == 33 ? 620 : popup * 1000, titel);
-    gezeigtePopups.push_back({popup, titel});
-    plat::displayPopupMenu(popup, kEditorFenster);
+    const int x = plat::mouseScreenX() - 1, y = plat::mouseScreenY() - 1;
+    gezeigtePopups.push_back({popup, titel, x, y});
+    plat::displayPopupMenu(popup, kEditorFenster, x, y);
 }
 
 // The first row of a list gadget whose column 1 holds `nummer`.
@@ -69,8 +73,36 @@ bool inBereich(int v, int a, int b) {
     return v >= a && v <= b;
 }
 
-int textBreite(int font, const std::string& text) {
-    return plat::textWidth(font, text);
+// Widths of label and text strings, measured once per font and string: every hit test walks
+// all labels and texts of the diagram. A font is told by its description, so a font loaded
+// anew at another size or face gets a table of its own.
+using BreitenTabelle = std::unordered_map<std::string, int>;
+std::unordered_map<std::string, BreitenTabelle> breitenJeSchrift;
+
+BreitenTabelle& labelBreiten() {
+    QFont f;
+    return breitenJeSchrift[plat::fontQFont(kLabelFont, f) ? "L" + f.key().toStdString() : std::string()];
+}
+
+int textBreite(BreitenTabelle& tabelle, const std::string& text) {
+    const auto it = tabelle.find(text);
+    if (it != tabelle.end()) return it->second;
+    const int b = plat::textWidth(kLabelFont, text);
+    tabelle.emplace(text, b);
+    return b;
+}
+
+// A text's width in its own font (loaded as font 33 only when not measured before).
+int eigeneTextBreite(const TextDaten& t) {
+    const int groesse = static_cast<int>(std::lround(t.groesse));
+    BreitenTabelle& tabelle =
+        breitenJeSchrift["T" + t.schrift + '\x1f' + std::to_string(groesse) + '\x1f' + std::to_string(t.stil)];
+    const auto it = tabelle.find(t.text);
+    if (it != tabelle.end()) return it->second;
+    plat::loadFont(kTextFont, t.schrift, groesse, t.stil);
+    const int b = plat::textWidth(kTextFont, t.text);
+    tabelle.emplace(t.text, b);
+    return b;
 }
 
 // A straight or staircase line symbol near (mx, my).
@@ -126,13 +158,14 @@ void symbolMarkieren(const SymbolDaten& s) {
 // hover trace.
 bool suchen(int mx, int my, int8_t popup) {
     const int x = mx / 5, y = my / 5;
+    BreitenTabelle& breiten = labelBreiten();
     // Turnout labels.
     for (size_t i = 0; i < WeicheZellenListe.size(); ++i) {
         const TurnoutCell& c = WeicheZellenListe[i];
         if (!turnoutInCapacity(c.weiche)) continue;
         const WeicheDaten& w = WeicheTabelle[c.weiche];
         const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
-        const int b = textBreite(kLabelFont, text);
+        const int b = textBreite(breiten, text);
         const bool treffer = c.labelOrientation == 0
                                  ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
                                  : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
@@ -167,9 +200,11 @@ bool suchen(int mx, int my, int8_t popup) {
         if (!signalInCapacity(c.signal)) continue;
         const SignalDaten& s = SignalTabelle[c.signal];
         const std::string text = s.name.empty() ? std::to_string(c.signal) : s.name;
-        const int b = textBreite(kLabelFont, text);
-        // Signal cells keep no label orientation: their labels are tested horizontally.
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5))) continue;
+        const int b = textBreite(breiten, text);
+        const bool treffer = !signalLabelVertical(c)
+                                 ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
+                                 : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
+        if (!treffer) continue;
         MausTreffer.SignalBezeichner = c.signal;
         MausTreffer.SignalTeil = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
@@ -232,7 +267,7 @@ bool suchen(int mx, int my, int8_t popup) {
         const TasterDaten& t = TasterTabelle[c.taster];
         const std::string name = plat::trimBlanks(t.name);
         const std::string text = name.empty() ? std::to_string(c.taster) : name;
-        const int b = textBreite(kLabelFont, text);
+        const int b = textBreite(breiten, text);
         if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5))) continue;
         MausTreffer.Taster = c.taster;
         MausTreffer.TasterTeil = static_cast<int32_t>(i);
@@ -278,7 +313,7 @@ bool suchen(int mx, int my, int8_t popup) {
         if (!ledInCapacity(c.led) || c.labelX <= 0) continue;
         const LedDaten& l = LedTabelle[c.led];
         const std::string text = l.name.empty() ? std::to_string(c.led) : l.name;
-        const int b = textBreite(kLabelFont, text);
+        const int b = textBreite(breiten, text);
         if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10))) continue;
         MausTreffer.Led = c.led;
         MausTreffer.LedTeil = static_cast<int32_t>(i);
@@ -305,8 +340,7 @@ bool suchen(int mx, int my, int8_t popup) {
     // Texts.
     for (size_t i = 0; i < TextListe.size(); ++i) {
         const TextDaten& t = TextListe[i];
-        plat::loadFont(kTextFont, t.schrift, static_cast<int>(std::lround(t.groesse)), t.stil);
-        const int b = textBreite(kTextFont, t.text);
+        const int b = eigeneTextBreite(t);
         if (!(inBereich(mx, t.x - 5, t.x + b - 4) && inBereich(my, t.y + 2, t.y + 13))) continue;
         MausTreffer.TextIndex = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
@@ -343,7 +377,7 @@ bool suchen(int mx, int my, int8_t popup) {
         if (c.labelX <= 0 || !displayInCapacity(c.anzeige)) continue;
         const std::string& name = VAnzeigeTabelle[c.anzeige].name;
         const std::string text = name.empty() ? std::to_string(c.anzeige) : name;
-        const int b = textBreite(kLabelFont, text);
+        const int b = textBreite(breiten, text);
         if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10))) continue;
         MausTreffer.VAnzeige = c.anzeige;
         MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
@@ -361,10 +395,13 @@ bool suchen(int mx, int my, int8_t popup) {
         popupZeigen(27, T(599) + std::to_string(c.anzeige) + namensTeil(name));
         break;
     }
-    // Block labels and arrows lying on the cell.
-    for (size_t i = 0; i < BlockBezeichnerListe.size(); ++i) {
+    // Block labels and arrows: the second grid holds, for every cell a label plate or an
+    // arrow glyph covers, its list position plus 1.
+    const uint16_t bezeichner = BlockMarkenZellenTabelle[x][y][0];
+    const uint16_t pfeil = BlockMarkenZellenTabelle[x][y][1];
+    if (bezeichner != 0 && bezeichner <= BlockBezeichnerListe.size()) {
+        const size_t i = bezeichner - 1u;
         const BlockLabel& e = BlockBezeichnerListe[i];
-        if (e.x / 5 != x || e.y / 5 != y || e.block <= 0) continue;
         MausTreffer.Block = e.block;
         MausTreffer.Art = 2;
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
@@ -374,9 +411,9 @@ bool suchen(int mx, int my, int8_t popup) {
         }
         return false;
     }
-    for (size_t i = 0; i < BlockPfeilListe.size(); ++i) {
+    if (pfeil != 0 && pfeil <= BlockPfeilListe.size()) {
+        const size_t i = pfeil - 1u;
         const BlockArrow& e = BlockPfeilListe[i];
-        if (e.x / 5 != x || e.y / 5 != y || e.block <= 0) continue;
         MausTreffer.Block = e.block;
         MausTreffer.Art = 3;
         MausTreffer.ListenIndex = static_cast<int32_t>(i);

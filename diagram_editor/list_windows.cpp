@@ -12,6 +12,7 @@
 #include "diagram_editor/view.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/gui_fill.h"
 #include "platform/image.h"
 #include "platform/text.h"
 
@@ -482,6 +483,7 @@ void AdressListeFensterPr() {
     markWindowOpen(kAdressListeFenster);
     plat::useGadgetList(kAdressListeFenster);
     plat::listViewGadget(848, 0, 0, 620, 310, "", 1, plat::GfFullRowSelect | plat::GfGridLines);
+    plat::setListRowHeight(848, 18);
     const Spalte spalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {29, 68}, {30, 150}};
     for (int i = 0; i < 6; ++i) {
         const int spalte = i + 1;
@@ -490,7 +492,8 @@ void AdressListeFensterPr() {
     }
     plat::textGadget(9660, 100, 323, 74, 20, "Bus", plat::GfRight);
     plat::comboGadget(841, 180, 320, 60, 21);
-    plat::addGadgetItem(841, -1, T(674));
+    // The first entry is the text the bus choice reads as "all buses".
+    plat::addGadgetItem(841, -1, T(774));
     for (int b = 0; b <= 8; ++b) plat::addGadgetItem(841, -1, std::to_string(b));
     plat::setGadgetState(841, 0);
     plat::buttonGadget(840, 280, 320, 60, 22, T(94));

@@ -42,6 +42,7 @@ void ListenZeileWaehlenPr(int32_t gadget, int32_t zeile);
 struct GezeigtesPopup {
     int popup = 0;
     std::string titel;
+    int x = 0, y = 0;  // where it opened, in screen coordinates
 };
 extern std::vector<GezeigtesPopup> gezeigtePopups;
 

@@ -7,6 +7,7 @@
 #include "diagram_editor/editor.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
+#include "layout/signal_labels.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
@@ -104,5 +105,6 @@ int editorWholeDiagram() {
 void connectEditorDrawers() {
     services.drawWholeDiagram = editorWholeDiagram;
     services.redrawWholeDiagram = editorRedraw;
+    signalLabelsByOrientation = true;
     connectEditorObjectDrawers();
 }

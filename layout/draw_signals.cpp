@@ -9,6 +9,7 @@
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
+#include "layout/signal_labels.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/image.h"
@@ -308,13 +309,16 @@ int aspectFromBus(int s) {
 
 }  // namespace
 
+bool signalLabelsByOrientation = false;
+
 int SignaleZeichnenPr() {
     for (const SignalCell& c : SignalZellenListe) {
         const int s = c.signal;
         if (!signalInUse(s)) continue;
         SignalDaten& sd = SignalTabelle[s];
         // Always drawn: a label beyond an edge of the image shows the part that fits.
-        TextZeichnenPr(c.labelX, c.labelY - 6, sd.name.empty() ? std::to_string(s) : sd.name, 4, 7, 1, 0);
+        const int lage = signalLabelsByOrientation && signalLabelVertical(c) ? 3 : 4;
+        TextZeichnenPr(c.labelX, c.labelY - 6, sd.name.empty() ? std::to_string(s) : sd.name, lage, 7, 1, 0);
         const int b = aspectFromBus(s);
         sd.bild = static_cast<int8_t>(b < 0 ? 0 : b);
         SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse, sd.invertiert);

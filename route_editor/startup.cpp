@@ -8,6 +8,7 @@
 #include "desk/shared/preferences.h"
 #include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
@@ -400,6 +401,7 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    connectEditorObjectDrawers();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};

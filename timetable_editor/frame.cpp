@@ -27,6 +27,7 @@
 #include "desk/shared/program_services.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "diagram_editor/shared/diagram_window.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/shared/window_title.h"
 #include "layout/route_reader.h"
 #include "timetable_editor/action_grid.h"
@@ -577,6 +578,8 @@ void connectServices() {
     parts.diagramScroll = kGleisbildScroll;
     parts.showTimetable = [] { SequenzAnzeigenPr(); };
     connectProgramServices(parts);
+    editorZeichnerArt = EditorZeichnerArt::Fahrplan;
+    connectEditorObjectDrawers();
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};
     pageTextFirst = 57;

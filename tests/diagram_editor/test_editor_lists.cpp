@@ -190,5 +190,28 @@ TEST_F(EditorListWindows, TwoBitSignalsAndHoldTimesAsShown) {
     for (int w : {kSignalListeFenster, kTasterListeFenster}) plat::closeWindow(w);
 }
 
+// The address overview opens from its menu entry showing all buses, filled, with rows 18
+// pixels high; choosing one bus in the combo narrows the list.
+TEST_F(EditorListWindows, AddressOverviewOpensFilledForAllBuses) {
+    WeicheTabelle[3].name = "W3";
+    AdressEintragHinzufuegenPr(4, 3, 0, 12, 2);
+    AdressEintragHinzufuegenPr(4, 3, 2, 40, 5);
+    GleisbildMenueAuswertenPr(47);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kAdressListeFenster));
+    EXPECT_EQ(plat::gadgetText(841), T(774));
+    ASSERT_EQ(plat::countGadgetItems(848), 2);
+    EXPECT_EQ(column(848, 2), (std::vector<std::string>{"12", "40"}));
+    EXPECT_EQ(plat::gadgetItemText(848, 0, 3), "3");
+    EXPECT_EQ(plat::gadgetItemText(848, 0, 6), "W3");
+    QTreeWidget* t = tree(848);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->visualItemRect(t->topLevelItem(0)).height(), 18);
+    plat::setGadgetState(841, 3);  // bus 2
+    AdressListeFuellenPr();
+    EXPECT_EQ(column(848, 2), (std::vector<std::string>{"40"}));
+    plat::closeWindow(kAdressListeFenster);
+}
+
 }  // namespace
 RXV_GUI_TEST_MAIN

@@ -12,6 +12,7 @@
 #include "layout/draw_settings.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/fonts.h"
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -144,6 +145,88 @@ TEST_F(EditorView, SymbolsAreOutlinedRedOrWhiteByTheirRedComponent) {
     EXPECT_EQ(MausTreffer.ListenIndex, 1);
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 200, 110), 0xFFFFFF);
     SymbolListe.clear();
+}
+
+// A block's label plate and arrow glyph are found on every cell they cover (the anchor cell
+// itself lies outside a plate), by real clicks; the popup opens one pixel up and left of them.
+TEST_F(EditorView, BlockLabelsAndArrowsAreHitOnEveryCellTheyCover) {
+    clearLayoutForReading();
+    clearCellTable();
+    BlockTabelle[5].ersterBezeichner = 0;
+    BlockTabelle[5].bezeichnerAnzahl = 1;
+    BlockTabelle[5].ersterPfeil = 0;
+    BlockTabelle[5].pfeilAnzahl = 1;
+    BlockBezeichnerListe = {BlockLabel{1, 500, 500, 5}};  // covers cells 98..103 x 97..98
+    BlockPfeilListe = {BlockArrow{1, 700, 500, 0, 5}};    // covers cells 137..141 x 98..100
+    BlockMarkenZellenAufbauenPr();
+    struct Fall {
+        int x, y, art;
+    };
+    const Fall faelle[] = {{98 * 5, 97 * 5, 2},  {103 * 5 + 4, 98 * 5 + 4, 2},  {101 * 5, 98 * 5, 2},
+                           {137 * 5, 98 * 5, 3}, {141 * 5 + 4, 100 * 5 + 4, 3}, {500, 500, 0},
+                           {104 * 5, 97 * 5, 0}, {142 * 5, 100 * 5, 0}};
+    for (const Fall& f : faelle) {
+        selectAt(f.x, f.y);
+        EXPECT_EQ(MausTreffer.Art, f.art) << f.x << "," << f.y;
+        EXPECT_EQ(MausTreffer.Block, f.art ? 5 : 0) << f.x << "," << f.y;
+        EXPECT_EQ(lastPopup(), f.art == 2 ? 7 : f.art == 3 ? 8 : -1) << f.x << "," << f.y;
+        if (f.art == 0) continue;
+        EXPECT_EQ(MausTreffer.ListenIndex, 0);
+        const QPoint maus = drawingArea()->mapToGlobal(QPoint(f.x, f.y));
+        EXPECT_EQ(gezeigtePopups.back().x, maus.x() - 1);
+        EXPECT_EQ(gezeigtePopups.back().y, maus.y() - 1);
+    }
+    BlockBezeichnerListe.clear();
+    BlockPfeilListe.clear();
+    BlockMarkenZellenAufbauenPr();
+}
+
+// A signal label marked vertical is hit in the vertical box, as a turnout's, and the editor's
+// redraw shows it vertically.
+TEST_F(EditorView, SignalLabelBoxAndDrawingFollowItsOrientation) {
+    clearLayoutForReading();
+    clearCellTable();
+    ASSERT_TRUE(signalInUse(4));
+    SignalTabelle[4].art = 1;
+    SignalTabelle[4].name = "SIGNAL";
+    SignalTabelle[4].ersteZelle = 1;
+    SignalTabelle[4].zellenAnzahl = 1;
+    SignalCell c;
+    c.x = 800, c.y = 800, c.labelX = 300, c.labelY = 300, c.richtung = 1, c.signal = 4;
+    const int breite = plat::textWidth(4, "SIGNAL");
+    ASSERT_GT(breite, 10);
+    struct Fall {
+        int senkrecht, x, y;
+        bool treffer;
+    };
+    const Fall faelle[] = {
+        {0, 300 + breite, 305, true}, {0, 302, 318, false}, {1, 302, 318, true},
+        {1, 306, 295, true},          {1, 307, 300, false}, {1, 302, 321, false},
+    };
+    for (const Fall& f : faelle) {
+        c.wert1 = static_cast<int8_t>(f.senkrecht);
+        SignalZellenListe = {c};
+        gezeigtePopups.clear();
+        ObjektUnterMausPr(f.x, f.y, 1, 0);
+        EXPECT_EQ(MausTreffer.Art, f.treffer ? 8 : 0) << f.senkrecht << " " << f.x << "," << f.y;
+        EXPECT_EQ(MausTreffer.SignalBezeichner, f.treffer ? 4 : 0);
+        EXPECT_EQ(lastPopup(), f.treffer ? 13 : -1);
+    }
+    // Drawn: the label's pixels stand taller than wide only when it is vertical.
+    const uint32_t grund = static_cast<uint32_t>(FarbTabelle[ColBackground]) & 0xFFFFFF;
+    for (int senkrecht = 0; senkrecht <= 1; ++senkrecht) {
+        SignalZellenListe[0].wert1 = static_cast<int8_t>(senkrecht);
+        BildNeuZeichnenPr();
+        QRect r;
+        for (int y = 250; y < 420; ++y)
+            for (int x = 280; x < 420; ++x) {
+                const uint32_t p = plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF;
+                if (p != grund && p != 0) r |= QRect(x, y, 1, 1);  // not the grid's dots
+            }
+        ASSERT_FALSE(r.isEmpty()) << senkrecht;
+        EXPECT_EQ(r.height() > r.width(), senkrecht == 1) << r.width() << " x " << r.height();
+    }
+    SignalZellenListe.clear();
 }
 
 TEST_F(EditorView, CollectModeGathersEachBlockOnceAndAcceptsRowZero) {

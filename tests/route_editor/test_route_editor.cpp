@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <filesystem>
 
+#include "layout/services.h"
 #include "platform/sketch.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -16,6 +17,8 @@ class RouteEditor : public RouteEditorTest {};
 
 TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     ASSERT_TRUE(start());
+    // Turnouts and push buttons are drawn by the editors' forms, as edited.
+    EXPECT_TRUE(services.drawTurnoutSingle && services.drawButtonSingle);
     EXPECT_TRUE(plat::windowVisible(kFahrstrasseFenster));
     EXPECT_TRUE(plat::windowVisible(kDiagrammFenster));
     EXPECT_EQ(plat::windowWidth(kFahrstrasseFenster), 816);

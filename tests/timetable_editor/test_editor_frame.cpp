@@ -7,7 +7,9 @@
 
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "layout/operation_state.h"
+#include "layout/services.h"
 #include "platform/files.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
@@ -67,6 +69,9 @@ class EditorFrame : public ::testing::Test {
 TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
     ASSERT_TRUE(fahrplanStartUp());
     EXPECT_TRUE(plat::windowVisible(kEditorWindow));
+    // Turnouts and push buttons are drawn by the editors' forms, with this editor's switch.
+    EXPECT_TRUE(services.drawTurnoutSingle && services.drawButtonSingle);
+    EXPECT_EQ(editorZeichnerArt, EditorZeichnerArt::Fahrplan);
     EXPECT_EQ(plat::windowTitle(kEditorWindow), "   " + fahrplanFensterTitel());
     EXPECT_NE(plat::windowTitle(kEditorWindow).find(fahrplanText(55)), std::string::npos);
     EXPECT_FALSE(fahrplanText(55).empty());
