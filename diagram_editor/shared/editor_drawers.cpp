@@ -48,8 +48,10 @@ void LedSymbolZeichnenPr(int32_t led, int8_t eigen, int32_t zelle) {
     drawdetail::OwnDrawing pass(eigen != 0);
     if (!pass.ok()) return;
     const LedCell& c = LedZellenListe[zelle];
+    // A label marked vertical stands one character under the other, as the label tool shows it.
     if (c.labelX > 0 && c.labelY > 0)
-        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name, 4, 9, 0, 0);
+        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name, c.labelVertical ? 3 : 4, 9,
+                       0, 0);
     LedLampeZeichnenPr(c.x, c.y, l.zustand, c.colourOff, c.colourOn, 0);
 }
 
@@ -163,7 +165,8 @@ int editorButtonSingle(int button, int eigen) {
             text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
             if (text.empty()) text = std::to_string(button);
             zellen([&](const ButtonCell& c) {
-                if (c.labelX >= 1 && c.labelY >= 1) TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, 4, 9, 0, 0);
+                if (c.labelX >= 1 && c.labelY >= 1)
+                    TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, c.labelVertical ? 3 : 4, 9, 0, 0);
             });
         }
         zellen([&](const ButtonCell& c) {
