@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "desk/shared/geometry.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/preferences.h"
@@ -400,6 +401,10 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    // The diagram is drawn as the editors draw it: the whole diagram and the single turnouts
+    // and push buttons in the editors' forms.
+    connectEditorObjectDrawers();
+    connectEditorWholeDiagram();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};
