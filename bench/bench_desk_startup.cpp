@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (int i = 0; i < 5 && !failed; ++i) {
         QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // the desk's own reports
         p.start(QString::fromLocal8Bit(argv[0]), {"--start", QString::fromStdString(folder)});
         failed = !p.waitForFinished(120000) || p.exitCode() != 0;
         const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
