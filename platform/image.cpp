@@ -17,6 +17,7 @@
 
 #include "platform/font_use.h"
 #include "platform/image_arc.h"
+#include "platform/memory.h"
 
 namespace plat {
 namespace {
@@ -310,9 +311,7 @@ QImage newRgb32Image(int width, int height) {
     if (bytes >= kOwnMappingFrom) {
         void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mem != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-            ::madvise(mem, bytes, MADV_HUGEPAGE);
-#endif
+            preferHugePages(mem, bytes);
             struct Mapping {
                 void* mem;
                 size_t bytes;
