@@ -155,24 +155,36 @@ int firstDrawChild(const std::string& file) {
     const auto t0 = std::chrono::steady_clock::now();
     BildNeuZeichnenPr();
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("%.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
+    // The same draw once more, warm: the difference is what the first one made ready.
+    BildNeuZeichnenPr();
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("%.3f %.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count());
     return 0;
 }
 
-// The median of five cold first draws, each in its own process; -1 when a run failed.
-double coldFirstDraw(const char* self) {
+// The median of five cold first draws, each in its own process, and the median of the warm
+// draws that followed them; -1 when a run failed.
+double coldFirstDraw(const char* self, double& warm) {
+    warm = -1;
     if (!setup()) return -1;
-    std::vector<double> ms;
+    std::vector<double> ms, again;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QString::fromLocal8Bit(self), {"--first-draw", QString::fromStdString(layoutFile)});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
-        bool ok = false;
-        const double v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().toDouble(&ok);
-        if (!ok) return -1;
-        ms.push_back(v);
+        const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
+        bool ok1 = false, ok2 = false;
+        if (v.size() == 2) {
+            ms.push_back(v[0].toDouble(&ok1));
+            again.push_back(v[1].toDouble(&ok2));
+        }
+        if (!ok1 || !ok2) return -1;
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(again.begin(), again.end());
+    warm = again[again.size() / 2];
     return ms[ms.size() / 2];
 }
 
@@ -186,7 +198,8 @@ int main(int argc, char** argv) {
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double cold = coldFirstDraw(argv[0]);
+    double warm = -1;
+    const double cold = coldFirstDraw(argv[0], warm);
     std::printf("\n");
     for (const Figure& f : figures) {
         if (f.budget > 0)
@@ -198,7 +211,7 @@ int main(int argc, char** argv) {
     if (cold < 0)
         std::printf("%-36s    failed   budget 100.0 ms   OVER BUDGET\n", "first draw after a load (cold)");
     else
-        std::printf("%-36s %9.3f ms   budget 100.0 ms   %s\n", "first draw after a load (cold)", cold,
-                    cold < 100.0 ? "OK" : "OVER BUDGET");
+        std::printf("%-36s %9.3f ms   budget 100.0 ms   %s   (the next draw in that process %.1f ms)\n",
+                    "first draw after a load (cold)", cold, cold < 100.0 ? "OK" : "OVER BUDGET", warm);
     return 0;
 }
