@@ -79,29 +79,59 @@ size_t drawButtonCells(int t, size_t von, bool ohneEigene) {
     return i;
 }
 
+// The bevelled square of a push button around (x, y): `s` pixels, raised when off, sunken
+// when on, with the address and hold-time dots of a button that is off.
+void drawButtonSymbol(int x, int y, int s, bool an, uint32_t farbe, bool adresse, bool haltezeit,
+                      uint32_t hg) {
+    const int h = s / 2;
+    const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
+    horizontalSpan(links, rechts, unten, an ? kWhite : kBlack);
+    verticalSpan(rechts, unten, oben, an ? kWhite : kBlack);
+    verticalSpan(links, unten - 1, oben, an ? kGrey : hg);
+    horizontalSpan(links, rechts - 1, oben, an ? kGrey : hg);
+    plat::box(links + 1, oben + 1, s - 2, s - 2, farbe);
+    horizontalSpan(links + 1, rechts - 1, unten - 1, an ? hg : kGrey);
+    verticalSpan(rechts - 1, unten - 1, oben + 1, an ? hg : kGrey);
+    verticalSpan(links + 1, unten - 2, oben + 1, an ? kBlack : kWhite);
+    horizontalSpan(links + 1, rechts - 2, oben + 1, an ? kBlack : kWhite);
+    if (!an) {
+        if (adresse) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
+        if (haltezeit) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
+    }
+}
+
+// The lamp of an LED around (x, y) in its square frame, with its highlight.
+void drawLedLamp(int x, int y, bool ein, uint32_t farbe, bool rahmen) {
+    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWhite : kBlack);
+    plat::circle(x, y, 4, farbe);
+    const uint32_t licht = ein ? kWhite : 0xE0E0E0;
+    plat::plot(x - 3, y - 1, licht);
+    plat::plot(x - 3, y - 2, licht);
+    plat::plot(x - 2, y - 3, licht);
+}
+
+// Kinds of recorded symbol, in the top bits of their keys.
+constexpr std::uint64_t kButtonRecord = 1ULL << 62, kLedRecord = 2ULL << 62;
+
 }  // namespace
 
 int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int adresse,
                            int haltezeit, int taster) {
     if (!drawdetail::isOpen() || taster > kMaxButton || x <= 0) return 0;
     const int s = std::clamp<int>(buttonSize, 2, 100);
-    const int h = s / 2;
-    const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
     const uint32_t hg = diagramColour(ColBackground);
     const bool an = ein != 0;
-    horizontalSpan(links, rechts, unten, an ? kWhite : kBlack);
-    verticalSpan(rechts, unten, oben, an ? kWhite : kBlack);
-    verticalSpan(links, unten - 1, oben, an ? kGrey : hg);
-    horizontalSpan(links, rechts - 1, oben, an ? kGrey : hg);
-    plat::box(links + 1, oben + 1, s - 2, s - 2, colour24(an ? colourOn : colourOff));
-    horizontalSpan(links + 1, rechts - 1, unten - 1, an ? hg : kGrey);
-    verticalSpan(rechts - 1, unten - 1, oben + 1, an ? hg : kGrey);
-    verticalSpan(links + 1, unten - 2, oben + 1, an ? kBlack : kWhite);
-    horizontalSpan(links + 1, rechts - 2, oben + 1, an ? kBlack : kWhite);
-    if (!an) {
-        if (adresse >= 1) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
-        if (haltezeit > 0) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
-    }
+    const uint32_t farbe = colour24(an ? colourOn : colourOff);
+    // The dots show only on a button that is off.
+    const bool punktAdresse = !an && adresse >= 1, punktHaltezeit = !an && haltezeit > 0;
+    const std::uint64_t key = kButtonRecord | std::uint64_t(s) | std::uint64_t(an) << 7 |
+                              std::uint64_t(punktAdresse) << 8 | std::uint64_t(punktHaltezeit) << 9 |
+                              std::uint64_t(farbe) << 10 | std::uint64_t(hg) << 34;
+    auto direkt = [&](int ax, int ay) {
+        drawButtonSymbol(ax, ay, s, an, farbe, punktAdresse, punktHaltezeit, hg);
+    };
+    // Reach: half the size and the hold-time dot one pixel past the corner.
+    if (!drawdetail::drawRecordedSymbol(key, s / 2 + 4, x, y, direkt)) direkt(x, y);
     return 0;
 }
 
@@ -151,12 +181,12 @@ int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
 int LedLampeZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int rahmen) {
     if (!drawdetail::isOpen()) return 0;
     if (x < 1 || y < 1 || x - 3 > plat::drawingWidth() || y - 1 > plat::drawingHeight()) return 0;
-    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWhite : kBlack);
-    plat::circle(x, y, 4, colour24(ein ? colourOn : colourOff));
-    const uint32_t licht = ein ? kWhite : 0xE0E0E0;
-    plat::plot(x - 3, y - 1, licht);
-    plat::plot(x - 3, y - 2, licht);
-    plat::plot(x - 2, y - 3, licht);
+    const bool an = ein != 0, weiss = rahmen != 0;
+    const uint32_t farbe = colour24(an ? colourOn : colourOff);
+    const std::uint64_t key =
+        kLedRecord | std::uint64_t(an) | std::uint64_t(weiss) << 1 | std::uint64_t(farbe) << 2;
+    auto direkt = [&](int ax, int ay) { drawLedLamp(ax, ay, an, farbe, weiss); };
+    if (!drawdetail::drawRecordedSymbol(key, 8, x, y, direkt)) direkt(x, y);
     return 0;
 }
 

@@ -12,8 +12,11 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/image.h"
 
 constexpr int kDiagramImage = 1;  // image number of the diagram
 
@@ -163,4 +166,29 @@ void labelCacheClear();
 // blanks while narrower than the cell, then cut to the longest leading part that fits
 // (width 0 or less: padded up to 64 pixels, cut at 65).
 std::string fitCellText(const std::string& text, int font, int breite);
+
+// Symbols drawn by the thousand (push buttons, LED lamps) are laid down from drawings
+// recorded once per look: `key` holds everything their pixels depend on, `half` is the
+// reach of the drawing around its anchor. `draw(x, y)` is the symbol's direct drawer; it
+// runs once per key, into the record. Null when the symbol is to be drawn directly: when
+// direct drawing is forced, or the drawing could not be recorded.
+std::shared_ptr<const plat::RecordedDrawing> recordedSymbol(std::uint64_t key, int half,
+                                                            const std::function<void(int, int)>& draw);
+// Looks a record up without recording; `found` tells a known key whose record is null.
+std::shared_ptr<const plat::RecordedDrawing> findRecordedSymbol(std::uint64_t key, bool& found);
+// Draws every symbol directly while on (for comparing the records with their drawers).
+void setDirectDrawing(bool on);
+bool directDrawing();
+// Forgets the recorded symbols.
+void recordedSymbolsClear();
+// Lays the symbol `key` down at (x, y) from its record, recording it through `draw` first
+// when it is new. False when it must be drawn directly (the caller then calls its drawer).
+template <class Draw>
+bool drawRecordedSymbol(std::uint64_t key, int half, int x, int y, const Draw& draw) {
+    if (directDrawing()) return false;
+    bool found = false;
+    std::shared_ptr<const plat::RecordedDrawing> rec = findRecordedSymbol(key, found);
+    if (!found) rec = recordedSymbol(key, half, draw);
+    return rec && plat::drawRecorded(*rec, x, y);
+}
 }  // namespace drawdetail

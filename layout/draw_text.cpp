@@ -20,10 +20,7 @@ namespace {
 constexpr int kScratchImage = 2000000001;  // private to this cache
 constexpr size_t kMaxEntries = 200000;
 
-struct Run {
-    int16_t dy, dx, len;
-};
-using Runs = std::vector<Run>;
+using Runs = std::vector<plat::PixelRun>;
 
 std::mutex cacheLock;
 std::unordered_map<std::string, std::shared_ptr<const Runs>> cache;
@@ -87,7 +84,7 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         if (cache.size() >= kMaxEntries) cache.clear();
         cache.emplace(key, runs);
     }
-    for (const Run& r : *runs) plat::box(x + r.dx, y + r.dy, r.len, 1, colour);
+    plat::pixelRuns(runs->data(), runs->size(), x, y, colour);
 }
 
 void labelCacheClear() {
