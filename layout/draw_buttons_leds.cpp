@@ -2,6 +2,8 @@
 // lamps in a square frame) on the diagram.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -9,6 +11,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/fonts.h"
 #include "platform/image.h"
 
 namespace {
@@ -45,15 +48,26 @@ int multiBitState(const TasterDaten& t, int wert) {
     return binaer == t.muster2 ? 1 : 0;
 }
 
+// The label of a push button: its name without surrounding blanks, or its number.
+std::string buttonLabel(int t) {
+    std::string text = TasterTabelle[t].name;
+    const size_t a = text.find_first_not_of(' ');
+    text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+    return text.empty() ? std::to_string(t) : text;
+}
+
+// The label of an LED: its name, or its number.
+std::string ledLabel(int led) {
+    const std::string& name = LedTabelle[led].name;
+    return name.empty() ? std::to_string(led) : name;
+}
+
 // The cells of a push button from position `von` on (at most its cell count, while they
 // belong to it); returns the position after the last one drawn.
 size_t drawButtonCells(int t, size_t von, bool ohneEigene) {
     const TasterDaten& td = TasterTabelle[t];
     if (ohneEigene && t <= kMaxDiagramButton) {
-        std::string text = td.name;
-        const size_t a = text.find_first_not_of(' ');
-        text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
-        if (text.empty()) text = std::to_string(t);
+        const std::string text = buttonLabel(t);
         for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl;
              ++i) {
             const ButtonCell& c = TasterZellenListe[i];
@@ -206,7 +220,7 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
         }
         const LedCell& c = LedZellenListe[zelle];
         if (!ownDrawing && c.labelX >= 1 && c.labelY >= 1)
-            TextZeichnenPr(c.labelX, c.labelY, ld.name.empty() ? std::to_string(led) : ld.name, 4, 9, 0, 0);
+            TextZeichnenPr(c.labelX, c.labelY, ledLabel(led), 4, 9, 0, 0);
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     if (ld.zustand != ld.gemeldeterZustand) {
@@ -243,4 +257,19 @@ int LedZellenZeichnenPr(int led) {
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     return 0;
+}
+
+void prepareDiagramLabels() {
+    // Push buttons and LEDs label their cells in font 4 (TextZeichnenPr's colour kind 9).
+    constexpr int kLabelFont = 4;
+    if (!plat::fontExists(kLabelFont)) return;
+    std::vector<std::pair<int, std::string>> labels;
+    labels.reserve(TasterZellenListe.size() + LedZellenListe.size());
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.labelX >= 1 && c.labelY >= 1 && c.taster <= kMaxDiagramButton && buttonInCapacity(c.taster))
+            labels.emplace_back(kLabelFont, buttonLabel(c.taster));
+    for (const LedCell& c : LedZellenListe)
+        if (c.labelX >= 1 && c.labelY >= 1 && ledInCapacity(c.led))
+            labels.emplace_back(kLabelFont, ledLabel(c.led));
+    drawdetail::prepareLabels(labels);
 }

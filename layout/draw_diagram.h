@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -60,6 +62,9 @@ int BildNeuZeichnenPr();
 int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
+// Makes the label texts of the push buttons and LEDs ready for drawing, all in one go, where
+// their font is loaded; the cell build calls it, so the first drawing after a load finds them.
+void prepareDiagramLabels();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
 void createSignalPictures();
 
@@ -160,6 +165,9 @@ bool inWholeImagePass();
 // A transparent, unrotated label text: the same pixels as plat::text, from a cache of
 // rendered texts (draw_text.cpp).
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour);
+// Renders the given (font, text) labels into that cache in batches where not there yet: the
+// same pixels as rendering each when first drawn, at a fraction of the cost.
+void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
 // The text a display cell `breite` pixels wide shows in `font` (draw_misc.cpp): padded with

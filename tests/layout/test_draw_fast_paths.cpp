@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -167,6 +169,31 @@ TEST_F(DrawFastPaths, XorModeDrawsTheSymbolsDirectly) {
         return plat::imageCopy(kDiagramImage);
     };
     EXPECT_TRUE(draw(true) == draw(false));
+}
+
+// Labels rendered in batches when the cells are built give the pixels of each text rendered
+// on its own: texts of several widths and reaches, side by side on the batch sheet.
+TEST_F(DrawFastPaths, LabelsMadeReadyInBatchesGiveTheFontEnginePixels) {
+    plat::createImage(kDiagramImage, 900, 200, 0xC0C0C0);
+    loadDiagramFonts();
+    std::vector<std::pair<int, std::string>> labels;
+    for (int i = 0; i < 3000; ++i) labels.emplace_back(4, "T" + std::to_string(i * 7));
+    const std::string texts[] = {"Wgj|", "\xc3\x84q", "Ausfahrt Gleis 12", "1", "MMMMMMMM"};
+    for (const std::string& t : texts) labels.emplace_back(4, t);
+    drawdetail::labelCacheClear();
+    drawdetail::prepareLabels(labels);
+    for (size_t i = 0; i<labels.size(); i += labels.size()> 3000 && i < 2990 ? 499 : 1) {
+        const std::string& t = labels[i].second;
+        {
+            plat::DrawPass pass(kDiagramImage);
+            plat::box(0, 0, 900, 200, 0xC0C0C0);
+            plat::text(30, 60, t, 4, 0x123456);
+            drawdetail::labelText(480, 60, t, 4, 0x123456);  // from the batch
+        }
+        const QImage direct = plat::imageCopyRect(kDiagramImage, QRect(0, 0, 450, 200));
+        const QImage batch = plat::imageCopyRect(kDiagramImage, QRect(450, 0, 450, 200));
+        EXPECT_TRUE(direct == batch) << t << ": " << firstDifference(direct, batch);
+    }
 }
 
 }  // namespace
