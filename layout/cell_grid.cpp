@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/draw_diagram.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
 #include "platform/memory.h"
@@ -315,6 +316,8 @@ int GleisbildZellenAufbauenPr() {
     SignalZellenEintragenPr();
     TasterZellenEintragenPr();
     LedZellenEintragenPr();
+    // The thousands of button and LED labels are rendered now, not in the first drawing.
+    prepareDiagramLabels();
     return 0;
 }
 
