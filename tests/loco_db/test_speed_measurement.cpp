@@ -315,6 +315,23 @@ TEST_F(Measurement, NegativeWarmUpSkipsTheRampButLogsTheEndStep) {
     EXPECT_EQ(plat::countGadgetItems(1202), 0);
 }
 
+TEST_F(Measurement, StepLimitFollowsTheLocosStoredDecoderSystem) {
+    stopInterfaceThread(true);
+    SchnittstelleLaeuft = 1;
+    lokDbSetBusValue(0, 20, 1);
+    // SX2 shown in the form (highest step 127) for a loco stored as SX1 (highest step 31), as
+    // after choosing it in the decoder-system combo without saving.
+    plat::setGadgetState(1003, 1);
+    AktuellesDecoderSystem = 1;
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    settings("1", "4", "100");
+    click(1199);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), lokDbText(168) + "|" + lokDbText(169) + lokDbText(186) + "   2");
+    EXPECT_FALSE(measurementLogOpen());
+}
+
 // On the KCU path the loco is driven only through a slot confirmed for it: neither a refused
 // address nor a log-in without answer lets a slot command out, whatever slot the controller
 // held before.
