@@ -539,6 +539,25 @@ TEST_F(SignalTools, TypeThreeLinksWithFourNotWithOne) {
     EXPECT_EQ(SignalTabelle[3].ersterPartner, 1);
 }
 
+TEST_F(SignalTools, LinkingMarksThePartnerFromItsFirstCell) {
+    addSignal(1, 3, 100, 100, 1);
+    addSignal(3, 4, 300, 100, 1);
+    addSignal(3, 4, 400, 100, 1);
+    GleisbildZellenAufbauenPr();
+    ASSERT_EQ(SignalTabelle[3].zellenAnzahl, 2);
+    std::vector<int> markiert;
+    answer = [&markiert](const plat::RequesterCall&) {
+        for (const MarkierungsFleckDaten& m : SignalMarkierungListe) markiert.push_back(m.position);
+        return plat::IdYes;
+    };
+    // The partner is picked by a click on its second cell.
+    then([] { return true; }, [this] { clickOnArea(400, 100); });
+    SignalBefehlPr(3, 1);
+    ASSERT_EQ(SignalTabelle[1].ersterPartner, 3);
+    ASSERT_FALSE(markiert.empty());
+    EXPECT_EQ(markiert.back(), SignalTabelle[3].ersteZelle - 1);
+}
+
 TEST_F(SignalTools, TwoBitKindsOfferBitsOneToSeven) {
     addSignal(7, 4, 100, 100, 1);
     int eintraege = 0;
