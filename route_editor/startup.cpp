@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "desk/shared/geometry.h"
-#include "diagram_editor/shared/editor_drawers.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/language.h"
 #include "desk/shared/preferences.h"
 #include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
+#include "diagram_editor/shared/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
@@ -394,6 +394,7 @@ bool fahrstrasseStartUp() {
     connectDiagramOpen();
     WerkzeugBilderLadenPr();
     createRowIcons();
+    SymbolVersatzSetzenPr();
     AlleEinstellungenLesenPr();
 
     ProgramParts parts;
@@ -401,13 +402,12 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
-    // The diagram is drawn as the editors draw it: the whole diagram and the single turnouts
-    // and push buttons in the editors' forms.
     connectEditorObjectDrawers();
-    connectEditorWholeDiagram();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};
+    // The whole diagram is drawn as the editors draw it, without operating states.
+    connectEditorWholeDiagram();
     pageTextFirst = 47;
     pageTextSecond = 48;
     routeReaderEditorForm = true;
