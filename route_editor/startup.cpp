@@ -511,5 +511,14 @@ void FahrstrasseMainPr() {
 
 void FahrstrasseStartPr() {
     createLayoutTables();
+    const struct {
+        int nr;
+        const char* face;
+        int size;
+        int style;
+    } fonts[] = {{1, "times new roman", 8, 0}, {2, "Arial", 9, 0},  {3, "Verdana", 6, 0},
+                 {4, "Arial", 7, 0},           {5, "Arial", 10, 0}, {6, "Arial", 9, plat::FontBold},
+                 {7, "Courier New", 10, 0},    {25, "Arial", 14, 0}};
+    for (const auto& f : fonts) plat::loadFont(f.nr, f.face, f.size, f.style);
     FahrstrasseMainPr();
 }
