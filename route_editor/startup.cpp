@@ -249,12 +249,16 @@ void handleGadget(int gadget, int type) {
         case kGadListeDeakt:
             AusgewaehlteZeile = plat::gadgetState(gadget);
             break;
-        case kGadZentrieren:
+        case kGadZentrieren: {
             if (inRange) FahrstrasseAnzeigenPr(r);
-            if (aktuellerTab() == 0 ? plat::countGadgetItems(kGadListeAkt)
-                                    : plat::countGadgetItems(kGadListeDeakt))
-                plat::selectListRow(aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt, 0);
+            // Scrolled to the first row, which stays unselected.
+            const int list = aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt;
+            if (plat::countGadgetItems(list)) {
+                plat::selectListRow(list, 0);
+                plat::setGadgetState(list, -1);
+            }
             break;
+        }
         case kGadSchreiben:
             FahrstrassenDateiSchreibenPr();
             break;

@@ -363,6 +363,9 @@ TEST_F(RouteEditing, CentringPrefersTheRoutesFirstBlock) {
     elementList(0).push_back(FahrstrassenElementDaten{7, ObjektTypBlock, block, ""});
     refreshFirstElement(7, 0);
     clickGadget(kGadZentrieren);
+    // The list goes to its first row without selecting it.
+    EXPECT_EQ(plat::gadgetState(kGadListeAkt), -1);
+    EXPECT_EQ(AusgewaehlteZeile, -1);
     plat::resizeWindow(kDiagrammFenster, 300, 200);
     loop();
     plat::setScrollX(kDiagrammScroll, 0);
