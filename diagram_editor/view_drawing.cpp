@@ -57,49 +57,9 @@ void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
 }
 
 int editorWholeDiagram() {
-    if (!plat::imageExists(kDiagrammBild)) return 0;
-    loadDiagramFonts();
-    createSignalPictures();
-    const int vorher = ZeichenDc;
-    {
-        plat::DrawPass pass(kDiagrammBild);
-        if (!pass) return 0;
-        ZeichenDc = kDiagrammBild;
-        // The grid lies under everything; blocks show no occupancy, only whether they have an
-        // address.
-        RasterZeichnenPr();
-        SymboleZeichnenPr();
-        const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
-        for (int b = 1; b <= n; ++b) {
-            const BlockDaten& bd = BlockTabelle[b];
-            if (bd.segmentAnzahl < 1) continue;
-            GleisbildBlockZeichnenPr(b, FarbTabelle[bd.adresse == 0 ? ColBlockNoAddress : ColBlockFree], 0);
-        }
-        VAnzeigenZeichnenPr();
-        ZeichenDc = vorher;
-    }
-    TexteZeichnenPr();
-    {
-        plat::DrawPass pass(kDiagrammBild);
-        if (!pass) return 0;
-        ZeichenDc = kDiagrammBild;
-        SchrankenZeichnenPr();
-        SignaleZeichnenPr();
-        DrehscheibenZeichnenPr();
-        for (int t = 1; t <= kMaxButton && buttonInCapacity(t); ++t)
-            if (TasterTabelle[t].zellenAnzahl > 0) editorButtonSingle(t, 0);
-        for (size_t i = 0; i < LedZellenListe.size(); ++i)
-            LedSymbolZeichnenPr(LedZellenListe[i].led, 0, static_cast<int32_t>(i));
-        for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) editorTurnoutSingle(w, 0, 1, 1);
-        for (const TurnoutCell& c : WeicheZellenListe) {
-            if (c.labelX <= 0 || !turnoutInUse(c.weiche)) continue;
-            const WeicheDaten& w = WeicheTabelle[c.weiche];
-            const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
-            TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation == 0 ? 4 : 3, 4, 1, 0);
-        }
-        ZeichenDc = vorher;
-    }
-    return 0;
+    // The grid lies under everything; the rest is the editors' shared drawing.
+    RasterZeichnenPr();
+    return drawEditorWholeDiagram();
 }
 
 void connectEditorDrawers() {

@@ -726,6 +726,9 @@ void FahrstrasseAnzeigenPr(int r) {
     const int tab = aktuellerTab();
     const int listGadget = tab == 0 ? kGadListeAkt : kGadListeDeakt;
     const auto elements = (r >= 1 && r <= 999) ? routeElements(r, tab) : std::vector<ElementIt>{};
+    // With centring on, the block drawer centres the view on the first block it draws.
+    const bool centre = !elements.empty() && plat::gadgetState(kGadZentrieren) == 1;
+    bool centred = false;
     if (plat::imageExists(kDiagramImage)) {
         plat::DrawPass pass(kDiagramImage);
         if (pass) {
@@ -733,9 +736,15 @@ void FahrstrasseAnzeigenPr(int r) {
                 for (ElementIt it : routeElements(AngezeigteFahrstrasse, AngezeigterTab))
                     ElementNormalZeichnenPr(it->art, it->nummer);
             if (!elements.empty()) {
-                for (ElementIt it : elements)
-                    if (it->art == ObjektTypBlock)
-                        GleisbildBlockZeichnenPr(it->nummer, diagramColour(ColBlockRequested), 0);
+                int x = 0, y = 0;
+                for (ElementIt it : elements) {
+                    if (it->art != ObjektTypBlock) continue;
+                    const bool first = centre && !centred && firstCellOf(*it, x, y);
+                    BlockZentrierenAnfrage = first ? 1 : 0;
+                    GleisbildBlockZeichnenPr(it->nummer, diagramColour(ColBlockRequested), 0);
+                    BlockZentrierenAnfrage = 0;
+                    centred = centred || first;
+                }
                 for (ElementIt it : elements)
                     if (it->art != ObjektTypBlock) drawMarked(*it);
                 AngezeigteFahrstrasse = r;
@@ -743,15 +752,14 @@ void FahrstrasseAnzeigenPr(int r) {
             }
         }
     }
-    if (!elements.empty() && plat::gadgetState(kGadZentrieren) == 1) {
+    if (centre && !centred) {
+        // No block to centre on: the first other element that has a place on the diagram.
         int x = 0, y = 0;
-        bool found = false;
         for (ElementIt it : elements)
-            if (it->art == ObjektTypBlock && (found = firstCellOf(*it, x, y))) break;
-        if (!found)
-            for (ElementIt it : elements)
-                if (it->art != ObjektTypBlock && (found = firstCellOf(*it, x, y))) break;
-        if (found) AnsichtZentrierenPr(x, y);
+            if (it->art != ObjektTypBlock && firstCellOf(*it, x, y)) {
+                AnsichtZentrierenPr(x, y);
+                break;
+            }
     }
 
     const int firstRow = tab == 0 ? kGadZeileAktErste : kGadZeileDeaktErste;

@@ -249,12 +249,16 @@ void handleGadget(int gadget, int type) {
         case kGadListeDeakt:
             AusgewaehlteZeile = plat::gadgetState(gadget);
             break;
-        case kGadZentrieren:
+        case kGadZentrieren: {
             if (inRange) FahrstrasseAnzeigenPr(r);
-            if (aktuellerTab() == 0 ? plat::countGadgetItems(kGadListeAkt)
-                                    : plat::countGadgetItems(kGadListeDeakt))
-                plat::selectListRow(aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt, 0);
+            // Scrolled to the first row, which stays unselected.
+            const int list = aktuellerTab() == 0 ? kGadListeAkt : kGadListeDeakt;
+            if (plat::countGadgetItems(list)) {
+                plat::selectListRow(list, 0);
+                plat::setGadgetState(list, -1);
+            }
             break;
+        }
         case kGadSchreiben:
             FahrstrassenDateiSchreibenPr();
             break;
@@ -394,6 +398,7 @@ bool fahrstrasseStartUp() {
     connectDiagramOpen();
     WerkzeugBilderLadenPr();
     createRowIcons();
+    SymbolVersatzSetzenPr();
     AlleEinstellungenLesenPr();
 
     ProgramParts parts;
@@ -401,13 +406,12 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
-    // The diagram is drawn as the editors draw it: the whole diagram and the single turnouts
-    // and push buttons in the editors' forms.
     connectEditorObjectDrawers();
-    connectEditorWholeDiagram();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};
+    // The whole diagram is drawn as the editors draw it, without operating states.
+    connectEditorWholeDiagram();
     pageTextFirst = 47;
     pageTextSecond = 48;
     routeReaderEditorForm = true;
@@ -511,5 +515,14 @@ void FahrstrasseMainPr() {
 
 void FahrstrasseStartPr() {
     createLayoutTables();
+    const struct {
+        int nr;
+        const char* face;
+        int size;
+        int style;
+    } fonts[] = {{1, "times new roman", 8, 0}, {2, "Arial", 9, 0},  {3, "Verdana", 6, 0},
+                 {4, "Arial", 7, 0},           {5, "Arial", 10, 0}, {6, "Arial", 9, plat::FontBold},
+                 {7, "Courier New", 10, 0},    {25, "Arial", 14, 0}};
+    for (const auto& f : fonts) plat::loadFont(f.nr, f.face, f.size, f.style);
     FahrstrasseMainPr();
 }

@@ -230,16 +230,25 @@ int drawEditorWholeDiagram() {
         SchrankenZeichnenPr();
         SignaleZeichnenPr();
         DrehscheibenZeichnenPr();
-        for (int t = 1; t <= kMaxButton && buttonInCapacity(t); ++t)
-            if (TasterTabelle[t].zellenAnzahl > 0) editorButtonSingle(t, 0);
-        for (size_t i = 0; i < LedZellenListe.size(); ++i)
-            LedSymbolZeichnenPr(LedZellenListe[i].led, 0, static_cast<int32_t>(i));
-        for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) editorTurnoutSingle(w, 0, 1, 1);
-        for (const TurnoutCell& c : WeicheZellenListe) {
-            if (c.labelX <= 0 || !turnoutInUse(c.weiche)) continue;
-            const WeicheDaten& w = WeicheTabelle[c.weiche];
-            const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
-            TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation == 0 ? 4 : 3, 4, 1, 0);
+        if (editorZeichnerArt == EditorZeichnerArt::Fahrstrassen) {
+            // The route editor takes push buttons, LEDs and turnouts through the operating
+            // passes: states and positions from the bus image, which no server fills here,
+            // so the marks a shown route left on them go with the redraw.
+            TasterZeichnenPr();
+            LedsZeichnenPr();
+            WeichenZeichenPr();
+        } else {
+            for (int t = 1; t <= kMaxButton && buttonInCapacity(t); ++t)
+                if (TasterTabelle[t].zellenAnzahl > 0) editorButtonSingle(t, 0);
+            for (size_t i = 0; i < LedZellenListe.size(); ++i)
+                LedSymbolZeichnenPr(LedZellenListe[i].led, 0, static_cast<int32_t>(i));
+            for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) editorTurnoutSingle(w, 0, 1, 1);
+            for (const TurnoutCell& c : WeicheZellenListe) {
+                if (c.labelX <= 0 || !turnoutInUse(c.weiche)) continue;
+                const WeicheDaten& w = WeicheTabelle[c.weiche];
+                const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
+                TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation == 0 ? 4 : 3, 4, 1, 0);
+            }
         }
         ZeichenDc = vorher;
     }

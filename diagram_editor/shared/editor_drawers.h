@@ -26,9 +26,9 @@ void connectEditorObjectDrawers();
 // Set by the caller around editorButtonSingle: two red diagonals cross out each cell drawn
 // (the route editor's mark of a push button to be switched off or a barrier to be opened).
 extern int8_t buttonRedCross;
-// The editors' whole diagram without operating states: symbols, blocks (no-address or free
-// colour, by the editors' block drawer), displays, texts, barriers, signals, turntables and
-// the push buttons, LEDs and turnouts by the editors' forms, with the turnout labels. The
+// The editors' whole diagram: symbols, blocks in the no-address or free colour by the editors'
+// block drawer, displays, texts, barriers, signals, turntables; push buttons, LEDs, turnouts
+// by the editors' forms (the route editor: by the operating passes, from the bus image). The
 // redraw fills the image with the background colour first and shows the result.
 int drawEditorWholeDiagram();
 int redrawEditorWholeDiagram();

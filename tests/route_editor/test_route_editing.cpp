@@ -1,5 +1,6 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
+#include "layout/draw_settings.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -314,42 +315,71 @@ TEST_F(RouteEditing, ButtonsToBeSwitchedOffAreCrossedOut) {
     EXPECT_EQ(TasterTabelle[4].zustand, 1);
 }
 
-// The whole diagram is drawn as the editors draw it: no state from the (absent) bus, so a
-// turnout keeps the position the shown route gave it; blocks in the free colour; the redraw
+// Deleting all routes redraws the whole diagram without the shown route's marks: its blocks
+// in the free colour, its turnout back in the position of the (empty) bus image; the redraw
 // clears what was drawn over the picture.
-TEST_F(RouteEditing, WholeDiagramIsTheEditorsDrawing) {
+TEST_F(RouteEditing, WholeDiagramRedrawLeavesNoMarks) {
     ASSERT_TRUE(start());
-    chooseRoute(2);  // turnout 1 diverging
+    chooseRoute(2);  // blocks 1 and 3, turnout 1 diverging
     loop();
     ASSERT_EQ(WeicheTabelle[1].lage, 1);
+    ASSERT_FALSE(routeElements(2, 0).empty());
+    const int block = routeElements(2, 0).front()->nummer;
+    const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[block].ersterSegment)];
+    const int bx = (s.x1 + s.x2) / 2, by = (s.y1 + s.y2) / 2;
+    const int64_t frei =
+        FarbTabelle[BlockTabelle[block].adresse == 0 ? ColBlockNoAddress : ColBlockFree] & 0xFFFFFF;
+    const int64_t grund = FarbTabelle[ColBackground] & 0xFFFFFF;
+    ASSERT_EQ(plat::imagePixel(kDiagramImage, bx, by), FarbTabelle[ColBlockRequested] & 0xFFFFFF);
+    chooseMenu(kGadFahrstrasseLoeschen);
+    ASSERT_TRUE(AktivierungsListe.empty());
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
+    EXPECT_EQ(WeicheTabelle[1].lage, (WeicheTabelle[1].invertiert != 0) ^ (WeicheDrehen != 0));
     const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
-    BildZeichnenPr();
-    EXPECT_EQ(WeicheTabelle[1].lage, 1);
-    // What the whole drawing left is the turnout in that position, coloured by its address.
     const QImage drawn = region(tc.x - 10, tc.y - 10, 20, 20);
     WeichenZeichnenEinzelnPr(1, 1, 1, 1);
     EXPECT_EQ(region(tc.x - 10, tc.y - 10, 20, 20), drawn);
-    int block = 0;
-    for (int b = 1; b <= 800 && !block; ++b)
-        if (BlockTabelle[b].segmentAnzahl > 0 && BlockTabelle[b].adresse > 0) block = b;
-    ASSERT_GT(block, 0);
-    const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[block].ersterSegment)];
-    const int bx = (s.x1 + s.x2) / 2, by = (s.y1 + s.y2) / 2;
-    const int64_t frei = FarbTabelle[ColBlockFree] & 0xFFFFFF;
-    const int64_t grund = FarbTabelle[ColBackground] & 0xFFFFFF;
     const int ex = plat::imageWidth(kDiagramImage) - 8, ey = plat::imageHeight(kDiagramImage) - 8;
     {
         plat::DrawPass pass(kDiagramImage);
         ASSERT_TRUE(pass);
         plat::box(ex, ey, 5, 5, 0x0000FF);
-        BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, 3, 0x00FF00);
     }
     BildZeichnenPr();
-    EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
     EXPECT_EQ(plat::imagePixel(kDiagramImage, ex + 2, ey + 2), 0x0000FF);
     BildNeuZeichnenPr();
     EXPECT_EQ(plat::imagePixel(kDiagramImage, ex + 2, ey + 2), grund);
     EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
+}
+
+// The block drawer centres on the route's first block even when other elements come before it.
+TEST_F(RouteEditing, CentringPrefersTheRoutesFirstBlock) {
+    ASSERT_TRUE(start());
+    int block = 0;
+    for (int b = 800; b >= 1 && !block; --b)
+        if (BlockTabelle[b].segmentAnzahl > 0) block = b;
+    ASSERT_GT(block, 0);
+    elementList(0).push_back(FahrstrassenElementDaten{7, ObjektTypSignal, 1, "1"});
+    elementList(0).push_back(FahrstrassenElementDaten{7, ObjektTypBlock, block, ""});
+    refreshFirstElement(7, 0);
+    clickGadget(kGadZentrieren);
+    // The list goes to its first row without selecting it.
+    EXPECT_EQ(plat::gadgetState(kGadListeAkt), -1);
+    EXPECT_EQ(AusgewaehlteZeile, -1);
+    plat::resizeWindow(kDiagrammFenster, 300, 200);
+    loop();
+    plat::setScrollX(kDiagrammScroll, 0);
+    plat::setScrollY(kDiagrammScroll, 0);
+    chooseRoute(7);
+    loop();
+    const int gotX = plat::scrollX(kDiagrammScroll), gotY = plat::scrollY(kDiagrammScroll);
+    const BlockSegmentEntry& seg = BlockSegmentListe[static_cast<size_t>(BlockTabelle[block].ersterSegment)];
+    const int w = plat::windowWidth(kDiagrammFenster), h = plat::windowHeight(kDiagrammFenster);
+    plat::setScrollX(kDiagrammScroll, seg.x1 - w / 2);
+    plat::setScrollY(kDiagrammScroll, seg.y1 - h / 2 + 50);
+    EXPECT_EQ(gotX, plat::scrollX(kDiagrammScroll));
+    EXPECT_EQ(gotY, plat::scrollY(kDiagrammScroll));
+    EXPECT_GT(gotX + gotY, 0);
 }
 
 RXV_GUI_TEST_MAIN

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "desk/shared/language.h"
+#include "layout/pages.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -269,6 +270,55 @@ TEST_F(RouteOperations, MenuThreeCancelledKeepsTheLayoutAndItsRoutes) {
     EXPECT_EQ(AktivierungsListe.size(), elemente);
     EXPECT_EQ(FahrstrasseTabelle[1].name, name);
     EXPECT_TRUE(FahrstrassenGeaendert);
+}
+
+// The close boxes of the copy window and the diagram window close only that window; the
+// route window's close box ends the program, asking first while routes are unwritten.
+TEST_F(RouteOperations, CloseBoxesOfTheCopyAndDiagramWindowsCloseOnlyThem) {
+    ASSERT_TRUE(start());
+    FahrstrassenGeaendert = true;
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    plat::windowWidget(kKopierFenster)->close();
+    loop();
+    EXPECT_FALSE(plat::windowExists(kKopierFenster));
+    plat::windowWidget(kDiagrammFenster)->close();
+    loop();
+    EXPECT_FALSE(plat::windowVisible(kDiagrammFenster));
+    EXPECT_TRUE(plat::windowVisible(kFahrstrasseFenster));
+    EXPECT_EQ(ends_, 0);
+    EXPECT_TRUE(calls_.empty());
+    yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
+    plat::windowWidget(kFahrstrasseFenster)->close();
+    loop();
+    EXPECT_EQ(ends_, 0);
+    EXPECT_EQ(messagesContaining(fsText(390)), 1);
+    yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
+    plat::windowWidget(kFahrstrasseFenster)->close();
+    loop();
+    EXPECT_EQ(ends_, 1);
+}
+
+// A diagram image that cannot be made is reported; the editor runs on without it and the
+// routes can still be shown, edited and written.
+TEST_F(RouteOperations, WithoutADiagramImageTheEditorRunsOn) {
+    ASSERT_TRUE(start());
+    plat::freeImage(kDiagramImage);
+    SeitenLayoutTabelle[SeitenLayout].breite = 0;
+    openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+    chooseMenu(kMenuOeffnen);
+    EXPECT_EQ(messagesContaining("Error-LE: "), 1);
+    EXPECT_FALSE(plat::imageExists(kDiagramImage));
+    EXPECT_FALSE(fahrstrasseEnded.load());
+    chooseRoute(1);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadAnzahl), std::to_string(routeElements(1, 0).size()));
+    add(1, 0, ObjektTypPause, 1500, "");
+    FahrstrasseAnzeigenPr(1);
+    ElementNormalZeichnenPr(ObjektTypWeiche, 1);
+    BildNeuZeichnenPr();
+    clickGadget(kGadSchreiben);
+    EXPECT_NE(routetest::readFile("Stellwerk/Bahnhof.fs").find("001%1255%001%1.5"), std::string::npos);
 }
 
 }  // namespace
