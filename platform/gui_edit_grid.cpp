@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/edit_grid.h"
 #include "platform/fonts.h"
@@ -174,6 +176,7 @@ class Grid : public QWidget {
     void placeEditor();
     void followEditor();
     int beginEdit(const QPoint* click);
+    bool toggledByClick = false;  // the last beginEdit toggled a check box by a click
     int commit();
     bool moveTo(int r, int c, int direction, bool focus);
     void next(bool focus);
@@ -463,7 +466,6 @@ void Grid::followEditor() {
 }
 
 int Grid::beginEdit(const QPoint* click) {
-    const QModelIndex idx = model->index(curRow, curCol);
     const int before = view->verticalScrollBar()->value() + view->horizontalScrollBar()->value() * 100000;
     const QRect vp = view->viewport()->rect();
     QRect r = cellRect(curRow, curCol);
@@ -472,7 +474,24 @@ int Grid::beginEdit(const QPoint* click) {
         hs->setValue(hs->value() + r.left() - 2);
     else if (r.right() > vp.right())
         hs->setValue(hs->value() + r.right() - vp.right() + 1);
-    view->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    // Vertically the list moves by whole rows: a pixel distance is rounded to the nearest row.
+    // (Cell positions here are relative to the area below the header.)
+    r = cellRect(curRow, curCol);
+    QScrollBar* vs = view->verticalScrollBar();
+    const int step = std::max(rowHeight, 1);
+    const auto scrollRows = [vs, step](int dy) {
+        const int rowsBy = dy < 0 ? -((-dy + step / 2) / step) : (dy + step / 2) / step;
+        vs->setValue(vs->value() + rowsBy);
+    };
+    const int cellBottom = r.top() + r.height();
+    if (r.top() < 0 && !r.isEmpty()) {
+        scrollRows(r.top());
+    } else if (cellBottom >= vp.height()) {
+        // Down by the overflow and a font height more, so that a row shows below the cell,
+        // but never so far that the cell leaves the top.
+        const int fontHeight = std::abs(QFontInfo(view->font()).pixelSize());
+        scrollRows(std::min(cellBottom - vp.height() + fontHeight + 1, r.top() + 1));
+    }
     const int after = view->verticalScrollBar()->value() + view->horizontalScrollBar()->value() * 100000;
     EditGridEvent b = preset(curRow, curCol);
     b.kind = 0;
@@ -509,6 +528,7 @@ int Grid::beginEdit(const QPoint* click) {
                     const std::string second = slash == std::string::npos ? "" : b.text.substr(slash + 1);
                     model->setText(curRow, curCol, cell == first ? second : first);
                     drop->setFocus();
+                    toggledByClick = true;
                 }
             }
             placeEditor();
@@ -732,8 +752,10 @@ void Grid::clickOnList(QMouseEvent* e, bool doubleClick) {
     if (!allowed(EditGridMove, b)) return;
     if (b.row < 0 || b.row >= rows() || b.column < 1 || b.column >= columns()) return;
     if (b.row == curRow && b.column == curCol) {
+        toggledByClick = false;
         if (kind == EditGridCheckBox) beginEdit(&pos);
-        view->setFocus();
+        // A toggled check box leaves the focus with the drop-down list.
+        if (!toggledByClick) view->setFocus();
         return;
     }
     commit();

@@ -11,6 +11,7 @@
 #include "desk/shared/loco_db_file.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/tooltips.h"
+#include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -578,6 +579,9 @@ void connectServices() {
     parts.diagramScroll = kGleisbildScroll;
     parts.showTimetable = [] { SequenzAnzeigenPr(); };
     connectProgramServices(parts);
+    // The layout code's texts are numbered as in this program's language file, whose tables
+    // are laid out differently from the other programs'.
+    services.text = [](int n) { return fahrplanText(n); };
     editorZeichnerArt = EditorZeichnerArt::Fahrplan;
     connectEditorObjectDrawers();
     services.fillRouteCombo = {};
@@ -599,6 +603,7 @@ bool fahrplanStartUp() {
     startNotice("Start: " + fahrplanText(55));
     FahrplanDateiName = AutoLoadFP3;
     WerkzeugBilderLadenPr();
+    SymbolVersatzSetzenPr();
     const TimetableEditorPreferences& p = editorPreferences;
     if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, p.hoehe, "   " + fahrplanFensterTitel(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |

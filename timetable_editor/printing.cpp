@@ -123,7 +123,7 @@ int FahrplanDruckenPr(int mitDialog) {
     bool print = false;
     for (;;) {
         int gadget = -1;
-        const DialogEvent e = waitDialogEvent(kPrintWindow, 480, 481, gadget);
+        const DialogEvent e = waitDialogEvent(kPrintWindow, 480, 481, gadget, true);
         if (e == DialogEvent::Ok) print = true;
         if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
     }

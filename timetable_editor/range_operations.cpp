@@ -12,10 +12,11 @@
 #include "timetable_editor/frame.h"
 #include "timetable_editor/timetable_model.h"
 
-DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget) {
+DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget, bool anyCloseBox) {
     gadget = -1;
     const int event = plat::waitWindowEvent(50);
     if (event == plat::EventNone) return plat::windowExists(window) ? DialogEvent::None : DialogEvent::Cancel;
+    if (event == plat::EventCloseWindow && anyCloseBox) return DialogEvent::Cancel;
     if (plat::eventWindow() != window) return DialogEvent::None;
     if (event == plat::EventCloseWindow) return DialogEvent::Cancel;
     if (event != plat::EventGadget) return DialogEvent::None;
@@ -114,7 +115,8 @@ int AktionenBereichKopierenPr(int verschieben) {
             for (int h = von; h <= bis && d != 0 && !field; ++h) {
                 const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
                 if (!a || outside(h + d)) continue;
-                const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || (a->nein > 0 && outside(a->nein + d)));
+                // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
+                const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || outside(a->nein + d));
                 const int g = int(plat::parseIntPrefix(a->wert1Text));
                 const bool goes = gehe && a->buchstabe1 == 'G' && g > 0 && outside(g + d);
                 if (jumps || goes) field = 453, keep = true, reason = fahrplanText(391);

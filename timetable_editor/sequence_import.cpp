@@ -148,7 +148,8 @@ int SequenzImportierenPr(int ausDatei) {
         for (int h = von; h <= bis && d != 0 && !leaves; ++h) {
             const FahrplanAktionDaten* a = sourceAction(h);
             if (!a || outside(h + d, kActionCount)) continue;
-            if (a->ja > 0 && (outside(a->ja + d, kActionCount) || (a->nein > 0 && outside(a->nein + d, kActionCount))))
+            // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
+            if (a->ja > 0 && (outside(a->ja + d, kActionCount) || outside(a->nein + d, kActionCount)))
                 leaves = true;
             if (a->bezeichnung1 == "Akt" && outside(int(plat::parseIntPrefix(a->wert1Text)) + d, kActionCount))
                 leaves = true;

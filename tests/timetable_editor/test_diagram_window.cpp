@@ -2,6 +2,7 @@
 // object offering the commands of its kind, and the chosen command entered in the grid.
 #include "diagram_editor/shared/diagram_window.h"
 #include "layout/cell_grid.h"
+#include "layout/pages.h"
 #include "layout/tables.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
@@ -78,6 +79,20 @@ TEST_F(DiagramWindow, HitTestByKindAndEdges) {
     EXPECT_EQ(FahrplanObjektSuchenPr(1200 * 5, 1200 * 5), 1);
     EXPECT_EQ(FahrplanObjektSuchenPr(1199 * 5, 1200 * 5), 0);
     *gridCell(1201, 1201) = GridCell{0, 0, 0, 0};
+}
+
+TEST_F(DiagramWindow, PagingShortcutsShowTheirPages) {
+    openWindow();
+    ASSERT_GE(SeitenAnzahl, 25);
+    const std::pair<Qt::KeyboardModifier, int> cases[] = {
+        {Qt::AltModifier, 10}, {Qt::ControlModifier, 20}, {Qt::ShiftModifier, 25}};
+    for (auto [mod, page] : cases) {
+        QTest::keyClick(plat::windowWidget(kGleisbildFenster),
+                        mod == Qt::ShiftModifier ? Qt::Key_5 : Qt::Key_0, mod);
+        runLoop();
+        const std::string shown = plat::statusBarText(kGleisbildStatus, 0);
+        EXPECT_EQ(shown.rfind(fahrplanText(57) + " " + std::to_string(page) + " ", 0), 0u) << shown;
+    }
 }
 
 TEST_F(DiagramWindow, CancelledLayoutStillOpensAndCloseBoxFreesTheImage) {

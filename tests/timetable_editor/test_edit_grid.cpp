@@ -1,5 +1,9 @@
 // The editable grid on its own, driven by real keys and clicks, with an owner that records
 // what it is asked and answers as each test sets it.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontInfo>
+#include <QScrollBar>
 #include <QTest>
 #include <map>
 
@@ -244,6 +248,48 @@ TEST_F(EditGrid, CheckBoxTogglesOnlyOnASecondClickInsideItsSquare) {
     plat::editGridSetText(kGrid, 1, 2, "ja");
     key(Qt::Key_Delete);
     EXPECT_EQ(plat::editGridText(kGrid, 1, 2), "nein");
+    // After a toggle the drop-down list holds the focus: Enter there moves on, it is no
+    // character for the owner.
+    click(1, 2);
+    EXPECT_EQ(plat::editGridText(kGrid, 1, 2), "ja");
+    QWidget* focused = plat::editGridList(kGrid)->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused, plat::editGridList(kGrid));
+    owner_.calls.clear();
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(owner_.count(EingabeGitterEreignisTaste), 0);
+    EXPECT_EQ(cell(), std::make_pair(1, 3));
+}
+
+TEST_F(EditGrid, BeginningToEditScrollsByWholeRowsLeavingARowBelowTheCell) {
+    for (int r = 5; r < 40; ++r) plat::editGridAddRow(kGrid, "b" + std::to_string(r));
+    QWidget* rowsArea = plat::editGridViewport(kGrid);
+    QScrollBar* bar = qobject_cast<QAbstractScrollArea*>(plat::editGridList(kGrid))->verticalScrollBar();
+    const int fontHeight = QFontInfo(plat::editGridList(kGrid)->font()).pixelSize();
+    // The expected rows below hold for any usual font (its height is rounded into them).
+    ASSERT_GE(fontHeight, 8);
+    ASSERT_LE(fontHeight, 25);
+    const auto rowsAreaHeight = [&](int h) {
+        plat::editGridResize(kGrid, 0, 0, 680, plat::editGridList(kGrid)->height() + h - rowsArea->height());
+        QApplication::processEvents();
+        ASSERT_EQ(rowsArea->height(), h);
+    };
+    struct Case {
+        int height, first, row, expectedFirst;
+    } cases[] = {
+        {90, 0, 4, 1},  // bottom on the edge: one row more so that the next row shows
+        {90, 1, 7, 4},  // two rows out: overflow plus a font height, rounded to rows
+        {90, 4, 1, 1},  // above the top: up to the cell's row
+        {90, 2, 3, 2},  // inside: no scrolling
+        {20, 0, 1, 1},  // a low list: never further than the cell's top
+    };
+    for (const Case& c : cases) {
+        rowsAreaHeight(c.height);
+        bar->setValue(c.first);
+        ASSERT_EQ(EingabeGitterZelleSetzenPr(kGrid, c.row, 1, 0), 0);
+        EXPECT_EQ(bar->value(), c.expectedFirst) << "row " << c.row << " from " << c.first;
+        EXPECT_GE(plat::editGridCellRect(kGrid, c.row, 1).top(), 0);
+    }
 }
 
 TEST_F(EditGrid, ItemListEndingInLineFeedGivesALastEmptyItem) {

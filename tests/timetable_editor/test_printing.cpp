@@ -98,6 +98,21 @@ TEST_F(Printing, CancelledDialogAndSequenceZeroPrintNothing) {
     FahrplanDruckenPr(1);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_FALSE(plat::windowExists(57));
+    // The close box of another window (the main window) ends the dialog as well; should the
+    // dialog still be open later, print is pressed, which the missing file would show.
+    const int mine = ++serial;
+    QTimer::singleShot(30, [mine] {
+        if (mine == serial) plat::windowWidget(kEditorWindow)->close();
+    });
+    QTimer::singleShot(600, [mine] {
+        if (mine == serial && plat::windowExists(57))
+            QTest::mouseClick(plat::gadgetWidget(480), Qt::LeftButton);
+    });
+    FahrplanDruckenPr(1);
+    ++serial;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(plat::windowExists(57));
+    EXPECT_TRUE(plat::windowExists(kEditorWindow));
     choose({{479, "0"}}, {478});
     FahrplanDruckenPr(1);
     EXPECT_FALSE(std::filesystem::exists(pdf));

@@ -93,12 +93,18 @@ TEST_F(RangeOperations, RefusedRangesChangeNothing) {
     a->buchstabe1 = 'B';
     a->ja = 5;
     a->nein = 6;
+    // JA alone: the NEIN of 0 moves with it, below action 1.
+    ListenVerweis b = createTimetableAction(1, 40);
+    b->buchstabe1 = 'B';
+    b->ja = 45;
+    b->nein = 0;
     struct Case {
         std::vector<std::pair<int, std::string>> fields;
     } cases[] = {
         {{{452, "2"}, {453, "5"}, {454, "2"}}},
         {{{452, "1"}, {453, "3000"}, {454, "2"}}},
         {{{452, "10"}, {453, "1"}, {454, "11"}}},
+        {{{452, "40"}, {453, "35"}, {454, "41"}}},
     };
     for (const Case& c : cases) {
         asked_.clear();
@@ -108,6 +114,7 @@ TEST_F(RangeOperations, RefusedRangesChangeNothing) {
         EXPECT_EQ(asked_[0], fahrplanText(189));
         EXPECT_EQ(kind(1, 1) + kind(1, 2) + kind(1, 3) + kind(1, 4), before);
         EXPECT_EQ(timetableAction(1, 10)->ja, 5);
+        EXPECT_EQ(timetableAction(1, 35), nullptr);
         EXPECT_FALSE(plat::windowExists(kDialogWindow));
     }
 }
@@ -173,12 +180,17 @@ TEST_F(RangeOperations, ALaterFailedCheckGivesTheMessage) {
 TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
     const std::string file = folder_ + "/jumps.fp3";
     std::ofstream(file, std::ios::binary) << " 3,     4,,G,Aktion Nummer,Akt,1,,,,,0,0,,23,7,\r\n"
-                                             " 3,    10,,B,Block frei,Blk,5,,,,,11,20,,40,97,\r\n";
+                                             " 3,    10,,B,Block frei,Blk,5,,,,,11,20,,40,97,\r\n"
+                                             " 3,    30,,B,Block frei,Blk,5,,,,,35,0,,40,97,\r\n";
     SequenzImportQuelle = file;
     ListenVerweis own = createTimetableAction(1, 10);
     own->buchstabe1 = 'B';
     own->ja = 5;
     own->nein = 6;
+    ListenVerweis jaOnly = createTimetableAction(1, 30);
+    jaOnly->buchstabe1 = 'B';
+    jaOnly->ja = 35;
+    jaOnly->nein = 0;
     struct Case {
         int ausDatei;
         std::vector<std::pair<int, std::string>> fields;
@@ -187,6 +199,8 @@ TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
         {1, {{450, "3"}, {451, "5"}, {452, "4"}, {453, "1"}, {454, "4"}}, true},        // value 1 -> -2
         {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2990"}, {454, "10"}}, true},   // NEIN -> 3000
         {0, {{450, "1"}, {451, "7"}, {452, "10"}, {453, "1"}, {454, "10"}}, true},      // JA -> -4
+        {1, {{450, "3"}, {451, "5"}, {452, "30"}, {453, "25"}, {454, "30"}}, true},     // NEIN 0 -> -5
+        {0, {{450, "1"}, {451, "7"}, {452, "30"}, {453, "25"}, {454, "30"}}, true},     // NEIN 0 -> -5
         {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2989"}, {454, "10"}}, false},  // NEIN -> 2999
     };
     for (const Case& c : cases) {
