@@ -36,7 +36,12 @@ void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
                     ++pos;
             }
             g.items.insert(g.items.begin() + pos, text);
-            if (g.kind == GadgetKind::ListView) g.itemStates.insert(g.itemStates.begin() + pos, 0);
+            if (g.kind == GadgetKind::ListView) {
+                // A row's check state sits beside it even where the widget's states, read back
+                // while rows were still being added from another thread, came up short.
+                g.itemStates.resize(size_t(n), 0);
+                g.itemStates.insert(g.itemStates.begin() + pos, 0);
+            }
             if (g.state >= pos && g.kind != GadgetKind::Panel && g.state >= 0) ++g.state;
             if (g.kind == GadgetKind::Panel && g.state < 0) {
                 g.state = 0;

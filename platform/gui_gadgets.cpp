@@ -307,7 +307,10 @@ void syncGadget(int nr) {
     if (g->kind != GadgetKind::Image && g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Text &&
         g->kind != GadgetKind::Frame && g->kind != GadgetKind::Editor && g->kind != GadgetKind::String)
         g->state = st;
-    if (g->kind == GadgetKind::ListView) g->itemStates = checks;
+    if (g->kind == GadgetKind::ListView) {
+        g->itemStates = checks;
+        g->itemStates.resize(g->items.size(), 0);
+    }
     if (g->kind == GadgetKind::ScrollArea) {
         g->scrollX = sx;
         g->scrollY = sy;
