@@ -20,7 +20,6 @@
 namespace {
 
 int lastSliderPosition = -1;
-int markedSpeedCell = -1;
 
 int64_t fieldValue(int gadget) {
     return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
@@ -233,7 +232,6 @@ void programmingGadgetEvent(int gadget, int type) {
     if (gadget >= 1223 && gadget <= 1238) {
         Sx1ZusatzfunktionenPr(gadget);
     } else if (gadget >= 1123 && gadget <= 1153 && type == plat::EtFocus && plat::windowExists(24)) {
-        markedSpeedCell = gadget;
         plat::setGadgetState(1212, gadget - 1122);
         plat::setGadgetText(1215, std::to_string(gadget - 1122));
         ReglerSendenPr(0);
@@ -280,8 +278,7 @@ void measurementWindowClosed() {
 
 void testControllerWindowClosed() {
     plat::closeWindow(24);
-    if (markedSpeedCell >= 0) plat::setGadgetBackColour(markedSpeedCell, plat::rgb(255, 255, 255));
-    markedSpeedCell = -1;
+    testControllerForgetHighlight();
     if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(fieldValue(1002)), 4)) {
         std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
         while (!lock.try_lock()) plat::waitWindowEvent(10);

@@ -241,7 +241,9 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
             }
             if (controllerOpen && a == reglerSx1Adresse.load()) {
                 busImage[0][a] = static_cast<uint16_t>(v0);
-                Sx1AdressbereichFehlerPr();
+                // The system addresses pass the hold-off check above: a value the controller
+                // wrote itself moments ago must not be overwritten by its echo here either.
+                if (t == 0 || plat::deadlinePassed(now, t)) Sx1AdressbereichFehlerPr();
             }
             changeLogLine(0, a, v0, now);
             busImage[0][a] = static_cast<uint16_t>(v0);

@@ -170,6 +170,7 @@ void ReglerAnzeigenPr(int force);
 void ReglerAnzeigenPr();
 // The slider was moved: refreshes from the bus wait 100 ms.
 void testControllerHold();
+// The loco's KCU slot 0..15, else the first free one; 255 when there is none.
 int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found);
 // The test controller took its SX1 address's new value from the bus.
 void Sx1AdressbereichFehlerPr();

@@ -30,6 +30,8 @@ void programmingGadgetEvent(int gadget, int type);
 void testControllerMenuEvent(int item);
 void measurementWindowClosed();
 void testControllerWindowClosed();
+// Gives the speed-table cell the test controller marked a white background again and forgets it.
+void testControllerForgetHighlight();
 void comPortWindowClosed();
 
 // State and helpers of those Parts that the dispatch uses.

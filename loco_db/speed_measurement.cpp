@@ -284,14 +284,22 @@ void busSend(int address, int value) {
     queueBusWriteLocked(0, address, value);
 }
 
-void slotSend(int value) {
-    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-    while (!lock.try_lock()) plat::waitWindowEvent(1);
+// Appends a speed command for the current slot; the caller holds the second lock. Without a
+// confirmed slot nothing is driven.
+void appendSlotSpeed(int value) {
+    const int slot = ReglerSlot.load();
+    if (slot < 0 || slot >= 32) return;
     KcuSlotKommandoDaten k;
     k.kind = 3;
     k.value = static_cast<uint8_t>(value);
-    k.slot = static_cast<uint8_t>(ReglerSlot.load());
+    k.slot = static_cast<uint8_t>(slot);
     KcuSlotKommandoListe.push_back(k);
+}
+
+void slotSend(int value) {
+    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    appendSlotSpeed(value);
 }
 
 void sendStep(const Run& r, int v) {
@@ -299,6 +307,37 @@ void sendStep(const Run& r, int v) {
         slotSend(r.offset ? v + 1 : v);
     else
         busSend(r.address, v);
+}
+
+// What the window events fetched while a lock was tried showed.
+struct SeenWhileLocking {
+    bool stopClick = false;
+    bool close = false;
+};
+
+// Takes `m`, fetching one window event (blocking at most 2 ms) before each try; a click on the
+// stop button or a window close among them is noted, not lost.
+std::unique_lock<std::recursive_mutex> takeLockWatching(std::recursive_mutex& m, SeenWhileLocking& seen) {
+    std::unique_lock<std::recursive_mutex> lock(m, std::defer_lock);
+    do {
+        const int e = plat::waitWindowEvent(2);
+        if (e == plat::EventCloseWindow)
+            seen.close = true;
+        else if (e == plat::EventGadget && plat::eventGadget() == 1201)
+            seen.stopClick = true;
+    } while (!lock.try_lock());
+    return lock;
+}
+
+// `sendStep`, watching the events fetched while the lock is tried.
+void sendStepWatching(const Run& r, int v, SeenWhileLocking& seen) {
+    if (r.kcu) {
+        auto lock = takeLockWatching(lokDbZweiteSperre, seen);
+        appendSlotSpeed(r.offset ? v + 1 : v);
+    } else {
+        auto lock = takeLockWatching(lokDbErsteSperre, seen);
+        queueBusWriteLocked(0, r.address, v);
+    }
 }
 
 // Waits `ms`, refreshing the picture; a close or the stop button sets the stop flag.
@@ -631,16 +670,18 @@ void GeschwindigkeitMessenPr() {
         logLine(r, ":  3. Lok auf FS: " + std::to_string(r.s) + " (" + T + ")", false);
         if (--r.s < r.startStep) break;
         const std::string Tn = std::to_string(table(r.system, r.s));
-        sendStep(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F);
+        SeenWhileLocking seen;
+        sendStepWatching(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F, seen);
         r.logRef = plat::msCounterRead();
         plat::sleepMs(5);
-        if (plat::waitWindowEvent(1) == plat::EventGadget && plat::eventGadget() == 1201) {
+        if (seen.close) r.stop = r.closed = true;
+        if (seen.stopClick) {
             r.stop = true;
             plat::disableGadget(1201, true);
             plat::disableGadget(1199, false);
             status("");
-            break;
         }
+        if (r.stop) break;
         logLine(r, ":  4. Warte auf 3/4 frei");
         status("  " + lokDbText(201) + Tn + " - " + lokDbText(181) + " - " + lokDbText(197) + a + lokDbText(196) + b1 +
                ")");

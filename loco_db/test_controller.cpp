@@ -120,7 +120,7 @@ int functionKeyCount(int system) {
 }  // namespace
 
 // The slot of the loco (address bytes and protocol) among slots 0..15, else the first free one;
-// -1 when there is neither. `found` tells which of the two it is.
+// 255 (no slot) when there is neither. `found` tells which of the two it is.
 int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found) {
     for (int s = 0; s < 16; ++s)
         if (slotRow(s, 1) == high && (slotRow(s, 2) & 0xFC) == low && slotRow(s, 0) == protocol) {
@@ -130,7 +130,7 @@ int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found) {
     if (found) *found = false;
     for (int s = 0; s < 16; ++s)
         if (slotRow(s, 0) == 0) return s;
-    return -1;
+    return kNoSlot;
 }
 
 int AdressePruefenPr(int a, int protocol) {
@@ -150,12 +150,17 @@ int AdressePruefenPr(int a, int protocol) {
     // Only the loco's own slot becomes the controller's; a free slot waits for the log-in answer.
     bool found = false;
     const int slot = Sx2SlotSuchenPr(high & 0xFF, low, protocol, &found);
-    if (slot < 0) {
+    if (slot == kNoSlot) {
         plat::messageRequester(lokDbText(417), lokDbText(418));
         return 0;
     }
     if (found) ReglerSlot = slot;
     return 1;
+}
+
+void testControllerForgetHighlight() {
+    const int cell = highlightedCell.exchange(0);
+    if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
 }
 
 void testControllerHold() {
@@ -236,6 +241,9 @@ void ReglerFensterPr() {
     if (kcuPath()) {
         lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
         const int protocol = KcuProtokollCodePr(system);
+        // A slot left from an earlier loco is never driven: only the check or the log-in answer
+        // gives this loco its slot.
+        ReglerSlot = kNoSlot;
         if (AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
@@ -321,8 +329,7 @@ void ReglerAnzeigenPr(int force) {
     if (force || e != lastLocoByte) {
         lastLocoByte = e;
         showStep(e & 0x1F);
-        const int cell = highlightedCell.exchange(0);
-        if (cell) plat::setGadgetBackColour(cell, plat::rgb(255, 255, 255));
+        testControllerForgetHighlight();
         const int step = e & 0x1F;
         if (step > 0 && !plat::trimBlanks(plat::gadgetText(1122 + step)).empty()) {
             plat::setGadgetBackColour(1122 + step, plat::rgb(240, 150, 150));
@@ -422,12 +429,14 @@ void FunktionsFensterPr() {
 void Sx1ZusatzfunktionenPr(int) {
     const int address = static_cast<int>(fieldValue(1002));
     if (decoderSystem() == 0) {
-        if (address < 0 || address + 2 > 111) return;
+        // The controller drives SX1 addresses up to 110; each function byte must still lie
+        // within the data addresses 0..111.
+        if (address < 0 || address > 110) return;
         {
             auto lock = takeFirstLockPumping();
             queueBusWriteLocked(0, address + 1, keyBits(1223));
         }
-        if (plat::gadgetState(1035)) {
+        if (plat::gadgetState(1035) && address + 2 <= 111) {
             auto lock = takeFirstLockPumping();
             queueBusWriteLocked(0, address + 2, keyBits(1231));
         }

@@ -292,6 +292,31 @@ TEST_F(LokDbExchange, KcuHeldAddressEndsTheComparisonOfThatBlock) {
     EXPECT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
 }
 
+TEST_F(LokDbExchange, KcuControllerOnASystemAddressWaitsForItsHoldOff) {
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    ASSERT_TRUE(plat::openWindow(24, 0, 0, 200, 100, "Regler", plat::WinTitleBar, -1));
+    plat::useGadgetList(24);
+    plat::stringGadget(1215, 10, 10, 40, 20, "");
+    reglerSx1Adresse = 105;
+    queue(0, 105, 1);  // the controller's own write
+    BusSchreibListe.clear();
+    std::vector<int> bus0(112, 0), bus1(112, 0);
+    bus0[105] = 7;
+    feed(5, peer, DevicePeer::kcuStatusBlock(322, bus0, 0, bus1));
+    pass();
+    EXPECT_EQ(lokDbBusValue(0, 105), 7);
+    EXPECT_EQ(plat::gadgetText(1215), "");  // not refreshed while held
+    peer.receive(2);
+    plat::advanceManualClock(201);
+    bus0[105] = 8;
+    feed(5, peer, DevicePeer::kcuStatusBlock(322, bus0, 0, bus1));
+    pass();
+    EXPECT_EQ(plat::gadgetText(1215), "8");
+    reglerSx1Adresse = -1;
+    plat::closeWindow(24);
+}
+
 TEST_F(LokDbExchange, KcuVersionWarningOnlyForAReportedVersionBelow105) {
     struct Case {
         const char* version;

@@ -6,8 +6,10 @@
 
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "desk/shared/interface_table.h"
 #include "desk/shared/loco_db_file.h"
@@ -290,6 +292,45 @@ TEST_F(Measurement, StopInTheMeasuringLoopRampsDownAndOffersTheResults) {
     expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  5");
     expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  0");
     EXPECT_EQ(log.find("Bin bei:  6"), std::string::npos);
+    EXPECT_EQ(kcu_->value(0, 10) & 0x1F, 0);
+    EXPECT_TRUE(plat::gadgetEnabled(1199));
+    EXPECT_FALSE(plat::gadgetEnabled(1201));
+}
+
+TEST_F(Measurement, StopClickedWhileTheNextStepWaitsForTheLockEndsTheRun) {
+    startTrack(60);
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    settings("1", "4", "6");
+    // When the first row stands the run is about to send the next step: another thread holds the
+    // queue's locks for a while, and stop is clicked while the run tries them.
+    std::thread holder;
+    std::atomic<bool> held{false};
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clicked || plat::countGadgetItems(1202) < 1) return;
+        clicked = true;
+        holder = std::thread([&] {
+            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+            held = true;
+            plat::sleepMs(60);
+        });
+        while (!held) plat::sleepMs(1);
+        QWidget* w = plat::gadgetWidget(1201);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    });
+    watch.start(1);
+    click(1199);
+    watch.stop();
+    if (holder.joinable()) holder.join();
+    ASSERT_TRUE(clicked);
+    const std::string log = readFile("Messdaten.txt");
+    const size_t end = log.find(": 10. Messen - Ende.");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(log.find(":  4. Warte auf 3/4 frei"), std::string::npos);  // the run did not go on
+    expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  5");
     EXPECT_EQ(kcu_->value(0, 10) & 0x1F, 0);
     EXPECT_TRUE(plat::gadgetEnabled(1199));
     EXPECT_FALSE(plat::gadgetEnabled(1201));

@@ -16,6 +16,7 @@
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
 #include "platform/clock.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 
@@ -146,9 +147,11 @@ TEST_F(TestController, Sx1LocoByteCarriesStepDirectionAndLight) {
 
 TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     start(3, 3, true);  // DCC: protocol code 1
+    ReglerSlot = 9;     // left from an earlier loco: never driven for this one
     click(1211);
     ASSERT_TRUE(plat::windowExists(24));
     ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{1, 0}}));  // the log-in
+    EXPECT_EQ(ReglerSlot.load(), 255);
     KcuSlotKommandoListe.clear();
     slider(2);
     EXPECT_TRUE(KcuSlotKommandoListe.empty());  // no slot yet: nothing goes out
@@ -236,6 +239,53 @@ TEST_F(TestController, AddressCheckFormsTheAddressBytes) {
     lokdb::KcuSlotTabelle[0][2][3] = 0x88 | 2;
     EXPECT_TRUE(AdressePruefenPr(1234, 4));
     EXPECT_EQ(ReglerSlot.load(), 3);
+    // Every searched slot taken by other locos: no slot, and the check refuses.
+    for (int slot = 0; slot < 16; ++slot) lokdb::KcuSlotTabelle[0][0][slot] = 1;
+    bool found = true;
+    EXPECT_EQ(Sx2SlotSuchenPr(0x18, 0x88, 4, &found), 255);
+    EXPECT_FALSE(found);
+    ReglerSlot = 255;
+    EXPECT_FALSE(AdressePruefenPr(1234, 4));
+    EXPECT_EQ(ReglerSlot.load(), 255);
+    EXPECT_EQ(asked.back(), lokDbText(417) + "|" + lokDbText(418));
+    for (auto& half : lokdb::KcuSlotTabelle)
+        for (auto& row : half)
+            for (auto& cell : row) cell = 0;
+}
+
+// The background of a record-form speed cell, read from its drawn picture.
+QColor cellColour(int gadget) {
+    QWidget* w = plat::gadgetWidget(gadget);
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(image.width() - 4, image.height() / 2);
+}
+
+TEST_F(TestController, ClosingTheWindowWhitensTheMarkedSpeedCell) {
+    start(10, 0);
+    plat::setGadgetText(1127, "40");  // step 5 has a measured speed
+    lokDbSetBusValue(0, 10, 5);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    EXPECT_EQ(cellColour(1127), QColor(240, 150, 150));
+    plat::windowWidget(24)->close();
+    loop();
+    EXPECT_FALSE(plat::windowExists(24));
+    EXPECT_EQ(cellColour(1127), QColor(255, 255, 255));
+}
+
+TEST_F(TestController, Sx1FunctionKeysAtTheHighestAddress) {
+    start(110, 0);
+    plat::setGadgetState(1034, 1);  // extra functions, both groups
+    plat::setGadgetState(1035, 1);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    click(1214);
+    BusSchreibListe.clear();
+    click(1223);
+    // F1..F8 go to address 111; F9..F16 would lie beyond the data addresses.
+    ASSERT_EQ(BusSchreibListe.size(), 1u);
+    EXPECT_EQ(BusSchreibListe[0].address, 111);
+    EXPECT_EQ(BusSchreibListe[0].value, 1);
 }
 
 TEST_F(TestController, FunctionKeysFollowTheDecoderSystem) {
