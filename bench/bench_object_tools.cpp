@@ -1,31 +1,74 @@
-// The editor's object tools at the tables' maximum sizes: the turnout search's scan of the whole
-// grid (budget 200 ms) and the bookkeeping of placing one push-button: sorting all 9555 button
-// cells and entering them into the grid (budget 20 ms).
+// The editor's object tools at the tables' maximum sizes: the turnout search over the whole grid
+// as the menu runs it, every proposal's dialog cancelled (budget 200 ms), and the bookkeeping of
+// placing one push-button: sorting all 9555 button cells and entering them into the grid
+// (budget 20 ms). The editor runs through its own start-up on a copy of the installation data.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QTimer>
+#include <QtGlobal>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "desk/shared/shared_preferences.h"
+#include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/object_kinds.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/paths.h"
+#include "support/budget.h"
 #include "support/max_layout.h"
 
 namespace {
 
 constexpr double kSearchBudgetMs = 200.0;
 constexpr double kButtonBudgetMs = 20.0;
+constexpr int kTurnoutDialog = 39;
+constexpr int kTurnoutDialogCancel = 707;
+
+std::string& folder() {
+    static std::string f;
+    return f;
+}
+
+int proposals = 0;  // turnout dialogs the last search opened
+
+// The installation folder copied, the requesters answered at once (OK, and No to questions),
+// and the editor started through its own start-up.
+bool startEditor() {
+    static const bool started = [] {
+        char tmpl[] = "/tmp/rxv_bench_tools_XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        folder() = tmpl;
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder(),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder());
+        plat::setBaseFolder(folder());
+        resetSharedPreferences();
+        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::Message)
+                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdNo : plat::IdOk;
+            return a;
+        });
+        editorExitAction = [](int) {};
+        editorEntryTables();
+        return editorStartUp();
+    }();
+    return started;
+}
 
 const std::string& maxLayout() {
     static std::string path = [] {
-        char tmpl[] = "/tmp/rxv_bench_tools_XXXXXX";
+        char tmpl[] = "/tmp/rxv_bench_layout_XXXXXX";
         const std::string dir = mkdtemp(tmpl);
         return writeMaxLayout(dir);
     }();
@@ -38,12 +81,18 @@ void load() {
     GleisbildZellenAufbauenPr();
 }
 
-int searchScan() {
-    int treffer = 0;
-    for (int c = 1; c <= kMaxCell; ++c)
-        for (int r = 1; r <= kMaxCell; ++r)
-            if (weichenSuchMuster(c, r) != 0) ++treffer;
-    return treffer;
+// Each turnout dialog the search opens is cancelled as soon as it shows, as a user skipping
+// every proposal would.
+void cancelTurnoutDialogs(QTimer& t) {
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [] {
+        if (!plat::windowExists(kTurnoutDialog) || !plat::windowVisible(kTurnoutDialog)) return;
+        if (auto* b = qobject_cast<QAbstractButton*>(plat::gadgetWidget(kTurnoutDialogCancel))) {
+            ++proposals;
+            b->click();
+        }
+    });
+    t.start();
 }
 
 void placeButton() {
@@ -59,42 +108,60 @@ void placeButton() {
     if (it != TasterZellenListe.end()) TasterZellenListe.erase(it);
 }
 
-void BM_TurnoutSearchScan(benchmark::State& state) {
+void BM_TurnoutSearch(benchmark::State& state) {
+    if (!startEditor()) {
+        state.SkipWithError("editor not started");
+        return;
+    }
     load();
-    for (auto _ : state) benchmark::DoNotOptimize(searchScan());
+    QTimer hook;
+    cancelTurnoutDialogs(hook);
+    for (auto _ : state) {
+        proposals = 0;
+        WeichenSuchenPr();
+    }
+    hook.stop();
+    state.counters["proposals"] = proposals;
+    state.counters["turnout cells"] = static_cast<double>(WeicheZellenListe.size());
 }
-BENCHMARK(BM_TurnoutSearchScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnoutSearch)->Unit(benchmark::kMillisecond);
 
 void BM_PlaceOneButton(benchmark::State& state) {
+    if (!startEditor()) {
+        state.SkipWithError("editor not started");
+        return;
+    }
     load();
     for (auto _ : state) placeButton();
 }
 BENCHMARK(BM_PlaceOneButton)->Unit(benchmark::kMillisecond);
 
-double bestOfFive(const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string n = r.benchmark_name();
+            const double budget = n.find("Search") != std::string::npos ? kSearchBudgetMs : kButtonBudgetMs;
+            bench::printBudget(n, bench::milliseconds(r), budget);
+        }
     }
-    return best;
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    load();
-    const double suche = bestOfFive([] { benchmark::DoNotOptimize(searchScan()); });
-    const double taster = bestOfFive(placeButton);
-    std::printf("turnout search over the whole grid: %.1f ms (budget %.0f ms)%s\n", suche, kSearchBudgetMs,
-                suche <= kSearchBudgetMs ? "" : "  OVER BUDGET");
-    std::printf("placing one push-button (sort, grid): %.1f ms (budget %.0f ms)%s\n", taster, kButtonBudgetMs,
-                taster <= kButtonBudgetMs ? "" : "  OVER BUDGET");
-    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    stopClockThread();
+    plat::setRequesterAnswerHook({});
+    if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);
+    std::filesystem::current_path("/");
+    if (!folder().empty()) std::filesystem::remove_all(folder());
+    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
     return 0;
 }

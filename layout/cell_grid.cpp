@@ -7,10 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "layout/draw_diagram.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
+#include "platform/memory.h"
 
 GridCell GleisbildZellenTabelle[kCellGridSize][kCellGridSize];
+
+namespace {
+// The grid (13.5 MB) is first written when the first layout is read: backed by huge pages,
+// that first write costs a fraction of the page faults.
+const bool gridMemoryAdvised = [] {
+    plat::preferHugePages(GleisbildZellenTabelle, sizeof GleisbildZellenTabelle);
+    return true;
+}();
+}  // namespace
 
 int32_t GleisbildBreite = 6400;
 int32_t GleisbildHoehe = 5120;
@@ -305,6 +316,8 @@ int GleisbildZellenAufbauenPr() {
     SignalZellenEintragenPr();
     TasterZellenEintragenPr();
     LedZellenEintragenPr();
+    // The thousands of button and LED labels are rendered now, not in the first drawing.
+    prepareDiagramLabels();
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // lamps in a square frame) on the diagram.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -9,6 +11,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/fonts.h"
 #include "platform/image.h"
 
 namespace {
@@ -45,15 +48,26 @@ int multiBitState(const TasterDaten& t, int wert) {
     return binaer == t.muster2 ? 1 : 0;
 }
 
+// The label of a push button: its name without surrounding blanks, or its number.
+std::string buttonLabel(int t) {
+    std::string text = TasterTabelle[t].name;
+    const size_t a = text.find_first_not_of(' ');
+    text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+    return text.empty() ? std::to_string(t) : text;
+}
+
+// The label of an LED: its name, or its number.
+std::string ledLabel(int led) {
+    const std::string& name = LedTabelle[led].name;
+    return name.empty() ? std::to_string(led) : name;
+}
+
 // The cells of a push button from position `von` on (at most its cell count, while they
 // belong to it); returns the position after the last one drawn.
 size_t drawButtonCells(int t, size_t von, bool ohneEigene) {
     const TasterDaten& td = TasterTabelle[t];
     if (ohneEigene && t <= kMaxDiagramButton) {
-        std::string text = td.name;
-        const size_t a = text.find_first_not_of(' ');
-        text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
-        if (text.empty()) text = std::to_string(t);
+        const std::string text = buttonLabel(t);
         for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl;
              ++i) {
             const ButtonCell& c = TasterZellenListe[i];
@@ -79,29 +93,59 @@ size_t drawButtonCells(int t, size_t von, bool ohneEigene) {
     return i;
 }
 
+// The bevelled square of a push button around (x, y): `s` pixels, raised when off, sunken
+// when on, with the address and hold-time dots of a button that is off.
+void drawButtonSymbol(int x, int y, int s, bool an, uint32_t farbe, bool adresse, bool haltezeit,
+                      uint32_t hg) {
+    const int h = s / 2;
+    const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
+    horizontalSpan(links, rechts, unten, an ? kWhite : kBlack);
+    verticalSpan(rechts, unten, oben, an ? kWhite : kBlack);
+    verticalSpan(links, unten - 1, oben, an ? kGrey : hg);
+    horizontalSpan(links, rechts - 1, oben, an ? kGrey : hg);
+    plat::box(links + 1, oben + 1, s - 2, s - 2, farbe);
+    horizontalSpan(links + 1, rechts - 1, unten - 1, an ? hg : kGrey);
+    verticalSpan(rechts - 1, unten - 1, oben + 1, an ? hg : kGrey);
+    verticalSpan(links + 1, unten - 2, oben + 1, an ? kBlack : kWhite);
+    horizontalSpan(links + 1, rechts - 2, oben + 1, an ? kBlack : kWhite);
+    if (!an) {
+        if (adresse) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
+        if (haltezeit) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
+    }
+}
+
+// The lamp of an LED around (x, y) in its square frame, with its highlight.
+void drawLedLamp(int x, int y, bool ein, uint32_t farbe, bool rahmen) {
+    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWhite : kBlack);
+    plat::circle(x, y, 4, farbe);
+    const uint32_t licht = ein ? kWhite : 0xE0E0E0;
+    plat::plot(x - 3, y - 1, licht);
+    plat::plot(x - 3, y - 2, licht);
+    plat::plot(x - 2, y - 3, licht);
+}
+
+// Kinds of recorded symbol, in the top bits of their keys.
+constexpr std::uint64_t kButtonRecord = 1ULL << 62, kLedRecord = 2ULL << 62;
+
 }  // namespace
 
 int TasterSymbolZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int adresse,
                            int haltezeit, int taster) {
     if (!drawdetail::isOpen() || taster > kMaxButton || x <= 0) return 0;
     const int s = std::clamp<int>(buttonSize, 2, 100);
-    const int h = s / 2;
-    const int links = x - h, rechts = x + h, oben = y - h, unten = y + h;
     const uint32_t hg = diagramColour(ColBackground);
     const bool an = ein != 0;
-    horizontalSpan(links, rechts, unten, an ? kWhite : kBlack);
-    verticalSpan(rechts, unten, oben, an ? kWhite : kBlack);
-    verticalSpan(links, unten - 1, oben, an ? kGrey : hg);
-    horizontalSpan(links, rechts - 1, oben, an ? kGrey : hg);
-    plat::box(links + 1, oben + 1, s - 2, s - 2, colour24(an ? colourOn : colourOff));
-    horizontalSpan(links + 1, rechts - 1, unten - 1, an ? hg : kGrey);
-    verticalSpan(rechts - 1, unten - 1, oben + 1, an ? hg : kGrey);
-    verticalSpan(links + 1, unten - 2, oben + 1, an ? kBlack : kWhite);
-    horizontalSpan(links + 1, rechts - 2, oben + 1, an ? kBlack : kWhite);
-    if (!an) {
-        if (adresse >= 1) plat::circle(links + 1, oben + 1, 1, 0x0000FF);
-        if (haltezeit > 0) plat::circle(links + s - 1, oben + s - 1, 1, 0xFFFF00);
-    }
+    const uint32_t farbe = colour24(an ? colourOn : colourOff);
+    // The dots show only on a button that is off.
+    const bool punktAdresse = !an && adresse >= 1, punktHaltezeit = !an && haltezeit > 0;
+    const std::uint64_t key = kButtonRecord | std::uint64_t(s) | std::uint64_t(an) << 7 |
+                              std::uint64_t(punktAdresse) << 8 | std::uint64_t(punktHaltezeit) << 9 |
+                              std::uint64_t(farbe) << 10 | std::uint64_t(hg) << 34;
+    auto direkt = [&](int ax, int ay) {
+        drawButtonSymbol(ax, ay, s, an, farbe, punktAdresse, punktHaltezeit, hg);
+    };
+    // Reach: half the size and the hold-time dot one pixel past the corner.
+    if (!drawdetail::drawRecordedSymbol(key, s / 2 + 4, x, y, direkt)) direkt(x, y);
     return 0;
 }
 
@@ -151,12 +195,12 @@ int TasterZeichnenEinzelnPr(int button, int ownDrawing) {
 int LedLampeZeichnenPr(int x, int y, int ein, int32_t colourOff, int32_t colourOn, int rahmen) {
     if (!drawdetail::isOpen()) return 0;
     if (x < 1 || y < 1 || x - 3 > plat::drawingWidth() || y - 1 > plat::drawingHeight()) return 0;
-    plat::box(x - 5, y - 5, 11, 11, rahmen ? kWhite : kBlack);
-    plat::circle(x, y, 4, colour24(ein ? colourOn : colourOff));
-    const uint32_t licht = ein ? kWhite : 0xE0E0E0;
-    plat::plot(x - 3, y - 1, licht);
-    plat::plot(x - 3, y - 2, licht);
-    plat::plot(x - 2, y - 3, licht);
+    const bool an = ein != 0, weiss = rahmen != 0;
+    const uint32_t farbe = colour24(an ? colourOn : colourOff);
+    const std::uint64_t key =
+        kLedRecord | std::uint64_t(an) | std::uint64_t(weiss) << 1 | std::uint64_t(farbe) << 2;
+    auto direkt = [&](int ax, int ay) { drawLedLamp(ax, ay, an, farbe, weiss); };
+    if (!drawdetail::drawRecordedSymbol(key, 8, x, y, direkt)) direkt(x, y);
     return 0;
 }
 
@@ -176,7 +220,7 @@ int drawLedCell(int led, int ownDrawing, int zelle) {
         }
         const LedCell& c = LedZellenListe[zelle];
         if (!ownDrawing && c.labelX >= 1 && c.labelY >= 1)
-            TextZeichnenPr(c.labelX, c.labelY, ld.name.empty() ? std::to_string(led) : ld.name, 4, 9, 0, 0);
+            TextZeichnenPr(c.labelX, c.labelY, ledLabel(led), 4, 9, 0, 0);
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     if (ld.zustand != ld.gemeldeterZustand) {
@@ -213,4 +257,19 @@ int LedZellenZeichnenPr(int led) {
         LedLampeZeichnenPr(c.x, c.y, ld.zustand, c.colourOff, c.colourOn, 0);
     }
     return 0;
+}
+
+void prepareDiagramLabels() {
+    // Push buttons and LEDs label their cells in font 4 (TextZeichnenPr's colour kind 9).
+    constexpr int kLabelFont = 4;
+    if (!plat::fontExists(kLabelFont)) return;
+    std::vector<std::pair<int, std::string>> labels;
+    labels.reserve(TasterZellenListe.size() + LedZellenListe.size());
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.labelX >= 1 && c.labelY >= 1 && c.taster <= kMaxDiagramButton && buttonInCapacity(c.taster))
+            labels.emplace_back(kLabelFont, buttonLabel(c.taster));
+    for (const LedCell& c : LedZellenListe)
+        if (c.labelX >= 1 && c.labelY >= 1 && ledInCapacity(c.led))
+            labels.emplace_back(kLabelFont, ledLabel(c.led));
+    drawdetail::prepareLabels(labels);
 }

@@ -12,8 +12,13 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/image.h"
 
 constexpr int kDiagramImage = 1;  // image number of the diagram
 
@@ -57,6 +62,9 @@ int BildNeuZeichnenPr();
 int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
+// Makes the label texts of the push buttons and LEDs ready for drawing, all in one go, where
+// their font is loaded; the cell build calls it, so the first drawing after a load finds them.
+void prepareDiagramLabels();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
 void createSignalPictures();
 
@@ -157,10 +165,38 @@ bool inWholeImagePass();
 // A transparent, unrotated label text: the same pixels as plat::text, from a cache of
 // rendered texts (draw_text.cpp).
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour);
+// Renders the given (font, text) labels into that cache in batches where not there yet: the
+// same pixels as rendering each when first drawn, at a fraction of the cost.
+void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
 // The text a display cell `breite` pixels wide shows in `font` (draw_misc.cpp): padded with
 // blanks while narrower than the cell, then cut to the longest leading part that fits
 // (width 0 or less: padded up to 64 pixels, cut at 65).
 std::string fitCellText(const std::string& text, int font, int breite);
+
+// Symbols drawn by the thousand (push buttons, LED lamps) are laid down from drawings
+// recorded once per look: `key` holds everything their pixels depend on, `half` is the
+// reach of the drawing around its anchor. `draw(x, y)` is the symbol's direct drawer; it
+// runs once per key, into the record. Null when the symbol is to be drawn directly: when
+// direct drawing is forced, or the drawing could not be recorded.
+std::shared_ptr<const plat::RecordedDrawing> recordedSymbol(std::uint64_t key, int half,
+                                                            const std::function<void(int, int)>& draw);
+// Looks a record up without recording; `found` tells a known key whose record is null.
+std::shared_ptr<const plat::RecordedDrawing> findRecordedSymbol(std::uint64_t key, bool& found);
+// Draws every symbol directly while on (for comparing the records with their drawers).
+void setDirectDrawing(bool on);
+bool directDrawing();
+// Forgets the recorded symbols.
+void recordedSymbolsClear();
+// Lays the symbol `key` down at (x, y) from its record, recording it through `draw` first
+// when it is new. False when it must be drawn directly (the caller then calls its drawer).
+template <class Draw>
+bool drawRecordedSymbol(std::uint64_t key, int half, int x, int y, const Draw& draw) {
+    if (directDrawing()) return false;
+    bool found = false;
+    std::shared_ptr<const plat::RecordedDrawing> rec = findRecordedSymbol(key, found);
+    if (!found) rec = recordedSymbol(key, half, draw);
+    return rec && plat::drawRecorded(*rec, x, y);
+}
 }  // namespace drawdetail

@@ -20,14 +20,32 @@ namespace {
 constexpr int kScratchImage = 2000000001;  // private to this cache
 constexpr size_t kMaxEntries = 200000;
 
-struct Run {
-    int16_t dy, dx, len;
-};
-using Runs = std::vector<Run>;
+using Runs = std::vector<plat::PixelRun>;
 
 std::mutex cacheLock;
 std::unordered_map<std::string, std::shared_ptr<const Runs>> cache;
 std::mutex scratchLock;
+
+// The lit pixels of `cell` of the scratch copy as runs relative to the text's anchor, which
+// lies `pad` pixels inside the cell.
+std::shared_ptr<const Runs> scanRuns(const QImage& img, const QRect& cell, int pad) {
+    auto runs = std::make_shared<Runs>();
+    const int x0 = cell.left(), x1 = cell.right() + 1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = x0; x < x1;) {
+            if ((row[x] & 0xFFFFFF) == 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < x1 && (row[x] & 0xFFFFFF) != 0) ++x;
+            runs->push_back({static_cast<int16_t>(y - cell.top() - pad),
+                             static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
+        }
+    }
+    return runs;
+}
 
 std::shared_ptr<const Runs> render(int font, const std::string& text) {
     const int w = plat::textWidth(font, text), h = plat::textHeight(font);
@@ -45,21 +63,12 @@ std::shared_ptr<const Runs> render(int font, const std::string& text) {
     if (!ok) return nullptr;
     const QImage img = plat::imageCopyRect(kScratchImage, QRect(0, 0, W, H));
     if (img.isNull()) return nullptr;
-    auto runs = std::make_shared<Runs>();
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width();) {
-            if ((row[x] & 0xFFFFFF) == 0) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < img.width() && (row[x] & 0xFFFFFF) != 0) ++x;
-            runs->push_back({static_cast<int16_t>(y - pad), static_cast<int16_t>(from - pad),
-                             static_cast<int16_t>(x - from)});
-        }
-    }
-    return runs;
+    return scanRuns(img, QRect(0, 0, W, H), pad);
+}
+
+void cacheKey(std::string& key, int font, const std::string& text) {
+    key.assign(reinterpret_cast<const char*>(&font), sizeof font);
+    key += text;
 }
 
 }  // namespace
@@ -69,8 +78,7 @@ namespace drawdetail {
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour) {
     if (text.empty() || !plat::fontExists(font)) return;
     thread_local std::string key;  // reused: no allocation per label
-    key.assign(reinterpret_cast<const char*>(&font), sizeof font);
-    key += text;
+    cacheKey(key, font, text);
     std::shared_ptr<const Runs> runs;
     {
         std::lock_guard<std::mutex> g(cacheLock);
@@ -87,7 +95,75 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         if (cache.size() >= kMaxEntries) cache.clear();
         cache.emplace(key, runs);
     }
-    for (const Run& r : *runs) plat::box(x + r.dx, y + r.dy, r.len, 1, colour);
+    plat::pixelRuns(runs->data(), runs->size(), x, y, colour);
+}
+
+void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
+    // The texts not in the cache yet, each once.
+    std::vector<std::pair<int, std::string>> neu;
+    {
+        std::string key;
+        std::lock_guard<std::mutex> g(cacheLock);
+        std::unordered_map<std::string, bool> gesehen;
+        for (const auto& [font, text] : labels) {
+            if (text.empty() || !plat::fontExists(font)) continue;
+            cacheKey(key, font, text);
+            if (cache.count(key) || !gesehen.emplace(key, true).second) continue;
+            neu.emplace_back(font, text);
+        }
+        if (cache.size() + neu.size() > kMaxEntries) return;  // would not stay: drawn as met
+    }
+    // Laid out in rows on one scratch image and drawn in one pass, so that the font engine
+    // is set up once per batch rather than once per text.
+    constexpr int kSheetWidth = 2048, kSheetHeight = 1024;
+    std::lock_guard<std::mutex> g(scratchLock);
+    size_t i = 0;
+    while (i < neu.size()) {
+        struct Cell {
+            size_t label;
+            QRect rect;
+            int pad;
+        };
+        std::vector<Cell> cells;
+        int x = 0, y = 0, rowHeight = 0;
+        for (; i < neu.size(); ++i) {
+            const auto& [font, text] = neu[i];
+            const int w = plat::textWidth(font, text), h = plat::textHeight(font);
+            const int pad = h;
+            const int cw = w + 2 * pad, ch = h + 2 * pad;
+            if (h <= 0 || w < 0 || cw > kSheetWidth || ch > kSheetHeight) continue;  // drawn as met
+            if (x + cw > kSheetWidth) x = 0, y += rowHeight, rowHeight = 0;
+            if (y + ch > kSheetHeight) break;
+            cells.push_back({i, QRect(x, y, cw, ch), pad});
+            x += cw;
+            rowHeight = std::max(rowHeight, ch);
+        }
+        if (cells.empty()) continue;
+        if (plat::imageWidth(kScratchImage) < kSheetWidth ||
+            plat::imageHeight(kScratchImage) < kSheetHeight) {
+            if (!plat::createImage(kScratchImage, kSheetWidth, kSheetHeight, 0)) return;
+        }
+        if (!plat::startDrawing(kScratchImage)) return;
+        plat::box(0, 0, kSheetWidth, kSheetHeight, 0);
+        std::vector<bool> ok(cells.size());
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const auto& [font, text] = neu[cells[c].label];
+            ok[c] = plat::text(cells[c].rect.x() + cells[c].pad, cells[c].rect.y() + cells[c].pad, text, font,
+                               0xFFFFFF, 0, true, 0);
+        }
+        plat::stopDrawing();
+        const QImage img = plat::imageCopyRect(kScratchImage, QRect(0, 0, kSheetWidth, kSheetHeight));
+        if (img.isNull()) return;
+        std::string key;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (!ok[c]) continue;
+            auto runs = scanRuns(img, cells[c].rect, cells[c].pad);
+            const auto& [font, text] = neu[cells[c].label];
+            cacheKey(key, font, text);
+            std::lock_guard<std::mutex> lock(cacheLock);
+            cache.emplace(key, std::move(runs));
+        }
+    }
 }
 
 void labelCacheClear() {

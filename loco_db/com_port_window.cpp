@@ -57,7 +57,7 @@ void busTab() {
     for (int n = 1; n <= 8; ++n) {
         const int y = 60 + 28 * (n - 1);
         const std::string nr = std::to_string(n);
-        plat::textGadget(label(), 30, 28 * n + 36, 180, 18, setupText(74) + " " + nr + setupText(77));
+        plat::textGadget(label(), 30, 28 * n + 36, 400, 18, setupText(74) + " " + nr + setupText(77));
         portCombo(210 + n, 210, y, BusZuordnungTabelle[n].port);
         plat::setGadgetToolTip(210 + n, setupText(108) + " " + nr + setupText(109));
         plat::checkBoxGadget(218 + n, 290, y, 22, 22, "");

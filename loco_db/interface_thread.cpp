@@ -1,9 +1,12 @@
 #include "loco_db/interface_thread.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -212,6 +215,15 @@ void takeSlotBytes(const StatusBlock& block) {
         plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 7);
 }
 
+// True when the version text reads as a number below 1.05. Only a version the KCU reported is
+// checked: an empty text or one that is no number is unknown, not old. The text is read with a
+// point as the decimal mark whatever the user's locale says.
+bool kcuVersionBelowMinimum(const std::string& version) {
+    const std::string v = plat::trimBlanks(version);
+    if (v.empty() || v[0] < '0' || v[0] > '9') return false;
+    return plat::parseDoublePrefix(v) < 1.05;
+}
+
 void compareImage(int port, const StatusBlock& block, uint32_t now) {
     takeSlotBytes(block);
     ++blocksSinceChange;
@@ -244,8 +256,7 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
     PortDaten& p = PortTabelle[port];
     if (p.zustand != PortZustandLaeuft) {
         p.zustand = PortZustandLaeuft;
-        // Only a version the KCU reported is checked; an unknown one is not a reason to warn.
-        if (lokdb::KcuVorhanden && !lokdb::KcuVersion.empty() && std::atof(lokdb::KcuVersion.c_str()) < 1.05)
+        if (lokdb::KcuVorhanden && kcuVersionBelowMinimum(lokdb::KcuVersion))
             plat::messageRequester("KCU-Version", "HINWEIS:\n\nDiese KCU hat die Version " + lokdb::KcuVersion +
                                                       "\nDies ist nicht die Minimalversion (V1.05).    \n"
                                                       "Bitte die KCU 'updaten'");
@@ -573,7 +584,7 @@ void showPortStates() {
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
-                k.address = loco.address;
+                k.address = static_cast<int32_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(1002))));
                 k.addressHigh = reglerAdresseHigh.load();
                 k.addressLow = reglerAdresseLow.load();
                 k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));
@@ -586,6 +597,102 @@ void showPortStates() {
         }
         lokdb::PortAnzeigeZustand[n] = state;
     }
+}
+
+// ---- Waiting between passes
+
+// The thread's wake-up: producers of bus writes and programming requests, and the stop and pause
+// requests, write one byte here so that a thread waiting on its ports goes on at once.
+int wakePipe[2] = {-1, -1};
+std::atomic<bool> wakePending{false};
+std::once_flag wakePipeOnce;
+
+void ensureWakePipe() {
+    std::call_once(wakePipeOnce, [] {
+        if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
+    });
+}
+
+// Emptied before the mark is cleared: a producer that finds the mark still set has its work seen
+// by the pass that follows; one that finds it clear writes a new byte.
+void drainWakePipe() {
+    char buf[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
+    wakePending = false;
+}
+
+// The longest wait without a pass; it bounds how late the thread notices a window opened or a
+// slot command queued, which wake nothing.
+constexpr int kIdleWaitCapMs = 50;
+
+bool exchangePort(int n) {
+    return PortTabelle[n].zustand.load() >= 3 && PortTabelle[n].isOpen();
+}
+
+// Work that has to be looked at every 2 ms: a refreshed window, a queued write or request,
+// input that is not complete yet, CTS lines (which wake nothing), a TVX852 coming up.
+bool needsPace() {
+    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Armed) return true;
+    {
+        std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
+        if (!first.owns_lock() || !BusSchreibListe.empty()) return true;
+    }
+    for (int n = 1; n <= kPortCount; ++n) {
+        if (!exchangePort(n)) continue;
+        const PortDaten& p = PortTabelle[n];
+        if (p.typ == SchnittstellenTypMc2004 || p.typ == SchnittstellenTypTvx852 || p.handle->bytesWaiting() != 0)
+            return true;
+    }
+    return false;
+}
+
+// Milliseconds until the next thing falls due: the clock, the port display, a port's time-out or
+// a KCU's re-open; deadlines already passed were served by the pass just done.
+int msUntilDue(uint32_t now) {
+    int wait = kIdleWaitCapMs;
+    auto consider = [&](uint32_t due) {
+        const int32_t left = static_cast<int32_t>(due - now);
+        if (left > 0) wait = std::min(wait, static_cast<int>(left));
+    };
+    consider(nextClock);
+    consider(nextPortDisplay);
+    const uint32_t budget = static_cast<uint32_t>(std::max(0, AntwortBudgetMs.load()));
+    for (int n = 1; n <= kPortCount; ++n) {
+        const PortDaten& p = PortTabelle[n];
+        const uint32_t last = static_cast<uint32_t>(p.letzteZeit);
+        if (exchangePort(n)) {
+            if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell) consider(last + 250 + 1);
+            if (p.typ == SchnittstellenTypKcu) consider(last + budget + 500 + 1);
+        } else if (p.zustand.load() < 3 && p.typ == SchnittstellenTypKcu && p.behalten != 0) {
+            consider(last + 2 * budget + 1);
+        }
+    }
+    return std::max(1, wait);
+}
+
+// Between two passes: 2 ms while something needs that pace; otherwise the thread waits for
+// input on its ports or a producer's wake-up until the next thing falls due.
+void waitBetweenPasses() {
+    ensureWakePipe();
+    if (wakePipe[0] < 0 || needsPace()) {
+        plat::sleepMs(2);
+        return;
+    }
+    pollfd fds[kPortCount + 1];
+    int count = 0;
+    fds[count++] = {wakePipe[0], POLLIN, 0};
+    for (int n = 1; n <= kPortCount; ++n)
+        if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
+    const int ready = ::poll(fds, static_cast<nfds_t>(count), msUntilDue(plat::msCounterRead()));
+    if (ready <= 0) return;
+    if (fds[0].revents != 0) drainWakePipe();
+    // A port that hung up stays "ready" without data: back to the plain pace instead of spinning.
+    for (int i = 1; i < count; ++i)
+        if ((fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[i].revents & POLLIN) == 0) {
+            plat::sleepMs(2);
+            return;
+        }
 }
 
 // The end of a cycle: the only place where the thread stops or pauses (it holds no lock here).
@@ -602,6 +709,14 @@ void pausePoint() {
 
 std::atomic<int> ReglerSlot{255};
 std::atomic<int> AntwortBudgetMs{350};
+
+void wakeInterfaceThread() {
+    ensureWakePipe();
+    if (wakePipe[1] >= 0 && !wakePending.exchange(true)) {
+        const char b = 1;
+        if (write(wakePipe[1], &b, 1) != 1) wakePending = false;
+    }
+}
 
 int lokDbBusValue(int bus, int address) {
     if (!validBus(bus) || !validAddress(address)) return 0;
@@ -622,6 +737,7 @@ void queueBusWriteLocked(int bus, int address, int value) {
         {static_cast<uint8_t>(bus), static_cast<uint16_t>(address), static_cast<uint16_t>(value)});
     busImage[bus][address] = static_cast<uint16_t>(value);
     holdOff[bus][address] = plat::msCounterRead() + 200;
+    wakeInterfaceThread();
 }
 
 std::unique_lock<std::recursive_mutex> takeFirstLockPumping() {
@@ -775,6 +891,9 @@ void ZentraleKommandoPr(int) {
 }
 
 void SchnittstellenThreadPr(int) {
+    // A new thread shows the clock and the port states at once; times left from an earlier thread
+    // may lie ahead of a millisecond clock that started again since.
+    nextClock = nextPortDisplay = plat::msCounterRead();
     while (!stopRequested) {
         {
             std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
@@ -798,7 +917,7 @@ void SchnittstellenThreadPr(int) {
             showPortStates();
         }
         if (stopRequested) break;
-        plat::sleepMs(2);
+        waitBetweenPasses();
         pausePoint();
     }
     stopRequested = false;
@@ -824,6 +943,7 @@ void stopInterfaceThread(bool finally) {
         stopRequested = true;
     }
     pauseWake.notify_all();
+    wakeInterfaceThread();
     if (finally) {
         interfaceThread.join();
         pauseRequested = false;
@@ -839,6 +959,7 @@ void pauseInterfaceThread(bool pause) {
     std::unique_lock<std::mutex> l(pauseMutex);
     pauseRequested = pause;
     pauseWake.notify_all();
+    wakeInterfaceThread();
     if (pause && interfaceThread.joinable())
         pauseWake.wait_for(l, std::chrono::seconds(15), [] { return paused || stopRequested; });
 }
@@ -908,6 +1029,7 @@ uint32_t progRequestStart(uint8_t selector, uint8_t d0, uint8_t d1, uint8_t d2, 
     ProgAntwortDa = 0;
     progWord = word(id, kPending);
     ProgAuftrag = selector;
+    wakeInterfaceThread();
     return id;
 }
 

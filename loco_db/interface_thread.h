@@ -106,6 +106,8 @@ std::unique_lock<std::recursive_mutex> takeFirstLockPumping();
 void moveWaitingBusWrites();
 
 void SchnittstellenThreadPr(int unused = 0);
+// Lets a thread that waits between passes go on at once (a producer queued work for it).
+void wakeInterfaceThread();
 void startInterfaceThread();
 // With `finally` the thread is ended (joined); without it only its stop flag is set. The thread
 // stops at the end of a cycle, holding neither lock.

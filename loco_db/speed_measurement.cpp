@@ -173,6 +173,7 @@ void MessFensterPr() {
         label(580, 64, 110, 30, lokDbText(177));
         numberField(1207, 700, 60, 1);
         plat::listViewGadget(1202, 20, 120, 410, 295, lokDbText(209), 90);
+        plat::setListColumnAlignment(1202, 0, 2);
         plat::addListColumn(1202, 1, lokDbText(210), 140, 2);
         plat::addListColumn(1202, 2, lokDbText(127), 160, 2);
         plat::loadFont(kMessFont + 1, "Verdana", 10);
@@ -401,7 +402,9 @@ void GeschwindigkeitMessenPr() {
     }
     m.startFs = static_cast<int8_t>(startFs);
     m.endFs = static_cast<int8_t>(endFs);
-    const int highest = r.system >= 0 && r.system < 21 ? DecoderSystemTabelle.zahl[r.system][1] : 0;
+    // The step limit follows the decoder system stored with the loco, not the form's choice.
+    const int stored = currentLocoSnapshot().decoderSystem;
+    const int highest = stored >= 0 && stored < 21 ? DecoderSystemTabelle.zahl[stored][1] : 0;
     struct Check {
         bool bad;
         std::string text;
@@ -462,58 +465,68 @@ void GeschwindigkeitMessenPr() {
         logFile = std::make_unique<std::ofstream>("Messdaten.txt", std::ios::binary | std::ios::trunc);
         *logFile << m.strecke << "\r\n" << fixed(r.factor, 7) << "\r\n\r\n";
     }
+    r.logRef = plat::msCounterRead();
     plat::clearGadgetItems(1202);
     if (m.warmZeit == 0) m.warmZeit = 1;
 
     // Phase B: bring the loco to the end step.
     int current = 0;
     const int w = r.warmStep;
+    // On the KCU path the loco is driven only through a slot confirmed for it (its own slot in
+    // the KCU's table, or the answer to this run's log-in): a slot the controller held before
+    // may belong to another loco.
+    auto refuseWithoutSlot = [&] {
+        plat::messageRequester(lokDbText(168), lokDbText(169) + lokDbText(100));
+        idleButtons();
+        status("");
+        closeLog();
+    };
+    if (r.kcu) ReglerSlot = 255;
     if (m.warmZeit > 0) {
         if (r.kcu) {
             const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
-            if (AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) {
-                for (int tries = 0;;) {
-                    {
-                        std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-                        while (!lock.try_lock()) plat::waitWindowEvent(1);
-                        KcuSlotKommandoDaten k;
-                        k.address = static_cast<int32_t>(fieldValue(1002));
-                        k.addressHigh = reglerAdresseHigh;
-                        k.addressLow = reglerAdresseLow;
-                        k.protocol = static_cast<uint8_t>(protocol);
-                        k.decoderSystem = static_cast<uint8_t>(currentLocoSnapshot().decoderSystem);
-                        k.kind = 1;
-                        KcuSlotKommandoListe.push_back(k);
-                    }
-                    const WaitEnd e = waitMs(r, 400, false);
-                    if (e == WaitEnd::Closed) {
-                        closeMeasurementWindow();
-                        closeLog();
-                        return;
-                    }
-                    if (e == WaitEnd::Stopped) {
-                        idleButtons();
-                        status("");
-                        closeLog();
-                        return;
-                    }
-                    if (ReglerSlot < 16) {
-                        const int slot = ReglerSlot;
-                        current = lokdb::KcuSlotTabelle[slot / 16][3][slot % 16] & 0x7F;
-                        break;
-                    }
-                    if (++tries < 4) {
-                        plat::sleepMs(100);
-                        continue;
-                    }
-                    if (plat::messageRequester(lokDbText(362), lokDbText(361) + "\n" + lokDbText(363),
-                                               plat::MbYesNo) != plat::IdYes) {
-                        idleButtons();
-                        closeLog();
-                        return;
-                    }
-                    tries = 0;
+            if (!AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) return refuseWithoutSlot();
+            for (int tries = 0;;) {
+                {
+                    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+                    while (!lock.try_lock()) plat::waitWindowEvent(1);
+                    KcuSlotKommandoDaten k;
+                    k.address = static_cast<int32_t>(fieldValue(1002));
+                    k.addressHigh = reglerAdresseHigh;
+                    k.addressLow = reglerAdresseLow;
+                    k.protocol = static_cast<uint8_t>(protocol);
+                    k.decoderSystem = static_cast<uint8_t>(currentLocoSnapshot().decoderSystem);
+                    k.kind = 1;
+                    KcuSlotKommandoListe.push_back(k);
                 }
+                const WaitEnd e = waitMs(r, 400, false);
+                if (e == WaitEnd::Closed) {
+                    closeMeasurementWindow();
+                    closeLog();
+                    return;
+                }
+                if (e == WaitEnd::Stopped) {
+                    idleButtons();
+                    status("");
+                    closeLog();
+                    return;
+                }
+                if (ReglerSlot < 32) {
+                    const int slot = ReglerSlot;
+                    current = lokdb::KcuSlotTabelle[slot / 16][3][slot % 16] & 0x7F;
+                    break;
+                }
+                if (++tries < 4) {
+                    plat::sleepMs(100);
+                    continue;
+                }
+                if (plat::messageRequester(lokDbText(362), lokDbText(361) + "\n" + lokDbText(363),
+                                           plat::MbYesNo) != plat::IdYes) {
+                    idleButtons();
+                    closeLog();
+                    return;
+                }
+                tries = 0;
             }
         } else {
             auto lock = takeFirstLockPumping();
@@ -554,10 +567,13 @@ void GeschwindigkeitMessenPr() {
             if (waitMs(r, r.kcu ? 60 : 100) == WaitEnd::Closed) closeMeasurementWindow();
             if (r.stop || v == to) break;
         }
-        logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" +
-                       std::to_string(table(r.system, r.endStep)) + ")");
-        if (r.stop) return stopTheLoco(r);
+    } else if (r.kcu) {
+        // A negative warm-up time skips the log-in: there is no slot to drive.
+        return refuseWithoutSlot();
     }
+    logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" + std::to_string(table(r.system, r.endStep)) +
+                   ")");
+    if (r.stop) return stopTheLoco(r);
     if (waitMs(r, 1000) == WaitEnd::Closed) closeMeasurementWindow();
     if (r.stop) return stopTheLoco(r);
 
@@ -656,7 +672,8 @@ void GeschwindigkeitMessenPr() {
     // Phase E: the end.
     logLine(r, ": 10. Messen - Ende.");
     r.stop = false;
-    const int top = r.s >= r.startStep ? table(r.system, r.s) : table(r.system, r.startStep);
+    // From table(s) of the step the loop ended at: below the start step when every step was measured.
+    const int top = table(r.system, r.s);
     for (int v = r.kcu ? top : std::min(top, 31); v >= 0; --v) {
         // A loco driven through its slot is ramped down through its slot only: its address means
         // nothing on the SX bus.
@@ -667,8 +684,7 @@ void GeschwindigkeitMessenPr() {
         const uint32_t sent = plat::msCounterRead();
         plat::sleepMs(20);
         status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) + std::to_string(v));
-        measurementLogLine(std::to_string(plat::msCounterRead()) + " : " + "     Fahre Lok auf 0. Bin bei:  " +
-                           std::to_string(v));
+        logLine(r, "     Fahre Lok auf 0. Bin bei:  " + std::to_string(v));
         if (waitMs(r, static_cast<int>(300 - (plat::msCounterRead() - sent))) == WaitEnd::Closed) {
             r.closed = true;
             messFensterOffen = 0;

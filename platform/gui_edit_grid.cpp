@@ -132,6 +132,8 @@ class GridDelegate : public QStyledItemDelegate {
 class Grid : public QWidget {
   public:
     Grid(int nr, int rowHeight, int listFlags, bool resizable, QWidget* parent);
+    // The editable combo's edit field goes with the grid: the current cell is committed first.
+    ~Grid() override { commit(); }
 
     int nr;
     int rowHeight;
@@ -256,6 +258,13 @@ Grid::Grid(int n, int rh, int lf, bool rs, QWidget* parent)
             model->setText(curRow, curCol, combo->itemText(i).toStdString());
     });
     QObject::connect(head, &QHeaderView::sectionResized, this, [this] { followEditor(); });
+    // A line step of the horizontal scroll bar goes 10 pixels further than the list's own step
+    // (the editor follows through scrollContentsBy).
+    QScrollBar* hs = view->horizontalScrollBar();
+    QObject::connect(hs, &QAbstractSlider::actionTriggered, this, [hs](int action) {
+        if (action == QAbstractSlider::SliderSingleStepAdd) hs->setSliderPosition(hs->sliderPosition() + 10);
+        if (action == QAbstractSlider::SliderSingleStepSub) hs->setSliderPosition(hs->sliderPosition() - 10);
+    });
 }
 
 void Grid::paintCell(QPainter* p, const QRect& rect, int r, int c) {
@@ -697,8 +706,9 @@ bool Grid::keyOnList(QKeyEvent* e) {
         default:
             break;
     }
-    const int ch = typedCharacter(e);
-    if (ch > 0 && e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+    // Typed characters, Enter (13) among them, never reach the list: the owner gets them.
+    const int ch = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? 13 : typedCharacter(e);
+    if (ch > 0) {
         if (curRow >= 0 && owner) {
             EditGridEvent b = preset(curRow, curCol);
             b.text = model->text(curRow, curCol);

@@ -18,7 +18,7 @@ namespace {
 
 std::string pdfPath;
 double pdfWidthMm = 210.0, pdfHeightMm = 297.0;
-PrintDialogHook dialogHook;
+PrintOptionsHook dialogHook;
 
 std::unique_ptr<QPdfWriter> pdf;
 std::unique_ptr<QPrinter> printer;
@@ -61,7 +61,27 @@ void setPrintToPdf(const std::string& path, double widthMm, double heightMm) {
 }
 
 void setPrintDialogHook(PrintDialogHook hook) {
+    if (!hook) {
+        dialogHook = nullptr;
+        return;
+    }
+    dialogHook = [hook = std::move(hook)](const PrintDialogOptions&, std::string& path, double& w,
+                                          double& h) { return hook(path, w, h); };
+}
+
+void setPrintOptionsHook(PrintOptionsHook hook) {
     dialogHook = std::move(hook);
+}
+
+PrintDialogOptions readPrintDialogFlags(const std::string& flags) {
+    PrintDialogOptions o;
+    for (const QString& part : QString::fromStdString(flags).split(',')) {
+        if (part.section('=', 0, 0).trimmed().toUpper() != "FLAGS") continue;
+        const qulonglong bits = part.section('=', 1).trimmed().toULongLong();
+        o.noSelection = (bits & 4) != 0;
+        o.hidePrintToFile = (bits & 1048576) != 0;
+    }
+    return o;
 }
 
 bool startPrintJob(const std::string& jobName, PrintPage& page) {
@@ -85,12 +105,17 @@ void readPrintSettings(const std::string& settings, PrintOrientation& orientatio
 
 bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
                    bool withDialog, PrintPage& page) {
+    return startPrintJob(jobName, orientation, paper, withDialog, PrintDialogOptions{}, page);
+}
+
+bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
+                   bool withDialog, PrintDialogOptions options, PrintPage& page) {
     endPrintJob();
     page = PrintPage{};
     if (dialogHook) {
         std::string path;
         double w = 210.0, h = 297.0;
-        if (!dialogHook(path, w, h) || path.empty()) return false;
+        if (!dialogHook(options, path, w, h) || path.empty()) return false;
         if (!openPdf(path, w, h, jobName, orientation, paper)) return false;
     } else if (!pdfPath.empty()) {
         if (!openPdf(pdfPath, pdfWidthMm, pdfHeightMm, jobName, orientation, paper)) return false;
@@ -104,6 +129,8 @@ bool startPrintJob(const std::string& jobName, PrintOrientation orientation, Pri
             printer->setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter));
         if (withDialog) {
             QPrintDialog dialog(printer.get());
+            if (options.noSelection) dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+            if (options.hidePrintToFile) dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
             if (dialog.exec() != QDialog::Accepted) {
                 printer.reset();
                 return false;

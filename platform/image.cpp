@@ -3,6 +3,8 @@
 // which is begun once per pass on first use.
 #include "platform/image.h"
 
+#include <sys/mman.h>
+
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "platform/font_use.h"
 #include "platform/image_arc.h"
+#include "platform/memory.h"
 
 namespace plat {
 namespace {
@@ -295,9 +298,44 @@ inline int discHalf(long long r, long long dy) {
 
 // ---- images -------------------------------------------------------------------------------
 
+namespace {
+
+// A large image (the diagram is 6400 x 5120, 131 MB) in memory of its own, mapped with huge
+// pages where the system offers them: the first write to fresh memory is what creating such
+// an image costs, and huge pages take a fraction of the page faults. Small images, and any
+// system without the mapping, get Qt's own buffer.
+QImage newRgb32Image(int width, int height) {
+    constexpr size_t kOwnMappingFrom = size_t(8) << 20;
+    const size_t stride = size_t(width) * 4;
+    const size_t bytes = stride * size_t(height);
+    if (bytes >= kOwnMappingFrom) {
+        void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mem != MAP_FAILED) {
+            preferHugePages(mem, bytes);
+            struct Mapping {
+                void* mem;
+                size_t bytes;
+            };
+            // The image and every shallow copy share the mapping; the last one releases it.
+            auto* mapping = new Mapping{mem, bytes};
+            return QImage(
+                static_cast<uchar*>(mem), width, height, qsizetype(stride), QImage::Format_RGB32,
+                [](void* info) {
+                    auto* m = static_cast<Mapping*>(info);
+                    ::munmap(m->mem, m->bytes);
+                    delete m;
+                },
+                mapping);
+        }
+    }
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 bool createImage(int nr, int width, int height, Colour fill) {
     if (!sizeOk(width, height)) return false;
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img = newRgb32Image(width, height);
     if (img.isNull()) return false;
     img.fill(toQRgb(fill));
     publish(nr, makeSlot(std::move(img)));
@@ -745,6 +783,114 @@ void drawImage(int srcNr, int x, int y) {
 
 void drawImageTransparent(int srcNr, int x, int y, Colour transparent) {
     blit(srcNr, x, y, true, transparent);
+}
+
+void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour) {
+    Pass* p = current();
+    if (!p) return;
+    const quint32 v = pixelValue(*p, colour);
+    Slot& d = *p->slot;
+    const long long W = d.width, H = d.height;
+    int xa = INT32_MAX, ya = INT32_MAX, xb = INT32_MIN, yb = INT32_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRun& r = runs[i];
+        const long long yy = (long long)y + r.dy;
+        if (r.len <= 0 || yy < 0 || yy >= H) continue;
+        const long long from = std::max((long long)x + r.dx, 0LL);
+        const long long to = std::min((long long)x + r.dx + r.len - 1, W - 1);
+        if (from > to) continue;
+        quint32* row = d.bits + qsizetype(yy) * d.stride;
+        if (p->xorMode) {
+            for (long long c = from; c <= to; ++c) row[c] ^= v;
+        } else {
+            std::fill(row + from, row + to + 1, v);
+        }
+        xa = std::min(xa, int(from)), xb = std::max(xb, int(to));
+        ya = std::min(ya, int(yy)), yb = std::max(yb, int(yy));
+    }
+    if (xa <= xb) touch(*p, xa, ya, xb, yb);
+}
+
+bool recordDrawing(RecordedDrawing& out, int half, const std::function<void(int x, int y)>& draw) {
+    out = RecordedDrawing();
+    Pass* outer = current();
+    if (!outer || half < 1 || half > 2000) return false;
+    const int side = 2 * half + 1;
+    // A private slot whose pixels start with alpha 0: every primitive writes alpha 255, so the
+    // alpha byte tells the written pixels from the untouched ones.
+    auto s = std::make_shared<Slot>();
+    s->img = QImage(side, side, QImage::Format_ARGB32);
+    if (s->img.isNull()) return false;
+    s->img.fill(0u);
+    s->bits = reinterpret_cast<quint32*>(s->img.bits());
+    s->width = side;
+    s->height = side;
+    s->stride = s->img.bytesPerLine() / 4;
+    s->passLock.lock();
+    ++s->depth;
+    Pass p;
+    p.slot = s;
+    p.nr = outer->nr;
+    stack().passes.push_back(std::move(p));
+    const size_t level = stack().passes.size();
+    draw(half, half);
+    // The drawing closes what it opened; only the private pass is left to close here.
+    auto& v = stack().passes;
+    while (v.size() > level) closePass(v);
+    const Pass mine = v.back();
+    closePass(v);
+    if (mine.x0 > mine.x1) return true;  // drew nothing: an empty record
+    if (mine.x0 <= 0 || mine.y0 <= 0 || mine.x1 >= side - 1 || mine.y1 >= side - 1) return false;
+    out.left = mine.x0 - half, out.top = mine.y0 - half;
+    out.right = mine.x1 - half, out.bottom = mine.y1 - half;
+    for (int y = mine.y0; y <= mine.y1; ++y) {
+        const quint32* row = s->bits + qsizetype(y) * s->stride;
+        for (int x = mine.x0; x <= mine.x1;) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= mine.x1 && (row[x] >> 24) != 0) ++x;
+            out.runs.push_back({static_cast<std::int16_t>(y - half), static_cast<std::int16_t>(from - half),
+                                static_cast<std::int16_t>(x - from),
+                                static_cast<std::int32_t>(out.pixels.size())});
+            out.pixels.insert(out.pixels.end(), row + from, row + x);
+        }
+    }
+    return true;
+}
+
+bool drawRecorded(const RecordedDrawing& rec, int x, int y) {
+    Pass* p = current();
+    if (!p || p->xorMode) return false;
+    if (rec.runs.empty()) return true;
+    Slot& d = *p->slot;
+    const long long W = d.width, H = d.height;
+    // Wholly inside: plain copies without clipping.
+    if (x + rec.left >= 0 && y + rec.top >= 0 && x + rec.right < W && y + rec.bottom < H) {
+        quint32* origin = d.bits + qsizetype(y) * d.stride + x;
+        for (const RecordedDrawing::Run& r : rec.runs)
+            std::memcpy(origin + qsizetype(r.dy) * d.stride + r.dx, rec.pixels.data() + r.at,
+                        size_t(r.len) * 4);
+        touch(*p, x + rec.left, y + rec.top, x + rec.right, y + rec.bottom);
+        return true;
+    }
+    int xa = INT32_MAX, ya = INT32_MAX, xb = INT32_MIN, yb = INT32_MIN;
+    for (const RecordedDrawing::Run& r : rec.runs) {
+        const long long yy = (long long)y + r.dy;
+        if (yy < 0 || yy >= H) continue;
+        long long from = (long long)x + r.dx, to = from + r.len - 1;
+        const long long skip = from < 0 ? -from : 0;
+        from = std::max(from, 0LL), to = std::min(to, W - 1);
+        if (from > to) continue;
+        std::memcpy(d.bits + qsizetype(yy) * d.stride + from, rec.pixels.data() + r.at + skip,
+                    size_t(to - from + 1) * 4);
+        xa = std::min(xa, int(from)), xb = std::max(xb, int(to));
+        ya = std::min(ya, int(yy)), yb = std::max(yb, int(yy));
+    }
+    if (xa <= xb) touch(*p, xa, ya, xb, yb);
+    return true;
 }
 
 }  // namespace plat

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -151,5 +152,36 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
 void drawImage(int srcNr, int x, int y);
 // The same, leaving out the source pixels of colour `transparent`.
 void drawImageTransparent(int srcNr, int x, int y, Colour transparent);
+
+// Horizontal one-pixel runs of one colour, each at (x + dx, y + dy), `len` pixels long: the
+// same pixels as box(x + dx, y + dy, len, 1, colour) for each run, in one call.
+struct PixelRun {
+    std::int16_t dy, dx, len;
+};
+void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour);
+
+// ---- Recorded drawings ------------------------------------------------------------------
+
+// The pixels one drawing wrote, each with the colour it left there, as runs along rows
+// relative to the drawing's anchor. Laid down again at another anchor it gives exactly the
+// pixels the drawing gives there, clipped at the image edge the same way, as long as the
+// drawing reads no pixels and does not depend on where it stands or on the image size.
+struct RecordedDrawing {
+    struct Run {
+        std::int16_t dy, dx, len;
+        std::int32_t at;  // first of its `len` pixels in `pixels`
+    };
+    std::vector<Run> runs;
+    std::vector<QRgb> pixels;
+    int left = 0, top = 0, right = -1, bottom = -1;  // bounds relative to the anchor
+};
+// Runs `draw` with the anchor at (half, half) of a private area (2*half+1 pixels square) that
+// stands in for the calling thread's current pass: drawingImage() still names that pass's
+// image, and nothing reaches its pixels. False without a pass, or when the drawing reached the
+// area's edge (it may have been cut off there, so the record would not be whole).
+bool recordDrawing(RecordedDrawing& out, int half, const std::function<void(int x, int y)>& draw);
+// Lays the record down with its anchor at (x, y) on the current pass. False, drawing nothing,
+// without a pass or in XOR mode (where a pixel written twice cancels; draw directly there).
+bool drawRecorded(const RecordedDrawing& rec, int x, int y);
 
 }  // namespace plat

@@ -39,6 +39,18 @@ void setPrintToPdf(const std::string& path, double widthMm = 210.0, double heigh
 using PrintDialogHook = std::function<bool(std::string& pdfPath, double& widthMm, double& heightMm)>;
 void setPrintDialogHook(PrintDialogHook hook);
 
+// What the printer requester offers. A flags text "FLAGS=n" names it by the bits of the
+// standard print dialog: 4 offers no "selection" range, 1048576 hides printing into a file.
+struct PrintDialogOptions {
+    bool noSelection = false;
+    bool hidePrintToFile = false;
+};
+PrintDialogOptions readPrintDialogFlags(const std::string& flags);
+// As setPrintDialogHook, and the hook learns the options the requester would have shown.
+using PrintOptionsHook = std::function<bool(const PrintDialogOptions& shown, std::string& pdfPath,
+                                            double& widthMm, double& heightMm)>;
+void setPrintOptionsHook(PrintOptionsHook hook);
+
 // Shows the printer requester (or takes the hook's or setPrintToPdf's PDF file) and starts the
 // job named `jobName` with drawing on its first page; false when cancelled or when the job or
 // the drawing cannot start.
@@ -49,6 +61,9 @@ bool startPrintJob(const std::string& jobName, PrintOrientation orientation, Pri
 // system's default printer (or the test hook's / setPrintToPdf's PDF); false when there is none.
 bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
                    bool withDialog, PrintPage& page);
+// The same with the printer requester showing `options`.
+bool startPrintJob(const std::string& jobName, PrintOrientation orientation, PrintPaper paper,
+                   bool withDialog, PrintDialogOptions options, PrintPage& page);
 // Reads a printer settings text "ORIENTATION=1|2,PAPERSIZE=n": 2 is landscape, paper size 9 is
 // A4; keys not given keep what the arguments hold.
 void readPrintSettings(const std::string& settings, PrintOrientation& orientation, PrintPaper& paper);

@@ -56,6 +56,8 @@ class SerialPort {
     int write(const void* data, int n);
     // State of the CTS line; false when not open or the device has no modem lines.
     bool cts() const;
+    // The open descriptor (-1 when not open), for a thread that waits on input with poll().
+    int nativeHandle() const { return fd_; }
 
   private:
     int fd_ = -1;

@@ -84,18 +84,13 @@ void forDisplayCells(int d, F f) {
         if (VAnzeigeZellenListe[i].anzeige == d) f(static_cast<int>(i));
 }
 
-// Two red diagonals over a push-button cell: the button is to be switched off.
-void redCross(int x, int y) {
-    const int h = std::clamp<int>(buttonSize, 2, 100) / 2;
-    plat::line(x - h, y - h, x + h, y + h, kRot);
-    plat::line(x - h, y + h, x + h, y - h, kRot);
-}
-
+// A push button in a state; crossed out in red when it is to be switched off.
 void drawButton(int b, int state, bool cross) {
     if (!buttonInCapacity(b)) return;
     TasterTabelle[b].zustand = static_cast<int8_t>(state);
+    buttonRedCross = cross ? 1 : 0;
     TasterZeichnenEinzelnPr(b, 0);
-    if (cross) forButtonCells(b, [](const ButtonCell& c) { redCross(c.x, c.y); });
+    buttonRedCross = 0;
 }
 
 void drawTurntable(int t, bool pressed, int value) {

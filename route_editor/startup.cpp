@@ -401,7 +401,10 @@ bool fahrstrasseStartUp() {
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    // The diagram is drawn as the editors draw it: the whole diagram and the single turnouts
+    // and push buttons in the editors' forms.
     connectEditorObjectDrawers();
+    connectEditorWholeDiagram();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};

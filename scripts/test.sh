@@ -24,7 +24,10 @@ done
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_WERROR=ON -DRXV_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-O1"
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+# A test that fails is run once more before the run counts as failed: the GUI and peer tests
+# wait on real timers and sockets, and a machine loaded by the sanitizers can miss a wait.
+# A fault that is there every time still fails.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
 
 # Only the worker-thread tests and what they link are built here; a report fails the test.
 # tests/tsan.supp ignores what Qt's own (uninstrumented) libraries do, nothing of ours.

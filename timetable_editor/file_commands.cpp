@@ -168,6 +168,9 @@ int FahrplanHilfePr() {
 int SequenzImportDateiWaehlenPr() {
     const std::string name = plat::openFileRequester(fahrplanText(148), FahrplanDateiName, fahrplanText(149));
     if (name.empty()) return 0;
+    // Only a file that can be read is offered for the import; otherwise nothing happens.
+    std::vector<std::string> lines;
+    if (plat::readLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok) return 0;
     SequenzImportQuelle = name;
     SequenzImportierenPr(1);
     return 0;

@@ -141,7 +141,9 @@ int FahrplanDruckenPr(int mitDialog) {
     plat::readPrintSettings("ORIENTATION=" + std::string(landscape ? "2" : "1") + ",PAPERSIZE=9", orientation, paper);
     if (first < 1 || first > kEditorSequences) return 0;  // no job for sequence 0
     last = std::clamp(last, first, kEditorSequences);
-    if (!plat::startPrintJob("Fahrplan", orientation, paper, mitDialog != 0, page)) return 0;
+    // The printer requester offers no selection and no printing into a file.
+    const plat::PrintDialogOptions shown = plat::readPrintDialogFlags("FLAGS=" + std::to_string(1048580));
+    if (!plat::startPrintJob("Fahrplan", orientation, paper, mitDialog != 0, shown, page)) return 0;
     int pageNr = 1;
     for (int s = first; s <= last;) {
         FahrplanSeitenkopfPr(s);

@@ -106,8 +106,8 @@ int AktionenBereichKopierenPr(int verschieben) {
         if (outside(von)) field = 452, reason = outsideRange(186, plat::gadgetText(452), kActionCount);
         if (outside(nach)) field = 453, reason = outsideRange(187, plat::gadgetText(453), kActionCount);
         if (outside(bis)) field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
-        if (!field && von >= bis) field = 452, keep = true,
-                                  reason = "'von Aktion' ist größer oder gleich 'bis Aktion'      ";
+        // A later failure replaces the message of an earlier one.
+        if (von >= bis) field = 452, keep = true, reason = "'von Aktion' ist größer oder gleich 'bis Aktion'      ";
         if (!field) {
             // Shifted targets must stay actions of the sequence.
             const int d = nach - von;

@@ -78,6 +78,36 @@ int SequenzImportierenPr(int ausDatei) {
     if (plat::windowExists(kDialogWindow)) return 0;
     openImportWindow(ausDatei);
     int source = 0, target = 0, von = 0, nach = 0, bis = 0;
+    // From a file: the records of the source sequence, by action number, and the loco name
+    // (L) and sequence name (N) of its action 0.
+    std::array<const FahrplanAktionDaten*, kTimetableIndexActions> imported{};
+    std::string importedLoco, importedName;
+    const auto readImport = [&]() {
+        std::vector<std::string> lines;
+        SequenzImportListe.clear();
+        SequenzImportAktuell = nullptr;
+        imported.fill(nullptr);
+        importedLoco.clear();
+        importedName.clear();
+        if (plat::readLines(plat::resolvePath(SequenzImportQuelle), lines) != plat::FileStatus::Ok) return false;
+        ImportSequenz = source;
+        for (const std::string& line : lines) FahrplanZeileLesenPr(line, 1);
+        bool first = true;
+        for (const FahrplanAktionDaten& a : SequenzImportListe) {
+            if (first && a.aktion == 0) {
+                importedLoco = a.gruppe;
+                importedName = a.kommandoText;
+            }
+            first = false;
+            if (a.aktion > 0 && a.aktion < kTimetableIndexActions) imported[size_t(a.aktion)] = &a;
+        }
+        return true;
+    };
+    const auto sourceAction = [&](int h) -> const FahrplanAktionDaten* {
+        if (h < 0 || h >= kTimetableIndexActions) return nullptr;
+        return ausDatei ? imported[size_t(h)] : timetableAction(source, h);
+    };
+    const auto outside = [](int n, int hi) { return n < 1 || n > hi; };
     for (;;) {
         int gadget = -1;
         const DialogEvent e = waitDialogEvent(kDialogWindow, 460, 461, gadget);
@@ -93,7 +123,6 @@ int SequenzImportierenPr(int ausDatei) {
         bis = fieldNumber(454);
         int field = 0;
         std::string reason;
-        const auto outside = [](int n, int hi) { return n < 1 || n > hi; };
         if (outside(source, kEditorSequences))
             field = 450, reason = outsideRange(182, plat::gadgetText(450), kEditorSequences);
         if (outside(target, kEditorSequences))
@@ -105,6 +134,27 @@ int SequenzImportierenPr(int ausDatei) {
         if (outside(bis, kActionCount)) field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
         if (field) {
             refuseField(field, reason);
+            continue;
+        }
+        // A file that cannot be read (any more) imports nothing and changes nothing.
+        if (ausDatei && !readImport()) {
+            plat::closeWindow(kDialogWindow);
+            return 0;
+        }
+        // Shifted jump targets (JA, NEIN, an action number in value 1) must stay actions of
+        // the target sequence.
+        const int d = nach - von;
+        bool leaves = false;
+        for (int h = von; h <= bis && d != 0 && !leaves; ++h) {
+            const FahrplanAktionDaten* a = sourceAction(h);
+            if (!a || outside(h + d, kActionCount)) continue;
+            if (a->ja > 0 && (outside(a->ja + d, kActionCount) || (a->nein > 0 && outside(a->nein + d, kActionCount))))
+                leaves = true;
+            if (a->bezeichnung1 == "Akt" && outside(int(plat::parseIntPrefix(a->wert1Text)) + d, kActionCount))
+                leaves = true;
+        }
+        if (leaves) {
+            refuseField(453, fahrplanText(391), true);
             continue;
         }
         break;
@@ -125,33 +175,14 @@ int SequenzImportierenPr(int ausDatei) {
     const int d = nach - von;
     const FahrplanAktionDaten* targetHead = timetableAction(target, 0);
     std::string loco = targetHead ? targetHead->gruppe : std::string(), name;
-
-    // From a file: the whole file is read at once and closed; only its lines of the source
-    // sequence are kept.
-    std::array<const FahrplanAktionDaten*, kTimetableIndexActions> imported{};
     if (ausDatei) {
-        std::vector<std::string> lines;
-        SequenzImportListe.clear();
-        SequenzImportAktuell = nullptr;
-        if (plat::readLines(plat::resolvePath(SequenzImportQuelle), lines) == plat::FileStatus::Ok) {
-            ImportSequenz = source;
-            for (const std::string& line : lines) FahrplanZeileLesenPr(line, 1);
-        }
-        bool first = true;
-        loco.clear();
-        for (const FahrplanAktionDaten& a : SequenzImportListe) {
-            if (first && a.aktion == 0) {
-                loco = a.gruppe;
-                name = a.kommandoText;
-            }
-            first = false;
-            if (a.aktion > 0 && a.aktion < kTimetableIndexActions) imported[size_t(a.aktion)] = &a;
-        }
+        loco = importedLoco;
+        name = importedName;
     }
     std::vector<FahrplanAktionDaten> sources;  // copies: the target may be the source's neighbour
     std::vector<bool> present;
     for (int h = von; h <= bis; ++h) {
-        const FahrplanAktionDaten* a = ausDatei ? imported[size_t(h)] : timetableAction(source, h);
+        const FahrplanAktionDaten* a = sourceAction(h);
         present.push_back(a != nullptr);
         sources.push_back(a ? *a : FahrplanAktionDaten{});
     }

@@ -1,8 +1,10 @@
 #include "diagram_editor/shared/editor_drawers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "diagram_editor/shared/view_centre.h"
+#include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/services.h"
@@ -12,11 +14,21 @@
 
 EditorZeichnerArt editorZeichnerArt = EditorZeichnerArt::Gleisbild;
 int8_t BlockZentrierenAnfrage = 0;
+int8_t buttonRedCross = 0;
 
 
 namespace {
 
 void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke, bool eigen);
+
+constexpr plat::Colour kRot = 0x0000FF;
+
+// Two red diagonals corner to corner over a push-button symbol centred on x, y.
+void redCross(int x, int y) {
+    const int h = std::clamp<int>(buttonSize, 2, 100) / 2;
+    plat::line(x - h, y - h, x + h, y + h, kRot);
+    plat::line(x - h, y + h, x + h, y - h, kRot);
+}
 
 void flaecheAuffrischen() {
     // The drawing area repaints from the picture's change; the preview layer over it is wiped.
@@ -48,8 +60,10 @@ void LedSymbolZeichnenPr(int32_t led, int8_t eigen, int32_t zelle) {
     drawdetail::OwnDrawing pass(eigen != 0);
     if (!pass.ok()) return;
     const LedCell& c = LedZellenListe[zelle];
+    // A label marked vertical stands one character under the other, as the label tool shows it.
     if (c.labelX > 0 && c.labelY > 0)
-        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name, 4, 9, 0, 0);
+        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name, c.labelVertical ? 3 : 4, 9,
+                       0, 0);
     LedLampeZeichnenPr(c.x, c.y, l.zustand, c.colourOff, c.colourOn, 0);
 }
 
@@ -163,7 +177,8 @@ int editorButtonSingle(int button, int eigen) {
             text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
             if (text.empty()) text = std::to_string(button);
             zellen([&](const ButtonCell& c) {
-                if (c.labelX >= 1 && c.labelY >= 1) TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, 4, 9, 0, 0);
+                if (c.labelX >= 1 && c.labelY >= 1)
+                    TextZeichnenPr(c.labelX - 2, c.labelY - 4, text, c.labelVertical ? 3 : 4, 9, 0, 0);
             });
         }
         zellen([&](const ButtonCell& c) {
@@ -175,6 +190,7 @@ int editorButtonSingle(int button, int eigen) {
                 if (i <= 1) x -= 5;
             }
             TasterSymbolZeichnenPr(x, y, td.zustand, c.colourOff, c.colourOn, td.adresse, td.haltezeit, button);
+            if (buttonRedCross) redCross(x, y);
         });
     }
     if (eigen) flaecheAuffrischen();
@@ -184,6 +200,68 @@ int editorButtonSingle(int button, int eigen) {
 void connectEditorObjectDrawers() {
     services.drawTurnoutSingle = editorTurnoutSingle;
     services.drawButtonSingle = editorButtonSingle;
+}
+
+int drawEditorWholeDiagram() {
+    if (!plat::imageExists(kDiagramImage)) return 0;
+    loadDiagramFonts();
+    createSignalPictures();
+    const int vorher = ZeichenDc;
+    {
+        plat::DrawPass pass(kDiagramImage);
+        if (!pass) return 0;
+        ZeichenDc = kDiagramImage;
+        SymboleZeichnenPr();
+        // No occupancy in the editors: a block shows only whether it has an address.
+        const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
+        for (int b = 1; b <= n; ++b) {
+            const BlockDaten& bd = BlockTabelle[b];
+            if (bd.segmentAnzahl < 1) continue;
+            GleisbildBlockZeichnenPr(b, FarbTabelle[bd.adresse == 0 ? ColBlockNoAddress : ColBlockFree], 0);
+        }
+        VAnzeigenZeichnenPr();
+        ZeichenDc = vorher;
+    }
+    TexteZeichnenPr();
+    {
+        plat::DrawPass pass(kDiagramImage);
+        if (!pass) return 0;
+        ZeichenDc = kDiagramImage;
+        SchrankenZeichnenPr();
+        SignaleZeichnenPr();
+        DrehscheibenZeichnenPr();
+        for (int t = 1; t <= kMaxButton && buttonInCapacity(t); ++t)
+            if (TasterTabelle[t].zellenAnzahl > 0) editorButtonSingle(t, 0);
+        for (size_t i = 0; i < LedZellenListe.size(); ++i)
+            LedSymbolZeichnenPr(LedZellenListe[i].led, 0, static_cast<int32_t>(i));
+        for (int w = 1; w <= 800 && turnoutInCapacity(w); ++w) editorTurnoutSingle(w, 0, 1, 1);
+        for (const TurnoutCell& c : WeicheZellenListe) {
+            if (c.labelX <= 0 || !turnoutInUse(c.weiche)) continue;
+            const WeicheDaten& w = WeicheTabelle[c.weiche];
+            const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
+            TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation == 0 ? 4 : 3, 4, 1, 0);
+        }
+        ZeichenDc = vorher;
+    }
+    return 0;
+}
+
+int redrawEditorWholeDiagram() {
+    if (!plat::imageExists(kDiagramImage)) return 0;
+    {
+        plat::DrawPass pass(kDiagramImage);
+        if (pass)
+            plat::box(0, 0, plat::imageWidth(kDiagramImage), plat::imageHeight(kDiagramImage),
+                      diagramColour(ColBackground));
+    }
+    drawEditorWholeDiagram();
+    flaecheAuffrischen();
+    return 0;
+}
+
+void connectEditorWholeDiagram() {
+    services.drawWholeDiagram = drawEditorWholeDiagram;
+    services.redrawWholeDiagram = redrawEditorWholeDiagram;
 }
 
 int8_t PfeilNurUmriss = 0;

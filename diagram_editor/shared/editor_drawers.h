@@ -23,5 +23,17 @@ int editorTurnoutSingle(int turnout, int eigen, int nachAdresse, int farbig);
 int editorButtonSingle(int button, int eigen);
 // Connects those two in place of the desk's; the whole-diagram forms stay as they are.
 void connectEditorObjectDrawers();
+// Set by the caller around editorButtonSingle: two red diagonals cross out each cell drawn
+// (the route editor's mark of a push button to be switched off or a barrier to be opened).
+extern int8_t buttonRedCross;
+// The editors' whole diagram without operating states: symbols, blocks (no-address or free
+// colour, by the editors' block drawer), displays, texts, barriers, signals, turntables and
+// the push buttons, LEDs and turnouts by the editors' forms, with the turnout labels. The
+// redraw fills the image with the background colour first and shows the result.
+int drawEditorWholeDiagram();
+int redrawEditorWholeDiagram();
+// Connects those two as the program's whole-diagram drawing (the route editor; the
+// track-diagram editor lays its grid and rubber band around its own).
+void connectEditorWholeDiagram();
 // Set while the arrow tool moves a glyph: glyphs are drawn as outlines only.
 extern int8_t PfeilNurUmriss;

@@ -8,6 +8,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -24,6 +25,7 @@ using objtools::fieldNumber;
 using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
+using objtools::withTexts;
 
 int32_t TasterFarbeAus = 0xC0C0C0;
 int32_t TasterFarbeEin = 0xFF;
@@ -58,24 +60,7 @@ std::string labelText(int n) {
 }
 
 std::string shownName(int n) {
-    const std::string& name = TasterTabelle[n].name;
-    return name.empty() ? std::to_string(n) : std::to_string(n) + " (" + name + ")";
-}
-
-std::string fillSlots(int textNr, const std::string& a, const std::string& b = std::string()) {
-    std::string out;
-    int used = 0;
-    for (char c : t(textNr)) {
-        if (c == '@') {
-            out += '\n';
-        } else if (c == '#') {
-            out += used == 0 ? a : used == 1 ? b : std::string();
-            ++used;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return objtools::numberAndName(n, TasterTabelle[n].name);
 }
 
 int16_t clip16(long v) {
@@ -128,51 +113,8 @@ int TasterBezeichnerAnklickenPr(const std::string& prompt) {
 }
 
 void TasterBezeichnerVerschiebenPr(int32_t taster) {
-    StatusMeldungPr(t(414) + " " + t(161));
-    const std::string vorher = VorigeMeldung;
-    for (;;) {
-        int n = taster;
-        if (n == 0) {
-            n = TasterBezeichnerAnklickenPr(t(444));
-            if (n == 0) break;
-        }
-        ButtonCell* c = currentCell();
-        if (!c || !buttonValid(n)) break;
-        const std::string text = labelText(n);
-        {
-            objtools::ToolDrawing pass(kDiagrammBild);
-            if (pass) TextZeichnenPr(c->labelX - 2, c->labelY - 4, text, c->labelVertical != 0 ? 3 : 4, 9, 0, kLabelFont);
-        }
-        refreshDrawingArea();
-        hidePointer(true);
-        confinePointer(true);
-        bool fertig = false;
-        while (!fertig && toolWaitEvent()) {
-            const plat::Event e = plat::currentEvent();
-            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-                if (e.type == plat::EtMouseMove || e.type == plat::EtRightClick) {
-                    // A right click turns the label between horizontal and vertical and shows it so.
-                    if (e.type == plat::EtRightClick) c->labelVertical = c->labelVertical != 0 ? 0 : 1;
-                    refreshDrawingArea();
-                    objtools::ToolDrawing pass(kVorschauBild, true);
-                    if (pass)
-                        TextZeichnenPr(toolMouseX(), toolMouseY(), text, c->labelVertical != 0 ? 3 : 4, 9, 0,
-                                       kLabelFont);
-                } else if (e.type == plat::EtLeftClick) {
-                    c->labelX = toolMouseX() + 2;
-                    c->labelY = toolMouseY() + 4;
-                    fertig = true;
-                }
-            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-                fertig = true;
-            }
-        }
-        editorRedraw();
-        hidePointer(false);
-        if (taster != 0) break;
-    }
-    StatusMeldungPr(vorher);
-    confinePointer(false);
+    celltools::moveLabels<ButtonCell>(taster, {414, 444, 9, 2, 4}, TasterBezeichnerAnklickenPr, currentCell,
+                                       buttonValid, labelText);
 }
 
 void TasterDurchgehenPr() {
@@ -237,16 +179,7 @@ int TasterPlatzierenPr(int32_t x, int32_t y) {
     for (size_t i = 0; i < TasterZellenListe.size(); ++i)
         if (TasterZellenListe[i].taster == n && TasterZellenListe[i].x == x && TasterZellenListe[i].y == y)
             TasterZelleAktuell = static_cast<int32_t>(i);
-    plat::activateWindow(kEditorFenster);
-    MausSetzenPr(x, y + 10);
-    while (toolWaitEvent()) {
-        const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
-            objtools::ToolDrawing pass(kVorschauBild);
-            if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), std::to_string(n), 4, 9, 0, kLabelFont);
-            break;
-        }
-    }
+    celltools::firstLabelAtPointer(x, y, n);
     TasterBezeichnerVerschiebenPr(n);
     TasterZellenEintragenPr();
     refreshList();
@@ -270,41 +203,10 @@ void TasterZelleGitterLoeschenPr(int32_t taster) {
 void TasterZelleVerschiebenPr(int32_t taster) {
     ButtonCell* c = currentCell();
     if (!c) return;
-    hidePointer(true);
-    confinePointer(true);
-    StatusMeldungPr(t(415) + " " + t(161));
-    const std::string vorher = VorigeMeldung;
-    int nx = c->x, ny = c->y;
-    bool fertig = false;
-    while (!fertig && toolWaitEvent()) {
-        const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-            if (e.type == plat::EtMouseMove) {
-                nx = toolMouseX() / 5 * 5;
-                ny = toolMouseY() / 5 * 5;
-                refreshDrawingArea();
-                objtools::ToolDrawing pass(kVorschauBild, true);
-                if (pass) TasterSymbolZeichnenPr(nx + 1, ny - 2, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster);
-            } else if (e.type == plat::EtLeftClick) {
-                // The old footprint goes first so no stale grid cell still answers for the button.
-                TasterZelleGitterLoeschenPr(taster);
-                c->labelX += nx - c->x;
-                c->labelY += ny - c->y;
-                c->x = nx;
-                c->y = ny;
-                TasterZellenEintragenPr();
-                fertig = true;
-            } else if (e.type == plat::EtRightClick) {
-                fertig = true;
-            }
-        } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-            fertig = true;
-        }
-    }
-    editorRedraw();
-    hidePointer(false);
-    StatusMeldungPr(vorher);
-    confinePointer(false);
+    celltools::moveCell(
+        *c, 415,
+        [taster](int x, int y) { TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster); },
+        [taster] { TasterZelleGitterLoeschenPr(taster); }, [] { TasterZellenEintragenPr(); });
 }
 
 namespace {
@@ -314,13 +216,13 @@ void deleteButton(int n) {
     TasterMarkierenPr(n);
     StatusMeldungPr(t(415) + " " + t(147));
     const std::string vorher = VorigeMeldung;
-    if (!askYesNo(447, fillSlots(476, shownName(n)))) {
+    if (!askYesNo(447, withTexts(476, shownName(n)))) {
         TasterMarkierungEntfernenPr();
         StatusMeldungPr(vorher);
         return;
     }
     const bool ganz =
-        d.zellenAnzahl <= 1 || askYesNo(447, fillSlots(477, shownName(n), std::to_string(d.zellenAnzahl)));
+        d.zellenAnzahl <= 1 || askYesNo(447, withTexts(477, shownName(n), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         addressEntry(n, false);
         std::vector<ButtonCell> rest;

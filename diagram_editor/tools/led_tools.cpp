@@ -6,6 +6,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -22,6 +23,7 @@ using objtools::fieldNumber;
 using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
+using objtools::withTexts;
 
 int32_t LedFarbeAus = 0x80;
 int32_t LedFarbeEin = 0x4040FF;
@@ -58,24 +60,7 @@ std::string labelText(int n) {
 }
 
 std::string shownName(int n) {
-    const std::string& name = LedTabelle[n].name;
-    return name.empty() ? std::to_string(n) : std::to_string(n) + " (" + name + ")";
-}
-
-std::string fillSlots(int textNr, const std::string& a, const std::string& b = std::string()) {
-    std::string out;
-    int used = 0;
-    for (char c : t(textNr)) {
-        if (c == '@') {
-            out += '\n';
-        } else if (c == '#') {
-            out += used == 0 ? a : used == 1 ? b : std::string();
-            ++used;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return objtools::numberAndName(n, LedTabelle[n].name);
 }
 
 void refreshList() {
@@ -122,51 +107,8 @@ int LedBezeichnerAnklickenPr(const std::string& prompt) {
 }
 
 void LedBezeichnerVerschiebenPr(int32_t led) {
-    StatusMeldungPr(t(514) + " " + t(161));
-    const std::string vorher = VorigeMeldung;
-    for (;;) {
-        int n = led;
-        if (n == 0) {
-            n = LedBezeichnerAnklickenPr(t(521));
-            if (n == 0) break;
-        }
-        LedCell* c = currentCell();
-        if (!c || !ledValid(n)) break;
-        const std::string text = labelText(n);
-        {
-            objtools::ToolDrawing pass(kDiagrammBild);
-            if (pass) TextZeichnenPr(c->labelX, c->labelY, text, c->labelVertical != 0 ? 3 : 4, 12, 0, kLabelFont);
-        }
-        refreshDrawingArea();
-        hidePointer(true);
-        confinePointer(true);
-        bool fertig = false;
-        while (!fertig && toolWaitEvent()) {
-            const plat::Event e = plat::currentEvent();
-            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-                if (e.type == plat::EtMouseMove || e.type == plat::EtRightClick) {
-                    // A right click turns the label between horizontal and vertical and shows it so.
-                    if (e.type == plat::EtRightClick) c->labelVertical = c->labelVertical != 0 ? 0 : 1;
-                    refreshDrawingArea();
-                    objtools::ToolDrawing pass(kVorschauBild, true);
-                    if (pass)
-                        TextZeichnenPr(toolMouseX(), toolMouseY(), text, c->labelVertical != 0 ? 3 : 4, 12, 0,
-                                       kLabelFont);
-                } else if (e.type == plat::EtLeftClick) {
-                    c->labelX = static_cast<int16_t>(toolMouseX());
-                    c->labelY = static_cast<int16_t>(toolMouseY());
-                    fertig = true;
-                }
-            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-                fertig = true;
-            }
-        }
-        editorRedraw();
-        hidePointer(false);
-        if (led != 0) break;
-    }
-    StatusMeldungPr(vorher);
-    confinePointer(false);
+    celltools::moveLabels<LedCell>(led, {514, 521, 12, 0, 0}, LedBezeichnerAnklickenPr, currentCell, ledValid,
+                                    labelText);
 }
 
 void LedDurchgehenPr() {
@@ -217,16 +159,7 @@ int LedPlatzierenPr(int32_t x, int32_t y) {
     for (size_t i = 0; i < LedZellenListe.size(); ++i)
         if (LedZellenListe[i].led == n && LedZellenListe[i].x == x && LedZellenListe[i].y == y)
             LedZelleAktuell = static_cast<int32_t>(i);
-    plat::activateWindow(kEditorFenster);
-    MausSetzenPr(x, y + 10);
-    while (toolWaitEvent()) {
-        const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
-            objtools::ToolDrawing pass(kVorschauBild);
-            if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), std::to_string(n), 4, 9, 0, kLabelFont);
-            break;
-        }
-    }
+    celltools::firstLabelAtPointer(x, y, n);
     LedBezeichnerVerschiebenPr(n);
     LedZellenEintragenPr();
     refreshList();
@@ -247,39 +180,9 @@ void LedZelleVerschiebenPr() {
     LedCell* c = currentCell();
     if (!c) return;
     const int led = c->led;
-    hidePointer(true);
-    confinePointer(true);
-    StatusMeldungPr(t(209) + " " + t(161));
-    const std::string vorher = VorigeMeldung;
-    int nx = c->x, ny = c->y;
-    bool fertig = false;
-    while (!fertig && toolWaitEvent()) {
-        const plat::Event e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
-            if (e.type == plat::EtMouseMove) {
-                nx = toolMouseX() / 5 * 5;
-                ny = toolMouseY() / 5 * 5;
-                refreshDrawingArea();
-                objtools::ToolDrawing pass(kVorschauBild, true);
-                if (pass) LedLampeZeichnenPr(nx + 1, ny - 2, 1, LedFarbeAus, LedFarbeEin, 1);
-            } else if (e.type == plat::EtLeftClick) {
-                // The old footprint goes first so no stale grid cell still answers for the LED.
-                LedZelleGitterLoeschenPr(led);
-                c->labelX = static_cast<int16_t>(c->labelX + nx - c->x);
-                c->labelY = static_cast<int16_t>(c->labelY + ny - c->y);
-                c->x = static_cast<int16_t>(nx);
-                c->y = static_cast<int16_t>(ny);
-                LedZellenEintragenPr();
-                fertig = true;
-            }
-        } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-            fertig = true;
-        }
-    }
-    editorRedraw();
-    hidePointer(false);
-    StatusMeldungPr(vorher);
-    confinePointer(false);
+    celltools::moveCell(
+        *c, 209, [](int x, int y) { LedLampeZeichnenPr(x, y, 1, LedFarbeAus, LedFarbeEin, 1); },
+        [led] { LedZelleGitterLoeschenPr(led); }, [] { LedZellenEintragenPr(); });
 }
 
 namespace {
@@ -289,12 +192,12 @@ void deleteLed(int n) {
     LedMarkierenPr(n);
     StatusMeldungPr(t(209) + " " + t(147));
     const std::string vorher = VorigeMeldung;
-    if (!askYesNo(524, fillSlots(540, shownName(n)))) {
+    if (!askYesNo(524, withTexts(540, shownName(n)))) {
         LedMarkierungEntfernenPr();
         StatusMeldungPr(vorher);
         return;
     }
-    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(524, fillSlots(541, shownName(n), std::to_string(d.zellenAnzahl)));
+    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(524, withTexts(541, shownName(n), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         addressEntry(n, false);
         std::vector<LedCell> rest;

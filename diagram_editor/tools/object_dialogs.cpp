@@ -53,6 +53,26 @@ std::string withNumbers(int textNr, long a, long b) {
     return fill(textNr, v, 2);
 }
 
+std::string withTexts(int textNr, const std::string& a, const std::string& b) {
+    std::string out;
+    int used = 0;
+    for (char c : T(textNr)) {
+        if (c == '@') {
+            out += '\n';
+        } else if (c == '#') {
+            out += used == 0 ? a : used == 1 ? b : std::string();
+            ++used;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string numberAndName(int number, const std::string& name) {
+    return name.empty() ? std::to_string(number) : std::to_string(number) + " (" + name + ")";
+}
+
 void infoBox(int titleNr, const std::string& text) {
     plat::messageRequester(T(titleNr), text, plat::MbOk | plat::MbIconInfo);
 }

@@ -27,6 +27,11 @@ class ToolDrawing {
 // A language text with "@" turned into line feeds and each "#" filled with the next value.
 std::string withNumbers(int textNr, long a);
 std::string withNumbers(int textNr, long a, long b);
+// The same with the slots filled with texts (a name with its number, a count); slots beyond the
+// second stay empty.
+std::string withTexts(int textNr, const std::string& a, const std::string& b = std::string());
+// "12 (name)", or "12" for an object without a name: how questions and messages name an object.
+std::string numberAndName(int number, const std::string& name);
 // Boxes with a language-text title.
 void infoBox(int titleNr, const std::string& text);
 void errorBox(int titleNr, const std::string& text);

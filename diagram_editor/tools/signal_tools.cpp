@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -21,6 +22,7 @@ using objtools::fieldNumber;
 using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
+using objtools::withTexts;
 
 uint8_t SignalLangerKoerper = 0;
 uint8_t SignalZweiteVariante = 0;
@@ -45,26 +47,7 @@ void refreshList() {
 }
 
 std::string namingLabel(int s) {
-    const SignalDaten& d = SignalTabelle[s];
-    return d.name.empty() ? std::to_string(s) : std::to_string(s) + " (" + d.name + ")";
-}
-
-// A text's "#" slots filled with texts rather than numbers.
-std::string withTexts(int textNr, const std::string& a, const std::string& b = std::string()) {
-    std::string s = t(textNr), out;
-    int used = 0;
-    for (char c : s) {
-        if (c == '@') {
-            out += '\n';
-        } else if (c == '#') {
-            if (used == 0) out += a;
-            if (used == 1) out += b;
-            ++used;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return objtools::numberAndName(s, SignalTabelle[s].name);
 }
 
 // Palette rows: type, long body, second variant of codes base..base+3, directions 1, 2, 4, 3.
@@ -747,19 +730,8 @@ void SignalVerschiebenPr(int32_t signal) {
                 case plat::VkEscape:
                     fertig = true;
                     break;
-                case plat::VkLeft:
-                    plat::setMousePosition(plat::mouseScreenX() - 5, plat::mouseScreenY());
-                    break;
-                case plat::VkRight:
-                    plat::setMousePosition(plat::mouseScreenX() + 5, plat::mouseScreenY());
-                    break;
-                case plat::VkUp:
-                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() - 5);
-                    break;
-                case plat::VkDown:
-                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() + 5);
-                    break;
                 default:
+                    celltools::nudgePointer(static_cast<int>(e.wParam));
                     break;
             }
         }

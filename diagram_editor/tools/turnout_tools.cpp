@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
@@ -417,9 +418,8 @@ void deleteTurnout(int w) {
     WeicheDaten& d = WeicheTabelle[w];
     WeicheMarkierenPr(w);
     MarkierteWeiche = w;
-    std::string frage = withNumbers(295, w);
-    if (!d.name.empty()) frage = withNumbers(295, w) + " (" + d.name + ")";
-    if (!askYesNo(277, frage)) {
+    // The name, when there is one, stands with the number in the question's slot.
+    if (!askYesNo(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)))) {
         WeicheMarkierungEntfernenPr();
         return;
     }
@@ -595,30 +595,17 @@ void WeicheVerschiebenPr(int32_t weiche) {
                 fertig = true;
             }
         } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
-            const int step = 5;
-            switch (e.wParam) {
-                case plat::VkEscape:
-                    editorRedraw();
-                    fertig = true;
-                    break;
-                case plat::VkLeft:
-                    plat::setMousePosition(plat::mouseScreenX() - step, plat::mouseScreenY());
-                    break;
-                case plat::VkRight:
-                    plat::setMousePosition(plat::mouseScreenX() + step, plat::mouseScreenY());
-                    break;
-                case plat::VkUp:
-                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() - step);
-                    break;
-                case plat::VkDown:
-                    plat::setMousePosition(plat::mouseScreenX(), plat::mouseScreenY() + step);
-                    break;
-                default:
-                    break;
+            if (e.wParam == plat::VkEscape) {
+                editorRedraw();
+                fertig = true;
+            } else {
+                celltools::nudgePointer(static_cast<int>(e.wParam));
             }
         }
     }
     editorRedraw();
+    hidePointer(false);
+    confinePointer(false);
 }
 
 // ---- turnout search ---------------------------------------------------------------------------

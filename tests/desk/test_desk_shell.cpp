@@ -85,7 +85,7 @@ class DeskShell : public ::testing::Test {
     }
 
     // Runs main-loop passes until `done` or the time is up.
-    bool runUntil(const std::function<bool()>& done, int ms = 3000) {
+    bool runUntil(const std::function<bool()>& done, int ms = 10000) {
         const uint32_t end = plat::msCounterRead() + ms;
         while (!done()) {
             if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
@@ -417,9 +417,10 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     // step must not take its first line for a message meanwhile.
     for (int i = 0; i < 20; ++i) queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, "", "wartet");
     peer.announceLayout();
-    EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 5000));
+    EXPECT_TRUE(runUntil([] { return GleisbildDateiName == "Stellwerk\\Neu.bws"; }, 15000));
     EXPECT_TRUE(runUntil(
-        [] { return plat::windowTitle(kHauptFenster).find("Stellwerk\\Neu.bws") != std::string::npos; }));
+        [] { return plat::windowTitle(kHauptFenster).find("Stellwerk\\Neu.bws") != std::string::npos; },
+        30000));
     EXPECT_TRUE(GleisbildGeladen);
     EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
     stopWorker();

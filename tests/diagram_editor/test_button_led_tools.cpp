@@ -201,6 +201,45 @@ TEST_F(ButtonLedTools, RightClickDuringALabelMoveTurnsTheLabelVertical) {
     EXPECT_EQ(LedZellenListe[0].labelY, 160);
 }
 
+TEST_F(ButtonLedTools, TheRedrawDrawsVerticalLabelsVertically) {
+    RasterAn = 0;
+    TasterTabelle[8].zellenAnzahl = 1;
+    TasterTabelle[8].ersteZelle = 0;
+    TasterTabelle[8].name = "ABCD";
+    ButtonCell b;
+    b.x = 100, b.y = 100, b.labelX = 150, b.labelY = 150, b.taster = 8;
+    TasterZellenListe.assign(1, b);
+    LedTabelle[4].zellenAnzahl = 1;
+    LedTabelle[4].ersteZelle = 0;
+    LedTabelle[4].name = "ABCD";
+    LedCell l;
+    l.x = 300, l.y = 100, l.labelX = 350, l.labelY = 150, l.led = 4;
+    LedZellenListe.assign(1, l);
+    // The box of the label's pixels around (x, y): what differs from the background.
+    auto labelBox = [](int x, int y) {
+        const int64_t hg = plat::imagePixel(kDiagrammBild, 5, 395) & 0xFFFFFF;
+        QRect r;
+        for (int py = y - 15; py < y + 60; ++py)
+            for (int px = x - 15; px < x + 60; ++px)
+                if ((plat::imagePixel(kDiagrammBild, px, py) & 0xFFFFFF) != hg) r |= QRect(px, py, 1, 1);
+        return r;
+    };
+    for (const int8_t vertical : {int8_t{0}, int8_t{1}}) {
+        TasterZellenListe[0].labelVertical = vertical;
+        LedZellenListe[0].labelVertical = vertical;
+        editorRedraw();
+        for (const QRect& r : {labelBox(150, 150), labelBox(350, 150)}) {
+            SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+            ASSERT_FALSE(r.isEmpty());
+            // Four characters one under the other stand taller than wide, in a row wider than tall.
+            if (vertical)
+                EXPECT_GT(r.height(), 2 * r.width());
+            else
+                EXPECT_GT(r.width(), 2 * r.height());
+        }
+    }
+}
+
 TEST_F(ButtonLedTools, NumberCaptionIsInTheHeadingFont) {
     for (const auto& d : {std::make_pair(46, 824), std::make_pair(47, 827)}) {
         bool numberBold = false, nameBold = true;

@@ -242,6 +242,48 @@ TEST_F(DecorTools, ABarrierWithItsSwitchKeepsItWhenTheSwitchIsEdited) {
     EXPECT_EQ(TasterZellenListe.size(), zellen);
 }
 
+TEST_F(DecorTools, CtrlCarriesTheSwitchAlongWhenAnElementIsMoved) {
+    for (const bool ctrl : {true, false}) {
+        SCOPED_TRACE(ctrl ? "with Ctrl" : "without Ctrl");
+        SchrankeZellenListe.clear();
+        TasterZellenListe.clear();
+        BarrierCell e;
+        e.x = 200, e.y = 200, e.schranke = 1, e.wert3 = 1, e.wert4 = 50, e.wert5 = 18, e.wert6 = 2;
+        e.wert7 = 250, e.wert8 = 250;
+        SchrankeZellenListe.push_back(e);
+        SchrankeZellenSortierenPr();
+        ButtonCell s;
+        s.x = 250, s.y = 250, s.taster = 9523;
+        TasterZellenListe.push_back(s);
+        TasterZellenSortierenPr();
+        GleisbildZellenAufbauenPr();
+        MausTreffer.Schranke = 1;
+        then([] { return true; },
+             [this, ctrl] {
+                 moveOnArea(303, 222);
+                 QTimer::singleShot(60, [this, ctrl] {
+                     QTest::mouseClick(drawingArea(), Qt::LeftButton,
+                                       ctrl ? Qt::ControlModifier : Qt::NoModifier, QPoint(303, 222));
+                 });
+             });
+        EXPECT_EQ(SchrankePlatzierenPr(0), 1);
+        const BarrierCell& z = SchrankeZellenListe[0];
+        EXPECT_EQ(z.x, 303);
+        EXPECT_EQ(z.y, 222);
+        // The switch moves by the element's offset, each coordinate down to a multiple of 5.
+        const int sx = ctrl ? 350 : 250, sy = ctrl ? 270 : 250;
+        const ButtonCell& c = TasterZellenListe[TasterTabelle[9523].ersteZelle];
+        EXPECT_EQ(c.x, sx);
+        EXPECT_EQ(c.y, sy);
+        EXPECT_EQ(z.wert7, sx);
+        EXPECT_EQ(z.wert8, sy);
+        EXPECT_EQ(gridCell(sx / 5, sy / 5)->nummer, 9523);
+        if (ctrl) {
+            EXPECT_NE(gridCell(250 / 5, 250 / 5)->nummer, 9523);
+        }
+    }
+}
+
 TEST_F(DecorTools, NoToTheSecondDeleteQuestionRemovesOnlyThePickedElement) {
     for (int x : {100, 200, 300}) {
         BarrierCell e;

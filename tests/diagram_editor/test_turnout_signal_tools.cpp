@@ -3,6 +3,7 @@
 #include <array>
 
 #include "diagram_editor/tools/object_dialogs.h"
+#include "diagram_editor/view.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
@@ -255,6 +256,100 @@ TEST_F(TurnoutTools, ATwentySeventhCellIsRefused) {
     EXPECT_EQ(WeicheEigenschaftenPr(0, 1), 0);
     ASSERT_EQ(messages().size(), 1u);  // the refusal, no Yes/No question
     EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, kMaxTurnoutCells);
+}
+
+// Cells of turnouts 5 (two cells) and 6 (two cells) on block 3, sorted and in the grid.
+class TurnoutCommands : public TurnoutTools {
+  protected:
+    void SetUp() override {
+        TurnoutTools::SetUp();
+        addBlock(3, 100, 100, 400, 100);
+        for (auto [w, x] : {std::pair{5, 151}, {5, 201}, {6, 251}, {6, 301}}) {
+            TurnoutCell c;
+            c.symbol = 2, c.x = static_cast<int16_t>(x), c.y = 101, c.weiche = static_cast<int16_t>(w),
+            c.block = 3;
+            WeicheZellenListe.push_back(c);
+        }
+        WeicheTabelle[5].block = WeicheTabelle[6].block = 3;
+        WeicheZellenSortierenPr();
+        WeicheZellenEintragenPr();
+        GleisbildZellenAufbauenPr();
+    }
+    static int firstCell(int w) { return WeicheTabelle[w].ersteZelle - 1; }
+};
+
+TEST_F(TurnoutCommands, DialogAndCouplingMarkATurnoutFromItsFirstCell) {
+    // The dialog opened while the second cell of 5 is current marks 5 from its first cell.
+    WeicheZelleAktuell = firstCell(5) + 1;
+    std::vector<int> markiert;
+    whenWindow(39, [this, &markiert] {
+        for (const MarkierungsFleckDaten& m : WeicheMarkierungListe) markiert.push_back(m.position);
+        press(707);
+    });
+    EXPECT_EQ(WeicheEigenschaftenPr(5, 0), 0);
+    EXPECT_EQ(markiert, std::vector<int>{firstCell(5)});
+
+    // Coupling from the hovered second cell of 5 with a click on the second cell of 6: the
+    // question comes with 5 marked where it was hovered and 6 marked from its first cell.
+    markiert.clear();
+    answer = [&markiert](const plat::RequesterCall&) {
+        for (const MarkierungsFleckDaten& m : WeicheMarkierungListe) markiert.push_back(m.position);
+        return plat::IdYes;
+    };
+    MausTreffer.WeicheTeil = 1;
+    then([] { return true; }, [this] { clickOnArea(301, 101); });
+    WeicheBefehlPr(0, 3, 5);
+    EXPECT_EQ(markiert, (std::vector<int>{firstCell(5) + 1, firstCell(6)}));
+    EXPECT_EQ(WeicheTabelle[5].gekoppelteWeiche, 6);
+    EXPECT_EQ(WeicheTabelle[6].gekoppelteWeiche, 5);
+}
+
+TEST_F(TurnoutCommands, DeleteQuestionNamesTheTurnoutInItsSlot) {
+    WeicheTabelle[5].name = "W5";
+    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    auto frage = [](const std::string& wer) {
+        std::string q = T(295);
+        const size_t slot = q.find('#');
+        return slot == std::string::npos ? q : q.replace(slot, 1, wer);
+    };
+    for (auto [w, wer] : {std::pair<int, std::string>{5, "5 (W5)"}, {6, "6"}}) {
+        calls_.clear();
+        MausTreffer.WeicheTeil = 0;
+        WeicheBefehlPr(0, 2, w);
+        ASSERT_EQ(messages().size(), 1u) << w;
+        EXPECT_EQ(messages()[0], T(277) + "|" + frage(wer));
+        EXPECT_EQ(WeicheTabelle[w].zellenAnzahl, 2);  // No keeps it
+    }
+}
+
+TEST_F(TurnoutCommands, MovingASymbolShowsAndFreesThePointerAtEveryEnd) {
+    struct Case {
+        const char* how;
+        int wantX;
+    };
+    const Case cases[] = {{"click on track", 351}, {"right click", 151}, {"Esc", 151}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        WeicheZelleAktuell = firstCell(5);
+        const std::string how = c.how;
+        then([] { return true; },
+             [this, how] {
+                 if (how == "Esc") {
+                     QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+                 } else if (how == "right click") {
+                     clickOnArea(350, 130, Qt::RightButton);
+                 } else {
+                     moveOnArea(350, 130);
+                     QTimer::singleShot(60, [this] { clickOnArea(350, 130); });
+                 }
+             });
+        WeicheVerschiebenPr(5);
+        EXPECT_EQ(WeicheZellenListe[firstCell(5)].x, c.wantX);
+        EXPECT_EQ(plat::pointerShape(), plat::PointerShape::Arrow);
+        int x, y, w, h;
+        EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
+        WeicheZellenListe[firstCell(5)].x = 151;
+    }
 }
 
 // ---- turnout search -------------------------------------------------------------------------

@@ -125,25 +125,33 @@ class LauncherTest : public ::testing::Test {
     // Where the launcher is to end: a loaded machine may need more than a few passes (5 s).
     void loopUntilEnded() { loop(500); }
 
+    // Input just given is handled with whatever was queued before it (window activations after
+    // the start on a loaded machine): the queue is worked down, not a fixed few passes.
+    void handleQueued() {
+        for (int i = 0; i < 500 && plat::pendingEvents() > 0 && !launcherEnded.load(); ++i)
+            launcherLoopStep(10);
+        loop();
+    }
+
     void clickButton(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
         ASSERT_NE(w, nullptr) << gadget;
         QTest::mouseClick(w, Qt::LeftButton);
-        loop();
+        handleQueued();
     }
 
     void releaseKey(Qt::Key k) {
         QWidget* w = plat::windowWidget(kHauptFenster);
         ASSERT_NE(w, nullptr);
         QTest::keyRelease(w, k);
-        loop();
+        handleQueued();
     }
 
     void chooseMenu(int item) {
         QAction* a = plat::menuItemAction(kHauptMenue, item);
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
-        loop();
+        handleQueued();
     }
 
     // Lines of started.log once the started program has written them (up to 5 s).

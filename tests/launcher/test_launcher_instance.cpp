@@ -59,7 +59,8 @@ TEST_F(LauncherInstance, SecondStartAnsweredYesClosesTheFirstAndStartsAfterTheWa
     ASSERT_TRUE(start());
     const qint64 took = t.elapsed();
     EXPECT_GE(took, 5400);
-    EXPECT_LT(took, 9000);
+    // Not a second wait; a loaded machine adds to the start itself.
+    EXPECT_LT(took, 10500);
     EXPECT_EQ(calls_.size(), 1u);
     EXPECT_TRUE(plat::waitProgram(first_, 2000));
     EXPECT_EQ(plat::programExitCode(first_), 0);

@@ -45,6 +45,8 @@ class LokDbExchange : public ::testing::Test {
         resetPortTable();
         resetInterfaceExchange();
         lokdb::KcuAntwortFormat = 0;
+        lokdb::KcuVorhanden = 0;
+        lokdb::KcuVersion.clear();
         plat::setManualClock(false);
         plat::clearSerialDevices();
     }
@@ -288,6 +290,38 @@ TEST_F(LokDbExchange, KcuHeldAddressEndsTheComparisonOfThatBlock) {
     EXPECT_EQ(lokDbBusValue(0, 20), 2);
     EXPECT_EQ(lokDbBusValue(1, 20), 5);
     EXPECT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
+}
+
+TEST_F(LokDbExchange, KcuVersionWarningOnlyForAReportedVersionBelow105) {
+    struct Case {
+        const char* version;
+        bool warns;
+    } cases[] = {{"", false},    {"  ", false},   {"V1.04", false}, {"1.04", true},
+                 {"0.9b", true}, {"1.05", false}, {" 1.1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.version + "\"");
+        resetInterfaceExchange();
+        asked.clear();
+        DevicePeer peer;
+        openKcu(5, peer, 322);
+        lokdb::KcuVorhanden = 1;
+        lokdb::KcuVersion = c.version;
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {}, 0));
+        pass();
+        ASSERT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
+        ASSERT_EQ(asked.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_EQ(asked[0],
+                      std::string("KCU-Version|HINWEIS:\n\nDiese KCU hat die Version ") + c.version +
+                          "\nDies ist nicht die Minimalversion (V1.05).    \nBitte die KCU 'updaten'");
+        }
+        // Only the block that brings the port to running asks.
+        peer.receive(2);
+        feed(5, peer, DevicePeer::kcuStatusBlock(322, {}, 0));
+        pass();
+        EXPECT_EQ(asked.size(), c.warns ? 1u : 0u);
+        resetPortTable();
+    }
 }
 
 TEST_F(LokDbExchange, KcuSlotCommandsWritesAndPollsTakeTurns) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -43,10 +44,20 @@ class Measurement : public ::testing::Test {
             a.code = plat::IdYes;
             return a;
         });
+        MessEinstellungen = MessEinstellungenDaten{};
+        startWith(0, 10);
+    }
+    // Durmalet started on a database of one loco "Messlok" with that decoder system and address.
+    void startWith(int system, int address) {
         locodb::LocoEntry e;
         e.name = "Messlok";
-        e.sxAddress = 10;
+        e.sxAddress = static_cast<int16_t>(address);
         e.delay = 5;
+        e.decoderSystem = static_cast<uint8_t>(system);
+        if (system != 0) {
+            e.addressAt97 = 1;
+            e.secondAddress = static_cast<int16_t>(address);
+        }
         std::string bytes(locodb::kRecordSize, '\0');
         std::array<float, 32> points{};
         locodb::encodeEntry(e, points, reinterpret_cast<uint8_t*>(&bytes[0]));
@@ -55,9 +66,51 @@ class Measurement : public ::testing::Test {
         LokDbListe.clear();
         LokAngezeigt = 0;
         lokDbEnded = false;
-        MessEinstellungen = MessEinstellungenDaten{};
         ASSERT_TRUE(lokDbStartUp("Messlok"));
         guitest::settle();
+    }
+    // Port 1 is a KCU on the device peer with the simulated measuring track (bus 0 on it); the
+    // loco at address 10 runs `mmPerStep` mm/s per step over feedback address 20, bits 1 and 2.
+    void startTrack(double mmPerStep) {
+        peer_ = std::make_unique<testpeer::DevicePeer>();
+        {
+            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+            plat::setSerialDevice(1, peer_->device());
+            PortDaten& p = PortTabelle[1];
+            p.handle = std::make_unique<plat::SerialPort>();
+            ASSERT_EQ(p.handle->open("com1:9600,n,8,1"), plat::SerialStatus::Ok);
+            p.typ = SchnittstellenTypKcu;
+            p.zustand = PortZustandKeineAntwort;
+            p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+            lokdb::KcuAntwortFormat = 322;
+            lokdb::ErwarteteLaenge = 322;
+            BusZuordnungTabelle[0] = {1, 1, 0};
+        }
+        kcu_ = std::make_unique<testpeer::KcuSimulator>(*peer_, 322);
+        testpeer::KcuSimulator::Track track;
+        track.address = 10;
+        track.feedbackAddress = 20;
+        track.bit1 = 1;
+        track.bit2 = 2;
+        track.sectionMm = 600;
+        track.gapMm = 100;
+        track.mmPerStep = mmPerStep;
+        kcu_->setTrack(track);
+        kcu_->setValue(0, 20, 1);
+        kcu_->kick();
+        for (int i = 0; i < 500 && !SchnittstelleLaeuft; ++i) loop(1);
+        ASSERT_TRUE(SchnittstelleLaeuft);
+    }
+    // The settings of a run typed into window 22 (open).
+    void settings(const std::string& warm, const std::string& startFs, const std::string& endFs) {
+        plat::setGadgetText(1195, "H0  1/87");
+        plat::setGadgetText(1209, "600");
+        plat::setGadgetText(1205, "20");
+        plat::setGadgetText(1206, "1");
+        plat::setGadgetText(1207, "2");
+        plat::setGadgetText(1196, warm);
+        plat::setGadgetText(1197, startFs);
+        plat::setGadgetText(1198, endFs);
     }
     void TearDown() override {
         stopInterfaceThread(true);
@@ -67,7 +120,12 @@ class Measurement : public ::testing::Test {
         for (int w : {22, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         plat::setRequesterAnswerHook(nullptr);
+        kcu_.reset();
+        peer_.reset();
         plat::clearSerialDevices();
+        lokdb::KcuPort = 0;
+        ReglerSlot = 255;
+        KcuSlotKommandoListe.clear();
         guitest::settle();
         std::filesystem::current_path(old_);
         std::error_code ec;
@@ -98,7 +156,31 @@ class Measurement : public ::testing::Test {
     std::string folder_;
     std::filesystem::path old_;
     std::vector<std::string> asked;
+    std::unique_ptr<testpeer::DevicePeer> peer_;
+    std::unique_ptr<testpeer::KcuSimulator> kcu_;
 };
+
+// The event lines after the first carry the clock, " : " and the milliseconds since the last
+// line as 8 digits.
+void expectTimedLine(const std::string& log, const std::string& text) {
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        at = end + 2;
+        if (line.size() < text.size() || line.compare(line.size() - text.size(), text.size(), text) != 0)
+            continue;
+        const std::string head = line.substr(0, line.size() - text.size());
+        const size_t sep = head.find(" : ");
+        if (sep != std::string::npos && digits(head.substr(0, sep)) && head.size() == sep + 3 + 8 &&
+            digits(head.substr(sep + 3)))
+            return;
+    }
+    ADD_FAILURE() << "no timed line \"" << text << "\" in\n" << log;
+}
 
 TEST_F(Measurement, RadiusGivesTheDistanceAndStartIsRefusedWithoutAnInterface) {
     click(1185);
@@ -142,45 +224,10 @@ TEST_F(Measurement, ArcsTurnRedWhileTheirSectionIsOccupied) {
 }
 
 TEST_F(Measurement, RunOnTheSimulatedTrackMeasuresEachStep) {
-    testpeer::DevicePeer peer;
-    {
-        std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
-        plat::setSerialDevice(1, peer.device());
-        PortDaten& p = PortTabelle[1];
-        p.handle = std::make_unique<plat::SerialPort>();
-        ASSERT_EQ(p.handle->open("com1:9600,n,8,1"), plat::SerialStatus::Ok);
-        p.typ = SchnittstellenTypKcu;
-        p.zustand = PortZustandKeineAntwort;
-        p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
-        lokdb::KcuAntwortFormat = 322;
-        lokdb::ErwarteteLaenge = 322;
-        BusZuordnungTabelle[0] = {1, 1, 0};
-    }
-    testpeer::KcuSimulator kcu(peer, 322);
-    testpeer::KcuSimulator::Track track;
-    track.address = 10;
-    track.feedbackAddress = 20;
-    track.bit1 = 1;
-    track.bit2 = 2;
-    track.sectionMm = 600;
-    track.gapMm = 100;
-    track.mmPerStep = 10;
-    kcu.setTrack(track);
-    kcu.setValue(0, 20, 1);
-    kcu.kick();
-    for (int i = 0; i < 500 && !SchnittstelleLaeuft; ++i) loop(1);
-    ASSERT_TRUE(SchnittstelleLaeuft);
-
+    startTrack(10);
     click(1185);
     ASSERT_TRUE(plat::windowExists(22));
-    plat::setGadgetText(1195, "H0  1/87");
-    plat::setGadgetText(1209, "600");
-    plat::setGadgetText(1205, "20");
-    plat::setGadgetText(1206, "1");
-    plat::setGadgetText(1207, "2");
-    plat::setGadgetText(1196, "0");
-    plat::setGadgetText(1197, "29");
-    plat::setGadgetText(1198, "30");
+    settings("0", "29", "30");
     click(1199);
 
     ASSERT_EQ(plat::countGadgetItems(1202), 2);
@@ -196,8 +243,141 @@ TEST_F(Measurement, RunOnTheSimulatedTrackMeasuresEachStep) {
     EXPECT_EQ(log.substr(0, 18), "600\r\n3.1929481\r\n\r\n");
     EXPECT_NE(log.find(":  2. Messzeit:   "), std::string::npos);
     EXPECT_NE(log.find(": 10. Messen - Ende."), std::string::npos);
-    EXPECT_NE(log.find("Fahre Lok auf 0. Bin bei:  0"), std::string::npos);
-    EXPECT_EQ(kcu.value(0, 10) & 0x1F, 0);  // the loco stands again
+    // Every step measured: the ramp to 0 starts one below the start step.
+    expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  28");
+    expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  0");
+    EXPECT_EQ(log.find("Bin bei:  29"), std::string::npos);
+    expectTimedLine(log, ": MV. Lok ist auf FS: 30 (30)");
+    EXPECT_EQ(kcu_->value(0, 10) & 0x1F, 0);  // the loco stands again
+}
+
+TEST_F(Measurement, StopInTheMeasuringLoopRampsDownAndOffersTheResults) {
+    startTrack(60);
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    settings("1", "4", "6");
+    // Stop once the first step's row stands and the status line has moved on to the next lap:
+    // the loop then waits on the track (a click while the run takes a lock would be dropped).
+    bool stopped = false, seenRow = false;
+    std::string rowStatus;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stopped || plat::countGadgetItems(1202) < 1) return;
+        if (!seenRow) {
+            seenRow = true;
+            rowStatus = plat::gadgetText(1200);
+            return;
+        }
+        if (plat::gadgetText(1200) == rowStatus) return;
+        stopped = true;
+        QWidget* w = plat::gadgetWidget(1201);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    });
+    watch.start(5);
+    click(1199);
+    watch.stop();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(plat::countGadgetItems(1202), 1);  // the step under way gives no row
+    EXPECT_EQ(plat::gadgetItemText(1202, 0, 0), "6");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), lokDbText(168) + "|" + lokDbText(212) + "Messlok" + lokDbText(213) + "  ");
+    EXPECT_EQ(plat::gadgetText(1128), plat::gadgetItemText(1202, 0, 2));  // copied on Yes
+    const std::string log = readFile("Messdaten.txt");
+    const size_t end = log.find(": 10. Messen - Ende.");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(log.find(":  9. Verz", end), std::string::npos);
+    // The ramp starts at the step that was sent for the next lap.
+    expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  5");
+    expectTimedLine(log, "     Fahre Lok auf 0. Bin bei:  0");
+    EXPECT_EQ(log.find("Bin bei:  6"), std::string::npos);
+    EXPECT_EQ(kcu_->value(0, 10) & 0x1F, 0);
+    EXPECT_TRUE(plat::gadgetEnabled(1199));
+    EXPECT_FALSE(plat::gadgetEnabled(1201));
+}
+
+TEST_F(Measurement, NegativeWarmUpSkipsTheRampButLogsTheEndStep) {
+    startTrack(60);
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    settings("-1", "4", "6");
+    // The loco is never driven, so the first lap waits until stop is pressed.
+    QTimer stopLater;
+    stopLater.setSingleShot(true);
+    QObject::connect(&stopLater, &QTimer::timeout, [] {
+        if (QWidget* w = plat::gadgetWidget(1201))
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    });
+    stopLater.start(1500);
+    click(1199);
+    const std::string log = readFile("Messdaten.txt");
+    EXPECT_EQ(log.find("MV. Lok auf FS"), std::string::npos);
+    expectTimedLine(log, ": MV. Lok ist auf FS: 6 (6)");
+    EXPECT_EQ(plat::countGadgetItems(1202), 0);
+}
+
+TEST_F(Measurement, StepLimitFollowsTheLocosStoredDecoderSystem) {
+    stopInterfaceThread(true);
+    SchnittstelleLaeuft = 1;
+    lokDbSetBusValue(0, 20, 1);
+    // SX2 shown in the form (highest step 127) for a loco stored as SX1 (highest step 31), as
+    // after choosing it in the decoder-system combo without saving.
+    plat::setGadgetState(1003, 1);
+    AktuellesDecoderSystem = 1;
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    settings("1", "4", "100");
+    click(1199);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), lokDbText(168) + "|" + lokDbText(169) + lokDbText(186) + "   2");
+    EXPECT_FALSE(measurementLogOpen());
+}
+
+// On the KCU path the loco is driven only through a slot confirmed for it: neither a refused
+// address nor a log-in without answer lets a slot command out, whatever slot the controller
+// held before.
+TEST_F(Measurement, KcuPathRefusesWithoutAConfirmedSlot) {
+    struct Case {
+        int address;
+        int logIns;
+    } cases[] = {{128, 0}, {3, 4}};  // DCC (protocol 1): 128 is refused, 3 is logged in
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        for (int w : {22, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        guitest::settle();
+        startWith(3, c.address);
+        stopInterfaceThread(true);  // nothing may take the slot commands away
+        SchnittstelleLaeuft = 1;
+        lokdb::KcuPort = 1;
+        PortTabelle[1].typ = SchnittstellenTypKcu;
+        lokDbSetBusValue(0, 20, 1);  // the loco stands on the "3/4" section
+        KcuSlotKommandoListe.clear();
+        ReglerSlot = 7;  // the test controller's loco
+        asked.clear();
+        // Yes to the summary (it has the question icon), No to "log in again?".
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& call) {
+            asked.push_back(call.title + "|" + call.text);
+            plat::RequesterAnswer a;
+            a.code = (call.flags & plat::MbIconQuestion) ? plat::IdYes : plat::IdNo;
+            return a;
+        });
+        click(1185);
+        ASSERT_TRUE(plat::windowExists(22));
+        settings("1", "4", "6");
+        click(1199);
+        int logIns = 0, others = 0;
+        for (const KcuSlotKommandoDaten& k : KcuSlotKommandoListe) (k.kind == 1 ? logIns : others) += 1;
+        EXPECT_EQ(logIns, c.logIns);
+        EXPECT_EQ(others, 0);
+        ASSERT_FALSE(asked.empty());
+        const std::string last = c.logIns == 0
+                                     ? lokDbText(168) + "|" + lokDbText(169) + lokDbText(100)
+                                     : lokDbText(362) + "|" + lokDbText(361) + "\n" + lokDbText(363);
+        EXPECT_EQ(asked.back(), last);
+        EXPECT_NE(ReglerSlot.load(), 7);
+        EXPECT_TRUE(plat::gadgetEnabled(1199));
+        EXPECT_FALSE(measurementLogOpen());
+    }
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 
 #include "desk/shared/interface_table.h"
 #include "desk/shared/loco_db_file.h"
+#include "desk/shared/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"
+#include "platform/clock.h"
+#include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 
 namespace {
@@ -54,6 +57,7 @@ class TestController : public ::testing::Test {
         SchnittstelleLaeuft = 0;
         lokdb::KcuPort = 0;
         resetPortTable();
+        plat::clearSerialDevices();
         resetInterfaceExchange();
         ReglerSlot = 255;
         for (int w : {24, kLokDbFenster})
@@ -156,6 +160,54 @@ TEST_F(TestController, KcuPathSendsSlotCommandsOnlyForAConfirmedSlot) {
     EXPECT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{3, 0}}));
     click(1219);
     EXPECT_EQ(slotCommands().back(), (std::pair<int, int>{4, 128}));
+}
+
+// Runs the interface thread until `done` holds (or about 3 s passed), then stops it.
+template <class F>
+bool runThreadUntil(F done) {
+    startInterfaceThread();
+    for (int i = 0; i < 600 && !done(); ++i) eventLoopPass(5);
+    stopInterfaceThread(true);
+    return done();
+}
+
+TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
+    start(3, 3, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    KcuSlotKommandoListe.clear();
+    plat::setGadgetText(1002, "77");  // the record form's address field, edited after the controller opened
+    SchnittstelleLaeuft = 0;
+    PortTabelle[1].zustand = PortZustandLaeuft;  // the KCU's port comes up
+    lokdb::PortAnzeigeZustand[1] = 255;
+    ASSERT_TRUE(runThreadUntil([] { return SchnittstelleLaeuft == 1; }));
+    EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 1), lokDbText(267));
+    ASSERT_FALSE(KcuSlotKommandoListe.empty());
+    const KcuSlotKommandoDaten& k = KcuSlotKommandoListe.front();
+    EXPECT_EQ(k.kind, 1);
+    EXPECT_EQ(k.address, 77);
+    EXPECT_EQ(k.protocol, KcuProtokollCodePr(3));
+    EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
+}
+
+TEST_F(TestController, SilentPortIsShownInTheStatusBar) {
+    start(10, 0);
+    testpeer::DevicePeer peer;  // never answers
+    plat::setSerialDevice(2, peer.device());
+    PortDaten& p = PortTabelle[2];
+    p.handle = std::make_unique<plat::SerialPort>();
+    ASSERT_EQ(p.handle->open("com2:9600,n,8,1"), plat::SerialStatus::Ok);
+    p.typ = SchnittstellenTypSxPc;
+    p.zustand = PortZustandLaeuft;
+    p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    BusZuordnungTabelle[0] = {2, 1, 0};
+    SchnittstelleLaeuft = 1;
+    const std::string silent = "Com 2: " + lokDbText(266);
+    EXPECT_TRUE(runThreadUntil([&] { return plat::statusBarText(kLokDbStatusBar, 1) == silent; }))
+        << plat::statusBarText(kLokDbStatusBar, 1);
+    EXPECT_EQ(PortTabelle[2].zustand.load(), PortZustandKeineAntwort);
+    EXPECT_EQ(SchnittstelleLaeuft.load(), 0);  // the programming parts refuse from now on
+    BusZuordnungTabelle[0] = {};
 }
 
 TEST_F(TestController, AddressCheckFormsTheAddressBytes) {

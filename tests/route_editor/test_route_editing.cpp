@@ -277,4 +277,79 @@ TEST_F(RouteEditing, ShowingARouteCentresTheViewOnItsFirstElement) {
     EXPECT_NE(gotY, plat::scrollY(kDiagrammScroll)) << c.y << " " << h;
 }
 
+// Push buttons to be switched off and barriers to be opened are crossed out in red by the
+// push-button drawer; the unmarked drawing leaves no cross.
+TEST_F(RouteEditing, ButtonsToBeSwitchedOffAreCrossedOut) {
+    ASSERT_TRUE(start());
+    const int h = std::clamp<int>(buttonSize, 2, 100) / 2;
+    auto crossed = [h](const ButtonCell& c) {
+        int red = 0;
+        for (int i = -h; i < h; ++i) {
+            red += plat::imagePixel(kDiagramImage, c.x + i, c.y + i) == 0x0000FF;
+            red += plat::imagePixel(kDiagramImage, c.x + i, c.y - i) == 0x0000FF;
+        }
+        return red == 4 * h;
+    };
+    const ButtonCell& button = TasterZellenListe[static_cast<size_t>(TasterTabelle[4].ersteZelle)];
+    const ButtonCell& barrier = TasterZellenListe[static_cast<size_t>(TasterTabelle[9523].ersteZelle)];
+    // The file's route 5 opens barrier 1 on deactivation; a push button of route 7 goes off.
+    elementList(0).push_back(FahrstrassenElementDaten{7, ObjektTypTaster, 4, "0"});
+    refreshFirstElement(7, 0);
+    chooseRoute(7);
+    loop();
+    EXPECT_TRUE(crossed(button));
+    EXPECT_EQ(TasterTabelle[4].zustand, 0);
+    EXPECT_FALSE(crossed(barrier));
+    plat::setGadgetState(kGadPanel, 1);
+    chooseRoute(5);
+    loop();
+    EXPECT_TRUE(crossed(barrier));
+    EXPECT_FALSE(crossed(button));  // route 7's marks went with its showing
+    // Switched on: no cross.
+    elementList(0).back().wert = "1";
+    plat::setGadgetState(kGadPanel, 0);
+    chooseRoute(7);
+    loop();
+    EXPECT_FALSE(crossed(button));
+    EXPECT_EQ(TasterTabelle[4].zustand, 1);
+}
+
+// The whole diagram is drawn as the editors draw it: no state from the (absent) bus, so a
+// turnout keeps the position the shown route gave it; blocks in the free colour; the redraw
+// clears what was drawn over the picture.
+TEST_F(RouteEditing, WholeDiagramIsTheEditorsDrawing) {
+    ASSERT_TRUE(start());
+    chooseRoute(2);  // turnout 1 diverging
+    loop();
+    ASSERT_EQ(WeicheTabelle[1].lage, 1);
+    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
+    BildZeichnenPr();
+    EXPECT_EQ(WeicheTabelle[1].lage, 1);
+    // What the whole drawing left is the turnout in that position, coloured by its address.
+    const QImage drawn = region(tc.x - 10, tc.y - 10, 20, 20);
+    WeichenZeichnenEinzelnPr(1, 1, 1, 1);
+    EXPECT_EQ(region(tc.x - 10, tc.y - 10, 20, 20), drawn);
+    int block = 0;
+    for (int b = 1; b <= 800 && !block; ++b)
+        if (BlockTabelle[b].segmentAnzahl > 0 && BlockTabelle[b].adresse > 0) block = b;
+    ASSERT_GT(block, 0);
+    const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[block].ersterSegment)];
+    const int bx = (s.x1 + s.x2) / 2, by = (s.y1 + s.y2) / 2;
+    const int64_t frei = FarbTabelle[ColBlockFree] & 0xFFFFFF;
+    const int64_t grund = FarbTabelle[ColBackground] & 0xFFFFFF;
+    const int ex = plat::imageWidth(kDiagramImage) - 8, ey = plat::imageHeight(kDiagramImage) - 8;
+    {
+        plat::DrawPass pass(kDiagramImage);
+        ASSERT_TRUE(pass);
+        plat::box(ex, ey, 5, 5, 0x0000FF);
+        BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, 3, 0x00FF00);
+    }
+    BildZeichnenPr();
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, ex + 2, ey + 2), 0x0000FF);
+    BildNeuZeichnenPr();
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, ex + 2, ey + 2), grund);
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
+}
+
 RXV_GUI_TEST_MAIN

@@ -53,6 +53,7 @@ class EditorProgram : public ::testing::Test {
         fahrplanLauncherStart = [] {};
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             asked_.push_back(c.title);
+            told_.push_back(c.text);
             plat::RequesterAnswer a;
             a.code = answer_;
             if (c.kind == plat::RequesterKind::OpenFile || c.kind == plat::RequesterKind::SaveFile) {
@@ -68,11 +69,13 @@ class EditorProgram : public ::testing::Test {
         // The installation has no loco database: the start warns of it (text 120).
         ASSERT_EQ(asked_.size(), 1u);
         asked_.clear();
+        told_.clear();
         ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     }
     void TearDown() override {
-        plat::setRequesterAnswerHook({});
+        // The grid commits a pending edit as it goes, which may still ask: the hook answers.
         if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
+        plat::setRequesterAnswerHook({});
         std::filesystem::current_path("/");
         std::filesystem::remove_all(folder_);
     }
@@ -116,4 +119,5 @@ class EditorProgram : public ::testing::Test {
     int answer_ = plat::IdYes;
     std::string path_;  // the file requesters' answer; empty cancels
     std::vector<std::string> asked_;
+    std::vector<std::string> told_;  // the requesters' texts, beside their titles in asked_
 };

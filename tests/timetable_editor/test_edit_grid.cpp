@@ -214,9 +214,15 @@ TEST_F(EditGrid, CharactersOnTheListReachTheOwnerOnly) {
     owner_.calls.clear();
     key(Qt::Key_G);
     key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_EQ(owner_.count(EingabeGitterEreignisTaste), 2);
+    key(Qt::Key_Return);  // Enter too: it moves nothing on the list
+    ASSERT_EQ(owner_.count(EingabeGitterEreignisTaste), 3);
     EXPECT_EQ(owner_.calls[0].second.key, 'g');
     EXPECT_EQ(owner_.calls[1].second.key, 12);
+    EXPECT_EQ(owner_.calls[2].second.key, 13);
+    EXPECT_EQ(owner_.calls[2].second.row, 2);
+    EXPECT_EQ(owner_.calls[2].second.column, 3);
+    EXPECT_EQ(owner_.count(EingabeGitterEreignisWechsel), 0);
+    EXPECT_EQ(cell(), std::make_pair(2, 3));
     EXPECT_EQ(plat::editGridText(kGrid, 2, 3), "");
 }
 
@@ -270,6 +276,45 @@ TEST_F(EditGrid, ColumnsThatAreNotResizableKeepTheirWidths) {
     QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(divider, 10));
     EXPECT_EQ(plat::editGridColumnWidth(kGrid, 2), 100);
     EXPECT_EQ(owner_.count(EingabeGitterEreignisSpaltenbreite), 0);
+}
+
+TEST_F(EditGrid, LineStepsOfTheHorizontalBarGoTenPixelsFurther) {
+    for (int c = 5; c <= 7; ++c) plat::editGridAddColumn(kGrid, "C" + std::to_string(c), 300);
+    EingabeGitterZelleSetzenPr(kGrid, 1, 5, 1);
+    auto* area = qobject_cast<QAbstractScrollArea*>(plat::editGridList(kGrid));
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->horizontalScrollBar();
+    const int start = bar->value(), step = bar->singleStep();
+    ASSERT_GT(bar->maximum(), start + 2 * (step + 10));
+    // The arrows at the two ends of the bar.
+    const QPoint right(bar->width() - 3, bar->height() / 2), left(3, bar->height() / 2);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, right);
+    EXPECT_EQ(bar->value(), start + step + 10);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, right);
+    EXPECT_EQ(bar->value(), start + 2 * (step + 10));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, left);
+    EXPECT_EQ(bar->value(), start + step + 10);
+    // The editor stays over its cell.
+    QWidget* editor = plat::editGridEditor(kGrid);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->geometry().left(), plat::editGridCellRect(kGrid, 1, 5).left());
+}
+
+TEST_F(EditGrid, PendingComboTextIsCommittedWhenTheGridGoes) {
+    owner_.kinds[2] = EingabeGitterKombi;
+    owner_.items = "rot\ngruen";
+    EingabeGitterZelleSetzenPr(kGrid, 1, 2, 1);
+    type("blau");
+    EXPECT_EQ(plat::editGridText(kGrid, 1, 2), "blau");
+    owner_.calls.clear();
+    plat::closeWindow(kWindow);
+    ASSERT_EQ(owner_.count(EingabeGitterEreignisPruefen), 1);
+    for (const auto& call : owner_.calls)
+        if (call.first == EingabeGitterEreignisPruefen) {
+            EXPECT_EQ(call.second.text, "blau");
+            EXPECT_EQ(call.second.row, 1);
+            EXPECT_EQ(call.second.column, 2);
+        }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The editor's own preferences, its language file, and the route names of a layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"
 #include "layout/tables.h"
@@ -120,6 +125,31 @@ TEST_F(EditorPreferencesTest, LanguageFile) {
     EXPECT_EQ(fahrplanText(105), "hne Blank");  // a number the new file lacks keeps its text
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0], "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
+}
+
+// Every text number the editor's code names outright is in both installed language files.
+TEST_F(EditorPreferencesTest, InstalledLanguageFilesHoldEveryTextUsed) {
+    std::set<int> used;
+    const std::string call = "fahrplanText(";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(RXV_SOURCE_DIR) + "/timetable_editor")) {
+        const std::string source = TempFolder::read(entry.path().string());
+        for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+            const size_t digits = at + call.size();
+            const size_t end = source.find_first_not_of("0123456789", digits);
+            if (end != std::string::npos && end > digits && source[end] == ')')
+                used.insert(std::stoi(source.substr(digits, end - digits)));
+        }
+    }
+    ASSERT_GT(used.size(), 100u);
+    for (const char* name : {"Fahrplan_V4.Lang_DE", "Fahrplan_V4.Lang_EN"}) {
+        // (a text may be empty on purpose: the line is what counts)
+        std::set<int> held;
+        std::istringstream lines(TempFolder::read(std::string(RXV_SOURCE_DIR) + "/data/" + name));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(',') != std::string::npos) held.insert(std::atoi(line.c_str()));
+        for (int n : used) EXPECT_EQ(held.count(n), 1u) << name << ", text " << n;
+    }
 }
 
 class RouteNamesTest : public ::testing::Test {

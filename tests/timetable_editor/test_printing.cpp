@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include "layout/timetable_commands.h"
+#include "platform/gui_test_access.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
@@ -27,6 +28,7 @@ class Printing : public EditorProgram {
     void TearDown() override {
         ++serial;
         plat::setPrintToPdf("");
+        plat::setPrintOptionsHook({});
         EditorProgram::TearDown();
     }
     // Chooses in window 57 and presses print (or cancel).
@@ -112,6 +114,56 @@ TEST_F(Printing, ActionRangeBeyondTheSequenceIsHeldToItsActions) {
     EXPECT_NE(text.find("0000"), std::string::npos);  // action 0 with the loco and the name
     EXPECT_NE(text.find("V 200"), std::string::npos);
     EXPECT_EQ(text.find("3000"), std::string::npos);
+}
+
+TEST(PrintDialogFlags, FlagsTextNamesTheOptions) {
+    struct Case {
+        const char* flags;
+        bool noSelection, hideFile;
+    } cases[] = {
+        {"FLAGS=1048580", true, true}, {"FLAGS=4", true, false}, {" flags = 1048576", false, true},
+        {"FLAGS=0", false, false},     {"", false, false},       {"ORIENTATION=2,FLAGS=1048580", true, true},
+    };
+    for (const Case& c : cases) {
+        const plat::PrintDialogOptions o = plat::readPrintDialogFlags(c.flags);
+        EXPECT_EQ(o.noSelection, c.noSelection) << c.flags;
+        EXPECT_EQ(o.hidePrintToFile, c.hideFile) << c.flags;
+    }
+}
+
+// The printer requester of the menu offers neither a selection nor printing into a file.
+TEST_F(Printing, PrinterDialogOffersNoSelectionAndNoFile) {
+    std::vector<plat::PrintDialogOptions> shown;
+    plat::setPrintOptionsHook([&shown](const plat::PrintDialogOptions& o, std::string&, double&, double&) {
+        shown.push_back(o);
+        return false;
+    });
+    choose({}, {});
+    FahrplanDruckenPr(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].noSelection);
+    EXPECT_TRUE(shown[0].hidePrintToFile);
+
+    // The system's own requester gets the same options.
+    plat::setPrintOptionsHook({});
+    int seen = 0;
+    bool toFile = true, selection = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        ++seen;
+        toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        selection = dialog->testOption(QAbstractPrintDialog::PrintSelection);
+        dialog->reject();
+    });
+    poll.start(20);
+    choose({}, {});
+    FahrplanDruckenPr(1);
+    poll.stop();
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(toFile);
+    EXPECT_FALSE(selection);
 }
 
 }  // namespace

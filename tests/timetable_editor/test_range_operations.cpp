@@ -1,5 +1,7 @@
 // Copying and moving ranges of actions (window 55) and copying or importing sequences,
 // through the dialog filled and confirmed with real clicks.
+#include <map>
+
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
@@ -17,13 +19,29 @@ class RangeOperations : public EditorProgram {
                  std::vector<std::pair<int, int>> boxes = {}) {
         const int mine = ++serial;
         whenDialogWaits([mine, fields, boxes] {
-            if (mine != serial) return;
+            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
             for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
             for (const auto& b : boxes) plat::setGadgetState(b.first, b.second);
             QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
             QTimer::singleShot(20, [mine] {
                 if (mine == serial && plat::windowExists(kDialogWindow))
                     QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
+            });
+        });
+    }
+    // Presses OK on the dialog as it stands after `fields` are typed; once the refusal is
+    // answered, notes the texts of `watched` and cancels.
+    void refuseAndNote(std::vector<std::pair<int, std::string>> fields, std::vector<int> watched,
+                       std::map<int, std::string>& seen) {
+        const int mine = ++serial;
+        whenDialogWaits([mine, fields, watched, &seen] {
+            if (mine != serial || !plat::windowExists(kDialogWindow)) return;
+            for (const auto& f : fields) plat::setGadgetText(f.first, f.second);
+            QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+            QTimer::singleShot(20, [mine, watched, &seen] {
+                if (mine != serial || !plat::windowExists(kDialogWindow)) return;
+                for (int nr : watched) seen[nr] = plat::gadgetText(nr);
+                QTest::mouseClick(plat::gadgetWidget(461), Qt::LeftButton);
             });
         });
     }
@@ -124,6 +142,86 @@ TEST_F(RangeOperations, SequenceImportedFromAnotherFileShiftedByTheOffset) {
     EXPECT_EQ(timetableAction(5, 0)->kommandoText, "Import Nord");
     EXPECT_EQ(timetableAction(5, 1), nullptr);  // sequence 4 of the file stays out
     EXPECT_TRUE(SequenzImportListe.size() >= 3u);
+}
+
+TEST_F(RangeOperations, ALaterFailedCheckGivesTheMessage) {
+    const std::string vonNotBelowBis =
+        fahrplanText(190) + "'von Aktion' ist größer oder gleich 'bis Aktion'      " + "    ";
+    struct Case {
+        std::vector<std::pair<int, std::string>> fields;
+        std::string message;
+        std::map<int, std::string> left;  // the fields after the refusal
+    } cases[] = {
+        // von outside the actions and not below bis: the second message stands, von is kept.
+        {{{452, "3000"}, {453, "5"}, {454, "2"}}, vonNotBelowBis, {{452, "3000"}, {453, "5"}, {454, "2"}}},
+        // nach and bis outside: bis is named and emptied, nach stays as typed.
+        {{{452, "1"}, {453, "3000"}, {454, "3001"}},
+         fahrplanText(190) + outsideRange(188, "3001", 2999) + "    ",
+         {{452, "1"}, {453, "3000"}, {454, ""}}},
+    };
+    for (const Case& c : cases) {
+        told_.clear();
+        std::map<int, std::string> seen;
+        refuseAndNote(c.fields, {452, 453, 454}, seen);
+        AktionenBereichKopierenPr(0);
+        ASSERT_EQ(told_.size(), 1u);
+        EXPECT_EQ(told_[0], c.message);
+        EXPECT_EQ(seen, c.left);
+    }
+}
+
+TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
+    const std::string file = folder_ + "/jumps.fp3";
+    std::ofstream(file, std::ios::binary) << " 3,     4,,G,Aktion Nummer,Akt,1,,,,,0,0,,23,7,\r\n"
+                                             " 3,    10,,B,Block frei,Blk,5,,,,,11,20,,40,97,\r\n";
+    SequenzImportQuelle = file;
+    ListenVerweis own = createTimetableAction(1, 10);
+    own->buchstabe1 = 'B';
+    own->ja = 5;
+    own->nein = 6;
+    struct Case {
+        int ausDatei;
+        std::vector<std::pair<int, std::string>> fields;
+        bool refused;
+    } cases[] = {
+        {1, {{450, "3"}, {451, "5"}, {452, "4"}, {453, "1"}, {454, "4"}}, true},        // value 1 -> -2
+        {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2990"}, {454, "10"}}, true},   // NEIN -> 3000
+        {0, {{450, "1"}, {451, "7"}, {452, "10"}, {453, "1"}, {454, "10"}}, true},      // JA -> -4
+        {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2989"}, {454, "10"}}, false},  // NEIN -> 2999
+    };
+    for (const Case& c : cases) {
+        told_.clear();
+        const size_t before = FahrplanAktionListe.size();
+        confirm(c.fields);
+        SequenzImportierenPr(c.ausDatei);
+        EXPECT_FALSE(plat::windowExists(kDialogWindow));
+        if (c.refused) {
+            ASSERT_EQ(told_.size(), 1u) << c.fields[2].second;
+            EXPECT_EQ(told_[0], fahrplanText(190) + fahrplanText(391) + "    ");
+            EXPECT_EQ(FahrplanAktionListe.size(), before);
+        } else {
+            EXPECT_TRUE(told_.empty());
+            ASSERT_NE(timetableAction(5, 2989), nullptr);
+            EXPECT_EQ(timetableAction(5, 2989)->ja, 2990);
+            EXPECT_EQ(timetableAction(5, 2989)->nein, 2999);
+        }
+    }
+}
+
+TEST_F(RangeOperations, AnUnreadableImportFileChangesNothing) {
+    const std::string before = kind(1, 1) + kind(1, 2) + kind(1, 3);
+    std::filesystem::create_directory(folder_ + "/folder.fp3");
+    for (const std::string& chosen : {folder_ + "/missing.fp3", folder_ + "/folder.fp3"}) {
+        path_ = chosen;
+        // Were the dialog opened, this would import sequence 3 over actions 1..2999 of sequence 1.
+        confirm({{450, "3"}, {451, "1"}, {452, "1"}, {453, "1"}, {454, "2999"}});
+        SequenzImportDateiWaehlenPr();
+        ++serial;
+        EXPECT_FALSE(plat::windowExists(kDialogWindow));
+        EXPECT_EQ(kind(1, 1) + kind(1, 2) + kind(1, 3), before) << chosen;
+        EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(148)});  // only the file requester
+        asked_.clear();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Shared by the tools that move cells: for push-buttons and LEDs a cell moved with the mouse, a
+// cell's label moved with the mouse (one picked label after the other, or the label of a given
+// object) and the first label of a cell just placed; for turnouts and signals the arrow keys
+// that nudge the pointer while a symbol moves.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "diagram_editor/editor.h"
+#include "diagram_editor/tools/object_dialogs.h"
+#include "diagram_editor/tools/tools.h"
+#include "layout/draw_diagram.h"
+#include "platform/gui.h"
+
+namespace celltools {
+
+constexpr int kLabelFont = 1;
+
+// How one kind's labels are moved.
+struct LabelMove {
+    int statusNr;  // status text, followed by a blank and text 161
+    int promptNr;  // prompt of the label pick when no object is given
+    int kind;      // colour kind of the label text
+    int dx, dy;    // the stored label is the pointer plus (dx, dy); it is drawn at label - (dx, dy)
+};
+
+// Moves the labels of the cells: of object `given` once, or with 0 one picked label after the
+// other until a pick is cancelled. `pick` asks for a label and leaves its cell current,
+// `current` gives the current cell, `valid` tells an object with a record, `text` its label.
+template <class Cell, class Pick, class Current, class Valid, class Text>
+void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, Valid valid, Text text) {
+    StatusMeldungPr(objtools::t(m.statusNr) + " " + objtools::t(161));
+    const std::string vorher = VorigeMeldung;
+    for (;;) {
+        int n = given;
+        if (n == 0) {
+            n = pick(objtools::t(m.promptNr));
+            if (n == 0) break;
+        }
+        Cell* c = current();
+        if (!c || !valid(n)) break;
+        const std::string label = text(n);
+        {
+            objtools::ToolDrawing pass(kDiagrammBild);
+            if (pass)
+                TextZeichnenPr(c->labelX - m.dx, c->labelY - m.dy, label, c->labelVertical != 0 ? 3 : 4, m.kind, 0,
+                               kLabelFont);
+        }
+        refreshDrawingArea();
+        hidePointer(true);
+        confinePointer(true);
+        bool fertig = false;
+        while (!fertig && toolWaitEvent()) {
+            const plat::Event e = plat::currentEvent();
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+                if (e.type == plat::EtMouseMove || e.type == plat::EtRightClick) {
+                    // A right click turns the label between horizontal and vertical and shows it so.
+                    if (e.type == plat::EtRightClick) c->labelVertical = c->labelVertical != 0 ? 0 : 1;
+                    refreshDrawingArea();
+                    objtools::ToolDrawing pass(kVorschauBild, true);
+                    if (pass)
+                        TextZeichnenPr(toolMouseX(), toolMouseY(), label, c->labelVertical != 0 ? 3 : 4, m.kind, 0,
+                                       kLabelFont);
+                } else if (e.type == plat::EtLeftClick) {
+                    c->labelX = static_cast<decltype(c->labelX)>(toolMouseX() + m.dx);
+                    c->labelY = static_cast<decltype(c->labelY)>(toolMouseY() + m.dy);
+                    fertig = true;
+                }
+            } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
+                fertig = true;
+            }
+        }
+        editorRedraw();
+        hidePointer(false);
+        if (given != 0) break;
+    }
+    StatusMeldungPr(vorher);
+    confinePointer(false);
+}
+
+// Moves cell `c` with the mouse: `preview` (x, y) draws the symbol where the cell would land,
+// at the pointer rounded down to multiples of 5 plus (1, -2), on the preview layer; a left click
+// moves the cell there, its label by the same distance: `clearGrid` first takes the old
+// footprint out of the grid, `enterGrid` enters the cells again. Right click or Esc: no change.
+template <class Cell, class Preview, class ClearGrid, class EnterGrid>
+void moveCell(Cell& c, int statusNr, Preview preview, ClearGrid clearGrid, EnterGrid enterGrid) {
+    hidePointer(true);
+    confinePointer(true);
+    StatusMeldungPr(objtools::t(statusNr) + " " + objtools::t(161));
+    const std::string vorher = VorigeMeldung;
+    int nx = c.x, ny = c.y;
+    bool fertig = false;
+    while (!fertig && toolWaitEvent()) {
+        const plat::Event e = plat::currentEvent();
+        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
+            if (e.type == plat::EtMouseMove) {
+                nx = toolMouseX() / 5 * 5;
+                ny = toolMouseY() / 5 * 5;
+                refreshDrawingArea();
+                objtools::ToolDrawing pass(kVorschauBild, true);
+                if (pass) preview(nx + 1, ny - 2);
+            } else if (e.type == plat::EtLeftClick) {
+                // The old footprint goes first so no stale grid cell still answers for the object.
+                clearGrid();
+                c.labelX = static_cast<decltype(c.labelX)>(c.labelX + nx - c.x);
+                c.labelY = static_cast<decltype(c.labelY)>(c.labelY + ny - c.y);
+                c.x = static_cast<decltype(c.x)>(nx);
+                c.y = static_cast<decltype(c.y)>(ny);
+                enterGrid();
+                fertig = true;
+            } else if (e.type == plat::EtRightClick) {
+                fertig = true;
+            }
+        } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
+            fertig = true;
+        }
+    }
+    editorRedraw();
+    hidePointer(false);
+    StatusMeldungPr(vorher);
+    confinePointer(false);
+}
+
+// An arrow key moves the pointer by 5 pixels; true when `vk` was one.
+bool nudgePointer(int vk);
+
+// After a new cell at (x, y) is placed: the main window takes the focus, the pointer goes 10
+// pixels below the cell and at the first movement the number is drawn at the pointer.
+void firstLabelAtPointer(int x, int y, int number);
+
+}  // namespace celltools

@@ -1,0 +1,201 @@
+// The diagram's fast paths against the direct drawing they stand for: push buttons and LED
+// lamps laid down from recorded drawings must give the very pixels their drawers give, on the
+// sample diagram and on a generated maximum diagram, in several states and settings.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout_test_util.h"
+#include "platform/fonts.h"
+#include "platform/image.h"
+#include "support/max_layout.h"
+#include "tests/support/image_test_main.h"
+
+namespace {
+
+int16_t testBus[9][129];
+
+void fillBus(int pattern) {
+    for (int b = 0; b < 9; ++b)
+        for (int a = 0; a < 129; ++a)
+            testBus[b][a] = static_cast<int16_t>(pattern < 0 ? ((a * 37 + b) & 0x55) : pattern);
+}
+
+// The first pixel where two images differ, for the failure message.
+std::string firstDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return "first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(a.pixel(x, y)) + " / " + std::to_string(b.pixel(x, y));
+    return "none";
+}
+
+class DrawFastPaths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetLayout();
+        drawSettingsDefaults();
+        clearDrawQueue();
+        drawdetail::recordedSymbolsClear();
+        fillBus(0);
+    }
+    void TearDown() override {
+        drawdetail::setDirectDrawing(false);
+        plat::freeImage(kDiagramImage);
+    }
+
+    void load(const std::string& path) {
+        ASSERT_TRUE(loadLayout(path));
+        services.busValue = [](int bus, int adr) { return int(testBus[bus][adr]); };
+        ASSERT_TRUE(
+            plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)));
+    }
+
+    // The whole diagram cleared and drawn; `direct` forces every symbol through its drawer.
+    // The button and LED states the pass leaves behind are put back, so both runs start alike.
+    static QImage drawWhole(bool direct) {
+        std::vector<int8_t> tasterZustand, ledZustand;
+        for (const TasterDaten& t : TasterTabelle) tasterZustand.push_back(t.zustand);
+        for (const LedDaten& l : LedTabelle) ledZustand.push_back(l.zustand);
+        drawdetail::setDirectDrawing(direct);
+        BildNeuZeichnenPr();
+        drawdetail::setDirectDrawing(false);
+        for (size_t i = 0; i < TasterTabelle.size(); ++i) TasterTabelle[i].zustand = tasterZustand[i];
+        for (size_t i = 0; i < LedTabelle.size(); ++i) LedTabelle[i].zustand = ledZustand[i];
+        return plat::imageCopy(kDiagramImage);
+    }
+
+    // Draws the diagram both ways in each bus state and with changed settings in between.
+    void compareStates(const char* what) {
+        struct Case {
+            int bus;
+            int size;
+            int32_t background;
+            bool ledsOn;
+        };
+        const Case cases[] = {{0, 10, 0xC0C0C0, false},
+                              {0xFF, 10, 0xC0C0C0, true},
+                              {-1, 9, 0xC0C0C0, false},
+                              {-1, 15, 0x204060, true},
+                              {0x0F, 12, 0xFFFFFF, false}};
+        for (const Case& c : cases) {
+            fillBus(c.bus);
+            buttonSize = c.size;
+            FarbTabelle[ColBackground] = c.background;
+            for (size_t i = 1; i < LedTabelle.size(); ++i)
+                LedTabelle[i].zustand = c.ledsOn ? (i % 3 != 0) : 0;
+            for (size_t i = 1; i < TasterTabelle.size(); ++i) TasterTabelle[i].zustand = (i % 5 == 0);
+            const QImage direct = drawWhole(true);
+            const QImage fast = drawWhole(false);
+            ASSERT_FALSE(direct.isNull());
+            EXPECT_TRUE(direct == fast)
+                << what << " bus " << c.bus << " size " << c.size << ": " << firstDifference(direct, fast);
+        }
+    }
+};
+
+TEST_F(DrawFastPaths, RecordedSymbolsMatchTheirDrawersOnTheSampleDiagram) {
+    load(samplePath());
+    ASSERT_GT(TasterZellenListe.size(), 0u);
+    compareStates("sample");
+}
+
+TEST_F(DrawFastPaths, RecordedSymbolsMatchTheirDrawersOnTheMaximumDiagram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    load(writeMaxLayout(dir.path().toStdString()));
+    ASSERT_GT(TasterZellenListe.size(), 5000u);
+    ASSERT_GT(LedZellenListe.size(), 5000u);
+    compareStates("maximum");
+}
+
+// Symbols cut off by the image edge, every variant of both symbols, laid down over other
+// pixels: the records clip and cover exactly as the drawers do.
+TEST_F(DrawFastPaths, RecordedSymbolsClipAtTheImageEdgesAsTheDrawersDo) {
+    constexpr int W = 61, H = 47;
+    auto drawAll = [&](bool direct) {
+        plat::createImage(kDiagramImage, W, H, 0x336699);
+        drawdetail::setDirectDrawing(direct);
+        {
+            plat::DrawPass pass(kDiagramImage);
+            ZeichenDc = kDiagramImage;
+            plat::line(0, 0, W, H, 0x00FF00, 3);  // something under the symbols
+            int n = 0;
+            for (int size : {2, 7, 10, 13, 100}) {
+                buttonSize = size;
+                for (int x : {1, 3, 30, W - 2, W + 3})
+                    for (int y : {-3, 2, 20, H - 1, H + 4}) {
+                        ++n;
+                        TasterSymbolZeichnenPr(x, y, n & 1, 0x112233, 0x445566, n & 2, n & 4, 1);
+                        LedLampeZeichnenPr(x + 2, y + 1, n & 1, 0x0000FF, 0x00FF00, n & 8);
+                    }
+            }
+            ZeichenDc = 0;
+        }
+        drawdetail::setDirectDrawing(false);
+        const QRect changed = plat::takeChangedRect(kDiagramImage);
+        return std::make_pair(plat::imageCopy(kDiagramImage), changed);
+    };
+    const auto direct = drawAll(true);
+    const auto fast = drawAll(false);
+    EXPECT_TRUE(direct.first == fast.first) << firstDifference(direct.first, fast.first);
+    EXPECT_EQ(direct.second, fast.second);
+}
+
+// In XOR mode a pixel a symbol writes twice cancels: there the symbols are drawn directly.
+TEST_F(DrawFastPaths, XorModeDrawsTheSymbolsDirectly) {
+    auto draw = [&](bool direct) {
+        plat::createImage(kDiagramImage, 40, 40, 0x808080);
+        drawdetail::setDirectDrawing(direct);
+        {
+            plat::DrawPass pass(kDiagramImage);
+            ZeichenDc = kDiagramImage;
+            plat::setXorMode(true);
+            buttonSize = 10;
+            TasterSymbolZeichnenPr(20, 20, 0, 0x112233, 0x445566, 1, 1, 1);
+            LedLampeZeichnenPr(10, 10, 1, 0x0000FF, 0x00FF00, 0);
+            ZeichenDc = 0;
+        }
+        drawdetail::setDirectDrawing(false);
+        return plat::imageCopy(kDiagramImage);
+    };
+    EXPECT_TRUE(draw(true) == draw(false));
+}
+
+// Labels rendered in batches when the cells are built give the pixels of each text rendered
+// on its own: texts of several widths and reaches, side by side on the batch sheet.
+TEST_F(DrawFastPaths, LabelsMadeReadyInBatchesGiveTheFontEnginePixels) {
+    plat::createImage(kDiagramImage, 900, 200, 0xC0C0C0);
+    loadDiagramFonts();
+    std::vector<std::pair<int, std::string>> labels;
+    for (int i = 0; i < 3000; ++i) labels.emplace_back(4, "T" + std::to_string(i * 7));
+    const std::string texts[] = {"Wgj|", "\xc3\x84q", "Ausfahrt Gleis 12", "1", "MMMMMMMM"};
+    for (const std::string& t : texts) labels.emplace_back(4, t);
+    drawdetail::labelCacheClear();
+    drawdetail::prepareLabels(labels);
+    for (size_t i = 0; i<labels.size(); i += labels.size()> 3000 && i < 2990 ? 499 : 1) {
+        const std::string& t = labels[i].second;
+        {
+            plat::DrawPass pass(kDiagramImage);
+            plat::box(0, 0, 900, 200, 0xC0C0C0);
+            plat::text(30, 60, t, 4, 0x123456);
+            drawdetail::labelText(480, 60, t, 4, 0x123456);  // from the batch
+        }
+        const QImage direct = plat::imageCopyRect(kDiagramImage, QRect(0, 0, 450, 200));
+        const QImage batch = plat::imageCopyRect(kDiagramImage, QRect(450, 0, 450, 200));
+        EXPECT_TRUE(direct == batch) << t << ": " << firstDifference(direct, batch);
+    }
+}
+
+}  // namespace
+
+RXV_IMAGE_TEST_MAIN
