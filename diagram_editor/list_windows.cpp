@@ -257,6 +257,8 @@ void sortieren(ListenArt& a, int spalte, int richtung) {
 }
 
 void fuellen(ListenArt& a, int spalte, int richtung) {
+    // Painting waits until every row is in: the list shows once, filled.
+    plat::setGadgetRedraw(a.gadget, false);
     plat::clearGadgetItems(a.gadget);
     sortieren(a, spalte, richtung);
     int i = 0;
@@ -267,6 +269,7 @@ void fuellen(ListenArt& a, int spalte, int richtung) {
         plat::setGadgetItemBackColour(a.gadget, i, i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
         ++i;
     }
+    plat::setGadgetRedraw(a.gadget, true);
 }
 
 void headerBilderAnlegen() {

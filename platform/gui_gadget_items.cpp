@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <algorithm>
@@ -193,6 +194,9 @@ void setItemColour(int nr, int item, Colour colour, bool back, int column = -1) 
             auto* l = static_cast<QTreeWidget*>(w);
             QTreeWidgetItem* it = l->topLevelItem(item);
             if (!it) return;
+            // A colour is no change of the list's rows or checks: no change event, no sync
+            // (which reads every row, so that colouring a filled list row by row stays linear).
+            const QSignalBlocker still(l);
             for (int c = 0; c < l->columnCount(); ++c) {
                 if (column >= 0 && c != column) continue;
                 if (back)
