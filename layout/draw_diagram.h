@@ -62,8 +62,9 @@ int BildNeuZeichnenPr();
 int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
-// Makes the label texts of the push buttons and LEDs ready for drawing, all in one go, where
-// their font is loaded; the cell build calls it, so the first drawing after a load finds them.
+// Loads the diagram's fonts and makes the label texts of the push buttons and LEDs ready for
+// drawing, all in one go; the cell build calls it, so the first drawing after a load finds
+// them. Nothing without a font engine.
 void prepareDiagramLabels();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
 void createSignalPictures();
