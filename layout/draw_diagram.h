@@ -171,6 +171,8 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
+// Drops the cached texts of the given font numbers only.
+void labelCacheClear(const std::vector<int>& fonts);
 // The text a display cell `breite` pixels wide shows in `font` (draw_misc.cpp): padded with
 // blanks while narrower than the cell, then cut to the longest leading part that fits
 // (width 0 or less: padded up to 64 pixels, cut at 65).
