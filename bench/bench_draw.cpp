@@ -1,11 +1,18 @@
-// Drawing the diagram at the maximum table sizes: the whole diagram into a 6400 x 5120 image,
-// and one block redrawn and shown in the diagram view (its changed rectangle repainted).
+// Drawing the diagram at the maximum table sizes into a 6400 x 5120 image: the image cleared
+// and the whole diagram drawn, as a load and the redraw of the whole diagram do it; the first
+// such draw after a load in a fresh process (fonts, pictures and texts cold); the warm draw
+// alone (no budget of its own: the program never draws without clearing first); and one block
+// redrawn and shown in the diagram view (its changed rectangle repainted).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,18 +56,33 @@ bool setup() {
     return true;
 }
 
-void BM_WholeDiagram(benchmark::State& state) {
+// Clear and whole draw, the figure the budget holds: what BildNeuZeichnenPr does (the load
+// clears the image the same way before its whole pass).
+void BM_ClearAndWholeDraw(benchmark::State& state) {
     if (!setup()) {
         state.SkipWithError("no layout");
         return;
     }
     BildNeuZeichnenPr();  // fonts, signal pictures, text fonts loaded once
-    for (auto _ : state) BildZeichnenPr();
+    for (auto _ : state) BildNeuZeichnenPr();
     plat::takeChangedRect(kDiagramImage);
     state.counters["blocks"] = blockCount;
-    state.SetLabel("budget 50 ms");
+    state.SetLabel("budget 25 ms");
 }
-BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClearAndWholeDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole pass over a drawn image, without the clear: shown for the profile only.
+void BM_WarmDrawOnly(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    BildNeuZeichnenPr();
+    for (auto _ : state) BildZeichnenPr();
+    plat::takeChangedRect(kDiagramImage);
+    state.SetLabel("part of the clear + whole draw, no budget of its own");
+}
+BENCHMARK(BM_WarmDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The view: image 1 in image gadget 1 inside scroll area 2 of window 0, as the desk shows it.
 bool openView() {
@@ -107,24 +129,89 @@ class BudgetReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const double ms = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
-            const bool whole = r.benchmark_name().find("Whole") != std::string::npos;
-            figures.push_back({r.benchmark_name(), ms, whole ? 50.0 : 1.0});
+            const std::string& n = r.benchmark_name();
+            const double budget = n.find("ClearAndWholeDraw") != std::string::npos ? 25.0
+                                  : n.find("OneBlock") != std::string::npos        ? 1.0
+                                                                                   : 0.0;
+            figures.push_back({n, ms, budget});
         }
     }
 };
+
+// The first draw after a load, cold: run in a fresh process of this program (argument
+// "--first-draw <layout>"), which starts as the desk does (GUI, the diagram's fonts), reads
+// the layout and builds its grid, and prints the time of the clear and whole draw that follow.
+int firstDrawChild(const std::string& file) {
+    loadDiagramFonts();  // the desk's start-up loads them before any layout
+    GleisbildDateiName = file;
+    if (!GleisbildDateiLesenPr()) return 2;
+    SeitenLayout = 7;
+    GleisbildZellenAufbauenPr();
+    services.busValue = [](int bus, int adr) { return int(benchBus[bus][adr]); };
+    for (int b = 0; b < 9; ++b)
+        for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);
+    if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
+        return 3;
+    const auto t0 = std::chrono::steady_clock::now();
+    BildNeuZeichnenPr();
+    const auto t1 = std::chrono::steady_clock::now();
+    // The same draw once more, warm: the difference is what the first one made ready.
+    BildNeuZeichnenPr();
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("%.3f %.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count());
+    return 0;
+}
+
+// The median of five cold first draws, each in its own process, and the median of the warm
+// draws that followed them; -1 when a run failed.
+double coldFirstDraw(const char* self, double& warm) {
+    warm = -1;
+    if (!setup()) return -1;
+    std::vector<double> ms, again;
+    for (int i = 0; i < 5; ++i) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromLocal8Bit(self), {"--first-draw", QString::fromStdString(layoutFile)});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
+        const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
+        bool ok1 = false, ok2 = false;
+        if (v.size() == 2) {
+            ms.push_back(v[0].toDouble(&ok1));
+            again.push_back(v[1].toDouble(&ok2));
+        }
+        if (!ok1 || !ok2) return -1;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(again.begin(), again.end());
+    warm = again[again.size() / 2];
+    return ms[ms.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-draw") == 0) return firstDrawChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    double warm = -1;
+    const double cold = coldFirstDraw(argv[0], warm);
     std::printf("\n");
-    for (const Figure& f : figures)
-        std::printf("%-36s %9.3f ms   budget %5.1f ms   %s\n", f.name.c_str(), f.ms, f.budget,
-                    f.ms < f.budget ? "OK" : "OVER BUDGET");
+    for (const Figure& f : figures) {
+        if (f.budget > 0)
+            std::printf("%-36s %9.3f ms   budget %5.1f ms   %s\n", f.name.c_str(), f.ms, f.budget,
+                        f.ms < f.budget ? "OK" : "OVER BUDGET");
+        else
+            std::printf("%-36s %9.3f ms   (no budget of its own)\n", f.name.c_str(), f.ms);
+    }
+    if (cold < 0)
+        std::printf("%-36s    failed   budget 100.0 ms   OVER BUDGET\n", "first draw after a load (cold)");
+    else
+        std::printf("%-36s %9.3f ms   budget 100.0 ms   %s   (the next draw in that process %.1f ms)\n",
+                    "first draw after a load (cold)", cold, cold < 100.0 ? "OK" : "OVER BUDGET", warm);
     return 0;
 }

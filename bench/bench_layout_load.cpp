@@ -1,23 +1,28 @@
 // Loading a layout at the tables' maximum sizes: reading the track-diagram file with its
 // detector and route files, building the address index (part of the reading) and building
-// the cell grid. Budget: 100 ms for all of it.
+// the cell grid, once through the readers alone and once through the desk's own open path
+// (signature check, reading, duplicate segments, routes, title, recent files) with the grid.
+// Budgets: 100 ms through the readers, 50 ms through the desk's open path.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "desk/shell.h"
+#include "desk/worker.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"
 #include "layout/tables.h"
+#include "platform/gui.h"
+#include "support/budget.h"
 #include "support/max_layout.h"
 
 namespace {
-
-constexpr double kBudgetMs = 100.0;
 
 const std::string& maxLayout() {
     static std::string path = [] {
@@ -39,8 +44,26 @@ void loadOnce() {
 void BM_LayoutLoad(benchmark::State& state) {
     maxLayout();
     for (auto _ : state) loadOnce();
+    state.SetLabel("readers + index + grid, budget 100 ms");
 }
-BENCHMARK(BM_LayoutLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// As the desk opens a layout from its menu, without the drawing (measured by the drawing
+// bench): the open procedure and the cell grid, which the load builds next.
+void BM_OpenThroughDesk(benchmark::State& state) {
+    maxLayout();
+    for (auto _ : state) {
+        GleisbildDateiName = maxLayout();
+        if (!GleisbildOeffnenPr(0)) {
+            state.SkipWithError("the desk refused the layout");
+            return;
+        }
+        GleisbildZellenAufbauenPr();
+    }
+    clearCommandLists();  // the clients' notice the open queues each time
+    state.SetLabel("desk open path + grid, budget 50 ms");
+}
+BENCHMARK(BM_OpenThroughDesk)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CellGridBuild(benchmark::State& state) {
     loadOnce();
@@ -48,25 +71,35 @@ void BM_CellGridBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CellGridBuild)->Unit(benchmark::kMillisecond);
 
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            const std::string n = r.benchmark_name();
+            const double budget = n.find("OpenThroughDesk") != std::string::npos ? 50.0
+                                  : n.find("LayoutLoad") != std::string::npos    ? 100.0
+                                                                                 : 0.0;
+            if (budget > 0) bench::printBudget(n, bench::milliseconds(r), budget);
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    // The figure against the budget: the best of five complete loads.
     loadOnce();
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        loadOnce();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    int blocks = 0;
-    for (int b = 1; b <= blockCount; ++b) blocks += BlockTabelle[b].segmentAnzahl > 0;
-    std::printf("layout load: %.1f ms (budget %.0f ms)%s  [%d blocks, %zu entries in the address index]\n",
-                best, kBudgetMs, best <= kBudgetMs ? "" : "  OVER BUDGET", blocks, AdressEintragListe.size());
+    std::string counts;
+    const bool full = maxLayoutCounts(counts);
+    std::printf("maximum layout as read%s:\n%s", full ? "" : " (SHORT OF A TABLE'S MAXIMUM)", counts.c_str());
+    BudgetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
     benchmark::Shutdown();
-    return 0;
+    plat::shutdownGui();
+    return full ? 0 : 1;
 }

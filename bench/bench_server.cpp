@@ -1,6 +1,8 @@
 // The server link and the bus evaluation at full size: encoding and decoding messages, one
 // changed bus value evaluated and its objects redrawn on the maximum layout, a whole bus image
-// (9 x 112 addresses) evaluated, and the CPU an idle worker takes.
+// (9 x 112 addresses) evaluated, and the CPU an idle worker takes. The evaluations run with
+// every object kind on the bus: blocks with the signals following them, turnouts, signals,
+// push buttons (single and multi-bit), LEDs and the locos of 60 open controllers.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "desk/bus_evaluation.h"
+#include "desk/controller_windows.h"
+#include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
 #include "desk/worker.h"
@@ -44,6 +48,15 @@ bool setup() {
         return false;
     BildNeuZeichnenPr();
     ServerVerbunden = false;  // evaluation only; nothing to send
+    // A loco on each controller, at the addresses the layout leaves free, registered as the
+    // loco assignment registers it (all eight bits of its address).
+    for (int c = 1; c <= kControllerCount && c <= kMaxLayoutLocoAddresses; ++c) {
+        ReglerTabelle[c].belegt = 1;
+        ReglerTabelle[c].adresse = static_cast<int16_t>(c);
+        setControllerMask(c, true);
+        for (int bit = 0; bit < 8; ++bit) AdressEintragHinzufuegenPr(ObjektTypLok, c, 0, c, bit);
+    }
+    signalsFollowBlocksOn = true;
     done = 1;
     return true;
 }
@@ -127,14 +140,12 @@ void BM_BlockChangeSignalsFollow(benchmark::State& state) {
         SignalTabelle[static_cast<size_t>(s)].ersterBlock = static_cast<int16_t>(block);
         SignalTabelle[static_cast<size_t>(s)].weiche = 0;
     }
-    signalsFollowBlocksOn = true;
     const int mask = 1 << (blk.bit - 1);
     for (auto _ : state) {
         const int neu = busByte(blk.bus, blk.adresse) ^ mask;
         BusDatenAuswertenPr(blk.bus, blk.adresse, neu, 0);
         setBusByte(blk.bus, blk.adresse, neu);
     }
-    signalsFollowBlocksOn = false;
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("block change, 800 signals walked, 4 follow, budget 0.2 ms");
 }
@@ -173,6 +184,12 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         state.SkipWithError("no layout");
         return;
     }
+    // The benches before leave thousands of bus writes (signals following their blocks) and
+    // redraws queued: the worker would spend the sample draining them, not idling.
+    state.counters["writes_left_over"] = static_cast<double>(BusSchreibListe.size());
+    clearBusWriteList();
+    clearDrawQueue();
+    clearCommandLists();
     for (auto _ : state) {
         startWorker();
         plat::sleepMs(200);  // past the start

@@ -10,8 +10,18 @@
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
+#include "platform/memory.h"
 
 GridCell GleisbildZellenTabelle[kCellGridSize][kCellGridSize];
+
+namespace {
+// The grid (13.5 MB) is first written when the first layout is read: backed by huge pages,
+// that first write costs a fraction of the page faults.
+const bool gridMemoryAdvised = [] {
+    plat::preferHugePages(GleisbildZellenTabelle, sizeof GleisbildZellenTabelle);
+    return true;
+}();
+}  // namespace
 
 int32_t GleisbildBreite = 6400;
 int32_t GleisbildHoehe = 5120;

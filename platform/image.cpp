@@ -3,6 +3,8 @@
 // which is begun once per pass on first use.
 #include "platform/image.h"
 
+#include <sys/mman.h>
+
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "platform/font_use.h"
 #include "platform/image_arc.h"
+#include "platform/memory.h"
 
 namespace plat {
 namespace {
@@ -295,9 +298,44 @@ inline int discHalf(long long r, long long dy) {
 
 // ---- images -------------------------------------------------------------------------------
 
+namespace {
+
+// A large image (the diagram is 6400 x 5120, 131 MB) in memory of its own, mapped with huge
+// pages where the system offers them: the first write to fresh memory is what creating such
+// an image costs, and huge pages take a fraction of the page faults. Small images, and any
+// system without the mapping, get Qt's own buffer.
+QImage newRgb32Image(int width, int height) {
+    constexpr size_t kOwnMappingFrom = size_t(8) << 20;
+    const size_t stride = size_t(width) * 4;
+    const size_t bytes = stride * size_t(height);
+    if (bytes >= kOwnMappingFrom) {
+        void* mem = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mem != MAP_FAILED) {
+            preferHugePages(mem, bytes);
+            struct Mapping {
+                void* mem;
+                size_t bytes;
+            };
+            // The image and every shallow copy share the mapping; the last one releases it.
+            auto* mapping = new Mapping{mem, bytes};
+            return QImage(
+                static_cast<uchar*>(mem), width, height, qsizetype(stride), QImage::Format_RGB32,
+                [](void* info) {
+                    auto* m = static_cast<Mapping*>(info);
+                    ::munmap(m->mem, m->bytes);
+                    delete m;
+                },
+                mapping);
+        }
+    }
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 bool createImage(int nr, int width, int height, Colour fill) {
     if (!sizeOk(width, height)) return false;
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img = newRgb32Image(width, height);
     if (img.isNull()) return false;
     img.fill(toQRgb(fill));
     publish(nr, makeSlot(std::move(img)));

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -38,6 +39,9 @@ char encodeCodePoint(uint32_t cp) {
 }  // namespace
 
 std::string cp1252ToUtf8(const std::string& bytes) {
+    // A text of plain ASCII, nearly every line of the programs' files, is its own conversion.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (unsigned char c : bytes) {

@@ -35,14 +35,17 @@ class Out {
 
 const char kSection = static_cast<char>(0xA7);
 
-// Addresses cycle through buses 0..8, addresses 1..111 and bits 1..8.
+// Addresses cycle through buses 0..8, addresses 1..111 and bits 1..8, leaving addresses
+// 1..kLocoAddresses of bus 0 to the locos, as a layout keeps its loco addresses free.
 struct AddressCursor {
     int n = 0;
     void next(int& bus, int& adr, int& bit) {
-        bit = n % 8 + 1;
-        adr = (n / 8) % 111 + 1;
-        bus = (n / (8 * 111)) % 9;
-        ++n;
+        do {
+            bit = n % 8 + 1;
+            adr = (n / 8) % 111 + 1;
+            bus = (n / (8 * 111)) % 9;
+            ++n;
+        } while (bus == 0 && adr <= kMaxLayoutLocoAddresses);
     }
 };
 
@@ -218,4 +221,46 @@ std::string writeMaxLayout(const std::string& folder) {
     clearLayoutForReading();
     GleisbildDateiName.clear();
     return bws;
+}
+
+bool maxLayoutCounts(std::string& report) {
+    bool full = true;
+    report.clear();
+    auto line = [&](const char* table, int count, int maximum) {
+        char b[96];
+        if (maximum > 0)
+            std::snprintf(b, sizeof b, "  %-10s %6d of %6d%s\n", table, count, maximum,
+                          count < maximum ? "  SHORT" : "");
+        else
+            std::snprintf(b, sizeof b, "  %-10s %6d (no fixed size)\n", table, count);
+        report += b;
+        if (maximum > 0 && count < maximum) full = false;
+    };
+    int blocks = 0, turnouts = 0, signals = 0, buttons = 0, leds = 0, displays = 0, turntables = 0;
+    int barriers = 0, routes = 0;
+    for (int n = 1; n <= blockCount; ++n) blocks += BlockTabelle[n].segmentAnzahl > 0;
+    for (int n = 1; n <= turnoutCount; ++n) turnouts += WeicheTabelle[n].zellenAnzahl > 0;
+    for (int n = 1; n <= signalCount; ++n) signals += SignalTabelle[n].zellenAnzahl > 0;
+    for (int n = 1; n <= kMaxDiagramButton; ++n) buttons += TasterTabelle[n].zellenAnzahl > 0;
+    for (int n = 1; n <= kLedMax; ++n) leds += LedTabelle[n].zellenAnzahl > 0;
+    for (int n = 1; n <= kMaxDisplay; ++n) displays += VAnzeigeTabelle[n].zellenAnzahl > 0;
+    for (int n = 1; n <= kMaxTurntable; ++n) turntables += DrehscheibeTabelle[n].mitteX > 0;
+    for (int n = 1; n <= kMaxBarrier; ++n) barriers += SchrankeTabelle[n].konfiguriert != 0;
+    for (int n = 1; n <= kMaxRoute; ++n) routes += FahrstrasseTabelle[n].zustand == kRouteStateDefined;
+    line("blocks", blocks, kMaxBlocks);
+    line("turnouts", turnouts, kMaxTurnouts);
+    line("signals", signals, kMaxSignals);
+    line("buttons", buttons, kMaxDiagramButton);
+    line("LEDs", leds, kLedMax);
+    line("displays", displays, kMaxDisplay);
+    line("turntables", turntables, kMaxTurntable);
+    line("barriers", barriers, kMaxBarrier);
+    line("routes", routes, kMaxRoute);
+    // Lists without a fixed size: the counts only.
+    line("texts", static_cast<int>(TextListe.size()), 0);
+    line("symbols", static_cast<int>(SymbolListe.size()), 0);
+    line("btn cells", static_cast<int>(TasterZellenListe.size()), 0);
+    line("LED cells", static_cast<int>(LedZellenListe.size()), 0);
+    line("addresses", static_cast<int>(AdressEintragListe.size()), 0);
+    return full;
 }

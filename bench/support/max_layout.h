@@ -4,6 +4,13 @@
 #pragma once
 #include <string>
 
+// Addresses 1..60 of bus 0 carry no layout object: they are the locos' (one per controller).
+constexpr int kMaxLayoutLocoAddresses = 60;
+
 // Writes "<folder>/MAXLAYOUT.bws" with its detector file ".drm" and route file ".fs"
 // (cp1252, CRLF) and returns the track-diagram file's path. The folder must exist.
 std::string writeMaxLayout(const std::string& folder);
+
+// After the layout is read (track diagram and routes): one line per table with the count read
+// against the table's maximum. False when a table with a fixed size falls short of it.
+bool maxLayoutCounts(std::string& report);

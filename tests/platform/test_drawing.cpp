@@ -83,6 +83,28 @@ TEST_F(Drawing, ImagesByNumber) {
     EXPECT_FALSE(imageExists(kImg));
 }
 
+// An image of the diagram's order of size lives in memory of its own: it is filled, drawn on,
+// copied, replaced and freed like any other, and a copy outlives the freed image.
+TEST(LargeImage, BehavesLikeASmallOne) {
+    constexpr int kBig = 910, kW = 2100, kH = 1100;  // 9.2 MB
+    ASSERT_TRUE(createImage(kBig, kW, kH, kBlue));
+    EXPECT_EQ(imagePixel(kBig, 0, 0), (long long)kBlue);
+    EXPECT_EQ(imagePixel(kBig, kW - 1, kH - 1), (long long)kBlue);
+    ASSERT_TRUE(startDrawing(kBig));
+    box(kW - 10, kH - 10, 10, 10, kRed);
+    stopDrawing();
+    EXPECT_EQ(imagePixel(kBig, kW - 1, kH - 1), (long long)kRed);
+    EXPECT_EQ(imagePixel(kBig, kW - 11, kH - 11), (long long)kBlue);
+    const QImage copy = imageCopy(kBig);
+    ASSERT_TRUE(createImage(kBig, kW, kH, kWhite));  // the old image is released
+    EXPECT_EQ(imagePixel(kBig, kW - 1, kH - 1), (long long)kWhite);
+    freeImage(kBig);
+    EXPECT_FALSE(imageExists(kBig));
+    ASSERT_EQ(copy.size(), QSize(kW, kH));
+    EXPECT_EQ(copy.pixel(kW - 1, kH - 1) & 0xFFFFFF, 0xFF0000u);  // red as a QRgb
+    EXPECT_EQ(copy.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);            // blue as a QRgb
+}
+
 TEST_F(Drawing, CallsWithoutPassAreIgnored) {
     line(0, 0, 39, 29, kBlack, 3);
     box(0, 0, 40, 30, kBlack);
