@@ -262,6 +262,7 @@ int LedZellenZeichnenPr(int led) {
 void prepareDiagramLabels() {
     // Push buttons and LEDs label their cells in font 4 (TextZeichnenPr's colour kind 9).
     constexpr int kLabelFont = 4;
+    loadDiagramFonts();  // nothing where there is no font engine (no GUI application)
     if (!plat::fontExists(kLabelFont)) return;
     std::vector<std::pair<int, std::string>> labels;
     labels.reserve(TasterZellenListe.size() + LedZellenListe.size());

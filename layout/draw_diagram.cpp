@@ -186,7 +186,7 @@ void loadDiagramFonts() {
     for (const F& f : fonts) {
         if (plat::fontExists(f.nr)) continue;
         plat::loadFont(f.nr, f.face, f.size);
-        drawdetail::labelCacheClear();
+        drawdetail::labelCacheClear({f.nr});
     }
 }
 

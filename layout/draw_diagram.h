@@ -62,8 +62,9 @@ int BildNeuZeichnenPr();
 int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
-// Makes the label texts of the push buttons and LEDs ready for drawing, all in one go, where
-// their font is loaded; the cell build calls it, so the first drawing after a load finds them.
+// Loads the diagram's fonts and makes the label texts of the push buttons and LEDs ready for
+// drawing, all in one go; the cell build calls it, so the first drawing after a load finds
+// them. Nothing without a font engine.
 void prepareDiagramLabels();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
 void createSignalPictures();
@@ -170,6 +171,8 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
+// Drops the cached texts of the given font numbers only.
+void labelCacheClear(const std::vector<int>& fonts);
 // The text a display cell `breite` pixels wide shows in `font` (draw_misc.cpp): padded with
 // blanks while narrower than the cell, then cut to the longest leading part that fits
 // (width 0 or less: padded up to 64 pixels, cut at 65).

@@ -211,7 +211,7 @@ int TexteZeichnenPr() {
     static std::vector<LoadedLabelFont> geladen;
     static std::mutex m;
     std::vector<bool> ok(TextListe.size(), false);
-    bool neuGeladen = false;
+    std::vector<int> neuGeladen;
     {
         std::lock_guard<std::mutex> g(m);
         if (geladen.size() < TextListe.size()) geladen.resize(TextListe.size());
@@ -223,13 +223,14 @@ int TexteZeichnenPr() {
             if (l.schrift != t.schrift || l.groesse != groesse || l.stil != t.stil || !plat::fontExists(nr)) {
                 l.ok = plat::loadFont(nr, t.schrift, groesse, t.stil);
                 l.schrift = t.schrift, l.groesse = groesse, l.stil = t.stil;
-                neuGeladen = true;
+                neuGeladen.push_back(nr);
             }
             ok[i] = l.ok;
         }
     }
-    // Cached renderings of a font number that now holds another font are stale.
-    if (neuGeladen) drawdetail::labelCacheClear();
+    // Cached renderings of a font number that now holds another font are stale; those of the
+    // other fonts (the thousands of button and LED labels) stay.
+    if (!neuGeladen.empty()) drawdetail::labelCacheClear(neuGeladen);
     // Part of the whole pass: when the worker holds the image for one object, wait for it
     // as the pass's other steps do; still busy, the whole pass is queued, so no label is lost.
     PendingDrawing zeichnung;

@@ -5,6 +5,7 @@
 // so the runs give exactly the pixels the font engine gives.
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -163,6 +164,18 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
             std::lock_guard<std::mutex> lock(cacheLock);
             cache.emplace(key, std::move(runs));
         }
+    }
+}
+
+void labelCacheClear(const std::vector<int>& fonts) {
+    std::lock_guard<std::mutex> g(cacheLock);
+    for (auto it = cache.begin(); it != cache.end();) {
+        int font = 0;
+        std::memcpy(&font, it->first.data(), sizeof font);  // every key starts with its font
+        if (std::find(fonts.begin(), fonts.end(), font) != fonts.end())
+            it = cache.erase(it);
+        else
+            ++it;
     }
 }
 

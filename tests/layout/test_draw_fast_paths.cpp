@@ -82,11 +82,11 @@ class DrawFastPaths : public ::testing::Test {
             int32_t background;
             bool ledsOn;
         };
-        const Case cases[] = {{0, 10, 0xC0C0C0, false},
-                              {0xFF, 10, 0xC0C0C0, true},
-                              {-1, 9, 0xC0C0C0, false},
-                              {-1, 15, 0x204060, true},
-                              {0x0F, 12, 0xFFFFFF, false}};
+        // A size or background met before with another value of the other: the records
+        // must follow every setting, not only the first one they were made with.
+        const Case cases[] = {{0, 10, 0xC0C0C0, false},   {0xFF, 10, 0xC0C0C0, true},
+                              {-1, 9, 0xC0C0C0, false},   {-1, 10, 0x204060, true},
+                              {0x0F, 9, 0xFFFFFF, false}, {0xF0, 15, 0xFFFFFF, true}};
         for (const Case& c : cases) {
             fillBus(c.bus);
             buttonSize = c.size;
