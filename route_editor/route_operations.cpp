@@ -148,7 +148,6 @@ void FahrstrassenElementVerschiebenPr(int up) {
     plat::selectListRow(gadget, selected);
 }
 
-
 void FahrstrassenElementeSortierenPr() {
     const int r = aktuelleFahrstrasse();
     if (r < 1 || r > 999) return;

@@ -241,8 +241,10 @@ void evaluateRow(int kind, int rowGadget, int row) {
         case 9:
         case 12:
         case 35: {
-            // Numbers above 999 do not fit the route file's three digits: refused with a message.
-            if (object > 999 && !numberFits(object, 1, 999, objectText)) break;
+            // Push buttons, LEDs and barriers above 999 do not fit the route file's three digits:
+            // refused with a message.
+            const bool countedKind = kind == 1 || kind == 4 || kind == 7;
+            if (!countedKind && object > 999 && !numberFits(object, 1, 999, objectText)) break;
             if (object < 1 || object > objectCount(kind)) break;
             const int opt = chosenOption(kind == 7 ? 4 : 2);
             const int state = kind == 7 ? opt + 1 : (opt == 0 ? 2 : 1);
