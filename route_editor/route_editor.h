@@ -195,7 +195,8 @@ void FahrstrassenElementVerschiebenPr(int up);
 void FahrstrassenElementeSortierenPr();
 void FahrstrassenAlleLoeschenPr(int one, int all);
 void FahrstrasseKopierenPr(int step);
-// Empties the route table and the four lists.
+// Empties the route table and the four lists and forgets the displays' stored own texts: for a
+// layout that stays, unmark the shown route first.
 void discardAllRoutes();
 
 // ---- printing (route_printing.cpp) -------------------------------------------------------------

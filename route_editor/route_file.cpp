@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kTextSchreibFehler = 392;
+constexpr int kTextKeinGleisbild = 394;
 
 std::string head(int r, int code) {
     return threeDigits(r) + "%" + std::to_string(code) + "%";
@@ -172,7 +173,11 @@ std::string routeFilePathOnDisk() {
 }
 
 bool FahrstrassenDateiSchreibenPr() {
-    if (plat::trimBlanks(GleisbildDateiName).empty()) return false;
+    if (plat::trimBlanks(GleisbildDateiName).empty()) {
+        // Without a layout there is no place for the route file: said, not passed over.
+        plat::messageRequester("Error", fsText(kTextKeinGleisbild), plat::MbOk | plat::MbIconError);
+        return false;
+    }
     const std::string path = routeFilePathOnDisk();
     const std::filesystem::path p(path);
     const std::string backup =

@@ -96,6 +96,13 @@ void copyMessage(const std::string& text) {
     plat::messageRequester(fsText(27), text, plat::MbOk);
 }
 
+// Gives the shown route's objects their own look back, displays their own text included.
+void unmarkShownRoute() {
+    if (AngezeigteFahrstrasse < 1 || AngezeigteFahrstrasse > 999) return;
+    for (ElementIt it : routeElements(AngezeigteFahrstrasse, AngezeigterTab))
+        ElementNormalZeichnenPr(it->art, it->nummer);
+}
+
 }  // namespace
 
 void discardAllRoutes() {
@@ -120,19 +127,22 @@ void FahrstrassenElementVerschiebenPr(int up) {
     if (s >= static_cast<int>(elements.size())) return;
     int selected = s;
     if (up) {
-        if (s == 0) return;
-        std::swap(*elements[s], *elements[s - 1]);
+        // The first element stays where it is and no row remains selected.
+        if (s > 0) {
+            std::swap(*elements[s], *elements[s - 1]);
+            FahrstrassenGeaendert = true;
+        }
         selected = s - 1;
     } else {
         if (s >= 63 || s + 1 >= static_cast<int>(elements.size())) return;
         std::swap(*elements[s], *elements[s + 1]);
+        FahrstrassenGeaendert = true;
         selected = s + 1;
     }
     // The values moved, the list positions stayed: the first reference still points at the
     // route's first place.
     AusgewaehlteZeile = selected;
     ZeileSichtbarHalten = true;
-    FahrstrassenGeaendert = true;
     FahrstrasseAnzeigenPr(r);
     plat::setActiveGadget(gadget);
     plat::selectListRow(gadget, selected);
@@ -161,6 +171,9 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     if (all) {
         const std::string text = messageText(330, GleisbildDateiName);
         if (plat::messageRequester(fsText(119), text, plat::MbYesNo) != plat::IdYes) return;
+        // Unmarked first: a display shown with a route's value gets its own text back before
+        // the stored texts go.
+        unmarkShownRoute();
         discardAllRoutes();
         FahrstrassenGeaendert = true;
         BildZeichnenPr();

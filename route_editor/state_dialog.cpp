@@ -241,6 +241,10 @@ void evaluateRow(int kind, int rowGadget, int row) {
         case 9:
         case 12:
         case 35: {
+            // Push buttons, LEDs and barriers above 999 do not fit the route file's three digits:
+            // refused with a message.
+            const bool countedKind = kind == 1 || kind == 4 || kind == 7;
+            if (!countedKind && object > 999 && !numberFits(object, 1, 999, objectText)) break;
             if (object < 1 || object > objectCount(kind)) break;
             const int opt = chosenOption(kind == 7 ? 4 : 2);
             const int state = kind == 7 ? opt + 1 : (opt == 0 ? 2 : 1);
@@ -249,8 +253,8 @@ void evaluateRow(int kind, int rowGadget, int row) {
             break;
         }
         case 23: {
-            const int64_t position = plat::parseIntPrefix(f2);
-            if (object < 1 || object > kMaxTurntable || position < 0 || position > 48 || f2.empty()) break;
+            const int64_t position = f2.empty() ? -1 : plat::parseIntPrefix(f2);
+            if (!numberFits(object, 1, kMaxTurntable, objectText) || !numberFits(position, 0, 48, f2)) break;
             text = fsText(225) + threeDigits(object) + fsText(226) + plat::zeroPad(position, 2);
             ZustandsZeileSetzenPr(route, kind, static_cast<int>(object), static_cast<int>(position), row);
             break;
@@ -258,8 +262,10 @@ void evaluateRow(int kind, int rowGadget, int row) {
         case 18: {
             const int64_t bus = fieldValue(kGadFeld2), bit = fieldValue(kGadSxBit),
                           wert = fieldValue(kGadSxWert);
-            if (object < 1 || object > 111 || bus < 0 || bus > 8 || bit < 1 || bit > 8 || wert < 0 ||
-                wert > 1)
+            if (!numberFits(object, 1, 111, plat::gadgetText(kGadFeld1)) ||
+                !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
+                !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
+                !numberFits(wert, 0, 1, plat::gadgetText(kGadSxWert)))
                 break;
             text = fsText(219) + std::to_string(bus) + "/" + threeDigits(object) + "/" + std::to_string(bit) +
                    " = " + std::to_string(wert);

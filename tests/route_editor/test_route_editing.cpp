@@ -229,6 +229,44 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     }
 }
 
+// In row mode what the route file's fixed fields cannot hold is refused with the same message
+// as in element mode; the row combo is emptied and no row is stored.
+TEST_F(RouteEditing, OutOfRangeRowsAreRefusedWithAMessage) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    struct Case {
+        int item;  // the row combo's text choosing the kind
+        std::string field1, field2, bit;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {90, "1000", "", "", false}, {90, "12", "", "", true},    {91, "9999", "", "", false},
+        {94, "1000", "", "", false}, {95, "5", "3", "", false},   {95, "2", "49", "", false},
+        {95, "2", "", "", false},    {95, "2", "48", "", true},   {93, "12", "9", "", false},
+        {93, "12", "1", "9", false}, {93, "112", "1", "", false}, {93, "12", "8", "8", true},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + c.field1 + " " + c.field2 + " " + c.bit);
+        const int gadget = kGadZeileAktErste + (row++ % 16);
+        const size_t rows = AktivierungsZustandsListe.size();
+        const int messages = messagesContaining(fsText(391));
+        dialog = [&c](int) {
+            type(kGadFeld1, c.field1);
+            if (!c.field2.empty()) type(kGadFeld2, c.field2);
+            if (!c.bit.empty()) type(kGadSxBit, c.bit);
+            clickWidget(kGadOk);
+        };
+        chooseRowItem(gadget, c.item);
+        loop();
+        EXPECT_EQ(messagesContaining(fsText(391)), messages + (c.accepted ? 0 : 1));
+        EXPECT_EQ(plat::gadgetText(gadget).empty(), !c.accepted);
+        EXPECT_EQ(AktivierungsZustandsListe.size(), rows + (c.accepted ? 1 : 0));
+        EXPECT_FALSE(plat::windowExists(kZustandFenster));
+    }
+}
+
 }  // namespace
 
 // With box 847 ticked, showing a route centres the diagram window's view on its first element:

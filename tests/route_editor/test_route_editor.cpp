@@ -39,6 +39,21 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     const BlockSegmentEntry& s = BlockSegmentListe[static_cast<size_t>(BlockTabelle[1].ersterSegment)];
     EXPECT_EQ(plat::imagePixel(kDiagramImage, (s.x1 + s.x2) / 2, s.y1), diagramColour(ColBlockRequested));
     EXPECT_EQ(WeicheTabelle[1].lage, 0);
+    // On the diagram too: the start picture is the turnout drawn straight, not diverging.
+    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
+    const auto turnoutPicture = [&tc] {
+        return plat::imageCopyRect(kDiagramImage, QRect(tc.x - 10, tc.y - 10, 20, 20));
+    };
+    const auto drawTurnout = [](int position) {
+        WeicheTabelle[1].lage = static_cast<int8_t>(position);
+        plat::DrawPass pass(kDiagramImage);
+        WeichenZeichnenEinzelnPr(1, 0, 1, 1);
+    };
+    const QImage atStart = turnoutPicture();
+    drawTurnout(1);
+    EXPECT_NE(turnoutPicture(), atStart);
+    drawTurnout(0);
+    EXPECT_EQ(turnoutPicture(), atStart);
     // The delay spin shows tenths apart from its state; the page text uses texts 47 and 48.
     chooseRoute(3);
     loop();

@@ -1,5 +1,6 @@
 // Writing the route file: its lines in their order, the backup, the refusal to look done
 // when it cannot be written, and reading it back with the desk's reader.
+#include "platform/text.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -195,6 +196,17 @@ TEST_F(RouteFile, AFileThatCannotBeWrittenIsReportedAndNothingLooksDone) {
     EXPECT_EQ(messagesContaining(fsText(392)), 1);
     EXPECT_TRUE(FahrstrassenGeaendert);
     EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs/inhalt"), "x");
+}
+
+// With no layout loaded there is no route file to write: the write button says so.
+TEST_F(RouteFile, WritingWithoutALayoutIsReported) {
+    std::filesystem::remove("Stellwerk/Bahnhof.bws");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(plat::trimBlanks(GleisbildDateiName), "");
+    FahrstrassenGeaendert = true;
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(messagesContaining(fsText(394)), 1);
+    EXPECT_TRUE(FahrstrassenGeaendert);
 }
 
 TEST_F(RouteFile, ANewRouteFileGoesIntoTheLayoutFolderAndAnOldOneKeepsItsName) {

@@ -69,22 +69,31 @@ TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
         int row;     // selected row, -1 none
         int button;  // gadget clicked
         std::vector<std::string> after;
+        int selectedAfter;  // -2: not looked at
     };
     const std::vector<std::string> start = {"7:3=1", "1:4=", "34:0=pfiff.wav", "4:2=0"};
     const Case cases[] = {
-        {"first up", 0, kGadHoch, start},
-        {"last down", 3, kGadRunter, start},
-        {"empty row down", 10, kGadRunter, start},
-        {"second up", 1, kGadHoch, {"1:4=", "7:3=1", "34:0=pfiff.wav", "4:2=0"}},
-        {"first down", 0, kGadRunter, {"7:3=1", "1:4=", "34:0=pfiff.wav", "4:2=0"}},
-        {"sort", -1, kGadSortieren, {"1:4=", "4:2=0", "7:3=1", "34:0=pfiff.wav"}},
-        {"delete first", 0, kGadElementLoeschen, {"4:2=0", "7:3=1", "34:0=pfiff.wav"}},
+        {"first up", 0, kGadHoch, start, -1},
+        {"last down", 3, kGadRunter, start, 3},
+        {"empty row down", 10, kGadRunter, start, -2},
+        {"second up", 1, kGadHoch, {"1:4=", "7:3=1", "34:0=pfiff.wav", "4:2=0"}, 0},
+        {"first down", 0, kGadRunter, {"7:3=1", "1:4=", "34:0=pfiff.wav", "4:2=0"}, 1},
+        {"sort", -1, kGadSortieren, {"1:4=", "4:2=0", "7:3=1", "34:0=pfiff.wav"}, -2},
+        {"delete first", 0, kGadElementLoeschen, {"4:2=0", "7:3=1", "34:0=pfiff.wav"}, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.row >= 0) select(c.row);
+        FahrstrassenGeaendert = false;
+        const std::vector<std::string> before = elements(8, 0);
         clickGadget(c.button);
         EXPECT_EQ(elements(8, 0), c.after);
+        if (c.selectedAfter != -2) {
+            // The route is shown again with the moved row selected, or none after the first.
+            EXPECT_EQ(AusgewaehlteZeile, c.selectedAfter);
+            EXPECT_EQ(plat::gadgetState(kGadListeAkt), c.selectedAfter);
+            EXPECT_EQ(FahrstrassenGeaendert, elements(8, 0) != before);
+        }
     }
     // The first reference follows the deletion; name and delay stay.
     EXPECT_EQ(FahrstrasseTabelle[8].ersteAktivierung->art, ObjektTypWeiche);
@@ -105,6 +114,27 @@ TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
     EXPECT_TRUE(elements(8, 0).empty());
     EXPECT_EQ(elements(8, 1).size(), 1u);
     EXPECT_EQ(FahrstrasseTabelle[8].name, "");
+}
+
+// Deleting every route first gives a display shown with the route's value its own text back.
+TEST_F(RouteOperations, DeletingAllRoutesKeepsADisplaysOwnText) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(displayInCapacity(3));
+    VAnzeigeTabelle[3].zweiterText = "Eigen";
+    add(8, 0, ObjektTypVAnzeige, 3, "Route");
+    chooseRoute(8);
+    loop();
+    ASSERT_EQ(VAnzeigeTabelle[3].zweiterText, "Route");
+    chooseMenu(kGadFahrstrasseLoeschen);
+    EXPECT_TRUE(AktivierungsListe.empty());
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Eigen");
+    // A route shown again after that stores the display's own text anew.
+    add(8, 0, ObjektTypVAnzeige, 3, "Neu");
+    chooseRoute(8);
+    loop();
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Neu");
+    ElementNormalZeichnenPr(ObjektTypVAnzeige, 3);
+    EXPECT_EQ(VAnzeigeTabelle[3].zweiterText, "Eigen");
 }
 
 TEST_F(RouteOperations, CopyingARoute) {
