@@ -371,6 +371,14 @@ void setPartner(int s, int neu, bool zweiter) {
     }
 }
 
+// The partner fields are taken only when the dialog offers them: for the types without partner
+// fields they stay disabled and empty, and reading them as 0 would drop a link the link command made.
+void takePartnerFields(int s) {
+    if (!plat::gadgetEnabled(749)) return;
+    setPartner(s, fieldNumber(749), false);
+    setPartner(s, fieldNumber(750), true);
+}
+
 void writeCommon(int s) {
     SignalDaten& d = SignalTabelle[s];
     d.bus = static_cast<int8_t>(fieldNumber(738));
@@ -432,8 +440,7 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         d.art = static_cast<int8_t>(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp);
         writeCommon(n);
         addEntry(n);
-        setPartner(n, fieldNumber(749), false);
-        setPartner(n, fieldNumber(750), true);
+        takePartnerFields(n);
         return n;
     }
     if (n == geoeffnet) {
@@ -441,8 +448,7 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         removeEntry(n);
         writeCommon(n);
         addEntry(n);
-        setPartner(n, fieldNumber(749), false);
-        setPartner(n, fieldNumber(750), true);
+        takePartnerFields(n);
         return n;
     }
     if (d.zellenAnzahl > 0) {

@@ -539,6 +539,21 @@ TEST_F(SignalTools, TypeThreeLinksWithFourNotWithOne) {
     EXPECT_EQ(SignalTabelle[3].ersterPartner, 1);
 }
 
+TEST_F(SignalTools, EditingASignalWithoutPartnerFieldsKeepsItsLink) {
+    addSignal(1, 3, 100, 100, 1);
+    addSignal(3, 4, 300, 100, 1);
+    GleisbildZellenAufbauenPr();
+    answer = [](const plat::RequesterCall&) { return plat::IdYes; };
+    then([] { return true; }, [this] { clickOnArea(300, 100); });
+    SignalBefehlPr(3, 1);
+    ASSERT_EQ(SignalTabelle[1].ersterPartner, 3);
+    // Types 3 and 4 show the partner fields disabled and empty: a name change leaves the link.
+    EXPECT_EQ(openDialog(1, {{735, "Ab"}}), 1);
+    EXPECT_EQ(SignalTabelle[1].name, "Ab");
+    EXPECT_EQ(SignalTabelle[1].ersterPartner, 3);
+    EXPECT_EQ(SignalTabelle[3].ersterPartner, 1);
+}
+
 TEST_F(SignalTools, LinkingMarksThePartnerFromItsFirstCell) {
     addSignal(1, 3, 100, 100, 1);
     addSignal(3, 4, 300, 100, 1);
