@@ -161,6 +161,7 @@ TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
     }
     AdressEintragHinzufuegenPr(23, 2, 0, 40, 0);
     AdressEintragHinzufuegenPr(38, 2, 0, 40, 3);  // a later bit of the turntable's address
+    AdressEintragHinzufuegenPr(38, 2, 0, 41, 1);  // the turntable's second address: bus and address only
     AdressEintragHinzufuegenPr(4, 7, 0, 12, 2);
     AdressEintragHinzufuegenPr(4, 8, 0, 105, 2);  // beyond the listed addresses
     AdressEintragHinzufuegenPr(1, 3, 0, 50, 0);
@@ -174,7 +175,7 @@ TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
                          z.zweiterBitText + ":" + std::to_string(z.objektTyp) + ":" +
                          std::to_string(z.nummer) + ":" + z.name);
     const std::vector<std::string> erwartet = {
-        "0:12:3::4:7:",    "0:20:1:1010XXXX:10:5:", "0:40:1:" + T(472) + ":23:2:",
+        "0:12:3::4:7:",    "0:20:1:1010XXXX:10:5:", "0:40:1:" + T(472) + ":23:2:", "0:41:::0:0:",
         "0:50:1::1:3:Gl3", "0:51:1::31:3:Gl3",      "1:20:1:0101XXXX:10:6:",
     };
     EXPECT_EQ(zeilen, erwartet);
