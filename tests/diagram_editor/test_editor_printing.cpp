@@ -2,6 +2,7 @@
 // the printer measures, and the address list with its print; PDF files stand for the printer.
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "diagram_editor/printing.h"
 #include "diagram_editor/shared/print_setup.h"
@@ -149,6 +150,20 @@ TEST_F(EditorAddressList, SampleRowsForBarrierSwitchAndKinds) {
         if (z.nummer == 1 && z.name.empty() && z.typText == T(761)) schranke = true;
     }
     EXPECT_TRUE(schranke);
+
+    // Its multi-bit push buttons give one row per address, showing the first pattern; its
+    // turntable's row shows text 472 in place of the bit.
+    std::set<std::pair<int, int>> mehrbit;
+    bool drehscheibe = false;
+    for (const auto& z : GleisbildAdressListe) {
+        if (z.objektTyp == 10) {
+            EXPECT_TRUE(mehrbit.insert({z.bus, z.adresse}).second) << z.bus << ":" << z.adresse;
+            EXPECT_EQ(z.zweiterBitText, TasterTabelle[z.nummer].muster1);
+        }
+        if (z.objektTyp == 23 && z.zweiterBitText == T(472)) drehscheibe = true;
+    }
+    EXPECT_FALSE(mehrbit.empty());
+    EXPECT_TRUE(drehscheibe);
 }
 
 TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
