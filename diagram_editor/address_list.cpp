@@ -23,7 +23,11 @@ std::string blockKuerzel(int b) {
     return blockInCapacity(b) ? BlockTabelle[b].kuerzel : std::string();
 }
 
-void zeileFuellen(GleisbildAdressDaten& z, const AdressEintragDaten& e) {
+// Fills a row by the entry's kind; returns false for a kind the list does not describe
+// (a turntable's second address and the like): that row keeps bus and address only.
+bool zeileFuellen(GleisbildAdressDaten& z, const AdressEintragDaten& e, int bit) {
+    z.bitText = std::to_string(bit + 1);
+    z.objektTyp = e.art;
     switch (e.art) {
         case 1:
             z.typText = T(146);
@@ -73,8 +77,11 @@ void zeileFuellen(GleisbildAdressDaten& z, const AdressEintragDaten& e) {
             z.zweiterBitText = T(472);
             break;
         default:
-            break;  // other kinds (a turntable's second address) keep bus and address only
+            z.bitText.clear();
+            z.objektTyp = 0;
+            return false;
     }
+    return true;
 }
 
 void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bool& adresseFertig) {
@@ -105,10 +112,7 @@ void zelleAuflisten(int bus, int adresse, int bit, int& letzteMehrbitAdresse, bo
         GleisbildAdressDaten z;
         z.bus = static_cast<int8_t>(bus);
         z.adresse = static_cast<int16_t>(adresse);
-        z.bitText = std::to_string(bit + 1);
-        z.objektTyp = it->art;
-        zeileFuellen(z, *it);
-        if (drehscheibe) z.zweiterBitText = T(472);
+        if (zeileFuellen(z, *it, bit) && drehscheibe) z.zweiterBitText = T(472);
         GleisbildAdressListe.push_back(z);
         if (it->art == 10) {
             if (adresse == letzteMehrbitAdresse)

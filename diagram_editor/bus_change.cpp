@@ -97,9 +97,10 @@ std::vector<std::string> stuecke(const std::string& text, size_t anzahl) {
     return teile;
 }
 
+// A combo's text as a number; an empty text reads as 0.
 int zahl(int gadget) {
     const std::string t = plat::trimBlanks(plat::gadgetText(gadget));
-    if (t.empty()) return -1;
+    if (t.empty()) return 0;
     return static_cast<int>(plat::parseIntPrefix(t));
 }
 

@@ -137,6 +137,7 @@ bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags
                   const std::function<void(GadgetRec&)>& init, Builder build) {
     if (!guiReady() || nr < 0) return false;
     if (gadgetExists(nr)) freeGadget(nr);
+    forgetListHeaderPictures(nr);
     auto rec = std::make_shared<GadgetRec>();
     rec->nr = nr;
     rec->kind = kind;
@@ -736,6 +737,7 @@ void freeGadget(int nr) {
         g = it->second;
         s.gadgets.erase(it);
     }
+    forgetListHeaderPictures(nr);
     runOnGuiThread([g] {
         if (g->widget) delete g->widget.data();
     });

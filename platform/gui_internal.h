@@ -146,6 +146,8 @@ QWidget* clientOf(int windowNr);
 WinWidget* winWidget(int windowNr);  // GUI thread only
 void closeWindowNow(int nr);
 void destroyGadgetsOfWindow(int windowNr);
+// Drops a list gadget's header pictures and column picture choices (gadget made or freed).
+void forgetListHeaderPictures(int nr);
 
 QColor toQColor(Colour c);
 QString qs(const std::string& s);

@@ -121,6 +121,15 @@ std::map<int, std::vector<QImage>> headerPictures;  // per gadget
 std::map<std::pair<int, int>, int> columnPictures;  // (gadget, column) -> index
 }  // namespace
 
+namespace gui {
+void forgetListHeaderPictures(int nr) {
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    headerPictures.erase(nr);
+    for (auto it = columnPictures.begin(); it != columnPictures.end();)
+        it = it->first.first == nr ? columnPictures.erase(it) : std::next(it);
+}
+}  // namespace gui
+
 int addListHeaderPicture(int nr, int imageNr) {
     if (!gadgetExists(nr) || !imageExists(imageNr)) return -1;
     std::lock_guard<std::mutex> lock(pictureMutex);

@@ -75,6 +75,30 @@ TEST_F(EditorLists, BusChangeToAboveTheCountChangesNothing) {
     EXPECT_NE(calls_.back().text.find("0"), std::string::npos);
 }
 
+// With no bus preset the old-bus combo stays empty, which reads as bus 0.
+TEST_F(EditorLists, BusChangeReadsAnEmptyOldBusAsZero) {
+    for (int n = 1; n <= 800; ++n) BlockTabelle[n].bus = -1;
+    BlockTabelle[2].bus = 0;
+    BlockTabelle[3].bus = 0;
+    const LastBusPerKind vorher = letzterBus;
+    letzterBus.block = -1;
+    BusWechselFensterPr(1);
+    letzterBus = vorher;
+    ASSERT_TRUE(plat::windowExists(kFenster65));
+    EXPECT_EQ(plat::gadgetText(850), "");
+    plat::setGadgetText(851, "5");
+    plat::setGadgetText(852, "1");
+    plat::setGadgetText(853, "4");
+    press(854);
+    EXPECT_EQ(BlockTabelle[2].bus, 5);
+    EXPECT_EQ(BlockTabelle[3].bus, 5);
+    ASSERT_EQ(requesters(plat::RequesterKind::Message), 2);
+    std::string frage = T(664);
+    std::replace(frage.begin(), frage.end(), '@', '\n');
+    const std::string vorn = frage.substr(0, frage.find('#'));
+    EXPECT_EQ(calls_[calls_.size() - 2].text.rfind(vorn + "0", 0), 0u) << calls_[calls_.size() - 2].text;
+}
+
 TEST_F(EditorLists, DetectorListShowsBlocksPerAddressAndOkClearsTheRest) {
     AdressEintragHinzufuegenPr(1, 12, 1, 30, 0);
     AdressEintragHinzufuegenPr(1, 14, 1, 30, 3);
@@ -169,6 +193,24 @@ TEST_F(EditorListWindows, BlockListSortsByHeaderClicksWithAscendingTies) {
     clickRow(842, 1);  // block 3: block 4 back to plain
     EXPECT_EQ(BlockListeLetzterBlock, 3);
     EXPECT_NE(plat::imagePixel(kDiagrammBild, 2050, 400), 0xFF);
+}
+
+// A list window opened again numbers its header pictures from 0 again, so the first click
+// on the number column still sorts descending.
+TEST_F(EditorListWindows, ReopenedListSortsDescendingOnFirstClick) {
+    block(1, 0, 5, 1, 100);
+    block(2, 0, 6, 1, 200);
+    block(3, 0, 7, 1, 300);
+    for (int i = 0; i < 2; ++i) {
+        BlockListeFensterPr(1);
+        ASSERT_TRUE(plat::windowExists(kBlockListeFenster));
+        EXPECT_EQ(SpaltenBildLesenPr(842, 1), 0);
+        EXPECT_EQ(SpaltenBildLesenPr(842, 2), 1);
+        clickHeader(842, 1);
+        EXPECT_EQ(column(842, 1), (std::vector<std::string>{"3", "2", "1"})) << "opening " << i;
+        plat::closeWindow(kBlockListeFenster);
+        loop();
+    }
 }
 
 TEST_F(EditorListWindows, TwoBitSignalsAndHoldTimesAsShown) {

@@ -2,6 +2,7 @@
 // the printer measures, and the address list with its print; PDF files stand for the printer.
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include "diagram_editor/printing.h"
 #include "diagram_editor/shared/print_setup.h"
@@ -149,6 +150,20 @@ TEST_F(EditorAddressList, SampleRowsForBarrierSwitchAndKinds) {
         if (z.nummer == 1 && z.name.empty() && z.typText == T(761)) schranke = true;
     }
     EXPECT_TRUE(schranke);
+
+    // Its multi-bit push buttons give one row per address, showing the first pattern; its
+    // turntable's row shows text 472 in place of the bit.
+    std::set<std::pair<int, int>> mehrbit;
+    bool drehscheibe = false;
+    for (const auto& z : GleisbildAdressListe) {
+        if (z.objektTyp == 10) {
+            EXPECT_TRUE(mehrbit.insert({z.bus, z.adresse}).second) << z.bus << ":" << z.adresse;
+            EXPECT_EQ(z.zweiterBitText, TasterTabelle[z.nummer].muster1);
+        }
+        if (z.objektTyp == 23 && z.zweiterBitText == T(472)) drehscheibe = true;
+    }
+    EXPECT_FALSE(mehrbit.empty());
+    EXPECT_TRUE(drehscheibe);
 }
 
 TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
@@ -161,6 +176,7 @@ TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
     }
     AdressEintragHinzufuegenPr(23, 2, 0, 40, 0);
     AdressEintragHinzufuegenPr(38, 2, 0, 40, 3);  // a later bit of the turntable's address
+    AdressEintragHinzufuegenPr(38, 2, 0, 41, 1);  // the turntable's second address: bus and address only
     AdressEintragHinzufuegenPr(4, 7, 0, 12, 2);
     AdressEintragHinzufuegenPr(4, 8, 0, 105, 2);  // beyond the listed addresses
     AdressEintragHinzufuegenPr(1, 3, 0, 50, 0);
@@ -174,7 +190,7 @@ TEST_F(EditorAddressList, MultiBitButtonsOneRowPerBusTurntableAndDetectorRows) {
                          z.zweiterBitText + ":" + std::to_string(z.objektTyp) + ":" +
                          std::to_string(z.nummer) + ":" + z.name);
     const std::vector<std::string> erwartet = {
-        "0:12:3::4:7:",    "0:20:1:1010XXXX:10:5:", "0:40:1:" + T(472) + ":23:2:",
+        "0:12:3::4:7:",    "0:20:1:1010XXXX:10:5:", "0:40:1:" + T(472) + ":23:2:", "0:41:::0:0:",
         "0:50:1::1:3:Gl3", "0:51:1::31:3:Gl3",      "1:20:1:0101XXXX:10:6:",
     };
     EXPECT_EQ(zeilen, erwartet);
