@@ -222,10 +222,15 @@ TEST_F(DecorTools, ABarrierWithItsSwitchKeepsItWhenTheSwitchIsEdited) {
     EXPECT_EQ(SchrankeZellenListe[0].wert7, s.x);
     EXPECT_EQ(gridCell(s.x / 5, s.y / 5)->nummer, 9523);
 
-    // Editing the switch keeps it push-button 9523.
+    // Editing the switch keeps it push-button 9523; the element's switch position, gone astray,
+    // takes the switch cell's place again.
+    SchrankeZellenListe[0].wert7 = 400, SchrankeZellenListe[0].wert8 = 400;
     fillAndOk(46, {{785, "4"}}, 823);
     SchrankeTasterEigenschaftenPr(1);
     finish();
+    EXPECT_EQ(SchrankeZellenListe[0].wert7, s.x);
+    EXPECT_EQ(SchrankeZellenListe[0].wert8, s.y);
+    EXPECT_NE(TasterZellenListe[TasterTabelle[9523].ersteZelle].x, 400);
     EXPECT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
     EXPECT_EQ(TasterTabelle[9523].bit, 4);
     EXPECT_EQ(TasterTabelle[1].zellenAnzahl, 0);
