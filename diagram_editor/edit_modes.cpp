@@ -536,8 +536,8 @@ void VAnzeigeModusStartenPr() {
     zelle.breite = 66;
     zelle.hoehe = 12;
     zelle.farbe1 = FarbTabelle[ColDisplayBack];
-    zelle.farbe2 = FarbTabelle[ColDisplayText];
-    zelle.farbe3 = FarbTabelle[ColDisplayLabel];
+    zelle.farbe2 = FarbTabelle[ColDisplayLabel];
+    zelle.farbe3 = FarbTabelle[ColDisplayText];
     VAnzeigeZellenListe.push_back(zelle);
     const size_t pos = VAnzeigeZellenListe.size() - 1;
     MausSetzenPr(490, 50);

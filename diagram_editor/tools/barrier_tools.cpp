@@ -234,10 +234,11 @@ int SchrankePlatzierenPr(int8_t flag) {
 void SchrankeLoeschenPr(int32_t schranke) {
     int n = schranke;
     if (n == 0) n = MausTreffer.Schranke;
-    // The element under the pointer when the barrier was hovered or picked.
-    if (n > 0 && n == MausTreffer.Schranke) SchrankeAktuellesElement = MausTreffer.SchrankeElement;
-    const int element = SchrankeAktuellesElement;
     if (n < 1 && (n = SchrankeAnklickenPr()) == 0) return;
+    // The element under the pointer when the barrier was hovered or picked (the pick's hover
+    // test has just set it).
+    if (n == MausTreffer.Schranke) SchrankeAktuellesElement = MausTreffer.SchrankeElement;
+    const int element = SchrankeAktuellesElement;
     StatusMeldungPr(t(622));
     const std::string vorher = VorigeMeldung;
     if (barrierValid(n) && SchrankeTabelle[n].elementAnzahl > 0) {

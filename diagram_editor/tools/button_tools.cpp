@@ -152,6 +152,7 @@ void TasterDurchgehenPr() {
         TasterMarkierenPr(n);
     };
     art.entfernen = [] { TasterMarkierungEntfernenPr(); };
+    art.rechtsNachObjekt = true;
     objekteDurchgehen(art);
 }
 
@@ -457,11 +458,6 @@ std::string trimmed(std::string s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The hold time in seconds as milliseconds; -1 when it does not fit the 16-bit field.
 long holdTime() {
     const std::string s = plat::gadgetText(790);
@@ -476,9 +472,9 @@ void writeFields(int n) {
     d.adresse = clip16(fieldNumber(784));
     d.bit = static_cast<int8_t>(fieldNumber(785));
     d.haltezeit = static_cast<int16_t>(holdTime());
-    d.muster1 = upper(plat::gadgetText(787));
-    d.muster2 = upper(plat::gadgetText(788));
-    d.muster3 = upper(plat::gadgetText(789));
+    d.muster1 = plat::gadgetText(787);
+    d.muster2 = plat::gadgetText(788);
+    d.muster3 = plat::gadgetText(789);
     d.gruppe = static_cast<int16_t>(fieldNumber(791));
     d.name = trimmed(plat::gadgetText(783));
 }
@@ -548,11 +544,10 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
             if (n >= 9522 && n <= 9555) {
                 const int s = n - 9522;
                 const int e = SchrankeAktuellesElement;
-                // A switch being created has no position in its element yet: it keeps its cell's.
-                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) && SchrankeZellenListe[e].schranke == s &&
-                    (SchrankeZellenListe[e].wert7 != 0 || SchrankeZellenListe[e].wert8 != 0)) {
-                    c->x = SchrankeZellenListe[e].wert7;
-                    c->y = SchrankeZellenListe[e].wert8;
+                // The switch position kept in the barrier element follows the switch cell.
+                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) && SchrankeZellenListe[e].schranke == s) {
+                    SchrankeZellenListe[e].wert7 = c->x;
+                    SchrankeZellenListe[e].wert8 = c->y;
                 }
                 TasterZellenSortierenPr();
             }

@@ -10,6 +10,7 @@
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
 #include "diagram_editor/value_lists.h"
+#include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -134,6 +135,7 @@ void LedDurchgehenPr() {
     };
     art.markieren = [](int n) { LedMarkierenPr(n); };
     art.entfernen = [] { LedMarkierungEntfernenPr(); };
+    art.rechtsNachObjekt = true;
     objekteDurchgehen(art);
 }
 
@@ -426,7 +428,6 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
             n = LedAnklickenPr(t(523));
             if (n == 0) break;
         }
-        int markiert = 0;
         buildDialog();
         AuswahlListeFuellenPr(792, static_cast<int16_t>(n > 0 ? n : 0));
         for (int g : {796, 794, 795}) AuswahlListeFuellenPr(static_cast<int16_t>(g), 0);
@@ -436,7 +437,6 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
             if (idx >= 0 && idx < static_cast<int>(LedZellenListe.size()) && LedZellenListe[idx].led == n) {
                 LedZelleAktuell = idx;
                 LedMarkierenPr(n);
-                markiert = n;
                 plat::setGadgetText(792, std::to_string(n));
                 plat::setGadgetText(793, LedTabelle[n].name);
                 const LedDaten& d = LedTabelle[n];
@@ -506,8 +506,14 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 const int r = LedUebernehmenPr(n);
                 refreshList();
                 if (n > 0) {
-                    LedMarkierungEntfernenPr();
-                    if (ersteAdresse || markiert == 0) editorRedraw();
+                    if (ersteAdresse || LedMarkiert == 0) {
+                        // The full redraw wipes the rings: their saved patches are dropped.
+                        editorRedraw();
+                        for (MarkierungsFleckDaten& f : LedMarkierungListe) plat::freeImage(f.bild);
+                        LedMarkierungListe.clear();
+                    } else {
+                        LedMarkierungEntfernenPr();
+                    }
                 }
                 if (r != 0) {
                     plat::closeWindow(kLedFenster);

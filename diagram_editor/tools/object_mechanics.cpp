@@ -405,6 +405,7 @@ void objekteDurchgehen(const DurchgehenArt& art) {
         if (erste < 0 || erste >= art.listenLaenge()) continue;
         art.aktuellSetzen(erste);
         const std::string beschreibung = art.beschreibung(n);
+        bool letztesObjekt = false;  // a right click ends the walk after this object
         for (int i = 1; i <= anzahl && !stopp; ++i) {
             const int index = erste + i - 1;
             if (index >= art.listenLaenge()) break;
@@ -425,6 +426,9 @@ void objekteDurchgehen(const DurchgehenArt& art) {
                 const plat::Event e = plat::currentEvent();
                 if (drawingAreaEvent(e, plat::EtLeftClick) || keyUpEvent(e, plat::VkReturn)) {
                     weiter = true;
+                } else if (drawingAreaEvent(e, plat::EtRightClick) && art.rechtsNachObjekt) {
+                    letztesObjekt = true;
+                    weiter = true;
                 } else if (drawingAreaEvent(e, plat::EtRightClick) || keyUpEvent(e, plat::VkEscape) ||
                            keyUpEvent(e, 'A')) {
                     stopp = true;
@@ -436,6 +440,7 @@ void objekteDurchgehen(const DurchgehenArt& art) {
             art.entfernen();
             if (index + 1 < art.listenLaenge()) art.aktuellSetzen(index + 1);
         }
+        if (letztesObjekt) stopp = true;
     }
     StatusMeldungPr(T(31));
 }

@@ -204,6 +204,9 @@ struct DurchgehenArt {
     std::function<std::string(int n)> beschreibung;
     std::function<void(int n)> markieren;
     std::function<void()> entfernen;
+    // Set: a right click ends the walk only after the current object's remaining cells, each of
+    // which still waits; clear: a right click ends it at once.
+    bool rechtsNachObjekt = false;
 };
 void objekteDurchgehen(const DurchgehenArt& art);
 

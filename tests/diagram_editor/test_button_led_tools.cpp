@@ -1,6 +1,7 @@
 // Push-buttons and LEDs: their dialogs typed into as the user does, the checks they make, and
 // what they write into the tables, the cells and the address index.
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/view.h"
 #include "platform/gui_test_access.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
@@ -77,7 +78,7 @@ TEST_F(ButtonLedTools, PushButtonDialogChecksAsATable) {
             }
         }
     }
-    EXPECT_EQ(TasterTabelle[2].muster1, "10X0X011");
+    EXPECT_EQ(TasterTabelle[2].muster1, "10x0x011");  // stored as typed
     EXPECT_EQ(TasterTabelle[1].muster1, "");
 }
 
@@ -318,6 +319,72 @@ TEST_F(ButtonLedTools, DeletingOneCellOfTwoKeepsTheButtonAndItsIndexEntry) {
     EXPECT_EQ(TasterTabelle[6].zellenAnzahl, 0);
     EXPECT_EQ(TasterTabelle[6].adresse, 0);
     EXPECT_FALSE(addressEntry(ObjektTypTaster, 6, 0, 4, 0));
+}
+
+TEST_F(ButtonLedTools, RightClickInThePushButtonWalkFinishesTheCurrentButtonFirst) {
+    for (int x : {100, 200}) {
+        ButtonCell c;
+        c.x = x, c.y = 100, c.taster = 3;
+        TasterZellenListe.push_back(c);
+    }
+    ButtonCell c;
+    c.x = 300, c.y = 300, c.taster = 5;
+    TasterZellenListe.push_back(c);
+    TasterZellenSortierenPr();
+    std::vector<std::string> gesehen;
+    const auto shows = [](const char* s) {
+        return [s] { return AktuelleMeldung.find(s) != std::string::npos; };
+    };
+    then(shows("(1 von 2)"), [&] {
+        gesehen.push_back(AktuelleMeldung);
+        clickOnArea(10, 10, Qt::RightButton);
+    });
+    // The second cell still waits for its click.
+    then(shows("(2 von 2)"), [&] {
+        gesehen.push_back(AktuelleMeldung);
+        clickOnArea(10, 10);
+    });
+    // Push-button 5 is not shown any more; should it be, Esc ends the walk.
+    then(shows("005"), [&] {
+        gesehen.push_back(AktuelleMeldung);
+        QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+    });
+    TasterDurchgehenPr();
+    ASSERT_EQ(gesehen.size(), 2u);
+    EXPECT_NE(gesehen[0].find("003"), std::string::npos);
+    EXPECT_NE(gesehen[1].find("(2 von 2)"), std::string::npos);
+    EXPECT_EQ(AktuelleMeldung, T(31));
+}
+
+TEST_F(ButtonLedTools, LedDialogOkRedrawsUnlessTheLedIsMarkedFromTheList) {
+    LedCell c;
+    c.x = 100, c.y = 100, c.led = 4;
+    LedZellenListe.push_back(c);
+    LedZellenSortierenPr();
+    LedTabelle[4].bus = 1, LedTabelle[4].adresse = 5, LedTabelle[4].bit = 2;
+    MausTreffer.LedTeil = 1;
+    editorRedraw();
+    for (const int8_t ausListe : {int8_t{0}, int8_t{1}}) {
+        SCOPED_TRACE(ausListe ? "marked from the list" : "not marked");
+        LedMarkiert = ausListe;
+        // Drawn beside the lamp while the dialog is open, outside the markers' patches: only a
+        // full redraw paints it over.
+        const int64_t vorher = plat::imagePixel(kDiagrammBild, 200, 200);
+        whenWindow(47, [this] {
+            {
+                plat::DrawPass pass(kDiagrammBild);
+                if (pass) plat::box(195, 195, 11, 11, 0x00FF00);
+            }
+            press(826);
+        });
+        EXPECT_EQ(LedEigenschaftenPr(4, 0), 4);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        EXPECT_TRUE(LedMarkierungListe.empty());
+        if (ausListe)
+            EXPECT_EQ(plat::imagePixel(kDiagrammBild, 200, 200) & 0xFFFFFF, 0x00FF00);
+        else
+            EXPECT_EQ(plat::imagePixel(kDiagrammBild, 200, 200), vorher);
+    }
 }
 
 }  // namespace

@@ -222,10 +222,15 @@ TEST_F(DecorTools, ABarrierWithItsSwitchKeepsItWhenTheSwitchIsEdited) {
     EXPECT_EQ(SchrankeZellenListe[0].wert7, s.x);
     EXPECT_EQ(gridCell(s.x / 5, s.y / 5)->nummer, 9523);
 
-    // Editing the switch keeps it push-button 9523.
+    // Editing the switch keeps it push-button 9523; the element's switch position, gone astray,
+    // takes the switch cell's place again.
+    SchrankeZellenListe[0].wert7 = 400, SchrankeZellenListe[0].wert8 = 400;
     fillAndOk(46, {{785, "4"}}, 823);
     SchrankeTasterEigenschaftenPr(1);
     finish();
+    EXPECT_EQ(SchrankeZellenListe[0].wert7, s.x);
+    EXPECT_EQ(SchrankeZellenListe[0].wert8, s.y);
+    EXPECT_NE(TasterZellenListe[TasterTabelle[9523].ersteZelle].x, 400);
     EXPECT_EQ(TasterTabelle[9523].zellenAnzahl, 1);
     EXPECT_EQ(TasterTabelle[9523].bit, 4);
     EXPECT_EQ(TasterTabelle[1].zellenAnzahl, 0);
@@ -303,6 +308,62 @@ TEST_F(DecorTools, NoToTheSecondDeleteQuestionRemovesOnlyThePickedElement) {
     ASSERT_EQ(SchrankeTabelle[3].elementAnzahl, 2);
     EXPECT_EQ(SchrankeZellenListe[0].x, 100);
     EXPECT_EQ(SchrankeZellenListe[1].x, 300);
+}
+
+TEST_F(DecorTools, NoToTheSecondQuestionAfterAPickRemovesTheClickedElement) {
+    for (int x : {100, 200, 300}) {
+        BarrierCell e;
+        e.x = x, e.y = 100, e.schranke = 3, e.wert3 = 1, e.wert4 = 50, e.wert5 = 18, e.wert6 = 2;
+        SchrankeZellenListe.push_back(e);
+    }
+    SchrankeZellenSortierenPr();
+    // Left over from earlier hovering: the first element.
+    SchrankeAktuellesElement = 0;
+    MausTreffer.Schranke = 0;
+    MausTreffer.SchrankeElement = 0;
+    int frage = 0;
+    answer = [&frage](const plat::RequesterCall& c) {
+        if ((c.flags & plat::MbYesNo) == plat::MbYesNo) return ++frage == 1 ? plat::IdYes : plat::IdNo;
+        return plat::IdOk;
+    };
+    then([] { return true; },
+         [this] {
+             moveOnArea(320, 100);
+             QTimer::singleShot(60, [this] { clickOnArea(320, 100); });
+         });
+    SchrankeLoeschenPr(0);
+    EXPECT_EQ(frage, 2);
+    ASSERT_EQ(SchrankeTabelle[3].elementAnzahl, 2);
+    EXPECT_EQ(SchrankeZellenListe[0].x, 100);
+    EXPECT_EQ(SchrankeZellenListe[1].x, 200);
+}
+
+TEST_F(DecorTools, ANewDisplayCellTakesTheLabelAndTextColoursInTheirOwnSlots) {
+    FarbTabelle[ColDisplayBack] = 0x333333;
+    FarbTabelle[ColDisplayLabel] = 0x111111;
+    FarbTabelle[ColDisplayText] = 0x222222;
+    then([] { return true; },
+         [this] {
+             moveOnArea(200, 200);
+             QTimer::singleShot(60, [this] { clickOnArea(200, 200); });
+         });
+    fillAndOk(48, {{797, "5"}}, 829);
+    then([] { return !plat::windowExists(48); },
+         [this] {
+             moveOnArea(200, 240);
+             QTimer::singleShot(60, [this] { clickOnArea(200, 240); });
+         });
+    VAnzeigeModusStartenPr();
+    finish();
+    ASSERT_EQ(VAnzeigeZellenListe.size(), 1u);
+    const DisplayCell& c = VAnzeigeZellenListe[0];
+    EXPECT_EQ(c.anzeige, 5);
+    EXPECT_EQ(c.farbe1, 0x333333);
+    EXPECT_EQ(c.farbe2, 0x111111);  // label
+    EXPECT_EQ(c.farbe3, 0x222222);  // text
+    // The dialog's OK keeps the colour slots as they were.
+    EXPECT_EQ(FarbTabelle[ColDisplayLabel], 0x111111);
+    EXPECT_EQ(FarbTabelle[ColDisplayText], 0x222222);
 }
 
 }  // namespace
