@@ -145,6 +145,30 @@ TEST_F(EditorView, BarrierLeavesArtZeroAndTurntablePopupOpensWithoutPopupFlag) {
     EXPECT_TRUE(gezeigtePopups.empty());
 }
 
+// A display laid over a block track names the display and then the block beneath.
+TEST_F(EditorView, DisplayOverABlockGivesBothPopups) {
+    clearLayoutForReading();
+    clearCellTable();
+    blockCount = 5;
+    BlockTabelle[5].ersterSegment = 0;
+    BlockTabelle[5].segmentAnzahl = 1;
+    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    for (int cx = 20; cx <= 40; ++cx) {
+        GleisbildZellenTabelle[cx][40].art = 1;
+        GleisbildZellenTabelle[cx][40].nummer = 5;
+    }
+    DisplayCell d;
+    d.anzeige = 2, d.x = 140, d.y = 190, d.breite = 40, d.hoehe = 20;
+    VAnzeigeZellenListe = {d};
+    ObjektUnterMausPr(152, 202, 1, 0);
+    ASSERT_EQ(gezeigtePopups.size(), 2u);
+    EXPECT_EQ(gezeigtePopups[0].popup, 27);
+    EXPECT_EQ(gezeigtePopups[1].popup, 5);
+    EXPECT_EQ(MausTreffer.VAnzeige, 2);
+    EXPECT_EQ(MausTreffer.Block, 5);
+    VAnzeigeZellenListe.clear();
+}
+
 TEST_F(EditorView, SymbolsAreOutlinedRedOrWhiteByTheirRedComponent) {
     clearLayoutForReading();
     clearCellTable();
