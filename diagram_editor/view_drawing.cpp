@@ -34,14 +34,19 @@ int RasterZeichnenPr() {
 void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
     if (GummibandListe.empty()) return;
     if (insBild) {
-        plat::DrawPass pass(kDiagrammBild);
-        if (!pass) return;
-        const int vorher = ZeichenDc;
-        ZeichenDc = kDiagrammBild;
-        if (xorStift) plat::setXorMode(true);
-        for (const GummibandSegment& s : GummibandListe) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, 0xFF);
-        if (xorStift) plat::setXorMode(false);
-        ZeichenDc = vorher;
+        {
+            plat::DrawPass pass(kDiagrammBild);
+            if (!pass) return;
+            const int vorher = ZeichenDc;
+            ZeichenDc = kDiagrammBild;
+            if (xorStift) plat::setXorMode(true);
+            for (const GummibandSegment& s : GummibandListe)
+                BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, 0xFF);
+            if (xorStift) plat::setXorMode(false);
+            ZeichenDc = vorher;
+        }
+        // The picture now holds the segments: the inverted preview over them is wiped.
+        refreshDrawingArea();
         return;
     }
     // The preview while the mouse moves: the layer over the drawing area is emptied, then

@@ -582,7 +582,9 @@ void connectServices() {
     // The layout code's texts are numbered as in this program's language file, whose tables
     // are laid out differently from the other programs'.
     services.text = [](int n) { return fahrplanText(n); };
+    // The whole diagram in the editors' form: no occupancy, and a requested block is never centred.
     editorZeichnerArt = EditorZeichnerArt::Fahrplan;
+    connectEditorWholeDiagram();
     connectEditorObjectDrawers();
     services.fillRouteCombo = {};
     services.postMainWindowMessage = {};

@@ -104,7 +104,7 @@ void startNudge(int dx, int dy) {
     if (dy < 0) erlaubt = s.y1 - scrollY > 8;
     if (dy > 0)
         erlaubt = s.y1 - scrollY < innenHoehe - statusHoehe - plat::windowMenuBarHeight(kEditorFenster) -
-                                       plat::scrollBarWidth() - WerkzeugLeisteHoehe - 30;
+                                       WerkzeugLeisteHoehe - 30;
     if (dx < 0) erlaubt = s.x1 - scrollX > 8;
     if (dx > 0) erlaubt = s.x1 - scrollX < plat::windowWidth(kEditorFenster) - plat::scrollBarWidth() - 8;
     if (!erlaubt) return;
@@ -238,7 +238,8 @@ bool GummibandTastePr(int32_t taste) {
         case 'B':
             if (plat::shiftKeyDown()) {
                 if (GummibandAktiv || !toolDown(16)) return false;
-                const int cx = letzteMausX / 5, cy = letzteMausY / 5;
+                // No segment is open, so the mouse loop keeps the current cell up to date.
+                const int cx = MausRasterPosition[0] / 5, cy = MausRasterPosition[1] / 5;
                 for (int i = cx - 1; i <= cx + 1; ++i)
                     for (int j = cy - 1; j <= cy + 1; ++j) {
                         if (i < 0 || j < 0 || i > kGrenze || j > kGrenze) continue;

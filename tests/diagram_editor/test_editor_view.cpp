@@ -2,6 +2,8 @@
 // marker patches, the editors' drawers by pixels, the arrow glyphs and the dot grid.
 #include <QRect>
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "diagram_editor/shared/editor_drawers.h"
@@ -40,6 +42,22 @@ class EditorView : public EditorTest {
         clickArea(x, y);
     }
     int lastPopup() const { return gezeigtePopups.empty() ? -1 : gezeigtePopups.back().popup; }
+    // Shift+B with Shift held until the loop has answered the key, as a user types it.
+    void shiftB() {
+        QWidget* w = plat::windowWidget(kEditorFenster);
+        QTest::keyPress(w, Qt::Key_B, Qt::ShiftModifier);
+        loop();
+        QTest::keyRelease(w, Qt::Key_B, Qt::ShiftModifier);
+        loop();
+    }
+    // Clicks the rubber band through the given picture points, each after a real move there.
+    void drawChain(std::initializer_list<QPoint> punkte) {
+        for (const QPoint& p : punkte) {
+            QTest::mouseMove(drawingArea(), p);
+            loop();
+            clickArea(p.x(), p.y());
+        }
+    }
 };
 
 // The first cell of kind `art` in the grid, as a picture point inside it.
@@ -125,6 +143,30 @@ TEST_F(EditorView, BarrierLeavesArtZeroAndTurntablePopupOpensWithoutPopupFlag) {
     ObjektUnterMausPr(300, 2, 0, 0);
     EXPECT_EQ(MausTreffer.Drehscheibe, 0);
     EXPECT_TRUE(gezeigtePopups.empty());
+}
+
+// A display laid over a block track names the display and then the block beneath.
+TEST_F(EditorView, DisplayOverABlockGivesBothPopups) {
+    clearLayoutForReading();
+    clearCellTable();
+    blockCount = 5;
+    BlockTabelle[5].ersterSegment = 0;
+    BlockTabelle[5].segmentAnzahl = 1;
+    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    for (int cx = 20; cx <= 40; ++cx) {
+        GleisbildZellenTabelle[cx][40].art = 1;
+        GleisbildZellenTabelle[cx][40].nummer = 5;
+    }
+    DisplayCell d;
+    d.anzeige = 2, d.x = 140, d.y = 190, d.breite = 40, d.hoehe = 20;
+    VAnzeigeZellenListe = {d};
+    ObjektUnterMausPr(152, 202, 1, 0);
+    ASSERT_EQ(gezeigtePopups.size(), 2u);
+    EXPECT_EQ(gezeigtePopups[0].popup, 27);
+    EXPECT_EQ(gezeigtePopups[1].popup, 5);
+    EXPECT_EQ(MausTreffer.VAnzeige, 2);
+    EXPECT_EQ(MausTreffer.Block, 5);
+    VAnzeigeZellenListe.clear();
 }
 
 TEST_F(EditorView, SymbolsAreOutlinedRedOrWhiteByTheirRedComponent) {
@@ -362,6 +404,7 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     EXPECT_EQ(GummibandListe[0].fest, 1);
     EXPECT_EQ(GummibandListe[0].x2, 150);
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, 125, 100), 0xFF);  // the fixed segment in red
+    EXPECT_EQ(plat::imagePixel(kVorschauBild, 125, 100), 0);     // its inverted preview wiped
     // A click off the allowed directions is ignored.
     clickArea(170, 112);
     EXPECT_EQ(GummibandListe.size(), 2u);
@@ -398,6 +441,110 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     EXPECT_EQ(GummibandVerschoben, 1);
     key(Qt::Key_Escape);
     EXPECT_TRUE(GummibandListe.empty());
+}
+
+TEST_F(EditorView, RubberBandWalksToTheOtherEndAndDropsSegmentsByKeys) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    clickTool(16);
+    GummibandListe.clear();
+    GummibandAktiv = 0;
+    RichtungsSperre = 0;
+    drawChain({{100, 100}, {150, 100}, {150, 150}});
+    ASSERT_EQ(GummibandListe.size(), 3u);  // two fixed and the open one
+    // The first B goes to the other end: the open segment starts again at the chain's start.
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 3u);
+    EXPECT_EQ(GummibandListe[1].fest, 0);
+    EXPECT_EQ(GummibandListe[1].x1, 100);
+    EXPECT_EQ(GummibandListe[1].y1, 100);
+    drawChain({{50, 100}});
+    ASSERT_EQ(GummibandListe.size(), 4u);
+    EXPECT_EQ(GummibandListe[1].x2, 50);
+    // The second B stops drawing; a third resumes at the end of the last element.
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 0);
+    ASSERT_EQ(GummibandListe.size(), 3u);
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 4u);
+    EXPECT_EQ(GummibandListe.back().x1, 150);
+    EXPECT_EQ(GummibandListe.back().y1, 150);
+    // With no segment open Backspace drops the last element and Delete the first.
+    clickArea(150, 150, Qt::RightButton);
+    ASSERT_EQ(GummibandAktiv, 0);
+    ASSERT_EQ(GummibandListe.size(), 3u);
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(GummibandListe.size(), 2u);
+    EXPECT_EQ(GummibandListe.back().x2, 50);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    EXPECT_EQ(GummibandListe[0].x1, 100);
+    EXPECT_EQ(GummibandListe[0].x2, 50);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(GummibandListe.empty());
+}
+
+// Shift+B with no segment open starts a chain at a block corner next to the cell under the mouse,
+// wherever the last rubber band ended.
+TEST_F(EditorView, ShiftBStartsAtTheBlockCornerUnderTheMouse) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    clickTool(16);
+    GummibandListe.clear();
+    GummibandAktiv = 0;
+    int qx = -1, qy = -1;
+    for (int n = 1; n < static_cast<int>(BlockTabelle.size()) && qx < 0; ++n) {
+        const BlockDaten& b = BlockTabelle[n];
+        if (b.segmentAnzahl < 1 || b.ersterSegment >= static_cast<int>(BlockSegmentListe.size())) continue;
+        const BlockSegmentEntry& s = BlockSegmentListe[b.ersterSegment];
+        const GridCell& c = GleisbildZellenTabelle[s.x1 / 5][s.y1 / 5];
+        if (c.art == 1 && c.nummer == n && s.x1 > 20 && s.y1 > 20) qx = s.x1, qy = s.y1;
+    }
+    ASSERT_GE(qx, 0) << "the sample has a block whose first segment starts on its own cell";
+    // Empty ground: nothing starts.
+    QTest::mouseMove(drawingArea(), QPoint(qx > 400 ? 20 : 1200, 20));
+    loop();
+    shiftB();
+    EXPECT_EQ(GummibandAktiv, 0);
+    QTest::mouseMove(drawingArea(), QPoint(qx + 2, qy + 2));
+    loop();
+    shiftB();
+    ASSERT_EQ(GummibandAktiv, 1);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    EXPECT_LE(std::abs(GummibandListe[0].x1 - qx), 5);
+    EXPECT_LE(std::abs(GummibandListe[0].y1 - qy), 5);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(GummibandListe.empty());
+}
+
+// The arrow keys nudge the open segment's start down until it comes within the status bar, the
+// tool bar and 30 pixels of the window's inner bottom.
+TEST_F(EditorView, NudgingDownStopsAtTheWindowsInnerBottom) {
+    plat::setScrollX(kZeichenScrollGadget, 0);
+    plat::setScrollY(kZeichenScrollGadget, 0);
+    clickTool(16);
+    GummibandListe.clear();
+    GummibandAktiv = 0;
+    RichtungsSperre = 0;
+    const int grenze =
+        plat::windowHeight(kEditorFenster) - plat::statusBarHeight(kEditorStatus) - WerkzeugLeisteHoehe - 30;
+    const int y = (grenze - 1) / 5 * 5;  // the last grid row the start may leave downwards
+    ASSERT_GT(y, 20);
+    drawChain({{100, y - 5}});
+    QTest::mouseMove(drawingArea(), QPoint(140, y - 5));
+    loop();
+    ASSERT_EQ(GummibandAktiv, 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(GummibandListe.back().y1, y);
+    key(Qt::Key_Down);
+    EXPECT_EQ(GummibandListe.back().y1, y + 5);
+    key(Qt::Key_Down);  // now at or past the limit
+    EXPECT_EQ(GummibandListe.back().y1, y + 5);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
 }
 
 // After a lock key the cell fields are written again on the next move, even within the same

@@ -2,7 +2,10 @@
 // object offering the commands of its kind, and the chosen command entered in the grid.
 #include "diagram_editor/shared/diagram_window.h"
 #include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
@@ -104,6 +107,27 @@ TEST_F(DiagramWindow, CancelledLayoutStillOpensAndCloseBoxFreesTheImage) {
     closeDiagramWindow();
     EXPECT_FALSE(plat::windowExists(kGleisbildFenster));
     EXPECT_FALSE(plat::imageExists(1));
+}
+
+// The whole diagram is redrawn in the editors' form: a block fed as occupied by the bus still
+// shows only that it has an address.
+TEST_F(DiagramWindow, WholeDiagramShowsNoOccupancy) {
+    openWindow();
+    clearLayoutForReading();
+    blockCount = 5;
+    BlockTabelle[5].ersterSegment = 0;
+    BlockTabelle[5].segmentAnzahl = 1;
+    BlockTabelle[5].adresse = 3;
+    BlockTabelle[5].bit = 1;
+    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    FarbTabelle[ColBlockFree] = 0x000000;
+    FarbTabelle[ColBlockOccupied] = 0x0000FF;
+    services.busValue = [](int, int) { return 0xFF; };
+    ASSERT_TRUE(services.redrawWholeDiagram);
+    services.redrawWholeDiagram();
+    EXPECT_EQ(BlockTabelle[5].zustand, 0);
+    EXPECT_EQ(plat::imagePixel(kDiagramImage, 150, 200) & 0xFFFFFF, 0u);
+    services.busValue = nullptr;
 }
 
 }  // namespace
