@@ -8,9 +8,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,7 @@ class EditorTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        scriptSteps_.reset();  // steps still due never run against a finished test
         stopClockThread();
         for (int w : {kBlockLoeschenFenster, kEinstellungenFenster, kWeichenPalette, kSignalPalette,
                       kStartFenster, kEditorFenster})
@@ -89,6 +92,44 @@ class EditorTest : public ::testing::Test {
         std::filesystem::remove_all(folder_, ec);
     }
 
+    // Input given step by step on timers while a tool waits in its own loop: each step comes
+    // gapMs after the one before, and only once the tool has taken all input given so far (the
+    // event queue is empty; at most 5 s), so a loaded machine cannot run steps together or look
+    // at the tool's state before it saw the input. The steps belong to the test: those still
+    // due when it ends are dropped.
+    void script(std::vector<std::function<void()>> steps, int gapMs = 150) {
+        auto run = std::make_shared<ScriptRun>();
+        run->steps = std::move(steps);
+        run->gapMs = gapMs;
+        if (!run->steps.empty()) scheduleStep(run, scriptSteps_.get(), gapMs);
+    }
+    // Runs `step` on a timer that ends with the test.
+    void afterMs(int ms, std::function<void()> step) {
+        QTimer::singleShot(ms, scriptSteps_.get(), std::move(step));
+    }
+    std::unique_ptr<QObject> scriptSteps_ = std::make_unique<QObject>();
+
+  private:
+    struct ScriptRun {
+        std::vector<std::function<void()>> steps;
+        size_t next = 0;
+        int gapMs = 150;
+        int waitedMs = 0;
+    };
+    static void scheduleStep(const std::shared_ptr<ScriptRun>& run, QObject* owner, int ms) {
+        QTimer::singleShot(ms, owner, [run, owner] {
+            if (plat::pendingEvents() > 0 && run->waitedMs < 5000) {
+                run->waitedMs += 10;
+                scheduleStep(run, owner, 10);
+                return;
+            }
+            run->waitedMs = 0;
+            run->steps[run->next++]();
+            if (run->next < run->steps.size()) scheduleStep(run, owner, run->gapMs);
+        });
+    }
+
+  protected:
     // Requesters: Yes / OK unless a test says otherwise; the open requester is cancelled.
     std::function<int(const plat::RequesterCall&)> answer = [](const plat::RequesterCall& c) {
         if (c.kind == plat::RequesterKind::Message && (c.flags & plat::MbYesNo) == plat::MbYesNo)

@@ -30,9 +30,7 @@ class BlockTools : public EditorTest {
     }
 
     void script(std::vector<std::function<void()>> steps, int gapMs = 60) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        for (size_t i = 0; i < shared->size(); ++i)
-            QTimer::singleShot(static_cast<int>(gapMs * (i + 1)), [shared, i] { (*shared)[i](); });
+        EditorTest::script(std::move(steps), gapMs);
     }
 
     static void typeInto(int gadget, const QString& text) {

@@ -28,11 +28,6 @@ class Mechanics : public EditorTest {
     }
 
     // Runs the steps one after another from the event loop of the tool under test.
-    void script(std::vector<std::function<void()>> steps, int gapMs = 150) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        for (size_t i = 0; i < shared->size(); ++i)
-            QTimer::singleShot(static_cast<int>(gapMs * (i + 1)), [shared, i] { (*shared)[i](); });
-    }
 
     void press(Qt::Key k) { QTest::keyClick(plat::windowWidget(kEditorFenster), k); }
     void clickAt(int x, int y, Qt::MouseButton b = Qt::LeftButton) {

@@ -28,11 +28,6 @@ class DecorTools : public EditorTest {
         BlockMarkenZellenAufbauenPr();
     }
 
-    void script(std::vector<std::function<void()>> steps, int gapMs = 150) {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        for (size_t i = 0; i < shared->size(); ++i)
-            QTimer::singleShot(static_cast<int>(gapMs * (i + 1)), [shared, i] { (*shared)[i](); });
-    }
     void moveTo(int x, int y) { QTest::mouseMove(drawingArea(), QPoint(x, y)); }
     void clickAt(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
         QTest::mouseClick(drawingArea(), b, Qt::NoModifier, QPoint(x, y));
@@ -99,7 +94,7 @@ TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {
     // The click lies on no text: a pick would wait on, the move takes it as the new place.
     script({[&] { moveTo(290, 310); }, [&] { moveTo(300, 320); }, [&] { clickAt(300, 320); }});
     // Should a pick still be waiting, Esc ends it so the test fails instead of hanging.
-    QTimer::singleShot(1500, [] {
+    afterMs(5000, [] {
         if (QWidget* w = plat::windowWidget(kEditorFenster)) QTest::keyClick(w, Qt::Key_Escape);
     });
     GleisbildMenueAuswertenPr(547);
