@@ -4,7 +4,6 @@
 // (budget 20 ms). The editor runs through its own start-up on a copy of the installation data.
 #include <benchmark/benchmark.h>
 
-#include <QAbstractButton>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -22,7 +21,6 @@
 #include "layout/diagram_reader.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
-#include "platform/gui_test_access.h"
 #include "platform/paths.h"
 #include "support/budget.h"
 #include "support/max_layout.h"
@@ -87,10 +85,11 @@ void cancelTurnoutDialogs(QTimer& t) {
     t.setInterval(0);
     QObject::connect(&t, &QTimer::timeout, [] {
         if (!plat::windowExists(kTurnoutDialog) || !plat::windowVisible(kTurnoutDialog)) return;
-        if (auto* b = qobject_cast<QAbstractButton*>(plat::gadgetWidget(kTurnoutDialogCancel))) {
-            ++proposals;
-            b->click();
-        }
+        // Cancel, as its button sends it, once the dialog has taken what came before.
+        if (plat::pendingEvents() > 0) return;
+        ++proposals;
+        plat::postEvent(
+            plat::Event{plat::EventGadget, kTurnoutDialog, kTurnoutDialogCancel, plat::EtLeftClick, 0, 0});
     });
     t.start();
 }

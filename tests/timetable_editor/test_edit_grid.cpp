@@ -1,13 +1,11 @@
 // The editable grid on its own, driven by real keys and clicks, with an owner that records
 // what it is asked and answers as each test sets it.
-#include <QAbstractScrollArea>
-#include <QApplication>
 #include <QFontInfo>
-#include <QScrollBar>
 #include <QTest>
 #include <map>
 
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 #include "timetable_editor/edit_grid.h"
 
