@@ -20,7 +20,10 @@ thread_local bool inWholePass = false;
 // Sets the thread's whole-pass mark for the duration of the pass.
 struct WholePassMark {
     bool vorher;
-    WholePassMark() : vorher(inWholePass) { inWholePass = true; }
+    WholePassMark() : vorher(inWholePass) {
+        if (!vorher) drawdetail::labelPassStart();
+        inWholePass = true;
+    }
     ~WholePassMark() { inWholePass = vorher; }
 };
 

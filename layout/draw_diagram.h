@@ -169,6 +169,9 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
 // Renders the given (font, text) labels into that cache in batches where not there yet: the
 // same pixels as rendering each when first drawn, at a fraction of the cost.
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);
+// Starts the calling thread's whole pass over the labels: each label it writes keeps a
+// handle to its cached pixels for the label at the same place in the next pass.
+void labelPassStart();
 // Empties that cache; needed when a font the labels use is loaded anew.
 void labelCacheClear();
 // Drops the cached texts of the given font numbers only.

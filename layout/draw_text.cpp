@@ -5,6 +5,7 @@
 // so the runs give exactly the pixels the font engine gives.
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,22 @@ using Runs = std::vector<plat::PixelRun>;
 std::mutex cacheLock;
 std::unordered_map<std::string, std::shared_ptr<const Runs>> cache;
 std::mutex scratchLock;
+
+// Bumped whenever cached texts are dropped, so that handles taken before stop matching.
+std::atomic<uint64_t> generation{1};
+
+// A whole pass writes the same labels in the same order as the pass before it. Each label
+// the pass writes keeps, at its place in that order, a handle to its rendered runs; the next
+// pass takes the runs from there after comparing font and text, with no hashing and no
+// lock. A label that differs from its place is looked up as usual and takes the place over.
+struct PassSlot {
+    int font = 0;
+    uint64_t generation = 0;
+    std::string text;
+    std::shared_ptr<const Runs> runs;
+};
+thread_local std::vector<PassSlot> passSlots;
+thread_local size_t passIndex = 0;
 
 // The lit pixels of `cell` of the scratch copy as runs relative to the text's anchor, which
 // lies `pad` pixels inside the cell.
@@ -78,6 +95,16 @@ namespace drawdetail {
 
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour) {
     if (text.empty() || !plat::fontExists(font)) return;
+    PassSlot* slot = nullptr;
+    const uint64_t gen = generation.load(std::memory_order_acquire);
+    if (inWholeImagePass() && passIndex < kMaxEntries) {
+        if (passIndex >= passSlots.size()) passSlots.emplace_back();
+        slot = &passSlots[passIndex++];
+        if (slot->runs && slot->generation == gen && slot->font == font && slot->text == text) {
+            plat::pixelRuns(slot->runs->data(), slot->runs->size(), x, y, colour);
+            return;
+        }
+    }
     thread_local std::string key;  // reused: no allocation per label
     cacheKey(key, font, text);
     std::shared_ptr<const Runs> runs;
@@ -93,8 +120,17 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
             return;
         }
         std::lock_guard<std::mutex> g(cacheLock);
-        if (cache.size() >= kMaxEntries) cache.clear();
+        if (cache.size() >= kMaxEntries) {
+            cache.clear();
+            generation.fetch_add(1, std::memory_order_acq_rel);
+        }
         cache.emplace(key, runs);
+    }
+    if (slot) {
+        slot->font = font;
+        slot->generation = gen;
+        slot->text = text;
+        slot->runs = runs;
     }
     plat::pixelRuns(runs->data(), runs->size(), x, y, colour);
 }
@@ -167,8 +203,13 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
     }
 }
 
+void labelPassStart() {
+    passIndex = 0;
+}
+
 void labelCacheClear(const std::vector<int>& fonts) {
     std::lock_guard<std::mutex> g(cacheLock);
+    generation.fetch_add(1, std::memory_order_acq_rel);
     for (auto it = cache.begin(); it != cache.end();) {
         int font = 0;
         std::memcpy(&font, it->first.data(), sizeof font);  // every key starts with its font
@@ -181,6 +222,7 @@ void labelCacheClear(const std::vector<int>& fonts) {
 
 void labelCacheClear() {
     std::lock_guard<std::mutex> g(cacheLock);
+    generation.fetch_add(1, std::memory_order_acq_rel);
     cache.clear();
 }
 

@@ -118,6 +118,24 @@ TEST_F(DrawFastPaths, RecordedSymbolsMatchTheirDrawersOnTheMaximumDiagram) {
     compareStates("maximum");
 }
 
+// A whole pass takes each label from where the pass before it found it: a label renamed
+// between passes, or a cache dropped, must still give the pixels of the text as it is now.
+TEST_F(DrawFastPaths, RenamedLabelsAreDrawnAnewInTheNextPass) {
+    load(samplePath());
+    ASSERT_GT(TasterZellenListe.size(), 0u);
+    fillBus(0);
+    const QImage before = drawWhole(false);
+    drawWhole(false);  // every label now has its place from the pass before
+    for (const ButtonCell& c : TasterZellenListe)
+        if (c.taster > 0 && static_cast<size_t>(c.taster) < TasterTabelle.size())
+            TasterTabelle[c.taster].name = "W" + std::to_string(c.taster * 3);
+    const QImage renamed = drawWhole(false);
+    drawdetail::labelCacheClear();
+    const QImage fresh = drawWhole(false);
+    EXPECT_FALSE(before == renamed);
+    EXPECT_TRUE(renamed == fresh) << firstDifference(renamed, fresh);
+}
+
 // Symbols cut off by the image edge, every variant of both symbols, laid down over other
 // pixels: the records clip and cover exactly as the drawers do.
 TEST_F(DrawFastPaths, RecordedSymbolsClipAtTheImageEdgesAsTheDrawersDo) {
