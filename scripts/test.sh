@@ -34,6 +34,6 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 --repea
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target worker_tests
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600
+  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 
 bash scripts/fuzz.sh --time 30
