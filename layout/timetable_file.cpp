@@ -64,13 +64,25 @@ void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a, bool 
     a.maske = static_cast<uint8_t>(num(16));
 }
 
+namespace {
+
+// A line is one record, cut at its commas: a comma inside a text (a label from a language
+// file, say) is written as a blank, as the grid does with a comment, so the line reads back.
+std::string fieldText(const std::string& text) {
+    std::string field = text;
+    std::replace(field.begin(), field.end(), ',', ' ');
+    return field;
+}
+
+}  // namespace
+
 std::string timetableLine(int sequenz, const FahrplanAktionDaten& a, int maske) {
     std::string line = plat::blankPad(std::to_string(sequenz), 2) + ", " +
                        plat::blankPad(std::to_string(a.aktion), 5) + ",,";
     for (const std::string* text : {&a.gruppe, &a.kommandoText, &a.bezeichnung1, &a.wert1Text,
                                     &a.bezeichnung2, &a.parameterWert2, &a.bezeichnung3, &a.wert3})
-        line += *text + ",";
-    line += std::to_string(a.ja) + "," + std::to_string(a.nein) + "," + a.kommentar + "," +
+        line += fieldText(*text) + ",";
+    line += std::to_string(a.ja) + "," + std::to_string(a.nein) + "," + fieldText(a.kommentar) + "," +
             std::to_string(a.kommando) + "," + std::to_string(maske) + ",";
     return line;
 }

@@ -76,6 +76,7 @@ TEST_F(TimetableFileTest, ReadingBackGivesTheSameModel) {
     a.bezeichnung2 = "Lok";
     a.parameterWert2 = "BR 218";
     a.kommentar = "  mit Blanks  ";
+    a.bezeichnung3 = "Lok, alt";  // a comma would cut the line: written as a blank
     FahrplanAktionDaten& b = action(5, 8, KommandoLokRueckwaerts);
     b.parameterWert2 = "BR 218";
     b.ja = 3;
@@ -88,6 +89,7 @@ TEST_F(TimetableFileTest, ReadingBackGivesTheSameModel) {
     ASSERT_EQ(FahrplanDateiSchreibenPr(0), 1);
     std::vector<FahrplanAktionDaten> before(FahrplanAktionListe.begin(), FahrplanAktionListe.end());
     const std::string written = TempFolder::read("rund.fp3");
+    EXPECT_NE(written.find(",Lok  alt,"), std::string::npos);
 
     AktionenLoeschenPr(0);
     GewaehlteSequenz = 1;
