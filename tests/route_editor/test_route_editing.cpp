@@ -369,12 +369,14 @@ TEST_F(RouteEditing, WholeDiagramRedrawLeavesNoMarks) {
         FarbTabelle[BlockTabelle[block].adresse == 0 ? ColBlockNoAddress : ColBlockFree] & 0xFFFFFF;
     const int64_t grund = FarbTabelle[ColBackground] & 0xFFFFFF;
     ASSERT_EQ(plat::imagePixel(kDiagramImage, bx, by), FarbTabelle[ColBlockRequested] & 0xFFFFFF);
+    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
+    const QImage diverging = region(tc.x - 10, tc.y - 10, 20, 20);
     chooseMenu(kGadFahrstrasseLoeschen);
     ASSERT_TRUE(AktivierungsListe.empty());
     EXPECT_EQ(plat::imagePixel(kDiagramImage, bx, by), frei);
     EXPECT_EQ(WeicheTabelle[1].lage, (WeicheTabelle[1].invertiert != 0) ^ (WeicheDrehen != 0));
-    const TurnoutCell& tc = WeicheZellenListe[static_cast<size_t>(WeicheTabelle[1].ersteZelle) - 1];
     const QImage drawn = region(tc.x - 10, tc.y - 10, 20, 20);
+    EXPECT_NE(drawn, diverging);  // the turnout was drawn anew, not left as the route showed it
     WeichenZeichnenEinzelnPr(1, 1, 1, 1);
     EXPECT_EQ(region(tc.x - 10, tc.y - 10, 20, 20), drawn);
     const int ex = plat::imageWidth(kDiagramImage) - 8, ey = plat::imageHeight(kDiagramImage) - 8;
