@@ -409,6 +409,13 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(ServerVerbunden.load());
     ASSERT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    // The start-up's last message to the server, its ready message, leaves from the worker
+    // after runStartUp returned. The server takes the first message after a file line for that
+    // line's acknowledgement, so the announcement waits until the ready message has arrived:
+    // announced earlier, the transfer would end after its first line.
+    ASSERT_TRUE(runUntil([&] {
+        return peer.waitFor([](const testpeer::Msg& m) { return testpeer::ServerPeer::isY(m, '3'); }, 0) >= 0;
+    }));
 
     testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
     layout.created = layout.modified = 1700000000;
