@@ -189,10 +189,13 @@ void ServerVerbindenPr(int ask) {
         antwort.name.empty() ? std::string()
                              : serverFilePath("Stellwerk\\" + antwort.name, ServerFileKind::Layout, false);
     const bool holbar = !kandidat.empty() && !serverFilePath(kandidat, ServerFileKind::Layout, true).empty();
+    // How this log-in named the server's layout (none: the name stays as it was).
+    int benannt = -1;
     if (kandidat.empty()) {
         refuseServerFileName(antwort.name);
     } else if (plat::fileExists(kandidat)) {
         setLayoutFileName(kandidat);
+        benannt = LayoutFoundNotCurrent;
         const int64_t s = antwort.date;
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
@@ -207,11 +210,13 @@ void ServerVerbindenPr(int ask) {
                 GleisbildVomServerHolen = 1;
         } else if (s == m) {
             GleisbildAktuell = true;
+            benannt = LayoutFoundCurrent;
         } else if (c < m) {
             showMessageBox("Stellwerk",
                            "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
         } else if (c == m) {
             GleisbildAktuell = true;
+            benannt = LayoutFoundCurrent;
         }
     } else if (!holbar) {
         refuseServerFileName(antwort.name);  // not even asked for
@@ -221,6 +226,7 @@ void ServerVerbindenPr(int ask) {
         if (ServerDateiEmpfangenPr(kandidat, 0) == 1) {
             GleisbildAktuell = true;
             setLayoutFileName(kandidat);
+            benannt = LayoutReceived;
         }
     }
     if (GleisbildVomServerHolen == 0) {
@@ -240,6 +246,10 @@ void ServerVerbindenPr(int ask) {
     setStatusText(1, "C: " + EigenerRechnerName);
     ServerAnmeldungLaeuft = false;
     schluss();
+    // At start the window thread opens the named layout itself. After a reconnection of the
+    // worker the name would otherwise stand on another layout than the tables hold, and the
+    // operating state would later be saved under it: the window thread decides, behind the name.
+    if (onWorkerThread() && benannt >= 0) postMainWindowMessage(FensterMeldungGleisbildGeladen, benannt);
 }
 
 void BusAbbildHolenPr() {

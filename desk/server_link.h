@@ -52,6 +52,13 @@ void setLayoutFileName(const std::string& name);
 // FahrstrassenDateiName): `work` runs on the window thread, handed over from the worker.
 void onWindowThread(const std::function<void()>& work);
 int NetzwerkStartenPr();
+// The value of FensterMeldungGleisbildGeladen: how the server link named the layout. A
+// download and a reconnection's log-in post it.
+enum ServerLayoutNamed : int {
+    LayoutReceived = 0,         // just written: loaded in any case
+    LayoutFoundCurrent = 1,     // the server's layout, current here: loaded unless it is loaded
+    LayoutFoundNotCurrent = 2,  // differs from the server's: the name returns to the loaded layout
+};
 void ServerVerbindenPr(int ask);
 // One whole message into Empfangspuffer: 1, else 0.
 int ServerBlockLesenPr();

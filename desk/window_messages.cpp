@@ -142,6 +142,19 @@ void busError(int64_t code) {
                            ", Adr: " + std::to_string(busErrorAddress.load()) + " **********");
 }
 
+// A layout the server link named (ServerLayoutNamed). Only a load makes name and tables one
+// layout; a name that is not loaded returns to the loaded layout's, whose tables stay.
+void serverLayoutNamed(int64_t wert) {
+    if (wert == LayoutReceived) {
+        GleisbildLadenPr(GleisbildDateiName);
+    } else if (!plat::equalsIgnoreCase(GleisbildDateiName, loadedLayoutName)) {
+        if (wert == LayoutFoundCurrent)
+            GleisbildLadenPr(GleisbildDateiName);
+        else if (!loadedLayoutName.empty())
+            GleisbildDateiName = loadedLayoutName;
+    }
+}
+
 using MessageHandler = void (*)(int subCode, int64_t wParam);
 constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
     {FensterMeldungDoppeltraktion, [](int, int64_t) { multiTractionReports(); }},
@@ -167,7 +180,7 @@ constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
     {FensterMeldungTasteHoch, FensterMeldungTasteRechts, [](int subCode, int64_t) { keyboardStep(subCode); }},
     {FensterMeldungSequenzen, [](int, int64_t) { SequenzenAktivFensterSchliessenPr(); }},
     {FensterMeldungLokDbGeladen, [](int, int64_t) { locoDbLoaded(); }},
-    {FensterMeldungGleisbildGeladen, [](int, int64_t) { GleisbildLadenPr(GleisbildDateiName); }},
+    {FensterMeldungGleisbildGeladen, [](int, int64_t wert) { serverLayoutNamed(wert); }},
     {FensterMeldungStellwerkAnfordern,
      [](int, int64_t) {
          if (ServerVerbunden.load()) ServerDateiAnfordernPr(kMenueServerGleisbild, 1);

@@ -125,7 +125,7 @@ void loadServerFile(const AuftragDaten& a) {
     if (a.a1 == 0) {
         if (ServerDateiEmpfangenPr(name, 0) == 1) {
             reportServerReady();
-            postMainWindowMessage(FensterMeldungGleisbildGeladen, 0);
+            postMainWindowMessage(FensterMeldungGleisbildGeladen, LayoutReceived);
         }
         ServerDateiName.clear();
         serverFileOfferClear();

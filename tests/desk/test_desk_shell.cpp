@@ -71,6 +71,7 @@ class DeskShell : public ::testing::Test {
 
     void TearDown() override {
         if (workerRunning()) stopWorker();
+        serverTimes = ServerTimes{};  // a test's shorter waits end with it
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
         clearCommandLists();
@@ -409,6 +410,13 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(ServerVerbunden.load());
     ASSERT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws");
+    // The start-up's last message to the server, its ready message, leaves from the worker
+    // after runStartUp returned. The server takes the first message after a file line for that
+    // line's acknowledgement, so the announcement waits until the ready message has arrived:
+    // announced earlier, the transfer would end after its first line.
+    ASSERT_TRUE(runUntil([&] {
+        return peer.waitFor([](const testpeer::Msg& m) { return testpeer::ServerPeer::isY(m, '3'); }, 0) >= 0;
+    }));
 
     testpeer::TextFile layout = desktest::installedSample("Neu.bws"), route;
     layout.created = layout.modified = 1700000000;
@@ -423,6 +431,66 @@ TEST_F(DeskShell, LayoutAnnouncedByTheServerIsLoadedUnderItsName) {
         30000));
     EXPECT_TRUE(GleisbildGeladen);
     EXPECT_TRUE(fs::exists("Stellwerk/Neu.bws"));
+    stopWorker();
+    EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
+    serverDisconnect();
+    peer.stop();
+}
+
+// The watchdog's reconnection finds the server on another layout. A copy current here and one
+// received at the log-in are loaded (title, tables and name are one layout again); a copy that
+// differs from the server's is not, and the name returns to the loaded layout, under which the
+// operating state is saved.
+TEST_F(DeskShell, LayoutTheServerNamesAtAReconnectionIsLoadedOrTheNameReturns) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    plat::setFileDates("Stellwerk/Bahnhof.bws", 1600000000, 1600000000);  // current: watched
+    peer.setKeepAliveMs(50);
+    serverTimes.watchdogAlive = 1000;
+    serverTimes.reconnect = 1000;
+    ASSERT_TRUE(runStartUp());
+    answer_ = plat::IdNo;  // the loco database stays as it is
+    ASSERT_TRUE(ServerVerbunden.load());
+    ASSERT_TRUE(GleisbildAktuell.load());
+
+    auto title = [] { return plat::windowTitle(kHauptFenster); };
+    struct Case {
+        const char* name;
+        int64_t localDate;  // 0: no copy here
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {"Neu.bws", 1700000000, "Stellwerk\\Neu.bws"},
+        {"Ring.bws", 0, "Stellwerk\\Ring.bws"},
+        {"Alt.bws", 1500000000, "Stellwerk\\Ring.bws"},  // older here than the server's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testpeer::TextFile layout = desktest::installedSample(c.name), route;
+        layout.created = layout.modified = 1700000000;
+        if (c.localDate != 0) {
+            const std::string local = std::string("Stellwerk/") + c.name;
+            fs::copy_file("Stellwerk/Bahnhof.bws", local);
+            plat::setFileDates(local, c.localDate, c.localDate);
+        }
+        peer.setLayout(layout, route);
+        peer.setSilent(true);
+        ASSERT_TRUE(runUntil([] { return ServerNeuVerbinden.load(); }));
+        const size_t from = peer.receivedCount();
+        peer.setSilent(false);
+        // The ready message follows the reconnection's log-in and whatever it handed over.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return peer.waitFor([](const testpeer::Msg& m) { return testpeer::ServerPeer::isY(m, '3'); },
+                                    0, from) >= 0;
+            },
+            20000));
+        for (int i = 0; i < 20; ++i) mainLoopStep(10);
+        EXPECT_NE(title().find(c.loaded), std::string::npos) << title();
+        EXPECT_EQ(loadedLayoutName, c.loaded);
+        EXPECT_EQ(GleisbildDateiName, c.loaded);
+    }
+    EXPECT_TRUE(fs::exists("Stellwerk/Ring.bws"));
     stopWorker();
     EXPECT_EQ(BlockTabelle[2].name, "Gleis 1");
     serverDisconnect();
