@@ -138,6 +138,7 @@ bool fontForUse(int nr, FontUse& use) {
     use.metrics.emplace(use.font);
     use.ascent = use.metrics->ascent();
     use.height = use.metrics->height();
+    use.widths.clear();
     return true;
 }
 
@@ -150,7 +151,13 @@ FontUse& threadFontUse(int nr) {
 int textWidth(int fontNr, const std::string& utf8) {
     detail::FontUse& u = detail::threadFontUse(fontNr);
     if (!detail::fontForUse(fontNr, u)) return 0;
-    return u.metrics->horizontalAdvance(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    auto it = u.widths.find(utf8);
+    if (it != u.widths.end()) return it->second;
+    const int w = u.metrics->horizontalAdvance(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    constexpr size_t kMaxWidths = 100000;  // a bound for texts that keep changing
+    if (u.widths.size() >= kMaxWidths) u.widths.clear();
+    u.widths.emplace(utf8, w);
+    return w;
 }
 
 int textHeight(int fontNr) {

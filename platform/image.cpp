@@ -5,10 +5,15 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -182,6 +187,28 @@ inline void span(Pass& p, int xa, int xb, int y, quint32 v) {
     touch(p, xa, y, xb, y);
 }
 
+// From this many pixels on, a fill writes past the caches: memory far larger than them gains
+// nothing from being read into them first and would only push out what is in use.
+constexpr long long kStreamFillFrom = 1LL << 21;
+
+void streamFill(quint32* d, size_t count, quint32 v) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    while (i < count && (reinterpret_cast<std::uintptr_t>(d + i) & 15u) != 0) d[i++] = v;
+    const __m128i four = _mm_set1_epi32(int(v));
+    for (; i + 16 <= count; i += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 4), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 8), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 12), four);
+    }
+    _mm_sfence();  // the streamed stores are seen before anything that follows
+    for (; i < count; ++i) d[i] = v;
+#else
+    std::fill(d, d + count, v);
+#endif
+}
+
 inline void put(Pass& p, int x, int y, quint32 v) {
     Slot& s = *p.slot;
     if (unsigned(x) >= unsigned(s.width) || unsigned(y) >= unsigned(s.height)) return;
@@ -220,17 +247,32 @@ void pixelLine(Pass& p, int x1, int y1, int x2, int y2, bool includeLast, quint3
         iFrom = std::max(iFrom, majorStart - (limit - 1));
         iTo = std::min(iTo, majorStart);
     }
+    if (iFrom > iTo) return;
     const long long amd = std::llabs(minorDelta);
     const int minorDir = minorDelta >= 0 ? 1 : -1;
+    if (amd == 0 && xMajor) {
+        // A horizontal line is one run.
+        const long long a = majorStart + majorDir * iFrom, b = majorStart + majorDir * iTo;
+        span(p, int(std::min(a, b)), int(std::max(a, b)), int(minorStart), v);
+        return;
+    }
+    // Minor offset rounded half away from the start, as Bresenham's error term does:
+    // off(i) = floor((2 i amd + n) / 2n), kept as quotient and remainder from step to step
+    // (amd <= n, so a step carries at most once).
+    const __int128 twoN = (__int128)2 * n;
+    const __int128 first = (__int128)2 * iFrom * amd + n;
+    long long off = (long long)(first / twoN);
+    unsigned long long rest = (unsigned long long)(first % twoN);
+    const unsigned long long step = 2ULL * (unsigned long long)amd, limitRest = 2ULL * (unsigned long long)n;
     for (long long i = iFrom; i <= iTo; ++i) {
-        // Minor offset rounded half away from the start, as Bresenham's error term does.
-        const long long off = (long long)(((__int128)2 * i * amd + n) / ((__int128)2 * n));
         const long long maj = majorStart + majorDir * i;
         const long long mi = minorStart + minorDir * off;
         if (xMajor)
             put(p, int(maj), int(std::clamp(mi, -1LL, 1LL << 30)), v);
         else
             put(p, int(std::clamp(mi, -1LL, 1LL << 30)), int(maj), v);
+        rest += step;
+        if (rest >= limitRest) rest -= limitRest, ++off;
     }
 }
 
@@ -243,7 +285,17 @@ void capsule(Pass& p, double ax, double ay, double bx, double by, double r, quin
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy;
     const double len = std::sqrt(len2);
+    // A vertical segment: every row between its ends is the band alone, ax - r .. ax + r (the
+    // caps' discs lie inside it there), the same value the general sum gives exactly.
+    const bool vertical = dx == 0 && len2 > 0;
+    const double vTop = std::min(ay, by), vBottom = std::max(ay, by);
+    const double vFrom = std::ceil(ax - r - eps), vTo = std::floor(ax + r + eps);
     for (int y = yFrom; y <= yTo; ++y) {
+        if (vertical && y >= vTop && y <= vBottom) {
+            if (vTo < 0 || vFrom >= p.slot->width) continue;
+            span(p, int(std::max(vFrom, -1.0)), int(std::min(vTo, double(p.slot->width))), y, v);
+            continue;
+        }
         double lo = 1e300, hi = -1e300;
         auto disc = [&](double cx, double cy) {
             const double t = y - cy;
@@ -255,7 +307,8 @@ void capsule(Pass& p, double ax, double ay, double bx, double by, double r, quin
         };
         disc(ax, ay);
         disc(bx, by);
-        if (len2 > 0) {
+        // A horizontal segment's band lies within the hull of its two caps.
+        if (len2 > 0 && dy != 0) {
             // Band: 0 <= (P-A).d <= len2 and |(P-A) x d| <= r*len, each linear in x.
             double bl = -1e300, bh = 1e300;
             auto clampLinear = [&](double c, double k, double mn, double mx) {
@@ -529,6 +582,14 @@ void box(int x, int y, int w, int h, Colour colour) {
     xa = std::max(xa, 0LL), ya = std::max(ya, 0LL);
     xb = std::min(xb, W - 1), yb = std::min(yb, H - 1);
     const quint32 v = pixelValue(*p, colour);
+    Slot& s = *p->slot;
+    if (!p->xorMode && xa == 0 && xb == W - 1 && s.stride == W && ya <= yb &&
+        (yb - ya + 1) * W >= kStreamFillFrom) {
+        // Whole rows of a large image are one stretch of memory (the clear of the diagram).
+        streamFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
+        touch(*p, 0, int(ya), int(W - 1), int(yb));
+        return;
+    }
     for (long long yy = ya; yy <= yb; ++yy) span(*p, int(xa), int(xb), int(yy), v);
 }
 
