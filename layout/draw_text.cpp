@@ -22,7 +22,11 @@ namespace {
 constexpr int kScratchImage = 2000000001;  // private to this cache
 constexpr size_t kMaxEntries = 200000;
 
-using Runs = std::vector<plat::PixelRun>;
+// A label's lit pixels as runs, with the box they cover.
+struct Runs {
+    std::vector<plat::PixelRun> runs;
+    plat::PixelRunBounds bounds;
+};
 
 std::mutex cacheLock;
 std::unordered_map<std::string, std::shared_ptr<const Runs>> cache;
@@ -58,10 +62,11 @@ std::shared_ptr<const Runs> scanRuns(const QImage& img, const QRect& cell, int p
             }
             const int from = x;
             while (x < x1 && (row[x] & 0xFFFFFF) != 0) ++x;
-            runs->push_back({static_cast<int16_t>(y - cell.top() - pad),
-                             static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
+            runs->runs.push_back({static_cast<int16_t>(y - cell.top() - pad),
+                                  static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
         }
     }
+    runs->bounds = plat::pixelRunBounds(runs->runs.data(), runs->runs.size());
     return runs;
 }
 
@@ -101,7 +106,8 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         if (passIndex >= passSlots.size()) passSlots.emplace_back();
         slot = &passSlots[passIndex++];
         if (slot->runs && slot->generation == gen && slot->font == font && slot->text == text) {
-            plat::pixelRuns(slot->runs->data(), slot->runs->size(), x, y, colour);
+            plat::pixelRuns(slot->runs->runs.data(), slot->runs->runs.size(), x, y, colour,
+                            slot->runs->bounds);
             return;
         }
     }
@@ -132,7 +138,7 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         slot->text = text;
         slot->runs = runs;
     }
-    plat::pixelRuns(runs->data(), runs->size(), x, y, colour);
+    plat::pixelRuns(runs->runs.data(), runs->runs.size(), x, y, colour, runs->bounds);
 }
 
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {

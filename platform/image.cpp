@@ -45,6 +45,14 @@ struct Slot {
 
     std::mutex dirtyLock;
     QRect dirty;
+
+    // Under passLock: bumped when a pass that changed pixels closes. The image's pixels other
+    // than one transparent colour, as runs, kept for drawing it transparently again while the
+    // pixels stay as they were.
+    unsigned long long version = 0;
+    std::shared_ptr<const RecordedDrawing> opaqueRuns;
+    Colour opaqueRunsKey = 0;
+    unsigned long long opaqueRunsVersion = 0;
 };
 
 using SlotPtr = std::shared_ptr<Slot>;
@@ -139,6 +147,7 @@ void closePass(std::vector<Pass>& v) {
         std::lock_guard<std::mutex> g(s.dirtyLock);
         s.dirty |= QRect(QPoint(p.x0, p.y0), QPoint(p.x1, p.y1));
         s.changed = true;
+        ++s.version;
     }
     if (--s.depth == 0) {
         if (s.painterActive) {
@@ -805,6 +814,38 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
 
 namespace {
 
+// The runs of `src`'s pixels that are not of colour `key` (as a transparent draw writes them),
+// made once per key and state of the pixels. Null while a pass is open on `src` (its pixels
+// may be changing) or another thread holds it.
+std::shared_ptr<const RecordedDrawing> opaqueRunsOf(Slot& src, Colour key) {
+    std::unique_lock<std::recursive_mutex> pixels(src.passLock, std::try_to_lock);
+    if (!pixels.owns_lock() || src.depth != 0) return nullptr;
+    if (src.opaqueRuns && src.opaqueRunsKey == key && src.opaqueRunsVersion == src.version)
+        return src.opaqueRuns;
+    auto rec = std::make_shared<RecordedDrawing>();
+    const quint32 k = toQRgb(key) & 0xFFFFFFu;
+    for (int y = 0; y < src.height; ++y) {
+        const quint32* row = src.bits + qsizetype(y) * src.stride;
+        for (int x = 0; x < src.width;) {
+            if ((row[x] & 0xFFFFFFu) == k) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < src.width && (row[x] & 0xFFFFFFu) != k) ++x;
+            rec->runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(from),
+                                 static_cast<std::int16_t>(x - from),
+                                 static_cast<std::int32_t>(rec->pixels.size())});
+            for (int i = from; i < x; ++i) rec->pixels.push_back(row[i] | 0xFF000000u);
+        }
+    }
+    rec->left = 0, rec->top = 0, rec->right = src.width - 1, rec->bottom = src.height - 1;
+    src.opaqueRuns = rec;
+    src.opaqueRunsKey = key;
+    src.opaqueRunsVersion = src.version;
+    return rec;
+}
+
 void blit(int srcNr, int x, int y, bool useKey, Colour key) {
     Pass* p = current();
     if (!p) return;
@@ -815,6 +856,20 @@ void blit(int srcNr, int x, int y, bool useKey, Colour key) {
     const long long xb = std::min((long long)d.width, (long long)x + src->width);
     const long long yb = std::min((long long)d.height, (long long)y + src->height);
     if (xa >= xb || ya >= yb) return;
+    // A small picture drawn transparently and wholly inside: its opaque runs copied as they are,
+    // the same pixels as testing each one against the key.
+    constexpr int kRunsUpTo = 256;
+    if (useKey && !p->xorMode && xa == x && ya == y && xb - xa == src->width && yb - ya == src->height &&
+        src->width <= kRunsUpTo && src->height <= kRunsUpTo) {
+        if (const auto rec = opaqueRunsOf(*src, key)) {
+            quint32* origin = d.bits + qsizetype(y) * d.stride + x;
+            for (const RecordedDrawing::Run& r : rec->runs)
+                std::memcpy(origin + qsizetype(r.dy) * d.stride + r.dx, rec->pixels.data() + r.at,
+                            size_t(r.len) * 4);
+            touch(*p, int(xa), int(ya), int(xb - 1), int(yb - 1));
+            return;
+        }
+    }
     const quint32 k = toQRgb(key) & 0xFFFFFFu;
     const int n = int(xb - xa);
     for (long long yy = ya; yy < yb; ++yy) {
@@ -870,6 +925,42 @@ void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour col
         ya = std::min(ya, int(yy)), yb = std::max(yb, int(yy));
     }
     if (xa <= xb) touch(*p, xa, ya, xb, yb);
+}
+
+PixelRunBounds pixelRunBounds(const PixelRun* runs, std::size_t count) {
+    PixelRunBounds b;
+    b.left = b.top = INT32_MAX;
+    b.right = b.bottom = INT32_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRun& r = runs[i];
+        if (r.len <= 0) continue;
+        b.left = std::min(b.left, int(r.dx)), b.right = std::max(b.right, int(r.dx) + r.len - 1);
+        b.top = std::min(b.top, int(r.dy)), b.bottom = std::max(b.bottom, int(r.dy));
+    }
+    if (b.left > b.right) b = PixelRunBounds();
+    return b;
+}
+
+void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour,
+               const PixelRunBounds& bounds) {
+    Pass* p = current();
+    if (!p) return;
+    if (bounds.left > bounds.right) return;  // nothing to write
+    Slot& d = *p->slot;
+    const long long left = (long long)x + bounds.left, right = (long long)x + bounds.right;
+    const long long top = (long long)y + bounds.top, bottom = (long long)y + bounds.bottom;
+    if (p->xorMode || left < 0 || top < 0 || right >= d.width || bottom >= d.height) {
+        pixelRuns(runs, count, x, y, colour);
+        return;
+    }
+    const quint32 v = pixelValue(*p, colour);
+    quint32* origin = d.bits + qsizetype(y) * d.stride + x;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRun& r = runs[i];
+        quint32* q = origin + qsizetype(r.dy) * d.stride + r.dx;
+        for (int k = 0; k < r.len; ++k) q[k] = v;
+    }
+    touch(*p, int(left), int(top), int(right), int(bottom));
 }
 
 bool recordDrawing(RecordedDrawing& out, int half, const std::function<void(int x, int y)>& draw) {

@@ -456,6 +456,26 @@ TEST_F(Drawing, TransparentPictureLeavesTheBackground) {
     EXPECT_EQ(px(20, 10), 0x00FF00);
     EXPECT_EQ(px(38, 28), (long long)kRed);
     EXPECT_EQ(px(37, 27), (long long)kBlue);
+    // Drawn again after the picture changed, and with another transparent colour: the new
+    // pixels, never those of the earlier draw.
+    {
+        DrawPass pass(902);
+        plot(1, 1, 0x00FF00);
+        plot(0, 4, kBlack);
+    }
+    {
+        DrawPass pass(kImg);
+        box(0, 0, 40, 30, kBlue);
+        drawImageTransparent(902, 10, 10, 0x00FF00);
+        drawImageTransparent(902, 20, 10, kRed);
+    }
+    EXPECT_EQ(px(11, 11), (long long)kBlue);
+    EXPECT_EQ(px(12, 12), (long long)kRed);
+    EXPECT_EQ(px(10, 14), (long long)kBlack);
+    EXPECT_EQ(countColour(kImg, kRed, QRect(10, 10, 5, 5)), 8);
+    EXPECT_EQ(countColour(kImg, 0x00FF00, QRect(20, 10, 5, 5)), 25 - 9);
+    EXPECT_EQ(countColour(kImg, kRed, QRect(20, 10, 5, 5)), 0);
+    EXPECT_EQ(takeChangedRect(kImg), QRect(0, 0, 40, 30));
     freeImage(902);
 }
 
