@@ -25,5 +25,7 @@ struct FontUse {
 bool fontForUse(int nr, FontUse& use);
 // The calling thread's own copy of font `nr` (bring it up to date with fontForUse).
 FontUse& threadFontUse(int nr);
+// Width of `utf8` in the up-to-date copy `use`, measured once per text.
+int widthIn(FontUse& use, const std::string& utf8);
 
 }  // namespace plat::detail

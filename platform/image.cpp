@@ -793,7 +793,7 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
     }
     QPainter& pt = s.painter;
     const QString str = QString::fromUtf8(utf8.data(), int(utf8.size()));
-    const int w = f.metrics->horizontalAdvance(str);
+    const int w = detail::widthIn(f, utf8);
     QTransform t;
     t.translate(x, y);
     // Counter-clockwise on screen is a negative angle in y-down coordinates.
