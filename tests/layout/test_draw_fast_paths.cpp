@@ -1,6 +1,7 @@
-// The diagram's fast paths against the direct drawing they stand for: push buttons and LED
-// lamps laid down from recorded drawings must give the very pixels their drawers give, on the
-// sample diagram and on a generated maximum diagram, in several states and settings.
+// The diagram's fast paths against the direct drawing they stand for: push buttons, LED
+// lamps and turnout symbols laid down from recorded drawings must give the very pixels their
+// drawers give, on the sample diagram and on a generated maximum diagram, in several states
+// and settings.
 #include <gtest/gtest.h>
 
 #include <QDir>
