@@ -399,7 +399,11 @@ bool createImage(int nr, int width, int height, Colour fill) {
     if (!sizeOk(width, height)) return false;
     QImage img = newRgb32Image(width, height);
     if (img.isNull()) return false;
-    img.fill(toQRgb(fill));
+    const size_t pixels = size_t(img.bytesPerLine() / 4) * size_t(height);
+    if (pixels >= size_t(kStreamFillFrom))
+        streamFill(reinterpret_cast<quint32*>(img.bits()), pixels, toQRgb(fill));
+    else
+        img.fill(toQRgb(fill));
     publish(nr, makeSlot(std::move(img)));
     return true;
 }

@@ -235,11 +235,18 @@ TEST_F(Drawing, LinesFollowTheirPixelRulesExactly) {
     }
 }
 
-// A clear of a large image fills every pixel, also where the image does not start on a
-// 16-byte boundary of its rows; a box that is not a whole image is left to the row fill.
+// A large image is created in its colour and cleared to another in every pixel, also where
+// rows do not start on a 16-byte boundary; boxes that are not the whole image fill rows.
 TEST(LargeImage, WholeImageBoxFillsEveryPixel) {
     constexpr int nr = 901, w = 2051, h = 1100;  // odd width: rows start at every alignment
-    ASSERT_TRUE(createImage(nr, w, h, kWhite));
+    ASSERT_TRUE(createImage(nr, w, h, kBlue));
+    {
+        const QImage fresh = imageCopy(nr);
+        int blue = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) blue += fromQRgb(fresh.pixel(x, y)) == kBlue;
+        EXPECT_EQ(blue, w * h);  // created in its colour, every pixel
+    }
     {
         DrawPass pass(nr);
         box(0, 0, w, h, kRed);
