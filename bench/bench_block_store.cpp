@@ -14,6 +14,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/tables.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -22,12 +23,7 @@ constexpr double kBudgetMs = 40.0;
 constexpr int kBlock = 800;
 
 const std::string& maxLayout() {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/rxv_bench_block_XXXXXX";
-        const std::string dir = mkdtemp(tmpl);
-        return writeMaxLayout(dir);
-    }();
-    return path;
+    return bench::maxLayoutFile("rxv_bench_block");
 }
 
 // The full layout with block 800 taken out, so that its number is free for the new block.
@@ -91,7 +87,7 @@ int main(int argc, char** argv) {
     }
     std::printf("new block stored (segment index, cell grid, block-mark grid): %.1f ms (budget %.0f ms)%s\n",
                 best, kBudgetMs, best <= kBudgetMs ? "" : "  OVER BUDGET");
-    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
+    bench::removeFolderOf(maxLayout());
     benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 #include "tests/support/server_peer.h"
 
@@ -42,11 +43,9 @@ std::string readFile(const std::string& name) {
 // A temporary installation: the shipped data, the maximum layout in the place of the sample
 // that the preferences load at start (its route file too). Returns the folder.
 std::string prepareInstallation() {
-    char tmpl[] = "/tmp/rxv_bench_start_XXXXXX";
-    const std::string folder = mkdtemp(tmpl);
-    std::filesystem::copy(
-        std::string(RXV_SOURCE_DIR) + "/data", folder,
-        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string folder =
+        bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_start");
+    if (folder.empty()) return folder;
     const std::string made = writeMaxLayout(folder);
     const std::string base = made.substr(0, made.size() - 4);
     std::filesystem::rename(made, folder + "/Stellwerk/Bahnhof.bws");
@@ -61,8 +60,7 @@ std::string prepareInstallation() {
 // One start in this process: the server holds the layout, the preferences name the server,
 // questions are answered yes; prints the start-up's milliseconds. Non-zero on failure.
 int startOnce(const std::string& folder) {
-    std::filesystem::current_path(folder);
-    plat::setBaseFolder(folder);
+    bench::enterInstallation(folder);
     testpeer::TextFile layout, route;
     layout.name = "Bahnhof.bws";
     {
@@ -85,11 +83,7 @@ int startOnce(const std::string& folder) {
     prefs.replace(at, client.size(),
                   "[Client]\r\nName = 127.0.0.1\r\nPort = " + std::to_string(peer.port()) + "\r\n");
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
-    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-        plat::RequesterAnswer a;
-        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
-        return a;
-    });
+    bench::answerRequesters(plat::IdYes, plat::IdOk);
     exitProcessAction = [](int) {};
     commandStationWaitMs = 0;
 
@@ -117,6 +111,10 @@ int main(int argc, char** argv) {
         std::_Exit(code);  // the desk's windows and threads go with the process
     }
     const std::string folder = prepareInstallation();
+    if (folder.empty()) {
+        std::printf("%-24s     failed   budget %6.2f ms   OVER BUDGET\n", "DeskStartUp", kBudgetMs);
+        return 1;
+    }
     std::vector<double> ms;
     int blocks = 0;
     bool failed = false;
@@ -134,8 +132,7 @@ int main(int argc, char** argv) {
         ms.push_back(out[0].toDouble());
         blocks = out[1].toInt();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    bench::leaveInstallation(folder);
     if (failed) {
         std::printf("%-24s     failed   budget %6.2f ms   OVER BUDGET\n", "DeskStartUp", kBudgetMs);
         return 1;

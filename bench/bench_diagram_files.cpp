@@ -16,6 +16,7 @@
 #include "layout/diagram_writer.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -24,12 +25,7 @@ constexpr double kWriteBudgetMs = 150.0;
 constexpr double kGridBudgetMs = 30.0;
 
 const std::string& maxLayout() {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/rxv_bench_editor_XXXXXX";
-        const std::string dir = mkdtemp(tmpl);
-        return writeMaxLayout(dir);
-    }();
-    return path;
+    return bench::maxLayoutFile("rxv_bench_editor");
 }
 
 void load() {
@@ -75,7 +71,7 @@ int main(int argc, char** argv) {
                 schreiben <= kWriteBudgetMs ? "" : "  OVER BUDGET");
     std::printf("grid rebuilt with the signal entry: %.1f ms (budget %.0f ms)%s\n", raster, kGridBudgetMs,
                 raster <= kGridBudgetMs ? "" : "  OVER BUDGET");
-    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
+    bench::removeFolderOf(maxLayout());
     benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -41,22 +42,11 @@ int leerX = -1, leerY = -1;
 // the dot grid on. Requesters are answered as a user who agrees would answer them.
 bool startEditor() {
     static const bool started = [] {
-        char tmpl[] = "/tmp/rxv_bench_editor_view_XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        folder = tmpl;
-        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder);
-        plat::setBaseFolder(folder);
+        folder = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_editor_view");
+        if (folder.empty()) return false;
+        bench::enterInstallation(folder);
         resetSharedPreferences();
-        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-            plat::RequesterAnswer a;
-            if (c.kind == plat::RequesterKind::Message)
-                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
-            else
-                a.code = plat::IdCancel;
-            return a;
-        });
+        bench::answerRequesters(plat::IdYes, plat::IdCancel);
         editorEntryTables();
         if (!editorStartUp()) return false;
         GleisbildDateiName = writeMaxLayout(folder);
@@ -164,11 +154,10 @@ int main(int argc, char** argv) {
     std::printf("block list rows: %d\n", plat::countGadgetItems(842));
     GummibandListe.clear();
     stopClockThread();
-    plat::setRequesterAnswerHook({});
+    bench::stopAnsweringRequesters();
     for (int w : {kBlockListeFenster, kEditorFenster})
         if (plat::windowExists(w)) plat::closeWindow(w);
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(folder);
+    bench::leaveInstallation(folder);
     benchmark::Shutdown();
     return 0;
 }

@@ -20,17 +20,13 @@
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
 
 const std::string& maxLayout() {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/rxv_bench_layout_XXXXXX";
-        const std::string dir = mkdtemp(tmpl);
-        return writeMaxLayout(dir);
-    }();
-    return path;
+    return bench::maxLayoutFile("rxv_bench_layout");
 }
 
 void loadOnce() {
@@ -98,7 +94,7 @@ int main(int argc, char** argv) {
     std::printf("maximum layout as read%s:\n%s", full ? "" : " (SHORT OF A TABLE'S MAXIMUM)", counts.c_str());
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
+    bench::removeFolderOf(maxLayout());
     benchmark::Shutdown();
     plat::shutdownGui();
     return full ? 0 : 1;

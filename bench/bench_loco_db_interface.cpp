@@ -2,8 +2,6 @@
 // opens none): the thread's CPU use with one idle polled port, the way of a byte from the device
 // into the bus image, and one KCU status block read and compared.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "tests/support/device_peer.h"
 
 namespace {
@@ -63,25 +62,6 @@ void closeExchange() {
     plat::clearSerialDevices();
 }
 
-std::set<int> threadIds() {
-    std::set<int> ids;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ids.insert(std::atoi(e->d_name));
-        closedir(d);
-    }
-    return ids;
-}
-
-// CPU time of thread `tid` in seconds through its per-thread CPU clock (Linux encodes the
-// thread id into the clock id this way); -1 when it cannot be read.
-double threadCpuSeconds(int tid) {
-    const clockid_t id = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
-    timespec ts{};
-    if (clock_gettime(id, &ts) != 0) return -1;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // The interface thread with one polled port whose device stays silent: it re-polls every
 // 250 ms, shows the clock and the port states, and sleeps between passes.
 void BM_LokDbIdleThreadCpu(benchmark::State& state) {
@@ -91,21 +71,21 @@ void BM_LokDbIdleThreadCpu(benchmark::State& state) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    const std::set<int> before = threadIds();
+    const std::set<int> before = bench::threadIds();
     startInterfaceThread();
     int tid = 0;
     for (int i = 0; i < 200 && tid == 0; ++i) {
-        for (int t : threadIds())
+        for (int t : bench::threadIds())
             if (!before.count(t)) tid = t;
         if (tid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     double percent = -1;
     for (auto _ : state) {
-        const double cpu0 = threadCpuSeconds(tid);
+        const double cpu0 = bench::threadCpuSeconds(tid);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWindowMs));
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        const double cpu = threadCpuSeconds(tid) - cpu0;
+        const double cpu = bench::threadCpuSeconds(tid) - cpu0;
         percent = tid != 0 && cpu0 >= 0 ? 100.0 * cpu / wall : -1;
         state.SetIterationTime(wall);
         peer.receiveAll();

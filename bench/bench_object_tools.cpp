@@ -23,6 +23,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -43,20 +44,11 @@ int proposals = 0;  // turnout dialogs the last search opened
 // and the editor started through its own start-up.
 bool startEditor() {
     static const bool started = [] {
-        char tmpl[] = "/tmp/rxv_bench_tools_XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        folder() = tmpl;
-        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder(),
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder());
-        plat::setBaseFolder(folder());
+        folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_tools");
+        if (folder().empty()) return false;
+        bench::enterInstallation(folder());
         resetSharedPreferences();
-        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
-            plat::RequesterAnswer a;
-            if (c.kind == plat::RequesterKind::Message)
-                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdNo : plat::IdOk;
-            return a;
-        });
+        bench::answerRequesters(plat::IdNo, plat::IdCancel);
         editorExitAction = [](int) {};
         editorEntryTables();
         return editorStartUp();
@@ -65,12 +57,7 @@ bool startEditor() {
 }
 
 const std::string& maxLayout() {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/rxv_bench_layout_XXXXXX";
-        const std::string dir = mkdtemp(tmpl);
-        return writeMaxLayout(dir);
-    }();
-    return path;
+    return bench::maxLayoutFile("rxv_bench_layout");
 }
 
 void load() {
@@ -157,10 +144,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     stopClockThread();
-    plat::setRequesterAnswerHook({});
+    bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);
-    std::filesystem::current_path("/");
-    if (!folder().empty()) std::filesystem::remove_all(folder());
-    std::filesystem::remove_all(std::filesystem::path(maxLayout()).parent_path());
+    bench::leaveInstallation(folder());
+    bench::removeFolderOf(maxLayout());
     return 0;
 }

@@ -4,7 +4,6 @@
 // every object kind on the bus: blocks with the signals following them, turnouts, signals,
 // push buttons (single and multi-bit), LEDs and the locos of 60 open controllers.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "support/installation.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -171,12 +171,6 @@ void BM_FullBusImage(benchmark::State& state) {
 }
 BENCHMARK(BM_FullBusImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-double cpuSeconds() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
-}
-
 // The worker idles (no server, no commands) with the maximum layout loaded. Measured over 2 s
 // instead of 10 s to keep the run short; the share of one core does not depend on the length.
 void BM_IdleWorkerCpu(benchmark::State& state) {
@@ -193,18 +187,18 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
     for (auto _ : state) {
         startWorker();
         plat::sleepMs(200);  // past the start
-        const double c0 = cpuSeconds();
+        const double c0 = bench::processCpuSeconds();
         const uint64_t z0 = workerCycles.load();
         const uint32_t t0 = plat::msCounterRead();
         plat::sleepMs(2000);
-        const double cpu = cpuSeconds() - c0;
+        const double cpu = bench::processCpuSeconds() - c0;
         const double wall = (plat::msCounterRead() - t0) * 1e-3;
         const uint64_t zyklen = workerCycles.load() - z0;
         stopWorker();
         // The same span without a worker: what the rest of the process takes anyway.
-        const double b0 = cpuSeconds();
+        const double b0 = bench::processCpuSeconds();
         plat::sleepMs(1000);
-        const double basis = (cpuSeconds() - b0) / 1.0;
+        const double basis = (bench::processCpuSeconds() - b0) / 1.0;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["base_percent"] = 100.0 * basis;
         state.counters["cycles_per_s"] = zyklen / wall;

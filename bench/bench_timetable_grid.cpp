@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "support/budget.h"
+#include "support/installation.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
@@ -42,13 +43,9 @@ std::string& folder() {
 // sequence 1 filled to its last but one action with copies of the sample's actions.
 bool startEditor() {
     static const bool started = [] {
-        char tmpl[] = "/tmp/rxv_bench_timetable_XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
-        folder() = tmpl;
-        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder(),
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(folder());
-        plat::setBaseFolder(folder());
+        folder() = bench::copyInstallation(std::string(RXV_SOURCE_DIR) + "/data", "rxv_bench_timetable");
+        if (folder().empty()) return false;
+        bench::enterInstallation(folder());
         std::stringstream text;
         {
             std::ifstream in("RX_PREF_Alle_Client_V3.pref", std::ios::binary);
@@ -62,11 +59,7 @@ bool startEditor() {
         std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
         resetSharedPreferences();
         // The start's question about the missing loco database is answered at once.
-        plat::setRequesterAnswerHook([](const plat::RequesterCall&) {
-            plat::RequesterAnswer a;
-            a.code = plat::IdOk;
-            return a;
-        });
+        bench::answerRequesters(plat::IdOk, plat::IdOk);
         fahrplanLauncherStart = [] {};
         setEditorLanguageFileNames();
         createOperationStateTables();
@@ -186,9 +179,8 @@ int main(int argc, char** argv) {
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    plat::setRequesterAnswerHook({});
+    bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
-    std::filesystem::current_path("/");
-    if (!folder().empty()) std::filesystem::remove_all(folder());
+    bench::leaveInstallation(folder());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
+#include "layout/signal_labels.h"
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/image.h"
@@ -260,7 +261,8 @@ int LedZellenZeichnenPr(int led) {
 }
 
 void prepareDiagramLabels() {
-    // Push buttons and LEDs label their cells in font 4 (TextZeichnenPr's colour kind 9).
+    // Push buttons and LEDs label their cells in font 4 (TextZeichnenPr's colour kind 9), as
+    // turnouts and signals name theirs (kinds 4 and 7).
     constexpr int kLabelFont = 4;
     loadDiagramFonts();  // nothing where there is no font engine (no GUI application)
     if (!plat::fontExists(kLabelFont)) return;
@@ -272,5 +274,30 @@ void prepareDiagramLabels() {
     for (const LedCell& c : LedZellenListe)
         if (c.labelX >= 1 && c.labelY >= 1 && ledInCapacity(c.led))
             labels.emplace_back(kLabelFont, ledLabel(c.led));
+    // Turnout and signal names (the same font): whole, or character by character where they
+    // stand upright.
+    auto name = [&](const std::string& text, bool upright) {
+        if (!upright) {
+            labels.emplace_back(kLabelFont, text);
+            return;
+        }
+        for (size_t i = 0; i < text.size();) {
+            size_t len = 1;
+            while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+            labels.emplace_back(kLabelFont, text.substr(i, len));
+            i += len;
+        }
+    };
+    for (const TurnoutCell& c : WeicheZellenListe)
+        if (c.labelX > 0 && turnoutInUse(c.weiche)) {
+            const WeicheDaten& w = WeicheTabelle[c.weiche];
+            name(w.name.empty() ? std::to_string(c.weiche) : w.name, c.labelOrientation != 0);
+        }
+    for (const SignalCell& c : SignalZellenListe)
+        if (signalInUse(c.signal)) {
+            const SignalDaten& sd = SignalTabelle[c.signal];
+            name(sd.name.empty() ? std::to_string(c.signal) : sd.name,
+                 signalLabelsByOrientation && signalLabelVertical(c));
+        }
     drawdetail::prepareLabels(labels);
 }

@@ -22,10 +22,21 @@ namespace {
 constexpr int kScratchImage = 2000000001;  // private to this cache
 constexpr size_t kMaxEntries = 200000;
 
-using Runs = std::vector<plat::PixelRun>;
+// A label's lit pixels as runs, with the box they cover.
+struct Runs {
+    std::vector<plat::PixelRun> runs;
+    plat::PixelRunBounds bounds;
+};
 
 std::mutex cacheLock;
 std::unordered_map<std::string, std::shared_ptr<const Runs>> cache;
+// Entries of the cache per font: dropping the texts of a font that has none (a font loaded
+// for the first time) leaves the cache and the handles of the last pass as they are.
+std::unordered_map<int, size_t> entriesPerFont;
+
+void cacheAdd(const std::string& key, int font, std::shared_ptr<const Runs> runs) {
+    if (cache.emplace(key, std::move(runs)).second) ++entriesPerFont[font];
+}
 std::mutex scratchLock;
 
 // Bumped whenever cached texts are dropped, so that handles taken before stop matching.
@@ -58,10 +69,11 @@ std::shared_ptr<const Runs> scanRuns(const QImage& img, const QRect& cell, int p
             }
             const int from = x;
             while (x < x1 && (row[x] & 0xFFFFFF) != 0) ++x;
-            runs->push_back({static_cast<int16_t>(y - cell.top() - pad),
-                             static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
+            runs->runs.push_back({static_cast<int16_t>(y - cell.top() - pad),
+                                  static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
         }
     }
+    runs->bounds = plat::pixelRunBounds(runs->runs.data(), runs->runs.size());
     return runs;
 }
 
@@ -101,7 +113,8 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         if (passIndex >= passSlots.size()) passSlots.emplace_back();
         slot = &passSlots[passIndex++];
         if (slot->runs && slot->generation == gen && slot->font == font && slot->text == text) {
-            plat::pixelRuns(slot->runs->data(), slot->runs->size(), x, y, colour);
+            plat::pixelRuns(slot->runs->runs.data(), slot->runs->runs.size(), x, y, colour,
+                            slot->runs->bounds);
             return;
         }
     }
@@ -122,9 +135,10 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         std::lock_guard<std::mutex> g(cacheLock);
         if (cache.size() >= kMaxEntries) {
             cache.clear();
+            entriesPerFont.clear();
             generation.fetch_add(1, std::memory_order_acq_rel);
         }
-        cache.emplace(key, runs);
+        cacheAdd(key, font, runs);
     }
     if (slot) {
         slot->font = font;
@@ -132,7 +146,7 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
         slot->text = text;
         slot->runs = runs;
     }
-    plat::pixelRuns(runs->data(), runs->size(), x, y, colour);
+    plat::pixelRuns(runs->runs.data(), runs->runs.size(), x, y, colour, runs->bounds);
 }
 
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
@@ -189,17 +203,20 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
                                0xFFFFFF, 0, true, 0);
         }
         plat::stopDrawing();
-        const QImage img = plat::imageCopyRect(kScratchImage, QRect(0, 0, kSheetWidth, kSheetHeight));
-        if (img.isNull()) return;
-        std::string key;
-        for (size_t c = 0; c < cells.size(); ++c) {
-            if (!ok[c]) continue;
-            auto runs = scanRuns(img, cells[c].rect, cells[c].pad);
-            const auto& [font, text] = neu[cells[c].label];
-            cacheKey(key, font, text);
-            std::lock_guard<std::mutex> lock(cacheLock);
-            cache.emplace(key, std::move(runs));
-        }
+        // The sheet is read where it lies: it is this cache's own, and a copy of its 8 MB per
+        // batch cost more than the scan.
+        auto scanSheet = [&](const QImage& img) {
+            std::string key;
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (!ok[c]) continue;
+                auto runs = scanRuns(img, cells[c].rect, cells[c].pad);
+                const auto& [font, text] = neu[cells[c].label];
+                cacheKey(key, font, text);
+                std::lock_guard<std::mutex> lock(cacheLock);
+                cacheAdd(key, font, std::move(runs));
+            }
+        };
+        if (!plat::withImage(kScratchImage, scanSheet)) return;
     }
 }
 
@@ -209,14 +226,24 @@ void labelPassStart() {
 
 void labelCacheClear(const std::vector<int>& fonts) {
     std::lock_guard<std::mutex> g(cacheLock);
+    // Entries leave the cache only here and in a clear, both of which retire every handle
+    // taken before; a font without entries therefore has no live handle either.
+    bool any = false;
+    for (int f : fonts) {
+        auto it = entriesPerFont.find(f);
+        any = any || (it != entriesPerFont.end() && it->second > 0);
+    }
+    if (!any) return;
     generation.fetch_add(1, std::memory_order_acq_rel);
     for (auto it = cache.begin(); it != cache.end();) {
         int font = 0;
         std::memcpy(&font, it->first.data(), sizeof font);  // every key starts with its font
-        if (std::find(fonts.begin(), fonts.end(), font) != fonts.end())
+        if (std::find(fonts.begin(), fonts.end(), font) != fonts.end()) {
             it = cache.erase(it);
-        else
+            --entriesPerFont[font];
+        } else {
             ++it;
+        }
     }
 }
 
@@ -224,6 +251,7 @@ void labelCacheClear() {
     std::lock_guard<std::mutex> g(cacheLock);
     generation.fetch_add(1, std::memory_order_acq_rel);
     cache.clear();
+    entriesPerFont.clear();
 }
 
 }  // namespace drawdetail

@@ -168,12 +168,37 @@ const Symbol* symbolFor(int code) {
 
 }  // namespace
 
+namespace {
+
+void drawTurnoutSymbol(const Symbol* s, int x, int y, int32_t farbe, int l, int breite);
+
+// Kind of recorded symbol in the top bits of the key (push buttons and LEDs use 1 and 2).
+constexpr std::uint64_t kTurnoutRecord = 3ULL << 62;
+
+}  // namespace
+
 int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int /*weiche*/) {
     const Symbol* s = symbolFor(code);
     if (!s) return 0;
     const int breite = s->schmal ? BlockWDicke - 2 : BlockWDicke;
     // Codes 1 to 4 show the diverging leg only for the value 1; the others for any non-zero.
     const int l = (code >= 1 && code <= 4) ? (lage == 1 ? 1 : 0) : (lage != 0 ? 1 : 0);
+    // Without a drawing open every stroke draws nothing.
+    if (!drawdetail::isOpen()) return 0;
+    // The hundreds of turnouts share a few looks: each look is recorded once from the strokes.
+    if (code >= 0 && code < 64 && breite >= -1 && breite <= 100) {
+        const std::uint64_t key = kTurnoutRecord | std::uint64_t(code) | std::uint64_t(l) << 6 |
+                                  std::uint64_t(breite + 1) << 7 | std::uint64_t(farbe & 0xFFFFFF) << 15;
+        auto direkt = [&](int ax, int ay) { drawTurnoutSymbol(s, ax, ay, farbe, l, breite); };
+        if (drawdetail::drawRecordedSymbol(key, 12 + std::max(breite, 1), x, y, direkt)) return 0;
+    }
+    drawTurnoutSymbol(s, x, y, farbe, l, breite);
+    return 0;
+}
+
+namespace {
+
+void drawTurnoutSymbol(const Symbol* s, int x, int y, int32_t farbe, int l, int breite) {
     auto linie = [&](const Stroke& li, int32_t c) {
         BildLinieZeichnenPr(x + li.x1, y + li.y1, x + li.x2, y + li.y2, breite, c);
     };
@@ -183,13 +208,14 @@ int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int
         const PositionLines& p0 = s->lage[0];
         for (int i = 0; i < p0.farbig; ++i) linie(p0.f[i], 0);
         for (int i = 0; i < p0.schwarz; ++i) linie(p0.s[i], farbe);
-        return 0;
+        return;
     }
     const PositionLines& p = s->lage[l];
     for (int i = 0; i < p.schwarz; ++i) linie(p.s[i], 0);
     for (int i = 0; i < p.farbig; ++i) linie(p.f[i], farbe);
-    return 0;
 }
+
+}  // namespace
 
 int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured) {
     if (services.drawTurnoutSingle) return services.drawTurnoutSingle(turnout, ownDrawing, settled, coloured);

@@ -138,6 +138,7 @@ bool fontForUse(int nr, FontUse& use) {
     use.metrics.emplace(use.font);
     use.ascent = use.metrics->ascent();
     use.height = use.metrics->height();
+    use.widths.clear();
     return true;
 }
 
@@ -145,12 +146,22 @@ FontUse& threadFontUse(int nr) {
     return threadFonts()[nr];
 }
 
+int widthIn(FontUse& use, const std::string& utf8) {
+    auto it = use.widths.find(utf8);
+    if (it != use.widths.end()) return it->second;
+    const int w = use.metrics->horizontalAdvance(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    constexpr size_t kMaxWidths = 100000;  // a bound for texts that keep changing
+    if (use.widths.size() >= kMaxWidths) use.widths.clear();
+    use.widths.emplace(utf8, w);
+    return w;
+}
+
 }  // namespace detail
 
 int textWidth(int fontNr, const std::string& utf8) {
     detail::FontUse& u = detail::threadFontUse(fontNr);
     if (!detail::fontForUse(fontNr, u)) return 0;
-    return u.metrics->horizontalAdvance(QString::fromUtf8(utf8.data(), int(utf8.size())));
+    return detail::widthIn(u, utf8);
 }
 
 int textHeight(int fontNr) {

@@ -5,10 +5,15 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -40,6 +45,14 @@ struct Slot {
 
     std::mutex dirtyLock;
     QRect dirty;
+
+    // Under passLock: bumped when a pass that changed pixels closes. The image's pixels other
+    // than one transparent colour, as runs, kept for drawing it transparently again while the
+    // pixels stay as they were.
+    unsigned long long version = 0;
+    std::shared_ptr<const RecordedDrawing> opaqueRuns;
+    Colour opaqueRunsKey = 0;
+    unsigned long long opaqueRunsVersion = 0;
 };
 
 using SlotPtr = std::shared_ptr<Slot>;
@@ -134,6 +147,7 @@ void closePass(std::vector<Pass>& v) {
         std::lock_guard<std::mutex> g(s.dirtyLock);
         s.dirty |= QRect(QPoint(p.x0, p.y0), QPoint(p.x1, p.y1));
         s.changed = true;
+        ++s.version;
     }
     if (--s.depth == 0) {
         if (s.painterActive) {
@@ -182,6 +196,28 @@ inline void span(Pass& p, int xa, int xb, int y, quint32 v) {
     touch(p, xa, y, xb, y);
 }
 
+// From this many pixels on, a fill writes past the caches: memory far larger than them gains
+// nothing from being read into them first and would only push out what is in use.
+constexpr long long kStreamFillFrom = 1LL << 21;
+
+void streamFill(quint32* d, size_t count, quint32 v) {
+#if defined(__SSE2__)
+    size_t i = 0;
+    while (i < count && (reinterpret_cast<std::uintptr_t>(d + i) & 15u) != 0) d[i++] = v;
+    const __m128i four = _mm_set1_epi32(int(v));
+    for (; i + 16 <= count; i += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 4), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 8), four);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 12), four);
+    }
+    _mm_sfence();  // the streamed stores are seen before anything that follows
+    for (; i < count; ++i) d[i] = v;
+#else
+    std::fill(d, d + count, v);
+#endif
+}
+
 inline void put(Pass& p, int x, int y, quint32 v) {
     Slot& s = *p.slot;
     if (unsigned(x) >= unsigned(s.width) || unsigned(y) >= unsigned(s.height)) return;
@@ -220,17 +256,32 @@ void pixelLine(Pass& p, int x1, int y1, int x2, int y2, bool includeLast, quint3
         iFrom = std::max(iFrom, majorStart - (limit - 1));
         iTo = std::min(iTo, majorStart);
     }
+    if (iFrom > iTo) return;
     const long long amd = std::llabs(minorDelta);
     const int minorDir = minorDelta >= 0 ? 1 : -1;
+    if (amd == 0 && xMajor) {
+        // A horizontal line is one run.
+        const long long a = majorStart + majorDir * iFrom, b = majorStart + majorDir * iTo;
+        span(p, int(std::min(a, b)), int(std::max(a, b)), int(minorStart), v);
+        return;
+    }
+    // Minor offset rounded half away from the start, as Bresenham's error term does:
+    // off(i) = floor((2 i amd + n) / 2n), kept as quotient and remainder from step to step
+    // (amd <= n, so a step carries at most once).
+    const __int128 twoN = (__int128)2 * n;
+    const __int128 first = (__int128)2 * iFrom * amd + n;
+    long long off = (long long)(first / twoN);
+    unsigned long long rest = (unsigned long long)(first % twoN);
+    const unsigned long long step = 2ULL * (unsigned long long)amd, limitRest = 2ULL * (unsigned long long)n;
     for (long long i = iFrom; i <= iTo; ++i) {
-        // Minor offset rounded half away from the start, as Bresenham's error term does.
-        const long long off = (long long)(((__int128)2 * i * amd + n) / ((__int128)2 * n));
         const long long maj = majorStart + majorDir * i;
         const long long mi = minorStart + minorDir * off;
         if (xMajor)
             put(p, int(maj), int(std::clamp(mi, -1LL, 1LL << 30)), v);
         else
             put(p, int(std::clamp(mi, -1LL, 1LL << 30)), int(maj), v);
+        rest += step;
+        if (rest >= limitRest) rest -= limitRest, ++off;
     }
 }
 
@@ -243,7 +294,17 @@ void capsule(Pass& p, double ax, double ay, double bx, double by, double r, quin
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy;
     const double len = std::sqrt(len2);
+    // A vertical segment: every row between its ends is the band alone, ax - r .. ax + r (the
+    // caps' discs lie inside it there), the same value the general sum gives exactly.
+    const bool vertical = dx == 0 && len2 > 0;
+    const double vTop = std::min(ay, by), vBottom = std::max(ay, by);
+    const double vFrom = std::ceil(ax - r - eps), vTo = std::floor(ax + r + eps);
     for (int y = yFrom; y <= yTo; ++y) {
+        if (vertical && y >= vTop && y <= vBottom) {
+            if (vTo < 0 || vFrom >= p.slot->width) continue;
+            span(p, int(std::max(vFrom, -1.0)), int(std::min(vTo, double(p.slot->width))), y, v);
+            continue;
+        }
         double lo = 1e300, hi = -1e300;
         auto disc = [&](double cx, double cy) {
             const double t = y - cy;
@@ -255,7 +316,8 @@ void capsule(Pass& p, double ax, double ay, double bx, double by, double r, quin
         };
         disc(ax, ay);
         disc(bx, by);
-        if (len2 > 0) {
+        // A horizontal segment's band lies within the hull of its two caps.
+        if (len2 > 0 && dy != 0) {
             // Band: 0 <= (P-A).d <= len2 and |(P-A) x d| <= r*len, each linear in x.
             double bl = -1e300, bh = 1e300;
             auto clampLinear = [&](double c, double k, double mn, double mx) {
@@ -337,7 +399,11 @@ bool createImage(int nr, int width, int height, Colour fill) {
     if (!sizeOk(width, height)) return false;
     QImage img = newRgb32Image(width, height);
     if (img.isNull()) return false;
-    img.fill(toQRgb(fill));
+    const size_t pixels = size_t(img.bytesPerLine() / 4) * size_t(height);
+    if (pixels >= size_t(kStreamFillFrom))
+        streamFill(reinterpret_cast<quint32*>(img.bits()), pixels, toQRgb(fill));
+    else
+        img.fill(toQRgb(fill));
     publish(nr, makeSlot(std::move(img)));
     return true;
 }
@@ -529,6 +595,14 @@ void box(int x, int y, int w, int h, Colour colour) {
     xa = std::max(xa, 0LL), ya = std::max(ya, 0LL);
     xb = std::min(xb, W - 1), yb = std::min(yb, H - 1);
     const quint32 v = pixelValue(*p, colour);
+    Slot& s = *p->slot;
+    if (!p->xorMode && xa == 0 && xb == W - 1 && s.stride == W && ya <= yb &&
+        (yb - ya + 1) * W >= kStreamFillFrom) {
+        // Whole rows of a large image are one stretch of memory (the clear of the diagram).
+        streamFill(s.bits + qsizetype(ya) * s.stride, size_t(yb - ya + 1) * size_t(W), v);
+        touch(*p, 0, int(ya), int(W - 1), int(yb));
+        return;
+    }
     for (long long yy = ya; yy <= yb; ++yy) span(*p, int(xa), int(xb), int(yy), v);
 }
 
@@ -723,7 +797,7 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
     }
     QPainter& pt = s.painter;
     const QString str = QString::fromUtf8(utf8.data(), int(utf8.size()));
-    const int w = f.metrics->horizontalAdvance(str);
+    const int w = detail::widthIn(f, utf8);
     QTransform t;
     t.translate(x, y);
     // Counter-clockwise on screen is a negative angle in y-down coordinates.
@@ -744,6 +818,38 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
 
 namespace {
 
+// The runs of `src`'s pixels that are not of colour `key` (as a transparent draw writes them),
+// made once per key and state of the pixels. Null while a pass is open on `src` (its pixels
+// may be changing) or another thread holds it.
+std::shared_ptr<const RecordedDrawing> opaqueRunsOf(Slot& src, Colour key) {
+    std::unique_lock<std::recursive_mutex> pixels(src.passLock, std::try_to_lock);
+    if (!pixels.owns_lock() || src.depth != 0) return nullptr;
+    if (src.opaqueRuns && src.opaqueRunsKey == key && src.opaqueRunsVersion == src.version)
+        return src.opaqueRuns;
+    auto rec = std::make_shared<RecordedDrawing>();
+    const quint32 k = toQRgb(key) & 0xFFFFFFu;
+    for (int y = 0; y < src.height; ++y) {
+        const quint32* row = src.bits + qsizetype(y) * src.stride;
+        for (int x = 0; x < src.width;) {
+            if ((row[x] & 0xFFFFFFu) == k) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < src.width && (row[x] & 0xFFFFFFu) != k) ++x;
+            rec->runs.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(from),
+                                 static_cast<std::int16_t>(x - from),
+                                 static_cast<std::int32_t>(rec->pixels.size())});
+            for (int i = from; i < x; ++i) rec->pixels.push_back(row[i] | 0xFF000000u);
+        }
+    }
+    rec->left = 0, rec->top = 0, rec->right = src.width - 1, rec->bottom = src.height - 1;
+    src.opaqueRuns = rec;
+    src.opaqueRunsKey = key;
+    src.opaqueRunsVersion = src.version;
+    return rec;
+}
+
 void blit(int srcNr, int x, int y, bool useKey, Colour key) {
     Pass* p = current();
     if (!p) return;
@@ -754,6 +860,20 @@ void blit(int srcNr, int x, int y, bool useKey, Colour key) {
     const long long xb = std::min((long long)d.width, (long long)x + src->width);
     const long long yb = std::min((long long)d.height, (long long)y + src->height);
     if (xa >= xb || ya >= yb) return;
+    // A small picture drawn transparently and wholly inside: its opaque runs copied as they are,
+    // the same pixels as testing each one against the key.
+    constexpr int kRunsUpTo = 256;
+    if (useKey && !p->xorMode && xa == x && ya == y && xb - xa == src->width && yb - ya == src->height &&
+        src->width <= kRunsUpTo && src->height <= kRunsUpTo) {
+        if (const auto rec = opaqueRunsOf(*src, key)) {
+            quint32* origin = d.bits + qsizetype(y) * d.stride + x;
+            for (const RecordedDrawing::Run& r : rec->runs)
+                std::memcpy(origin + qsizetype(r.dy) * d.stride + r.dx, rec->pixels.data() + r.at,
+                            size_t(r.len) * 4);
+            touch(*p, int(xa), int(ya), int(xb - 1), int(yb - 1));
+            return;
+        }
+    }
     const quint32 k = toQRgb(key) & 0xFFFFFFu;
     const int n = int(xb - xa);
     for (long long yy = ya; yy < yb; ++yy) {
@@ -809,6 +929,42 @@ void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour col
         ya = std::min(ya, int(yy)), yb = std::max(yb, int(yy));
     }
     if (xa <= xb) touch(*p, xa, ya, xb, yb);
+}
+
+PixelRunBounds pixelRunBounds(const PixelRun* runs, std::size_t count) {
+    PixelRunBounds b;
+    b.left = b.top = INT32_MAX;
+    b.right = b.bottom = INT32_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRun& r = runs[i];
+        if (r.len <= 0) continue;
+        b.left = std::min(b.left, int(r.dx)), b.right = std::max(b.right, int(r.dx) + r.len - 1);
+        b.top = std::min(b.top, int(r.dy)), b.bottom = std::max(b.bottom, int(r.dy));
+    }
+    if (b.left > b.right) b = PixelRunBounds();
+    return b;
+}
+
+void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour,
+               const PixelRunBounds& bounds) {
+    Pass* p = current();
+    if (!p) return;
+    if (bounds.left > bounds.right) return;  // nothing to write
+    Slot& d = *p->slot;
+    const long long left = (long long)x + bounds.left, right = (long long)x + bounds.right;
+    const long long top = (long long)y + bounds.top, bottom = (long long)y + bounds.bottom;
+    if (p->xorMode || left < 0 || top < 0 || right >= d.width || bottom >= d.height) {
+        pixelRuns(runs, count, x, y, colour);
+        return;
+    }
+    const quint32 v = pixelValue(*p, colour);
+    quint32* origin = d.bits + qsizetype(y) * d.stride + x;
+    for (std::size_t i = 0; i < count; ++i) {
+        const PixelRun& r = runs[i];
+        quint32* q = origin + qsizetype(r.dy) * d.stride + r.dx;
+        for (int k = 0; k < r.len; ++k) q[k] = v;
+    }
+    touch(*p, int(left), int(top), int(right), int(bottom));
 }
 
 bool recordDrawing(RecordedDrawing& out, int half, const std::function<void(int x, int y)>& draw) {

@@ -159,6 +159,15 @@ struct PixelRun {
     std::int16_t dy, dx, len;
 };
 void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour);
+// The box the runs cover relative to their anchor (left > right when they cover nothing).
+struct PixelRunBounds {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+PixelRunBounds pixelRunBounds(const PixelRun* runs, std::size_t count);
+// The same pixels as pixelRuns above, for runs whose bounds pixelRunBounds gave: a set that
+// lies wholly inside the image is written without clipping run by run.
+void pixelRuns(const PixelRun* runs, std::size_t count, int x, int y, Colour colour,
+               const PixelRunBounds& bounds);
 
 // ---- Recorded drawings ------------------------------------------------------------------
 

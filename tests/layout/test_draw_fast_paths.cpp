@@ -1,6 +1,7 @@
-// The diagram's fast paths against the direct drawing they stand for: push buttons and LED
-// lamps laid down from recorded drawings must give the very pixels their drawers give, on the
-// sample diagram and on a generated maximum diagram, in several states and settings.
+// The diagram's fast paths against the direct drawing they stand for: push buttons, LED
+// lamps and turnout symbols laid down from recorded drawings must give the very pixels their
+// drawers give, on the sample diagram and on a generated maximum diagram, in several states
+// and settings.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -134,6 +135,27 @@ TEST_F(DrawFastPaths, RenamedLabelsAreDrawnAnewInTheNextPass) {
     const QImage fresh = drawWhole(false);
     EXPECT_FALSE(before == renamed);
     EXPECT_TRUE(renamed == fresh) << firstDifference(renamed, fresh);
+}
+
+// A label font replaced under its number, as the text pass does it when a text's font
+// changes: the next pass gives the labels in the new font, also a second time round, while a
+// font that held no labels drops nothing.
+TEST_F(DrawFastPaths, LabelsFollowTheirFontReplacedUnderItsNumber) {
+    load(samplePath());
+    ASSERT_GT(TasterZellenListe.size(), 0u);
+    const QImage before = drawWhole(false);
+    drawWhole(false);
+    drawdetail::labelCacheClear({77});  // a font no label uses
+    EXPECT_TRUE(drawWhole(false) == before);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(plat::loadFont(4, "Arial", round == 0 ? 11 : 7));
+        drawdetail::labelCacheClear({4});
+        const QImage replaced = drawWhole(false);
+        drawdetail::labelCacheClear();
+        const QImage fresh = drawWhole(false);
+        EXPECT_TRUE(replaced == fresh) << round << ": " << firstDifference(replaced, fresh);
+        EXPECT_EQ(round == 1, replaced == before) << round;
+    }
 }
 
 // Symbols cut off by the image edge, every variant of both symbols, laid down over other

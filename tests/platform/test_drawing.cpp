@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/image.h"
@@ -169,6 +170,101 @@ TEST_F(Drawing, WideLinesAreCentredWithRoundCaps) {
     EXPECT_EQ(countColour(kImg, kBlue, QRect(0, 7, 40, 1)), 2);
     EXPECT_EQ(px(31, 7), (long long)kBlue);
     EXPECT_EQ(px(32, 7), (long long)kBlue);
+}
+
+// Lines against the pixel rules worked out independently: one-pixel lines step by step with
+// exact integer rounding, wide lines by testing every pixel centre against the segment in
+// whole numbers (coordinates doubled). Ends far outside the image, lines along the edges and
+// through the image, every direction.
+TEST_F(Drawing, LinesFollowTheirPixelRulesExactly) {
+    struct L {
+        int x1, y1, x2, y2, width;
+    };
+    const L lines[] = {
+        {3, 4, 30, 4, 1},       {30, 7, 3, 7, 1},    {5, 2, 5, 25, 1},     {8, 25, 8, 2, 1},
+        {2, 3, 29, 17, 1},      {29, 17, 2, 3, 1},   {4, 26, 11, 1, 1},    {-70, -9, 90, 41, 1},
+        {35, -400, 12, 900, 1}, {0, 0, 39, 29, 1},   {-5, 12, 60, 12, 1},  {20, -3, 20, 40, 1},
+        {6, 5, 30, 5, 3},       {30, 9, 6, 9, 4},    {5, 14, 33, 14, 7},   {10, 3, 10, 26, 3},
+        {14, 26, 14, 3, 2},     {20, 8, 20, 20, 6},  {-30, 15, 70, 15, 5}, {37, -50, 37, 80, 5},
+        {3, 3, 20, 20, 3},      {25, 2, 8, 19, 4},   {0, 29, 29, 0, 2},    {12, 12, 12, 12, 5},
+        {-3, 0, -3, 29, 4},     {22, 28, 34, 28, 3},
+    };
+    for (const L& l : lines) {
+        ASSERT_TRUE(createImage(kImg, 40, 30, kWhite));
+        {
+            DrawPass pass(kImg);
+            line(l.x1, l.y1, l.x2, l.y2, kBlack, l.width);
+        }
+        std::vector<bool> want(40 * 30, false);
+        if (l.width <= 1) {
+            const long long dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+            const long long n = std::max(std::llabs(dx), std::llabs(dy));
+            const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+            const long long amd = xMajor ? std::llabs(dy) : std::llabs(dx);
+            for (long long i = 0; i < n; ++i) {  // the last point is left out
+                const long long off = (2 * i * amd + n) / (2 * n);
+                const long long x = xMajor ? l.x1 + (dx > 0 ? i : -i) : l.x1 + (dx >= 0 ? off : -off);
+                const long long y = xMajor ? l.y1 + (dy >= 0 ? off : -off) : l.y1 + (dy > 0 ? i : -i);
+                if (x >= 0 && x < 40 && y >= 0 && y < 30) want[size_t(y * 40 + x)] = true;
+            }
+        } else {
+            // Doubled: an even width moves the segment half a pixel up and left.
+            const long long s = l.width % 2 == 0 ? -1 : 0;
+            const long long ax = 2 * l.x1 + s, ay = 2 * l.y1 + s, bx = 2 * l.x2 + s, by = 2 * l.y2 + s;
+            const long long r = l.width, dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+            for (long long y = 0; y < 30; ++y)
+                for (long long x = 0; x < 40; ++x) {
+                    const long long px2 = 2 * x - ax, py2 = 2 * y - ay, along = px2 * dx + py2 * dy;
+                    bool in;
+                    if (along <= 0)
+                        in = px2 * px2 + py2 * py2 <= r * r;
+                    else if (along >= len2)
+                        in = (2 * x - bx) * (2 * x - bx) + (2 * y - by) * (2 * y - by) <= r * r;
+                    else {
+                        const long long cross = px2 * dy - py2 * dx;
+                        in = cross * cross <= r * r * len2;
+                    }
+                    want[size_t(y * 40 + x)] = in;
+                }
+        }
+        int wrong = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((px(x, y) == (long long)kBlack) != want[size_t(y * 40 + x)]) ++wrong;
+        EXPECT_EQ(wrong, 0) << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2 << " width " << l.width;
+    }
+}
+
+// A large image is created in its colour and cleared to another in every pixel, also where
+// rows do not start on a 16-byte boundary; boxes that are not the whole image fill rows.
+TEST(LargeImage, WholeImageBoxFillsEveryPixel) {
+    constexpr int nr = 901, w = 2051, h = 1100;  // odd width: rows start at every alignment
+    ASSERT_TRUE(createImage(nr, w, h, kBlue));
+    {
+        const QImage fresh = imageCopy(nr);
+        int blue = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) blue += fromQRgb(fresh.pixel(x, y)) == kBlue;
+        EXPECT_EQ(blue, w * h);  // created in its colour, every pixel
+    }
+    {
+        DrawPass pass(nr);
+        box(0, 0, w, h, kRed);
+        box(0, 3, w, h - 5, kBlue);  // whole rows, not the whole image
+        box(1, 0, w - 1, 1, kBlack);
+    }
+    const QImage img = imageCopy(nr);
+    int red = 0, blue = 0, black = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Colour c = fromQRgb(img.pixel(x, y));
+            red += c == kRed, blue += c == kBlue, black += c == kBlack;
+        }
+    EXPECT_EQ(black, w - 1);
+    EXPECT_EQ(blue, w * (h - 5));
+    EXPECT_EQ(red, w * 5 - (w - 1));
+    EXPECT_EQ(takeChangedRect(nr), QRect(0, 0, w, h));
+    freeImage(nr);
 }
 
 TEST_F(Drawing, BoxesCirclesTrianglesAndPoints) {
@@ -367,6 +463,26 @@ TEST_F(Drawing, TransparentPictureLeavesTheBackground) {
     EXPECT_EQ(px(20, 10), 0x00FF00);
     EXPECT_EQ(px(38, 28), (long long)kRed);
     EXPECT_EQ(px(37, 27), (long long)kBlue);
+    // Drawn again after the picture changed, and with another transparent colour: the new
+    // pixels, never those of the earlier draw.
+    {
+        DrawPass pass(902);
+        plot(1, 1, 0x00FF00);
+        plot(0, 4, kBlack);
+    }
+    {
+        DrawPass pass(kImg);
+        box(0, 0, 40, 30, kBlue);
+        drawImageTransparent(902, 10, 10, 0x00FF00);
+        drawImageTransparent(902, 20, 10, kRed);
+    }
+    EXPECT_EQ(px(11, 11), (long long)kBlue);
+    EXPECT_EQ(px(12, 12), (long long)kRed);
+    EXPECT_EQ(px(10, 14), (long long)kBlack);
+    EXPECT_EQ(countColour(kImg, kRed, QRect(10, 10, 5, 5)), 8);
+    EXPECT_EQ(countColour(kImg, 0x00FF00, QRect(20, 10, 5, 5)), 25 - 9);
+    EXPECT_EQ(countColour(kImg, kRed, QRect(20, 10, 5, 5)), 0);
+    EXPECT_EQ(takeChangedRect(kImg), QRect(0, 0, 40, 30));
     freeImage(902);
 }
 
@@ -449,6 +565,11 @@ TEST(Fonts, TextWidthGrowsAndHeightIsTheCell) {
     const int w1 = textWidth(2, "W"), w3 = textWidth(2, "WWW");
     EXPECT_GT(w1, 0);
     EXPECT_EQ(w3, 3 * w1);  // whole-pixel advances, no kerning
+    // Widths measured before a font is replaced under its number are not given for the new one.
+    ASSERT_TRUE(loadFont(2, "Arial", 18, 0));
+    EXPECT_GT(textWidth(2, "WWW"), w3);
+    ASSERT_TRUE(loadFont(2, "Arial", 9, 0));
+    EXPECT_EQ(textWidth(2, "WWW"), w3);
     EXPECT_GT(textWidth(2, "Blockstelle 12"), textWidth(2, "Block"));
     EXPECT_GT(textWidth(2, "Weiche Ä"), textWidth(2, "Weiche "));  // UTF-8 text
     EXPECT_GE(textHeight(2), 12);
