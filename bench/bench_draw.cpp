@@ -84,6 +84,28 @@ void BM_WarmDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same pass into an image of half the height: every object is still worked out, the pixels
+// of the lower half fall off the image edge. What one of two horizontal bands would cost shows
+// whether drawing in bands on several threads could pay.
+void BM_WarmDrawHalfHeightBand(benchmark::State& state) {
+    if (!setup()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe / 2,
+                           diagramColour(ColBackground))) {
+        state.SkipWithError("no image");
+        return;
+    }
+    BildNeuZeichnenPr();
+    for (auto _ : state) BildZeichnenPr();
+    plat::takeChangedRect(kDiagramImage);
+    plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground));
+    BildNeuZeichnenPr();
+    state.SetLabel("one of two bands, no budget of its own");
+}
+BENCHMARK(BM_WarmDrawHalfHeightBand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The view: image 1 in image gadget 1 inside scroll area 2 of window 0, as the desk shows it.
 bool openView() {
     static bool open = false;
