@@ -48,25 +48,14 @@ void BM_GridRebuildWithSignals(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRebuildWithSignals)->Unit(benchmark::kMillisecond);
 
-double bestOfFive(const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     load();
-    const double schreiben = bestOfFive([] { GleisbildDateiSchreibenPr(); });
-    const double raster = bestOfFive([] { GleisbildZellenAufbauenPr(); });
+    const double schreiben = bench::bestOfFive([] { GleisbildDateiSchreibenPr(); });
+    const double raster = bench::bestOfFive([] { GleisbildZellenAufbauenPr(); });
     std::printf("diagram and detector file written: %.1f ms (budget %.0f ms)%s\n", schreiben, kWriteBudgetMs,
                 schreiben <= kWriteBudgetMs ? "" : "  OVER BUDGET");
     std::printf("grid rebuilt with the signal entry: %.1f ms (budget %.0f ms)%s\n", raster, kGridBudgetMs,

@@ -124,17 +124,6 @@ void BM_BlockListFill800(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockListFill800)->Unit(benchmark::kMillisecond);
 
-double bestOfFive(const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,10 +136,10 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     if (!plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(1);
-    bench::printBudget("whole redraw with grid", bestOfFive(wholeRedraw), kRedrawBudgetMs);
-    bench::printBudget("rubber-band preview", bestOfFive(preview), kPreviewBudgetMs);
-    bench::printBudget("hit test, every label", bestOfFive(hitTest), kHitBudgetMs);
-    bench::printBudget("800-row block list fill", bestOfFive(listFill), kListBudgetMs);
+    bench::printBudget("whole redraw with grid", bench::bestOfFive(wholeRedraw), kRedrawBudgetMs);
+    bench::printBudget("rubber-band preview", bench::bestOfFive(preview), kPreviewBudgetMs);
+    bench::printBudget("hit test, every label", bench::bestOfFive(hitTest), kHitBudgetMs);
+    bench::printBudget("800-row block list fill", bench::bestOfFive(listFill), kListBudgetMs);
     std::printf("block list rows: %d\n", plat::countGadgetItems(842));
     GummibandListe.clear();
     stopClockThread();

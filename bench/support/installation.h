@@ -1,7 +1,8 @@
 // What the benchmarks set up around the program they measure: temporary folders, a copy of
 // the installation as the programs' current folder, requesters answered at once, and the CPU
-// time taken by the process or one of its threads.
+// time taken by the process or one of its threads, and the best of a few timed runs.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 
@@ -33,5 +34,8 @@ double processCpuSeconds();
 std::set<int> threadIds();
 // CPU time of thread `tid` in seconds; -1 when it cannot be read.
 double threadCpuSeconds(int tid);
+
+// The shortest of five runs of `f`, in milliseconds.
+double bestOfFive(const std::function<void()>& f);
 
 }  // namespace bench
