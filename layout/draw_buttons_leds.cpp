@@ -282,8 +282,7 @@ void prepareDiagramLabels() {
             return;
         }
         for (size_t i = 0; i < text.size();) {
-            size_t len = 1;
-            while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+            const size_t len = drawdetail::utf8CharLength(text, i);
             labels.emplace_back(kLabelFont, text.substr(i, len));
             i += len;
         }

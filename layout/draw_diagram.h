@@ -166,6 +166,9 @@ bool inWholeImagePass();
 // A transparent, unrotated label text: the same pixels as plat::text, from a cache of
 // rendered texts (draw_text.cpp).
 void labelText(int x, int y, const std::string& text, int font, uint32_t colour);
+// Length in bytes of the UTF-8 character at byte `at` of `text` (labels stand upright
+// character by character).
+size_t utf8CharLength(const std::string& text, size_t at);
 // Renders the given (font, text) labels into that cache in batches where not there yet: the
 // same pixels as rendering each when first drawn, at a fraction of the cost.
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels);

@@ -177,9 +177,7 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
         case 1: {
             int n = 0, yy = y, xx = x;
             for (size_t i = 0; i < text.size();) {
-                size_t len = 1;
-                while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80)
-                    ++len;
+                const size_t len = drawdetail::utf8CharLength(text, i);
                 if (layout == 1 && n >= 6) break;
                 drawdetail::labelText(xx, yy, text.substr(i, len), labelFont, labelColour);
                 if (layout == 3) {

@@ -220,6 +220,12 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
     }
 }
 
+size_t utf8CharLength(const std::string& text, size_t at) {
+    size_t len = 1;
+    while (at + len < text.size() && (static_cast<unsigned char>(text[at + len]) & 0xC0) == 0x80) ++len;
+    return len;
+}
+
 void labelPassStart() {
     passIndex = 0;
 }

@@ -166,11 +166,23 @@ const Symbol* symbolFor(int code) {
     return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
-void drawTurnoutSymbol(const Symbol* s, int x, int y, int32_t farbe, int l, int breite);
+// The strokes of one turnout symbol in position `l`, `breite` wide.
+void drawTurnoutSymbol(const Symbol* s, int x, int y, int32_t farbe, int l, int breite) {
+    auto linie = [&](const Stroke& li, int32_t c) {
+        BildLinieZeichnenPr(x + li.x1, y + li.y1, x + li.x2, y + li.y2, breite, c);
+    };
+    if (s->gemeinsam) linie(s->g, farbe);
+    if (s->code >= 20 && s->code <= 23 && l == 1) {
+        // Crossings and slips swap the two sets of lines.
+        const PositionLines& p0 = s->lage[0];
+        for (int i = 0; i < p0.farbig; ++i) linie(p0.f[i], 0);
+        for (int i = 0; i < p0.schwarz; ++i) linie(p0.s[i], farbe);
+        return;
+    }
+    const PositionLines& p = s->lage[l];
+    for (int i = 0; i < p.schwarz; ++i) linie(p.s[i], 0);
+    for (int i = 0; i < p.farbig; ++i) linie(p.f[i], farbe);
+}
 
 // Kind of recorded symbol in the top bits of the key (push buttons and LEDs use 1 and 2).
 constexpr std::uint64_t kTurnoutRecord = 3ULL << 62;
@@ -195,27 +207,6 @@ int WeichenSymbolZeichnenPr(int code, int x, int y, int32_t farbe, int lage, int
     drawTurnoutSymbol(s, x, y, farbe, l, breite);
     return 0;
 }
-
-namespace {
-
-void drawTurnoutSymbol(const Symbol* s, int x, int y, int32_t farbe, int l, int breite) {
-    auto linie = [&](const Stroke& li, int32_t c) {
-        BildLinieZeichnenPr(x + li.x1, y + li.y1, x + li.x2, y + li.y2, breite, c);
-    };
-    if (s->gemeinsam) linie(s->g, farbe);
-    if (s->code >= 20 && s->code <= 23 && l == 1) {
-        // Crossings and slips swap the two sets of lines.
-        const PositionLines& p0 = s->lage[0];
-        for (int i = 0; i < p0.farbig; ++i) linie(p0.f[i], 0);
-        for (int i = 0; i < p0.schwarz; ++i) linie(p0.s[i], farbe);
-        return;
-    }
-    const PositionLines& p = s->lage[l];
-    for (int i = 0; i < p.schwarz; ++i) linie(p.s[i], 0);
-    for (int i = 0; i < p.farbig; ++i) linie(p.f[i], farbe);
-}
-
-}  // namespace
 
 int WeichenZeichnenEinzelnPr(int turnout, int ownDrawing, int settled, int coloured) {
     if (services.drawTurnoutSingle) return services.drawTurnoutSingle(turnout, ownDrawing, settled, coloured);
