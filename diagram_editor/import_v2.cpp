@@ -68,9 +68,10 @@ int pageCount() {
     return SeitenLayoutTabelle[SeitenLayout].spalten * SeitenLayoutTabelle[SeitenLayout].zeilen;
 }
 
-// A page the objects of a record may be placed on; pages below 1 name no page.
+// A page the objects of a record may be placed on; pages below 1 name no page, and a page
+// whose offset lies beyond the cell grid could place nothing: its record is skipped.
 bool pageAllowed(long long seite, bool limited) {
-    return seite >= 1 && (!limited || seite <= pageCount());
+    return seite >= 1 && (!limited || seite <= pageCount()) && pagePlaceable(seite);
 }
 
 void registerPushButton(int n) {
@@ -165,7 +166,7 @@ void importText(const std::string& line) {
     const long long seite = f.number(2);
     if (!pageAllowed(seite, false)) return;
     SeitenVersatz = SeitenVersatzDaten{};
-    SeitenVersatzPr(int(seite));
+    SeitenVersatzPr(seite);
     TextDaten d;
     d.text = f.text(3);
     const double groesse = plat::parseDoublePrefix(plat::trimBlanks(f.text(4)));
@@ -185,7 +186,7 @@ void importSymbol(const V2Fields& f) {
     const long long seite = f.number(2);
     if (!pageAllowed(seite, false)) return;
     SeitenVersatz = SeitenVersatzDaten{};
-    SeitenVersatzPr(int(seite));
+    SeitenVersatzPr(seite);
     SymbolDaten d;
     d.form = cut<int8_t>(f.number(3));
     d.x = cut<int16_t>(f.number(4) + 5LL * SeitenVersatz.x - 5);
@@ -201,7 +202,7 @@ void importTurntable(const V2Fields& f) {
     const long long n = f.number(2), seite = f.number(3);
     if (!inRange(n, kMaxTurntable) || !pageAllowed(seite, false)) return;
     SeitenVersatz = SeitenVersatzDaten{};
-    SeitenVersatzPr(int(seite));
+    SeitenVersatzPr(seite);
     DrehscheibeDaten& d = DrehscheibeTabelle[n];
     d.bus = 1;
     d.mitteX = cut<int32_t>(f.number(4) + 5LL * SeitenVersatz.x);

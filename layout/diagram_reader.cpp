@@ -164,30 +164,59 @@ SeitenVersatzDaten SeitenVersatz;
 int32_t V2SeitenBreite = 188;
 int32_t V2SeitenHoehe = 104;
 
-void SeitenVersatzPr(int seite) {
-    if (SeitenLayout < 1 || SeitenLayout > 7 || seite < 1) return;
+namespace {
+
+// The offset of page n in grid units, worked out in 64 bits: the page number comes from a
+// file and may be any number the reader accepts.
+bool pageOffset(long long seite, long long& x, long long& y) {
+    if (SeitenLayout < 1 || SeitenLayout > 7 || seite < 1) return false;
     static const int kSpalten[8] = {0, 2, 3, 3, 4, 4, 5, 5};
-    const int spalten = kSpalten[SeitenLayout];
-    const int zeilen = std::max<int>(1, SeitenLayoutTabelle[SeitenLayout].zeilen);
+    const long long spalten = kSpalten[SeitenLayout];
+    const long long zeilen = std::max<int>(1, SeitenLayoutTabelle[SeitenLayout].zeilen);
     if (seite <= spalten * zeilen) {
-        SeitenVersatz.x = ((seite - 1) % spalten) * V2SeitenBreite;
-        SeitenVersatz.y = ((seite - 1) / spalten) * V2SeitenHoehe;
-    } else {
-        // Beyond the layout's pages: on in its last row, further to the right.
-        const int ersteDerLetztenZeile = (zeilen - 1) * spalten + 1;
-        SeitenVersatz.x = (seite - ersteDerLetztenZeile) * V2SeitenBreite;
-        SeitenVersatz.y = (zeilen - 1) * V2SeitenHoehe;
+        x = ((seite - 1) % spalten) * V2SeitenBreite;
+        y = ((seite - 1) / spalten) * V2SeitenHoehe;
+        return true;
     }
+    // Beyond the layout's pages: on in its last row, further to the right. Past one grid
+    // width of pages every offset lies outside the grid, whatever the page width.
+    const long long weiter = seite - ((zeilen - 1) * spalten + 1);
+    if (weiter >= kCellGridSize && V2SeitenBreite > 0) return false;
+    x = V2SeitenBreite > 0 ? weiter * V2SeitenBreite : 0;
+    y = (zeilen - 1) * V2SeitenHoehe;
+    return true;
+}
+
+bool insideGrid(long long x, long long y) {
+    return x >= 0 && y >= 0 && x < kCellGridSize && y < kCellGridSize;
+}
+
+}  // namespace
+
+bool pagePlaceable(long long seite) {
+    if (seite < 1) return false;
+    long long x = 0, y = 0;
+    if (SeitenLayout < 1 || SeitenLayout > 7) return true;
+    return pageOffset(seite, x, y) && insideGrid(x, y);
+}
+
+bool SeitenVersatzPr(long long seite) {
+    long long x = 0, y = 0;
+    if (SeitenLayout < 1 || SeitenLayout > 7 || seite < 1) return true;
+    if (!pageOffset(seite, x, y) || !insideGrid(x, y)) return false;
+    SeitenVersatz.x = static_cast<int32_t>(x);
+    SeitenVersatz.y = static_cast<int32_t>(y);
+    return true;
 }
 
 namespace {
 
-// Step 1 of every parser: no offset, or the page's offset during an import.
-bool startPage(int seite) {
+// Step 1 of every parser: no offset, or the page's offset during an import (`importing`).
+// False for a page that cannot be placed: the line then adds nothing.
+bool startPage(int seite, bool& importing) {
     SeitenVersatz = SeitenVersatzDaten{};
-    if (seite <= 0) return false;
-    SeitenVersatzPr(seite);
-    return true;
+    importing = seite > 0;
+    return !importing || SeitenVersatzPr(seite);
 }
 
 // The run fields of an object after `added` elements were appended from list position
@@ -223,7 +252,8 @@ std::string currentSegmentNotation(const std::string& zeile) {
 }  // namespace
 
 void BlockBezeichnerLesenPr(const std::string& zeile, int block, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     BlockDaten& b = BlockTabelle[block];
     const int32_t pos = static_cast<int32_t>(BlockBezeichnerListe.size());
     int32_t added = 0;
@@ -238,7 +268,8 @@ void BlockBezeichnerLesenPr(const std::string& zeile, int block, int seite) {
 }
 
 void BlockPfeileLesenPr(const std::string& zeile, int block, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     BlockDaten& b = BlockTabelle[block];
     const int32_t pos = static_cast<int32_t>(BlockPfeilListe.size());
     // Only the arrows appended count: a dropped group leaves no gap in the block's run.
@@ -255,7 +286,8 @@ void BlockPfeileLesenPr(const std::string& zeile, int block, int seite) {
 }
 
 void BlockSegmenteLesenPr(const std::string& zeile, int block, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     std::string umgeschrieben;
     if (importing) {
         // The older notation: the line's first "," stands after its first ":" (no ":" = 0).
@@ -280,7 +312,8 @@ void BlockSegmenteLesenPr(const std::string& zeile, int block, int seite) {
     setRun(b.ersterSegment, b.segmentAnzahl, pos, added, importing);
 }
 void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     WeicheDaten& w = WeicheTabelle[weiche];
     const auto parts = partsOf(zeile);
     const int32_t vorhanden = importing ? std::max<int32_t>(w.zellenAnzahl, 0) : 0;
@@ -324,7 +357,8 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite) {
 }
 
 void SignalZellenLesenPr(const std::string& zeile, int signal, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     SignalDaten& s = SignalTabelle[signal];
     const int32_t pos0 = static_cast<int32_t>(SignalZellenListe.size()) + 1;
     int32_t added = 0;
@@ -347,7 +381,8 @@ void SignalZellenLesenPr(const std::string& zeile, int signal, int seite) {
 }
 
 void TasterZellenLesenPr(const std::string& zeile, int taster, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     TasterDaten& t = TasterTabelle[taster];
     const int32_t pos0 = static_cast<int32_t>(TasterZellenListe.size());
     int32_t added = 0;
@@ -371,7 +406,8 @@ void TasterZellenLesenPr(const std::string& zeile, int taster, int seite) {
 }
 
 void LedZellenLesenPr(const std::string& zeile, int led, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     LedDaten& l = LedTabelle[led];
     const int32_t pos0 = static_cast<int32_t>(LedZellenListe.size());
     int32_t added = 0;
@@ -393,7 +429,8 @@ void LedZellenLesenPr(const std::string& zeile, int led, int seite) {
 }
 
 void VAnzeigeZellenLesenPr(const std::string& zeile, int anzeige, int seite) {
-    const bool importing = startPage(seite);
+    bool importing = false;
+    if (!startPage(seite, importing)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[anzeige];
     const int32_t pos0 = static_cast<int32_t>(VAnzeigeZellenListe.size());
     const long long dx = 5LL * SeitenVersatz.x, dy = 5LL * SeitenVersatz.y;

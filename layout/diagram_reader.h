@@ -44,7 +44,12 @@ extern int32_t V2SeitenBreite;
 extern int32_t V2SeitenHoehe;
 // SeitenVersatz := the offset of page n in the current page layout (unchanged for a layout
 // outside 1..7); a page beyond the layout's pages goes on to the right in its last row.
-void SeitenVersatzPr(int seite);
+// Answers false, and leaves the offset unchanged, for a page whose offset lies beyond the
+// cell grid: nothing of it could be placed on the diagram.
+bool SeitenVersatzPr(long long seite);
+// True when page n of the current page layout can be placed: n >= 1 and its offset inside
+// the cell grid (always true for a layout outside 1..7, which adds no offset).
+bool pagePlaceable(long long seite);
 
 // Removes, in every block's run, a segment equal to an earlier one of the same run (a reversed
 // one is no repeat); every run that starts after a removed segment moves down, whatever the

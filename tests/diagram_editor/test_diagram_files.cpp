@@ -576,6 +576,25 @@ TEST_F(EditorFiles, ParsersMoveObjectsOntoThePageAndCountImports) {
     SeitenVersatzPr(27);
     EXPECT_EQ(SeitenVersatz.x, 6 * 188);
     EXPECT_EQ(SeitenVersatz.y, 4 * 104);
+    // The largest pages a file can hold lie beyond the cell grid: refused, offset unchanged,
+    // and nothing in the arithmetic overflows (the sanitizers watch this test).
+    for (long long seite : {1302LL, 11423360LL, 12000000LL, 2147483647LL, 4294967297LL, 999999999999LL,
+                            9223372036854775807LL}) {
+        SeitenVersatz = {3, 4};
+        EXPECT_FALSE(SeitenVersatzPr(seite)) << seite;
+        EXPECT_FALSE(pagePlaceable(seite)) << seite;
+        EXPECT_EQ(SeitenVersatz.x, 3);
+        EXPECT_EQ(SeitenVersatz.y, 4);
+    }
+    // The last page of layout 7 still on the grid: 21 + 6 = 27 lies 6 page widths right.
+    EXPECT_TRUE(pagePlaceable(27));
+    EXPECT_TRUE(pagePlaceable(21 + 1300 / 188));
+    EXPECT_FALSE(pagePlaceable(21 + 1300 / 188 + 1));
+    // A line on such a page adds nothing.
+    const size_t leds = LedZellenListe.size();
+    LedZellenLesenPr(" 1, 1, 0, 0, 10, 10;", 5, 2147483647);
+    EXPECT_EQ(LedZellenListe.size(), leds);
+    EXPECT_EQ(LedTabelle[5].zellenAnzahl, 0);
     // An unknown layout leaves the offset alone.
     SeitenLayout = 9;
     SeitenVersatz = {3, 4};

@@ -153,6 +153,28 @@ TEST_F(Import, DamagedOlderFileImportsWhatItCan) {
     EXPECT_FALSE(GleisbildV2LesenPr(path("fehlt.BWS")));
 }
 
+TEST_F(Import, RecordsOnPagesBeyondTheGridAreSkipped) {
+    emptyDiagram();
+    SeitenLayout = 7;
+    // Texts, symbols, displays, LED cells and turntables on pages the grid cannot hold, then
+    // one text beyond the layout's 25 pages that still lies on the grid.
+    writeFile(path("weit.BWS"),
+              "1237§12000000§Fern§10§5§5§0§Arial§0§0§0§0\n"
+              "1238, 999999999999, 1, 5, 5, 0, 10, 1, 10\n"
+              "1247, 1, 2147483647, 100, 100, 5, 0, 0, 48\n"
+              "1243, 11423360, 1, 5, 5, 0, 10, 10, 0\n"
+              "1248, 4294967297, 1, 5, 5, 0, 255, 10, 10\n"
+              "1237§27§Nah§10§5§5§0§Arial§0§0§0§0\n");
+    ASSERT_TRUE(GleisbildV2LesenPr(path("weit.BWS")));
+    ASSERT_EQ(TextListe.size(), 1u);
+    EXPECT_EQ(TextListe[0].text, "Nah");
+    EXPECT_EQ(TextListe[0].x, 5 + 5 * 6 * 188 - 5);
+    EXPECT_TRUE(SymbolListe.empty());
+    EXPECT_TRUE(VAnzeigeZellenListe.empty());
+    EXPECT_TRUE(LedZellenListe.empty());
+    EXPECT_EQ(DrehscheibeTabelle[1].mitteX, 0);
+}
+
 TEST_F(Import, RouteConversionKeepsAnExistingFileAsItsBackupAfterAsking) {
     GleisbildDateiName = path("neu.bws");
     writeFile(path("NEU.FS"), "alt");
