@@ -107,6 +107,10 @@ int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex) {
     }
     TimetableFields f;
     if (!cutTimetableLine(zeile, f)) return 0;
+    if (!timetableNumbersFit(f)) {
+        ++outsideIndex;
+        return 0;
+    }
     FahrplanAktionListe.emplace_back();
     FahrplanAktionDaten& a = FahrplanAktionListe.back();
     FahrplanAktuelleAktion = &a;
@@ -154,7 +158,7 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
     }
     if (outsideIndex > 0)
         MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) +
-                           " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 nicht verwendet");
+                           " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem Bereich nicht verwendet");
     if (taken == 0) return 0;
     FahrplanGeladen = 1;
     setSequencesFromList();

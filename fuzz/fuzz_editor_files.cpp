@@ -1,6 +1,7 @@
 // The timetable editor's readers: the fuzz bytes as a timetable file (read, then written and
 // read back unchanged), as an old timetable to import, as the command-text file and as the
 // sequence-row file "Cadelvin.dat".
+#include <cstdio>
 #include <string>
 
 #include "desk/shared/language.h"
@@ -43,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FahrplanDateiLesenPr();
     FahrplanDateiSchreibenPr(0);
     plat::readBytes("Fahrplan/Fuzz_out.fp3", twice);
-    if (once != twice) __builtin_trap();
+    if (once != twice) {
+        std::fprintf(stderr, "written once:\n%s\nwritten again:\n%s\n", once.c_str(), twice.c_str());
+        __builtin_trap();
+    }
 
     FahrplanGeaendert = 0;
     FahrplanAltDateiImportierenPr();

@@ -76,8 +76,16 @@ void enterInstallFolder(int* argc, char*** argv) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && *tmp ? tmp : "/tmp";
     if (!(tmp && *tmp) && access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    // A repeatable run names the folder itself: the path is data the target compares, and a
+    // random name would steer the fuzzer differently each time.
+    const char* fixed = std::getenv("RXV_FUZZ_FOLDER");
     std::string tmpl = base + "/rxv_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
+    if (fixed && *fixed) {
+        tmpl = fixed;
+        std::error_code ec;
+        fs::remove_all(tmpl, ec);
+        fs::create_directories(tmpl);
+    } else if (!mkdtemp(tmpl.data())) {
         std::perror("mkdtemp");
         std::abort();
     }

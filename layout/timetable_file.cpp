@@ -27,6 +27,15 @@ int32_t timetableNumber(const std::string& field, bool withSign) {
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+bool timetableNumbersFit(const TimetableFields& f, bool withSign) {
+    for (int field : {1, 2, 12, 13, 15}) {
+        const int32_t v = timetableNumber(f[static_cast<size_t>(field - 1)], withSign);
+        if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) return false;
+    }
+    const int32_t maske = timetableNumber(f[15], withSign);
+    return maske >= 0 && maske <= 255;
+}
+
 bool digitsOnly(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -20,6 +20,11 @@ bool cutTimetableLine(const std::string& line, TimetableFields& fields);
 // desk's reading; the editor writes no signs). Values beyond 32 bits saturate.
 int32_t timetableNumber(const std::string& field, bool withSign);
 
+// True when every number of the line fits the field its record keeps it in: sequence, action,
+// JA, NEIN and command in 16 bits, the mask in 8. A line that does not is refused as a whole:
+// a wrapped jump target would send the sequence somewhere unrelated.
+bool timetableNumbersFit(const TimetableFields& fields, bool withSign = true);
+
 // True when the text holds only the digits 0 to 9 (an empty text counts as digits).
 bool digitsOnly(const std::string& text);
 // The object name a value 1 holds when it is not digits only: from its second character,

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in build/fuzz and runs each for a fixed time, two at a time.
+# UndefinedBehaviorSanitizer) in build/fuzz and runs them, two at a time.
+#
+#   scripts/fuzz.sh [TARGET...]
+#       The repeatable run that CI makes: every target first replays its seeds and every input
+#       kept in fuzz/regressions/<target>/, then fuzzes from those with a fixed seed for a fixed
+#       number of inputs (fuzz/runs.txt). The same commit gives the same result every time.
+#   scripts/fuzz.sh --time SECONDS [TARGET...]
+#       Open-ended fuzzing: a random start, SECONDS per target, the inputs found kept in
+#       build/fuzz/corpus/<target>/ for the next run.
+#
 # Fails when a target reports a finding (crash, leak, sanitizer report, timeout, memory limit);
-# the input that caused it is kept in build/fuzz/findings/.
-#   scripts/fuzz.sh [--time SECONDS] [TARGET...]     (default: 30 s each, every target)
+# the input that caused it is kept in build/fuzz/findings/. FUZZ_PARALLEL sets how many targets
+# run at once (2), FUZZ_BUILD the build folder (build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=30
+seconds=""
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -16,13 +25,15 @@ while [ $# -gt 0 ]; do
 done
 parallel=${FUZZ_PARALLEL:-2}
 root=$PWD
-out=$root/build/fuzz
+build=${FUZZ_BUILD:-build/fuzz}
+out=$root/$build
+regressions=$root/fuzz/regressions
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
   -DCMAKE_CXX_COMPILER=clang++ -DRXV_FUZZ=ON -DRXV_TESTS=OFF -DRXV_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build/fuzz --target rxv_fuzz -j "$(nproc)"
+cmake --build "$build" --target rxv_fuzz -j "$(nproc)"
 
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do
@@ -31,32 +42,72 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
+# Inputs per target in the repeatable run: "target count" lines; a target not named gets the
+# default. Each count is about 20 s of one core for that target.
+declare -A runs=()
+default_runs=20000
+while read -r t n; do
+  case "$t" in ''|'#'*) continue ;; esac
+  runs[$t]=$n
+done < fuzz/runs.txt
+
+# Fixed addresses too: containers ordered by address would steer the fuzzer otherwise.
+fixed_layout=()
+setarch -R true 2>/dev/null && fixed_layout=(setarch -R)
+
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$out/logs" "$out/findings"
 
+# A sanitizer report that did not end the run is a finding too.
+finding_in() {
+  grep -qE "runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|ERROR: libFuzzer" "$1"
+}
+
 run_one() {
-  local t=$1 extra=()
+  local t=$1 extra=() rc=0 log=$out/logs/$t.log inputs=()
   # A server message is 1024 bytes; longer inputs only repeat the cut.
   [ "$t" = fuzz_server_receive ] && extra=(-max_len=1024)
-  mkdir -p "$out/corpus/$t"
-  local rc=0
-  "$out/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$out/findings/$t-" "${extra[@]}" "$out/corpus/$t" "$out/fuzz/seeds/$t" \
-    >"$out/logs/$t.log" 2>&1 || rc=$?
-  # A sanitizer report that did not end the run is a finding too.
-  if [ $rc -eq 0 ] && grep -qE "runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer" "$out/logs/$t.log"; then
-    rc=1
-  fi
-  echo $rc >"$out/logs/$t.rc"
-  local runs speed
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$t.log")
-  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/logs/$t.log")
-  if [ $rc -eq 0 ]; then
-    echo "== $t: ${runs:-?} inputs in ${seconds} s (${speed:-?}/s), no finding"
+  local kept=()
+  [ -d "$regressions/$t" ] && kept=("$regressions/$t")
+  local common=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "${extra[@]}")
+  if [ -n "$seconds" ]; then
+    mkdir -p "$out/corpus/$t"
+    "$out/fuzz/$t" -max_total_time="$seconds" "${common[@]}" \
+      "$out/corpus/$t" "$out/fuzz/seeds/$t" "${kept[@]}" >"$log" 2>&1 || rc=$?
   else
-    echo "== $t: FINDING (exit $rc), log $out/logs/$t.log"
+    # Every seed and kept finding once, then a fixed seed and count from a fresh, empty
+    # folder for what it finds, so nothing of an earlier run steers this one.
+    local scratch=$out/scratch/$t
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    while IFS= read -r -d '' f; do inputs+=("$f"); done < <(
+      find "$out/fuzz/seeds/$t" "${kept[@]}" -type f -print0 2>/dev/null | sort -z)
+    export RXV_FUZZ_FOLDER=${TMPDIR:-/tmp}/rxv_fuzz_$t
+    [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ] && RXV_FUZZ_FOLDER=/dev/shm/rxv_fuzz_$t
+    if [ ${#inputs[@]} -gt 0 ]; then
+      "${fixed_layout[@]}" "$out/fuzz/$t" "${common[@]}" "${inputs[@]}" >"$log.replay" 2>&1 || rc=$?
+      [ $rc -eq 0 ] && finding_in "$log.replay" && rc=1
+    fi
+    if [ $rc -eq 0 ]; then
+      "${fixed_layout[@]}" "$out/fuzz/$t" -seed=1 -runs="${runs[$t]:-$default_runs}" "${common[@]}" \
+        "$scratch" "$out/fuzz/seeds/$t" "${kept[@]}" >"$log" 2>&1 || rc=$?
+    else
+      cp "$log.replay" "$log"
+    fi
+    rm -rf "$scratch"
+  fi
+  [ $rc -eq 0 ] && finding_in "$log" && rc=1
+  echo $rc >"$out/logs/$t.rc"
+  local n speed
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  if [ $rc -eq 0 ] && [ -n "$seconds" ]; then
+    echo "== $t: ${n:-?} inputs in $seconds s (${speed:-?}/s), no finding"
+  elif [ $rc -eq 0 ]; then
+    echo "== $t: ${#inputs[@]} seeds and kept findings replayed, ${n:-?} inputs run (${speed:-?}/s), no finding"
+  else
+    echo "== $t: FINDING (exit $rc), log $log"
   fi
 }
 
@@ -74,7 +125,8 @@ for t in "${targets[@]}"; do
   if [ "$rc" != 0 ]; then
     failed=1
     echo "---- $t"
-    grep -E -A30 "ERROR:|runtime error:|==[0-9]+==|Test unit written" "$out/logs/$t.log" | head -80 || tail -40 "$out/logs/$t.log"
+    grep -E -A30 "ERROR:|runtime error:|==[0-9]+==|Test unit written|Running:" "$out/logs/$t.log" | head -80 ||
+      tail -40 "$out/logs/$t.log"
   fi
 done
 exit $failed

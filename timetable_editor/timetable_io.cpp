@@ -93,15 +93,16 @@ int FahrplanZeileLesenPr(const std::string& zeile, uint8_t importmodus) {
     if (!cutTimetableLine(zeile, f)) return 0;
     // Signed here, so that "-1" counts as outside rather than as 0.
     const int32_t sequenz = timetableNumber(f[0], true), aktion = timetableNumber(f[1], true);
+    const bool fits = timetableNumbersFit(f, false);
     if (importmodus) {
-        if (sequenz != ImportSequenz) return 0;
+        if (sequenz != ImportSequenz || !fits) return 0;
         SequenzImportListe.emplace_back();
         SequenzImportAktuell = &SequenzImportListe.back();
         fillTimetableAction(f, *SequenzImportAktuell, false);
         KommandoBuchstabenSetzenPr(0);
         return 0;
     }
-    if (sequenz < 0 || sequenz >= kTimetableIndexSequences || aktion < 0 ||
+    if (!fits || sequenz < 0 || sequenz >= kTimetableIndexSequences || aktion < 0 ||
         aktion >= kTimetableIndexActions) {
         ++skippedLines;
         return 0;
@@ -150,7 +151,7 @@ int FahrplanDateiLesenPr() {
     }
     if (skippedLines > 0)
         plat::logMessage(FahrplanDateiName + ": " + std::to_string(skippedLines) +
-                         " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 nicht verwendet");
+                         " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem Bereich nicht verwendet");
     if (FahrplanAktionListe.empty()) return 0;
     FahrplanGeladen = 1;
     setSequenceLocoNames();

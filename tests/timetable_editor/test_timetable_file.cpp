@@ -179,6 +179,11 @@ TEST_F(TimetableFileTest, DamagedNumbers) {
         {"; 0, 5000", 1, 2998, false},
         {"; 120, -3", 99, 0, false},
         {"; 42", 42, 0, false},
+        // Numbers beyond the width their field is kept in: refused, never wrapped.
+        {" 1,     1,,,,,,,,,,70000,0,,15,1,", 1, 0, false},
+        {" 1,     1,,,,,,,,,,0,32768,,15,1,", 1, 0, false},
+        {" 1,     1,,,,,,,,,,0,0,,2222222222222,1,", 1, 0, false},
+        {" 1,     1,,,,,,,,,,0,0,,15,256,", 1, 0, false},
         {" 1,     1,,,,,,,,,,0,0,,200,99,", 1, 0, true},
     };
     for (const Case& c : cases) {
@@ -226,6 +231,8 @@ TEST_F(TimetableFileTest, ImportModeTakesOneSequence) {
     EXPECT_EQ(SequenzImportListe.back().buchstabe2, 'P');
     EXPECT_TRUE(FahrplanAktionListe.empty());
     EXPECT_EQ(timetableAction(2, 1), nullptr);
+    FahrplanZeileLesenPr(" 2,     2,,,,,,,,,,70000,0,,41,11,", 1);
+    EXPECT_EQ(SequenzImportListe.size(), 2u);
 }
 
 TEST_F(TimetableFileTest, SequenceRowFile) {
