@@ -158,7 +158,8 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
     }
     if (outsideIndex > 0)
         MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) +
-                           " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem Bereich nicht verwendet");
+                           " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem "
+                           "Bereich nicht verwendet");
     if (taken == 0) return 0;
     FahrplanGeladen = 1;
     setSequencesFromList();

@@ -272,10 +272,11 @@ TEST(TimetableFile, CutterAndNumbers) {
     // A number beyond the width its record keeps refuses the line: a jump to 70000 would
     // otherwise land on action 4464.
     EXPECT_TRUE(timetableNumbersFit(f));
-    for (const char* line : {" 3,    12,,G,C,l1,v1,l2,v2,l3,v3,70000,8,k,35,31,",
-                             " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,-40000,k,35,31,",
-                             " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,99999999999,31,",
-                             " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,35,300,", "65539,12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,35,31,"}) {
+    for (const char* line :
+         {" 3,    12,,G,C,l1,v1,l2,v2,l3,v3,70000,8,k,35,31,",
+          " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,-40000,k,35,31,",
+          " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,99999999999,31,",
+          " 3,    12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,35,300,", "65539,12,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,35,31,"}) {
         ASSERT_TRUE(cutTimetableLine(line, f)) << line;
         EXPECT_FALSE(timetableNumbersFit(f)) << line;
     }
