@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and run every test
 # (GUI tests offscreen); before that, a short smoke run of each benchmark on the optimised
 # build, printing its figures against its budget; after it, the tests that run the worker
-# thread once more under ThreadSanitizer; last, each fuzz target for a short time.
+# thread once more under ThreadSanitizer; last, each fuzz target replays its seeds and kept
+# findings and runs a fixed number of inputs from a fixed seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -36,4 +37,4 @@ cmake --build build/tsan -j "$jobs" --target worker_tests
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
 
-bash scripts/fuzz.sh --time 30
+bash scripts/fuzz.sh
