@@ -7,8 +7,10 @@
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
+#include "desk/shared/shared_preferences.h"
 #include "desk/speed_steps.h"
 #include "desk/worker.h"
+#include "layout/operation_state.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 
@@ -281,6 +283,12 @@ void ReglerBeschleunigungSetzenPr(int n, int target) {
     r.zielStufe = static_cast<uint8_t>(target & 0xFF);
     r.beschleunigung = e.id;
     enableCombo(n, false);
+}
+
+int automaticRampDelay(const LokDaten& lok) {
+    if (lok.befehlVerzoegerung >= 1) return lok.befehlVerzoegerung;
+    // The adjustment is any 32-bit number a preference file holds: added in 64 bits.
+    return static_cast<int>((int64_t{lok.verzoegerung} + TimerJustageL) & 0xFF);
 }
 
 void BeschleunigungSetzenPr(int address, int target, int delay, int slot, int decoderSystem) {

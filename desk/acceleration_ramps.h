@@ -38,6 +38,11 @@ extern std::list<KupplungZeitDaten> KupplungZeitListe;  // worker thread only
 
 void ReglerBeschleunigungSetzenPr(int controller, int target);
 void BeschleunigungSetzenPr(int address, int target, int delay, int slot, int decoderSystem);
+struct LokDaten;
+// The delay of a ramp the timetable or a route starts for the loco without a delay of its own:
+// the delay given with its last command, else its database delay plus the "L-Delay"
+// adjustment, of which a ramp takes the low byte.
+int automaticRampDelay(const LokDaten& lok);
 void ReglerBeschleunigungAbbrechenPr(int controller);
 // Worker command 55: the delay of the controller's running ramp.
 void setRunningRampDelay(int controller, int delay);

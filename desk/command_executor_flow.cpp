@@ -1,6 +1,7 @@
 // The commands that steer a sequence and keep its bookkeeping: jumps and subroutines (G),
 // flags (F), counters (Z), timers and waits (I), the model clock (U), reloading (N), help-text
 // lines (H) and the sequence's mark (M).
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -94,11 +95,13 @@ int KommandoZaehlerPr(int kommando) {
         case KommandoZaehlerSetzen:
             z = static_cast<int32_t>(v);
             break;
+        // A counter at the end of its 32 bits (a state file can hold one there) starts again as
+        // at 999 and 0.
         case KommandoZaehlerPlus:
-            z = z == 999 ? 0 : z + 1;
+            z = z == 999 || z == std::numeric_limits<int32_t>::max() ? 0 : z + 1;
             break;
         case KommandoZaehlerMinus:
-            z = z == 0 ? 999 : z - 1;
+            z = z == 0 || z == std::numeric_limits<int32_t>::min() ? 999 : z - 1;
             break;
         case KommandoZaehlerZufallswert:
             // No number below 2 could ever be drawn: the command refuses instead of drawing forever.

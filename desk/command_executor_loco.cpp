@@ -55,7 +55,8 @@ int fullStep(int system) {
     }
 }
 
-int stepForSpeed(int kmh, const LokDaten& lok) {
+// A km/h value of a timetable may be any number the reader takes: it is compared as it is.
+int stepForSpeed(int64_t kmh, const LokDaten& lok) {
     return FahrstufeVonGeschwindigkeitPr(static_cast<float>(kmh), lok.geschwindigkeitZeile);
 }
 
@@ -75,10 +76,10 @@ bool speedRamp(int kommando, LokDaten& lok, int address, int slot, Outcome& out)
     const int64_t p3 = cmd::num3();
     if (kommando == KommandoLokFahrstufe) {
         const int64_t p = cmd::num1();
-        step = p == 1024 ? 0 : p > 1024 ? stepForSpeed(static_cast<int>(p - 1024), lok) : static_cast<int>(p);
+        step = p == 1024 ? 0 : p > 1024 ? stepForSpeed(p - 1024, lok) : static_cast<int>(p);
     } else if (kommando == KommandoLokBlockGeschwindigkeit) {
         const int64_t block = cmd::num1();
-        if (!blockInCapacity(static_cast<int>(block))) return false;
+        if (block < 1 || block > kMaxBlocks || !blockInCapacity(static_cast<int>(block))) return false;
         step = stepForSpeed(BlockTabelle[static_cast<size_t>(block)].automatikGeschwindigkeit, lok);
         if (step == 0) step = fullStep(lok.format);
     } else {
@@ -88,7 +89,7 @@ bool speedRamp(int kommando, LokDaten& lok, int address, int slot, Outcome& out)
     if ((kommando == KommandoLokFahrstufe && p3 >= 2) || (kommando != KommandoLokFahrstufe && p3 >= 1))
         delay = static_cast<int>(p3);
     else
-        delay = lok.befehlVerzoegerung > 0 ? lok.befehlVerzoegerung : lok.verzoegerung + TimerJustageL;
+        delay = automaticRampDelay(lok);
     if (kommando == KommandoLokFahrstufe) {
         const int system = lok.format <= 20 ? lok.format : 0;
         if (step > decoderSystemNumbers[system][1] || step < 0) {
@@ -173,7 +174,7 @@ void uncouple(const LokDaten& lok, int address, int oldByte, Outcome& out) {
 void automaticRun(const std::string& name) {
     AktionErledigt = 0;
     const int64_t route = cmd::num1();
-    if (!routeInCapacity(static_cast<int>(route))) return;
+    if (route < 1 || route > kMaxRoute || !routeInCapacity(static_cast<int>(route))) return;
     FahrstrasseDaten& f = FahrstrasseTabelle[static_cast<size_t>(route)];
     const int s = AktuelleSequenz, a = AktuelleAktion;
     for (auto it = AutofahrtListe.begin(); it != AutofahrtListe.end(); ++it) {

@@ -131,7 +131,7 @@ int KommandoLoknamenPr(int kommando) {
     const std::string head = " " + where(s);
     switch (kommando) {
         case KommandoLoknameUeberBlock: {
-            if (!blockInCapacity(static_cast<int>(p1))) return 0;
+            if (p1 < 1 || p1 > kMaxBlocks || !blockInCapacity(static_cast<int>(p1))) return 0;
             const BlockDaten& b = BlockTabelle[static_cast<size_t>(p1)];
             if (!b.angezeigteLok.empty()) {
                 seq.getauschteLok = b.angezeigteLok;
@@ -169,7 +169,7 @@ int KommandoLoknamenPr(int kommando) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             break;
         case KommandoLoknameUeberVAnzeige:
-            if (displayInCapacity(static_cast<int>(p1)) &&
+            if (p1 >= 1 && p1 <= kMaxDisplay && displayInCapacity(static_cast<int>(p1)) &&
                 !VAnzeigeTabelle[static_cast<size_t>(p1)].zweiterText.empty())
                 seq.getauschteLok = VAnzeigeTabelle[static_cast<size_t>(p1)].zweiterText;
             seq.warteZustand = LoknameUebernommen;

@@ -270,7 +270,7 @@ int KommandoVAnzeigePr(int kommando) {
     std::string text;
     if (kommando == KommandoVAnzeigeVonBlock) {
         const int64_t block = cmd::num3();
-        if (!blockInCapacity(static_cast<int>(block))) return 0;
+        if (block < 1 || block > kMaxBlocks || !blockInCapacity(static_cast<int>(block))) return 0;
         const BlockDaten& b = BlockTabelle[static_cast<size_t>(block)];
         text = b.angezeigteLok.empty() ? b.anforderndeLok : b.angezeigteLok;
     } else if (kommando == KommandoVAnzeigeVonTastatur) {

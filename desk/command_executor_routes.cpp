@@ -12,6 +12,7 @@
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_file.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -192,7 +193,7 @@ void release(int kommando, int route, const std::string& loco, const std::string
 }  // namespace
 
 int KommandoFahrstrassePr(int kommando) {
-    const int64_t p1 = static_cast<int16_t>(cmd::num1()), p3 = static_cast<int16_t>(cmd::num3());
+    const int64_t p1 = timetableShort(cmd::num1()), p3 = timetableShort(cmd::num3());
     const std::string p2 = cmd::p2();
     if (p1 > 999 || cmd::ja() > 2999 || cmd::nein() > 2999) return 0;
     const bool viaCounter = kommando == KommandoFahrstrasseFreigebenUeberZaehler ||

@@ -13,6 +13,7 @@
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "layout/timetable_file.h"
 #include "platform/sound.h"
 #include "platform/text.h"
 
@@ -69,7 +70,7 @@ bool routeHeldBySequence(int route) {
 
 // The condition of one test; false also for operands outside their ranges.
 bool testHolds(int kommando) {
-    const int64_t p1 = static_cast<int16_t>(cmd::num1()), p3 = static_cast<int16_t>(cmd::num3());
+    const int64_t p1 = timetableShort(cmd::num1()), p3 = timetableShort(cmd::num3());
     const std::string p2 = cmd::p2();
     switch (kommando) {
         case KommandoTesteSxBit: {

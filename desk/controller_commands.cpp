@@ -8,6 +8,7 @@
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/loco_assignment.h"
+#include "desk/loco_list.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
 #include "desk/shared/language.h"
@@ -71,8 +72,7 @@ void countRunningTime(LokDaten& l, int value) {
         l.laufStart = now;
     } else if (value == 0 && l.laufStart > 0) {
         const int32_t s = (now - l.laufStart) / 1000;
-        l.laufzeit += s;
-        l.laufzeit2 += s;
+        addRunningSeconds(l, s);
         l.laufStart = 0;
     }
 }

@@ -26,8 +26,7 @@ void countRunningTime(LokDaten& l, int value) {
     const int32_t now = static_cast<int32_t>(plat::msCounterRead());
     if (value == 0 && l.laufStart > 0) {
         const int32_t s = (now - l.laufStart) / 1000;
-        l.laufzeit += s;
-        l.laufzeit2 += s;
+        addRunningSeconds(l, s);
         l.laufStart = 0;
     } else if (value != 0 && (value & 31) > 0 && l.laufStart == 0) {
         l.laufStart = now;

@@ -1,6 +1,8 @@
 #include "desk/loco_list.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
@@ -71,6 +73,14 @@ int32_t indexOfName(const std::string& name) {
 }
 
 }  // namespace
+
+void addRunningSeconds(LokDaten& lok, int32_t seconds) {
+    auto add = [seconds](int32_t& counter) {
+        counter = static_cast<int32_t>(std::clamp<int64_t>(int64_t{counter} + seconds, INT32_MIN, INT32_MAX));
+    };
+    add(lok.laufzeit);
+    add(lok.laufzeit2);
+}
 
 int LokDbLadenPr(const std::string& statusText) {
     const locodb::LoadResult r = locodb::loadDatabase();

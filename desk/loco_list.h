@@ -16,6 +16,10 @@ extern std::vector<LokAuswahlDaten> LokAuswahlListe;
 // ("" shows nothing). The new lists are built aside and swapped in with the worker stopped;
 // controllers and multiple-traction sets find their locos again by name. Result 0.
 int LokDbLadenPr(const std::string& statusText);
+struct LokDaten;
+// Adds a finished run to the loco's running-time counters. They hold what the loco database
+// stored, any 32-bit number: at the top they stay there instead of overflowing.
+void addRunningSeconds(LokDaten& lok, int32_t seconds);
 int clearLocoList();
 // Appends one line per selection-list entry to combo `gadget` (with details: address, decoder
 // label and the controller holding the loco).

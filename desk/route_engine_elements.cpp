@@ -257,9 +257,7 @@ ElementResult carryOutElement(int route, const FahrstrassenElementDaten& e, cons
                 LokDaten& lok = LokListe[static_cast<size_t>(foundLocoIndex)];
                 if (lok.adresse >= 1) {
                     lok.zielFahrstufe = static_cast<int16_t>(step);
-                    const int ramp = lok.befehlVerzoegerung >= 1 ? lok.befehlVerzoegerung
-                                                                 : lok.verzoegerung + TimerJustageL;
-                    BeschleunigungSetzenPr(lok.adresse, step, ramp, 255, lok.format);
+                    BeschleunigungSetzenPr(lok.adresse, step, automaticRampDelay(lok), 255, lok.format);
                 }
                 out.trace = columns({"Lok", name, "fahren auf Fahrstufe " + plat::zeroPad(step, 2)});
                 out.object = "Lok  " + name + "  fahren auf Fs " + plat::zeroPad(step, 2);

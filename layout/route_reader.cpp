@@ -1,6 +1,8 @@
 #include "layout/route_reader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -164,7 +166,8 @@ void addStateRow(bool activation, bool lookUpLocos, int r, int code, int n, cons
     const size_t pct = value.find('%');
     const std::string word = value.substr(0, pct);
     const std::string after = pct == std::string::npos ? std::string() : value.substr(pct + 1, 20);
-    z.zeile = static_cast<int16_t>(layoutNumber(after));
+    // A row beyond 16 bits stays beyond the rows 1..16 instead of wrapping onto one.
+    z.zeile = static_cast<int16_t>(std::clamp<long long>(layoutNumber(after), INT16_MIN, INT16_MAX));
     if (z.art == ObjektTypSxAdresse) {
         z.sxBit = digitAt(line, 14);
         z.zustand = digitAt(line, 16);

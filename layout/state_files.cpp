@@ -1,5 +1,6 @@
 #include "layout/state_files.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ struct Fields {
 
 bool in(long long v, long long lo, long long hi) {
     return v >= lo && v <= hi;
+}
+
+// A number its field cannot hold skips its line: cut to the field's width it would wrap onto
+// another value (a counter 2^32 + 1 onto 1), and the commands that count on from it overflow.
+template <class T>
+bool fits(long long v) {
+    return in(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
 }
 
 void writeTimetableFiles() {
@@ -143,18 +151,21 @@ void readTimetableFiles() {
     if (readFile("_FpS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, kSequenceTableSize - 1))
+            if (in(f.num(1), 1, kSequenceTableSize - 1) && fits<int16_t>(f.num(2)))
                 SequenzTabelle[f.num(1)].naechsteAktion = int16_t(f.num(2));
         }
     if (readFile("_ZaS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 0, kCounterTableSize - 1)) ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
+            if (in(f.num(1), 0, kCounterTableSize - 1) && fits<int32_t>(f.num(2)))
+                ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
         }
     if (readFile("_TiS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (!in(f.num(1), 0, kTimerTableSize - 1)) continue;
+            if (!in(f.num(1), 0, kTimerTableSize - 1) || !fits<int32_t>(f.num(2)) ||
+                !fits<int16_t>(f.num(3)) || !fits<int16_t>(f.num(4)) || !fits<int16_t>(f.num(5)))
+                continue;
             TimerDaten& t = TimerTabelle[f.num(1)];
             t.faelligkeit = int32_t(f.num(2));
             t.zustand = int16_t(f.num(3));
@@ -170,6 +181,8 @@ void readTimetableFiles() {
         for (const auto& line : lines) {
             if (line.size() < 5) continue;
             const Fields f(line);
+            // The writer writes a sequence and an action, both 16-bit: the return adds 1.
+            if (!fits<int16_t>(f.num(1)) || !fits<int16_t>(f.num(2))) continue;
             UnterprogrammListe.push_back({int32_t(f.num(1)), int32_t(f.num(2))});
         }
     if (autoloadStateSwitches.uhr && readFile("_UHR.dat", lines)) {
@@ -278,7 +291,7 @@ int ZustandLadenPr() {
         for (const auto& line : lines) {
             const Fields f(line);
             const long long n = f.num(1);
-            if (!in(n, 1, blockCount)) continue;
+            if (!in(n, 1, blockCount) || !fits<int8_t>(f.num(2))) continue;
             BlockTabelle[n].zustand = int8_t(f.num(2));
             BlockTabelle[n].anforderndeLok = f.text(3);
         }
@@ -295,12 +308,13 @@ int ZustandLadenPr() {
     if (a.taster && readFile("_TaS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, kMaxButton)) TasterTabelle[f.num(1)].zustand = int8_t(f.num(2));
+            if (in(f.num(1), 1, kMaxButton) && fits<int8_t>(f.num(2)))
+                TasterTabelle[f.num(1)].zustand = int8_t(f.num(2));
         }
     if (a.fahrstrasse && readFile("_FsS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (!in(f.num(1), 0, kMaxRoute)) continue;
+            if (!in(f.num(1), 0, kMaxRoute) || !fits<int8_t>(f.num(2)) || !fits<int8_t>(f.num(3))) continue;
             FahrstrasseTabelle[f.num(1)].zustand = int8_t(f.num(2));
             FahrstrasseTabelle[f.num(1)].geaendertFlag = int8_t(f.num(3));
         }
@@ -330,7 +344,8 @@ int ZustandLadenPr() {
     if (a.led && readFile("_LeD.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
-            if (in(f.num(1), 1, kLedMax)) LedTabelle[f.num(1)].zustand = int8_t(layoutNumber(f.text(2)));
+            if (in(f.num(1), 1, kLedMax) && fits<int8_t>(f.num(2)))
+                LedTabelle[f.num(1)].zustand = int8_t(layoutNumber(f.text(2)));
         }
     return 0;
 }

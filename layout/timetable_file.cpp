@@ -36,6 +36,11 @@ bool timetableNumbersFit(const TimetableFields& f, bool withSign) {
     return maske >= 0 && maske <= 255;
 }
 
+int16_t timetableShort(int64_t v) {
+    return static_cast<int16_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
 bool digitsOnly(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -56,8 +61,8 @@ std::string timetableObjectName(const std::string& value1) {
 
 void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a, bool withSign) {
     auto num = [&](int field) { return timetableNumber(f[static_cast<size_t>(field - 1)], withSign); };
-    a.sequenz = static_cast<int16_t>(num(1));
-    a.aktion = static_cast<int16_t>(num(2));
+    a.sequenz = timetableShort(num(1));
+    a.aktion = timetableShort(num(2));
     a.gruppe = f[3];
     a.kommandoText = f[4];
     a.bezeichnung1 = f[5];
@@ -69,7 +74,7 @@ void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a, bool 
     a.ja = static_cast<int16_t>(num(12));
     a.nein = static_cast<int16_t>(num(13));
     a.kommentar = f[13];
-    a.kommando = static_cast<int16_t>(num(15));
+    a.kommando = timetableShort(num(15));
     a.maske = static_cast<uint8_t>(num(16));
 }
 

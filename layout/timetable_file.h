@@ -19,6 +19,10 @@ bool cutTimetableLine(const std::string& line, TimetableFields& fields);
 // character; no digits gives 0. With `withSign` a leading "+" or "-" is taken as well (the
 // desk's reading; the editor writes no signs). Values beyond 32 bits saturate.
 int32_t timetableNumber(const std::string& field, bool withSign);
+// A timetable number in a 16-bit field: beyond 16 bits it saturates as well, so that it stays
+// outside every range of sequences, actions, commands and objects instead of wrapping onto one
+// (2^16 + 1 onto 1).
+int16_t timetableShort(int64_t v);
 
 // True when every number of the line fits the field its record keeps it in: sequence, action,
 // JA, NEIN and command in 16 bits, the mask in 8. A line that does not is refused as a whole:

@@ -171,11 +171,6 @@ void setStatusField(int field, const std::string& text) {
     if (plat::statusBarExists(kLokDbStatusBar)) plat::setStatusBarText(kLokDbStatusBar, field, text);
 }
 
-std::string systemFormatName(int value) {
-    const int f = value & 0x0F;
-    return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
-}
-
 void showTrackPower(bool on) {
     lokdb::ZentraleAn = on ? 1 : 0;
     if (plat::gadgetExists(1204)) {
@@ -234,7 +229,7 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
             const uint32_t t = holdOff[0][a].load();
             if (a < 104 && t != 0 && !plat::deadlinePassed(now, t)) return;  // compared again next block
             if (a == 110) {
-                const std::string name = systemFormatName(v0);
+                const std::string name = kcuModeName(v0);
                 setStatusField(0, "System-Format:  " + name);
                 if (controllerOpen)
                     plat::setWindowTitle(24, plat::windowTitle(24).substr(0, 20) + "        " + name);

@@ -1,7 +1,8 @@
 // Durmalet's language files, its preference file "LokDB_V3.pref" and the two decoder-system
 // tables.
-#include "desk/shared/language.h"
+#include <cstdint>
 
+#include "desk/shared/language.h"
 #include "desk/shared/preferences.h"
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
@@ -43,7 +44,9 @@ void notFound(const std::string& text) {
 bool splitLanguageLine(const std::string& line, int& number, std::string& text) {
     if (plat::trimBlanks(line).empty()) return false;
     const std::string bytes = plat::utf8ToCp1252(line);
-    number = static_cast<int16_t>(plat::parseIntPrefix(bytes.substr(0, bytes.find(','))));
+    // A number beyond 16 bits names no text: cut to them it would wrap onto one (2^16 + 1 onto 1).
+    const int64_t n = plat::parseIntPrefix(bytes.substr(0, bytes.find(',')));
+    number = n >= INT16_MIN && n <= INT16_MAX ? static_cast<int>(n) : -1;
     text = bytes.size() > 5 ? plat::cp1252ToUtf8(bytes.substr(5)) : std::string();
     return true;
 }
@@ -128,6 +131,11 @@ void readLanguageTables() {
             if (splitLanguageLine(line, number, text) && number >= 1 && number <= 1100)
                 ProgTextTabelle[number] = text;
     readCategories();
+}
+
+std::string kcuModeName(int value) {
+    const int f = value & 0x0F;
+    return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
 }
 
 void DecoderSystemeLesenPr() {

@@ -55,6 +55,9 @@ struct DecoderSystemTabelleDaten {
 extern DecoderSystemTabelleDaten DecoderSystemTabelle;
 extern uint8_t SystemFahrstufenTabelle[21][32];
 extern std::string KcuBetriebsartTabelle[13];
+// The name of the KCU's operating mode in the low four bits of its bus value (bus 0, address
+// 110); "" for the modes 13 to 15 the table has no name for.
+std::string kcuModeName(int value);
 extern std::string KategorienTabelle[51];
 
 // Language 1..4 and the measurement settings of "LokDB_V3.pref".

@@ -372,7 +372,7 @@ bool lokDbStartUp(const std::string& argument) {
         plat::buttonGadget(1222, 10, 562, 90, 22, lokDbText(342) + "  v");
         plat::setGadgetToolTip(1222, lokDbText(299));
         plat::setStatusBarText(kLokDbStatusBar, 0,
-                               lokDbText(386) + ": " + KcuBetriebsartTabelle[lokDbBusValue(0, 110) & 0x0F]);
+                               lokDbText(386) + ": " + kcuModeName(lokDbBusValue(0, 110)));
     }
     return true;
 }

@@ -43,8 +43,7 @@ bool holdPassed() {
 }
 
 std::string systemFormatName() {
-    const int f = lokDbBusValue(0, 110) & 0x0F;
-    return f < 13 ? KcuBetriebsartTabelle[f] : std::string();
+    return kcuModeName(lokDbBusValue(0, 110));
 }
 
 bool formatSuits(int system, int format) {

@@ -24,7 +24,7 @@ ListenVerweis actionOfRow(int row) { return timetableAction(GewaehlteSequenz, ro
 void setCell(int row, int column, const std::string& text) {
     plat::editGridSetText(kActionGrid, row, column, text);
 }
-int number(const std::string& s) { return int(plat::parseIntPrefix(s)); }
+int number(const std::string& s) { return editorNumber(s); }
 std::string groupName(int letter) { return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName); }
 
 int listPosition(const FahrplanAktionDaten* a) {
@@ -402,8 +402,10 @@ int SprungzielAnzeigenPr(int delta) {
         if (!a) continue;
         if (a->ja >= c) a->ja = int16_t(a->ja + delta);
         if (a->nein >= c) a->nein = int16_t(a->nein + delta);
-        if (a->buchstabe1 == 'G' && !a->wert1Text.empty() && number(a->wert1Text) >= c)
-            a->wert1Text = std::to_string(number(a->wert1Text) + delta);
+        // A value beyond every action (a damaged file) names none and stays as written.
+        const int g = number(a->wert1Text);
+        if (a->buchstabe1 == 'G' && !a->wert1Text.empty() && g >= c && g < kEditorNumberBound)
+            a->wert1Text = std::to_string(g + delta);
     }
     return 0;
 }

@@ -40,7 +40,7 @@ const std::string& command(const FahrplanAktionDaten* a, int column) {
     return KommandoTabelle.cell(a->buchstabe1, a->buchstabe2, column);
 }
 bool has(const FahrplanAktionDaten* a, int column) { return !command(a, column).empty(); }
-int number(const std::string& s) { return int(plat::parseIntPrefix(s)); }
+int number(const std::string& s) { return editorNumber(s); }
 bool branches(const FahrplanAktionDaten* a) { return has(a, KommandoSpalteVerzweigung); }
 int parameterType(const FahrplanAktionDaten* a) { return a ? number(command(a, KommandoSpalteTyp2)) : 0; }
 

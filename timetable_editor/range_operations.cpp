@@ -29,7 +29,7 @@ DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gad
 int fieldNumber(int gadget) {
     const std::string t = plat::trimBlanks(plat::gadgetText(gadget));
     if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return int(plat::parseIntPrefix(t));
+    return editorNumber(t);
 }
 
 void refuseField(int gadget, const std::string& reason, bool keep) {
@@ -117,7 +117,7 @@ int AktionenBereichKopierenPr(int verschieben) {
                 if (!a || outside(h + d)) continue;
                 // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
                 const bool jumps = jn && a->ja > 0 && (outside(a->ja + d) || outside(a->nein + d));
-                const int g = int(plat::parseIntPrefix(a->wert1Text));
+                const int g = editorNumber(a->wert1Text);
                 const bool goes = gehe && a->buchstabe1 == 'G' && g > 0 && outside(g + d);
                 if (jumps || goes) field = 453, keep = true, reason = fahrplanText(391);
             }
@@ -149,7 +149,7 @@ int AktionenBereichKopierenPr(int verschieben) {
             a->ja = int16_t(a->ja + d);
             a->nein = int16_t(a->nein + d);
         }
-        const int g = int(plat::parseIntPrefix(a->wert1Text));
+        const int g = editorNumber(a->wert1Text);
         if (gehe && d != 0 && a->buchstabe1 == 'G' && g > 0) a->wert1Text = std::to_string(g + d);
     }
     if (verschieben) {

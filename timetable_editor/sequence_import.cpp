@@ -151,7 +151,7 @@ int SequenzImportierenPr(int ausDatei) {
             // JA and NEIN move together, NEIN even when it is 0: both must stay actions.
             if (a->ja > 0 && (outside(a->ja + d, kActionCount) || outside(a->nein + d, kActionCount)))
                 leaves = true;
-            if (a->bezeichnung1 == "Akt" && outside(int(plat::parseIntPrefix(a->wert1Text)) + d, kActionCount))
+            if (a->bezeichnung1 == "Akt" && outside(editorNumber(a->wert1Text) + d, kActionCount))
                 leaves = true;
         }
         if (leaves) {

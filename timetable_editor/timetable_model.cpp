@@ -1,6 +1,9 @@
 #include "timetable_editor/timetable_model.h"
 
+#include <algorithm>
+
 #include "layout/services.h"
+#include "platform/text.h"
 #include "timetable_editor/editor_state.h"
 
 ListenVerweis createTimetableAction(int sequenz, int aktion) {
@@ -13,6 +16,11 @@ ListenVerweis createTimetableAction(int sequenz, int aktion) {
     indexTimetableAction(&a);
     FahrplanAktuelleAktion = &a;
     return &a;
+}
+
+int editorNumber(const std::string& text) {
+    const int64_t v = plat::parseIntPrefix(text);
+    return static_cast<int>(std::clamp<int64_t>(v, -kEditorNumberBound, kEditorNumberBound));
 }
 
 namespace {

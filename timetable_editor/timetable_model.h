@@ -2,8 +2,15 @@
 // clipboard themselves live in layout/operation_state.h, shared with the desk.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "layout/operation_state.h"
+
+// A number of the grid or of a value text, such as the action a jump names. Beyond ±10^9
+// (beyond every action and every command's range: a damaged file) it reads as that bound
+// instead of wrapping onto a small number, so that shifting it by actions cannot overflow.
+constexpr int kEditorNumberBound = 1000000000;
+int editorNumber(const std::string& text);
 
 // Creates an action: a new record at the end of FahrplanAktionListe with the sequence and
 // action, entered in FahrplanAktionIndex and made the current element. nullptr (nothing

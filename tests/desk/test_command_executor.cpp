@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "desk/acceleration_ramps.h"
+#include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
@@ -370,6 +371,47 @@ TEST_F(CommandExecutor, OneActionPerRow) {
          }},
         {"EA route 0", {1, 1, 16, "0", "V 200", "1", 5, 6}, none, 2, 1, yes},
         {"EN counter 300", {1, 1, 143, "300", "V 200", "", 5, 6}, none, 2, 1, yes},
+        // Numbers beyond their 16 or 32 bits stay beyond every range instead of wrapping onto
+        // one; counters at the ends of 32 bits (from a state file) start again.
+        {"EA route 2^16 + 1", {1, 1, 16, "65537", "V 200", "1", 5, 6}, none, 2, 1, yes},
+        {"TB block 2^16 + 7",
+         {1, 1, 65, "65543", "Belegt", "", 5, 6},
+         [] { setBusByte(0, 60, 2); },
+         6,
+         0,
+         yes},
+        {"LF 2^32 + 60 km/h: faster than every step",
+         {1, 1, 35, "4294968380", "V 200", "3"},
+         [] {
+             // Step k runs at 10 k km/h: 60 km/h would be step 6.
+             GeschwindigkeitTabelle.assign(1, {});
+             for (int k = 1; k <= 31; ++k) GeschwindigkeitTabelle[0][static_cast<size_t>(k)] = 10.0f * k;
+         },
+         2,
+         1,
+         [&sx] { return sx.zielFahrstufe == 0; }},
+        {"ZP at 2^31 - 1",
+         {1, 1, 101, "9", "", "0"},
+         [] { ZaehlerTabelle[9] = INT32_MAX; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[9] == 0; }},
+        {"ZM at -2^31",
+         {1, 1, 102, "9", "", "0"},
+         [] { ZaehlerTabelle[9] = INT32_MIN; },
+         2,
+         1,
+         [] { return ZaehlerTabelle[9] == 999; }},
+        {"LF 5 with L-Delay 2^31 - 1",
+         {1, 1, 35, "5", "V 200", ""},
+         [] { TimerJustageL = INT32_MAX; },
+         2,
+         1,
+         [] {
+             std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+             // The loco's delay 3 plus 2^31 - 1, of which the ramp takes the low byte: 2.
+             return BeschleunigungListe.size() == 1 && BeschleunigungListe.front().verzoegerung == 2;
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -394,6 +436,42 @@ TEST_F(CommandExecutor, OneActionPerRow) {
         EXPECT_EQ(AktionErledigt, 1);
         EXPECT_EQ(next(), 2);
         EXPECT_TRUE(copyBusWrites().empty());
+    }
+}
+
+// An object number beyond 32 bits would wrap onto object 1 if it were narrowed before its check:
+// each command leaves the tables alone (and reads nothing past them, which the sanitizers watch).
+TEST_F(CommandExecutor, ObjectNumbersBeyond32BitsNameNoObject) {
+    const std::string wraps = "4294967297";  // 2^32 + 1
+    struct Row {
+        const char* name;
+        Line line;
+    };
+    const Row rows[] = {
+        {"AB display from block", {1, 1, 85, "1", "", wraps}},
+        {"LG block speed", {1, 1, 36, wraps, "V 200", "1"}},
+        {"LA automatic run", {1, 1, 137, wraps, "V 200", ""}},
+        {"NB loco name from block", {1, 1, 51, wraps}},
+        {"NA loco name from display", {1, 1, 54, wraps}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        load({r.line, {1, 2, 31}});
+        BlockTabelle[1].angezeigteLok = "E 94";
+        VAnzeigeTabelle[1].zweiterText = "alt";
+        AutofahrtListe.clear();
+        LoknameWarteBlock = 0;
+        SequenzTabelle[1].getauschteLok.clear();
+        SequenzTabelle[1].warteZustand = LoknameRuht;
+        ASSERT_TRUE(runSequenceTurn(1));
+        {
+            std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
+            EXPECT_TRUE(BeschleunigungListe.empty());
+        }
+        EXPECT_TRUE(AutofahrtListe.empty());
+        EXPECT_EQ(SequenzTabelle[1].getauschteLok, "");
+        EXPECT_EQ(LoknameWarteBlock, 0);
+        EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "alt");
     }
 }
 

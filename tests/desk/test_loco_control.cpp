@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -222,6 +223,27 @@ TEST_F(LocoControl, LoadBuildsTheListsAndLookupsFollowThem) {
     load({});
     EXPECT_TRUE(LokListe.empty());
     EXPECT_EQ(GeschwindigkeitTabelle.size(), 1u);
+}
+
+// The second running-time counter holds whatever the database stored: at the top of its 32 bits
+// a finished run leaves it there instead of overflowing.
+TEST_F(LocoControl, RunningTimeStopsAtTheTopOfItsCounter) {
+    std::string r = record({"Erste", 5});
+    for (int i = 0; i < 4; ++i) r[static_cast<size_t>(locodb::kSecondCounter + i)] = i < 3 ? '\xFF' : '\x7F';
+    std::ofstream(locodb::kFileName, std::ios::binary) << r;
+    clearLocoList();
+    LokDbLadenPr("");
+    ASSERT_EQ(LokListe.size(), 1u);
+    ASSERT_EQ(LokListe[0].laufzeit2, INT32_MAX);
+    registerLocoAddresses();
+    AdressIndexAufbauenPr();
+    plat::setManualClock(true, 100000);
+    setBusByte(0, 5, evaluateBusValue(0, 5, 0x05, 1));  // step 5: the run starts
+    plat::advanceManualClock(3000);
+    setBusByte(0, 5, evaluateBusValue(0, 5, 0, 1));  // stopped after 3 s
+    plat::setManualClock(false);
+    EXPECT_EQ(LokListe[0].laufzeit, 3);
+    EXPECT_EQ(LokListe[0].laufzeit2, INT32_MAX);
 }
 
 TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {

@@ -282,6 +282,28 @@ TEST(TimetableFile, CutterAndNumbers) {
     }
 }
 
+// Sequence, action and command beyond 16 bits stay outside the index and the commands instead
+// of wrapping onto sequence 1, action 2 and command 35 (2^16 + n).
+TEST(TimetableFile, NumbersBeyondTheirSixteenBitsSaturate) {
+    TimetableFields f;
+    ASSERT_TRUE(cutTimetableLine("65537, 65538,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,65571,31,", f));
+    FahrplanAktionDaten a;
+    fillTimetableAction(f, a);
+    EXPECT_EQ(a.sequenz, 32767);
+    EXPECT_EQ(a.aktion, 32767);
+    EXPECT_EQ(a.kommando, 32767);
+    ASSERT_TRUE(cutTimetableLine("-65535, -4294967294,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,-65501,31,", f));
+    fillTimetableAction(f, a);
+    EXPECT_EQ(a.sequenz, -32768);
+    EXPECT_EQ(a.aktion, -32768);
+    EXPECT_EQ(a.kommando, -32768);
+    ASSERT_TRUE(cutTimetableLine(" 99,  2999,,G,C,l1,v1,l2,v2,l3,v3,7,8,k,-7,31,", f));
+    fillTimetableAction(f, a);
+    EXPECT_EQ(a.sequenz, 99);
+    EXPECT_EQ(a.aktion, 2999);
+    EXPECT_EQ(a.kommando, -7);
+}
+
 // ---- loading from the menu ------------------------------------------------------------
 
 TEST_F(Timetable, MenuLoadStopsTheWorkerAndKeepsTheNameWhenCancelled) {

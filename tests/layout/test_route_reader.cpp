@@ -1,10 +1,15 @@
 // The route file reader: the sample's routes, the reading rules by fixed columns, and short
 // or shifted lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "layout_test_util.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -140,6 +145,25 @@ TEST_F(RouteReader, FirstStateRowIsTheFirstReadWhenARoutesRowsAreApart) {
         EXPECT_EQ(first->zeile, c.row);
         EXPECT_EQ(c.activation ? fs.aktivierungsMaske : fs.deaktivierungsMaske, c.mask);
     }
+}
+
+// A state row numbered beyond 16 bits (2^16 + 1) stays beyond the rows 1..16 instead of
+// wrapping onto row 1: no mask bit, and the editor shows it on no row.
+TEST_F(RouteReader, StateRowBeyondSixteenBitsIsOnNoRow) {
+    char tmpl[] = "/tmp/rxv_routes_XXXXXX.fs";
+    const int fd = mkstemps(tmpl, 3);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(plat::writeLines(tmpl, {"011%2000%001%frei%65537", "011%3000%002%frei%  2"}),
+              plat::FileStatus::Ok);
+    GleisbildDateiName = fixturePath("none.bws");
+    FahrstrassenDateiName = tmpl;
+    FahrstrassenDateiLesenPr();
+    std::remove(tmpl);
+    ASSERT_TRUE(FahrstrasseTabelle[11].ersteAktivierungsZeile);
+    EXPECT_EQ(FahrstrasseTabelle[11].ersteAktivierungsZeile->zeile, INT16_MAX);
+    EXPECT_EQ(FahrstrasseTabelle[11].aktivierungsMaske, 0);
+    EXPECT_EQ(FahrstrasseTabelle[11].deaktivierungsMaske, 2);
 }
 
 TEST_F(RouteReader, MissingRouteFileLeavesNoRoutes) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "layout/state_files.h"
 #include "layout_test_util.h"
@@ -194,6 +195,51 @@ TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     // A clock file with factor 0 and 25:61 leaves the model clock alone.
     EXPECT_EQ(Modelluhr.speedFactor, 3);
     EXPECT_EQ(Modelluhr.hours, 10);
+}
+
+TEST_F(StateFiles, NumbersTheirFieldCannotHoldSkipTheLine) {
+    // Cut to its field each number would wrap onto a small one (2^16 + 1 onto 1); the return
+    // from a subroutine at action 2^31 - 1 would overflow.
+    struct Case {
+        const char* suffix;
+        const char* line;
+        std::function<bool()> untouched;
+    };
+    const Case cases[] = {
+        {"_FpS.dat", "003, 65537,", [] { return SequenzTabelle[3].naechsteAktion == 7; }},
+        {"_ZaS.dat", "004, 4294967297", [] { return ZaehlerTabelle[4] == 9; }},
+        {"_TiS.dat", "005, 1, 1, 1, 65537", [] { return TimerTabelle[5].anzeige == 0; }},
+        {"_TiS.dat", "005, 4294967297, 1, 1, 1", [] { return TimerTabelle[5].zustand == 0; }},
+        {"_UpS.dat", "1, 2147483647", [] { return UnterprogrammListe.empty(); }},
+        {"_UpS.dat", "65537, 3", [] { return UnterprogrammListe.empty(); }},
+        {"_BlS.dat", "002, 258, Lok,", [] { return BlockTabelle[2].anforderndeLok.empty(); }},
+        {"_TaS.dat", "0004, 257,", [] { return TasterTabelle[4].zustand == 0; }},
+        {"_FsS.dat", "003, 263, 0,", [] { return FahrstrasseTabelle[3].zustand == 1; }},
+        {"_LeD.dat", "0002, 257,", [] { return LedTabelle[2].zustand == 0; }},
+    };
+    autoloadStateSwitches = allOn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + c.line);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof" + c.suffix, {c.line}), plat::FileStatus::Ok);
+        SequenzTabelle[3].naechsteAktion = 7;
+        ZaehlerTabelle[4] = 9;
+        TimerTabelle[5] = TimerDaten{};
+        UnterprogrammListe.clear();
+        BlockTabelle[2].anforderndeLok.clear();
+        TasterTabelle[4].zustand = 0;
+        FahrstrasseTabelle[3].zustand = 1;
+        LedTabelle[2].zustand = 0;
+        ZustandLadenPr();
+        EXPECT_TRUE(c.untouched());
+    }
+    // The largest numbers the fields hold still read.
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_ZaS.dat", {"004, -2147483648"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_UpS.dat", {"2, 32767"}), plat::FileStatus::Ok);
+    ZustandLadenPr();
+    EXPECT_EQ(ZaehlerTabelle[4], -2147483647 - 1);
+    ASSERT_EQ(UnterprogrammListe.size(), 1u);
+    EXPECT_EQ(UnterprogrammListe[0].aktion, 32767);
 }
 
 TEST_F(StateFiles, FileNamesDropTheExtensionInAnyCase) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desk/shared/language.h"
 #include "desk/shared/loco_db_file.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
@@ -136,6 +137,35 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     start({loco("V 200", 20)}, "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1000), "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1002), "");
+}
+
+// The KCU's mode is the low four bits of its bus value; 13 to 15 have no name (the table has 13
+// rows), and the start shows none rather than reading past the table.
+TEST_F(Durmalet, StartShowsTheKcuModeOnlyWhenItHasAName) {
+    lokdb::KcuVorhanden = 1;
+    for (int mode : {0x0F, 0x03}) {
+        lokDbSetBusValue(0, 110, 0xF0 | mode);
+        start({loco("V 200", 20)});
+        EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(386) + ": " + kcuModeName(mode)) << mode;
+        plat::closeWindow(kLokDbFenster);
+    }
+    EXPECT_EQ(kcuModeName(0x0F), "");
+    EXPECT_EQ(kcuModeName(0xF3), KcuBetriebsartTabelle[3]);
+    lokdb::KcuVorhanden = 0;
+    lokDbSetBusValue(0, 110, 0);
+}
+
+// A language line numbered beyond 16 bits names no text: 2^16 + 1 does not overwrite text 1.
+TEST_F(Durmalet, LanguageNumbersBeyondSixteenBitsAreSkipped) {
+    Sprache = 1;
+    readLanguageTables();
+    const std::string one = lokDbText(1), prog = ProgTextTabelle[2];
+    ASSERT_FALSE(one.empty());
+    std::ofstream(lokDbLanguageFile(1), std::ios::app | std::ios::binary) << "65537, Falsch\r\n";
+    std::ofstream(lokDbProgLanguageFile(1), std::ios::app | std::ios::binary) << "-65534, Falsch\r\n";
+    readLanguageTables();
+    EXPECT_EQ(lokDbText(1), one);
+    EXPECT_EQ(ProgTextTabelle[2], prog);
 }
 
 TEST_F(Durmalet, TypingFindsALocoAndBrowsingStopsAtBothEnds) {

@@ -139,6 +139,23 @@ TEST_F(ActionGrid, EditingKeysShiftActionsAndTargetsAndTheSavedFileKeepsThem) {
     EXPECT_EQ(timetableAction(1, 1)->ja, 3);
 }
 
+// A jump value 1 beyond every action (a damaged file) moves with no inserted action: 2^32 + 2
+// is not taken for action 2, and 2^31 - 1 is not counted on past the top of an int.
+TEST_F(ActionGrid, InsertingLeavesJumpValuesBeyondEveryActionAsWritten) {
+    for (const auto& [nr, value] :
+         {std::pair<int, std::string>{20, "4294967298"}, {21, "2147483647"}, {22, "7"}}) {
+        ListenVerweis a = createTimetableAction(1, nr);
+        a->buchstabe1 = 'G';
+        a->wert1Text = value;
+    }
+    click(1, 3);
+    key(Qt::Key_L, Qt::ControlModifier);  // an empty action 2
+    ASSERT_NE(timetableAction(1, 21), nullptr);
+    EXPECT_EQ(timetableAction(1, 21)->wert1Text, "4294967298");
+    EXPECT_EQ(timetableAction(1, 22)->wert1Text, "2147483647");
+    EXPECT_EQ(timetableAction(1, 23)->wert1Text, "8");  // an action behind the gap follows it
+}
+
 TEST_F(ActionGrid, UndoOfARegroupRestoresTheAction) {
     click(1, 3);
     key(Qt::Key_B);

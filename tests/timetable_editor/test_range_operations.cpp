@@ -180,6 +180,8 @@ TEST_F(RangeOperations, ALaterFailedCheckGivesTheMessage) {
 TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
     const std::string file = folder_ + "/jumps.fp3";
     std::ofstream(file, std::ios::binary) << " 3,     4,,G,Aktion Nummer,Akt,1,,,,,0,0,,23,7,\r\n"
+                                             " 3,     5,,G,Aktion Nummer,Akt,4294967297,,,,,0,0,,23,7,\r\n"
+                                             " 3,     6,,G,Aktion Nummer,Akt,2147483647,,,,,0,0,,23,7,\r\n"
                                              " 3,    10,,B,Block frei,Blk,5,,,,,11,20,,40,97,\r\n"
                                              " 3,    30,,B,Block frei,Blk,5,,,,,35,0,,40,97,\r\n";
     SequenzImportQuelle = file;
@@ -196,7 +198,11 @@ TEST_F(RangeOperations, SequenceCopyOrImportRefusesTargetsLeavingTheActions) {
         std::vector<std::pair<int, std::string>> fields;
         bool refused;
     } cases[] = {
-        {1, {{450, "3"}, {451, "5"}, {452, "4"}, {453, "1"}, {454, "4"}}, true},        // value 1 -> -2
+        {1, {{450, "3"}, {451, "5"}, {452, "4"}, {453, "1"}, {454, "4"}}, true},  // value 1 -> -2
+        // Values 1 beyond 32 bits: 2^32 + 1 + 1 does not wrap onto action 2, 2^31 - 1 + 1 does
+        // not overflow.
+        {1, {{450, "3"}, {451, "5"}, {452, "5"}, {453, "6"}, {454, "5"}}, true},
+        {1, {{450, "3"}, {451, "5"}, {452, "6"}, {453, "7"}, {454, "6"}}, true},
         {1, {{450, "3"}, {451, "5"}, {452, "10"}, {453, "2990"}, {454, "10"}}, true},   // NEIN -> 3000
         {0, {{450, "1"}, {451, "7"}, {452, "10"}, {453, "1"}, {454, "10"}}, true},      // JA -> -4
         {1, {{450, "3"}, {451, "5"}, {452, "30"}, {453, "25"}, {454, "30"}}, true},     // NEIN 0 -> -5
