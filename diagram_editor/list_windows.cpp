@@ -57,7 +57,7 @@ std::vector<Zeile> blockZeilen() {
         const BlockDaten& d = BlockTabelle[b];
         if (d.segmentAnzahl <= 0) continue;
         Zeile r{b, d.kuerzel, d.adresse, d.bit, d.bus, 0, {}};
-        const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && d.adresse < kDetectorAddresses &&
+        const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 &&
                          Drm1Tabelle[d.bus][d.adresse][0] != 0;
         const bool adr = d.adresse > 0;
         r.spalten = {std::to_string(b),

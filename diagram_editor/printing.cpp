@@ -157,7 +157,7 @@ void blockZeileDrucken(int b, float y) {
         text(45, y, drei(d.adresse) + " / " + std::to_string(d.bit));
         text(76, y, std::to_string(d.bus));
     }
-    const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && d.adresse < kDetectorAddresses &&
+    const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 &&
                      Drm1Tabelle[d.bus][d.adresse][0] != 0;
     text(85, y, T(drm ? 778 : 779));
     if (d.blockWert > 0) text(104, y, std::to_string(d.blockWert));

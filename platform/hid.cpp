@@ -2,6 +2,7 @@
 
 #include <hidapi/hidapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -90,9 +91,8 @@ int startHidReading(const std::vector<HidCollection>& collections, HidReportSink
             for (const OpenDevice& d : devices) {
                 const int n = hid_read_timeout(d.device, buffer, sizeof buffer, 20);
                 if (n <= 0) continue;
-                std::vector<uint8_t> report;
-                if (!d.numbered) report.push_back(0);
-                report.insert(report.end(), buffer, buffer + n);
+                std::vector<uint8_t> report(buffer, buffer + std::min<int>(n, sizeof buffer));
+                if (!d.numbered) report.insert(report.begin(), 0);
                 sink(report);
             }
         }

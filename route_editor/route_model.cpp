@@ -21,7 +21,6 @@ namespace {
 using ElementIt = std::list<FahrstrassenElementDaten>::iterator;
 
 constexpr plat::Colour kRot = 0x0000FF;
-constexpr int kTextNichtAufnehmbar = 391;
 
 // The second control button of turntable t (9497 + 5t) and its first cell.
 const ButtonCell* turntableButtonCell(int t) {

@@ -12,28 +12,33 @@
 #
 # Fails when a target reports a finding (crash, leak, sanitizer report, timeout, memory limit);
 # the input that caused it is kept in build/fuzz/findings/. FUZZ_PARALLEL sets how many targets
-# run at once (2), FUZZ_BUILD the build folder (build/fuzz).
+# run at once (2). `--build DIR` takes the targets of a build folder configured with RXV_FUZZ
+# already (as scripts/test.sh does, beside the tests) instead of configuring build/fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=""
+build=""
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) seconds="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 parallel=${FUZZ_PARALLEL:-2}
 root=$PWD
-build=${FUZZ_BUILD:-build/fuzz}
-out=$root/$build
 regressions=$root/fuzz/regressions
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-  -DCMAKE_CXX_COMPILER=clang++ -DRXV_FUZZ=ON -DRXV_TESTS=OFF -DRXV_BENCH=OFF "${launcher[@]}" >/dev/null
+if [ -z "$build" ]; then
+  build=build/fuzz
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+    -DRXV_FUZZ=ON -DRXV_TESTS=OFF -DRXV_BENCH=OFF "${launcher[@]}" >/dev/null
+fi
 cmake --build "$build" --target rxv_fuzz -j "$(nproc)"
+case "$build" in /*) out=$build ;; *) out=$root/$build ;; esac
 
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do

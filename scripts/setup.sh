@@ -8,7 +8,7 @@ pkgs=(
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
   xvfb xauth locales qt6-translations-l10n
-  clang clang-format libclang-rt-14-dev ccache
+  clang clang-format libclang-rt-14-dev lld ccache
 )
 missing=()
 for p in "${pkgs[@]}"; do

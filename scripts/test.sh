@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Fresh machine to a full test run: install packages, check the formatting, build with
-# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) and run every test
-# (GUI tests offscreen); before that, a short smoke run of each benchmark on the optimised
-# build, printing its figures against its budget; after it, the tests that run the worker
-# thread once more under ThreadSanitizer; last, each fuzz target replays its seeds and kept
-# findings and runs a fixed number of inputs from a fixed seed.
+# Fresh machine to a full test run: install packages, check the formatting, then
+#  1. the optimised build (g++, warnings are errors) of the programs and benchmarks, and a short
+#     smoke run of each benchmark printing its figures against its budget;
+#  2. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors)
+#     that holds every test and every fuzz target: all tests run (GUI tests offscreen), then each
+#     fuzz target replays its seeds and kept findings and runs a fixed number of inputs from a
+#     fixed seed;
+#  3. a ThreadSanitizer build of the tests that run the worker thread, which run once more.
+# Each tree is built once. Set RXV_TEST_TIMES=1 to print how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,28 +16,43 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Leaks inside system libraries Qt loads (fontconfig, D-Bus) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+start=$SECONDS
+phase() {
+  echo "== phase: $1 ($((SECONDS - start)) s since the start)"
+}
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF
+phase "optimised build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
 cmake --build build/release -j "$jobs"
+phase "benchmarks"
 for b in build/release/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.05 || { echo "benchmark $(basename "$b") failed"; exit 1; }
 done
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_SANITIZE=ON -DRXV_WERROR=ON -DRXV_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-O1"
-cmake --build build/asan -j "$jobs"
+# The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
+# fuzzer's coverage hooks (no-ops outside a fuzz target).
+phase "sanitizer build"
+CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
+  -DRXV_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" "${lld[@]}"
+cmake --build build/check -j "$jobs"
+phase "tests"
 # A test that fails is run once more before the run counts as failed: the GUI and peer tests
 # wait on real timers and sockets, and a machine loaded by the sanitizers can miss a wait.
 # A fault that is there every time still fails.
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+phase "fuzz targets"
+bash scripts/fuzz.sh --build build/check
 
 # Only the worker-thread tests and what they link are built here; a report fails the test.
 # tests/tsan.supp ignores what Qt's own (uninstrumented) libraries do, nothing of ours.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF
+phase "thread-sanitizer build"
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target worker_tests
+phase "thread-sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
-
-bash scripts/fuzz.sh
+phase "done"

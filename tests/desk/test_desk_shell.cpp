@@ -920,7 +920,7 @@ TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) 
 TEST_F(DeskShell, KeypadStepsMoveTheTrackBarOfTheKeypadController) {
     ASSERT_TRUE(runStartUp());
     const int trackBar = 650 + 34 * 2 + 3;
-    auto post = [this](int subCode) {
+    auto post = [](int subCode) {
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, subCode);
         for (int i = 0; i < 3; ++i) mainLoopStep(5);
     };
