@@ -7,7 +7,7 @@
 #     fuzz target replays its seeds and kept findings and runs a fixed number of inputs from a
 #     fixed seed;
 #  3. a ThreadSanitizer build of the tests that run the worker thread, which run once more.
-# Each tree is built once. Set RXV_TEST_TIMES=1 to print how long each phase took.
+# Each tree is built once; each phase prints the seconds since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
