@@ -342,12 +342,13 @@ class Collector {
             const std::string arg = noBlanks(raw);
             // A declaration or definition names a type, not a value.
             static const std::regex declaration(
-                R"(\s*(const\s+)?(unsigned\s+)?(int|short|long|int\d+_t|uint\d+_t|std::int\d+_t|size_t|auto)((\s+&?|\s*&)\s*[A-Za-z_]\w*)?\s*)");
+                R"(\s*(const\s+)?(unsigned\s+)?(int|short|long|int\d+_t|uint\d+_t|std::int\d+_t|size_t|auto)((\s+&?|\s*&)\s*[A-Za-z_]\w*)?\s*(=.*)?)");
             if (arg.empty() || std::regex_match(raw, declaration)) continue;
             std::set<int> values;
             const int line = lineOf(code, open);
             if (evaluate(arg, code, open, values)) {
-                for (int v : values) add(v + fn.offset, f.path + ":" + std::to_string(line));
+                for (int v : values)
+                    if (v > 0) add(v + fn.offset, f.path + ":" + std::to_string(line));
             } else {
                 result_.indirect.push_back({f.path, line, arg});
             }
@@ -362,12 +363,14 @@ class Collector {
             return;
         }
         const std::regex start("\\b" + t.name + R"(\b\s*(\[[^\]]*\]\s*)*(=\s*)?\{)");
+        const size_t from = t.after.empty() ? 0 : f->code.find(t.after);
         std::smatch m;
-        if (!std::regex_search(f->code, m, start)) {
+        if (from == std::string::npos ||
+            !std::regex_search(f->code.cbegin() + static_cast<long>(from), f->code.cend(), m, start)) {
             result_.problems.push_back("table " + t.name + " not found in " + t.file);
             return;
         }
-        const size_t open = static_cast<size_t>(m.position(0) + m.length(0) - 1);
+        const size_t open = from + static_cast<size_t>(m.position(0) + m.length(0) - 1);
         size_t end = 0;
         const std::string body = bracketed(f->code, open, end);
         const std::string where = t.file + ":" + std::to_string(lineOf(f->code, open)) + " " + t.name;

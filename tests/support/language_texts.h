@@ -50,13 +50,15 @@ struct TextFunction {
     int offset = 0;
 };
 
-// A table whose rows hold text numbers: the initializer that follows `name` in `file`.
+// A table whose rows hold text numbers: the initializer that follows `name` in `file` (the
+// first after the text `after` when given, for a name that several functions use).
 // `fields` picks the fields of each braced row (from 0); empty takes every number of a flat
-// list. Numbers of 0 and below mean "no text" and are skipped.
+// list. Numbers of 0 and below mean "no text" everywhere and are skipped.
 struct TextTable {
     std::string file;
     std::string name;
     std::vector<int> fields = {};
+    std::string after = {};
     int offset = 0;
 };
 
