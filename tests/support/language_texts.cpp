@@ -288,8 +288,14 @@ class Collector {
             out.insert(std::stoi(e));
             return true;
         }
+        if (e.front() == '{' && e.back() == '}') {
+            for (const std::string& item : topLevelSplit(e.substr(1, e.size() - 2)))
+                if (!evaluate(item, code, pos, out)) return false;
+            return true;
+        }
         if (std::regex_match(e, m, identifier)) {
             if (loopValues(code, pos, m[1], out)) return true;
+            if (m[1] == e && assignedValues(code, pos, e, out)) return true;
             const auto c = constants_.find(m[1]);
             if (c == constants_.end()) return false;
             out.insert(c->second.begin(), c->second.end());
@@ -306,6 +312,27 @@ class Collector {
             return true;
         }
         return false;
+    }
+
+    // A local variable given its values by assignments in the function that holds `pos` (from
+    // the end of the function before it): every assigned value, when each can be read.
+    bool assignedValues(const std::string& code, size_t pos, const std::string& name,
+                        std::set<int>& out) const {
+        const size_t start = code.rfind("\n}", pos);
+        const size_t from = start == std::string::npos ? 0 : start;
+        const std::string body = code.substr(from, pos - from);
+        const std::regex assignment("\\b" + name + R"(\s*=\s*([^=;][^;]*);)");
+        std::set<int> values;
+        bool any = false;
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), assignment);
+             it != std::sregex_iterator(); ++it) {
+            const std::vector<std::string> parts = topLevelSplit((*it)[1]);  // "int a = 0, b = 1;"
+            if (parts.empty() || !evaluate(parts[0], code, pos, values)) return false;
+            any = true;
+        }
+        if (!any) return false;
+        for (int v : values) out.insert(v);
+        return true;
     }
 
     // The numbers of array `name`'s initializer when it is a flat list of numbers.
