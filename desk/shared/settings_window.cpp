@@ -706,8 +706,8 @@ int KcuBusUmstellenPr(int gadget) {
         return 0;
     const int port = gadget - 165;
     if (plat::gadgetState(gadget) != 0) {
-        const int antwort =
-            plat::messageRequester(st(1), st(188) + std::to_string(port) + st(189) + "        ", plat::MbYesNo);
+        const int antwort = plat::messageRequester(
+            st(1), st(188) + std::to_string(port) + st(189) + "        ", plat::MbYesNo);
         if (antwort != plat::IdYes) return 0;
         plat::setGadgetState(227, gadget - 166);
         for (int c = 211; c <= 218; ++c)
