@@ -301,6 +301,9 @@ class Collector {
             out.insert(c->second.begin(), c->second.end());
             return true;
         }
+        // A call of a function of the sources that returns text numbers: every number it returns.
+        static const std::regex call(R"(([A-Za-z_]\w*)\(.*\))");
+        if (std::regex_match(e, m, call) && returnedValues(m[1], out)) return true;
         // An element of a flat array of this file: every number it holds.
         static const std::regex element(R"(([A-Za-z_]\w*)\[[^\]]*\])");
         if (std::regex_match(e, m, element)) return flatTable(code, m[1], out);
@@ -312,6 +315,39 @@ class Collector {
             return true;
         }
         return false;
+    }
+
+    // The values the function `name` returns, when its definition is among the sources and
+    // every return statement can be read.
+    bool returnedValues(const std::string& name, std::set<int>& out) const {
+        if (++depth_ > 8) {
+            --depth_;
+            return false;
+        }
+        const std::regex definition(R"(\b(?:int|int\d+_t|uint\d+_t|auto|short)\s+)" + name +
+                                    R"(\s*\([^;{)]*\)\s*(?:const\s*)?\{)");
+        bool found = false, ok = true;
+        std::set<int> values;
+        for (const SourceFile& f : files_) {
+            std::smatch m;
+            if (!std::regex_search(f.code, m, definition)) continue;
+            const size_t open = static_cast<size_t>(m.position(0) + m.length(0) - 1);
+            size_t end = 0;
+            const std::string body = bracketed(f.code, open, end);
+            if (end == std::string::npos) break;
+            static const std::regex ret(R"(\breturn\s+([^;]+);)");
+            for (auto it = std::sregex_iterator(body.begin(), body.end(), ret); it != std::sregex_iterator();
+                 ++it) {
+                found = true;
+                const size_t at = open + 1 + static_cast<size_t>(it->position(0));
+                if (!evaluate((*it)[1], f.code, at, values)) ok = false;
+            }
+            break;
+        }
+        --depth_;
+        if (!found || !ok) return false;
+        for (int v : values) out.insert(v);
+        return true;
     }
 
     // A local variable given its values by assignments in the function that holds `pos` (from
@@ -441,6 +477,7 @@ class Collector {
     const TextScan& scan_;
     std::vector<SourceFile> files_;
     std::map<std::string, std::set<int>> constants_;
+    mutable int depth_ = 0;
     Collected result_;
 };
 
