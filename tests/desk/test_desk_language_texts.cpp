@@ -6,9 +6,15 @@
 #include <fstream>
 #include <set>
 
+#include "desk/auxiliary_windows.h"
 #include "desk/globals.h"
+#include "desk/interlocking_block_dialogs.h"
+#include "desk/interlocking_routes.h"
+#include "desk/loco_list.h"
+#include "desk/multiple_traction.h"
 #include "desk/shared/settings_window.h"
 #include "desk/shell.h"
+#include "desk/speed_measurement.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "tests/desk/desk_test_install.h"
@@ -21,7 +27,8 @@ namespace {
 langtest::TextScan deskScan() {
     langtest::TextScan scan;
     scan.sources = {"desk", "layout"};
-    scan.excluded = {"desk/shared/settings_window.cpp"};
+    // The settings texts have their own file; the desk writes no track-diagram files.
+    scan.excluded = {"desk/shared/settings_window.cpp", "layout/diagram_writer.cpp"};
     scan.functions = {{"languageFileText"},
                       {"languageText"},
                       {"menueText"},
@@ -86,32 +93,10 @@ langtest::TextScan deskScan() {
     return scan;
 }
 
-// Numbers the desk's code uses that its language files do not hold yet: each still shows an
-// empty text. The list may only shrink; a number filled in must leave it.
-const std::set<int> kNotYetWritten = {
-    18,  19,  20,  21,  22,  131, 150, 151, 152, 153, 154, 155, 156, 160, 161, 162, 163, 164,  165, 166,
-    222, 223, 224, 225, 226, 227, 228, 230, 231, 232, 234, 235, 237, 240, 241, 242, 244, 249,  255, 257,
-    258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275,  276, 277,
-    278, 279, 282, 283, 284, 285, 286, 287, 289, 290, 291, 292, 293, 294, 295, 296, 297, 298,  299, 300,
-    301, 302, 305, 306, 307, 311, 312, 313, 314, 315, 316, 317, 318, 319, 320, 321, 322, 323,  324, 325,
-    326, 327, 328, 329, 330, 331, 332, 333, 334, 335, 336, 337, 338, 339, 340, 341, 342, 343,  344, 345,
-    346, 347, 348, 349, 350, 351, 352, 353, 354, 355, 356, 357, 358, 369, 380, 381, 382, 383,  389, 390,
-    394, 395, 396, 397, 398, 399, 403, 404, 405, 407, 408, 410, 415, 416, 429, 431, 442, 443,  444, 490,
-    491, 492, 493, 494, 495, 496, 497, 498, 499, 500, 501, 502, 503, 504, 505, 506, 507, 508,  509, 510,
-    511, 512, 513, 514, 516, 517, 518, 519, 520, 528, 539, 548, 549, 554, 559, 578, 581, 591,  592, 593,
-    594, 595, 596, 597, 598, 599, 615, 632, 634, 636, 637, 638, 640, 641, 642, 643, 644, 645,  646, 647,
-    648, 662, 663, 666, 667, 668, 669, 670, 690, 691, 692, 764, 765, 766, 767, 770, 771, 1001, 1002};
-
 TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
     const langtest::TextScan scan = deskScan();
-    langtest::Collected used = langtest::collectTextNumbers(scan);
+    const langtest::Collected used = langtest::collectTextNumbers(scan);
     langtest::expectIndirectUsesNamed(used, scan);
-    for (const char* file : {"data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"}) {
-        const auto texts = langtest::readLanguageFile(file);
-        for (int n : kNotYetWritten)
-            EXPECT_FALSE(texts.count(n) && langtest::hasText(texts.at(n))) << file << " now holds " << n;
-    }
-    for (int n : kNotYetWritten) used.numbers.erase(n);
     langtest::expectTextsPresent(used, {"data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"});
     langtest::expectSameNumbers("data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN");
 }
@@ -190,6 +175,15 @@ meaning::Program startedDesk(std::string& folder, std::filesystem::path& old) {
         for (int i = 0; i < 20; ++i) mainLoopStep(5);
     };
     p.open["help"] = [] { showHelp(0); };
+    p.open["timetable window"] = [] {
+        FahrplanFensterOeffnenPr();
+        SequenzAktionFensterPr();
+    };
+    p.open["multiple traction"] = [] { DoppeltraktionFensterPr(); };
+    p.open["routes"] = [] { FahrstrasseFensterPr(); };
+    p.open["block"] = [] { BlockFensterPr(1); };
+    p.open["loco list"] = [] { LokListeFensterPr(1); };
+    p.open["speed measurement"] = [] { GeschwindigkeitMessenFensterPr(); };
     return p;
 }
 
@@ -197,42 +191,67 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
     std::string folder;
     std::filesystem::path old;
     using namespace meaning;
-    checkMeanings(startedDesk(folder, old),
-                  {
-                      title("settings", kSettingsWindow, "Einstellungen", "Settings"),
-                      tab("settings", 117, 0, "Start", "Start"),
-                      tab("settings", 117, 1, "Farben", "Colours"),
-                      tab("settings", 117, 2, "Blöcke", "Blocks"),
-                      tab("settings", 117, 3, "Weichen", "Turnouts"),
-                      tab("settings", 117, 4, "Signale", "Signals"),
-                      tab("settings", 117, 5, "Bus", "Bus"),
-                      tab("settings", 117, 6, "Com-Port", "COM port"),
-                      tab("settings", 117, 7, "Automatik", "Automatic"),
-                      tab("settings", 117, 8, "Netzwerk", "Network"),
-                      tab("settings", 117, 9, "Beenden", "exit"),
-                      tabTexts("settings", 117, 8, "Server-Adresse", "Server address"),
-                      tabTexts("settings", 117, 8, "Port", "Port"),
-                      tabTexts("settings", 117, 0, "Startseite", "Start page"),
-                      tabTexts("settings", 117, 1, "Hintergrund", "Background"),
-                      tabTexts("settings", 117, 2, "Linienbreite", "Line width"),
-                      tabTexts("settings", 117, 3, "Rückmeld", "Feedback"),
-                      tabTexts("settings", 117, 5, "Benutzt", "Used"),
-                      tabTexts("settings", 117, 6, "Baudrate", "Baud rate"),
-                      tabTexts("settings", 117, 7, "Bremsverzögerung", "Braking delay"),
-                      tabTexts("settings", 117, 9, "Betriebszustand", "operating state"),
-                      header("settings", 272, 0, "Clients", "Clients"),
-                      gadget("settings", 118, "Übernehmen", "Apply"),
-                      gadget("settings", 119, "Abbrechen", "Cancel"),
-                      gadget("settings", 676, "Hilfe", "Help"),
-                      gadget("settings", 669, "Geräte", "Devices"),
-                      box("settings refused", "Einstellungen", "Settings"),
-                      boxText("settings refused", "Fahrplan", "timetable"),
-                      boxText("loco database", "nicht gefunden", "not found"),
-                      // No help files are installed: the box names the file it looked for.
-                      box("help", "Hilfe", "Help"),
-                      boxText("help", "Hilfedatei", "help file"),
-                      boxText("help", "/Help/ZozuriridV3.chm", "/Help/ZozuriridV3_EN.chm"),
-                  });
+    checkMeanings(
+        startedDesk(folder, old),
+        {
+            title("settings", kSettingsWindow, "Einstellungen", "Settings"),
+            tab("settings", 117, 0, "Start", "Start"),
+            tab("settings", 117, 1, "Farben", "Colours"),
+            tab("settings", 117, 2, "Blöcke", "Blocks"),
+            tab("settings", 117, 3, "Weichen", "Turnouts"),
+            tab("settings", 117, 4, "Signale", "Signals"),
+            tab("settings", 117, 5, "Bus", "Bus"),
+            tab("settings", 117, 6, "Com-Port", "COM port"),
+            tab("settings", 117, 7, "Automatik", "Automatic"),
+            tab("settings", 117, 8, "Netzwerk", "Network"),
+            tab("settings", 117, 9, "Beenden", "exit"),
+            tabTexts("settings", 117, 8, "Server-Adresse", "Server address"),
+            tabTexts("settings", 117, 8, "Port", "Port"),
+            tabTexts("settings", 117, 0, "Startseite", "Start page"),
+            tabTexts("settings", 117, 1, "Hintergrund", "Background"),
+            tabTexts("settings", 117, 2, "Linienbreite", "Line width"),
+            tabTexts("settings", 117, 3, "Rückmeld", "Feedback"),
+            tabTexts("settings", 117, 5, "Benutzt", "Used"),
+            tabTexts("settings", 117, 6, "Baudrate", "Baud rate"),
+            tabTexts("settings", 117, 7, "Bremsverzögerung", "Braking delay"),
+            tabTexts("settings", 117, 9, "Betriebszustand", "operating state"),
+            header("settings", 272, 0, "Clients", "Clients"),
+            gadget("settings", 118, "Übernehmen", "Apply"),
+            gadget("settings", 119, "Abbrechen", "Cancel"),
+            gadget("settings", 676, "Hilfe", "Help"),
+            gadget("settings", 669, "Geräte", "Devices"),
+            box("settings refused", "Einstellungen", "Settings"),
+            boxText("settings refused", "Fahrplan", "timetable"),
+            boxText("loco database", "nicht gefunden", "not found"),
+            title("timetable window", kFahrplanFenster, "Fahrplan", "Timetable"),
+            header("timetable window", kFahrplanListe, 0, "Zeit", "Time"),
+            header("timetable window", kFahrplanListe, 3, "Kommando", "Command"),
+            header("timetable window", kFahrplanListe, 4, "Wert 1", "Value 1"),
+            header("timetable window", kFahrplanListe, 5, "Lok", "Loco"),
+            header("timetable window", kFahrplanListe, 7, "JA", "YES"),
+            header("timetable window", kFahrplanListe, 8, "NEIN", "NO"),
+            header("timetable window", kFahrplanListe, 9, "Kommentar", "Comment"),
+            gadget("timetable window", 602, "Los", "Go"),
+            windowTexts("timetable window", kSequenzAktionFenster, "Befehl", "Command"),
+            title("multiple traction", kDoppeltraktionFenster, "Mehrfachtraktion", "Multiple traction"),
+            windowTexts("multiple traction", kDoppeltraktionFenster, "Führungslok", "Lead loco"),
+            title("routes", kFahrstrasseFenster, "Fahrstraßen", "Routes"),
+            header("routes", kFahrstrassenTraceListe, 0, "Zeit", "Time"),
+            header("routes", kFahrstrassenTraceListe, 5, "Ergebnis", "Result"),
+            title("block", kBlockFenster, "Block", "Block"),
+            windowTexts("block", kBlockFenster, "Kürzel", "Label"),
+            windowTexts("block", kBlockFenster, "Setzen", "Set"),
+            title("loco list", kLokListeFenster, "Lok-Liste", "Loco list"),
+            header("loco list", kLokListe, 1, "Adresse", "Address"),
+            header("loco list", kLokListe, 3, "Fahrstufen", "Speed steps"),
+            title("speed measurement", kGeschwindigkeitMessenFenster, "Geschwindigkeitsmessung",
+                  "Speed measurement"),
+            windowTexts("speed measurement", kGeschwindigkeitMessenFenster, "Zweiter Block", "Second block"),
+            // No help files are installed: the box names the file it looked for.
+            box("help", "Hilfe", "Help"),
+            boxText("help", "Hilfedatei", "help file"),
+            boxText("help", "/Help/ZozuriridV3.chm", "/Help/ZozuriridV3_EN.chm"),
+        });
 }
 
 }  // namespace

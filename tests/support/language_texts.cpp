@@ -390,12 +390,23 @@ class Collector {
 
     void add(int n, const std::string& where) { result_.numbers.emplace(n, where); }
 
+    // True when the name at `at` follows a type on its line: "std::string Texts[kCount]" declares.
+    static bool declaredHere(const std::string& code, size_t at) {
+        const size_t lineStart = code.rfind('\n', at);
+        const std::string before = code.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
+                                               at - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1);
+        static const std::regex type(
+            R"((^|[\s;{(])(std::string|string|extern|static|const|int|auto)\s*[&*]?\s*$)");
+        return std::regex_search(before, type);
+    }
+
     void scanCalls(const SourceFile& f, const TextFunction& fn) {
         const std::regex call("(^|[^\\w.>:])" + fn.name + (fn.subscript ? R"(\s*\[)" : R"(\s*\()"));
         const std::string& code = f.code;
         for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator();
              ++it) {
             const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
+            if (fn.subscript && declaredHere(code, static_cast<size_t>(it->position(0)))) continue;
             size_t end = 0;
             const std::string inside = bracketed(code, open, end);
             if (end == std::string::npos) continue;
