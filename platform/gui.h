@@ -156,7 +156,10 @@ enum GadgetFlag : int {
 
 // Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that
 // number that exists already is freed first. False when there is no current gadget list or nr
-// is negative.
+// is negative (but for -1 given to a text or frame gadget, below).
+// Text and frame gadgets may be made with the number -1: they get a number of their own from
+// kFirstUnnumberedGadget on.
+constexpr int kFirstUnnumberedGadget = 1000000;
 bool textGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
 bool stringGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
 bool buttonGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);

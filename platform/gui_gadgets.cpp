@@ -135,6 +135,13 @@ using Builder = std::function<QWidget*(QWidget* parent, GadgetRec& g)>;
 // Also used by the editable grid (edit_grid.cpp), which makes its gadget the same way.
 bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags,
                   const std::function<void(GadgetRec&)>& init, Builder build) {
+    // A label or frame without a number of its own (-1) gets the next free number of a range
+    // no program uses; it sends no events, so nothing needs to know that number.
+    static int nextUnnumbered = kFirstUnnumberedGadget;
+    if (nr == -1 && (kind == GadgetKind::Text || kind == GadgetKind::Frame)) {
+        while (gadgetExists(nextUnnumbered)) ++nextUnnumbered;
+        nr = nextUnnumbered++;
+    }
     if (!guiReady() || nr < 0) return false;
     if (gadgetExists(nr)) freeGadget(nr);
     forgetListHeaderPictures(nr);
