@@ -35,9 +35,8 @@ void openSettingsWindow() {
         return EinstellungenUebernehmenVariantePr(static_cast<int8_t>(mode), TakeOverVariant::Launcher);
     };
     setSettingsWindowHooks(h);
-    startFileChooserText = [](int n) {
-        return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : std::string();
-    };
+    // The start-file chooser's caption and file types are the launcher's own texts 42, 44, 45.
+    startFileChooserText = [](int n) { return languageFileText(n); };
     SchnittstellenFensterPr(kHauptFenster);
 }
 

@@ -20,9 +20,12 @@ TEST(LauncherLanguageTexts, EveryTextNumberTheLauncherCanShowIsInBothLanguageFil
                       {"centred", 5, {"launcher/backup.cpp"}},
                       {"list", 3, {"launcher/backup.cpp"}}};
     scan.tables = {{"launcher/startup.cpp", "kKnoepfe", {2, 3}}};
+    // The settings window's start-file chooser, shared with the editors, takes these of the launcher.
+    scan.ranges = {{42, 42, "start-file chooser caption"}, {44, 45, "start-file chooser file types"}};
     scan.indirect = {{"launcher/backup.cpp", "n", "calls of t"},
                      {"launcher/backup.cpp", "text", "calls of centred and list"},
                      {"launcher/launcher_preferences.cpp", "nummer", "the table itself"},
+                     {"launcher/main_loop.cpp", "n", "the start-file chooser's numbers"},
                      {"launcher/startup.cpp", "k.caption", "kKnoepfe"},
                      {"launcher/startup.cpp", "k.tooltip", "kKnoepfe"}};
     const langtest::Collected used = langtest::collectTextNumbers(scan);
@@ -50,6 +53,10 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
     p.open["main"] = [] {};
     p.open["settings"] = [this] { clickButton(11); };
     p.open["help"] = [this] { chooseMenu(9); };
+    p.open["start file"] = [this] {
+        if (!plat::windowExists(kEinstellungenFenster)) clickButton(11);
+        clickButton(190);
+    };
     using namespace meaning;
     checkMeanings(p, {
                          menuItem("main", kHauptMenue, 9, "Hilfe", "Help"),
@@ -57,6 +64,7 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
                          gadget("main", 11, "Einstellungen", "Settings"),
                          title("settings", kEinstellungenFenster, "Einstellungen", "Settings"),
                          tabTexts("settings", 117, 8, "Server-Adresse", "Server address"),
+                         box("start file", "Gleisbild", "layout"),
                          box("help", "Hilfe", "Help"),
                          boxText("help", "/Help/HauptmenueV3.chm", "/Help/HauptmenueV3_EN.chm"),
                      });
