@@ -223,6 +223,8 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
             box("settings refused", "Einstellungen", "Settings"),
             boxText("settings refused", "Fahrplan", "timetable"),
             boxText("loco database", "nicht gefunden", "not found"),
+            // The installation has no loco database: the start-up says so in the chosen language.
+            boxText("start", "wurde nicht gefunden", "was not found"),
             title("timetable window", kFahrplanFenster, "Fahrplan", "Timetable"),
             header("timetable window", kFahrplanListe, 0, "Zeit", "Time"),
             header("timetable window", kFahrplanListe, 3, "Kommando", "Command"),
@@ -232,6 +234,8 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
             header("timetable window", kFahrplanListe, 8, "NEIN", "NO"),
             header("timetable window", kFahrplanListe, 9, "Kommentar", "Comment"),
             gadget("timetable window", 602, "Los", "Go"),
+            gadget("timetable window", 97, "Aktion", "Action"),
+            gadget("timetable window", 261, "Übernehmen", "Apply"),
             windowTexts("timetable window", kSequenzAktionFenster, "Befehl", "Command"),
             title("multiple traction", kDoppeltraktionFenster, "Mehrfachtraktion", "Multiple traction"),
             windowTexts("multiple traction", kDoppeltraktionFenster, "Führungslok", "Lead loco"),

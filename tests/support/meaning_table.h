@@ -16,7 +16,8 @@
 //       meaning::box("refusal", "Fahrplan", "timetable"),
 //   });
 // Rows are checked language by language and, within one, opener by opener in the order of the
-// table; each opener runs once per language. While it runs, message boxes and requesters are
+// table; each opener runs once per language. The opener name "start" needs no procedure: its box
+// rows read the boxes the start-up itself showed. While it runs, message boxes and requesters are
 // answered (No to a question, OK to a notice, Cancel to a file requester) and recorded, so that
 // box rows can read what they showed. The words are compared ignoring case.
 //
@@ -196,17 +197,21 @@ inline void checkMeanings(const Program& program, const std::vector<Row>& rows) 
             return a;
         });
         const bool started = program.start && program.start(language);
+        const std::vector<plat::RequesterCall> startBoxes = boxes;
         EXPECT_TRUE(started) << "the program did not start in language " << language;
         if (started) {
             for (const std::string& name : openers) {
                 const auto open = program.open.find(name);
-                if (open == program.open.end()) {
+                if (name == "start") {
+                    boxes = startBoxes;
+                } else if (open == program.open.end()) {
                     ADD_FAILURE() << "no opener \"" << name << "\"";
                     continue;
+                } else {
+                    boxes.clear();
+                    open->second();
+                    settleEvents();
                 }
-                boxes.clear();
-                open->second();
-                settleEvents();
                 for (const Row& r : rows) {
                     const std::string& word = language == 1 ? r.german : r.english;
                     if (r.opener != name || word.empty()) continue;
