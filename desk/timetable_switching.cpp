@@ -189,7 +189,7 @@ int FahrplanFensterOeffnenPr() {
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
     plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, languageFileText(670));
-    plat::listViewGadget(kFahrplanListe, 2, 30, w - 2, h - 12, languageFileText(295), 60,
+    plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, languageFileText(295), 60,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
     plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);

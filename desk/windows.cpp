@@ -42,7 +42,7 @@ int MeldungFensterPr() {
     const int w = plat::windowWidth(kMeldungFenster);
     const int h = plat::windowHeight(kMeldungFenster);
     plat::useGadgetList(kMeldungFenster);
-    plat::listViewGadget(kMeldungListe, 2, 42, w, h - 40, languageFileText(393), 999,
+    plat::listViewGadget(kMeldungListe, 2, 42, w - 4, h - 44, languageFileText(393), 999,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFontNr(kMeldungListe, 2);
     plat::setGadgetBackColour(kMeldungListe, 14745599);

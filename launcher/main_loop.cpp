@@ -155,7 +155,7 @@ void closeRequest(int window) {
 
 void menuChosen(int item) {
     if (item >= 1 && item <= 4) {
-        if (item == Sprache) return;
+        if (item == Sprache || !languageFileInstalled(SprachDateiTabelle[item][0])) return;
         Sprache = int8_t(item);
         LauncherSpracheLesenPr();
         LauncherMenueErstellenPr();
@@ -235,6 +235,9 @@ void launcherLoopStep(int waitMs) {
     switch (e.kind) {
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp(2);
+            // Esc in the settings window closes it without taking the values.
+            if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kEinstellungenFenster)
+                settingsGadget(kEinstellungenAbbruch, plat::EtLeftClick);
             if (e.type == plat::WmKeyUp) keyReleased(int(e.wParam));
             break;
         case plat::EventCloseWindow:

@@ -187,7 +187,7 @@ void handleMenu(int item) {
         default:
             if (item >= kMenuSpracheErste && item < kMenuSpracheErste + 4) {
                 const int lang = item - kMenuSpracheErste + 1;
-                if (lang != Sprache) {
+                if (lang != Sprache && languageFileInstalled(FsSprachDateien[lang])) {
                     Sprache = static_cast<int8_t>(lang);
                     FahrstrasseSpracheLesenPr(1);
                 }
@@ -358,6 +358,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
         plat::messageRequester("Error", "Language file not found: " + name + "     ", plat::MbOk);
     } else {
         fsLanguageFromLines(lines);
+        toolkitLanguage();
     }
     if (!rebuild) return;
     plat::showWindow(kFahrstrasseFenster, false);

@@ -245,16 +245,17 @@ void portCombo(int nr, int x, int y, int port) {
 }
 
 void tabBuses() {
-    // The column headings have a row of their own above the loco bus's row.
-    text(230, 4, 80, 18, st(76));
-    text(320, 4, 90, 18, st(182));
-    text(10, 29, 160, 18, st(75));
-    portCombo(227, 170, 26, BusZuordnungTabelle[0].port);
+    // The column headings have a line of their own above bus 0's row, whose in-use box they
+    // would otherwise lie under.
+    text(230, 6, 80, 18, st(76));
+    text(320, 6, 90, 18, st(182));
+    text(10, 28, 160, 18, st(75));
+    portCombo(227, 170, 25, BusZuordnungTabelle[0].port);
     tip(227, st(112) + st(109));
-    check(228, 230, 28, 60, "", 0, 1);
+    check(228, 230, 27, 60, "", 0, 1);
     plat::disableGadget(228, true);
     for (int n = 1; n <= 8; ++n) {
-        const int y = 26 + n * 28;
+        const int y = 25 + n * 30;
         const BusAssignment& b = BusZuordnungTabelle[n];
         text(10, y + 3, 160, 18, st(74) + "   " + std::to_string(n) + st(77));
         portCombo(210 + n, 170, y, b.port);

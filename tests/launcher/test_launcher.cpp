@@ -153,11 +153,11 @@ TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
     EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
     EXPECT_TRUE(plat::menuItemState(kHauptMenue, 2));
     EXPECT_FALSE(plat::menuItemState(kHauptMenue, 1));
-    // Italian has no file: the message, and German again.
+    // Italian has no file: it is not offered, and choosing it changes nothing.
     chooseMenu(3);
-    EXPECT_EQ(messagesContaining("Language file not found: RX-VELON_V4.Lang_IT"), 1);
-    EXPECT_EQ(Sprache, 1);
-    EXPECT_EQ(plat::gadgetText(2), deutsch);
+    EXPECT_EQ(messagesContaining("Language file not found"), 0);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
 }
 
 TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
