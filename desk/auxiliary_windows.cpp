@@ -137,7 +137,7 @@ int AdressListeFensterPr() {
         return 0;
     markWindowOpen(kAdressListeFenster);
     plat::useGadgetList(kAdressListeFenster);
-    plat::listViewGadget(kAdressListe, 2, 2, 487, hoehe + 4, languageFileText(210), 46,
+    plat::listViewGadget(kAdressListe, 2, 2, 486, hoehe - 4, languageFileText(210), 46,
                          plat::GfFullRowSelect);
     static const int breiten[5] = {46, 70, 150, 70, 80};
     for (int i = 0; i < 5; ++i)

@@ -134,7 +134,7 @@ int BusMonitorZeichnenPr() {
             BusMonitorZellenTabelle[bus][a].wert = static_cast<int16_t>(v);
         }
     }
-    plat::setGadgetText(kBusMonitorText, "Netzwerk - von Server");
+    plat::setGadgetText(kBusMonitorText, languageFileText(375));
     return 0;
 }
 
@@ -193,7 +193,7 @@ int AdressBeobachtungFensterPr() {
     plat::setStringMaxLength(kAdressBeobachtungAdresse, 3);
     plat::buttonGadget(kAdressBeobachtungSetzen, 380, 6, 50, 20, languageFileText(254));
     plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 50, 20, languageFileText(464));
-    plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 506, 210, languageFileText(465), 480,
+    plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, languageFileText(465), 480,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFontNr(kAdressBeobachtungListe, 2);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kAdressBeobachtungListe, -1, "");
@@ -253,7 +253,7 @@ int BusListeFensterPr() {
         return 0;
     markWindowOpen(kBusListeFenster);
     plat::useGadgetList(kBusListeFenster);
-    plat::listViewGadget(kBusListe, 2, 2, 670, hoehe, languageFileText(451), 48,
+    plat::listViewGadget(kBusListe, 2, 2, 656, hoehe - 4, languageFileText(451), 48,
                          plat::GfFullRowSelect | plat::GfGridLines);
     struct Spalte {
         int text;

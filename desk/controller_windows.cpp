@@ -180,8 +180,10 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
         show(g + 15 + i, false);
     }
-    plat::textGadget(labelGadget(n, 1), 2, 8, 40, 16, t(233));
-    plat::textGadget(labelGadget(n, 2), 4, 56, 40, 16, t(261));
+    // The two labels end where the loco combo and the speed field begin, so that a longer word
+    // is set smaller instead of running under them.
+    plat::textGadget(labelGadget(n, 1), 2, 8, 22, 16, t(233));
+    plat::textGadget(labelGadget(n, 2), 1, 56, 17, 16, t(261));
     plat::textGadget(labelGadget(n, 3), 132, 8, 20, 16, t(262));
     plat::textGadget(labelGadget(n, 4), 2, 30, 20, 16, t(262));
     plat::textGadget(labelGadget(n, 5), 84, 56, 30, 18, t(263));

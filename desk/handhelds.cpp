@@ -221,7 +221,8 @@ int HandreglerInfoFensterPr() {
     }
     plat::textGadget(labelGadget(kHandreglerInfoFenster, 2), 1, 80, 150, 20, languageFileText(687),
                      plat::GfRight);
-    plat::stringGadget(kHandreglerAdressFeld, 160, 80, 260, 20, languageFileText(679), plat::GfReadOnly);
+    // Within the window's 390 pixels (260 would reach 30 beyond its edge).
+    plat::stringGadget(kHandreglerAdressFeld, 160, 80, 220, 20, languageFileText(679), plat::GfReadOnly);
     plat::listViewGadget(kHandreglerListe, 70, 100, 270, 100, "", 260, plat::GfNoHeader);
     for (const HandreglerDaten& h : HandreglerListe)
         plat::addGadgetItem(kHandreglerListe, -1,

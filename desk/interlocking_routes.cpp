@@ -112,10 +112,10 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
             if (z >= 1 && z <= 11)
                 reason = languageText(310 + z);
             else if (z == 12 || z == 13)
-                reason = "Fahrstrasse gibt es nicht!";
+                reason = languageText(796);
             else if (z == 14)
-                reason = "Nicht aktivierbar";
-            outcome = languageText(322) + reason + "    Lok: " + loco;
+                reason = languageText(797);
+            outcome = languageText(322) + reason + languageText(798) + loco;
             watch = "ist nicht aktivierbar da auf: " + reason;
         }
     } else {
@@ -172,7 +172,7 @@ int FahrstrasseFensterPr() {
     plat::buttonGadget(kFahrstrassenTraceLeeren, 475, 5, 80, 24, languageText(249));
     plat::checkBoxGadget(kFahrstrassenTraceSchalter, 560, 2, 165, 20, languageText(294));
     plat::checkBoxGadget(kFahrstrassenListeSchalter, 560, 24, 165, 20, languageText(293));
-    plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 727, h - 50, languageText(295), 65,
+    plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 726, h - 54, languageText(295), 65,
                          plat::GfGridLines);
     plat::addListColumn(kFahrstrassenTraceListe, 1, languageText(296), 50);
     plat::addListColumn(kFahrstrassenTraceListe, 2, languageText(297), 140);

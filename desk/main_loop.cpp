@@ -53,19 +53,20 @@ std::recursive_mutex TastenMutex;
 
 namespace {
 
-// The list each of these windows holds follows the window's size; where a width is given, the
-// window is held to it and only its height changes.
+// The list each of these windows holds follows the window's size, filling it below its top y
+// within a 2-pixel margin (so that no row or scroll bar lies beyond the window's edge); where a
+// width is given, the window is held to it and only its height changes.
 struct ListWindow {
-    int fenster, liste, y, heightDelta;
+    int fenster, liste, y;
     int breite;  // 0: the list takes the window's width
 };
 constexpr ListWindow kListWindows[] = {
-    {kAdressListeFenster, kAdressListe, 2, 0, 490},
-    {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
-    {kMeldungFenster, kMeldungListe, 42, -40, 0},
-    {kFahrplanFenster, kFahrplanListe, 30, -12, 0},
-    {kBusListeFenster, kBusListe, 2, 0, 660},
-    {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
+    {kAdressListeFenster, kAdressListe, 2, 490},
+    {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, 730},
+    {kMeldungFenster, kMeldungListe, 42, 0},
+    {kFahrplanFenster, kFahrplanListe, 30, 0},
+    {kBusListeFenster, kBusListe, 2, 660},
+    {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, 506},
 };
 
 using plat::VkDown;
@@ -99,8 +100,7 @@ void requestOrReleaseRoute() {
 }  // namespace
 
 void showHelp(int program) {
-    const std::string datei = helpFile(program, Sprache);
-    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
+    openProgramHelp(program, Sprache);
 }
 
 void startServerEdition() {
@@ -402,6 +402,8 @@ constexpr dispatch::Row<EventHandler> kEventHandlers[] = {
          const int key = static_cast<int>(ev.wParam);
          if (ev.type == plat::WmKeyUp && key == VkReturn)
              returnReleased();
+         else if (ev.type == plat::WmKeyDown && key == VkEscape && ev.window == kEinstellungenFenster)
+             EinstellungenUebernehmenPr(0);  // the settings window closes without taking them
          else if (ev.type == plat::WmKeyDown && (ev.lParam & plat::ModControl) != 0)
              dispatch::run(kCtrlKeys, key);
          else if (ev.type == plat::WmKeyDown)
@@ -467,7 +469,7 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
         for (const ListWindow& f : kListWindows) {
             if (f.fenster != window) continue;
             if (f.breite > 0 && width != f.breite) plat::resizeWindow(window, f.breite, -1);
-            plat::resizeGadget(f.liste, 2, f.y, f.breite > 0 ? f.breite : width, height + f.heightDelta);
+            plat::resizeGadget(f.liste, 2, f.y, (f.breite > 0 ? f.breite : width) - 4, height - f.y - 2);
         }
         return;
     }

@@ -104,7 +104,8 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kMenueSpracheErste, kMenueSpracheLetzte,
      [](int item, int&) {
          const int language = item - kMenueSpracheErste + 1;
-         if (language != Sprache) SpracheWechselnPr(static_cast<int8_t>(language), 1);
+         if (language != Sprache && languageFileInstalled(SprachDateiTabelle[language][0]))
+             SpracheWechselnPr(static_cast<int8_t>(language), 1);
      }},
     {kKnopfFahrplanFenster, [](int, int&) { FahrplanFensterOeffnenPr(); }},
     {kKnopfAdressListe, [](int, int&) { AdressListeFensterPr(); }},

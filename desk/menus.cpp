@@ -138,7 +138,11 @@ void HauptMenueErstellenPr() {
     plat::menuItemImageNr(83, menueText(841), 278);
 
     for (int nr : {64, 62, 87, 605, 85}) plat::disableMenuItem(kHauptMenue, nr, true);
-    for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
+    for (int l = 1; l <= 4; ++l) {
+        plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
+        // A language is offered only where its file is installed.
+        plat::disableMenuItem(kHauptMenue, 28 + l, !languageFileInstalled(SprachDateiTabelle[l][0]));
+    }
     plat::setMenuItemState(kHauptMenue, 87, traceActive.load());
 }
 

@@ -179,7 +179,8 @@ int FahrplanFensterOeffnenPr() {
         plat::addGadgetItem(kSequenzCombo, -1, item);
     }
     plat::setGadgetState(kSequenzCombo, shown - 1);
-    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(417));
+    // Text 417 is the action window's "apply"; this button opens that window.
+    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(386));
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, languageFileText(666));
     plat::setGadgetToolTip(kFahrplanProtokollSchalter, languageFileText(667));
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, languageFileText(668), plat::GfRight);
@@ -188,7 +189,7 @@ int FahrplanFensterOeffnenPr() {
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
     plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, languageFileText(670));
-    plat::listViewGadget(kFahrplanListe, 2, 30, w - 2, h - 12, languageFileText(295), 60,
+    plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, languageFileText(295), 60,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
     plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);

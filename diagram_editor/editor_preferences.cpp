@@ -81,7 +81,10 @@ bool GleisbildSpracheLesenPr() {
                                                  {100, 799, brendamor::TextTabelle, 100, false},
                                                  {800, 1000, brendamor::MenueTextTabelle, 800, false}};
     const bool ok = readLanguageTables(name, tabellen);
-    if (ok) return true;
+    if (ok) {
+        toolkitLanguage();
+        return true;
+    }
     plat::messageRequester("Error", "Language file not found: " + name, plat::MbOk | plat::MbIconError);
     editorEnded = true;
     if (editorExitAction) editorExitAction(0);

@@ -261,8 +261,12 @@ void GleisbildMenueErstellenPr() {
                                                                   {27, IconZahnraeder}});
     plat::menuBar();
     plat::openSubMenu(T(808));
-    for (int language = 1; language <= 4; ++language)
+    for (int language = 1; language <= 4; ++language) {
         plat::menuItemImageNr(28 + language, T(940 + language), 132 + language);
+        // A language is offered only where its file is installed.
+        plat::disableMenuItem(kEditorMenue, 28 + language,
+                              !languageFileInstalled(SprachDateiTabelle[language][0]));
+    }
     plat::closeSubMenu();
     plat::menuBar();
     plat::menuItem(13, T(945));

@@ -138,7 +138,7 @@ void gadgetEvent(int gadget, int type) {
             NummernWaehlerPr();
             break;
         case 883:
-            plat::openHelpFile(helpFile(3, Sprache));
+            openProgramHelp(3, Sprache);
             break;
         default:
             break;
@@ -202,7 +202,7 @@ void keyDown(int key) {
     switch (key) {
         case plat::VkF1:
             pressTool(16);
-            plat::openHelpFile(helpFile(4, Sprache));
+            openProgramHelp(4, Sprache);
             break;
         case 'B':
         case plat::VkBack:
@@ -224,7 +224,8 @@ void keyDown(int key) {
             if (!MarkierteObjektListe.empty()) MarkierteObjekteAufhebenPr();
             // A chosen palette symbol or a pending placement is ended first; the rubber band waits
             // for the next press.
-            const bool placementPending = GewaehltesSymbol > 0 || TasterModusAktiv || LedModusAktiv || TextModusAktiv;
+            const bool placementPending =
+                GewaehltesSymbol > 0 || TasterModusAktiv || LedModusAktiv || TextModusAktiv;
             escTools();
             if (!placementPending) GummibandTastePr(key);
             break;
@@ -329,7 +330,11 @@ void handleEditorEvent() {
             if (e.type == plat::WmFensterMeldung && e.lParam == 29) DrmListeFensterPr(1);
             break;
         case plat::EventKey:
-            if (e.type == plat::WmKeyDown) keyDown(static_cast<int>(e.wParam));
+            // Esc in the settings window closes it without taking the values.
+            if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kSettingsWindow)
+                EinstellungenUebernehmenPr(0);
+            else if (e.type == plat::WmKeyDown)
+                keyDown(static_cast<int>(e.wParam));
             break;
         case plat::EventMouse:
             if (e.type == plat::WmRButtonUp) markingEnd();

@@ -20,7 +20,7 @@ namespace {
 
 void openHelp() {
     pressTool(16);
-    plat::openHelpFile(helpFile(4, Sprache));
+    openProgramHelp(4, Sprache);
 }
 
 // Tools 15..26 and the items with the same effect.
@@ -123,7 +123,8 @@ bool fileAndView(int32_t n) {
         case 30:
         case 31:
         case 32:
-            if (n - 28 != Sprache) GleisbildSpracheWechselnPr(n - 28);
+            if (n - 28 != Sprache && languageFileInstalled(SprachDateiTabelle[n - 28][0]))
+                GleisbildSpracheWechselnPr(n - 28);
             return true;
         case 84:
             GleisbildBeendenPr();

@@ -83,6 +83,7 @@ void LauncherSpracheLesenPr() {
         std::vector<std::string> lines;
         if (plat::readLines(datei, lines) == plat::FileStatus::Ok) {
             launcherLanguageFromLines(lines);
+            toolkitLanguage();
             return;
         }
         plat::messageRequester("Error", "Language file not found: " + datei, plat::MbOk);

@@ -23,8 +23,7 @@ constexpr int kBlockLinienBreite = 145;
 constexpr int kWeichenLinienBreite = 146;
 
 void openHelp(int index) {
-    if (Sprache < 1 || Sprache > 3) return;  // French has no help files
-    if (plat::openHelpFile(helpFile(index, Sprache))) return;
+    openProgramHelp(index, Sprache);
 }
 
 void openSettingsWindow() {
@@ -36,9 +35,8 @@ void openSettingsWindow() {
         return EinstellungenUebernehmenVariantePr(static_cast<int8_t>(mode), TakeOverVariant::Launcher);
     };
     setSettingsWindowHooks(h);
-    startFileChooserText = [](int n) {
-        return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : std::string();
-    };
+    // The start-file chooser's caption and file types are the launcher's own texts 42, 44, 45.
+    startFileChooserText = [](int n) { return languageFileText(n); };
     SchnittstellenFensterPr(kHauptFenster);
 }
 
@@ -157,7 +155,7 @@ void closeRequest(int window) {
 
 void menuChosen(int item) {
     if (item >= 1 && item <= 4) {
-        if (item == Sprache) return;
+        if (item == Sprache || !languageFileInstalled(SprachDateiTabelle[item][0])) return;
         Sprache = int8_t(item);
         LauncherSpracheLesenPr();
         LauncherMenueErstellenPr();
@@ -237,6 +235,9 @@ void launcherLoopStep(int waitMs) {
     switch (e.kind) {
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp(2);
+            // Esc in the settings window closes it without taking the values.
+            if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kEinstellungenFenster)
+                settingsGadget(kEinstellungenAbbruch, plat::EtLeftClick);
             if (e.type == plat::WmKeyUp) keyReleased(int(e.wParam));
             break;
         case plat::EventCloseWindow:

@@ -143,6 +143,9 @@ void LauncherMenueErstellenPr() {
     plat::menuTitle(languageFileText(111));
     plat::menuItemImageNr(9, languageFileText(112), kHilfeBild);
     if (Sprache >= 1 && Sprache <= 4) plat::setMenuItemState(kHauptMenue, Sprache, true);
+    // A language is offered only where its file is installed.
+    for (int l = 1; l <= 4; ++l)
+        plat::disableMenuItem(kHauptMenue, l, !languageFileInstalled(SprachDateiTabelle[l][0]));
     plat::disableMenuItem(kHauptMenue, 10, true);
     if (KcuVorhanden) {
         const int codes[7] = {0, 2, 4, 5, 6, 7, 11};

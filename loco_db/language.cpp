@@ -1,8 +1,9 @@
 // Durmalet's language files, its preference file "LokDB_V3.pref" and the two decoder-system
 // tables.
+#include "desk/shared/language.h"
+
 #include <cstdint>
 
-#include "desk/shared/language.h"
 #include "desk/shared/preferences.h"
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
@@ -125,6 +126,7 @@ void readLanguageTables() {
     std::string text;
     for (const std::string& line : lines)
         if (splitLanguageLine(line, number, text)) storeUiText(number, text);
+    toolkitLanguage();
     lines.clear();
     if (plat::readLines(lokDbProgLanguageFile(Sprache), lines) == plat::FileStatus::Ok)
         for (const std::string& line : lines)

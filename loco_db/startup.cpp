@@ -32,7 +32,7 @@ void handleEventsFor(int ms) {
 }
 
 void openHelp(int column) {
-    plat::openHelpFile(plat::toProgramPath(helpFile(column, Sprache)));
+    openProgramHelp(column, Sprache);
 }
 
 void StartFensterPr(const std::string& text) {
@@ -44,7 +44,7 @@ void StartFensterPr(const std::string& text) {
 }
 
 void languageChosen(int language) {
-    if (language == Sprache) return;
+    if (language == Sprache || !languageFileInstalled(lokDbLanguageFile(language))) return;
     Sprache = static_cast<int8_t>(language);
     SpracheLadenPr(1);
     DecoderSystemeLesenPr();
@@ -225,7 +225,11 @@ void mainMenu() {
     plat::menuItem(16, lokDbText(281));
     plat::menuTitle(lokDbText(12));
     plat::menuItemImageNr(17, lokDbText(13), 278);
-    for (int i = 0; i < 4; ++i) plat::setMenuItemState(kLokDbMenue, 4 + i, Sprache == i + 1);
+    for (int i = 0; i < 4; ++i) {
+        plat::setMenuItemState(kLokDbMenue, 4 + i, Sprache == i + 1);
+        // A language is offered only where its file is installed.
+        plat::disableMenuItem(kLokDbMenue, 4 + i, !languageFileInstalled(lokDbLanguageFile(i + 1)));
+    }
 }
 
 void bottomRow() {

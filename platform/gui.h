@@ -61,10 +61,21 @@ constexpr int WindowStateNormal = 0;
 constexpr int WindowStateMaximized = 16777216;
 constexpr int WindowStateMinimized = 536870912;
 
+// The program's main window. Every other window the program opens while it exists, and every
+// requester, is owned by it (transient for it): it stays above the main window and goes with
+// it; "topmost" lifts a window above other programs' windows only, never above its owned
+// windows. -1 (the start) means none: windows are then owned by their parentNr alone.
+void setMainWindow(int nr);
+int mainWindow();
+// The window that owns window `nr` (-1 for none or an unknown number).
+int windowOwner(int nr);
+
 // Opens window `nr` at the outer position (x, y) with the inner (client) size w x h. The
-// window's client area is the gadget list for gadgets created afterwards. `parentNr` >= 0
-// makes it owned by that window (on top of it; closed with it). A window of that number
-// already open is closed first. False when the number is negative or the size not positive.
+// window's client area is the gadget list for gadgets created afterwards. It is owned by the
+// main window (above); `parentNr` >= 0 makes it also close with that window, and owned by it
+// where there is no main window. A window of that number already open is closed first, and a
+// window closes with the windows it owns. False when the number is negative or the size not
+// positive.
 bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string& title, int flags,
                 int parentNr = -1);
 void closeWindow(int nr);
@@ -85,6 +96,7 @@ void setWindowState(int nr, int state);
 void showWindow(int nr, bool visible);
 bool windowVisible(int nr);
 void maximizeWindow(int nr);
+// Raises and activates the window; the windows it owns are raised above it again.
 void activateWindow(int nr);
 // Number of the active window of this program, -1 when none is active.
 int activeWindow();
@@ -156,7 +168,13 @@ enum GadgetFlag : int {
 
 // Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that
 // number that exists already is freed first. False when there is no current gadget list or nr
-// is negative.
+// is negative (but for -1 given to a text or frame gadget, below).
+// Text and frame gadgets may be made with the number -1: they get a number of their own from
+// kFirstUnnumberedGadget on.
+constexpr int kFirstUnnumberedGadget = 1000000;
+//
+// A combo box's given height is that of its open list; the closed box is one line high. A
+// caption that does not fit its gadget in the gadget's font is set in a smaller size of it.
 bool textGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
 bool stringGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);
 bool buttonGadget(int nr, int x, int y, int w, int h, const std::string& text, int flags = 0);

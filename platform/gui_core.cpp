@@ -5,8 +5,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -16,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
+#include <set>
 
 #include "platform/gui_internal.h"
 #include "platform/threads.h"
@@ -122,6 +126,20 @@ class AppFilter : public QObject {
     QEvent::Type lastType_ = QEvent::None;
 };
 
+constexpr int kDialogFontPixels = 11;
+constexpr int kTabVerticalSpace = 8;  // a tab 20 pixels high in that font, as the original's tabs
+
+// The toolkit's style with the original platform's measures where a window's layout counts on
+// them: the panels' tabs leave their pages the height the windows were laid out for.
+class DialogStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        if (m == PM_TabBarTabVSpace) return kTabVerticalSpace;
+        return QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
 // Lives on the GUI thread: target of queued calls from other threads.
 QObject* g_context = nullptr;
 QThread* g_guiThread = nullptr;
@@ -157,7 +175,27 @@ void noteInput(QObject*, QEvent* e) {
     }
 }
 
+// Keys an open menu takes (all of them) or a drop-down list closes with (Esc, Alt) never reach
+// the program, nor do their releases: a menu runs a loop of its own on the original platform.
+std::set<int> g_menuKeys;  // GUI thread only
+
+bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
+    const bool press = ke->type() == QEvent::KeyPress;
+    if (!press) {
+        if (ke->isAutoRepeat()) return g_menuKeys.count(ke->key()) > 0;
+        return g_menuKeys.erase(ke->key()) > 0;
+    }
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool closing = ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt;
+    if (qobject_cast<QMenu*>(popup) || qobject_cast<QMenuBar*>(receiver) || (popup && closing)) {
+        g_menuKeys.insert(ke->key());
+        return true;
+    }
+    return false;
+}
+
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
+    if (keyForMenu(receiver, ke)) return false;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
     if (win < 0) return false;
     int vk = qtKeyToVk(ke->key());
@@ -284,6 +322,12 @@ bool initGui(int& argc, char** argv) {
         QApplication::instance()->installEventFilter(g_filter);
     }
     g_guiThread = QApplication::instance()->thread();
+    // The gadgets' face where a program chooses none: the stand-in of the original platform's
+    // dialog font (8 points at 96 dpi), whose widths the windows' layouts were made for.
+    QFont dialogFont(QStringLiteral("Liberation Sans"));
+    dialogFont.setPixelSize(kDialogFontPixels);
+    QApplication::setFont(dialogFont);
+    QApplication::setStyle(new DialogStyle(QApplication::style()->name()));
     g_context = new QObject;
     installImageHook();
     return true;
@@ -297,6 +341,7 @@ void shutdownGui() {
         for (auto& [nr, w] : state().windows) wins.push_back(nr);
     }
     for (int nr : wins) closeWindowNow(nr);
+    setMainWindow(-1);
     {
         std::lock_guard<std::mutex> l(state().lock);
         state().gadgets.clear();
@@ -648,14 +693,23 @@ void setWaitCursor(bool on) {
 
 namespace {
 QSize screenSizeForTests;
+}  // namespace
 
+namespace gui {
 QRect primaryGeometry() {
     if (screenSizeForTests.isValid() && !screenSizeForTests.isEmpty())
         return QRect(QPoint(0, 0), screenSizeForTests);
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
-}  // namespace
+
+QRect availableGeometry() {
+    if (screenSizeForTests.isValid() && !screenSizeForTests.isEmpty())
+        return QRect(QPoint(0, 0), screenSizeForTests);
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace gui
 
 void setScreenSizeForTests(int width, int height) {
     screenSizeForTests = QSize(width, height);
@@ -671,8 +725,7 @@ int screenHeight() {
     return primaryGeometry().height();
 }
 int screenAvailableHeight() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry().height() : 768;
+    return availableGeometry().height();
 }
 int virtualScreenX() {
     QScreen* s = QGuiApplication::primaryScreen();

@@ -135,6 +135,13 @@ using Builder = std::function<QWidget*(QWidget* parent, GadgetRec& g)>;
 // Also used by the editable grid (edit_grid.cpp), which makes its gadget the same way.
 bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags,
                   const std::function<void(GadgetRec&)>& init, Builder build) {
+    // A label or frame without a number of its own (-1) gets the next free number of a range
+    // no program uses; it sends no events, so nothing needs to know that number.
+    static int nextUnnumbered = kFirstUnnumberedGadget;
+    if (nr == -1 && (kind == GadgetKind::Text || kind == GadgetKind::Frame)) {
+        while (gadgetExists(nextUnnumbered)) ++nextUnnumbered;
+        nr = nextUnnumbered++;
+    }
     if (!guiReady() || nr < 0) return false;
     if (gadgetExists(nr)) freeGadget(nr);
     forgetListHeaderPictures(nr);
@@ -175,6 +182,7 @@ bool createGadget(int nr, GadgetKind kind, int x, int y, int w, int h, int flags
         QWidget* wdg = build(parent, *rec);
         if (!wdg) return;
         wdg->setGeometry(x, y, std::max(w, 0), std::max(h, 0));
+        fitGadget(*rec, wdg, h);
         watch(wdg, nr);
         if (flags & GfDisabled) wdg->setEnabled(false);
         if (auto* rb = qobject_cast<QRadioButton*>(wdg)) {
@@ -793,10 +801,11 @@ void resizeGadget(int nr, int x, int y, int w, int h) {
             if (h >= 0) g.h = h;
         }))
         return;
-    applyGadget(nr, [x, y, w, h](GadgetRec&, QWidget* wd) {
+    applyGadget(nr, [x, y, w, h](GadgetRec& g, QWidget* wd) {
         QRect r = wd->geometry();
         wd->setGeometry(x >= 0 ? x : r.x(), y >= 0 ? y : r.y(), w >= 0 ? w : r.width(),
                         h >= 0 ? h : r.height());
+        fitGadget(g, wd, h);
     });
 }
 int gadgetX(int nr) {
@@ -843,7 +852,7 @@ bool setGadgetFontNr(int nr, int fontNr) {
 }
 
 void setGadgetFont(int nr, const QFont& font) {
-    applyGadget(nr, [font](GadgetRec&, QWidget* w) { w->setFont(font); });
+    applyGadget(nr, [font](GadgetRec& g, QWidget* w) { setBaseFont(g, w, font); });
 }
 
 void setGadgetFrontColour(int nr, Colour colour) {
@@ -947,6 +956,7 @@ void setGadgetText(int nr, const std::string& text) {
             default:
                 break;
         }
+        fitGadget(g, w, -1);
     });
 }
 
@@ -1108,6 +1118,15 @@ void setListColumnAlignment(int nr, int column, int align) {
                                  Qt::AlignVCenter;
         for (int r = 0; r < l->topLevelItemCount(); ++r) l->topLevelItem(r)->setTextAlignment(column, qa);
     });
+}
+
+std::vector<int> windowGadgets(int nr) {
+    std::vector<int> out;
+    auto& s = state();
+    std::lock_guard<std::mutex> l(s.lock);
+    for (auto& [n, g] : s.gadgets)
+        if (g->window == nr) out.push_back(n);
+    return out;
 }
 
 QWidget* gadgetWidget(int nr) {

@@ -76,7 +76,9 @@ struct WindowRec {
     int nr = -1;
     QPointer<WinWidget> widget;  // GUI thread only
     int flags = 0;
-    int parent = -1;
+    int parent = -1;      // closes with that window
+    int owner = -1;       // transient for that window (the main window, else the parent)
+    unsigned serial = 0;  // opening order, the order owned windows are raised in
     std::string title;
     int x = 0, y = 0, w = 0, h = 0;
     int frameLeft = 0, frameTop = 0;
@@ -148,6 +150,19 @@ void closeWindowNow(int nr);
 void destroyGadgetsOfWindow(int windowNr);
 // Drops a list gadget's header pictures and column picture choices (gadget made or freed).
 void forgetListHeaderPictures(int nr);
+
+// Fits gadget `w` to its given size (GUI thread): a combo box's closed height (givenHeight,
+// when >= 0, is the height the program gave: its open list's), a caption's font size.
+void fitGadget(const GadgetRec& g, QWidget* w, int givenHeight);
+// The program's font for the gadget, from which its caption's font is fitted.
+void setBaseFont(const GadgetRec& g, QWidget* w, const QFont& font);
+
+// The primary screen's whole and usable rectangles (the size set for tests, when set).
+QRect primaryGeometry();
+QRect availableGeometry();
+
+// The parent of a requester or the toolkit's own dialogs: the main window (GUI thread).
+QWidget* requesterOwner();
 
 QColor toQColor(Colour c);
 QString qs(const std::string& s);

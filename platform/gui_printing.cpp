@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/fonts.h"
+#include "platform/gui_internal.h"
 #include "platform/printing.h"
 
 namespace plat {
@@ -128,7 +129,7 @@ bool startPrintJob(const std::string& jobName, PrintOrientation orientation, Pri
         if (paper.widthMm > 0 && paper.heightMm > 0)
             printer->setPageSize(QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter));
         if (withDialog) {
-            QPrintDialog dialog(printer.get());
+            QPrintDialog dialog(printer.get(), gui::requesterOwner());
             if (options.noSelection) dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
             if (options.hidePrintToFile) dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
             if (dialog.exec() != QDialog::Accepted) {

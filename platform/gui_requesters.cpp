@@ -48,8 +48,7 @@ RequesterAnswer ask(const RequesterCall& call, std::function<RequesterAnswer()> 
 }
 
 QWidget* owner() {
-    int nr = activeWindow();
-    return nr >= 0 ? windowWidget(nr) : nullptr;
+    return requesterOwner();
 }
 
 struct PatternPair {
@@ -80,6 +79,15 @@ std::vector<PatternPair> parsePattern(const std::string& pattern) {
 }
 
 }  // namespace
+
+// Requesters are owned by the program's main window, so that they never open behind it; a
+// program without one lends them its active window.
+QWidget* requesterOwner() {
+    if (QWidget* w = windowWidget(mainWindow())) return w;
+    int nr = activeWindow();
+    return nr >= 0 ? windowWidget(nr) : nullptr;
+}
+
 }  // namespace gui
 
 using namespace gui;
@@ -252,7 +260,7 @@ std::int64_t colourRequester(Colour initial, int ownerWindow) {
             std::lock_guard<std::mutex> l(g_colourLock);
             for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQColor(g_custom[size_t(i)]));
         }
-        QWidget* parent = ownerWindow >= 0 ? windowWidget(ownerWindow) : owner();
+        QWidget* parent = owner() ? owner() : windowWidget(ownerWindow);
         QColorDialog d(toQColor(initial), parent);
         d.setOption(QColorDialog::DontUseNativeDialog);
         RequesterAnswer r;

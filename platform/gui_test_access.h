@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,24 +26,32 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidget>
+#include <vector>
 
 #include "platform/gui.h"
 
 namespace plat {
 
 QWidget* gadgetWidget(int nr);
+// The numbers of the gadgets that window `nr` holds (those inside its containers too), in
+// increasing order.
+std::vector<int> windowGadgets(int nr);
 QWidget* windowWidget(int nr);
 // Client (gadget-list) widget of a window.
 QWidget* windowClientWidget(int nr);
 QAction* menuItemAction(int menuNr, int itemNr);
 QAction* toolBarAction(int nr, int itemNr);
 QWidget* statusBarWidget(int nr);
-// The primary screen's size as screenWidth() and screenHeight() report it; 0, 0 gives the
-// real screen again.
+// The primary screen's size as screenWidth() and screenHeight() report it and windows are
+// centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/gui_internal.h"
@@ -13,7 +14,40 @@ namespace gui {
 
 namespace {
 std::atomic<int> g_activeWindow{-1};
+std::atomic<int> g_mainWindow{-1};
+std::atomic<unsigned> g_windowSerial{0};
 int g_inCallback = 0;
+
+// Makes `w` transient for `owner` at once, also while either is still hidden: Qt sets the
+// transient parent only when the owner's native window exists when `w`'s is made.
+void tieToOwner(QWidget* w, QWidget* owner) {
+    owner->winId();
+    w->winId();
+    if (w->windowHandle() && owner->windowHandle())
+        w->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+// The visible windows owned by `nr`, in the order they were opened.
+std::vector<QPointer<WinWidget>> ownedWindows(int nr) {
+    std::vector<std::pair<unsigned, QPointer<WinWidget>>> found;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        for (auto& [n, rec] : s.windows)
+            if (rec->owner == nr && n != nr) found.emplace_back(rec->serial, rec->widget);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QPointer<WinWidget>> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+// Owned windows stay above their owner, also where no window manager keeps them there.
+void raiseOwned(int nr) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;  // no stacking there
+    for (const QPointer<WinWidget>& w : ownedWindows(nr))
+        if (w && w->isVisible()) w->raise();
+}
 
 // The client area: gadgets at absolute positions; clicks and the wheel on it are window
 // messages, its size changes are WM_SIZE.
@@ -165,6 +199,17 @@ void syncWindow(int nr) {
 
 void closeWindowNow(int nr) {
     WindowPtr rec;
+    std::vector<int> owned;
+    {
+        auto& s = state();
+        std::lock_guard<std::mutex> l(s.lock);
+        auto it = s.windows.find(nr);
+        if (it == s.windows.end()) return;
+        for (auto& [n, w] : s.windows)
+            if (n != nr && (w->owner == nr || w->parent == nr)) owned.push_back(n);
+    }
+    // Owned windows go first, as the owner's destruction takes them along.
+    for (int n : owned) closeWindowNow(n);
     {
         auto& s = state();
         std::lock_guard<std::mutex> l(s.lock);
@@ -203,6 +248,9 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
     rec->nr = nr;
     rec->flags = flags;
     rec->parent = parentNr;
+    const int mainNr = g_mainWindow.load();
+    rec->owner = mainNr >= 0 && mainNr != nr && windowExists(mainNr) ? mainNr : parentNr;
+    rec->serial = ++g_windowSerial;
     rec->title = title;
     rec->x = x;
     rec->y = y;
@@ -219,7 +267,8 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
     }
     runOnGuiThread([rec, nr, x, y, innerW, innerH, title, flags, parentNr] {
         if (findWindow(nr) != rec) return;  // closed again before it was built
-        QWidget* parent = parentNr >= 0 ? winWidget(parentNr) : nullptr;
+        QWidget* parent = rec->owner >= 0 ? winWidget(rec->owner) : nullptr;
+        QWidget* centreOn = parentNr >= 0 && winWidget(parentNr) ? winWidget(parentNr) : parent;
         Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : Qt::Window;
         if (flags & WinBorderless) {
             f |= Qt::FramelessWindowHint;
@@ -240,11 +289,10 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
         w->placeChildren();
         QPoint pos(x, y);
         if (flags & WinScreenCentered) {
-            QScreen* sc = QGuiApplication::primaryScreen();
-            QRect r = sc ? sc->availableGeometry() : QRect(0, 0, 1024, 768);
+            QRect r = availableGeometry();
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
-        } else if ((flags & WinWindowCentered) && parent) {
-            QRect r = parent->frameGeometry();
+        } else if ((flags & WinWindowCentered) && centreOn) {
+            QRect r = centreOn->frameGeometry();
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
         }
         w->move(pos);
@@ -255,6 +303,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             if (it != s.windows.end() && it->second == weak.lock()) s.windows.erase(it);
         });
         rec->widget = w;
+        if (parent) tieToOwner(w, parent);
         if (flags & WinMaximize)
             w->setWindowState(Qt::WindowMaximized);
         else if (flags & WinMinimize)
@@ -263,6 +312,21 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
         syncWindow(nr);
     });
     return true;
+}
+
+void setMainWindow(int nr) {
+    g_mainWindow = nr;
+}
+
+int mainWindow() {
+    return g_mainWindow.load();
+}
+
+int windowOwner(int nr) {
+    auto rec = findWindow(nr);
+    if (!rec) return -1;
+    std::lock_guard<std::mutex> l(state().lock);
+    return rec->owner;
 }
 
 void closeWindow(int nr) {
@@ -344,6 +408,7 @@ void showWindow(int nr, bool visible) {
     }
     runOnGuiThread([nr, visible] {
         if (auto* w = winWidget(nr)) w->setVisible(visible);
+        if (visible) raiseOwned(nr);
         syncWindow(nr);
     });
 }
@@ -358,6 +423,7 @@ void activateWindow(int nr) {
         if (!w) return;
         w->raise();
         w->activateWindow();
+        raiseOwned(nr);
     });
 }
 
@@ -373,12 +439,14 @@ void setWindowTopmost(int nr, bool onTop) {
     runOnGuiThread([nr, onTop] {
         WinWidget* w = winWidget(nr);
         if (!w) return;
-        if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == onTop) return;
-        // Changing flags hides the window; showing it again is no move by the user.
-        ApplyGuard quiet;
-        bool vis = w->isVisible();
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (vis) w->show();
+        Qt::WindowFlags f = w->windowFlags();
+        if (bool(f & Qt::WindowStaysOnTopHint) == onTop) return;
+        // Told to the native window alone: QWidget::setWindowFlags would make a new native
+        // window, and the windows this one owns would lose it as their owner.
+        f.setFlag(Qt::WindowStaysOnTopHint, onTop);
+        w->overrideWindowFlags(f);
+        if (QWindow* h = w->windowHandle()) h->setFlags(f);
+        raiseOwned(nr);
     });
 }
 

@@ -187,7 +187,7 @@ void handleMenu(int item) {
         default:
             if (item >= kMenuSpracheErste && item < kMenuSpracheErste + 4) {
                 const int lang = item - kMenuSpracheErste + 1;
-                if (lang != Sprache) {
+                if (lang != Sprache && languageFileInstalled(FsSprachDateien[lang])) {
                     Sprache = static_cast<int8_t>(lang);
                     FahrstrasseSpracheLesenPr(1);
                 }
@@ -336,8 +336,7 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 }
 
 void openHelp() {
-    if (Sprache < 1 || Sprache > 3) return;  // French has no help file
-    plat::openHelpFile(helpFile(6, Sprache));
+    openProgramHelp(6, Sprache);
 }
 
 void fsLanguageFromLines(const std::vector<std::string>& lines) {
@@ -359,6 +358,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
         plat::messageRequester("Error", "Language file not found: " + name + "     ", plat::MbOk);
     } else {
         fsLanguageFromLines(lines);
+        toolkitLanguage();
     }
     if (!rebuild) return;
     plat::showWindow(kFahrstrasseFenster, false);

@@ -3,11 +3,11 @@
 #include <QImage>
 
 #include "desk/shared/icons.h"
-#include "diagram_editor/shared/editor_drawers.h"
-#include "diagram_editor/shared/view_centre.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/tooltips.h"
+#include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/shared/view_centre.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
@@ -67,7 +67,12 @@ void buildMenu() {
     plat::menuItem(kMenuKopieren, fsText(27));
     plat::menuTitle(fsText(23));
     plat::menuItem(kMenuHilfe, fsText(24), icons::drawSymbol(icons::Symbol::Help, 16));
-    for (int l = 1; l <= 4; ++l) plat::setMenuItemState(kHauptMenue, kMenuSpracheErste + l - 1, l == Sprache);
+    for (int l = 1; l <= 4; ++l) {
+        plat::setMenuItemState(kHauptMenue, kMenuSpracheErste + l - 1, l == Sprache);
+        // A language is offered only where its file is installed.
+        plat::disableMenuItem(kHauptMenue, kMenuSpracheErste + l - 1,
+                              !languageFileInstalled(FsSprachDateien[l]));
+    }
 }
 
 void buildToolbar() {
@@ -194,4 +199,3 @@ void connectDiagramOpen() {
     };
     setDiagramOpenHooks(hooks);
 }
-

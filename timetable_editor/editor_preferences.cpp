@@ -118,6 +118,7 @@ int FahrplanSpracheLesenPr() {
         else if (n >= 100 && n <= 800)
             TextTabelle[n - 100] = text;
     }
+    toolkitLanguage();
     return 0;
 }
 

@@ -9,10 +9,17 @@
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/loco_db_file.h"
+#include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shared/tooltips.h"
+#include "diagram_editor/shared/diagram_open.h"
+#include "diagram_editor/shared/diagram_window.h"
+#include "diagram_editor/shared/editor_drawers.h"
+#include "diagram_editor/shared/window_title.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
+#include "layout/pages.h"
+#include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
@@ -21,22 +28,15 @@
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
-#include "platform/sketch.h"
-#include "layout/pages.h"
 #include "platform/process.h"
+#include "platform/sketch.h"
 #include "platform/text.h"
-#include "desk/shared/program_services.h"
-#include "diagram_editor/shared/diagram_open.h"
-#include "diagram_editor/shared/diagram_window.h"
-#include "diagram_editor/shared/editor_drawers.h"
-#include "diagram_editor/shared/window_title.h"
-#include "layout/route_reader.h"
 #include "timetable_editor/action_grid.h"
-#include "timetable_editor/route_names.h"
 #include "timetable_editor/commands.h"
-#include "timetable_editor/old_import.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
+#include "timetable_editor/old_import.h"
+#include "timetable_editor/route_names.h"
 #include "timetable_editor/timetable_io.h"
 #include "timetable_editor/timetable_model.h"
 
@@ -108,7 +108,8 @@ void fillLocoChooser() {
 
 // The current row scrolled into view with rows below it, stored for the sequence and shown.
 void showCurrentRow(bool below) {
-    if (below) EingabeGitterZelleSetzenPr(kActionGrid, std::min(AktionsGitterZeile + 15, kActionCount - 1), 3, 0);
+    if (below)
+        EingabeGitterZelleSetzenPr(kActionGrid, std::min(AktionsGitterZeile + 15, kActionCount - 1), 3, 0);
     EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
     SequenzZeilenTabelle[GewaehlteSequenz] = AktionsGitterZeile;
     plat::setGadgetText(kActionNumber, std::to_string(AktionsGitterZeile + 1));
@@ -130,7 +131,9 @@ std::string bracketed(const std::string& text, int position) {
 
 constexpr int kCommandButtonBase = 5000;  // gadget numbers of the command buttons
 
-int commandButtonGadget(int letter, int k) { return kCommandButtonBase + (letter - 'A') * 50 + k; }
+int commandButtonGadget(int letter, int k) {
+    return kCommandButtonBase + (letter - 'A') * 50 + k;
+}
 
 // The letter picture the program draws itself when the installation's strip lacks it.
 QImage drawnLetterPicture(int letter) {
@@ -214,10 +217,10 @@ void commandBarLayout(int letter, int second, int& perRow, int& width) {
             break;
         case 'T':
             perRow = 7;
-            width = std::string("AGHOPVW").find(char(second)) != std::string::npos       ? 170
+            width = std::string("AGHOPVW").find(char(second)) != std::string::npos        ? 170
                     : std::string("BCDIKLQRSXYZ").find(char(second)) != std::string::npos ? 185
                     : std::string("FNU").find(char(second)) != std::string::npos          ? 190
-                                                                                         : 210;
+                                                                                          : 210;
             break;
         default:
             break;
@@ -238,7 +241,8 @@ void buildCommandBars() {
                 y += 24;
             }
             const std::string caption =
-                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition)).substr(0, 30);
+                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition))
+                    .substr(0, 30);
             const int g = commandButtonGadget(letter, k);
             plat::buttonGadget(g, x, y, width, 24, caption);
             TooltipSetzenPr(0, g, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
@@ -386,7 +390,7 @@ void dispatchMenuNumber(int nr) {
         case 9:
         case 10:
         case 11:
-            FahrplanSpracheWechselnPr(nr - 7);
+            if (languageFileInstalled(SprachDateiTabelle[nr - 7][0])) FahrplanSpracheWechselnPr(nr - 7);
             break;
         case 12:
         case 13:

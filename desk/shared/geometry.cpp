@@ -81,6 +81,14 @@ void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
         g.width = 1000;
         g.height = 700;
     }
+    // A window reaching beyond the right or bottom edge of a single screen is moved back as far
+    // as it fits: a place made for a larger screen would leave part of it, and its buttons, out
+    // of reach.
+    constexpr int kFrameAllowance = 30;  // caption and borders around the inner size
+    if (screen.monitors < 2 && static_cast<int64_t>(g.y) + g.height + kFrameAllowance > screen.height)
+        g.y = std::max(0, screen.height - g.height - kFrameAllowance);
+    if (screen.monitors < 2 && static_cast<int64_t>(g.x) + g.width + kFrameAllowance > screen.width)
+        g.x = std::max(0, screen.width - g.width - kFrameAllowance);
 }
 
 // ---- open windows ------------------------------------------------------------------------

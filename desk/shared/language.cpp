@@ -5,6 +5,7 @@
 #include "layout/services.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 std::string TextTabelle[kTextCount];
@@ -87,11 +88,18 @@ int SpracheLesenPr() {
                 ++skippedLines;  // no room in the tables
             }
         }
-        // The toolkit's own buttons ("Yes", "Cancel") speak the chosen language too.
-        static const char* const kToolkitCode[] = {"", "de", "en", "it", "fr", ""};
-        plat::setToolkitLanguage(kToolkitCode[languageIndex()]);
+        toolkitLanguage();
         return 0;
     }
+}
+
+void toolkitLanguage() {
+    static const char* const kToolkitCode[] = {"", "de", "en", "it", "fr", ""};
+    plat::setToolkitLanguage(kToolkitCode[languageIndex()]);
+}
+
+bool languageFileInstalled(const std::string& name) {
+    return !name.empty() && plat::fileExists(name);
 }
 
 bool readLanguageTables(const std::string& name, const std::vector<LanguageTable>& tables) {

@@ -26,6 +26,11 @@ extern std::string SprachDateiTabelle[6][3];
 // MenueTextTabelle. A missing file shows "Language file not found: " + name and falls back
 // to German (Sprache becomes 1); lines whose number lies outside the tables are skipped.
 int SpracheLesenPr();
+// The toolkit's own texts (requester buttons, file and print dialogs) in the language of
+// `Sprache`, as every program's language switch wants them.
+void toolkitLanguage();
+// True when language file `name` is installed: a program offers a language only then.
+bool languageFileInstalled(const std::string& name);
 // A table that a program files its language texts into: numbers first..last go to
 // texts[number - offset], with leading and trailing blanks removed when `trim`.
 struct LanguageTable {

@@ -103,6 +103,8 @@ void connectMainWindow(const ProgramParts& parts) {
 }  // namespace
 
 void connectProgramServices(const ProgramParts& parts) {
+    // Every other window and requester of the program is owned by its main window.
+    plat::setMainWindow(parts.mainWindow);
     connectDialogs();
     connectMainWindow(parts);
     services.busValue = parts.busValue;

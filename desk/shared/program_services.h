@@ -8,7 +8,9 @@
 
 struct ProgramParts {
     // The main window and its gadgets; -1 where the program has none.
-    int mainWindow = -1;     // receives window message 1166; "active" means this one
+    // Receives window message 1166; "active" means this one; owns every other window and
+    // requester of the program.
+    int mainWindow = -1;
     int statusBar = -1;      // the main window's status bar
     int toolbar = -1;        // the main window's toolbar
     int diagramScroll = -1;  // scroll area around the diagram

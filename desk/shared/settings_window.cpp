@@ -245,15 +245,17 @@ void portCombo(int nr, int x, int y, int port) {
 }
 
 void tabBuses() {
-    text(10, 8, 160, 18, st(75));
-    text(230, 8, 80, 18, st(76));
-    text(320, 8, 90, 18, st(182));
-    portCombo(227, 170, 5, BusZuordnungTabelle[0].port);
+    // The column headings have a line of their own above bus 0's row, whose in-use box they
+    // would otherwise lie under.
+    text(230, 6, 80, 18, st(76));
+    text(320, 6, 90, 18, st(182));
+    text(10, 28, 160, 18, st(75));
+    portCombo(227, 170, 25, BusZuordnungTabelle[0].port);
     tip(227, st(112) + st(109));
-    check(228, 230, 7, 60, "", 0, 1);
+    check(228, 230, 27, 60, "", 0, 1);
     plat::disableGadget(228, true);
     for (int n = 1; n <= 8; ++n) {
-        const int y = 5 + n * 30;
+        const int y = 25 + n * 30;
         const BusAssignment& b = BusZuordnungTabelle[n];
         text(10, y + 3, 160, 18, st(74) + "   " + std::to_string(n) + st(77));
         portCombo(210 + n, 170, y, b.port);
@@ -347,8 +349,7 @@ void tabEnd() {
     frame(10, 195, 405, 70, st(122));
     check(238, 20, 215, 380, st(123), 133, e.bus);
     const int autoEnde = numbers.extra(679);
-    check(autoEnde, 20, 238, 380, st(183), 0, AutoEndeZE);
-    tip(autoEnde, "Häkchen, wenn die Zentrale beim Beenden von RX-VELON ausgeschaltet werden soll");
+    check(autoEnde, 20, 238, 380, st(183), 184, AutoEndeZE);
     frame(10, 270, 405, 50, st(124));
     check(230, 20, 290, 380, st(125), 134, e.wartung);
 }
@@ -708,9 +709,7 @@ int KcuBusUmstellenPr(int gadget) {
     const int port = gadget - 165;
     if (plat::gadgetState(gadget) != 0) {
         const int antwort = plat::messageRequester(
-            "Setup",
-            "Soll der Bus für den KCU-Com-Port " + std::to_string(port) + " auch umgestellt werden?        ",
-            plat::MbYesNo);
+            st(1), st(188) + std::to_string(port) + st(189) + "        ", plat::MbYesNo);
         if (antwort != plat::IdYes) return 0;
         plat::setGadgetState(227, gadget - 166);
         for (int c = 211; c <= 218; ++c)

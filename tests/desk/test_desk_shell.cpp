@@ -357,13 +357,14 @@ TEST_F(DeskShell, LanguageSwitchChangesTheMenu) {
     EXPECT_FALSE(plat::menuItemState(kHauptMenue, 29));
     EXPECT_NE(plat::windowTitle(kHauptFenster).find("Control Desk"), std::string::npos);
 
-    // Italian is not shipped: one message, then German.
+    // Italian is not shipped: it is not offered, and choosing it changes nothing.
     const int before = messages("Error");
+    EXPECT_FALSE(plat::menuItemAction(kHauptMenue, 31)->isEnabled());
     chooseMenu(31);
-    EXPECT_EQ(messages("Error"), before + 1);
-    EXPECT_EQ(Sprache, 1);
-    EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Gleisbild laden");
-    EXPECT_EQ(yes(), "&Ja");
+    EXPECT_EQ(messages("Error"), before);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::menuItemText(kHauptMenue, 3), "Load layout");
+    EXPECT_EQ(yes(), "&Yes");
 }
 
 TEST_F(DeskShell, EscNoKeepsRunningEscYesSavesAndStartsTheLauncher) {
@@ -1012,15 +1013,15 @@ TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
 TEST_F(DeskShell, ListWindowsFollowTheirSize) {
     ASSERT_TRUE(runStartUp());
     struct Case {
-        int window, list, y, heightDelta, fixedWidth;
+        int window, list, y, fixedWidth;
     };
     const Case cases[] = {
-        {kAdressListeFenster, kAdressListe, 2, 0, 490},
-        {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, -50, 730},
-        {kMeldungFenster, kMeldungListe, 42, -40, 0},
-        {kFahrplanFenster, kFahrplanListe, 30, -12, 0},
-        {kBusListeFenster, kBusListe, 2, 0, 660},
-        {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, -32, 506},
+        {kAdressListeFenster, kAdressListe, 2, 490},
+        {kFahrstrasseFenster, kFahrstrassenTraceListe, 52, 730},
+        {kMeldungFenster, kMeldungListe, 42, 0},
+        {kFahrplanFenster, kFahrplanListe, 30, 0},
+        {kBusListeFenster, kBusListe, 2, 660},
+        {kAdressBeobachtungFenster, kAdressBeobachtungListe, 30, 506},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -1034,8 +1035,9 @@ TEST_F(DeskShell, ListWindowsFollowTheirSize) {
         EXPECT_EQ(plat::windowHeight(c.window), 420);
         EXPECT_EQ(plat::gadgetX(c.list), 2);
         EXPECT_EQ(plat::gadgetY(c.list), c.y);
-        EXPECT_EQ(plat::gadgetWidth(c.list), width);
-        EXPECT_EQ(plat::gadgetHeight(c.list), 420 + c.heightDelta);
+        // The list fills the window below its top within a 2-pixel margin.
+        EXPECT_EQ(plat::gadgetWidth(c.list), width - 4);
+        EXPECT_EQ(plat::gadgetHeight(c.list), 420 - c.y - 2);
         plat::closeWindow(c.window);
     }
     // The main window: the diagram's scroll area takes the whole width.

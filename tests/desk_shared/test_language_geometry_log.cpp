@@ -167,6 +167,43 @@ TEST(WindowOnScreen, MultiMonitorRules) {
     EXPECT_EQ(g.x, 3810);
 }
 
+// The bus list's default place reaches below a 1024-pixel screen: it is lifted onto it; the
+// message window's goes back from the right edge; a window that fits stays where it is, and one
+// taller than the screen goes to its top.
+TEST(WindowOnScreen, WindowReachingBeyondTheScreenIsMovedOntoIt) {
+    const ScreenMetrics screen{1280, 1024, 1280, 1024, 1};
+    FensterGeometrieDaten busList;
+    busList.x = 0;
+    busList.y = 382;
+    busList.width = 580;
+    busList.height = 768;
+    moveOntoScreen(busList, screen);
+    EXPECT_EQ(busList.y, 1024 - 768 - 30);
+    EXPECT_EQ(busList.x, 0);
+    FensterGeometrieDaten messages;  // the message window's default reaches beyond the right edge
+    messages.x = 449;
+    messages.y = 79;
+    messages.width = 960;
+    messages.height = 469;
+    moveOntoScreen(messages, screen);
+    EXPECT_EQ(messages.x, 1280 - 960 - 30);
+    EXPECT_EQ(messages.y, 79);
+    FensterGeometrieDaten fits;
+    fits.x = 10;
+    fits.width = 300;
+    fits.y = 100;
+    fits.height = 500;
+    moveOntoScreen(fits, screen);
+    EXPECT_EQ(fits.y, 100);
+    FensterGeometrieDaten taller;
+    taller.x = 10;
+    taller.width = 300;
+    taller.y = 10;
+    taller.height = 1100;
+    moveOntoScreen(taller, screen);
+    EXPECT_EQ(taller.y, 0);
+}
+
 TEST(ErrorFile, EntryForm) {
     TempFolder tmp;
     FehlerDateiSchreibenPr(120);

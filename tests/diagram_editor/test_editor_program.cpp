@@ -168,10 +168,21 @@ TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     EXPECT_TRUE(plat::menuItemState(kEditorMenue, 30));
     EXPECT_FALSE(plat::menuItemState(kEditorMenue, 29));
 
-    // A missing language file ends the program at once, without writing preferences.
+    // A language without its file is not offered, and choosing it changes nothing: the editor
+    // goes on with its unsaved work.
     std::filesystem::remove("Brendamor_V4.Lang_FR");
+    EXPECT_FALSE(plat::menuItemAction(kEditorMenue, 32)->isEnabled());
     GleisbildMenueAuswertenPr(32);
-    EXPECT_EQ(messagesContaining("Language file not found: Brendamor_V4.Lang_FR"), 1);
+    EXPECT_EQ(messagesContaining("Language file not found"), 0);
+    EXPECT_TRUE(exits_.empty());
+    EXPECT_EQ(Sprache, 2);
+
+    // A language file that goes missing while the editor runs ends it at once, without writing
+    // preferences, as a missing file at start does.
+    std::filesystem::remove("Brendamor_V4.Lang_DE");
+    Sprache = 1;
+    EXPECT_FALSE(GleisbildSpracheLesenPr());
+    EXPECT_EQ(messagesContaining("Language file not found: Brendamor_V4.Lang_DE"), 1);
     EXPECT_EQ(exits_.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists("RX_PREF_Brendamor_Client_V3.pref"));
     settle(200);

@@ -1,0 +1,172 @@
+// Every window of the control desk as a user sees it, in German and English, with the sample
+// layout open; the keys that close a menu or the settings window ask nothing.
+#include <sys/stat.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "desk/shared/language.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shell.h"
+#include "desk/worker.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_windows.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DeskWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_desk_windows");
+        std::ofstream("Fenwarly.exe") << "#!/bin/sh\n";
+        chmod("Fenwarly.exe", 0755);
+        desktest::resetDeskState();
+        answerRequesters();
+        plat::setScreenSizeForTests(wincheck::kScreenWidth, wincheck::kScreenHeight);
+    }
+
+    void TearDown() override {
+        if (workerRunning()) stopWorker();
+        plat::setRequesterAnswerHook(nullptr);
+        plat::setScreenSizeForTests(0, 0);
+        plat::shutdownGui();
+        clearCommandLists();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    // Questions Yes, the layout requester the sample layout, every other box OK.
+    void answerRequesters() {
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            calls_.push_back(c);
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = plat::IdOk;
+                a.text = folder_ + "/Stellwerk/Bahnhof.bws";
+            } else {
+                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            }
+            return a;
+        });
+    }
+
+    static bool runUntil(const std::function<bool()>& done, int ms) {
+        const uint32_t end = plat::msCounterRead() + ms;
+        while (!done() && !programEnded.load() && !plat::deadlinePassed(plat::msCounterRead(), end))
+            mainLoopStep(5);
+        return done();
+    }
+
+    wincheck::Program program() {
+        wincheck::Program p;
+        p.name = "desk";
+        p.mainWindow = kHauptFenster;
+        p.runUntil = runUntil;
+        p.realRequesters = [this](bool real) {
+            if (real)
+                plat::setRequesterAnswerHook({});
+            else
+                answerRequesters();
+        };
+        return p;
+    }
+
+    void startIn(int language) {
+        const std::string file = "RX_PREF_Zozuririd_Client_V3.pref";
+        std::string prefs = desktest::readFile(file);
+        const size_t at = prefs.find("[Sprache]\r\nSprache = 1");
+        ASSERT_NE(at, std::string::npos);
+        prefs[at + std::string("[Sprache]\r\nSprache = ").size()] = char('0' + language);
+        std::ofstream(file, std::ios::binary) << prefs;
+        ASSERT_TRUE(runStartUp());
+        ASSERT_EQ(Sprache, language);
+        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+        ASSERT_TRUE(runUntil([] { return GleisbildGeladen; }, 10000));
+        runUntil([] { return false; }, 100);
+        calls_.clear();
+    }
+
+    void checkEveryWindow(int language, const std::string& code) {
+        startIn(language);
+        const wincheck::Report report = wincheck::checkAllWindows(program(), deskwindows::rows(), code);
+        EXPECT_TRUE(report.problems.empty()) << report.text();
+        if (!report.notes.empty()) std::cout << report.text() << "\n";
+    }
+
+    int questionsToEnd() const {
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.kind == plat::RequesterKind::Message && c.title == languageFileText(672)) ++n;
+        return n;
+    }
+
+    std::string folder_;
+    fs::path old_;
+    std::vector<plat::RequesterCall> calls_;
+};
+
+TEST_F(DeskWindows, EveryWindowInGerman) {
+    checkEveryWindow(1, "de");
+}
+
+TEST_F(DeskWindows, EveryWindowInEnglish) {
+    checkEveryWindow(2, "en");
+}
+
+// Esc closes the open menu and nothing more; in the settings window it closes that window
+// without taking its values; only Esc in the main window asks whether to end.
+TEST_F(DeskWindows, EscClosesTheMenuOrTheSettingsWindowWithoutAsking) {
+    startIn(1);
+    QAction* open = plat::menuItemAction(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_NE(open, nullptr);
+    QMenu* fileMenu = nullptr;
+    for (QObject* o : open->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) fileMenu = m;
+    ASSERT_NE(fileMenu, nullptr);
+    fileMenu->popup(plat::windowWidget(kHauptFenster)->mapToGlobal(QPoint(10, 10)));
+    runUntil([&] { return fileMenu->isVisible(); }, 2000);
+    QTest::keyClick(fileMenu, Qt::Key_Escape);
+    runUntil([] { return false; }, 100);
+    EXPECT_FALSE(fileMenu->isVisible());
+    EXPECT_EQ(questionsToEnd(), 0);
+
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }, 2000));
+    wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
+    runUntil([] { return !plat::windowExists(kEinstellungenFenster); }, 2000);
+    EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_EQ(questionsToEnd(), 0);
+    EXPECT_FALSE(programEnded.load());
+
+    wincheck::pressKey(kHauptFenster, Qt::Key_Escape);
+    runUntil([this] { return questionsToEnd() > 0; }, 2000);
+    EXPECT_EQ(questionsToEnd(), 1);
+}
+
+// Only German and English are installed: the menu does not offer the other two.
+TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
+    startIn(1);
+    for (int l = 1; l <= 4; ++l) {
+        QAction* a = plat::menuItemAction(kHauptMenue, kMenueSpracheErste + l - 1);
+        ASSERT_NE(a, nullptr) << l;
+        EXPECT_EQ(a->isEnabled(), l <= 2) << l;
+    }
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 3);
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(Sprache, 1);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

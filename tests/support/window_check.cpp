@@ -1,0 +1,535 @@
+#include "tests/support/window_check.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+
+namespace wincheck {
+
+namespace {
+
+constexpr int kOpenMs = 4000;  // a window comes up within this (a loaded CI machine)
+constexpr int kCloseMs = 3000;
+
+std::string number(int nr) {
+    return nr >= plat::kFirstUnnumberedGadget ? "(unnumbered)" : std::to_string(nr);
+}
+
+std::string gadgetName(int nr, QWidget* w) {
+    return "gadget " + number(nr) + " (" + w->metaObject()->className() + ")";
+}
+
+// The caption as shown: "&" marks the access key.
+QString shown_text(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove('&');
+    text.replace(QChar(1), '&');
+    return text;
+}
+
+QString captionOf(plat::GadgetKind kind, QWidget* w) {
+    switch (kind) {
+        case plat::GadgetKind::Text:
+            return static_cast<QLabel*>(w)->text();
+        case plat::GadgetKind::Button:
+        case plat::GadgetKind::CheckBox:
+        case plat::GadgetKind::Option:
+            return shown_text(static_cast<QAbstractButton*>(w)->text());
+        default:
+            return {};
+    }
+}
+
+bool isCaptionKind(plat::GadgetKind k) {
+    return k == plat::GadgetKind::Text || k == plat::GadgetKind::Button || k == plat::GadgetKind::CheckBox ||
+           k == plat::GadgetKind::Option;
+}
+
+// The room the toolkit draws a caption in, and whether it is too narrow or too low for it.
+std::string captionCut(plat::GadgetKind kind, QWidget* w) {
+    const QString text = captionOf(kind, w);
+    if (text.isEmpty()) return {};
+    const QFontMetrics fm(w->font());
+    QRect room;
+    if (kind == plat::GadgetKind::Text) {
+        auto* l = static_cast<QLabel*>(w);
+        room = l->contentsRect();
+        const QRect need =
+            fm.boundingRect(QRect(0, 0, room.width(), 100000), int(l->alignment()) | Qt::TextWordWrap, text);
+        if (need.width() > room.width())
+            return "a word of \"" + text.toStdString() + "\" is wider than its " +
+                   std::to_string(room.width()) + " pixels";
+        // A caption lower than one line still shows its one line.
+        if (need.height() > std::max(room.height(), fm.height()))
+            return "\"" + text.toStdString() + "\" needs " + std::to_string(need.height()) +
+                   " pixels of height, " + std::to_string(room.height()) + " there";
+        return {};
+    }
+    auto* b = static_cast<QAbstractButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const QStyle::SubElement e = kind == plat::GadgetKind::Button     ? QStyle::SE_PushButtonContents
+                                 : kind == plat::GadgetKind::CheckBox ? QStyle::SE_CheckBoxContents
+                                                                      : QStyle::SE_RadioButtonContents;
+    room = b->style()->subElementRect(e, &opt, b);
+    int need = fm.horizontalAdvance(text);
+    if (!b->icon().isNull()) need += b->iconSize().width();
+    if (need > room.width())
+        return "\"" + text.toStdString() + "\" needs " + std::to_string(need) + " pixels, " +
+               std::to_string(room.width()) + " there";
+    return {};
+}
+
+// The part of a gadget that shows something, in its parent's coordinates: a label without
+// frame or ground shows its text only, a check box or option its box and caption; any other
+// gadget its whole rectangle.
+QRect drawnRect(plat::GadgetKind kind, QWidget* w) {
+    const QRect r = w->geometry();
+    if (kind == plat::GadgetKind::Text) {
+        auto* l = static_cast<QLabel*>(w);
+        if (l->frameWidth() > 0 || l->autoFillBackground()) return r;
+        if (l->text().isEmpty()) return {};
+        const QRect text = l->fontMetrics().boundingRect(QRect(QPoint(0, 0), r.size()),
+                                                         int(l->alignment()) | Qt::TextWordWrap, l->text());
+        return text.translated(r.topLeft()).intersected(r);
+    }
+    if (kind == plat::GadgetKind::CheckBox || kind == plat::GadgetKind::Option) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const bool check = kind == plat::GadgetKind::CheckBox;
+        QRect shown = b->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &opt, b);
+        const QString text = shown_text(b->text());
+        if (!text.isEmpty()) {
+            const QRect room = b->style()->subElementRect(
+                check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
+            shown |= QRect(room.left(), room.top(), b->fontMetrics().horizontalAdvance(text), room.height());
+        }
+        return shown.translated(r.topLeft()).intersected(r);
+    }
+    return r;
+}
+
+bool allowed(const WindowOpening& row, int a, int b) {
+    for (const Overlap& o : row.overlaps)
+        if ((o.first == a && o.second == b) || (o.first == b && o.second == a)) return true;
+    return false;
+}
+
+void saveGrab(QWidget* w, const std::string& path) {
+    QDir().mkpath(QString::fromStdString(path).section('/', 0, -2));
+    w->grab().save(QString::fromStdString(path));
+}
+
+// Every toolkit dialog that comes up while a row runs is checked, pictured and closed.
+class DialogCatcher : public QObject {
+  public:
+    DialogCatcher(const Program& p, std::string picture) : program_(p), picture_(std::move(picture)) {
+        qApp->installEventFilter(this);
+    }
+    ~DialogCatcher() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> problems;
+    int seen = 0;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!d || !d->isWindow()) return false;
+        QPointer<QDialog> dialog(d);
+        QTimer::singleShot(50, this, [this, dialog] {
+            if (!dialog || !dialog->isVisible()) return;
+            ++seen;
+            for (const std::string& p : checkDialog(program_, dialog)) problems.push_back(p);
+            saveGrab(dialog, picture_ + (seen > 1 ? "_" + std::to_string(seen) : "") + ".png");
+            dialog->reject();
+        });
+        return false;
+    }
+
+  private:
+    const Program& program_;
+    std::string picture_;
+};
+
+std::string fileNamePart(std::string s) {
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+}  // namespace
+
+std::string picturePath(const std::string& program, const std::string& language, const std::string& row) {
+    return std::string(RXV_WINDOW_PICTURES_DIR) + "/" + fileNamePart(program) + "_" + language + "_" +
+           fileNamePart(row);
+}
+
+std::vector<std::string> checkDialog(const Program& program, QWidget* dialog) {
+    std::vector<std::string> out;
+    QWidget* main = plat::windowWidget(program.mainWindow);
+    QWindow* owner = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+    if (!main || owner != main->windowHandle())
+        out.push_back("the dialog \"" + dialog->windowTitle().toStdString() +
+                      "\" is not owned by the main window");
+    if (!QRect(0, 0, kScreenWidth, kScreenHeight)
+             .contains(QRect(QPoint(0, 0), dialog->frameGeometry().size())))
+        out.push_back("the dialog \"" + dialog->windowTitle().toStdString() + "\" is larger than the screen");
+    return out;
+}
+
+std::vector<std::string> checkWindow(const Program& program, const WindowOpening& row) {
+    std::vector<std::string> out;
+    QWidget* win = plat::windowWidget(row.window);
+    if (!win || !win->isVisible()) return {"window " + std::to_string(row.window) + " is not shown"};
+    const QRect frame = win->frameGeometry();
+    if (!QRect(0, 0, kScreenWidth, kScreenHeight).contains(frame))
+        out.push_back("the window (" + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                      std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                      ") does not lie inside a 1280 x 1024 screen");
+    if (row.window != program.mainWindow) {
+        QWidget* main = plat::windowWidget(program.mainWindow);
+        QWindow* owner = win->windowHandle() ? win->windowHandle()->transientParent() : nullptr;
+        if (!main || owner != main->windowHandle())
+            out.push_back("it is not owned by the main window" +
+                          std::string(owner ? ", but by \"" + owner->title().toStdString() + "\"" : ""));
+    }
+
+    const std::vector<int> numbers = plat::windowGadgets(row.window);
+    std::set<QWidget*> gadgetWidgets;
+    std::map<QWidget*, std::vector<int>> siblings;  // parent -> visible gadgets in it
+    for (int nr : numbers) {
+        QWidget* w = plat::gadgetWidget(nr);
+        if (!w) continue;
+        gadgetWidgets.insert(w);
+        if (!w->isVisibleTo(win)) continue;
+        const plat::GadgetKind kind = plat::gadgetKind(nr);
+        if (isCaptionKind(kind)) {
+            // A picture button, and a box explained by its tooltip (as the tool bars' buttons are),
+            // need no caption.
+            const bool picture =
+                kind == plat::GadgetKind::Button && !static_cast<QPushButton*>(w)->icon().isNull();
+            const bool explained = kind != plat::GadgetKind::Text && !w->toolTip().isEmpty();
+            const bool value =
+                std::find(row.valueGadgets.begin(), row.valueGadgets.end(), nr) != row.valueGadgets.end() ||
+                (row.isValue && row.isValue(nr));
+            if (captionOf(kind, w).trimmed().isEmpty() && !picture && !explained && !value) {
+                const std::string p = gadgetName(nr, w) + " shows no caption";
+                out.push_back(row.missingTexts.empty() ? p : "note: " + p);
+            }
+            const std::string cut = captionCut(kind, w);
+            if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+        }
+        if (kind == plat::GadgetKind::Combo && w->height() > w->sizeHint().height())
+            out.push_back(gadgetName(nr, w) + " is " + std::to_string(w->height()) +
+                          " pixels high when closed, " + "not one line (" +
+                          std::to_string(w->sizeHint().height()) + ")");
+        if (kind != plat::GadgetKind::Frame) siblings[w->parentWidget()].push_back(nr);
+        // A gadget cut by its window's or container's edge (a few pixels of a frame may go).
+        QWidget* parent = w->parentWidget();
+        constexpr int kEdgeSlack = 4;
+        const QRect drawn = drawnRect(kind, w);
+        if (parent && !drawn.isEmpty() &&
+            !parent->rect().adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack).contains(drawn) &&
+            kind != plat::GadgetKind::Image)
+            out.push_back(gadgetName(nr, w) + " reaches beyond its " +
+                          (parent == plat::windowClientWidget(row.window) ? "window" : "container"));
+    }
+    for (auto& [parent, list] : siblings)
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                QWidget* a = plat::gadgetWidget(list[i]);
+                QWidget* b = plat::gadgetWidget(list[j]);
+                if (drawnRect(plat::gadgetKind(list[i]), a)
+                        .intersects(drawnRect(plat::gadgetKind(list[j]), b)) &&
+                    !allowed(row, list[i], list[j]))
+                    out.push_back(gadgetName(list[i], a) + " and " + gadgetName(list[j], b) + " overlap");
+            }
+
+    if (row.besideMainBars) {
+        const QWidget* main = plat::windowWidget(program.mainWindow);
+        const QWidget* client = plat::windowClientWidget(program.mainWindow);
+        if (main && client) {
+            // The menu bar and the tool bar: the main window's top down to its client's first gadget row.
+            int barsBottom = client->mapToGlobal(QPoint(0, 0)).y();
+            for (QToolBar* tb : client->findChildren<QToolBar*>())
+                if (tb->isVisible())
+                    barsBottom = std::max(barsBottom, tb->mapToGlobal(QPoint(0, tb->height())).y());
+            const QRect bars(main->mapToGlobal(QPoint(0, 0)).x(), main->frameGeometry().y(), main->width(),
+                             barsBottom - main->frameGeometry().y());
+            if (frame.intersects(bars)) out.push_back("it lies over the main window's menu or tool bar");
+        }
+    }
+    // The tool bars and status bar lie over the client area's edges: no gadget under them, no
+    // button pushed out of them, no field text cut.
+    QWidget* client = plat::windowClientWidget(row.window);
+    if (client) {
+        for (QObject* o : client->children()) {
+            auto* bar = qobject_cast<QWidget*>(o);
+            if (!bar || !bar->isVisible() || gadgetWidgets.count(bar)) continue;
+            for (int nr : siblings[client])
+                // The bars' outer pixel line may lie over a gadget's edge.
+                if (bar->geometry().intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
+                    out.push_back(gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
+                                  (bar->y() == 0 ? "tool bar" : "status bar"));
+        }
+        for (QToolBar* tb : client->findChildren<QToolBar*>()) {
+            QWidget* more = tb->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+            if (tb->isVisible() && more && more->isVisible())
+                out.push_back("the tool bar is cut: some buttons lie behind its \">>\" button");
+        }
+        for (QLabel* l : client->findChildren<QLabel*>()) {
+            if (gadgetWidgets.count(l) || !l->isVisibleTo(win) || l->text().isEmpty()) continue;
+            if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+                out.push_back("the text \"" + l->text().toStdString() + "\" of a status field is cut");
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Goes through the rows on a timer, so that it goes on inside whatever loop the program runs:
+// many windows run an event loop of their own while they are open.
+class RowDriver : public QObject {
+  public:
+    RowDriver(const Program& p, const std::vector<WindowOpening>& rows, std::string language)
+        : program_(p), rows_(rows), language_(std::move(language)) {
+        connect(&tick_, &QTimer::timeout, this, [this] { step(); });
+        tick_.start(kTickMs);
+        clock_.start();
+    }
+    bool finished() const { return row_ >= rows_.size(); }
+    std::vector<std::string> problems;
+    std::vector<std::string> notes;
+
+  private:
+    enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed };
+    static constexpr int kTickMs = 10;
+    static constexpr int kStepMs = 150;   // the program handles one step of the user's input
+    static constexpr int kSettleMs = 40;  // a window's gadgets are filled after it shows
+
+    const WindowOpening& row() const { return rows_[row_]; }
+    void note(const std::string& p) {
+        if (p.find("note: ") != std::string::npos)
+            ++emptyWaiting_;
+        else
+            problems.push_back(row().name + ": " + p);
+    }
+    std::string picture() const { return picturePath(program_.name, language_, row().name); }
+    void waitFor(Phase phase, int ms) {
+        phase_ = phase;
+        deadline_ = clock_.elapsed() + ms;
+    }
+    bool late() const { return clock_.elapsed() > deadline_; }
+    bool shown() const {
+        QWidget* w = plat::windowWidget(row().window);
+        return w && w->isVisible();
+    }
+    void nextRow() {
+        if (emptyWaiting_ > 0) {
+            std::string texts;
+            for (int t : row().missingTexts) texts += (texts.empty() ? "" : " ") + std::to_string(t);
+            notes.push_back(row().name + ": " + std::to_string(emptyWaiting_) +
+                            " empty captions, waiting for the texts " + texts);
+        }
+        emptyWaiting_ = 0;
+        ++row_;
+        view_ = 0;
+        step_ = 0;
+        phase_ = Phase::Start;
+        if (finished()) tick_.stop();
+    }
+    // The next step of opening the row's window; after the last, its window (or dialog) is
+    // waited for.
+    void openStep() {
+        const auto& steps = row().open;
+        if (step_ < steps.size()) steps[step_++]();
+        if (step_ < steps.size())
+            waitFor(Phase::Opening, kStepMs);
+        else
+            waitFor(row().window < 0 ? Phase::WaitDialog : Phase::WaitUp, kOpenMs);
+    }
+    void requesterRow() {
+        if (phase_ == Phase::Start) {
+            catcher_ = std::make_unique<DialogCatcher>(program_, picture());
+            if (program_.realRequesters) program_.realRequesters(true);
+            openStep();
+            return;
+        }
+        if (phase_ == Phase::Opening) {
+            if (late()) openStep();
+            return;
+        }
+        const bool done = catcher_->seen > 0 && !QApplication::activeModalWidget();
+        if (!done && !late()) return;
+        if (program_.realRequesters) program_.realRequesters(false);
+        if (catcher_->seen == 0) note("no dialog came up");
+        for (const std::string& p : catcher_->problems) note(p);
+        catcher_.reset();
+        nextRow();
+    }
+    void checkView() {
+        const std::string suffix = view_ == 0 ? "" : "_" + std::to_string(view_ + 1);
+        for (const std::string& p : checkWindow(program_, row()))
+            note(view_ == 0 ? p : "view " + std::to_string(view_ + 1) + ": " + p);
+        saveGrab(plat::windowWidget(row().window), picture() + suffix + ".png");
+    }
+    void step() {
+        if (busy_ || finished()) return;
+        busy_ = true;
+        if (row().window < 0) {
+            requesterRow();
+            busy_ = false;
+            return;
+        }
+        switch (phase_) {
+            case Phase::Start:
+                openStep();
+                break;
+            case Phase::Opening:
+                if (late()) openStep();
+                break;
+            case Phase::WaitUp:
+                if (shown())
+                    waitFor(Phase::Settle, kSettleMs);
+                else if (late()) {
+                    note("window " + std::to_string(row().window) + " does not open");
+                    nextRow();
+                }
+                break;
+            case Phase::Settle:
+                if (!late()) break;
+                if (!shown()) {
+                    note("closed before it could be looked at");
+                    nextRow();
+                    break;
+                }
+                checkView();
+                if (view_ < row().views.size()) {
+                    row().views[view_++]();
+                    waitFor(Phase::Settle, kSettleMs);
+                } else {
+                    phase_ = Phase::Close;
+                }
+                break;
+            case Phase::Close:
+                if (row().staysOpen || row().window == program_.mainWindow) {
+                    nextRow();
+                    break;
+                }
+                waitFor(Phase::WaitClosed, kCloseMs);
+                if (row().close)
+                    row().close();
+                else
+                    closeBox(row().window);
+                break;
+            case Phase::WaitClosed:
+                if (!plat::windowExists(row().window) || !plat::windowVisible(row().window)) {
+                    nextRow();
+                } else if (late()) {
+                    note("does not close");
+                    plat::closeWindow(row().window);
+                    nextRow();
+                }
+                break;
+            default:
+                break;
+        }
+        busy_ = false;
+    }
+
+    const Program& program_;
+    const std::vector<WindowOpening>& rows_;
+    std::string language_;
+    QTimer tick_;
+    QElapsedTimer clock_;
+    size_t row_ = 0;
+    size_t view_ = 0;
+    size_t step_ = 0;
+    Phase phase_ = Phase::Start;
+    qint64 deadline_ = 0;
+    bool busy_ = false;
+    int emptyWaiting_ = 0;
+    std::unique_ptr<DialogCatcher> catcher_;
+};
+
+}  // namespace
+
+Report checkAllWindows(const Program& program, const std::vector<WindowOpening>& rows,
+                       const std::string& language) {
+    RowDriver driver(program, rows, language);
+    const int limit = int(rows.size()) * (kOpenMs + kCloseMs) + 10000;
+    if (!program.runUntil([&] { return driver.finished(); }, limit))
+        driver.problems.push_back("the rows did not finish within " + std::to_string(limit / 1000) + " s");
+    return Report{driver.problems, driver.notes};
+}
+
+std::string Report::text() const {
+    std::string all;
+    for (const std::string& p : problems) all += "\n  " + p;
+    for (const std::string& n : notes) all += "\n  (noted) " + n;
+    return all;
+}
+
+void chooseMenuItem(int menuNr, int item) {
+    if (QAction* a = plat::menuItemAction(menuNr, item)) a->trigger();
+}
+
+void clickToolBarButton(int toolBarNr, int item) {
+    QAction* a = plat::toolBarAction(toolBarNr, item);
+    if (!a) return;
+    for (QObject* o : a->associatedObjects())
+        if (auto* b = qobject_cast<QToolButton*>(o)) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    a->trigger();
+}
+
+void pressKey(int windowNr, int qtKey, int modifiers) {
+    QWidget* w = plat::windowWidget(windowNr);
+    if (!w) return;
+    QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(target, Qt::Key(qtKey), Qt::KeyboardModifiers(modifiers));
+}
+
+void clickGadget(int gadgetNr) {
+    QWidget* w = plat::gadgetWidget(gadgetNr);
+    if (!w) return;
+    // A check box or option takes the click on its box (its caption may end before the middle).
+    const plat::GadgetKind k = plat::gadgetKind(gadgetNr);
+    if (k == plat::GadgetKind::CheckBox || k == plat::GadgetKind::Option)
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(7, w->height() / 2));
+    else
+        QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void chooseTab(int panelNr, int index) {
+    auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(panelNr));
+    if (!tabs || index < 0 || index >= tabs->count()) return;
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                      tabs->tabBar()->tabRect(index).center());
+}
+
+std::vector<std::function<void()>> tabViews(int panelNr, int count) {
+    std::vector<std::function<void()>> views;
+    for (int i = 1; i < count; ++i) views.push_back([panelNr, i] { chooseTab(panelNr, i); });
+    return views;
+}
+
+void closeBox(int windowNr) {
+    if (QWidget* w = plat::windowWidget(windowNr)) w->close();
+}
+
+}  // namespace wincheck
