@@ -463,7 +463,7 @@ bool FahrstrassenV2KonvertierenPr(const std::string& alteDatei) {
             return false;
         const std::string sicherung = replaceIgnoringCase(ziel, ".fs", "_Sicherung.FS");
         if (!plat::copyFile(ziel, sicherung)) {
-            showErrorBox("Error", "Die Sicherung konnte nicht geschrieben werden:\n\n" + sicherung);
+            showErrorBox("Error", t(403) + "\n\n" + sicherung);
             return false;
         }
     }
@@ -483,7 +483,7 @@ bool FahrstrassenV2KonvertierenPr(const std::string& alteDatei) {
         neu.push_back(FahrstrassenV2ZeileKonvertierenPr(z));
     }
     if (plat::writeLines(ziel, neu) != plat::FileStatus::Ok) {
-        showErrorBox("Error", "Die Datei konnte nicht geschrieben werden:\n\n" + ziel);
+        showErrorBox("Error", t(402) + "\n\n" + ziel);
         return false;
     }
     return true;

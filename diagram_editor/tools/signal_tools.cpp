@@ -401,16 +401,12 @@ void removeEntry(int s) {
 }
 
 bool fieldsInRange() {
-    const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
     const int maxBit = SignalZweiBitPr(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp) ? 7 : 8;
-    const int b1 = fieldNumber(739), b2 = fieldNumber(740), w = fieldNumber(741);
-    const int p1 = fieldNumber(749), p2 = fieldNumber(750);
-    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > maxBit || b1 < 0 || b1 > kMaxBlocks || b2 < 0 ||
-        b2 > kMaxBlocks || w < 0 || w > kMaxTurnouts || p1 < 0 || p1 > kMaxSignals || p2 < 0 || p2 > kMaxSignals) {
-        infoBox(313, t(104));
-        return false;
-    }
-    return true;
+    using objtools::fieldWithin;
+    return fieldWithin(313, 738, 230, 0, 8) && fieldWithin(313, 736, 231, 0, 111) &&
+           fieldWithin(313, 737, 232, 0, maxBit) && fieldWithin(313, 739, 300, 0, kMaxBlocks) &&
+           fieldWithin(313, 740, 302, 0, kMaxBlocks) && fieldWithin(313, 741, 301, 0, kMaxTurnouts) &&
+           fieldWithin(313, 749, 362, 0, kMaxSignals) && fieldWithin(313, 750, 363, 0, kMaxSignals);
 }
 
 }  // namespace
