@@ -20,7 +20,7 @@ namespace {
 
 void openHelp() {
     pressTool(16);
-    plat::openHelpFile(helpFile(4, Sprache));
+    openProgramHelp(4, Sprache);
 }
 
 // Tools 15..26 and the items with the same effect.

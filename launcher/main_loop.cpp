@@ -23,8 +23,7 @@ constexpr int kBlockLinienBreite = 145;
 constexpr int kWeichenLinienBreite = 146;
 
 void openHelp(int index) {
-    if (Sprache < 1 || Sprache > 3) return;  // French has no help files
-    if (plat::openHelpFile(helpFile(index, Sprache))) return;
+    openProgramHelp(index, Sprache);
 }
 
 void openSettingsWindow() {

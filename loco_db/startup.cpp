@@ -32,7 +32,7 @@ void handleEventsFor(int ms) {
 }
 
 void openHelp(int column) {
-    plat::openHelpFile(plat::toProgramPath(helpFile(column, Sprache)));
+    openProgramHelp(column, Sprache);
 }
 
 void StartFensterPr(const std::string& text) {
