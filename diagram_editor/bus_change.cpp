@@ -19,24 +19,14 @@ constexpr int kBeschriftung = 9650;  // the dialog's four labels
 int busWechselArt = 0;  // the kind the dialog was opened for (kept with its button)
 int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 
+// Per kind (1 blocks .. 5 LEDs): the count, the title text and the label text.
 struct ArtWerte {
     int anzahl, titel, bezeichnung;
 };
+constexpr ArtWerte kArtWerte[6] = {
+    {0, 0, 0}, {800, 986, 491}, {800, 106, 118}, {800, 987, 242}, {9500, 988, 482}, {9999, 989, 487}};
 ArtWerte artWerte(int art) {
-    switch (art) {
-        case 1:
-            return {800, 986, 491};
-        case 2:
-            return {800, 106, 118};
-        case 3:
-            return {800, 987, 242};
-        case 4:
-            return {9500, 988, 482};
-        case 5:
-            return {9999, 989, 487};
-        default:
-            return {0, 0, 0};
-    }
+    return art >= 1 && art <= 5 ? kArtWerte[art] : kArtWerte[0];
 }
 
 int letzterBusDerArt(int art) {

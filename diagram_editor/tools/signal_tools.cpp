@@ -291,28 +291,10 @@ void buildDialog() {
     objtools::tip(753, 128, 316);
 }
 
+// The text naming signal type 1..10 (8 to 10 are palette types stored as 1, 2 and 7).
+constexpr int kTypText[11] = {0, 334, 213, 214, 215, 335, 217, 216, 334, 213, 216};
 int typeText(int typ) {
-    switch (typ) {
-        case 1:
-        case 8:
-            return 334;
-        case 2:
-        case 9:
-            return 213;
-        case 3:
-            return 214;
-        case 4:
-            return 215;
-        case 5:
-            return 335;
-        case 6:
-            return 217;
-        case 7:
-        case 10:
-            return 216;
-        default:
-            return 0;
-    }
+    return typ >= 1 && typ <= 10 ? kTypText[typ] : 0;
 }
 
 // The type being edited: the palette's for a new signal, else the stored one.
