@@ -539,7 +539,7 @@ void GleisbildV2ImportierenPr() {
     if (!changesMayBeDropped()) return;
     // Without a registry the older installation is looked for below the current folder.
     const std::string start = plat::currentFolder() + "/Stellwerk/";
-    const std::string datei = plat::openFileRequester(t(770), start, "Gleisbild V2|*.BWS");
+    const std::string datei = plat::openFileRequester(t(770), start, t(175) + "|*.BWS");
     if (datei.empty()) return;
     if (GleisbildV2OptionenPr() == 0) return;
     emptyDiagram();
