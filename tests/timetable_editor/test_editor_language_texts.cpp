@@ -31,7 +31,8 @@ namespace {
 
 TEST(EditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFiles) {
     langtest::TextScan scan;
-    scan.sources = {"timetable_editor", "layout/pages.cpp", "layout/diagram_writer.cpp"};
+    // The diagram writer's texts are the track-diagram editor's: no other program writes diagrams.
+    scan.sources = {"timetable_editor", "layout/pages.cpp"};
     scan.functions = {{"fahrplanText"},
                       {"languageText"},
                       {"TextTabelle", 0, {}, true, 100},
