@@ -82,6 +82,19 @@ int kindOf(int system) {
     return 3;
 }
 
+// A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
+std::string withHashes(const std::string& text, std::initializer_list<std::string> parts) {
+    std::string out;
+    auto next = parts.begin();
+    for (char c : text) {
+        if (c == '#' && next != parts.end())
+            out += *next++;
+        else
+            out += c;
+    }
+    return out;
+}
+
 void refuse(int gadget, int title, const std::string& text) {
     plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
     plat::setGadgetText(gadget, "");
@@ -115,7 +128,7 @@ void FormularGadgetsErstellenPr() {
 
     // Left block: name, system, addresses, running times and free texts.
     plat::imageGadget(1038, 285, 8, 28, 24, 1038);
-    plat::setGadgetToolTip(1038, "Häkchen setzen, um eine NEUE Lok einzugeben!");
+    tip(1038, 440);
     plat::checkBoxGadget(1001, 292, 12, 16, 16, "");
     plat::comboGadget(1000, 125, 10, 155, 22, plat::GfEditable | plat::GfSorted);
     tip(1000, 14);
@@ -298,10 +311,16 @@ void FormularGadgetsErstellenPr() {
     label(1092, 5, 110, 115, 102);
     label(1093, 5, 36, 115, 290);
     label(1094, 5, 158, 115, 104);
-    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1098, 230}, {1099, 230}, {1100, 254}, {1101, 278},
-                               {1102, 326}, {1103, 326}, {1105, 350}, {1106, 350}, {1107, 374}, {1108, 398}};
+    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1100, 254}, {1101, 278}, {1102, 326},
+                               {1105, 350}, {1107, 374}, {1108, 398}};
     for (const auto& r : leftRows) label(r[0], 5, r[1], 115, r[0] - 990);
-    label(1104, 190, 326, 60, 114, 0);
+    // The era's caption takes two lines; the second halves of the top speed and the timer
+    // correction stand right of their fields, where the unit goes.
+    plat::textGadget(1098, 5, 230 - 8, 115, 16, lokDbText(108), plat::GfRight);
+    plat::textGadget(1099, 5, 230 + 8, 115, 16, lokDbText(109), plat::GfRight);
+    label(1104, 190, 326, 34, 114, 0);
+    label(1103, 224, 326, 58, 113, 0);
+    label(1106, 190, 350, 90, 116, 0);
     label(1109, 290, 10, 110, 119);
     label(1110, 290, 36, 110, 120);
     const int middle[] = {1111, 1113, 1115, 1112, 1114, 1116};  // beside 1027..1032
@@ -681,21 +700,12 @@ void extraFunctionClick(bool second) {
         const int offset = second ? 2 : 1;
         for (const LokDbEintragDaten& o : LokDbListe) {
             if (&o == e || o.decoderSystem != 0 || o.sxAddress != e->sxAddress + offset) continue;
-            const std::string a = std::to_string(e->sxAddress), b = std::to_string(e->sxAddress + offset);
-            const std::string text =
-                "Um für die SX1-Lok: " + e->name +
-                (second ? " die zweiten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
-                          "SX1-Decoderadresse ( " +
-                              a + " ) plus 2, also die SX1-Adresse " + b
-                        : " die ersten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
-                          "SX1-Decoderadresse ( " +
-                              a + " ) plus 1, also die SX1-Adresse " + b) +
-                " benötigt. \nLeider ist diese SX1-Adresse durch die Lok " + o.name +
-                " schon verwendet.  \n\nSoll die Funktion dennoch verwendet werden? (Dies sollte nur dann "
-                "geschehen, wenn nicht gleichzeitig die SX1-Lok " +
-                o.name + " verwendet wird)";
-            if (plat::messageRequester(second ? "SX1-Funktion F09-F16 Fehler" : "SX1-Funktion F01-F08 Fehler",
-                                       text, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+            const std::string question =
+                withHashes(lokDbText(second ? 444 : 443),
+                           {e->name, std::to_string(e->sxAddress), std::to_string(e->sxAddress + offset)}) +
+                "\n" + withHashes(lokDbText(445), {o.name}) + "\n\n" + withHashes(lokDbText(446), {o.name});
+            if (plat::messageRequester(lokDbText(second ? 442 : 441), question,
+                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
                 plat::setGadgetState(box, 0);
                 if (!second) e->functions1 = 0;
             }
@@ -719,7 +729,7 @@ void decoderSystemChosen() {
     plat::hideGadget(1035, true);
     const int system = plat::gadgetState(1003);
     if (system < 0 || system > 9) {
-        plat::messageRequester("FEHLER", "Dieses System in nicht zulässig");
+        plat::messageRequester(lokDbText(447), lokDbText(448));
         plat::setGadgetState(1003, 0);
         return;
     }

@@ -252,7 +252,7 @@ void bottomRow() {
     plat::stringGadget(1068, 714, y + 3, 40, 20, "0", plat::GfReadOnly | plat::GfCenter);
     plat::textGadget(1069, 10, 624, 780, 16,
                      plat::currentFolder() + LokDbDateiName + "       (" +
-                         std::to_string(locodb::kRecordSize) + " Bytes/Lok)");
+                         std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
 }
 
 }  // namespace
@@ -424,7 +424,7 @@ void ProgrammBeendenPr() {
     lokdb::ComPortSchliessenPr(0);
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
-        plat::messageRequester("Error", "LokKategorien.dat kann nicht geschrieben werden!",
+        plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat",
                                plat::MbOk | plat::MbIconError);
     plat::startProgram("Fenwarly.exe", "", false);
     lokDbEnded = true;

@@ -366,7 +366,7 @@ void ReglerAnzeigenPr() {
 void Sx1AdressbereichFehlerPr() {
     const int address = reglerSx1Adresse.load();
     if (address > 110) {
-        plat::messageRequester("Error", "SX1 Adressbereich überschritten");
+        plat::messageRequester("Error", lokDbText(470));
         return;
     }
     if (address < 0 || !plat::windowExists(kRegler) || !holdPassed()) return;
