@@ -103,8 +103,7 @@ std::vector<Row> rows(const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
 void showDuplicateWindow(size_t a, size_t b) {
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 620) / 2;
     const int y = plat::windowY(kLokDbFenster) + (plat::windowHeight(kLokDbFenster) - 600) / 2;
-    if (!plat::openWindow(kDoppeltFenster, x, y, 620, 600, lokDbText(456),
-                          plat::WinTitleBar, kLokDbFenster))
+    if (!plat::openWindow(kDoppeltFenster, x, y, 620, 600, lokDbText(456), plat::WinTitleBar, kLokDbFenster))
         return;
     plat::useGadgetList(kDoppeltFenster);
     const std::string pa = std::to_string(a), pb = std::to_string(b);

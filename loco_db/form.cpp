@@ -311,8 +311,8 @@ void FormularGadgetsErstellenPr() {
     label(1092, 5, 110, 115, 102);
     label(1093, 5, 36, 115, 290);
     label(1094, 5, 158, 115, 104);
-    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1100, 254}, {1101, 278}, {1102, 326},
-                               {1105, 350}, {1107, 374}, {1108, 398}};
+    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1100, 254}, {1101, 278},
+                               {1102, 326}, {1105, 350}, {1107, 374}, {1108, 398}};
     for (const auto& r : leftRows) label(r[0], 5, r[1], 115, r[0] - 990);
     // The era's caption takes two lines; the second halves of the top speed and the timer
     // correction stand right of their fields, where the unit goes.

@@ -254,8 +254,9 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
     if (p.zustand != PortZustandLaeuft) {
         p.zustand = PortZustandLaeuft;
         if (lokdb::KcuVorhanden && kcuVersionBelowMinimum(lokdb::KcuVersion))
-            plat::messageRequester(lokDbText(465), lokDbText(466) + "\n\n" + lokDbText(467) + lokdb::KcuVersion + "\n" +
-                                                       lokDbText(468) + "\n" + lokDbText(469));
+            plat::messageRequester(lokDbText(465), lokDbText(466) + "\n\n" + lokDbText(467) +
+                                                       lokdb::KcuVersion + "\n" + lokDbText(468) + "\n" +
+                                                       lokDbText(469));
     }
 }
 

@@ -470,16 +470,17 @@ void GeschwindigkeitMessenPr() {
             return;
         }
     const std::string summary =
-        "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" + m.massstab +
-        "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" + lokDbText(100) + ":\t\t\t" +
-        std::to_string(r.address) + "\n" + lokDbText(206) + ":\t\t" + std::to_string(m.strecke) + " mm" +
-        std::string(15, ' ') + "\n" + lokDbText(207) + ":\t\t" + std::to_string(m.bus) + "\n" + lokDbText(175) +
-        ":\t" + std::to_string(m.bmAdresse) + "\n" + lokDbText(176) + ":\t\t" + std::to_string(m.bit1) + "\n" +
-        lokDbText(177) + ":\t\t" + std::to_string(m.bit2) + "\n" + lokDbText(172) + ":\t" +
-        std::to_string(r.startStep) + "\t (" + std::to_string(table(r.system, r.startStep)) + ")\n" +
-        lokDbText(173) + ":\t" + std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) +
-        ")\n" + lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " " + lokDbText(174) + "\n\n\t" +
-        lokDbText(188);
+        "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" +
+        m.massstab + "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" +
+        lokDbText(100) + ":\t\t\t" + std::to_string(r.address) + "\n" + lokDbText(206) + ":\t\t" +
+        std::to_string(m.strecke) + " mm" + std::string(15, ' ') + "\n" + lokDbText(207) + ":\t\t" +
+        std::to_string(m.bus) + "\n" + lokDbText(175) + ":\t" + std::to_string(m.bmAdresse) + "\n" +
+        lokDbText(176) + ":\t\t" + std::to_string(m.bit1) + "\n" + lokDbText(177) + ":\t\t" +
+        std::to_string(m.bit2) + "\n" + lokDbText(172) + ":\t" + std::to_string(r.startStep) + "\t (" +
+        std::to_string(table(r.system, r.startStep)) + ")\n" + lokDbText(173) + ":\t" +
+        std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) + ")\n" +
+        lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " " + lokDbText(174) +
+        "\n\n\t" + lokDbText(188);
     if (plat::messageRequester(lokDbText(168), summary, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
         return;
     {

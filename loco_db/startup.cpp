@@ -424,8 +424,7 @@ void ProgrammBeendenPr() {
     lokdb::ComPortSchliessenPr(0);
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
-        plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat",
-                               plat::MbOk | plat::MbIconError);
+        plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat", plat::MbOk | plat::MbIconError);
     plat::startProgram("Fenwarly.exe", "", false);
     lokDbEnded = true;
 }
