@@ -185,7 +185,7 @@ void FormularGadgetsErstellenPr() {
     plat::checkBoxGadget(1034, 294, 302, 52, 16, "F01-08");
     plat::imageGadget(1037, 352, 300, 58, 20, 1037);
     plat::checkBoxGadget(1035, 356, 302, 52, 16, "F09-16", plat::GfDisabled);
-    plat::checkBoxGadget(1017, 290, 254, 110, 20, lokDbText(27));
+    plat::checkBoxGadget(1017, 290, 254, 114, 20, lokDbText(27));
     tip(1017, 28);
     plat::checkBoxGadget(1018, 405, 254, 125, 20, lokDbText(215));
     tip(1018, 216);
@@ -256,18 +256,18 @@ void FormularGadgetsErstellenPr() {
     // SX1 programming, in the same place.
     plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 16 + 58 * i, 536, 34, 127 + i);
-        plat::stringGadget(1039 + i, 52 + 58 * i, 536, 18, 20, "", plat::GfNumeric);
+        label(1117 + i, 10 + 58 * i, 536, 44, 127 + i);
+        plat::stringGadget(1039 + i, 56 + 58 * i, 536, 16, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);
     }
     plat::textGadget(1122, 240, 536, 18, 20, "");
-    plat::buttonGadget(1043, 16, 564, 70, 24, lokDbText(47));
+    plat::buttonGadget(1043, 16, 564, 60, 24, lokDbText(47));
     tip(1043, 48);
-    plat::buttonGadget(1044, 92, 564, 70, 24, lokDbText(49));
+    plat::buttonGadget(1044, 80, 564, 60, 24, lokDbText(49));
     tip(1044, 50);
-    plat::buttonGadget(1045, 168, 564, 86, 24, lokDbText(368));
+    plat::buttonGadget(1045, 144, 564, 110, 24, lokDbText(368));
     tip(1045, 369);
     plat::frameGadget(1084, 265, 520, 515, 74, lokDbText(95));
     for (int i = 0; i < 5; ++i) {

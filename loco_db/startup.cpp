@@ -290,6 +290,7 @@ void SpracheLadenPr(int rebuild) {
     fillKcuModes();
     refreshInterfacePortDisplay();
     plat::setGadgetState(1003, system);
+    SystemFormularPr(system);
     plat::setActiveGadget(1000);
     if (thread) pauseInterfaceThread(false);
     plat::showWindow(kLokDbFenster, true);
@@ -348,6 +349,8 @@ bool lokDbStartUp(const std::string& argument) {
     PufferZuruecksetzenPr();
     DecoderSystemeLesenPr();
     plat::setGadgetState(1003, AktuellesDecoderSystem);
+    // Only the gadgets of the chosen system are shown; built, all of them overlap.
+    SystemFormularPr(AktuellesDecoderSystem);
     fillKcuModes();
     LokDbAktuell = -1;
     updateCurrentLocoSnapshot();

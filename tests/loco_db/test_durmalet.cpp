@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "desk/shared/language.h"
 #include "desk/shared/loco_db_file.h"
@@ -131,6 +132,8 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     EXPECT_EQ(LokDbAktuell, -1);
     EXPECT_EQ(plat::gadgetText(1068), "2");
     EXPECT_EQ(plat::countGadgetItems(1000), 2);
+    EXPECT_TRUE(plat::gadgetVisible(1043)) << "the form is laid out for SX1";
+    EXPECT_FALSE(plat::gadgetVisible(1247));
     plat::closeWindow(kLokDbFenster);
 
     start({loco("V 200", 20), loco("E 10", 10)}, "V 200");
@@ -359,6 +362,71 @@ TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
     EXPECT_EQ(page1.find("Z52"), std::string::npos);
     ASSERT_EQ(std::system(("pdftotext -f 2 -l 2 " + pdf + " " + txt).c_str()), 0);
     EXPECT_NE(readFile(txt).find("Z59"), std::string::npos);
+}
+
+// The printed list heads each column with its own word and prints nothing for an empty number;
+// the data sheet prints no caption without its word. Both printouts stay in the build folder
+// (durmalet_list_DE.pdf ...) to be looked at, in German and English.
+TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
+    locodb::LocoEntry a = loco("Alpha", 5), b = loco("Beta", 1234, 3);
+    a.text119 = "DB";
+    a.number169 = "0";
+    a.text14 = "Dampflok";
+    b.text99 = "III";
+    start({a, b});
+    for (const char* lang : {"DE", "EN"}) {
+        SCOPED_TRACE(lang);
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/LokDB_V4.Lang_" + lang,
+                                   std::string("LokDB_V4.Lang_") + lang,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Sprache = std::string(lang) == "DE" ? 1 : 2;
+        readLanguageTables();
+        const auto printed = [&](const std::string& name) {
+            const std::string pdf = old_.string() + "/durmalet_" + name + "_" + lang + ".pdf";
+            EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+            std::vector<std::string> lines;
+            std::istringstream in(readFile(folder_ + "/out.txt"));
+            for (std::string l; std::getline(in, l);) lines.push_back(l);
+            return lines;
+        };
+        const auto words = [](const std::string& line) {
+            std::vector<std::string> w;
+            std::istringstream in(line);
+            for (std::string x; in >> x;) w.push_back(x);
+            return w;
+        };
+        plat::setPrintToPdf(old_.string() + "/durmalet_list_" + lang + ".pdf", 210, 297);
+        LokDbListeFensterPr(1);
+        std::string head, alpha;
+        for (const std::string& l : printed("list")) {
+            if (l.find(lokDbText(286)) != std::string::npos) head = l;
+            if (l.find("Alpha") != std::string::npos) alpha = l;
+        }
+        // The headings in the order of the columns they stand over, each once.
+        size_t at = 0;
+        for (int text : {286, 110, 111, 315, 343, 344, 347, 287}) {
+            const size_t found = head.find(lokDbText(text), at);
+            ASSERT_NE(found, std::string::npos) << text << " in \"" << head << "\"";
+            at = found + lokDbText(text).size();
+        }
+        EXPECT_EQ(head.find(lokDbText(315), head.find(lokDbText(315)) + 1), std::string::npos) << head;
+        const std::vector<std::string> row = words(alpha);
+        ASSERT_GE(row.size(), 4u) << alpha;
+        EXPECT_EQ(row[2], "5") << "no number is printed for an empty one: " << alpha;
+
+        plat::setGadgetText(1000, "Beta");
+        ASSERT_EQ(LokDbSuchenPr(), 1);
+        plat::setPrintToPdf(old_.string() + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
+        ASSERT_EQ(DruckerEinrichtenPr("Lok-DB"), 1);
+        datenblattDruckenPr();
+        std::string sheet;
+        for (const std::string& l : printed("datasheet")) {
+            sheet += l + "\n";
+            for (const std::string& w : words(l)) EXPECT_NE(w, ":") << "a caption without its word: " << l;
+        }
+        for (int text : {99, 390, 391, 105, 109})
+            EXPECT_NE(sheet.find(lokDbText(text) + ":"), std::string::npos) << text << "\n" << sheet;
+    }
 }
 
 TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {
@@ -590,13 +658,21 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder + "/" + f);
     std::filesystem::current_path(folder);
     std::ofstream(locodb::kFileName, std::ios::binary) << database({loco("Alpha", 5), loco("Beta", 6, 1)});
+    // Each window as it looks stays in the build folder: durmalet_<window>_<DE|EN>.png.
+    std::string lang;
+    const auto keep = [&lang, &old](int window, const std::string& name) {
+        guitest::settle();
+        if (QWidget* w = plat::windowWidget(window))
+            w->grab().save(QString::fromStdString(old.string() + "/durmalet_" + name + "_" + lang + ".png"));
+    };
     const auto showLoco = [](const std::string& name) {
         plat::setGadgetText(1000, name);
         if (LokDbSuchenPr()) LokZeigenPr(0);
     };
 
     meaning::Program p;
-    p.start = [](int language) {
+    p.start = [&lang](int language) {
+        lang = language == 1 ? "DE" : "EN";
         std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
@@ -610,21 +686,29 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         stopInterfaceThread(true);
         guitest::settle();
     };
-    p.open["main"] = [] {};
-    p.open["list"] = [] { LokDbListeFensterPr(0); };
-    p.open["categories"] = [] { KategorienFensterPr(); };
+    p.open["main"] = [&keep] { keep(kLokDbFenster, "form"); };
+    p.open["list"] = [&keep] {
+        LokDbListeFensterPr(0);
+        keep(kLokListeFenster, "list");
+    };
+    p.open["categories"] = [&keep] {
+        KategorienFensterPr();
+        keep(kKategorienFenster, "categories");
+    };
     p.open["measurement refused"] = [] {
         plat::setGadgetText(1000, "");
         MessFensterPr();
     };
-    p.open["measurement"] = [&showLoco] {
+    p.open["measurement"] = [&showLoco, &keep] {
         showLoco("Alpha");
         MessFensterPr();
+        keep(22, "measurement");
     };
     p.open["measurement start"] = [] { GeschwindigkeitMessenPr(); };
-    p.open["duplicate"] = [] {
+    p.open["duplicate"] = [&keep] {
         LokDbListe.push_back(LokDbListe[0]);
         showDuplicateWindow(0, LokDbListe.size() - 1);
+        keep(kDoppeltFenster, "duplicate");
     };
     p.open["data sheet"] = [&showLoco] {
         if (plat::windowExists(kDoppeltFenster)) plat::closeWindow(kDoppeltFenster);
@@ -636,13 +720,15 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
     p.open["test controller"] = [] { ReglerFensterPr(); };
     p.open["sx1 programming"] = [] { Sx1ProgrammierenPr(0); };
     p.open["decoder programming"] = [] { DecoderProgrammierenPr(0); };
-    p.open["parameters"] = [&showLoco] {
+    p.open["parameters"] = [&showLoco, &keep] {
         showLoco("Beta");
         programmingListOperation(DecoderProgParameterFenster, decoderSystemValues(1));
+        keep(26, "parameters");
     };
-    p.open["cvs"] = [] {
+    p.open["cvs"] = [&keep] {
         if (plat::windowExists(26)) plat::closeWindow(26);
         programmingListOperation(DecoderProgCvFenster, decoderSystemValues(3));
+        keep(29, "cvs");
     };
     p.open["delete refused"] = [] {
         FormularLeerenPr(0);
@@ -654,7 +740,10 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         LokNameEingebenPr();
     };
     p.open["import"] = [] { LokDbV2ImportPr(); };
-    p.open["com ports"] = [] { ComPortFensterPr(); };
+    p.open["com ports"] = [&keep] {
+        ComPortFensterPr();
+        keep(13, "com_ports");
+    };
 
     using namespace meaning;
     checkMeanings(p, {
@@ -697,7 +786,7 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
                          header("measurement", 1202, 1, "Zeit", "Time"),
                          header("measurement", 1202, 2, "km/h", "km/h"),
                          windowTexts("measurement", 22, "Maßstab", "Scale"),
-                         windowTexts("measurement", 22, "Rückmeldeadresse", "Feedback address"),
+                         windowTexts("measurement", 22, "RM-Adresse", "Feedback address"),
                          windowTexts("measurement", 22, "Warmlaufzeit", "Warm-up time"),
                          windowTexts("measurement", 22, "Messstrecke", "Measuring track"),
                          windowTexts("measurement", 22, "Radius", "Radius"),
