@@ -638,8 +638,9 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
     langtest::expectSameNumbers("data/LokDB_Prog_V4.Lang_DE", "data/LokDB_Prog_V4.Lang_EN");
 
     langtest::TextScan setup;
-    setup.sources = {"loco_db/com_port_window.cpp"};
-    setup.functions = {{"setupText"}};
+    setup.sources = {"loco_db/com_port_window.cpp", "loco_db/interface_settings/"};
+    setup.functions = {{"setupText"}, {"SetupTextTabelle", 0, {}, true}};
+    setup.indirect = {{"loco_db/com_port_window.cpp", "n", "the setupText helper's callers"}};
     const langtest::Collected setupUsed = langtest::collectTextNumbers(setup);
     langtest::expectIndirectUsesNamed(setupUsed, setup);
     langtest::expectTextsPresent(setupUsed, {"data/Setup_V4.Lang_DE", "data/Setup_V4.Lang_EN"},
