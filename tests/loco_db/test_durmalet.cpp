@@ -682,7 +682,7 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         return lokDbStartUp("RXVMenu");
     };
     p.stop = [] {
-        for (int w : {13, 21, 22, 25, 26, 27, 29, kDoppeltFenster, kLokDbFenster})
+        for (int w : {13, 21, 22, 24, 25, 26, 27, 29, kDoppeltFenster, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         stopInterfaceThread(true);
         guitest::settle();
@@ -719,6 +719,15 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         LokDbListeFensterPr(0);
     };
     p.open["test controller"] = [] { ReglerFensterPr(); };
+    // The test controller opens only while an interface runs and the central's format suits.
+    p.open["controller"] = [&showLoco, &keep] {
+        showLoco("Alpha");
+        SchnittstelleLaeuft = 1;
+        lokDbSetBusValue(0, 110, 11);
+        ReglerFensterPr();
+        keep(24, "controller");
+        SchnittstelleLaeuft = 0;
+    };
     p.open["sx1 programming"] = [] { Sx1ProgrammierenPr(0); };
     p.open["decoder programming"] = [] { DecoderProgrammierenPr(0); };
     p.open["parameters"] = [&showLoco, &keep] {
@@ -801,6 +810,13 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
                          boxText("data sheet", "Datenblatt", "data sheet"),
                          box("test controller", "Testregler", "Test controller"),
                          boxText("test controller", "Schnittstelle", "interface"),
+                         title("controller", 24, "Testregler", "Test controller"),
+                         windowTexts("controller", 24, "Fahrtrichtung", "Direction"),
+                         windowTexts("controller", 24, "Gleisspannung", "Track power"),
+                         windowTexts("controller", 24, "Funktionen", "Functions"),
+                         windowTexts("controller", 24, "Horn", "Horn"),
+                         gadget("controller", 1216, "Licht", "Light"),
+                         windowTexts("controller", 24, "Fahrstufe", "Speed step"),
                          box("sx1 programming", "SX1-Programmierung", "SX1 programming"),
                          box("decoder programming", "Decoder programmieren", "Decoder programming"),
                          title("parameters", 26, "Parameter", "parameters"),
