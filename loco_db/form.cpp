@@ -185,9 +185,9 @@ void FormularGadgetsErstellenPr() {
     plat::checkBoxGadget(1034, 294, 302, 52, 16, "F01-08");
     plat::imageGadget(1037, 352, 300, 58, 20, 1037);
     plat::checkBoxGadget(1035, 356, 302, 52, 16, "F09-16", plat::GfDisabled);
-    plat::checkBoxGadget(1017, 290, 254, 114, 20, lokDbText(27));
+    plat::checkBoxGadget(1017, 290, 254, 128, 20, lokDbText(27));
     tip(1017, 28);
-    plat::checkBoxGadget(1018, 405, 254, 125, 20, lokDbText(215));
+    plat::checkBoxGadget(1018, 420, 254, 110, 20, lokDbText(215));
     tip(1018, 216);
     plat::checkBoxGadget(1019, 405, 278, 125, 20, lokDbText(276));
     tip(1019, 277);
