@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QImage>
-#include <QLineEdit>
 #include <QPalette>
 #include <QTest>
 #include <QTimer>
@@ -603,7 +602,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/form.cpp", "52+2*i", "range 51-60"},
         {"loco_db/form.cpp", "66+2*i", "range 66-73"},
         {"loco_db/form.cpp", "67+2*i", "range 66-73"},
-        {"loco_db/form.cpp", "failText", "range 227-228"},
         {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
         {"loco_db/form.cpp", "title", "the refuse helper's callers"},
         {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
@@ -614,7 +612,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/list_print.cpp", "h.second", "heads"},
         {"loco_db/list_print.cpp", "t.first", "texts"},
         {"loco_db/speed_measurement.cpp", "t.second", "tips"},
-        {"loco_db/interface_thread.cpp", "text", "range 264-266"},
         {"loco_db/decoder_programming.cpp", "uiText", "programmingFailure and upperTitle callers"},
         {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
         {"loco_db/parameter_windows.cpp", "tip", "button callers"},
