@@ -257,7 +257,11 @@ void LokDbListeFuellenPr() {
 }
 
 void LokDbListeSortierenPr() {
+    // The form's loco stays current whatever position the sort gives it.
+    const int32_t keep = currentRecordNumber();
     sortBy(SortierSpalte);
+    findCurrentAgain(keep);
+    if (LokAngezeigt && LokDbAktuell >= 0) plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
     LokDbListeFuellenPr();
 }
 
@@ -276,7 +280,10 @@ void LokDbListeFensterPr(int mode) {
             printList();
         return;
     }
-    if (!plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::windowExists(kLokListeFenster)) {
+    // The data sheet is that of the loco the form shows; a typed name that was not found shows
+    // none, and the list opens instead of printing another loco's sheet.
+    const bool shown = LokAngezeigt && currentRecordNumber() >= 0;
+    if (shown && !plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::windowExists(kLokListeFenster)) {
         if (plat::messageRequester(lokDbText(154), lokDbText(155), plat::MbYesNo | plat::MbIconQuestion) ==
                 plat::IdYes &&
             DruckerEinrichtenPr("Lok-DB") == 1)
