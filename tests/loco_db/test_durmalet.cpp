@@ -69,6 +69,7 @@ class Durmalet : public ::testing::Test {
                               "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
             std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
         std::filesystem::current_path(folder_);
+        Sprache = 1;  // a test that printed in English leaves no English start behind
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             asked.push_back(c.title + "|" + c.text);
             plat::RequesterAnswer a;
@@ -868,7 +869,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/form.cpp", "52+2*i", "range 51-60"},
         {"loco_db/form.cpp", "66+2*i", "range 66-73"},
         {"loco_db/form.cpp", "67+2*i", "range 66-73"},
-        {"loco_db/form.cpp", "failText", "range 227-228"},
         {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
         {"loco_db/form.cpp", "title", "the refuse helper's callers"},
         {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
@@ -879,7 +879,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/list_print.cpp", "h.second", "heads"},
         {"loco_db/list_print.cpp", "t.first", "texts"},
         {"loco_db/speed_measurement.cpp", "t.second", "tips"},
-        {"loco_db/interface_thread.cpp", "text", "range 264-266"},
         {"loco_db/decoder_programming.cpp", "uiText", "programmingFailure and upperTitle callers"},
         {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
         {"loco_db/parameter_windows.cpp", "tip", "button callers"},
