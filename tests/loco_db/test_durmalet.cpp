@@ -811,6 +811,34 @@ TEST_F(Durmalet, AVersion2DatabaseIsImportedThroughTheMenu) {
     EXPECT_EQ(readFile(altDatei), altBytes);
 }
 
+// The form still shows a loco of the list the import replaced: saving it afterwards asks for a
+// new loco instead of writing it over the first imported one.
+TEST_F(Durmalet, AfterAnImportTheShownLocoIsNoImportedOne) {
+    start({loco("Bisher", 3)}, "Bisher");
+    const std::string altDatei = folder_ + "/RX_LokDB.dat";
+    std::ofstream(altDatei, std::ios::binary) << database({loco("Altlok A", 21), loco("Altlok B", 22)});
+    fileAnswer = altDatei;
+    int questions = 0;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        asked.push_back(c.title + "|" + c.text);
+        plat::RequesterAnswer a;
+        a.code = c.kind == plat::RequesterKind::OpenFile ? plat::IdOk
+                 : ++questions == 1                      ? plat::IdYes
+                                                         : plat::IdNo;
+        a.text = fileAnswer;
+        return a;
+    });
+    plat::menuItemAction(kLokDbMenue, 9)->trigger();
+    loop();
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    asked.clear();
+    click(1062);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
+    EXPECT_EQ(LokDbListe[0].name, "Altlok A");
+    EXPECT_EQ(LokDbListe[0].sxAddress, 21);
+}
+
 TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     start({loco("Alpha", 1)});
     KategorienTabelle[3] = "Güterzug";
