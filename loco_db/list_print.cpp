@@ -269,7 +269,14 @@ void listRowChosen() {
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
     plat::setGadgetText(1000, plat::gadgetItemText(1188, row, 0));
-    if (LokDbSuchenPr()) LokZeigenPr(0);
+    if (LokDbSuchenPr()) {
+        LokZeigenPr(0);
+    } else if (LokAngezeigt) {
+        // A row of a loco deleted since the list was filled: the form shows no loco any more,
+        // as when such a name is typed, so that a save cannot reach the list's last loco.
+        FormularLeerenPr(1);
+        LokBildZeigenPr();
+    }
 }
 
 void LokDbListeFensterPr(int mode) {

@@ -380,6 +380,30 @@ TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// A row of a loco deleted since the list was filled finds no loco: the form is cleared as for a
+// typed name, and a save asks for a new loco instead of writing over the list's last one.
+TEST_F(Durmalet, AListRowOfADeletedLocoShowsNoLoco) {
+    start({loco("Alpha", 1), loco("Beta", 2), loco("Gamma", 3)});
+    click(1065);
+    clickRow(1188, "Beta");
+    click(1064);
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    clickRow(1188, "Alpha");
+    ASSERT_EQ(LokAngezeigt, 1);
+    clickRow(1188, "Beta");
+    EXPECT_EQ(LokAngezeigt, 0);
+    EXPECT_EQ(plat::gadgetText(1002), "");
+    answer = plat::IdNo;
+    asked.clear();
+    plat::setGadgetText(1002, "1");
+    plat::setGadgetText(1004, "5");
+    click(1062);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
+    const std::map<std::string, std::pair<int, std::string>> kept = {{"Alpha", {1, ""}}, {"Gamma", {3, ""}}};
+    EXPECT_EQ(fileLocos(), kept);
+}
+
 // Delete acts only on the loco the form shows and names it; after New, or a typed name that
 // was not found, it refuses instead of erasing the list's current element.
 TEST_F(Durmalet, DeleteActsOnlyOnTheShownLocoAndNamesIt) {
