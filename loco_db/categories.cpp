@@ -112,6 +112,9 @@ void LokDbV2ImportPr() {
     LokDbImportFlag = 0;
     fillLocoNameCombo();
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
+    // The form still shows a loco of the replaced list: a save must not write it over an
+    // imported one.
+    LokAngezeigt = 0;
     updateCurrentLocoSnapshot();
     LokDbDateiName = kept;
     if (plat::messageRequester(lokDbText(246),

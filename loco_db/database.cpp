@@ -14,6 +14,7 @@ std::vector<std::array<float, 32>> GeschwindigkeitTabelle;
 int8_t LokAngezeigt = 0;
 int8_t LokDbImportFlag = 0;
 std::string LokDbDateiName = locodb::kFileName;
+bool lokDbConversionFailed = false;
 
 namespace {
 
@@ -66,6 +67,8 @@ int LokDbEinlesenPr(const std::string& message) {
         const locodb::LoadResult converted = locodb::loadDatabase();
         opened = converted.error.empty() && plat::readBytes(LokDbDateiName, bytes) == plat::FileStatus::Ok;
         if (!converted.error.empty()) {
+            // The old file stays as it is: nothing may be written over it from here on.
+            lokDbConversionFailed = true;
             GeschwindigkeitTabelle.assign(6, {});
             return 0;
         }
@@ -92,7 +95,30 @@ int LokDbEinlesenPr(const std::string& message) {
     return 0;
 }
 
+int32_t currentRecordNumber() {
+    if (LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) return -1;
+    return LokDbListe[static_cast<size_t>(LokDbAktuell)].recordNumber;
+}
+
+void findCurrentAgain(int32_t recordNumber) {
+    LokDbAktuell = -1;
+    for (size_t i = 0; i < LokDbListe.size() && recordNumber >= 0; ++i)
+        if (LokDbListe[i].recordNumber == recordNumber) {
+            LokDbAktuell = static_cast<int>(i);
+            break;
+        }
+    updateCurrentLocoSnapshot();
+}
+
+void eraseLoco(size_t position) {
+    if (position >= LokDbListe.size()) return;
+    const int32_t keep = currentRecordNumber();
+    LokDbListe.erase(LokDbListe.begin() + static_cast<std::ptrdiff_t>(position));
+    findCurrentAgain(keep);
+}
+
 void sortLokDbListe() {
+    const int32_t keep = currentRecordNumber();
     std::stable_sort(LokDbListe.begin(), LokDbListe.end(),
                      [](const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
                          const std::string x = plat::utf8ToCp1252(a.name), y = plat::utf8ToCp1252(b.name);
@@ -104,9 +130,11 @@ void sortLokDbListe() {
                          }
                          return x.size() < y.size();
                      });
+    findCurrentAgain(keep);
 }
 
 bool writeLokDbFile() {
+    if (lokDbConversionFailed) return false;
     std::string buffer(LokDbListe.size() * locodb::kRecordSize, '\0');
     for (size_t k = 0; k < LokDbListe.size(); ++k) {
         const LokDbEintragDaten& e = LokDbListe[k];

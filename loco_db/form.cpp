@@ -815,6 +815,16 @@ bool FormularEreignisPr(int gadget, int type) {
         case 1007:
             LaufzeitFarbePr(gadgetValue(1006), gadgetValue(1007));
             return true;
+        case 1013:
+            // The record holds one signed byte: a larger number would read back wrapped.
+            if (gadgetValue(1013) > 127 || gadgetValue(1013) < -128)
+                refuse(1013, 111, lokDbText(560) + "-128" + lokDbText(561) + "127" + lokDbText(136));
+            return true;
+        case 1016:
+            // The record's 15 bits read a correction above 1000 back as a negative one.
+            if (gadgetValue(1016) > 1000 || gadgetValue(1016) < -16383)
+                refuse(1016, 159, lokDbText(560) + "-16383" + lokDbText(561) + "1000" + lokDbText(136));
+            return true;
         case 1018:
             plat::disableGadget(1019, !plat::gadgetState(1018));
             if (!plat::gadgetState(1018)) plat::setGadgetState(1019, 0);

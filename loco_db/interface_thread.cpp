@@ -448,8 +448,9 @@ void serveKcu(int port, uint32_t now) {
             }
         }
         if (gotBlock || gotAnswer) chooseFrame(port, now);
-        // With a request pending the block only clears the way for its frame.
-        if (gotBlock && ProgAuftrag.load() == 0) compareImage(port, block, now);
+        // Only the pre-read above clears the way without a comparison; a block read here is
+        // compared whether or not a request is pending.
+        if (gotBlock) compareImage(port, block, now);
         return;
     }
     const uint32_t silent = static_cast<uint32_t>(p.letzteZeit) + static_cast<uint32_t>(AntwortBudgetMs.load()) + 500;

@@ -257,7 +257,11 @@ void LokDbListeFuellenPr() {
 }
 
 void LokDbListeSortierenPr() {
+    // The form's loco stays current whatever position the sort gives it.
+    const int32_t keep = currentRecordNumber();
     sortBy(SortierSpalte);
+    findCurrentAgain(keep);
+    if (LokAngezeigt && LokDbAktuell >= 0) plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
     LokDbListeFuellenPr();
 }
 
@@ -265,7 +269,14 @@ void listRowChosen() {
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
     plat::setGadgetText(1000, plat::gadgetItemText(1188, row, 0));
-    if (LokDbSuchenPr()) LokZeigenPr(0);
+    if (LokDbSuchenPr()) {
+        LokZeigenPr(0);
+    } else if (LokAngezeigt) {
+        // A row of a loco deleted since the list was filled: the form shows no loco any more,
+        // as when such a name is typed, so that a save cannot reach the list's last loco.
+        FormularLeerenPr(1);
+        LokBildZeigenPr();
+    }
 }
 
 void LokDbListeFensterPr(int mode) {
@@ -276,7 +287,10 @@ void LokDbListeFensterPr(int mode) {
             printList();
         return;
     }
-    if (!plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::windowExists(kLokListeFenster)) {
+    // The data sheet is that of the loco the form shows; a typed name that was not found shows
+    // none, and the list opens instead of printing another loco's sheet.
+    const bool shown = LokAngezeigt && currentRecordNumber() >= 0;
+    if (shown && !plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::windowExists(kLokListeFenster)) {
         if (plat::messageRequester(lokDbText(154), lokDbText(155), plat::MbYesNo | plat::MbIconQuestion) ==
                 plat::IdYes &&
             DruckerEinrichtenPr("Lok-DB") == 1)

@@ -14,7 +14,8 @@ using LokDbEintragDaten = locodb::LocoEntry;
 
 // The database in memory: one element per record in use, sorted by name after every reading.
 extern std::vector<LokDbEintragDaten> LokDbListe;
-// Index of the current element (the loco the form shows); -1 when the list is empty.
+// Index of the current element (the loco the form shows); -1 when none. Every reorder or erase
+// finds the current loco again by its record number, so the index never names another loco.
 extern int LokDbAktuell;
 // Speed reference points [row = record number][1..31]; one spare row after the last record.
 extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;
@@ -24,6 +25,9 @@ extern int8_t LokAngezeigt;
 extern int8_t LokDbImportFlag;
 // The database file name ("LokDB_V4.dat"; the import swaps it for one reading).
 extern std::string LokDbDateiName;
+// Set when converting an older database failed (after its message): the program ends at once
+// and never writes the database file.
+extern bool lokDbConversionFailed;
 
 // The interface thread reads only this snapshot of the current loco, never the list a save
 // rebuilds.
@@ -84,7 +88,15 @@ const std::string& lokDbText(int number);
 
 // Reading and writing the database.
 int LokDbEinlesenPr(const std::string& message);
+// Sorts by name; the current loco stays current.
 void sortLokDbListe();
+// The current loco's record number, -1 when none. Record numbers are unique in the list between
+// two readings: a new loco takes the spare row and a fresh spare row follows it.
+int32_t currentRecordNumber();
+// Makes the element with that record number current again (none when it is gone).
+void findCurrentAgain(int32_t recordNumber);
+// Erases the element at `position`; the current loco stays current unless it was the one erased.
+void eraseLoco(size_t position);
 // Writes every element as a used record; false (after its message) when the file could not
 // be written. An empty list writes an empty file.
 bool writeLokDbFile();

@@ -88,17 +88,30 @@ void formToEntry(LokDbEintragDaten& e) {
     e.checkBits466 = bits;
 }
 
+// The name as the record stores it: cut to its field and trimmed, so that it is found again.
+std::string storedName(const std::string& name) {
+    uint8_t field[locodb::kNameWidth] = {};
+    locodb::writeTextField(field, 0, locodb::kNameWidth, name);
+    return locodb::readTextField(field, 0, locodb::kNameWidth);
+}
+
+// Step 14: the combo, the count and the saved loco current again (found by its name) and shown
+// as saved, so that the form and its position always belong to the loco a next save writes.
+void showSaved(const std::string& keptName) {
+    fillLocoNameCombo();
+    plat::setGadgetText(1000, storedName(keptName));
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
+    LokDbAktuell = LokDbListe.empty() ? -1 : 0;
+    if (LokDbSuchenPr()) LokZeigenPr(0);
+    updateCurrentLocoSnapshot();
+}
+
 // Step 13 and 14: the list as the file now holds it, the combo and the shown loco.
 void rereadAndShow(const std::string& keptName) {
     LokDbListe.clear();
     LokDbEinlesenPr(lokDbText(229));
     sortLokDbListe();
-    fillLocoNameCombo();
-    plat::setGadgetText(1000, keptName);
-    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
-    LokDbAktuell = LokDbListe.empty() ? -1 : 0;
-    LokDbSuchenPr();
-    updateCurrentLocoSnapshot();
+    showSaved(keptName);
 }
 
 }  // namespace
@@ -114,13 +127,15 @@ void LokDbSpeichernPr(int mode) {
                 return;
             if (LokDoppeltPruefenPr(1) == 0) return;
             LokDbEintragDaten fresh;
-            fresh.recordNumber =
-                static_cast<int32_t>(GeschwindigkeitTabelle.empty() ? 0 : GeschwindigkeitTabelle.size() - 1);
             if (GeschwindigkeitTabelle.empty()) GeschwindigkeitTabelle.assign(1, {});
+            fresh.recordNumber = static_cast<int32_t>(GeschwindigkeitTabelle.size() - 1);
+            // A fresh spare row: a second new loco (after a failed write) gets a row of its own.
+            GeschwindigkeitTabelle.push_back({});
             LokDbListe.push_back(fresh);
             LokDbAktuell = static_cast<int>(LokDbListe.size()) - 1;
         }
-        if (LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) return;
+        // The form's data go only into the loco it shows, never into another.
+        if (currentRecordNumber() < 0) return;
         LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
         formToEntry(e);
         const size_t row = static_cast<size_t>(e.recordNumber);
@@ -132,8 +147,12 @@ void LokDbSpeichernPr(int mode) {
     }
     if (LokDoppeltPruefenPr(0) == 5) FormularLeerenPr(0);
     sortLokDbListe();
-    // A failed write keeps the edits in memory instead of reading the old file over them.
-    if (!writeLokDbFile()) return;
+    // A failed write keeps the edits in memory instead of reading the old file over them; the
+    // saved loco (a new one too) is then shown as a loco of the list, so the next save updates it.
+    if (!writeLokDbFile()) {
+        showSaved(keptName);
+        return;
+    }
     rereadAndShow(keptName);
 }
 
@@ -168,10 +187,7 @@ int LokDoppeltPruefenPr(int mode) {
         }
     }
     plat::closeWindow(kDoppeltFenster);
-    const size_t gone = chosen == 2 ? b : a;
-    LokDbListe.erase(LokDbListe.begin() + static_cast<std::ptrdiff_t>(gone));
-    if (LokDbAktuell >= static_cast<int>(LokDbListe.size()))
-        LokDbAktuell = static_cast<int>(LokDbListe.size()) - 1;
+    eraseLoco(chosen == 2 ? b : a);
     plat::setGadgetState(1001, 0);
     return 5;
 }
@@ -181,11 +197,17 @@ void LokLoeschenPr() {
         plat::messageRequester(lokDbText(151), lokDbText(153), plat::MbOk | plat::MbIconWarning);
         return;
     }
-    if (plat::messageRequester(lokDbText(151), lokDbText(152),
+    // Only the loco the form shows is deleted: after New, or a typed name that was not found,
+    // the list's current element is another loco.
+    if (!LokAngezeigt || currentRecordNumber() < 0) {
+        plat::messageRequester(lokDbText(151), lokDbText(153), plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    const std::string name = LokDbListe[static_cast<size_t>(LokDbAktuell)].name;
+    if (plat::messageRequester(lokDbText(151), lokDbText(152) + "\n\n" + name,
                                plat::MbYesNo | plat::MbIconQuestion | plat::MbDefButton2) != plat::IdYes)
         return;
-    if (LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size()))
-        LokDbListe.erase(LokDbListe.begin() + LokDbAktuell);
+    eraseLoco(static_cast<size_t>(LokDbAktuell));
     FormularLeerenPr(0);
     LokDbSpeichernPr(0);
 }

@@ -338,7 +338,15 @@ bool lokDbStartUp(const std::string& argument) {
     parts.busInUse = [](int) { return false; };
     connectProgramServices(parts);
     LokDbListe.clear();
+    lokDbConversionFailed = false;
     LokDbEinlesenPr(lokDbText(229));
+    if (lokDbConversionFailed) {
+        // A failed conversion ends the program at once, without the launcher and without
+        // writing anything: the unconverted file is left for a next start.
+        plat::closeWindow(kStartFenster);
+        plat::setWaitCursor(false);
+        return false;
+    }
     sortLokDbListe();
     SoundVorhanden = plat::soundStart() ? 1 : 0;
     decoderSystemStepsRead();

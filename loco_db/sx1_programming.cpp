@@ -401,9 +401,14 @@ void extraWriteDirect() {
         waitEventsMs(600);
         advance(3);
         queueBusWrites({{106, 0x41}});
-        if (!Sx1QuittungWartenPr()) return;
+        // The decoder now holds the extra-byte image without its address: a failure writes the
+        // address and values read above back, or tells them.
+        if (!Sx1QuittungWartenPr()) {
+            restoreAfterFailure();
+            return;
+        }
         plat::sleepMs(200);
-        Sx1SchreibenPr();
+        if (!Sx1SchreibenPr()) tellSavedValues();
     }
     Sx1ProgEndePr();
 }

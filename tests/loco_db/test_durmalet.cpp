@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "desk/shared/language.h"
@@ -66,6 +68,7 @@ class Durmalet : public ::testing::Test {
                               "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
             std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
         std::filesystem::current_path(folder_);
+        Sprache = 1;  // a test that printed in English leaves no English start behind
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             asked.push_back(c.title + "|" + c.text);
             plat::RequesterAnswer a;
@@ -100,8 +103,10 @@ class Durmalet : public ::testing::Test {
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
     }
-    void loop(int passes = 10) {
-        for (int i = 0; i < passes; ++i) eventLoopPass(5);
+    // The event loop until the events in hand are handled (typing queues one per key).
+    void loop(int passes = -1) {
+        if (passes < 0) passes = minPasses;
+        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(5);
     }
     void click(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
@@ -118,11 +123,46 @@ class Durmalet : public ::testing::Test {
         loop();
     }
 
+    // A click on a column header of a list view, as the user sorts.
+    void clickHeader(int gadget, int column) {
+        auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(list, nullptr) << gadget;
+        QHeaderView* h = list->header();
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        // The click lands while the loop waits for events, as a user's does.
+        QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
+        loop();
+        EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), "Beta") << "sorted";
+    }
+    void clickRow(int gadget, const std::string& firstColumn) {
+        auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(list, nullptr) << gadget;
+        QTreeWidgetItem* item =
+            list->findItems(QString::fromStdString(firstColumn), Qt::MatchExactly, 0).value(0);
+        ASSERT_NE(item, nullptr) << firstColumn;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        loop();
+    }
+    // The locos of the database file: name -> SX1 address and text of field 32; a name that
+    // stands twice fails the test.
+    std::map<std::string, std::pair<int, std::string>> fileLocos() {
+        const std::string bytes = readFile(locodb::kFileName);
+        std::map<std::string, std::pair<int, std::string>> locos;
+        for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+            const locodb::LocoEntry e =
+                locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
+            EXPECT_TRUE(locos.emplace(e.name, std::make_pair(e.sxAddress, e.text32)).second)
+                << "twice: " << e.name;
+        }
+        return locos;
+    }
+
     std::string folder_;
     std::filesystem::path old_;
     std::vector<std::string> asked;
     int answer = plat::IdYes;
     std::string fileAnswer;  // what a file requester returns
+    int minPasses = 10;      // of the event loop after each input
 };
 
 TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
@@ -232,7 +272,8 @@ TEST_F(Durmalet, FieldChecksRefuseOutOfRangeValues) {
         int gadget;
         std::string value;
         int title;
-    } cases[] = {{1002, "112", 100}, {1004, "255", 101}, {1006, "40000", 98}};
+    } cases[] = {{1013, "128", 111}, {1016, "1001", 159}, {1016, "-16384", 159},
+                 {1002, "112", 100}, {1004, "255", 101},  {1006, "40000", 98}};
     for (const auto& c : cases) {
         asked.clear();
         type(c.gadget, c.value);
@@ -258,6 +299,255 @@ TEST_F(Durmalet, TwoEqualNamesOpenWindow30AndTheChosenEntryGoes) {
     ASSERT_EQ(LokDbListe.size(), 1u);
     EXPECT_EQ(LokDbListe[0].sxAddress, 3);
     EXPECT_EQ(readFile(locodb::kFileName).size(), 1024u);
+}
+
+// The user sorts the list, searches, creates, edits and deletes in every order: the file ends
+// with exactly the locos meant to be kept, each with its own data. The form's loco is kept by
+// identity, so neither a sort nor a deletion lets a save or a delete reach another loco.
+TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
+    using Locos = std::map<std::string, std::pair<int, std::string>>;
+    std::vector<locodb::LocoEntry> three = {loco("Alpha", 3), loco("Beta", 1), loco("Gamma", 2)};
+    three[0].text32 = "a";
+    three[1].text32 = "b";
+    three[2].text32 = "c";
+    // A duplicate window would mean a save reached another loco; it is answered, not waited for.
+    bool duplicate = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (!plat::windowExists(kDoppeltFenster)) return;
+        duplicate = true;
+        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+    });
+    guard.start(50);
+    minPasses = 2;
+    start(three);
+    click(1065);  // the list opens while no loco is shown
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    std::string order = "DEFNS";
+    do {
+        SCOPED_TRACE(order);
+        // Each order from the same database, read as at start, with the loco chosen in the list.
+        std::ofstream(locodb::kFileName, std::ios::binary) << database(three);
+        LokDbListe.clear();
+        LokDbEinlesenPr("");
+        sortLokDbListe();
+        fillLocoNameCombo();
+        FormularLeerenPr(0);
+        LokDbListeFuellenPr();
+        clickRow(1188, "Alpha");
+        ASSERT_EQ(LokAngezeigt, 1);
+        Locos meant = {{"Alpha", {3, "a"}}, {"Beta", {1, "b"}}, {"Gamma", {2, "c"}}};
+        std::string shown = "Alpha";
+        for (char action : order) {
+            switch (action) {
+                case 'S':  // sort by SX1 address: Beta, Gamma, Alpha
+                    clickHeader(1188, 3);
+                    break;
+                case 'F':
+                    plat::setGadgetText(1000, "");
+                    type(1000, "Gamma");
+                    shown = "Gamma";
+                    break;
+                case 'E':
+                    plat::setGadgetText(1008, "edited");
+                    click(1062);
+                    if (!shown.empty()) meant[shown].second = "edited";
+                    break;
+                case 'N':
+                    click(1063);
+                    type(1000, "Neu");
+                    plat::setGadgetText(1002, "9");
+                    plat::setGadgetText(1004, "4");
+                    plat::setGadgetText(1008, "n");
+                    click(1062);
+                    meant["Neu"] = {9, "n"};
+                    shown = "Neu";
+                    break;
+                case 'D':
+                    click(1064);
+                    meant.erase(shown);
+                    shown.clear();
+                    break;
+            }
+            if (!shown.empty()) {
+                ASSERT_EQ(plat::gadgetText(1000), shown) << "after " << action;
+                EXPECT_EQ(currentLocoSnapshot().name, shown) << "after " << action;
+            }
+        }
+        EXPECT_EQ(fileLocos(), meant);
+        EXPECT_FALSE(duplicate);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A row of a loco deleted since the list was filled finds no loco: the form is cleared as for a
+// typed name, and a save asks for a new loco instead of writing over the list's last one.
+TEST_F(Durmalet, AListRowOfADeletedLocoShowsNoLoco) {
+    start({loco("Alpha", 1), loco("Beta", 2), loco("Gamma", 3)});
+    click(1065);
+    clickRow(1188, "Beta");
+    click(1064);
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    clickRow(1188, "Alpha");
+    ASSERT_EQ(LokAngezeigt, 1);
+    clickRow(1188, "Beta");
+    EXPECT_EQ(LokAngezeigt, 0);
+    EXPECT_EQ(plat::gadgetText(1002), "");
+    answer = plat::IdNo;
+    asked.clear();
+    plat::setGadgetText(1002, "1");
+    plat::setGadgetText(1004, "5");
+    click(1062);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
+    const std::map<std::string, std::pair<int, std::string>> kept = {{"Alpha", {1, ""}}, {"Gamma", {3, ""}}};
+    EXPECT_EQ(fileLocos(), kept);
+}
+
+// Delete acts only on the loco the form shows and names it; after New, or a typed name that
+// was not found, it refuses instead of erasing the list's current element.
+TEST_F(Durmalet, DeleteActsOnlyOnTheShownLocoAndNamesIt) {
+    start({loco("Alpha", 1), loco("Beta", 2)}, "Alpha");
+    const std::string before = readFile(locodb::kFileName);
+    const std::string refused = lokDbText(151) + "|" + lokDbText(153);
+    click(1063);
+    type(1000, "Neu");
+    asked.clear();
+    click(1064);
+    EXPECT_EQ(asked, std::vector<std::string>{refused}) << "after New";
+    plat::setGadgetText(1000, "");
+    type(1000, "Alpha");
+    type(1000, "x");  // "Alphax" is no loco
+    asked.clear();
+    click(1064);
+    EXPECT_EQ(asked, std::vector<std::string>{refused}) << "after a name that was not found";
+    EXPECT_EQ(readFile(locodb::kFileName), before);
+
+    plat::setGadgetText(1000, "");
+    type(1000, "Beta");
+    asked.clear();
+    answer = plat::IdNo;
+    click(1064);
+    EXPECT_EQ(asked, std::vector<std::string>{lokDbText(151) + "|" + lokDbText(152) + "\n\nBeta"});
+    answer = plat::IdYes;
+    click(1064);
+    EXPECT_EQ(fileLocos().count("Alpha"), 1u);
+    EXPECT_EQ(fileLocos().count("Beta"), 0u);
+}
+
+// A write that fails keeps the edits in memory; the new loco of that save is then a loco of the
+// list, so the next save updates it instead of refusing its own name.
+TEST_F(Durmalet, AfterAFailedWriteTheNewLocoCanBeSavedAgain) {
+    start({loco("Alpha", 1), loco("Gamma", 3)}, "Alpha");
+    std::filesystem::remove(locodb::kFileName);
+    std::filesystem::create_directory(locodb::kFileName);  // the file cannot be replaced
+    click(1063);
+    type(1000, "Beta");
+    plat::setGadgetText(1002, "2");
+    plat::setGadgetText(1004, "5");
+    asked.clear();
+    click(1062);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Error|" + lokDbText(476) + locodb::kFileName);
+    EXPECT_EQ(LokDbListe.size(), 3u);
+    EXPECT_EQ(LokAngezeigt, 1);
+    EXPECT_EQ(plat::gadgetText(1281), "2") << "Beta sorts between Alpha and Gamma";
+    EXPECT_EQ(plat::countGadgetItems(1000), 3);
+
+    std::filesystem::remove(locodb::kFileName);
+    plat::setGadgetText(1008, "zweimal");
+    asked.clear();
+    click(1062);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    const auto locos = fileLocos();
+    ASSERT_EQ(locos.size(), 3u);
+    EXPECT_EQ(locos.at("Beta"), std::make_pair(2, std::string("zweimal")));
+    EXPECT_EQ(locos.at("Gamma").first, 3);
+}
+
+// A second new loco after a failed write gets a speed row of its own.
+TEST_F(Durmalet, NewLocosOfFailedWritesKeepTheirOwnSpeedPoints) {
+    start({loco("Alpha", 1)});
+    std::filesystem::remove(locodb::kFileName);
+    std::filesystem::create_directory(locodb::kFileName);
+    for (const char* name : {"Neu1", "Neu2"}) {
+        click(1063);
+        type(1000, name);
+        plat::setGadgetText(1002, "7");
+        plat::setGadgetText(1004, "5");
+        plat::setGadgetText(1123, name[3] == '1' ? "11" : "22");
+        click(1062);
+    }
+    std::filesystem::remove(locodb::kFileName);
+    plat::setGadgetText(1000, "");
+    type(1000, "Neu1");
+    click(1062);
+    ASSERT_EQ(LokDbListe.size(), 3u);
+    for (const LokDbEintragDaten& e : LokDbListe) {
+        const float expected = e.name == "Neu1" ? 11.0f : e.name == "Neu2" ? 22.0f : 10.5f;
+        EXPECT_FLOAT_EQ(GeschwindigkeitTabelle[static_cast<size_t>(e.recordNumber)][1], expected) << e.name;
+    }
+}
+
+// A conversion that fails ends the program at once and leaves the old file as it was: no save
+// can write over it.
+TEST_F(Durmalet, AFailedConversionEndsTheProgramAndKeepsTheOldFile) {
+    const std::string v17 = readFile(std::string(RXV_FIXTURES_DIR) + "/lokdb_v17_two_records.dat");
+    std::filesystem::create_directory(locodb::kV17BackupName);  // the backup cannot be written
+    std::ofstream(locodb::kFileName, std::ios::binary) << v17;
+    LokDbListe.clear();
+    lokDbEnded = false;
+    EXPECT_FALSE(lokDbStartUp("RXVMenu"));
+    EXPECT_EQ(readFile(locodb::kFileName), v17);
+    EXPECT_FALSE(writeLokDbFile()) << "nothing may be written after the failure";
+    EXPECT_EQ(readFile(locodb::kFileName), v17);
+    EXPECT_FALSE(plat::windowExists(kLokDbFenster));
+
+    // A version-3 file whose converted copy cannot be created.
+    std::filesystem::remove(locodb::kFileName);
+    std::filesystem::create_directory(locodb::kFileName);
+    std::ofstream(locodb::kV3FileName, std::ios::binary) << std::string(2 * locodb::kV3RecordSize, '\0');
+    asked.clear();
+    EXPECT_FALSE(lokDbStartUp("RXVMenu"));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].find("kann nicht angelegt werden"), std::string::npos) << asked[1];
+    EXPECT_EQ(std::filesystem::file_size(locodb::kV3FileName), 2u * locodb::kV3RecordSize);
+}
+
+// The list command offers the data sheet of the loco the form shows; with a typed name that is
+// no loco nothing is shown, and the list opens instead of printing another loco's sheet.
+TEST_F(Durmalet, TheListCommandPrintsOnlyTheShownLocosSheet) {
+    start({loco("Alpha", 1), loco("Beta", 2)}, "Alpha");
+    answer = plat::IdNo;
+    click(1065);
+    EXPECT_EQ(asked, std::vector<std::string>{lokDbText(154) + "|" + lokDbText(155)});
+    EXPECT_FALSE(plat::windowExists(kLokListeFenster));
+    type(1000, "x");
+    asked.clear();
+    click(1065);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(plat::windowExists(kLokListeFenster));
+}
+
+// A row taken in the category window and chosen again offers its edited name, so that taking
+// it once more keeps the edit.
+TEST_F(Durmalet, ACategoryRowChosenAgainShowsItsEditedName) {
+    start({loco("Alpha", 1)});
+    KategorienFensterPr();
+    loop();
+    clickRow(1242, "   03");
+    EXPECT_EQ(plat::gadgetText(1244), "3");
+    plat::setGadgetText(1243, "");
+    type(1243, "Neue Kategorie");
+    click(1245);
+    EXPECT_EQ(plat::gadgetText(1243), "");
+    clickRow(1242, "   04");
+    clickRow(1242, "   03");
+    EXPECT_EQ(plat::gadgetText(1243), "Neue Kategorie");
+    click(1245);
+    plat::windowWidget(kKategorienFenster)->close();  // the close box
+    loop();
+    EXPECT_FALSE(plat::windowExists(kKategorienFenster));
+    EXPECT_EQ(KategorienTabelle[3], "Neue Kategorie");
 }
 
 TEST_F(Durmalet, DeletingTheLastLocoWritesAnEmptyFile) {
@@ -509,7 +799,7 @@ TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
     ASSERT_EQ(old.size(), 2u * locodb::kV17RecordSize);
     startWithFile(old);
     ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked[0].find("LokDB der V1.7"), std::string::npos);
+    EXPECT_NE(asked[0].find("LokDB der V1.7"), std::string::npos) << asked[0];
     EXPECT_EQ(std::filesystem::file_size(locodb::kFileName), 2u * locodb::kRecordSize);
     EXPECT_EQ(readFile(locodb::kV17BackupName), old);
     EXPECT_EQ(LokDbListe.size(), 2u);
@@ -542,6 +832,34 @@ TEST_F(Durmalet, AVersion2DatabaseIsImportedThroughTheMenu) {
     EXPECT_NE(neu.find("Altlok A"), std::string::npos);
     EXPECT_EQ(neu.find("Bleibt nicht"), std::string::npos);
     EXPECT_EQ(readFile(altDatei), altBytes);
+}
+
+// The form still shows a loco of the list the import replaced: saving it afterwards asks for a
+// new loco instead of writing it over the first imported one.
+TEST_F(Durmalet, AfterAnImportTheShownLocoIsNoImportedOne) {
+    start({loco("Bisher", 3)}, "Bisher");
+    const std::string altDatei = folder_ + "/RX_LokDB.dat";
+    std::ofstream(altDatei, std::ios::binary) << database({loco("Altlok A", 21), loco("Altlok B", 22)});
+    fileAnswer = altDatei;
+    int questions = 0;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        asked.push_back(c.title + "|" + c.text);
+        plat::RequesterAnswer a;
+        a.code = c.kind == plat::RequesterKind::OpenFile ? plat::IdOk
+                 : ++questions == 1                      ? plat::IdYes
+                                                         : plat::IdNo;
+        a.text = fileAnswer;
+        return a;
+    });
+    plat::menuItemAction(kLokDbMenue, 9)->trigger();
+    loop();
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    asked.clear();
+    click(1062);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 9), "Neue Lok|");
+    EXPECT_EQ(LokDbListe[0].name, "Altlok A");
+    EXPECT_EQ(LokDbListe[0].sxAddress, 21);
 }
 
 TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
@@ -742,6 +1060,11 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
         LokLoeschenPr();
     };
     p.open["save refused"] = [] { LokDbSpeichernPr(1); };
+    p.open["value refused"] = [&showLoco] {
+        showLoco("Alpha");
+        plat::setGadgetText(1016, "1001");
+        FormularEreignisPr(1016, plat::EtChange);
+    };
     p.open["rename"] = [&showLoco] {
         showLoco("Alpha");
         LokNameEingebenPr();
@@ -826,6 +1149,8 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
                          box("delete refused", "löschen", "Delete"),
                          boxText("delete refused", "Keine Lok", "No loco"),
                          box("save refused", "Lokname", "Loco name"),
+                         box("value refused", "Timerkorrektur", "Timer correction"),
+                         boxText("value refused", "zwischen -16383 und 1000", "between -16383 and 1000"),
                          boxText("save refused", "eingeben", "enter"),
                          box("rename", "umbenennen", "Rename"),
                          box("import", "Import", "import"),

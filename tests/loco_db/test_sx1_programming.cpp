@@ -265,6 +265,22 @@ TEST_F(Sx1, ExtraByteFailureAfterTheZeroImageTellsTheSavedValues) {
     EXPECT_EQ(AntwortBudgetMs, 350);
 }
 
+// Writing the extra byte leaves the decoder with address 0; a failed acknowledgement then
+// writes the address and values back, or tells them when the central stays unusable.
+TEST_F(Sx1, ExtraByteWriteFailureTellsTheSavedValues) {
+    start({loco("V 36", 36)}, false);
+    peer.addressByte = 0x85;
+    peer.dataByte = 0xD3;
+    peer.hangAfterExtraByte = true;
+    click(1052);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], failure(U(167) + "   2"));
+    EXPECT_EQ(asked[1], failure(U(163) + U(166)));
+    EXPECT_EQ(asked[2], failure(ProgTextTabelle[534] + "\n\n" + U(100) + " 5,  3, 2, 4, 2"));
+    EXPECT_EQ(AntwortBudgetMs, 350);
+    EXPECT_FALSE(plat::windowExists(23));
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

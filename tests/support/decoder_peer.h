@@ -76,6 +76,8 @@ class DecoderPeer {
     std::atomic<bool> trackPower{false};
     // After the zero image has been written, the central hangs busy and ignores everything.
     std::atomic<bool> hangAfterZeroImage{false};
+    // The same after the extra byte has been written (address byte 128).
+    std::atomic<bool> hangAfterExtraByte{false};
     // The decoder's SX1 image as the register path sees it.
     std::atomic<int> addressByte{0}, dataByte{0}, extraByte{0};
 
@@ -215,6 +217,10 @@ class DecoderPeer {
                 }
             } else if (reg105_ == 128) {
                 extraByte = reg104_;
+                if (hangAfterExtraByte) {
+                    acknowledge = false;
+                    busyUntil_ = now + 3600000;
+                }
             } else {
                 addressByte = reg105_;
                 dataByte = reg104_;
