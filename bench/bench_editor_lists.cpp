@@ -98,6 +98,10 @@ void BM_ListFilled(benchmark::State& state) {
         return;
     }
     state.SetLabel(std::string(l.name) + " filled" + (divisor == 1 ? " full" : " eighth"));
+    // One fill untimed first: the first in a process also takes its memory from the system.
+    l.open();
+    plat::closeWindow(l.window);
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         l.open();
         QCoreApplication::processEvents();

@@ -142,6 +142,10 @@ void BM_StartUp(benchmark::State& state) {
 void BM_ListFilled(benchmark::State& state) {
     if (!enter() || !start(records(state), "")) return state.SkipWithError("not started");
     label(state, "list filled");
+    // One fill untimed first: the first in a process also takes its memory from the system.
+    LokDbListeFensterPr(0);
+    plat::closeWindow(kLokListeFenster);
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         LokDbListeFensterPr(0);
