@@ -119,17 +119,12 @@ void eraseLoco(size_t position) {
 
 void sortLokDbListe() {
     const int32_t keep = currentRecordNumber();
-    std::stable_sort(LokDbListe.begin(), LokDbListe.end(),
-                     [](const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
-                         const std::string x = plat::utf8ToCp1252(a.name), y = plat::utf8ToCp1252(b.name);
-                         const size_t n = std::min(x.size(), y.size());
-                         for (size_t i = 0; i < n; ++i) {
-                             const int cx = foldedByte(static_cast<unsigned char>(x[i]));
-                             const int cy = foldedByte(static_cast<unsigned char>(y[i]));
-                             if (cx != cy) return cx < cy;
-                         }
-                         return x.size() < y.size();
-                     });
+    // By the name's cp1252 bytes, folded; a name that is the start of another comes first.
+    stableSortLokDbListe([](const LokDbEintragDaten& e) {
+        std::string key = plat::utf8ToCp1252(e.name);
+        for (char& c : key) c = static_cast<char>(foldedByte(static_cast<unsigned char>(c)));
+        return key;
+    });
     findCurrentAgain(keep);
 }
 

@@ -83,14 +83,9 @@ std::string lowerAscii(const std::string& s) {
 // The sort key of column c compares two elements; false for the columns that do not sort.
 bool sortBy(int column) {
     auto byText = [](auto field) {
-        std::stable_sort(LokDbListe.begin(), LokDbListe.end(), [field](const auto& a, const auto& b) {
-            return lowerAscii(a.*field) < lowerAscii(b.*field);
-        });
+        stableSortLokDbListe([field](const LokDbEintragDaten& e) { return lowerAscii(e.*field); });
     };
-    auto byNumber = [](auto key) {
-        std::stable_sort(LokDbListe.begin(), LokDbListe.end(),
-                         [key](const auto& a, const auto& b) { return key(a) < key(b); });
-    };
+    auto byNumber = [](auto key) { stableSortLokDbListe(key); };
     // Each column sorts by what that column shows.
     switch (column) {
         case 0:

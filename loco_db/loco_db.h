@@ -1,11 +1,13 @@
 // Durmalet, the locomotive database: its program-wide tables and the procedures its parts
 // call across files. The record layout and its codec live in desk/shared/loco_db_file.h.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desk/shared/loco_db_file.h"
@@ -97,6 +99,20 @@ int32_t currentRecordNumber();
 void findCurrentAgain(int32_t recordNumber);
 // Erases the element at `position`; the current loco stays current unless it was the one erased.
 void eraseLoco(size_t position);
+// Sorts LokDbListe stably by `keyOf(element)`, each key computed once rather than per comparison.
+template <class KeyOf>
+void stableSortLokDbListe(KeyOf keyOf) {
+    using Key = decltype(keyOf(LokDbListe.front()));
+    std::vector<std::pair<Key, size_t>> keys;
+    keys.reserve(LokDbListe.size());
+    for (size_t i = 0; i < LokDbListe.size(); ++i) keys.emplace_back(keyOf(LokDbListe[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LokDbEintragDaten> sorted;
+    sorted.reserve(LokDbListe.size());
+    for (const auto& k : keys) sorted.push_back(std::move(LokDbListe[k.second]));
+    LokDbListe = std::move(sorted);
+}
 // Writes every element as a used record; false (after its message) when the file could not
 // be written. An empty list writes an empty file.
 bool writeLokDbFile();

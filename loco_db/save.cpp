@@ -1,6 +1,9 @@
 // Saving the form into the database, the duplicate check with window 30, and deletion.
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -167,17 +170,22 @@ int LokDoppeltPruefenPr(int mode) {
             }
         return 1;
     }
-    size_t a = 0, b = 0;
-    bool found = false;
-    for (size_t i = 0; i < LokDbListe.size() && !found; ++i)
-        for (size_t j = i + 1; j < LokDbListe.size(); ++j)
-            if (LokDbListe[j].name == LokDbListe[i].name) {
-                a = i;
-                b = j;
-                found = true;
-                break;
-            }
-    if (!found) return 1;
+    // The first pair: the earliest record whose name comes again, with that name's next
+    // record; one pass notes each name's first two records.
+    std::unordered_map<std::string_view, std::pair<size_t, size_t>> seen;
+    seen.reserve(LokDbListe.size());
+    size_t a = LokDbListe.size(), b = 0;
+    for (size_t i = 0; i < LokDbListe.size(); ++i) {
+        auto [it, fresh] = seen.try_emplace(LokDbListe[i].name, i, i);
+        auto& [first, second] = it->second;
+        if (fresh || second != first) continue;
+        second = i;
+        if (first < a) {
+            a = first;
+            b = i;
+        }
+    }
+    if (a == LokDbListe.size()) return 1;
     showDuplicateWindow(a, b);
     int chosen = 0;
     while (chosen == 0 && plat::windowExists(kDoppeltFenster)) {

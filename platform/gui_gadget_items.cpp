@@ -21,6 +21,26 @@ using namespace gui;
 
 // ---- Items ------------------------------------------------------------------------------
 
+namespace {
+
+bool itemBefore(const std::string& a, const std::string& b) {
+    return QString::compare(qs(a), qs(b), Qt::CaseInsensitive) < 0;
+}
+
+// Where a sorted combo takes `text`: behind every item not after it. While the items stand in
+// order that is a binary search; an item renamed out of order makes it the scan from the top.
+int sortedPosition(const GadgetRec& g, const std::string& text) {
+    if (!g.itemsOutOfOrder)
+        return int(std::upper_bound(g.items.begin(), g.items.end(), text, itemBefore) - g.items.begin());
+    const QString t = qs(text);
+    int pos = 0;
+    const int n = int(g.items.size());
+    while (pos < n && QString::compare(qs(g.items[size_t(pos)]), t, Qt::CaseInsensitive) <= 0) ++pos;
+    return pos;
+}
+
+}  // namespace
+
 void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
     int pos = -1;
     GadgetKind kind = GadgetKind::None;
@@ -30,12 +50,7 @@ void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
                 return;
             int n = int(g.items.size());
             pos = position < 0 || position > n ? n : position;
-            if (g.kind == GadgetKind::Combo && (g.flags & GfSorted)) {
-                QString t = qs(text);
-                pos = 0;
-                while (pos < n && QString::compare(qs(g.items[size_t(pos)]), t, Qt::CaseInsensitive) <= 0)
-                    ++pos;
-            }
+            if (g.kind == GadgetKind::Combo && (g.flags & GfSorted)) pos = sortedPosition(g, text);
             g.items.insert(g.items.begin() + pos, text);
             if (g.kind == GadgetKind::ListView) {
                 // A row's check state sits beside it even where the widget's states, read back
@@ -110,6 +125,7 @@ void clearGadgetItems(int nr) {
     if (!writeGadget(nr, [&](GadgetRec& g) {
             g.items.clear();
             g.itemStates.clear();
+            g.itemsOutOfOrder = false;
             g.state = -1;
             if (g.kind == GadgetKind::Combo && !(g.flags & GfEditable)) g.text.clear();
         }))
@@ -153,6 +169,10 @@ void setGadgetItemText(int nr, int item, const std::string& text, int column) {
             g.items[size_t(item)] = joinColumns(cols);
         } else {
             g.items[size_t(item)] = text;
+            if (g.kind == GadgetKind::Combo &&
+                ((item > 0 && itemBefore(text, g.items[size_t(item) - 1])) ||
+                 (item + 1 < int(g.items.size()) && itemBefore(g.items[size_t(item) + 1], text))))
+                g.itemsOutOfOrder = true;
             if (g.state == item && g.kind != GadgetKind::ListView) g.text = text;
         }
     });
@@ -194,8 +214,7 @@ void setItemColour(int nr, int item, Colour colour, bool back, int column = -1) 
             auto* l = static_cast<QTreeWidget*>(w);
             QTreeWidgetItem* it = l->topLevelItem(item);
             if (!it) return;
-            // A colour is no change of the list's rows or checks: no change event, no sync
-            // (which reads every row, so that colouring a filled list row by row stays linear).
+            // A colour is no change of the list's rows or checks: no change event.
             const QSignalBlocker still(l);
             for (int c = 0; c < l->columnCount(); ++c) {
                 if (column >= 0 && c != column) continue;

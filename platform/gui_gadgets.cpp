@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -239,6 +240,7 @@ void syncGadget(int nr) {
     int st = 0;
     bool hasText = true;
     std::vector<int> checks;
+    bool readChecks = false;
     int sx = 0, sy = 0;
     switch (g->kind) {
         case GadgetKind::Text:
@@ -262,15 +264,22 @@ void syncGadget(int nr) {
             break;
         }
         case GadgetKind::ListView: {
+            // Only the current row is read: the checks' copy is kept by the setters and by the
+            // user's changes row by row, so that a sync per added row does not walk all rows.
             auto* l = static_cast<QTreeWidget*>(w);
-            QTreeWidgetItem* cur = l->currentItem();
-            st = cur ? l->indexOfTopLevelItem(cur) : -1;
-            if (cur && cur->isSelected())
-                text = us(cur->text(0));
+            const QModelIndex cur = l->currentIndex().siblingAtColumn(0);
+            st = cur.isValid() && !cur.parent().isValid() ? cur.row() : -1;
+            if (st >= 0 && l->selectionModel()->isSelected(cur))
+                text = us(l->topLevelItem(st)->text(0));
             else
                 st = -1;
-            for (int i = 0; i < l->topLevelItemCount(); ++i)
-                checks.push_back(l->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0);
+            {
+                std::lock_guard<std::mutex> lock(state().lock);
+                readChecks = g->checksStale && g->pending == 0;
+            }
+            if (readChecks)
+                for (int i = 0; i < l->topLevelItemCount(); ++i)
+                    checks.push_back(l->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0);
             break;
         }
         case GadgetKind::Spin: {
@@ -317,7 +326,10 @@ void syncGadget(int nr) {
         g->kind != GadgetKind::Frame && g->kind != GadgetKind::Editor && g->kind != GadgetKind::String)
         g->state = st;
     if (g->kind == GadgetKind::ListView) {
-        g->itemStates = checks;
+        if (readChecks) {
+            g->itemStates = checks;
+            g->checksStale = false;
+        }
         g->itemStates.resize(g->items.size(), 0);
     }
     if (g->kind == GadgetKind::ScrollArea) {
@@ -468,6 +480,21 @@ bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
         });
 }
 
+namespace {
+
+// A check box the user changed in row `row`: the copy follows at once, or, while setters from
+// other threads are pending (rows may still move), at the next sync that reads every row.
+void noteUserCheck(int nr, int row, Qt::CheckState check) {
+    writeGadget(nr, [&](GadgetRec& g) {
+        if (g.pending > 0 || row < 0 || row >= int(g.itemStates.size()))
+            g.checksStale = true;
+        else
+            g.itemStates[size_t(row)] = check == Qt::Checked ? 1 : 0;
+    });
+}
+
+}  // namespace
+
 bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& firstTitle, int firstWidth,
                     int flags) {
     return createGadget(
@@ -503,7 +530,10 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
                                       static_cast<std::int64_t>(nr) | static_cast<std::int64_t>(column)
                                                                           << 16);
             });
-            QObject::connect(l, &QTreeWidget::itemChanged, l, [nr] {
+            QObject::connect(l, &QTreeWidget::itemChanged, l, [nr, l](QTreeWidgetItem* it, int column) {
+                // The program's own changes keep the copy themselves; the user's check is noted.
+                if (!applying() && column == 0)
+                    noteUserCheck(nr, l->indexOfTopLevelItem(it), it->checkState(0));
                 syncGadget(nr);
                 pushGadgetEvent(nr, EtChange);
             });

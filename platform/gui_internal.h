@@ -37,6 +37,11 @@ struct GadgetRec {
     std::string toolTip;
     std::vector<std::string> items;  // combo items, list rows (columns joined by '\n'), tabs
     std::vector<int> itemStates;     // list view check boxes
+    // List view: a check the user changed while setters from other threads were pending, whose
+    // row is known only once they are applied; the next sync reads every row's check.
+    bool checksStale = false;
+    // Sorted combo: an item's text was changed out of order, so inserts scan the items.
+    bool itemsOutOfOrder = false;
     int columns = 1;
     int scrollX = 0, scrollY = 0;
     int innerW = 0, innerH = 0;

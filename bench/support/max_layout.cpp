@@ -1,5 +1,6 @@
 #include "support/max_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -50,14 +51,17 @@ struct AddressCursor {
 };
 
 std::string pad3(int v) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "%03d", v);
     return b;
 }
 
 }  // namespace
 
-std::string writeMaxLayout(const std::string& folder) {
+std::string writeMaxLayout(const std::string& folder, int divisor) {
+    // Each table's count divided by `divisor` (at least one object of each kind).
+    auto n = [divisor](int count) { return std::max(1, count / std::max(1, divisor)); };
+    const int blocks = n(800), routes = n(999);
     const std::string base = folder + "/MAXLAYOUT";
     const std::string bws = base + ".bws";
     // The layout is described as records, read into the tables and written by the editor's
@@ -70,7 +74,7 @@ std::string writeMaxLayout(const std::string& folder) {
         AddressCursor cur;
         int bus, adr, bit;
         // Blocks: 20 columns x 40 rows of 320 x 128 pixels; three segments each.
-        for (int b = 1; b <= 800; ++b) {
+        for (int b = 1; b <= blocks; ++b) {
             const int col = (b - 1) % 20, row = (b - 1) / 20;
             const int x = col * 320 + 10, y = row * 128 + 40;
             cur.next(bus, adr, bit);
@@ -88,7 +92,7 @@ std::string writeMaxLayout(const std::string& folder) {
             o << "1244, " << b << ",B" << b % 100;
             o.end();
         }
-        for (int w = 1; w <= 800; ++w) {
+        for (int w = 1; w <= n(800); ++w) {
             const int col = (w - 1) % 20, row = (w - 1) / 20;
             const int x = col * 320 + 150, y = row * 128 + 40;
             cur.next(bus, adr, bit);
@@ -99,7 +103,7 @@ std::string writeMaxLayout(const std::string& folder) {
               << x / 5 + 2 << ", " << y / 5 + 1 << ", " << x + 6 << ", " << y - 16 << ", 0;";
             o.end();
         }
-        for (int s = 1; s <= 800; ++s) {
+        for (int s = 1; s <= n(800); ++s) {
             const int col = (s - 1) % 20, row = (s - 1) / 20;
             const int x = col * 320 + 280, y = row * 128 + 25;
             const int kind = (s - 1) % 7 + 1;
@@ -113,20 +117,20 @@ std::string writeMaxLayout(const std::string& folder) {
             o.end();
         }
         // A page of texts and symbols.
-        for (int t = 0; t < 600; ++t) {
+        for (int t = 0; t < n(600); ++t) {
             const int x = (t % 20) * 320 + 120, y = (t / 20) * 170 + 100;
             o << "1237" << kSection << "Beschriftung " << t << kSection << " 8.00" << kSection << " " << x + 5
               << kSection << " " << y + 5 << kSection << " 0" << kSection << "Arial" << kSection << " 0"
               << kSection << " 0" << kSection << " 0" << kSection << " 0" << kSection;
             o.end();
         }
-        for (int t = 0; t < 300; ++t) {
+        for (int t = 0; t < n(300); ++t) {
             o << "1238, " << t % 6 + 1 << ", " << (t % 20) * 320 + 60 + 5 << ", " << (t / 20) * 340 + 110 + 5
               << ", 8421504, 30, 1, 10,";
             o.end();
         }
         // Push buttons and LEDs in rows between the blocks.
-        for (int p = 1; p <= 9500; ++p) {
+        for (int p = 1; p <= n(9500); ++p) {
             const int x = 10 + ((p - 1) % 240) * 26, y = ((p - 1) / 240) * 128 + 90;
             cur.next(bus, adr, bit);
             o << "1239, " << p << ", " << adr << ", " << (p % 97 ? bit : 0) << ", " << bus << ", 0, "
@@ -135,7 +139,7 @@ std::string writeMaxLayout(const std::string& folder) {
             o << " " << x / 5 << ", " << y / 5 << ", 12632256, 65280, " << x - 5 << ", " << y - 12 << ";";
             o.end();
         }
-        for (int d = 1; d <= 127; ++d) {
+        for (int d = 1; d <= n(127); ++d) {
             const int x = (d % 16) * 400 + 100, y = (d / 16) * 600 + 300;
             o << "1243, " << d << ",A" << d << ",Anzeige " << d << "," << d % 256 << ",";
             o.end();
@@ -143,12 +147,12 @@ std::string writeMaxLayout(const std::string& folder) {
               << ", 0;";
             o.end();
         }
-        for (int t = 1; t <= 4; ++t) {
+        for (int t = 1; t <= n(4); ++t) {
             o << "1247, " << t << ", 1, " << t * 1400 << ", 5000, " << 100 + t << ", 48, 50, 9474192, "
               << t * 1400 - 9 << ", 4954, 1,";
             o.end();
         }
-        for (int l = 1; l <= 9999; ++l) {
+        for (int l = 1; l <= n(9999); ++l) {
             const int x = 10 + ((l - 1) % 250) * 25, y = ((l - 1) / 250) * 128 + 115;
             cur.next(bus, adr, bit);
             o << "1248, " << l << ",L" << l << "," << bus << "," << adr << "," << bit << ",";
@@ -160,7 +164,7 @@ std::string writeMaxLayout(const std::string& folder) {
             o << "1250, 100, " << bus2 << ",";
             o.end();
         }
-        for (int s = 1; s <= 32; ++s) {
+        for (int s = 1; s <= n(32); ++s) {
             o << "1251, " << s << ", 1, 2, 0, 0, 0, 0, ";
             o.end();
             o << " " << s * 190 << ", 4900, 1, 40, 20, 3, " << s * 190 << ", 4880; ";
@@ -178,32 +182,32 @@ std::string writeMaxLayout(const std::string& folder) {
     }
     {
         Out o(base + ".fs");
-        for (int r = 1; r <= 999; ++r) {
+        for (int r = 1; r <= routes; ++r) {
             o << pad3(r) << "%1250%Fahrstrasse " << r;
             o.end();
         }
-        for (int r = 1; r <= 999; ++r) {
-            o << pad3(r) << "%2000%" << pad3(r % 800 + 1) << "%frei%  1";
+        for (int r = 1; r <= routes; ++r) {
+            o << pad3(r) << "%2000%" << pad3(r % blocks + 1) << "%frei%  1";
             o.end();
-            o << pad3(r) << "%2001%" << pad3(r % 800 + 1) << "%gerade%  2";
+            o << pad3(r) << "%2001%" << pad3(r % blocks + 1) << "%gerade%  2";
             o.end();
         }
-        for (int r = 1; r <= 999; ++r) {
+        for (int r = 1; r <= routes; ++r) {
             for (int k = 0; k < 4; ++k) {
-                o << pad3(r) << "%1234%" << pad3((r + k) % 800 + 1);
+                o << pad3(r) << "%1234%" << pad3((r + k) % blocks + 1);
                 o.end();
             }
-            o << pad3(r) << "%1235%" << pad3(r % 800 + 1) << "%g";
+            o << pad3(r) << "%1235%" << pad3(r % blocks + 1) << "%g";
             o.end();
-            o << pad3(r) << "%1235%" << pad3((r + 1) % 800 + 1) << "%a";
+            o << pad3(r) << "%1235%" << pad3((r + 1) % blocks + 1) << "%a";
             o.end();
-            o << pad3(r) << "%1236%" << pad3(r % 800 + 1) << "%Hp1";
+            o << pad3(r) << "%1236%" << pad3(r % blocks + 1) << "%Hp1";
             o.end();
             o << pad3(r) << "%1255%" << pad3(r) << "%1.5";
             o.end();
         }
-        for (int r = 1; r <= 999; ++r) {
-            o << pad3(r) << "%2236%" << pad3(r % 800 + 1) << "%Hp0";
+        for (int r = 1; r <= routes; ++r) {
+            o << pad3(r) << "%2236%" << pad3(r % blocks + 1) << "%Hp0";
             o.end();
         }
         o << "000%2009%001";

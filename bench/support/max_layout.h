@@ -8,8 +8,9 @@
 constexpr int kMaxLayoutLocoAddresses = 60;
 
 // Writes "<folder>/MAXLAYOUT.bws" with its detector file ".drm" and route file ".fs"
-// (cp1252, CRLF) and returns the track-diagram file's path. The folder must exist.
-std::string writeMaxLayout(const std::string& folder);
+// (cp1252, CRLF) and returns the track-diagram file's path. The folder must exist. With a
+// divisor, every table holds its maximum count divided by it: the same layout, smaller.
+std::string writeMaxLayout(const std::string& folder, int divisor = 1);
 
 // After the layout is read (track diagram and routes): one line per table with the count read
 // against the table's maximum. False when a table with a fixed size falls short of it.

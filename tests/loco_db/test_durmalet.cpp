@@ -299,6 +299,20 @@ TEST_F(Durmalet, TwoEqualNamesOpenWindow30AndTheChosenEntryGoes) {
     ASSERT_EQ(LokDbListe.size(), 1u);
     EXPECT_EQ(LokDbListe[0].sxAddress, 3);
     EXPECT_EQ(readFile(locodb::kFileName).size(), 1024u);
+
+    // Of several pairs in an unsorted list the window shows the earliest record whose name
+    // comes again, with that name's next record; "Delete" removes the earlier one.
+    LokDbListe = {loco("X", 1), loco("A", 2), loco("B", 3), loco("B", 4), loco("A", 5)};
+    QTimer::singleShot(200, [&] {
+        if (!plat::windowExists(kDoppeltFenster)) return;
+        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+    });
+    EXPECT_EQ(LokDoppeltPruefenPr(0), 5);
+    std::vector<int> left;
+    for (const auto& e : LokDbListe) left.push_back(e.sxAddress);
+    EXPECT_EQ(left, (std::vector<int>{1, 3, 4, 5}));
+    LokDbListe = {loco("X", 1), loco("Y", 2)};
+    EXPECT_EQ(LokDoppeltPruefenPr(0), 1);
 }
 
 // The user sorts the list, searches, creates, edits and deletes in every order: the file ends

@@ -309,6 +309,36 @@ TEST_F(GuiEvents, ListViewRowsColumnsClicksAndChecks) {
     EXPECT_EQ(gadgetItemState(19, 0), 1);
 }
 
+// A sorted combo takes each item behind every item not after it, case ignored; once an item
+// is renamed out of order, a new item goes before the first item after it, as a scan finds.
+TEST_F(GuiEvents, SortedComboInsertsInOrderAlsoAfterARename) {
+    ASSERT_TRUE(comboGadget(41, 5, 400, 150, 24, GfSorted));
+    auto items = [] {
+        std::string all;
+        auto* c = static_cast<QComboBox*>(gadgetWidget(41));
+        for (int i = 0; i < countGadgetItems(41); ++i) {
+            all += gadgetItemText(41, i) + ",";
+            EXPECT_EQ(c->itemText(i).toStdString(), gadgetItemText(41, i));
+        }
+        return all;
+    };
+    for (const char* t : {"beta", "Alpha", "gamma", "alpha", "Beta", "delta", "ALPHA"})
+        addGadgetItem(41, 0, t);
+    settle();
+    EXPECT_EQ(items(), "Alpha,alpha,ALPHA,beta,Beta,delta,gamma,");
+    EXPECT_EQ(gadgetState(41), -1) << "adding selects nothing";
+    setGadgetItemText(41, 0, "zeta");  // zeta,alpha,ALPHA,...
+    addGadgetItem(41, -1, "epsilon");
+    settle();
+    EXPECT_EQ(items(), "epsilon,zeta,alpha,ALPHA,beta,Beta,delta,gamma,");
+    clearGadgetItems(41);
+    addGadgetItem(41, -1, "b");
+    addGadgetItem(41, -1, "a");
+    settle();
+    EXPECT_EQ(items(), "a,b,");
+    freeGadget(41);
+}
+
 TEST_F(GuiEvents, ImageGadgetClicksInImageCoordinatesAndRepaint) {
     setScrollY(26, 40);
     settle();

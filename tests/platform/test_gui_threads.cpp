@@ -1,6 +1,7 @@
 // Layer calls from a second thread while the GUI thread runs its event loop: they arrive in
 // order, getters never wait for the GUI thread, and a message box from the worker is answered.
 #include <QThread>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -114,6 +115,40 @@ TEST_F(GuiThreads, WorkerGettersAnswerWhileTheGuiThreadIsBusy) {
     EXPECT_EQ(static_cast<QLineEdit*>(gadgetWidget(1))->text(), "from worker");
     EXPECT_EQ(gadgetText(3), "b");
     EXPECT_EQ(gadgetState(3), 1);
+}
+
+// The user ticks a row while rows a worker added at the top are not yet in the view: once they
+// are, the copy has the tick at the row's new place and no other.
+TEST_F(GuiThreads, UserTickWhileWorkerRowsArePendingLandsOnItsRow) {
+    ASSERT_TRUE(listViewGadget(4, 5, 100, 200, 120, "Nr", 40, GfCheckBoxes));
+    for (const char* t : {"c", "d", "e"}) addGadgetItem(4, -1, t);
+    settle();
+    std::thread worker([] {
+        addGadgetItem(4, 0, "b");
+        addGadgetItem(4, 0, "a");
+    });
+    worker.join();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(4));
+    ASSERT_EQ(view->topLevelItemCount(), 3) << "the worker's rows are still queued";
+    view->topLevelItem(1)->setCheckState(0, Qt::Checked);  // "d", as the user's click does
+    settle();
+    ASSERT_EQ(view->topLevelItemCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gadgetItemState(4, i), i == 3 ? 1 : 0);
+    }
+    // Without pending rows a tick reaches the copy at once, and the current row follows rows
+    // added above it.
+    view->topLevelItem(4)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(gadgetItemState(4, 4), 1);
+    view->setCurrentItem(view->topLevelItem(2));
+    EXPECT_EQ(gadgetState(4), 2);
+    EXPECT_EQ(gadgetText(4), "c");
+    addGadgetItem(4, 0, "top");
+    settle();
+    EXPECT_EQ(gadgetState(4), 3);
+    EXPECT_EQ(gadgetItemState(4, 4), 1);
+    EXPECT_EQ(gadgetItemState(4, 5), 1);
 }
 
 TEST_F(GuiThreads, MessageBoxFromWorkerIsShownOnTheGuiThreadAndAnswered) {
