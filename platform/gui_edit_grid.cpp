@@ -473,6 +473,9 @@ void Grid::followEditor() {
 }
 
 int Grid::beginEdit(const QPoint* click) {
+    // No editor follows the scrolling below: the last cell's editor would stand over this cell
+    // with the last cell's text until the owner has named this cell's kind.
+    kind = EditGridReadOnlyText;
     const int before = view->verticalScrollBar()->value() + view->horizontalScrollBar()->value() * 100000;
     const QRect vp = view->viewport()->rect();
     QRect r = cellRect(curRow, curCol);

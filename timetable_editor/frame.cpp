@@ -569,17 +569,17 @@ int FahrplanGadgetsErstellenPr() {
     TooltipSetzenPr(0, kRoutesCheck, fahrplanText(296), fahrplanText(295), 1);
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, fahrplanText(293));
     TooltipSetzenPr(0, kCommentCheck, fahrplanText(294), fahrplanText(293), 1);
+    // A panel takes the gadgets made after it until its list is closed: the three panels lie
+    // side by side in the window, not one inside the other (a panel inside a hidden one never
+    // shows).
     plat::panelGadget(kGroupPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kGroupPanel);
     buildGroupBar();
     plat::closeGadgetList();
     plat::panelGadget(kCommandPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kCommandPanel);
     buildCommandBars();
     plat::closeGadgetList();
     plat::hideGadget(kCommandPanel, true);
     plat::panelGadget(kHelpPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kHelpPanel);
     for (int i = 0; i < 4; ++i) plat::textGadget(446 + i, 20, 2 + 20 * i, w - 60, 20, "");
     plat::closeGadgetList();
     plat::hideGadget(kHelpPanel, true);

@@ -311,13 +311,17 @@ TEST_F(ActionGrid, ACommentTypedAfterKIsShownStoredAndSaved) {
     key(Qt::Key_K);
     EXPECT_EQ(current(), std::make_pair(6, 13));
     EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
-    EXPECT_TRUE(plat::gadgetVisible(kHelpPanel));
+    // The help panel shows in place of the group bar (it was made inside the hidden bars).
+    EXPECT_TRUE(plat::gadgetWidget(kHelpPanel)->isVisible());
+    EXPECT_TRUE(plat::gadgetWidget(447)->isVisible());
+    EXPECT_FALSE(plat::gadgetWidget(kGroupPanel)->isVisible());
     EXPECT_EQ(plat::gadgetText(447), "   " + fahrplanText(224) + "7" + fahrplanText(225));
     QTest::keyClicks(focused(), "Pause");
     EXPECT_EQ(cell(6, 13), "Pause");
     QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_EQ(current(), std::make_pair(7, 3));
-    EXPECT_TRUE(plat::gadgetVisible(kGroupPanel));
+    EXPECT_TRUE(plat::gadgetWidget(kGroupPanel)->isVisible());
+    EXPECT_FALSE(plat::gadgetWidget(kHelpPanel)->isVisible());
     ASSERT_NE(timetableAction(1, 7), nullptr);
     EXPECT_EQ(timetableAction(1, 7)->kommentar, "Pause");
     // Typed after a click on a comment, the text goes on in the comment's editor.
@@ -419,12 +423,12 @@ TEST_F(ActionGrid, GroupAndCommandButtonsFillTheRow) {
     runLoop();
     EXPECT_EQ(cell(6, 3), lok);
     EXPECT_EQ(current(), std::make_pair(6, 4));
-    ASSERT_TRUE(plat::gadgetVisible(kCommandPanel));
+    ASSERT_TRUE(plat::gadgetWidget(kCommandPanel)->isVisible());
     // The visible command buttons are those of group L, in letter order: the first is "LA".
     const std::string wanted = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
     int commandButton = 0;
     for (int g = 5000; g < 5000 + 26 * 50 && !commandButton; ++g) {
-        if (!plat::gadgetExists(g) || !plat::gadgetVisible(g)) continue;
+        if (!plat::gadgetExists(g) || !plat::gadgetWidget(g)->isVisible()) continue;
         std::string t = plat::gadgetText(g);
         t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; }), t.end());
         if (t == wanted) commandButton = g;
