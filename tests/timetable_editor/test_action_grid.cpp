@@ -322,6 +322,11 @@ TEST_F(ActionGrid, ACommentTypedAfterKIsShownStoredAndSaved) {
     EXPECT_EQ(current(), std::make_pair(7, 3));
     EXPECT_TRUE(plat::gadgetWidget(kGroupPanel)->isVisible());
     EXPECT_FALSE(plat::gadgetWidget(kHelpPanel)->isVisible());
+    // The read-only group cell has no editor over it (the comment's did stay there, scrolled
+    // along, showing "Pause" in the new row).
+    QWidget* viewport = plat::editGridViewport(kActionGrid);
+    for (QLineEdit* e : viewport->findChildren<QLineEdit*>())
+        EXPECT_FALSE(e->geometry().intersects(viewport->rect()) && e->width() > 0) << e->text().toStdString();
     ASSERT_NE(timetableAction(1, 7), nullptr);
     EXPECT_EQ(timetableAction(1, 7)->kommentar, "Pause");
     // Typed after a click on a comment, the text goes on in the comment's editor.
