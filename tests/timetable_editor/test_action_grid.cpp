@@ -23,6 +23,13 @@ class ActionGrid : public EditorProgram {
   protected:
     // The widget that has the focus in the editor's window (typed keys go there).
     QWidget* focused() { return plat::editGridList(kActionGrid)->window()->focusWidget(); }
+    // Keys as the keyboard gives them, umlauts included (QTest types ASCII only).
+    static void typeText(QWidget* w, const char* utf8) {
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
 };
 
 TEST_F(ActionGrid, StartShowsTheSampleSequenceWithTargetColours) {
@@ -360,11 +367,7 @@ TEST_F(ActionGrid, ALocoTypedIntoTheChooserIsStoredWholeAndAsksAtTheEnd) {
     chooser->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
     chooser->setFocus();
-    for (const QChar c : QString::fromUtf8("Lok Nr. 1\xC3\xA4x")) {
-        // Typed as the keyboard gives it, umlaut included.
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(chooser->window()->focusWidget(), &press);
-    }
+    typeText(chooser->window()->focusWidget(), "Lok Nr. 1\xC3\xA4x");
     click(0, 3);  // the chooser loses the focus
     runLoop();
     ASSERT_NE(timetableAction(3, 0), nullptr);
@@ -606,6 +609,69 @@ TEST_F(ActionGrid, TextStillInTheEditorIsSavedAndAskedAbout) {
     runLoop();
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0], fahrplanText(264));
+}
+
+// Two actions typed in every column kind (letters, value texts, the loco list, jump targets
+// and comments, moving on by Tab and Enter), saved from the tool bar and read back: the file
+// holds exactly what was typed.
+TEST_F(ActionGrid, ActionsTypedInEveryColumnKindAreSavedAndReadBackAsTyped) {
+    click(6, 3);
+    key(Qt::Key_B);
+    key(Qt::Key_A);
+    ASSERT_EQ(current(), std::make_pair(6, 6));
+    typeInEditor("12");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 8));
+    QTest::keyClick(focused(), Qt::Key_Tab);  // the sequence's loco stands in the list cell
+    ASSERT_EQ(current(), std::make_pair(6, 11));
+    QTest::keyClick(focused(), Qt::Key_Backspace);
+    typeInEditor("9");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 12));
+    typeInEditor("0");  // NEIN 7 (the action itself) becomes 70
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 13));
+    typeText(plat::editGridEditor(kActionGrid),
+             "Einfahrt \xC3\xBC"
+             "ber Weiche 3");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(current(), std::make_pair(7, 3));
+
+    key(Qt::Key_L);
+    key(Qt::Key_F);
+    ASSERT_EQ(current(), std::make_pair(7, 6));
+    typeInEditor("=30");
+    tabInEditor();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(current(), std::make_pair(7, 10));
+    typeInEditor("15");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(7, 13));
+    click(7, 13);
+    QTest::keyClicks(plat::editGridList(kActionGrid), "langsam");
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    EXPECT_EQ(FahrplanGeaendert, 0);
+
+    clearTimetable();
+    ASSERT_EQ(FahrplanDateiLesenPr(), 0);
+    const FahrplanAktionDaten* a = timetableAction(1, 7);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::string(1, char(a->buchstabe1)) + char(a->buchstabe2), "BA");
+    EXPECT_EQ(a->wert1Text, "12");
+    EXPECT_EQ(a->parameterWert2, "V 200");
+    EXPECT_EQ(a->ja, 9);
+    EXPECT_EQ(a->nein, 70);
+    EXPECT_EQ(a->kommentar,
+              "Einfahrt \xC3\xBC"
+              "ber Weiche 3");
+    const FahrplanAktionDaten* b = timetableAction(1, 8);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::string(1, char(b->buchstabe1)) + char(b->buchstabe2), "LF");
+    EXPECT_EQ(b->wert1Text, "=30");
+    EXPECT_EQ(b->parameterWert2, "V 200");
+    EXPECT_EQ(b->wert3, "15");
+    EXPECT_EQ(b->kommentar, "langsam");
 }
 
 }  // namespace
