@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -88,21 +89,10 @@ void numbersOf(const std::string& part, const char* seps, long long* out, int co
     }
 }
 
-// First n characters of a UTF-8 text.
-std::string utf8Prefix(const std::string& s, int n) {
-    size_t i = 0;
-    while (i < s.size() && n > 0) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        --n;
-    }
-    return s.substr(0, i);
-}
-
 // 1-based position of a record's sixth character, where its first field starts; the fifth
 // may be a two-byte character (the text record's "§", or a damaged record's letter).
 int afterFifthCharacter(const std::string& line) {
-    return static_cast<int>(utf8Prefix(line, 5).size()) + 1;
+    return static_cast<int>(plat::utf8Left(line, 5).size()) + 1;
 }
 
 bool inRange(long long n, int max) {
@@ -670,7 +660,7 @@ void readDisplay(const std::string& line, plat::LineReader& in) {
 void readShortLabel(const std::string& line) {
     const long long n = layoutNumber(FeldSchneidenKommaPr(line, afterFifthCharacter(line)));
     if (!inRange(n, blockCount)) return;
-    BlockTabelle[n].kuerzel = FeldPosition > 0 ? utf8Prefix(line.substr(FeldPosition), 3) : std::string();
+    BlockTabelle[n].kuerzel = FeldPosition > 0 ? plat::utf8Left(line.substr(FeldPosition), 3) : std::string();
 }
 
 void readTurntable(const std::string& line) {

@@ -13,29 +13,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 bool routeReaderEditorForm = false;
 
 namespace {
-
-// `count` characters of a UTF-8 line from character `start` (0-based); columns count
-// characters as the file's single-byte code page does.
-std::string columns(const std::string& s, size_t start, size_t count) {
-    size_t i = 0, ch = 0;
-    while (i < s.size() && ch < start) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++ch;
-    }
-    const size_t from = i;
-    ch = 0;
-    while (i < s.size() && ch < count) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++ch;
-    }
-    return s.substr(from, i - from);
-}
 
 // Seconds in the file to the table's unit: milliseconds (factor 1000), or tenths of a second
 // for the route editor's delay (factor 10).
@@ -153,7 +135,7 @@ uint8_t stateOf(int16_t kind, const std::string& word) {
 }
 
 uint8_t digitAt(const std::string& line, size_t col) {
-    const std::string c = columns(line, col - 1, 1);
+    const std::string c = plat::utf8Mid(line, col - 1, 1);
     return (c.size() == 1 && c[0] >= '0' && c[0] <= '9') ? static_cast<uint8_t>(c[0] - '0') : 0;
 }
 
@@ -207,10 +189,10 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
     // A route's first element in each list is the first one read for it.
     while (!in.atEnd()) {
         const std::string line = in.next();
-        const int r = static_cast<int>(layoutNumber(columns(line, 0, 3)));
-        const int code = static_cast<int>(layoutNumber(columns(line, 4, 4)));
-        const int n = static_cast<int>(layoutNumber(columns(line, 9, 3)));
-        const std::string value = plat::trimBlanks(columns(line, 13, 15));
+        const int r = static_cast<int>(layoutNumber(plat::utf8Mid(line, 0, 3)));
+        const int code = static_cast<int>(layoutNumber(plat::utf8Mid(line, 4, 4)));
+        const int n = static_cast<int>(layoutNumber(plat::utf8Mid(line, 9, 3)));
+        const std::string value = plat::trimBlanks(plat::utf8Mid(line, 13, 15));
         if (code == 2009) {
             if (r == 0) lastShownRoute = static_cast<int16_t>(n);
             continue;
@@ -219,9 +201,9 @@ std::vector<std::string> readRouteFile(bool lookUpLocos) {
         FahrstrasseDaten& fs = FahrstrasseTabelle[r];
 
         if (code == 1250) {
-            fs.name = columns(line, 9, 50);
+            fs.name = plat::utf8Mid(line, 9, 50);
         } else if (code == 1251) {
-            fs.verzoegerung = roundedMs(columns(line, 9, 30), routeReaderEditorForm ? 10.0 : 1000.0);
+            fs.verzoegerung = roundedMs(plat::utf8Mid(line, 9, 30), routeReaderEditorForm ? 10.0 : 1000.0);
         } else if (code == 1253) {
             fs.rangierFlag = 1;
         } else if ((code >= 2000 && code <= 2008) || (code >= 3000 && code <= 3008)) {

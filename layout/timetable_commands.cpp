@@ -4,6 +4,7 @@
 
 #include "layout/operation_state.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 CommandTable KommandoTabelle;
 std::array<int32_t, kKommandoMaskeEintraege> KommandoMaskeTabelle{};
@@ -401,22 +402,6 @@ std::string help3(const CommandRow& r) {
     return r.optional3 ? " OPTIONAL: " + text : text;
 }
 
-// Characters of a UTF-8 text from character `from` (0-based), at most `count`.
-std::string utf8Part(const std::string& s, size_t from, size_t count) {
-    size_t i = 0, ch = 0;
-    auto step = [&] {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    };
-    while (i < s.size() && ch < from) {
-        step();
-        ++ch;
-    }
-    const size_t start = i;
-    for (ch = 0; i < s.size() && ch < count; ++ch) step();
-    return s.substr(start, i - start);
-}
-
 }  // namespace
 
 const std::string& CommandTable::cell(int letter, int second, int column) const {
@@ -494,7 +479,7 @@ bool applyCommandTextLine(const std::string& line) {
     // Cells the table never has: a line naming one is passed over instead of growing the table.
     if (a < 65 || a > 90 || !(b == 0 || (b >= 48 && b <= 90)) || c < 0 || c >= kKommandoSpalten) return false;
     return KommandoTabelle.set(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c),
-                               utf8Part(fields[3], 1, 360));
+                               plat::utf8Mid(fields[3], 1, 360));
 }
 
 void buildCommandMaskTable() {

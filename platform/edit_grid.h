@@ -90,6 +90,10 @@ void editGridSetText(int nr, int row, int column, const std::string& text);
 std::string editGridText(int nr, int row, int column);
 int editGridColumnWidth(int nr, int column);
 
+// Focuses the current text cell's editor and types `character` into it as the user would
+// (the owner is asked as for every typed character); nothing for other cells.
+void editGridTypeIntoEditor(int nr, int character);
+
 // Current cell, -1 when there is none (the column reads -1 without a current row too).
 int editGridRow(int nr);
 int editGridColumn(int nr);
@@ -104,6 +108,8 @@ int editGridSetCell(int nr, int row, int column, bool focus);
 int editGridShowCell(int nr, int row, int column);
 // Moves on to the next cell as a Tab in the cell's editor would, once the event in hand is done.
 void editGridQueueNext(int nr);
+// Commits the current cell's text (event 2) as a move would, without moving.
+void editGridCommit(int nr);
 void editGridResize(int nr, int x, int y, int w, int h);
 // The widget that has the keyboard focus inside the grid: 0 none, 1 the list, 2 a text
 // editor, 3 the drop-down list, 4 the editable combo.

@@ -251,6 +251,13 @@ Grid::Grid(int n, int rh, int lf, bool rs, QWidget* parent)
     combo->lineEdit()->setTextMargins(2, 0, 2, 0);
     combo->installEventFilter(this);
     combo->lineEdit()->installEventFilter(this);
+    // Every change the user makes to an editor's text reaches the cell at once, also those
+    // that come by no typed character: paste, cut and undo (keys or context menu) and text
+    // composed by the input method.
+    for (QLineEdit* e : {edits[0], edits[1], edits[2], combo->lineEdit()})
+        QObject::connect(e, &QLineEdit::textEdited, this, [this, e] {
+            if (!filling && curRow >= 0 && e == activeEdit()) writeEditorText();
+        });
     // A choice in a list writes the cell at once.
     QObject::connect(drop, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
         if (!filling && curRow >= 0 && kind == EditGridDropDown)
@@ -466,6 +473,9 @@ void Grid::followEditor() {
 }
 
 int Grid::beginEdit(const QPoint* click) {
+    // No editor follows the scrolling below: the last cell's editor would stand over this cell
+    // with the last cell's text until the owner has named this cell's kind.
+    kind = EditGridReadOnlyText;
     const int before = view->verticalScrollBar()->value() + view->horizontalScrollBar()->value() * 100000;
     const QRect vp = view->viewport()->rect();
     QRect r = cellRect(curRow, curCol);
@@ -811,14 +821,16 @@ bool Grid::editorKey(QWidget* w, QKeyEvent* e) {
             return true;
         }
     }
-    if (ch <= 0) return false;  // navigation and shortcuts stay with the editor
-    if ((e->modifiers() & Qt::ControlModifier) && ch != 127 && ch < 32) return false;
+    if (ch <= 0) return false;  // navigation stays with the editor
     EditGridEvent b = preset(curRow, curCol);
     b.text = model->text(curRow, curCol);
     b.key = ch;
     const int row = curRow, col = curCol;
     if (!allowed(EditGridCharacter, b)) return true;
     if (curRow != row || curCol != col || curRow < 0) return true;  // the owner moved on
+    // A control character (Ctrl+V, Ctrl+X, Ctrl+Z and the like) is the editor's own command;
+    // the text it changes reaches the cell through the editor's change signal.
+    if (b.key < 32 && b.key != 8 && b.key != 13) return false;
     if (b.key >= 32 && b.key != 127) {
         le->insert(QString(QChar(char16_t(b.key))));
         writeEditorText();
@@ -1024,6 +1036,18 @@ int editGridShowCell(int nr, int row, int column) {
     g->followEditor();
     if (g->curRow >= 0) g->view->setFocus();
     return 0;
+}
+
+void editGridTypeIntoEditor(int nr, int character) {
+    Grid* g = gridOf(nr);
+    if (!g || g->curRow < 0 || !(g->kind == EditGridText || g->kind == EditGridEditableCombo)) return;
+    g->focusEditor();
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(char16_t(character))));
+    g->editorKey(g->activeEdit(), &typed);
+}
+
+void editGridCommit(int nr) {
+    if (Grid* g = gridOf(nr)) g->commit();
 }
 
 void editGridQueueNext(int nr) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/utf8_text.h"
+
 namespace plat {
 
 namespace {
@@ -234,6 +236,19 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+std::string utf8Mid(const std::string& s, size_t from, size_t count) {
+    const auto next = [&s](size_t i) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        return i;
+    };
+    size_t i = 0;
+    for (size_t ch = 0; i < s.size() && ch < from; ++ch) i = next(i);
+    const size_t start = i;
+    for (size_t ch = 0; i < s.size() && ch < count; ++ch) i = next(i);
+    return s.substr(start, i - start);
 }
 
 std::string trimBlanks(const std::string& s) {

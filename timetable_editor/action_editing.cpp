@@ -70,8 +70,8 @@ void clearRow(int row, int from, int to) {
 }
 
 void currentRowTop(int row) {
-    EingabeGitterZelleSetzenPr(kActionGrid, std::min(row + 15, kActionCount - 1), 3, 0);
-    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
+    setActionCell(std::min(row + 15, kActionCount - 1), 3, 0);
+    setActionCell(row, 3, 0);
     AktionsGitterZeile = row;
 }
 
@@ -121,7 +121,7 @@ void applyCommand(ListenVerweis a, int row, int column, int letter) {
             setCell(row, 8, AuswahlListen.timetables.substr(0, AuswahlListen.timetables.find('\n')));
     }
     // The new command is taken as entered: the commit of column 4 checks nothing more.
-    EingabeGitterZelleSetzenPr(kActionGrid, row, c, c > 5 ? 1 : 0);
+    setActionCell(row, c, c > 5 ? 1 : 0);
     EingabeGitterEreignisDaten b;
     b.row = row;
     b.column = c;
@@ -161,7 +161,7 @@ int GruppeWaehlenPr(int buchstabe) {
     b.key = buchstabe;
     GruppeSetzenPr(&b);
     const int c = NaechsteSpalteErmittelnPr(buchstabe, 0, 0);
-    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, c, 0);
+    setActionCell(AktionsGitterZeile, c, 0);
     AktionNeuKennung = 1;
     FahrplanGeaendert = 1;
     b.column = c;
@@ -238,7 +238,7 @@ int KommandoAusGleisbildSetzenPr(int gruppe, int kommando) {
     FahrplanGeaendert = 1;
     // The cells were written by the program: their commits check nothing.
     PruefungUeberspringen = 1;
-    EingabeGitterZelleSetzenPr(kActionGrid, row, gruppe == 'B' ? 8 : 3, 0);
+    setActionCell(row, gruppe == 'B' ? 8 : 3, 0);
     PruefungUeberspringen = 0;
     return 0;
 }
@@ -254,7 +254,7 @@ int AktionLeerenPr(EingabeGitterEreignisDaten* b, int zeile) {
         eraseFromList(a);
     }
     clearRow(zeile, 2, 13);
-    EingabeGitterZelleSetzenPr(kActionGrid, zeile, 3, 0);
+    setActionCell(zeile, 3, 0);
     PruefungUeberspringen = 0;
     AktionsGitterZeile = zeile;
     if (b) {
@@ -348,7 +348,7 @@ int AktionZuruecksetzenPr() {
     AktionZeileSchreibenPr();
     setCell(row, 13, a->kommentar);
     AktionsGitterZeile = row;
-    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
+    setActionCell(row, 3, 0);
     u = AktionUndoDaten{};
     FahrplanGeaendert = 1;
     return 0;

@@ -7,6 +7,7 @@
 #include "layout/timetable_commands.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -72,6 +73,14 @@ const std::string* choiceList(const FahrplanAktionDaten* a) {
     }
 }
 
+// A value the range checks can read: digits after blanks and an optional sign. A blank or
+// other text would read as 0 and pass wherever a range starts at 0.
+bool isNumber(const std::string& text) {
+    const std::string t = plat::trimBlanks(text);
+    const size_t digit = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    return digit < t.size() && t[digit] >= '0' && t[digit] <= '9';
+}
+
 std::string firstItem(const std::string& list) { return list.substr(0, list.find('\n')); }
 
 std::string rowText(int aktion) {
@@ -129,7 +138,7 @@ int validate(EingabeGitterEreignisDaten* b) {
             if (!named && !tt) {
                 const int v = number(text), lo = number(command(a, KommandoSpalteMinimum1)),
                           hi = number(command(a, KommandoSpalteMaximum1));
-                if (v < lo || v > hi) {
+                if (!isNumber(text) || v < lo || v > hi) {
                     error(fahrplanText(231), std::string(10, ' ') + fahrplanText(260) + "   " + text + "   " +
                                                  fahrplanText(261) + "\n\n" + fahrplanText(232) + std::to_string(lo) +
                                                  "\n" + fahrplanText(233) + std::to_string(hi));
@@ -165,10 +174,10 @@ int validate(EingabeGitterEreignisDaten* b) {
         }
         case 10: {
             if (!a) return 1;
-            if (!(text.empty() && number(command(a, KommandoSpalteOptional3)) == 1)) {
+            if (!(plat::trimBlanks(text).empty() && number(command(a, KommandoSpalteOptional3)) == 1)) {
                 const int v = number(text), lo = number(command(a, KommandoSpalteMinimum3)),
                           hi = number(command(a, KommandoSpalteMaximum3));
-                if (text.empty() || v < lo || v > hi) {
+                if (!isNumber(text) || v < lo || v > hi) {
                     error(fahrplanText(235),
                           fahrplanText(232) + std::to_string(lo) + "\n" + fahrplanText(233) + std::to_string(hi));
                     return 0;
@@ -222,7 +231,7 @@ void parameter2Default(int row, const FahrplanAktionDaten* a) {
             break;
         case KommandoParameterTypLok: {
             const ListenVerweis h = timetableAction(GewaehlteSequenz, 0);
-            value = plat::trimBlanks((h ? h->gruppe : std::string()).substr(0, 10));
+            value = plat::trimBlanks(plat::utf8Left(h ? h->gruppe : std::string(), 10));
             break;
         }
         default:
@@ -272,10 +281,10 @@ void goBack(int targetRow) {
     plat::editGridShowCell(kActionGrid, targetRow, 3);
     const int r = AktionsGitterFehlerZeile, c = AktionsGitterFehlerSpalte, f = AktionsGitterFehlerFokus;
     AktionsGitterFehlerZeile = -1;
-    EingabeGitterZelleSetzenPr(kActionGrid, r, c, f);
+    setActionCell(r, c, f);
 }
 
-int moveTo(EingabeGitterEreignisDaten* b) {
+int moveToAllowed(EingabeGitterEreignisDaten* b) {
     plat::setGadgetText(kActionNumber, std::to_string(b->row + 1));
     if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences) SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
     const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
@@ -385,8 +394,28 @@ int moveTo(EingabeGitterEreignisDaten* b) {
     return 0;
 }
 
+// A refused move leaves the grid where it stands (or where a return cell put it): the current
+// row and the action number follow the grid, not the target that was asked for.
+int moveTo(EingabeGitterEreignisDaten* b) {
+    const int answer = moveToAllowed(b);
+    const int shown = answer == 1 ? b->row : EingabeGitterZeileHolenPr(kActionGrid);
+    if (shown >= 0) {
+        AktionsGitterZeile = shown;
+        plat::setGadgetText(kActionNumber, std::to_string(shown + 1));
+        if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
+            SequenzZeilenTabelle[GewaehlteSequenz] = shown;
+    }
+    return answer;
+}
+
 void typedOnList(EingabeGitterEreignisDaten* b) {
     int ch = b->key;
+    // Typed on a value or comment cell after a click: the text goes into the cell's editor,
+    // as if it had been typed there.
+    if (b->column > 4 && ch >= 32 && ch != 127) {
+        plat::editGridTypeIntoEditor(kActionGrid, ch);
+        return;
+    }
     if (b->column == 3) {
         const bool control = ch == 1 || ch == 3 || ch == 6 || ch == 12 || ch == 20 || ch == 22 || ch == 24 || ch == 26;
         if (!control && ch < 64 && ch != 127) return;
@@ -428,8 +457,9 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
     if (b->column == 3) {
         if (!KommandoTabelle.groupExists(ch)) return;
         GruppeSetzenPr(b);
+        // The comment's editor takes the focus, so that the text typed next goes into it.
         const int next = ch == 'K' ? 13 : 4;
-        EingabeGitterZelleSetzenPr(kActionGrid, b->row, next, 0);
+        setActionCell(b->row, next, next == 13 ? 1 : 0);
         EingabeGitterEreignisDaten p = *b;
         p.column = next;
         AktionSpalteEingebenPr(next, &p);
@@ -460,7 +490,7 @@ int SequenzAnzeigenPr(uint8_t voll) {
     } else {
         plat::editGridSetRows(kActionGrid, rows);
     }
-    if (AktionsGitterZeile != 0) EingabeGitterZelleSetzenPr(kActionGrid, 0, 3, 0);
+    if (AktionsGitterZeile != 0 || EingabeGitterZeileHolenPr(kActionGrid) != 0) setActionCell(0, 3, 0);
     plat::setGadgetText(kActionNumber, "1");
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
     const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
@@ -591,7 +621,7 @@ bool AktionZeilePruefenPr(int c) {
     }
     if (!failed && checks(6) && cell(row, 3) != "Centrale" && has(a, KommandoSpalteMaximum1)) {
         const std::string v = cell(row, 6);
-        if (v.empty()) {
+        if (plat::trimBlanks(v).empty()) {
             text = 192;
             back = 6;
             failed = true;
@@ -667,6 +697,7 @@ bool AktionZeilePruefenPr(int c) {
     }
     if (!failed && checks(10) && has(a, KommandoSpalteMaximum3)) {
         std::string v = cell(row, 10);
+        if (plat::trimBlanks(v).empty()) v.clear();
         if (a->buchstabe1 == 'U' && a->buchstabe2 == 'S' && v.empty()) {
             setCell(row, 10, "1");
             a->wert3 = "1";
@@ -692,7 +723,8 @@ bool AktionZeilePruefenPr(int c) {
             }
         } else {
             const int n = number(v);
-            if (n < number(command(a, KommandoSpalteMinimum3)) || n > number(command(a, KommandoSpalteMaximum3))) {
+            if (!isNumber(v) || n < number(command(a, KommandoSpalteMinimum3)) ||
+                n > number(command(a, KommandoSpalteMaximum3))) {
                 back = 10;
                 failed = true;
             }
@@ -742,7 +774,8 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
         case 6:
             help(command(a, KommandoSpalteHinweis1));
             setCell(row, 5, command(a, KommandoSpalteBezeichnung1));
-            if (a && a->buchstabe1 == 'E' && a->buchstabe2 == 'D' && FahrstrassenNamenVorhanden &&
+            if (a && (a->buchstabe1 == 'E' || (a->buchstabe1 == 'L' && a->buchstabe2 == 'D')) &&
+                FahrstrassenNamenVorhanden &&
                 plat::gadgetState(kRoutesCheck) && (cell(row, 6).empty() || ctrlHeld())) {
                 if (plat::menuExists(38)) plat::freeMenu(38);
                 if (plat::createPopupMenu(38)) {
@@ -829,11 +862,19 @@ int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando) {
     }
 }
 
+int setActionCell(int row, int column, int focus) {
+    const int result = EingabeGitterZelleSetzenPr(kActionGrid, row, column, focus);
+    if (result == 0) {
+        AktionsGitterZeile = row;
+        plat::setGadgetText(kActionNumber, std::to_string(row + 1));
+    }
+    return result;
+}
+
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* b) {
     const int row = b ? b->row : AktionsGitterZeile;
     AktionsGitterZeile = row;
-    EingabeGitterZelleSetzenPr(kActionGrid, row, 3, 0);
-    plat::setGadgetText(kActionNumber, std::to_string(row + 1));
+    setActionCell(row, 3, 0);
     EingabeGitterEreignisDaten p;
     p.row = row;
     p.column = 3;

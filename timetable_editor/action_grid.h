@@ -43,6 +43,10 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* block);
 int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando);
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* block);
 int SequenzAuswahlFuellenPr();
+// Makes (row, column) of the action grid current and moves AktionsGitterZeile and the action
+// number shown in gadget 439 with it, so that the operations act on the row the user sees.
+// Returns what EingabeGitterZelleSetzenPr returns.
+int setActionCell(int row, int column, int focus);
 
 // Editing operations on whole actions.
 int GruppeSetzenPr(EingabeGitterEreignisDaten* block);

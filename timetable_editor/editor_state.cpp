@@ -21,6 +21,10 @@ const std::string& fahrplanText(int n) {
     return empty;
 }
 
+std::string timetableRequesterStart() {
+    return FahrplanDateiName.empty() ? std::string("Fahrplan\\") : FahrplanDateiName;
+}
+
 // The editors' shared title with the timetable editor's own name (text 55 of its language file).
 std::string fahrplanFensterTitel() {
     return FensterTitelMitBlankPr(fahrplanText(55));

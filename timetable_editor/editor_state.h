@@ -23,6 +23,10 @@ extern int32_t ImportSequenz;
 // TextTabelle; empty otherwise.
 const std::string& fahrplanText(int n);
 
+// Where the file requesters start: the current timetable, or without one the timetable
+// folder "Fahrplan\", where the timetables are.
+std::string timetableRequesterStart();
+
 // The program title: " RX-VELON Client  ", text 55, ten blanks and the version.
 std::string fahrplanFensterTitel();
 // The main window's title: three blanks and the program title, then nine blanks and the

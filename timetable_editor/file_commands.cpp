@@ -9,6 +9,7 @@
 #include "platform/help.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/editor_preferences.h"
@@ -78,7 +79,7 @@ void afterRead() {
 
 int FahrplanOeffnenPr(const std::string&) {
     if (!mayDiscardChanges()) return 0;
-    const std::string name = plat::openFileRequester(fahrplanText(300), FahrplanDateiName, fahrplanText(301));
+    const std::string name = plat::openFileRequester(fahrplanText(300), timetableRequesterStart(), fahrplanText(301));
     if (name.empty()) return 0;
     FahrplanDateiName = name;
     AktionenLoeschenPr(0);
@@ -94,21 +95,24 @@ int FahrplanOeffnenPr(const std::string&) {
 int FahrplanWaehlenPr() {
     FahrplanOeffnenPr("");
     plat::flushEvents();
+    const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
+    setActionCell(row, 3, 0);
     return 0;
 }
 
 int FahrplanZuletztOeffnenPr(const std::string& eintrag) {
     if (!mayDiscardChanges()) return 0;
-    FahrplanDateiName = eintrag.size() > 4 ? eintrag.substr(4, 100) : std::string();
+    FahrplanDateiName = plat::utf8Mid(eintrag, 4, 100);
     AktionenLoeschenPr(0);
     FahrplanDateiLesenPr();
     afterRead();
     plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
     plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
     SequenzAuswahlFuellenPr();
+    const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
-    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
+    setActionCell(row, 3, 0);
     return 0;
 }
 
@@ -145,7 +149,7 @@ int SequenzLoeschenPr(int modus) {
 
 int SequenzNamenSetzenPr() {
     const std::string shown = plat::gadgetText(kSequenceChooser);
-    const std::string current = shown.size() > 4 ? shown.substr(4, 50) : std::string();
+    const std::string current = plat::utf8Mid(shown, 4, 50);
     const std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
     if (name.empty()) return 0;
     ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
@@ -164,7 +168,7 @@ int FahrplanHilfePr() {
 }
 
 int SequenzImportDateiWaehlenPr() {
-    const std::string name = plat::openFileRequester(fahrplanText(148), FahrplanDateiName, fahrplanText(149));
+    const std::string name = plat::openFileRequester(fahrplanText(148), timetableRequesterStart(), fahrplanText(149));
     if (name.empty()) return 0;
     // Only a file that can be read is offered for the import; otherwise nothing happens.
     std::vector<std::string> lines;

@@ -31,6 +31,7 @@
 #include "platform/process.h"
 #include "platform/sketch.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/editor_preferences.h"
@@ -106,13 +107,13 @@ void fillLocoChooser() {
     }
 }
 
-// The current row scrolled into view with rows below it, stored for the sequence and shown.
-void showCurrentRow(bool below) {
-    if (below)
-        EingabeGitterZelleSetzenPr(kActionGrid, std::min(AktionsGitterZeile + 15, kActionCount - 1), 3, 0);
-    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
-    SequenzZeilenTabelle[GewaehlteSequenz] = AktionsGitterZeile;
-    plat::setGadgetText(kActionNumber, std::to_string(AktionsGitterZeile + 1));
+// `row` made current, scrolled into view with rows below it, stored for the sequence and shown.
+void showCurrentRow(int row, bool below) {
+    if (below) setActionCell(std::min(row + 15, kActionCount - 1), 3, 0);
+    setActionCell(row, 3, 0);
+    AktionsGitterZeile = row;
+    SequenzZeilenTabelle[GewaehlteSequenz] = row;
+    plat::setGadgetText(kActionNumber, std::to_string(row + 1));
 }
 
 void saveTimetable(uint8_t ask) {
@@ -125,8 +126,11 @@ void saveTimetable(uint8_t ask) {
 // put in brackets.
 std::string bracketed(const std::string& text, int position) {
     if (text.empty()) return text;
-    const size_t at = position <= 1 ? 0 : std::min(size_t(position - 1), text.size() - 1);
-    return text.substr(0, at) + "(" + text.substr(at, 1) + ")" + text.substr(at + 1);
+    size_t length = 0;  // in characters
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+    const size_t at = position <= 1 ? 0 : std::min(size_t(position - 1), length - 1);
+    return plat::utf8Left(text, at) + "(" + plat::utf8Mid(text, at, 1) + ")" + plat::utf8Mid(text, at + 1);
 }
 
 constexpr int kCommandButtonBase = 5000;  // gadget numbers of the command buttons
@@ -240,9 +244,8 @@ void buildCommandBars() {
                 x = 4;
                 y += 24;
             }
-            const std::string caption =
-                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition))
-                    .substr(0, 30);
+            const std::string caption = plat::utf8Left(
+                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition)), 30);
             const int g = commandButtonGadget(letter, k);
             plat::buttonGadget(g, x, y, width, 24, caption);
             TooltipSetzenPr(0, g, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
@@ -260,18 +263,16 @@ void changeSequence(int nr) {
     plat::setGadgetState(kSequenceSpin, nr);
     plat::setGadgetText(kSequenceSpin, std::to_string(nr));
     SequenzAnzeigenPr(1);
-    AktionsGitterZeile = std::max(0, SequenzZeilenTabelle[GewaehlteSequenz]);
-    if (AktionsGitterZeile >= kActionCount) AktionsGitterZeile = 0;
-    EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 3, 0);
-    plat::setGadgetText(kActionNumber, std::to_string(AktionsGitterZeile + 1));
-    if (plat::editGridText(kActionGrid, 0, 3).empty()) {
-        AktionsGitterZeile = 0;
-        plat::setGadgetText(kActionNumber, "1");
-    }
+    int row = std::max(0, SequenzZeilenTabelle[GewaehlteSequenz]);
+    if (row >= kActionCount) row = 0;
+    // A sequence without action 1 starts at row 0, the grid with it.
+    if (plat::editGridText(kActionGrid, 0, 3).empty()) row = 0;
+    setActionCell(row, 3, 0);
+    AktionsGitterZeile = row;
 }
 
 void onLocoChooserLeft() {
-    const std::string name = plat::trimBlanks(plat::gadgetText(kLocoChooser).substr(0, 10));
+    const std::string name = plat::trimBlanks(plat::utf8Left(plat::gadgetText(kLocoChooser), 10));
     if (!LetzterLokname.empty() && LetzterLokname != name) {
         LoknameErsetzenPr(name);
     } else if (!LetzterLokname.empty()) {
@@ -280,6 +281,8 @@ void onLocoChooserLeft() {
         ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
         if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
         if (head) head->gruppe = name;
+        // The sequence's loco is part of the timetable: ending asks before it is lost.
+        FahrplanGeaendert = 1;
     }
     LetzterLokname = name;
 }
@@ -293,16 +296,16 @@ void onJumpListClick() {
     if (nr < 1 || nr > kActionCount) return;
     switch (text[18]) {
         case 'J':
-            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 11, 1);
+            setActionCell(nr - 1, 11, 1);
             break;
         case 'N':
-            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 12, 1);
+            setActionCell(nr - 1, 12, 1);
             break;
         case 'G':
-            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 6, 1);
+            setActionCell(nr - 1, 6, 1);
             break;
         case '<':
-            EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 3, 0);
+            setActionCell(nr - 1, 3, 0);
             break;
         default:
             break;
@@ -310,6 +313,9 @@ void onJumpListClick() {
 }
 
 void dispatchMenuNumber(int nr) {
+    // What is typed in the current cell is taken before a command acts: a save would write the
+    // action without it and show the old text again.
+    plat::editGridCommit(kActionGrid);
     if (nr >= 650 && nr <= 675) {
         GruppeWaehlenPr(nr - 650 + 65);
         return;
@@ -336,7 +342,7 @@ void dispatchMenuNumber(int nr) {
     }
     if (nr >= 4001 && nr <= 4999) {
         plat::editGridSetText(kActionGrid, AktionsGitterZeile, 6, std::to_string(nr - 4000));
-        EingabeGitterZelleSetzenPr(kActionGrid, AktionsGitterZeile, 6, 0);
+        setActionCell(AktionsGitterZeile, 6, 0);
         return;
     }
     if (nr >= 319 && nr <= 346) {
@@ -356,7 +362,7 @@ void dispatchMenuNumber(int nr) {
             plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
             plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
             SequenzAuswahlFuellenPr();
-            showCurrentRow(nr == 0);
+            showCurrentRow(AktionsGitterZeile, nr == 0);
             break;
         case 1:
         case 602:
@@ -521,6 +527,15 @@ void startNotice(const std::string& text) {
 
 }  // namespace
 
+void showSequenceAtRow(int row) {
+    SequenzAnzeigenPr();
+    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
+    plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
+    SequenzAuswahlFuellenPr();
+    showCurrentRow(std::clamp(row, 0, kActionCount - 1), true);
+    plat::setGadgetState(kSequenceChooser, GewaehlteSequenz - 1);
+}
+
 int FahrplanGadgetsErstellenPr() {
     const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
     plat::useGadgetList(kEditorWindow);
@@ -554,17 +569,17 @@ int FahrplanGadgetsErstellenPr() {
     TooltipSetzenPr(0, kRoutesCheck, fahrplanText(296), fahrplanText(295), 1);
     plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, fahrplanText(293));
     TooltipSetzenPr(0, kCommentCheck, fahrplanText(294), fahrplanText(293), 1);
+    // A panel takes the gadgets made after it until its list is closed: the three panels lie
+    // side by side in the window, not one inside the other (a panel inside a hidden one never
+    // shows).
     plat::panelGadget(kGroupPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kGroupPanel);
     buildGroupBar();
     plat::closeGadgetList();
     plat::panelGadget(kCommandPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kCommandPanel);
     buildCommandBars();
     plat::closeGadgetList();
     plat::hideGadget(kCommandPanel, true);
     plat::panelGadget(kHelpPanel, 0, h - 122, w, 80);
-    plat::openGadgetList(kHelpPanel);
     for (int i = 0; i < 4; ++i) plat::textGadget(446 + i, 20, 2 + 20 * i, w - 60, 20, "");
     plat::closeGadgetList();
     plat::hideGadget(kHelpPanel, true);
@@ -637,8 +652,9 @@ bool fahrplanStartUp() {
     SequenzAuswahlFuellenPr();
     plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
     plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
+    const int row = AktionsGitterZeile;  // the trailer's row, which the showing resets
     SequenzAnzeigenPr(1);
-    showCurrentRow(true);
+    showCurrentRow(row, true);
     plat::showWindow(kEditorWindow, true);
     buildCommandMaskTable();
     buildChoiceLists();
@@ -714,6 +730,7 @@ void fahrplanFinish() {
 }
 
 int FahrplanBeendenPr() {
+    plat::editGridCommit(kActionGrid);  // a text still in the editor is a change
     if (FahrplanGeaendert) {
         const std::string text = fahrplanText(265) + "\n" + fahrplanText(266) + "\n" + fahrplanText(267);
         if (plat::messageRequester(fahrplanText(264), text, plat::MbYesNo | plat::MbIconWarning) !=

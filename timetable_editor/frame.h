@@ -45,4 +45,7 @@ void showCommandBar(int letter);
 // gadgets.
 int barButtonMenuNumber(int gadget);
 int SprungzielFensterSchliessenPr();
+// The refresh after a save: the sequence shown again, spin 437 and chooser 438 set, and the
+// grid back on `row` (scrolled into view with rows below it), which stays the current row.
+void showSequenceAtRow(int row);
 int SprungzielAnzeigeUmschaltenPr();

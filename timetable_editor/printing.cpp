@@ -9,6 +9,7 @@
 #include "platform/gui.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/dialog_loop.h"
@@ -60,7 +61,7 @@ void actionLine(const FahrplanAktionDaten& a, double y) {
     if (landscape)
         text(200, y, a.kommentar);
     else if (!plat::trimBlanks(a.kommentar).empty())
-        text(180, y, a.kommentar.substr(0, 22) + "...");
+        text(180, y, plat::utf8Left(a.kommentar, 22) + "...");
     rule(y + lp(4, 3.2));
 }
 

@@ -164,6 +164,6 @@ int AktionenBereichKopierenPr(int verschieben) {
     plat::flushEvents();
     SequenzAnzeigenPr();
     AktionsGitterZeile = nach - 1;
-    EingabeGitterZelleSetzenPr(kActionGrid, nach - 1, 3, 0);
+    setActionCell(nach - 1, 3, 0);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "layout/timetable_commands.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_state.h"
@@ -31,7 +32,7 @@ bool matches(const FahrplanAktionDaten* a, const std::string& group, const std::
 
 void goToAction(int nr) {
     AktionsGitterZeile = nr - 1;
-    EingabeGitterZelleSetzenPr(kActionGrid, nr - 1, 3, 0);
+    setActionCell(nr - 1, 3, 0);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
     plat::buttonGadget(466, 40, 160, 80, 26, fahrplanText(156));
     plat::buttonGadget(467, 130, 160, 80, 26, fahrplanText(157));
     plat::useGadgetList(kEditorWindow);
-    const std::string fallback = plat::trimBlanks(vorgabe.substr(0, 10));
+    const std::string fallback = plat::trimBlanks(plat::utf8Left(vorgabe, 10));
     plat::setGadgetText(462, LetzterLokname);
     plat::setGadgetText(463, fallback.empty() ? LetzterLokname : fallback);
     plat::setActiveGadget(463);

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
 #include "timetable_editor/timetable_model.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string normalisedTimetableName(const std::string& path) {
 
 int FahrplanSpeichernUnterPr(uint8_t neu) {
     const std::string p =
-        saveFileRequest(fahrplanText(neu ? 123 : 273), FahrplanDateiName, fahrplanText(neu ? 124 : 274));
+        saveFileRequest(fahrplanText(neu ? 123 : 273), timetableRequesterStart(), fahrplanText(neu ? 124 : 274));
     if (p.empty() || plat::folderExists(p)) return 0;
     // The name is tested as it will be written, so that "plan" never replaces "PLAN.FP3"
     // (or "plan.fp3", names resolve in any case) without the question.
@@ -78,14 +79,15 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
             lines.push_back(timetableLine(s, *a, commandMask(a->kommando)));
         }
     }
-    lines.push_back(timetableTrailer(GewaehlteSequenz, AktionsGitterZeile));
+    const int row = AktionsGitterZeile;
+    lines.push_back(timetableTrailer(GewaehlteSequenz, row));
     // Through a temporary file: a failed write leaves the old file whole and is reported.
     const bool written =
         plat::writeLines(plat::resolvePath(FahrplanDateiName), lines) == plat::FileStatus::Ok;
     if (!written)
         showErrorBox(fahrplanText(401),
                      fahrplanText(398) + "   " + FahrplanDateiName + "    " + fahrplanText(399));
-    showTimetableAgain();
+    showSequenceAtRow(row);
     return written ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 std::string TextTabelle[kTextCount];
 std::string MenueTextTabelle[kMenuTextCount];
@@ -26,30 +27,6 @@ namespace {
 
 int skippedLines = 0;
 const std::string kEmptyText;
-
-// The first `n` characters of a UTF-8 text (the files count cp1252 characters).
-std::string utf8Left(const std::string& s, size_t n) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n) return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
-// Characters from position `from` (0-based) on, at most `n`.
-std::string utf8Mid(const std::string& s, size_t from, size_t n) {
-    size_t chars = 0;
-    size_t i = 0;
-    while (i < s.size() && chars < from) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++chars;
-    }
-    return utf8Left(s.substr(i), n);
-}
 
 int languageIndex() {
     return (Sprache >= 0 && Sprache <= 5) ? Sprache : 5;  // row 5 holds an empty name
@@ -75,10 +52,10 @@ int SpracheLesenPr() {
             int64_t number = 0;
             std::string text;
             if (comma == std::string::npos) {
-                text = utf8Left(line, 500);
+                text = plat::utf8Left(line, 500);
             } else {
                 number = plat::parseIntPrefix(line.substr(0, comma));
-                text = utf8Left(line.substr(comma + 1), 500);
+                text = plat::utf8Left(line.substr(comma + 1), 500);
             }
             if (number >= 0 && number <= 800) {
                 TextTabelle[number] = text;
@@ -118,7 +95,7 @@ bool readLanguageTables(const std::string& name, const std::vector<LanguageTable
             ++skippedLines;  // no slot for it
             continue;
         }
-        const std::string text = utf8Left(line.substr(comma + 1), 500);
+        const std::string text = plat::utf8Left(line.substr(comma + 1), 500);
         table->texts[number - table->offset] = table->trim ? plat::trimBlanks(text) : text;
     }
     return true;
@@ -132,12 +109,12 @@ void SetupSpracheLesenPr() {
         return;
     }
     for (const std::string& line : lines) {
-        int64_t number = plat::parseIntPrefix(utf8Left(line, 3));
+        int64_t number = plat::parseIntPrefix(plat::utf8Left(line, 3));
         if (number < 0 || number >= kSetupTextCount) {
             ++skippedLines;
             continue;
         }
-        SetupTextTabelle[number] = utf8Mid(line, 4, 200);
+        SetupTextTabelle[number] = plat::utf8Mid(line, 4, 200);
     }
 }
 

@@ -265,6 +265,84 @@ TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondT
     EXPECT_EQ(AutoLoadBWS, vorher);
 }
 
+// Popup item 407 runs the interface tool and waits for it; the launcher then reads the shared
+// preferences the tool may have changed and builds its main window anew.
+TEST_F(Launcher, InterfaceToolRunsAndTheLauncherIsBuiltAnew) {
+    ASSERT_TRUE(start());
+    launchertest::writeFile("Holvenstad.exe",
+                            "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$1\" >> started.log\n"
+                            "sed -i 's/AutoLoadFP = 0/AutoLoadFP = 1/' RX_PREF_Alle_Client_V3.pref\n",
+                            true);
+    ASSERT_EQ(AutoLoadFP, 0);
+    plat::Event e;
+    e.kind = plat::EventMenu;
+    e.window = kHauptFenster;
+    e.gadget = 407;
+    plat::postEvent(e);
+    handleQueued();
+    const std::vector<std::string> started = startedPrograms();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], "Holvenstad.exe|");
+    EXPECT_FALSE(launcherEnded.load());
+    EXPECT_EQ(AutoLoadFP, 1);
+    ASSERT_TRUE(plat::windowExists(kHauptFenster));
+    EXPECT_EQ(plat::windowTitle(kHauptFenster), LauncherTitelPr());
+    EXPECT_TRUE(plat::windowVisible(kPanelFenster));
+    EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+}
+
+// The settings window's device-manager button lists the serial ports found instead.
+TEST_F(Launcher, DeviceManagerButtonListsTheSerialPorts) {
+    ASSERT_TRUE(start());
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    calls_.clear();
+    clickButton(kGeraeteManager);
+    handleQueued();
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].kind, plat::RequesterKind::Message);
+    const std::string ports = serialDeviceListText();
+    EXPECT_EQ(calls_[0].text, ports.empty() ? "-" : ports);
+    EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+}
+
+// Menu items 5 and 6 hand the two web pages to the browser; without an address the user is
+// told so.
+TEST_F(Launcher, WebPagesOpenInTheBrowser) {
+    ASSERT_TRUE(start());
+    chooseMenu(5);
+    EXPECT_TRUE(desktopOpened_.empty());
+    EXPECT_EQ(messagesContaining(languageFileText(309)), 1);
+    WebSeiteAdresse = "https://home.example/";
+    UpgradeSeiteAdresse = "https://upgrade.example/";
+    chooseMenu(5);
+    chooseMenu(6);
+    EXPECT_EQ(desktopOpened_,
+              (std::vector<std::string>{"https://home.example/", "https://upgrade.example/"}));
+}
+
+// Item 10 (the change history) opens window 9 with the lines of "Veraenderungen.txt"; a
+// second call opens no second window; without the file nothing opens.
+TEST_F(Launcher, ChangeHistoryShowsTheFileOnce) {
+    ASSERT_TRUE(start());
+    launchertest::writeFile("Veraenderungen.txt", "V4.22\r\n- neu\r\n");
+    plat::Event e;
+    e.kind = plat::EventMenu;
+    e.window = kHauptFenster;
+    e.gadget = 10;
+    plat::postEvent(e);
+    plat::postEvent(e);
+    handleQueued();
+    ASSERT_TRUE(plat::windowExists(kAenderungenFenster));
+    EXPECT_EQ(plat::windowTitle(kAenderungenFenster), languageFileText(114));
+    EXPECT_EQ(plat::gadgetText(85), "V4.22\n- neu");
+    plat::closeWindow(kAenderungenFenster);
+    std::filesystem::remove("Veraenderungen.txt");
+    plat::postEvent(e);
+    handleQueued();
+    EXPECT_FALSE(plat::windowExists(kAenderungenFenster));
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

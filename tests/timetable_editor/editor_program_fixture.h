@@ -56,6 +56,10 @@ class EditorProgram : public ::testing::Test {
             told_.push_back(c.text);
             plat::RequesterAnswer a;
             a.code = answer_;
+            if (c.kind == plat::RequesterKind::Input) {
+                a.code = input_.empty() ? plat::IdCancel : plat::IdOk;
+                a.text = input_;
+            }
             if (c.kind == plat::RequesterKind::OpenFile || c.kind == plat::RequesterKind::SaveFile) {
                 a.code = path_.empty() ? plat::IdCancel : plat::IdOk;
                 a.text = path_;
@@ -117,7 +121,8 @@ class EditorProgram : public ::testing::Test {
 
     std::string folder_;
     int answer_ = plat::IdYes;
-    std::string path_;  // the file requesters' answer; empty cancels
+    std::string path_;   // the file requesters' answer; empty cancels
+    std::string input_;  // the input requester's answer; empty cancels
     std::vector<std::string> asked_;
     std::vector<std::string> told_;  // the requesters' texts, beside their titles in asked_
 };

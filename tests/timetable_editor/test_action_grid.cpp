@@ -1,14 +1,36 @@
 // The action grid through the editor's own start-up with the sample timetable: entering
 // actions by letters and values checked against the command table, the editing keys, and
 // the saved file read back.
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "layout/timetable_commands.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
+#include "timetable_editor/commands.h"
+#include "timetable_editor/editor_preferences.h"
 
 RXV_GUI_TEST_MAIN
 
 namespace {
 
-using ActionGrid = EditorProgram;
+class ActionGrid : public EditorProgram {
+  protected:
+    // The widget that has the focus in the editor's window (typed keys go there).
+    QWidget* focused() { return plat::editGridList(kActionGrid)->window()->focusWidget(); }
+    // Keys as the keyboard gives them, umlauts included (QTest types ASCII only).
+    static void typeText(QWidget* w, const char* utf8) {
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+};
 
 TEST_F(ActionGrid, StartShowsTheSampleSequenceWithTargetColours) {
     EXPECT_EQ(EingabeGitterZeilenAnzahlPr(kActionGrid), 2999);
@@ -194,6 +216,462 @@ TEST_F(ActionGrid, MovingIntoARowWithoutGroupGoesToColumnThree) {
     EXPECT_EQ(current(), std::make_pair(0, 4));
     key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(current(), std::make_pair(0, 3));  // Ctrl+Home: column 3 of action 1
+}
+
+// The row the user sees framed is the row every operation acts on: after a save (menu 3)
+// and after a sequence import into the shown sequence, Ctrl+X cuts the framed action.
+TEST_F(ActionGrid, AfterSaveAndImportCutActsOnTheShownRow) {
+    const std::string first = actionAt(1), second = actionAt(2), third = actionAt(3);
+    click(2, 3);
+    plat::menuItemAction(kEditorMenu, 3)->trigger();
+    runLoop();
+    EXPECT_EQ(current(), std::make_pair(2, 3));
+    EXPECT_EQ(plat::gadgetText(kActionNumber), "3");
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(actionAt(1), first);
+    EXPECT_EQ(actionAt(2), second);
+    EXPECT_NE(actionAt(3), third);
+    EXPECT_EQ(plat::trimBlanks(AktionZwischenablage.gruppe + " " + AktionZwischenablage.kommandoText), third);
+
+    // Sequence 2 copied into the shown sequence 1 (action 1 to 10): the grid is shown anew.
+    click(1, 3);
+    whenDialogWaits([] {
+        if (!plat::windowExists(55)) return;
+        plat::setGadgetText(450, "2");
+        plat::setGadgetText(451, "1");
+        plat::setGadgetText(453, "10");
+        QTest::mouseClick(plat::gadgetWidget(460), Qt::LeftButton);
+    });
+    plat::menuItemAction(kEditorMenu, 30)->trigger();
+    runLoop();
+    ASSERT_NE(timetableAction(1, 10), nullptr);
+    const int row = current().first;
+    ASSERT_GE(row, 0);
+    const std::string shown = actionAt(row + 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(plat::gadgetText(kActionNumber), std::to_string(row + 1));
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(plat::trimBlanks(AktionZwischenablage.gruppe + " " + AktionZwischenablage.kommandoText), shown);
+}
+
+// Every change of a cell editor's text reaches the cell and the action: paste, cut and undo
+// by key and by the editor's context menu, and text composed by dead keys.
+TEST_F(ActionGrid, PasteCutUndoAndComposedTextInAnEditorReachTheCell) {
+    click(0, 13);
+    QWidget* w = plat::editGridEditor(kActionGrid);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseDClick(w, Qt::LeftButton);
+    QApplication::clipboard()->setText(" nach Plan");
+    QTest::keyClick(w, Qt::Key_End);
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 13), "Gleis 1 anfordern nach Plan");
+    QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 13), "Gleis 1 anfordern");
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(cell(0, 13), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Gleis 1 anfordern");
+    // A dead key composes "ä" through the input method.
+    QInputMethodEvent compose;
+    compose.setCommitString(QString::fromUtf8("Gl\xC3\xA4is"));
+    QApplication::sendEvent(w, &compose);
+    EXPECT_EQ(cell(0, 13), "Gl\xC3\xA4is");
+    tabInEditor();
+    EXPECT_EQ(timetableAction(1, 1)->kommentar, "Gl\xC3\xA4is");
+
+    // The context menu's Paste in the comment of action 2.
+    click(1, 13);
+    w = plat::editGridEditor(kActionGrid);
+    ASSERT_NE(w, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setCursorPosition(int(edit->text().size()));
+    QApplication::clipboard()->setText("!");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &menuEvent);
+    bool pasted = false;
+    const QList<QMenu*> menus = w->findChildren<QMenu*>();
+    EXPECT_FALSE(menus.isEmpty());
+    for (QMenu* menu : menus) {
+        for (QAction* a : menu->actions()) {
+            // The menu is in the user's language: its Paste item is the one of the paste key.
+            if (a->text().section('\t', 1) ==
+                    QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText) &&
+                a->isEnabled() && !pasted) {
+                a->trigger();
+                pasted = true;
+            }
+        }
+        menu->close();
+    }
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(cell(1, 13), "mit 40 km/h einfahren!");
+    key(Qt::Key_Down);
+    EXPECT_EQ(timetableAction(1, 2)->kommentar, "mit 40 km/h einfahren!");
+}
+
+// K on an empty row makes a comment action and opens the comment's editor for typing: what
+// is typed shows, is stored and is saved.
+TEST_F(ActionGrid, ACommentTypedAfterKIsShownStoredAndSaved) {
+    click(6, 3);
+    key(Qt::Key_K);
+    EXPECT_EQ(current(), std::make_pair(6, 13));
+    EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
+    // The help panel shows in place of the group bar (it was made inside the hidden bars).
+    EXPECT_TRUE(plat::gadgetWidget(kHelpPanel)->isVisible());
+    EXPECT_TRUE(plat::gadgetWidget(447)->isVisible());
+    EXPECT_FALSE(plat::gadgetWidget(kGroupPanel)->isVisible());
+    EXPECT_EQ(plat::gadgetText(447), "   " + fahrplanText(224) + "7" + fahrplanText(225));
+    QTest::keyClicks(focused(), "Pause");
+    EXPECT_EQ(cell(6, 13), "Pause");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(current(), std::make_pair(7, 3));
+    EXPECT_TRUE(plat::gadgetWidget(kGroupPanel)->isVisible());
+    EXPECT_FALSE(plat::gadgetWidget(kHelpPanel)->isVisible());
+    // The read-only group cell has no editor over it (the comment's did stay there, scrolled
+    // along, showing "Pause" in the new row).
+    QWidget* viewport = plat::editGridViewport(kActionGrid);
+    for (QLineEdit* e : viewport->findChildren<QLineEdit*>())
+        EXPECT_FALSE(e->geometry().intersects(viewport->rect()) && e->width() > 0) << e->text().toStdString();
+    ASSERT_NE(timetableAction(1, 7), nullptr);
+    EXPECT_EQ(timetableAction(1, 7)->kommentar, "Pause");
+    // Typed after a click on a comment, the text goes on in the comment's editor.
+    click(0, 13);
+    QTest::keyClicks(plat::editGridList(kActionGrid), " frei");
+    EXPECT_EQ(cell(0, 13), "Gleis 1 anfordern frei");
+    EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
+    plat::menuItemAction(kEditorMenu, 3)->trigger();
+    runLoop();
+    clearTimetable();
+    ASSERT_EQ(FahrplanDateiLesenPr(), 0);
+    ASSERT_NE(timetableAction(1, 7), nullptr);
+    EXPECT_EQ(timetableAction(1, 7)->kommentar, "Pause");
+    EXPECT_EQ(timetableAction(1, 7)->kommando, 31);
+    EXPECT_EQ(timetableAction(1, 1)->kommentar, "Gleis 1 anfordern frei");
+}
+
+// The loco typed into chooser 440 for a sequence without one becomes its action 0, cut at
+// 10 characters (an umlaut at the cut stays whole), is saved in the file, and counts as a
+// change that ending asks about.
+TEST_F(ActionGrid, ALocoTypedIntoTheChooserIsStoredWholeAndAsksAtTheEnd) {
+    QWidget* spin = plat::gadgetWidget(kSequenceSpin);
+    ASSERT_NE(spin, nullptr);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_Up);
+    runLoop();
+    ASSERT_EQ(GewaehlteSequenz, 3);
+    EXPECT_EQ(LetzterLokname, "");
+    QWidget* chooser = plat::gadgetWidget(kLocoChooser);
+    ASSERT_NE(chooser, nullptr);
+    chooser->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
+    chooser->setFocus();
+    typeText(chooser->window()->focusWidget(), "Lok Nr. 1\xC3\xA4x");
+    click(0, 3);  // the chooser loses the focus
+    runLoop();
+    ASSERT_NE(timetableAction(3, 0), nullptr);
+    EXPECT_EQ(timetableAction(3, 0)->gruppe, "Lok Nr. 1\xC3\xA4");
+    EXPECT_EQ(FahrplanGeaendert, 1);
+    asked_.clear();
+    answer_ = plat::IdNo;
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    runLoop();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], fahrplanText(264));
+    plat::menuItemAction(kEditorMenu, 3)->trigger();
+    runLoop();
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    EXPECT_NE(bytes.find(" 3,     0,,Lok Nr. 1\xE4,"), std::string::npos);
+}
+
+// Value 3 of a command whose range starts at 0 ("AW": 0 to 255, not optional): a blank or a
+// text without a number would read as 0, so it is refused like a number out of range.
+TEST_F(ActionGrid, AValue3WithoutANumberIsRefusedWhereTheRangeStartsAtZero) {
+    click(6, 3);
+    key(Qt::Key_A);
+    key(Qt::Key_W);
+    ASSERT_EQ(current(), std::make_pair(6, 6));
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 8));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(current(), std::make_pair(6, 10));
+    for (const char* typed : {" ", "x"}) {
+        asked_.clear();
+        typeInEditor(typed);
+        tabInEditor();
+        EXPECT_FALSE(asked_.empty()) << "'" << typed << "'";
+        EXPECT_EQ(cell(6, 10), "");
+        EXPECT_EQ(timetableAction(1, 7)->wert3, "");
+        ASSERT_EQ(current().first, 6);
+        click(6, 10);
+    }
+    asked_.clear();
+    typeInEditor("0");
+    tabInEditor();
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(timetableAction(1, 7)->wert3, "0");
+}
+
+// The bottom bars: a group button gives the current row its group and opens the command
+// bar of that group; a command button gives it the command and goes on to its first value.
+TEST_F(ActionGrid, GroupAndCommandButtonsFillTheRow) {
+    click(6, 3);
+    ASSERT_TRUE(plat::gadgetVisible(kGroupPanel));
+    const std::string lok = KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName);
+    int groupButton = 0;
+    for (int g = 650; g <= 675 && !groupButton; ++g) {
+        std::string t = plat::gadgetExists(g) ? plat::gadgetText(g) : "";
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; }), t.end());
+        if (t == lok) groupButton = g;
+    }
+    ASSERT_NE(groupButton, 0);
+    clickGadget(groupButton);
+    runLoop();
+    EXPECT_EQ(cell(6, 3), lok);
+    EXPECT_EQ(current(), std::make_pair(6, 4));
+    ASSERT_TRUE(plat::gadgetWidget(kCommandPanel)->isVisible());
+    // The visible command buttons are those of group L, in letter order: the first is "LA".
+    const std::string wanted = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
+    int commandButton = 0;
+    for (int g = 5000; g < 5000 + 26 * 50 && !commandButton; ++g) {
+        if (!plat::gadgetExists(g) || !plat::gadgetWidget(g)->isVisible()) continue;
+        std::string t = plat::gadgetText(g);
+        t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == '(' || c == ')'; }), t.end());
+        if (t == wanted) commandButton = g;
+    }
+    ASSERT_NE(commandButton, 0);
+    clickGadget(commandButton);
+    runLoop();
+    const FahrplanAktionDaten* a = timetableAction(1, 7);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->buchstabe1, 'L');
+    EXPECT_EQ(a->buchstabe2, 'F');
+    EXPECT_EQ(cell(6, 4), wanted);
+    EXPECT_EQ(current(), std::make_pair(6, 6));
+    EXPECT_EQ(FahrplanGeaendert, 1);
+}
+
+// Ctrl+Backspace in a cell's editor removes the row's action; Ctrl held on an action number
+// lists the actions that jump to it, and an entry leads to that action.
+TEST_F(ActionGrid, CtrlBackspaceInAnEditorAndTheJumpMenu) {
+    const std::string third = actionAt(3);
+    click(1, 13);
+    ASSERT_NE(plat::editGridEditor(kActionGrid), nullptr);
+    QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(timetableAction(1, 2), nullptr);
+    EXPECT_EQ(actionAt(2), "");
+    EXPECT_EQ(actionAt(3), third);
+    EXPECT_EQ(current(), std::make_pair(1, 3));
+
+    // Action 1 jumps (JA) to action 2.
+    click(5, 3);
+    EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
+    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
+                      plat::editGridCellRect(kActionGrid, 1, 1).center());
+    runLoop();
+    ASSERT_TRUE(plat::menuExists(702));
+    ASSERT_EQ(SprungListe, std::vector<int32_t>{1});
+    QAction* entry = plat::menuItemAction(702, 703);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), fahrplanText(170) + "1" + fahrplanText(226));
+    entry->trigger();
+    runLoop();
+    EXPECT_EQ(current(), std::make_pair(0, 3));
+    EXPECT_EQ(AktionsGitterZeile, 0);
+}
+
+// Inserting an action lists the actions that jump behind it in window 58; a click on a line
+// leads to that action's JA cell.
+TEST_F(ActionGrid, TheJumpTargetWindowListsAndLeadsToTheChangedTargets) {
+    editorPreferences.sprungzielAnzeige = 1;
+    click(1, 3);
+    key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(plat::windowExists(kJumpTargetWindow));
+    const int lines = plat::countGadgetItems(486);
+    int line = -1;
+    for (int i = 0; i < lines; ++i)
+        if (plat::gadgetItemText(486, i) == fahrplanText(141) + "0001" + fahrplanText(145)) line = i;
+    ASSERT_GE(line, 0);
+    auto* list = qobject_cast<QAbstractItemView*>(plat::gadgetWidget(486));
+    ASSERT_NE(list, nullptr);
+    const QRect at = list->visualRect(list->model()->index(line, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    runLoop();
+    EXPECT_EQ(current(), std::make_pair(0, 11));
+    EXPECT_EQ(AktionsGitterZeile, 0);
+    EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
+    clickGadget(488);
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(kJumpTargetWindow));
+}
+
+// Tool button 600 clears the shown sequence after two questions; menu 33 clears the whole
+// timetable and asks for the new one's name.
+TEST_F(ActionGrid, ClearingTheSequenceOrTheWholeTimetable) {
+    answer_ = plat::IdYes;
+    plat::toolBarAction(kEditorToolBar, 600)->trigger();
+    runLoop();
+    EXPECT_EQ((std::vector<std::string>{fahrplanText(128), fahrplanText(128)}), asked_);
+    EXPECT_EQ(timetableAction(1, 1), nullptr);
+    EXPECT_EQ(timetableAction(1, 0), nullptr);
+    EXPECT_NE(timetableAction(2, 1), nullptr);
+    EXPECT_EQ(cell(0, 3), "");
+    EXPECT_EQ(FahrplanGeaendert, 1);
+
+    asked_.clear();
+    path_ = folder_ + "/Fahrplan/neu";
+    plat::menuItemAction(kEditorMenu, 33)->trigger();
+    runLoop();
+    ASSERT_GE(asked_.size(), 2u);
+    EXPECT_EQ(asked_[0], fahrplanText(123));
+    EXPECT_EQ(timetableAction(2, 1), nullptr);
+    EXPECT_EQ(FahrplanDateiName, folder_ + "/Fahrplan/NEU.FP3");
+}
+
+// Menu 31 names the shown sequence: the name goes into action 0 and the chooser; an empty
+// answer keeps it.
+TEST_F(ActionGrid, NamingTheSequence) {
+    input_ = "Pendel Ost";
+    plat::menuItemAction(kEditorMenu, 31)->trigger();
+    runLoop();
+    ASSERT_NE(timetableAction(1, 0), nullptr);
+    EXPECT_EQ(timetableAction(1, 0)->kommandoText, "Pendel Ost");
+    EXPECT_EQ(plat::gadgetText(kSequenceChooser), "01  Pendel Ost");
+    EXPECT_EQ(plat::gadgetItemText(kSequenceChooser, 0), "01  Pendel Ost");
+    input_.clear();
+    plat::toolBarAction(kEditorToolBar, 606)->trigger();
+    runLoop();
+    EXPECT_EQ(timetableAction(1, 0)->kommandoText, "Pendel Ost");
+}
+
+// Menu 34 shows the loco categories in window 64 and closes it again; without the file it
+// tells so.
+TEST_F(ActionGrid, LocoCategoriesWindowToggles) {
+    plat::menuItemAction(kEditorMenu, 34)->trigger();
+    runLoop();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], fahrplanText(278));
+    EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+    plat::writeBytes("LokKategorien.dat", "1,Dampf\r\n2,Diesel\r\n");
+    plat::menuItemAction(kEditorMenu, 34)->trigger();
+    runLoop();
+    ASSERT_TRUE(plat::windowExists(kLocoCategoryWindow));
+    ASSERT_EQ(plat::countGadgetItems(982), 2);
+    EXPECT_EQ(plat::gadgetItemText(982, 1), "  2");
+    EXPECT_EQ(plat::gadgetItemText(982, 1, 1), "Diesel");
+    plat::menuItemAction(kEditorMenu, 34)->trigger();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(kLocoCategoryWindow));
+}
+
+// A recent file opens at the sequence and row its trailer names, which stay the current
+// row, and keeps its place in the list.
+TEST_F(ActionGrid, ARecentFileOpensAtItsRowAndKeepsItsPlace) {
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    bytes.replace(bytes.find("; 1, 0"), 6, "; 2, 1");
+    plat::writeBytes("Fahrplan/Zwei.fp3", bytes);
+    LetzteDateienListe = {"Fahrplan\\Bahnhof.fp3", "Fahrplan\\Zwei.fp3"};
+    FahrplanMenueErstellenPr();
+    plat::menuItemAction(kEditorMenu, 13)->trigger();
+    runLoop();
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Zwei.fp3");
+    EXPECT_EQ(GewaehlteSequenz, 2);
+    EXPECT_EQ(plat::gadgetText(kSequenceSpin), "2");
+    EXPECT_EQ(current(), std::make_pair(1, 3));
+    EXPECT_EQ(AktionsGitterZeile, 1);
+    EXPECT_EQ(LetzteDateienListe.front(), "Fahrplan\\Bahnhof.fp3");
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(AktionZwischenablage.aktion, 2);
+}
+
+// A text still in a cell's editor is taken before a command acts: saving from the menu writes
+// it, and ending asks about it.
+TEST_F(ActionGrid, TextStillInTheEditorIsSavedAndAskedAbout) {
+    click(2, 13);
+    typeInEditor(" lang");
+    plat::menuItemAction(kEditorMenu, 3)->trigger();
+    runLoop();
+    EXPECT_EQ(cell(2, 13), "Halt in Gleis 1 lang");
+    clearTimetable();
+    ASSERT_EQ(FahrplanDateiLesenPr(), 0);
+    EXPECT_EQ(timetableAction(1, 3)->kommentar, "Halt in Gleis 1 lang");
+    SequenzAnzeigenPr();
+
+    click(1, 13);
+    typeInEditor("!");
+    ASSERT_EQ(FahrplanGeaendert, 0);
+    answer_ = plat::IdNo;
+    asked_.clear();
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    runLoop();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], fahrplanText(264));
+}
+
+// Two actions typed in every column kind (letters, value texts, the loco list, jump targets
+// and comments, moving on by Tab and Enter), saved from the tool bar and read back: the file
+// holds exactly what was typed.
+TEST_F(ActionGrid, ActionsTypedInEveryColumnKindAreSavedAndReadBackAsTyped) {
+    click(6, 3);
+    key(Qt::Key_B);
+    key(Qt::Key_A);
+    ASSERT_EQ(current(), std::make_pair(6, 6));
+    typeInEditor("12");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 8));
+    QTest::keyClick(focused(), Qt::Key_Tab);  // the sequence's loco stands in the list cell
+    ASSERT_EQ(current(), std::make_pair(6, 11));
+    QTest::keyClick(focused(), Qt::Key_Backspace);
+    typeInEditor("9");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 12));
+    typeInEditor("0");  // NEIN 7 (the action itself) becomes 70
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 13));
+    typeText(plat::editGridEditor(kActionGrid),
+             "Einfahrt \xC3\xBC"
+             "ber Weiche 3");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(current(), std::make_pair(7, 3));
+
+    key(Qt::Key_L);
+    key(Qt::Key_F);
+    ASSERT_EQ(current(), std::make_pair(7, 6));
+    typeInEditor("=30");
+    tabInEditor();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(current(), std::make_pair(7, 10));
+    typeInEditor("15");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(7, 13));
+    click(7, 13);
+    QTest::keyClicks(plat::editGridList(kActionGrid), "langsam");
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    EXPECT_EQ(FahrplanGeaendert, 0);
+
+    clearTimetable();
+    ASSERT_EQ(FahrplanDateiLesenPr(), 0);
+    const FahrplanAktionDaten* a = timetableAction(1, 7);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::string(1, char(a->buchstabe1)) + char(a->buchstabe2), "BA");
+    EXPECT_EQ(a->wert1Text, "12");
+    EXPECT_EQ(a->parameterWert2, "V 200");
+    EXPECT_EQ(a->ja, 9);
+    EXPECT_EQ(a->nein, 70);
+    EXPECT_EQ(a->kommentar,
+              "Einfahrt \xC3\xBC"
+              "ber Weiche 3");
+    const FahrplanAktionDaten* b = timetableAction(1, 8);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::string(1, char(b->buchstabe1)) + char(b->buchstabe2), "LF");
+    EXPECT_EQ(b->wert1Text, "=30");
+    EXPECT_EQ(b->parameterWert2, "V 200");
+    EXPECT_EQ(b->wert3, "15");
+    EXPECT_EQ(b->kommentar, "langsam");
 }
 
 }  // namespace

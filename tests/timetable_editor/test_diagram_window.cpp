@@ -10,6 +10,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
+#include "timetable_editor/route_names.h"
 
 RXV_GUI_TEST_MAIN
 
@@ -128,6 +129,34 @@ TEST_F(DiagramWindow, WholeDiagramShowsNoOccupancy) {
     EXPECT_EQ(BlockTabelle[5].zustand, 0);
     EXPECT_EQ(plat::imagePixel(kDiagramImage, 150, 200) & 0xFFFFFF, 0u);
     services.busValue = nullptr;
+}
+
+// With the layout's routes read and box 490 ticked, entering the route column of every route
+// command (group E, such as EA "request route", and LD) offers the route names; the chosen
+// route's number goes into the column.
+TEST_F(DiagramWindow, RouteCommandsOfferTheRouteNames) {
+    openWindow();
+    ASSERT_EQ(FahrstrassenNamenVorhanden, 1);
+    ASSERT_FALSE(FahrstrassenNamenListe.empty());
+    plat::setGadgetState(kRoutesCheck, 1);
+    const FahrstrassenNameDaten route = FahrstrassenNamenListe.front();
+    int row = 6;
+    for (const char* command : {"EA", "EF", "LD"}) {
+        if (plat::menuExists(38)) plat::freeMenu(38);
+        click(row, 3);
+        key(command[0]);
+        key(command[1]);
+        ASSERT_EQ(current(), std::make_pair(row, 6)) << command;
+        ASSERT_TRUE(plat::menuExists(38)) << command;
+        QAction* item = plat::menuItemAction(38, 4000 + route.nummer);
+        ASSERT_NE(item, nullptr) << command;
+        EXPECT_EQ(item->text().toStdString(), route.text);
+        item->trigger();
+        runLoop();
+        EXPECT_EQ(cell(row, 6), std::to_string(route.nummer)) << command;
+        key(Qt::Key_Backspace, Qt::ControlModifier);  // the unfinished action goes again
+        ++row;
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ class EditorFrame : public ::testing::Test {
         fahrplanLauncherStart = [this] { ++launcherStarts_; };
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             asked_.push_back(c.title);
+            defaults_.push_back(c.text);
             plat::RequesterAnswer a;
             a.code = answer_;
             return a;
@@ -64,6 +65,7 @@ class EditorFrame : public ::testing::Test {
     int launcherStarts_ = 0;
     int answer_ = plat::IdNo;
     std::vector<std::string> asked_;
+    std::vector<std::string> defaults_;  // the file requesters' default names
 };
 
 TEST_F(EditorFrame, StartUpShowsMainWindowWithGadgetsMenuAndLists) {
@@ -237,6 +239,20 @@ TEST_F(EditorFrame, OpeningAnotherTimetableOverUnsavedChangesAsksFirst) {
     ASSERT_EQ(asked_.size(), 1u);  // the question only: no file requester after No
     EXPECT_EQ(asked_[0], fahrplanText(264));
     EXPECT_EQ(FahrplanGeaendert, 1);
+}
+
+// Without a timetable the requesters that choose one (open, sequence import, old import,
+// save as) start in the timetable folder, where the timetables are.
+TEST_F(EditorFrame, WithoutATimetableTheFileRequestersStartInTheTimetableFolder) {
+    ASSERT_TRUE(fahrplanStartUp());
+    ASSERT_EQ(FahrplanDateiName, "");
+    for (int item : {0, 5, 6, 4}) {
+        defaults_.clear();
+        plat::menuItemAction(kEditorMenu, item)->trigger();
+        run();
+        ASSERT_FALSE(defaults_.empty()) << item;
+        EXPECT_TRUE(std::filesystem::equivalent(plat::resolvePath(defaults_.back()), "Fahrplan")) << item;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// Cutting UTF-8 texts by characters: the files count cp1252 characters, so a text is cut
+// between characters, never inside one.
+#pragma once
+#include <string>
+
+namespace plat {
+
+// Characters of a UTF-8 text from character `from` (0-based) on, at most `count`.
+std::string utf8Mid(const std::string& s, size_t from, size_t count = std::string::npos);
+// The first `count` characters of a UTF-8 text.
+inline std::string utf8Left(const std::string& s, size_t count) {
+    return utf8Mid(s, 0, count);
+}
+
+}  // namespace plat
