@@ -118,7 +118,6 @@ langtest::TextScan editorScan() {
         {"diagram_editor/tools/object_mechanics.cpp", "conststd::string&vorlage",
          "meldungText with a text given"},
         {"diagram_editor/tools/tools.h", "conststd::string&vorlage", "meldungText with a text given"},
-        {"diagram_editor/tools/signal_tools.cpp", "typeText(dialogTyp)", "kTypText"},
         {"diagram_editor/tools/signal_tools.cpp", "kText[aktion][0]", "kText"},
         {"diagram_editor/tools/signal_tools.cpp", "kText[aktion][1]", "kText"},
         {"diagram_editor/tools/turnout_tools.cpp", "a.text1", "kAktionen"},
@@ -382,6 +381,7 @@ class EditorMeanings : public editortest::EditorTest {
             BlockTabelle[1].drmOption = 1;
             for (int bus = 0; bus < kBusCount; ++bus)
                 for (int a = 0; a < kDetectorAddresses; ++a) Drm1Tabelle[bus][a][0] = 0;
+            GleisbildGeaendert = false;  // the detector list's OK above marked the diagram changed
             GleisbildBeendenPr();
         };
         return p;
