@@ -6,6 +6,8 @@
 #include "desk/shared/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "layout/address_index.h"
+#include "layout/diagram_writer.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -46,24 +48,42 @@ int letzterBusDerArt(int art) {
     }
 }
 
-// The bus field of object n of the kind, or nullptr when the table has no such record.
+// Moves the address-index entries of object n of the given kinds from bus `alt` to `neu`.
+void indexEintraegeUmziehen(std::initializer_list<int> arten, int n, int alt, int neu) {
+    std::vector<AdressEintragDaten> umziehen;
+    for (const AdressEintragDaten& e : AdressEintragListe)
+        if (e.nummer == n && e.bus == alt && std::find(arten.begin(), arten.end(), e.art) != arten.end())
+            umziehen.push_back(e);
+    for (const AdressEintragDaten& e : umziehen) {
+        AdressEintragEntfernenPr(e.art, n, alt, e.adresse, e.bit);
+        AdressEintragHinzufuegenPr(e.art, n, neu, e.adresse, e.bit, e.kupplung);
+    }
+}
+
+// Moves object n of the kind from bus `alt` to `neu` when it is on the diagram and on that bus.
 bool busTauschen(int art, int n, int alt, int neu) {
-    auto tausch = [&](auto& feld) {
-        if (feld != alt) return false;
+    auto tausch = [&](auto& feld, bool belegt, std::initializer_list<int> arten) {
+        if (!belegt || feld != alt) return false;
         feld = static_cast<std::remove_reference_t<decltype(feld)>>(neu);
+        indexEintraegeUmziehen(arten, n, alt, neu);
         return true;
     };
     switch (art) {
         case 1:
-            return blockInCapacity(n) && tausch(BlockTabelle[n].bus);
+            return blockInCapacity(n) &&
+                   tausch(BlockTabelle[n].bus, BlockTabelle[n].segmentAnzahl > 0, {ObjektTypBlock});
         case 2:
-            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus);
+            return turnoutInCapacity(n) && tausch(WeicheTabelle[n].bus, WeicheTabelle[n].zellenAnzahl > 0,
+                                                  {ObjektTypWeiche, ObjektTypWeicheRM});
         case 3:
-            return signalInCapacity(n) && tausch(SignalTabelle[n].bus);
+            return signalInCapacity(n) &&
+                   tausch(SignalTabelle[n].bus, SignalTabelle[n].zellenAnzahl > 0, {ObjektTypSignal});
         case 4:
-            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus);
+            return buttonInCapacity(n) && tausch(TasterTabelle[n].bus, TasterTabelle[n].zellenAnzahl > 0,
+                                                 {ObjektTypTaster, ObjektTypTasterMulti});
         case 5:
-            return ledInCapacity(n) && tausch(LedTabelle[n].bus);
+            return ledInCapacity(n) &&
+                   tausch(LedTabelle[n].bus, LedTabelle[n].zellenAnzahl > 0, {ObjektTypLed});
         default:
             return false;
     }
@@ -135,7 +155,16 @@ void BusWechselFensterPr(int32_t art) {
 
 void BusWechselAusfuehrenPr() {
     const int alt = zahl(kAlterBus), neu = zahl(kNeuerBus), von = zahl(kVon), bis = zahl(kBis);
-    if (!(neu >= 0 && von >= 1 && bis >= 1 && bis > von && alt != neu)) return;
+    // The combos are editable: a bus the layout does not have would be cut into the byte.
+    for (int bus : {alt, neu})
+        if (bus < 0 || bus >= kBusCount) {
+            std::string text = T(1001);
+            const size_t p = text.find('#');
+            if (p != std::string::npos) text.replace(p, 1, std::to_string(bus));
+            plat::messageRequester(T(657), text, plat::MbOk | plat::MbIconWarning);
+            return;
+        }
+    if (!(von >= 1 && bis >= 1 && bis > von && alt != neu)) return;
     const ArtWerte w = artWerte(busWechselArt);
     const std::vector<std::string> f = stuecke(zeilenUmbruch(T(990)), 4);
     const std::string frage =
@@ -145,6 +174,7 @@ void BusWechselAusfuehrenPr() {
         if (bis <= w.anzahl)
             for (int n = von; n <= bis; ++n)
                 if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
+        if (gezaehlt > 0) GleisbildGeaendert = true;
         editorRedraw();
         const std::vector<std::string> m = stuecke(zeilenUmbruch(T(991)), 2);
         plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);
@@ -213,6 +243,7 @@ void DrmListeOkPr() {
         else
             Drm2Tabelle[bus][a] = 1;
     }
+    GleisbildGeaendert = true;
     FensterPositionMerkenPr(storedWindowHandle(kDrmListeFenster));
     plat::closeWindow(kDrmListeFenster);
     markWindowClosed(kDrmListeFenster);

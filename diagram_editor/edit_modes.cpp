@@ -124,7 +124,7 @@ int editorRedraw() {
 
 int ModusWechselnPr(int32_t mode, int8_t flag) {
     if (GummibandAktiv) {
-        plat::messageRequester(T(5), T(173), plat::MbOk | plat::MbIconInfo);
+        plat::messageRequester(T(5), T(1002) + "\n" + T(1003), plat::MbOk | plat::MbIconInfo);
         pressTool(16);
         return 1;
     }

@@ -198,7 +198,7 @@ bool clockThreadRunning();
 namespace brendamor {
 constexpr int kKurzTextAnzahl = 1001;
 constexpr int kTextAnzahl = 901;
-constexpr int kMenueTextAnzahl = 201;
+constexpr int kMenueTextAnzahl = 301;  // texts 800..1100
 extern std::string KurzTextTabelle[kKurzTextAnzahl];
 extern std::string TextTabelle[kTextAnzahl];
 extern std::string MenueTextTabelle[kMenueTextAnzahl];

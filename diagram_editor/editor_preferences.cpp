@@ -29,7 +29,7 @@ constexpr int kGemerkteWerkzeuge[] = {15, 16, 17, 18, 19, 20, 21, 22};
 const std::string& T(int n) {
     if (n >= 1 && n <= 99) return brendamor::KurzTextTabelle[n];
     if (n >= 100 && n <= 799) return brendamor::TextTabelle[n - 100];
-    if (n >= 800 && n <= 1000) return brendamor::MenueTextTabelle[n - 800];
+    if (n >= 800 && n <= 1100) return brendamor::MenueTextTabelle[n - 800];
     return kLeer;
 }
 
@@ -76,10 +76,10 @@ void GleisbildEinstellungenSchreibenPr() {
 bool GleisbildSpracheLesenPr() {
     const int sprache = (Sprache >= 1 && Sprache <= 4) ? Sprache : 1;
     const std::string& name = SprachDateiTabelle[sprache][0];
-    // Lines above 1000 have no slot and are skipped.
+    // Lines above 1100 have no slot and are skipped.
     const std::vector<LanguageTable> tabellen = {{1, 99, brendamor::KurzTextTabelle, 0, true},
                                                  {100, 799, brendamor::TextTabelle, 100, false},
-                                                 {800, 1000, brendamor::MenueTextTabelle, 800, false}};
+                                                 {800, 1100, brendamor::MenueTextTabelle, 800, false}};
     const bool ok = readLanguageTables(name, tabellen);
     if (ok) {
         toolkitLanguage();

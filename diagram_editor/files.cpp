@@ -4,12 +4,14 @@
 
 #include "desk/shared/message_log.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -61,6 +63,7 @@ bool changesMayBeDropped() {
 void emptyDiagram() {
     GleisbildTabellenLeerenPr();
     clearLayoutForReading();
+    forgetDiagramMarkers();
 }
 
 void setEditorTitle(const std::string& name) {
@@ -106,6 +109,7 @@ void GleisbildEditorLadenPr(const std::string& name) {
     } else {
         gelesen = GleisbildOeffnenPr(1);
     }
+    if (gelesen) forgetDiagramMarkers();
     GleisbildZellenAufbauenPr();
     // Only a diagram that was read is reported as opened.
     if (gelesen && GleisbildGeladen) ProtokollMeldungPr(t(41) + GleisbildDateiName);
@@ -152,6 +156,12 @@ DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
         GleisbildDateiName = bisher;
         return ergebnis;
     }
+    // The routes belong to the layout: a copy under a new name takes the route file along,
+    // never over one that the new name already has.
+    const std::string alteRouten = routeFileNameFor(bisher), neueRouten = routeFileNameFor(GleisbildDateiName);
+    if (plat::toUpperAscii(plat::resolvePath(alteRouten)) != plat::toUpperAscii(plat::resolvePath(neueRouten)) &&
+        plat::fileExists(alteRouten) && !plat::fileExists(neueRouten))
+        plat::copyFile(alteRouten, neueRouten);
     setEditorTitle(GleisbildDateiName);
     return ergebnis;
 }

@@ -1,6 +1,8 @@
 // The furniture of the editor's main window: the picture menu bar with the recently used
 // diagrams, the popup menus, the status bar, the tool bar with its radio group of tools and
 // drop-down arrows, and the drawing surface with its preview layer.
+#include <QGuiApplication>
+#include <QScreen>
 #include <cctype>
 #include <map>
 
@@ -209,6 +211,12 @@ void buildToolBar() {
     WerkzeugLeisteHoehe = plat::toolBarHeight(kEditorToolbar);
 }
 
+// The screen's colour depth in bits per pixel, which the message of a failed diagram image names.
+int screenColourDepth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
 void buildDrawingSurface() {
     const int breite = SeitenLayoutTabelle[SeitenLayout].breite;
     const int hoehe = SeitenLayoutTabelle[SeitenLayout].hoehe;
@@ -220,7 +228,8 @@ void buildDrawingSurface() {
         }
         if (!plat::createImage(kDiagrammBild, breite, hoehe,
                                static_cast<plat::Colour>(FarbTabelle[ColBackground]))) {
-            plat::messageRequester("Error", "Error-LE: 24", plat::MbOk | plat::MbIconError);
+            plat::messageRequester("Error", "Error-LE: " + std::to_string(screenColourDepth()),
+                                   plat::MbOk | plat::MbIconError);
             editorEnded = true;
             if (editorExitAction) editorExitAction(0);
             return;

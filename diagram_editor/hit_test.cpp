@@ -518,11 +518,31 @@ void HoverZuruecksetzenPr() {
     }
 }
 
+namespace {
+// Colours 0 and 1 are no colour values here: the callers mean "the block's plain colour", which
+// is the free-block colour, or the colour of a block without address.
+int32_t plainBlockColour(int32_t block) {
+    return FarbTabelle[blockInCapacity(block) && BlockTabelle[block].adresse == 0 ? ColBlockNoAddress : ColBlockFree];
+}
+}  // namespace
+
 int BlockFarbigZeichnenPr(int32_t block, int32_t farbe, int8_t eigen) {
-    if (blockInCapacity(block) && BlockTabelle[block].adresse == 0) farbe = FarbTabelle[ColBlockNoAddress];
+    if ((blockInCapacity(block) && BlockTabelle[block].adresse == 0) || farbe == 0 || farbe == 1)
+        farbe = plainBlockColour(block);
     GleisbildBlockZeichnenPr(block, farbe, eigen);
     HervorgehobenerBlock = 0;
     return 0;
+}
+
+void forgetDiagramMarkers() {
+    for (auto* liste : {&WeicheMarkierungListe, &SignalMarkierungListe, &TasterMarkierungListe, &LedMarkierungListe}) {
+        for (const MarkierungsFleckDaten& f : *liste) plat::freeImage(f.bild);
+        liste->clear();
+    }
+    WeicheMarkiert = SignalMarkiert = TasterMarkiert = LedMarkiert = 0;
+    HervorgehobenerBlock = 0;
+    BlockListeLetzterBlock = 0;
+    MarkierteObjektListe.clear();
 }
 
 void markierungsFleckMerken(std::vector<MarkierungsFleckDaten>& liste, int32_t mitteX, int32_t mitteY,
@@ -583,7 +603,7 @@ void ObjektMarkierungEntfernenPr() {
 
 void MarkierteObjekteAufhebenPr() {
     for (const MarkiertesObjekt& m : MarkierteObjektListe)
-        if (m.art == 1) GleisbildBlockZeichnenPr(m.nummer, 0, 1);
+        if (m.art == 1) GleisbildBlockZeichnenPr(m.nummer, plainBlockColour(m.nummer), 1);
     MarkierteObjektListe.clear();
 }
 

@@ -734,7 +734,8 @@ int8_t GummibandPruefenPr(int32_t n) {
             plat::messageRequester(T(700), T(701) + "\n\n" + T(702), plat::MbYesNo | plat::MbIconQuestion);
         return antwort == plat::IdYes ? 1 : 0;
     }
-    plat::messageRequester(T(700), T(701) + "\n\n" + T(703) + "\n" + T(704), plat::MbOk | plat::MbIconInfo);
+    // Says what finishes the band and what takes it back (Return is not among the block keys).
+    plat::messageRequester(T(700), T(701) + "\n\n" + T(1002) + "\n" + T(1003), plat::MbOk | plat::MbIconInfo);
     return 0;
 }
 
@@ -869,6 +870,7 @@ bool diagramShiftStep(int dx, int dy) {
         }
     }
     if (!passt) return false;
+    GleisbildGeaendert = true;
     forEachPosition([&](auto& x, auto& y) {
         if (x == 0 && y == 0) return;
         x = static_cast<std::remove_reference_t<decltype(x)>>(x + dx);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "desk/shared/geometry.h"
 #include "diagram_editor/calls_ahead.h"
@@ -12,6 +13,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/text.h"
 
@@ -104,10 +106,18 @@ int druckSeitenRahmen(const std::string& jobTitel, int zeilen, const std::functi
     return DruckAuftragBeendenPr() ? seiten : 0;
 }
 
+namespace {
+std::string layoutJobName() {
+    const std::string name = std::filesystem::path(plat::toPosixPath(GleisbildDateiName)).stem().string();
+    return name.empty() ? GleisbildDateiName : name;
+}
+}  // namespace
+
 void GleisbildDruckenPr() {
     // The printer dialog and the job's start come together: a cancelled dialog or a job that
     // cannot start prints and shows nothing.
-    if (DruckerEinrichtenPr("Test") != 1) {
+    // The job carries the layout's name, so the printed page and a PDF say which layout it is.
+    if (DruckerEinrichtenPr(layoutJobName()) != 1) {
         if (plat::imageExists(kDruckKopie)) plat::freeImage(kDruckKopie);
         return;
     }

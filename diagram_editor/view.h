@@ -32,6 +32,11 @@ extern int8_t WeicheMarkiert, SignalMarkiert, TasterMarkiert, LedMarkiert;
 void markierungsFleckMerken(std::vector<MarkierungsFleckDaten>& liste, int32_t mitteX, int32_t mitteY,
                             int32_t position);
 
+// Forgets every marker of the diagram in memory (the saved patches, the highlighted block, the
+// marked blocks, the block list's last block): a diagram opened or begun anew has none of them,
+// and an old patch must never be put back onto the new picture.
+void forgetDiagramMarkers();
+
 // The object last marked from the address overview (kind 1, 4, 7, 9, 12 and its number).
 extern int32_t MarkiertesObjektArt, MarkiertesObjektNummer;
 

@@ -338,9 +338,12 @@ void WeicheZellenLesenPr(const std::string& zeile, int weiche, int seite) {
         }
     }
     if (!importing) {
-        // The desk's reader: the run is what this line holds (none for an empty line).
-        w.ersteZelle = count > 0 ? pos0 : 0;
-        w.zellenAnzahl = count;
+        // The run is set at the first cell the line gives, as for every other kind: an empty
+        // line leaves it as it was.
+        if (count > 0) {
+            w.ersteZelle = pos0;
+            w.zellenAnzahl = count;
+        }
         return;
     }
     setRun(w.ersteZelle, w.zellenAnzahl, pos0, count, importing);
@@ -384,6 +387,7 @@ void TasterZellenLesenPr(const std::string& zeile, int taster, int seite) {
         c.y = cut<int32_t>(5 * (v[1] + SeitenVersatz.y));
         c.colourOff = cut<int32_t>(v[2]);
         c.colourOn = v[3] == 0 ? 0x0FF000 : cut<int32_t>(v[3]);
+        c.colourOnUnset = v[3] == 0;
         if (taster <= kMaxDiagramButton) {
             c.labelX = cut<int32_t>(v[4] + 5LL * SeitenVersatz.x);
             c.labelY = cut<int32_t>(v[5] + 5LL * SeitenVersatz.y);
@@ -634,7 +638,10 @@ void readPushButton(const std::string& line, plat::LineReader& in) {
                 if (c == '1' || c == '0')
                     addRawRegistration(t.adresse, 8 - i, ObjektTypTasterMulti, int(n), t.bus);
             }
-            if (t.muster3.empty()) t.muster3 = "11111111";
+            if (t.muster3.empty()) {
+                t.muster3 = "11111111";
+                t.maskUnset = true;
+            }
         }
     }
     TasterZellenLesenPr(cells, int(n));

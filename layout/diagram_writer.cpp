@@ -134,15 +134,17 @@ void writePushButtons(std::vector<std::string>& out) {
         if (t > kMaxDiagramButton && t < 9522) continue;
         if (zellen[t].empty()) continue;
         const TasterDaten& d = TasterTabelle[t];
+        // What the reader put in for a missing mask or on colour goes back as the file had it.
+        const std::string maske = d.maskUnset && d.muster3 == "11111111" ? std::string() : d.muster3;
         out.push_back("1239, " + n(t) + ", " + n(d.adresse) + ", " + n(d.bit) + ", " + n(d.bus) + ", " +
                       n(d.haltezeit) + ", " + fieldText(d.muster1, ",") + ", " + fieldText(d.muster2, ",") +
-                      ", " + fieldText(d.muster3, ",") + ", " + n(d.gruppe) + "," + fieldText(d.name, ",") +
-                      ",");
+                      ", " + fieldText(maske, ",") + ", " + n(d.gruppe) + "," + fieldText(d.name, ",") + ",");
         std::string zeile;
         for (size_t i : zellen[t]) {
             const ButtonCell& c = TasterZellenListe[i];
-            zeile += " " + n(c.x / 5) + ", " + n(c.y / 5) + ", " + n(c.colourOff) + ", " + n(c.colourOn) +
-                     ", " + n(c.labelX) + ", " + n(c.labelY) + ";";
+            const int32_t an = c.colourOnUnset && c.colourOn == 0x0FF000 ? 0 : c.colourOn;
+            zeile += " " + n(c.x / 5) + ", " + n(c.y / 5) + ", " + n(c.colourOff) + ", " + n(an) + ", " +
+                     n(c.labelX) + ", " + n(c.labelY) + ";";
         }
         out.push_back(zeile);
     }

@@ -201,6 +201,8 @@ struct TasterDaten {
     std::string muster1;    // upper-case 8-character bit pattern, MSB first
     std::string muster2;
     std::string muster3;
+    // The file gave no mask and the reader put in "11111111": written back empty.
+    bool maskUnset = false;
     int16_t gruppe = 0;
     std::string name;
     int8_t zustand = 0;
@@ -374,6 +376,8 @@ struct ButtonCell {
     int32_t x = 0, y = 0;
     int32_t labelX = 0, labelY = 0;
     int32_t colourOff = 0, colourOn = 0;
+    // The file held 0 for the on colour, which the reader draws as green: written back as 0.
+    bool colourOnUnset = false;
     int16_t taster = 0;
     // 0 horizontal label, 1 one character per line; the diagram file has no field for it.
     int8_t labelVertical = 0;

@@ -81,6 +81,7 @@ constexpr int kMenuPause = 417;
 constexpr int kMenuLok = 418;
 constexpr int kMenuSound = 419;
 constexpr int kMenuKopieren = 453;
+constexpr int kMenuGleisbildZeigen = 890;  // shows the diagram window again after its close box
 constexpr int kMenuSpracheErste = 859;  // 859..862
 
 constexpr int kMaxListenZeilen = 64;
@@ -88,6 +89,8 @@ constexpr int kMaxListenZeilen = 64;
 constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
 // ---- global state ------------------------------------------------------------------------------
+constexpr int kTextGeschrieben = 396;   // "route file written:"
+constexpr int kTextFahrstrassen = 397;  // "routes", after their number
 constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file
 extern std::string FsPrefDatei;         // "RX_PREF_Elvorant_Client_V3.pref"
 extern std::string FsSprachDateien[5];  // languages 1..4

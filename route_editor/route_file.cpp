@@ -1,6 +1,7 @@
 // Writing the route file beside the layout's track-diagram file, with its backup.
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "layout/diagram_reader.h"
@@ -212,5 +213,20 @@ bool FahrstrassenDateiSchreibenPr() {
         return false;
     }
     FahrstrassenGeaendert = false;
+    // Saving is said: the status line names the file and the number of routes in it.
+    std::set<int> routen;
+    for (int r = 1; r <= 999 && r < static_cast<int>(FahrstrasseTabelle.size()); ++r) {
+        const FahrstrasseDaten& fs = FahrstrasseTabelle[r];
+        if (!plat::trimBlanks(fs.name).empty() || fs.verzoegerung != 0 || fs.rangierFlag) routen.insert(r);
+    }
+    for (const auto* liste : {&AktivierungsListe, &DeaktivierungsListe})
+        for (const FahrstrassenElementDaten& e : *liste) routen.insert(e.fahrstrasse);
+    for (int tab = 0; tab <= 1; ++tab)
+        for (const FahrstrassenZustandDaten& z : stateList(tab)) routen.insert(z.fahrstrasse);
+    routen.erase(0);
+    if (plat::statusBarExists(kDiagrammStatus))
+        plat::setStatusBarText(kDiagrammStatus, 1,
+                               fsText(kTextGeschrieben) + " " + p.filename().string() + ", " +
+                                   std::to_string(routen.size()) + " " + fsText(kTextFahrstrassen));
     return true;
 }

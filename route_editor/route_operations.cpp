@@ -317,8 +317,10 @@ void FahrstrasseKopierenPr(int step) {
     const bool deactivation = plat::gadgetState(460) == 1;
     const bool deactivationRows = plat::gadgetState(461) == 1;
     if (deactivation) deleteRouteElements(t, 1);
-    if (activationRows && firstRowRef(t, 0)) deleteRouteRows(t, 0);
-    if (deactivationRows && firstRowRef(t, 1)) deleteRouteRows(t, 1);
+    // Rows entered in the editor carry no first-row reference: the target's rows go whatever
+    // the reference says, so no row number is there twice after the copy.
+    if (activationRows) deleteRouteRows(t, 0);
+    if (deactivationRows) deleteRouteRows(t, 1);
     if (activationRows && firstRowRef(s, 0)) copyRows(s, t, 0);
     if (deactivation) copyElements(s, t, 1);
     if (deactivationRows && firstRowRef(s, 1)) copyRows(s, t, 1);

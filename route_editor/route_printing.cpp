@@ -1,5 +1,7 @@
 // Printing the shown route: title, head, state rows and one line per element of its
 // activation and deactivation lists.
+#include <QGuiApplication>
+#include <QScreen>
 #include <cmath>
 #include <vector>
 
@@ -15,9 +17,12 @@ namespace {
 
 using ElementIt = std::list<FahrstrassenElementDaten>::iterator;
 
-// Pixel height of a numbered font's point size on the printer, as the screen measures it.
+// Pixel height of a numbered font's point size on the printer, as the screen measures it: by
+// the screen's vertical resolution.
 int fontHeight(int points) {
-    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return static_cast<int>(std::lround(points * dpi / 72.0));
 }
 
 void useFont(int nr) {
@@ -237,11 +242,12 @@ void FahrstrasseDruckenPr() {
         activationLines = printElements(r, 0, y);
     }
     if (!routeElements(r, 1).empty()) {
-        // Without activation lines the part starts below the page title on the first page.
+        // After an activation part, even one without a printed line, a new page; without one the
+        // part starts below the page title on the first page. It never prints over the title.
         double top = 0.7;
-        if (activationLines > 0)
+        if (activationLines > 0 || !routeElements(r, 0).empty())
             plat::newPrintPage();
-        else if (routeElements(r, 0).empty())
+        else
             top = 2.3;
         useFont(82);
         rule(top);

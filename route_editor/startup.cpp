@@ -121,6 +121,12 @@ void routeChosen() {
     }
 }
 
+// The close box only hides the diagram window: without it no object can be clicked.
+void showDiagramWindow() {
+    plat::showWindow(kDiagrammFenster, true);
+    plat::activateWindow(kDiagrammFenster);
+}
+
 void openLayoutFromMenu() {
     const int gewaehlt = aktuelleFahrstrasse();
     if (!GleisbildOeffnenPr(1)) return;
@@ -136,6 +142,7 @@ void openLayoutFromMenu() {
     plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
     setTitle61();
     FahrstrassenGeaendert = false;
+    showDiagramWindow();
 }
 
 void handleMenu(int item) {
@@ -150,6 +157,9 @@ void handleMenu(int item) {
                                        plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
                 return;
             openLayoutFromMenu();
+            break;
+        case kMenuGleisbildZeigen:
+            showDiagramWindow();
             break;
         case kMenuFahrstrasse:
             FahrstrassenElementHinzufuegenPr(ObjektTypFahrstrasse);

@@ -50,6 +50,7 @@ void buildMenu() {
     plat::menuItem(kGadSchreiben, fsText(2), icons::drawSymbol(icons::Symbol::Disk, 16));
     plat::menuBar();
     plat::menuItem(kMenuOeffnen, fsText(3), icons::drawSymbol(icons::Symbol::OpenLayout, 16));
+    plat::menuItem(kMenuGleisbildZeigen, fsText(395));
     plat::menuBar();
     plat::openSubMenu(fsText(4));
     for (int l = 1; l <= 4; ++l)
@@ -144,6 +145,8 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
     plat::setGadgetFontNr(kGadGrosseNummer, 874);
     plat::textGadget(865, 230, 52, 80, 20, fsText(52), plat::GfRight);
     plat::stringGadget(kGadName, 318, 49, 240, 20, "");
+    // The route file keeps 50 characters of a name: more would be cut silently when read back.
+    plat::setStringMaxLength(kGadName, 50);
     plat::stringGadget(kGadAnzahl, 575, 49, 30, 20, "", plat::GfReadOnly);
     plat::textGadget(866, 607, 52, 80, 20, fsText(53) + "64");
     plat::checkBoxGadget(kGadZentrieren, 700, 49, 100, 20, fsText(54));

@@ -72,17 +72,17 @@ void neuZeichnen() {
 }
 
 void einfangMeldung() {
-    plat::messageRequester(T(5), T(172), plat::MbOk | plat::MbIconInfo);
+    plat::messageRequester(T(5), T(1004), plat::MbOk | plat::MbIconInfo);
 }
 
-// Moves the whole chain by (dx, dy) when every point stays inside the picture's margins.
+// Moves the whole chain by (dx, dy) when every point stays inside the cell grid's margins.
 void ketteVerschieben(int dx, int dy) {
-    const int w = plat::imageWidth(kDiagrammBild), h = plat::imageHeight(kDiagrammBild);
+    const int rechts = ZellenSpalten * 5 - 105, unten = ZellenZeilen * 5 - 105;
     for (const GummibandSegment& s : GummibandListe) {
         if (dy < 0 && (s.y1 < 6 || s.y2 < 6)) return;
         if (dx < 0 && (s.x1 < 6 || s.x2 < 6)) return;
-        if (dy > 0 && (s.y1 >= 5 * (h / 5) - 5 || s.y2 >= 5 * (h / 5) - 5)) return;
-        if (dx > 0 && (s.x1 >= 5 * (w / 5) - 5 || s.x2 >= 5 * (w / 5) - 5)) return;
+        if (dy > 0 && (s.y1 >= unten || s.y2 >= unten)) return;
+        if (dx > 0 && (s.x1 >= rechts || s.x2 >= rechts)) return;
     }
     GummibandVerschoben = 1;
     GummibandZeichnenPr(1, 1);
@@ -104,7 +104,7 @@ void startNudge(int dx, int dy) {
     if (dy < 0) erlaubt = s.y1 - scrollY > 8;
     if (dy > 0)
         erlaubt = s.y1 - scrollY < innenHoehe - statusHoehe - plat::windowMenuBarHeight(kEditorFenster) -
-                                       WerkzeugLeisteHoehe - 30;
+                                       plat::scrollBarWidth() - WerkzeugLeisteHoehe - 30;
     if (dx < 0) erlaubt = s.x1 - scrollX > 8;
     if (dx > 0) erlaubt = s.x1 - scrollX < plat::windowWidth(kEditorFenster) - plat::scrollBarWidth() - 8;
     if (!erlaubt) return;
@@ -221,10 +221,10 @@ bool GummibandRechtsKlickPr(int32_t, int32_t) {
             fensterVersatzGesetzt = 0;
         }
     }
-    if (plat::shiftKeyDown() && !GummibandListe.empty()) {
+    // Once the Ctrl branch resumed drawing, Shift has nothing left to resume: one open element.
+    if (plat::shiftKeyDown() && !GummibandListe.empty() && !GummibandAktiv) {
         aktuell = GummibandListe.size() - 1;
         const GummibandSegment& letztes = GummibandListe.back();
-        // The element last added may be the open one the Ctrl branch added: its start is the end.
         offenesElement(letztes.fest ? letztes.x2 : letztes.x1, letztes.fest ? letztes.y2 : letztes.y1);
         GummibandAktiv = 1;
         fensterVersatzGesetzt = 0;

@@ -708,14 +708,18 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                     altX = x, altY = y;
                 }
             } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtLeftClick) {
+                // An empty band has nothing to store: the dialog would make a block without track.
+                if (GummibandListe.empty()) {
+                    fertig = true;
+                    continue;
+                }
                 confinePointer(false);
                 const int neu = BlockEigenschaftenPr(0);
-                if (neu > 0) {
+                if (neu != 0) {
+                    // A new block, or the copy added to an existing one: the band is used up.
                     GleisbildZellenAufbauenPr();
                     GleisbildGeaendert = true;
                     fertig = true;
-                } else if (neu < 0) {
-                    GleisbildGeaendert = true;
                 }
             } else if ((e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtRightClick) ||
                        (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
@@ -833,6 +837,7 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                       int8_t leds) {
     if (!blockInCapacity(block)) return;
     BlockDaten& d = BlockTabelle[block];
+    GleisbildGeaendert = true;
     if (segmente) {
         BlockSegmentListe.erase(std::remove_if(BlockSegmentListe.begin(), BlockSegmentListe.end(),
                                                [&](const BlockSegmentEntry& s) { return s.block == block; }),

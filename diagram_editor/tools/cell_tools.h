@@ -14,6 +14,15 @@
 
 namespace celltools {
 
+// A symbol's label moves with it only when it has one: (0,0) stands for "no label" and
+// (-100,-100) for "not placed yet", and both must stay what they are.
+template <class Cell>
+void moveLabelWith(Cell& c, int dx, int dy) {
+    if ((c.labelX == 0 && c.labelY == 0) || (c.labelX == -100 && c.labelY == -100)) return;
+    c.labelX = static_cast<decltype(c.labelX)>(c.labelX + dx);
+    c.labelY = static_cast<decltype(c.labelY)>(c.labelY + dy);
+}
+
 constexpr int kLabelFont = 1;
 
 // How one kind's labels are moved.
@@ -102,8 +111,7 @@ void moveCell(Cell& c, int statusNr, Preview preview, ClearGrid clearGrid, Enter
             } else if (e.type == plat::EtLeftClick) {
                 // The old footprint goes first so no stale grid cell still answers for the object.
                 clearGrid();
-                c.labelX = static_cast<decltype(c.labelX)>(c.labelX + nx - c.x);
-                c.labelY = static_cast<decltype(c.labelY)>(c.labelY + ny - c.y);
+                moveLabelWith(c, nx - c.x, ny - c.y);
                 c.x = static_cast<decltype(c.x)>(nx);
                 c.y = static_cast<decltype(c.y)>(ny);
                 enterGrid();

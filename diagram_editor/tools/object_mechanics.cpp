@@ -103,6 +103,12 @@ bool toolWaitEvent() {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
+        // A tool in its own loop takes no menu command but the exit: the user is told why. The
+        // Return key arrives as item 359 and is no menu command.
+        if (e.kind == plat::EventMenu && e.gadget != 84 && e.gadget != 359) {
+            StatusMeldungPr(T(1005));
+            continue;
+        }
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);
@@ -112,6 +118,14 @@ bool toolWaitEvent() {
         }
         return true;
     }
+}
+
+bool exitRequestHandled(const plat::Event& e) {
+    if (!((e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
+          (e.kind == plat::EventMenu && e.gadget == 84)))
+        return false;
+    GleisbildBeendenPr();
+    return true;
 }
 
 int toolMouseX() {
@@ -431,9 +445,8 @@ void objekteDurchgehen(const DurchgehenArt& art) {
                 } else if (drawingAreaEvent(e, plat::EtRightClick) || keyUpEvent(e, plat::VkEscape) ||
                            keyUpEvent(e, 'A')) {
                     stopp = true;
-                } else if ((e.kind == plat::EventCloseWindow && e.window == kEditorFenster) ||
-                           (e.kind == plat::EventMenu && e.gadget == 84)) {
-                    GleisbildBeendenPr();
+                } else {
+                    exitRequestHandled(e);
                 }
             }
             art.entfernen();
@@ -549,6 +562,8 @@ void WeicheBezeichnerVerschiebenPr(const std::string& text) {
             break;
         } else if (keyDownEvent(e, plat::VkEscape)) {
             break;
+        } else {
+            exitRequestHandled(e);
         }
     }
     editorRedraw();
@@ -597,6 +612,8 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
                 break;
             } else if (keyDownEvent(e, plat::VkEscape)) {
                 break;
+            } else {
+                exitRequestHandled(e);
             }
         }
         editorRedraw();

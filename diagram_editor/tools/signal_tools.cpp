@@ -231,6 +231,12 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
                            std::to_string(s), kLabelFont, 0);
             break;
         }
+        // The wait for the pointer drops no request to end the editor; Esc leaves the label unplaced.
+        if (exitRequestHandled(e) ||
+            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
+            refreshList();
+            return 1;
+        }
     }
     SignalBezeichnerVerschiebenPr(s);
     refreshList();
@@ -391,6 +397,29 @@ bool fieldsInRange() {
            fieldWithin(313, 749, 362, 0, kMaxSignals) && fieldWithin(313, 750, 363, 0, kMaxSignals);
 }
 
+// The dialog's partners follow the link command's rules: a partner that has another partner
+// already would leave that one pointing here, and both signals must use the second bit alike.
+bool partnersAcceptable(int s) {
+    if (!plat::gadgetEnabled(749)) return true;
+    const int art = dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp;
+    for (const auto& [gadget, zweiter] : {std::pair{749, false}, std::pair{750, true}}) {
+        const int p = fieldNumber(gadget);
+        const SignalDaten& d = SignalTabelle[s];
+        if (p <= 0 || p == s || p == (zweiter ? d.zweiterPartner : d.ersterPartner) || !signalValid(p)) continue;
+        const int andere = zweiter ? SignalTabelle[p].zweiterPartner : SignalTabelle[p].ersterPartner;
+        if (andere != 0 && andere != s) {
+            infoBox(313, withNumbers(372, p, andere));
+        } else if (SignalZweiBitPr(SignalTabelle[p].art) != SignalZweiBitPr(art)) {
+            infoBox(313, t(358) + "\n" + t(359));
+        } else {
+            continue;
+        }
+        plat::setActiveGadget(gadget);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int SignalUebernehmenPr(int32_t geoeffnet) {
@@ -400,7 +429,10 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         plat::setActiveGadget(734);
         return 0;
     }
-    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange()) return 0;
+    // A renumbering keeps the links as they are and does not read the partner fields.
+    const bool partnerFelder = geoeffnet == 0 || n == geoeffnet;
+    if (!objtools::nameAcceptable(313, 735) || !fieldsInRange() || (partnerFelder && !partnersAcceptable(n)))
+        return 0;
     SignalDaten& d = SignalTabelle[n];
     const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
     const bool ohneAdresse = adr == 0 || bit == 0;
@@ -680,12 +712,15 @@ void SignalVerschiebenPr(int32_t signal) {
     SignalZweiteVariante = SignalTabelle[signal].art > 5 ? 1 : 0;
     const int r = SignalRichtung;
     int px = 0, py = 0;
+    // Until the pointer has moved there is no new position: ending then keeps the old one.
+    bool bewegt = false;
     bool neu = false, fertig = false;
     while (!fertig && !editorEnded.load()) {
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
             if (e.type == plat::EtMouseMove) {
+                bewegt = true;
                 px = static_cast<int>(e.lParam & 0xFFFF) / 5 * 5;
                 py = static_cast<int>((e.lParam >> 16) & 0xFFFF) / 5 * 5;
                 refreshDrawingArea();
@@ -699,7 +734,8 @@ void SignalVerschiebenPr(int32_t signal) {
             } else if (e.type == plat::EtLeftClick) {
                 static const int kOff[6][2] = {{0, 0}, {5, 5}, {15, 5}, {5, 15}, {5, 5}, {0, 0}};
                 if (r >= 1 && r <= 5) px += kOff[r][0], py += kOff[r][1];
-                neu = fertig = true;
+                neu = bewegt;
+                fertig = true;
             } else if (e.type == plat::EtRightClick) {
                 fertig = true;
             }
@@ -708,7 +744,8 @@ void SignalVerschiebenPr(int32_t signal) {
                 case plat::VkReturn: {
                     static const int kOff[6][2] = {{0, 0}, {5, 5}, {20, 5}, {5, 15}, {10, 5}, {0, 0}};
                     if (r >= 1 && r <= 5) px += kOff[r][0], py += kOff[r][1];
-                    neu = fertig = true;
+                    neu = bewegt;
+                    fertig = true;
                     break;
                 }
                 case plat::VkEscape:
@@ -725,8 +762,7 @@ void SignalVerschiebenPr(int32_t signal) {
         const int dx = px - c.x, dy = py - c.y;
         c.x = static_cast<int16_t>(px);
         c.y = static_cast<int16_t>(py);
-        c.labelX = static_cast<int16_t>(c.labelX + dx);
-        c.labelY = static_cast<int16_t>(c.labelY + dy);
+        celltools::moveLabelWith(c, dx, dy);
         SignalZellenEintragenPr();
     }
     SignalMarkierungEntfernenPr();

@@ -129,7 +129,9 @@ void TextPlatzierenPr(int32_t text) {
                 break;
             }
             const plat::Event e = plat::currentEvent();
-            const bool senkrecht = !neuModus && TextListe[index].behaltenerWert != 0;
+            // A new text is previewed as the current text element stands (horizontal without one).
+            const int element = neuModus ? TextAktuell : index;
+            const bool senkrecht = validIndex(element) && TextListe[element].behaltenerWert != 0;
             if (drawingAreaEvent(e, plat::EtMouseMove)) {
                 mx = toolMouseX();
                 my = toolMouseY();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/cell_grid.h"
+#include "platform/gui.h"
 
 // ---- blocks, turnouts, signals, push buttons, LEDs (track_tools.cpp) -------------------------
 int WeichePlatzierenPr(int32_t x, int32_t y);
@@ -143,6 +144,9 @@ std::string meldungText(int textNr, const std::vector<std::string>& werte);
 // The waiting loop of a tool: the next event, waiting up to 50 ms at a time. False when the
 // editor has ended or its window is gone; every waiting tool then ends as if cancelled.
 bool toolWaitEvent();
+// A close request of the main window or the exit item (84) taken in a tool's own loop goes to
+// the editor's end; true when `e` was one (the editor may have ended).
+bool exitRequestHandled(const plat::Event& e);
 // Mouse position on the diagram of an event of the drawing area (packed for moves).
 int toolMouseX();
 int toolMouseY();

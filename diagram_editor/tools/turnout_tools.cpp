@@ -61,8 +61,9 @@ void rings(int x, int y, int from, int to) {
 }
 
 void addressEntries(int w, bool add) {
+    // A turnout without a switching address can still report its position: the feedback
+    // entry does not depend on the switching address (the index skips an address of 0).
     const WeicheDaten& d = WeicheTabelle[w];
-    if (d.adresse == 0) return;
     if (add) {
         AdressEintragHinzufuegenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
         if (d.rmAdresse > 0) AdressEintragHinzufuegenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
@@ -231,6 +232,12 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
             plat::DrawPass pass(kDiagrammBild);
             if (pass) plat::text(mx, my - 6, label, kLabelFont, static_cast<plat::Colour>(FarbTabelle[ColTurnout]));
             break;
+        }
+        // The wait for the pointer drops no request to end the editor; Esc leaves the label unplaced.
+        if (exitRequestHandled(e) ||
+            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
+            refreshList();
+            return 1;
         }
     }
     WeicheBezeichnerVerschiebenPr(label);
@@ -580,8 +587,7 @@ void WeicheVerschiebenPr(int32_t weiche) {
                     const int dx = px + 1 - m.x, dy = py - 30 + 1 - m.y;
                     m.x = static_cast<int16_t>(px + 1);
                     m.y = static_cast<int16_t>(py - 30 + 1);
-                    m.labelX = static_cast<int16_t>(m.labelX + dx);
-                    m.labelY = static_cast<int16_t>(m.labelY + dy);
+                    celltools::moveLabelWith(m, dx, dy);
                     GleisbildZellenAufbauenPr();
                     WeicheZellenEintragenPr();
                     fertig = true;

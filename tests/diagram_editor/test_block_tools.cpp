@@ -167,6 +167,37 @@ TEST_F(BlockTools, DrawnBandBecomesABlockWithLabelAndArrowAndIsSaved) {
     EXPECT_TRUE(registered(2, 100, 3, 12));
 }
 
+// Ctrl opens the dialog, and its Cancel resumes drawing; Shift held as well adds no second
+// open element (it would draw towards (0,0)).
+TEST_F(BlockTools, CtrlShiftRightClickResumesWithOneOpenElement) {
+    clickTool(16);
+    clickArea(102, 301);
+    QTest::mouseMove(drawingArea(), QPoint(150, 300));
+    clickArea(151, 302);
+    clickArea(151, 302, Qt::RightButton);
+    ASSERT_EQ(GummibandListe.size(), 1u);
+    QWidget* fenster = plat::windowWidget(kEditorFenster);
+    // Shift stays held until the click has been handled, as a user holds it.
+    script({[] { clickGadget(669); }});
+    QTest::keyPress(fenster, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(fenster, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::mouseClick(drawingArea(), Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier,
+                      QPoint(300, 400));
+    loop(20);
+    QTest::keyRelease(fenster, Qt::Key_Shift, Qt::ControlModifier);
+    QTest::keyRelease(fenster, Qt::Key_Control);
+    loop();
+    EXPECT_EQ(GummibandAktiv, 1);
+    int offen = 0;
+    for (const GummibandSegment& g : GummibandListe)
+        if (!g.fest) ++offen;
+    EXPECT_EQ(offen, 1);
+    EXPECT_EQ(GummibandListe.size(), 2u);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    loop();
+}
+
 TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
     makeBlock(3, {{50, 50, 100, 50}}, 1, 10, 1);
     struct Fall {
@@ -380,6 +411,41 @@ TEST_F(BlockTools, CopyBecomesANewBlockAndStepThroughStopsOnA) {
     settle(200);
     ASSERT_EQ(gezeigt->size(), 1u);
     EXPECT_EQ((*gezeigt)[0].rfind(T(146) + "  002", 0), 0u);
+}
+
+// A copy added to an existing block uses up the band: a further click makes no block at all.
+TEST_F(BlockTools, CopyAddedToAnExistingBlockEndsThePass) {
+    makeBlock(2, {{100, 100, 150, 100}});
+    makeBlock(3, {{300, 300, 350, 300}});
+    MausTreffer.Block = 2;
+    auto fertig = std::make_shared<bool>(false);
+    script({[&] { moveTo(100, 100); }, [&] { moveTo(100, 150); }, [&] { clickAt(100, 150); },
+            [] { typeInto(655, "3"); }, [] { clickGadget(668); }, [&] { clickAt(100, 150); },
+            [] { typeInto(655, "41"); }, [] { typeInto(657, "5"); }, [] { clickGadget(668); },
+            [&] { press(Qt::Key_Escape); }, [&] { press(Qt::Key_Escape); }, [fertig] { *fertig = true; }});
+    BlockKopierenPr(0, 1);
+    for (int i = 0; i < 100 && !*fertig; ++i) settle(50);
+    EXPECT_EQ(BlockTabelle[3].segmentAnzahl, 2);
+    EXPECT_EQ(BlockTabelle[41].segmentAnzahl, 0);
+    EXPECT_EQ(BlockTabelle[41].adresse, 0);
+    EXPECT_FALSE(registered(0, 5, 1, 41));
+}
+
+// A menu command chosen while a tool waits in its own loop is not run, and the status line says why.
+TEST_F(BlockTools, AMenuChosenWhileAToolWaitsIsNamedInTheStatusLine) {
+    makeBlock(2, {{100, 100, 150, 100}});
+    MausTreffer.Block = 2;
+    auto gezeigt = std::make_shared<std::string>();
+    auto fertig = std::make_shared<bool>(false);
+    script({[] {
+                plat::postEvent({plat::EventMenu, kEditorFenster, 10, 0, 0, 0});
+            },
+            [gezeigt] { *gezeigt = AktuelleMeldung; }, [&] { press(Qt::Key_Escape); },
+            [fertig] { *fertig = true; }});
+    BlockKopierenPr(0, 1);
+    for (int i = 0; i < 100 && !*fertig; ++i) settle(50);
+    EXPECT_EQ(*gezeigt, T(1005));
+    EXPECT_EQ(requesters(plat::RequesterKind::SaveFile), 0);
 }
 
 TEST_F(BlockTools, MovingAWholeBlockMovesOnlyItsVisiblePart) {

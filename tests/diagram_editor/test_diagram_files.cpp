@@ -148,20 +148,13 @@ std::vector<std::string> tableSnapshot() {
     return out;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
-
 // ---- writer --------------------------------------------------------------------------------
 
 TEST_F(EditorFiles, SampleDiagramIsWrittenBackByteForByteAndReadToTheSameTables) {
-    // The two lines the reader's rules change, in the form the writer gives them.
-    std::string sample = bytes(samplePath());
-    sample = replaced(sample, " 30, 24, 12632256, 0, 126, 102;", " 30, 24, 12632256, 1044480, 126, 102;");
-    sample = replaced(sample, "1X0X1100, 10001100, , 0,Mehrbit,", "1X0X1100, 10001100, 11111111, 0,Mehrbit,");
+    // An on colour of 0 and an empty mask, which the reader fills in, go back as they were.
+    const std::string sample = bytes(samplePath());
+    ASSERT_NE(sample.find(" 30, 24, 12632256, 0, 126, 102;"), std::string::npos);
+    ASSERT_NE(sample.find("1X0X1100, 10001100, , 0,Mehrbit,"), std::string::npos);
     ASSERT_EQ(plat::writeBytes(path("Bahnhof.bws"), sample), plat::FileStatus::Ok);
     const std::string drm = bytes(std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/Bahnhof.drm");
     ASSERT_EQ(plat::writeBytes(path("Bahnhof.drm"), drm), plat::FileStatus::Ok);
@@ -180,9 +173,62 @@ TEST_F(EditorFiles, SampleDiagramIsWrittenBackByteForByteAndReadToTheSameTables)
     EXPECT_EQ(tableSnapshot(), first);
 }
 
+std::vector<std::string> fileLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+TEST_F(EditorFiles, EditSaveAsReopenChangesTheEditedRecordsOnly) {
+    const std::string stellwerk = std::string(RXV_SOURCE_DIR) + "/data/Stellwerk/";
+    for (const char* f : {"Bahnhof.bws", "Bahnhof.drm", "Bahnhof.fs"})
+        ASSERT_EQ(plat::writeBytes(path(f), bytes(stellwerk + f)), plat::FileStatus::Ok);
+    ASSERT_TRUE(readDiagram(path("Bahnhof.bws")));
+    ASSERT_GT(TextListe.size(), 1u);
+    ASSERT_FALSE(SymbolListe.empty());
+    // One record of every kind the sample holds is edited; each names the line it must change.
+    struct Edit {
+        std::function<void()> change;
+        std::string line;
+    };
+    const std::vector<Edit> edits = {
+        {[] { BlockTabelle[2].name = "Gleis Eins"; }, "1234, 2,"},
+        {[] { WeicheTabelle[2].name = "W2a"; }, "1235, 0, 2,"},
+        {[] { SignalTabelle[4].name = "S4a"; }, "1236, 0, 4,"},
+        {[] { std::next(TextListe.begin())->text = "Rampe"; }, "1237\xA7Rampe"},
+        {[] { SymbolListe.front().farbe = 255; }, "1238, 1,"},
+        {[] { TasterTabelle[6].name = "Ladegleis 2"; }, "1239, 6,"},
+        {[] { VAnzeigeTabelle[1].name = "Zeit"; }, "1243, 1,"},
+        {[] { DrehscheibeTabelle[1].zeichenWert1 = 40; }, "1247, 1,"},
+        {[] { LedTabelle[2].name = "Merker 2"; }, "1248, 2,"},
+    };
+    for (const Edit& e : edits) e.change();
+    GleisbildGeaendert = true;
+    const auto edited = tableSnapshot();
+
+    GleisbildDateiName = path("Bahnhof.bws");
+    answerFile(path("Neu.bws"));
+    ASSERT_EQ(GleisbildSpeichernUnterPr(1), DiagramWriteResult::Written);
+    const auto before = fileLines(bytes(path("Bahnhof.bws")));
+    const auto after = fileLines(bytes(path("Neu.bws")));
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::string> changed;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) changed.push_back(after[i]);
+    ASSERT_EQ(changed.size(), edits.size());
+    for (size_t i = 0; i < edits.size(); ++i) EXPECT_EQ(changed[i].rfind(edits[i].line, 0), 0u) << changed[i];
+    EXPECT_EQ(bytes(path("Neu.drm")), bytes(path("Bahnhof.drm")));
+    // The new layout keeps its routes.
+    EXPECT_EQ(bytes(routeFileNameFor(path("Neu.bws"))), bytes(path("Bahnhof.fs")));
+
+    ASSERT_TRUE(readDiagram(path("Neu.bws")));
+    EXPECT_EQ(tableSnapshot(), edited);
+}
+
 TEST_F(EditorFiles, EdgeCaseFixtureWritesWhatTheReaderKeeps) {
     ASSERT_TRUE(readDiagram(fixturePath("diagram_edge_cases.bws")));
-    // What the reader changed (labels, second colours, short label cut, arrow at 0 dropped, the
+    // What the reader changed (labels, short label cut, arrow at 0 dropped, the
     // older partner field) and what the writer drops by rule (a signal and display without
     // cells, the turntable without an address) is in the expected file.
     std::vector<std::string> erwartet;
@@ -563,6 +609,10 @@ TEST_F(EditorFiles, ParsersMoveObjectsOntoThePageAndCountImports) {
     EXPECT_EQ(c.y, 31);
     EXPECT_EQ(c.labelX, 55);
     EXPECT_EQ(c.labelY, 30);
+    // Like every parser, an empty line gives no cell and leaves the run as it was.
+    WeicheZellenLesenPr("", 1, 0);
+    EXPECT_EQ(WeicheTabelle[1].ersteZelle, 1);
+    EXPECT_EQ(WeicheTabelle[1].zellenAnzahl, 1);
 
     // Page 7 of layout 7 (five pages a row): 188 units right, 104 down.
     SeitenLayout = 7;

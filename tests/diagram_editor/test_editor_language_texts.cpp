@@ -381,6 +381,7 @@ class EditorMeanings : public editortest::EditorTest {
             BlockTabelle[1].drmOption = 1;
             for (int bus = 0; bus < kBusCount; ++bus)
                 for (int a = 0; a < kDetectorAddresses; ++a) Drm1Tabelle[bus][a][0] = 0;
+            GleisbildGeaendert = false;  // the detector list's OK above marked the diagram changed
             GleisbildBeendenPr();
         };
         return p;

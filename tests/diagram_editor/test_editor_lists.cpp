@@ -42,6 +42,8 @@ TEST_F(EditorLists, BusChangeMovesTheRangeOnTheOldBusOnly) {
     WeicheTabelle[4].bus = 2;
     WeicheTabelle[5].bus = 1;  // on another bus: kept, not counted
     WeicheTabelle[9].bus = 2;  // outside the range
+    // Only turnouts on the diagram move.
+    for (int w : {3, 4, 5, 9}) WeicheTabelle[w].zellenAnzahl = 1;
     GleisbildMenueAuswertenPr(490);
     loop();
     ASSERT_TRUE(plat::windowExists(kFenster65));
@@ -80,6 +82,7 @@ TEST_F(EditorLists, BusChangeReadsAnEmptyOldBusAsZero) {
     for (int n = 1; n <= 800; ++n) BlockTabelle[n].bus = -1;
     BlockTabelle[2].bus = 0;
     BlockTabelle[3].bus = 0;
+    BlockTabelle[2].segmentAnzahl = BlockTabelle[3].segmentAnzahl = 1;
     const LastBusPerKind vorher = letzterBus;
     letzterBus.block = -1;
     BusWechselFensterPr(1);

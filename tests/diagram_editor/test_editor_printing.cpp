@@ -70,6 +70,8 @@ TEST_F(EditorPrinting, VisibleDiagramPrintsOnePageThenTheMessage) {
     EXPECT_EQ(pdfPages(pdf_), 1);
     EXPECT_EQ(messagesContaining("Das Stellwerk-Bild wurde zum Drucker gesendet."), 1);
     EXPECT_FALSE(plat::imageExists(2));
+    // The document is named after the layout.
+    EXPECT_NE(run("pdfinfo '" + pdf_ + "'").find("Bahnhof"), std::string::npos);
 }
 
 TEST_F(EditorPrinting, CancelledDialogPrintsAndShowsNothing) {

@@ -2,6 +2,10 @@
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
 
+#include "diagram_editor/files.h"
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
+#include "layout/address_index.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
 #include "platform/image.h"
@@ -11,6 +15,12 @@
 using editortest::EditorTest;
 
 namespace {
+
+std::string replaceHash(std::string text, const std::string& by) {
+    const size_t p = text.find('#');
+    if (p != std::string::npos) text.replace(p, 1, by);
+    return text;
+}
 
 class EditorCommands : public EditorTest {
   protected:
@@ -185,7 +195,7 @@ TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove)
     clickTool(16);
     GummibandListe.push_back({10, 10, 50, 10});
     GleisbildMenueAuswertenPr(18);
-    EXPECT_EQ(messagesContaining(T(701) + "\n\n" + T(703) + "\n" + T(704)), 1);
+    EXPECT_EQ(messagesContaining(T(701) + "\n\n" + T(1002) + "\n" + T(1003)), 1);
     EXPECT_TRUE(toolDown(16));
     EXPECT_FALSE(plat::windowExists(kSignalPalette));
     GleisbildMenueAuswertenPr(26);
@@ -219,12 +229,103 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     }
     for (size_t i = 0; i < weichen.size(); ++i) EXPECT_EQ(WeicheZellenListe[i].x, weichen[i].x + 5);
     EXPECT_EQ(AktuelleMeldung, "vorher");
+    EXPECT_TRUE(GleisbildGeaendert);  // the end asks before the shift is dropped
 
     // A step that would move a position past the picture's edge moves nothing.
     BlockSegmentListe[0].x1 = 2;
     const auto vorher = BlockSegmentListe;
     EXPECT_FALSE(diagramShiftStep(-5, 0));
     EXPECT_EQ(BlockSegmentListe[1].x1, vorher[1].x1);
+}
+
+// Every command that changes what is saved marks the diagram changed, so the end asks first.
+TEST_F(EditorCommands, ListAndDeleteCommandsMarkTheDiagramChanged) {
+    const std::vector<std::pair<const char*, std::function<void()>>> befehle = {
+        {"detector list OK",
+         [this] {
+             DrmListeFensterPr(1);
+             QTest::mouseClick(plat::gadgetWidget(839), Qt::LeftButton);
+             loop();
+         }},
+        {"delete marked blocks",
+         [] {
+             MarkierteObjektListe = {{1, 2}};
+             plat::postEvent({plat::EventGadget, kBlockLoeschenFenster, 875, 0, 0, 0});
+             MarkierteBloeckeLoeschenPr();
+             EXPECT_EQ(BlockTabelle[2].segmentAnzahl, 0);
+         }},
+    };
+    for (const auto& [name, befehl] : befehle) {
+        SCOPED_TRACE(name);
+        GleisbildGeaendert = false;
+        befehl();
+        EXPECT_TRUE(GleisbildGeaendert);
+    }
+}
+
+TEST_F(EditorCommands, BusChangeMovesPlacedObjectsWithTheirIndexAndRefusesUnknownBuses) {
+    auto turnoutsOn = [](int bus, int adresse, int bit) {
+        int n = 0;
+        forEachAddressEntry(bus, adresse, bit, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypWeiche && e.nummer == 1) ++n;
+        });
+        return n;
+    };
+    const WeicheDaten w1 = WeicheTabelle[1];
+    ASSERT_GT(w1.zellenAnzahl, 0);
+    ASSERT_EQ(w1.bus, 0);
+    ASSERT_EQ(turnoutsOn(0, w1.adresse, w1.bit - 1), 1);
+    auto change = [&](const char* alt, const char* neu) {
+        calls_.clear();
+        BusWechselFensterPr(2);
+        typeInto(850, alt);
+        typeInto(851, neu);
+        QTest::mouseClick(plat::gadgetWidget(854), Qt::LeftButton);
+        loop();
+    };
+    // A bus the layout does not have is refused with a word, and nothing moves.
+    for (const char* bus : {"12", "200"}) {
+        SCOPED_TRACE(bus);
+        change("0", bus);
+        EXPECT_EQ(messagesContaining(replaceHash(T(1001), bus)), 1);
+        EXPECT_EQ(WeicheTabelle[1].bus, 0);
+        EXPECT_FALSE(GleisbildGeaendert);
+    }
+    int aufBus0 = 0;
+    for (int n = 1; n <= kMaxTurnouts; ++n)
+        if (WeicheTabelle[n].zellenAnzahl > 0 && WeicheTabelle[n].bus == 0) ++aufBus0;
+    change("0", "3");
+    // Only the turnouts on the diagram count, and the index follows them.
+    EXPECT_EQ(messagesContaining(std::to_string(aufBus0) + " " + T(106)), 1);
+    EXPECT_EQ(WeicheTabelle[1].bus, 3);
+    EXPECT_EQ(WeicheTabelle[kMaxTurnouts].bus, 0);
+    EXPECT_EQ(turnoutsOn(0, w1.adresse, w1.bit - 1), 0);
+    EXPECT_EQ(turnoutsOn(3, w1.adresse, w1.bit - 1), 1);
+    EXPECT_TRUE(GleisbildGeaendert);
+}
+
+// Markers of the diagram in memory do not outlive it: neither New nor Open keeps a patch that
+// could be put back onto the new picture, nor a highlighted or listed block number.
+TEST_F(EditorCommands, OpenAndNewForgetTheOldDiagramsMarkers) {
+    const std::string datei = GleisbildDateiName;
+    const std::vector<std::pair<const char*, std::function<void()>>> befehle = {
+        {"open", [&] { GleisbildEditorLadenPr(datei); }},
+        {"new", [] { GleisbildNeuPr(); }},
+    };
+    for (const auto& [name, befehl] : befehle) {
+        SCOPED_TRACE(name);
+        WeicheMarkierenPr(1);
+        ASSERT_FALSE(WeicheMarkierungListe.empty());
+        HervorgehobenerBlock = 2;
+        BlockListeLetzterBlock = 3;
+        MarkierteObjektListe = {{1, 4}};
+        befehl();
+        EXPECT_TRUE(WeicheMarkierungListe.empty());
+        EXPECT_EQ(WeicheMarkiert, 0);
+        EXPECT_EQ(HervorgehobenerBlock, 0);
+        EXPECT_EQ(BlockListeLetzterBlock, 0);
+        EXPECT_TRUE(MarkierteObjektListe.empty());
+    }
 }
 
 TEST_F(EditorCommands, SettingsTakeOverChecksBeforeStoring) {

@@ -41,6 +41,14 @@ class EditorView : public EditorTest {
         gezeigtePopups.clear();
         clickArea(x, y);
     }
+    // Block 5 alone, one segment from (100, 200) to (200, 200), with an address.
+    static void blockFiveAcross() {
+        clearLayoutForReading();
+        BlockTabelle[5].ersterSegment = 0;
+        BlockTabelle[5].segmentAnzahl = 1;
+        BlockTabelle[5].adresse = 3;
+        BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    }
     int lastPopup() const { return gezeigtePopups.empty() ? -1 : gezeigtePopups.back().popup; }
     // Shift+B with Shift held until the loop has answered the key, as a user types it.
     void shiftB() {
@@ -309,11 +317,7 @@ TEST_F(EditorView, OverlappingMarkersComeBackLeavingThePictureAsItWas) {
 }
 
 TEST_F(EditorView, BlockDrawerThinsOccupiedAndRequestedColours) {
-    clearLayoutForReading();
-    BlockTabelle[5].ersterSegment = 0;
-    BlockTabelle[5].segmentAnzahl = 1;
-    BlockTabelle[5].adresse = 3;
-    BlockSegmentListe = {BlockSegmentEntry{100, 200, 200, 200, 5, 1}};
+    blockFiveAcross();
     BlockDicke = 6;
     auto dicke = [] {
         int n = 0;
@@ -339,6 +343,26 @@ TEST_F(EditorView, BlockDrawerThinsOccupiedAndRequestedColours) {
     leeren();
     GleisbildBlockZeichnenPr(5, 0x00FF00, 1);
     EXPECT_EQ(dicke(), 0);
+}
+
+// Leaving a highlight or a marking draws a block in its own colour, never in black.
+TEST_F(EditorView, AHighlightOrMarkingLeftDrawsTheBlockInItsOwnColour) {
+    blockFiveAcross();
+    auto farbe = [] { return plat::imagePixel(kDiagrammBild, 150, 200) & 0xFFFFFF; };
+    const std::vector<std::pair<const char*, std::function<void()>>> wege = {
+        {"highlight left", [] { BlockFarbigZeichnenPr(5, 1, 1); }},
+        {"marking undone",
+         [] {
+             MarkierteObjektListe = {{1, 5}};
+             MarkierteObjekteAufhebenPr();
+         }},
+    };
+    for (const auto& [name, weg] : wege) {
+        SCOPED_TRACE(name);
+        GleisbildBlockZeichnenPr(5, 0xFF, 1);  // red, as the hit test draws it
+        weg();
+        EXPECT_EQ(farbe(), static_cast<std::int64_t>(FarbTabelle[ColBlockFree]) & 0xFFFFFF);
+    }
 }
 
 // Pixels inside each glyph (filled) and the seed left empty with the outline-only switch.
@@ -521,7 +545,7 @@ TEST_F(EditorView, ShiftBStartsAtTheBlockCornerUnderTheMouse) {
 }
 
 // The arrow keys nudge the open segment's start down until it comes within the status bar, the
-// tool bar and 30 pixels of the window's inner bottom.
+// horizontal scroll bar, the tool bar and 30 pixels of the window's inner bottom.
 TEST_F(EditorView, NudgingDownStopsAtTheWindowsInnerBottom) {
     plat::setScrollX(kZeichenScrollGadget, 0);
     plat::setScrollY(kZeichenScrollGadget, 0);
@@ -529,8 +553,8 @@ TEST_F(EditorView, NudgingDownStopsAtTheWindowsInnerBottom) {
     GummibandListe.clear();
     GummibandAktiv = 0;
     RichtungsSperre = 0;
-    const int grenze =
-        plat::windowHeight(kEditorFenster) - plat::statusBarHeight(kEditorStatus) - WerkzeugLeisteHoehe - 30;
+    const int grenze = plat::windowHeight(kEditorFenster) - plat::statusBarHeight(kEditorStatus) -
+                       plat::scrollBarWidth() - WerkzeugLeisteHoehe - 30;
     const int y = (grenze - 1) / 5 * 5;  // the last grid row the start may leave downwards
     ASSERT_GT(y, 20);
     drawChain({{100, y - 5}});

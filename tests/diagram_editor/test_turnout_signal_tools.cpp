@@ -100,6 +100,31 @@ TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     EXPECT_TRUE(addressEntry(ObjektTypWeicheRM, 7, 2, 40, 2));
 }
 
+// While the new label waits for the pointer, closing the main window still reaches the end.
+TEST_F(TurnoutTools, ACloseRequestWhileTheNewLabelWaitsEndsTheEditor) {
+    addBlock(3, 100, 100, 300, 100);
+    chooseTurnout(2);
+    whenWindow(39, [this] {
+        type(696, "12");
+        type(698, "3");
+        press(706);
+    });
+    then([] { return !plat::windowExists(39); },
+         [] {
+             plat::postEvent({plat::EventCloseWindow, kEditorFenster, -1, 0, 0, 0});
+         });
+    // Should the request be lost, a move and a click end the wait all the same.
+    then([] { return true; },
+         [this] {
+             moveOnArea(150, 130);
+             QTimer::singleShot(60, [this] { clickOnArea(150, 130); });
+         });
+    clickArea(150, 102);
+    for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+    EXPECT_EQ(exits_.size(), 1u);
+    EXPECT_EQ(messagesContaining(T(18)), 1);  // the end asked about the unsaved turnout
+}
+
 TEST_F(TurnoutTools, ASecondCellJoinsOnItsBlockAndIsRefusedElsewhere) {
     addBlock(3, 100, 100, 300, 100);
     addBlock(4, 100, 200, 300, 200);
@@ -304,6 +329,19 @@ TEST_F(TurnoutCommands, DialogAndCouplingMarkATurnoutFromItsFirstCell) {
     EXPECT_EQ(WeicheTabelle[6].gekoppelteWeiche, 5);
 }
 
+TEST_F(TurnoutCommands, AFeedbackAddressIsIndexedWithoutASwitchingAddress) {
+    ASSERT_EQ(WeicheTabelle[5].adresse, 0);
+    whenWindow(39, [this] {
+        type(699, "1");
+        type(698, "3");
+        type(697, "40");
+        press(706);
+    });
+    EXPECT_EQ(WeicheEigenschaftenPr(5, 0), 5);
+    EXPECT_EQ(WeicheTabelle[5].rmAdresse, 40);
+    EXPECT_TRUE(addressEntry(ObjektTypWeicheRM, 5, 1, 40, 2));
+}
+
 TEST_F(TurnoutCommands, DeleteQuestionNamesTheTurnoutInItsSlot) {
     WeicheTabelle[5].name = "W5";
     answer = [](const plat::RequesterCall&) { return plat::IdNo; };
@@ -349,6 +387,28 @@ TEST_F(TurnoutCommands, MovingASymbolShowsAndFreesThePointerAtEveryEnd) {
         int x, y, w, h;
         EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
         WeicheZellenListe[firstCell(5)].x = 151;
+    }
+}
+
+// A symbol without a label ((0,0)) or with one not placed yet ((-100,-100)) keeps that marker.
+TEST_F(TurnoutCommands, MovingASymbolMovesOnlyAPlacedLabel) {
+    const std::array<std::array<int, 3>, 3> cases = {{{0, 0, 0}, {-100, -100, -100}, {160, 130, 360}}};
+    for (const auto& [lx, ly, wantX] : cases) {
+        SCOPED_TRACE(lx);
+        TurnoutCell& c = WeicheZellenListe[firstCell(5)];
+        c.x = 151;
+        c.labelX = static_cast<int16_t>(lx), c.labelY = static_cast<int16_t>(ly);
+        WeicheZelleAktuell = firstCell(5);
+        then([] { return true; },
+             [this] {
+                 moveOnArea(350, 130);
+                 QTimer::singleShot(60, [this] { clickOnArea(350, 130); });
+             });
+        WeicheVerschiebenPr(5);
+        const TurnoutCell& m = WeicheZellenListe[firstCell(5)];
+        EXPECT_EQ(m.x, 351);
+        EXPECT_EQ(m.labelX, wantX);
+        EXPECT_EQ(m.labelY, ly);
     }
 }
 
@@ -493,6 +553,29 @@ TEST_F(SignalTools, AClickOnATypeThreeSignalFacingTwoChoosesCodeForty) {
     EXPECT_EQ(GewaehltesSymbol, 40);
 }
 
+TEST_F(SignalTools, MovingASymbolKeepsAMissingLabelAndEnterBeforeAnyMoveKeepsThePlace) {
+    addSignal(4, 1, 100, 100, 1);
+    GleisbildZellenAufbauenPr();
+    auto cell = [] { return SignalZellenListe[SignalTabelle[4].ersteZelle - 1]; };
+    // Enter before the pointer moved: the signal stays where it was.
+    SignalZelleAktuell = SignalTabelle[4].ersteZelle - 1;
+    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkReturn, 0});
+    SignalVerschiebenPr(4);
+    EXPECT_EQ(cell().x, 100);
+    EXPECT_EQ(cell().y, 100);
+    // Moved by a click: the symbol moves, its missing label does not appear.
+    SignalZelleAktuell = SignalTabelle[4].ersteZelle - 1;
+    then([] { return true; },
+         [this] {
+             moveOnArea(200, 150);
+             QTimer::singleShot(60, [this] { clickOnArea(200, 150); });
+         });
+    SignalVerschiebenPr(4);
+    EXPECT_NE(cell().x, 100);
+    EXPECT_EQ(cell().labelX, 0);
+    EXPECT_EQ(cell().labelY, 0);
+}
+
 TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {
     addSignal(5, 6, 100, 100, 1);
     addSignal(12, 6, 200, 100, 1);
@@ -519,6 +602,30 @@ TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {
     SignalBefehlPr(1, 20);
     EXPECT_EQ(SignalTabelle[20].zellenAnzahl, 0);
     EXPECT_EQ(SignalTabelle[13].zweiterPartner, 0);
+}
+
+// The dialog refuses what the link command refuses, and leaves every link as it was.
+TEST_F(SignalTools, DialogPartnersKeepTheLinkCommandsRules) {
+    addSignal(5, 6, 100, 100, 1);
+    addSignal(12, 7, 200, 100, 1);
+    addSignal(13, 6, 300, 100, 1);
+    addSignal(14, 6, 400, 100, 1);
+    SignalTabelle[13].ersterPartner = 14;
+    SignalTabelle[14].ersterPartner = 13;
+    auto refused = [this](const std::string& text) {
+        int n = 0;
+        for (const std::string& m : messages())
+            if (m.find(text) != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_EQ(openDialog(5, {{749, "13"}}), 0);
+    EXPECT_EQ(refused(objtools::withNumbers(372, 13, 14)), 1);
+    EXPECT_EQ(openDialog(5, {{749, "12"}}), 0);
+    EXPECT_EQ(refused(T(358)), 1);
+    EXPECT_EQ(SignalTabelle[5].ersterPartner, 0);
+    EXPECT_EQ(SignalTabelle[12].ersterPartner, 0);
+    EXPECT_EQ(SignalTabelle[13].ersterPartner, 14);
+    EXPECT_EQ(SignalTabelle[14].ersterPartner, 13);
 }
 
 TEST_F(SignalTools, TypeThreeLinksWithFourNotWithOne) {

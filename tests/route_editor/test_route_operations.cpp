@@ -4,6 +4,7 @@
 
 #include "desk/shared/language.h"
 #include "layout/pages.h"
+#include "layout/route_reader.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -152,6 +153,16 @@ TEST_F(RouteOperations, CopyingARoute) {
         {"5 onto 7", "5", "7", true},
     };
     add(7, 1, ObjektTypSignal, 2, "0");  // route 7 has only a deactivation element
+    // Route 7 has a state row entered in the editor (no first-row reference) of the number
+    // route 5's row has: after the copy that number is there once.
+    int zeile5 = 0;
+    for (const auto& z : AktivierungsZustandsListe)
+        if (z.fahrstrasse == 5) zeile5 = z.zeile;
+    ASSERT_GT(zeile5, 0);
+    FahrstrassenZustandDaten eigene;
+    eigene.fahrstrasse = 7, eigene.zeile = static_cast<int16_t>(zeile5), eigene.art = ObjektTypBlock,
+    eigene.objekt = 3;
+    AktivierungsZustandsListe.push_back(eigene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         chooseMenu(kMenuKopieren);
@@ -318,6 +329,9 @@ TEST_F(RouteOperations, CloseBoxesOfTheCopyAndDiagramWindowsCloseOnlyThem) {
     EXPECT_TRUE(plat::windowVisible(kFahrstrasseFenster));
     EXPECT_EQ(ends_, 0);
     EXPECT_TRUE(calls_.empty());
+    // The menu shows the diagram again, so objects can be clicked once more.
+    chooseMenu(kMenuGleisbildZeigen);
+    EXPECT_TRUE(plat::windowVisible(kDiagrammFenster));
     yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
     plat::windowWidget(kFahrstrasseFenster)->close();
     loop();
@@ -327,6 +341,27 @@ TEST_F(RouteOperations, CloseBoxesOfTheCopyAndDiagramWindowsCloseOnlyThem) {
     plat::windowWidget(kFahrstrasseFenster)->close();
     loop();
     EXPECT_EQ(ends_, 1);
+}
+
+// A name longer than the file keeps is not taken; writing says in the status line what it wrote,
+// and the name reads back whole.
+TEST_F(RouteOperations, NameFieldHoldsWhatTheFileKeepsAndWritingIsSaid) {
+    ASSERT_TRUE(start());
+    const int r = aktuelleFahrstrasse();
+    ASSERT_GE(r, 1);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(kGadName));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString(60, QChar('N')));
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[r].name, std::string(50, 'N'));
+    chooseMenu(kGadSchreiben);
+    const std::string status = plat::statusBarText(kDiagrammStatus, 1);
+    EXPECT_EQ(status.rfind(fsText(kTextGeschrieben) + " Bahnhof.fs, ", 0), 0u) << status;
+    EXPECT_NE(status.find(" " + fsText(kTextFahrstrassen)), std::string::npos) << status;
+    FahrstrassenDateiLesenPr();
+    EXPECT_EQ(FahrstrasseTabelle[r].name, std::string(50, 'N'));
 }
 
 // A diagram image that cannot be made is reported; the editor runs on without it and the
