@@ -277,9 +277,21 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         for (QObject* o : client->children()) {
             auto* bar = qobject_cast<QWidget*>(o);
             if (!bar || !bar->isVisible() || gadgetWidgets.count(bar)) continue;
+            // A tool bar covers what its buttons take; the rest of its row may hold gadgets.
+            QRect used = bar->geometry();
+            const QList<QToolBar*> toolBars =
+                bar->findChildren<QToolBar*>() + QList<QToolBar*>{qobject_cast<QToolBar*>(bar)};
+            if (toolBars.size() > 1 || toolBars.front()) {
+                used = QRect();
+                for (QToolBar* tb : toolBars)
+                    for (QAction* a : tb ? tb->actions() : QList<QAction*>{})
+                        if (QWidget* b = tb->widgetForAction(a);
+                            b && b->isVisible() && !gadgetWidgets.count(b))
+                            used |= QRect(b->mapTo(client, QPoint(0, 0)), b->size());
+            }
             for (int nr : siblings[client])
                 // The bars' outer pixel line may lie over a gadget's edge.
-                if (bar->geometry().intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
+                if (used.intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
                     out.push_back(gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
                                   (bar->y() == 0 ? "tool bar" : "status bar"));
         }
@@ -469,6 +481,12 @@ class RowDriver : public QObject {
 Report checkAllWindows(const Program& program, const std::vector<WindowOpening>& rows,
                        const std::string& language) {
     RowDriver driver(program, rows, language);
+    // The toolkit's own dialogs (requesters, file and print dialogs) speak the program's language.
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    const QString expected = language == "de" ? QStringLiteral("&Ja") : QStringLiteral("&Yes");
+    if (yes != expected)
+        driver.problems.push_back("the toolkit's own dialogs say \"" + yes.toStdString() + "\" for \"" +
+                                  expected.toStdString() + "\"");
     const int limit = int(rows.size()) * (kOpenMs + kCloseMs) + 10000;
     if (!program.runUntil([&] { return driver.finished(); }, limit))
         driver.problems.push_back("the rows did not finish within " + std::to_string(limit / 1000) + " s");
