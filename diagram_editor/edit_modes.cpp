@@ -51,7 +51,17 @@ void closePalettes() {
 
 void paletteWindow(int window, int w, int h, int titleText) {
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
-    if (!plat::openWindow(window, g.x, g.y, w, h, "   " + T(titleText),
+    int x = g.x, y = g.y;
+    if (x == 0 && y == 0) {
+        // No place of its own yet: at the drawing area's top right corner, below the menu and
+        // the tool bar the user works with beside it.
+        constexpr int kGap = 10;
+        x = plat::windowX(kEditorFenster) + plat::windowFrameLeft(kEditorFenster) +
+            plat::windowWidth(kEditorFenster) - w - plat::scrollBarWidth() - 2 * kGap;
+        y = plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
+            plat::windowMenuBarHeight(kEditorFenster) + plat::toolBarHeight(kEditorToolbar) + kGap;
+    }
+    if (!plat::openWindow(window, x, y, w, h, "   " + T(titleText),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
                           kEditorFenster))
         return;

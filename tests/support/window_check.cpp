@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -365,6 +367,8 @@ class RowDriver : public QObject {
     // The next step of opening the row's window; after the last, its window (or dialog) is
     // waited for.
     void openStep() {
+        if (step_ == 0 && std::getenv("RXV_WINDOW_TRACE"))  // which row a hanging run waits in
+            std::fprintf(stderr, "window row: %s\n", row().name.c_str());
         const auto& steps = row().open;
         if (step_ < steps.size()) steps[step_++]();
         if (step_ < steps.size())
