@@ -134,7 +134,7 @@ int BusMonitorZeichnenPr() {
             BusMonitorZellenTabelle[bus][a].wert = static_cast<int16_t>(v);
         }
     }
-    plat::setGadgetText(kBusMonitorText, "Netzwerk - von Server");
+    plat::setGadgetText(kBusMonitorText, languageFileText(375));
     return 0;
 }
 

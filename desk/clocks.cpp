@@ -404,8 +404,8 @@ int UhrFensterPr() {
     plat::setGadgetBackColour(kUhrZeitText, kWeiss);
     plat::textGadget(kUhrDatumText, 0, 156, 128, 20, "");
     plat::setGadgetBackColour(kUhrDatumText, kWeiss);
-    plat::checkBoxGadget(kGrosseUhrSchalter, 10, 176, 100, 20, "Digital-Uhr groß");
-    plat::checkBoxGadget(kBahnhofsUhrSchalter, 10, 196, 100, 20, "Analog-Uhr groß");
+    plat::checkBoxGadget(kGrosseUhrSchalter, 10, 176, 100, 20, languageFileText(370));
+    plat::checkBoxGadget(kBahnhofsUhrSchalter, 10, 196, 100, 20, languageFileText(371));
     plat::setGadgetState(kGrosseUhrSchalter, RxpDigitalUhr ? 1 : 0);
     plat::setGadgetState(kBahnhofsUhrSchalter, analogUhrGross ? 1 : 0);
     // The first drawing: the computer's time, without a second hand.

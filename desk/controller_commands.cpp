@@ -242,10 +242,10 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
             case 138: {
                 const std::string name = plat::gadgetText(controllerGadget(c, 1));
                 if ((b0 & 31) == 0) {
-                    plat::logMessage("Lok " + name + " entkuppeln...");
+                    plat::logMessage(languageText(233) + " " + name + languageText(379));
                     startUncoupling(name, a, b0);
                 } else {
-                    plat::logMessage("Lok " + name + " fährt noch!!!!!");
+                    plat::logMessage(languageText(233) + " " + name + languageText(384));
                 }
                 return;
             }

@@ -18,6 +18,7 @@
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/dispatch.h"
+#include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
@@ -145,7 +146,7 @@ void toggleModelClock(int type) {
     if (type != plat::EtLeftClick || Modelluhr.isRunning != 1) return;
     if (UhrLaeuft) {
         UhrLaeuft = 0;
-        plat::setGadgetText(kUhrZeitText, "angehalten");
+        plat::setGadgetText(kUhrZeitText, languageFileText(374));
     } else {
         UhrLaeuft = 1;
     }

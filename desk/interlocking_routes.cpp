@@ -112,10 +112,10 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
             if (z >= 1 && z <= 11)
                 reason = languageText(310 + z);
             else if (z == 12 || z == 13)
-                reason = "Fahrstrasse gibt es nicht!";
+                reason = languageText(796);
             else if (z == 14)
-                reason = "Nicht aktivierbar";
-            outcome = languageText(322) + reason + "    Lok: " + loco;
+                reason = languageText(797);
+            outcome = languageText(322) + reason + languageText(798) + loco;
             watch = "ist nicht aktivierbar da auf: " + reason;
         }
     } else {

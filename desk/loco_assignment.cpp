@@ -148,9 +148,9 @@ std::string controllerAddressConflict(int n, int address, int& number) {
                     if (e.nummer < 9502)
                         name = languageFileText(206);
                     else if (e.nummer <= 9522)
-                        name = "Drehscheibe ";
+                        name = languageFileText(209) + " ";
                     else {
-                        name = "Schranke ";
+                        name = languageFileText(385) + " ";
                         number = e.nummer - 9522;
                         return;
                     }

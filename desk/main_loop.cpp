@@ -100,8 +100,7 @@ void requestOrReleaseRoute() {
 }  // namespace
 
 void showHelp(int program) {
-    const std::string datei = helpFile(program, Sprache);
-    if (!plat::openHelpFile(datei)) ProtokollMeldungPr("Hilfe nicht gefunden: " + datei);
+    openProgramHelp(program, Sprache);
 }
 
 void startServerEdition() {

@@ -212,7 +212,7 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
         }
         const std::string row =
             hasLine
-                ? columns({now(), r, languageText(234), languageText(kindText) + "  ", nnn(n) + "  ", result})
+                ? columns({now(), r, languageText(791), languageText(kindText) + "  ", nnn(n) + "  ", result})
                 : std::string();
         if (!passes) {
             ok = false;
@@ -229,7 +229,7 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
     });
     if (!failedRow.empty()) routeTraceRow(route, failedRow, routeTraceFileLine(failedRow), true);
     const std::string closing =
-        columns({now(), r, languageText(234), languageText(303), r, languageText(ok ? 355 : 356)});
+        columns({now(), r, languageText(791), languageText(303), r, languageText(ok ? 355 : 356)});
     std::string text;
     if (ok) {
         text = fs.zustand == FahrstrasseZustandAngefordertManuell ? "(Man)  " : "(FP )  ";
@@ -290,7 +290,7 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
         return;
     }
     const std::string r = nnn(route);
-    const std::string header = columns({now(), r, languageText(235)});
+    const std::string header = columns({now(), r, languageText(792)});
     forEachRequestElement(fs, route, [&](const RouteRequestEntry& e) {
         const int n = e.nummer;
         std::string p, m;
@@ -318,7 +318,7 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
                     b.zustand = BlockZustandBelegt;
                     b.sequenzLok = b.anforderndeLok;
                     BlockZeichnenPr(n, FarbTabelle[ColBlockOccupied], 1);
-                    p = columns({languageText(202), nnn(n), languageText(330) + " -> belegt"});
+                    p = columns({languageText(202), nnn(n), languageText(330) + languageText(793)});
                     m = "Block phy. BELEGT   -> freigegeben";
                 } else {
                     m = "Block phy. BELEGT   -> ist von Lok " + b.anforderndeLok + " angefordert";

@@ -302,7 +302,7 @@ ElementResult carryOutElement(int route, const FahrstrassenElementDaten& e, cons
             watched = watched || objectProtocolWatches("Schranke", n);
             const bool close = e.wert == "0";
             TasterSetzenPr(9522 + n, close ? 1 : 2, 3, 1);
-            out.trace = columns({languageText(225), nr, close ? "zu" : "auf"});
+            out.trace = columns({languageText(225), nr, languageText(close ? 794 : 795)});
             out.object = "Schranke " + nr + (close ? "   -> zu" : "   -> auf");
             break;
         }

@@ -77,9 +77,9 @@ int SequenzAktionAnzeigenPr() {
     const ListenVerweis remembered = FahrplanAktuelleAktion;
     const ListenVerweis action = timetableAction(s, a);
     if (!action) {
-        plat::setGadgetText(kSequenzAktionKopf, "Sequenz " + std::to_string(s) + "    " +
+        plat::setGadgetText(kSequenzAktionKopf, languageFileText(431) + std::to_string(s) + "    " +
                                                     languageFileText(409) + ": " + std::to_string(a) +
-                                                    " ist LEER!");
+                                                    languageFileText(378));
         for (int g :
              {kSequenzAktionText, kSequenzAktionBezeichnung, kSequenzAktionWert, kSequenzAktionBezeichnung2})
             plat::setGadgetText(g, "");

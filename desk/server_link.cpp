@@ -99,7 +99,7 @@ void setLayoutFileName(const std::string& name) {
 
 int NetzwerkStartenPr() {
     if (!plat::networkStart()) {
-        setStatusText(1, "kein Netzwerk");
+        setStatusText(1, languageText(359));
         return 0;
     }
     EigeneIpAdresse = plat::localFirstAddress();
@@ -203,17 +203,13 @@ void ServerVerbindenPr(int ask) {
             refuseServerFileName(antwort.name);
         } else if (s > m) {
             // Only the window thread asks; a reconnection on the worker keeps the local file.
-            if (ask == 1 &&
-                askYesNo("Stellwerk",
-                         "Die Stellwerkdatei hier im Client ist ÄLTER als die im Server.     \n\n"
-                         "Soll die neuere Stellwerkdatei VOM Server hierher zum Client kopiert werden?"))
+            if (ask == 1 && askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362)))
                 GleisbildVomServerHolen = 1;
         } else if (s == m) {
             GleisbildAktuell = true;
             benannt = LayoutFoundCurrent;
         } else if (c < m) {
-            showMessageBox("Stellwerk",
-                           "HINWEIS:\n\nDie Stellwerkdatei hier im Client ist NEUER als die im Server!    ");
+            showMessageBox(languageText(360), languageText(363) + "    ");
         } else if (c == m) {
             GleisbildAktuell = true;
             benannt = LayoutFoundCurrent;

@@ -139,7 +139,7 @@ void onPushButton(const ServerPaket& p) {
 
 void onRefused(const ServerPaket&) {
     // Handed to the window thread: the worker does not wait for the box.
-    showMessageBox("Netzwerk", "Die Verbindung wurde vom Server abgelehnt!    ");
+    showMessageBox(languageText(777), languageText(365) + "    ");
 }
 
 void onYText(const ServerPaket& p) {

@@ -50,7 +50,7 @@ int GeschwindigkeitMessenFensterPr() {
         plat::setStringMaxLength(f.gadget, f.maxLength);
     }
     plat::textGadget(label++, 232, 40, 100, 20, languageFileText(155));
-    plat::textGadget(label++, 50, 86, 120, 20, "Lok:", plat::GfRight);
+    plat::textGadget(label++, 50, 86, 120, 20, languageFileText(376), plat::GfRight);
     plat::comboGadget(kMessLokCombo, 180, 82, 110, 20);
     for (const LokDaten& lok : LokListe) plat::addGadgetItem(kMessLokCombo, -1, lok.name);
     chooseStored(kMessLokCombo, SpeedMessLok);

@@ -220,7 +220,9 @@ bool runStartUp() {
     IconsLadenPr();
     ListenAnlegenPr();
     soundAvailableFlag = plat::soundStart() ? 1 : 0;
-    LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
+    // The warning of a missing database waits for the second load below: at this point the
+    // texts are still German, whatever language the user chose.
+    LokDbLadenPr("");
     if (plat::fileExists(errorFileName)) plat::deleteFile(errorFileName);
     if (detectorTrace.reopen()) {
         detectorTrace.writeLine("Start: " + plat::zeroPad(plat::msCounterRead(), 6));
@@ -260,7 +262,7 @@ bool runStartUp() {
     }
     HilfeTexteLadenPr();
     clearLocoList();
-    LokDbLadenPr("");
+    LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
     GleisbildZellenAufbauenPr();
     startWorker();
 

@@ -180,9 +180,7 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
 int FahrplanLadenPr(const std::string& name) {
     const std::string remembered = FahrplanDateiName;
     if (FahrplanLaeuft.load()) {
-        plat::messageRequester("Fahrplan laden",
-                               "Fahrplan laden kann nur bei ausgeschaltetem Fahrplan vorgenommen werden",
-                               plat::MbIconWarning);
+        plat::messageRequester(languageFileText(367), languageFileText(368), plat::MbIconWarning);
         return 0;
     }
     const bool lief = workerRunning() && !onWorkerThread();

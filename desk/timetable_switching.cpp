@@ -179,7 +179,8 @@ int FahrplanFensterOeffnenPr() {
         plat::addGadgetItem(kSequenzCombo, -1, item);
     }
     plat::setGadgetState(kSequenzCombo, shown - 1);
-    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(417));
+    // Text 417 is the action window's "apply"; this button opens that window.
+    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(386));
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, languageFileText(666));
     plat::setGadgetToolTip(kFahrplanProtokollSchalter, languageFileText(667));
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, languageFileText(668), plat::GfRight);

@@ -51,8 +51,8 @@ void multiTractionReports() {
                                    languageFileText(759) + ":\n\n" + languageFileText(760) + "\n" +
                                        languageFileText(761) + "\n\n" + languageFileText(762));
         } else if (r >= 200) {
-            plat::messageRequester("Lok anmelden - für Doppeltraktion",
-                                   "Lok anmelden - für Doppeltraktion:\n\n" + languageFileText(760) + "\n" +
+            plat::messageRequester(languageFileText(366),
+                                   languageFileText(366) + ":\n\n" + languageFileText(760) + "\n" +
                                        languageFileText(761) + "\n\n" + languageFileText(762));
         }
     }

@@ -47,8 +47,8 @@ int MeldungFensterPr() {
     plat::setGadgetFontNr(kMeldungListe, 2);
     plat::setGadgetBackColour(kMeldungListe, 14745599);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kMeldungListe, -1, "");
-    plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, "anhalten", plat::GfToggle);
-    plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, "löschen");
+    plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, languageFileText(372), plat::GfToggle);
+    plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, languageFileText(373));
     plat::showWindow(kMeldungFenster, true);
     pressToolbarButton(kKnopfMeldung, true);
     FensterOffenTabelle[6] = 1;

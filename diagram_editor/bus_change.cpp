@@ -19,24 +19,14 @@ constexpr int kBeschriftung = 9650;  // the dialog's four labels
 int busWechselArt = 0;  // the kind the dialog was opened for (kept with its button)
 int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 
+// Per kind (1 blocks .. 5 LEDs): the count, the title text and the label text.
 struct ArtWerte {
     int anzahl, titel, bezeichnung;
 };
+constexpr ArtWerte kArtWerte[6] = {
+    {0, 0, 0}, {800, 986, 491}, {800, 106, 118}, {800, 987, 242}, {9500, 988, 482}, {9999, 989, 487}};
 ArtWerte artWerte(int art) {
-    switch (art) {
-        case 1:
-            return {800, 620, 46};
-        case 2:
-            return {800, 106, 118};
-        case 3:
-            return {800, 107, 242};
-        case 4:
-            return {9500, 315, 315};
-        case 5:
-            return {9999, 435, 415};
-        default:
-            return {0, 0, 0};
-    }
+    return art >= 1 && art <= 5 ? kArtWerte[art] : kArtWerte[0];
 }
 
 int letzterBusDerArt(int art) {
@@ -112,12 +102,12 @@ void BusWechselFensterPr(int32_t art) {
     const ArtWerte w = artWerte(art);
     if (w.anzahl == 0) return;
     if (plat::windowExists(kFenster65)) plat::closeWindow(kFenster65);
-    if (!plat::openWindow(kFenster65, 0, 0, 220, 180, T(650) + T(w.titel) + T(651),
+    if (!plat::openWindow(kFenster65, 0, 0, 220, 180, T(979) + T(w.titel) + T(980),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorFenster))
         return;
     plat::useGadgetList(kFenster65);
-    plat::textGadget(kBeschriftung + 0, 10, 16, 110, 20, T(652), plat::GfRight);
-    plat::textGadget(kBeschriftung + 1, 10, 42, 110, 20, T(653), plat::GfRight);
+    plat::textGadget(kBeschriftung + 0, 10, 16, 110, 20, T(981), plat::GfRight);
+    plat::textGadget(kBeschriftung + 1, 10, 42, 110, 20, T(982), plat::GfRight);
     plat::textGadget(kBeschriftung + 2, 10, 81, 110, 20, T(654) + T(w.bezeichnung) + T(656), plat::GfRight);
     plat::textGadget(kBeschriftung + 3, 10, 107, 110, 20, T(655) + T(w.bezeichnung) + T(656), plat::GfRight);
     plat::comboGadget(kAlterBus, 126, 14, 60, 21, plat::GfEditable);
@@ -147,15 +137,16 @@ void BusWechselAusfuehrenPr() {
     const int alt = zahl(kAlterBus), neu = zahl(kNeuerBus), von = zahl(kVon), bis = zahl(kBis);
     if (!(neu >= 0 && von >= 1 && bis >= 1 && bis > von && alt != neu)) return;
     const ArtWerte w = artWerte(busWechselArt);
-    const std::vector<std::string> f = stuecke(zeilenUmbruch(T(664)), 4);
-    const std::string frage = f[0] + std::to_string(alt) + f[1] + T(w.titel) + f[2] + std::to_string(neu) + f[3];
+    const std::vector<std::string> f = stuecke(zeilenUmbruch(T(990)), 4);
+    const std::string frage =
+        f[0] + std::to_string(alt) + f[1] + T(w.titel) + f[2] + std::to_string(neu) + f[3];
     if (plat::messageRequester(T(657), frage, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
         int gezaehlt = 0;
         if (bis <= w.anzahl)
             for (int n = von; n <= bis; ++n)
                 if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
         editorRedraw();
-        const std::vector<std::string> m = stuecke(zeilenUmbruch(T(665)), 2);
+        const std::vector<std::string> m = stuecke(zeilenUmbruch(T(991)), 2);
         plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);
     }
     plat::closeWindow(kFenster65);
@@ -167,7 +158,7 @@ void NummernWaehlerPr() {
 
 void DrmListeFensterPr(int8_t tabelle) {
     drmTabelle = tabelle;
-    const std::string titel = T(tabelle ? 616 : 617);
+    const std::string titel = T(tabelle ? 992 : 993);
     if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
     if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel, plat::WinSystemMenu | plat::WinTitleBar,
@@ -175,12 +166,12 @@ void DrmListeFensterPr(int8_t tabelle) {
         return;
     markWindowOpen(kDrmListeFenster);
     plat::useGadgetList(kDrmListeFenster);
-    plat::listViewGadget(kDrmListe, 0, 0, 610, 280, T(tabelle ? 618 : 619), 41,
+    plat::listViewGadget(kDrmListe, 0, 0, 610, 280, T(tabelle ? 618 : 994), 41,
                          plat::GfCheckBoxes | plat::GfGridLines);
     plat::addListColumn(kDrmListe, -1, T(92), 90);
-    plat::addListColumn(kDrmListe, -1, T(606), 80);
-    plat::addListColumn(kDrmListe, -1, T(620), 394);
-    plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(621));
+    plat::addListColumn(kDrmListe, -1, T(88), 80);
+    plat::addListColumn(kDrmListe, -1, T(995), 394);
+    plat::buttonGadget(kDrmOk, 270, 285, 80, 22, T(121));
     StatusMeldungPr(titel);
     int zeile = 0;
     for (int bus = 0; bus < kBusCount; ++bus)
@@ -225,5 +216,5 @@ void DrmListeOkPr() {
     FensterPositionMerkenPr(storedWindowHandle(kDrmListeFenster));
     plat::closeWindow(kDrmListeFenster);
     markWindowClosed(kDrmListeFenster);
-    plat::messageRequester(T(36), T(672), plat::MbOk);
+    plat::messageRequester(T(36), T(772), plat::MbOk);
 }

@@ -54,7 +54,7 @@ void GleisbildBeendenPr() {
             return;
     }
     if (unwatchedDetectorBlock() != 0) {
-        if (plat::messageRequester(T(136), drmHinweis(), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes) {
+        if (plat::messageRequester(T(399), drmHinweis(), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes) {
             plat::postWindowMessage(kEditorFenster, plat::WmFensterMeldung, 0, 29);
             return;
         }

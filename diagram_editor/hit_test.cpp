@@ -175,7 +175,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 5;
         if (popup)
-            popupZeigen(10, T(150) + T(67) + T(118) + "  " + std::to_string(c.weiche) + namensTeil(w.name));
+            popupZeigen(10, T(480) + T(67) + T(118) + "  " + std::to_string(c.weiche) + namensTeil(w.name));
         return false;
     }
     // Turnout cell.
@@ -210,7 +210,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 8;
         if (popup)
-            popupZeigen(13, T(204) + T(67) + T(119) + "  " + std::to_string(c.signal) + namensTeil(s.name));
+            popupZeigen(13, T(480) + T(67) + T(119) + "  " + std::to_string(c.signal) + namensTeil(s.name));
         return false;
     }
     // Signal cell.
@@ -256,7 +256,7 @@ bool suchen(int mx, int my, int8_t popup) {
             const bool hatZellen = buttonInCapacity(taster) && TasterTabelle[taster].zellenAnzahl > 0;
             plat::disableMenuItem(34, 634, !hatZellen);
             plat::disableMenuItem(34, 636, hatZellen);
-            popupZeigen(34, "Schranke " + std::to_string(c.schranke));
+            popupZeigen(34, T(481) + " " + std::to_string(c.schranke));
         }
         return false;
     }
@@ -273,7 +273,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.TasterTeil = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 11;
-        if (popup) popupZeigen(16, T(314) + " " + T(67) + T(315));
+        if (popup) popupZeigen(16, T(480) + " " + T(67) + T(482));
         return false;
     }
     // Push-button cell.
@@ -287,7 +287,7 @@ bool suchen(int mx, int my, int8_t popup) {
                 TasterMarkierungEntfernenPr();
                 zeileMitNummerWaehlen(846, n);
             }
-            std::string titel = T(315) + "  " + std::to_string(n) + namensTeil(t.name) +
+            std::string titel = T(482) + "  " + std::to_string(n) + namensTeil(t.name) +
                                 adressTeil(t.bus, t.adresse, t.bit > 0 ? std::to_string(t.bit) : t.muster1);
             if (t.gruppe > 0) titel += ", " + T(343) + std::to_string(t.gruppe);
             MausTreffer.Art = 9;
@@ -296,14 +296,15 @@ bool suchen(int mx, int my, int8_t popup) {
         }
         if (n >= 9501 && n <= 9521) {
             const int k = n - 9500;
-            const int rollen[5] = {474, 476, 475, 477, 478};
+            const int rollen[5] = {474, 484, 475, 485, 486};
             const int scheibe = buttonInCapacity(n) ? TasterTabelle[n].drehscheibe : 0;
-            popupZeigen(33, T(315) + "  '" + T(rollen[(k - 1) % 5]) + "'  " + T(479) + std::to_string(scheibe));
+            popupZeigen(33,
+                        T(482) + "  '" + T(rollen[(k - 1) % 5]) + "'  " + T(483) + std::to_string(scheibe));
             return false;
         }
         if (n > 9521) {
             MausTreffer.Schranke = n - kSchrankenTaster;
-            if (popup) popupZeigen(34, T(520) + " " + std::to_string(MausTreffer.Schranke) + " " + T(315));
+            if (popup) popupZeigen(34, T(481) + " " + std::to_string(MausTreffer.Schranke) + " " + T(482));
             return false;
         }
     }
@@ -319,7 +320,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.LedTeil = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         MausTreffer.Art = 13;
-        if (popup) popupZeigen(19, T(414) + " " + T(67) + T(415));
+        if (popup) popupZeigen(19, T(480) + " " + T(67) + T(487));
         return false;
     }
     // LED cell.
@@ -333,7 +334,7 @@ bool suchen(int mx, int my, int8_t popup) {
         }
         MausTreffer.Art = 12;
         if (popup)
-            popupZeigen(18, T(415) + "  " + std::to_string(zelle.nummer) + namensTeil(l.name) +
+            popupZeigen(18, T(487) + "  " + std::to_string(zelle.nummer) + namensTeil(l.name) +
                                 adressTeil(l.bus, l.adresse, std::to_string(l.bit)));
         return false;
     }
@@ -354,13 +355,13 @@ bool suchen(int mx, int my, int8_t popup) {
         int art = 0, formText = 0;
         const int x2 = s.x + s.wert1, y2 = s.y + s.wert3;
         if (s.form == 0 || inBereich(s.form, 30, 37) || inBereich(s.form, 50, 57)) {
-            if (linieGetroffen(s, mx, my)) art = 24, formText = 559;
+            if (linieGetroffen(s, mx, my)) art = 24, formText = 488;
         } else if (s.form == 1 || s.form == 10) {
             if (inBereich(mx, std::min<int>(s.x, x2), std::max<int>(s.x, x2)) &&
                 inBereich(my, std::min<int>(s.y, y2), std::max<int>(s.y, y2)))
                 art = s.form == 1 ? 25 : 26, formText = 560;
         } else if (s.form == 2 || s.form == 20) {
-            if (std::hypot(mx - s.x, my - s.y) <= s.wert1) art = s.form == 2 ? 27 : 28, formText = 561;
+            if (std::hypot(mx - s.x, my - s.y) <= s.wert1) art = s.form == 2 ? 27 : 28, formText = 489;
         }
         if (art == 0) continue;
         MausTreffer.Art = art;
@@ -368,7 +369,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.Symbol = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         symbolMarkieren(s);
-        if (popup) popupZeigen(23, T(562) + ":  " + T(formText));
+        if (popup) popupZeigen(23, T(490) + ":  " + T(formText));
         return false;
     }
     // Display labels.
@@ -382,7 +383,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.VAnzeige = c.anzeige;
         MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
         if (popup)
-            popupZeigen(29, T(580) + T(67) + T(599) + "  " + std::to_string(c.anzeige) + namensTeil(name));
+            popupZeigen(29, T(480) + T(67) + T(599) + "  " + std::to_string(c.anzeige) + namensTeil(name));
         return false;
     }
     // Display cells: the search goes on to the blocks beneath.
@@ -442,7 +443,7 @@ bool suchen(int mx, int my, int8_t popup) {
         MausTreffer.Art = 1;
         MausTreffer.ListenIndex = MausTreffer.BlockSegment;
         if (popup)
-            popupZeigen(5, T(46) + "  " + std::to_string(b) + namensTeil(d.kuerzel) +
+            popupZeigen(5, T(491) + "  " + std::to_string(b) + namensTeil(d.kuerzel) +
                                adressTeil(d.bus, d.adresse, std::to_string(d.bit)));
     }
     // Turntables.
@@ -451,7 +452,7 @@ bool suchen(int mx, int my, int8_t popup) {
         if (s.zeichenWert3 > 0 && inBereich(mx, s.zeichenWert3, s.zeichenWert3 + 22) &&
             inBereich(my, s.zeichenWert4, s.zeichenWert4 + 12)) {
             MausTreffer.DrehscheibeBezeichner = d;
-            popupZeigen(32, T(450) + "  " + std::to_string(d));
+            popupZeigen(32, T(492) + "  " + std::to_string(d));
             return true;
         }
         if (s.mitteX > 0 && std::hypot(mx - s.mitteX, my - s.mitteY) <= s.zeichenWert1) {

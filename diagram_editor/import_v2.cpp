@@ -463,7 +463,7 @@ bool FahrstrassenV2KonvertierenPr(const std::string& alteDatei) {
             return false;
         const std::string sicherung = replaceIgnoringCase(ziel, ".fs", "_Sicherung.FS");
         if (!plat::copyFile(ziel, sicherung)) {
-            showErrorBox("Error", "Die Sicherung konnte nicht geschrieben werden:\n\n" + sicherung);
+            showErrorBox("Error", t(403) + "\n\n" + sicherung);
             return false;
         }
     }
@@ -483,7 +483,7 @@ bool FahrstrassenV2KonvertierenPr(const std::string& alteDatei) {
         neu.push_back(FahrstrassenV2ZeileKonvertierenPr(z));
     }
     if (plat::writeLines(ziel, neu) != plat::FileStatus::Ok) {
-        showErrorBox("Error", "Die Datei konnte nicht geschrieben werden:\n\n" + ziel);
+        showErrorBox("Error", t(402) + "\n\n" + ziel);
         return false;
     }
     return true;
@@ -539,7 +539,7 @@ void GleisbildV2ImportierenPr() {
     if (!changesMayBeDropped()) return;
     // Without a registry the older installation is looked for below the current folder.
     const std::string start = plat::currentFolder() + "/Stellwerk/";
-    const std::string datei = plat::openFileRequester(t(770), start, "Gleisbild V2|*.BWS");
+    const std::string datei = plat::openFileRequester(t(770), start, t(175) + "|*.BWS");
     if (datei.empty()) return;
     if (GleisbildV2OptionenPr() == 0) return;
     emptyDiagram();

@@ -33,7 +33,7 @@ struct Zeile {
 };
 
 struct Spalte {
-    int text;  // language text of the header (0: the literal below)
+    int text;  // language text of the header
     int breite;
 };
 
@@ -62,10 +62,10 @@ std::vector<Zeile> blockZeilen() {
         const bool adr = d.adresse > 0;
         r.spalten = {std::to_string(b),
                      d.kuerzel,
-                     adr ? std::to_string(d.adresse) : T(141),
+                     adr ? std::to_string(d.adresse) : T(754),
                      adr ? std::to_string(d.bit) : "",
                      adr ? std::to_string(d.bus) : "",
-                     T(drm ? 678 : 679),
+                     T(drm ? 746 : 747),
                      oderStrich(d.blockWert),
                      oderStrich(d.automatikGeschwindigkeit),
                      d.name};
@@ -83,11 +83,11 @@ std::vector<Zeile> weicheZeilen() {
         const bool adr = d.adresse > 0;
         r.spalten = {std::to_string(w),
                      d.name,
-                     adr ? std::to_string(d.bus) : T(141),
+                     adr ? std::to_string(d.bus) : T(754),
                      adr ? std::to_string(d.adresse) : "",
                      adr ? std::to_string(d.bit) : "",
                      oderStrich(d.rmAdresse),
-                     T(d.antriebsArt != 0 ? 137 : 138),
+                     T(d.antriebsArt != 0 ? 748 : 138),
                      T(d.invertiert != 0 ? 139 : 140),
                      std::to_string(d.zellenAnzahl),
                      oderStrich(d.gekoppelteWeiche),
@@ -100,15 +100,15 @@ std::vector<Zeile> weicheZeilen() {
 std::string signalArtText(int art) {
     switch (art) {
         case 1:
-            return T(236);
+            return T(755);
         case 2:
-            return T(237);
+            return T(756);
         case 3:
-            return T(238);
+            return T(757);
         case 4:
-            return T(239);
+            return T(758);
         case 5:
-            return T(240);
+            return T(975);
         case 6:
         case 7:
             return T(241);
@@ -128,7 +128,7 @@ std::vector<Zeile> signalZeilen() {
         if (d.art == 3 || d.art == 4 || d.art == 6) bit += " + " + std::to_string(d.bit + 1);
         r.spalten = {std::to_string(s),
                      d.name,
-                     adr ? std::to_string(d.bus) : T(141),
+                     adr ? std::to_string(d.bus) : T(754),
                      adr ? std::to_string(d.adresse) : "",
                      adr ? bit : "",
                      signalArtText(d.art),
@@ -179,19 +179,31 @@ std::vector<Zeile> ledZeilen() {
     return z;
 }
 
+// Each window's column headers (language texts) and widths.
+const Spalte kBlockSpalten[] = {{498, 70}, {984, 80}, {92, 90}, {744, 90}, {88, 80},
+                                {745, 45},  {89, 60},  {90, 60}, {98, 200}};
+const Spalte kWeicheSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 88}, {99, 68},
+                                 {97, 74},  {96, 62},  {749, 60}, {750, 70}, {167, 70}};
+const Spalte kSignalSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {86, 78},  {87, 68},
+                                 {751, 100}, {96, 62}, {749, 60}, {750, 70}, {752, 62}};
+const Spalte kTasterSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 68},
+                                 {339, 68}, {340, 68}, {341, 68}, {753, 68}, {343, 50}};
+const Spalte kLedSpalten[] = {{498, 58}, {499, 68}, {88, 68}, {92, 88}, {87, 68}};
+const Spalte kAdressSpalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {498, 68}, {98, 150}};
+
+template <size_t N>
+std::vector<Spalte> spaltenVon(const Spalte (&s)[N]) {
+    return std::vector<Spalte>(s, s + N);
+}
+
+// Window, list, print button, width, title text, list width, button x, centred columns, last
+// sortable column, columns, rows.
 ListenArt arten[5] = {
-    {kBlockListeFenster, 842, 834, 717, 609, 720, 280, 5, 5,
-     {{6, 70}, {10, 80}, {92, 90}, {369, 90}, {88, 80}, {677, 45}, {89, 60}, {90, 60}, {98, 200}}, blockZeilen, 1, 0, {}},
-    {kWeicheListeFenster, 844, 835, 617, 142, 620, 280, 6, 6,
-     {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 88}, {99, 68}, {97, 74}, {96, 62}, {155, 60}, {154, 70}, {167, 70}},
-     weicheZeilen, 1, 0, {}},
-    {kSignalListeFenster, 845, 836, 720, 230, 720, 280, 5, 6,
-     {{6, 58}, {10, 68}, {88, 68}, {86, 78}, {87, 68}, {231, 100}, {96, 62}, {155, 60}, {154, 70}, {257, 62}},
-     signalZeilen, 1, 0, {}},
-    {kTasterListeFenster, 846, 837, 700, 365, 694, 280, 5, 6,
-     {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 68}, {339, 68}, {340, 68}, {341, 68}, {342, 68}, {343, 50}},
-     tasterZeilen, 1, 0, {}},
-    {kLedListeFenster, 847, 838, 380, 434, 374, 180, 5, 6, {{6, 58}, {10, 68}, {88, 68}, {92, 88}, {87, 68}}, ledZeilen, 1, 0, {}},
+    {kBlockListeFenster, 842, 834, 717, 493, 720, 280, 5, 5, spaltenVon(kBlockSpalten), blockZeilen, 1, 0, {}},
+    {kWeicheListeFenster, 844, 835, 617, 494, 620, 280, 6, 6, spaltenVon(kWeicheSpalten), weicheZeilen, 1, 0, {}},
+    {kSignalListeFenster, 845, 836, 720, 495, 720, 280, 5, 6, spaltenVon(kSignalSpalten), signalZeilen, 1, 0, {}},
+    {kTasterListeFenster, 846, 837, 700, 496, 694, 280, 5, 6, spaltenVon(kTasterSpalten), tasterZeilen, 1, 0, {}},
+    {kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, spaltenVon(kLedSpalten), ledZeilen, 1, 0, {}},
 };
 
 ListenArt* artDesGadgets(int gadget) {
@@ -480,20 +492,19 @@ void ListeZeileZeigenPr(int32_t liste, int32_t zeile) {
 void AdressListeFensterPr() {
     if (plat::windowExists(kAdressListeFenster)) plat::closeWindow(kAdressListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressListeFenster];
-    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 620, 350, T(627),
+    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 620, 350, T(977),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool, kEditorFenster))
         return;
     markWindowOpen(kAdressListeFenster);
     plat::useGadgetList(kAdressListeFenster);
     plat::listViewGadget(848, 0, 0, 620, 310, "", 1, plat::GfFullRowSelect | plat::GfGridLines);
     plat::setListRowHeight(848, 18);
-    const Spalte spalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {29, 68}, {30, 150}};
     for (int i = 0; i < 6; ++i) {
         const int spalte = i + 1;
         const bool mitte = spalte == 1 || spalte == 2 || spalte == 3 || spalte == 5;
-        plat::addListColumn(848, spalte, T(spalten[i].text), spalten[i].breite, mitte ? 1 : 0);
+        plat::addListColumn(848, spalte, T(kAdressSpalten[i].text), kAdressSpalten[i].breite, mitte ? 1 : 0);
     }
-    plat::textGadget(9660, 100, 323, 74, 20, "Bus", plat::GfRight);
+    plat::textGadget(9660, 100, 323, 74, 20, T(88), plat::GfRight);
     plat::comboGadget(841, 180, 320, 60, 21);
     // The first entry is the text the bus choice reads as "all buses".
     plat::addGadgetItem(841, -1, T(774));

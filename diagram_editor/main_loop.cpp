@@ -138,7 +138,7 @@ void gadgetEvent(int gadget, int type) {
             NummernWaehlerPr();
             break;
         case 883:
-            plat::openHelpFile(helpFile(3, Sprache));
+            openProgramHelp(3, Sprache);
             break;
         default:
             break;
@@ -202,7 +202,7 @@ void keyDown(int key) {
     switch (key) {
         case plat::VkF1:
             pressTool(16);
-            plat::openHelpFile(helpFile(4, Sprache));
+            openProgramHelp(4, Sprache);
             break;
         case 'B':
         case plat::VkBack:

@@ -20,7 +20,7 @@ namespace {
 
 void openHelp() {
     pressTool(16);
-    plat::openHelpFile(helpFile(4, Sprache));
+    openProgramHelp(4, Sprache);
 }
 
 // Tools 15..26 and the items with the same effect.
@@ -776,7 +776,7 @@ int GleisbildMenueAuswertenPr(int32_t n) {
 
 void MarkierteBloeckeLoeschenPr() {
     if (MarkierteObjektListe.empty()) return;
-    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, 160, 185, T(147),
+    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, 160, 185, T(646),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kEditorFenster))
         return;
     plat::useGadgetList(kBlockLoeschenFenster);
@@ -784,7 +784,7 @@ void MarkierteBloeckeLoeschenPr() {
     for (int i = 0; i < 4; ++i)
         plat::checkBoxGadget(870 + i, 20, 30 + 20 * i, 130, 20, T(614 + i), plat::GfChecked);
     plat::textGadget(874, 4, 110, 152, 38, T(619), plat::GfCenter);
-    plat::buttonGadget(875, 40, 145, 80, 30, T(147));
+    plat::buttonGadget(875, 40, 145, 80, 30, T(14));
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;

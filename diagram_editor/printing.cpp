@@ -62,7 +62,7 @@ void fuss(int balkenOben, int seite) {
 
 void kopf(const std::vector<std::pair<float, std::string>>& ueberschriften) {
     schrift(60);
-    text(10, 5, "Stellwerk: " + GleisbildDateiName);
+    text(10, 5, T(964) + GleisbildDateiName);
     balken(DruckMmYPr(11) + 3);
     schrift(75);
     for (const auto& u : ueberschriften) text(u.first, 13, u.second);
@@ -125,8 +125,7 @@ void GleisbildDruckenPr() {
     }
     // The message tells the user the picture went out; it is shown only when it did.
     if (DruckAuftragBeendenPr() && gedruckt)
-        plat::messageRequester("Stellwerk drucken", "Das Stellwerk-Bild wurde zum Drucker gesendet.",
-                               plat::MbOk | plat::MbIconInfo);
+        plat::messageRequester(T(969), T(978), plat::MbOk | plat::MbIconInfo);
     if (plat::imageExists(kDruckKopie)) plat::freeImage(kDruckKopie);
 }
 
@@ -136,16 +135,21 @@ void BlockListeDruckKopfPr() {
     kopf({{8, T(146)}, {38, T(705)}, {72, T(706)}, {86, T(777)}, {100, T(133)}, {119, T(707)}, {139, T(135)}});
 }
 void WeicheListeDruckKopfPr() {
-    kopf({{8, T(288)}, {38, T(705)}, {70, T(706)}, {84, T(197)}, {111, T(196)}, {140, "in Block"}, {165, "verbunden"}});
+    kopf(
+        {{8, T(288)}, {38, T(705)}, {70, T(706)}, {84, T(197)}, {111, T(196)}, {140, T(946)}, {165, T(947)}});
 }
 void SignalListeDruckKopfPr() {
-    kopf({{8, T(342)}, {43, T(705)}, {79, T(706)}, {96, T(343)}, {156, T(196)}});
+    kopf({{8, T(342)}, {43, T(705)}, {79, T(706)}, {96, T(751)}, {156, T(196)}});
 }
 void TasterListeDruckKopfPr() {
-    kopf({{8, "Taster"}, {43, T(705)}, {123, T(706)}, {142, ohneDoppelpunkt(T(419))}, {165, ohneDoppelpunkt(T(418))}});
+    kopf({{8, T(948)},
+          {43, T(705)},
+          {123, T(706)},
+          {142, ohneDoppelpunkt(T(419))},
+          {165, ohneDoppelpunkt(T(418))}});
 }
 void LedListeDruckKopfPr() {
-    kopf({{8, "LED"}, {43, T(705)}, {79, T(706)}});
+    kopf({{8, T(949)}, {43, T(705)}, {79, T(706)}});
 }
 
 void blockZeileDrucken(int b, float y) {
@@ -204,11 +208,11 @@ void signalZeileDrucken(int s, float y) {
             art = 337;
             break;
         case 5:
-            art = 340;
+            art = 966;
             break;
         case 6:
         case 7:
-            art = 341;
+            art = 967;
             break;
         default:
             break;  // other kinds have no kind text
@@ -231,7 +235,7 @@ void tasterZeileDrucken(int t, float y) {
     text(45, y, a);
     text(127, y, std::to_string(d.bus));
     if (d.gruppe > 0) text(155, y, std::to_string(d.gruppe));
-    if (d.haltezeit > 0) text(173, y, plat::formatFraction(d.haltezeit / 1000.0, 2) + " Sek");
+    if (d.haltezeit > 0) text(173, y, plat::formatFraction(d.haltezeit / 1000.0, 2) + T(965));
 }
 
 void ledZeileDrucken(int l, float y) {
@@ -295,7 +299,7 @@ void ObjektListeDruckenPr(int32_t gadget) {
 // ---- the address list ------------------------------------------------------------------------
 
 void AdressListeDruckKopfPr() {
-    kopf({{8, "Bus"}, {38, "Adr"}, {68, "Bit"}, {108, "Typ"}, {156, "Nr"}});
+    kopf({{8, T(188)}, {38, T(186)}, {68, T(187)}, {108, T(751)}, {156, T(968)}});
 }
 
 void AdressListeDruckenPr() {

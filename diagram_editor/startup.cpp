@@ -119,7 +119,9 @@ std::string fehlerText(int line, const std::string& message, const std::string& 
     if (slash != std::string::npos) name = name.substr(slash + 1);
     const size_t punkt = name.find_last_of('.');
     if (punkt != std::string::npos) name = name.substr(0, punkt);
-    return std::to_string(line) + "\n" + message + "\n" + name + "\n\nProgramm wird beendet!    ";
+    // Before the language file is read the handler still says that the program ends.
+    const std::string ende = T(404).empty() ? std::string("Programm wird beendet!") : T(404);
+    return std::to_string(line) + "\n" + message + "\n" + name + "\n\n" + ende + "    ";
 }
 
 void FehlerAbfangPr() {

@@ -144,29 +144,29 @@ int AdresseBelegtPruefenPr(uint8_t bus, int16_t address, uint8_t bit, uint8_t fo
     const int n = e.nummer;
     switch (e.art) {
         case ObjektTypBlock:
-            art = t(46), titel = t(36);
+            art = t(491), titel = t(392);
             if (blockInCapacity(n)) name = BlockTabelle[n].kuerzel;
             break;
         case ObjektTypWeiche:
         case ObjektTypWeicheRM:
-            art = t(e.art == ObjektTypWeiche ? 118 : 161), titel = t(121);
+            art = t(e.art == ObjektTypWeiche ? 118 : 997), titel = t(393);
             if (turnoutInCapacity(n)) name = WeicheTabelle[n].name;
             break;
         case ObjektTypSignal:
-            art = t(119), titel = t(213);
+            art = t(119), titel = t(394);
             if (signalInCapacity(n)) name = SignalTabelle[n].name;
             break;
         case ObjektTypTaster:
         case ObjektTypTasterMulti:
-            art = t(e.art == ObjektTypTaster ? 108 : 316), titel = t(320);
+            art = t(e.art == ObjektTypTaster ? 482 : 998), titel = t(395);
             if (buttonInCapacity(n)) name = TasterTabelle[n].name;
             break;
         case ObjektTypLed:
-            art = t(109), titel = t(427);
+            art = t(487), titel = t(396);
             if (ledInCapacity(n)) name = LedTabelle[n].name;
             break;
         case ObjektTypDrehscheibe:
-            art = t(451), titel = t(461);
+            art = t(451), titel = t(397);
             break;
         default:
             break;  // kind text, name and title stay empty
@@ -190,6 +190,7 @@ int AdresseBelegtPruefenPr(uint8_t bus, int16_t address, uint8_t bit, uint8_t fo
         plat::messageRequester(titel, meldung, plat::MbOk | plat::MbIconError);
         return 0;
     }
-    return plat::messageRequester(titel, meldung, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes ? 1
-                                                                                                       : 0;
+    // The same message serves the refusal; as a question it needs the question itself.
+    const int antwort = plat::messageRequester(titel, meldung + "\n\n" + t(398), plat::MbYesNo | plat::MbIconQuestion);
+    return antwort == plat::IdYes ? 1 : 0;
 }

@@ -52,11 +52,8 @@ void KcuMenueTitelPr() {
 
 int FtdiTreiberPruefenPr() {
     if (!plat::usbSerialDriverPresent(kAdapterTreiber)) {
-        plat::messageRequester("Fehler",
-                               "Der USB-Treiber für die KCU konnte nicht gefunden werden!    \n\nWenn keine "
-                               "KCU vorhanden ist,dann bitte "
-                               "über 'RX-VELON Einstellungen'\ndie richtige Zentrale bzw.Interface und den "
-                               "Com-Port auswählen.    ",
+        plat::messageRequester(languageFileText(316),
+                               languageFileText(317) + "    \n\n" + languageFileText(318) + "    ",
                                plat::MbOk);
         KcuVorhanden = 0;
         return 0;

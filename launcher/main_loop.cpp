@@ -23,8 +23,7 @@ constexpr int kBlockLinienBreite = 145;
 constexpr int kWeichenLinienBreite = 146;
 
 void openHelp(int index) {
-    if (Sprache < 1 || Sprache > 3) return;  // French has no help files
-    if (plat::openHelpFile(helpFile(index, Sprache))) return;
+    openProgramHelp(index, Sprache);
 }
 
 void openSettingsWindow() {
@@ -36,9 +35,8 @@ void openSettingsWindow() {
         return EinstellungenUebernehmenVariantePr(static_cast<int8_t>(mode), TakeOverVariant::Launcher);
     };
     setSettingsWindowHooks(h);
-    startFileChooserText = [](int n) {
-        return n >= 0 && n < kSetupTextCount ? SetupTextTabelle[n] : std::string();
-    };
+    // The start-file chooser's caption and file types are the launcher's own texts 42, 44, 45.
+    startFileChooserText = [](int n) { return languageFileText(n); };
     SchnittstellenFensterPr(kHauptFenster);
 }
 

@@ -75,7 +75,8 @@ void ProgrammKnopfStartenPr(int entry) {
         if (runProgram(entry)) LauncherBeendenPr(0);
         return;
     }
-    plat::messageRequester(languageFileText(221), "Die Datei: \n\n" + datei + "\n\nist nicht vorhanden!",
+    plat::messageRequester(languageFileText(221),
+                           languageFileText(319) + " \n\n" + datei + "\n\n" + languageFileText(320),
                            plat::MbOk);
 }
 

@@ -222,7 +222,7 @@ void writeBarriers(std::vector<std::string>& out) {
 
 void reportWriteFailure(const std::string& name) {
     plat::logMessage("cannot write " + name);
-    showErrorBox("Error", "Die Datei konnte nicht geschrieben werden:\n\n" + name);
+    showErrorBox("Error", languageText(402) + "\n\n" + name);
 }
 
 }  // namespace

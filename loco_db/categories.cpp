@@ -84,14 +84,15 @@ bool categoryWindowEvent(int event, int gadget) {
 
 void LokDbV2ImportPr() {
     std::string folder, chosen;
+    const std::string title = lokDbText(246), pattern = lokDbText(477) + "|RX_LokDB.dat";
     if (versionTwoFolder(folder)) {
         const std::string path = folder + "/Lokdatenbank/RX_LokDB.dat";
         if (plat::fileSize(path) > 10)
             chosen = path;
         else
-            chosen = plat::openFileRequester("LokDB V2 Import", path, "V2 Lokdatenbank|RX_LokDB.dat");
+            chosen = plat::openFileRequester(title, path, pattern);
     } else {
-        chosen = plat::openFileRequester("LokDB V2 Import", "", "V2 Lokdatenbank|RX_LokDB.dat");
+        chosen = plat::openFileRequester(title, "", pattern);
     }
     if (chosen.empty()) return;
     std::string probe;

@@ -118,7 +118,6 @@ bool writeLokDbFile() {
     }
     // The platform writes a temporary file, checks it and renames it over the old one.
     if (plat::writeBytes(LokDbDateiName, buffer) == plat::FileStatus::Ok) return true;
-    plat::messageRequester("Error", "Die LokDB-Datei kann nicht geschrieben werden:   " + LokDbDateiName,
-                           plat::MbOk | plat::MbIconError);
+    plat::messageRequester("Error", lokDbText(476) + LokDbDateiName, plat::MbOk | plat::MbIconError);
     return false;
 }

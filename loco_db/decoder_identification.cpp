@@ -21,7 +21,7 @@ std::string typeName(int value) {
                  {200, "DH21A"},  {216, "SD16A"},  {218, "SD18A"},  {221, "SD21A"}};
     for (const auto& n : names)
         if (n.value == value) return n.name;
-    return "  Unbekannt: " + std::to_string(value);
+    return lokDbText(474) + std::to_string(value);
 }
 
 // One read of the identification: the bar stays full (progress from 200), waits of

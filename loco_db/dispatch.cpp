@@ -224,7 +224,7 @@ void programmingGadgetEvent(int gadget, int type) {
             comPortWindowClosed();
             return;
         case 442:
-            plat::openHelpFile(plat::toProgramPath(helpFile(3, Sprache)));
+            openProgramHelp(3, Sprache);
             return;
         default:
             break;

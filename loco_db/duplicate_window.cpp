@@ -88,7 +88,8 @@ std::vector<Row> rows(const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
     r.push_back(texts(122, a.text436, b.text436));
     r.push_back(texts(124, a.text422, b.text422));
     r.push_back(texts(126, a.text450, b.text450));
-    r.push_back(texts(14, a.pictureFile, b.pictureFile));
+    // The picture row is captioned like the form's picture group.
+    r.push_back(texts(97, a.pictureFile, b.pictureFile));
     for (int i = 0; i < 4; ++i)
         r.push_back(
             values(127 + i, a.sx1Values[static_cast<size_t>(i)], b.sx1Values[static_cast<size_t>(i)]));
@@ -102,16 +103,15 @@ std::vector<Row> rows(const LokDbEintragDaten& a, const LokDbEintragDaten& b) {
 void showDuplicateWindow(size_t a, size_t b) {
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 620) / 2;
     const int y = plat::windowY(kLokDbFenster) + (plat::windowHeight(kLokDbFenster) - 600) / 2;
-    if (!plat::openWindow(kDoppeltFenster, x, y, 620, 600, "Doppelten Eintrag in LokDB gefunden",
-                          plat::WinTitleBar, kLokDbFenster))
+    if (!plat::openWindow(kDoppeltFenster, x, y, 620, 600, lokDbText(456), plat::WinTitleBar, kLokDbFenster))
         return;
     plat::useGadgetList(kDoppeltFenster);
     const std::string pa = std::to_string(a), pb = std::to_string(b);
-    plat::listViewGadget(1282, 5, 5, 610, 540, "Feldbezeichnung", 200, plat::GfGridLines);
-    plat::addListColumn(1282, 1, "Lok-Eintrag:  " + pa, 192);
-    plat::addListColumn(1282, 2, "Lok-Eintrag:  " + pb, 192);
-    plat::buttonGadget(1283, 220, 550, 173, 40, "Lösche Lok-Eintrag:  " + pa);
-    plat::buttonGadget(1284, 420, 550, 173, 40, "Lösche Lok-Eintrag:  " + pb);
+    plat::listViewGadget(1282, 5, 5, 610, 540, lokDbText(457), 200, plat::GfGridLines);
+    plat::addListColumn(1282, 1, lokDbText(458) + pa, 192);
+    plat::addListColumn(1282, 2, lokDbText(458) + pb, 192);
+    plat::buttonGadget(1283, 220, 550, 173, 40, lokDbText(459) + pa);
+    plat::buttonGadget(1284, 420, 550, 173, 40, lokDbText(459) + pb);
     int n = 0;
     for (const Row& r : rows(LokDbListe[a], LokDbListe[b])) {
         plat::addGadgetItem(1282, -1, r.label + "\n" + r.a + "\n" + r.b);

@@ -13,7 +13,7 @@
 plat::PrintPage DruckSeite;
 
 std::string FensterTitelPr() {
-    return " RX-VELON Client  " + lokDbText(400) + "          V4." + plat::zeroPad(22, 2);
+    return " RX-VELON Client  " + lokDbText(160) + "          V4." + plat::zeroPad(22, 2);
 }
 
 namespace {

@@ -82,6 +82,19 @@ int kindOf(int system) {
     return 3;
 }
 
+// A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
+std::string withHashes(const std::string& text, std::initializer_list<std::string> parts) {
+    std::string out;
+    auto next = parts.begin();
+    for (char c : text) {
+        if (c == '#' && next != parts.end())
+            out += *next++;
+        else
+            out += c;
+    }
+    return out;
+}
+
 void refuse(int gadget, int title, const std::string& text) {
     plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
     plat::setGadgetText(gadget, "");
@@ -115,7 +128,7 @@ void FormularGadgetsErstellenPr() {
 
     // Left block: name, system, addresses, running times and free texts.
     plat::imageGadget(1038, 285, 8, 28, 24, 1038);
-    plat::setGadgetToolTip(1038, "Häkchen setzen, um eine NEUE Lok einzugeben!");
+    tip(1038, 440);
     plat::checkBoxGadget(1001, 292, 12, 16, 16, "");
     plat::comboGadget(1000, 125, 10, 155, 22, plat::GfEditable | plat::GfSorted);
     tip(1000, 14);
@@ -172,9 +185,9 @@ void FormularGadgetsErstellenPr() {
     plat::checkBoxGadget(1034, 294, 302, 52, 16, "F01-08");
     plat::imageGadget(1037, 352, 300, 58, 20, 1037);
     plat::checkBoxGadget(1035, 356, 302, 52, 16, "F09-16", plat::GfDisabled);
-    plat::checkBoxGadget(1017, 290, 254, 110, 20, lokDbText(27));
+    plat::checkBoxGadget(1017, 290, 254, 128, 20, lokDbText(27));
     tip(1017, 28);
-    plat::checkBoxGadget(1018, 405, 254, 125, 20, lokDbText(215));
+    plat::checkBoxGadget(1018, 420, 254, 110, 20, lokDbText(215));
     tip(1018, 216);
     plat::checkBoxGadget(1019, 405, 278, 125, 20, lokDbText(276));
     tip(1019, 277);
@@ -243,18 +256,18 @@ void FormularGadgetsErstellenPr() {
     // SX1 programming, in the same place.
     plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 16 + 58 * i, 536, 34, 127 + i);
-        plat::stringGadget(1039 + i, 52 + 58 * i, 536, 18, 20, "", plat::GfNumeric);
+        label(1117 + i, 10 + 58 * i, 536, 44, 127 + i);
+        plat::stringGadget(1039 + i, 56 + 58 * i, 536, 16, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);
     }
     plat::textGadget(1122, 240, 536, 18, 20, "");
-    plat::buttonGadget(1043, 16, 564, 70, 24, lokDbText(47));
+    plat::buttonGadget(1043, 16, 564, 60, 24, lokDbText(47));
     tip(1043, 48);
-    plat::buttonGadget(1044, 92, 564, 70, 24, lokDbText(49));
+    plat::buttonGadget(1044, 80, 564, 60, 24, lokDbText(49));
     tip(1044, 50);
-    plat::buttonGadget(1045, 168, 564, 86, 24, lokDbText(368));
+    plat::buttonGadget(1045, 144, 564, 110, 24, lokDbText(368));
     tip(1045, 369);
     plat::frameGadget(1084, 265, 520, 515, 74, lokDbText(95));
     for (int i = 0; i < 5; ++i) {
@@ -298,10 +311,16 @@ void FormularGadgetsErstellenPr() {
     label(1092, 5, 110, 115, 102);
     label(1093, 5, 36, 115, 290);
     label(1094, 5, 158, 115, 104);
-    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1098, 230}, {1099, 230}, {1100, 254}, {1101, 278},
-                               {1102, 326}, {1103, 326}, {1105, 350}, {1106, 350}, {1107, 374}, {1108, 398}};
+    const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1100, 254}, {1101, 278},
+                               {1102, 326}, {1105, 350}, {1107, 374}, {1108, 398}};
     for (const auto& r : leftRows) label(r[0], 5, r[1], 115, r[0] - 990);
-    label(1104, 190, 326, 60, 114, 0);
+    // The era's caption takes two lines; the second halves of the top speed and the timer
+    // correction stand right of their fields, where the unit goes.
+    plat::textGadget(1098, 5, 230 - 8, 115, 16, lokDbText(108), plat::GfRight);
+    plat::textGadget(1099, 5, 230 + 8, 115, 16, lokDbText(109), plat::GfRight);
+    label(1104, 190, 326, 34, 114, 0);
+    label(1103, 224, 326, 58, 113, 0);
+    label(1106, 190, 350, 90, 116, 0);
     label(1109, 290, 10, 110, 119);
     label(1110, 290, 36, 110, 120);
     const int middle[] = {1111, 1113, 1115, 1112, 1114, 1116};  // beside 1027..1032
@@ -681,21 +700,12 @@ void extraFunctionClick(bool second) {
         const int offset = second ? 2 : 1;
         for (const LokDbEintragDaten& o : LokDbListe) {
             if (&o == e || o.decoderSystem != 0 || o.sxAddress != e->sxAddress + offset) continue;
-            const std::string a = std::to_string(e->sxAddress), b = std::to_string(e->sxAddress + offset);
-            const std::string text =
-                "Um für die SX1-Lok: " + e->name +
-                (second ? " die zweiten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
-                          "SX1-Decoderadresse ( " +
-                              a + " ) plus 2, also die SX1-Adresse " + b
-                        : " die ersten 8 zusätzlichen Funktionen zu ermöglichen, wird deren "
-                          "SX1-Decoderadresse ( " +
-                              a + " ) plus 1, also die SX1-Adresse " + b) +
-                " benötigt. \nLeider ist diese SX1-Adresse durch die Lok " + o.name +
-                " schon verwendet.  \n\nSoll die Funktion dennoch verwendet werden? (Dies sollte nur dann "
-                "geschehen, wenn nicht gleichzeitig die SX1-Lok " +
-                o.name + " verwendet wird)";
-            if (plat::messageRequester(second ? "SX1-Funktion F09-F16 Fehler" : "SX1-Funktion F01-F08 Fehler",
-                                       text, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+            const std::string question =
+                withHashes(lokDbText(second ? 444 : 443),
+                           {e->name, std::to_string(e->sxAddress), std::to_string(e->sxAddress + offset)}) +
+                "\n" + withHashes(lokDbText(445), {o.name}) + "\n\n" + withHashes(lokDbText(446), {o.name});
+            if (plat::messageRequester(lokDbText(second ? 442 : 441), question,
+                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
                 plat::setGadgetState(box, 0);
                 if (!second) e->functions1 = 0;
             }
@@ -719,7 +729,7 @@ void decoderSystemChosen() {
     plat::hideGadget(1035, true);
     const int system = plat::gadgetState(1003);
     if (system < 0 || system > 9) {
-        plat::messageRequester("FEHLER", "Dieses System in nicht zulässig");
+        plat::messageRequester(lokDbText(447), lokDbText(448));
         plat::setGadgetState(1003, 0);
         return;
     }

@@ -175,7 +175,7 @@ void showTrackPower(bool on) {
     lokdb::ZentraleAn = on ? 1 : 0;
     if (plat::gadgetExists(1204)) {
         plat::setGadgetState(1204, on ? 1 : 0);
-        plat::setGadgetText(1204, on ? "ZE = an" : "ZE = aus");
+        plat::setGadgetText(1204, lokDbText(on ? 462 : 463));
     }
     if (on) {
         if (plat::gadgetExists(1240) && plat::gadgetExists(1239) && plat::gadgetState(1239))
@@ -230,7 +230,7 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
             if (a < 104 && t != 0 && !plat::deadlinePassed(now, t)) return;  // compared again next block
             if (a == 110) {
                 const std::string name = kcuModeName(v0);
-                setStatusField(0, "System-Format:  " + name);
+                setStatusField(0, lokDbText(464) + name);
                 if (controllerOpen)
                     plat::setWindowTitle(24, plat::windowTitle(24).substr(0, 20) + "        " + name);
             }
@@ -254,9 +254,9 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
     if (p.zustand != PortZustandLaeuft) {
         p.zustand = PortZustandLaeuft;
         if (lokdb::KcuVorhanden && kcuVersionBelowMinimum(lokdb::KcuVersion))
-            plat::messageRequester("KCU-Version", "HINWEIS:\n\nDiese KCU hat die Version " + lokdb::KcuVersion +
-                                                      "\nDies ist nicht die Minimalversion (V1.05).    \n"
-                                                      "Bitte die KCU 'updaten'");
+            plat::messageRequester(lokDbText(465), lokDbText(466) + "\n\n" + lokDbText(467) +
+                                                       lokdb::KcuVersion + "\n" + lokDbText(468) + "\n" +
+                                                       lokDbText(469));
     }
 }
 

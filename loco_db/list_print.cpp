@@ -59,12 +59,17 @@ std::string speedTableState(const LokDbEintragDaten& e) {
             return "";
     }
     if (pointsFilled(p, {1, 2, 3, a, b})) return lokDbText(157);
-    if (pointsFilled(p, {1, 2, 3})) return "teilweise";
+    if (pointsFilled(p, {1, 2, 3})) return lokDbText(460);
     return lokDbText(158);
 }
 
 std::string systemName(const LokDbEintragDaten& e) {
     return e.decoderSystem <= 9 ? DecoderSystemTabelle.name[e.decoderSystem] : std::string();
+}
+
+// The number of field 169, empty when it is not above 0 (an empty field reads as 0).
+std::string numberText(const LokDbEintragDaten& e) {
+    return plat::parseIntPrefix(e.number169) > 0 ? e.number169 : std::string();
 }
 
 bool limitReached(const LokDbEintragDaten& e) {
@@ -172,7 +177,7 @@ void printList() {
         const int yy = py(y);
         plat::printText(px(0.6f), yy, e.name);
         plat::printText(px(2.9f), yy, e.text119);
-        plat::printText(px(9.5f), yy, e.number169);
+        plat::printText(px(9.5f), yy, numberText(e));
         std::string word = "SX1";
         int address = e.sxAddress;
         if (e.addressAt97) {
@@ -225,7 +230,7 @@ void LokDbListeFuellenPr() {
     for (const LokDbEintragDaten& e : LokDbListe) {
         const std::string cols[] = {e.name,
                                     e.text119,
-                                    e.number169,
+                                    numberText(e),
                                     e.decoderSystem == 0 ? std::to_string(e.sxAddress) : " - ",
                                     e.decoderSystem != 0 ? std::to_string(e.secondAddress) : " - ",
                                     systemName(e),
@@ -340,7 +345,8 @@ void datenblattDruckenPr() {
     smallFont();
     float y = 3.5f + h;
     auto line = [&](int labelText, const std::string& value) {
-        const std::string l = lokDbText(labelText) + ":";
+        const std::string& caption = lokDbText(labelText);
+        const std::string l = caption.empty() ? caption : caption + ":";
         plat::printText(px(9.3f) - plat::printTextWidth(l), py(y), l);
         plat::printText(px(10.0f), py(y), value);
         y += 0.6f;
@@ -355,7 +361,8 @@ void datenblattDruckenPr() {
     line(390, systemName(e));
     line(391, std::to_string(e.addressAt97 ? e.secondAddress : e.sxAddress));
     line(101, std::to_string(e.delay));
-    if (e.maxSpeed > 0) line(127, std::to_string(e.maxSpeed));
+    // Text 127 is the first SX1 value's caption; the top speed takes its field's own caption.
+    if (e.maxSpeed > 0) line(25, std::to_string(e.maxSpeed));
     if (e.runningTimeLimit > 0) line(426, std::to_string(e.runningTimeLimit));
     if (e.runningTime > 0) line(427, std::to_string(e.runningTime));
     if (e.timerCorrection > 0) line(159, std::to_string(e.timerCorrection));
@@ -395,7 +402,7 @@ void datenblattDruckenPr() {
     for (int k = 1; k <= 31; ++k) {
         const float v =
             row < GeschwindigkeitTabelle.size() ? GeschwindigkeitTabelle[row][static_cast<size_t>(k)] : 0;
-        plat::printText(px(x - 0.1f), py(y), "FS" + plat::zeroPad(k, 2) + ":");
+        plat::printText(px(x - 0.1f), py(y), lokDbText(461) + plat::zeroPad(k, 2) + ":");
         printRightAligned(x + 2.8f, py(y), fmt1(v));
         x += 3.1f;
         if (k % 6 == 0 || k == 31) {

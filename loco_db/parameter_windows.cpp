@@ -450,7 +450,7 @@ void functionWindow() {
         if (plat::trimBlanks(cell(r + i, 3)).empty()) FunktionsQuelleGespeichert = 1;
     const int source = FunktionsQuelleGespeichert ? 2 : 3;
     for (int i = 0; i < 14; ++i) {
-        plat::setWindowTitle(27, progText(500) + (FunktionsQuelleGespeichert ? "(von gespeichert)" : "(von gelesen)"));
+        plat::setWindowTitle(27, progText(500) + lokDbText(FunktionsQuelleGespeichert ? 472 : 473));
         const std::string text = cell(r + i, source);
         plat::setGadgetItemText(1275, i, text, 1);
         const int64_t value = textValue(text);
@@ -537,7 +537,7 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
         plat::textGadget(1301, 20, 40, 60, 20, lokDbText(380));
         plat::textGadget(1302, 90, 40, 60, 20, lokDbText(381));
         plat::textGadget(1303, 160, 40, 60, 20, lokDbText(382));
-        plat::textGadget(1304, 230, 40, 60, 20, "Gelesen");
+        plat::textGadget(1304, 230, 40, 60, 20, lokDbText(471));
         auto field = [](int nr, int x, const std::string& text) {
             plat::stringGadget(nr, x, 58, 60, 20, text, plat::GfReadOnly);
         };

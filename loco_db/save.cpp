@@ -30,7 +30,7 @@ bool formValid() {
     if (plat::trimBlanks(text(1002)).empty()) return stop(100, lokDbText(140) + lokDbText(142), 1002);
     if (plat::trimBlanks(text(1004)).empty() || value(1004) < 2)
         return stop(101, lokDbText(140) + lokDbText(143), 1004);
-    if (text(1000).find(',') != std::string::npos) return stop(99, "Im Loknamen darf kein Komma sein", 1000);
+    if (text(1000).find(',') != std::string::npos) return stop(99, lokDbText(449), 1000);
     return true;
 }
 
@@ -109,10 +109,8 @@ void LokDbSpeichernPr(int mode) {
         if (!formValid()) return;
         const std::string name = text(1000);
         if (LokAngezeigt == 0) {
-            if (plat::messageRequester(
-                    "Neue Lok",
-                    "Soll die Lok:  " + name + "\n\nals neue Lok in der Lokdatenbank gespeichert werden?",
-                    plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+            if (plat::messageRequester(lokDbText(450), lokDbText(451) + name + "\n\n" + lokDbText(452),
+                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
                 return;
             if (LokDoppeltPruefenPr(1) == 0) return;
             LokDbEintragDaten fresh;
@@ -144,12 +142,8 @@ int LokDoppeltPruefenPr(int mode) {
         const std::string name = text(1000);
         for (const LokDbEintragDaten& e : LokDbListe)
             if (e.name == name) {
-                plat::messageRequester(
-                    "Lok schon vorhanden",
-                    "Die Lok: " + name +
-                        "\n\nist schon in der Lokdatenbank vorhanden und kann somit nicht als neue "
-                        "Lok nocheinmal mit dieser Lokbezeichnung gespeichert werden!",
-                    plat::MbOk | plat::MbIconWarning);
+                plat::messageRequester(lokDbText(453), lokDbText(454) + name + "\n\n" + lokDbText(455),
+                                       plat::MbOk | plat::MbIconWarning);
                 return 0;
             }
         return 1;

@@ -148,7 +148,7 @@ void MessFensterPr() {
         label(410, 22, 90, 20, lokDbText(170));
         plat::comboGadget(1195, 510, 20, 80, 21);
         const bool power = (lokDbBusValue(0, 109) & 0x80) != 0;
-        plat::buttonGadget(1204, 30, 444, 80, 26, power ? "ZE = an" : "ZE = aus", plat::GfToggle);
+        plat::buttonGadget(1204, 30, 444, 80, 26, lokDbText(power ? 462 : 463), plat::GfToggle);
         plat::setGadgetState(1204, power ? 1 : 0);
         plat::frameGadget(labelNumber++, 20, 44, 750, 70, "  " + lokDbText(206) + "  ");
         label(20, 62, 80, 20, lokDbText(178));
@@ -175,7 +175,8 @@ void MessFensterPr() {
         plat::listViewGadget(1202, 20, 120, 410, 295, lokDbText(209), 90);
         plat::setListColumnAlignment(1202, 0, 2);
         plat::addListColumn(1202, 1, lokDbText(210), 140, 2);
-        plat::addListColumn(1202, 2, lokDbText(127), 160, 2);
+        // The speed column is headed by its unit (text 127 is the first SX1 value's caption).
+        plat::addListColumn(1202, 2, lokDbText(114), 160, 2);
         plat::loadFont(kMessFont + 1, "Verdana", 10);
         plat::setGadgetFontNr(1202, kMessFont + 1);
         plat::createImage(kMessBild, 300, 340, kBackground);
@@ -195,7 +196,8 @@ void MessFensterPr() {
         plat::buttonGadget(1199, 110, 504, 70, 26, lokDbText(211));
         plat::textGadget(1200, 185, 506, 430, 22, "", plat::GfBorder);
         plat::setGadgetFrontColour(1200, plat::rgb(255, 0, 0));
-        plat::buttonGadget(1201, 620, 504, 70, 26, lokDbText(90));
+        // The stop button says "stop" (text 90 is the word of the program's exit button).
+        plat::buttonGadget(1201, 620, 504, 70, 26, lokDbText(181));
         plat::disableGadget(1201, true);
         messFensterOffen = 1;
         lastKind = 0;
@@ -468,16 +470,17 @@ void GeschwindigkeitMessenPr() {
             return;
         }
     const std::string summary =
-        "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" + m.massstab +
-        "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" + lokDbText(100) + ":\t\t\t" +
-        std::to_string(r.address) + "\n" + lokDbText(206) + ":\t\t" + std::to_string(m.strecke) + " mm" +
-        std::string(15, ' ') + "\n" + lokDbText(207) + ":\t\t" + std::to_string(m.bus) + "\n" + lokDbText(175) +
-        ":\t" + std::to_string(m.bmAdresse) + "\n" + lokDbText(176) + ":\t\t" + std::to_string(m.bit1) + "\n" +
-        lokDbText(177) + ":\t\t" + std::to_string(m.bit2) + "\n" + lokDbText(172) + ":\t" +
-        std::to_string(r.startStep) + "\t (" + std::to_string(table(r.system, r.startStep)) + ")\n" +
-        lokDbText(173) + ":\t" + std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) +
-        ")\n" + lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " Sek.\n\n\t" +
-        lokDbText(188);
+        "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" +
+        m.massstab + "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" +
+        lokDbText(100) + ":\t\t\t" + std::to_string(r.address) + "\n" + lokDbText(206) + ":\t\t" +
+        std::to_string(m.strecke) + " mm" + std::string(15, ' ') + "\n" + lokDbText(207) + ":\t\t" +
+        std::to_string(m.bus) + "\n" + lokDbText(175) + ":\t" + std::to_string(m.bmAdresse) + "\n" +
+        lokDbText(176) + ":\t\t" + std::to_string(m.bit1) + "\n" + lokDbText(177) + ":\t\t" +
+        std::to_string(m.bit2) + "\n" + lokDbText(172) + ":\t" + std::to_string(r.startStep) + "\t (" +
+        std::to_string(table(r.system, r.startStep)) + ")\n" + lokDbText(173) + ":\t" +
+        std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) + ")\n" +
+        lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " " + lokDbText(174) +
+        "\n\n\t" + lokDbText(188);
     if (plat::messageRequester(lokDbText(168), summary, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
         return;
     {

@@ -32,7 +32,7 @@ void handleEventsFor(int ms) {
 }
 
 void openHelp(int column) {
-    plat::openHelpFile(plat::toProgramPath(helpFile(column, Sprache)));
+    openProgramHelp(column, Sprache);
 }
 
 void StartFensterPr(const std::string& text) {
@@ -256,7 +256,7 @@ void bottomRow() {
     plat::stringGadget(1068, 714, y + 3, 40, 20, "0", plat::GfReadOnly | plat::GfCenter);
     plat::textGadget(1069, 10, 624, 780, 16,
                      plat::currentFolder() + LokDbDateiName + "       (" +
-                         std::to_string(locodb::kRecordSize) + " Bytes/Lok)");
+                         std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
 }
 
 }  // namespace
@@ -294,6 +294,7 @@ void SpracheLadenPr(int rebuild) {
     fillKcuModes();
     refreshInterfacePortDisplay();
     plat::setGadgetState(1003, system);
+    SystemFormularPr(system);
     plat::setActiveGadget(1000);
     if (thread) pauseInterfaceThread(false);
     plat::showWindow(kLokDbFenster, true);
@@ -352,6 +353,8 @@ bool lokDbStartUp(const std::string& argument) {
     PufferZuruecksetzenPr();
     DecoderSystemeLesenPr();
     plat::setGadgetState(1003, AktuellesDecoderSystem);
+    // Only the gadgets of the chosen system are shown; built, all of them overlap.
+    SystemFormularPr(AktuellesDecoderSystem);
     fillKcuModes();
     LokDbAktuell = -1;
     updateCurrentLocoSnapshot();
@@ -428,8 +431,7 @@ void ProgrammBeendenPr() {
     lokdb::ComPortSchliessenPr(0);
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
-        plat::messageRequester("Error", "LokKategorien.dat kann nicht geschrieben werden!",
-                               plat::MbOk | plat::MbIconError);
+        plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat", plat::MbOk | plat::MbIconError);
     plat::startProgram("Fenwarly.exe", "", false);
     lokDbEnded = true;
 }

@@ -305,7 +305,7 @@ void extraReadDirect() {
     if (readOk) {
         plat::sleepMs(100);
         if (!pollSet(3000, 20, 1)) {
-            message(lokDbText(322));
+            message(lokDbText(478));
             return;
         }
         progressTitle(lokDbText(270) + " I");

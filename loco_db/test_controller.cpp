@@ -208,19 +208,21 @@ void ReglerFensterPr() {
     lastFunctions2 = -1;
     plat::useGadgetList(kRegler);
     plat::stringGadget(1213, 110, 12, 120, 20, "", plat::GfReadOnly);
-    plat::checkBoxGadget(1214, 250, 12, 70, 20, lokDbText(244));
+    // Widths beyond the given ones where the captions need them and the row has room.
+    plat::checkBoxGadget(1214, 250, 12, 140, 20, lokDbText(244));
     plat::stringGadget(1215, 110, 38, 40, 20, "0");
     plat::buttonGadget(1220, 164, 36, 60, 24, lokDbText(181));
-    plat::checkBoxGadget(1216, 250, 40, 50, 20, lokDbText(123));
+    // Text 123 captions the form's second function field; the light box has a text of its own.
+    plat::checkBoxGadget(1216, 250, 40, 58, 20, lokDbText(479));
     plat::checkBoxGadget(1217, 310, 40, 60, 20, lokDbText(237));
     // The slider reaches the system's highest speed step.
     const int maxStep = system >= 0 && system < 21 ? DecoderSystemTabelle.zahl[system][1] : 31;
     plat::trackBarGadget(1212, 20, 62, 340, 30, 0, maxStep > 0 ? maxStep : 31, plat::GfTicks);
     frame(20, 146, 200, 50, lokDbText(238));
-    plat::optionGadget(1218, 40, 166, 70, 20, lokDbText(239));
-    plat::optionGadget(1219, 140, 166, 70, 20, lokDbText(240));
+    plat::optionGadget(1218, 30, 166, 90, 20, lokDbText(239));
+    plat::optionGadget(1219, 122, 166, 96, 20, lokDbText(240));
     frame(230, 146, 150, 50, lokDbText(241));
-    plat::optionGadget(1239, 260, 166, 40, 20, lokDbText(242));
+    plat::optionGadget(1239, 260, 166, 52, 20, lokDbText(242));
     plat::optionGadget(1240, 320, 166, 40, 20, lokDbText(243));
     label(0, 14, 100, 20, lokDbText(99), plat::GfRight);
     label(0, 41, 100, 20, lokDbText(209), plat::GfRight);
@@ -366,7 +368,7 @@ void ReglerAnzeigenPr() {
 void Sx1AdressbereichFehlerPr() {
     const int address = reglerSx1Adresse.load();
     if (address > 110) {
-        plat::messageRequester("Error", "SX1 Adressbereich überschritten");
+        plat::messageRequester("Error", lokDbText(470));
         return;
     }
     if (address < 0 || !plat::windowExists(kRegler) || !holdPassed()) return;

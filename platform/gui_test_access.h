@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

@@ -336,8 +336,7 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 }
 
 void openHelp() {
-    if (Sprache < 1 || Sprache > 3) return;  // French has no help file
-    plat::openHelpFile(helpFile(6, Sprache));
+    openProgramHelp(6, Sprache);
 }
 
 void fsLanguageFromLines(const std::vector<std::string>& lines) {

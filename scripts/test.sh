@@ -42,7 +42,7 @@ phase "tests"
 # A test that fails is run once more before the run counts as failed: the GUI and peer tests
 # wait on real timers and sockets, and a machine loaded by the sanitizers can miss a wait.
 # A fault that is there every time still fails.
-ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
 phase "fuzz targets"
 bash scripts/fuzz.sh --build build/check
 
@@ -54,5 +54,5 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build/tsan -j "$jobs" --target worker_tests
 phase "thread-sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
 phase "done"

@@ -159,9 +159,7 @@ int SequenzNamenSetzenPr() {
 }
 
 int FahrplanHilfePr() {
-    const std::string file = helpFile(5, Sprache);
-    if (file.empty()) return 0;
-    plat::openHelpFile(plat::resolvePath("Help\\" + file));
+    openProgramHelp(5, Sprache);
     return 0;
 }
 

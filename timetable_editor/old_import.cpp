@@ -309,7 +309,7 @@ int FahrplanAltDateiImportierenPr() {
     // The file is read whole before anything is replaced: an unreadable one changes nothing.
     std::vector<std::string> lines;
     if (plat::readLines(plat::resolvePath(chosen), lines) != plat::FileStatus::Ok) {
-        showErrorBox(fahrplanText(150), "Der Fahrplan   " + chosen + "    kann nicht geladen werden");
+        showErrorBox(fahrplanText(150), fahrplanText(398) + "   " + chosen + "    " + fahrplanText(400));
         return 0;
     }
     if (lines.empty()) lines.emplace_back();

@@ -71,9 +71,10 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
             FahrplanAktuelleAktion = a;
             labelsFromTable(*a);
             if ((a->ja > 0 || a->nein > 0) && a->ja == a->nein)
-                showWarningBox("WARNUNG", "Gleicher Wert im JA- und NEIN-Feld\n\nSequenz: " +
-                                              std::to_string(s) + ", Aktion: " + std::to_string(a->aktion) +
-                                              ",   Wert: " + std::to_string(a->ja));
+                showWarningBox(fahrplanText(393), fahrplanText(394) + "\n\n" + fahrplanText(395) +
+                                                      std::to_string(s) + fahrplanText(396) +
+                                                      std::to_string(a->aktion) + fahrplanText(397) +
+                                                      std::to_string(a->ja));
             lines.push_back(timetableLine(s, *a, commandMask(a->kommando)));
         }
     }
@@ -82,8 +83,8 @@ int FahrplanDateiSchreibenPr(uint8_t mit_abfrage) {
     const bool written =
         plat::writeLines(plat::resolvePath(FahrplanDateiName), lines) == plat::FileStatus::Ok;
     if (!written)
-        showErrorBox("Fahrplan speichern",
-                     "Der Fahrplan   " + FahrplanDateiName + "    kann nicht gespeichert werden");
+        showErrorBox(fahrplanText(401),
+                     fahrplanText(398) + "   " + FahrplanDateiName + "    " + fahrplanText(399));
     showTimetableAgain();
     return written ? 1 : 0;
 }
@@ -127,8 +128,8 @@ int FahrplanDateiLesenPr() {
     if (FahrplanDateiName.empty()) return 0;
     std::vector<std::string> lines;
     if (plat::readLines(plat::resolvePath(FahrplanDateiName), lines) != plat::FileStatus::Ok) {
-        showMessageBox("Fahrplan laden",
-                       "Der Fahrplan   " + FahrplanDateiName + "    kann nicht geladen werden");
+        showMessageBox(fahrplanText(402),
+                       fahrplanText(398) + "   " + FahrplanDateiName + "    " + fahrplanText(400));
         return 0;
     }
     clearTimetable();
@@ -151,7 +152,8 @@ int FahrplanDateiLesenPr() {
     }
     if (skippedLines > 0)
         plat::logMessage(FahrplanDateiName + ": " + std::to_string(skippedLines) +
-                         " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem Bereich nicht verwendet");
+                         " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem "
+                         "Bereich nicht verwendet");
     if (FahrplanAktionListe.empty()) return 0;
     FahrplanGeladen = 1;
     setSequenceLocoNames();

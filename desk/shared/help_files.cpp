@@ -1,5 +1,10 @@
 #include "desk/shared/help_files.h"
 
+#include "desk/shared/language.h"
+#include "platform/gui.h"
+#include "platform/help.h"
+#include "platform/paths.h"
+
 std::string HilfeDateiTabelle[6][21];
 
 void fillHelpFileTable() {
@@ -16,4 +21,22 @@ void fillHelpFileTable() {
 std::string helpFile(int program, int language) {
     if (program < 0 || program > 20 || language < 0 || language > 5) return "Help\\";
     return "Help\\" + HilfeDateiTabelle[language][program];
+}
+
+std::string helpFilePath(int program, int language) {
+    const std::string path = plat::resolvePath(helpFile(program, language));
+    return !path.empty() && path[0] == '/' ? path : plat::currentFolder() + "/" + path;
+}
+
+bool openProgramHelp(int program, int language) {
+    const bool named = program >= 0 && program <= 20 && language >= 0 && language <= 5 &&
+                       !HilfeDateiTabelle[language][program].empty();
+    if (named && plat::fileExists(helpFile(program, language)) &&
+        plat::openHelpFile(helpFile(program, language)))
+        return true;
+    SetupSpracheLesenPr();
+    plat::messageRequester(SetupTextTabelle[160],
+                           SetupTextTabelle[216] + "\n\n" + helpFilePath(program, language),
+                           plat::MbOk | plat::MbIconInfo);
+    return false;
 }

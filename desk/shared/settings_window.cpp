@@ -349,8 +349,7 @@ void tabEnd() {
     frame(10, 195, 405, 70, st(122));
     check(238, 20, 215, 380, st(123), 133, e.bus);
     const int autoEnde = numbers.extra(679);
-    check(autoEnde, 20, 238, 380, st(183), 0, AutoEndeZE);
-    tip(autoEnde, "Häkchen, wenn die Zentrale beim Beenden von RX-VELON ausgeschaltet werden soll");
+    check(autoEnde, 20, 238, 380, st(183), 184, AutoEndeZE);
     frame(10, 270, 405, 50, st(124));
     check(230, 20, 290, 380, st(125), 134, e.wartung);
 }
@@ -710,9 +709,7 @@ int KcuBusUmstellenPr(int gadget) {
     const int port = gadget - 165;
     if (plat::gadgetState(gadget) != 0) {
         const int antwort = plat::messageRequester(
-            "Setup",
-            "Soll der Bus für den KCU-Com-Port " + std::to_string(port) + " auch umgestellt werden?        ",
-            plat::MbYesNo);
+            st(1), st(188) + std::to_string(port) + st(189) + "        ", plat::MbYesNo);
         if (antwort != plat::IdYes) return 0;
         plat::setGadgetState(227, gadget - 166);
         for (int c = 211; c <= 218; ++c)

@@ -125,7 +125,7 @@ void barrierKey(int vk, BarrierCell& w) {
 int SchrankeAnklickenPr() {
     static int8_t busy = 0;
     const std::string vorher = AktuelleMeldung;
-    const int n = pickByClick(busy, std::string("Schranke anklicken. ") + t(163), [](int x, int y) {
+    const int n = pickByClick(busy, t(996) + ". " + t(163), [](int x, int y) {
         MausTreffer.Schranke = 0;
         ObjektUnterMausPr(x / 5 * 5, y / 5 * 5, 0, 0);
         return MausTreffer.Schranke >= 1 ? static_cast<int>(MausTreffer.Schranke) : 0;
@@ -381,14 +381,15 @@ int SchrankeEigenschaftenPr(int32_t schranke, int8_t flag) {
         const int n = objtools::strictFieldNumber(805);
         if (n < 1 || n > kMaxBarrier) continue;
         int werte[6];
-        bool gut = true;
+        int falsch = -1;
         for (int i = 0; i < 6; ++i) {
             werte[i] = objtools::strictFieldNumber(807 + i);
-            if (werte[i] < 0 || werte[i] > 32767) gut = false;
+            if (falsch < 0 && (werte[i] < 0 || werte[i] > 32767)) falsch = i;
         }
         // A number the 16-bit field cannot hold is refused rather than wrapped.
-        if (!gut) {
-            objtools::infoBox(627, t(104));
+        if (falsch >= 0) {
+            objtools::infoBox(627, objtools::outOfRange(t(falsch == 0 ? 634 : 635), 0, 32767));
+            plat::setActiveGadget(807 + falsch);
             continue;
         }
         for (int i = 0; i < 6; ++i) SchrankeTabelle[n].werte[i] = static_cast<int16_t>(werte[i]);

@@ -9,6 +9,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/value_lists.h"
 #include "layout/address_index.h"
@@ -328,12 +329,13 @@ int BlockUebernehmenPr(int32_t block) {
     if (nummer > kMaxBlocks) return refuse(655, T(741) + "     ");
     const int m = static_cast<int>(nummer);
     // Values the record cannot hold are refused, never wrapped.
-    if (wert < 0 || wert > 32767) return refuse(660, T(133) + " 0 - 32767");
-    if (tempo < 0 || tempo > 32767) return refuse(661, T(134) + " 0 - 32767");
-    if (e.bus < 0 || e.bus > 8 || e.adresse < 0 || e.adresse > 127 || e.bit < 0 || e.bit > 8)
-        return refuse(657, T(104));
+    if (wert < 0 || wert > 32767) return refuse(660, objtools::outOfRange(T(133), 0, 32767));
+    if (tempo < 0 || tempo > 32767) return refuse(661, objtools::outOfRange(T(714) + T(134), 0, 32767));
+    if (e.bus < 0 || e.bus > 8) return refuse(659, objtools::outOfRange(T(141), 0, 8));
+    if (e.adresse < 0 || e.adresse > 127) return refuse(657, objtools::outOfRange(T(131), 0, 127));
+    if (e.bit < 0 || e.bit > 8) return refuse(658, objtools::outOfRange(T(132), 0, 8));
     // A comma would split the name's field in the diagram file.
-    if (e.name.find(',') != std::string::npos) return refuse(662, T(135) + " \",\"");
+    if (e.name.find(',') != std::string::npos) return refuse(662, objtools::noComma(T(135)));
     e.wert = static_cast<int>(wert);
     e.tempo = static_cast<int>(tempo);
 

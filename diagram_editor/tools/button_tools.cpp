@@ -494,18 +494,16 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
     if (n < 0 || (n > kMaxDiagramButton && (n < 9522 || n > 9555))) return refuse(473);
     if (!objtools::nameAcceptable(420, 783)) return 0;
     const int bus = fieldNumber(786), adr = fieldNumber(784), bit = fieldNumber(785), gruppe = fieldNumber(791);
-    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > 8) {
-        infoBox(420, t(104));
-        plat::setActiveGadget(bus < 0 || bus > 8 ? 786 : adr < 0 || adr > 111 ? 784 : 785);
+    if (!objtools::fieldWithin(420, 786, 424, 0, 8) || !objtools::fieldWithin(420, 784, 192, 0, 111) ||
+        !objtools::fieldWithin(420, 785, 196, 0, 8))
         return 0;
-    }
     if (holdTime() < 0) {
-        infoBox(420, t(431) + " 0.00 - 32.76");
+        infoBox(420, objtools::outOfRange(t(431), "0.00", "32.76"));
         plat::setActiveGadget(790);
         return 0;
     }
     if (gruppe < 0 || gruppe > 99) {
-        infoBox(420, t(426) + "99 )");
+        infoBox(420, objtools::outOfRange(t(433), 0, 99));
         plat::setActiveGadget(791);
         return 0;
     }

@@ -365,11 +365,9 @@ int LedUebernehmenPr(int32_t alt) {
     // A negative number has no record: refused with the range message.
     if (n < 0 || n > kLedMax) return refuse(536);
     if (!objtools::nameAcceptable(527, 793)) return 0;
-    const int bus = fieldNumber(796), adr = fieldNumber(794), bit = fieldNumber(795);
-    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > 8) {
-        infoBox(527, t(104));
+    if (!objtools::fieldWithin(527, 796, 424, 0, 8) || !objtools::fieldWithin(527, 794, 192, 0, 111) ||
+        !objtools::fieldWithin(527, 795, 196, 0, 8))
         return 0;
-    }
     LedDaten& d = LedTabelle[n];
     if (alt < 1) {
         if (d.zellenAnzahl == 0) {
@@ -379,7 +377,7 @@ int LedUebernehmenPr(int32_t alt) {
             return n;
         }
         if (d.zellenAnzahl >= kMaxLedCells) {
-            infoBox(527, t(536) + "  (" + std::to_string(kMaxLedCells) + ")");
+            infoBox(527, withNumbers(401, n, kMaxLedCells));
             return 0;
         }
         return plat::messageRequester(t(527), withNumbers(543, n), plat::MbYesNo | plat::MbIconQuestion) ==

@@ -3,6 +3,7 @@
 #include "desk/shared/interface_table.h"
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -105,7 +106,27 @@ int strictFieldNumber(int gadget) {
 bool nameAcceptable(int titleNr, int gadget) {
     if (plat::gadgetText(gadget).find(',') == std::string::npos) return true;
     // The same refusal the block dialog gives for a comma in a name.
-    infoBox(titleNr, T(728) + " ','");
+    infoBox(titleNr, noComma(T(728)));
+    plat::setActiveGadget(gadget);
+    return false;
+}
+
+std::string outOfRange(const std::string& label, long lo, long hi) {
+    return outOfRange(label, std::to_string(lo), std::to_string(hi));
+}
+
+std::string outOfRange(const std::string& label, const std::string& lo, const std::string& hi) {
+    return meldungText(400, {plat::trimBlanks(label), lo, hi});
+}
+
+std::string noComma(const std::string& label) {
+    return withTexts(976, plat::trimBlanks(label));
+}
+
+bool fieldWithin(int titleNr, int gadget, int labelNr, int lo, int hi) {
+    const int v = fieldNumber(gadget);
+    if (v >= lo && v <= hi) return true;
+    infoBox(titleNr, outOfRange(T(labelNr), lo, hi));
     plat::setActiveGadget(gadget);
     return false;
 }

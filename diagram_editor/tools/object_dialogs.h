@@ -42,6 +42,14 @@ int fieldNumber(int gadget);
 int strictFieldNumber(int gadget);
 // Refuses a name with a comma (the files separate fields with it); true when the name is fine.
 bool nameAcceptable(int titleNr, int gadget);
+// The refusal of a value outside lo..hi, naming the field by its label.
+std::string outOfRange(const std::string& label, long lo, long hi);
+std::string outOfRange(const std::string& label, const std::string& lo, const std::string& hi);
+// The refusal of a comma in a field, naming the field by its label.
+std::string noComma(const std::string& label);
+// A field whose value lies outside lo..hi is refused in a box titled titleNr, naming it by the
+// label text labelNr, and gets the focus; true when the value lies inside.
+bool fieldWithin(int titleNr, int gadget, int labelNr, int lo, int hi);
 // The learn toggle: the editor runs no interface, so it explains that and goes up again.
 void learnToggle(int toggleGadget, int busGadget);
 // Balloon tooltip from language texts.

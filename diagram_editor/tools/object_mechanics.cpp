@@ -411,8 +411,7 @@ void objekteDurchgehen(const DurchgehenArt& art) {
             if (index >= art.listenLaenge()) break;
             art.aktuellSetzen(index);
             std::string text = beschreibung;
-            if (anzahl >= 2)
-                text += "  (" + std::to_string(i) + " von " + std::to_string(anzahl) + ")";
+            if (anzahl >= 2) text += "  (" + std::to_string(i) + T(405) + std::to_string(anzahl) + ")";
             StatusMeldungPr(text + ".  " + T(724) + ", " + T(163));
             const auto [x, y] = art.zellenPunkt(index);
             AnsichtZentrierenPr(x, y);

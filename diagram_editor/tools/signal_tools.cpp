@@ -291,28 +291,10 @@ void buildDialog() {
     objtools::tip(753, 128, 316);
 }
 
+// The text naming signal type 1..10 (8 to 10 are palette types stored as 1, 2 and 7).
+constexpr int kTypText[11] = {0, 334, 213, 214, 215, 335, 217, 216, 334, 213, 216};
 int typeText(int typ) {
-    switch (typ) {
-        case 1:
-        case 8:
-            return 334;
-        case 2:
-        case 9:
-            return 213;
-        case 3:
-            return 214;
-        case 4:
-            return 215;
-        case 5:
-            return 335;
-        case 6:
-            return 217;
-        case 7:
-        case 10:
-            return 216;
-        default:
-            return 0;
-    }
+    return typ >= 1 && typ <= 10 ? kTypText[typ] : 0;
 }
 
 // The type being edited: the palette's for a new signal, else the stored one.
@@ -401,16 +383,12 @@ void removeEntry(int s) {
 }
 
 bool fieldsInRange() {
-    const int bus = fieldNumber(738), adr = fieldNumber(736), bit = fieldNumber(737);
     const int maxBit = SignalZweiBitPr(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp) ? 7 : 8;
-    const int b1 = fieldNumber(739), b2 = fieldNumber(740), w = fieldNumber(741);
-    const int p1 = fieldNumber(749), p2 = fieldNumber(750);
-    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > maxBit || b1 < 0 || b1 > kMaxBlocks || b2 < 0 ||
-        b2 > kMaxBlocks || w < 0 || w > kMaxTurnouts || p1 < 0 || p1 > kMaxSignals || p2 < 0 || p2 > kMaxSignals) {
-        infoBox(313, t(104));
-        return false;
-    }
-    return true;
+    using objtools::fieldWithin;
+    return fieldWithin(313, 738, 230, 0, 8) && fieldWithin(313, 736, 231, 0, 111) &&
+           fieldWithin(313, 737, 232, 0, maxBit) && fieldWithin(313, 739, 300, 0, kMaxBlocks) &&
+           fieldWithin(313, 740, 302, 0, kMaxBlocks) && fieldWithin(313, 741, 301, 0, kMaxTurnouts) &&
+           fieldWithin(313, 749, 362, 0, kMaxSignals) && fieldWithin(313, 750, 363, 0, kMaxSignals);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/diagram_writer.h"
 #include "layout/draw_diagram.h"
@@ -46,7 +47,7 @@ void preview(int x, int y, const std::string& text, bool senkrecht, bool gespeic
 // The "§" separates the fields of a text line in the diagram file.
 bool refuseSeparator(const std::string& text) {
     if (text.find("\xC2\xA7") == std::string::npos) return false;
-    plat::messageRequester(T(606), T(607) + " \"\xC2\xA7\"", plat::MbOk | plat::MbIconInfo);
+    plat::messageRequester(T(606), objtools::withTexts(176, "\xC2\xA7"), plat::MbOk | plat::MbIconInfo);
     return true;
 }
 

@@ -86,12 +86,9 @@ void writeFields(int w) {
 // Bus, address, bit and feedback within their lists; a value outside is refused like a
 // number out of range, so that no field wraps into its narrower record field.
 bool fieldsInRange() {
-    const int bus = fieldNumber(699), adr = fieldNumber(696), bit = fieldNumber(698), rm = fieldNumber(697);
-    if (bus < 0 || bus > 8 || adr < 0 || adr > 111 || bit < 0 || bit > 8 || rm < 0 || rm > 103) {
-        infoBox(221, t(104));
-        return false;
-    }
-    return true;
+    using objtools::fieldWithin;
+    return fieldWithin(221, 699, 230, 0, 8) && fieldWithin(221, 696, 231, 0, 111) &&
+           fieldWithin(221, 698, 232, 0, 8) && fieldWithin(221, 697, 233, 0, 103);
 }
 
 void buildDialog() {
@@ -337,7 +334,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
         if (d.block == WeichePlatzierBlock) {
             // The shared reader keeps at most 26 cells of one turnout.
             if (d.zellenAnzahl >= kMaxTurnoutCells) {
-                infoBox(221, t(218) + " " + std::to_string(n) + ": max. " + std::to_string(kMaxTurnoutCells));
+                infoBox(221, withNumbers(983, n, kMaxTurnoutCells));
                 return 0;
             }
             return askYesNo(221, withNumbers(293, n)) ? n : 0;

@@ -288,10 +288,9 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
         const int adresse = fieldNumber(803), bus = fieldNumber(802), positionen = fieldNumber(804);
         if (adresse <= 0) continue;
         // Values the record cannot hold are refused as the other dialogs refuse them.
-        if (adresse > 111 || bus < 0 || bus > 8 || positionen < 2 || positionen > 48) {
-            infoBox(561, t(104));
+        if (!objtools::fieldWithin(561, 803, 192, 1, 111) || !objtools::fieldWithin(561, 802, 424, 0, 8) ||
+            !objtools::fieldWithin(561, 804, 567, 2, 48))
             continue;
-        }
         d.bus = static_cast<int8_t>(bus);
         d.adresse = static_cast<int8_t>(adresse);
         d.behaltenerWert = static_cast<int16_t>(positionen);

@@ -1,6 +1,7 @@
 #include "loco_db/interface_settings/interface_settings.h"
 
 #include "desk/shared/interface_table.h"
+#include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -40,7 +41,7 @@ int KcuBusUmstellenPr(int gadget, bool kcuPresent) {
     if (type != "KORALIS CONTROL UNIT") return 0;
     if (plat::gadgetState(gadget)) {
         const int answer = plat::messageRequester(
-            "Setup", "Soll der Bus für den KCU-Com-Port " + std::to_string(port) + " auch umgestellt werden?        ",
+            SetupTextTabelle[1], SetupTextTabelle[188] + std::to_string(port) + SetupTextTabelle[189] + "        ",
             plat::MbYesNo);
         if (answer != plat::IdYes) return 0;
         plat::setGadgetState(227, port - 1);

@@ -83,6 +83,23 @@ class ObjectToolTest : public editortest::EditorTest {
         });
     }
 
+    // Runs a dialog with the fields typed and OK; when it stays open it is cancelled. Returns
+    // the dialog's result.
+    int runDialog(int window, int ok, int cancel, const std::vector<std::pair<int, QString>>& fields,
+                  const std::function<int()>& open) {
+        whenWindow(window, [this, fields, ok] {
+            for (const auto& f : fields) type(f.first, f.second);
+            press(ok);
+        });
+        then([] { return true; },
+             [this, window, cancel] {
+                 if (plat::windowExists(window)) press(cancel);
+             });
+        const int r = open();
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        return r;
+    }
+
     // Messages shown so far, as "title|text".
     std::vector<std::string> messages() const {
         std::vector<std::string> out;

@@ -12,22 +12,6 @@ namespace {
 
 class ButtonLedTools : public ObjectToolTest {
   protected:
-    // Runs a dialog with the fields typed and OK; when it stays open it is cancelled. Returns
-    // the dialog's result.
-    int runDialog(int window, int ok, int cancel, const std::vector<std::pair<int, QString>>& fields,
-                  const std::function<int()>& open) {
-        whenWindow(window, [this, fields, ok] {
-            for (const auto& f : fields) type(f.first, f.second);
-            press(ok);
-        });
-        then([] { return true; },
-             [this, window, cancel] {
-                 if (plat::windowExists(window)) press(cancel);
-             });
-        const int r = open();
-        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
-        return r;
-    }
     int buttonDialog(int n, const std::vector<std::pair<int, QString>>& fields) {
         return runDialog(46, 823, 824, fields, [n] { return TasterEigenschaftenPr(n, 0, 0); });
     }
@@ -287,6 +271,9 @@ TEST_F(ButtonLedTools, LedNumbersNamesAndTheLampLimit) {
     EXPECT_EQ(ledDialog(0, {{792, "5"}}), 0);
     EXPECT_EQ(LedTabelle[5].zellenAnzahl, 127);
     ASSERT_FALSE(messages().empty());
+    // It names the lamp limit, not the number range of the LEDs.
+    EXPECT_EQ(lastMessage().find(T(536)), std::string::npos) << lastMessage();
+    EXPECT_NE(lastMessage().find("127"), std::string::npos) << lastMessage();
 }
 
 TEST_F(ButtonLedTools, DeletingOneCellOfTwoKeepsTheButtonAndItsIndexEntry) {

@@ -750,11 +750,12 @@ TEST_F(EditorFiles, AddressCheck) {
     const std::vector<Case> cases = {
         {0, 0, 1, 1, 0, 1, "", ""},
         {0, 50, 1, 1, 0, 1, "", ""},
-        {0, 10, 1, 0, 0, 0, "t36", "Belegt\n0:10:1-t46 1/G1!"},    // a block is never shared
-        {2, 11, 2, 1, 0, 0, "t213", "Belegt\n2:11:2-t119 4/S4!"},  // forced: refused, first entry named
-        {2, 11, 2, 0, plat::IdYes, 1, "t213", "Belegt\n2:11:2-t119 4/S4!"},
-        {2, 11, 2, 0, plat::IdNo, 0, "t213", ""},
-        {0, 12, 3, 0, plat::IdYes, 1, "t461", "Belegt\n0:12:3-t451 1!"},  // turntable: no name
+        {0, 10, 1, 0, 0, 0, "t392", "Belegt\n0:10:1-t491 1/G1!"},  // a block is never shared
+        {2, 11, 2, 1, 0, 0, "t394", "Belegt\n2:11:2-t119 4/S4!"},  // forced: refused, first entry named
+        // As a question the message ends in the question itself.
+        {2, 11, 2, 0, plat::IdYes, 1, "t394", "Belegt\n2:11:2-t119 4/S4!\n\nt398"},
+        {2, 11, 2, 0, plat::IdNo, 0, "t394", ""},
+        {0, 12, 3, 0, plat::IdYes, 1, "t397", "Belegt\n0:12:3-t451 1!\n\nt398"},  // turntable: no name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.address) + "/" + std::to_string(c.answer));

@@ -51,7 +51,7 @@ TEST_F(Import, OlderDiagramIsImportedThroughWindow63AndSavedWithItsRoutes) {
 
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[0].title, "t770");
-    EXPECT_EQ(calls[0].pattern, "Gleisbild V2|*.BWS");
+    EXPECT_EQ(calls[0].pattern, "t175|*.BWS");
     EXPECT_EQ(calls[1].kind, plat::RequesterKind::SaveFile);
     EXPECT_EQ(calls[1].text, "Stellwerk\\DIAGRAM_V2_SMALL_V3.BWS");
     EXPECT_EQ(calls[2].text, "t771");

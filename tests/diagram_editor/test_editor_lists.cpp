@@ -93,7 +93,7 @@ TEST_F(EditorLists, BusChangeReadsAnEmptyOldBusAsZero) {
     EXPECT_EQ(BlockTabelle[2].bus, 5);
     EXPECT_EQ(BlockTabelle[3].bus, 5);
     ASSERT_EQ(requesters(plat::RequesterKind::Message), 2);
-    std::string frage = T(664);
+    std::string frage = T(990);
     std::replace(frage.begin(), frage.end(), '@', '\n');
     const std::string vorn = frage.substr(0, frage.find('#'));
     EXPECT_EQ(calls_[calls_.size() - 2].text.rfind(vorn + "0", 0), 0u) << calls_[calls_.size() - 2].text;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/printing.h"
 #include "diagram_editor/shared/print_setup.h"
 #include "layout/address_index.h"
@@ -101,6 +102,23 @@ TEST_F(EditorPrinting, FiftyOneRowsAtTwoHundredEightyMillimetresTakeTwoPages) {
     EXPECT_NE(page2.find("Stellwerk:"), std::string::npos);
     EXPECT_NE(page2.find("Zeile51"), std::string::npos);
     EXPECT_EQ(page2.find("Zeile50"), std::string::npos);
+}
+
+// The sample's signals of kinds 1, 2, 3 and 6 print their kind words under the kind heading,
+// and the heading over the addresses says address.
+TEST_F(EditorPrinting, SignalListPrintsEachKindUnderItsHeading) {
+    printerAnswers(true);
+    SignalListeFensterPr(1);
+    ObjektListeDruckenPr(836);
+    const std::string text = run("pdftotext -layout '" + pdf_ + "' -");
+    const size_t kopf = text.find("Signal ");
+    ASSERT_NE(kopf, std::string::npos) << text;
+    const std::string kopfZeile = text.substr(kopf, text.find('\n', kopf) - kopf);
+    for (const char* wort : {"Adresse", "Bus", "Typ", "Bit"})
+        EXPECT_NE(kopfZeile.find(wort), std::string::npos) << wort << " in " << kopfZeile;
+    EXPECT_EQ(kopfZeile.find("Gruppe"), std::string::npos) << kopfZeile;
+    for (const char* art : {"Halt- oder Vorsignal", "Haupt- oder Mastvorsignal", "Block- oder Sperrsignal"})
+        EXPECT_NE(text.find(art), std::string::npos) << art << " in\n" << text;
 }
 
 TEST_F(EditorPrinting, EmptyAddressListPrintsTheHeadOnly) {

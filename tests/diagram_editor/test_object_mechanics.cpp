@@ -9,7 +9,9 @@
 #include "diagram_editor/view.h"
 #include "layout/cell_grid.h"
 #include "platform/image.h"
+#include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
 
 using editortest::EditorTest;
@@ -226,6 +228,78 @@ TEST_F(Mechanics, StepThroughStopsOnTheAKey) {
     WeichenDurchgehenPr();
     EXPECT_EQ(gezeigt, 1);
     EXPECT_EQ(AktuelleMeldung, T(31));
+}
+
+class DialogRefusals : public objecttest::ObjectToolTest {};
+
+// Every object dialog refuses a value its record cannot hold by naming the field with the
+// dialog's own label and the range, and stays open for the user to mend it.
+TEST_F(DialogRefusals, OutOfRangeValuesAreNamedWithTheirField) {
+    addBlock(1, 100, 100, 300, 100);
+    DrehscheibeTabelle[2].mitteX = 300, DrehscheibeTabelle[2].mitteY = 300,
+    DrehscheibeTabelle[2].zeichenWert1 = 50;
+    struct Fall {
+        const char* dialog;
+        int window, ok, cancel;
+        std::vector<std::pair<int, QString>> fields;
+        int label;
+        const char* highest;
+        std::function<int()> open;
+    };
+    const std::vector<Fall> faelle = {
+        {"block", 29, 668, 669, {{659, "9"}}, 141, "8", [] { return BlockEigenschaftenPr(1); }},
+        {"turnout",
+         39,
+         706,
+         707,
+         {{694, "3"}, {699, "9"}},
+         230,
+         "8",
+         [] { return WeicheEigenschaftenPr(3, 0); }},
+        {"signal",
+         40,
+         751,
+         752,
+         {{734, "3"}, {737, "9"}},
+         232,
+         "8",
+         [] { return SignalEigenschaftenPr(3, 0); }},
+        {"push-button",
+         46,
+         823,
+         824,
+         {{782, "3"}, {786, "9"}},
+         424,
+         "8",
+         [] { return TasterEigenschaftenPr(3, 0, 0); }},
+        {"LED", 47, 826, 827, {{792, "3"}, {796, "9"}}, 424, "8", [] { return LedEigenschaftenPr(3, 0); }},
+        {"turntable",
+         49,
+         832,
+         833,
+         {{803, "9"}, {802, "9"}},
+         424,
+         "8",
+         [] { return DrehscheibeEigenschaftenPr(2, 0); }},
+        {"barrier",
+         67,
+         813,
+         814,
+         {{807, "40000"}},
+         634,
+         "32767",
+         [] { return SchrankeEigenschaftenPr(0, 1); }},
+    };
+    for (const Fall& f : faelle) {
+        calls_.clear();
+        runDialog(f.window, f.ok, f.cancel, f.fields, f.open);
+        const std::vector<std::string> m = messages();
+        ASSERT_FALSE(m.empty()) << f.dialog;
+        EXPECT_NE(m.back().find(plat::trimBlanks(T(f.label))), std::string::npos)
+            << f.dialog << ": " << m.back();
+        EXPECT_NE(m.back().find(f.highest), std::string::npos) << f.dialog << ": " << m.back();
+        EXPECT_FALSE(plat::windowExists(f.window)) << f.dialog;
+    }
 }
 
 }  // namespace

@@ -232,10 +232,11 @@ TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondT
     ASSERT_TRUE(start());
     releaseKey(Qt::Key_T);
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
-    // The chooser speaks the settings language, as the rest of the window does.
-    SetupTextTabelle[42] = "Startdatei";
-    SetupTextTabelle[44] = "Gleisbilder ";
-    SetupTextTabelle[45] = "Alle";
+    // The chooser's caption and file types are the launcher's own texts 42, 44 and 45 (the
+    // settings texts of those numbers mean other things).
+    TextTabelle[42] = "Startdatei";
+    TextTabelle[44] = "Gleisbilder ";
+    TextTabelle[45] = "Alle";
     const std::string gewaehlt = folder_ + "/Stellwerk/plan.bws";
     plat::setRequesterAnswerHook([this, gewaehlt](const plat::RequesterCall& c) {
         calls_.push_back(c);

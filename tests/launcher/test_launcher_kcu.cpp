@@ -57,6 +57,7 @@ TEST_F(LauncherKcu, DriverCheckSetsLatencyTwoOnEveryKcuAdapter) {
 }
 
 TEST_F(LauncherKcu, NoAdapterOrNoDriver) {
+    LauncherSpracheLesenPr();  // the box speaks German
     KcuVorhanden = 1;
     EXPECT_EQ(FtdiTreiberPruefenPr(), 0);  // driver, but no adapter
     EXPECT_TRUE(calls_.empty());
@@ -66,6 +67,7 @@ TEST_F(LauncherKcu, NoAdapterOrNoDriver) {
     EXPECT_EQ(KcuVorhanden, 0);
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0].title, "Fehler");
+    EXPECT_NE(calls_[0].text.find("KCU"), std::string::npos);
     EXPECT_NE(calls_[0].text.find("USB-Treiber"), std::string::npos);
 }
 

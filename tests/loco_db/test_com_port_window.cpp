@@ -165,7 +165,7 @@ TEST_F(ComPortWindow, KcuBusQuestionMovesTheUsedBusesToTheKcuPort) {
     plat::setGadgetState(167, 0);
     click(167);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Setup|Soll der Bus für den KCU-Com-Port 2 auch umgestellt werden?        ");
+    EXPECT_EQ(asked[0], "Einstellungen|Soll der Bus für den KCU-Com-Port 2 auch umgestellt werden?        ");
     EXPECT_EQ(plat::gadgetState(227), 1);
     EXPECT_EQ(plat::gadgetState(212), 1);
     PortTabelle[2].behalten = 1;

@@ -434,7 +434,7 @@ TEST_F(Programming, FunctionMappingGridClicksAndWrite) {
     }
     click(1269);
     ASSERT_TRUE(plat::windowExists(27));
-    EXPECT_EQ(plat::windowTitle(27), P(500) + "(von gelesen)");
+    EXPECT_EQ(plat::windowTitle(27), P(500) + lokDbText(473));
     EXPECT_EQ(plat::gadgetItemText(1275, 0, 1), "005");
     for (int c = 2; c <= 9; ++c)
         EXPECT_EQ(plat::gadgetItemText(1275, 0, c), c == 7 || c == 9 ? "X" : "") << c;

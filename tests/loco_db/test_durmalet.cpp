@@ -5,22 +5,27 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "desk/shared/language.h"
 #include "desk/shared/loco_db_file.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/printing.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/language_texts.h"
+#include "tests/support/meaning_table.h"
 
 namespace {
 
@@ -127,6 +132,8 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     EXPECT_EQ(LokDbAktuell, -1);
     EXPECT_EQ(plat::gadgetText(1068), "2");
     EXPECT_EQ(plat::countGadgetItems(1000), 2);
+    EXPECT_TRUE(plat::gadgetVisible(1043)) << "the form is laid out for SX1";
+    EXPECT_FALSE(plat::gadgetVisible(1247));
     plat::closeWindow(kLokDbFenster);
 
     start({loco("V 200", 20), loco("E 10", 10)}, "V 200");
@@ -261,29 +268,49 @@ TEST_F(Durmalet, DeletingTheLastLocoWritesAnEmptyFile) {
     EXPECT_TRUE(LokDbListe.empty());
 }
 
-TEST_F(Durmalet, TheLayoutFollowsTheDecoderSystem) {
-    start({loco("SX1", 1, 0), loco("SX2", 2, 1), loco("DCC14", 3, 2), loco("DCC28", 4, 3), loco("MM", 5, 7)});
+// The shipped decoder-system files agree with the kinds the program gives the ten systems: an
+// "MM 14" loco gets the Motorola layout and 14 speed cells, a long-address DCC system four
+// address digits, and every name carries its kind's protocol word.
+TEST_F(Durmalet, TheLayoutFollowsTheDecoderSystemAndItsFileLine) {
+    std::vector<locodb::LocoEntry> locos;
+    for (int s = 0; s <= 9; ++s) locos.push_back(loco("Sys" + std::to_string(s), 3 + s, s));
+    start(locos);
+    enum Kind { Sx1, Sx2, Dcc, Mm };
     const struct {
-        std::string name;
-        bool sx1, params, address1249, combo1248;
-        int lastCell;
-    } cases[] = {{"SX1", true, false, false, false, 1153},
-                 {"SX2", false, true, true, true, 1153},
-                 {"DCC14", false, true, false, true, 1136},
-                 {"DCC28", false, true, false, true, 1150},
-                 {"MM", false, true, true, false, 1150}};
+        int system;
+        Kind kind;
+        int steps;   // the highest step: the list's complete-table check and the run's warm-up step
+        int digits;  // of the address: SX1 up to 111, short DCC 127, MM 255, the others 9999
+    } cases[] = {{0, Sx1, 31, 3}, {1, Sx2, 127, 4}, {2, Dcc, 14, 3}, {3, Dcc, 28, 3}, {4, Dcc, 126, 3},
+                 {5, Dcc, 28, 4}, {6, Dcc, 126, 4}, {7, Mm, 14, 3},  {8, Mm, 14, 3},  {9, Dcc, 14, 4}};
+    const char* const words[] = {"SX1", "SX2", "DCC", "MM"};
+    const int frames[] = {0, 314, 348, 349};
     for (const auto& c : cases) {
+        SCOPED_TRACE("system " + std::to_string(c.system));
         plat::setGadgetText(1000, "");
-        type(1000, c.name);
-        EXPECT_EQ(plat::gadgetVisible(1043), c.sx1) << c.name;
-        EXPECT_EQ(plat::gadgetVisible(1247), c.params) << c.name;
-        EXPECT_EQ(plat::gadgetVisible(1249), c.address1249) << c.name;
-        EXPECT_EQ(plat::gadgetVisible(1248), c.combo1248) << c.name;
-        EXPECT_TRUE(plat::gadgetVisible(1135)) << c.name;
-        EXPECT_TRUE(plat::gadgetVisible(c.lastCell)) << c.name;
-        if (c.lastCell < 1153) {
-            EXPECT_FALSE(plat::gadgetVisible(c.lastCell + 1)) << c.name;
+        type(1000, "Sys" + std::to_string(c.system));
+        ASSERT_EQ(plat::gadgetState(1003), c.system);
+        const std::string name = DecoderSystemTabelle.name[c.system];
+        EXPECT_EQ(name.rfind(words[c.kind], 0), 0u) << name;
+        EXPECT_EQ(plat::gadgetVisible(1043), c.kind == Sx1);
+        EXPECT_EQ(plat::gadgetVisible(1247), c.kind != Sx1);
+        if (c.kind != Sx1) {
+            EXPECT_EQ(plat::gadgetText(1247), lokDbText(frames[c.kind]));
         }
+        EXPECT_EQ(plat::gadgetVisible(1248), c.kind == Sx2 || c.kind == Dcc);
+        EXPECT_EQ(plat::gadgetVisible(1249), c.kind == Sx2 || c.kind == Mm || c.system >= 5);
+        EXPECT_EQ(DecoderSystemTabelle.zahl[c.system][1], c.steps);
+        EXPECT_EQ(static_cast<QLineEdit*>(plat::gadgetWidget(1002))->maxLength(), c.digits);
+        // The cells up to the highest step are shown and labelled, the last with that step.
+        const int cells = std::min(c.steps, 31);
+        EXPECT_TRUE(plat::gadgetVisible(1122 + cells));
+        if (cells < 31) {
+            EXPECT_FALSE(plat::gadgetVisible(1123 + cells));
+        }
+        EXPECT_EQ(plat::gadgetText(1153 + cells), std::to_string(c.steps));
+        EXPECT_EQ(plat::gadgetText(1154), std::to_string(SystemFahrstufenTabelle[c.system][1]));
+        for (int k = 1; k < cells; ++k)
+            EXPECT_LE(SystemFahrstufenTabelle[c.system][k], SystemFahrstufenTabelle[c.system][k + 1]) << k;
     }
 }
 
@@ -335,6 +362,71 @@ TEST_F(Durmalet, SixtyLocosPrintFiftyTwoOnPageOne) {
     EXPECT_EQ(page1.find("Z52"), std::string::npos);
     ASSERT_EQ(std::system(("pdftotext -f 2 -l 2 " + pdf + " " + txt).c_str()), 0);
     EXPECT_NE(readFile(txt).find("Z59"), std::string::npos);
+}
+
+// The printed list heads each column with its own word and prints nothing for an empty number;
+// the data sheet prints no caption without its word. Both printouts stay in the build folder
+// (durmalet_list_DE.pdf ...) to be looked at, in German and English.
+TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
+    locodb::LocoEntry a = loco("Alpha", 5), b = loco("Beta", 1234, 3);
+    a.text119 = "DB";
+    a.number169 = "0";
+    a.text14 = "Dampflok";
+    b.text99 = "III";
+    start({a, b});
+    for (const char* lang : {"DE", "EN"}) {
+        SCOPED_TRACE(lang);
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/LokDB_V4.Lang_" + lang,
+                                   std::string("LokDB_V4.Lang_") + lang,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Sprache = std::string(lang) == "DE" ? 1 : 2;
+        readLanguageTables();
+        const auto printed = [&](const std::string& name) {
+            const std::string pdf = old_.string() + "/durmalet_" + name + "_" + lang + ".pdf";
+            EXPECT_EQ(std::system(("pdftotext -layout " + pdf + " " + folder_ + "/out.txt").c_str()), 0);
+            std::vector<std::string> lines;
+            std::istringstream in(readFile(folder_ + "/out.txt"));
+            for (std::string l; std::getline(in, l);) lines.push_back(l);
+            return lines;
+        };
+        const auto words = [](const std::string& line) {
+            std::vector<std::string> w;
+            std::istringstream in(line);
+            for (std::string x; in >> x;) w.push_back(x);
+            return w;
+        };
+        plat::setPrintToPdf(old_.string() + "/durmalet_list_" + lang + ".pdf", 210, 297);
+        LokDbListeFensterPr(1);
+        std::string head, alpha;
+        for (const std::string& l : printed("list")) {
+            if (l.find(lokDbText(286)) != std::string::npos) head = l;
+            if (l.find("Alpha") != std::string::npos) alpha = l;
+        }
+        // The headings in the order of the columns they stand over, each once.
+        size_t at = 0;
+        for (int text : {286, 110, 111, 315, 343, 344, 347, 287}) {
+            const size_t found = head.find(lokDbText(text), at);
+            ASSERT_NE(found, std::string::npos) << text << " in \"" << head << "\"";
+            at = found + lokDbText(text).size();
+        }
+        EXPECT_EQ(head.find(lokDbText(315), head.find(lokDbText(315)) + 1), std::string::npos) << head;
+        const std::vector<std::string> row = words(alpha);
+        ASSERT_GE(row.size(), 4u) << alpha;
+        EXPECT_EQ(row[2], "5") << "no number is printed for an empty one: " << alpha;
+
+        plat::setGadgetText(1000, "Beta");
+        ASSERT_EQ(LokDbSuchenPr(), 1);
+        plat::setPrintToPdf(old_.string() + "/durmalet_datasheet_" + lang + ".pdf", 210, 297);
+        ASSERT_EQ(DruckerEinrichtenPr("Lok-DB"), 1);
+        datenblattDruckenPr();
+        std::string sheet;
+        for (const std::string& l : printed("datasheet")) {
+            sheet += l + "\n";
+            for (const std::string& w : words(l)) EXPECT_NE(w, ":") << "a caption without its word: " << l;
+        }
+        for (int text : {99, 390, 391, 105, 109})
+            EXPECT_NE(sheet.find(lokDbText(text) + ":"), std::string::npos) << text << "\n" << sheet;
+    }
 }
 
 TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {
@@ -469,6 +561,285 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     EXPECT_EQ(BusSchreibListe.back().address, 106);
     BusSchreibListe.clear();
     for (std::string& k : KategorienTabelle) k.clear();
+}
+
+// Every text number Durmalet's code can show, through whatever helper or table it passes, is in
+// the German and the English file of its kind, and the two files of a kind hold the same numbers.
+TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
+    langtest::TextScan ui;
+    ui.sources = {"loco_db"};
+    ui.excluded = {"loco_db/interface_settings/"};
+    ui.functions = {
+        {"lokDbText"},
+        {"tip", 1, {"loco_db/form.cpp"}},
+        {"label", 4, {"loco_db/form.cpp"}},
+        {"refuse", 1, {"loco_db/form.cpp"}},
+        {"stop", 0, {"loco_db/save.cpp"}},
+        {"number", 0, {"loco_db/duplicate_window.cpp"}},
+        {"texts", 0, {"loco_db/duplicate_window.cpp"}},
+        {"values", 0, {"loco_db/duplicate_window.cpp"}},
+        {"line", 0, {"loco_db/list_print.cpp"}},
+        {"heading", 0, {"loco_db/list_print.cpp"}},
+        {"programmingFailure"},
+        {"upperTitle"},
+        {"statusLine", 0, {"loco_db/sx1_programming.cpp"}},
+        {"button", 4, {"loco_db/parameter_windows.cpp"}},
+    };
+    ui.tables = {
+        {"loco_db/list_print.cpp", "heads", {1}},        {"loco_db/speed_measurement.cpp", "tips", {1}},
+        {"loco_db/form.cpp", "leftRows", {0}, "", -990}, {"loco_db/form.cpp", "middle", {}, "", -990},
+        {"loco_db/list_print.cpp", "texts", {0}},
+    };
+    ui.ranges = {
+        {51, 60, "the extra-byte boxes' captions (odd) and tooltips (even)"},
+        {66, 73, "the motor options' captions (even) and tooltips (odd)"},
+        {227, 228, "browsing past either end"},
+        {264, 266, "interface port states 4, 2, 3"},
+    };
+    ui.indirect = {
+        {"loco_db/form.cpp", "r[0]-990", "leftRows"},
+        {"loco_db/form.cpp", "middle[i]-990", "middle"},
+        {"loco_db/form.cpp", "51+2*i", "range 51-60"},
+        {"loco_db/form.cpp", "52+2*i", "range 51-60"},
+        {"loco_db/form.cpp", "66+2*i", "range 66-73"},
+        {"loco_db/form.cpp", "67+2*i", "range 66-73"},
+        {"loco_db/form.cpp", "failText", "range 227-228"},
+        {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
+        {"loco_db/form.cpp", "title", "the refuse helper's callers"},
+        {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
+        {"loco_db/duplicate_window.cpp", "labelText", "the row helpers' callers"},
+        {"loco_db/list_print.cpp", "51+2*i", "range 51-60"},
+        {"loco_db/list_print.cpp", "labelText", "the line helper's callers"},
+        {"loco_db/list_print.cpp", "text", "the heading helper's callers"},
+        {"loco_db/list_print.cpp", "h.second", "heads"},
+        {"loco_db/list_print.cpp", "t.first", "texts"},
+        {"loco_db/speed_measurement.cpp", "t.second", "tips"},
+        {"loco_db/interface_thread.cpp", "text", "range 264-266"},
+        {"loco_db/decoder_programming.cpp", "uiText", "programmingFailure and upperTitle callers"},
+        {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
+        {"loco_db/parameter_windows.cpp", "tip", "button callers"},
+        {"loco_db/save.cpp", "title", "stop callers"},
+    };
+    const langtest::Collected used = langtest::collectTextNumbers(ui);
+    langtest::expectIndirectUsesNamed(used, ui);
+    langtest::expectTextsPresent(used, {"data/LokDB_V4.Lang_DE", "data/LokDB_V4.Lang_EN"});
+    langtest::expectSameNumbers("data/LokDB_V4.Lang_DE", "data/LokDB_V4.Lang_EN");
+    EXPECT_GT(used.numbers.size(), 300u);
+
+    langtest::TextScan prog;
+    prog.sources = {"loco_db"};
+    prog.excluded = {"loco_db/interface_settings/"};
+    prog.functions = {{"progText"}};
+    prog.ranges = {{201, 309, "the description of parameter N is text N + 200 (N up to 109)"}};
+    prog.indirect = {{"loco_db/parameter_windows.cpp", "n+200", "range 201-309"}};
+    const langtest::Collected progUsed = langtest::collectTextNumbers(prog);
+    langtest::expectIndirectUsesNamed(progUsed, prog);
+    langtest::expectTextsPresent(progUsed, {"data/LokDB_Prog_V4.Lang_DE", "data/LokDB_Prog_V4.Lang_EN"});
+    langtest::expectSameNumbers("data/LokDB_Prog_V4.Lang_DE", "data/LokDB_Prog_V4.Lang_EN");
+
+    langtest::TextScan setup;
+    setup.sources = {"loco_db/com_port_window.cpp", "loco_db/interface_settings/"};
+    setup.functions = {{"setupText"}, {"SetupTextTabelle", 0, {}, true}};
+    setup.indirect = {{"loco_db/com_port_window.cpp", "n", "the setupText helper's callers"}};
+    const langtest::Collected setupUsed = langtest::collectTextNumbers(setup);
+    langtest::expectIndirectUsesNamed(setupUsed, setup);
+    langtest::expectTextsPresent(setupUsed, {"data/Setup_V4.Lang_DE", "data/Setup_V4.Lang_EN"},
+                                 langtest::FileForm::Columns);
+}
+
+// Each window's title, list headers and captions, and the boxes it shows, say what they are for,
+// in German and in English, through the program's own start-up and procedures.
+TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
+    char tmpl[] = "/tmp/rxv_durmalet_texts_XXXXXX";
+    const std::string folder = mkdtemp(tmpl);
+    const std::filesystem::path old = std::filesystem::current_path();
+    for (const char* f : {"LokDB_V4.Lang_DE", "LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_DE",
+                          "LokDB_Prog_V4.Lang_EN", "LokDB_DecoderSystem_1.dat", "LokDB_DecoderSystem_2.dat",
+                          "Setup_V4.Lang_DE", "Setup_V4.Lang_EN", "RX_PREF_Alle_Client_V3.pref"})
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder + "/" + f);
+    std::filesystem::current_path(folder);
+    std::ofstream(locodb::kFileName, std::ios::binary) << database({loco("Alpha", 5), loco("Beta", 6, 1)});
+    // Each window as it looks stays in the build folder: durmalet_<window>_<DE|EN>.png.
+    std::string lang;
+    const auto keep = [&lang, &old](int window, const std::string& name) {
+        guitest::settle();
+        if (QWidget* w = plat::windowWidget(window))
+            w->grab().save(QString::fromStdString(old.string() + "/durmalet_" + name + "_" + lang + ".png"));
+    };
+    const auto showLoco = [](const std::string& name) {
+        plat::setGadgetText(1000, name);
+        if (LokDbSuchenPr()) LokZeigenPr(0);
+    };
+
+    meaning::Program p;
+    p.start = [&lang](int language) {
+        lang = language == 1 ? "DE" : "EN";
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        return lokDbStartUp("RXVMenu");
+    };
+    p.stop = [] {
+        for (int w : {13, 21, 22, 24, 25, 26, 27, 29, kDoppeltFenster, kLokDbFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        stopInterfaceThread(true);
+        guitest::settle();
+    };
+    p.open["main"] = [&keep] { keep(kLokDbFenster, "form"); };
+    p.open["list"] = [&keep] {
+        LokDbListeFensterPr(0);
+        keep(kLokListeFenster, "list");
+    };
+    p.open["categories"] = [&keep] {
+        KategorienFensterPr();
+        keep(kKategorienFenster, "categories");
+    };
+    p.open["measurement refused"] = [] {
+        plat::setGadgetText(1000, "");
+        MessFensterPr();
+    };
+    p.open["measurement"] = [&showLoco, &keep] {
+        showLoco("Alpha");
+        MessFensterPr();
+        keep(22, "measurement");
+    };
+    p.open["measurement start"] = [] { GeschwindigkeitMessenPr(); };
+    p.open["duplicate"] = [&keep] {
+        LokDbListe.push_back(LokDbListe[0]);
+        showDuplicateWindow(0, LokDbListe.size() - 1);
+        keep(kDoppeltFenster, "duplicate");
+    };
+    p.open["data sheet"] = [&showLoco] {
+        if (plat::windowExists(kDoppeltFenster)) plat::closeWindow(kDoppeltFenster);
+        LokDbListe.pop_back();
+        if (plat::windowExists(21)) plat::closeWindow(21);
+        showLoco("Alpha");
+        LokDbListeFensterPr(0);
+    };
+    p.open["test controller"] = [] { ReglerFensterPr(); };
+    // The test controller opens only while an interface runs and the central's format suits.
+    p.open["controller"] = [&showLoco, &keep] {
+        showLoco("Alpha");
+        SchnittstelleLaeuft = 1;
+        lokDbSetBusValue(0, 110, 11);
+        ReglerFensterPr();
+        keep(24, "controller");
+        SchnittstelleLaeuft = 0;
+    };
+    p.open["sx1 programming"] = [] { Sx1ProgrammierenPr(0); };
+    p.open["decoder programming"] = [] { DecoderProgrammierenPr(0); };
+    p.open["parameters"] = [&showLoco, &keep] {
+        showLoco("Beta");
+        programmingListOperation(DecoderProgParameterFenster, decoderSystemValues(1));
+        keep(26, "parameters");
+    };
+    p.open["cvs"] = [&keep] {
+        if (plat::windowExists(26)) plat::closeWindow(26);
+        programmingListOperation(DecoderProgCvFenster, decoderSystemValues(3));
+        keep(29, "cvs");
+    };
+    p.open["delete refused"] = [] {
+        FormularLeerenPr(0);
+        LokLoeschenPr();
+    };
+    p.open["save refused"] = [] { LokDbSpeichernPr(1); };
+    p.open["rename"] = [&showLoco] {
+        showLoco("Alpha");
+        LokNameEingebenPr();
+    };
+    p.open["import"] = [] { LokDbV2ImportPr(); };
+    p.open["com ports"] = [&keep] {
+        ComPortFensterPr();
+        keep(13, "com_ports");
+    };
+
+    using namespace meaning;
+    checkMeanings(p, {
+                         title("main", 20, "Lokdatenbank", "Loco database"),
+                         menuItem("main", kLokDbMenue, 3, "Lokliste", "Loco list"),
+                         menuItem("main", kLokDbMenue, 8, "Kategorien", "Categories"),
+                         gadget("main", 1078, "Lokdaten", "Loco data"),
+                         gadget("main", 1083, "SX1-Decoder", "SX1 decoder"),
+                         gadget("main", 1084, "SX1-Optionen", "SX1 options"),
+                         gadget("main", 1085, "Geschwindigkeit", "Speed"),
+                         gadget("main", 1086, "Lokbild", "picture"),
+                         gadget("main", 1093, "Decodersystem", "Decoder system"),
+                         gadget("main", 1111, "Funktion 1", "Function 1"),
+                         gadget("main", 1018, "Kupplung", "Coupling"),
+                         gadget("main", 1046, "Impulsbreite", "Pulse width"),
+                         gadget("main", 1099, "Epoche", "Era"),
+                         gadget("main", 1185, "Messen", "Measure"),
+                         title("list", 21, "Lokliste", "Loco list"),
+                         header("list", 1188, 0, "Lokname", "name"),
+                         header("list", 1188, 1, "Bahnverwaltung", "Railway"),
+                         header("list", 1188, 2, "Nummer", "Number"),
+                         header("list", 1188, 3, "Adresse", "Address"),
+                         header("list", 1188, 4, "Adresse", "Address"),
+                         header("list", 1188, 5, "Decodersystem", "Decoder system"),
+                         header("list", 1188, 6, "Lokart", "type"),
+                         header("list", 1188, 7, "Verzögerung", "Delay"),
+                         header("list", 1188, 8, "Laufzeit", "Running time"),
+                         header("list", 1188, 9, "Limit", "limit"),
+                         header("list", 1188, 10, "Geschw", "Speed"),
+                         gadget("list", 1189, "Drucken", "Print"),
+                         title("categories", 25, "Kategorien", "Categories"),
+                         header("categories", 1242, 0, "Nummer", "Number"),
+                         header("categories", 1242, 1, "Kategorie", "Categor"),
+                         box("measurement refused", "Geschwindigkeitsmessung", "Speed measurement"),
+                         boxText("measurement refused", "Lokname", "loco name"),
+                         title("measurement", 22, "Geschwindigkeitsmessung", "Speed measurement"),
+                         gadget("measurement", 1199, "Start", "Start"),
+                         gadget("measurement", 1201, "Stopp", "Stop"),
+                         header("measurement", 1202, 0, "Fahrstufe", "step"),
+                         header("measurement", 1202, 1, "Zeit", "Time"),
+                         header("measurement", 1202, 2, "km/h", "km/h"),
+                         windowTexts("measurement", 22, "Maßstab", "Scale"),
+                         windowTexts("measurement", 22, "RM-Adresse", "Feedback address"),
+                         windowTexts("measurement", 22, "Warmlaufzeit", "Warm-up time"),
+                         windowTexts("measurement", 22, "Messstrecke", "Measuring track"),
+                         windowTexts("measurement", 22, "Radius", "Radius"),
+                         box("measurement start", "Geschwindigkeitsmessung", "Speed measurement"),
+                         boxText("measurement start", "Schnittstelle", "interface"),
+                         title("duplicate", kDoppeltFenster, "Doppelt", "Duplicate"),
+                         header("duplicate", 1282, 0, "Feld", "Field"),
+                         header("duplicate", 1282, 1, "Lok-Eintrag", "Loco entry"),
+                         gadget("duplicate", 1283, "Lösche", "Delete"),
+                         box("data sheet", "Drucken", "Print"),
+                         boxText("data sheet", "Datenblatt", "data sheet"),
+                         box("test controller", "Testregler", "Test controller"),
+                         boxText("test controller", "Schnittstelle", "interface"),
+                         title("controller", 24, "Testregler", "Test controller"),
+                         windowTexts("controller", 24, "Fahrtrichtung", "Direction"),
+                         windowTexts("controller", 24, "Gleisspannung", "Track power"),
+                         windowTexts("controller", 24, "Funktionen", "Functions"),
+                         windowTexts("controller", 24, "Horn", "Horn"),
+                         gadget("controller", 1216, "Licht", "Light"),
+                         windowTexts("controller", 24, "Fahrstufe", "Speed step"),
+                         box("sx1 programming", "SX1-Programmierung", "SX1 programming"),
+                         box("decoder programming", "Decoder programmieren", "Decoder programming"),
+                         title("parameters", 26, "Parameter", "parameters"),
+                         header("parameters", 1264, 1, "Bezeichnung", "Name"),
+                         header("parameters", 1264, 2, "Gespeichert", "Stored"),
+                         header("parameters", 1264, 4, "Vorgabe", "Default"),
+                         title("cvs", 29, "CV", "CV"),
+                         header("cvs", 1264, 2, "Wert", "Value"),
+                         header("cvs", 1264, 4, "Maximum", "Maximum"),
+                         box("delete refused", "löschen", "Delete"),
+                         boxText("delete refused", "Keine Lok", "No loco"),
+                         box("save refused", "Lokname", "Loco name"),
+                         boxText("save refused", "eingeben", "enter"),
+                         box("rename", "umbenennen", "Rename"),
+                         box("import", "Import", "import"),
+                         title("com ports", 13, "Einstellungen", "Settings"),
+                         tab("com ports", 117, 0, "Bus", "Bus"),
+                         tab("com ports", 117, 1, "Com-Ports", "COM ports"),
+                     });
+
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

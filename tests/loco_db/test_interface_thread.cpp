@@ -336,9 +336,8 @@ TEST_F(LokDbExchange, KcuVersionWarningOnlyForAReportedVersionBelow105) {
         ASSERT_EQ(PortTabelle[5].zustand.load(), PortZustandLaeuft);
         ASSERT_EQ(asked.size(), c.warns ? 1u : 0u);
         if (c.warns) {
-            EXPECT_EQ(asked[0],
-                      std::string("KCU-Version|HINWEIS:\n\nDiese KCU hat die Version ") + c.version +
-                          "\nDies ist nicht die Minimalversion (V1.05).    \nBitte die KCU 'updaten'");
+            EXPECT_EQ(asked[0], lokDbText(465) + "|" + lokDbText(466) + "\n\n" + lokDbText(467) + c.version +
+                                    "\n" + lokDbText(468) + "\n" + lokDbText(469));
         }
         // Only the block that brings the port to running asks.
         peer.receive(2);

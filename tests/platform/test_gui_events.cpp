@@ -81,6 +81,24 @@ TEST_F(GuiEvents, GadgetsExistWithTheirKindsAndWindow) {
     EXPECT_EQ(gadgetWidget(27)->parentWidget(), area->widget());
 }
 
+// A label or frame made without a number of its own is there, in the window, showing its text.
+TEST_F(GuiEvents, UnnumberedLabelsAndFramesAreMade) {
+    ASSERT_TRUE(openWindow(1, 20, 20, 200, 100, "Labels", WinSystemMenu));
+    ASSERT_TRUE(textGadget(-1, 5, 5, 100, 20, "Kürzel:"));
+    ASSERT_TRUE(frameGadget(-1, 5, 30, 150, 50, "Rahmen"));
+    EXPECT_FALSE(buttonGadget(-1, 5, 60, 50, 20, "no number"));  // gadgets with events need one
+    closeGadgetList();
+    settle();
+    std::vector<std::string> shown;
+    for (QWidget* w : windowClientWidget(1)->findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<QLabel*>(w)) shown.push_back(l->text().toStdString());
+        if (auto* g = qobject_cast<QGroupBox*>(w)) shown.push_back(g->title().toStdString());
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Kürzel:"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Rahmen"), shown.end());
+    closeWindow(1);
+}
+
 TEST_F(GuiEvents, ButtonCheckBoxAndOptionClicks) {
     QTest::mouseClick(gadgetWidget(12), Qt::LeftButton);
     EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 12, EtLeftClick); }));

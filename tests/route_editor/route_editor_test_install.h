@@ -112,6 +112,7 @@ class RouteEditorTest : public ::testing::Test {
 
     bool start() {
         ends_ = 0;
+        KlickSperreBis = 0;  // a fresh program takes the first click at once
         return fahrstrasseStartUp();
     }
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "desk/shared/language.h"
 #include "layout/timetable_file.h"
 #include "tests/timetable_editor/editor_test_util.h"
+#include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/timetable_io.h"
 #include "timetable_editor/timetable_model.h"
 
@@ -21,6 +23,12 @@ class TimetableFileTest : public ::testing::Test {
         services.messageBox = [this](const std::string& c, const std::string& t, bool) {
             boxes.push_back(c + "|" + t);
         };
+    }
+    // The editor's German language file as shipped, for the boxes' words.
+    static void useShippedGermanTexts() {
+        SprachDateiTabelle[1][0] = std::string(RXV_SOURCE_DIR) + "/data/Fahrplan_V4.Lang_DE";
+        Sprache = 1;
+        FahrplanSpracheLesenPr();
     }
     // An action with its letters set from the number, as the grid makes it.
     static FahrplanAktionDaten& action(int s, int n, int kommando) {
@@ -133,6 +141,7 @@ TEST_F(TimetableFileTest, TheSampleTimetableIsWrittenBackByteForByte) {
 }
 
 TEST_F(TimetableFileTest, EqualJaAndNeinWarnsAndIsWritten) {
+    useShippedGermanTexts();
     action(2, 5, KommandoTesteFlagge).ja = 7;
     action(2, 5, 0).nein = 0;  // replaces the index entry: the first record is left unnamed
     FahrplanAktionDaten& c = action(2, 6, KommandoTesteFlagge);
@@ -209,11 +218,12 @@ TEST_F(TimetableFileTest, DamagedNumbers) {
 }
 
 TEST_F(TimetableFileTest, ReadingFailures) {
+    useShippedGermanTexts();
     FahrplanDateiName = "fehlt.fp3";
     action(1, 1, KommandoPieps);
     FahrplanDateiLesenPr();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Fahrplan laden|Der Fahrplan   fehlt.fp3    kann nicht geladen werden");
+    EXPECT_EQ(boxes[0], "Fahrplan laden|Der Fahrplan   fehlt.fp3    kann nicht geladen werden.");
     EXPECT_NE(timetableAction(1, 1), nullptr);  // the reader changed nothing
     // Writing into a folder that does not exist fails, is reported and returned.
     FahrplanDateiName = "kein/ordner.fp3";

@@ -1,0 +1,262 @@
+// The desk's texts: every number its code can show is in both language files, and the texts of
+// its windows (and of the settings window) mean what they are for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "desk/auxiliary_windows.h"
+#include "desk/globals.h"
+#include "desk/interlocking_block_dialogs.h"
+#include "desk/interlocking_routes.h"
+#include "desk/loco_list.h"
+#include "desk/multiple_traction.h"
+#include "desk/shared/settings_window.h"
+#include "desk/shell.h"
+#include "desk/speed_measurement.h"
+#include "desk/timetable_switching.h"
+#include "desk/worker.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/language_texts.h"
+#include "tests/support/meaning_table.h"
+
+namespace {
+
+langtest::TextScan deskScan() {
+    langtest::TextScan scan;
+    scan.sources = {"desk", "layout"};
+    // The settings texts have their own file; the desk writes no track-diagram files.
+    scan.excluded = {"desk/shared/settings_window.cpp", "layout/diagram_writer.cpp"};
+    scan.functions = {{"languageFileText"},
+                      {"languageText"},
+                      {"menueText"},
+                      {"t", 0, {"desk/controller_windows.cpp", "desk/multiple_traction.cpp"}},
+                      {"TextTabelle", 0, {}, true},
+                      {"MenueTextTabelle", 0, {}, true, 801},
+                      // Helpers whose callers name the text.
+                      {"openCentred", 3, {"desk/auxiliary_windows.cpp"}},
+                      {"pairRefused", 0, {"desk/interlocking_block_dialogs.cpp"}},
+                      {"item", 1, {"desk/menus.cpp"}},
+                      {"serverText", 0, {"desk/menus.cpp"}},
+                      {"headOrFoot", 0, {"desk/object_protocol.cpp"}},
+                      {"switchOn", 1, {"desk/timetable_switching.cpp"}}};
+    scan.tables = {{"desk/bus_monitor.cpp", "spalten", {0}},
+                   {"desk/file_transfer.cpp", "requests", {2}},
+                   {"desk/menus.cpp", "kTooltips", {1}},
+                   {"desk/multiple_traction.cpp", "frames", {2}},
+                   {"desk/object_protocol.cpp", "arten", {0, 2, 3}},
+                   {"desk/speed_measurement.cpp", "fields", {3}},
+                   {"desk/timetable_switching.cpp", "columns", {0}}};
+    scan.ranges = {{591, 596, "block states 0..5 after 591"},
+                   {311, 321, "route states 1..11 after 310"},
+                   {323, 329, "release outcomes"},
+                   {522, 527, "group switch questions after 522"},
+                   {826, 831, "group switch titles after 826"},
+                   {530, 533, "interface states 2..5 after 528"},
+                   {600, 603, "command station states 2..5 after 598"},
+                   {29, 30, "page status words"}};
+    scan.indirect = {
+        {"desk/auxiliary_windows.cpp", "textNr", "openCentred's callers"},
+        {"desk/bus_monitor.cpp", "spalten[i].text", "spalten"},
+        {"desk/controller_windows.cpp", "n", "calls of t"},
+        {"desk/multiple_traction.cpp", "n", "calls of t"},
+        {"desk/multiple_traction.cpp", "f.caption", "frames"},
+        {"desk/file_transfer.cpp", "r->question", "requests"},
+        {"desk/interlocking_block_dialogs.cpp", "text", "pairRefused's callers"},
+        {"desk/interlocking_block_dialogs.cpp", "591+blk.zustand", "range"},
+        {"desk/interlocking_routes.cpp", "310+z", "range"},
+        {"desk/interlocking_routes.cpp", "o.callerText", "range of releaseOutcome"},
+        {"desk/interlocking_routes.cpp", "o.outcomeText", "range of releaseOutcome"},
+        {"desk/menu_commands.cpp", "522+n", "range"},
+        {"desk/menu_commands.cpp", "826+n", "range"},
+        {"desk/menus.cpp", "offline", "serverText's callers"},
+        {"desk/menus.cpp", "t.text", "kTooltips"},
+        {"desk/menus.cpp", "text", "item's callers"},
+        {"desk/object_protocol.cpp", "textNr", "headOrFoot's callers"},
+        {"desk/object_protocol.cpp", "k.text", "arten"},
+        {"desk/object_protocol.cpp", "k.errNumber", "arten"},
+        {"desk/object_protocol.cpp", "k.errRange", "arten"},
+        {"desk/server_receive.cpp", "528+c.state", "range"},
+        {"desk/speed_measurement.cpp", "f.text", "fields"},
+        {"desk/timetable_switching.cpp", "text", "switchOn's callers"},
+        {"desk/timetable_switching.cpp", "c.text", "columns"},
+        {"desk/worker_commands.cpp", "598+zustand", "range"},
+        {"desk/shared/language.cpp", "number", "the tables themselves"},
+        {"desk/shared/language.cpp", "number-801", "the tables themselves"},
+        {"desk/shared/language.cpp", "i", "the tables themselves"},
+        {"desk/shared/program_services.cpp", "n", "calls of languageText"},
+        {"layout/pages.cpp", "pageTextFirst", "range of page words"},
+        {"layout/pages.cpp", "pageTextSecond", "range of page words"},
+    };
+    return scan;
+}
+
+TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
+    const langtest::TextScan scan = deskScan();
+    const langtest::Collected used = langtest::collectTextNumbers(scan);
+    langtest::expectIndirectUsesNamed(used, scan);
+    langtest::expectTextsPresent(used, {"data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"});
+    langtest::expectSameNumbers("data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN");
+}
+
+// The settings window is shared by the desk, the launcher and the editors; its texts are those
+// of the settings language file, in columns.
+TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
+    langtest::TextScan scan;
+    scan.sources = {"desk/shared/settings_window.cpp", "diagram_editor/shared/settings_takeover.cpp",
+                    "loco_db/com_port_window.cpp"};
+    scan.functions = {{"st"},
+                      {"setupText"},
+                      {"SetupTextTabelle", 0, {}, true},
+                      {"warn", 0, {"settings_takeover.cpp"}},
+                      // The settings window's gadget helpers take the tooltip's number.
+                      {"check", 5, {"settings_window.cpp"}},
+                      {"button", 5, {"settings_window.cpp"}},
+                      {"field", 6, {"settings_window.cpp"}},
+                      {"spin", 6, {"settings_window.cpp"}}};
+    scan.tables = {{"desk/shared/settings_window.cpp", "rows", {1, 2}, "void tabStart"},
+                   {"desk/shared/settings_window.cpp", "order", {1, 2, 3}},
+                   {"desk/shared/settings_window.cpp", "rows", {1, 2}, "void tabAutomatic"}};
+    scan.indirect = {{"settings_window.cpp", "n", "calls of st"},
+                     {"settings_window.cpp", "tooltip", "calls of the gadget helpers"},
+                     {"settings_window.cpp", "rows[i].caption", "rows"},
+                     {"settings_window.cpp", "rows[i].tooltip", "rows"},
+                     {"settings_window.cpp", "order[i].labelText", "order"},
+                     {"settings_window.cpp", "order[i].chooseTip", "order"},
+                     {"settings_window.cpp", "order[i].resetTip", "order"},
+                     {"settings_window.cpp", "r.labelText", "rows"},
+                     {"settings_window.cpp", "r.unit", "rows"},
+                     {"settings_takeover.cpp", "text", "calls of warn"},
+                     {"com_port_window.cpp", "n", "calls of setupText"}};
+    const langtest::Collected used = langtest::collectTextNumbers(scan);
+    EXPECT_GT(used.numbers.size(), 150u);
+    langtest::expectIndirectUsesNamed(used, scan);
+    langtest::expectTextsPresent(used, {"data/Setup_V4.Lang_DE", "data/Setup_V4.Lang_EN"},
+                                 langtest::FileForm::Columns);
+    langtest::expectSameNumbers("data/Setup_V4.Lang_DE", "data/Setup_V4.Lang_EN",
+                                langtest::FileForm::Columns);
+}
+
+// The desk started through its own start-up in the language its preference file names.
+meaning::Program startedDesk(std::string& folder, std::filesystem::path& old) {
+    meaning::Program p;
+    p.start = [&folder, &old](int language) {
+        old = std::filesystem::current_path();
+        folder = desktest::enterInstallFolder("rxv_desk_texts");
+        desktest::resetDeskState();
+        std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
+        const size_t at = prefs.find("Sprache = 1");
+        if (at == std::string::npos) return false;
+        prefs.replace(at, 11, "Sprache = " + std::to_string(language));
+        std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        if (!desktest::startDeskForParts()) return false;
+        return Sprache == language;
+    };
+    p.stop = [&folder, &old] {
+        FahrplanLaeuft = 0;
+        if (workerRunning()) stopWorker();
+        plat::shutdownGui();
+        clearCommandLists();
+        std::filesystem::current_path(old);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    };
+    p.open["settings"] = [] { SchnittstellenFensterPr(kHauptFenster); };
+    p.open["settings refused"] = [] {
+        FahrplanLaeuft = 1;
+        SchnittstellenFensterPr(kHauptFenster);
+        FahrplanLaeuft = 0;
+    };
+    // The server sent a loco database that cannot be read (the installation has none).
+    p.open["loco database"] = [] {
+        plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
+        for (int i = 0; i < 20; ++i) mainLoopStep(5);
+    };
+    p.open["help"] = [] { showHelp(0); };
+    p.open["timetable window"] = [] {
+        FahrplanFensterOeffnenPr();
+        SequenzAktionFensterPr();
+    };
+    p.open["multiple traction"] = [] { DoppeltraktionFensterPr(); };
+    p.open["routes"] = [] { FahrstrasseFensterPr(); };
+    p.open["block"] = [] { BlockFensterPr(1); };
+    p.open["loco list"] = [] { LokListeFensterPr(1); };
+    p.open["speed measurement"] = [] { GeschwindigkeitMessenFensterPr(); };
+    return p;
+}
+
+TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
+    std::string folder;
+    std::filesystem::path old;
+    using namespace meaning;
+    checkMeanings(
+        startedDesk(folder, old),
+        {
+            title("settings", kSettingsWindow, "Einstellungen", "Settings"),
+            tab("settings", 117, 0, "Start", "Start"),
+            tab("settings", 117, 1, "Farben", "Colours"),
+            tab("settings", 117, 2, "Blöcke", "Blocks"),
+            tab("settings", 117, 3, "Weichen", "Turnouts"),
+            tab("settings", 117, 4, "Signale", "Signals"),
+            tab("settings", 117, 5, "Bus", "Bus"),
+            tab("settings", 117, 6, "Com-Port", "COM port"),
+            tab("settings", 117, 7, "Automatik", "Automatic"),
+            tab("settings", 117, 8, "Netzwerk", "Network"),
+            tab("settings", 117, 9, "Beenden", "exit"),
+            tabTexts("settings", 117, 8, "Server-Adresse", "Server address"),
+            tabTexts("settings", 117, 8, "Port", "Port"),
+            tabTexts("settings", 117, 0, "Startseite", "Start page"),
+            tabTexts("settings", 117, 1, "Hintergrund", "Background"),
+            tabTexts("settings", 117, 2, "Linienbreite", "Line width"),
+            tabTexts("settings", 117, 3, "Rückmeld", "Feedback"),
+            tabTexts("settings", 117, 5, "Benutzt", "Used"),
+            tabTexts("settings", 117, 6, "Baudrate", "Baud rate"),
+            tabTexts("settings", 117, 7, "Bremsverzögerung", "Braking delay"),
+            tabTexts("settings", 117, 9, "Betriebszustand", "operating state"),
+            header("settings", 272, 0, "Clients", "Clients"),
+            gadget("settings", 118, "Übernehmen", "Apply"),
+            gadget("settings", 119, "Abbrechen", "Cancel"),
+            gadget("settings", 676, "Hilfe", "Help"),
+            gadget("settings", 669, "Geräte", "Devices"),
+            box("settings refused", "Einstellungen", "Settings"),
+            boxText("settings refused", "Fahrplan", "timetable"),
+            boxText("loco database", "nicht gefunden", "not found"),
+            // The installation has no loco database: the start-up says so in the chosen language.
+            boxText("start", "wurde nicht gefunden", "was not found"),
+            title("timetable window", kFahrplanFenster, "Fahrplan", "Timetable"),
+            header("timetable window", kFahrplanListe, 0, "Zeit", "Time"),
+            header("timetable window", kFahrplanListe, 3, "Kommando", "Command"),
+            header("timetable window", kFahrplanListe, 4, "Wert 1", "Value 1"),
+            header("timetable window", kFahrplanListe, 5, "Lok", "Loco"),
+            header("timetable window", kFahrplanListe, 7, "JA", "YES"),
+            header("timetable window", kFahrplanListe, 8, "NEIN", "NO"),
+            header("timetable window", kFahrplanListe, 9, "Kommentar", "Comment"),
+            gadget("timetable window", 602, "Los", "Go"),
+            gadget("timetable window", 97, "Aktion", "Action"),
+            gadget("timetable window", 261, "Übernehmen", "Apply"),
+            windowTexts("timetable window", kSequenzAktionFenster, "Befehl", "Command"),
+            title("multiple traction", kDoppeltraktionFenster, "Mehrfachtraktion", "Multiple traction"),
+            windowTexts("multiple traction", kDoppeltraktionFenster, "Führungslok", "Lead loco"),
+            title("routes", kFahrstrasseFenster, "Fahrstraßen", "Routes"),
+            header("routes", kFahrstrassenTraceListe, 0, "Zeit", "Time"),
+            header("routes", kFahrstrassenTraceListe, 5, "Ergebnis", "Result"),
+            title("block", kBlockFenster, "Block", "Block"),
+            windowTexts("block", kBlockFenster, "Kürzel", "Label"),
+            windowTexts("block", kBlockFenster, "Setzen", "Set"),
+            title("loco list", kLokListeFenster, "Lok-Liste", "Loco list"),
+            header("loco list", kLokListe, 1, "Adresse", "Address"),
+            header("loco list", kLokListe, 3, "Fahrstufen", "Speed steps"),
+            title("speed measurement", kGeschwindigkeitMessenFenster, "Geschwindigkeitsmessung",
+                  "Speed measurement"),
+            windowTexts("speed measurement", kGeschwindigkeitMessenFenster, "Zweiter Block", "Second block"),
+            // No help files are installed: the box names the file it looked for.
+            box("help", "Hilfe", "Help"),
+            boxText("help", "Hilfedatei", "help file"),
+            boxText("help", "/Help/ZozuriridV3.chm", "/Help/ZozuriridV3_EN.chm"),
+        });
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN
