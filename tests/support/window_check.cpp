@@ -245,7 +245,10 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             !parent->rect().adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack).contains(drawn) &&
             kind != plat::GadgetKind::Image)
             out.push_back(gadgetName(nr, w) + " reaches beyond its " +
-                          (parent == plat::windowClientWidget(row.window) ? "window" : "container"));
+                          (parent == plat::windowClientWidget(row.window) ? "window" : "container") + " (" +
+                          std::to_string(drawn.right() + 1) + "," + std::to_string(drawn.bottom() + 1) +
+                          " in " + std::to_string(parent->width()) + "x" + std::to_string(parent->height()) +
+                          ")");
     }
     for (auto& [parent, list] : siblings)
         for (size_t i = 0; i < list.size(); ++i)
@@ -269,7 +272,11 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                     barsBottom = std::max(barsBottom, tb->mapToGlobal(QPoint(0, tb->height())).y());
             const QRect bars(main->mapToGlobal(QPoint(0, 0)).x(), main->frameGeometry().y(), main->width(),
                              barsBottom - main->frameGeometry().y());
-            if (frame.intersects(bars)) out.push_back("it lies over the main window's menu or tool bar");
+            if (frame.intersects(bars))
+                out.push_back("it lies over the main window's menu or tool bar (it at " +
+                              std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                              ", the bars from " + std::to_string(bars.y()) + " to " +
+                              std::to_string(bars.bottom()) + ")");
         }
     }
     // The tool bars and status bar lie over the client area's edges: no gadget under them, no
@@ -294,8 +301,11 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             for (int nr : siblings[client])
                 // The bars' outer pixel line may lie over a gadget's edge.
                 if (used.intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
-                    out.push_back(gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
-                                  (bar->y() == 0 ? "tool bar" : "status bar"));
+                    out.push_back(
+                        gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
+                        (bar->y() == 0 ? "tool bar" : "status bar") + " (by " +
+                        std::to_string(used.intersected(plat::gadgetWidget(nr)->geometry()).height()) +
+                        " pixels)");
         }
         for (QToolBar* tb : client->findChildren<QToolBar*>()) {
             QWidget* more = tb->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
@@ -328,7 +338,7 @@ class RowDriver : public QObject {
     std::vector<std::string> notes;
 
   private:
-    enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed };
+    enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed, AfterClose };
     static constexpr int kTickMs = 10;
     static constexpr int kStepMs = 150;   // the program handles one step of the user's input
     static constexpr int kSettleMs = 40;  // a window's gadgets are filled after it shows
@@ -395,6 +405,15 @@ class RowDriver : public QObject {
         catcher_.reset();
         nextRow();
     }
+    // The next of the user's steps after the window closed; the next row once they are done.
+    void afterCloseStep() {
+        if (step_ >= row().open.size() + row().afterClose.size()) {
+            nextRow();
+            return;
+        }
+        row().afterClose[step_++ - row().open.size()]();
+        waitFor(Phase::AfterClose, kStepMs);
+    }
     void checkView() {
         const std::string suffix = view_ == 0 ? "" : "_" + std::to_string(view_ + 1);
         for (const std::string& p : checkWindow(program_, row()))
@@ -452,12 +471,15 @@ class RowDriver : public QObject {
                 break;
             case Phase::WaitClosed:
                 if (!plat::windowExists(row().window) || !plat::windowVisible(row().window)) {
-                    nextRow();
+                    afterCloseStep();
                 } else if (late()) {
                     note("does not close");
                     plat::closeWindow(row().window);
                     nextRow();
                 }
+                break;
+            case Phase::AfterClose:
+                if (late()) afterCloseStep();
                 break;
             default:
                 break;
