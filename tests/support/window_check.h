@@ -75,7 +75,7 @@ struct WindowOpening {
         return *this;
     }
     WindowOpening& values(std::vector<int> g) {
-        valueGadgets = std::move(g);
+        valueGadgets.insert(valueGadgets.end(), g.begin(), g.end());
         return *this;
     }
     WindowOpening& valuesWhere(std::function<bool(int)> f) {
