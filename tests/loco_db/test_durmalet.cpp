@@ -913,6 +913,12 @@ class DurmaletWindows : public Durmalet {
                         .opens(menu(12))  // the first loco, which the measurement is for
                         .then([] { wincheck::clickGadget(1185); })
                         .values({1200}));  // the measurement's messages
+        // The controller needs a running interface, which the row stands in for.
+        r.push_back(WindowOpening("test controller", 24)
+                        .opens(menu(12))
+                        .then([] { SchnittstelleLaeuft = 1; })
+                        .then([] { wincheck::clickGadget(1211); })
+                        .afterClosing([] { SchnittstelleLaeuft = 0; }));
         r.push_back(WindowOpening("duplicate names", kDoppeltFenster)
                         .opens([] {
                             LokDbListe.push_back(LokDbListe[0]);
@@ -940,6 +946,17 @@ TEST_F(DurmaletWindows, EveryWindowInGerman) {
 
 TEST_F(DurmaletWindows, EveryWindowInEnglish) {
     checkEveryWindow(2, "en");
+}
+
+// The toolkit's own dialogs follow the language the user chooses in the menu.
+TEST_F(DurmaletWindows, TheToolkitsDialogsFollowTheLanguageSwitch) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5)});
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
 }  // namespace
