@@ -275,7 +275,9 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
         if (findWindow(nr) != rec) return;  // closed again before it was built
         QWidget* parent = rec->owner >= 0 ? winWidget(rec->owner) : nullptr;
         QWidget* centreOn = parentNr >= 0 && winWidget(parentNr) ? winWidget(parentNr) : parent;
-        Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : Qt::Window;
+        // An owned window is a dialog to the window system: only then does X learn its owner
+        // (WM_TRANSIENT_FOR), and a window manager keeps it above that owner.
+        Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : parent ? Qt::Dialog : Qt::Window;
         if (flags & WinBorderless) {
             f |= Qt::FramelessWindowHint;
         } else {
