@@ -51,7 +51,22 @@ void closePalettes() {
 
 void paletteWindow(int window, int w, int h, int titleText) {
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
-    if (!plat::openWindow(window, g.x, g.y, w, h, "   " + T(titleText),
+    int x = g.x, y = g.y;
+    // Below the menu and the tool bar the user works with beside it.
+    constexpr int kGap = 10;
+    const int barsBottom =
+        plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) + plat::toolBarHeight(kEditorToolbar);
+    const int mainLeft = plat::windowX(kEditorFenster);
+    const int mainRight = mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
+    if (x == 0 && y == 0) {
+        // No place of its own yet: at the drawing area's top right corner.
+        x = mainLeft + plat::windowFrameLeft(kEditorFenster) + plat::windowWidth(kEditorFenster) - w -
+            plat::scrollBarWidth() - 2 * kGap;
+        y = barsBottom + kGap;
+    } else if (y < barsBottom && x < mainRight && x + w > mainLeft) {
+        y = barsBottom + kGap;  // a place kept from elsewhere would cover the bars
+    }
+    if (!plat::openWindow(window, x, y, w, h, "   " + T(titleText),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
                           kEditorFenster))
         return;
@@ -296,7 +311,7 @@ int weichenSymbolVonKnopf(int button) {
 }
 
 void WeichenPaletteOeffnenPr() {
-    paletteWindow(kWeichenPalette, 133, 214, 206);
+    paletteWindow(kWeichenPalette, 133, 222, 206);  // room for its button below the pictures
     if (!plat::windowExists(kWeichenPalette)) return;
     plat::useGadgetList(kWeichenPalette);
     plat::buttonGadget(733, 35, 194, 60, 25, T(205));

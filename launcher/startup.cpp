@@ -102,9 +102,10 @@ bool launcherFromPanelPoint() {
     plat::activateWindow(kHauptFenster);
     plat::setWindowTopmost(kHauptFenster, true);
     handleEventsFor(1, 1);
+    // The owner first: a window system learns a window's owner as the window shows.
+    plat::showWindow(kHauptFenster, true);
     plat::showWindow(kPanelRahmen, true);
     plat::showWindow(kPanelFenster, true);
-    plat::showWindow(kHauptFenster, true);
     plat::setWindowTopmost(kHauptFenster, false);
     plat::activateWindow(kPanelFenster);
     plat::activateWindow(kPanelFenster);

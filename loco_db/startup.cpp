@@ -272,6 +272,8 @@ void HauptfensterOeffnenPr() {
     plat::addStatusBarField(kLokDbStatusBar, 550);
     plat::addStatusBarField(kLokDbStatusBar, 140);
     plat::addStatusBarField(kLokDbStatusBar, 110);
+    // The form's rows fill 640 pixels, down to the file's name: the status bar comes below them.
+    plat::resizeWindow(kLokDbFenster, 800, 640 + plat::statusBarHeight(kLokDbStatusBar));
     plat::useGadgetList(kLokDbFenster);
     FormularGadgetsErstellenPr();
     bottomRow();

@@ -658,6 +658,12 @@ bool frameGadget(int nr, int x, int y, int w, int h, const std::string& title, i
         [title](QWidget* parent, GadgetRec&) {
             auto* f = new QGroupBox(qs(title), parent);
             f->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The title sits on the frame's top line, as the windows' layouts expect: the gadgets
+            // placed just below that line lie inside the frame, not across it.
+            f->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px;"
+                " padding: 0px 2px; top: -1px; }"));
             return f;
         });
 }

@@ -112,17 +112,27 @@ class StatusWidget : public QFrame {
     void relayout() {
         int x = 0;
         for (size_t i = 0; i < fields.size(); ++i) {
-            fields[i].box->setGeometry(x, 0, widths[i], height());
-            x += widths[i];
+            fields[i].box->setGeometry(x, 0, shownWidth(i), height());
+            x += shownWidth(i);
         }
     }
     int fieldAt(int x) const {
         int left = 0;
         for (size_t i = 0; i < widths.size(); ++i) {
-            if (x >= left && x < left + widths[i]) return int(i);
-            left += widths[i];
+            if (x >= left && x < left + shownWidth(i)) return int(i);
+            left += shownWidth(i);
         }
         return -1;
+    }
+    // A field is as wide as it was made, or wider where its text needs more (the widths were
+    // chosen for a narrower face than the one standing in for it here).
+    int shownWidth(size_t i) const {
+        const Field& f = fields[i];
+        const QString text = f.text->text();
+        if (text.isEmpty()) return widths[i];
+        int need = f.text->fontMetrics().horizontalAdvance(text) + 2 * 3 + 2;
+        if (!f.icon->isHidden()) need += f.icon->sizeHint().width() + 2;
+        return std::max(widths[i], need);
     }
 
   protected:
@@ -865,6 +875,7 @@ void setStatusBarText(int nr, int field, const std::string& text, int flags) {
                                              : Qt::AlignLeft) |
                         Qt::AlignVCenter);
         l->setText(qs(text));
+        s->widget->relayout();
     });
 }
 

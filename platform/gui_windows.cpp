@@ -192,7 +192,13 @@ void syncWindow(int nr) {
     rec->w = w->client->width();
     rec->h = w->client->height();
     rec->frameLeft = g.x() - f.x();
-    rec->frameTop = g.y() - f.y();
+    // The top frame reaches down to the client area, below the menu bar. Until a window manager
+    // frames the window with a caption (and without one) it is taken as a common caption with
+    // its border, so that layouts computed from it come out as on a framed window.
+    constexpr int kCommonCaption = 27;
+    int top = g.y() - f.y();
+    if (rec->flags & WinTitleBar) top = std::max(top, kCommonCaption);
+    rec->frameTop = top + w->menuHeight();
     rec->state = st;
     rec->visible = w->isVisible();
 }
@@ -269,7 +275,9 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
         if (findWindow(nr) != rec) return;  // closed again before it was built
         QWidget* parent = rec->owner >= 0 ? winWidget(rec->owner) : nullptr;
         QWidget* centreOn = parentNr >= 0 && winWidget(parentNr) ? winWidget(parentNr) : parent;
-        Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : Qt::Window;
+        // An owned window is a dialog to the window system: only then does X learn its owner
+        // (WM_TRANSIENT_FOR), and a window manager keeps it above that owner.
+        Qt::WindowFlags f = (flags & WinTool) ? Qt::Tool : parent ? Qt::Dialog : Qt::Window;
         if (flags & WinBorderless) {
             f |= Qt::FramelessWindowHint;
         } else {
@@ -378,6 +386,7 @@ int windowFrameLeft(int nr) {
     return readWindow(nr, [](WindowRec& r) { return r.frameLeft; });
 }
 int windowFrameTop(int nr) {
+    if (isGuiThread()) syncWindow(nr);  // a menu bar made since the last move counts
     return readWindow(nr, [](WindowRec& r) { return r.frameTop; });
 }
 int windowState(int nr) {

@@ -22,7 +22,7 @@ std::vector<prefs::Group> groups(std::vector<std::string>& files) {
     std::vector<prefs::Group> g;
     g.push_back(prefs::Group("WinPos")
                     .key("H", p.hoehe, 700)
-                    .key("W", p.breite, 950)
+                    .key("W", p.breite, kDefaultEditorWidth)
                     .key("X", p.x, 10)
                     .key("Y", p.y, 10));
     g.push_back(prefs::Group("Sprache").key("Sprache", Sprache, 1));
@@ -78,7 +78,7 @@ int FahrplanEinstellungenLesenPr() {
     if (!r.open(plat::resolvePath(kFahrplanEinstellungenDatei))) {
         // Without a file only the window takes its defaults; the rest keeps its start values.
         editorPreferences.hoehe = 700;
-        editorPreferences.breite = 950;
+        editorPreferences.breite = kDefaultEditorWidth;
         editorPreferences.x = 10;
         editorPreferences.y = 10;
         return 0;

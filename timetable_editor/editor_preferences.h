@@ -5,6 +5,9 @@
 #include <vector>
 
 constexpr const char* kFahrplanEinstellungenDatei = "RX_PREF_Cadelvin_Client_V3.pref";
+// The main window's width where none is stored: wide enough for the row beside its tool bar,
+// whose last check box ends at 1182 (950 would cut it off).
+constexpr int32_t kDefaultEditorWidth = 1190;
 
 // The options of the sequence import (group "Kopie").
 struct SequenceImportOptions {
@@ -14,10 +17,10 @@ struct SequenceImportOptions {
 };
 
 struct TimetableEditorPreferences {
-    int32_t hoehe = 700, breite = 950, x = 10, y = 10;  // window 0
-    int8_t kommentar = 0;                               // check box 489
-    int8_t fsAnzeigen = 0;                              // check box 490
-    int8_t sprungzielAnzeige = 0;                       // menu item 25
+    int32_t hoehe = 700, breite = kDefaultEditorWidth, x = 10, y = 10;  // window 0
+    int8_t kommentar = 0;                                               // check box 489
+    int8_t fsAnzeigen = 0;                                              // check box 490
+    int8_t sprungzielAnzeige = 0;                                       // menu item 25
     SequenceImportOptions kopie;
 };
 extern TimetableEditorPreferences editorPreferences;

@@ -175,21 +175,25 @@ void makeLetterPictures() {
 }
 
 // Tool bar 1: one button per existing group, "M" ending the first row.
-void buildGroupBar() {
-    int k = 0, x = 4, y = 2;
+// The group buttons in three rows across the panel's width: two rows of 13 buttons of 72
+// pixels leave too little beside each letter's picture for its caption.
+void buildGroupBar(int panelWidth) {
+    constexpr int kRows = 3, kLeft = 4, kHeight = 24, kRowStep = 26;
+    int groups = 0;
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (KommandoTabelle.groupExists(letter)) ++groups;
+    const int perRow = std::max(1, (groups + kRows - 1) / kRows);
+    const int width = std::max(72, (panelWidth - 2 * kLeft) / perRow);
+    int k = 0;
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
         if (!KommandoTabelle.groupExists(letter)) continue;
         const std::string name = KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
         const int pos = KommandoTabelle.number(letter, 0, KommandoSpalteText);
-        plat::buttonGadget(650 + k, x, y, 72, 24, bracketed(name, pos));
+        plat::buttonGadget(650 + k, kLeft + (k % perRow) * width, 2 + (k / perRow) * kRowStep, width, kHeight,
+                           bracketed(name, pos));
         plat::setGadgetPicture(650 + k, plat::imageCopy(letter));
         TooltipSetzenPr(0, 650 + k, KommandoTabelle.cell(letter, 0, KommandoSpalteHinweis1), "", 0);
         ++k;
-        x += 72;
-        if (letter == 'M') {
-            x = 4;
-            y += 26;
-        }
     }
 }
 
@@ -555,6 +559,8 @@ int FahrplanGadgetsErstellenPr() {
         if (buttons[i] != 601 && buttons[i] != 602 && buttons[i] != 603)
             plat::toolBarSeparator(kEditorToolBar);
     }
+    // Buttons as tight as their 19-pixel pictures: the row's first gadget begins at x 360.
+    plat::setToolBarTight(kEditorToolBar);
     createActionGrid(2, 33, w - 4, h - 154);
     plat::textGadget(-1, 360, 7, 42, 17, fahrplanText(240));
     plat::spinGadget(kSequenceSpin, 404, 4, 36, 22, 1, kEditorSequences, plat::GfNumeric);
@@ -573,7 +579,7 @@ int FahrplanGadgetsErstellenPr() {
     // side by side in the window, not one inside the other (a panel inside a hidden one never
     // shows).
     plat::panelGadget(kGroupPanel, 0, h - 122, w, 80);
-    buildGroupBar();
+    buildGroupBar(w - 30);
     plat::closeGadgetList();
     plat::panelGadget(kCommandPanel, 0, h - 122, w, 80);
     buildCommandBars();

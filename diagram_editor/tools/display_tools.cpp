@@ -298,17 +298,18 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         textGadget(671, 10, 12, 130, 17, t(129), GfRight);
         comboGadget(797, 150, 10, 60, 21, GfEditable);
         objtools::tip(797, 691, 692);
-        textGadget(682, 240, 12, 100, 17, t(426) + "127" + " )");
+        textGadget(682, 222, 12, 104, 17, t(426) + "127" + " )");
         textGadget(672, 10, 42, 130, 18, t(728), GfRight);
         stringGadget(798, 150, 40, 64, 20, "");
         setStringMaxLength(798, 6);
         objtools::tip(798, 108, 693);
-        textGadget(691, 240, 42, 100, 17, t(423));
+        // The hints wrap to two lines inside the window, beside their fields.
+        textGadget(691, 222, 38, 104, 30, t(423));
         textGadget(673, 10, 82, 130, 18, t(681), GfRight);
         stringGadget(799, 150, 80, 80, 20, "");
         setStringMaxLength(799, 40);
         objtools::tip(799, 108, 694);
-        textGadget(692, 240, 82, 100, 17, t(682));
+        textGadget(692, 234, 78, 92, 30, t(682));
         textGadget(1049, 10, 112, 130, 18, t(776), GfRight);
         stringGadget(800, 150, 110, 30, 20, "");
         setStringMaxLength(800, 3);

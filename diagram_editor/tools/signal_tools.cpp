@@ -287,8 +287,9 @@ void buildDialog() {
     setStringMaxLength(750, 3);
     objtools::tip(750, 363, -1);
     frameGadget(742, 210, 270, 100, 67, " " + t(196) + " ");
-    optionGadget(744, 230, 285, 60, 24, t(240));
-    optionGadget(745, 230, 310, 60, 24, t(239));
+    // As wide as the frame allows, for the captions.
+    optionGadget(744, 216, 285, 92, 24, t(240));
+    optionGadget(745, 216, 310, 92, 24, t(239));
     buttonGadget(751, 30, 344, 90, 24, t(121), GfDefault);
     objtools::tip(751, 314, -1);
     buttonGadget(752, 120, 344, 90, 24, t(124));

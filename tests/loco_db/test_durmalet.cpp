@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include <QAction>
-#include <QHeaderView>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
 #include <QTest>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -27,6 +28,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
+#include "tests/support/window_check.h"
 
 namespace {
 
@@ -1176,6 +1178,120 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
     std::filesystem::current_path(old);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// Every window of Durmalet as a user sees it, in German and English, with two locos in the
+// database: the form in each decoder system's layout, and the windows its menu and buttons open.
+class DurmaletWindows : public Durmalet {
+  protected:
+    void SetUp() override {
+        Durmalet::SetUp();
+        for (const char* f : {"LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_EN", "Setup_V4.Lang_EN"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+        plat::setScreenSizeForTests(wincheck::kScreenWidth, wincheck::kScreenHeight);
+    }
+    void TearDown() override {
+        for (int w : {13, 22})  // closed before the form, as the program's own windows
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        stopInterfaceThread(true);
+        plat::setScreenSizeForTests(0, 0);
+        Durmalet::TearDown();
+    }
+    wincheck::Program program() {
+        wincheck::Program p;
+        p.name = "loco_db";
+        p.mainWindow = kLokDbFenster;
+        p.runUntil = [](const std::function<bool()>& done, int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < ms && !lokDbEnded.load()) eventLoopPass(5);
+            return done();
+        };
+        p.realRequesters = [this](bool real) {
+            if (real)
+                plat::setRequesterAnswerHook({});
+            else
+                plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+                    asked.push_back(c.title + "|" + c.text);
+                    plat::RequesterAnswer a;
+                    a.code = c.kind == plat::RequesterKind::OpenFile ? plat::IdCancel : answer;
+                    return a;
+                });
+        };
+        return p;
+    }
+    static std::vector<wincheck::WindowOpening> rows() {
+        using wincheck::WindowOpening;
+        const auto menu = [](int item) { return [item] { wincheck::chooseMenuItem(kLokDbMenue, item); }; };
+        // The form in each decoder system's layout, as chosen in its system box.
+        std::vector<std::function<void()>> systems;
+        for (int s = 1; s < plat::countGadgetItems(1003); ++s)
+            systems.push_back([s] {
+                plat::setGadgetState(1003, s);
+                FormularEreignisPr(1003, plat::EtComboSelect);
+            });
+        std::vector<WindowOpening> r;
+        r.push_back(WindowOpening("form", kLokDbFenster)
+                        .stays()
+                        .withViews(systems)
+                        // The picture's size, the speed steps' labels and values, the CV boxes.
+                        .values({1061, 1122, 1262, 1263})
+                        .valueRange(1168, 1184)
+                        .values({1001})  // explained by the red box around it and its tooltip
+                        .overlapping(1001, 1038, "the red box marks the check box")
+                        .overlapping(1034, 1036, "the blue box frames the function box")
+                        .overlapping(1035, 1037, "the blue box frames the function box"));
+        r.push_back(WindowOpening("loco list", kLokListeFenster).opens(menu(3)));
+        r.push_back(WindowOpening("categories", kKategorienFenster).opens(menu(8)).values({1244}));
+        r.push_back(WindowOpening("interface settings", 13).opens(menu(10)));
+        r.push_back(WindowOpening("speed measurement", 22)
+                        .opens(menu(12))  // the first loco, which the measurement is for
+                        .then([] { wincheck::clickGadget(1185); })
+                        .values({1200}));  // the measurement's messages
+        // The controller needs a running interface, which the row stands in for.
+        r.push_back(WindowOpening("test controller", 24)
+                        .opens(menu(12))
+                        .then([] { SchnittstelleLaeuft = 1; })
+                        .then([] { wincheck::clickGadget(1211); })
+                        .afterClosing([] { SchnittstelleLaeuft = 0; }));
+        r.push_back(WindowOpening("duplicate names", kDoppeltFenster)
+                        .opens([] {
+                            LokDbListe.push_back(LokDbListe[0]);
+                            showDuplicateWindow(0, LokDbListe.size() - 1);
+                        })
+                        // Closed as saving closes it once the user has chosen.
+                        .closes([] { plat::closeWindow(kDoppeltFenster); })
+                        .afterClosing([] { LokDbListe.pop_back(); }));
+        r.push_back(WindowOpening("import requester", -1).opens(menu(9)));
+        return r;
+    }
+    void checkEveryWindow(int language, const std::string& code) {
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        start({loco("Alpha", 5), loco("Beta", 6, 1)});
+        ASSERT_EQ(Sprache, language);
+        const wincheck::Report report = wincheck::checkAllWindows(program(), rows(), code);
+        EXPECT_TRUE(report.problems.empty()) << report.text();
+        if (!report.notes.empty()) std::cout << report.text() << "\n";
+    }
+};
+
+TEST_F(DurmaletWindows, EveryWindowInGerman) {
+    checkEveryWindow(1, "de");
+}
+
+TEST_F(DurmaletWindows, EveryWindowInEnglish) {
+    checkEveryWindow(2, "en");
+}
+
+// The toolkit's own dialogs follow the language the user chooses in the menu.
+TEST_F(DurmaletWindows, TheToolkitsDialogsFollowTheLanguageSwitch) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5)});
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
 }  // namespace

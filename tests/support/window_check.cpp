@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -243,7 +245,10 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             !parent->rect().adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack).contains(drawn) &&
             kind != plat::GadgetKind::Image)
             out.push_back(gadgetName(nr, w) + " reaches beyond its " +
-                          (parent == plat::windowClientWidget(row.window) ? "window" : "container"));
+                          (parent == plat::windowClientWidget(row.window) ? "window" : "container") + " (" +
+                          std::to_string(drawn.right() + 1) + "," + std::to_string(drawn.bottom() + 1) +
+                          " in " + std::to_string(parent->width()) + "x" + std::to_string(parent->height()) +
+                          ")");
     }
     for (auto& [parent, list] : siblings)
         for (size_t i = 0; i < list.size(); ++i)
@@ -267,7 +272,11 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                     barsBottom = std::max(barsBottom, tb->mapToGlobal(QPoint(0, tb->height())).y());
             const QRect bars(main->mapToGlobal(QPoint(0, 0)).x(), main->frameGeometry().y(), main->width(),
                              barsBottom - main->frameGeometry().y());
-            if (frame.intersects(bars)) out.push_back("it lies over the main window's menu or tool bar");
+            if (frame.intersects(bars))
+                out.push_back("it lies over the main window's menu or tool bar (it at " +
+                              std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                              ", the bars from " + std::to_string(bars.y()) + " to " +
+                              std::to_string(bars.bottom()) + ")");
         }
     }
     // The tool bars and status bar lie over the client area's edges: no gadget under them, no
@@ -277,11 +286,26 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         for (QObject* o : client->children()) {
             auto* bar = qobject_cast<QWidget*>(o);
             if (!bar || !bar->isVisible() || gadgetWidgets.count(bar)) continue;
+            // A tool bar covers what its buttons take; the rest of its row may hold gadgets.
+            QRect used = bar->geometry();
+            const QList<QToolBar*> toolBars =
+                bar->findChildren<QToolBar*>() + QList<QToolBar*>{qobject_cast<QToolBar*>(bar)};
+            if (toolBars.size() > 1 || toolBars.front()) {
+                used = QRect();
+                for (QToolBar* tb : toolBars)
+                    for (QAction* a : tb ? tb->actions() : QList<QAction*>{})
+                        if (QWidget* b = tb->widgetForAction(a);
+                            b && b->isVisible() && !gadgetWidgets.count(b))
+                            used |= QRect(b->mapTo(client, QPoint(0, 0)), b->size());
+            }
             for (int nr : siblings[client])
                 // The bars' outer pixel line may lie over a gadget's edge.
-                if (bar->geometry().intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
-                    out.push_back(gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
-                                  (bar->y() == 0 ? "tool bar" : "status bar"));
+                if (used.intersected(plat::gadgetWidget(nr)->geometry()).height() > 1)
+                    out.push_back(
+                        gadgetName(nr, plat::gadgetWidget(nr)) + " lies under the window's " +
+                        (bar->y() == 0 ? "tool bar" : "status bar") + " (by " +
+                        std::to_string(used.intersected(plat::gadgetWidget(nr)->geometry()).height()) +
+                        " pixels)");
         }
         for (QToolBar* tb : client->findChildren<QToolBar*>()) {
             QWidget* more = tb->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
@@ -314,7 +338,7 @@ class RowDriver : public QObject {
     std::vector<std::string> notes;
 
   private:
-    enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed };
+    enum class Phase { Start, Opening, WaitDialog, WaitUp, Settle, Close, WaitClosed, AfterClose };
     static constexpr int kTickMs = 10;
     static constexpr int kStepMs = 150;   // the program handles one step of the user's input
     static constexpr int kSettleMs = 40;  // a window's gadgets are filled after it shows
@@ -353,6 +377,8 @@ class RowDriver : public QObject {
     // The next step of opening the row's window; after the last, its window (or dialog) is
     // waited for.
     void openStep() {
+        if (step_ == 0 && std::getenv("RXV_WINDOW_TRACE"))  // which row a hanging run waits in
+            std::fprintf(stderr, "window row: %s\n", row().name.c_str());
         const auto& steps = row().open;
         if (step_ < steps.size()) steps[step_++]();
         if (step_ < steps.size())
@@ -378,6 +404,15 @@ class RowDriver : public QObject {
         for (const std::string& p : catcher_->problems) note(p);
         catcher_.reset();
         nextRow();
+    }
+    // The next of the user's steps after the window closed; the next row once they are done.
+    void afterCloseStep() {
+        if (step_ >= row().open.size() + row().afterClose.size()) {
+            nextRow();
+            return;
+        }
+        row().afterClose[step_++ - row().open.size()]();
+        waitFor(Phase::AfterClose, kStepMs);
     }
     void checkView() {
         const std::string suffix = view_ == 0 ? "" : "_" + std::to_string(view_ + 1);
@@ -436,12 +471,15 @@ class RowDriver : public QObject {
                 break;
             case Phase::WaitClosed:
                 if (!plat::windowExists(row().window) || !plat::windowVisible(row().window)) {
-                    nextRow();
+                    afterCloseStep();
                 } else if (late()) {
                     note("does not close");
                     plat::closeWindow(row().window);
                     nextRow();
                 }
+                break;
+            case Phase::AfterClose:
+                if (late()) afterCloseStep();
                 break;
             default:
                 break;
@@ -469,6 +507,12 @@ class RowDriver : public QObject {
 Report checkAllWindows(const Program& program, const std::vector<WindowOpening>& rows,
                        const std::string& language) {
     RowDriver driver(program, rows, language);
+    // The toolkit's own dialogs (requesters, file and print dialogs) speak the program's language.
+    const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    const QString expected = language == "de" ? QStringLiteral("&Ja") : QStringLiteral("&Yes");
+    if (yes != expected)
+        driver.problems.push_back("the toolkit's own dialogs say \"" + yes.toStdString() + "\" for \"" +
+                                  expected.toStdString() + "\"");
     const int limit = int(rows.size()) * (kOpenMs + kCloseMs) + 10000;
     if (!program.runUntil([&] { return driver.finished(); }, limit))
         driver.problems.push_back("the rows did not finish within " + std::to_string(limit / 1000) + " s");

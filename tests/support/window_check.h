@@ -35,7 +35,10 @@ struct WindowOpening {
     // next input once the program has handled the one before.
     std::vector<std::function<void()>> open;
     std::function<void()> close;  // as a user closes it (empty: by its close box)
-    bool staysOpen = false;       // it stays open while the program runs (the main window)
+    // What the user does once it has closed, each step after the one before is handled (a
+    // command that goes on picking objects until a right click).
+    std::vector<std::function<void()>> afterClose;
+    bool staysOpen = false;  // it stays open while the program runs (the main window)
     // Further views of the open window, each checked and pictured (the tabs of its panel).
     std::vector<std::function<void()>> views;
     // Gadgets showing values or nothing yet (no text number): they may be empty; and those the
@@ -59,6 +62,10 @@ struct WindowOpening {
         close = std::move(f);
         return *this;
     }
+    WindowOpening& afterClosing(std::function<void()> f) {
+        afterClose.push_back(std::move(f));
+        return *this;
+    }
     WindowOpening& stays() {
         staysOpen = true;
         return *this;
@@ -68,7 +75,7 @@ struct WindowOpening {
         return *this;
     }
     WindowOpening& values(std::vector<int> g) {
-        valueGadgets = std::move(g);
+        valueGadgets.insert(valueGadgets.end(), g.begin(), g.end());
         return *this;
     }
     WindowOpening& valuesWhere(std::function<bool(int)> f) {

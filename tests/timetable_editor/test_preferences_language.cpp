@@ -36,7 +36,7 @@ TEST_F(EditorPreferencesTest, MissingFileAndMissingKeysDiffer) {
     editorPreferences.hoehe = 1;
     FahrplanEinstellungenLesenPr();
     EXPECT_EQ(editorPreferences.hoehe, 700);
-    EXPECT_EQ(editorPreferences.breite, 950);
+    EXPECT_EQ(editorPreferences.breite, kDefaultEditorWidth);
     EXPECT_EQ(editorPreferences.sprungzielAnzeige, 0);
     EXPECT_EQ(editorPreferences.kopie.timer, 0);
     EXPECT_EQ(Sprache, 1);

@@ -1,0 +1,88 @@
+// Every window of the track-diagram editor as a user sees it, in German and English, with the
+// sample layout open; Esc in the settings window closes it without taking its values.
+#include <fstream>
+#include <iostream>
+
+#include "desk/shared/settings_window.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/editor_windows.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+class EditorWindows : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        plat::setScreenSizeForTests(wincheck::kScreenWidth, wincheck::kScreenHeight);
+    }
+    void TearDown() override {
+        plat::setScreenSizeForTests(0, 0);
+        EditorTest::TearDown();
+    }
+
+    wincheck::Program program() {
+        wincheck::Program p;
+        p.name = "diagram_editor";
+        p.mainWindow = kEditorFenster;
+        p.runUntil = [](const std::function<bool()>& done, int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < ms && !editorEnded.load()) editorLoopStep(5);
+            return done();
+        };
+        p.realRequesters = [this](bool real) {
+            if (real)
+                plat::setRequesterAnswerHook({});
+            else
+                plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+                    calls_.push_back(c);
+                    plat::RequesterAnswer a;
+                    a.code = answer(c);
+                    return a;
+                });
+        };
+        return p;
+    }
+
+    void startIn(int language) {
+        std::ofstream("RX_PREF_Brendamor_Client_V3.pref", std::ios::binary)
+            << "[Sprache]\r\nSprache = " << language << "\r\n";
+        ASSERT_TRUE(start());
+        ASSERT_EQ(Sprache, language);
+        ASSERT_FALSE(SignalZellenListe.empty());  // the sample layout is open
+    }
+
+    void checkEveryWindow(int language, const std::string& code) {
+        startIn(language);
+        const wincheck::Report report = wincheck::checkAllWindows(program(), editorwindows::rows(), code);
+        EXPECT_TRUE(report.problems.empty()) << report.text();
+        if (!report.notes.empty()) std::cout << report.text() << "\n";
+    }
+};
+
+TEST_F(EditorWindows, EveryWindowInGerman) {
+    checkEveryWindow(1, "de");
+}
+
+TEST_F(EditorWindows, EveryWindowInEnglish) {
+    checkEveryWindow(2, "en");
+}
+
+TEST_F(EditorWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
+    startIn(1);
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    wincheck::pressKey(kSettingsWindow, Qt::Key_Escape);
+    loop();
+    EXPECT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_TRUE(exits_.empty());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN

@@ -1,0 +1,144 @@
+// Every window of the timetable editor as a user sees it, in German and English, with the
+// sample timetable open; the language menu offers only languages whose file is installed.
+#include <stdlib.h>
+
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "desk/shared/language.h"
+#include "desk/shared/shared_preferences.h"
+#include "layout/operation_state.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/paths.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
+#include "tests/timetable_editor/timetable_editor_windows.h"
+#include "timetable_editor/action_grid.h"
+#include "timetable_editor/editor_preferences.h"
+#include "timetable_editor/editor_state.h"
+#include "timetable_editor/timetable_model.h"
+
+namespace {
+
+class TimetableEditorWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = "/tmp/cadelvin_windows_XXXXXX";
+        folder_ = mkdtemp(tmpl.data());
+        std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::string(RXV_FIXTURES_DIR) + "/loco_categories.dat",
+                                   folder_ + "/LokKategorien.dat");
+        std::filesystem::current_path(folder_);
+        plat::setBaseFolder(folder_);
+        // The shared preferences load the sample timetable at start.
+        std::ifstream in("RX_PREF_Alle_Client_V3.pref", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string prefs = text.str();
+        prefs.replace(prefs.find("AutoLoadFP = 0"), 14, "AutoLoadFP = 1");
+        prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
+        std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+        resetSharedPreferences();
+        editorPreferences = TimetableEditorPreferences{};
+        LetzteDateienListe.clear();
+        FahrplanGeaendert = 0;
+        GewaehlteSequenz = 1;
+        AktionsGitterZeile = 0;
+        fahrplanLauncherStart = [] {};
+        answerRequesters();
+        setEditorLanguageFileNames();
+        createOperationStateTables();
+        clearTimetable();
+        plat::setScreenSizeForTests(wincheck::kScreenWidth, wincheck::kScreenHeight);
+    }
+    void TearDown() override {
+        if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
+        plat::setRequesterAnswerHook({});
+        plat::setScreenSizeForTests(0, 0);
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // Questions No (nothing is discarded or overwritten), the layout requester the sample layout,
+    // other file requesters cancelled, boxes OK.
+    void answerRequesters() {
+        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdNo
+                     : c.kind == plat::RequesterKind::Message   ? plat::IdOk
+                                                                : plat::IdCancel;
+            if (c.kind == plat::RequesterKind::OpenFile &&
+                plat::requesterPatternMatches(c.pattern, 0, "x.bws")) {
+                a.code = plat::IdOk;
+                a.text = "Stellwerk/Bahnhof.bws";
+            }
+            return a;
+        });
+    }
+
+    wincheck::Program program() {
+        wincheck::Program p;
+        p.name = "timetable_editor";
+        p.mainWindow = kEditorWindow;
+        p.runUntil = [](const std::function<bool()>& done, int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (!done() && t.elapsed() < ms && !fahrplanEnded) fahrplanLoopStep(5);
+            return done();
+        };
+        p.realRequesters = [this](bool real) {
+            if (real)
+                plat::setRequesterAnswerHook({});
+            else
+                answerRequesters();
+        };
+        return p;
+    }
+
+    void startIn(int language) {
+        std::ofstream(kFahrplanEinstellungenDatei, std::ios::binary)
+            << "[Sprache]\r\nSprache = " << language << "\r\n";
+        ASSERT_TRUE(fahrplanStartUp());
+        ASSERT_EQ(Sprache, language);
+        ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
+    }
+
+    void checkEveryWindow(int language, const std::string& code) {
+        startIn(language);
+        const wincheck::Report report = wincheck::checkAllWindows(program(), timetablewindows::rows(), code);
+        EXPECT_TRUE(report.problems.empty()) << report.text();
+        if (!report.notes.empty()) std::cout << report.text() << "\n";
+    }
+
+    std::string folder_;
+    std::filesystem::path old_;
+};
+
+TEST_F(TimetableEditorWindows, EveryWindowInGerman) {
+    checkEveryWindow(1, "de");
+}
+
+TEST_F(TimetableEditorWindows, EveryWindowInEnglish) {
+    checkEveryWindow(2, "en");
+}
+
+// Only German and English are installed: the menu does not offer the other two.
+TEST_F(TimetableEditorWindows, LanguagesOfferedOnlyWithTheirFile) {
+    startIn(2);
+    for (int l = 1; l <= 4; ++l) {
+        QAction* a = plat::menuItemAction(kEditorMenu, 7 + l);
+        ASSERT_NE(a, nullptr) << l;
+        EXPECT_EQ(a->isEnabled(), l <= 2) << l;
+    }
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
