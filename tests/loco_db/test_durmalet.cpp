@@ -427,6 +427,8 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
         for (int text : {99, 390, 391, 105, 109})
             EXPECT_NE(sheet.find(lokDbText(text) + ":"), std::string::npos) << text << "\n" << sheet;
     }
+    // The next case starts in German, as the installation does.
+    Sprache = 1;
 }
 
 TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {
@@ -510,7 +512,7 @@ TEST_F(Durmalet, AVersion17DatabaseIsConvertedAtStartWhenTheUserAgrees) {
     ASSERT_EQ(old.size(), 2u * locodb::kV17RecordSize);
     startWithFile(old);
     ASSERT_FALSE(asked.empty());
-    EXPECT_NE(asked[0].find("LokDB der V1.7"), std::string::npos);
+    EXPECT_NE(asked[0].find("LokDB der V1.7"), std::string::npos) << asked[0];
     EXPECT_EQ(std::filesystem::file_size(locodb::kFileName), 2u * locodb::kRecordSize);
     EXPECT_EQ(readFile(locodb::kV17BackupName), old);
     EXPECT_EQ(LokDbListe.size(), 2u);
@@ -603,7 +605,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/form.cpp", "52+2*i", "range 51-60"},
         {"loco_db/form.cpp", "66+2*i", "range 66-73"},
         {"loco_db/form.cpp", "67+2*i", "range 66-73"},
-        {"loco_db/form.cpp", "failText", "range 227-228"},
         {"loco_db/form.cpp", "text", "the label and tip helpers' callers"},
         {"loco_db/form.cpp", "title", "the refuse helper's callers"},
         {"loco_db/duplicate_window.cpp", "51+2*i", "range 51-60"},
@@ -614,7 +615,6 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/list_print.cpp", "h.second", "heads"},
         {"loco_db/list_print.cpp", "t.first", "texts"},
         {"loco_db/speed_measurement.cpp", "t.second", "tips"},
-        {"loco_db/interface_thread.cpp", "text", "range 264-266"},
         {"loco_db/decoder_programming.cpp", "uiText", "programmingFailure and upperTitle callers"},
         {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
         {"loco_db/parameter_windows.cpp", "tip", "button callers"},
