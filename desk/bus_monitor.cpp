@@ -91,8 +91,8 @@ int BusMonitorFensterPr() {
             bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
         plat::optionGadget(nr, xs[bus], 8, 50, 18, text);
         const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
-        plat::setGadgetToolTip(
-            nr, bus == 0 ? "Lok an ComPort " + port : "Bus " + std::to_string(bus) + " an ComPort " + port);
+        plat::setGadgetToolTip(nr, bus == 0 ? languageFileText(627) + " " + port
+                                            : text + " " + languageFileText(628) + " " + port);
         if (bus > 0 && BusZuordnungTabelle[bus].aktiv == 0) plat::disableGadget(nr, true);
     }
     plat::setGadgetState(kBusMonitorBusErster, 1);

@@ -39,8 +39,11 @@ std::mutex statusLock;
 std::string statusTextZuletzt;
 std::string letztePaare[3];
 
-const char* const kModellTage[8] = {"",           "Montag",  "Dienstag", "Mittwoch",
-                                    "Donnerstag", "Freitag", "Samstag",  "Sonntag"};
+// Weekday d (1 Monday .. 7 Sunday) by name: texts 540..546.
+constexpr int kWeekdayTexts = 539;
+std::string weekdayName(int d) {
+    return d >= 1 && d <= 7 ? languageFileText(kWeekdayTexts + d) : std::string();
+}
 
 bool timetableOn() {
     return toolbarButtonDown(kKnopfFahrplan);
@@ -137,7 +140,7 @@ void drawDigitalClock(int h, int m, int s, int modelWeekday) {
             plat::setGadgetText(kGrosseUhrDatum,
                                 "\n" + WochentagPr() + "\n" + plat::formatDate("%dd.%mm.%yyyy"));
         else
-            plat::setGadgetText(kGrosseUhrDatum, std::string("\n") + kModellTage[modelWeekday]);
+            plat::setGadgetText(kGrosseUhrDatum, "\n" + weekdayName(modelWeekday));
     }
     const int werte[3] = {h, m, s};
     for (int i = 0; i < 3; ++i) {
@@ -223,9 +226,8 @@ double SinusGradPr(double degrees) {
 }
 
 std::string WochentagPr() {
-    static const char* const tage[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                        "Donnerstag", "Freitag", "Samstag"};
-    return tage[plat::weekday() % 7];
+    const int day = plat::weekday() % 7;  // 0 is Sunday
+    return weekdayName(day == 0 ? 7 : day);
 }
 
 int MsZaehlerStartenPr() {
@@ -444,7 +446,7 @@ int UhrSchrittPr() {
             tickModelClock(u, now);
         if (smallClockShown() && UhrLaeuft) {
             const std::string datum =
-                u.weekday == 0 ? realDate() : std::string(kModellTage[std::clamp<int>(u.weekday, 1, 7)]);
+                u.weekday == 0 ? realDate() : weekdayName(std::clamp<int>(u.weekday, 1, 7));
             drawClocks(u.hours, u.minutes, u.seconds, datum, std::clamp<int>(u.weekday, 0, 7));
         }
     }

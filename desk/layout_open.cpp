@@ -140,9 +140,9 @@ void AutoLadenDateiWaehlenPr(int layout) {
             proposed = AutoLoadBWS;
         else if (!plat::trimBlanks(GleisbildDateiName).empty())
             proposed = GleisbildDateiName;
-        const std::string chosen = plat::openFileRequester(
-            languageFileText(42), proposed,
-            languageFileText(44) + "Gleisbild|*.bws|  " + languageFileText(45) + "|*.*");
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(42), proposed,
+                                    languageFileText(44) + "|*.bws|  " + languageFileText(45) + "|*.*");
         if (!chosen.empty()) plat::setGadgetText(188, plat::toProgramPath(chosen));
     } else {
         if (!plat::trimBlanks(AutoLoadFP3).empty())

@@ -32,10 +32,8 @@ namespace {
 // Message A: with the timetable running, asks whether to go on. True = go on.
 bool confirmWhileTimetableRuns() {
     if (!toolbarButtonDown(kKnopfFahrplan)) return true;
-    return plat::messageRequester(
-               languageFileText(521),
-               "Soll diese Aktion wirklich bei eingeschaltetem Fahrplan ausgeführt werden?        ",
-               plat::MbYesNo | plat::MbIconError | plat::MbDefButton2) == plat::IdYes;
+    return plat::messageRequester(languageFileText(521), languageFileText(629) + "        ",
+                                  plat::MbYesNo | plat::MbIconError | plat::MbDefButton2) == plat::IdYes;
 }
 
 // Items 67..72 switch a whole group of turnouts or signals (worker commands 13..18), after a

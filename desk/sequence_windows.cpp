@@ -33,9 +33,9 @@ std::string partLabel(const FahrplanAktionDaten& a, int item) {
         case 2:
             return a.bezeichnung3;
         case 3:
-            return "Ja";
+            return languageFileText(413);
         default:
-            return "Nein";
+            return languageFileText(414);
     }
 }
 
@@ -198,10 +198,11 @@ void takeOverRunnableSequences() {
 int SequenzLoknameFensterPr() {
     const int sequenz = LoknameTastaturSequenz.load();
     if (plat::windowExists(kSequenzLoknameFenster) || sequenz < 1) return 0;
-    if (!openFixedSize(kSequenzLoknameFenster, 190, 110, "   Loknamen ändern", plat::WinTitleBar)) return 0;
+    if (!openFixedSize(kSequenzLoknameFenster, 190, 110, "   " + languageFileText(568), plat::WinTitleBar))
+        return 0;
     plat::useGadgetList(kSequenzLoknameFenster);
     plat::textGadget(labelGadget(kSequenzLoknameFenster, 0), 10, 10, 170, 20,
-                     "Lokname für Sequenz " + std::to_string(sequenz), plat::GfCenter);
+                     languageFileText(569) + " " + std::to_string(sequenz), plat::GfCenter);
     plat::comboGadget(kSequenzLokCombo, 45, 30, 100, 21);
     for (const LokDaten& lok : LokListe)
         if (!lok.name.empty()) plat::addGadgetItem(kSequenzLokCombo, -1, lok.name);

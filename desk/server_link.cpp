@@ -307,10 +307,10 @@ void FahrplanNameHolenPr() {
         if (da) FahrplanNachladen = true;
     });
     if (da) {
-        MeldungEinreihenPr(languageText(400) + name + "  wird geladen...");
+        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(167));
         MeldungEinreihenPr(languageText(400) + name + languageText(timetableButtonDown ? 401 : 402));
     } else {
-        MeldungEinreihenPr(languageText(400) + name + "  ist nicht vorhanden...");
+        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(168));
     }
 }
 

@@ -131,9 +131,8 @@ void loadLayoutAtStart() {
     if (!ServerVerbunden.load() || AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
     if (plat::fileSize(AutoLoadBWS) <= 0) return;
     const int answer = plat::messageRequester(
-        "Client - Stellwerk laden",
-        "Soll das hier im Client vorhandene Stellwerk:\n\n" + AutoLoadBWS + "\n\ngeladen werden? ",
-        plat::MbYesNo);
+        languageFileText(426),
+        languageFileText(427) + "\n\n" + AutoLoadBWS + "\n\n" + languageFileText(428) + " ", plat::MbYesNo);
     if (answer == plat::IdYes || !GleisbildAktuell.load()) GleisbildDateiName = AutoLoadBWS;
     GleisbildOeffnenPr(0);
 }

@@ -128,11 +128,10 @@ void locoDbLoaded() {
 }
 
 void locoDbDiffers() {
-    if (plat::messageRequester(
-            "LokDB",
-            "ACHTUNG:\n\nDie LokDB hier im Client stimmt nicht mit der im Server überein!     "
-            "\n\nSoll die LokDB vom Server hierher kopiert werden?  ",
-            plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
+    if (plat::messageRequester(languageFileText(420),
+                               languageFileText(547) + "\n\n" + languageFileText(566) + "     \n\n" +
+                                   languageFileText(567) + "  ",
+                               plat::MbYesNo | plat::MbIconWarning) == plat::IdYes)
         queueCommand(AuftragLokDbAnfordern);
 }
 

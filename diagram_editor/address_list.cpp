@@ -138,7 +138,8 @@ void GleisbildAdressListeErstellenPr(int bus) {
         int letzteMehrbitAdresse = 0;
         for (int a = 0; a < kErsteAdressenOhneListe && a < kAddressTableAddresses; ++a) {
             bool adresseFertig = false;
-            for (int bit = 0; bit < 8 && !adresseFertig; ++bit) zelleAuflisten(b, a, bit, letzteMehrbitAdresse, adresseFertig);
+            for (int bit = 0; bit < 8 && !adresseFertig; ++bit)
+                zelleAuflisten(b, a, bit, letzteMehrbitAdresse, adresseFertig);
         }
     }
 }
@@ -148,8 +149,9 @@ void AdressListeAnzeigenPr() {
     int zeile = 0;
     for (const GleisbildAdressDaten& z : GleisbildAdressListe) {
         const std::string bit = plat::trimBlanks(z.zweiterBitText).empty() ? z.bitText : z.zweiterBitText;
-        const std::string text = std::string() + "\n" + std::to_string(z.bus) + "\n" + std::to_string(z.adresse) +
-                                 "\n" + bit + "\n" + z.typText + "\n" + std::to_string(z.nummer) + "\n" + z.name;
+        const std::string text = std::string() + "\n" + std::to_string(z.bus) + "\n" +
+                                 std::to_string(z.adresse) + "\n" + bit + "\n" + z.typText + "\n" +
+                                 std::to_string(z.nummer) + "\n" + z.name;
         plat::addGadgetItem(kAdressListe, -1, text);
         plat::setGadgetItemBackColour(kAdressListe, zeile, zeile % 2 == 0 ? 14811135 : 14215660);
         ++zeile;

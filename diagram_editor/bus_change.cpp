@@ -25,8 +25,8 @@ int8_t drmTabelle = 1;  // the detector table the list edits: not 0 = first
 struct ArtWerte {
     int anzahl, titel, bezeichnung;
 };
-constexpr ArtWerte kArtWerte[6] = {
-    {0, 0, 0}, {800, 986, 491}, {800, 106, 118}, {800, 987, 242}, {9500, 988, 482}, {9999, 989, 487}};
+constexpr ArtWerte kArtWerte[6] = {{0, 0, 0},       {800, 986, 491},  {800, 106, 118},
+                                   {800, 987, 242}, {9500, 988, 482}, {9999, 989, 487}};
 ArtWerte artWerte(int art) {
     return art >= 1 && art <= 5 ? kArtWerte[art] : kArtWerte[0];
 }
@@ -191,8 +191,8 @@ void DrmListeFensterPr(int8_t tabelle) {
     const std::string titel = T(tabelle ? 992 : 993);
     if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
-    if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel, plat::WinSystemMenu | plat::WinTitleBar,
-                          kEditorFenster))
+    if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,
+                          plat::WinSystemMenu | plat::WinTitleBar, kEditorFenster))
         return;
     markWindowOpen(kDrmListeFenster);
     plat::useGadgetList(kDrmListeFenster);
@@ -215,7 +215,8 @@ void DrmListeFensterPr(int8_t tabelle) {
                 bloecke += std::to_string(c.erster->nummer);
             }
             if (bloecke.empty()) continue;
-            plat::addGadgetItem(kDrmListe, -1, "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
+            plat::addGadgetItem(kDrmListe, -1,
+                                "\n" + std::to_string(a) + "\n" + std::to_string(bus) + "\n" + bloecke);
             const bool gesetzt =
                 a < kDetectorAddresses && (tabelle ? Drm1Tabelle[bus][a][0] != 0 : Drm2Tabelle[bus][a] != 0);
             plat::setGadgetItemState(kDrmListe, zeile, gesetzt ? 1 : 0);

@@ -34,9 +34,9 @@ std::vector<GezeigtesPopup> gezeigtePopups;
 
 namespace {
 
-constexpr int kLabelFont = 4;   // the font the diagram's labels are drawn in
-constexpr int kTextFont = 33;   // a text's own font, loaded for measuring
-constexpr int kGrenze = 1300;   // last cell of the grid
+constexpr int kLabelFont = 4;  // the font the diagram's labels are drawn in
+constexpr int kTextFont = 33;  // a text's own font, loaded for measuring
+constexpr int kGrenze = 1300;  // last cell of the grid
 constexpr int kErstesFleckBild = 20000;
 constexpr int kSchrankenTaster = 9522;
 
@@ -95,8 +95,8 @@ int textBreite(BreitenTabelle& tabelle, const std::string& text) {
 // A text's width in its own font (loaded as font 33 only when not measured before).
 int eigeneTextBreite(const TextDaten& t) {
     const int groesse = static_cast<int>(std::lround(t.groesse));
-    BreitenTabelle& tabelle =
-        breitenJeSchrift["T" + t.schrift + '\x1f' + std::to_string(groesse) + '\x1f' + std::to_string(t.stil)];
+    BreitenTabelle& tabelle = breitenJeSchrift["T" + t.schrift + '\x1f' + std::to_string(groesse) + '\x1f' +
+                                               std::to_string(t.stil)];
     const auto it = tabelle.find(t.text);
     if (it != tabelle.end()) return it->second;
     plat::loadFont(kTextFont, t.schrift, groesse, t.stil);
@@ -146,7 +146,8 @@ void symbolMarkieren(const SymbolDaten& s) {
                                  std::abs(s.wert1) + 1, std::abs(s.wert3) + 1, farbe);
                 break;
             default:
-                BildLinieZeichnenPr(s.x, s.y, s.x + s.wert1, s.y + s.wert3, s.wert2, static_cast<int32_t>(farbe));
+                BildLinieZeichnenPr(s.x, s.y, s.x + s.wert1, s.y + s.wert3, s.wert2,
+                                    static_cast<int32_t>(farbe));
                 break;
         }
         ZeichenDc = vorher;
@@ -166,9 +167,10 @@ bool suchen(int mx, int my, int8_t popup) {
         const WeicheDaten& w = WeicheTabelle[c.weiche];
         const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
         const int b = textBreite(breiten, text);
-        const bool treffer = c.labelOrientation == 0
-                                 ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
-                                 : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
+        const bool treffer =
+            c.labelOrientation == 0
+                ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
+                : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
         if (!treffer) continue;
         MausTreffer.WeicheBezeichner = c.weiche;
         MausTreffer.WeicheTeil = static_cast<int32_t>(i);
@@ -201,9 +203,10 @@ bool suchen(int mx, int my, int8_t popup) {
         const SignalDaten& s = SignalTabelle[c.signal];
         const std::string text = s.name.empty() ? std::to_string(c.signal) : s.name;
         const int b = textBreite(breiten, text);
-        const bool treffer = !signalLabelVertical(c)
-                                 ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
-                                 : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
+        const bool treffer =
+            !signalLabelVertical(c)
+                ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
+                : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
         if (!treffer) continue;
         MausTreffer.SignalBezeichner = c.signal;
         MausTreffer.SignalTeil = static_cast<int32_t>(i);
@@ -235,10 +238,12 @@ bool suchen(int mx, int my, int8_t popup) {
         bool treffer = false;
         switch (c.wert3) {
             case 1:
-                treffer = inBereich(mx, c.x, c.x + l) && (inBereich(my - c.y, -1, 2) || inBereich(my - s - c.y, -1, 2));
+                treffer = inBereich(mx, c.x, c.x + l) &&
+                          (inBereich(my - c.y, -1, 2) || inBereich(my - s - c.y, -1, 2));
                 break;
             case 3:
-                treffer = inBereich(my, c.y, c.y + l) && (inBereich(mx - c.x, -1, 2) || inBereich(mx - s - c.x, -1, 2));
+                treffer = inBereich(my, c.y, c.y + l) &&
+                          (inBereich(mx - c.x, -1, 2) || inBereich(mx - s - c.x, -1, 2));
                 break;
             case 2:
             case 4:
@@ -268,7 +273,8 @@ bool suchen(int mx, int my, int8_t popup) {
         const std::string name = plat::trimBlanks(t.name);
         const std::string text = name.empty() ? std::to_string(c.taster) : name;
         const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5))) continue;
+        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)))
+            continue;
         MausTreffer.Taster = c.taster;
         MausTreffer.TasterTeil = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
@@ -315,7 +321,8 @@ bool suchen(int mx, int my, int8_t popup) {
         const LedDaten& l = LedTabelle[c.led];
         const std::string text = l.name.empty() ? std::to_string(c.led) : l.name;
         const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10))) continue;
+        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10)))
+            continue;
         MausTreffer.Led = c.led;
         MausTreffer.LedTeil = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
@@ -379,7 +386,8 @@ bool suchen(int mx, int my, int8_t popup) {
         const std::string& name = VAnzeigeTabelle[c.anzeige].name;
         const std::string text = name.empty() ? std::to_string(c.anzeige) : name;
         const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10))) continue;
+        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10)))
+            continue;
         MausTreffer.VAnzeige = c.anzeige;
         MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
         if (popup)
@@ -392,7 +400,8 @@ bool suchen(int mx, int my, int8_t popup) {
         if (!(inBereich(mx, c.x, c.x + c.breite) && inBereich(my - 1, c.y, c.y + c.hoehe))) continue;
         MausTreffer.VAnzeige = c.anzeige;
         MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
-        const std::string name = displayInCapacity(c.anzeige) ? VAnzeigeTabelle[c.anzeige].name : std::string();
+        const std::string name =
+            displayInCapacity(c.anzeige) ? VAnzeigeTabelle[c.anzeige].name : std::string();
         popupZeigen(27, T(599) + std::to_string(c.anzeige) + namensTeil(name));
         break;
     }

@@ -57,8 +57,8 @@ std::vector<Zeile> blockZeilen() {
         const BlockDaten& d = BlockTabelle[b];
         if (d.segmentAnzahl <= 0) continue;
         Zeile r{b, d.kuerzel, d.adresse, d.bit, d.bus, 0, {}};
-        const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 &&
-                         Drm1Tabelle[d.bus][d.adresse][0] != 0;
+        const bool drm =
+            d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && Drm1Tabelle[d.bus][d.adresse][0] != 0;
         const bool adr = d.adresse > 0;
         r.spalten = {std::to_string(b),
                      d.kuerzel,
@@ -172,8 +172,8 @@ std::vector<Zeile> ledZeilen() {
         if (d.zellenAnzahl <= 0) continue;
         Zeile r{l, d.name, d.adresse, d.bit, d.bus, 0, {}};
         const bool adr = d.adresse > 0;
-        r.spalten = {std::to_string(l), d.name, adr ? std::to_string(d.bus) : "", adr ? std::to_string(d.adresse) : "",
-                     adr ? std::to_string(d.bit) : ""};
+        r.spalten = {std::to_string(l), d.name, adr ? std::to_string(d.bus) : "",
+                     adr ? std::to_string(d.adresse) : "", adr ? std::to_string(d.bit) : ""};
         z.push_back(r);
     }
     return z;
@@ -181,11 +181,11 @@ std::vector<Zeile> ledZeilen() {
 
 // Each window's column headers (language texts) and widths.
 const Spalte kBlockSpalten[] = {{498, 70}, {984, 80}, {92, 90}, {744, 90}, {88, 80},
-                                {745, 45},  {89, 60},  {90, 60}, {98, 200}};
+                                {745, 45}, {89, 60},  {90, 60}, {98, 200}};
 const Spalte kWeicheSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 88}, {99, 68},
                                  {97, 74},  {96, 62},  {749, 60}, {750, 70}, {167, 70}};
-const Spalte kSignalSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {86, 78},  {87, 68},
-                                 {751, 100}, {96, 62}, {749, 60}, {750, 70}, {752, 62}};
+const Spalte kSignalSpalten[] = {{498, 58},  {499, 68}, {88, 68},  {86, 78},  {87, 68},
+                                 {751, 100}, {96, 62},  {749, 60}, {750, 70}, {752, 62}};
 const Spalte kTasterSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87, 68},
                                  {339, 68}, {340, 68}, {341, 68}, {753, 68}, {343, 50}};
 const Spalte kLedSpalten[] = {{498, 58}, {499, 68}, {88, 68}, {92, 88}, {87, 68}};
@@ -199,10 +199,62 @@ std::vector<Spalte> spaltenVon(const Spalte (&s)[N]) {
 // Window, list, print button, width, title text, list width, button x, centred columns, last
 // sortable column, columns, rows.
 ListenArt arten[5] = {
-    {kBlockListeFenster, 842, 834, 717, 493, 720, 280, 5, 5, spaltenVon(kBlockSpalten), blockZeilen, 1, 0, {}},
-    {kWeicheListeFenster, 844, 835, 617, 494, 620, 280, 6, 6, spaltenVon(kWeicheSpalten), weicheZeilen, 1, 0, {}},
-    {kSignalListeFenster, 845, 836, 720, 495, 720, 280, 5, 6, spaltenVon(kSignalSpalten), signalZeilen, 1, 0, {}},
-    {kTasterListeFenster, 846, 837, 700, 496, 694, 280, 5, 6, spaltenVon(kTasterSpalten), tasterZeilen, 1, 0, {}},
+    {kBlockListeFenster,
+     842,
+     834,
+     717,
+     493,
+     720,
+     280,
+     5,
+     5,
+     spaltenVon(kBlockSpalten),
+     blockZeilen,
+     1,
+     0,
+     {}},
+    {kWeicheListeFenster,
+     844,
+     835,
+     617,
+     494,
+     620,
+     280,
+     6,
+     6,
+     spaltenVon(kWeicheSpalten),
+     weicheZeilen,
+     1,
+     0,
+     {}},
+    {kSignalListeFenster,
+     845,
+     836,
+     720,
+     495,
+     720,
+     280,
+     5,
+     6,
+     spaltenVon(kSignalSpalten),
+     signalZeilen,
+     1,
+     0,
+     {}},
+    {kTasterListeFenster,
+     846,
+     837,
+     700,
+     496,
+     694,
+     280,
+     5,
+     6,
+     spaltenVon(kTasterSpalten),
+     tasterZeilen,
+     1,
+     0,
+     {}},
     {kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, spaltenVon(kLedSpalten), ledZeilen, 1, 0, {}},
 };
 
@@ -246,8 +298,9 @@ std::vector<std::function<int(const Zeile&)>> schluessel(const ListenArt& a, int
 void sortieren(ListenArt& a, int spalte, int richtung) {
     const bool ab = (richtung & 1) != 0;
     if (spalte == 1) {
-        std::stable_sort(a.liste.begin(), a.liste.end(),
-                         [ab](const Zeile& x, const Zeile& y) { return ab ? x.nummer > y.nummer : x.nummer < y.nummer; });
+        std::stable_sort(a.liste.begin(), a.liste.end(), [ab](const Zeile& x, const Zeile& y) {
+            return ab ? x.nummer > y.nummer : x.nummer < y.nummer;
+        });
         return;
     }
     if (spalte == 2) {
@@ -305,15 +358,17 @@ void oeffnen(ListenArt& a) {
         return;
     markWindowOpen(a.fenster);
     plat::useGadgetList(a.fenster);
-    plat::listViewGadget(a.gadget, 0, 0, a.listenBreite, 280, a.fenster == kBlockListeFenster ? T(143) : "  ", 1,
-                         plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
+    plat::listViewGadget(a.gadget, 0, 0, a.listenBreite, 280, a.fenster == kBlockListeFenster ? T(143) : "  ",
+                         1, plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
     headerBilderAnlegen();
     for (size_t i = 0; i < a.spalten.size(); ++i) {
         const int spalte = static_cast<int>(i) + 1;
         std::string titel = T(a.spalten[i].text);
         if (a.fenster == kBlockListeFenster && spalte == 6) titel += ":";
         SpalteMitBildEinfuegenPr(a.gadget, spalte, a.spalten[i].breite, spalte <= a.zentriert ? 1 : 0, titel,
-                                 spalte == 1 ? kBild0 : spalte == 2 ? kBild1 : 0);
+                                 spalte == 1   ? kBild0
+                                 : spalte == 2 ? kBild1
+                                               : 0);
     }
     plat::setGadgetBackColour(a.gadget, kListenHintergrund);
     plat::buttonGadget(a.knopf, a.knopfX, 285, 60, 22, T(94));

@@ -50,8 +50,7 @@ void text(float xMm, float yMm, const std::string& s) {
 
 // Seven one-pixel lines from 1 to 190 mm, the first at `obenPx`.
 void balken(int obenPx) {
-    for (int i = 0; i < 7; ++i)
-        plat::printLine(DruckMmXPr(1), obenPx + i, DruckMmXPr(190), obenPx + i);
+    for (int i = 0; i < 7; ++i) plat::printLine(DruckMmXPr(1), obenPx + i, DruckMmXPr(190), obenPx + i);
 }
 
 void fuss(int balkenOben, int seite) {
@@ -76,7 +75,8 @@ void kopf(const std::vector<std::pair<float, std::string>>& ueberschriften) {
 std::vector<int> zeilenNummern(int liste) {
     std::vector<int> nummern;
     const int n = plat::countGadgetItems(liste);
-    for (int i = 0; i < n; ++i) nummern.push_back(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(liste, i, 1))));
+    for (int i = 0; i < n; ++i)
+        nummern.push_back(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(liste, i, 1))));
     return nummern;
 }
 
@@ -124,7 +124,8 @@ void GleisbildDruckenPr() {
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kEditorFenster];
     const int links = plat::scrollX(kZeichenScrollGadget);
     const int oben = plat::scrollY(kZeichenScrollGadget);
-    const int breite = std::min(plat::windowWidth(kEditorFenster) - 16, plat::imageWidth(kDiagrammBild) - links);
+    const int breite =
+        std::min(plat::windowWidth(kEditorFenster) - 16, plat::imageWidth(kDiagrammBild) - links);
     const int hoehe = std::min(plat::windowHeight(kEditorFenster) - g.frameTop - g.frameBottom,
                                plat::imageHeight(kDiagrammBild) - oben);
     bool gedruckt = false;
@@ -142,7 +143,8 @@ void GleisbildDruckenPr() {
 // ---- the object lists ------------------------------------------------------------------------
 
 void BlockListeDruckKopfPr() {
-    kopf({{8, T(146)}, {38, T(705)}, {72, T(706)}, {86, T(777)}, {100, T(133)}, {119, T(707)}, {139, T(135)}});
+    kopf(
+        {{8, T(146)}, {38, T(705)}, {72, T(706)}, {86, T(777)}, {100, T(133)}, {119, T(707)}, {139, T(135)}});
 }
 void WeicheListeDruckKopfPr() {
     kopf(
@@ -171,8 +173,8 @@ void blockZeileDrucken(int b, float y) {
         text(45, y, drei(d.adresse) + " / " + std::to_string(d.bit));
         text(76, y, std::to_string(d.bus));
     }
-    const bool drm = d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 &&
-                     Drm1Tabelle[d.bus][d.adresse][0] != 0;
+    const bool drm =
+        d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && Drm1Tabelle[d.bus][d.adresse][0] != 0;
     text(85, y, T(drm ? 778 : 779));
     if (d.blockWert > 0) text(104, y, std::to_string(d.blockWert));
     if (d.automatikGeschwindigkeit > 0) text(124, y, std::to_string(d.automatikGeschwindigkeit));
@@ -318,10 +320,12 @@ void AdressListeDruckenPr() {
         "test", n, AdressListeDruckKopfPr,
         [](int z, float y) {
             text(10, y, plat::gadgetItemText(kListeAdressen, z, 1));
-            text(38, y, drei(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kListeAdressen, z, 2)))));
+            text(38, y,
+                 drei(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kListeAdressen, z, 2)))));
             text(68, y, plat::gadgetItemText(kListeAdressen, z, 3));
             text(108, y, plat::gadgetItemText(kListeAdressen, z, 4));
-            text(156, y, drei(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kListeAdressen, z, 5)))));
+            text(156, y,
+                 drei(static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kListeAdressen, z, 5)))));
         },
         false);
 }

@@ -191,6 +191,7 @@ int AdresseBelegtPruefenPr(uint8_t bus, int16_t address, uint8_t bit, uint8_t fo
         return 0;
     }
     // The same message serves the refusal; as a question it needs the question itself.
-    const int antwort = plat::messageRequester(titel, meldung + "\n\n" + t(398), plat::MbYesNo | plat::MbIconQuestion);
+    const int antwort =
+        plat::messageRequester(titel, meldung + "\n\n" + t(398), plat::MbYesNo | plat::MbIconQuestion);
     return antwort == plat::IdYes ? 1 : 0;
 }

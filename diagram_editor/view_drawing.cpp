@@ -7,8 +7,8 @@
 #include "diagram_editor/editor.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
-#include "layout/signal_labels.h"
 #include "layout/services.h"
+#include "layout/signal_labels.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/image.h"
@@ -16,7 +16,6 @@
 namespace {
 constexpr plat::Colour kWeiss = 0xFFFFFF;
 }  // namespace
-
 
 int RasterZeichnenPr() {
     if (!RasterAn) return 0;
@@ -57,7 +56,8 @@ void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
     if (!pass) return;
     const int vorher = ZeichenDc;
     ZeichenDc = kVorschauBild;
-    for (const GummibandSegment& s : GummibandListe) BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, kWeiss);
+    for (const GummibandSegment& s : GummibandListe)
+        BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, BlockDicke, kWeiss);
     ZeichenDc = vorher;
 }
 

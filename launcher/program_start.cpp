@@ -24,7 +24,7 @@ bool runProgram(int entry) {
     const std::string& datei = ProgrammTabelle[entry];
     if (plat::startProgram(datei, StartParameterPr(entry), false) != 0) return true;
     plat::messageRequester(languageFileText(221),
-                           "Die Datei: \n\n" + datei + "\n\nkonnte nicht gestartet werden!",
+                           languageFileText(319) + " \n\n" + datei + "\n\n" + languageFileText(93),
                            plat::MbOk | plat::MbIconError);
     return false;
 }

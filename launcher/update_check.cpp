@@ -107,29 +107,26 @@ void UpdatePruefenPr() {
 
     bool erzwungen = false;
     if (!(angeboten > installiert)) {
-        const std::string frage = "Aktuell: \t" + twoDecimals(installiert) + "\nInternet: \t" +
-                                  twoDecimals(angeboten) +
-                                  "\n\nDie installierte Version ist neuer oder gleich der im Internet!      "
-                                  "\n\nDennoch vom Internet laden?";
+        const std::string frage = languageFileText(86) + " \t" + twoDecimals(installiert) + "\n" +
+                                  languageFileText(87) + " \t" + twoDecimals(angeboten) + "\n\n" +
+                                  languageFileText(88) + "      \n\n" + languageFileText(89);
         erzwungen = plat::messageRequester(kTitel, frage, plat::MbYesNo) == plat::IdYes;
         if (!erzwungen) return;
     }
     const std::string frage =
-        erzwungen
-            ? twoDecimals(installiert) + "\n\nSoll die gleiche/älterte Version " + twoDecimals(angeboten) +
-                  " von RX-VELON wirklich geladen werden?\n\n" + std::string(15, ' ') + languageFileText(259)
-            : twoDecimals(installiert) + "\n\n" + languageFileText(256) + twoDecimals(angeboten) +
-                  languageFileText(257) + "\n" + languageFileText(258) + "\n\n" + std::string(15, ' ') +
-                  languageFileText(259);
+        erzwungen ? twoDecimals(installiert) + "\n\n" + languageFileText(90) + " " + twoDecimals(angeboten) +
+                        " " + languageFileText(91) + "\n\n" + std::string(15, ' ') + languageFileText(259)
+                  : twoDecimals(installiert) + "\n\n" + languageFileText(256) + twoDecimals(angeboten) +
+                        languageFileText(257) + "\n" + languageFileText(258) + "\n\n" + std::string(15, ' ') +
+                        languageFileText(259);
     if (plat::messageRequester(kTitel, frage, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) return;
 
     const std::string ordner = installerFolder();
     pumpEvents();
     if (ordner.empty() || !plat::downloadFile(basis + installer, ordner + "/" + installer)) {
         plat::messageRequester(kTitel,
-                               languageFileText(263) + "\n" + basis + installer +
-                                   "\n\nVersuchen Sie es bitte über unseren Download unter:       \n" +
-                                   UpdateDownloadSeite,
+                               languageFileText(263) + "\n" + basis + installer + "\n\n" +
+                                   languageFileText(92) + "       \n" + UpdateDownloadSeite,
                                plat::MbOk);
         return;
     }

@@ -12,6 +12,27 @@ namespace {
 constexpr int kMaxIndexAddress = 128;
 constexpr int kFirstAddressWithoutCell = 112;
 
+// The desk's texts for the address list's kinds and the coupling-address refusal.
+enum DeskText {
+    kFunctionWord = 277,
+    kBarrierWord = 385,
+    kFunction2Word = 419,
+    kLocoDbWord = 420,
+    kDetectorBlockWord = 421,
+    kCouplingTitle = 422,
+    kLocoAddress = 423,
+    kAlreadyUsed = 424,
+};
+
+// The word of each kind the coupling refusal names.
+const struct {
+    int art;
+    int text;
+} kKindWords[] = {{ObjektTypBlock, 202},  {ObjektTypWeiche, 203},      {ObjektTypWeicheRM, 204},
+                  {ObjektTypSignal, 205}, {ObjektTypTaster, 206},      {ObjektTypTasterMulti, 207},
+                  {ObjektTypLed, 208},    {ObjektTypLokFunktion, 425}, {ObjektTypDrehscheibe, 209},
+                  {ObjektTypSteller, 280}};
+
 bool inTable(int bus, int adresse, int bit) {
     return bus >= 0 && bus < kBusCount && adresse >= 0 && adresse <= kMaxIndexAddress && bit >= 0 &&
            bit < kAddressTableBits;
@@ -216,7 +237,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                                 number = en.nummer;
                                 name = nameOf(TasterTabelle, en.nummer);
                             } else {
-                                kindText = "Schranke ";
+                                kindText = languageText(kBarrierWord) + " ";
                                 number = en.nummer - 9522;
                             }
                             break;
@@ -231,21 +252,21 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                                 kindText = languageText(201) + " " + lok;
                                 number = en.nummer;
                             } else {
-                                kindText = languageText(201) + " LokDB";
+                                kindText = languageText(201) + " " + languageText(kLocoDbWord);
                             }
                             whole = true;
                             break;
                         }
                         case ObjektTypLokFunktion:
-                            kindText = " Funktion: " + locoNameForAddress(k - 1);
+                            kindText = " " + languageText(kFunctionWord) + ": " + locoNameForAddress(k - 1);
                             whole = true;
                             break;
                         case ObjektTypLokFunktion2:
-                            kindText = " Funktion2: " + locoNameForAddress(k - 2);
+                            kindText = " " + languageText(kFunction2Word) + ": " + locoNameForAddress(k - 2);
                             whole = true;
                             break;
                         case ObjektTypLokDB:
-                            kindText = " LokDB: " + locoNameForAddress(k);
+                            kindText = " " + languageText(kLocoDbWord) + ": " + locoNameForAddress(k);
                             whole = true;
                             break;
                         case ObjektTypDrehscheibe:
@@ -256,7 +277,7 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                         case ObjektTypBlockDrm1:
                         case ObjektTypBlockDrm2: {
                             const int back = en.art == ObjektTypBlockDrm1 ? 1 : 2;
-                            kindText = back == 1 ? " Block DRM 1" : " Block DRM 2";
+                            kindText = " " + languageText(kDetectorBlockWord) + " " + std::to_string(back);
                             AddressCell* bz = addressCell(b, k - back, i);
                             if (bz && bz->erster) {
                                 number = bz->erster->nummer;
@@ -311,44 +332,13 @@ void KupplungsAdressenPruefenPr() {
             AdressEintragHinzufuegenPr(ObjektTypKupplung, 1, 0, lok.adresse, 7);
             continue;
         }
-        std::string word;
-        switch (first.art) {
-            case ObjektTypBlock:
-                word = "Block ";
-                break;
-            case ObjektTypWeiche:
-                word = "Weiche ";
-                break;
-            case ObjektTypWeicheRM:
-                word = "Weiche-RM ";
-                break;
-            case ObjektTypSignal:
-                word = "Signal ";
-                break;
-            case ObjektTypTaster:
-                word = "Taster ";
-                break;
-            case ObjektTypTasterMulti:
-                word = "Taster-Multi ";
-                break;
-            case ObjektTypLed:
-                word = "LED ";
-                break;
-            case ObjektTypLokFunktion:
-                word = "LokFunktion ";
-                break;
-            case ObjektTypDrehscheibe:
-                word = "Drehscheibe ";
-                break;
-            case ObjektTypSteller:
-                word = "Steller ";
-                break;
-            default:
-                word = "? " + std::to_string(first.art) + "  ";
-                break;
-        }
-        showErrorBox("Lok mit elektrischer Kupplung", "Lokadresse: " + std::to_string(lok.adresse) +
-                                                          " ist schon belegt!   (" + word +
-                                                          std::to_string(first.nummer) + ")");
+        int wordText = 0;
+        for (const auto& k : kKindWords)
+            if (k.art == first.art) wordText = k.text;
+        const std::string word =
+            wordText ? languageText(wordText) + " " : "? " + std::to_string(first.art) + "  ";
+        showErrorBox(languageText(kCouplingTitle),
+                     languageText(kLocoAddress) + " " + std::to_string(lok.adresse) + " " +
+                         languageText(kAlreadyUsed) + "   (" + word + std::to_string(first.nummer) + ")");
     }
 }

@@ -130,10 +130,10 @@ void readLocoExchange(const Lines& lines) {
         if (!in(n, 1, kSequenceTableSize - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
         SequenzDaten& seq = SequenzTabelle[n];
         const std::string saved = line.substr(nameStart);
-        const std::string question =
-            "Für die Sequenz: " + std::to_string(n) + " mit der Lok: " + seq.lokName +
-            "\nwurde eine ausgetauschte Lok gefunden: " + saved + "\nSoll diese verwendet werden? ";
-        if (!askYesNo("Loktausch", question)) continue;
+        const std::string question = languageText(623) + " " + std::to_string(n) + " " + languageText(624) +
+                                     " " + seq.lokName + "\n" + languageText(625) + " " + saved + "\n" +
+                                     languageText(626) + " ";
+        if (!askYesNo(languageText(570), question)) continue;
         seq.getauschteLok = saved;
         if (LokSuchenPr(saved, 0)) {
             for (FahrplanAktionDaten& a : FahrplanAktionListe) {

@@ -89,7 +89,8 @@ void portTab() {
         plat::setGadgetState(194 + n, row);
         plat::setGadgetToolTip(194 + n, setupText(84) + " " + nr + setupText(85));
         plat::comboGadget(202 + n, 300, y, 60, 21);
-        for (int32_t baud : interfaceBaudRates(row + 1)) plat::addGadgetItem(202 + n, -1, std::to_string(baud));
+        for (int32_t baud : interfaceBaudRates(row + 1))
+            plat::addGadgetItem(202 + n, -1, std::to_string(baud));
         plat::setGadgetState(202 + n, c.baud);
         plat::setGadgetToolTip(202 + n, setupText(86) + " " + nr + setupText(85));
     }
@@ -108,9 +109,10 @@ void ComPortFensterPr() {
         plat::closeWindow(kComPortFenster);
         return;
     }
-    if (!plat::openWindow(kComPortFenster, 0, 0, 430, 425, "   RX-VELON " + setupText(1),
-                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
-                          kLokDbFenster))
+    if (!plat::openWindow(
+            kComPortFenster, 0, 0, 430, 425, "   RX-VELON " + setupText(1),
+            plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | plat::WinInvisible,
+            kLokDbFenster))
         return;
     comPortWindowOpen = 1;
     nextLabel = kFirstLabel;

@@ -29,7 +29,8 @@ bool readForeignDatabase(std::string& bytes) {
     if (!locodb::countsAsWholeRecords(size, locodb::kRecordSize) &&
         locodb::countsAsWholeRecords(size, locodb::kV17RecordSize)) {
         const int64_t n = size / locodb::kV17RecordSize;
-        if (plat::messageRequester("LokDB der V1.7", locodb::v17Question(n), plat::MbYesNo) == plat::IdYes)
+        const std::string title = locodb::v17Title();
+        if (plat::messageRequester(title, locodb::v17Question(n), plat::MbYesNo) == plat::IdYes)
             bytes = locodb::convertRecords(bytes, locodb::kV17RecordSize, n);
     }
     return true;

@@ -26,15 +26,16 @@ std::string typeName(int value) {
 
 // One read of the identification: the bar stays full (progress from 200), waits of
 // `waitMs` raising the progress by `step`.
-ProgAntwort identRead(int selector, uint8_t command, int number, const std::string& title2, int waitMs, float step) {
+ProgAntwort identRead(int selector, uint8_t command, int number, const std::string& title2, int waitMs,
+                      float step) {
     ProgWarten w;
     w.title1 = lokDbText(310) + lokDbText(47);
     w.title2 = title2;
     w.startValue = 200;
     w.eventWaitMs = waitMs;
     w.step = step;
-    return progRequestRun(selector, command, static_cast<uint8_t>(number / 100), static_cast<uint8_t>(number % 100),
-                          0, w);
+    return progRequestRun(selector, command, static_cast<uint8_t>(number / 100),
+                          static_cast<uint8_t>(number % 100), 0, w);
 }
 
 ProgAntwort parameterRead(int number, int waitMs = 12, float step = 1) {

@@ -98,10 +98,10 @@ void FortschrittFensterPr(const std::string& first, const std::string& second, i
     }
     const int list = plat::currentGadgetListWindow();
     const bool parent = plat::windowExists(kLokDbFenster);
-    if (!plat::openWindow(23, 0, 0, 320, cancel ? 80 : 50, "  " + first + "  " + second,
-                          plat::WinTitleBar | plat::WinTool |
-                              (parent ? plat::WinWindowCentered : plat::WinScreenCentered),
-                          parent ? kLokDbFenster : -1))
+    if (!plat::openWindow(
+            23, 0, 0, 320, cancel ? 80 : 50, "  " + first + "  " + second,
+            plat::WinTitleBar | plat::WinTool | (parent ? plat::WinWindowCentered : plat::WinScreenCentered),
+            parent ? kLokDbFenster : -1))
         return;
     plat::setWindowBackground(23, plat::rgb(224, 224, 224));
     plat::progressGadget(1192, 14, 4, 294, 24, 0, 100);
@@ -138,7 +138,8 @@ DecoderSystemWerte decoderSystemValues(int system) {
     return s;
 }
 
-ProgAntwort progRequestRun(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3, const ProgWarten& w) {
+ProgAntwort progRequestRun(int selector, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3,
+                           const ProgWarten& w) {
     progRequestPost(selector, d0, d1, d2, d3);
     return progRequestAwait(w);
 }
@@ -177,8 +178,8 @@ ProgAntwort progRead(const DecoderSystemWerte& s, int number, int digits) {
     w.title1 = lokDbText(310) + lokDbText(47);
     w.title2 = s.titlePart + plat::zeroPad(number, digits);
     w.step = s.progressStep;
-    return progRequestRun(ProgAuftragLesen, static_cast<uint8_t>(s.readCommand), static_cast<uint8_t>(number / 100),
-                          static_cast<uint8_t>(number % 100), 0, w);
+    return progRequestRun(ProgAuftragLesen, static_cast<uint8_t>(s.readCommand),
+                          static_cast<uint8_t>(number / 100), static_cast<uint8_t>(number % 100), 0, w);
 }
 
 ProgAntwort progWrite(const DecoderSystemWerte& s, int number, int value, int digits) {
@@ -288,7 +289,8 @@ void addressWrite(const DecoderSystemWerte& s) {
         w.title1 = lokDbText(310) + lokDbText(49);
         w.title2 = " - Par 003";
         w.step = s.progressStep;
-        if (progRequestRun(ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand), 0, 3, 112, w).status != 0)
+        if (progRequestRun(ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand), 0, 3, 112, w).status !=
+            0)
             programmingFailure(225, " 8");
     } else if (s.art == DecoderArtDcc) {
         const ProgAntwort cv29 = progRead(s, 29);
@@ -343,7 +345,8 @@ void singleRead(const DecoderSystemWerte& s, int flag) {
             plat::setGadgetItemText(1264, row, plat::zeroPad(a.value, 3), column);
         if (s.art == DecoderArtDcc && n == 1) {
             const ProgAntwort cv29 = progRead(s, 29);
-            if (cv29.status == 1 && (cv29.value & 0x20)) plat::messageRequester(progText(470), lokDbText(397));
+            if (cv29.status == 1 && (cv29.value & 0x20))
+                plat::messageRequester(progText(470), lokDbText(397));
         }
     } else {
         programmingFailure(225, " 10");
@@ -393,9 +396,12 @@ void singleWrite(const DecoderSystemWerte& s) {
         const size_t h2 = h1 == std::string::npos ? std::string::npos : p531.find('#', h1 + 1);
         const std::string before = p531.substr(0, h1);
         const std::string between =
-            h1 == std::string::npos ? "" : p531.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
+            h1 == std::string::npos
+                ? ""
+                : p531.substr(h1 + 1, h2 == std::string::npos ? std::string::npos : h2 - h1 - 1);
         const std::string text = progText(530) + "\n\n" + before + a + "\n" + between;
-        if (plat::messageRequester(progText(470), text, plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        if (plat::messageRequester(progText(470), text, plat::MbYesNo | plat::MbIconQuestion) ==
+            plat::IdYes) {
             std::unique_lock<std::recursive_mutex> lock = takeFirstLockPumping();
             HauptgleisAuftragListe.push_back(r);
             lock.unlock();

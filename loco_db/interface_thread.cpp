@@ -73,7 +73,15 @@ uint32_t nextClock = 0;
 uint32_t nextPortDisplay = 0;
 
 // The request word: the request's id in the upper bits, its phase in the low three.
-enum Phase : uint32_t { kIdle = 0, kPending = 1, kSending = 2, kAnswered = 3, kFailed = 4, kWithdrawn = 5, kStoring = 6 };
+enum Phase : uint32_t {
+    kIdle = 0,
+    kPending = 1,
+    kSending = 2,
+    kAnswered = 3,
+    kFailed = 4,
+    kWithdrawn = 5,
+    kStoring = 6
+};
 std::atomic<uint32_t> progWord{0};
 uint32_t progNextId = 0;
 uint32_t word(uint32_t id, Phase p) {
@@ -380,15 +388,32 @@ void serveProgrammingRequest(int port, uint8_t selector) {
     for (int i = 0; i < 4; ++i) d[i] = ProgAuftragDaten[i].load();
     std::vector<uint8_t> frame;
     switch (selector) {
-        case ProgAuftragSx1Lesen: frame = {0x83, 0xC1, 0, 0, 0}; break;
-        case ProgAuftragSx1Schreiben: frame = {0x83, 0xC9, d[1], d[2], 0}; break;
-        case ProgAuftragLesen: frame = {0x83, d[0], d[1], d[2], 0}; break;
-        case ProgAuftragSx1ZusatzLesen: frame = {0x83, 0xC7, 0, 0, 0}; break;
-        case ProgAuftragSx1ZusatzSchreiben: frame = {0x83, 0xCF, 0x80, d[2], 0}; break;
-        case ProgAuftragSchreiben: frame = {0x83, d[0], d[1], d[2], d[3]}; break;
-        case ProgAuftragProtokollLesen: frame = {0x83, 0xC2, 0x00, 0x29, 0x00}; break;
-        case ProgAuftragEnde: frame = {0x83, 0, 0, 0, 0}; break;
-        default: return;  // no frame for this selector: it stays pending
+        case ProgAuftragSx1Lesen:
+            frame = {0x83, 0xC1, 0, 0, 0};
+            break;
+        case ProgAuftragSx1Schreiben:
+            frame = {0x83, 0xC9, d[1], d[2], 0};
+            break;
+        case ProgAuftragLesen:
+            frame = {0x83, d[0], d[1], d[2], 0};
+            break;
+        case ProgAuftragSx1ZusatzLesen:
+            frame = {0x83, 0xC7, 0, 0, 0};
+            break;
+        case ProgAuftragSx1ZusatzSchreiben:
+            frame = {0x83, 0xCF, 0x80, d[2], 0};
+            break;
+        case ProgAuftragSchreiben:
+            frame = {0x83, d[0], d[1], d[2], d[3]};
+            break;
+        case ProgAuftragProtokollLesen:
+            frame = {0x83, 0xC2, 0x00, 0x29, 0x00};
+            break;
+        case ProgAuftragEnde:
+            frame = {0x83, 0, 0, 0, 0};
+            break;
+        default:
+            return;  // no frame for this selector: it stays pending
     }
     if (!progWord.compare_exchange_strong(w, word(id, kSending))) return;  // withdrawn meanwhile
     if (selector == ProgAuftragLesen) p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
@@ -453,7 +478,8 @@ void serveKcu(int port, uint32_t now) {
         if (gotBlock) compareImage(port, block, now);
         return;
     }
-    const uint32_t silent = static_cast<uint32_t>(p.letzteZeit) + static_cast<uint32_t>(AntwortBudgetMs.load()) + 500;
+    const uint32_t silent =
+        static_cast<uint32_t>(p.letzteZeit) + static_cast<uint32_t>(AntwortBudgetMs.load()) + 500;
     if (plat::deadlinePassed(now, silent) && now != silent) {
         if (interfaceReconnectFlag) {
             lokdb::ComPortSchliessenPr(port);
@@ -552,7 +578,8 @@ void serveTvx852(int port, uint32_t now) {
     if (!readExactly(h, f, 2)) return;
     const int side = (f[0] & 0x80) ? 1 : 0;
     for (int b = 0; b < kBuses; ++b)
-        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 == side) storeFromBus(b, f[0] & 0x7F, f[1], now);
+        if (carriesInUse(port, b) && BusZuordnungTabelle[b].sx1 == side)
+            storeFromBus(b, f[0] & 0x7F, f[1], now);
 }
 
 void showPortStates() {
@@ -563,10 +590,20 @@ void showPortStates() {
         const std::string head = "Com " + std::to_string(n) + ": ";
         int text = 0, image = 0;
         switch (state) {
-            case 2: text = 265; image = 130; break;
-            case 3: text = 266; image = 132; break;
-            case 4: text = 264; image = 129; break;
-            default: break;
+            case 2:
+                text = 265;
+                image = 130;
+                break;
+            case 3:
+                text = 266;
+                image = 132;
+                break;
+            case 4:
+                text = 264;
+                image = 129;
+                break;
+            default:
+                break;
         }
         if (text != 0) {
             if (bar) {
@@ -582,7 +619,8 @@ void showPortStates() {
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
-                k.address = static_cast<int32_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(1002))));
+                k.address =
+                    static_cast<int32_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(1002))));
                 k.addressHigh = reglerAdresseHigh.load();
                 k.addressLow = reglerAdresseLow.load();
                 k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));
@@ -631,7 +669,8 @@ bool exchangePort(int n) {
 // Work that has to be looked at every 2 ms: a refreshed window, a queued write or request,
 // input that is not complete yet, CTS lines (which wake nothing), a TVX852 coming up.
 bool needsPace() {
-    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Armed) return true;
+    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Armed)
+        return true;
     {
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
         if (!first.owns_lock() || !BusSchreibListe.empty()) return true;
@@ -639,7 +678,8 @@ bool needsPace() {
     for (int n = 1; n <= kPortCount; ++n) {
         if (!exchangePort(n)) continue;
         const PortDaten& p = PortTabelle[n];
-        if (p.typ == SchnittstellenTypMc2004 || p.typ == SchnittstellenTypTvx852 || p.handle->bytesWaiting() != 0)
+        if (p.typ == SchnittstellenTypMc2004 || p.typ == SchnittstellenTypTvx852 ||
+            p.handle->bytesWaiting() != 0)
             return true;
     }
     return false;
@@ -660,7 +700,8 @@ int msUntilDue(uint32_t now) {
         const PortDaten& p = PortTabelle[n];
         const uint32_t last = static_cast<uint32_t>(p.letzteZeit);
         if (exchangePort(n)) {
-            if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell) consider(last + 250 + 1);
+            if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell)
+                consider(last + 250 + 1);
             if (p.typ == SchnittstellenTypKcu) consider(last + budget + 500 + 1);
         } else if (p.zustand.load() < 3 && p.typ == SchnittstellenTypKcu && p.behalten != 0) {
             consider(last + 2 * budget + 1);
@@ -789,12 +830,21 @@ int lokdb::SchnittstellenAustauschPr() {
         }
         if (!p.isOpen()) continue;
         switch (p.typ) {
-            case SchnittstellenTypKcu: serveKcu(n, now); break;
+            case SchnittstellenTypKcu:
+                serveKcu(n, now);
+                break;
             case SchnittstellenTypSxPc:
-            case SchnittstellenTypSxPcSchnell: servePolled(n, now); break;
-            case SchnittstellenTypMc2004: serveMc2004(n, now); break;
-            case SchnittstellenTypTvx852: serveTvx852(n, now); break;
-            default: break;  // a port of no known type carries nothing
+            case SchnittstellenTypSxPcSchnell:
+                servePolled(n, now);
+                break;
+            case SchnittstellenTypMc2004:
+                serveMc2004(n, now);
+                break;
+            case SchnittstellenTypTvx852:
+                serveTvx852(n, now);
+                break;
+            default:
+                break;  // a port of no known type carries nothing
         }
     }
     return 0;
@@ -824,16 +874,23 @@ int lokdb::ComPortSchliessenPr(int index) {
 
 int KcuProtokollCodePr(int system) {
     switch (system) {
-        case 1: return 4;
+        case 1:
+            return 4;
         case 2:
-        case 3: return 1;
-        case 4: return 5;
+        case 3:
+            return 1;
+        case 4:
+            return 5;
         case 5:
-        case 9: return 3;
-        case 6: return 7;
+        case 9:
+            return 3;
+        case 6:
+            return 7;
         case 7:
-        case 8: return 2;
-        default: return 0;
+        case 8:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -1035,13 +1092,19 @@ ProgResult progRequestResult(uint32_t id) {
     const uint32_t w = progWord.load();
     if (w >> 3 != id) return ProgResult::Unknown;
     switch (w & 7) {
-        case kPending: return ProgResult::Pending;
+        case kPending:
+            return ProgResult::Pending;
         case kSending:
-        case kStoring: return ProgResult::Sent;
-        case kAnswered: return ProgResult::Answered;
-        case kFailed: return ProgResult::Failed;
-        case kWithdrawn: return ProgResult::Withdrawn;
-        default: return ProgResult::Unknown;
+        case kStoring:
+            return ProgResult::Sent;
+        case kAnswered:
+            return ProgResult::Answered;
+        case kFailed:
+            return ProgResult::Failed;
+        case kWithdrawn:
+            return ProgResult::Withdrawn;
+        default:
+            return ProgResult::Unknown;
     }
 }
 

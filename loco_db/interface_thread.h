@@ -122,7 +122,6 @@ void windowMessage(int64_t subCode);
 // Empties the KCU lists and flags, the bus image and the hold-offs (program start, tests).
 void resetInterfaceExchange();
 
-
 // ---- The programming request.
 // Selectors of ProgAuftrag and the frame each sends to the KCU.
 enum ProgAuftragArt : uint8_t {

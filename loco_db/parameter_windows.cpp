@@ -114,8 +114,8 @@ void parameterWindow() {
         } else if (readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2])) {
             addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "", lokDbText(430), lokDbText(430));
         } else {
-            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "", plat::trimBlanks(ParTextTabelle[n][2]),
-                   plat::trimBlanks(ParTextTabelle[n][1]));
+            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "",
+                   plat::trimBlanks(ParTextTabelle[n][2]), plat::trimBlanks(ParTextTabelle[n][1]));
         }
     }
     addRow(plat::rgb(128, 128, 128), "");
@@ -187,7 +187,8 @@ void cvWindow() {
         else if (readOnlyRow(CvTextTabelle[n][2], CvTextTabelle[n][1]))
             addRow(back, number, name, "", lokDbText(430), lokDbText(430));
         else
-            addRow(back, number, name, "", plat::trimBlanks(CvTextTabelle[n][1]), plat::trimBlanks(CvTextTabelle[n][2]));
+            addRow(back, number, name, "", plat::trimBlanks(CvTextTabelle[n][1]),
+                   plat::trimBlanks(CvTextTabelle[n][2]));
     };
     for (int n = 1; n <= 144; ++n) row(n);
     for (int n = 260; n <= 265; ++n) row(n);
@@ -235,7 +236,8 @@ void readAll(const DecoderSystemWerte& s) {
         const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
         if (n < 1) continue;
         setCell(r, 3, "");
-        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes) break;
+        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes)
+            break;
         AntwortBudgetMs = 1000;
         const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
                                        n > 1 ? 10 : 0, 201, 0.15f, 2, 0.6f);
@@ -244,8 +246,8 @@ void readAll(const DecoderSystemWerte& s) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
             if (n >= 900) {
-                plat::setGadgetItemCellFrontColour(1264, r, 3,
-                                                   a.value != textValue(ParTextTabelle9[n][2]) ? kBlue : kBlack);
+                plat::setGadgetItemCellFrontColour(
+                    1264, r, 3, a.value != textValue(ParTextTabelle9[n][2]) ? kBlue : kBlack);
             } else if (a.value == textValue(cell(r, 4))) {
                 plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
             } else if (n < 100) {
@@ -263,14 +265,16 @@ void readAll(const DecoderSystemWerte& s) {
 void readFunctionBlock(const DecoderSystemWerte& s) {
     FormularSperrenPr(1);
     const std::string type = plat::trimBlanks(plat::gadgetText(1005));
-    const bool dhType = type.empty() || type.rfind("DHP", 0) == 0 || type.rfind("DH05", 0) == 0 ||
-                        type.rfind("DH10", 0) == 0;
-    for (int r = FunktionsStartZeile; r <= FunktionsStartZeile + 14 && r < plat::countGadgetItems(1264); ++r) {
+    const bool dhType =
+        type.empty() || type.rfind("DHP", 0) == 0 || type.rfind("DH05", 0) == 0 || type.rfind("DH10", 0) == 0;
+    for (int r = FunktionsStartZeile; r <= FunktionsStartZeile + 14 && r < plat::countGadgetItems(1264);
+         ++r) {
         const std::string c0 = cell(r, 0);
         const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
         if (n < 1) continue;
         setCell(r, 3, "");
-        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes) break;
+        if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes)
+            break;
         AntwortBudgetMs = 1000;
         const ProgAntwort a = listRead(s, n, lokDbText(310) + lokDbText(47), "- Par " + plat::zeroPad(n, 3),
                                        n > 1 ? 45 : 0, 0, 0, 10, s.progressStep);
@@ -279,7 +283,8 @@ void readFunctionBlock(const DecoderSystemWerte& s) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
             if (n >= 900) {
-                if (a.value == textValue(ParTextTabelle9[n][2])) plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
+                if (a.value == textValue(ParTextTabelle9[n][2]))
+                    plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
             } else if (LokAngezeigt) {
                 if (a.value == textValue(cell(r, 2)))
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
@@ -332,7 +337,8 @@ void takeOver() {
         setCell(r, 2, value);
         const int n = parameterNumber(cell(r, 0));
         if (n >= 0 && n <= 1024) ParTextTabelle[n][3] = value;
-        if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size())) continue;
+        if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size()))
+            continue;
         LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
         const auto byte = static_cast<uint8_t>(textValue(value));
         if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
@@ -476,10 +482,10 @@ void functionWrite(const DecoderSystemWerte& s) {
         w.title1 = lokDbText(310) + lokDbText(49);
         w.title2 = s.titlePart + number;
         w.step = s.progressStep;
-        const ProgAntwort a = progRequestRun(
-            ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand),
-            static_cast<uint8_t>(plat::parseIntPrefix(number.substr(0, 2))),
-            static_cast<uint8_t>(plat::parseIntPrefix(number.substr(2, 2))), static_cast<uint8_t>(value), w);
+        const ProgAntwort a = progRequestRun(ProgAuftragSchreiben, static_cast<uint8_t>(s.writeCommand),
+                                             static_cast<uint8_t>(plat::parseIntPrefix(number.substr(0, 2))),
+                                             static_cast<uint8_t>(plat::parseIntPrefix(number.substr(2, 2))),
+                                             static_cast<uint8_t>(value), w);
         // Every answer is looked at, so that a refused row does not go unnoticed.
         if (a.status != 0) failed += (failed.empty() ? "" : ", ") + number.substr(1);
     }
@@ -582,7 +588,8 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
             break;
         }
         if (e.gadget == 1279) break;
-        if (e.gadget == 1277 && e.type == plat::EtChange && textValue(plat::gadgetText(1277)) > limitOfRow()) {
+        if (e.gadget == 1277 && e.type == plat::EtChange &&
+            textValue(plat::gadgetText(1277)) > limitOfRow()) {
             plat::messageRequester(progText(490), lokDbText(339));
             plat::setGadgetText(1277, "");
             plat::setActiveGadget(1277);
@@ -592,8 +599,7 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     entry = plat::trimBlanks(entry);
     if (entry.empty()) return;
     const int64_t limit = limitOfRow();
-    const bool accepted =
-        !parameters || (digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit);
+    const bool accepted = !parameters || (digitsOnly(entry) && plat::parseIntPrefix(entry) <= limit);
     if (!accepted) {
         plat::messageRequester(progText(490), lokDbText(310) + plat::zeroPad(n, 3) + "\n" + lokDbText(311) +
                                                   "\n\n" + lokDbText(312) + plat::zeroPad(limit, 3));

@@ -69,7 +69,12 @@ enum DecoderProgOperation : int {
 };
 
 // The family and commands of a decoder system (state of combo 1003).
-enum DecoderSystemArt : int { DecoderArtKeine = 0, DecoderArtSx2 = 1, DecoderArtDcc = 2, DecoderArtMotorola = 3 };
+enum DecoderSystemArt : int {
+    DecoderArtKeine = 0,
+    DecoderArtSx2 = 1,
+    DecoderArtDcc = 2,
+    DecoderArtMotorola = 3
+};
 struct DecoderSystemWerte {
     int art = DecoderArtKeine;
     int readCommand = 0;

@@ -34,7 +34,7 @@ int labelNumber = 3300;
 std::unique_ptr<std::ofstream> logFile;
 std::mutex logMutex;
 
-const char* const kScales[] = {"Z    1/220", "N    1/160", "TT  1/120",    "H0  1/87",
+const char* const kScales[] = {"Z    1/220", "N    1/160", "TT  1/120",   "H0  1/87",
                                "S     1/64", "0     1/45", "I      1/32", "II     1/22,5"};
 
 std::string fixed(double v, int decimals) {
@@ -92,8 +92,8 @@ void MessstreckeZeichnenPr(int kind) {
         plat::line(260, 108, 260, 0, 0);
         plat::text(40, 166, lokDbText(178), kMessFont, 0, kBackground, false);
         if (kind <= 3)
-            plat::arc(6, 46, 280, 320, 140, 46, 280, 180, kind == 3 ? plat::rgb(255, 0, 0) : plat::rgb(160, 160, 160),
-                      7);
+            plat::arc(6, 46, 280, 320, 140, 46, 280, 180,
+                      kind == 3 ? plat::rgb(255, 0, 0) : plat::rgb(160, 160, 160), 7);
         if (kind == 1 || kind >= 4)
             plat::arc(6, 46, 280, 320, 280, 180, 140, 46,
                       kind == 5 ? plat::rgb(255, 128, 128) : plat::rgb(192, 192, 192), 7);
@@ -143,7 +143,10 @@ void MessFensterPr() {
         label(20, 22, 80, 20, lokDbText(99));
         plat::stringGadget(1193, 110, 20, 110, 20, "", plat::GfReadOnly);
         label(230, 22, 90, 20,
-              lokDbText(system == 0 ? 100 : system == 1 ? 291 : (system == 7 || system == 8) ? 293 : 292));
+              lokDbText(system == 0                    ? 100
+                        : system == 1                  ? 291
+                        : (system == 7 || system == 8) ? 293
+                                                       : 292));
         plat::stringGadget(1194, 330, 20, 50, 20, "", plat::GfReadOnly);
         label(410, 22, 90, 20, lokDbText(170));
         plat::comboGadget(1195, 510, 20, 80, 21);
@@ -488,9 +491,10 @@ void GeschwindigkeitMessenPr() {
         if (!(lokDbBusValue(0, 127) & 0x80)) queueBusWriteLocked(0, 127, 128);
     }
     if (!sectionBit(m.bit1) && !sectionBit(m.bit2)) {
-        plat::messageRequester(lokDbText(203), lokDbText(204) + std::to_string(m.bmAdresse) + lokDbText(205) +
-                                                   std::to_string(m.bit1) + lokDbText(205) + std::to_string(m.bit2) +
-                                                   "      ",
+        plat::messageRequester(lokDbText(203),
+                               lokDbText(204) + std::to_string(m.bmAdresse) + lokDbText(205) +
+                                   std::to_string(m.bit1) + lokDbText(205) + std::to_string(m.bit2) +
+                                   "      ",
                                plat::MbOk | plat::MbIconWarning);
         return;
     }
@@ -578,8 +582,8 @@ void GeschwindigkeitMessenPr() {
         const int after = up ? (r.kcu ? 90 : 80) : (r.kcu ? 80 : 200);
         for (int v = current;; v += up ? 1 : -1) {
             sendStep(r, v);
-            status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(190) + std::to_string(w) + ". " +
-                   lokDbText(208) + std::to_string(v));
+            status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(190) + std::to_string(w) +
+                   ". " + lokDbText(208) + std::to_string(v));
             if (waitMs(r, after, false) == WaitEnd::Closed) closeMeasurementWindow();
             MessAnzeigePr();
             if (r.stop) return stopTheLoco(r);
@@ -591,15 +595,16 @@ void GeschwindigkeitMessenPr() {
             const int left = static_cast<int>((warmEnd - plat::msCounterRead()) / 1000);
             if (left != shown) {
                 shown = left;
-                status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) + std::to_string(left) +
-                       " " + lokDbText(174));
+                status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) +
+                       std::to_string(left) + " " + lokDbText(174));
             }
             if (waitMs(r, 20) == WaitEnd::Closed) closeMeasurementWindow();
             if (r.stop) return stopTheLoco(r);
         }
         r.logRef = plat::msCounterRead();
-        measurementLogLine(std::to_string(r.logRef) + " :         : MV. Lok auf FS: " + std::to_string(r.endStep) +
-                           " (" + std::to_string(table(r.system, r.endStep)) + ")");
+        measurementLogLine(std::to_string(r.logRef) +
+                           " :         : MV. Lok auf FS: " + std::to_string(r.endStep) + " (" +
+                           std::to_string(table(r.system, r.endStep)) + ")");
         const int from = r.kcu ? w : 25;
         const int to = r.kcu ? table(r.system, r.endStep) : r.endStep;
         for (int v = from;; v += from <= to ? 1 : -1) {
@@ -613,14 +618,15 @@ void GeschwindigkeitMessenPr() {
         // A negative warm-up time skips the log-in: there is no slot to drive.
         return refuseWithoutSlot();
     }
-    logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" + std::to_string(table(r.system, r.endStep)) +
-                   ")");
+    logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" +
+                   std::to_string(table(r.system, r.endStep)) + ")");
     if (r.stop) return stopTheLoco(r);
     if (waitMs(r, 1000) == WaitEnd::Closed) closeMeasurementWindow();
     if (r.stop) return stopTheLoco(r);
 
     // Phase C: the first lap.
-    const std::string a = std::to_string(m.bmAdresse), b1 = std::to_string(m.bit1), b2 = std::to_string(m.bit2);
+    const std::string a = std::to_string(m.bmAdresse), b1 = std::to_string(m.bit1),
+                      b2 = std::to_string(m.bit2);
     auto lapWait = [&](int kind, const std::string& statusText, const std::string& line) {
         status(statusText);
         const int e = MeldungWartenPr(kind);
@@ -634,7 +640,8 @@ void GeschwindigkeitMessenPr() {
         logLine(r, line);
         return !r.stop;
     };
-    const std::string free14 = "  " + lokDbText(200) + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 + ")";
+    const std::string free14 =
+        "  " + lokDbText(200) + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 + ")";
     if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2) ||
         !lapWait(1, "  " + lokDbText(200) + lokDbText(195) + a + lokDbText(196) + b2 + ")",
                  ": MV. 1/4 belegt.    Adr: " + a + ", Bit: " + b2) ||
@@ -686,8 +693,8 @@ void GeschwindigkeitMessenPr() {
         }
         if (r.stop) break;
         logLine(r, ":  4. Warte auf 3/4 frei");
-        status("  " + lokDbText(201) + Tn + " - " + lokDbText(181) + " - " + lokDbText(197) + a + lokDbText(196) + b1 +
-               ")");
+        status("  " + lokDbText(201) + Tn + " - " + lokDbText(181) + " - " + lokDbText(197) + a +
+               lokDbText(196) + b1 + ")");
         if (!loopWait(4)) break;
         logLine(r, ":  4: 3/4 frei.    Adr: " + a + ", Bit: " + b1);
         logLine(r, ":  5. Warte auf 3/4 belegt");
@@ -697,14 +704,15 @@ void GeschwindigkeitMessenPr() {
         logLine(r, ":  5: 3/4 belegt.    Adr: " + a + ", Bit: " + b1, false);
         logLine(r, ":  6. Start Messung:   " + std::to_string(r.startTime));
         logLine(r, ":  7. Warte auf 1/4 frei");
-        status("  " + lokDbText(201) + Tn + " - " + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 +
-               ")");
+        status("  " + lokDbText(201) + Tn + " - " + lokDbText(180) + " - " + lokDbText(199) + a +
+               lokDbText(196) + b2 + ")");
         if (!loopWait(2)) break;
         logLine(r, ":  7. 1/4 frei.    Adr: " + a + ", Bit: " + b2);
         d = (32 - r.s) * 120 + 800;
-        logLine(r, ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + Tn + ")      " + fixed(d / 1000.0, 2));
-        status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + Tn + ")      " + fixed(d / 1000.0, 2) +
-               lokDbText(365));
+        logLine(r, ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + Tn + ")      " +
+                       fixed(d / 1000.0, 2));
+        status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + Tn + ")      " +
+               fixed(d / 1000.0, 2) + lokDbText(365));
         if (waitMs(r, d) == WaitEnd::Closed) {
             r.closed = true;
             messFensterOffen = 0;
@@ -727,7 +735,8 @@ void GeschwindigkeitMessenPr() {
             busSend(r.address, v);
         const uint32_t sent = plat::msCounterRead();
         plat::sleepMs(20);
-        status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) + std::to_string(v));
+        status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) +
+               std::to_string(v));
         logLine(r, "     Fahre Lok auf 0. Bin bei:  " + std::to_string(v));
         if (waitMs(r, static_cast<int>(300 - (plat::msCounterRead() - sent))) == WaitEnd::Closed) {
             r.closed = true;

@@ -234,7 +234,8 @@ bool addressFree() {
         const std::string text = lokDbText(401) + "\n\n" + lokDbText(294) + e.name + "\n" + lokDbText(295) +
                                  plat::trimBlanks(plat::gadgetText(1002)) + lokDbText(296) + "\n\n" +
                                  lokDbText(297);
-        return plat::messageRequester(upperTitle(49), text, plat::MbYesNo | plat::MbIconWarning) == plat::IdYes;
+        return plat::messageRequester(upperTitle(49), text, plat::MbYesNo | plat::MbIconWarning) ==
+               plat::IdYes;
     }
     return true;
 }
@@ -249,8 +250,8 @@ void write(bool kcu) {
     if (kcu) {
         enableButtons(false);
         plat::flushInputEvents();
-        progRequestPost(ProgAuftragSx1Schreiben, 0, static_cast<uint8_t>(addressByte), static_cast<uint8_t>(dataByte),
-                        0);
+        progRequestPost(ProgAuftragSx1Schreiben, 0, static_cast<uint8_t>(addressByte),
+                        static_cast<uint8_t>(dataByte), 0);
         progFortschritt = 0;
         const ProgAntwort a = kcuAwait(0, 12, 0.2f, 12);
         progressClose();

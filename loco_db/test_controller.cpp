@@ -47,7 +47,9 @@ std::string systemFormatName() {
 }
 
 bool formatSuits(int system, int format) {
-    auto in = [format](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), format) != l.end(); };
+    auto in = [format](std::initializer_list<int> l) {
+        return std::find(l.begin(), l.end(), format) != l.end();
+    };
     if (system == 0) return in({0, 2, 4, 5, 11});
     if (system == 1) return in({2, 4, 5, 11});
     if ((system >= 2 && system <= 6) || system == 9) return in({4, 6, 11});
@@ -278,8 +280,7 @@ void ReglerSendenPr(int what) {
             queueBusWriteLocked(0, address, byte);
         } else {
             BusSchreibWarteListe.clear();
-            BusSchreibWarteListe.push_back(
-                {0, static_cast<uint16_t>(address), static_cast<uint16_t>(byte)});
+            BusSchreibWarteListe.push_back({0, static_cast<uint16_t>(address), static_cast<uint16_t>(byte)});
         }
         return;
     }
@@ -287,14 +288,12 @@ void ReglerSendenPr(int what) {
     if (slot >= 31) return;
     auto lock = takeSecondLock();
     int superseded = what == 0 ? 3 : (what == 1218 || what == 1219) ? 4 : -1;
-    KcuSlotKommandoListe.erase(std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
-                                              [&](const KcuSlotKommandoDaten& k) {
-                                                  return k.slot == slot && k.kind == superseded;
-                                              }),
-                               KcuSlotKommandoListe.end());
+    KcuSlotKommandoListe.erase(
+        std::remove_if(KcuSlotKommandoListe.begin(), KcuSlotKommandoListe.end(),
+                       [&](const KcuSlotKommandoDaten& k) { return k.slot == slot && k.kind == superseded; }),
+        KcuSlotKommandoListe.end());
     if (lightAfterLogin == 1) {
-        const int value =
-            what == 1216 ? (plat::gadgetState(1216) ? 3 : 1) : ((slotRow(slot, 2) & 3) | 1);
+        const int value = what == 1216 ? (plat::gadgetState(1216) ? 3 : 1) : ((slotRow(slot, 2) & 3) | 1);
         appendSlotCommand(5, value, slot);
         lightAfterLogin = 2;
         return;
@@ -390,11 +389,20 @@ void ReglerSlotAnzeigenPr(int kind, int slot) {
             showStep(speed);
             break;
         }
-        case 2: plat::setGadgetState(1216, (slotRow(slot, 2) >> 1) & 1); break;
-        case 3: plat::setGadgetState((slotRow(slot, 3) & 0x80) ? 1219 : 1218, 1); break;
-        case 4: showKeyBits(1223, slotRow(slot, 4)); break;
-        case 5: showKeyBits(1231, slotRow(slot, 5)); break;
-        default: break;
+        case 2:
+            plat::setGadgetState(1216, (slotRow(slot, 2) >> 1) & 1);
+            break;
+        case 3:
+            plat::setGadgetState((slotRow(slot, 3) & 0x80) ? 1219 : 1218, 1);
+            break;
+        case 4:
+            showKeyBits(1223, slotRow(slot, 4));
+            break;
+        case 5:
+            showKeyBits(1231, slotRow(slot, 5));
+            break;
+        default:
+            break;
     }
 }
 

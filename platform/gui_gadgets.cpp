@@ -505,6 +505,10 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
             l->setUniformRowHeights(true);
             l->setColumnCount(1);
             l->setHeaderLabels({qs(firstTitle)});
+            // A first column of a pixel or two is meant to be out of sight, not widened to the
+            // header's minimum with a cut caption.
+            if (firstWidth < l->header()->minimumSectionSize())
+                l->header()->setMinimumSectionSize(firstWidth);
             l->setColumnWidth(0, firstWidth);
             l->align = {0};
             l->checkBoxes = flags & GfCheckBoxes;

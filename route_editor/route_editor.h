@@ -27,7 +27,7 @@ constexpr int kDiagrammScroll = kGleisbildScroll;      // scroll area around it
 constexpr int kHauptMenue = 61;
 constexpr int kWerkzeugLeiste = 61;
 constexpr int kDiagrammStatus = kGleisbildStatus;  // status bar of window 60
-constexpr int kMarkerBildErstes = 901;  // the eight 50 x 50 save areas: images 901..908
+constexpr int kMarkerBildErstes = 901;             // the eight 50 x 50 save areas: images 901..908
 constexpr int kMarkerBildAnzahl = 8;
 constexpr int kIconBildErstes = 930;  // list-row icons: 930 + kind * 2 + (1 when "on")
 

@@ -20,12 +20,18 @@ namespace {
 ListenVerweis& indexEntry(int aktion) {
     return FahrplanAktionIndex[size_t(GewaehlteSequenz * kTimetableIndexActions + aktion)];
 }
-ListenVerweis actionOfRow(int row) { return timetableAction(GewaehlteSequenz, row + 1); }
+ListenVerweis actionOfRow(int row) {
+    return timetableAction(GewaehlteSequenz, row + 1);
+}
 void setCell(int row, int column, const std::string& text) {
     plat::editGridSetText(kActionGrid, row, column, text);
 }
-int number(const std::string& s) { return editorNumber(s); }
-std::string groupName(int letter) { return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName); }
+int number(const std::string& s) {
+    return editorNumber(s);
+}
+std::string groupName(int letter) {
+    return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
+}
 
 int listPosition(const FahrplanAktionDaten* a) {
     int pos = 1;
@@ -43,7 +49,8 @@ void eraseFromList(const FahrplanAktionDaten* a) {
             FahrplanAktionListe.erase(it);
             break;
         }
-    if (!FahrplanAktuelleAktion && !FahrplanAktionListe.empty()) FahrplanAktuelleAktion = &FahrplanAktionListe.front();
+    if (!FahrplanAktuelleAktion && !FahrplanAktionListe.empty())
+        FahrplanAktuelleAktion = &FahrplanAktionListe.front();
 }
 
 // A new record after the list position (0 = at the front), entered in the index.
@@ -103,8 +110,7 @@ void applyCommand(ListenVerweis a, int row, int column, int letter) {
     const int c = NaechsteSpalteErmittelnPr(a->buchstabe1, 1, letter);
     if (c == 6) {
         std::string value;
-        if ((a->buchstabe1 == 'I' || a->buchstabe1 == 'Z') &&
-            plat::editGridText(kActionGrid, row, 6).empty())
+        if ((a->buchstabe1 == 'I' || a->buchstabe1 == 'Z') && plat::editGridText(kActionGrid, row, 6).empty())
             value = std::to_string(GewaehlteSequenz);
         else if (a->buchstabe1 == 'A')
             value = std::to_string(LetzteSxAdresse);
@@ -211,10 +217,12 @@ int KommandoAusGleisbildSetzenPr(int gruppe, int kommando) {
     ListenVerweis a = actionOfRow(row);
     const std::string newText = KommandoTabelle.cell(gruppe, kommando, KommandoSpalteText);
     if (a && !plat::trimBlanks(a->kommandoText).empty()) {
-        const std::string text = fahrplanText(250) + "\r\r   " + a->gruppe + " " + a->kommandoText + "      \r\r" +
-                                 fahrplanText(251) + std::to_string(row + 1) + fahrplanText(252) + "\r\r" +
-                                 groupName(gruppe) + " " + newText + "     \r\r" + fahrplanText(253);
-        if (plat::messageRequester(fahrplanText(249), text, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        const std::string text = fahrplanText(250) + "\r\r   " + a->gruppe + " " + a->kommandoText +
+                                 "      \r\r" + fahrplanText(251) + std::to_string(row + 1) +
+                                 fahrplanText(252) + "\r\r" + groupName(gruppe) + " " + newText +
+                                 "     \r\r" + fahrplanText(253);
+        if (plat::messageRequester(fahrplanText(249), text, plat::MbYesNo | plat::MbIconQuestion) !=
+            plat::IdYes)
             return 0;
         AktionLeerenPr(nullptr, row);
         a = nullptr;
@@ -394,7 +402,8 @@ int SprungzielAnzeigenPr(int delta) {
                 text = 146;
             else if (a->buchstabe1 == 'G' && i > c && number(a->wert1Text) >= c)
                 text = 147;
-            if (text) plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(i, 4) + fahrplanText(text));
+            if (text)
+                plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(i, 4) + fahrplanText(text));
         }
     }
     for (int i = 0; i <= kActionCount; ++i) {

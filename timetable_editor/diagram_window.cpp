@@ -1,11 +1,12 @@
 // The timetable editor's track-diagram window 60: the layout loaded with its routes, the
 // window opened on the editors' shared set-up, and a click on an object offering the
 // commands of its kind for the current action.
+#include "diagram_editor/shared/diagram_window.h"
+
 #include <string>
 
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/shared/diagram_open.h"
-#include "diagram_editor/shared/diagram_window.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
@@ -31,8 +32,8 @@ struct MenuKind {
     bool digits;  // the signal commands also have digits as second letters
 };
 const MenuKind kMenus[] = {
-    {1, 5, 'B', 902, 254, false},  {4, 9, 'W', 1102, 255, false},  {7, 12, 'S', 1302, 256, true},
-    {9, 15, 'R', 1502, 257, false}, {23, 30, 'X', 2102, 258, false}, {12, 18, 'Y', 1902, 259, false},
+    {1, 5, 'B', 902, 254, false},    {4, 9, 'W', 1102, 255, false},   {7, 12, 'S', 1302, 256, true},
+    {9, 15, 'R', 1502, 257, false},  {23, 30, 'X', 2102, 258, false}, {12, 18, 'Y', 1902, 259, false},
     {35, 34, 'Q', 1702, 262, false},
 };
 
@@ -66,8 +67,8 @@ int GleisbildFensterOeffnenPr() {
     if (!FahrplanGleisbildGeladen) FahrplanGleisbildLadenPr();
     // Window 60 has no menu: the main loop's menu numbers are the timetable's.
     if (!plat::openWindow(kGleisbildFenster, 50, 50, 500, 300, fahrplanText(158) + GleisbildDateiName,
-                          plat::WinInvisible | plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
-                              plat::WinSizeGadget,
+                          plat::WinInvisible | plat::WinSystemMenu | plat::WinTitleBar |
+                              plat::WinMinimizeGadget | plat::WinSizeGadget,
                           kEditorWindow))
         return 0;
     SeitenLayoutBerechnenPr();

@@ -11,7 +11,8 @@ enum class DialogEvent { None, Ok, Cancel, Gadget };
 // Waits for the next event of window `window`: OK and cancel buttons, the close box (as
 // cancel), other gadgets (their number in `gadget`). Events of other windows are dropped;
 // with `anyCloseBox` the close box of any window ends the dialog as cancel.
-DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget, bool anyCloseBox = false);
+DialogEvent waitDialogEvent(int window, int okButton, int cancelButton, int& gadget,
+                            bool anyCloseBox = false);
 
 // A number field read as a number; -1 when it holds no digits.
 int fieldNumber(int gadget);

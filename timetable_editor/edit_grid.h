@@ -47,8 +47,8 @@ using EingabeGitterCallback = int (*)(int gadget, int ereignis, EingabeGitterEre
 // The virtual-key code of the last key press the grid's list passed on unhandled.
 int EingabeGitterLetzteTasteHolen();
 
-int EingabeGitterErstellenPr(int gadget, int x, int y, int breite, int hoehe, int zeilenhoehe, int listenflags,
-                             uint8_t spalten_veraenderbar);
+int EingabeGitterErstellenPr(int gadget, int x, int y, int breite, int hoehe, int zeilenhoehe,
+                             int listenflags, uint8_t spalten_veraenderbar);
 int EingabeGitterCallbackSetzenPr(int gadget, EingabeGitterCallback callback);
 int EingabeGitterZeileHolenPr(int gadget);
 int EingabeGitterSpalteHolenPr(int gadget);

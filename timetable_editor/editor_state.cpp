@@ -1,8 +1,7 @@
 #include "timetable_editor/editor_state.h"
 
-#include "diagram_editor/shared/window_title.h"
-
 #include "desk/shared/language.h"
+#include "diagram_editor/shared/window_title.h"
 #include "layout/services.h"
 #include "platform/text.h"
 

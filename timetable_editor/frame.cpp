@@ -93,8 +93,11 @@ void buildChoiceLists() {
     AuswahlListen.comparisons = "=\n" + t(212) + "\n" + t(213) + "\n";
     AuswahlListen.buses.clear();
     for (int b = 0; b <= 8; ++b) AuswahlListen.buses += std::to_string(b) + "\n";
-    AuswahlListen.weekdays =
-        " \n1 Montag\n2 Dienstag\n3 Mittwoch\n4 Donnerstag \n5 Freitag\n6 Samstag\n7 Sonntag\n";
+    // The weekdays 1 (Monday) to 7 by number and name (texts 59..65); the number leads, since
+    // the desk reads the day from the first digit.
+    AuswahlListen.weekdays = " \n";
+    for (int d = 1; d <= 7; ++d)
+        AuswahlListen.weekdays += std::to_string(d) + " " + fahrplanText(58 + d) + "\n";
     AuswahlListen.timetables = joinLines(plat::filesWithSuffix("Fahrplan", ".fp3"));
 }
 

@@ -1,5 +1,7 @@
 // Printing the actions of one, the current or all sequences as a table in millimetres, on
 // A4 in landscape (10 points) or portrait (8 points), through the platform's printing jobs.
+#include "platform/printing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -7,7 +9,6 @@
 #include "layout/timetable_commands.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
-#include "platform/printing.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
@@ -22,16 +23,26 @@ constexpr int kPrintWindow = 57;
 bool landscape = true;  // the orientation of the last print, read by the page head
 plat::PrintPage page;
 
-int px(double mm) { return int(std::lround(mm * page.pxPerMm)); }
-int py(double mm) { return int(std::lround(mm * page.pxPerMmDown)); }
-double lp(double l, double p) { return landscape ? l : p; }
+int px(double mm) {
+    return int(std::lround(mm * page.pxPerMm));
+}
+int py(double mm) {
+    return int(std::lround(mm * page.pxPerMmDown));
+}
+double lp(double l, double p) {
+    return landscape ? l : p;
+}
 
 void font(int points, bool bold) {
     const double dpi = page.pxPerMm * 25.4;
     plat::printFont("Verdana", int(std::lround(points * dpi / 72.0)), bold);
 }
-void text(double x, double y, const std::string& t) { plat::printText(px(x), py(y), t); }
-void rule(double y) { plat::printLine(px(8), py(y), px(page.widthMm - 16), py(y)); }
+void text(double x, double y, const std::string& t) {
+    plat::printText(px(x), py(y), t);
+}
+void rule(double y) {
+    plat::printLine(px(8), py(y), px(page.widthMm - 16), py(y));
+}
 
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -42,9 +53,13 @@ std::string today() {
     return buf;
 }
 
-std::string four(int n) { return plat::zeroPad(n, 4); }
+std::string four(int n) {
+    return plat::zeroPad(n, 4);
+}
 
-void pageNumber(int nr) { text(lp(282, 200), lp(200, 290), std::to_string(nr)); }
+void pageNumber(int nr) {
+    text(lp(282, 200), lp(200, 290), std::to_string(nr));
+}
 
 void actionLine(const FahrplanAktionDaten& a, double y) {
     const int mask = commandMask(a.kommando);
@@ -72,7 +87,8 @@ int FahrplanSeitenkopfPr(int s) {
     std::string line1 = plat::trimBlanks(fahrplanText(1)) + ":  " + FahrplanDateiName;
     if (landscape) line1 += std::string(11, ' ') + fahrplanText(240) + ": " + std::to_string(s);
     text(10, 4, line1);
-    const std::string loco = s >= 0 && s < int(SequenzTabelle.size()) ? SequenzTabelle[size_t(s)].lokName : "";
+    const std::string loco =
+        s >= 0 && s < int(SequenzTabelle.size()) ? SequenzTabelle[size_t(s)].lokName : "";
     if (!loco.empty()) {
         if (landscape) {
             text(220, 4, fahrplanText(244) + ": " + loco);
@@ -88,7 +104,7 @@ int FahrplanSeitenkopfPr(int s) {
     const struct {
         int text;
         double l, p;
-    } titles[] = {{101, 8, 10},     {110, 21, 20},   {104, 105, 90},  {105, 126, 110},
+    } titles[] = {{101, 8, 10},    {110, 21, 20},   {104, 105, 90},  {105, 126, 110},
                   {106, 155, 140}, {107, 176, 155}, {108, 187, 165}, {109, 200, 180}};
     for (const auto& t : titles) text(lp(t.l, t.p), 12.3, fahrplanText(t.text));
     rule(12);
@@ -139,7 +155,8 @@ int FahrplanDruckenPr(int mitDialog) {
     if (!print) return 0;
     plat::PrintOrientation orientation = plat::PrintOrientation::Portrait;
     plat::PrintPaper paper;
-    plat::readPrintSettings("ORIENTATION=" + std::string(landscape ? "2" : "1") + ",PAPERSIZE=9", orientation, paper);
+    plat::readPrintSettings("ORIENTATION=" + std::string(landscape ? "2" : "1") + ",PAPERSIZE=9", orientation,
+                            paper);
     if (first < 1 || first > kEditorSequences) return 0;  // no job for sequence 0
     last = std::clamp(last, first, kEditorSequences);
     // The printer requester offers no selection and no printing into a file.

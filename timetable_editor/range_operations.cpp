@@ -33,13 +33,15 @@ int fieldNumber(int gadget) {
 }
 
 void refuseField(int gadget, const std::string& reason, bool keep) {
-    plat::messageRequester(fahrplanText(189), fahrplanText(190) + reason + "    ", plat::MbOk | plat::MbIconInfo);
+    plat::messageRequester(fahrplanText(189), fahrplanText(190) + reason + "    ",
+                           plat::MbOk | plat::MbIconInfo);
     if (!keep) plat::setGadgetText(gadget, "");
     plat::setActiveGadget(gadget);
 }
 
 std::string outsideRange(int text, const std::string& value, int highest) {
-    return fahrplanText(text) + value + fahrplanText(180) + "\n" + fahrplanText(181) + std::to_string(highest) + "  )";
+    return fahrplanText(text) + value + fahrplanText(180) + "\n" + fahrplanText(181) +
+           std::to_string(highest) + "  )";
 }
 
 namespace {
@@ -73,7 +75,9 @@ void openRangeWindow(int verschieben) {
     plat::setActiveGadget(452);
 }
 
-bool outside(int n) { return n < 1 || n > kActionCount; }
+bool outside(int n) {
+    return n < 1 || n > kActionCount;
+}
 
 }  // namespace
 
@@ -108,7 +112,7 @@ int AktionenBereichKopierenPr(int verschieben) {
         if (outside(nach)) field = 453, reason = outsideRange(187, plat::gadgetText(453), kActionCount);
         if (outside(bis)) field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
         // A later failure replaces the message of an earlier one.
-        if (von >= bis) field = 452, keep = true, reason = "'von Aktion' ist größer oder gleich 'bis Aktion'      ";
+        if (von >= bis) field = 452, keep = true, reason = fahrplanText(66) + "      ";
         if (!field) {
             // Shifted targets must stay actions of the sequence.
             const int d = nach - von;

@@ -77,7 +77,8 @@ int AktionSuchenPr() {
             if (type == plat::EtChange) plat::comboAutoComplete(469);
             continue;
         }
-        const std::string g = plat::trimBlanks(plat::gadgetText(468)), c = plat::trimBlanks(plat::gadgetText(469));
+        const std::string g = plat::trimBlanks(plat::gadgetText(468)),
+                          c = plat::trimBlanks(plat::gadgetText(469));
         int from = 0, step = 1;
         bool search = gadget == 471;
         if (gadget == 471) from = 1;
@@ -146,7 +147,8 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
     if (von >= bis) {
         plat::messageRequester(fahrplanText(243), fahrplanText(246));
     } else if (von > kActionCount || bis > kActionCount) {
-        plat::messageRequester(fahrplanText(243), fahrplanText(247) + std::to_string(kActionCount) + fahrplanText(248));
+        plat::messageRequester(fahrplanText(243),
+                               fahrplanText(247) + std::to_string(kActionCount) + fahrplanText(248));
     } else if (ok) {
         for (int nr = std::max(von, 1); nr <= bis; ++nr) {
             FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, nr);

@@ -89,7 +89,8 @@ int SequenzImportierenPr(int ausDatei) {
         imported.fill(nullptr);
         importedLoco.clear();
         importedName.clear();
-        if (plat::readLines(plat::resolvePath(SequenzImportQuelle), lines) != plat::FileStatus::Ok) return false;
+        if (plat::readLines(plat::resolvePath(SequenzImportQuelle), lines) != plat::FileStatus::Ok)
+            return false;
         ImportSequenz = source;
         for (const std::string& line : lines) FahrplanZeileLesenPr(line, 1);
         bool first = true;
@@ -129,9 +130,12 @@ int SequenzImportierenPr(int ausDatei) {
             field = 451, reason = outsideRange(183, plat::gadgetText(451), kEditorSequences);
         if (!ausDatei && !outside(source, kEditorSequences) && source == target)
             field = 451, reason = fahrplanText(184) + "\n" + fahrplanText(185);
-        if (outside(von, kActionCount)) field = 452, reason = outsideRange(186, plat::gadgetText(452), kActionCount);
-        if (outside(nach, kActionCount)) field = 453, reason = outsideRange(187, plat::gadgetText(453), kActionCount);
-        if (outside(bis, kActionCount)) field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
+        if (outside(von, kActionCount))
+            field = 452, reason = outsideRange(186, plat::gadgetText(452), kActionCount);
+        if (outside(nach, kActionCount))
+            field = 453, reason = outsideRange(187, plat::gadgetText(453), kActionCount);
+        if (outside(bis, kActionCount))
+            field = 454, reason = outsideRange(188, plat::gadgetText(454), kActionCount);
         if (field) {
             refuseField(field, reason);
             continue;
@@ -221,7 +225,8 @@ int SequenzImportierenPr(int ausDatei) {
     if (k.bezeichnung) {
         bool have = ausDatei != 0;
         if (!ausDatei)
-            if (const FahrplanAktionDaten* sh = timetableAction(source, 0)) have = true, name = sh->kommandoText;
+            if (const FahrplanAktionDaten* sh = timetableAction(source, 0))
+                have = true, name = sh->kommandoText;
         if (have)
             if (ListenVerweis th = timetableAction(target, 0)) th->kommandoText = name;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "desk/shared/language.h"
 #include "layout/services.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -24,16 +25,34 @@ std::string inFolder(const std::string& folder, const char* name) {
     return folder.empty() ? std::string(name) : folder + "/" + name;
 }
 
-const char* const kOutOfMemory = "Es steht leider nicht genügend Speicherplatz zur Verfügung!    ";
+// The conversions' texts are the settings file's, which every program that reads the database
+// has; it is read again when a conversion asks, so the texts follow the current language.
+enum ConversionText {
+    kUpdateTitle = 217,
+    kShallThe = 218,
+    kTakeOver = 219,
+    kConversionTitle = 220,
+    kNewFile = 221,
+    kCannotCreate = 222,
+    kV17Title = 223,
+    kOldV17 = 224,
+    kCopyOver = 225,
+    kBackupOf = 226,
+    kFileCannotBeCreated = 227,
+    kOutOfMemory = 228,
+};
+const std::string& st(int n) {
+    return SetupTextTabelle[n];
+}
 
 // Converts the old records of `path` in memory; false (with the message shown) when memory fails.
-bool convertInMemory(const std::string& old, int recordSize, int64_t count, const char* caption,
+bool convertInMemory(const std::string& old, int recordSize, int64_t count, const std::string& caption,
                      std::string& converted, LoadResult& result) {
     try {
         converted = convertRecords(old, recordSize, count);
         return true;
     } catch (const std::bad_alloc&) {
-        result.error = kOutOfMemory;
+        result.error = st(kOutOfMemory) + "    ";
         showErrorBox(caption, result.error);
         return false;
     }
@@ -44,34 +63,34 @@ void convertV3(const std::string& folder, LoadResult& result) {
     std::string old;
     if (plat::readBytes(inFolder(folder, kV3FileName), old) != plat::FileStatus::Ok) return;
     const int64_t n = static_cast<int64_t>(old.size()) / kV3RecordSize;
-    if (!askYesNo("RX-VELON LokDB Update",
-                  "Sollen die " + std::to_string(n) + " Loks der alten LokDB übernommen werden? "))
+    SetupSpracheLesenPr();
+    if (!askYesNo(st(kUpdateTitle), st(kShallThe) + " " + std::to_string(n) + " " + st(kTakeOver) + " "))
         return;
     std::string converted;
-    if (!convertInMemory(old, kV3RecordSize, n, "LokDB Konvertierung", converted, result)) return;
+    if (!convertInMemory(old, kV3RecordSize, n, st(kConversionTitle), converted, result)) return;
     if (plat::writeBytes(inFolder(folder, kFileName), converted) != plat::FileStatus::Ok) {
-        result.error =
-            std::string("Die neue LokDB-Datei:   ") + kFileName + "    kann nicht angelegt werden!    ";
-        showErrorBox("LokDB Konvertierung", result.error);
+        result.error = st(kNewFile) + "   " + kFileName + "    " + st(kCannotCreate) + "    ";
+        showErrorBox(st(kConversionTitle), result.error);
     }
 }
 
 // Step 4: a version-1.7 file under the new name. Returns true when it was converted.
 bool convertV17(const std::string& folder, std::string& bytes, LoadResult& result) {
     const int64_t n = static_cast<int64_t>(bytes.size()) / kV17RecordSize;
-    if (!askYesNo("LokDB der V1.7", v17Question(n))) return false;
+    const std::string title = v17Title();  // reads the texts the question takes
+    if (!askYesNo(title, v17Question(n))) return false;
     // The backup comes first and the new file replaces the old one in one rename, so a failure
     // at any point leaves the old database readable.
     if (plat::writeBytes(inFolder(folder, kV17BackupName), bytes) != plat::FileStatus::Ok) {
-        result.error = "Die LokDB-Datei kann nicht angelegt werden!    ";
-        showErrorBox("LokDB der V1.7", result.error);
+        result.error = st(kFileCannotBeCreated) + "    ";
+        showErrorBox(st(kV17Title), result.error);
         return false;
     }
     std::string converted;
-    if (!convertInMemory(bytes, kV17RecordSize, n, "LokDB der V1.7", converted, result)) return false;
+    if (!convertInMemory(bytes, kV17RecordSize, n, st(kV17Title), converted, result)) return false;
     if (plat::writeBytes(inFolder(folder, kFileName), converted) != plat::FileStatus::Ok) {
-        result.error = "Die LokDB-Datei kann nicht angelegt werden!    ";
-        showErrorBox("LokDB der V1.7", result.error);
+        result.error = st(kFileCannotBeCreated) + "    ";
+        showErrorBox(st(kV17Title), result.error);
         return false;
     }
     bytes.swap(converted);
@@ -80,10 +99,14 @@ bool convertV17(const std::string& folder, std::string& bytes, LoadResult& resul
 
 }  // namespace
 
+std::string v17Title() {
+    SetupSpracheLesenPr();
+    return st(kV17Title);
+}
+
 std::string v17Question(int64_t count) {
-    return std::string("Alte Lok-Datenbank der Version 1.7 oder früher.") + "\n" + "Sollen die " +
-           std::to_string(count) + " Loks der alten LokDB in die neue LokDB übertragen werden?   " + "\n" +
-           "Sicherung der alten LokDB -> '" + kV17BackupName + "'";
+    return st(kOldV17) + "\n" + st(kShallThe) + " " + std::to_string(count) + " " + st(kCopyOver) + "   " +
+           "\n" + st(kBackupOf) + " '" + kV17BackupName + "'";
 }
 
 std::string readTextField(const uint8_t* record, int offset, int width) {

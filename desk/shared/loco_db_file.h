@@ -77,7 +77,9 @@ bool countsAsWholeRecords(int64_t size, int recordSize);
 // Copies bytes 0..recordSize-2 of each of `count` old records into 1024-byte records.
 std::string convertRecords(const std::string& old, int recordSize, int64_t count);
 
-// The version-1.7 question for `count` records (caption "LokDB der V1.7").
+// The version-1.7 question's title, read in the current language from the settings language
+// file, and the question for `count` records (ask for the title first: it reads the texts).
+std::string v17Title();
 std::string v17Question(int64_t count);
 
 // The result of reading the database folder.

@@ -92,13 +92,13 @@ void AutoLadenDateiWaehlenPr(int diagram) {
                                   : !plat::trimBlanks(GleisbildDateiName).empty() ? GleisbildDateiName
                                                                                   : std::string();
         const std::string gewaehlt =
-            plat::openFileRequester(t(42), start, t(44) + "Gleisbild|*.bws|  " + t(45) + "|*.*");
+            plat::openFileRequester(t(42), start, t(44) + "|*.bws|  " + t(45) + "|*.*");
         if (!gewaehlt.empty()) plat::setGadgetText(188, plat::toProgramPath(gewaehlt));
         return;
     }
-    // Caption and pattern are the short texts 440 and 441, which the editor's language file
-    // does not fill (it fills 1..99 only): the requester has neither.
+    // The editor's and the launcher's files hold the caption and file type under 84 and 85 (the
+    // desk's 440 and 441 lie beyond the editor's short texts).
     const std::string start = !plat::trimBlanks(AutoLoadFP3).empty() ? AutoLoadFP3 : std::string();
-    const std::string gewaehlt = plat::openFileRequester("", start, "");
+    const std::string gewaehlt = plat::openFileRequester(t(84), start, t(85) + "|*.fp3|  " + t(45) + "|*.*");
     if (!gewaehlt.empty()) plat::setGadgetText(189, plat::toProgramPath(gewaehlt));
 }

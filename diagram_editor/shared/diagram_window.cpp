@@ -31,7 +31,8 @@ bool GleisbildFensterEinrichtenPr() {
         errno = 0;
         if (w <= 0 || h <= 0 || !plat::createImage(kDiagramImage, w, h, diagramColour(ColBackground))) {
             const int code = errno != 0 ? errno : ENOMEM;
-            plat::messageRequester("Error", "Error-LE: " + std::to_string(code), plat::MbOk | plat::MbIconError);
+            plat::messageRequester("Error", "Error-LE: " + std::to_string(code),
+                                   plat::MbOk | plat::MbIconError);
             return false;
         }
     } else {

@@ -5,9 +5,9 @@
 #pragma once
 
 constexpr int kGleisbildFenster = 60;
-constexpr int kGleisbildStatus = 60;         // status bar of window 60
-constexpr int kGleisbildScroll = 2;          // scroll area around the diagram
-constexpr int kGleisbildBildGadget = 1;      // image gadget showing image 1
+constexpr int kGleisbildStatus = 60;     // status bar of window 60
+constexpr int kGleisbildScroll = 2;      // scroll area around the diagram
+constexpr int kGleisbildBildGadget = 1;  // image gadget showing image 1
 
 // Sets up window 60 after it was opened: each part only when it does not exist yet, an
 // existing diagram image is cleared to the background colour. When the image cannot be

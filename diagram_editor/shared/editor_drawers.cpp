@@ -16,7 +16,6 @@ EditorZeichnerArt editorZeichnerArt = EditorZeichnerArt::Gleisbild;
 int8_t BlockZentrierenAnfrage = 0;
 int8_t buttonRedCross = 0;
 
-
 namespace {
 
 void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke, bool eigen);
@@ -62,8 +61,8 @@ void LedSymbolZeichnenPr(int32_t led, int8_t eigen, int32_t zelle) {
     const LedCell& c = LedZellenListe[zelle];
     // A label marked vertical stands one character under the other, as the label tool shows it.
     if (c.labelX > 0 && c.labelY > 0)
-        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name, c.labelVertical ? 3 : 4, 9,
-                       0, 0);
+        TextZeichnenPr(c.labelX, c.labelY, l.name.empty() ? std::to_string(led) : l.name,
+                       c.labelVertical ? 3 : 4, 9, 0, 0);
     LedLampeZeichnenPr(c.x, c.y, l.zustand, c.colourOff, c.colourOn, 0);
 }
 
@@ -94,7 +93,8 @@ void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke,
         if (pos >= BlockSegmentListe.size()) break;
         const BlockSegmentEntry& s = BlockSegmentListe[pos];
         BildLinieZeichnenPr(s.x1, s.y1, s.x2, s.y2, dicke, farbe);
-        if (b.zustand == 3 && dicke > 2) LinieXYZeichnenPr(s.x1, s.y1, s.x2, s.y2, 1, FarbTabelle[ColBlockRequested]);
+        if (b.zustand == 3 && dicke > 2)
+            LinieXYZeichnenPr(s.x1, s.y1, s.x2, s.y2, 1, FarbTabelle[ColBlockRequested]);
     }
     for (int i = 0; i < b.bezeichnerAnzahl; ++i) {
         const size_t pos = static_cast<size_t>(b.ersterBezeichner + i);
@@ -116,7 +116,8 @@ void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke,
     if (!eigen) return;
     // The objects chained to the block stand on its track: drawn again over it.
     int32_t z = b.ersteWeichenZelle;
-    for (int guard = 0; z > 0 && static_cast<size_t>(z - 1) < WeicheZellenListe.size() && guard < 100000; ++guard) {
+    for (int guard = 0; z > 0 && static_cast<size_t>(z - 1) < WeicheZellenListe.size() && guard < 100000;
+         ++guard) {
         const TurnoutCell& c = WeicheZellenListe[z - 1];
         WeichenZeichnenEinzelnPr(c.weiche, 0, 1, 1);
         z = c.naechste > 0 ? c.naechste + 1 : 0;
@@ -139,7 +140,8 @@ void blockZeichnen(int32_t block, const BlockDaten& b, int32_t farbe, int dicke,
 int editorTurnoutSingle(int turnout, int eigen, int, int farbig) {
     if (!turnoutInUse(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[turnout];
-    const int32_t farbe = farbig == 1 && w.adresse >= 1 && w.adresse <= 128 ? FarbTabelle[ColTurnout] : 0xC0C0C0;
+    const int32_t farbe =
+        farbig == 1 && w.adresse >= 1 && w.adresse <= 128 ? FarbTabelle[ColTurnout] : 0xC0C0C0;
     if (w.zellenAnzahl < 1 || w.ersteZelle < 1) return 0;
     {
         drawdetail::OwnDrawing pass(eigen != 0);
@@ -158,12 +160,14 @@ int editorTurnoutSingle(int turnout, int eigen, int, int farbig) {
 int editorButtonSingle(int button, int eigen) {
     if (button < 1 || button > kMaxButton || !buttonInCapacity(button)) return 0;
     const TasterDaten& td = TasterTabelle[button];
-    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 || static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
+    if (td.zellenAnzahl < 1 || td.ersteZelle < 0 ||
+        static_cast<size_t>(td.ersteZelle) >= TasterZellenListe.size())
         return 0;
     const size_t von = static_cast<size_t>(td.ersteZelle);
     // The button's own cells: at most its count, and only while they belong to it.
     auto zellen = [&](auto&& zeichnen) {
-        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl; ++i) {
+        for (size_t i = von; i < TasterZellenListe.size() && static_cast<int32_t>(i - von) < td.zellenAnzahl;
+             ++i) {
             if (TasterZellenListe[i].taster != button) break;
             zeichnen(TasterZellenListe[i]);
         }
@@ -174,7 +178,8 @@ int editorButtonSingle(int button, int eigen) {
         if (button <= kMaxDiagramButton) {
             std::string text = td.name;
             const size_t a = text.find_first_not_of(' ');
-            text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+            text =
+                a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
             if (text.empty()) text = std::to_string(button);
             zellen([&](const ButtonCell& c) {
                 if (c.labelX >= 1 && c.labelY >= 1)
@@ -189,7 +194,8 @@ int editorButtonSingle(int button, int eigen) {
                 y += i >= 3 ? -1 : 4;
                 if (i <= 1) x -= 5;
             }
-            TasterSymbolZeichnenPr(x, y, td.zustand, c.colourOff, c.colourOn, td.adresse, td.haltezeit, button);
+            TasterSymbolZeichnenPr(x, y, td.zustand, c.colourOff, c.colourOn, td.adresse, td.haltezeit,
+                                   button);
             if (buttonRedCross) redCross(x, y);
         });
     }
@@ -322,7 +328,7 @@ void BlockPfeilZeichnenPr(int32_t, int32_t x, int32_t y, int32_t art, int32_t, i
         plat::lineXY(x + d.x3, y + d.y3, x + d.x1, y + d.y1, kWeiss);
     }
     if (!PfeilNurUmriss)
-        for (int i = 0; i < f.dreiecke; ++i) plat::floodFill(x + f.saat[i].x, y + f.saat[i].y, kWeiss, kWeiss);
+        for (int i = 0; i < f.dreiecke; ++i)
+            plat::floodFill(x + f.saat[i].x, y + f.saat[i].y, kWeiss, kWeiss);
     if (f.punkte) plat::plot(x + f.punkt.x, y + f.punkt.y, kWeiss);
 }
-

@@ -13,8 +13,7 @@ int DruckerEinrichtenPr(const std::string& jobTitel) {
     DruckSeiteDaten.hoehePixel = page.heightPx;
     DruckSeiteDaten.breiteMm = static_cast<float>(page.widthMm);
     DruckSeiteDaten.hoeheMm = static_cast<float>(page.heightMm);
-    DruckSeiteDaten.pixelProMmX =
-        page.widthMm > 0 ? static_cast<float>(page.widthPx / page.widthMm) : 0.0f;
+    DruckSeiteDaten.pixelProMmX = page.widthMm > 0 ? static_cast<float>(page.widthPx / page.widthMm) : 0.0f;
     DruckSeiteDaten.pixelProMmY =
         page.heightMm > 0 ? static_cast<float>(page.heightPx / page.heightMm) : 0.0f;
     return 1;

@@ -52,7 +52,8 @@ void directionPicture(int nr, int dx, int dy) {
 
 std::string FensterTitelPr() {
     // The route and timetable editors put a blank in front and name themselves in text 55.
-    if (gleisbildOeffnenVariante != DiagramOpenVariant::Editor) return FensterTitelMitBlankPr(languageText(55));
+    if (gleisbildOeffnenVariante != DiagramOpenVariant::Editor)
+        return FensterTitelMitBlankPr(languageText(55));
     return "RX-VELON Client  " + languageText(40) + "          " + version();
 }
 
@@ -86,7 +87,8 @@ void WerkzeugBilderLadenPr() {
 
     createSignalPictures();
     // The track-diagram editor's own pictures: its palettes' marks and the direction icons.
-    if (werkzeugBilderProgramm == IconProgram::Launcher || gleisbildOeffnenVariante != DiagramOpenVariant::Editor)
+    if (werkzeugBilderProgramm == IconProgram::Launcher ||
+        gleisbildOeffnenVariante != DiagramOpenVariant::Editor)
         return;
     for (int n : {4, 5, 6, 7, 25, 26, 27, 28, 99, 100, 101, 102, 33, 34, 39, 40})
         drawnPicture(n, 16, plat::rgb(64, 64, 64));

@@ -32,7 +32,8 @@ bool barrierValid(int n) {
 }
 
 BarrierCell* currentElement() {
-    if (SchrankeAktuellesElement < 0 || SchrankeAktuellesElement >= static_cast<int>(SchrankeZellenListe.size()))
+    if (SchrankeAktuellesElement < 0 ||
+        SchrankeAktuellesElement >= static_cast<int>(SchrankeZellenListe.size()))
         return nullptr;
     return &SchrankeZellenListe[SchrankeAktuellesElement];
 }
@@ -42,7 +43,8 @@ bool switchHasCell(int n) {
 }
 
 void firstElementCurrent(int n) {
-    if (barrierValid(n) && SchrankeTabelle[n].elementAnzahl > 0) SchrankeAktuellesElement = SchrankeTabelle[n].erstesElement;
+    if (barrierValid(n) && SchrankeTabelle[n].elementAnzahl > 0)
+        SchrankeAktuellesElement = SchrankeTabelle[n].erstesElement;
 }
 
 // The barrier given, else the current one, else one picked; 0 when none.
@@ -56,7 +58,8 @@ void removeSwitch(int n) {
     const int taster = kSchalterBasis + n;
     if (!buttonInCapacity(taster)) return;
     TasterDaten& d = TasterTabelle[taster];
-    if (d.adresse > 0 && d.bit >= 1) AdressEintragEntfernenPr(ObjektTypTaster, taster, d.bus, d.adresse, d.bit - 1);
+    if (d.adresse > 0 && d.bit >= 1)
+        AdressEintragEntfernenPr(ObjektTypTaster, taster, d.bus, d.adresse, d.bit - 1);
     std::vector<ButtonCell> rest;
     for (const ButtonCell& c : TasterZellenListe)
         if (c.taster != taster) rest.push_back(c);
@@ -146,7 +149,8 @@ void SchrankeZellenSortierenPr() {
     for (size_t i = 0; i < SchrankeZellenListe.size(); ++i) {
         const int n = SchrankeZellenListe[i].schranke;
         if (!barrierValid(n)) continue;
-        if (SchrankeTabelle[n].elementAnzahl++ == 0) SchrankeTabelle[n].erstesElement = static_cast<int32_t>(i);
+        if (SchrankeTabelle[n].elementAnzahl++ == 0)
+            SchrankeTabelle[n].erstesElement = static_cast<int32_t>(i);
     }
 }
 
@@ -202,7 +206,9 @@ int SchrankePlatzierenPr(int8_t flag) {
                 } else {
                     if (plat::ctrlKeyDown() && (z.wert7 != 0 || z.wert8 != 0)) {
                         for (ButtonCell& c : TasterZellenListe) {
-                            if (c.taster < kSchalterBasis || c.taster > 9555 || c.x != z.wert7 || c.y != z.wert8) continue;
+                            if (c.taster < kSchalterBasis || c.taster > 9555 || c.x != z.wert7 ||
+                                c.y != z.wert8)
+                                continue;
                             c.x = (c.x + dx) / 5 * 5;
                             c.y = (c.y + dy) / 5 * 5;
                             z.wert7 = c.x;
@@ -324,7 +330,8 @@ int SchrankeTasterNeuPr(int32_t schranke) {
     TasterZellenListe.push_back(zelle);
     TasterZellenSortierenPr();
     for (size_t i = 0; i < TasterZellenListe.size(); ++i)
-        if (TasterZellenListe[i].taster == taster && TasterZellenListe[i].x == px && TasterZellenListe[i].y == py)
+        if (TasterZellenListe[i].taster == taster && TasterZellenListe[i].x == px &&
+            TasterZellenListe[i].y == py)
             TasterZelleAktuell = static_cast<int32_t>(i);
     MausTreffer.TasterTeil = 1;
     TasterEigenschaftenPr(taster, 0, 1);
@@ -339,7 +346,8 @@ int SchrankeTasterNeuPr(int32_t schranke) {
 
 int SchrankeEigenschaftenPr(int32_t schranke, int8_t flag) {
     using namespace plat;
-    openWindow(kSchrankeFenster, 267, 225, 330, 430, "   " + t(627), WinSystemMenu | WinTitleBar, kEditorFenster);
+    openWindow(kSchrankeFenster, 267, 225, 330, 430, "   " + t(627), WinSystemMenu | WinTitleBar,
+               kEditorFenster);
     if (flag) {
         comboGadget(805, 150, 10, 60, 21);
         for (int n = 1; n <= kMaxBarrier && barrierValid(n); ++n)

@@ -34,7 +34,8 @@ std::string pickStatus(int aktion, bool bezeichner) {
 template <class Item>
 void indexRuns(std::vector<Item>& liste, int32_t BlockDaten::*erster, int32_t BlockDaten::*anzahl) {
     if (liste.empty()) return;
-    std::stable_sort(liste.begin(), liste.end(), [](const Item& a, const Item& b) { return a.block < b.block; });
+    std::stable_sort(liste.begin(), liste.end(),
+                     [](const Item& a, const Item& b) { return a.block < b.block; });
     int vorher = -1;
     for (size_t i = 0; i < liste.size(); ++i) {
         const int b = liste[i].block;
@@ -127,7 +128,8 @@ void BlockBezeichnerPlatzierenPr(int32_t platz, int32_t modus, int32_t block) {
         }
         if (!blockInCapacity(b)) break;
         if (modus == 2 && !neu && MausTreffer.Art == 2) BlockBezeichnerAktuell = MausTreffer.ListenIndex;
-        if (!neu && (BlockBezeichnerAktuell < 0 || BlockBezeichnerAktuell >= static_cast<int>(BlockBezeichnerListe.size())))
+        if (!neu && (BlockBezeichnerAktuell < 0 ||
+                     BlockBezeichnerAktuell >= static_cast<int>(BlockBezeichnerListe.size())))
             break;
         int x = MausRasterPosition[0], y = MausRasterPosition[1], typ = 11;
         const std::string passStatus = AktuelleMeldung;
@@ -161,9 +163,9 @@ void BlockBezeichnerPlatzierenPr(int32_t platz, int32_t modus, int32_t block) {
                 if (typ == 14) cy -= 1;
                 const GridCell* c = gridCell(cx, cy);
                 if (c && c->art == ObjektTypBlock && c->nummer >= 1 && c->nummer != b &&
-                    plat::messageRequester(T(154),
-                                           meldungText(792, {std::to_string(b), std::to_string(c->nummer)}) + "   ",
-                                           plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+                    plat::messageRequester(
+                        T(154), meldungText(792, {std::to_string(b), std::to_string(c->nummer)}) + "   ",
+                        plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
                     continue;
                 speichern = true;
                 ende = true;
@@ -194,14 +196,29 @@ void BezeichnerMarkierenPr(int32_t x, int32_t y, int32_t typ) {
     int dx = 0, dy = 0;
     switch (typ) {
         case 1:
-        case 11: dx = 4, dy = -9; break;
-        case 2: dy = -17; break;
-        case 3: dx = -22, dy = 20; break;
-        case 4: dx = -9, dy = -13; break;
-        case 12: dy = -63; break;
-        case 13: dx = 10, dy = -15; break;
-        case 14: dx = -7, dy = -12; break;
-        default: break;
+        case 11:
+            dx = 4, dy = -9;
+            break;
+        case 2:
+            dy = -17;
+            break;
+        case 3:
+            dx = -22, dy = 20;
+            break;
+        case 4:
+            dx = -9, dy = -13;
+            break;
+        case 12:
+            dy = -63;
+            break;
+        case 13:
+            dx = 10, dy = -15;
+            break;
+        case 14:
+            dx = -7, dy = -12;
+            break;
+        default:
+            break;
     }
     markerSetzen(BezeichnerMarkerListe, x + dx, y + dy, BlockBezeichnerAktuell, x + dx, y + dy, 12, 14);
 }
@@ -222,7 +239,8 @@ void BlockBezeichnerLoeschenPr(int8_t pick) {
             if (!blockInCapacity(b) || BlockTabelle[b].bezeichnerAnzahl <= 0) return;
             if (MausTreffer.Art == 2) BlockBezeichnerAktuell = MausTreffer.ListenIndex;
             const int k = BlockBezeichnerAktuell;
-            if (k < 0 || k >= static_cast<int>(BlockBezeichnerListe.size()) || BlockBezeichnerListe[k].block != b)
+            if (k < 0 || k >= static_cast<int>(BlockBezeichnerListe.size()) ||
+                BlockBezeichnerListe[k].block != b)
                 BlockBezeichnerAktuell = BlockTabelle[b].ersterBezeichner;
         }
         const int k = BlockBezeichnerAktuell;
@@ -289,30 +307,49 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
         if (aktion == 3 || aktion == 4) {
             int dx = 0, dy = 0;
             switch (art) {
-                case 1: dx = -3, dy = -5; break;
-                case 2: dx = -5, dy = -5; break;
+                case 1:
+                    dx = -3, dy = -5;
+                    break;
+                case 2:
+                    dx = -5, dy = -5;
+                    break;
                 case 3:
-                case 12: dy = -5; break;
+                case 12:
+                    dy = -5;
+                    break;
                 case 4:
                 case 5:
-                case 6: dx = -5; break;
-                case 7: dx = -2, dy = -2; break;
-                case 8: dy = -3; break;
-                case 9: dx = -3; break;
+                case 6:
+                    dx = -5;
+                    break;
+                case 7:
+                    dx = -2, dy = -2;
+                    break;
+                case 8:
+                    dy = -3;
+                    break;
+                case 9:
+                    dx = -3;
+                    break;
                 case 10:
-                case 11: dx = -4, dy = -8; break;
-                default: break;
+                case 11:
+                    dx = -4, dy = -8;
+                    break;
+                default:
+                    break;
             }
             markerSetzen(PfeilMarkerListe, x + dx, y + dy, BlockPfeilAktuell, x + dx, y + dy, 10, 12);
             const int k = BlockPfeilAktuell;
             const bool gueltig = !neu && k >= 0 && k < static_cast<int>(BlockPfeilListe.size());
             if (aktion == 3) {
-                if (plat::messageRequester(T(154), T(157), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes && gueltig) {
+                if (plat::messageRequester(T(154), T(157), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes &&
+                    gueltig) {
                     BlockPfeilListe[k].wert = static_cast<int8_t>(BlockPfeilListe[k].wert ^ 1);
                     GleisbildGeaendert = true;
                 }
                 markerEntfernen(PfeilMarkerListe);
-            } else if (plat::messageRequester(T(154), T(170), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes &&
+            } else if (plat::messageRequester(T(154), T(170), plat::MbYesNo | plat::MbIconInfo) ==
+                           plat::IdYes &&
                        gueltig) {
                 BlockPfeilListe.erase(BlockPfeilListe.begin() + k);
                 BlockDaten& d = BlockTabelle[b];
@@ -351,7 +388,8 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
                                                static_cast<int16_t>(y), static_cast<int8_t>(wert),
                                                static_cast<int16_t>(b)});
                     BlockPfeilIndexPr(b);
-                } else if (BlockPfeilAktuell >= 0 && BlockPfeilAktuell < static_cast<int>(BlockPfeilListe.size())) {
+                } else if (BlockPfeilAktuell >= 0 &&
+                           BlockPfeilAktuell < static_cast<int>(BlockPfeilListe.size())) {
                     BlockArrow& p = BlockPfeilListe[BlockPfeilAktuell];
                     p.x = static_cast<int16_t>(x), p.y = static_cast<int16_t>(y);
                     p.art = static_cast<int8_t>(art), p.wert = static_cast<int8_t>(wert);

@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kGrenze = 1300;
 
-size_t aktuell = 0;                 // the current element of GummibandListe
-int sX = 0, sY = 0;                 // start of the open segment (picture pixels)
-int lX = 0, lY = 0;                 // end of the line last previewed
+size_t aktuell = 0;  // the current element of GummibandListe
+int sX = 0, sY = 0;  // start of the open segment (picture pixels)
+int lX = 0, lY = 0;  // end of the line last previewed
 int8_t fensterVersatzGesetzt = 0;
 int zeigerAnker[2] = {0, 0};
 int startZeiger[2] = {0, 0};
@@ -199,7 +199,8 @@ bool GummibandMausBewegungPr(int32_t x, int32_t y) {
             break;  // no lock
     }
     // Picture points above the visible diagram (under the tool bar) draw no preview.
-    if (py - plat::scrollY(kZeichenScrollGadget) + WerkzeugLeisteHoehe > WerkzeugLeisteHoehe) vorschau(px, py);
+    if (py - plat::scrollY(kZeichenScrollGadget) + WerkzeugLeisteHoehe > WerkzeugLeisteHoehe)
+        vorschau(px, py);
     return true;
 }
 

@@ -51,7 +51,8 @@ bool buttonValid(int n) {
 }
 
 ButtonCell* currentCell() {
-    if (TasterZelleAktuell < 0 || TasterZelleAktuell >= static_cast<int>(TasterZellenListe.size())) return nullptr;
+    if (TasterZelleAktuell < 0 || TasterZelleAktuell >= static_cast<int>(TasterZellenListe.size()))
+        return nullptr;
     return &TasterZellenListe[TasterZelleAktuell];
 }
 
@@ -114,7 +115,7 @@ int TasterBezeichnerAnklickenPr(const std::string& prompt) {
 
 void TasterBezeichnerVerschiebenPr(int32_t taster) {
     celltools::moveLabels<ButtonCell>(taster, {414, 444, 9, 2, 4}, TasterBezeichnerAnklickenPr, currentCell,
-                                       buttonValid, labelText);
+                                      buttonValid, labelText);
 }
 
 void TasterDurchgehenPr() {
@@ -206,7 +207,9 @@ void TasterZelleVerschiebenPr(int32_t taster) {
     if (!c) return;
     celltools::moveCell(
         *c, 415,
-        [taster](int x, int y) { TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster); },
+        [taster](int x, int y) {
+            TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster);
+        },
         [taster] { TasterZelleGitterLoeschenPr(taster); }, [] { TasterZellenEintragenPr(); });
 }
 
@@ -248,7 +251,8 @@ void deleteButton(int n) {
 void buttonAction(int aktion, int n, bool gepickt, bool labelPick) {
     if (!buttonValid(n)) return;
     if (aktion != 6 || !labelPick) {
-        const int idx = aktion == 6 ? MausTreffer.TasterTeil : TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
+        const int idx =
+            aktion == 6 ? MausTreffer.TasterTeil : TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
         if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size())) TasterZelleAktuell = idx;
     }
     (void)gepickt;
@@ -345,8 +349,8 @@ namespace {
 
 void buildDialog(int titelText) {
     using namespace plat;
-    openWindow(kTasterFenster, 267, 225, 330, 390, "   " + t(titelText), WinSystemMenu | WinTitleBar | WinInvisible,
-               kEditorFenster);
+    openWindow(kTasterFenster, 267, 225, 330, 390, "   " + t(titelText),
+               WinSystemMenu | WinTitleBar | WinInvisible, kEditorFenster);
     frameGadget(1046, 4, 65, 320, 70, t(462));
     frameGadget(1047, 4, 128, 320, 44, t(463));
     frameGadget(1048, 4, 165, 320, 83, t(464));
@@ -373,8 +377,8 @@ void buildDialog(int titelText) {
     textGadget(689, 222, 258, 100, 17, t(432));
     textGadget(690, 222, 283, 100, 17, t(426) + "99" + " )");
     // The number caption in the heading font, every other caption in the dialog font.
-    for (int g : {672, 673, 674, 675, 676, 677, 678, 679, 680, 692, 693, 682, 683, 684, 685, 686, 687, 688, 689,
-                  690, 691})
+    for (int g : {672, 673, 674, 675, 676, 677, 678, 679, 680, 692, 693,
+                  682, 683, 684, 685, 686, 687, 688, 689, 690, 691})
         setGadgetFontNr(g, kDialogFont);
     setGadgetFontNr(671, kHeadingFont);
     comboGadget(782, 150, 10, 60, 21, GfEditable);
@@ -416,7 +420,8 @@ void fillDialog(int n, int zellenTaster) {
     }
     if (n <= 9521) {
         const int idx = TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
-        if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size()) && TasterZellenListe[idx].taster == n) {
+        if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size()) &&
+            TasterZellenListe[idx].taster == n) {
             TasterZelleAktuell = idx;
             TasterMarkierenPr(n);
             plat::setGadgetText(782, std::to_string(n));
@@ -493,7 +498,8 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
     // Negative numbers have no record: refused like the numbers beyond the diagram's range.
     if (n < 0 || (n > kMaxDiagramButton && (n < 9522 || n > 9555))) return refuse(473);
     if (!objtools::nameAcceptable(420, 783)) return 0;
-    const int bus = fieldNumber(786), adr = fieldNumber(784), bit = fieldNumber(785), gruppe = fieldNumber(791);
+    const int bus = fieldNumber(786), adr = fieldNumber(784), bit = fieldNumber(785),
+              gruppe = fieldNumber(791);
     if (!objtools::fieldWithin(420, 786, 424, 0, 8) || !objtools::fieldWithin(420, 784, 192, 0, 111) ||
         !objtools::fieldWithin(420, 785, 196, 0, 8))
         return 0;
@@ -543,7 +549,8 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
                 const int s = n - 9522;
                 const int e = SchrankeAktuellesElement;
                 // The switch position kept in the barrier element follows the switch cell.
-                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) && SchrankeZellenListe[e].schranke == s) {
+                if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) &&
+                    SchrankeZellenListe[e].schranke == s) {
                     SchrankeZellenListe[e].wert7 = c->x;
                     SchrankeZellenListe[e].wert8 = c->y;
                 }
@@ -557,7 +564,8 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
         return 0;
     }
     TasterDaten& a = TasterTabelle[alt];
-    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(TasterZellenListe.size()) || a.zellenAnzahl < 1) return 0;
+    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(TasterZellenListe.size()) || a.zellenAnzahl < 1)
+        return 0;
     for (ButtonCell& c : TasterZellenListe)
         if (c.taster == alt) c.taster = static_cast<int16_t>(n);
     addressEntry(alt, false);
@@ -620,7 +628,8 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
                     case 817: {
                         confinePointer(false);
                         int32_t& farbe = e.gadget == 816 ? TasterFarbeAus : TasterFarbeEin;
-                        const int64_t neu = plat::colourRequester(static_cast<plat::Colour>(farbe), kTasterFenster);
+                        const int64_t neu =
+                            plat::colourRequester(static_cast<plat::Colour>(farbe), kTasterFenster);
                         if (neu >= 0) farbe = static_cast<int32_t>(neu);
                         if (e.gadget == 816)
                             TasterFarbfeldAusPr(TasterFarbeAus, TasterFarbeEin, n);

@@ -52,8 +52,8 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
         {
             objtools::ToolDrawing pass(kDiagrammBild);
             if (pass)
-                TextZeichnenPr(c->labelX - m.dx, c->labelY - m.dy, label, c->labelVertical != 0 ? 3 : 4, m.kind, 0,
-                               kLabelFont);
+                TextZeichnenPr(c->labelX - m.dx, c->labelY - m.dy, label, c->labelVertical != 0 ? 3 : 4,
+                               m.kind, 0, kLabelFont);
         }
         refreshDrawingArea();
         hidePointer(true);
@@ -68,8 +68,8 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
                     refreshDrawingArea();
                     objtools::ToolDrawing pass(kVorschauBild, true);
                     if (pass)
-                        TextZeichnenPr(toolMouseX(), toolMouseY(), label, c->labelVertical != 0 ? 3 : 4, m.kind, 0,
-                                       kLabelFont);
+                        TextZeichnenPr(toolMouseX(), toolMouseY(), label, c->labelVertical != 0 ? 3 : 4,
+                                       m.kind, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
                     c->labelX = static_cast<decltype(c->labelX)>(toolMouseX() + m.dx);
                     c->labelY = static_cast<decltype(c->labelY)>(toolMouseY() + m.dy);

@@ -242,7 +242,8 @@ void VAnzeigeLoeschenPr(int32_t anzeige) {
         } else {
             cellOfGiven(n);
         }
-        if (plat::messageRequester(t(686), withNumbers(642, n), plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+        if (plat::messageRequester(t(686), withNumbers(642, n), plat::MbYesNo | plat::MbIconQuestion) ==
+            plat::IdYes) {
             // Every cell of the display goes, not only the one clicked.
             std::vector<DisplayCell> rest;
             for (const DisplayCell& c : VAnzeigeZellenListe)
@@ -294,7 +295,8 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         }
         if (!currentCell()) break;
         using namespace plat;
-        openWindow(kAnzeigeFenster, 267, 225, 330, 290, "   " + t(690), WinSystemMenu | WinTitleBar, kEditorFenster);
+        openWindow(kAnzeigeFenster, 267, 225, 330, 290, "   " + t(690), WinSystemMenu | WinTitleBar,
+                   kEditorFenster);
         textGadget(671, 10, 12, 130, 17, t(129), GfRight);
         comboGadget(797, 150, 10, 60, 21, GfEditable);
         objtools::tip(797, 691, 692);
@@ -350,11 +352,13 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                 if (e.gadget == 797 && e.type == EtChange) comboAutoComplete(797);
                 if (e.gadget >= 820 && e.gadget <= 822) {
                     static const int kFarbe[3] = {ColDisplayLabel, ColDisplayText, ColDisplayBack};
-                    const int64_t neu =
-                        colourRequester(static_cast<Colour>(FarbTabelle[kFarbe[e.gadget - 820]]), kAnzeigeFenster);
+                    const int64_t neu = colourRequester(
+                        static_cast<Colour>(FarbTabelle[kFarbe[e.gadget - 820]]), kAnzeigeFenster);
                     if (neu >= 0 && currentCell()) {
                         DisplayCell& c = *currentCell();
-                        (e.gadget == 820 ? c.farbe2 : e.gadget == 821 ? c.farbe3 : c.farbe1) = static_cast<int32_t>(neu);
+                        (e.gadget == 820   ? c.farbe2
+                         : e.gadget == 821 ? c.farbe3
+                                           : c.farbe1) = static_cast<int32_t>(neu);
                         VAnzeigeVorschauZeichnenPr(130, 150);
                     }
                 }

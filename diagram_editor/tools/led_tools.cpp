@@ -109,7 +109,7 @@ int LedBezeichnerAnklickenPr(const std::string& prompt) {
 
 void LedBezeichnerVerschiebenPr(int32_t led) {
     celltools::moveLabels<LedCell>(led, {514, 521, 12, 0, 0}, LedBezeichnerAnklickenPr, currentCell, ledValid,
-                                    labelText);
+                                   labelText);
 }
 
 void LedDurchgehenPr() {
@@ -119,7 +119,9 @@ void LedDurchgehenPr() {
     art.ersteZelle = [](int n) { return LedTabelle[n].ersteZelle; };
     art.listenLaenge = [] { return static_cast<int>(LedZellenListe.size()); };
     art.aktuellSetzen = [](int i) { LedZelleAktuell = i; };
-    art.zellenPunkt = [](int i) { return std::make_pair<int, int>(LedZellenListe[i].x, LedZellenListe[i].y); };
+    art.zellenPunkt = [](int i) {
+        return std::make_pair<int, int>(LedZellenListe[i].x, LedZellenListe[i].y);
+    };
     art.beschreibung = [](int n) {
         const LedDaten& d = LedTabelle[n];
         char drei[8];
@@ -199,7 +201,8 @@ void deleteLed(int n) {
         StatusMeldungPr(vorher);
         return;
     }
-    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(524, withTexts(541, shownName(n), std::to_string(d.zellenAnzahl)));
+    const bool ganz =
+        d.zellenAnzahl <= 1 || askYesNo(524, withTexts(541, shownName(n), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         addressEntry(n, false);
         std::vector<LedCell> rest;
@@ -222,7 +225,8 @@ void deleteLed(int n) {
 void ledAction(int aktion, int n, bool labelPick) {
     if (!ledValid(n)) return;
     if (aktion != 6 || !labelPick) {
-        const int idx = aktion == 6 ? MausTreffer.LedTeil : LedTabelle[n].ersteZelle + MausTreffer.LedTeil - 1;
+        const int idx =
+            aktion == 6 ? MausTreffer.LedTeil : LedTabelle[n].ersteZelle + MausTreffer.LedTeil - 1;
         if (idx >= 0 && idx < static_cast<int>(LedZellenListe.size())) LedZelleAktuell = idx;
     }
     switch (aktion) {
@@ -400,7 +404,8 @@ int LedUebernehmenPr(int32_t alt) {
         return 0;
     }
     LedDaten& a = LedTabelle[alt];
-    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(LedZellenListe.size()) || a.zellenAnzahl < 1) return 0;
+    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(LedZellenListe.size()) || a.zellenAnzahl < 1)
+        return 0;
     for (LedCell& c : LedZellenListe)
         if (c.led == alt) c.led = static_cast<int16_t>(n);
     addressEntry(alt, false);
@@ -475,7 +480,8 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                     case 819: {
                         confinePointer(false);
                         int32_t& farbe = e.gadget == 818 ? LedFarbeAus : LedFarbeEin;
-                        const int64_t neu = plat::colourRequester(static_cast<plat::Colour>(farbe), kLedFenster);
+                        const int64_t neu =
+                            plat::colourRequester(static_cast<plat::Colour>(farbe), kLedFenster);
                         if (neu >= 0) farbe = static_cast<int32_t>(neu);
                         if (e.gadget == 818)
                             LedFarbfeldAusPr(LedFarbeAus, LedFarbeEin);

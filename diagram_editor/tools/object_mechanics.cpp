@@ -37,8 +37,8 @@ uint16_t BlockMarkenZellenTabelle[kCellGridSize][kCellGridSize][2];
 
 namespace {
 
-constexpr int kLabelFont = 4;      // the diagram's label font
-constexpr int kFleckBild = 997;    // a patch on its way back into the picture
+constexpr int kLabelFont = 4;    // the diagram's label font
+constexpr int kFleckBild = 997;  // a patch on its way back into the picture
 constexpr plat::Colour kRot = plat::rgb(255, 0, 0);
 
 int8_t weicheWartet = 0;
@@ -242,19 +242,22 @@ void markCells(std::vector<MarkierungsFleckDaten>& liste, const std::vector<Cell
 
 void WeicheMarkierenPr(int32_t n) {
     const int anzahl = turnoutInCapacity(n) ? WeicheTabelle[n].zellenAnzahl : 1;
-    markCells(WeicheMarkierungListe, WeicheZellenListe, WeicheZelleAktuell, anzahl, WeicheMarkiert != 0, -1, -1);
+    markCells(WeicheMarkierungListe, WeicheZellenListe, WeicheZelleAktuell, anzahl, WeicheMarkiert != 0, -1,
+              -1);
     MarkierteWeiche = n;
 }
 
 void SignalMarkierenPr(int32_t n) {
     const int anzahl = signalInCapacity(n) ? SignalTabelle[n].zellenAnzahl : 1;
-    markCells(SignalMarkierungListe, SignalZellenListe, SignalZelleAktuell, anzahl, SignalMarkiert != 0, -1, -1);
+    markCells(SignalMarkierungListe, SignalZellenListe, SignalZelleAktuell, anzahl, SignalMarkiert != 0, -1,
+              -1);
     MarkiertesSignal = n;
 }
 
 void TasterMarkierenPr(int32_t n) {
     const int anzahl = buttonInCapacity(n) ? TasterTabelle[n].zellenAnzahl : 1;
-    markCells(TasterMarkierungListe, TasterZellenListe, TasterZelleAktuell, anzahl, TasterMarkiert != 0, 0, 1);
+    markCells(TasterMarkierungListe, TasterZellenListe, TasterZelleAktuell, anzahl, TasterMarkiert != 0, 0,
+              1);
 }
 
 void LedMarkierenPr(int32_t n) {
@@ -299,11 +302,10 @@ int WeicheBezeichnerAnklickenPr(const std::string& prompt) {
             const int w = c.weiche;
             const std::string text = labelOf(turnoutInCapacity(w) ? WeicheTabelle[w].name : "", w);
             const int breite = plat::textWidth(kLabelFont, text);
-            const bool treffer = c.labelOrientation == 0
-                                     ? mx >= c.labelX - 1 && mx <= c.labelX + breite && my >= c.labelY - 5 &&
-                                           my <= c.labelY + 5
-                                     : mx >= c.labelX - 1 && mx <= c.labelX + 6 && my >= c.labelY - 5 &&
-                                           my <= c.labelY + 20;
+            const bool treffer = c.labelOrientation == 0 ? mx >= c.labelX - 1 && mx <= c.labelX + breite &&
+                                                               my >= c.labelY - 5 && my <= c.labelY + 5
+                                                         : mx >= c.labelX - 1 && mx <= c.labelX + 6 &&
+                                                               my >= c.labelY - 5 && my <= c.labelY + 20;
             if (treffer) {
                 WeicheZelleAktuell = static_cast<int32_t>(i);
                 return std::max(0, w);
@@ -320,7 +322,8 @@ int SignalBezeichnerAnklickenPr(const std::string& prompt) {
             const int s = c.signal;
             const std::string text = labelOf(signalInCapacity(s) ? SignalTabelle[s].name : "", s);
             const int breite = plat::textWidth(kLabelFont, text);
-            if (mx >= c.labelX - 6 && mx <= c.labelX - 5 + breite && my >= c.labelY - 5 && my <= c.labelY + 5) {
+            if (mx >= c.labelX - 6 && mx <= c.labelX - 5 + breite && my >= c.labelY - 5 &&
+                my <= c.labelY + 5) {
                 SignalZelleAktuell = static_cast<int32_t>(i);
                 return std::max(0, s);
             }
@@ -347,13 +350,16 @@ int hasCell(const std::vector<Cell>& zellen, int32_t& aktuell, int n, Owner owne
 }  // namespace
 
 int WeicheHatZellePr(int32_t n) {
-    return hasCell(WeicheZellenListe, WeicheZelleAktuell, n, [](const TurnoutCell& c) { return int(c.weiche); });
+    return hasCell(WeicheZellenListe, WeicheZelleAktuell, n,
+                   [](const TurnoutCell& c) { return int(c.weiche); });
 }
 int SignalHatZellePr(int32_t n) {
-    return hasCell(SignalZellenListe, SignalZelleAktuell, n, [](const SignalCell& c) { return int(c.signal); });
+    return hasCell(SignalZellenListe, SignalZelleAktuell, n,
+                   [](const SignalCell& c) { return int(c.signal); });
 }
 int TasterHatZellePr(int32_t n) {
-    return hasCell(TasterZellenListe, TasterZelleAktuell, n, [](const ButtonCell& c) { return int(c.taster); });
+    return hasCell(TasterZellenListe, TasterZelleAktuell, n,
+                   [](const ButtonCell& c) { return int(c.taster); });
 }
 int LedHatZellePr(int32_t n) {
     return hasCell(LedZellenListe, LedZelleAktuell, n, [](const LedCell& c) { return int(c.led); });
@@ -481,8 +487,8 @@ void WeichenDurchgehenPr() {
     };
     art.beschreibung = [](int n) {
         const WeicheDaten& w = WeicheTabelle[n];
-        return objectLine(218, n, w.name, w.bus, w.adresse, w.bit) + ", " + T(w.antriebsArt == 1 ? 237 : 238) +
-               ", " + T(w.invertiert == 1 ? 239 : 240);
+        return objectLine(218, n, w.name, w.bus, w.adresse, w.bit) + ", " +
+               T(w.antriebsArt == 1 ? 237 : 238) + ", " + T(w.invertiert == 1 ? 239 : 240);
     };
     art.markieren = [](int n) { WeicheMarkierenPr(n); };
     art.entfernen = [] { WeicheMarkierungEntfernenPr(); };
@@ -501,7 +507,8 @@ void SignalDurchgehenPr() {
     };
     art.beschreibung = [](int n) {
         const SignalDaten& s = SignalTabelle[n];
-        std::string t = objectLine(219, n, s.name, s.bus, s.adresse, s.bit) + ", " + T(s.invertiert != 0 ? 239 : 240);
+        std::string t =
+            objectLine(219, n, s.name, s.bus, s.adresse, s.bit) + ", " + T(s.invertiert != 0 ? 239 : 240);
         if (s.ersterPartner != 0) t += ", " + T(364) + std::to_string(s.ersterPartner);
         return t;
     };
@@ -553,8 +560,12 @@ void WeicheBezeichnerVerschiebenPr(const std::string& text) {
         } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam >= plat::VkLeft &&
                    e.wParam <= plat::VkDown) {
             const int k = static_cast<int>(e.wParam);
-            plat::setMousePosition(plat::mouseScreenX() + (k == plat::VkLeft ? -1 : k == plat::VkRight ? 1 : 0),
-                                   plat::mouseScreenY() + (k == plat::VkUp ? -1 : k == plat::VkDown ? 1 : 0));
+            plat::setMousePosition(plat::mouseScreenX() + (k == plat::VkLeft    ? -1
+                                                           : k == plat::VkRight ? 1
+                                                                                : 0),
+                                   plat::mouseScreenY() + (k == plat::VkUp     ? -1
+                                                           : k == plat::VkDown ? 1
+                                                                               : 0));
         } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
             if (!bewegt) mx = toolMouseX(), my = toolMouseY();
             c.labelX = static_cast<int16_t>(mx);
@@ -634,33 +645,73 @@ struct Bereich {
 
 bool labelArea(int art, Bereich& b) {
     switch (art) {
-        case 1: b = {-2, 3, -3, -2, 0}; return true;
-        case 2: b = {-1, 0, -6, -2, 0}; return true;
-        case 3: b = {-5, -2, 2, 6, -1}; return true;
-        case 4: b = {-5, -3, -5, -2, 1}; return true;
-        case 11: b = {-2, 11, -3, -2, 0}; return true;
-        case 12: b = {-1, 0, -15, -1, 0}; return true;
-        case 13: b = {9, 12, -12, -2, -1}; return true;
-        case 14: b = {-5, -3, -5, 5, 1}; return true;
-        default: return false;
+        case 1:
+            b = {-2, 3, -3, -2, 0};
+            return true;
+        case 2:
+            b = {-1, 0, -6, -2, 0};
+            return true;
+        case 3:
+            b = {-5, -2, 2, 6, -1};
+            return true;
+        case 4:
+            b = {-5, -3, -5, -2, 1};
+            return true;
+        case 11:
+            b = {-2, 11, -3, -2, 0};
+            return true;
+        case 12:
+            b = {-1, 0, -15, -1, 0};
+            return true;
+        case 13:
+            b = {9, 12, -12, -2, -1};
+            return true;
+        case 14:
+            b = {-5, -3, -5, 5, 1};
+            return true;
+        default:
+            return false;
     }
 }
 
 bool arrowArea(int art, Bereich& b) {
     switch (art) {
-        case 1: b = {-3, 1, -2, 0, 0}; return true;
-        case 2: b = {-3, -1, -2, 0, 0}; return true;
-        case 3: b = {-1, 1, -2, 0, 0}; return true;
-        case 4: b = {-2, 0, -2, 1, 0}; return true;
+        case 1:
+            b = {-3, 1, -2, 0, 0};
+            return true;
+        case 2:
+            b = {-3, -1, -2, 0, 0};
+            return true;
+        case 3:
+            b = {-1, 1, -2, 0, 0};
+            return true;
+        case 4:
+            b = {-2, 0, -2, 1, 0};
+            return true;
         case 5:
-        case 7: b = {-2, 0, -2, 0, 0}; return true;
-        case 6: b = {-2, 0, 0, 1, 0}; return true;
-        case 8: b = {-1, 0, -2, 0, 0}; return true;
-        case 9: b = {-2, -1, -1, 1, 0}; return true;
-        case 10: b = {-3, -1, -3, -1, 0}; return true;
-        case 11: b = {-2, -1, -3, -2, 0}; return true;
-        case 12: b = {-1, 0, -2, -1, 0}; return true;
-        default: return false;
+        case 7:
+            b = {-2, 0, -2, 0, 0};
+            return true;
+        case 6:
+            b = {-2, 0, 0, 1, 0};
+            return true;
+        case 8:
+            b = {-1, 0, -2, 0, 0};
+            return true;
+        case 9:
+            b = {-2, -1, -1, 1, 0};
+            return true;
+        case 10:
+            b = {-3, -1, -3, -1, 0};
+            return true;
+        case 11:
+            b = {-2, -1, -3, -2, 0};
+            return true;
+        case 12:
+            b = {-1, 0, -2, -1, 0};
+            return true;
+        default:
+            return false;
     }
 }
 

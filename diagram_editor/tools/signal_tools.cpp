@@ -38,7 +38,8 @@ bool signalValid(int s) {
 }
 
 SignalCell* currentCell() {
-    if (SignalZelleAktuell < 0 || SignalZelleAktuell >= static_cast<int>(SignalZellenListe.size())) return nullptr;
+    if (SignalZelleAktuell < 0 || SignalZelleAktuell >= static_cast<int>(SignalZellenListe.size()))
+        return nullptr;
     return &SignalZellenListe[SignalZelleAktuell];
 }
 
@@ -190,8 +191,11 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass)
-            SignalSymbolZeichnenPr(typ == 8 ? 1 : typ == 9 ? 2 : typ == 10 ? 7 : typ, 100, x, y,
-                                   richtung == 8 || richtung == 9 || richtung == 10 ? 5 : richtung,
+            SignalSymbolZeichnenPr(typ == 8    ? 1
+                                   : typ == 9  ? 2
+                                   : typ == 10 ? 7
+                                               : typ,
+                                   100, x, y, richtung == 8 || richtung == 9 || richtung == 10 ? 5 : richtung,
                                    SignalLangerKoerper, 0, 0);
     }
     refreshDrawingArea();
@@ -338,7 +342,8 @@ void fillDialog(int s) {
     plat::setGadgetText(746, t(typeText(dialogTyp)));
     const bool partner = dialogTyp > 5;
     if (partner && s > 0) {
-        if (SignalTabelle[s].ersterPartner > 0) plat::setGadgetText(749, std::to_string(SignalTabelle[s].ersterPartner));
+        if (SignalTabelle[s].ersterPartner > 0)
+            plat::setGadgetText(749, std::to_string(SignalTabelle[s].ersterPartner));
         if (SignalTabelle[s].zweiterPartner > 0)
             plat::setGadgetText(750, std::to_string(SignalTabelle[s].zweiterPartner));
     }
@@ -352,11 +357,13 @@ void setPartner(int s, int neu, bool zweiter) {
     SignalDaten& d = SignalTabelle[s];
     int16_t& feld = zweiter ? d.zweiterPartner : d.ersterPartner;
     if (neu == feld) return;
-    if (signalValid(feld)) (zweiter ? SignalTabelle[feld].zweiterPartner : SignalTabelle[feld].ersterPartner) = 0;
+    if (signalValid(feld))
+        (zweiter ? SignalTabelle[feld].zweiterPartner : SignalTabelle[feld].ersterPartner) = 0;
     feld = 0;
     if (neu > 0 && signalValid(neu) && neu != s) {
         feld = static_cast<int16_t>(neu);
-        (zweiter ? SignalTabelle[neu].zweiterPartner : SignalTabelle[neu].ersterPartner) = static_cast<int16_t>(s);
+        (zweiter ? SignalTabelle[neu].zweiterPartner : SignalTabelle[neu].ersterPartner) =
+            static_cast<int16_t>(s);
     }
 }
 
@@ -382,7 +389,8 @@ void writeCommon(int s) {
 
 void addEntry(int s) {
     const SignalDaten& d = SignalTabelle[s];
-    if (d.adresse > 0 && d.bit > 0) AdressEintragHinzufuegenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
+    if (d.adresse > 0 && d.bit > 0)
+        AdressEintragHinzufuegenPr(ObjektTypSignal, s, d.bus, d.adresse, d.bit - 1);
 }
 void removeEntry(int s) {
     const SignalDaten& d = SignalTabelle[s];
@@ -390,7 +398,12 @@ void removeEntry(int s) {
 }
 
 bool fieldsInRange() {
-    const int maxBit = SignalZweiBitPr(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp) ? 7 : 8;
+    const int maxBit = SignalZweiBitPr(dialogTyp == 8    ? 1
+                                       : dialogTyp == 9  ? 2
+                                       : dialogTyp == 10 ? 7
+                                                         : dialogTyp)
+                           ? 7
+                           : 8;
     using objtools::fieldWithin;
     return fieldWithin(313, 738, 230, 0, 8) && fieldWithin(313, 736, 231, 0, 111) &&
            fieldWithin(313, 737, 232, 0, maxBit) && fieldWithin(313, 739, 300, 0, kMaxBlocks) &&
@@ -445,10 +458,13 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         if (ohneAdresse) {
             if (!askMissing()) return 0;
         } else if (!AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
-                                          static_cast<uint8_t>(bit), 0)) {
+                                           static_cast<uint8_t>(bit), 0)) {
             return 0;
         }
-        d.art = static_cast<int8_t>(dialogTyp == 8 ? 1 : dialogTyp == 9 ? 2 : dialogTyp == 10 ? 7 : dialogTyp);
+        d.art = static_cast<int8_t>(dialogTyp == 8    ? 1
+                                    : dialogTyp == 9  ? 2
+                                    : dialogTyp == 10 ? 7
+                                                      : dialogTyp);
         writeCommon(n);
         addEntry(n);
         takePartnerFields(n);
@@ -466,8 +482,8 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
         infoBox(313, t(322));
         return 0;
     }
-    if (!ohneAdresse &&
-        !AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr), static_cast<uint8_t>(bit), 0))
+    if (!ohneAdresse && !AdresseBelegtPruefenPr(static_cast<uint8_t>(bus), static_cast<int16_t>(adr),
+                                                static_cast<uint8_t>(bit), 0))
         return 0;
     SignalDaten& alt = SignalTabelle[geoeffnet];
     for (SignalCell& c : SignalZellenListe)
@@ -479,11 +495,13 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     d.bit = static_cast<int8_t>(bit);
     d.name = plat::gadgetText(735);
     if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = static_cast<int16_t>(n);
-    if (signalValid(d.zweiterPartner)) SignalTabelle[d.zweiterPartner].zweiterPartner = static_cast<int16_t>(n);
+    if (signalValid(d.zweiterPartner))
+        SignalTabelle[d.zweiterPartner].zweiterPartner = static_cast<int16_t>(n);
     for (size_t b = 1; b < BlockTabelle.size(); ++b)
         if (BlockTabelle[b].signal == geoeffnet) BlockTabelle[b].signal = static_cast<int16_t>(n);
     for (size_t w = 1; w < WeicheTabelle.size(); ++w)
-        if (WeicheTabelle[w].abhaengigesSignal == geoeffnet) WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
+        if (WeicheTabelle[w].abhaengigesSignal == geoeffnet)
+            WeicheTabelle[w].abhaengigesSignal = static_cast<int16_t>(n);
     addEntry(n);
     alt = SignalDaten{};
     SignalZellenSortierenPr();
@@ -509,7 +527,10 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         MarkiertesSignal = 0;
         buildDialog();
         if (s > 0 && signalValid(s)) {
-            const int idx = SignalTabelle[s].ersteZelle - 1 + (pick ? SignalAbschnitt : MausTreffer.Signal == s ? MausTreffer.SignalTeil : 0);
+            const int idx = SignalTabelle[s].ersteZelle - 1 +
+                            (pick                      ? SignalAbschnitt
+                             : MausTreffer.Signal == s ? MausTreffer.SignalTeil
+                                                       : 0);
             if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
                 SignalZelleAktuell = idx;
                 SignalMarkierenPr(s);
@@ -582,7 +603,8 @@ void deleteSignal(int s) {
         return;
     }
     const int zelle = SignalZelleAktuell;
-    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(345, withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)));
+    const bool ganz =
+        d.zellenAnzahl <= 1 || askYesNo(345, withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)));
     if (ganz) {
         removeEntry(s);
         if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = 0;

@@ -36,8 +36,8 @@ bool endMarkShape(int form) {
 
 // Whether a box at diagram point (x, y) fits the visible drawing area.
 int rechteckImBild(int x, int y, int breite, int hoehe) {
-    return RechteckImBildPr(x - plat::scrollX(kZeichenScrollGadget), y - plat::scrollY(kZeichenScrollGadget), breite,
-                            hoehe, 0);
+    return RechteckImBildPr(x - plat::scrollX(kZeichenScrollGadget), y - plat::scrollY(kZeichenScrollGadget),
+                            breite, hoehe, 0);
 }
 
 bool fits(const SymbolDaten& s, int x, int y) {
@@ -62,14 +62,9 @@ void preview(const SymbolDaten& s, int x, int y) {
     if (pass) SymbolZeichnenPr(x, y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 1);
 }
 
+// Only end marks turn: the other shapes' status line (715) offers no turning, in every language.
 std::string editStatus(int form) {
-    std::string text = T(653);
-    if (!endMarkShape(form) && Sprache == 1) {
-        const std::string weg = "(D)rehen-,";
-        const size_t p = text.find(weg);
-        if (p != std::string::npos) text.erase(p, weg.size());
-    }
-    return text + T(163);
+    return T(endMarkShape(form) ? 653 : 715) + T(163);
 }
 
 }  // namespace
@@ -96,14 +91,29 @@ void SymbolNeuPr(int32_t form) {
         s.farbe = SymbolFarbeVorgabe;
         s.wert1 = 20;
         switch (form) {
-            case 24: s.form = 0, s.wert2 = 2; break;
-            case 25: s.form = 1, s.wert3 = 20; break;
-            case 26: s.form = 10, s.wert3 = 20; break;
-            case 27: s.form = 2; break;
-            case 28: s.form = 20; break;
-            case 30: s.form = 30; break;
-            case 36: s.form = 50, s.wert3 = 50; break;
-            default: return;
+            case 24:
+                s.form = 0, s.wert2 = 2;
+                break;
+            case 25:
+                s.form = 1, s.wert3 = 20;
+                break;
+            case 26:
+                s.form = 10, s.wert3 = 20;
+                break;
+            case 27:
+                s.form = 2;
+                break;
+            case 28:
+                s.form = 20;
+                break;
+            case 30:
+                s.form = 30;
+                break;
+            case 36:
+                s.form = 50, s.wert3 = 50;
+                break;
+            default:
+                return;
         }
         SymbolListe.push_back(s);
         SymbolAktuell = static_cast<int32_t>(SymbolListe.size()) - 1;
@@ -154,8 +164,12 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
                 const int k = static_cast<int>(e.wParam);
                 bool neuZeigen = true;
                 switch (k) {
-                    case plat::VkLeft: s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? 1 : -1)); break;
-                    case plat::VkRight: s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? -1 : 1)); break;
+                    case plat::VkLeft:
+                        s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? 1 : -1));
+                        break;
+                    case plat::VkRight:
+                        s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? -1 : 1));
+                        break;
                     case plat::VkUp:
                         s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? 1 : -1));
                         break;
@@ -163,7 +177,8 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
                         s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? -1 : 1));
                         break;
                     case 'D':
-                        if (s.form >= 30 && s.form <= 37) s.form = static_cast<int8_t>(s.form == 37 ? 30 : s.form + 1);
+                        if (s.form >= 30 && s.form <= 37)
+                            s.form = static_cast<int8_t>(s.form == 37 ? 30 : s.form + 1);
                         else if (s.form >= 50 && s.form <= 57)
                             s.form = static_cast<int8_t>(s.form == 57 ? 50 : s.form + 1);
                         break;
@@ -249,7 +264,8 @@ void SymbolFarbeWaehlenPr(int8_t treffer, int8_t neuZeichnen) {
     for (;;) {
         if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
         if (!validIndex(SymbolAktuell)) break;
-        const int64_t farbe = plat::colourRequester(static_cast<plat::Colour>(SymbolFarbeVorgabe), kEditorFenster);
+        const int64_t farbe =
+            plat::colourRequester(static_cast<plat::Colour>(SymbolFarbeVorgabe), kEditorFenster);
         if (farbe >= 0) {
             SymbolListe[SymbolAktuell].farbe = static_cast<int32_t>(farbe);
             GleisbildGeaendert = true;

@@ -228,9 +228,11 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
-            const int mx = static_cast<int>(e.lParam & 0xFFFF), my = static_cast<int>((e.lParam >> 16) & 0xFFFF);
+            const int mx = static_cast<int>(e.lParam & 0xFFFF),
+                      my = static_cast<int>((e.lParam >> 16) & 0xFFFF);
             plat::DrawPass pass(kDiagrammBild);
-            if (pass) plat::text(mx, my - 6, label, kLabelFont, static_cast<plat::Colour>(FarbTabelle[ColTurnout]));
+            if (pass)
+                plat::text(mx, my - 6, label, kLabelFont, static_cast<plat::Colour>(FarbTabelle[ColTurnout]));
             break;
         }
         // The wait for the pointer drops no request to end the editor; Esc leaves the label unplaced.
@@ -268,7 +270,8 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
         bool ok = false;
         if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn) ok = true;
         if (e.kind == plat::EventGadget) {
-            if (e.type == plat::EtChange && (e.gadget == 699 || e.gadget == 696 || e.gadget == 698 || e.gadget == 697))
+            if (e.type == plat::EtChange &&
+                (e.gadget == 699 || e.gadget == 696 || e.gadget == 698 || e.gadget == 697))
                 plat::comboAutoComplete(e.gadget);
             if (e.gadget == 706) ok = true;
             if (e.gadget == 708 && plat::gadgetState(708)) objtools::learnToggle(708, 699);
@@ -369,7 +372,8 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     d.zellenAnzahl = alt.zellenAnzahl;
     d.abhaengigesSignal = alt.abhaengigesSignal;
     d.gekoppelteWeiche = alt.gekoppelteWeiche;
-    if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = static_cast<int16_t>(n);
+    if (turnoutValid(d.gekoppelteWeiche))
+        WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = static_cast<int16_t>(n);
     // Signals naming the turnout follow it, so no reference to the old number is written.
     for (size_t s = 1; s < SignalTabelle.size(); ++s)
         if (SignalTabelle[s].weiche == geoeffnet) SignalTabelle[s].weiche = static_cast<int16_t>(n);
@@ -399,7 +403,7 @@ struct ActionTexts {
     int prompt, text1, text2;
     bool byLabel;
 };
-const ActionTexts kAktionen[8] = {{0, 0, 0, false},      {272, 248, 278, true},  {273, 218, 147, false},
+const ActionTexts kAktionen[8] = {{0, 0, 0, false},       {272, 248, 278, true},  {273, 218, 147, false},
                                   {252, 206, 251, false}, {274, 206, 281, false}, {275, 248, 725, false},
                                   {276, 248, 147, true},  {289, 218, 161, false}};
 
@@ -410,8 +414,9 @@ void moveLabel(int w) {
     {
         plat::DrawPass pass(kDiagrammBild);
         if (pass) {
-            plat::text(c->labelX, c->labelY - 6, label, kLabelFont, static_cast<plat::Colour>(FarbTabelle[ColTurnout]),
-                       0xFFFFFF, true, c->labelOrientation == 0 ? 0 : 90);
+            plat::text(c->labelX, c->labelY - 6, label, kLabelFont,
+                       static_cast<plat::Colour>(FarbTabelle[ColTurnout]), 0xFFFFFF, true,
+                       c->labelOrientation == 0 ? 0 : 90);
         }
     }
     refreshDrawingArea();
@@ -432,7 +437,8 @@ void deleteTurnout(int w) {
     if (ganz) {
         if (d.adresse >= 1 && d.bit >= 1) {
             AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-            if (d.rmAdresse != 0) AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
+            if (d.rmAdresse != 0)
+                AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
         }
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
         std::vector<TurnoutCell> rest;
@@ -543,7 +549,8 @@ void WeicheBefehlPr(int8_t pick, int32_t aktion, int32_t nummer) {
     const ActionTexts& a = kAktionen[aktion];
     if (pick) {
         for (;;) {
-            const int w = a.byLabel ? WeicheBezeichnerAnklickenPr(t(a.prompt)) : WeicheAnklickenPr(t(a.prompt));
+            const int w =
+                a.byLabel ? WeicheBezeichnerAnklickenPr(t(a.prompt)) : WeicheAnklickenPr(t(a.prompt));
             if (w == 0) break;
             turnoutAction(w, aktion, WeicheAbschnitt);
         }
@@ -616,34 +623,24 @@ void WeicheVerschiebenPr(int32_t weiche) {
 namespace {
 
 enum Dir { L, R, U, D, UL, UR, DL, DR, UL2, UR2, DL2, DR2, kDirs };
-const int kOffset[kDirs][2] = {{-1, 0}, {1, 0},   {0, -1},  {0, 1},  {-1, -1}, {1, -1},
-                               {-1, 1}, {1, 1},   {-2, -2}, {2, -2}, {-2, 2},  {2, 2}};
+const int kOffset[kDirs][2] = {{-1, 0}, {1, 0}, {0, -1},  {0, 1},  {-1, -1}, {1, -1},
+                               {-1, 1}, {1, 1}, {-2, -2}, {2, -2}, {-2, 2},  {2, 2}};
 
 struct Muster {
     int code;
     std::vector<Dir> same, other;
 };
 const Muster kMuster[20] = {
-    {2, {L, R, UR, UR2}, {UL, U, DL, D, DR}},
-    {1, {L, R, UL, UL2}, {U, UR, DL, D, DR}},
-    {4, {L, R, DR, DR2}, {UL, U, UR, DL, D}},
-    {3, {L, R, DL, DL2}, {UL, U, UR, D, DR}},
-    {6, {U, D, UR, UR2}, {UL, L, R, DL, DR}},
-    {5, {U, D, UL, UL2}, {UR, L, R, DL, DR}},
-    {8, {U, D, DR, DR2}, {UL, UR, L, R, DL}},
-    {7, {U, D, DL, DL2}, {UL, UR, L, R, DR}},
-    {15, {UL, DR, R}, {U, UR, L, DL, D}},
-    {14, {UL, DR, L}, {U, UR, R, DL, D}},
-    {16, {UL, DR, D}, {U, UR, L, R, DL}},
-    {13, {UL, DR, U}, {UR, L, R, DL, D}},
-    {11, {UR, DL, R}, {UL, U, L, D, DR}},
-    {10, {UR, DL, L}, {UL, U, R, D, DR}},
-    {12, {UR, DL, D}, {UL, U, L, R, DR}},
-    {9, {UR, DL, U}, {UL, L, R, D, DR}},
-    {20, {L, R, UL, DR, UL2, DR2}, {U, UR, DL, D}},
-    {21, {L, R, UR, DL, UR2, DL2}, {UL, U, D, DR}},
-    {22, {U, D, UL, DR, UL2, DR2}, {UR, L, R, DL}},
-    {23, {U, D, UR, DL, UR2, DL2}, {UL, L, R, DR}},
+    {2, {L, R, UR, UR2}, {UL, U, DL, D, DR}},       {1, {L, R, UL, UL2}, {U, UR, DL, D, DR}},
+    {4, {L, R, DR, DR2}, {UL, U, UR, DL, D}},       {3, {L, R, DL, DL2}, {UL, U, UR, D, DR}},
+    {6, {U, D, UR, UR2}, {UL, L, R, DL, DR}},       {5, {U, D, UL, UL2}, {UR, L, R, DL, DR}},
+    {8, {U, D, DR, DR2}, {UL, UR, L, R, DL}},       {7, {U, D, DL, DL2}, {UL, UR, L, R, DR}},
+    {15, {UL, DR, R}, {U, UR, L, DL, D}},           {14, {UL, DR, L}, {U, UR, R, DL, D}},
+    {16, {UL, DR, D}, {U, UR, L, R, DL}},           {13, {UL, DR, U}, {UR, L, R, DL, D}},
+    {11, {UR, DL, R}, {UL, U, L, D, DR}},           {10, {UR, DL, L}, {UL, U, R, D, DR}},
+    {12, {UR, DL, D}, {UL, U, L, R, DR}},           {9, {UR, DL, U}, {UL, L, R, D, DR}},
+    {20, {L, R, UL, DR, UL2, DR2}, {U, UR, DL, D}}, {21, {L, R, UR, DL, UR2, DL2}, {UL, U, D, DR}},
+    {22, {U, D, UL, DR, UL2, DR2}, {UR, L, R, DL}}, {23, {U, D, UR, DL, UR2, DL2}, {UL, L, R, DR}},
 };
 
 }  // namespace

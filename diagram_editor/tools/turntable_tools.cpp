@@ -76,7 +76,8 @@ int DrehscheibeBezeichnerAnklickenPr(const std::string& prompt) {
         for (int n = 1; n <= kMaxTurntable && turntableValid(n); ++n) {
             const DrehscheibeDaten& d = DrehscheibeTabelle[n];
             if (d.zeichenWert3 <= 0) continue;
-            if (x >= d.zeichenWert3 && x <= d.zeichenWert3 + 22 && y >= d.zeichenWert4 && y <= d.zeichenWert4 + 12)
+            if (x >= d.zeichenWert3 && x <= d.zeichenWert3 + 22 && y >= d.zeichenWert4 &&
+                y <= d.zeichenWert4 + 12)
                 return n;
         }
         return 0;
@@ -141,7 +142,9 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
             if (geaendert) {
                 refreshDrawingArea();
                 objtools::ToolDrawing pass(kVorschauBild);
-                if (pass) plat::circle(d.mitteX, d.mitteY, d.zeichenWert1, static_cast<plat::Colour>(d.zeichenWert2));
+                if (pass)
+                    plat::circle(d.mitteX, d.mitteY, d.zeichenWert1,
+                                 static_cast<plat::Colour>(d.zeichenWert2));
             }
         }
         if (flag) {
@@ -176,7 +179,8 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
                 for (const ButtonCell& c : TasterZellenListe)
                     if (c.taster != taster) rest.push_back(c);
                 TasterZellenListe.swap(rest);
-                if (buttonInCapacity(taster)) TasterTabelle[taster].ersteZelle = TasterTabelle[taster].zellenAnzahl = 0;
+                if (buttonInCapacity(taster))
+                    TasterTabelle[taster].ersteZelle = TasterTabelle[taster].zellenAnzahl = 0;
             }
             TasterZellenSortierenPr();
             // The buttons' grid cells go with them.
@@ -190,7 +194,8 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
 
 void DrehscheibeVorschauZeichnenPr(int32_t x, int32_t y, int32_t drehscheibe) {
     plat::createImage(120, 100, 100, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
-    const int32_t farbe = turntableValid(drehscheibe) ? DrehscheibeTabelle[drehscheibe].zeichenWert2 : DrehscheibeFarbe;
+    const int32_t farbe =
+        turntableValid(drehscheibe) ? DrehscheibeTabelle[drehscheibe].zeichenWert2 : DrehscheibeFarbe;
     {
         plat::DrawPass pass(120);
         if (pass) {
@@ -211,7 +216,8 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     if (!turntableValid(n)) return 0;
     DrehscheibeDaten& d = DrehscheibeTabelle[n];
     using namespace plat;
-    openWindow(kDrehscheibeFenster, 267, 225, 330, 315, "   " + t(561), WinSystemMenu | WinTitleBar, kEditorFenster);
+    openWindow(kDrehscheibeFenster, 267, 225, 330, 315, "   " + t(561), WinSystemMenu | WinTitleBar,
+               kEditorFenster);
     textGadget(671, 10, 12, 130, 17, t(551), GfRight);
     stringGadget(801, 150, 10, 60, 20, t(556) + std::to_string(n), GfReadOnly);
     setStringMaxLength(801, 6);
@@ -268,7 +274,8 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
             if ((e.gadget == 802 || e.gadget == 803) && e.type == EtChange) comboAutoComplete(e.gadget);
             if (e.gadget == 831) {
                 confinePointer(false);
-                const int64_t neu = colourRequester(static_cast<Colour>(DrehscheibeFarbe), kDrehscheibeFenster);
+                const int64_t neu =
+                    colourRequester(static_cast<Colour>(DrehscheibeFarbe), kDrehscheibeFenster);
                 farbeGewaehlt = neu >= 0;
                 if (farbeGewaehlt) DrehscheibeFarbe = static_cast<int32_t>(neu);
                 DrehscheibeVorschauZeichnenPr(80, 145, 0);

@@ -41,8 +41,8 @@ int KcuBusUmstellenPr(int gadget, bool kcuPresent) {
     if (type != "KORALIS CONTROL UNIT") return 0;
     if (plat::gadgetState(gadget)) {
         const int answer = plat::messageRequester(
-            SetupTextTabelle[1], SetupTextTabelle[188] + std::to_string(port) + SetupTextTabelle[189] + "        ",
-            plat::MbYesNo);
+            SetupTextTabelle[1],
+            SetupTextTabelle[188] + std::to_string(port) + SetupTextTabelle[189] + "        ", plat::MbYesNo);
         if (answer != plat::IdYes) return 0;
         plat::setGadgetState(227, port - 1);
         for (int n = 1; n <= 8; ++n)

@@ -48,7 +48,8 @@ langtest::TextScan deskScan() {
                    {"desk/multiple_traction.cpp", "frames", {2}},
                    {"desk/object_protocol.cpp", "arten", {0, 2, 3}},
                    {"desk/speed_measurement.cpp", "fields", {3}},
-                   {"desk/timetable_switching.cpp", "columns", {0}}};
+                   {"desk/timetable_switching.cpp", "columns", {0}},
+                   {"layout/address_index.cpp", "kKindWords", {1}}};
     scan.ranges = {{591, 596, "block states 0..5 after 591"},
                    {311, 321, "route states 1..11 after 310"},
                    {323, 329, "release outcomes"},
@@ -56,9 +57,11 @@ langtest::TextScan deskScan() {
                    {826, 831, "group switch titles after 826"},
                    {530, 533, "interface states 2..5 after 528"},
                    {600, 603, "command station states 2..5 after 598"},
-                   {29, 30, "page status words"}};
+                   {29, 30, "page status words"},
+                   {540, 546, "weekdays 1..7 after 539"}};
     scan.indirect = {
         {"desk/auxiliary_windows.cpp", "textNr", "openCentred's callers"},
+        {"desk/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
         {"desk/bus_monitor.cpp", "spalten[i].text", "spalten"},
         {"desk/controller_windows.cpp", "n", "calls of t"},
         {"desk/multiple_traction.cpp", "n", "calls of t"},
@@ -87,6 +90,7 @@ langtest::TextScan deskScan() {
         {"desk/shared/language.cpp", "number-801", "the tables themselves"},
         {"desk/shared/language.cpp", "i", "the tables themselves"},
         {"desk/shared/program_services.cpp", "n", "calls of languageText"},
+        {"layout/address_index.cpp", "wordText", "kKindWords"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},
     };
@@ -106,7 +110,8 @@ TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
 TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
     langtest::TextScan scan;
     scan.sources = {"desk/shared/settings_window.cpp", "diagram_editor/shared/settings_takeover.cpp",
-                    "loco_db/com_port_window.cpp"};
+                    "loco_db/com_port_window.cpp", "desk/shared/loco_db_file.cpp",
+                    "desk/shared/help_files.cpp"};
     scan.functions = {{"st"},
                       {"setupText"},
                       {"SetupTextTabelle", 0, {}, true},
@@ -129,7 +134,8 @@ TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
                      {"settings_window.cpp", "r.labelText", "rows"},
                      {"settings_window.cpp", "r.unit", "rows"},
                      {"settings_takeover.cpp", "text", "calls of warn"},
-                     {"com_port_window.cpp", "n", "calls of setupText"}};
+                     {"com_port_window.cpp", "n", "calls of setupText"},
+                     {"loco_db_file.cpp", "n", "calls of st"}};
     const langtest::Collected used = langtest::collectTextNumbers(scan);
     EXPECT_GT(used.numbers.size(), 150u);
     langtest::expectIndirectUsesNamed(used, scan);

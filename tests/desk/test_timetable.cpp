@@ -631,7 +631,7 @@ TEST_F(TimetableWindow, ActionWindowShowsAndChangesParts) {
     click(kSequenzAktionZeigen);
     runCommands();
     EXPECT_EQ(plat::gadgetText(kSequenzAktionWert), "2");
-    EXPECT_EQ(plat::gadgetText(kSequenzAktionBezeichnung), "Ja");
+    EXPECT_EQ(plat::gadgetText(kSequenzAktionBezeichnung), "JA");
     EXPECT_TRUE(plat::gadgetEnabled(kSequenzAktionUebernehmen));
     type(kSequenzAktionEingabe, "15");
     click(kSequenzAktionUebernehmen);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "desk/shared/language.h"
 #include "desk/shared/loco_db_file.h"
 #include "layout/services.h"
 #include "temp_folder.h"
@@ -30,10 +31,14 @@ void putFloat(std::string& r, int off, float f) {
     put32(r, off, v);
 }
 
-// Questions answered with `answer`; the questions asked are kept.
+// Questions answered with `answer`; the questions asked are kept. The conversions take their
+// texts from the installed settings language files.
 struct Questions {
     std::vector<std::string> asked;
     explicit Questions(bool answer) {
+        for (const char* name : {"Setup_V4.Lang_DE", "Setup_V4.Lang_EN"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + name, name,
+                                       std::filesystem::copy_options::overwrite_existing);
         services.askYesNo = [this, answer](const std::string& caption, const std::string& text) {
             asked.push_back(caption + "|" + text);
             return answer;
@@ -41,6 +46,7 @@ struct Questions {
         services.messageBox = [](const std::string&, const std::string&, bool) {};
     }
     ~Questions() {
+        Sprache = 1;
         services.askYesNo = nullptr;
         services.messageBox = nullptr;
     }
@@ -203,6 +209,14 @@ TEST(LocoDbFile, Version3FileIsConvertedOnlyWhenTheUserAgrees) {
         ASSERT_EQ(q.asked.size(), 1u);
         EXPECT_EQ(q.asked[0], "RX-VELON LokDB Update|Sollen die 3 Loks der alten LokDB übernommen werden? ");
         EXPECT_FALSE(std::filesystem::exists(locodb::kFileName));
+    }
+    {
+        Questions q(false);
+        Sprache = 2;
+        EXPECT_FALSE(locodb::loadDatabase().opened);
+        ASSERT_EQ(q.asked.size(), 1u);
+        EXPECT_EQ(q.asked[0],
+                  "RX-VELON loco database update|Shall the 3 locos of the old loco database be taken over? ");
     }
     Questions q(true);
     const locodb::LoadResult r = locodb::loadDatabase();

@@ -18,6 +18,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/import_v2.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/value_lists.h"
 #include "diagram_editor/view.h"
@@ -308,6 +309,24 @@ class EditorMeanings : public editortest::EditorTest {
             meaning::settleEvents();
         };
         p.open["popups"] = [] { showEveryPopup(); };
+        // The import's options and the marked blocks' deletion are modal: read while open, then left.
+        p.open["import"] = [] {
+            whenOpen(kImportFenster, [] {
+                meaning::keepWindowTexts(kImportFenster);
+                snapshotWindow(kImportFenster, "import");
+                QTest::mouseClick(plat::gadgetWidget(366), Qt::LeftButton);
+            });
+            GleisbildV2OptionenPr();
+        };
+        p.open["marked blocks"] = [] {
+            MarkierteObjektListe = {{1, 1}};
+            whenOpen(kBlockLoeschenFenster, [] {
+                meaning::keepWindowTexts(kBlockLoeschenFenster);
+                snapshotWindow(kBlockLoeschenFenster, "marked_blocks");
+                plat::windowWidget(kBlockLoeschenFenster)->close();
+            });
+            MarkierteBloeckeLoeschenPr();
+        };
         p.open["block list"] = [] {
             BlockListeFensterPr(1);
             snapshotWindow(kBlockListeFenster, "block_list");
@@ -392,109 +411,123 @@ class EditorMeanings : public editortest::EditorTest {
 // meaning requires, in German and in English.
 TEST_F(EditorMeanings, WindowTextsMeanWhatTheyAreFor) {
     using namespace meaning;
-    checkMeanings(program(),
-                  {
-                      // Popup titles of the hit test.
-                      menuItem("popups", 5, 5000, "Block", "Block"),
-                      menuItem("popups", 7, 7000, "Blockbezeichner", "Block label"),
-                      menuItem("popups", 8, 8000, "Blockpfeil", "Block arrow"),
-                      menuItem("popups", 9, 9000, "Weiche", "Turnout"),
-                      menuItem("popups", 10, 10000, "Bezeichner von Weiche", "Label of Turnout"),
-                      menuItem("popups", 12, 12000, "Signal", "Signal"),
-                      menuItem("popups", 13, 13000, "Bezeichner von Signal", "Label of Signal"),
-                      menuItem("popups", 15, 15000, "Taster", "Push-button"),
-                      menuItem("popups", 16, 16000, "von Taster", "of Push-button"),
-                      menuItem("popups", 18, 18000, "LED", "LED"),
-                      menuItem("popups", 19, 19000, "von LED", "of LED"),
-                      menuItem("popups", 21, 21000, "Text", "Text"),
-                      menuItem("popups", 23, 23000, "Grafiksymbol", "Graphic symbol"),
-                      menuItem("popups", 27, 27000, "Anzeige", "Display"),
-                      menuItem("popups", 29, 29000, "Bezeichner von Anzeige", "Label of Display"),
-                      menuItem("popups", 30, 30000, "Drehscheibe", "Turntable"),
-                      menuItem("popups", 32, 32000, "Drehscheibenbezeichner", "Turntable label"),
-                      menuItem("popups", 33, 620, "Drehscheibe", "Turntable"),
-                      menuItem("popups", 34, 34000, "Schranke", "Barrier"),
-                      // The object list windows.
-                      title("block list", kBlockListeFenster, "Blockliste", "Block list"),
-                      header("block list", 842, 1, "Nr", "No"),
-                      header("block list", 842, 2, "Kürzel", "Short"),
-                      header("block list", 842, 3, "Adresse", "Address"),
-                      header("block list", 842, 4, "Bit", "Bit"),
-                      header("block list", 842, 5, "Bus", "Bus"),
-                      header("block list", 842, 6, "DRM", "DRM"),
-                      header("block list", 842, 7, "Wert", "Value"),
-                      header("block list", 842, 8, "Vmax", "Vmax"),
-                      header("block list", 842, 9, "Name", "Name"),
-                      title("turnout list", kWeicheListeFenster, "Weichenliste", "Turnout list"),
-                      header("turnout list", 844, 1, "Nr", "No"),
-                      header("turnout list", 844, 2, "Name", "Name"),
-                      header("turnout list", 844, 3, "Bus", "Bus"),
-                      header("turnout list", 844, 4, "Adresse", "Address"),
-                      header("turnout list", 844, 5, "Bit", "Bit"),
-                      header("turnout list", 844, 6, "RM", "Fb"),
-                      header("turnout list", 844, 7, "Antrieb", "Drive"),
-                      header("turnout list", 844, 8, "Invers", "Invert"),
-                      header("turnout list", 844, 9, "Zellen", "Cells"),
-                      header("turnout list", 844, 10, "Partner", "Partner"),
-                      header("turnout list", 844, 11, "Block", "Block"),
-                      title("signal list", kSignalListeFenster, "Signalliste", "Signal list"),
-                      header("signal list", 845, 1, "Nr", "No"),
-                      header("signal list", 845, 4, "Adresse", "Address"),
-                      header("signal list", 845, 6, "Typ", "Kind"),
-                      header("signal list", 845, 10, "Partner 2", "Partner 2"),
-                      title("push-button list", kTasterListeFenster, "Tasterliste", "Push-button list"),
-                      header("push-button list", 846, 6, "Muster 1", "Pattern 1"),
-                      header("push-button list", 846, 8, "Muster 3", "Pattern 3"),
-                      header("push-button list", 846, 9, "Haltezeit", "Hold time"),
-                      header("push-button list", 846, 10, "Gruppe", "Group"),
-                      title("LED list", kLedListeFenster, "LED-Liste", "LED list"),
-                      header("LED list", 847, 1, "Nr", "No"),
-                      header("LED list", 847, 5, "Bit", "Bit"),
-                      title("address list", kAdressListeFenster, "Adressliste", "Address list"),
-                      header("address list", 848, 1, "Bus", "Bus"),
-                      header("address list", 848, 2, "Adresse", "Address"),
-                      header("address list", 848, 3, "Bit", "Bit"),
-                      header("address list", 848, 4, "Typ", "Kind"),
-                      header("address list", 848, 5, "Nr", "No"),
-                      header("address list", 848, 6, "Name", "Name"),
-                      gadget("address list", 9660, "Bus", "Bus"),
-                      gadget("address list", 841, "Alle", "All"),
-                      // The bus-change dialog and its question.
-                      title("bus change", kFenster65, "Bus wechseln", "Change bus"),
-                      title("bus change", kFenster65, "Weichen", "turnouts"),
-                      gadget("bus change", 9650, "Alter Bus", "Old bus"),
-                      gadget("bus change", 9651, "Neuer Bus", "New bus"),
-                      gadget("bus change", 9652, "Weiche", "Turnout"),
-                      gadget("bus change", 854, "Bus wechseln", "Change bus"),
-                      box("bus change question", "Bus wechseln", "Change bus"),
-                      boxText("bus change question", "Weichen", "turnouts"),
-                      // The detector list.
-                      title("detector list 1", kDrmListeFenster, "DRM-Liste 1", "Detector list 1"),
-                      header("detector list 1", 843, 0, "DRM 1", "DRM 1"),
-                      header("detector list 1", 843, 1, "Adresse", "Address"),
-                      header("detector list 1", 843, 2, "Bus", "Bus"),
-                      header("detector list 1", 843, 3, "Blöcke", "Blocks"),
-                      gadget("detector list 1", 839, "OK", "OK"),
-                      title("detector list 2", kDrmListeFenster, "DRM-Liste 2", "Detector list 2"),
-                      header("detector list 2", 843, 0, "DRM 2", "DRM 2"),
-                      box("detector list taken", "Melderliste", "Detector list"),
-                      boxText("detector list taken", "übernommen", "taken over"),
-                      // The address-conflict boxes.
-                      box("block address in use", "Adresskonflikt", "Address conflict"),
-                      boxText("block address in use", "Block", "Block"),
-                      boxText("block address in use", "belegt", "used"),
-                      box("turnout address in use", "Weiche", "turnout"),
-                      boxText("turnout address in use", "Weiche", "Turnout"),
-                      boxText("turnout address in use", "Trotzdem verwenden", "Use it all the same"),
-                      // The palettes and the block dialog.
-                      title("turnout palette", kWeichenPalette, "Weichen", "Turnouts"),
-                      title("signal palette", kSignalPalette, "Signale", "Signals"),
-                      box("block dialog", "Block", "Block"),
-                      boxText("block dialog", "Nummer 0", "Number 0"),
-                      // Last: the exit asks about detector blocks and then ends the editor.
-                      box("exit with unwatched detector blocks", "DRM-Melder", "Loco-number detectors"),
-                      boxText("exit with unwatched detector blocks", "DRM-Liste", "detector list"),
-                  });
+    checkMeanings(
+        program(),
+        {
+            // Popup titles of the hit test.
+            menuItem("popups", 5, 5000, "Block", "Block"),
+            menuItem("popups", 7, 7000, "Blockbezeichner", "Block label"),
+            menuItem("popups", 8, 8000, "Blockpfeil", "Block arrow"),
+            menuItem("popups", 9, 9000, "Weiche", "Turnout"),
+            menuItem("popups", 10, 10000, "Bezeichner von Weiche", "Label of Turnout"),
+            menuItem("popups", 12, 12000, "Signal", "Signal"),
+            menuItem("popups", 13, 13000, "Bezeichner von Signal", "Label of Signal"),
+            menuItem("popups", 15, 15000, "Taster", "Push-button"),
+            menuItem("popups", 16, 16000, "von Taster", "of Push-button"),
+            menuItem("popups", 18, 18000, "LED", "LED"),
+            menuItem("popups", 19, 19000, "von LED", "of LED"),
+            menuItem("popups", 21, 21000, "Text", "Text"),
+            menuItem("popups", 23, 23000, "Grafiksymbol", "Graphic symbol"),
+            menuItem("popups", 27, 27000, "Anzeige", "Display"),
+            menuItem("popups", 29, 29000, "Bezeichner von Anzeige", "Label of Display"),
+            menuItem("popups", 30, 30000, "Drehscheibe", "Turntable"),
+            menuItem("popups", 32, 32000, "Drehscheibenbezeichner", "Turntable label"),
+            menuItem("popups", 33, 620, "Drehscheibe", "Turntable"),
+            menuItem("popups", 34, 34000, "Schranke", "Barrier"),
+            // The import's options and the deletion of marked blocks.
+            title("import", kImportFenster, "Import", "import"),
+            windowTexts("import", kImportFenster, "Seitenbreite", "Page width"),
+            windowTexts("import", kImportFenster, "Seitenhöhe", "Page height"),
+            windowTexts("import", kImportFenster, "Bus für Blöcke", "Bus for blocks"),
+            windowTexts("import", kImportFenster, "Bus für Taster", "Bus for push buttons"),
+            windowTexts("import", kImportFenster, "Abbrechen", "Cancel"),
+            title("marked blocks", kBlockLoeschenFenster, "Markierte Blöcke", "marked blocks"),
+            windowTexts("marked blocks", kBlockLoeschenFenster, "Mit den Blöcken", "with the blocks"),
+            windowTexts("marked blocks", kBlockLoeschenFenster, "Weichen", "Turnouts"),
+            windowTexts("marked blocks", kBlockLoeschenFenster, "Taster", "Push buttons"),
+            windowTexts("marked blocks", kBlockLoeschenFenster, "immer gelöscht", "always deleted"),
+            windowTexts("marked blocks", kBlockLoeschenFenster, "Löschen", "Delete"),
+            // The object list windows.
+            title("block list", kBlockListeFenster, "Blockliste", "Block list"),
+            header("block list", 842, 1, "Nr", "No"),
+            header("block list", 842, 2, "Kürzel", "Short"),
+            header("block list", 842, 3, "Adresse", "Address"),
+            header("block list", 842, 4, "Bit", "Bit"),
+            header("block list", 842, 5, "Bus", "Bus"),
+            header("block list", 842, 6, "DRM", "DRM"),
+            header("block list", 842, 7, "Wert", "Value"),
+            header("block list", 842, 8, "Vmax", "Vmax"),
+            header("block list", 842, 9, "Name", "Name"),
+            title("turnout list", kWeicheListeFenster, "Weichenliste", "Turnout list"),
+            header("turnout list", 844, 1, "Nr", "No"),
+            header("turnout list", 844, 2, "Name", "Name"),
+            header("turnout list", 844, 3, "Bus", "Bus"),
+            header("turnout list", 844, 4, "Adresse", "Address"),
+            header("turnout list", 844, 5, "Bit", "Bit"),
+            header("turnout list", 844, 6, "RM", "Fb"),
+            header("turnout list", 844, 7, "Antrieb", "Drive"),
+            header("turnout list", 844, 8, "Invers", "Invert"),
+            header("turnout list", 844, 9, "Zellen", "Cells"),
+            header("turnout list", 844, 10, "Partner", "Partner"),
+            header("turnout list", 844, 11, "Block", "Block"),
+            title("signal list", kSignalListeFenster, "Signalliste", "Signal list"),
+            header("signal list", 845, 1, "Nr", "No"),
+            header("signal list", 845, 4, "Adresse", "Address"),
+            header("signal list", 845, 6, "Typ", "Kind"),
+            header("signal list", 845, 10, "Partner 2", "Partner 2"),
+            title("push-button list", kTasterListeFenster, "Tasterliste", "Push-button list"),
+            header("push-button list", 846, 6, "Muster 1", "Pattern 1"),
+            header("push-button list", 846, 8, "Muster 3", "Pattern 3"),
+            header("push-button list", 846, 9, "Haltezeit", "Hold time"),
+            header("push-button list", 846, 10, "Gruppe", "Group"),
+            title("LED list", kLedListeFenster, "LED-Liste", "LED list"),
+            header("LED list", 847, 1, "Nr", "No"),
+            header("LED list", 847, 5, "Bit", "Bit"),
+            title("address list", kAdressListeFenster, "Adressliste", "Address list"),
+            header("address list", 848, 1, "Bus", "Bus"),
+            header("address list", 848, 2, "Adresse", "Address"),
+            header("address list", 848, 3, "Bit", "Bit"),
+            header("address list", 848, 4, "Typ", "Kind"),
+            header("address list", 848, 5, "Nr", "No"),
+            header("address list", 848, 6, "Name", "Name"),
+            gadget("address list", 9660, "Bus", "Bus"),
+            gadget("address list", 841, "Alle", "All"),
+            // The bus-change dialog and its question.
+            title("bus change", kFenster65, "Bus wechseln", "Change bus"),
+            title("bus change", kFenster65, "Weichen", "turnouts"),
+            gadget("bus change", 9650, "Alter Bus", "Old bus"),
+            gadget("bus change", 9651, "Neuer Bus", "New bus"),
+            gadget("bus change", 9652, "Weiche", "Turnout"),
+            gadget("bus change", 854, "Bus wechseln", "Change bus"),
+            box("bus change question", "Bus wechseln", "Change bus"),
+            boxText("bus change question", "Weichen", "turnouts"),
+            // The detector list.
+            title("detector list 1", kDrmListeFenster, "DRM-Liste 1", "Detector list 1"),
+            header("detector list 1", 843, 0, "DRM 1", "DRM 1"),
+            header("detector list 1", 843, 1, "Adresse", "Address"),
+            header("detector list 1", 843, 2, "Bus", "Bus"),
+            header("detector list 1", 843, 3, "Blöcke", "Blocks"),
+            gadget("detector list 1", 839, "OK", "OK"),
+            title("detector list 2", kDrmListeFenster, "DRM-Liste 2", "Detector list 2"),
+            header("detector list 2", 843, 0, "DRM 2", "DRM 2"),
+            box("detector list taken", "Melderliste", "Detector list"),
+            boxText("detector list taken", "übernommen", "taken over"),
+            // The address-conflict boxes.
+            box("block address in use", "Adresskonflikt", "Address conflict"),
+            boxText("block address in use", "Block", "Block"),
+            boxText("block address in use", "belegt", "used"),
+            box("turnout address in use", "Weiche", "turnout"),
+            boxText("turnout address in use", "Weiche", "Turnout"),
+            boxText("turnout address in use", "Trotzdem verwenden", "Use it all the same"),
+            // The palettes and the block dialog.
+            title("turnout palette", kWeichenPalette, "Weichen", "Turnouts"),
+            title("signal palette", kSignalPalette, "Signale", "Signals"),
+            box("block dialog", "Block", "Block"),
+            boxText("block dialog", "Nummer 0", "Number 0"),
+            // Last: the exit asks about detector blocks and then ends the editor.
+            box("exit with unwatched detector blocks", "DRM-Melder", "Loco-number detectors"),
+            boxText("exit with unwatched detector blocks", "DRM-Liste", "detector list"),
+        });
 }
 
 }  // namespace

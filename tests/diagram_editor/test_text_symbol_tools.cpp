@@ -174,17 +174,24 @@ TEST_F(DecorTools, SymbolKeysStopThicknessAtTheLimitsAndLetWidthGoNegative) {
     EXPECT_EQ(SymbolListe[0].x, 300);
     EXPECT_EQ(SymbolListe[0].y, 300);
 
-    // D turns lines with end marks, and leaves a circle as it is.
+    // D leaves a circle as it is and turns lines with end marks (eight times: round again); only
+    // the line's status line offers turning.
     auto formen = std::make_shared<std::vector<int>>();
-    script({[&] { press(Qt::Key_D); }, [formen] { formen->push_back(SymbolListe.back().form); },
-            [&] { press(Qt::Key_Escape); }});
+    auto status = std::make_shared<std::vector<std::string>>();
+    const auto seen = [formen, status] {
+        formen->push_back(SymbolListe.back().form);
+        status->push_back(AktuelleMeldung);
+    };
+    script({[&] { press(Qt::Key_D); }, seen, [&] { press(Qt::Key_Escape); }});
     SymbolNeuPr(27);
-    script({[&] { press(Qt::Key_D, 8); }, [formen] { formen->push_back(SymbolListe.back().form); },
-            [&] { press(Qt::Key_Escape); }});
+    script({[&] { press(Qt::Key_D, 8); }, seen, [&] { press(Qt::Key_Escape); }});
     SymbolNeuPr(30);
     ASSERT_EQ(formen->size(), 2u);
     EXPECT_EQ((*formen)[0], 2);
     EXPECT_EQ((*formen)[1], 30);
+    EXPECT_EQ((*status)[0], T(715) + T(163));  // the circle
+    EXPECT_EQ((*status)[1], T(653) + T(163));  // the line with end marks, turned round
+    EXPECT_FALSE(T(715).empty());
 }
 
 TEST_F(DecorTools, LabelTypesSwitchSetsWithKAndLAndCycleOnRightClicks) {

@@ -235,7 +235,7 @@ TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondT
     // The chooser's caption and file types are the launcher's own texts 42, 44 and 45 (the
     // settings texts of those numbers mean other things).
     TextTabelle[42] = "Startdatei";
-    TextTabelle[44] = "Gleisbilder ";
+    TextTabelle[44] = "Gleisbilder";
     TextTabelle[45] = "Alle";
     const std::string gewaehlt = folder_ + "/Stellwerk/plan.bws";
     plat::setRequesterAnswerHook([this, gewaehlt](const plat::RequesterCall& c) {
@@ -250,7 +250,7 @@ TEST_F(Launcher, SettingsWindowChoosesTheStartDiagramAndRefusesAStartPageBeyondT
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(calls_.back().kind, plat::RequesterKind::OpenFile);
     EXPECT_EQ(calls_.back().title, "Startdatei");
-    EXPECT_EQ(calls_.back().pattern, "Gleisbilder Gleisbild|*.bws|  Alle|*.*");
+    EXPECT_EQ(calls_.back().pattern, "Gleisbilder|*.bws|  Alle|*.*");
     EXPECT_EQ(plat::gadgetText(188), plat::toProgramPath(gewaehlt));
 
     // A start page beyond the layout's pages: message 103, nothing taken, the window stays.

@@ -21,7 +21,9 @@ TEST(LauncherLanguageTexts, EveryTextNumberTheLauncherCanShowIsInBothLanguageFil
                       {"list", 3, {"launcher/backup.cpp"}}};
     scan.tables = {{"launcher/startup.cpp", "kKnoepfe", {2, 3}}};
     // The settings window's start-file chooser, shared with the editors, takes these of the launcher.
-    scan.ranges = {{42, 42, "start-file chooser caption"}, {44, 45, "start-file chooser file types"}};
+    scan.ranges = {{42, 42, "start-file chooser caption"},
+                   {44, 45, "start-file chooser file types"},
+                   {84, 85, "start-timetable chooser caption and file type"}};
     scan.indirect = {{"launcher/backup.cpp", "n", "calls of t"},
                      {"launcher/backup.cpp", "text", "calls of centred and list"},
                      {"launcher/launcher_preferences.cpp", "nummer", "the table itself"},
@@ -57,6 +59,10 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
         if (!plat::windowExists(kEinstellungenFenster)) clickButton(11);
         clickButton(190);
     };
+    p.open["start timetable"] = [this] {
+        if (!plat::windowExists(kEinstellungenFenster)) clickButton(11);
+        clickButton(191);
+    };
     using namespace meaning;
     checkMeanings(p, {
                          menuItem("main", kHauptMenue, 9, "Hilfe", "Help"),
@@ -65,6 +71,9 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
                          title("settings", kEinstellungenFenster, "Einstellungen", "Settings"),
                          tabTexts("settings", 117, 8, "Server-Adresse", "Server address"),
                          box("start file", "Gleisbild", "layout"),
+                         boxPattern("start file", "Gleisbild-Dateien", "Layout files"),
+                         box("start timetable", "Fahrplan", "timetable"),
+                         boxPattern("start timetable", "Fahrplan-Dateien", "Timetable files"),
                          box("help", "Hilfe", "Help"),
                          boxText("help", "/Help/HauptmenueV3.chm", "/Help/HauptmenueV3_EN.chm"),
                      });

@@ -1,5 +1,6 @@
 // Helpers shared by the layout tests: loading the sample layout and fixtures.
 #pragma once
+#include <map>
 #include <string>
 
 #include "layout/address_index.h"
@@ -9,6 +10,8 @@
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/text.h"
+#include "tests/support/language_texts.h"
 
 // A loco of the list with only its name and SX address.
 inline LokDaten namedLoco(const std::string& name, int16_t address) {
@@ -39,6 +42,16 @@ inline void resetLayout() {
 }
 
 // Reads a track-diagram file with its detector and route files and builds the grid.
+// The desk's texts of one language file (from the source root), connected as the desk connects
+// them: the layout code's words in that language.
+inline void useDeskTexts(const char* file) {
+    const std::map<int, std::string> texts = langtest::readLanguageFile(file);
+    services.text = [texts](int n) {
+        const auto it = texts.find(n);
+        return it == texts.end() ? std::string() : plat::cp1252ToUtf8(it->second);
+    };
+}
+
 inline bool loadLayout(const std::string& path) {
     GleisbildDateiName = path;
     FahrstrassenDateiName.clear();

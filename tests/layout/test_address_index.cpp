@@ -10,7 +10,11 @@ namespace {
 
 class AddressIndex : public ::testing::Test {
   protected:
-    void SetUp() override { resetLayout(); }
+    void SetUp() override {
+        resetLayout();
+        useDeskTexts("data/Zozuririd_V4.Lang_DE");
+    }
+    void TearDown() override { services.text = nullptr; }
 };
 
 TEST_F(AddressIndex, SampleLayoutRegistrations) {
@@ -141,12 +145,13 @@ TEST_F(AddressIndex, UsageList) {
     for (const auto& l : addressListLines) EXPECT_TRUE(l.empty());
 
     resetLayout();
+    useDeskTexts("data/Zozuririd_V4.Lang_DE");
     ASSERT_TRUE(loadLayout(samplePath()));
     AdressListeErstellenPr(0, 0);
     ASSERT_FALSE(addressListLines.empty());
     const std::string block = "      0\n    10\n  1\nBlock\n   001\nEW";
     EXPECT_NE(std::find(addressListLines.begin(), addressListLines.end(), block), addressListLines.end());
-    const std::string multi = "      0\n    41\n  1X0X1100\nTaster-Multi\n   005\nMehrbit";
+    const std::string multi = "      0\n    41\n  1X0X1100\nMehrbit-Taster\n   005\nMehrbit";
     EXPECT_EQ(std::count(addressListLines.begin(), addressListLines.end(), multi), 1);
     // Bus 1 is not listed when bus 0 is asked for; the turntable occupies its whole address.
     for (const auto& l : addressListLines) EXPECT_EQ(l.find("Drehscheibe"), std::string::npos);
@@ -193,7 +198,15 @@ TEST_F(AddressIndex, ElectricCouplingCheck) {
     EXPECT_TRUE(hasEntry(0, 40, 7, ObjektTypKupplung, 1));
     EXPECT_FALSE(hasEntry(0, 41, 7, ObjektTypKupplung, 1));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Lok mit elektrischer Kupplung|Lokadresse: 41 ist schon belegt!   (Taster-Multi 5)");
+    EXPECT_EQ(boxes[0],
+              "Lok mit elektrischer Kupplung|Lokadresse: 41 ist schon belegt!   (Mehrbit-Taster 5)");
+    // In English the box speaks English.
+    useDeskTexts("data/Zozuririd_V4.Lang_EN");
+    boxes.clear();
+    KupplungsAdressenPruefenPr();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "Loco with electric coupling|Loco address: 41 is already in use!   (Multi-bit push button 5)");
 }
 
 }  // namespace

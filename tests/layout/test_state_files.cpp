@@ -86,10 +86,11 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     GleisbildDateiName = dir_ + "/Bahnhof.BWS";
     std::vector<std::array<int, 4>> queued;
     services.queueBusWrite = [&](int b, int a, int v, int s) { queued.push_back({b, a, v, s}); };
+    useDeskTexts("data/Zozuririd_V4.Lang_DE");
     int questions = 0;
     services.askYesNo = [&](const std::string& title, const std::string&) {
         ++questions;
-        EXPECT_EQ(title, "Loktausch");
+        EXPECT_EQ(title, "Loktausch");  // the desk's text 570
         return true;
     };
     autoloadStateSwitches = allOn();
@@ -164,6 +165,7 @@ TEST_F(StateFiles, LocoExchangeAsksPerLine) {
         asked.push_back(text);
         return true;
     };
+    useDeskTexts("data/Zozuririd_V4.Lang_DE");
     autoloadStateSwitches.fahrplan = true;
     ZustandLadenPr();
     ASSERT_EQ(asked.size(), 1u);

@@ -732,6 +732,8 @@ TEST_F(Durmalet, ThePrintoutsHeadTheirColumnsAndLeaveNoCaptionEmpty) {
         for (int text : {99, 390, 391, 105, 109})
             EXPECT_NE(sheet.find(lokDbText(text) + ":"), std::string::npos) << text << "\n" << sheet;
     }
+    // The next case starts in German, as the installation does.
+    Sprache = 1;
 }
 
 TEST_F(Durmalet, TheDataSheetPrintsTheShownLocoWithItsPicture) {

@@ -14,12 +14,17 @@
 //       meaning::tabTexts("settings", 117, 8, "Port", "Port"),
 //       meaning::header("list", 91, 0, "Name", "Name"),
 //       meaning::box("refusal", "Fahrplan", "timetable"),
+//       meaning::boxPattern("open", "Gleisbild", "layout"),  // a file requester's file types
 //   });
 // Rows are checked language by language and, within one, opener by opener in the order of the
 // table; each opener runs once per language. The opener name "start" needs no procedure: its box
 // rows read the boxes the start-up itself showed. While it runs, message boxes and requesters are
 // answered (No to a question, OK to a notice, Cancel to a file requester) and recorded, so that
 // box rows can read what they showed. The words are compared ignoring case.
+//
+// A window that lives only inside its opener (a modal window with its own event loop) is read by
+// calling meaning::keepWindowTexts(window) while it is open: its title and texts rows then read
+// what it showed.
 //
 // When a shared table of window openers exists in tests/support/, an opener here is just a call
 // of its entry.
@@ -50,6 +55,7 @@ enum class Shows {
     BoxText,      // the text of a message box the opener showed
     MenuItem,     // item `index` of menu `gadget`
     StatusText,   // field `index` of status bar `gadget`
+    BoxPattern,   // the file types of a file requester the opener showed
 };
 
 struct Row {
@@ -89,6 +95,9 @@ inline Row box(const std::string& opener, const std::string& de, const std::stri
 inline Row boxText(const std::string& opener, const std::string& de, const std::string& en) {
     return {opener, Shows::BoxText, 0, 0, 0, de, en};
 }
+inline Row boxPattern(const std::string& opener, const std::string& de, const std::string& en) {
+    return {opener, Shows::BoxPattern, 0, 0, 0, de, en};
+}
 inline Row menuItem(const std::string& opener, int menu, int item, const std::string& de,
                     const std::string& en) {
     return {opener, Shows::MenuItem, 0, menu, item, de, en};
@@ -121,9 +130,34 @@ inline std::string textsInside(QWidget* root) {
     return out;
 }
 
+// Title and texts of windows kept while they were open, for rows read after they closed.
+struct KeptWindow {
+    std::string title, texts;
+};
+inline std::map<int, KeptWindow>& keptWindows() {
+    static std::map<int, KeptWindow> kept;
+    return kept;
+}
+inline void keepWindowTexts(int window) {
+    keptWindows()[window] = {plat::windowTitle(window), textsInside(plat::windowWidget(window))};
+}
+inline const KeptWindow* keptWindow(int window) {
+    if (plat::windowExists(window)) return nullptr;
+    const auto it = keptWindows().find(window);
+    return it == keptWindows().end() ? nullptr : &it->second;
+}
+
 inline std::string boxTexts(const std::vector<plat::RequesterCall>& calls, bool titles) {
     std::string out;
     for (const plat::RequesterCall& c : calls) out += (titles ? c.title : c.text) + "\n";
+    return out;
+}
+
+inline std::string boxPatterns(const std::vector<plat::RequesterCall>& calls) {
+    std::string out;
+    for (const plat::RequesterCall& c : calls)
+        if (c.kind == plat::RequesterKind::OpenFile || c.kind == plat::RequesterKind::SaveFile)
+            out += c.pattern + "\n";
     return out;
 }
 
@@ -131,6 +165,7 @@ inline std::string boxTexts(const std::vector<plat::RequesterCall>& calls, bool 
 inline std::string shownText(const Row& r, const std::vector<plat::RequesterCall>& boxes) {
     switch (r.shows) {
         case Shows::WindowTitle:
+            if (const KeptWindow* k = keptWindow(r.window)) return k->title;
             return plat::windowTitle(r.window);
         case Shows::TabCaption:
             return plat::gadgetItemText(r.gadget, r.index);
@@ -151,6 +186,7 @@ inline std::string shownText(const Row& r, const std::vector<plat::RequesterCall
             return tabs ? textsInside(tabs->widget(r.index)) : std::string();
         }
         case Shows::WindowTexts:
+            if (const KeptWindow* k = keptWindow(r.window)) return k->texts;
             return textsInside(plat::windowWidget(r.window));
         case Shows::BoxTitle:
             return boxTexts(boxes, true);
@@ -160,6 +196,8 @@ inline std::string shownText(const Row& r, const std::vector<plat::RequesterCall
             return plat::menuItemText(r.gadget, r.index);
         case Shows::StatusText:
             return plat::statusBarText(r.gadget, r.index);
+        case Shows::BoxPattern:
+            return boxPatterns(boxes);
     }
     return std::string();
 }
@@ -167,7 +205,7 @@ inline std::string shownText(const Row& r, const std::vector<plat::RequesterCall
 inline const char* showsName(Shows s) {
     static const char* const names[] = {"window title", "tab",          "list header", "gadget",
                                         "tab texts",    "window texts", "box title",   "box text",
-                                        "menu item",    "status bar"};
+                                        "menu item",    "status bar",   "file types"};
     return names[static_cast<int>(s)];
 }
 
@@ -209,6 +247,7 @@ inline void checkMeanings(const Program& program, const std::vector<Row>& rows) 
                     continue;
                 } else {
                     boxes.clear();
+                    keptWindows().clear();
                     open->second();
                     settleEvents();
                 }

@@ -152,8 +152,8 @@ TEST_F(RangeOperations, SequenceImportedFromAnotherFileShiftedByTheOffset) {
 }
 
 TEST_F(RangeOperations, ALaterFailedCheckGivesTheMessage) {
-    const std::string vonNotBelowBis =
-        fahrplanText(190) + "'von Aktion' ist größer oder gleich 'bis Aktion'      " + "    ";
+    ASSERT_NE(fahrplanText(66).find("'von Aktion' ist größer oder gleich 'bis Aktion'"), std::string::npos);
+    const std::string vonNotBelowBis = fahrplanText(190) + fahrplanText(66) + "      " + "    ";
     struct Case {
         std::vector<std::pair<int, std::string>> fields;
         std::string message;
