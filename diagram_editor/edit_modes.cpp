@@ -54,10 +54,11 @@ void paletteWindow(int window, int w, int h, int titleText) {
     int x = g.x, y = g.y;
     // Below the menu and the tool bar the user works with beside it.
     constexpr int kGap = 10;
-    const int barsBottom =
-        plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) + plat::toolBarHeight(kEditorToolbar);
+    const int barsBottom = plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
+                           plat::toolBarHeight(kEditorToolbar);
     const int mainLeft = plat::windowX(kEditorFenster);
-    const int mainRight = mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
+    const int mainRight =
+        mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
     if (x == 0 && y == 0) {
         // No place of its own yet: at the drawing area's top right corner.
         x = mainLeft + plat::windowFrameLeft(kEditorFenster) + plat::windowWidth(kEditorFenster) - w -

@@ -158,8 +158,10 @@ DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
     }
     // The routes belong to the layout: a copy under a new name takes the route file along,
     // never over one that the new name already has.
-    const std::string alteRouten = routeFileNameFor(bisher), neueRouten = routeFileNameFor(GleisbildDateiName);
-    if (plat::toUpperAscii(plat::resolvePath(alteRouten)) != plat::toUpperAscii(plat::resolvePath(neueRouten)) &&
+    const std::string alteRouten = routeFileNameFor(bisher),
+                      neueRouten = routeFileNameFor(GleisbildDateiName);
+    if (plat::toUpperAscii(plat::resolvePath(alteRouten)) !=
+            plat::toUpperAscii(plat::resolvePath(neueRouten)) &&
         plat::fileExists(alteRouten) && !plat::fileExists(neueRouten))
         plat::copyFile(alteRouten, neueRouten);
     setEditorTitle(GleisbildDateiName);

@@ -531,7 +531,8 @@ namespace {
 // Colours 0 and 1 are no colour values here: the callers mean "the block's plain colour", which
 // is the free-block colour, or the colour of a block without address.
 int32_t plainBlockColour(int32_t block) {
-    return FarbTabelle[blockInCapacity(block) && BlockTabelle[block].adresse == 0 ? ColBlockNoAddress : ColBlockFree];
+    return FarbTabelle[blockInCapacity(block) && BlockTabelle[block].adresse == 0 ? ColBlockNoAddress
+                                                                                  : ColBlockFree];
 }
 }  // namespace
 
@@ -544,7 +545,8 @@ int BlockFarbigZeichnenPr(int32_t block, int32_t farbe, int8_t eigen) {
 }
 
 void forgetDiagramMarkers() {
-    for (auto* liste : {&WeicheMarkierungListe, &SignalMarkierungListe, &TasterMarkierungListe, &LedMarkierungListe}) {
+    for (auto* liste :
+         {&WeicheMarkierungListe, &SignalMarkierungListe, &TasterMarkierungListe, &LedMarkierungListe}) {
         for (const MarkierungsFleckDaten& f : *liste) plat::freeImage(f.bild);
         liste->clear();
     }

@@ -82,7 +82,7 @@ constexpr int kMenuLok = 418;
 constexpr int kMenuSound = 419;
 constexpr int kMenuKopieren = 453;
 constexpr int kMenuGleisbildZeigen = 890;  // shows the diagram window again after its close box
-constexpr int kMenuSpracheErste = 859;  // 859..862
+constexpr int kMenuSpracheErste = 859;     // 859..862
 
 constexpr int kMaxListenZeilen = 64;
 // The toolbar's picture strip in the installation folder.

@@ -26,11 +26,17 @@ std::vector<int32_t> SprungListe;
 
 namespace {
 
-constexpr plat::Colour rgb(int r, int g, int b) { return plat::Colour(r | (g << 8) | (b << 16)); }
+constexpr plat::Colour rgb(int r, int g, int b) {
+    return plat::Colour(r | (g << 8) | (b << 16));
+}
 
-ListenVerweis actionOfRow(int row) { return timetableAction(GewaehlteSequenz, row + 1); }
+ListenVerweis actionOfRow(int row) {
+    return timetableAction(GewaehlteSequenz, row + 1);
+}
 
-std::string cell(int row, int column) { return plat::editGridText(kActionGrid, row, column); }
+std::string cell(int row, int column) {
+    return plat::editGridText(kActionGrid, row, column);
+}
 void setCell(int row, int column, const std::string& text) {
     plat::editGridSetText(kActionGrid, row, column, text);
 }
@@ -40,11 +46,18 @@ const std::string& command(const FahrplanAktionDaten* a, int column) {
     if (!a) return none;
     return KommandoTabelle.cell(a->buchstabe1, a->buchstabe2, column);
 }
-bool has(const FahrplanAktionDaten* a, int column) { return !command(a, column).empty(); }
-int number(const std::string& s) { return editorNumber(s); }
-bool branches(const FahrplanAktionDaten* a) { return has(a, KommandoSpalteVerzweigung); }
-int parameterType(const FahrplanAktionDaten* a) { return a ? number(command(a, KommandoSpalteTyp2)) : 0; }
-
+bool has(const FahrplanAktionDaten* a, int column) {
+    return !command(a, column).empty();
+}
+int number(const std::string& s) {
+    return editorNumber(s);
+}
+bool branches(const FahrplanAktionDaten* a) {
+    return has(a, KommandoSpalteVerzweigung);
+}
+int parameterType(const FahrplanAktionDaten* a) {
+    return a ? number(command(a, KommandoSpalteTyp2)) : 0;
+}
 
 // The item list of column 8 by parameter type; empty for a text cell.
 const std::string* choiceList(const FahrplanAktionDaten* a) {
@@ -81,7 +94,9 @@ bool isNumber(const std::string& text) {
     return digit < t.size() && t[digit] >= '0' && t[digit] <= '9';
 }
 
-std::string firstItem(const std::string& list) { return list.substr(0, list.find('\n')); }
+std::string firstItem(const std::string& list) {
+    return list.substr(0, list.find('\n'));
+}
 
 std::string rowText(int aktion) {
     std::string num = std::to_string(aktion);
@@ -92,8 +107,9 @@ std::string rowText(int aktion) {
     const bool v1 = !a->wert1Text.empty();
     const auto target = [](int t) { return t >= 1 ? std::to_string(t) : std::string(); };
     out += "\n" + a->gruppe + "\n" + a->kommandoText + "\n" + (v1 ? a->bezeichnung1 : "") + "\n" +
-           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + a->parameterWert2 + "\n" + a->bezeichnung3 +
-           "\n" + a->wert3 + "\n" + target(a->ja) + "\n" + target(a->nein) + "\n" + a->kommentar;
+           (v1 ? a->wert1Text : "") + "\n" + a->bezeichnung2 + "\n" + a->parameterWert2 + "\n" +
+           a->bezeichnung3 + "\n" + a->wert3 + "\n" + target(a->ja) + "\n" + target(a->nein) + "\n" +
+           a->kommentar;
     return out;
 }
 
@@ -107,13 +123,14 @@ void noteReturn(int row, int column, int focus) {
     AktionsGitterFehlerFokus = focus;
 }
 
-
 void setLocoName(const std::string& name) {
     LetzterLokname = name;
     plat::setGadgetText(kLocoChooser, name);
 }
 
-bool ctrlHeld() { return plat::ctrlKeyDown(); }
+bool ctrlHeld() {
+    return plat::ctrlKeyDown();
+}
 
 int validate(EingabeGitterEreignisDaten* b) {
     FahrplanGeaendert = 1;
@@ -140,8 +157,9 @@ int validate(EingabeGitterEreignisDaten* b) {
                           hi = number(command(a, KommandoSpalteMaximum1));
                 if (!isNumber(text) || v < lo || v > hi) {
                     error(fahrplanText(231), std::string(10, ' ') + fahrplanText(260) + "   " + text + "   " +
-                                                 fahrplanText(261) + "\n\n" + fahrplanText(232) + std::to_string(lo) +
-                                                 "\n" + fahrplanText(233) + std::to_string(hi));
+                                                 fahrplanText(261) + "\n\n" + fahrplanText(232) +
+                                                 std::to_string(lo) + "\n" + fahrplanText(233) +
+                                                 std::to_string(hi));
                     return 0;
                 }
             }
@@ -178,8 +196,8 @@ int validate(EingabeGitterEreignisDaten* b) {
                 const int v = number(text), lo = number(command(a, KommandoSpalteMinimum3)),
                           hi = number(command(a, KommandoSpalteMaximum3));
                 if (!isNumber(text) || v < lo || v > hi) {
-                    error(fahrplanText(235),
-                          fahrplanText(232) + std::to_string(lo) + "\n" + fahrplanText(233) + std::to_string(hi));
+                    error(fahrplanText(235), fahrplanText(232) + std::to_string(lo) + "\n" +
+                                                 fahrplanText(233) + std::to_string(hi));
                     return 0;
                 }
             }
@@ -244,7 +262,8 @@ void parameter2Default(int row, const FahrplanAktionDaten* a) {
 int usedColumn(int row, int target, const FahrplanAktionDaten* a) {
     const bool jumps = branches(a) || (a->buchstabe1 == 'W' && !a->parameterWert2.empty() &&
                                        !cell(row, 8).empty() && cell(row, 8)[0] == 'T');
-    const bool wOffers = a->buchstabe1 != 'W' || branches(a) || (!cell(row, 8).empty() && cell(row, 8)[0] == 'T');
+    const bool wOffers =
+        a->buchstabe1 != 'W' || branches(a) || (!cell(row, 8).empty() && cell(row, 8)[0] == 'T');
     (void)jumps;
     if (target <= 6 && has(a, KommandoSpalteHinweis1)) return 6;
     if (target <= 8 && has(a, KommandoSpalteHinweis2)) return 8;
@@ -270,7 +289,8 @@ void showJumpMenu(int row) {
         else if (a->gruppe == fahrplanText(229) && number(a->wert1Text) == me)
             text = 228;
         if (!text) continue;
-        plat::menuItem(703 + int(SprungListe.size()), fahrplanText(170) + std::to_string(i) + fahrplanText(text));
+        plat::menuItem(703 + int(SprungListe.size()),
+                       fahrplanText(170) + std::to_string(i) + fahrplanText(text));
         SprungListe.push_back(i);
     }
     plat::displayPopupMenu(702, kEditorWindow);
@@ -286,7 +306,8 @@ void goBack(int targetRow) {
 
 int moveToAllowed(EingabeGitterEreignisDaten* b) {
     plat::setGadgetText(kActionNumber, std::to_string(b->row + 1));
-    if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences) SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
+    if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
+        SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
     const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
     if (b->row != currentRow && AktionNeuKennung) {
         if (AktionZeilePruefenPr(0)) AktionNeuKennung = 0;
@@ -363,7 +384,8 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
                 }
                 if (ctrlHeld()) {
                     int jump = 0;
-                    if (b->column == 6 && a->gruppe == fahrplanText(229) && a->kommandoText == fahrplanText(230))
+                    if (b->column == 6 && a->gruppe == fahrplanText(229) &&
+                        a->kommandoText == fahrplanText(230))
                         jump = number(a->wert1Text);
                     if (b->column == 11 || b->column == 12) jump = number(cell(row, b->column));
                     if (jump >= 1 && jump <= kActionCount) {
@@ -417,7 +439,8 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
         return;
     }
     if (b->column == 3) {
-        const bool control = ch == 1 || ch == 3 || ch == 6 || ch == 12 || ch == 20 || ch == 22 || ch == 24 || ch == 26;
+        const bool control =
+            ch == 1 || ch == 3 || ch == 6 || ch == 12 || ch == 20 || ch == 22 || ch == 24 || ch == 26;
         if (!control && ch < 64 && ch != 127) return;
     }
     if (ch >= 'a' && ch <= 'z') ch -= 32;
@@ -474,7 +497,8 @@ void createActionGrid(int x, int y, int w, int h) {
     EingabeGitterErstellenPr(kActionGrid, x, y, w, h, 18, 0x10000, 0);
     const int widths[] = {48, 30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};
     const int titles[] = {101, 0, 102, 103, 0, 104, 0, 105, 0, 106, 107, 108, 109};
-    for (int c = 0; c < 13; ++c) plat::editGridAddColumn(kActionGrid, titles[c] ? fahrplanText(titles[c]) : "", widths[c]);
+    for (int c = 0; c < 13; ++c)
+        plat::editGridAddColumn(kActionGrid, titles[c] ? fahrplanText(titles[c]) : "", widths[c]);
     EingabeGitterCallbackSetzenPr(kActionGrid, AktionsGitterCallbackPr);
 }
 
@@ -575,9 +599,9 @@ int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
                 case 11:
                 case 12: {
                     const int t = number(cell(b->row, b->column)), r = b->row;
-                    b->textColour = t <= 0        ? 0
-                                    : t == r + 1  ? rgb(255, 0, 0)
-                                    : t == r + 2  ? rgb(0, 200, 0)
+                    b->textColour = t <= 0          ? 0
+                                    : t == r + 1    ? rgb(255, 0, 0)
+                                    : t == r + 2    ? rgb(0, 200, 0)
                                     : r + 1 < t - 1 ? rgb(0, 0, 250)
                                                     : 0;
                     break;
@@ -627,7 +651,8 @@ bool AktionZeilePruefenPr(int c) {
             failed = true;
         } else if (v[0] != '=') {
             const int n = number(v);
-            if (n < number(command(a, KommandoSpalteMinimum1)) || n > number(command(a, KommandoSpalteMaximum1))) {
+            if (n < number(command(a, KommandoSpalteMinimum1)) ||
+                n > number(command(a, KommandoSpalteMaximum1))) {
                 back = 6;
                 failed = true;
             } else if (a->buchstabe1 == 'A') {
@@ -775,8 +800,8 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
             help(command(a, KommandoSpalteHinweis1));
             setCell(row, 5, command(a, KommandoSpalteBezeichnung1));
             if (a && (a->buchstabe1 == 'E' || (a->buchstabe1 == 'L' && a->buchstabe2 == 'D')) &&
-                FahrstrassenNamenVorhanden &&
-                plat::gadgetState(kRoutesCheck) && (cell(row, 6).empty() || ctrlHeld())) {
+                FahrstrassenNamenVorhanden && plat::gadgetState(kRoutesCheck) &&
+                (cell(row, 6).empty() || ctrlHeld())) {
                 if (plat::menuExists(38)) plat::freeMenu(38);
                 if (plat::createPopupMenu(38)) {
                     for (const FahrstrassenNameDaten& f : FahrstrassenNamenListe)

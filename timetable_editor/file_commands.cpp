@@ -10,8 +10,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/utf8_text.h"
-#include "timetable_editor/commands.h"
 #include "timetable_editor/action_grid.h"
+#include "timetable_editor/commands.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
@@ -26,14 +26,15 @@ int HilfeZeilenLeerenPr() {
 }
 
 int SprungzielFensterOeffnenPr() {
-    if (!plat::openWindow(kJumpTargetWindow, 20, 20, 330, 210, fahrplanText(134), plat::WinSystemMenu | plat::WinTitleBar,
-                          kEditorWindow))
+    if (!plat::openWindow(kJumpTargetWindow, 20, 20, 330, 210, fahrplanText(134),
+                          plat::WinSystemMenu | plat::WinTitleBar, kEditorWindow))
         return 0;
     plat::useGadgetList(kJumpTargetWindow);
     plat::listViewGadget(486, 1, 1, 328, 170, "", 320, plat::GfNoHeader);
     for (int t = 135; t <= 140; ++t) plat::addGadgetItem(486, -1, fahrplanText(t));
     plat::addGadgetItem(486, -1, "");
-    plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(AktionsGitterZeile + 1, 4) + fahrplanText(142));
+    plat::addGadgetItem(486, -1,
+                        fahrplanText(141) + plat::zeroPad(AktionsGitterZeile + 1, 4) + fahrplanText(142));
     plat::addGadgetItem(486, -1, "");
     plat::buttonGadget(488, 190, 180, 80, 26, fahrplanText(143));
     plat::checkBoxGadget(487, 10, 180, 180, 20, fahrplanText(144));
@@ -66,7 +67,8 @@ namespace {
 bool mayDiscardChanges() {
     if (!FahrplanGeaendert) return true;
     const std::string text = fahrplanText(265) + "\n" + fahrplanText(266) + "\n" + fahrplanText(267);
-    return plat::messageRequester(fahrplanText(264), text, plat::MbYesNo | plat::MbIconWarning) == plat::IdYes;
+    return plat::messageRequester(fahrplanText(264), text, plat::MbYesNo | plat::MbIconWarning) ==
+           plat::IdYes;
 }
 
 void afterRead() {
@@ -79,7 +81,8 @@ void afterRead() {
 
 int FahrplanOeffnenPr(const std::string&) {
     if (!mayDiscardChanges()) return 0;
-    const std::string name = plat::openFileRequester(fahrplanText(300), timetableRequesterStart(), fahrplanText(301));
+    const std::string name =
+        plat::openFileRequester(fahrplanText(300), timetableRequesterStart(), fahrplanText(301));
     if (name.empty()) return 0;
     FahrplanDateiName = name;
     AktionenLoeschenPr(0);
@@ -123,8 +126,8 @@ int SequenzLoeschenPr(int modus) {
         SequenzAnzeigenPr(1);
     };
     if (modus == 1) {
-        if (plat::messageRequester(fahrplanText(123), fahrplanText(127), plat::MbYesNo | plat::MbIconQuestion) ==
-            plat::IdYes)
+        if (plat::messageRequester(fahrplanText(123), fahrplanText(127),
+                                   plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
             clearAll();
         return 0;
     }
@@ -140,8 +143,8 @@ int SequenzLoeschenPr(int modus) {
             SequenzAnzeigenPr(1);
         }
     } else if (first == plat::IdNo) {
-        if (plat::messageRequester(fahrplanText(128), fahrplanText(133), plat::MbYesNo | plat::MbIconQuestion) ==
-            plat::IdYes)
+        if (plat::messageRequester(fahrplanText(128), fahrplanText(133),
+                                   plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
             clearAll();
     }
     return 0;
@@ -168,7 +171,8 @@ int FahrplanHilfePr() {
 }
 
 int SequenzImportDateiWaehlenPr() {
-    const std::string name = plat::openFileRequester(fahrplanText(148), timetableRequesterStart(), fahrplanText(149));
+    const std::string name =
+        plat::openFileRequester(fahrplanText(148), timetableRequesterStart(), fahrplanText(149));
     if (name.empty()) return 0;
     // Only a file that can be read is offered for the import; otherwise nothing happens.
     std::vector<std::string> lines;
@@ -199,8 +203,9 @@ int LokKategorienAnzeigenPr() {
     for (const std::string& line : lines) {
         const size_t comma = line.find(',');
         const std::string first = line.substr(0, comma);
-        const std::string second =
-            comma == std::string::npos ? std::string() : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
+        const std::string second = comma == std::string::npos
+                                       ? std::string()
+                                       : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
         plat::addGadgetItem(982, -1, "  " + first + "\n" + second);
     }
     plat::useGadgetList(kEditorWindow);

@@ -304,7 +304,8 @@ int FahrplanAltDateiImportierenPr() {
     if (FahrplanGeaendert &&
         !askYesNo(fahrplanText(264), fahrplanText(265) + "\n" + fahrplanText(266) + "\n" + fahrplanText(267)))
         return 0;
-    const std::string chosen = openFileRequest(fahrplanText(150), timetableRequesterStart(), fahrplanText(151));
+    const std::string chosen =
+        openFileRequest(fahrplanText(150), timetableRequesterStart(), fahrplanText(151));
     if (chosen.empty()) return 0;
     // The file is read whole before anything is replaced: an unreadable one changes nothing.
     std::vector<std::string> lines;

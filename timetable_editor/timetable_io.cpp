@@ -46,8 +46,8 @@ std::string normalisedTimetableName(const std::string& path) {
 }
 
 int FahrplanSpeichernUnterPr(uint8_t neu) {
-    const std::string p =
-        saveFileRequest(fahrplanText(neu ? 123 : 273), timetableRequesterStart(), fahrplanText(neu ? 124 : 274));
+    const std::string p = saveFileRequest(fahrplanText(neu ? 123 : 273), timetableRequesterStart(),
+                                          fahrplanText(neu ? 124 : 274));
     if (p.empty() || plat::folderExists(p)) return 0;
     // The name is tested as it will be written, so that "plan" never replaces "PLAN.FP3"
     // (or "plan.fp3", names resolve in any case) without the question.

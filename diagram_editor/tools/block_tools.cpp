@@ -109,7 +109,8 @@ void BlockSegmentIndexPr() {
     for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
         const int b = BlockSegmentListe[i].block;
         if (blockInCapacity(b))
-            BlockSegmentListe[i].teil = static_cast<int16_t>(static_cast<int>(i) - BlockTabelle[b].ersterSegment + 1);
+            BlockSegmentListe[i].teil =
+                static_cast<int16_t>(static_cast<int>(i) - BlockTabelle[b].ersterSegment + 1);
     }
 }
 
@@ -247,7 +248,8 @@ void openBlockWindow(int block) {
         plat::setGadgetText(658, std::to_string(d.bit));
         plat::setGadgetText(659, std::to_string(d.bus));
         if (d.blockWert > 0) plat::setGadgetText(660, std::to_string(d.blockWert));
-        if (d.automatikGeschwindigkeit > 0) plat::setGadgetText(661, std::to_string(d.automatikGeschwindigkeit));
+        if (d.automatikGeschwindigkeit > 0)
+            plat::setGadgetText(661, std::to_string(d.automatikGeschwindigkeit));
         plat::setGadgetText(662, d.name);
         plat::setGadgetState(663, d.drmOption != 0);
         plat::setGadgetState(664, d.pfeilOption != 0);
@@ -375,8 +377,9 @@ int BlockUebernehmenPr(int32_t block) {
                 const AdressEintragDaten& x = *zelle->erster;
                 const std::string wo =
                     std::to_string(e.bus) + ":" + std::to_string(e.adresse) + ":" + std::to_string(e.bit);
-                plat::messageRequester(T(136), meldungText(787, {wo, kindText(x.art) + " " + std::to_string(x.nummer)}),
-                                       plat::MbOk | plat::MbIconError);
+                plat::messageRequester(
+                    T(136), meldungText(787, {wo, kindText(x.art) + " " + std::to_string(x.nummer)}),
+                    plat::MbOk | plat::MbIconError);
                 return 0;
             }
         }
@@ -433,7 +436,8 @@ int BlockUebernehmenPr(int32_t block) {
     neu.sequenzLok = alt.sequenzLok;
     storeEntries(neu, e);
     AdressEintragEntfernenPr(ObjektTypBlock, block, alt.bus, alt.adresse, alt.bit - 1);
-    if (e.adresse >= 1 && e.bit >= 1) AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
+    if (e.adresse >= 1 && e.bit >= 1)
+        AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
     clearBlockRecord(block);
     GleisbildGeaendert = true;
     BlockSegmentIndexPr();
@@ -471,15 +475,16 @@ int BlockEigenschaftenPr(int32_t block) {
         }
         if (e.kind == plat::EventGadget && e.gadget == 670) {
             const int bus = static_cast<int>(std::clamp<long long>(numberOf(659), 0, 8));
-            plat::messageRequester(T(390), meldungText(391, {std::to_string(bus),
-                                                             std::to_string(BusZuordnungTabelle[bus].port)}),
-                                   plat::MbOk);
+            plat::messageRequester(
+                T(390),
+                meldungText(391, {std::to_string(bus), std::to_string(BusZuordnungTabelle[bus].port)}),
+                plat::MbOk);
             plat::setGadgetState(670, 0);
             continue;
         }
         const bool ok = (e.kind == plat::EventGadget && e.gadget == 668) ||
-                        (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn &&
-                         e.window == kBlockFenster);
+                        (e.kind == plat::EventKey && e.type == plat::WmKeyDown &&
+                         e.wParam == plat::VkReturn && e.window == kBlockFenster);
         if (!ok) continue;
         ergebnis = BlockUebernehmenPr(block);
         if (ergebnis == 0) continue;
@@ -545,10 +550,10 @@ void BlockDurchgehenPr() {
                 break;
             }
             const plat::Event e = plat::currentEvent();
-            const bool links = e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
-                               e.type == plat::EtLeftClick;
-            const bool rechts = e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
-                                e.type == plat::EtRightClick;
+            const bool links =
+                e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtLeftClick;
+            const bool rechts =
+                e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtRightClick;
             const bool taste = e.kind == plat::EventKey && e.type == plat::WmKeyUp;
             if (links || (taste && e.wParam == plat::VkReturn)) break;
             if (rechts || (taste && (e.wParam == plat::VkEscape || e.wParam == 'A'))) {
@@ -570,9 +575,11 @@ void BlockMarkenVerschiebenPr(int32_t block, int32_t dx, int32_t dy, int8_t skip
     if (skip) return;
     const Sicht s = sicht();
     for (auto& l : BlockBezeichnerListe)
-        if (l.block == block && sichtbar(s, l.x, l.y)) l.x = static_cast<int16_t>(l.x + dx), l.y = static_cast<int16_t>(l.y + dy);
+        if (l.block == block && sichtbar(s, l.x, l.y))
+            l.x = static_cast<int16_t>(l.x + dx), l.y = static_cast<int16_t>(l.y + dy);
     for (auto& p : BlockPfeilListe)
-        if (p.block == block && sichtbar(s, p.x, p.y)) p.x = static_cast<int16_t>(p.x + dx), p.y = static_cast<int16_t>(p.y + dy);
+        if (p.block == block && sichtbar(s, p.x, p.y))
+            p.x = static_cast<int16_t>(p.x + dx), p.y = static_cast<int16_t>(p.y + dy);
     for (auto& c : WeicheZellenListe) {
         if (c.block != block || !sichtbar(s, c.x, c.y)) continue;
         c.x = static_cast<int16_t>(c.x + dx);
@@ -598,7 +605,8 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
         std::vector<int> herkunft;
         const Sicht s = sicht();
         if (band) {
-            for (size_t i = 0; i < GummibandListe.size(); ++i) segmente.push_back(GummibandListe[i]), herkunft.push_back(static_cast<int>(i));
+            for (size_t i = 0; i < GummibandListe.size(); ++i)
+                segmente.push_back(GummibandListe[i]), herkunft.push_back(static_cast<int>(i));
         } else {
             for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
                 const BlockSegmentEntry& e = BlockSegmentListe[i];
@@ -619,12 +627,19 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
             if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam >= plat::VkLeft &&
                 e.wParam <= plat::VkDown) {
                 const int k = static_cast<int>(e.wParam);
-                plat::setMousePosition(plat::mouseScreenX() + (k == plat::VkLeft ? -5 : k == plat::VkRight ? 5 : 0),
-                                       plat::mouseScreenY() + (k == plat::VkUp ? -5 : k == plat::VkDown ? 5 : 0));
-            } else if ((e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) ||
-                       (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtRightClick)) {
+                plat::setMousePosition(plat::mouseScreenX() + (k == plat::VkLeft    ? -5
+                                                               : k == plat::VkRight ? 5
+                                                                                    : 0),
+                                       plat::mouseScreenY() + (k == plat::VkUp     ? -5
+                                                               : k == plat::VkDown ? 5
+                                                                                   : 0));
+            } else if ((e.kind == plat::EventKey && e.type == plat::WmKeyDown &&
+                        e.wParam == plat::VkEscape) ||
+                       (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                        e.type == plat::EtRightClick)) {
                 fertig = true;
-            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
+            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                       e.type == plat::EtMouseMove) {
                 if (segmente.empty()) {
                     plat::messageRequester(T(146), T(743), plat::MbOk);
                     fertig = true;
@@ -646,7 +661,8 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
                 gesamtY += dy;
                 refreshDrawingArea();
                 drawSegmentsXor(segmente);
-            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtLeftClick) {
+            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                       e.type == plat::EtLeftClick) {
                 uebernehmen = true;
                 fertig = true;
             }
@@ -694,7 +710,8 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
         while (!fertig) {
             if (!toolWaitEvent()) break;
             const plat::Event e = plat::currentEvent();
-            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
+            if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                e.type == plat::EtMouseMove) {
                 const int x = toolMouseX(), y = toolMouseY();
                 if (altX >= 0) {
                     const int dx = (x - altX) / 5 * 5, dy = (y - altY) / 5 * 5;
@@ -707,7 +724,8 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                 } else {
                     altX = x, altY = y;
                 }
-            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtLeftClick) {
+            } else if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                       e.type == plat::EtLeftClick) {
                 // An empty band has nothing to store: the dialog would make a block without track.
                 if (GummibandListe.empty()) {
                     fertig = true;
@@ -721,8 +739,10 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                     GleisbildGeaendert = true;
                     fertig = true;
                 }
-            } else if ((e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtRightClick) ||
-                       (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
+            } else if ((e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget &&
+                        e.type == plat::EtRightClick) ||
+                       (e.kind == plat::EventKey && e.type == plat::WmKeyDown &&
+                        e.wParam == plat::VkEscape)) {
                 GummibandListe.clear();
                 fertig = true;
             }
@@ -750,9 +770,11 @@ namespace {
 void clearSegmentCells(const BlockSegmentEntry& s) {
     const int c1 = s.x1 / 5, r1 = s.y1 / 5, c2 = s.x2 / 5, r2 = s.y2 / 5;
     if (c1 == c2) {
-        for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r) BlockZelleLoeschenPr(c1, r, s.block, s.teil);
+        for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+            BlockZelleLoeschenPr(c1, r, s.block, s.teil);
     } else if (r1 == r2) {
-        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c) BlockZelleLoeschenPr(c, r1, s.block, s.teil);
+        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
+            BlockZelleLoeschenPr(c, r1, s.block, s.teil);
     } else {
         // One cell per row, the column stepping towards the other end.
         const int schritt = r2 > r1 ? 1 : -1, spalte = c2 > c1 ? 1 : -1;
@@ -815,7 +837,9 @@ void BlockLoeschenPr(int8_t pick) {
             editorRedraw();
         } else if (knopf == 438 && BlockTabelle[block].segmentAnzahl >= 2) {
             for (size_t i = 0; i < BlockSegmentListe.size(); ++i) {
-                if (BlockSegmentListe[i].block != block || BlockSegmentListe[i].teil != MausTreffer.BlockSegment) continue;
+                if (BlockSegmentListe[i].block != block ||
+                    BlockSegmentListe[i].teil != MausTreffer.BlockSegment)
+                    continue;
                 clearSegmentCells(BlockSegmentListe[i]);
                 BlockSegmentListe.erase(BlockSegmentListe.begin() + static_cast<long>(i));
                 break;
@@ -833,8 +857,8 @@ void BlockLoeschenPr(int8_t pick) {
     }
 }
 
-void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weichen, int8_t signale, int8_t taster,
-                      int8_t leds) {
+void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weichen, int8_t signale,
+                      int8_t taster, int8_t leds) {
     if (!blockInCapacity(block)) return;
     BlockDaten& d = BlockTabelle[block];
     GleisbildGeaendert = true;
@@ -854,7 +878,8 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                 WeicheDaten& t = WeicheTabelle[w];
                 // The address index loses the turnout too, so no phantom conflict stays behind.
                 AdressEintragEntfernenPr(ObjektTypWeiche, w, t.bus, t.adresse, t.bit - 1);
-                if (t.rmAdresse > 0) AdressEintragEntfernenPr(ObjektTypWeicheRM, w, t.bus, t.rmAdresse, t.bit - 1);
+                if (t.rmAdresse > 0)
+                    AdressEintragEntfernenPr(ObjektTypWeicheRM, w, t.bus, t.rmAdresse, t.bit - 1);
                 t = WeicheDaten{};
             }
         }
@@ -877,15 +902,18 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
         if (taster && d.tasterKette != 0) {
             std::vector<int> betroffen;
             for (const auto& k : BlockTasterListe)
-                if (k.block == block && k.objekt >= 1 && k.objekt <= kMaxDiagramButton) betroffen.push_back(k.objekt);
+                if (k.block == block && k.objekt >= 1 && k.objekt <= kMaxDiagramButton)
+                    betroffen.push_back(k.objekt);
             BlockTasterListe.erase(std::remove_if(BlockTasterListe.begin(), BlockTasterListe.end(),
                                                   [&](const BlockChainLink& k) {
-                                                      return k.block == block && k.objekt <= kMaxDiagramButton;
+                                                      return k.block == block &&
+                                                             k.objekt <= kMaxDiagramButton;
                                                   }),
                                    BlockTasterListe.end());
             for (int t : betroffen) {
                 TasterDaten& td = TasterTabelle[t];
-                if (td.adresse > 0 && td.bit > 0) AdressEintragEntfernenPr(ObjektTypTaster, t, td.bus, td.adresse, td.bit - 1);
+                if (td.adresse > 0 && td.bit > 0)
+                    AdressEintragEntfernenPr(ObjektTypTaster, t, td.bus, td.adresse, td.bit - 1);
                 TasterZellenListe.erase(std::remove_if(TasterZellenListe.begin(), TasterZellenListe.end(),
                                                        [&](const ButtonCell& c) { return c.taster == t; }),
                                         TasterZellenListe.end());
@@ -898,7 +926,8 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                 if (k.block == block && ledInCapacity(k.objekt)) betroffen.push_back(k.objekt);
             for (int l : betroffen) {
                 LedDaten& ld = LedTabelle[l];
-                if (ld.adresse > 0 && ld.bit > 0) AdressEintragEntfernenPr(ObjektTypLed, l, ld.bus, ld.adresse, ld.bit - 1);
+                if (ld.adresse > 0 && ld.bit > 0)
+                    AdressEintragEntfernenPr(ObjektTypLed, l, ld.bus, ld.adresse, ld.bit - 1);
                 LedZellenListe.erase(std::remove_if(LedZellenListe.begin(), LedZellenListe.end(),
                                                     [&](const LedCell& c) { return c.led == l; }),
                                      LedZellenListe.end());

@@ -419,7 +419,8 @@ bool partnersAcceptable(int s) {
     for (const auto& [gadget, zweiter] : {std::pair{749, false}, std::pair{750, true}}) {
         const int p = fieldNumber(gadget);
         const SignalDaten& d = SignalTabelle[s];
-        if (p <= 0 || p == s || p == (zweiter ? d.zweiterPartner : d.ersterPartner) || !signalValid(p)) continue;
+        if (p <= 0 || p == s || p == (zweiter ? d.zweiterPartner : d.ersterPartner) || !signalValid(p))
+            continue;
         const int andere = zweiter ? SignalTabelle[p].zweiterPartner : SignalTabelle[p].ersterPartner;
         if (andere != 0 && andere != s) {
             infoBox(313, withNumbers(372, p, andere));
