@@ -87,7 +87,7 @@ bool serverSendRaw(const std::string& bytes) {
 }
 
 void onWindowThread(const std::function<void()>& work) {
-    if (onWorkerThread() && plat::guiReady())
+    if (plat::guiReady() && !plat::isGuiThread())
         plat::runOnGuiThread(work);
     else
         work();

@@ -44,12 +44,13 @@ struct ServerTimes {
 extern ServerTimes serverTimes;
 
 // ---- connection and log-in
-// GleisbildDateiName belongs to the window thread. A name the server link learns on the
-// worker (a reconnection's log-in, a download) is handed over to it and arrives before the
-// window messages the worker posts afterwards; on any other thread it is set at once.
+// GleisbildDateiName belongs to the window thread. A name learned on another thread (the
+// worker's reconnection log-in or download, the command engine's reload) is handed over to it
+// and arrives before the window messages that thread posts afterwards; on the window thread,
+// or before the windows exist, it is set at once.
 void setLayoutFileName(const std::string& name);
 // The same for the other names the window thread owns (FahrplanDateiName,
-// FahrstrassenDateiName): `work` runs on the window thread, handed over from the worker.
+// FahrstrassenDateiName): `work` runs on the window thread, handed over from another thread.
 void onWindowThread(const std::function<void()>& work);
 int NetzwerkStartenPr();
 // The value of FensterMeldungGleisbildGeladen: how the server link named the layout. A
