@@ -35,6 +35,12 @@ std::atomic<bool> ServerNeuVerbinden{false};
 std::string EigenerRechnerName;
 std::string EigeneIpAdresse;
 std::string FahrplanDateiName;
+std::mutex timetableNameLock;
+
+void setTimetableFileName(const std::string& name) {
+    std::lock_guard<std::mutex> l(timetableNameLock);
+    FahrplanDateiName = name;
+}
 std::atomic<bool> FahrplanNachladen{false};
 ServerPaket Empfangspuffer;
 std::string ServerDateiName;
@@ -303,7 +309,7 @@ void FahrplanNameHolenPr() {
     const bool da = plat::fileExists(pfad);
     // The name and the flag that has the window thread read it arrive there together.
     onWindowThread([pfad, da] {
-        FahrplanDateiName = pfad;
+        setTimetableFileName(pfad);
         if (da) FahrplanNachladen = true;
     });
     if (da) {

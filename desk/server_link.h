@@ -24,7 +24,11 @@ extern std::atomic<uint32_t> ServerWiederholZeit;
 extern std::atomic<bool> ServerNeuVerbinden;
 extern std::string EigenerRechnerName;
 extern std::string EigeneIpAdresse;
+// The window thread's; it changes under timetableNameLock (setTimetableFileName), and a
+// reader on another thread (the command engine's reloads) holds the lock.
 extern std::string FahrplanDateiName;
+extern std::mutex timetableNameLock;
+void setTimetableFileName(const std::string& name);
 extern std::atomic<bool> FahrplanNachladen;
 extern ServerPaket Empfangspuffer;  // the last received message
 extern std::string ServerDateiName;
@@ -80,7 +84,9 @@ bool serverSendRaw(const std::string& bytes);
 
 // ---- receiving
 // Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
-// leaves when the server assigns its controller a slot. Worker thread only.
+// leaves when the server assigns its controller a slot. The window thread adds one when it puts
+// a slot loco on a controller while the worker sends and removes them: every access holds
+// serverLogInLock.
 struct ServerAnmeldungDaten {
     uint8_t gesendet = 0;
     uint8_t format = 0;    // decoder format
@@ -88,7 +94,10 @@ struct ServerAnmeldungDaten {
     int16_t regler = 0;    // controller 1..60
 };
 extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+extern std::mutex serverLogInLock;
 void clearServerLogIns();
+// Appends a log-in (not yet sent) as it is.
+void appendServerLogIn(uint8_t format, int16_t locoIndex, int16_t controller);
 // Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
 // list holds it already.
 void addServerLogIn(int controller);
@@ -149,4 +158,4 @@ extern std::string serverFileChosen;
 void serverFileOfferClear();
 
 // The command station's port state as the server last reported it; 5 = running.
-extern int ComZustandLetzter;
+extern std::atomic<int> ComZustandLetzter;
