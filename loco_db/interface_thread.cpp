@@ -290,9 +290,11 @@ void chooseFrame(int port, uint32_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     bool sent = false;
+    // The window thread appends slot commands under the second lock: the list is looked at
+    // only under it.
+    std::unique_lock<std::recursive_mutex> second(lokDbZweiteSperre);
     if (!KcuSlotKommandoListe.empty() || !BusSchreibListe.empty()) {
         {
-            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
             // A command for a slot the KCU never confirmed would move some other loco: dropped.
             while (!KcuSlotKommandoListe.empty() && KcuSlotKommandoListe.front().kind != 1 &&
                    KcuSlotKommandoListe.front().slot >= 32)
@@ -338,6 +340,7 @@ void chooseFrame(int port, uint32_t now) {
                 slotTurn = 0;
             }
         }
+        second.unlock();
         if (!sent && !slotTurn && !BusSchreibListe.empty()) {
             const BusSchreibDaten e = BusSchreibListe.front();
             const int target = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
