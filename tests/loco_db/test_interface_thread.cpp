@@ -624,13 +624,18 @@ TEST_F(LokDbExchange, WindowThreadQueuesSlotCommandsAndMovesTheMeasuringBusWhile
 
 TEST_F(LokDbExchange, ThreadPausesAndStopsAtTheEndOfACycleWithoutHoldingALock) {
     plat::setManualClock(false);
+    // The thread hands the writes over under the first lock: looked at only under it.
+    auto writesLeft = [] {
+        std::lock_guard<std::recursive_mutex> l(lokDbErsteSperre);
+        return BusSchreibListe.size();
+    };
     startInterfaceThread();
     ASSERT_TRUE(interfaceThreadExists());
     bus(0, 3);
     queue(0, 1, 1);
     queue(0, 2, 2);
-    for (int i = 0; i < 500 && !BusSchreibListe.empty(); ++i) plat::sleepMs(2);
-    EXPECT_TRUE(BusSchreibListe.empty());
+    for (int i = 0; i < 500 && writesLeft() > 0; ++i) plat::sleepMs(2);
+    EXPECT_EQ(writesLeft(), 0u);
     pauseInterfaceThread(true);
     {
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
@@ -640,10 +645,10 @@ TEST_F(LokDbExchange, ThreadPausesAndStopsAtTheEndOfACycleWithoutHoldingALock) {
         queueBusWriteLocked(0, 3, 3);
     }
     plat::sleepMs(20);
-    EXPECT_EQ(BusSchreibListe.size(), 1u);  // paused: nothing handed over
+    EXPECT_EQ(writesLeft(), 1u);  // paused: nothing handed over
     pauseInterfaceThread(false);
-    for (int i = 0; i < 500 && !BusSchreibListe.empty(); ++i) plat::sleepMs(2);
-    EXPECT_TRUE(BusSchreibListe.empty());
+    for (int i = 0; i < 500 && writesLeft() > 0; ++i) plat::sleepMs(2);
+    EXPECT_EQ(writesLeft(), 0u);
     stopInterfaceThread(true);
     EXPECT_FALSE(interfaceThreadExists());
     std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
