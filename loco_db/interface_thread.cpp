@@ -675,16 +675,24 @@ int msUntilDue(uint32_t now) {
 // input on its ports or a producer's wake-up until the next thing falls due.
 void waitBetweenPasses() {
     ensureWakePipe();
-    if (wakePipe[0] < 0 || needsPace()) {
-        plat::sleepMs(2);
-        return;
-    }
     pollfd fds[kPortCount + 1];
     int count = 0;
-    fds[count++] = {wakePipe[0], POLLIN, 0};
-    for (int n = 1; n <= kPortCount; ++n)
-        if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
-    const int ready = ::poll(fds, static_cast<nfds_t>(count), msUntilDue(plat::msCounterRead()));
+    int timeoutMs = 0;
+    {
+        // The window thread opens and closes the ports under the first lock: they are looked at
+        // under it, the wait itself holds no lock (a port closed meanwhile wakes it).
+        std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
+        if (!first.owns_lock() || wakePipe[0] < 0 || needsPace()) {
+            if (first.owns_lock()) first.unlock();
+            plat::sleepMs(2);
+            return;
+        }
+        fds[count++] = {wakePipe[0], POLLIN, 0};
+        for (int n = 1; n <= kPortCount; ++n)
+            if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
+        timeoutMs = msUntilDue(plat::msCounterRead());
+    }
+    const int ready = ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (ready <= 0) return;
     if (fds[0].revents != 0) drainWakePipe();
     // A port that hung up stays "ready" without data: back to the plain pace instead of spinning.
