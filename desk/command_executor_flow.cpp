@@ -40,6 +40,7 @@ void counterShown(int c) {
 
 // "Fahrplan\" of "Fahrplan\Name.fp3": up to and including the last "\".
 std::string timetableFolder() {
+    std::lock_guard<std::mutex> l(timetableNameLock);
     const size_t at = FahrplanDateiName.find_last_of('\\');
     return at == std::string::npos ? std::string() : FahrplanDateiName.substr(0, at + 1);
 }
@@ -277,7 +278,7 @@ int KommandoNachladenPr(int kommando) {
         // renaming cursors go: a renaming starts again on the new actions.
         const std::vector<SequenzDaten> before = SequenzTabelle;
         resetCommandEngine();
-        onWindowThread([file] { FahrplanDateiName = file; });
+        onWindowThread([file] { setTimetableFileName(file); });
         readTimetableFile(file);
         for (size_t i = 0; i < before.size() && i < SequenzTabelle.size(); ++i) {
             const SequenzDaten& old = before[i];

@@ -272,7 +272,7 @@ int receiveServerFile(const std::string& name, int mode,
         return 0;
     }
     if (mode == 1) {
-        onWindowThread([pfad] { FahrplanDateiName = pfad; });
+        onWindowThread([pfad] { setTimetableFileName(pfad); });
         return 1;
     }
     setLayoutFileName(pfad);

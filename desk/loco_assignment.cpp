@@ -260,7 +260,7 @@ int ReglerLokZuweisenPr(int n) {
     if (sys > 0) {
         // 6. A slot loco: in use once the server assigns a slot.
         if (ComZustandLetzter == 5)
-            ServerAnmeldeListe.push_back({0, l.format, static_cast<int16_t>(index), static_cast<int16_t>(n)});
+            appendServerLogIn(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
         r.bildDatei = l.bildDatei;
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);

@@ -35,6 +35,12 @@ std::atomic<bool> ServerNeuVerbinden{false};
 std::string EigenerRechnerName;
 std::string EigeneIpAdresse;
 std::string FahrplanDateiName;
+std::mutex timetableNameLock;
+
+void setTimetableFileName(const std::string& name) {
+    std::lock_guard<std::mutex> l(timetableNameLock);
+    FahrplanDateiName = name;
+}
 std::atomic<bool> FahrplanNachladen{false};
 ServerPaket Empfangspuffer;
 std::string ServerDateiName;
@@ -87,7 +93,7 @@ bool serverSendRaw(const std::string& bytes) {
 }
 
 void onWindowThread(const std::function<void()>& work) {
-    if (onWorkerThread() && plat::guiReady())
+    if (plat::guiReady() && !plat::isGuiThread())
         plat::runOnGuiThread(work);
     else
         work();
@@ -303,7 +309,7 @@ void FahrplanNameHolenPr() {
     const bool da = plat::fileExists(pfad);
     // The name and the flag that has the window thread read it arrive there together.
     onWindowThread([pfad, da] {
-        FahrplanDateiName = pfad;
+        setTimetableFileName(pfad);
         if (da) FahrplanNachladen = true;
     });
     if (da) {

@@ -24,7 +24,11 @@ extern std::atomic<uint32_t> ServerWiederholZeit;
 extern std::atomic<bool> ServerNeuVerbinden;
 extern std::string EigenerRechnerName;
 extern std::string EigeneIpAdresse;
+// The window thread's; it changes under timetableNameLock (setTimetableFileName), and a
+// reader on another thread (the command engine's reloads) holds the lock.
 extern std::string FahrplanDateiName;
+extern std::mutex timetableNameLock;
+void setTimetableFileName(const std::string& name);
 extern std::atomic<bool> FahrplanNachladen;
 extern ServerPaket Empfangspuffer;  // the last received message
 extern std::string ServerDateiName;
@@ -44,12 +48,13 @@ struct ServerTimes {
 extern ServerTimes serverTimes;
 
 // ---- connection and log-in
-// GleisbildDateiName belongs to the window thread. A name the server link learns on the
-// worker (a reconnection's log-in, a download) is handed over to it and arrives before the
-// window messages the worker posts afterwards; on any other thread it is set at once.
+// GleisbildDateiName belongs to the window thread. A name learned on another thread (the
+// worker's reconnection log-in or download, the command engine's reload) is handed over to it
+// and arrives before the window messages that thread posts afterwards; on the window thread,
+// or before the windows exist, it is set at once.
 void setLayoutFileName(const std::string& name);
 // The same for the other names the window thread owns (FahrplanDateiName,
-// FahrstrassenDateiName): `work` runs on the window thread, handed over from the worker.
+// FahrstrassenDateiName): `work` runs on the window thread, handed over from another thread.
 void onWindowThread(const std::function<void()>& work);
 int NetzwerkStartenPr();
 // The value of FensterMeldungGleisbildGeladen: how the server link named the layout. A
@@ -79,7 +84,9 @@ bool serverSendRaw(const std::string& bytes);
 
 // ---- receiving
 // Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
-// leaves when the server assigns its controller a slot. Worker thread only.
+// leaves when the server assigns its controller a slot. The window thread adds one when it puts
+// a slot loco on a controller while the worker sends and removes them: every access holds
+// serverLogInLock.
 struct ServerAnmeldungDaten {
     uint8_t gesendet = 0;
     uint8_t format = 0;    // decoder format
@@ -87,7 +94,10 @@ struct ServerAnmeldungDaten {
     int16_t regler = 0;    // controller 1..60
 };
 extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+extern std::mutex serverLogInLock;
 void clearServerLogIns();
+// Appends a log-in (not yet sent) as it is.
+void appendServerLogIn(uint8_t format, int16_t locoIndex, int16_t controller);
 // Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
 // list holds it already.
 void addServerLogIn(int controller);
@@ -148,4 +158,4 @@ extern std::string serverFileChosen;
 void serverFileOfferClear();
 
 // The command station's port state as the server last reported it; 5 = running.
-extern int ComZustandLetzter;
+extern std::atomic<int> ComZustandLetzter;

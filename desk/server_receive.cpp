@@ -29,7 +29,7 @@
 extern std::recursive_mutex serverReceiveLock;
 
 // The command station's port state as the server last reported it ("e"); 5 = running.
-int ComZustandLetzter = 0;
+std::atomic<int> ComZustandLetzter{0};
 
 namespace {
 // The first object registered on bit 0 of an address of bus 0, or null.
@@ -174,10 +174,11 @@ void onComStatus(const ServerPaket& p) {
     proto::comStatus(p, c);
     static const int bilder[6] = {0, 0, 130, 132, 129, 128};
     if (c.state < 2 || c.state > 5) return;
-    if (c.state == 3 && ComZustandLetzter == 5) forSlotControllers(controllerSlotLost);
+    const int vorher = ComZustandLetzter;
+    if (c.state == 3 && vorher == 5) forSlotControllers(controllerSlotLost);
     setStatusPicture(3, bilder[c.state]);
     setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
-    if (c.state == 5 && ComZustandLetzter != 5) {
+    if (c.state == 5 && vorher != 5) {
         clearServerLogIns();
         forSlotControllers(addServerLogIn);
     }
@@ -221,10 +222,13 @@ void onSlotAssigned(const proto::LocoMessage& m) {
         return;
     const int32_t vorher = foundLocoIndex;
     foundLocoIndex = m.locoIndex;
-    auto it = std::find_if(
-        ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
-        [&](const ServerAnmeldungDaten& e) { return e.gesendet != 0 && e.regler == m.controller; });
-    if (it != ServerAnmeldeListe.end()) ServerAnmeldeListe.erase(it);
+    {
+        std::lock_guard<std::mutex> l(serverLogInLock);
+        auto it = std::find_if(
+            ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+            [&](const ServerAnmeldungDaten& e) { return e.gesendet != 0 && e.regler == m.controller; });
+        if (it != ServerAnmeldeListe.end()) ServerAnmeldeListe.erase(it);
+    }
     if (m.slot >= 0 && m.slot <= 31) {
         const LokDaten& lok = LokListe[static_cast<size_t>(m.locoIndex)];
         storeSlotBytes(m.slot, m.light, m.speed, m.f1, m.f9);
@@ -341,10 +345,17 @@ static_assert(dispatch::ordered(kReactions));
 }  // namespace
 
 std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+std::mutex serverLogInLock;
 std::atomic<bool> serverDownloadAnnounced{false};
 
 void clearServerLogIns() {
+    std::lock_guard<std::mutex> l(serverLogInLock);
     ServerAnmeldeListe.clear();
+}
+
+void appendServerLogIn(uint8_t format, int16_t locoIndex, int16_t controller) {
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    ServerAnmeldeListe.push_back({0, format, locoIndex, controller});
 }
 
 void addServerLogIn(int c) {
@@ -354,6 +365,7 @@ void addServerLogIn(int c) {
                                   [&](const LokDaten& l) { return l.name == name && l.adresse == adresse; });
     if (lok == LokListe.end()) return;
     const int index = static_cast<int>(lok - LokListe.begin());
+    std::lock_guard<std::mutex> l(serverLogInLock);
     const bool da =
         std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(), [&](const ServerAnmeldungDaten& e) {
             return e.format == lok->format && e.lokIndex == index && e.regler == c;
@@ -364,12 +376,17 @@ void addServerLogIn(int c) {
 
 // Only one log-in is under way: the next goes out once the slot assignment removed this one.
 void sendNextServerLogIn() {
-    if (ServerAnmeldeListe.empty() ||
-        std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
-                    [](const ServerAnmeldungDaten& e) { return e.gesendet != 0; }))
-        return;
-    ServerAnmeldungDaten& e = ServerAnmeldeListe.back();
-    e.gesendet = 1;
+    ServerAnmeldungDaten e;
+    {
+        std::lock_guard<std::mutex> l(serverLogInLock);
+        if (ServerAnmeldeListe.empty() ||
+            std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                        [](const ServerAnmeldungDaten& w) { return w.gesendet != 0; }))
+            return;
+        ServerAnmeldeListe.back().gesendet = 1;
+        e = ServerAnmeldeListe.back();
+    }
+    // Sent after the lock is released: the window thread does not wait on the network.
     ServerZustandMeldenPr(code::Lok, e.format, locoKind::SlotLogIn, e.lokIndex, e.regler);
 }
 

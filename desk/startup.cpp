@@ -284,9 +284,13 @@ bool runStartUp() {
     });
     TastenkuerzelSetzenPr(kHauptFenster);
     startSpeechThread();
-    readDecoderSystems();
-    resetControllerSlots();
-    controllersFromSettings();
+    // The decoder-system tables and the controllers' stored settings are read in bulk, which
+    // the worker's ramps and bus evaluation read: while it is stopped.
+    withWorkerStopped([] {
+        readDecoderSystems();
+        resetControllerSlots();
+        controllersFromSettings();
+    });
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushInputEvents();

@@ -191,9 +191,9 @@ int FahrplanLadenPr(const std::string& name) {
                                          remembered.empty() ? kDefaultTimetable : remembered,
                                          languageFileText(441));
     if (chosen.empty()) {
-        FahrplanDateiName = remembered;
+        setTimetableFileName(remembered);
     } else {
-        FahrplanDateiName = chosen;
+        setTimetableFileName(chosen);
         FahrplanDateiLesenPr();
     }
     plat::sleepMs(50);

@@ -17,7 +17,7 @@
 #include "platform/text.h"
 
 int8_t SoundVorhanden = 0;
-int AktuellesDecoderSystem = 0;
+std::atomic<int> AktuellesDecoderSystem{0};
 int SystemArt = 1;
 
 namespace {

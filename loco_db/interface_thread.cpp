@@ -298,9 +298,11 @@ void chooseFrame(int port, uint32_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     bool sent = false;
+    // The window thread appends slot commands under the second lock: the list is looked at
+    // only under it.
+    std::unique_lock<std::recursive_mutex> second(lokDbZweiteSperre);
     if (!KcuSlotKommandoListe.empty() || !BusSchreibListe.empty()) {
         {
-            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
             // A command for a slot the KCU never confirmed would move some other loco: dropped.
             while (!KcuSlotKommandoListe.empty() && KcuSlotKommandoListe.front().kind != 1 &&
                    KcuSlotKommandoListe.front().slot >= 32)
@@ -346,6 +348,7 @@ void chooseFrame(int port, uint32_t now) {
                 slotTurn = 0;
             }
         }
+        second.unlock();
         if (!sent && !slotTurn && !BusSchreibListe.empty()) {
             const BusSchreibDaten e = BusSchreibListe.front();
             const int target = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
@@ -714,16 +717,24 @@ int msUntilDue(uint32_t now) {
 // input on its ports or a producer's wake-up until the next thing falls due.
 void waitBetweenPasses() {
     ensureWakePipe();
-    if (wakePipe[0] < 0 || needsPace()) {
-        plat::sleepMs(2);
-        return;
-    }
     pollfd fds[kPortCount + 1];
     int count = 0;
-    fds[count++] = {wakePipe[0], POLLIN, 0};
-    for (int n = 1; n <= kPortCount; ++n)
-        if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
-    const int ready = ::poll(fds, static_cast<nfds_t>(count), msUntilDue(plat::msCounterRead()));
+    int timeoutMs = 0;
+    {
+        // The window thread opens and closes the ports under the first lock: they are looked at
+        // under it, the wait itself holds no lock (a port closed meanwhile wakes it).
+        std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
+        if (!first.owns_lock() || wakePipe[0] < 0 || needsPace()) {
+            if (first.owns_lock()) first.unlock();
+            plat::sleepMs(2);
+            return;
+        }
+        fds[count++] = {wakePipe[0], POLLIN, 0};
+        for (int n = 1; n <= kPortCount; ++n)
+            if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
+        timeoutMs = msUntilDue(plat::msCounterRead());
+    }
+    const int ready = ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (ready <= 0) return;
     if (fds[0].revents != 0) drainWakePipe();
     // A port that hung up stays "ready" without data: back to the plain pace instead of spinning.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desk/shared/loco_db_file.h"
+#include "platform/threads.h"
 
 using LokDbEintragDaten = locodb::LocoEntry;
 
@@ -77,7 +78,7 @@ struct MessEinstellungenDaten {
     int16_t warmZeit = 0;
     int8_t startFs = 0;
     int8_t endFs = 0;
-    int8_t bus = 0;
+    plat::CopyableAtomic<int8_t> bus{0};  // the interface thread reads it in its exchange
     int32_t strecke = 0;
 };
 extern MessEinstellungenDaten MessEinstellungen;

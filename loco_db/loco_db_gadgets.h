@@ -16,8 +16,8 @@ constexpr int kLokDbMenue = 20;
 constexpr int kLabel1012 = 1290;  // the caption beside check box 1012, which has no number
 
 extern int8_t SoundVorhanden;
-extern int AktuellesDecoderSystem;
-extern int SystemArt;  // 1 SX1, 2 SX2, 3 DCC, 4 MM
+extern std::atomic<int> AktuellesDecoderSystem;  // the interface thread reads it (test controller)
+extern int SystemArt;                            // 1 SX1, 2 SX2, 3 DCC, 4 MM
 extern int SortierSpalte;
 
 void FormularGadgetsErstellenPr();

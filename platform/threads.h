@@ -17,6 +17,20 @@ using RecursiveLock = std::recursive_mutex;
 // visible). Every cross-thread call into Qt's queue goes through here.
 void queuedCall(QObject* context, std::function<void()> fn);
 
+// An atomic inside a record that is copied whole: a copy loads the source and stores it.
+template <typename T>
+class CopyableAtomic : public std::atomic<T> {
+  public:
+    CopyableAtomic() : std::atomic<T>(T()) {}
+    explicit CopyableAtomic(T v) : std::atomic<T>(v) {}
+    CopyableAtomic(const CopyableAtomic& o) : std::atomic<T>(o.load()) {}
+    CopyableAtomic& operator=(const CopyableAtomic& o) {
+        this->store(o.load());
+        return *this;
+    }
+    using std::atomic<T>::operator=;
+};
+
 // A thread that is never killed: stop() raises the stop request, waits up to `waitMs` for
 // the body to return, then joins. The body polls stopRequested().
 class StoppableThread {

@@ -6,7 +6,8 @@
 #     that holds every test and every fuzz target: all tests run (GUI tests offscreen), then each
 #     fuzz target replays its seeds and kept findings and runs a fixed number of inputs from a
 #     fixed seed;
-#  3. a ThreadSanitizer build of the tests that run the worker thread, which run once more.
+#  3. a ThreadSanitizer build of the test programs that start a thread (the run of step 2
+#     records which), which run once more.
 # Each tree is built once; each phase prints the seconds since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,17 +43,21 @@ phase "tests"
 # A test that fails is run once more before the run counts as failed: the GUI and peer tests
 # wait on real timers and sockets, and a machine loaded by the sanitizers can miss a wait.
 # A fault that is there every time still fails.
-ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+# Each program that starts a thread leaves its name in build/check/thread-tests.
+rm -rf build/check/thread-tests
+RXV_THREAD_TESTS="$PWD/build/check/thread-tests" \
+  ctest --test-dir build/check --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
 phase "fuzz targets"
 bash scripts/fuzz.sh --build build/check
 
-# Only the worker-thread tests and what they link are built here; a report fails the test.
-# tests/tsan.supp ignores what Qt's own (uninstrumented) libraries do, nothing of ours.
+# Only the programs the test run saw start a thread, and what they link, are built here; a
+# report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
+# the system's do, nothing of ours.
 phase "thread-sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" "${lld[@]}"
-cmake --build build/tsan -j "$jobs" --target worker_tests
+  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
+cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan -L worker --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+  ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
 phase "done"

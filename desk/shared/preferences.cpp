@@ -167,6 +167,9 @@ Group& Group::key(std::string name, int8_t& value, int64_t def) {
 Group& Group::key(std::string name, int16_t& value, int64_t def) {
     return addNumber(std::move(name), Kind::I16, &value, def);
 }
+Group& Group::key(std::string name, std::atomic<int8_t>& value, int64_t def) {
+    return addNumber(std::move(name), Kind::AtomicI8, &value, def);
+}
 Group& Group::key(std::string name, std::atomic<int16_t>& value, int64_t def) {
     return addNumber(std::move(name), Kind::AtomicI16, &value, def);
 }
@@ -232,6 +235,9 @@ bool readGroup(Reader& r, const Group& g) {
             case Kind::I16:
                 *static_cast<int16_t*>(k.value) = r.readI16(k.name, def);
                 break;
+            case Kind::AtomicI8:
+                static_cast<std::atomic<int8_t>*>(k.value)->store(r.readI8(k.name, def));
+                break;
             case Kind::AtomicI16:
                 static_cast<std::atomic<int16_t>*>(k.value)->store(r.readI16(k.name, def));
                 break;
@@ -284,6 +290,10 @@ void writeGroup(Writer& w, const Group& g) {
                 break;
             case Kind::I16:
                 writeNumber(w, k.name, *static_cast<const int16_t*>(k.value), k.leftOutWhenEmpty);
+                break;
+            case Kind::AtomicI8:
+                writeNumber(w, k.name, static_cast<const std::atomic<int8_t>*>(k.value)->load(),
+                            k.leftOutWhenEmpty);
                 break;
             case Kind::AtomicI16:
                 writeNumber(w, k.name, static_cast<const std::atomic<int16_t>*>(k.value)->load(),

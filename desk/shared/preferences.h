@@ -98,7 +98,8 @@ class Group {
     // Numbers and texts; `def` is what the reader passes when the key is missing.
     Group& key(std::string name, int8_t& value, int64_t def);
     Group& key(std::string name, int16_t& value, int64_t def);
-    // A 16-bit value that another thread also writes; stored like a plain one.
+    // 8- and 16-bit values that another thread also uses; stored like plain ones.
+    Group& key(std::string name, std::atomic<int8_t>& value, int64_t def);
     Group& key(std::string name, std::atomic<int16_t>& value, int64_t def);
     Group& key(std::string name, int32_t& value, int64_t def);
     Group& key(std::string name, float& value, double def);
@@ -128,7 +129,18 @@ class Group {
   private:
     friend bool readGroup(Reader&, const Group&);
     friend void writeGroup(Writer&, const Group&);
-    enum class Kind : uint8_t { I8, I16, AtomicI16, I32, Float, Text, Flag, RoundedFraction, TextList };
+    enum class Kind : uint8_t {
+        I8,
+        AtomicI8,
+        I16,
+        AtomicI16,
+        I32,
+        Float,
+        Text,
+        Flag,
+        RoundedFraction,
+        TextList
+    };
     struct Key {
         Key(std::string n, Kind k, void* v) : name(std::move(n)), kind(k), value(v) {}
         std::string name;

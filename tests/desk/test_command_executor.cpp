@@ -3,9 +3,12 @@
 // start-up against the scripted server. The worker is stopped; the test thread is the runner's.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
@@ -758,6 +761,45 @@ TEST_F(CommandExecutor, TimetableReloadKeepsWhereTheSequencesStand) {
     // The cursor is gone: the renaming starts again from the new actions.
     EXPECT_EQ(SequenzTabelle[4].fortschritt[0], 0);
     EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
+}
+
+// The engine on a thread of its own reloads two timetables in turn (action 1 of the first
+// loads the second, whose action 2 loads the first again): each reload hands the new name to the
+// window thread, and the next reload reads the folder from it once the window thread has
+// taken it over. The engine learns that through a relaxed flag, which orders nothing:
+// only the name's own lock may order the two threads.
+TEST_F(CommandExecutor, TimetableReloadsOffTheWindowThreadHandTheNameOverWhileTheNextReadsIt) {
+    const std::vector<Line> eins = {{1, 1, 49, "", "Zwei.fp3", ""}, {1, 2, 31}};
+    const std::vector<Line> zwei = {{1, 1, 31}, {1, 2, 49, "", "Eins.fp3", ""}};
+    load(zwei, "Zwei.fp3");
+    load(eins, "Eins.fp3");
+    std::atomic<int> takenOver{0};
+    std::atomic<bool> done{false};
+    std::thread engine([&] {
+        for (int i = 0; i < 3; ++i) {  // reload, the second's action 1, reload
+            const int before = takenOver.load(std::memory_order_relaxed);
+            runSequenceTurn(1);
+            for (int k = 0; k < 300 && takenOver.load(std::memory_order_relaxed) == before; ++k)
+                plat::sleepMs(1);
+        }
+        done = true;
+    });
+    std::string seen = FahrplanDateiName;
+    while (!done) {
+        QCoreApplication::processEvents();
+        if (FahrplanDateiName != seen) {
+            seen = FahrplanDateiName;
+            takenOver.fetch_add(1, std::memory_order_relaxed);
+        }
+        plat::sleepMs(1);
+    }
+    engine.join();
+    pump();
+    // Every reload was taken over: the name is that of the timetable read last.
+    EXPECT_EQ(takenOver.load(), 2);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Eins.fp3");
+    ASSERT_NE(timetableAction(1, 1), nullptr);
+    EXPECT_EQ(timetableAction(1, 1)->kommando, 49);
 }
 
 TEST_F(CommandExecutor, DisplayInputWaitsForWindowNineAndHoldsOtherDisplays) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -492,6 +493,31 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     const std::string titel = plat::windowTitle(controllerWindow(1));
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (3)") << titel;
     ComZustandLetzter = 0;
+}
+
+// The window thread puts slot locos on controllers while the running worker's receive step
+// walks the waiting log-ins and marks the one it sends: both over the one list.
+TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
+    std::vector<Loco> locos;
+    for (int n = 1; n <= 8; ++n) locos.push_back({"Slot" + std::to_string(n), 0, 2, 100 + n});
+    load(locos);
+    clearServerLogIns();
+    ComZustandLetzter = 5;
+    ASSERT_TRUE(startWorker());
+    for (int n = 1; n <= 8; ++n) {
+        openWith(n, "Slot" + std::to_string(n));
+        plat::sleepMs(5);
+    }
+    const uint64_t cycles = workerCycles + 5;  // a few more passes of the receive step
+    for (int i = 0; i < 500 && workerCycles < cycles; ++i) plat::sleepMs(2);
+    stopWorker();
+    ComZustandLetzter = 0;
+    // One log-in out at a time, each controller's waiting once.
+    EXPECT_EQ(std::count_if(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                            [](const ServerAnmeldungDaten& e) { return e.gesendet != 0; }),
+              1);
+    EXPECT_EQ(ServerAnmeldeListe.size(), 8u);
+    clearServerLogIns();
 }
 
 TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {

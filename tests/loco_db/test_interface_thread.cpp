@@ -3,8 +3,10 @@
 // slot commands, bus writes and programming frames. Time runs on the manual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "desk/shared/interface_table.h"
@@ -572,15 +574,68 @@ TEST_F(LokDbExchange, RunningThreadServesAKcuEndToEnd) {
     stopInterfaceThread(true);
 }
 
+// The window thread queues slot commands under the second lock and changes the measuring bus
+// while the running thread serves a KCU and a polled interface carrying that bus.
+TEST_F(LokDbExchange, WindowThreadQueuesSlotCommandsAndMovesTheMeasuringBusWhileTheThreadRuns) {
+    plat::setManualClock(false);
+    DevicePeer kcuPeer, sxPeer;
+    openKcu(6, kcuPeer, 418);
+    testpeer::KcuSimulator kcu(kcuPeer, 418);
+    openPort(2, sxPeer, SchnittstellenTypSxPc);
+    bus(3, 2);
+    PortTabelle[2].pollAdresse = 0;
+    // The polled interface answers every request: 8 values, or 1 for address 127.
+    std::atomic<bool> done{false};
+    std::thread sx([&] {
+        sxPeer.send(Bytes(8, 0x15));
+        while (!done) {
+            const Bytes r = sxPeer.receive(2, 20);
+            if (r.size() < 2) continue;
+            if (r[0] == 127) {
+                sxPeer.send({0x80});
+            } else {
+                sxPeer.receive(14, 200);
+                sxPeer.send(Bytes(8, 0x15));
+            }
+        }
+    });
+    startInterfaceThread();
+    kcu.kick();
+    for (int i = 0; i < 1500 && kcu.polls() == 0; ++i) plat::sleepMs(2);  // the thread serves the KCU
+    for (int i = 0; i < 20; ++i) {
+        slotCommand(3, 0, i);
+        MessEinstellungen.bus = static_cast<int8_t>(i % 2 ? 3 : 0);
+        plat::sleepMs(5);
+    }
+    MessEinstellungen.bus = 3;
+    auto slotCommandsLeft = [] {
+        std::lock_guard<std::recursive_mutex> l(lokDbZweiteSperre);
+        return KcuSlotKommandoListe.size();
+    };
+    for (int i = 0; i < 1500 && (slotCommandsLeft() > 0 || lokDbBusValue(3, 40) != 0x15); ++i)
+        plat::sleepMs(2);
+    EXPECT_EQ(slotCommandsLeft(), 0u);
+    EXPECT_EQ(lokDbBusValue(3, 40), 0x15);  // the measuring bus is filled from its port
+    stopInterfaceThread(true);
+    done = true;
+    sx.join();
+    MessEinstellungen.bus = 0;
+}
+
 TEST_F(LokDbExchange, ThreadPausesAndStopsAtTheEndOfACycleWithoutHoldingALock) {
     plat::setManualClock(false);
+    // The thread hands the writes over under the first lock: looked at only under it.
+    auto writesLeft = [] {
+        std::lock_guard<std::recursive_mutex> l(lokDbErsteSperre);
+        return BusSchreibListe.size();
+    };
     startInterfaceThread();
     ASSERT_TRUE(interfaceThreadExists());
     bus(0, 3);
     queue(0, 1, 1);
     queue(0, 2, 2);
-    for (int i = 0; i < 500 && !BusSchreibListe.empty(); ++i) plat::sleepMs(2);
-    EXPECT_TRUE(BusSchreibListe.empty());
+    for (int i = 0; i < 500 && writesLeft() > 0; ++i) plat::sleepMs(2);
+    EXPECT_EQ(writesLeft(), 0u);
     pauseInterfaceThread(true);
     {
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
@@ -590,10 +645,10 @@ TEST_F(LokDbExchange, ThreadPausesAndStopsAtTheEndOfACycleWithoutHoldingALock) {
         queueBusWriteLocked(0, 3, 3);
     }
     plat::sleepMs(20);
-    EXPECT_EQ(BusSchreibListe.size(), 1u);  // paused: nothing handed over
+    EXPECT_EQ(writesLeft(), 1u);  // paused: nothing handed over
     pauseInterfaceThread(false);
-    for (int i = 0; i < 500 && !BusSchreibListe.empty(); ++i) plat::sleepMs(2);
-    EXPECT_TRUE(BusSchreibListe.empty());
+    for (int i = 0; i < 500 && writesLeft() > 0; ++i) plat::sleepMs(2);
+    EXPECT_EQ(writesLeft(), 0u);
     stopInterfaceThread(true);
     EXPECT_FALSE(interfaceThreadExists());
     std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);

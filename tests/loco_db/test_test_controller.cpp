@@ -193,6 +193,23 @@ TEST_F(TestController, RunningKcuPortLogsTheControllerInWithTheRecordsAddress) {
     EXPECT_EQ(k.addressLow, reglerAdresseLow.load());
 }
 
+// The running thread shows the SX1 loco's byte on the open controller while the window thread
+// sets the record's decoder system, as choosing it in the form does.
+TEST_F(TestController, ThreadShowsTheControllerWhileTheWindowThreadSetsTheDecoderSystem) {
+    start(3, 0);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    lokDbSetBusValue(0, 3, 0x25);  // step 5, light off
+    startInterfaceThread();
+    for (int i = 0; i < 40; ++i) {
+        AktuellesDecoderSystem = 0;
+        eventLoopPass(5);
+    }
+    for (int i = 0; i < 400 && plat::gadgetState(1219) != 1; ++i) eventLoopPass(5);
+    stopInterfaceThread(true);
+    EXPECT_EQ(plat::gadgetState(1219), 1);
+}
+
 TEST_F(TestController, SilentPortIsShownInTheStatusBar) {
     start(10, 0);
     testpeer::DevicePeer peer;  // never answers
