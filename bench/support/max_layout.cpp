@@ -149,17 +149,18 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
               << ", 0, 0;";
             o.end();
         }
-        // A page of texts and symbols: every text its own words, size, colour, font and style.
-        static const char* const faces[] = {"Arial",   "times new roman", "Courier New",
-                                            "Verdana", "Tahoma",          "Georgia"};
+        // A page of texts and symbols: every text its own words and colour, in every font face a
+        // layout uses, four sizes and three styles (plain, bold, italic), some underlined or struck.
+        static const char* const faces[] = {"Arial", "times new roman", "Courier New"};
+        static const char* const sizes[] = {"8.00", "9.00", "10.00", "12.00"};
         for (int t = 0; t < n(600); ++t) {
             const int x = (t % 20) * 320 + 120, y = (t / 20) * 170 + 100;
-            char size[16];
-            std::snprintf(size, sizeof size, "%.2f", 6.0 + (t * 7 % 23) * 0.5);
-            o << "1237" << kSection << variedName("Beschriftung", t) << kSection << " " << size << kSection
-              << " " << x + 5 << kSection << " " << y + 5 << kSection << " " << paletteColour(t + 6)
-              << kSection << faces[t % 6] << kSection << " " << (t / 6) % 2 << kSection << " " << (t / 12) % 2
-              << kSection << " " << (t % 17 == 0) << kSection << " " << (t % 11 == 0) << kSection;
+            const int style = (t / 12) % 3;
+            o << "1237" << kSection << variedName("Beschriftung", t) << kSection << " " << sizes[(t / 3) % 4]
+              << kSection << " " << x + 5 << kSection << " " << y + 5 << kSection << " "
+              << paletteColour(t + 6) << kSection << faces[t % 3] << kSection << " " << (style == 1)
+              << kSection << " " << (style == 2) << kSection << " " << (t % 17 == 0) << kSection << " "
+              << (t % 11 == 0) << kSection;
             o.end();
         }
         for (int t = 0; t < n(300); ++t) {
