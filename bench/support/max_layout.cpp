@@ -50,6 +50,39 @@ struct AddressCursor {
     }
 };
 
+// A name of its own for object `i`: one to five words (so names and labels differ in length)
+// and the number, which keeps every name unique.
+std::string variedName(const char* kind, int i) {
+    static const char* const words[] = {"Nord",       "Sued",          "Ost",           "West",
+                                        "Hauptgleis", "Abstellgruppe", "Gueterbahnhof", "Rangierbezirk",
+                                        "Bw",         "Ausfahrt",      "Einfahrt",      "Kehrschleife",
+                                        "Hafen",      "Bergstrecke",   "Tal",           "Depot"};
+    std::string s = kind;
+    const int count = (i * 7 + i / 16) % 5;
+    for (int w = 0; w < count; ++w) s += std::string(" ") + words[(i * 13 + w * 5 + i / 3) % 16];
+    return s + " " + std::to_string(i);
+}
+
+// A short label of varied length (one to nine characters), unique by its number.
+std::string variedLabel(char kind, int i) {
+    static const char* const tails[] = {"", "a", "Nd", "Sd", "Ost", "West", "Gl"};
+    return kind + std::to_string(i) + tails[(i * 5 + i / 7) % 7];
+}
+
+// Colours from a palette a layout's author would pick from, so neighbours differ.
+int32_t paletteColour(int i) {
+    static const int32_t colours[] = {12632256, 65280,    255,     16711680, 65535, 16776960, 8421504,
+                                      33023,    16744576, 4210752, 8454016,  16512, 12648384};
+    return colours[i % 13];
+}
+
+// An 8-character bit pattern for a multi-bit push button, from `v`, with don't-care places.
+std::string bitPattern(int v, bool withX) {
+    std::string s(8, '0');
+    for (int k = 0; k < 8; ++k) s[k] = (withX && (v >> (k + 3)) % 3 == 0) ? 'X' : ((v >> k) & 1 ? '1' : '0');
+    return s;
+}
+
 std::string pad3(int v) {
     char b[16];
     std::snprintf(b, sizeof b, "%03d", v);
@@ -78,8 +111,8 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
             const int col = (b - 1) % 20, row = (b - 1) / 20;
             const int x = col * 320 + 10, y = row * 128 + 40;
             cur.next(bus, adr, bit);
-            o << "1234, " << b << ", " << bus << ", " << adr << ", " << bit << ", 0, 60,Block " << b << ","
-              << (b % 50 == 0 ? 1 : 0) << ",0,";
+            o << "1234, " << b << ", " << bus << ", " << adr << ", " << bit << ", 0, 60,"
+              << variedName("Block", b) << "," << (b % 50 == 0 ? 1 : 0) << ",0,";
             o.end();
             o << " 1, " << (x + 20) / 5 << ", " << (y - 15) / 5 << ";";
             o.end();
@@ -89,7 +122,7 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
               << (x + 100) / 5 << ", " << y / 5 << ": " << (x + 200) / 5 << ", " << y / 5 << "; "
               << (x + 200) / 5 << ", " << y / 5 << ": " << (x + 250) / 5 << ", " << (y + 50) / 5 << ";";
             o.end();
-            o << "1244, " << b << ",B" << b % 100;
+            o << "1244, " << b << "," << variedLabel('B', b);
             o.end();
         }
         for (int w = 1; w <= n(800); ++w) {
@@ -97,7 +130,7 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
             const int x = col * 320 + 150, y = row * 128 + 40;
             cur.next(bus, adr, bit);
             o << "1235, " << bus << ", " << w << ", " << adr << ", " << bit << ", " << (w % 3 ? 0 : adr)
-              << ", " << w << ", 0, 1, 0,W" << w << ",";
+              << ", " << w << ", 0, 1, 0," << variedLabel('W', w) << ",";
             o.end();
             o << " 3, " << x / 5 + 1 << ", " << y / 5 + 1 << ", " << x + 1 << ", " << y - 16 << ", 0; 4, "
               << x / 5 + 2 << ", " << y / 5 + 1 << ", " << x + 6 << ", " << y - 16 << ", 0;";
@@ -110,18 +143,24 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
             cur.next(bus, adr, bit);
             if (bit == 8) cur.next(bus, adr, bit);  // room for a second bit
             o << "1236, " << bus << ", " << s << ", " << adr << ", " << bit << ", " << s << ", " << kind
-              << ", " << (kind <= 5 ? s : 0) << ", 0,S" << s << ",0,0";
+              << ", " << (kind <= 5 ? s : 0) << ", 0," << variedLabel('S', s) << ",0,0";
             o.end();
             o << " " << ((s - 1) % 5) + 1 << ", " << x / 5 << ", " << y / 5 << ", " << x + 2 << ", " << y - 12
               << ", 0, 0;";
             o.end();
         }
-        // A page of texts and symbols.
+        // A page of texts and symbols: every text its own words and colour, in every font face a
+        // layout uses, four sizes and three styles (plain, bold, italic), some underlined or struck.
+        static const char* const faces[] = {"Arial", "times new roman", "Courier New"};
+        static const char* const sizes[] = {"8.00", "9.00", "10.00", "12.00"};
         for (int t = 0; t < n(600); ++t) {
             const int x = (t % 20) * 320 + 120, y = (t / 20) * 170 + 100;
-            o << "1237" << kSection << "Beschriftung " << t << kSection << " 8.00" << kSection << " " << x + 5
-              << kSection << " " << y + 5 << kSection << " 0" << kSection << "Arial" << kSection << " 0"
-              << kSection << " 0" << kSection << " 0" << kSection << " 0" << kSection;
+            const int style = (t / 12) % 3;
+            o << "1237" << kSection << variedName("Beschriftung", t) << kSection << " " << sizes[(t / 3) % 4]
+              << kSection << " " << x + 5 << kSection << " " << y + 5 << kSection << " "
+              << paletteColour(t + 6) << kSection << faces[t % 3] << kSection << " " << (style == 1)
+              << kSection << " " << (style == 2) << kSection << " " << (t % 17 == 0) << kSection << " "
+              << (t % 11 == 0) << kSection;
             o.end();
         }
         for (int t = 0; t < n(300); ++t) {
@@ -129,21 +168,30 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
               << ", 8421504, 30, 1, 10,";
             o.end();
         }
-        // Push buttons and LEDs in rows between the blocks.
+        // Push buttons and LEDs in rows between the blocks. Every button its own label and
+        // colours; one in five is a multi-bit button (patterns of its own, some with a second
+        // pattern, some with don't-care places), one in four has a hold time.
         for (int p = 1; p <= n(9500); ++p) {
             const int x = 10 + ((p - 1) % 240) * 26, y = ((p - 1) / 240) * 128 + 90;
             cur.next(bus, adr, bit);
-            o << "1239, " << p << ", " << adr << ", " << (p % 97 ? bit : 0) << ", " << bus << ", 0, "
-              << (p % 97 ? "" : "1X0X1100") << ", , , " << (p % 10 ? 0 : p / 10) << ",T" << p << ",";
+            const bool multi = p % 5 == 0 || p % 97 == 0;
+            o << "1239, " << p << ", " << adr << ", " << (multi ? 0 : bit) << ", " << bus << ", "
+              << (p % 4 ? 0 : p % 9 + 1) << ", " << (p % 97 ? (multi ? bitPattern(p, true) : "") : "1X0X1100")
+              << ", " << (multi ? bitPattern(p * 37 + 11, false) : "") << ", "
+              << (multi && p % 3 == 0 ? bitPattern(p * 53 + 5, true) : "") << ", " << (p % 10 ? 0 : p / 10)
+              << "," << variedLabel('T', p) << ",";
             o.end();
-            o << " " << x / 5 << ", " << y / 5 << ", 12632256, 65280, " << x - 5 << ", " << y - 12 << ";";
+            o << " " << x / 5 << ", " << y / 5 << ", " << paletteColour(p) << ", " << paletteColour(p * 3 + 1)
+              << ", " << x - 5 << ", " << y - 12 << ";";
             o.end();
         }
         for (int d = 1; d <= n(127); ++d) {
             const int x = (d % 16) * 400 + 100, y = (d / 16) * 600 + 300;
-            o << "1243, " << d << ",A" << d << ",Anzeige " << d << "," << d % 256 << ",";
+            o << "1243, " << d << "," << variedLabel('A', d) << "," << variedName("Anzeige", d) << ","
+              << d % 256 << ",";
             o.end();
-            o << " " << x + 6 << ", " << y + 2 << ", 66, 12, 12632256, 0, " << x + 6 << ", " << y - 13
+            o << " " << x + 6 << ", " << y + 2 << ", " << 40 + d % 7 * 8 << ", " << 10 + d % 4 * 2 << ", "
+              << paletteColour(d) << ", " << paletteColour(d + 5) % 65536 << ", " << x + 6 << ", " << y - 13
               << ", 0;";
             o.end();
         }
@@ -155,9 +203,10 @@ std::string writeMaxLayout(const std::string& folder, int divisor) {
         for (int l = 1; l <= n(9999); ++l) {
             const int x = 10 + ((l - 1) % 250) * 25, y = ((l - 1) / 250) * 128 + 115;
             cur.next(bus, adr, bit);
-            o << "1248, " << l << ",L" << l << "," << bus << "," << adr << "," << bit << ",";
+            o << "1248, " << l << "," << variedLabel('L', l) << "," << bus << "," << adr << "," << bit << ",";
             o.end();
-            o << " " << x / 5 << ", " << y / 5 << ", 4210752, 65280, " << x + 3 << ", " << y + 6 << ";";
+            o << " " << x / 5 << ", " << y / 5 << ", " << paletteColour(l + 9) << ", "
+              << paletteColour(l * 5 + 2) << ", " << x + 3 << ", " << y + 6 << ";";
             o.end();
         }
         for (int bus2 = 0; bus2 < 9; ++bus2) {

@@ -1,6 +1,8 @@
 // A layout at the tables' maximum sizes for the benchmarks: 800 blocks, 800 turnouts,
 // 800 signals, 9500 push buttons, 9999 LEDs, 127 displays, 4 turntables, 32 barriers, a page
-// of texts and symbols, detector flags and 999 routes, spread over a 6400 x 5120 diagram.
+// of texts and symbols, detector flags and 999 routes, spread over a 6400 x 5120 diagram. As in a
+// real layout, no two objects are alike: each has its own name and label (of varied length),
+// texts use every font, size and style, buttons and LEDs their own colours, many buttons several bits.
 #pragma once
 #include <string>
 
