@@ -376,11 +376,11 @@ struct ButtonCell {
     int32_t x = 0, y = 0;
     int32_t labelX = 0, labelY = 0;
     int32_t colourOff = 0, colourOn = 0;
-    // The file held 0 for the on colour, which the reader draws as green: written back as 0.
-    bool colourOnUnset = false;
     int16_t taster = 0;
     // 0 horizontal label, 1 one character per line; the diagram file has no field for it.
     int8_t labelVertical = 0;
+    // The file held 0 for the on colour, which the reader draws as green: written back as 0.
+    bool colourOnUnset = false;
 };
 struct LedCell {
     int16_t x = 0, y = 0;
