@@ -742,17 +742,19 @@ TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
 TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
     ServerVerbindenPr(1);
     ASSERT_TRUE(ServerVerbunden);
-    peer.post([](ServerPeer&) { plat::sleepMs(2600); });  // the server stops reading
+    peer.post([](ServerPeer&) { plat::sleepMs(3000); });  // the server stops reading
     plat::sleepMs(50);
     std::atomic<bool> stalling{false};
     std::thread bulk([&] {
+        // More than the loopback's send and receive buffers hold: the send waits out its 2 s.
+        const std::string bytes(size_t{128} << 20, '\0');
         stalling = true;
-        serverSendRaw(std::string(size_t{32} << 20, '\0'));  // fills the socket, then waits
+        serverSendRaw(bytes);
     });
     while (!stalling) plat::sleepMs(1);
     plat::sleepMs(100);
     std::thread report([] { ServerZustandMeldenPr(code::Led, 1, 0, 5, 0); });
-    plat::sleepMs(100);
+    plat::sleepMs(400);
     const uint32_t start = plat::msCounterRead();
     serverReportRepeats(code::Led, 1, 0);
     EXPECT_LT(plat::msCounterRead() - start, 500u);
