@@ -32,6 +32,16 @@ std::list<FahrplanAktionDaten>::iterator atOwnAction(int s, int cursor) {
     return FahrplanAktionListe.end();
 }
 
+// The cursor of `element` among the actions of sequence s (0 when it is not there).
+int ownCursor(int s, const FahrplanAktionDaten* element) {
+    int n = 0;
+    for (const FahrplanAktionDaten& a : FahrplanAktionListe) {
+        if (a.sequenz == s) ++n;
+        if (&a == element) return a.sequenz == s ? n : 0;
+    }
+    return 0;
+}
+
 std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
@@ -102,7 +112,7 @@ int KommandoLoknamenPr(int kommando) {
     switch (seq.warteZustand) {
         case LoknameUebernommen:
             if (LokSuchenPr(seq.getauschteLok, 0) == 1) {
-                seq.fortschritt[0] = timetableAction(s, 1) ? 1 : 0;
+                seq.fortschritt[0] = ownCursor(s, timetableAction(s, 1));
                 seq.warteZustand = LoknameErsetzen;
             } else {
                 ProtokollMeldungPr(where(s) + languageText(498) + " >" + seq.getauschteLok + "<  " +
