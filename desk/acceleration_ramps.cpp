@@ -4,6 +4,7 @@
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
@@ -193,6 +194,7 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
             ReglerLokByteAnzeigenPr(b, A, 0, 0);
             DoppeltraktionFolgenPr(b, V);
         }
+        HandreglerLokMeldenPr(c, A, V);
         sendSx1LocoByte(A, V);
         if (c >= 1 && c <= kControllerCount) {
             ReglerTabelle[c].aktuelleStufe = static_cast<uint8_t>(W);
@@ -369,6 +371,13 @@ void clearRampLists() {
     BeschleunigungListe.clear();
     EntkuppelnListe.clear();
     KupplungZeitListe.clear();
+    // A controller whose ramp went with the list is free to be driven again.
+    for (int c = 1; c <= kControllerCount; ++c) {
+        if (ReglerTabelle[c].beschleunigung == 0) continue;
+        ReglerTabelle[c].beschleunigung = 0;
+        ReglerTabelle[c].tachoZiel = 0;
+        enableCombo(c, true);
+    }
 }
 
 void removeTimetableRamps() {

@@ -53,5 +53,5 @@ int BeschleunigungAusfuehrenPr();
 void removeTimetableRamps();
 // Starts an uncoupling job for a standing loco (state 1, due now).
 void startUncoupling(const std::string& name, int address, int sxByte);
-// Empties the three lists (start and tests).
+// Empties the three lists (another layout is loaded) and frees the controllers of their ramps.
 void clearRampLists();

@@ -20,6 +20,7 @@
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -506,6 +507,8 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     d.adresse = static_cast<int16_t>(address);
     d.wert = static_cast<int16_t>(value);
     d.quelle = static_cast<int16_t>(source);
+    d.sequenz = static_cast<int16_t>(AktuelleSequenz.load());
+    d.aktion = static_cast<int16_t>(AktuelleAktion.load());
     d.art = ObjektTypWeiche;
     addBusWrite(d);
     BusMonitorEintragenPr(w.bus, address, value);

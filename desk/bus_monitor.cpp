@@ -5,6 +5,7 @@
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "platform/clock.h"
@@ -91,8 +92,9 @@ int BusMonitorFensterPr() {
             bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
         plat::optionGadget(nr, xs[bus], 8, 50, 18, text);
         const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
-        plat::setGadgetToolTip(nr, bus == 0 ? languageFileText(627) + " " + port
-                                            : text + " " + languageFileText(628) + " " + port);
+        TooltipSetzenPr(
+            0, nr,
+            bus == 0 ? languageFileText(627) + " " + port : text + " " + languageFileText(628) + " " + port);
         if (bus > 0 && BusZuordnungTabelle[bus].aktiv == 0) plat::disableGadget(nr, true);
     }
     plat::setGadgetState(kBusMonitorBusErster, 1);
@@ -276,7 +278,8 @@ int BusListeFensterPr() {
 int BusMonitorZeilePr(int port, int bus, int address, int value, int direction) {
     if (!plat::windowExists(kBusListeFenster)) return 0;
     std::string busText = std::to_string(bus);
-    const int typ = port >= 1 && port <= 8 ? ComPortTabelle[port].typ : 0;
+    // The type of the interface open on the port (the settings row is not the type).
+    const int typ = port >= 1 && port <= 8 ? PortTabelle[port].typ : 0;
     if ((typ == 2 || typ == 3) && bus >= 0 && bus <= 8)
         busText += BusZuordnungTabelle[bus].sx1 ? " (SX1)" : " (SX0)";
     const int gesendet = direction == 1 ? address + 128 : address;

@@ -20,6 +20,9 @@
 std::atomic<int8_t> UhrLaeuft{0};
 std::vector<SiebenSegmentDaten> SiebenSegmentListe;
 
+// Shown flags of windows 26 and 27, and the check boxes' states while window 24 is closed.
+std::atomic<int8_t> grosseUhrGezeigt{0}, bahnhofsUhrGezeigt{0};
+
 namespace {
 
 constexpr plat::Colour kSchwarz = 0;
@@ -27,8 +30,6 @@ constexpr plat::Colour kRot = plat::rgb(255, 0, 0);
 constexpr plat::Colour kWeiss = plat::rgb(255, 255, 255);
 constexpr int kMitte = 63;
 
-// Shown flags of windows 26 and 27, and the check boxes' states while window 24 is closed.
-std::atomic<int8_t> grosseUhrGezeigt{0}, bahnhofsUhrGezeigt{0};
 // Window 26 and its panels exist (set after they are made; the worker draws them only then).
 std::atomic<bool> grosseUhrAngelegt{false};
 int8_t analogUhrGross = 0;

@@ -10,6 +10,8 @@
 
 // Opens the clock window, or closes it when it is open.
 int UhrFensterPr();
+// Shown flags of windows 26 and 27.
+extern std::atomic<int8_t> grosseUhrGezeigt, bahnhofsUhrGezeigt;
 // Creates window 26 once (hidden), or stores its geometry when it exists.
 int GrosseUhrFensterPr();
 // Creates window 27 once, hidden.

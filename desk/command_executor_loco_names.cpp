@@ -21,23 +21,25 @@ namespace {
 constexpr int kLocoNameKey = 254;
 constexpr int kActionsPerTurn = 20;
 
-// The cursor is the element's place in FahrplanAktionListe plus 1 (0 = none), so that a list
-// rebuilt by a reload can never leave it pointing at a freed element.
-int placeOf(const FahrplanAktionDaten* element) {
-    if (element == nullptr) return 0;
-    int place = 1;
-    for (const FahrplanAktionDaten& a : FahrplanAktionListe) {
-        if (&a == element) return place;
-        ++place;
-    }
-    return 0;
+// The cursor counts the sequence's own actions (1 = its first, 0 = none): a reload of another
+// sequence adds and removes elements before them without moving it, and a list rebuilt by a
+// timetable reload never leaves it pointing at a freed element.
+std::list<FahrplanAktionDaten>::iterator atOwnAction(int s, int cursor) {
+    if (cursor < 1) return FahrplanAktionListe.end();
+    int n = 0;
+    for (auto it = FahrplanAktionListe.begin(); it != FahrplanAktionListe.end(); ++it)
+        if (it->sequenz == s && ++n == cursor) return it;
+    return FahrplanAktionListe.end();
 }
 
-std::list<FahrplanAktionDaten>::iterator atPlace(int place) {
-    if (place < 1) return FahrplanAktionListe.end();
-    auto it = FahrplanAktionListe.begin();
-    for (int i = 1; i < place && it != FahrplanAktionListe.end(); ++i) ++it;
-    return it;
+// The cursor of `element` among the actions of sequence s (0 when it is not there).
+int ownCursor(int s, const FahrplanAktionDaten* element) {
+    int n = 0;
+    for (const FahrplanAktionDaten& a : FahrplanAktionListe) {
+        if (a.sequenz == s) ++n;
+        if (&a == element) return a.sequenz == s ? n : 0;
+    }
+    return 0;
 }
 
 std::string trimmed(const std::string& s) {
@@ -53,7 +55,7 @@ std::string where(int s) {
 // One turn of the renaming: at most 20 actions of the sequence from the cursor on.
 void rename(int s, SequenzDaten& seq) {
     FahrplanAktionDaten* const saved = FahrplanAktuelleAktion;
-    auto it = atPlace(seq.fortschritt[0]);
+    auto it = atOwnAction(s, seq.fortschritt[0]);
     bool ended = it == FahrplanAktionListe.end();
     for (int i = 0; i < kActionsPerTurn && !ended; ++i) {
         if (it->sequenz != s) {
@@ -110,7 +112,7 @@ int KommandoLoknamenPr(int kommando) {
     switch (seq.warteZustand) {
         case LoknameUebernommen:
             if (LokSuchenPr(seq.getauschteLok, 0) == 1) {
-                seq.fortschritt[0] = placeOf(timetableAction(s, 1));
+                seq.fortschritt[0] = ownCursor(s, timetableAction(s, 1));
                 seq.warteZustand = LoknameErsetzen;
             } else {
                 ProtokollMeldungPr(where(s) + languageText(498) + " >" + seq.getauschteLok + "<  " +

@@ -7,6 +7,7 @@
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
 #include "desk/server_link.h"
@@ -264,6 +265,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
         r.meldeSperrzeit = 0;
         ServerZustandMeldenPr(code::Lok, r.protokoll, a, b0, b1);
     }
+    HandreglerLokMeldenPr(c, a, b0);
 }
 
 void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
@@ -418,6 +420,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
     if (s < 0 || s > 32) return;
     int c = SlotTabelle[s].regler;
     if (c == 0) return;
+    slotStateToHandhelds(s);
     if (c == 255) {
         c = 0;
         for (int n = 1; n <= kControllerCount; ++n)
@@ -495,8 +498,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
 int SlotBelegtPr(int s) {
     for (int i = 1; i <= SequenzAnzahl && i < static_cast<int>(SequenzTabelle.size()); ++i)
         if (SequenzTabelle[static_cast<size_t>(i)].slot == s) return s;
-    // The desk keeps no handheld clients.
-    return 255;
+    return handheldHoldsSlot(s) ? s : 255;
 }
 
 void ReglerSlotNeuAnmeldenPr() {

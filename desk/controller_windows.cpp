@@ -11,6 +11,7 @@
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/worker.h"
@@ -44,7 +45,7 @@ bool readable(const std::string& path) {
 }
 
 void setToolTip(int g, const std::string& text) {
-    if (plat::gadgetExists(g)) plat::setGadgetToolTip(g, text);
+    if (plat::gadgetExists(g)) TooltipSetzenPr(0, g, text);
 }
 
 void show(int g, bool on) {

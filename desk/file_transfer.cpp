@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "desk/server_link.h"
+#include "desk/server_protocol.h"
+#include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
@@ -126,23 +128,28 @@ bool acknowledge(char digit) {
     return serverSend(proto::yRequest(digit));
 }
 
-// Moves an existing file to its backup name; false when all numbers are taken.
-void backUp(const std::string& pfad) {
-    if (!plat::fileExists(pfad)) return;
-    const std::string ziel = backupName(pfad);
-    if (!ziel.empty()) plat::renameFile(plat::resolvePath(pfad), plat::resolvePath(ziel));
-}
-
 bool targetFolderExists(const std::string& pfad) {
     const std::string voll = plat::resolvePath(pfad);
     const size_t slash = voll.find_last_of('/');
     return slash == std::string::npos || plat::folderExists(voll.substr(0, slash));
 }
 
+// The new file is written beside the old one first: a write that fails leaves the old file
+// under its name, and only a whole new file sends the old one to its backup.
 bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeilen) {
     if (!targetFolderExists(pfad)) return false;
-    backUp(pfad);
-    return plat::writeLines(plat::resolvePath(pfad), zeilen) == plat::FileStatus::Ok;
+    const std::string voll = plat::resolvePath(pfad);
+    const std::string neu = voll + ".neu";
+    if (plat::writeLines(neu, zeilen) != plat::FileStatus::Ok) {
+        plat::deleteFile(neu);
+        return false;
+    }
+    const std::string sicherung = plat::fileExists(pfad) ? backupName(pfad) : std::string();
+    if (!sicherung.empty()) plat::renameFile(voll, plat::resolvePath(sicherung));
+    if (plat::renameFile(neu, voll)) return true;
+    if (!sicherung.empty()) plat::renameFile(plat::resolvePath(sicherung), voll);  // the old one back
+    plat::deleteFile(neu);
+    return false;
 }
 
 }  // namespace
@@ -215,6 +222,77 @@ int requestServerFile(int menu, int value, bool fragen) {
 
 int ServerDateiAnfordernPr(int menu, int value) {
     return requestServerFile(menu, value, true);
+}
+
+namespace {
+
+// Whole messages are taken until the acknowledgement "Y<digit>" comes or `ms` have passed.
+bool awaitAcknowledgement(char digit, int ms) {
+    const uint32_t ende = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    while (!plat::deadlinePassed(plat::msCounterRead(), ende)) {
+        if (ServerBlockLesenPr() == 1) {
+            if (Empfangspuffer.u8(0) == 'Y' && Empfangspuffer.u8(1) == static_cast<uint8_t>(digit))
+                return true;
+            continue;
+        }
+        plat::sleepMs(1);
+    }
+    return false;
+}
+
+// Every line framed, or none: a line the frame cannot carry (a "!" in it, too long) would
+// arrive as another text, so such a file is not sent at all.
+bool framedLines(const std::string& pfad, std::vector<std::string>& out) {
+    std::vector<std::string> zeilen;
+    if (plat::readLines(pfad, zeilen) != plat::FileStatus::Ok) return false;
+    out.clear();
+    for (const std::string& z : zeilen) {
+        std::string f;
+        if (!fileLine::encode(z, f)) {
+            ProtokollMeldungPr("Netzwerk:  " + pfad + " enthält eine Zeile, die nicht gesendet werden kann");
+            return false;
+        }
+        out.push_back(std::move(f));
+    }
+    return true;
+}
+
+// The lines one at a time, each waiting for its acknowledgement; none after a missing one.
+bool sendFramedLines(const std::vector<std::string>& zeilen, char ack) {
+    for (const std::string& z : zeilen)
+        if (!serverSendRaw(z) || !awaitAcknowledgement(ack, 1500)) return false;
+    return true;
+}
+
+}  // namespace
+
+int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
+    if (mode == 2) return sendDisplayText(display, nameOrText) ? 1 : 0;
+    if (mode != 0 && mode != 1) return 0;
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    std::vector<std::string> zeilen;
+    if (!framedLines(nameOrText, zeilen)) return 0;
+    const char ack = mode == 0 ? request::StellwerkQuittung : request::FahrplanQuittung;
+    bool ganz = sendFramedLines(zeilen, ack);
+    const int64_t erstellt = plat::fileCreationDate(nameOrText);
+    const int64_t geaendert = plat::fileModificationDate(nameOrText);
+    if (mode == 1) return serverSendRaw(fileLine::timetableEndLine(erstellt, geaendert)) && ganz ? 1 : 0;
+
+    const std::string gross = plat::toUpperAscii(nameOrText);
+    if (gross.find(".BWS") == std::string::npos) return ganz ? 1 : 0;
+    const std::string route = TextErsetzenPr(gross, ".BWS", ".FS", 1);
+    std::vector<std::string> routeZeilen;
+    if (!plat::fileExists(route) || !framedLines(route, routeZeilen)) {
+        ganz = serverSendRaw(fileLine::layoutEndLine(erstellt, geaendert, "")) && ganz;
+        plat::sleepMs(500);
+        return ganz ? 1 : 0;
+    }
+    std::string ordner, datei;
+    splitFolder(route, ordner, datei);
+    ganz = serverSendRaw(fileLine::layoutEndLine(erstellt, geaendert, datei)) && ganz;
+    plat::sleepMs(500);
+    ganz = sendFramedLines(routeZeilen, request::StellwerkQuittung) && ganz;
+    return serverSendRaw(fileLine::routesEndLine(erstellt, geaendert)) && ganz ? 1 : 0;
 }
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "desk/auxiliary_windows.h"
+#include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
+#include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
@@ -241,6 +243,38 @@ void centralUnitToHandhelds(int state) {
     m[8] = static_cast<uint8_t>(state);
     for (int c = 1; c <= 60; ++c)
         if (const int32_t client = controllerClient(c)) sendClient(client, m);
+}
+
+bool handheldHoldsSlot(int slot) {
+    if (slot < 0 || slot > 31 || SlotTabelle[slot].adresse == 10000) return false;
+    return std::any_of(HandreglerListe.begin(), HandreglerListe.end(), [slot](const HandreglerDaten& h) {
+        return h.aktiv && h.lokAdresse == SlotTabelle[slot].adresse;
+    });
+}
+
+void slotStateToHandhelds(int slot) {
+    if (slot < 0 || slot > 31 || SlotTabelle[slot].adresse == 10000) return;
+    const SlotEntry& e = SlotTabelle[slot];
+    KcuSlotState k;
+    k.slot = slot;
+    k.format = e.format;
+    k.address = e.adresse;
+    k.speed = slotImageByte(slot, 3);
+    k.light = slotImageByte(slot, 2);
+    k.functions1 = slotImageByte(slot, 4);
+    k.functions2 = slotImageByte(slot, 5);
+    // The serial handheld watches the address the exchange noted for the slot.
+    const BluetoothHandregler& b = bluetoothHandregler;
+    k.bluetooth =
+        b.port != 0 && b.aktiviert && e.handreglerAdresse != 0 && b.lokAdresse == e.handreglerAdresse;
+    if (k.bluetooth) kcuSlotToHandhelds(k);
+    k.bluetooth = 0;
+    if (!loggedIn()) return;
+    for (const HandreglerDaten& h : HandreglerListe) {
+        if (!h.aktiv || h.lokAdresse != e.adresse) continue;
+        k.connection = h.verbindung;
+        kcuSlotToHandhelds(k);
+    }
 }
 
 void kcuSlotToHandhelds(const KcuSlotState& k) {

@@ -68,5 +68,9 @@ struct KcuSlotState {
     int speed = 0, functions1 = 0, functions2 = 0, light = 0;
 };
 void kcuSlotToHandhelds(const KcuSlotState& k);
+// A handheld holds a slot when it drives the slot's loco (its watched loco address).
+bool handheldHoldsSlot(int slot);
+// The slot's state to the handhelds that hold it.
+void slotStateToHandhelds(int slot);
 // Appends a state notification for the handhelds (a newer one of the same object replaces it).
 void handheldNotify(int code, int object, int state);

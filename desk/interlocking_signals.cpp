@@ -34,6 +34,12 @@ SignalDaten& sig(int s) {
     return SignalTabelle[static_cast<size_t>(s)];
 }
 
+// A signal's first bit is numbered from 1; a damaged file may still carry 0, and such a signal
+// owns no bit of its address.
+bool hasBits(const SignalDaten& s) {
+    return s.bit >= 1 && s.bit <= 8;
+}
+
 int setBit(int value, int bit, bool on) {
     if (bit < 0 || bit > 7) return value;  // a second bit beyond bit 8 stays off the byte
     return on ? (value | (1 << bit)) : (value & ~(1 << bit));
@@ -58,7 +64,7 @@ int partnerRelation(const SignalDaten& s, int bus, int address, int z) {
     const int p = s.ersterPartner;
     if (!signalInCapacity(p)) return kNoPartner;
     const SignalDaten& pd = sig(p);
-    if (pd.adresse < 1 || pd.adresse > 111) return kPartnerWithoutAddress;
+    if (pd.adresse < 1 || pd.adresse > 111 || !hasBits(pd)) return kPartnerWithoutAddress;
     const bool same = pd.bus == bus && pd.adresse == address;
     if (SignalZweiBitPr(s.art) == 0) {
         if (!same) return kOneBitOtherAddress;
@@ -85,6 +91,7 @@ void aspectBits(int aspect, int& first, int& second) {
 void evaluateSignalBit(int s, int bus, int address, int value, int z) {
     if (!signalInCapacity(s)) return;
     SignalDaten& sd = sig(s);
+    if (!hasBits(sd)) return;
     const int r = partnerRelation(sd, bus, address, z);
     const int p = sd.ersterPartner;
     std::string text;
@@ -149,7 +156,7 @@ int SignalAutomatikPr(int s, int occupied) {
     const int8_t aspect = occupied ? 0 : 1;
     if (sd.bild == aspect) return 0;
     sd.bild = aspect;
-    if (sd.adresse >= 1 && sd.adresse <= 110) {
+    if (sd.adresse >= 1 && sd.adresse <= 110 && hasBits(sd)) {
         const bool inverted = sd.invertiert != 0;
         int v = busByte(sd.bus, sd.adresse);
         v = setBit(v, sd.bit - 1, (aspect == 1) != inverted);
@@ -278,7 +285,7 @@ int SignalSchaltenPr(int s, int source) {
 int SignalAusgebenPr(int s, int address, int source) {
     if (!signalInCapacity(s)) return 0;
     const SignalDaten& sd = sig(s);
-    if (!busAddressValid(sd.bus, address)) return 0;
+    if (!busAddressValid(sd.bus, address) || !hasBits(sd)) return 0;
     int value = busByte(sd.bus, address);
     const int n = sd.bit - 1;
     int first = 0, second = 0;

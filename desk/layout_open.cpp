@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "desk/acceleration_ramps.h"
+#include "desk/bus_evaluation.h"
 #include "desk/globals.h"
 #include "desk/loco_assignment.h"
 #include "desk/server_link.h"
@@ -36,6 +38,15 @@ void removeDuplicateBlockSegments() {
 // not keep it: the state files written later are named after GleisbildDateiName.
 std::string loadedLayoutName;
 
+// Pending jobs name blocks, addresses and locos of the layout they were made for: a due
+// release or coupling switch-off must not act on the layout read in its place.
+static void forgetPreviousLayoutJobs() {
+    BlockFreigabeListe.clear();
+    DrmLokListe.clear();
+    AutofahrtListe.clear();
+    clearRampLists();
+}
+
 void setMainWindowTitle() {
     // Only a loaded layout is named: before one is, the name is a default that may not exist.
     std::string title = "   " + FensterTitelPr();
@@ -55,8 +66,10 @@ bool GleisbildOeffnenPr(int ask) {
         return false;
     };
     if (ask) {
+        // A name whose file is gone is not offered: the requester opens in the layouts' folder.
+        const std::string vorschlag = plat::fileExists(GleisbildDateiName) ? GleisbildDateiName : "Stellwerk";
         const std::string chosen =
-            plat::openFileRequester(languageFileText(42), GleisbildDateiName,
+            plat::openFileRequester(languageFileText(42), vorschlag,
                                     languageFileText(44) + "|*.BWS|  " + languageFileText(45) + "|*.*");
         // A cancelled requester keeps the loaded layout's name: the operating-state files and
         // the title still belong to it.
@@ -84,6 +97,7 @@ bool GleisbildOeffnenPr(int ask) {
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
+    forgetPreviousLayoutJobs();
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
     setMainWindowTitle();

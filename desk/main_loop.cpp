@@ -300,6 +300,8 @@ void closeClockWindow() {
     FensterPositionMerkenPr(FensterTabelle[kGrosseUhrFenster]);
     plat::showWindow(kGrosseUhrFenster, false);
     plat::showWindow(kBahnhofsUhrFenster, false);
+    grosseUhrGezeigt = 0;
+    bahnhofsUhrGezeigt = 0;
 }
 
 // The speed-measurement window keeps its fields' texts for the next opening.

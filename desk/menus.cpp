@@ -7,6 +7,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"
@@ -82,14 +83,19 @@ void HauptMenueErstellenPr() {
     plat::menuItem(31, menueText(823), plat::imageCopy(135));
     plat::menuItem(32, menueText(843), plat::imageCopy(136));
     plat::closeSubMenu();
-    // The recently used layouts (612..619) and timetables (620..627); the first four
-    // characters of an item are its number, the file name follows.
+    // The recently used layouts (612..619) and timetables (620..627), numbered through both
+    // lists; the first four characters of an item are its number, the file name follows.
     if (!GleisbildDateiListe.empty() || !FahrplanDateiListe.empty()) plat::menuBar();
+    int nummer = 0;
+    auto recent = [&nummer](const std::string& datei) {
+        ++nummer;
+        return (nummer < 10 ? "&" + std::to_string(nummer) + "  " : std::to_string(nummer) + "  ") + datei;
+    };
     for (size_t i = 0; i < GleisbildDateiListe.size() && i < 8; ++i)
-        plat::menuItem(612 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + GleisbildDateiListe[i],
+        plat::menuItem(612 + static_cast<int>(i), recent(GleisbildDateiListe[i]),
                        icons::iconPicture("GPEoeffnen.ico"));
     for (size_t i = 0; i < FahrplanDateiListe.size() && i < 8; ++i)
-        plat::menuItem(620 + static_cast<int>(i), "&" + std::to_string(i + 1) + "  " + FahrplanDateiListe[i],
+        plat::menuItem(620 + static_cast<int>(i), recent(FahrplanDateiListe[i]),
                        icons::iconPicture("FPLoeffnen.ico"));
     plat::menuBar();
     item(84, 805, "Ende.ico");
@@ -224,7 +230,7 @@ void PopupMenuesErstellenPr() {
 
 void ToolbarTooltipsSetzenPr() {
     for (const Tooltip& t : kTooltips) plat::toolBarToolTip(kToolbar, t.item, languageFileText(t.text));
-    plat::setGadgetToolTip(kFahrstrassenCombo, languageFileText(122));
+    TooltipSetzenPr(0, kFahrstrassenCombo, languageFileText(122));
 }
 
 void statusBarClick(int x) {

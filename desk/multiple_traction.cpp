@@ -8,6 +8,7 @@
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_switching.h"
@@ -160,27 +161,26 @@ int DoppeltraktionFensterPr() {
         const int y = 27 + 30 * (n - 1), yc = 25 + 30 * (n - 1);
         const std::string nr = std::to_string(n);
         plat::checkBoxGadget(activeBox(n), 8, y, 70, 20, t(502) + " " + nr);
-        plat::setGadgetToolTip(activeBox(n), t(512) + t(513) + nr + t(514));
+        TooltipSetzenPr(0, activeBox(n), t(512) + t(513) + nr + t(514));
         for (int k = 1; k <= 4; ++k) {
             plat::comboGadget(nameCombo(n, k), comboX[k], yc, 115, 21);
             plat::addGadgetItem(nameCombo(n, k), -1, " ");
             LokAuswahlFuellenPr(nameCombo(n, k), 0);
-            plat::setGadgetToolTip(nameCombo(n, k),
-                                   t(lokText[k]) + t(517) + t(513) + " " + nr + ". " + t(264));
+            TooltipSetzenPr(0, nameCombo(n, k), t(lokText[k]) + t(517) + t(513) + " " + nr + ". " + t(264));
             if (k == 1) continue;
             plat::checkBoxGadget(followsBox(n, k), followsX[k], y, 15, 15, "");
-            plat::setGadgetToolTip(followsBox(n, k),
-                                   t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(514));
+            TooltipSetzenPr(0, followsBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(514));
             plat::checkBoxGadget(reverseBox(n, k), reverseX[k], y, 15, 15, "");
-            plat::setGadgetToolTip(reverseBox(n, k),
-                                   t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(516));
+            TooltipSetzenPr(0, reverseBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(516));
         }
         plat::checkBoxGadget(speedBox(n), 798, y, 15, 15, "");
-        plat::setGadgetToolTip(speedBox(n), t(512) + t(513) + " " + nr + t(518));
+        TooltipSetzenPr(0, speedBox(n), t(512) + t(513) + " " + nr + t(518));
         plat::checkBoxGadget(lightBox(n), 841, y, 15, 15, "");
-        plat::setGadgetToolTip(lightBox(n), t(512) + t(513) + " " + nr + t(519));
+        TooltipSetzenPr(0, lightBox(n), t(512) + t(513) + " " + nr + t(519));
         plat::checkBoxGadget(fnBox(n), 884, y, 15, 15, "");
-        plat::setGadgetToolTip(fnBox(n), t(512) + t(513) + " " + nr + t(559));
+        TooltipSetzenPr(0, fnBox(n), t(512) + t(513) + " " + nr + t(559));
     }
     plat::checkBoxGadget(kDoppeltraktionAnmelden, 510, 280, 280, 30, t(539));
     plat::buttonGadget(kDoppeltraktionUebernehmen, 335, 280, 75, 30, t(511));
@@ -289,7 +289,29 @@ int DoppeltraktionFolgenPr(int c, int b) {
     return 0;
 }
 
-// Stub: multiple traction keeps no entries for sequences yet.
-bool sequenceTractionEntry(const std::string&, int&, int (&)[3]) {
+// A sequence's loco that follows in an active set logged on at start (the sets' slot log-in is
+// on) takes over from the lead's slot: the lead's direction (turned when it runs the other way),
+// its state byte and its two function bytes. Without a lead slot there is nothing to take.
+bool sequenceTractionEntry(const std::string& locoName, int& direction, int (&state)[3]) {
+    if (DoppeltraktionAnmelden != 1 || locoName.empty()) return false;
+    for (int n = 1; n <= 8; ++n) {
+        const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        if (!d.aktiv) continue;
+        int k = 0;
+        for (int i = 2; i <= 4 && k == 0; ++i)
+            if (d.folgt[i] && d.lok[i] == locoName) k = i;
+        if (k == 0) continue;
+        for (int slot = 0; slot < 32; ++slot) {
+            if (SlotTabelle[slot].regler != 200 + n) continue;
+            // Slot image rows: 32 state, 48 speed (bit 7 direction), 64 and 80 the functions;
+            // slots 16..31 lie 80 bytes further on.
+            auto image = [slot](int row) { return SlotReglerTabelle[row + slot + (slot < 16 ? 0 : 80)]; };
+            direction = ((image(48) >> 7) & 1) ^ (d.gegen[k] ? 1 : 0);
+            state[0] = image(32);
+            state[1] = image(64);
+            state[2] = image(80);
+            return true;
+        }
+    }
     return false;
 }

@@ -14,6 +14,7 @@ int DoppeltraktionFolgenPr(int controller, int sxByte);
 extern thread_local std::string followingLeadName;
 // Finds the sets' locos again after the loco list changed (no boxes, no slot requests).
 void resolveMultipleTractionLocos();
-// The multiple-traction entry of a sequence's loco confirmed at start: its direction (1 = reverse)
-// and three state bytes. False when the loco has none.
+// The multiple-traction entry of a sequence's loco (a loco that follows in an active set whose
+// lead holds a slot, with the sets' slot log-in on): the direction it takes (1 = reverse) and
+// the three state bytes (state, F1-F8, F9-F16) of the lead's slot. False when it has none.
 bool sequenceTractionEntry(const std::string& locoName, int& direction, int (&state)[3]);

@@ -250,6 +250,8 @@ void kcuAnswer(uint8_t slot) {
                     postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
                     // Slot 255, not in use, no loco name.
                     controllerSlotLost(k.regler);
+                    ReglerTabelle[k.regler].belegt = 0;
+                    ReglerTabelle[k.regler].lokName.clear();
                 }
             } else {
                 if (k.folgeBefehl) {

@@ -140,6 +140,10 @@ int ServerBlockLesenPr() {
     return 1;
 }
 
+bool askLayoutFromServer() {
+    return askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362));
+}
+
 void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
@@ -208,8 +212,11 @@ void ServerVerbindenPr(int ask) {
         if (s > m && !holbar) {
             refuseServerFileName(antwort.name);
         } else if (s > m) {
-            // Only the window thread asks; a reconnection on the worker keeps the local file.
-            if (ask == 1 && askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362)))
+            // Only the window thread asks: a reconnection on the worker hands the question to it,
+            // so that a layout changed on the server while the link was down is offered.
+            if (onWorkerThread())
+                benannt = LayoutServerNewer;
+            else if (ask == 1 && askLayoutFromServer())
                 GleisbildVomServerHolen = 1;
         } else if (s == m) {
             GleisbildAktuell = true;
@@ -405,6 +412,21 @@ void serverWatchdogStep() {
     }
 }
 
+void serverAddressChanged() {
+    serverDisconnect();
+    setStatusText(1, "");
+    setStatusPicture(2, 131);
+    setStatusText(4, "");
+    if (ClientServerName.empty() || ClientServerPort < 1 || ClientServerPort > 65535) {
+        ServerNeuVerbinden = false;
+        ServerVerbindenPr(0);  // shows that there is no server to reach
+        return;
+    }
+    // The watchdog's reconnection logs in to the new server at its next step.
+    ServerWiederholZeit = ab(0);
+    ServerNeuVerbinden = true;
+}
+
 // ---- reports
 
 void reportSignalAspect(int signal, int aspect) {
@@ -427,15 +449,23 @@ void forgetLastServerReport() {
 }
 
 int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
-    std::lock_guard<std::mutex> l(reportLock);
-    lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
-    handheldReportStep(c, b1, b2);
-    if (!ServerVerbunden) return 0;
     const ServerPaket p = proto::report(c, b1, b2, w3, w5);
-    // Bytes 0 to 4 take part; a report differing only in w5 repeats the last one.
-    if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
-    // The last report counts only once it went out; a failed send is not taken for a success.
-    if (serverSend(p)) std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
+    {
+        std::lock_guard<std::mutex> l(reportLock);
+        lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
+        handheldReportStep(c, b1, b2);
+        if (!ServerVerbunden) return 0;
+        // Bytes 0 to 4 take part; a report differing only in w5 repeats the last one.
+        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
+        std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
+    }
+    // The send may stall up to its timeout: the report memory is not held meanwhile (the
+    // window thread reports too). A failed send is not taken for a success: unless another
+    // report came in between, the same report goes out again next time.
+    if (!serverSend(p)) {
+        std::lock_guard<std::mutex> l(reportLock);
+        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) lastReport[lay::Code] = 0;
+    }
     return 0;
 }
 

@@ -63,7 +63,10 @@ enum ServerLayoutNamed : int {
     LayoutReceived = 0,         // just written: loaded in any case
     LayoutFoundCurrent = 1,     // the server's layout, current here: loaded unless it is loaded
     LayoutFoundNotCurrent = 2,  // differs from the server's: the name returns to the loaded layout
+    LayoutServerNewer = 3,      // the server's is newer: the user is asked whether it is fetched
 };
+// The question whether the server's newer layout is copied here: true for yes.
+bool askLayoutFromServer();
 void ServerVerbindenPr(int ask);
 // One whole message into Empfangspuffer: 1, else 0.
 int ServerBlockLesenPr();
@@ -116,6 +119,9 @@ int SignalAutomatikMeldenPr(int tell);
 bool sendDisplayText(int display, const std::string& text);
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
 bool serverReportRepeats(int code, int b1, int b2);
+// The settings changed the server's name or port: the link to the old server is closed and the
+// watchdog logs in to the new one (no server named: the status bar says so).
+void serverAddressChanged();
 // Forgets the last report, so the next one goes out (every received message does this).
 void forgetLastServerReport();
 extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"
@@ -131,6 +137,10 @@ int ServerDateiAnfordernPr(int menu, int value);
 int requestServerFile(int menu, int value, bool fragen);
 // mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
 int ServerDateiEmpfangenPr(const std::string& name, int mode);
+// The sending side of the same exchange: mode 0 the layout file `nameOrText` with the route
+// file beside it, 1 a timetable, each line waiting for its acknowledgement; mode 2 the text
+// of display `display`. 1 when everything went out and was acknowledged.
+int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode);
 // The same with the received lines from `nextLine` (the connection in ServerDateiEmpfangenPr,
 // a buffer in the fuzz target); nextLine gives false when the transfer broke off.
 int receiveServerFile(const std::string& name, int mode,

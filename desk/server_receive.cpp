@@ -289,7 +289,8 @@ void onDisplay(const ServerPaket& p) {
     proto::DisplayText a;
     proto::readDisplayText(p, a);
     if (!displayInCapacity(a.display)) return;
-    const VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
+    VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
+    d.zweiterText = a.text;  // the whole redraw and the display window show the current text
     for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
         const int z = d.ersteZelle + i;
         if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;

@@ -35,5 +35,6 @@ void connectSettingsWindow() {
     };
     h.redrawDiagram = [] { redrawWholeDiagram(true); };
     h.repaintDiagramArea = [] { plat::redrawWindow(kHauptFenster); };
+    h.serverChanged = serverAddressChanged;
     setSettingsWindowHooks(h);
 }

@@ -188,7 +188,6 @@ ProgramParts deskParts() {
 
 bool runStartUp() {
     StartPhase = 1;
-    startTime = plat::msCounterRead();
     connectProgramServices(deskParts());
     // The layout's loco lookup names the timetable's place, which only the desk knows.
     services.timetablePosition = [](int& sequence, int& action) {
@@ -196,8 +195,6 @@ bool runStartUp() {
         action = AktuelleAktion.load();
     };
     connectSettingsWindow();
-    KcuTaktZeit = 10000;
-    KcuStartFrist = startTime + 3000;
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
     buttonSize = TasterSize;
@@ -227,6 +224,11 @@ bool runStartUp() {
         detectorTrace.writeLine("Start: " + plat::zeroPad(plat::msCounterRead(), 6));
         plat::msCounterStart();
     }
+    // The counter was restarted above (up to three times): every time the start-up keeps is
+    // taken from here on, so none of them lies in an earlier count.
+    startTime = plat::msCounterRead();
+    KcuTaktZeit = 10000;
+    KcuStartFrist = startTime + 3000;
     FehlerDateiSchreibenPr(120);
     ZozuriridEinstellungenLesenPr();
     applyStateFileSwitches();
@@ -268,8 +270,10 @@ bool runStartUp() {
     // Wait for the command station; window events meanwhile are taken and dropped, but the
     // reports of the worker and the server link (a question about the loco database, say)
     // stay for the main loop.
+    // Nothing sets the command station's port, so the entry read is that of port 0.
     const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
-    while (!plat::deadlinePassed(plat::msCounterRead(), deadline)) {
+    while (!plat::deadlinePassed(plat::msCounterRead(), deadline) &&
+           PortTabelle[0].zustand.load() != PortZustandLaeuft) {
         plat::flushInputEvents();
         plat::sleepMs(static_cast<int>(std::min<uint32_t>(50, deadline - plat::msCounterRead())));
     }
@@ -309,6 +313,7 @@ bool runStartUp() {
         ZentraleEinAusPr(1);
     }
     if (AutoLoadBld > 1) SeiteWechselnPr(AutoLoadBld);
+    if (AutoLoadDo == 1 && FahrplanGeladen == 1) startTimetableAutostart(500);
     KupplungsAdressenPruefenPr();
     // The main window stays on top from here on (lifted only for the reports that need it).
     plat::setWindowTopmost(kHauptFenster, true);
@@ -324,7 +329,6 @@ bool runStartUp() {
         plat::menuItem(1, "");
         plat::menuItem(2, "");
     }
-    if (AutoLoadDo == 1 && FahrplanGeladen == 1) startTimetableAutostart(500);
     StartPhase = 0;
     KcuTaktZeit = 800;
     plat::activateWindow(kHauptFenster);

@@ -12,6 +12,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"
@@ -103,6 +104,14 @@ int FahrplanSchaltenPr(int act, int tell) {
         MeldungEinreihenPr(languageFileText(665));
         return 0;
     }
+    // The server runs the timetable: without it, switching on would only claim that it runs.
+    const bool switchingOn = act == 1 ? toolbarButtonDown(kKnopfFahrplan) : FahrplanLaeuft.load() != 1;
+    if (tell && switchingOn && !ServerVerbunden.load() && !plat::windowExists(kSequenzAktionFenster)) {
+        pressToolbarButton(kKnopfFahrplan, false);
+        timetableButtonImage(kImageOff);
+        MeldungEinreihenPr(languageFileText(400) + languageFileText(565));
+        return 0;
+    }
     if (plat::windowExists(kSequenzAktionFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         MeldungEinreihenPr(languageFileText(405));
@@ -182,10 +191,10 @@ int FahrplanFensterOeffnenPr() {
     // Text 417 is the action window's "apply"; this button opens that window.
     plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(386));
     plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, languageFileText(666));
-    plat::setGadgetToolTip(kFahrplanProtokollSchalter, languageFileText(667));
+    TooltipSetzenPr(0, kFahrplanProtokollSchalter, languageFileText(667));
     plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, languageFileText(668), plat::GfRight);
     plat::comboGadget(kFahrplanSprungCombo, 806, 4, 50, 22, plat::GfEditable);
-    plat::setGadgetToolTip(kFahrplanSprungCombo, languageFileText(669));
+    TooltipSetzenPr(0, kFahrplanSprungCombo, languageFileText(669));
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
     plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, languageFileText(670));
@@ -291,10 +300,12 @@ int FahrplanProtokollZeilePr() {
     } else {
         const int64_t v = plat::parseIntPrefix(a->wert1);
         int step = 0;
-        if (v > 1024) {
-            LokSuchenPr(a->parameterWert2, 1);
-            step = FahrstufeVonGeschwindigkeitPr(static_cast<float>(v - 1024), foundLocoIndex);
-        }
+        // The step comes from the named loco's own speed row; an unknown loco has no step.
+        if (v > 1024 && LokSuchenPr(a->parameterWert2, 1) == 1 && foundLocoIndex >= 0 &&
+            static_cast<size_t>(foundLocoIndex) < LokListe.size())
+            step = FahrstufeVonGeschwindigkeitPr(
+                static_cast<float>(v - 1024),
+                LokListe[static_cast<size_t>(foundLocoIndex)].geschwindigkeitZeile);
         if (a->maske & 4) {
             const std::string head = a->bezeichnung1 + ": ";
             if (a->bezeichnung1 == "Tas" || a->bezeichnung1 == "Zeit") {

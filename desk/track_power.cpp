@@ -49,6 +49,14 @@ int formatNow() {
 }  // namespace
 
 int ZentraleEinAusPr(int tell) {
+    // Only the server reaches the command station: without it nothing is switched, the button
+    // goes back to the state the desk knows, and the log says why.
+    if (tell && !ServerVerbunden.load()) {
+        const bool bekannt = busByte(0, kPowerAddress) == 128;
+        plat::runOnGuiThread([bekannt] { pressToolbarButton(kKnopfZentrale, bekannt); });
+        ProtokollMeldungPr(languageFileText(130) + languageFileText(565));
+        return 0;
+    }
     int v = toolbarButtonDown(kKnopfZentrale) ? 128 : 0;
     if (KcuVorhanden) v = ZentraleStatus.load() != 0 ? 0 : 128;
     BusSchreibDaten d;

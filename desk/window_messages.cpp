@@ -118,11 +118,11 @@ void locoDbLoaded() {
     LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
-        plat::flushEvents();
+        plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued
     }
     if (StMask > 0) {
         StellerFensterPr();
-        plat::flushEvents();
+        plat::flushInputEvents();
     }
     queueCommand(AuftragDoppeltraktionAnmelden);
 }
@@ -144,6 +144,15 @@ void busError(int64_t code) {
 // A layout the server link named (ServerLayoutNamed). Only a load makes name and tables one
 // layout; a name that is not loaded returns to the loaded layout's, whose tables stay.
 void serverLayoutNamed(int64_t wert) {
+    if (wert == LayoutServerNewer) {
+        // A yes fetches it as at start (the main loop asks the server); a no keeps the tables'
+        // layout under its own name.
+        if (askLayoutFromServer()) {
+            GleisbildVomServerHolen = 1;
+            return;
+        }
+        wert = LayoutFoundNotCurrent;
+    }
     if (wert == LayoutReceived) {
         GleisbildLadenPr(GleisbildDateiName);
     } else if (!plat::equalsIgnoreCase(GleisbildDateiName, loadedLayoutName)) {

@@ -569,7 +569,8 @@ void readSignal(const std::string& line, plat::LineReader& in) {
     }
     if (s.adresse >= 1 && s.bit >= 1)
         addRawRegistration(s.adresse, s.bit - 1, ObjektTypSignal, int(n), s.bus);
-    if (s.adresse >= 1 && SignalZweiBitPr(s.art))
+    // Bit 0 does not exist for a signal either: such a signal has no bits on the bus.
+    if (s.adresse >= 1 && s.bit >= 1 && SignalZweiBitPr(s.art))
         addRawRegistration(s.adresse, s.bit, ObjektTypSignal, int(n), s.bus);
     if (inRange(s.ersterBlock, blockCount)) BlockTabelle[s.ersterBlock].signal = static_cast<int16_t>(n);
     if (inRange(s.zweiterBlock, blockCount)) BlockTabelle[s.zweiterBlock].signal = static_cast<int16_t>(n);

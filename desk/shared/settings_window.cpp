@@ -9,6 +9,7 @@
 #include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/tooltips.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
@@ -77,7 +78,7 @@ void frame(int x, int y, int w, int h, const std::string& t) {
 }
 
 void tip(int gadget, const std::string& t) {
-    if (!t.empty()) plat::setGadgetToolTip(gadget, t);
+    if (!t.empty()) TooltipSetzenPr(0, gadget, t);
 }
 
 void check(int nr, int x, int y, int w, const std::string& caption, int tooltip, int ticked) {
@@ -616,9 +617,13 @@ int EinstellungenUebernehmenPr(int mode) {
         return 0;
     }
     takeOverValues(sigZeit);
-    ClientServerName = plat::gadgetText(184);
-    ClientServerPort = static_cast<int32_t>(value(185));
+    const std::string name = plat::gadgetText(184);
+    const int32_t port = static_cast<int32_t>(value(185));
+    const bool serverChanged = name != ClientServerName || port != ClientServerPort;
+    ClientServerName = name;
+    ClientServerPort = port;
     if (hooks.stopWorker) hooks.stopWorker();
+    if (serverChanged && hooks.serverChanged) hooks.serverChanged();
     ComPortSchliessenPr(0);
     plat::sleepMs(100);
     if (hooks.redrawDiagram) hooks.redrawDiagram();

@@ -39,6 +39,7 @@ struct SettingsWindowHooks {
     std::function<void()> startWorker;                  // and start it again
     std::function<void()> redrawDiagram;                // the whole diagram in the new colours
     std::function<void()> repaintDiagramArea;           // the window closed without taking over
+    std::function<void()> serverChanged;                // taking over changed the server's name or port
     // A program's own take-over (confirm 1, cancel 0) in place of the desk's.
     std::function<int(int mode)> takeOver;
 };

@@ -12,6 +12,7 @@
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
+#include "desk/timetable_switching.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
@@ -170,6 +171,20 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     setBusByte(0, 31, 0x02);
     server(0, 30, 0x01);  // the coupled bit already gives the target: no write
     EXPECT_EQ(copyBusWrites().size(), pending);
+}
+
+// A turnout's bus write names the sequence and action that switched it, as signals and LEDs do.
+TEST_F(Evaluation, TurnoutWriteCarriesTheCurrentSequenceAndAction) {
+    AktuelleSequenz = 7;
+    AktuelleAktion = 42;
+    clearBusWriteList();
+    WeicheSchaltenPr(1, 1, 6);
+    AktuelleSequenz = 0;
+    AktuelleAktion = 0;
+    const std::vector<BusSchreibDaten> w = copyBusWrites();
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.back().sequenz, 7);
+    EXPECT_EQ(w.back().aktion, 42);
 }
 
 TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReported) {

@@ -732,6 +732,32 @@ TEST_F(CommandExecutor, SequenceReloadTakesOneLinePerTurnThenStartsAgain) {
     EXPECT_TRUE(desktest::messageLogged("..\\Test.fp3"));
 }
 
+// A renaming spread over several turns keeps its place among its own actions while another
+// sequence reloads its actions in front of them: every action of the renamed sequence changes.
+TEST_F(CommandExecutor, RenamingSurvivesAnotherSequencesReload) {
+    std::vector<std::string> part;
+    for (int i = 1; i <= 5; ++i) part.push_back(text({5, i, 31}));
+    ASSERT_EQ(plat::writeLines("Fahrplan/Teil.fp3", part), plat::FileStatus::Ok);
+    std::vector<Line> lines = {
+        {1, 1, 50, "", "Teil.fp3", "5"}, {1, 2, 31}, {1, 3, 31}, {4, 1, 52, "", "E 94"}};
+    for (int a = 2; a <= 30; ++a) lines.push_back({4, a, 31, "", "V 200"});
+    load(lines);
+    SequenzTabelle[4].lokName = "V 200";
+    runSequenceTurn(4);  // the name is taken
+    runSequenceTurn(4);  // the loco is found, the renaming starts at action 1
+    runSequenceTurn(4);  // actions 1 to 20
+    ASSERT_EQ(SequenzTabelle[4].warteZustand, LoknameErsetzen);
+    for (int i = 0; i < 3; ++i) runSequenceTurn(1);  // sequence 1's actions are replaced
+    for (int i = 0; i < 5 && SequenzTabelle[4].warteZustand != LoknameRuht; ++i) runSequenceTurn(4);
+    EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameRuht);
+    EXPECT_EQ(SequenzTabelle[4].lokName, "E 94");
+    for (int a = 2; a <= 30; ++a) {
+        const FahrplanAktionDaten* e = timetableAction(4, a);
+        ASSERT_NE(e, nullptr) << a;
+        EXPECT_EQ(e->parameterWert2, "E 94") << "action " << a;
+    }
+}
+
 TEST_F(CommandExecutor, TimetableReloadKeepsTheOldOneWhenTheFileIsMissing) {
     load({{1, 1, 49, "", "Fehlt.fp3", ""}, {1, 2, 31}});
     runSequenceTurn(1);

@@ -11,11 +11,15 @@
 #include <random>
 #include <thread>
 
+#include "desk/acceleration_ramps.h"
+#include "desk/bus_evaluation.h"
+#include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/keypad.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/interface_table.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
@@ -172,7 +176,8 @@ TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
 TEST_F(DeskShell, ShippedFilesSampleLayoutFromTheMenu) {
     ASSERT_TRUE(runStartUp());
     EXPECT_EQ(AutoLoadBWS, "Stellwerk\\Bahnhof.bws");
-    EXPECT_FALSE(GleisbildGeladen);  // no server: nothing is loaded at start
+    EXPECT_EQ(BusZuordnungTabelle[0].aktiv, 1);  // the controllers drive bus 0 from the start
+    EXPECT_FALSE(GleisbildGeladen);              // no server: nothing is loaded at start
     EXPECT_EQ(FensterGeometrieTabelle[0].width, 973);
 
     openSampleLayout();
@@ -308,6 +313,9 @@ TEST_F(DeskShell, CtrlSWritesTheBusValuesOfTheBusesInUse) {
         ASSERT_NE(at, std::string::npos) << bus;
         prefs[at + std::string(bus).size() - 1] = '1';
     }
+    const size_t bus0 = prefs.find("Bus0Akt = 1");  // the sample drives bus 0: not here
+    ASSERT_NE(bus0, std::string::npos);
+    prefs[bus0 + 10] = '0';
     std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(endStateSwitches.bus);
@@ -899,6 +907,48 @@ TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
     LokListe.clear();
 }
 
+// Jobs made for one layout (a delayed block release, a coupling switch-off, a ramp, a detector
+// loco, an automatic run) name its blocks and addresses: loading another layout drops them, and a
+// controller whose ramp went with them may be driven again.
+TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobs) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGeladen);
+    stopWorker();
+    BlockFreigabeListe.push_back({plat::msCounterRead() + 60000, 2, "V 200"});
+    DrmLokListe.push_back({3, 2, 0, "V 200"});
+    AutofahrtListe.push_back(AutofahrtDaten{});
+    KupplungZeitListe.push_back({static_cast<int32_t>(plat::msCounterRead() + 60000), 40});
+    EntkuppelnListe.push_back(EntkuppelnDaten{});
+    BeschleunigungDaten ramp;
+    ramp.id = 77;
+    ramp.regler = 2;
+    BeschleunigungListe.push_back(ramp);
+    ReglerTabelle[2].beschleunigung = 77;
+    openSampleLayout();
+    EXPECT_TRUE(BlockFreigabeListe.empty());
+    EXPECT_TRUE(DrmLokListe.empty());
+    EXPECT_TRUE(AutofahrtListe.empty());
+    EXPECT_TRUE(KupplungZeitListe.empty());
+    EXPECT_TRUE(EntkuppelnListe.empty());
+    EXPECT_TRUE(BeschleunigungListe.empty());
+    EXPECT_EQ(ReglerTabelle[2].beschleunigung, 0);
+}
+
+// The open requester offers the current layout only while its file exists; otherwise it opens
+// in the layouts' folder.
+TEST_F(DeskShell, OpenRequesterOffersOnlyAnExistingFile) {
+    ASSERT_TRUE(runStartUp());
+    for (const auto& [name, offered] : std::vector<std::pair<std::string, std::string>>{
+             {"Stellwerk\\Bahnhof.bws", "Stellwerk\\Bahnhof.bws"}, {"Stellwerk\\Fehlt.bws", "Stellwerk"}}) {
+        GleisbildDateiName = name;
+        calls_.clear();
+        chooseMenu(3);  // cancelled
+        ASSERT_FALSE(calls_.empty());
+        EXPECT_EQ(calls_.front().text, offered) << name;
+    }
+}
+
 TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
@@ -909,8 +959,13 @@ TEST_F(DeskShell, CancelledRequesterKeepsTheLoadedLayoutAndRecentItemReopensIt) 
     EXPECT_EQ(GleisbildDateiName, name);
     EXPECT_NE(plat::windowTitle(kHauptFenster).find(name), std::string::npos);
 
-    // The recent-files item names the file from its fifth character on.
+    // The recent-files item names the file from its fifth character on; layouts and timetables
+    // are numbered through both lists.
     ASSERT_NE(plat::menuItemText(kHauptMenue, 612).find(name), std::string::npos);
+    FahrplanDateiListe = {"Fahrplan\\Bahnhof.fp3"};
+    HauptMenueErstellenPr();
+    EXPECT_NE(plat::menuItemText(kHauptMenue, 620).find("2  Fahrplan"), std::string::npos)
+        << plat::menuItemText(kHauptMenue, 620);
     GleisbildDateiName.clear();
     BlockTabelle[2].name.clear();
     chooseMenu(612);
@@ -991,6 +1046,21 @@ TEST_F(DeskShell, StateFilesAtStartFollowShiftNotTheLayout) {
     }
 }
 
+// The wait for the command station ends as soon as its port runs; the start time the detectors
+// count from lies in the counter as it runs after the start-up's restarts.
+TEST_F(DeskShell, CommandStationWaitEndsWhenThePortRunsAndTimesFollowTheLastRestart) {
+    commandStationWaitMs = 5000;
+    PortTabelle[0].zustand = PortZustandLaeuft;
+    plat::msCounterStart();
+    plat::sleepMs(1200);  // a count the start-up's restarts leave behind
+    const uint32_t before = plat::systemTickCount();
+    ASSERT_TRUE(runStartUp());
+    EXPECT_LT(plat::systemTickCount() - before, 4000u);
+    EXPECT_LE(startTime, plat::msCounterRead());
+    EXPECT_EQ(KcuStartFrist.load(), startTime + 3000);
+    PortTabelle[0].zustand = 0;
+}
+
 // A report posted while the start-up waits for the command station is not dropped with the
 // input events: the main loop handles it after the start.
 TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
@@ -1008,6 +1078,22 @@ TEST_F(DeskShell, ReportsDuringTheStartUpWaitReachTheMainLoop) {
     EXPECT_TRUE(runUntil([] {
         return plat::statusBarText(kStatusLeiste, 6).find("FEHLER bei Bus: 2, Adr: 9") != std::string::npos;
     }));
+}
+
+// Reloading the loco database with a controller window open drops the input events only: a
+// report the worker posted behind it still reaches the main loop.
+TEST_F(DeskShell, LocoDatabaseReloadKeepsTheReportsBehindIt) {
+    ASSERT_TRUE(runStartUp());
+    stopWorker();
+    busErrorBus = 3;
+    busErrorAddress = 11;
+    RegMask = 1;
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
+    plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 50, FensterMeldungBusFehler);
+    EXPECT_TRUE(runUntil([] {
+        return plat::statusBarText(kStatusLeiste, 6).find("FEHLER bei Bus: 3, Adr: 11") != std::string::npos;
+    }));
+    RegMask = 0;
 }
 
 TEST_F(DeskShell, ListWindowsFollowTheirSize) {

@@ -205,6 +205,29 @@ TEST_F(Interlocking, SignalOutputWritesTheAspectPattern) {
     EXPECT_EQ(writesTo(kSignalBus, 0), 0);
 }
 
+// A signal or partner with bit 0 (a damaged file) owns no bit: its address changes nothing of
+// it, a signal on another bit leaves such a partner's byte alone, and it writes no pattern.
+TEST_F(Interlocking, SignalWithBitZeroOwnsNoBit) {
+    signal(1, kSignalBus, 14, 1, 3);
+    SignalTabelle[1].bit = 0;  // as a reader that took the bit registered it: on bit 0
+    signal(3, kSignalBus, 15, 3, 1, 4);
+    signal(4, kSignalBus, 16, 0, 1, 0, false);
+    AdressIndexAufbauenPr();
+    SignalTabelle[1].bild = 9;
+    server(kSignalBus, 14, 1);
+    EXPECT_EQ(SignalTabelle[1].bild, 9);
+    setBusByte(kSignalBus, 16, 0x55);
+    server(kSignalBus, 15, 0x04);
+    EXPECT_EQ(SignalTabelle[3].bild, 1);
+    EXPECT_EQ(SignalTabelle[4].bild, 1);  // follows as a partner without bits
+    EXPECT_EQ(writesTo(kSignalBus, 16), 0);
+    setBusByte(kSignalBus, 14, 0);
+    SignalTabelle[1].bild = 2;
+    SignalSchaltenPr(1, 6);
+    EXPECT_EQ(busByte(kSignalBus, 14), 0);
+    EXPECT_EQ(writesTo(kSignalBus, 14), 0);
+}
+
 // A refused signal command keeps the record's aspect; an accepted one stores the aspect it carries.
 TEST_F(Interlocking, ClickedAspectIsStoredOnlyWhenTheWorkerAcceptsIt) {
     SignalDaten& s = signal(1, kSignalBus, 40, 1, 1);

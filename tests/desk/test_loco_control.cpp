@@ -18,6 +18,7 @@
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
+#include "desk/handhelds.h"
 #include "desk/keypad.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
@@ -717,6 +718,19 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     ReglerLokZuweisenPr(1);
     EXPECT_TRUE(KcuAuftragListe.empty());
     SequenzAnzahl = 0;
+
+    // A handheld that drives the slot's loco holds the slot as well; another loco does not.
+    SequenzTabelle[7].slot = 255;
+    SlotTabelle[6].adresse = 300;
+    HandreglerDaten h;
+    h.aktiv = 1;
+    h.lokAdresse = 301;
+    HandreglerListe = {h};
+    EXPECT_EQ(SlotBelegtPr(6), 255);
+    HandreglerListe[0].lokAdresse = 300;
+    EXPECT_EQ(SlotBelegtPr(6), 6);
+    HandreglerListe.clear();
+    SlotTabelle[6] = SlotEntry{};
 }
 
 TEST_F(LocoControl, SlotSpeedCommandsAfterAStop) {

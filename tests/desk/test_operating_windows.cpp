@@ -265,6 +265,20 @@ TEST_F(OperatingWindows, ClockFaceTableAndModelTimeOnTheSmallClock) {
     EXPECT_EQ(plat::gadgetText(kUhrZeitText), "14:47:30");
 }
 
+// Closing the small clock by its close box hides the two large ones and forgets that they were
+// shown, as closing it from the toolbar does.
+TEST_F(OperatingWindows, ClosingTheSmallClockClearsTheLargeClocksFlags) {
+    UhrFensterPr();
+    ASSERT_TRUE(plat::windowExists(kUhrFenster));
+    grosseUhrGezeigt = 1;
+    bahnhofsUhrGezeigt = 1;
+    plat::windowWidget(kUhrFenster)->close();
+    passes(3);
+    EXPECT_FALSE(plat::windowExists(kUhrFenster));
+    EXPECT_EQ(grosseUhrGezeigt.load(), 0);
+    EXPECT_EQ(bahnhofsUhrGezeigt.load(), 0);
+}
+
 TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     pressToolbarButton(kKnopfFahrplan, true);
     UhrLaeuft = 1;

@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "desk/bus_evaluation.h"
+#include "desk/bus_monitor.h"
+#include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/loco_slots.h"
 #include "desk/serial_exchange.h"
+#include "desk/shared/desk_preferences.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
@@ -299,6 +302,52 @@ TEST_F(Kcu, StatusBlockCommandsAndWritesInTurnAndTheSequenceGetsItsSlot) {
     EXPECT_TRUE(KcuAuftragListe.empty());
 }
 
+// A refused log-in leaves its controller without slot, loco and name; a sequence's loco that
+// follows in a multiple traction takes the lead slot's direction (turned), state and functions
+// in four further commands.
+TEST_F(Kcu, RefusedSlotFreesTheControllerAndATractionLocoFollowsItsLead) {
+    PortTabelle[3].zustand = PortZustandLaeuft;
+    setBusByte(0, 110, 4);
+    ReglerTabelle[3].belegt = 1;
+    ReglerTabelle[3].lokName = "V 100";
+    ASSERT_EQ(KcuSlotAnfordernPr(127, 2, 3, "V 100", 0), 16);
+    std::vector<int> image(112, 0);
+    image[110] = 4;
+    block(image, 1, 5);
+    answer(40, 2);  // refused
+    EXPECT_EQ(ReglerTabelle[3].slot, 255);
+    EXPECT_EQ(ReglerTabelle[3].belegt, 0);
+    EXPECT_EQ(ReglerTabelle[3].lokName, "");
+
+    DoppeltraktionAnmelden = 1;
+    DoppeltraktionDaten& set = DoppeltraktionTabelle[1];
+    set.aktiv = 1;
+    set.lok[1] = "Lead";
+    set.lok[2] = "E 10";
+    set.folgt[2] = 1;
+    set.gegen[2] = 1;
+    SlotTabelle[4].regler = 201;       // the lead's slot
+    SlotReglerTabelle[48 + 4] = 0x85;  // direction bit set, speed 5
+    SlotReglerTabelle[32 + 4] = 3;
+    SlotReglerTabelle[64 + 4] = 0x11;
+    SlotReglerTabelle[80 + 4] = 0x22;
+    SequenzTabelle[6].slotAusstehend = 0;
+    ASSERT_EQ(KcuSlotAnfordernPr(1230, 1, 255, "E 10", 6), 16);
+    block(image, 1, 5);
+    const Bytes first = answer(9, 5);
+    EXPECT_EQ(SequenzTabelle[6].slot, 9);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first[1], 4);  // the direction goes out first: reversed against the lead's
+    EXPECT_EQ(first[2], 9);
+    EXPECT_EQ(first[3], 0);
+    std::vector<std::pair<int, int>> rest;
+    for (const KcuAuftragDaten& k : KcuAuftragListe) rest.emplace_back(k.art, k.wert);
+    EXPECT_EQ(rest, (std::vector<std::pair<int, int>>{{5, 3}, {6, 0x11}, {7, 0x22}}));
+    set = DoppeltraktionDaten{};
+    DoppeltraktionAnmelden = 0;
+    SlotTabelle[4] = SlotEntry{};
+}
+
 TEST_F(Kcu, SilenceAndWrongLengthsTimeOutAndThePortRecovers) {
     feed(3, peer_, Bytes(100, 0));  // neither a block nor an answer
     SchnittstellenAustauschPr();
@@ -413,6 +462,24 @@ TEST(KcuProtocolCodes, ByDecoderFormat) {
     for (int f = 0; f <= 10; ++f) EXPECT_EQ(KcuProtokollCodePr(f), expected[f]) << f;
     EXPECT_EQ(KcuProtokollCodePr(-1), 0);
     EXPECT_EQ(KcuProtokollCodePr(255), 0);
+}
+
+// The bus list names the SX side for the interfaces that carry one (types 2 and 3), by the type
+// of the interface open on the port, whichever settings row chose it.
+TEST_F(Exchange, BusListNamesTheSideByTheInterfaceType) {
+    ASSERT_EQ(BusListeFensterPr(), 0);
+    BusZuordnungTabelle[1].sx1 = 1;
+    for (int row = 1; row <= kInterfaceRows; ++row) {
+        const int typ = SchnittstellenTypTabelle[row].typ;
+        ComPortTabelle[2].typ = row - 1;  // what the settings store
+        PortTabelle[2].typ = typ;
+        BusMonitorZeilePr(2, 1, 5, 7, 0);
+        EXPECT_EQ(plat::gadgetItemText(kBusListe, 0, 1), typ == 2 || typ == 3 ? "1 (SX1)" : "1")
+            << "row " << row;
+    }
+    BusZuordnungTabelle[1].sx1 = 0;
+    ComPortTabelle[2].typ = 0;
+    PortTabelle[2].typ = 0;
 }
 
 TEST_F(Exchange, NoOpenPortCostsNothingAndDropsBusWrites) {

@@ -1,19 +1,25 @@
 // The desk against a scripted server on 127.0.0.1: log-in and download, bus values moving
 // blocks and turnouts, reports, the watchdog, bad messages and unsafe file names.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "desk/bus_evaluation.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
+#include "desk/server_protocol.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
@@ -405,6 +411,28 @@ TEST_F(ServerLinkLoaded, SilentServerIsDetectedAndTheWatchdogReconnectsWithY3) {
     EXPECT_TRUE(waitUntil([&] { return posted(FensterMeldungNeuZeichnen); }, 1000));
 }
 
+// A reconnection that finds the server's layout newer than the local one (changed while the
+// link was down) hands the question to the window thread; a yes fetches it as at start.
+TEST_F(ServerLinkLoaded, ReconnectionOffersALayoutChangedOnTheServer) {
+    serverTimes.watchdogAlive = 300;
+    serverTimes.reconnect = 300;
+    peer.setKeepAliveMs(50);
+    startWorker();
+    plat::sleepMs(300);
+    peer.setSilent(true);
+    ASSERT_TRUE(waitUntil([] { return ServerNeuVerbinden.load(); }, 3000));
+    layout.modified += 100;
+    peer.setLayout(layout, route);
+    meldungen.forget();
+    peer.setSilent(false);
+    ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungGleisbildGeladen); }, 4000));
+    EXPECT_EQ(meldungen.values(FensterMeldungGleisbildGeladen).back(), LayoutServerNewer);
+    stopWorker();
+    handleWindowMessage(FensterMeldungGleisbildGeladen, LayoutServerNewer);
+    EXPECT_EQ(GleisbildVomServerHolen.load(), 1);
+    GleisbildVomServerHolen = 0;
+}
+
 TEST_F(ServerLinkLoaded, ShortOversizedAndUnknownMessagesAreDroppedOrLogged) {
     startWorker();
     peer.sendRaw(std::string(10, '\x17'));  // short: dropped after the assembly limit
@@ -709,6 +737,32 @@ TEST_F(ServerLink, EveryKnownCodeIsHandledAndEveryOtherLoggedAsInvalid) {
     }
 }
 
+// A report stuck behind a stalled send (the server reads nothing) does not hold the report
+// memory: the window thread's look at it answers at once, not after the send's 2 s.
+TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
+    ServerVerbindenPr(1);
+    ASSERT_TRUE(ServerVerbunden);
+    peer.post([](ServerPeer&) { plat::sleepMs(3000); });  // the server stops reading
+    plat::sleepMs(50);
+    std::atomic<bool> stalling{false};
+    std::thread bulk([&] {
+        // More than the loopback's send and receive buffers hold: the send waits out its 2 s.
+        const std::string bytes(size_t{128} << 20, '\0');
+        stalling = true;
+        serverSendRaw(bytes);
+    });
+    while (!stalling) plat::sleepMs(1);
+    plat::sleepMs(100);
+    std::thread report([] { ServerZustandMeldenPr(code::Led, 1, 0, 5, 0); });
+    plat::sleepMs(400);
+    const uint32_t start = plat::msCounterRead();
+    serverReportRepeats(code::Led, 1, 0);
+    EXPECT_LT(plat::msCounterRead() - start, 500u);
+    report.join();
+    bulk.join();
+    serverDisconnect();
+}
+
 // Worker command 1 goes out whenever a connection is held, logged in or not.
 TEST_F(ServerLink, RawBusDataGoOutOnAnOpenConnectionWithoutLogIn) {
     peer.setAnswerLogin(false);
@@ -761,6 +815,38 @@ TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMiss
     EXPECT_FALSE(fs::exists("Nirgends"));
 }
 
+// A received file that cannot be written whole (here: the file-size limit of the process)
+// leaves the old file under its name and no backup or half-written copy beside it.
+TEST_F(ServerLinkLoaded, FileThatCannotBeWrittenLeavesTheOldOne) {
+    ASSERT_EQ(plat::writeLines("Fahrplan/Plan.fp3", {"alt"}), plat::FileStatus::Ok);
+    const std::string lang(300, 'x');
+    peer.post([lang](ServerPeer& p) {
+        for (int i = 1; i <= 3; ++i) {
+            const std::string line = std::to_string(i) + "," + lang;
+            p.write(std::to_string(line.size() + 2) + "!" + line + "!");
+            Msg ack;
+            if (!p.readMessage(ack, 2000) || !ServerPeer::isY(ack, '4')) return;
+        }
+        p.write("14!P-ENDE!1!2  !");
+    });
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 600;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = ServerDateiEmpfangenPr("Plan.fp3", 1);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), std::vector<std::string>{"alt"});
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("Fahrplan")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.rfind("Plan", 0) == 0; }),
+              1)
+        << "no backup and no half-written copy";
+}
+
 // "T", "F", 169 and "e" (states 3 and 5) change what their reactions say; button and route
 // messages are not reported back.
 TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReactionSays) {
@@ -793,8 +879,9 @@ TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReacti
          [] { return FahrstrasseTabelle[5].zustand == FahrstrasseZustandAngefordertManuell; }},
         {"F 0 releases", [] {}, [&] { peer.sendObject('F', 5, 0); },
          [] { return FahrstrasseTabelle[5].zustand == FahrstrasseZustandDeaktivierenManuell; }},
+        // The current text too: the next whole redraw and the display window show that one.
         {"169 sets the text", [] {}, [&] { peer.sendDisplayText(1, zug); },
-         [&] { return VAnzeigeTabelle[1].arbeitsTexte[0] == zug; }},
+         [&] { return VAnzeigeTabelle[1].arbeitsTexte[0] == zug && VAnzeigeTabelle[1].zweiterText == zug; }},
         {"e 3", [&] { ServerAnmeldeListe.clear(); }, [&] { peer.sendComStatus(2, 3); },
          [&] { return portText(2, 531); }},
         {"e 5 empties the log-ins", [&] { ServerAnmeldeListe = {wartend}; },
@@ -826,6 +913,56 @@ TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReacti
 
 // The slot log-ins go out one at a time, the last waiting one first; a slot assignment for its
 // controller removes it and lets the next go out.
+// The file sender: each line waits for its acknowledgement, the end lines carry the file's
+// dates and the route file's name; a line left unacknowledged stops the lines, not the end.
+TEST_F(ServerLinkStepped, FileSenderSendsLineByLineAndEndsWithTheDates) {
+    ASSERT_EQ(plat::writeLines("Stellwerk/Senden.bws", {"RXV-GB-V3", "1234, a"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/SENDEN.FS", {"001%Route"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Fahrplan/Senden.fp3", {"1,a", "2,b"}), plat::FileStatus::Ok);
+    auto dates = [](const std::string& f) {
+        return std::to_string(plat::fileCreationDate(f)) + "!" +
+               std::to_string(plat::fileModificationDate(f));
+    };
+    struct Fall {
+        std::string file;
+        int mode;
+        bool acknowledge;
+        int result;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Fall> faelle = {
+        {"Stellwerk\\Senden.bws",
+         0,
+         true,
+         1,
+         {"!RXV-GB-V3!", "!1234, a!", "!S-ENDE!" + dates("Stellwerk/Senden.bws") + "!SENDEN.FS!",
+          "!001%Route!", "!F-ENDE!" + dates("Stellwerk/Senden.bws") + "  !"}},
+        {"Fahrplan\\Senden.fp3", 1, false, 0, {"!1,a!", "!P-ENDE!" + dates("Fahrplan/Senden.fp3") + "  !"}},
+    };
+    for (const Fall& f : faelle) {
+        std::promise<std::vector<std::string>> got;
+        auto lines = got.get_future();
+        const bool ack = f.acknowledge;
+        const char digit = f.mode == 0 ? '2' : '4';
+        peer.post([&got, ack, digit](ServerPeer& p) {
+            std::vector<std::string> v;
+            std::string l;
+            while (p.readFileLine(l, 2500)) {
+                v.push_back(l);
+                if (l.rfind("!F-ENDE!", 0) == 0 || l.rfind("!P-ENDE!", 0) == 0) break;
+                if (l.rfind("!S-ENDE!", 0) == 0 || !ack) continue;
+                Msg y = testpeer::newMsg('Y');
+                y[1] = digit;
+                p.write(y);
+            }
+            got.set_value(v);
+        });
+        EXPECT_EQ(ServerDateiSendenPr(0, f.file, f.mode), f.result) << f.file;
+        ASSERT_EQ(lines.wait_for(std::chrono::seconds(6)), std::future_status::ready) << f.file;
+        EXPECT_EQ(lines.get(), f.lines) << f.file;
+    }
+}
+
 TEST_F(ServerLinkStepped, SlotLogInsGoOutOneAtATimeUntilTheirSlotIsAssigned) {
     const auto alteLoks = LokListe;
     LokListe.assign(2, LokDaten{});

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "desk/globals.h"
+#include "desk/server_link.h"
 #include "desk/shared/settings_window.h"
+#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"
@@ -25,6 +27,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +42,10 @@ class DeskSettings : public ::testing::Test {
                       "RX_PREF_Alle_Client_V3.pref", fs::copy_options::overwrite_existing);
         // Settings texts of our own, so that captions and messages can be told apart.
         std::ofstream lang("Setup_V4.Lang_DE", std::ios::binary);
-        for (const char* line :
-             {"  1 Einstellungen", "  2 Übernehmen", "  3 Werte übernehmen", "  4 Schließen",
-              " 78 Freie Ports:", "101 Signalzeit falsch: ", "102  korrigieren", "103 Startseite falsch",
-              "157 Geräte", "158 Fahrplan läuft"})
+        for (const char* line : {"  1 Einstellungen", "  2 Übernehmen", "  3 Werte übernehmen",
+                                 "  4 Schließen", " 78 Freie Ports:", " 97 Name oder Adresse des Servers",
+                                 "101 Signalzeit falsch: ", "102  korrigieren", "103 Startseite falsch",
+                                 "157 Geräte", "158 Fahrplan läuft"})
             lang << plat::utf8ToCp1252(line) << "\r\n";
         lang.close();
         desktest::resetDeskState();
@@ -323,6 +326,39 @@ TEST_F(DeskSettings, ColourButtonsChangeTheTableAndThePreviewsAtOnce) {
     click(119);
     EXPECT_FALSE(plat::windowExists(kSettingsWindow));
     EXPECT_EQ(FarbTabelle[ColBackground], 0x00FF00);
+}
+
+// A new server name and port taken over are used at once: the desk logs in to that server
+// without a restart.
+// The window's tooltips are balloon tips, as every tooltip of the desk.
+TEST_F(DeskSettings, TooltipsAreBalloonTips) {
+    clickToolbar(kMenueEinstellungen);
+    QWidget* w = plat::gadgetWidget(184);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->toolTip().indexOf("max-width:180px"), -1) << w->toolTip().toStdString();
+    EXPECT_NE(w->toolTip().indexOf("Name oder Adresse des Servers"), -1);
+    clickToolbar(kMenueEinstellungen);
+}
+
+TEST_F(DeskSettings, ANewServerAddressIsLoggedInToAtOnce) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(peer.start());
+    ASSERT_FALSE(ServerVerbunden.load());
+    clickToolbar(kMenueEinstellungen);
+    type(184, "127.0.0.1");
+    type(185, std::to_string(peer.port()));
+    click(118);
+    ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(ClientServerPort, peer.port());
+    const uint32_t end = plat::msCounterRead() + 8000;
+    while (!(ServerVerbunden.load() && peer.connections() == 1) &&
+           !plat::deadlinePassed(plat::msCounterRead(), end))
+        steps(1);
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(peer.connections(), 1);
+    stopWorker();
+    serverDisconnect();
+    peer.stop();
 }
 
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {

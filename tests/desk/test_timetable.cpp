@@ -530,14 +530,25 @@ TEST_F(TimetableWindow, ReportsGiveRowsWithRepeatSuppression) {
 
 TEST_F(TimetableWindow, SpeedInKmhAndTheProtocolFile) {
     open();
+    // The loco's speed points lie in a row of its own (5), not in the row of its list place
+    // (1): 10 km/h a step, so 40 km/h is reached at step 4.
+    LokDaten other, lok;
+    other.name = "E 10";
+    lok.name = "V 200";
+    lok.geschwindigkeitZeile = 5;
+    LokListe = {other, lok};
+    GeschwindigkeitTabelle.assign(6, {});
+    for (int i = 0; i < 32; ++i)
+        GeschwindigkeitTabelle[5][static_cast<size_t>(i)] = 10.0f * static_cast<float>(i);
+    foundLocoIndex = -1;
     ASSERT_TRUE(timetableLog.reopen());
     sequenceReported(1, 2);
     timetableLog.close();
-    EXPECT_EQ(column(0, 4), "FS: 40 KmH/0");  // the speed step of the stub conversion
+    EXPECT_EQ(column(0, 4), "FS: 40 KmH/4");
     const std::string file = desktest::readFile("FP_PROTOKOLL.TXT");
     EXPECT_NE(file.find(" - "), std::string::npos);
     EXPECT_NE(
-        file.find(", 01, 0002, L fahren auf Fahrstufe, FS: 0,  Lok: V 200,  Verz: 10,  ,  ,  mit 40 km/h"),
+        file.find(", 01, 0002, L fahren auf Fahrstufe, FS: 4,  Lok: V 200,  Verz: 10,  ,  ,  mit 40 km/h"),
         std::string::npos)
         << file;
 }
@@ -653,12 +664,14 @@ TEST_F(TimetableWindow, ActionWindowShowsAndChangesParts) {
     EXPECT_EQ(timetableAction(1, 1)->wert1, "25");
     EXPECT_EQ(plat::gadgetText(kSequenzAktionWert), "25");
 
-    // An empty input changes nothing; 3000 in combo 264 becomes 1.
+    // An empty input changes nothing; a number out of range in combo 263 or 264 is emptied.
     click(kSequenzAktionUebernehmen);
     runCommands();
     EXPECT_EQ(timetableAction(1, 1)->wert1, "25");
     type(kSequenzAktionNummer, "3000");
-    EXPECT_EQ(plat::gadgetText(kSequenzAktionNummer), "1");
+    EXPECT_EQ(plat::gadgetText(kSequenzAktionNummer), "");
+    type(kSequenzAktionSequenz, "100");
+    EXPECT_EQ(plat::gadgetText(kSequenzAktionSequenz), "");
 
     click(kSequenzAktionSchliessen);
     EXPECT_FALSE(plat::windowExists(kSequenzAktionFenster));

@@ -10,6 +10,7 @@
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"
+#include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"
 #include "layout/tables.h"
@@ -101,6 +102,33 @@ TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
     for (int k = 0; k < 20; ++k) mainLoopStep(10);
     EXPECT_LT(peer_.waitFor([](const Msg& m) { return m[0] == 'Z'; }, 0, after), 0);
     EXPECT_TRUE(desktest::messageLogged(languageFileText(130) + languageFileText(221)));
+}
+
+// Without the server nothing reaches the command station or runs the timetable: the buttons go
+// back up and the log says there is no connection, never that the power is on or that the
+// timetable runs.
+TEST_F(TrackPower, WithoutTheServerTheButtonsClaimNothing) {
+    serverDisconnect();
+    peer_.stop();
+    ASSERT_FALSE(ServerVerbunden.load());
+    const std::string powerOn = languageFileText(130) + languageFileText(220);
+    QAction* power = plat::toolBarAction(kToolbar, kKnopfZentrale);
+    ASSERT_NE(power, nullptr);
+    power->trigger();
+    EXPECT_TRUE(
+        runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(565)); }));
+    EXPECT_TRUE(runUntil([] { return !toolbarButtonDown(kKnopfZentrale); }));
+    EXPECT_EQ(busByte(0, 127), 0);
+    EXPECT_FALSE(desktest::messageLogged(powerOn));
+
+    QAction* timetable = plat::toolBarAction(kToolbar, kKnopfFahrplan);
+    ASSERT_NE(timetable, nullptr);
+    timetable->trigger();
+    EXPECT_TRUE(
+        runUntil([] { return desktest::messageLogged(languageFileText(400) + languageFileText(565)); }));
+    EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
+    EXPECT_EQ(FahrplanLaeuft.load(), 0);
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(401)));
 }
 
 TEST_F(TrackPower, FormatCommandIsRefusedWhileThePowerIsOn) {

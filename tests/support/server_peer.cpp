@@ -344,6 +344,48 @@ bool ServerPeer::write(const std::string& bytes) {
     return true;
 }
 
+ServerPeer::Wait ServerPeer::receiveSome(int64_t deadline, int sliceMs) {
+    const int fd = client_.load();
+    if (fd < 0 || stop_) return Wait::Closed;
+    const int64_t left = deadline - nowMs();
+    if (left <= 0) return Wait::Closed;
+    pollfd pf{fd, POLLIN, 0};
+    if (::poll(&pf, 1, static_cast<int>(std::min<int64_t>(left, sliceMs))) <= 0) return Wait::Quiet;
+    char buf[4096];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+        closeClient();
+        return Wait::Closed;
+    }
+    pending_.append(buf, static_cast<size_t>(n));
+    return Wait::Received;
+}
+
+bool ServerPeer::readFileLine(std::string& out, int timeoutMs) {
+    const int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // "<length>!...!": the length counts from the first "!"; a frame without a length
+        // (the "! !" end line) is taken whole once the sender paused.
+        size_t digits = 0;
+        while (digits < pending_.size() && pending_[digits] >= '0' && pending_[digits] <= '9') ++digits;
+        if (digits > 0 && digits < pending_.size()) {
+            const size_t len = std::stoul(pending_.substr(0, digits));
+            if (pending_.size() >= digits + len) {
+                out = pending_.substr(digits, len);
+                pending_.erase(0, digits + len);
+                return true;
+            }
+        }
+        const Wait w = receiveSome(deadline, 100);
+        if (w == Wait::Closed) return false;
+        if (w == Wait::Quiet && digits == 0 && !pending_.empty()) {
+            out.swap(pending_);
+            pending_.clear();
+            return true;
+        }
+    }
+}
+
 bool ServerPeer::readMessage(Msg& out, int timeoutMs) {
     const int64_t deadline = nowMs() + timeoutMs;
     for (;;) {
@@ -353,20 +395,7 @@ bool ServerPeer::readMessage(Msg& out, int timeoutMs) {
             record(out);
             return true;
         }
-        const int fd = client_.load();
-        if (fd < 0 || stop_) return false;
-        const int64_t left = deadline - nowMs();
-        if (left <= 0) return false;
-        pollfd pf{fd, POLLIN, 0};
-        if (::poll(&pf, 1, static_cast<int>(std::min<int64_t>(left, 20))) > 0) {
-            char buf[4096];
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                closeClient();
-                return false;
-            }
-            pending_.append(buf, static_cast<size_t>(n));
-        }
+        if (receiveSome(deadline, 20) == Wait::Closed) return false;
     }
 }
 

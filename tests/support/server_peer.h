@@ -101,10 +101,15 @@ class ServerPeer {
     // Helpers usable inside post(): write raw bytes; read one whole message (recorded).
     bool write(const std::string& bytes);
     bool readMessage(Msg& out, int timeoutMs);
+    // One line of a file the desk sends, as framed on the wire without its length ("!...!").
+    bool readFileLine(std::string& out, int timeoutMs);
 
     static bool isY(const Msg& m, char digit) { return m.size() == 1024 && m[0] == 'Y' && m[1] == digit; }
 
   private:
+    // One poll of at most `sliceMs` for bytes into pending_ (peer thread only).
+    enum class Wait { Received, Quiet, Closed };
+    Wait receiveSome(int64_t deadline, int sliceMs);
     void run();
     void handle(const Msg& m);
     void sendLogin();
