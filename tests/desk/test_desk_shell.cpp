@@ -16,6 +16,7 @@
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/keypad.h"
+#include "desk/loco_list.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
@@ -129,6 +130,14 @@ class DeskShell : public ::testing::Test {
         return false;
     }
 
+    int locoDbNotices() const {
+        const std::string notice = languageFileText(630) + "LokDB_V4.dat" + languageFileText(631);
+        int n = 0;
+        for (const auto& c : calls_)
+            if (c.text == notice) ++n;
+        return n;
+    }
+
     int messages(const std::string& title) const {
         int n = 0;
         for (const auto& c : calls_)
@@ -142,6 +151,23 @@ class DeskShell : public ::testing::Test {
     std::string openFile_;
     int answer_ = plat::IdYes;
 };
+
+// The installation ships a sample loco database: the start loads its locos without a notice;
+// without the file the start tells so and the lists stay empty.
+TEST_F(DeskShell, StartLoadsTheShippedLocoDatabase) {
+    ASSERT_TRUE(runStartUp());
+    EXPECT_EQ(locoDbNotices(), 0);
+    EXPECT_EQ(LokListe.size(), 11u);
+    EXPECT_EQ(LokAuswahlListe.size(), LokListe.size());
+}
+
+TEST_F(DeskShell, StartWithoutLocoDatabaseTellsSo) {
+    std::filesystem::remove("LokDB_V4.dat");
+    ASSERT_TRUE(runStartUp());
+    EXPECT_EQ(locoDbNotices(), 1);
+    EXPECT_TRUE(LokListe.empty());
+    EXPECT_TRUE(LokAuswahlListe.empty());
+}
 
 TEST_F(DeskShell, StartsWithoutPreferenceFiles) {
     removePreferences();
@@ -627,7 +653,8 @@ TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Leer.bws");
     EXPECT_TRUE(BlockSegmentListe.empty());
     EXPECT_TRUE(TextListe.empty());
-    EXPECT_TRUE(AdressEintragListe.empty());
+    // Only the shipped loco database's locos stay registered.
+    for (const AdressEintragDaten& e : AdressEintragListe) EXPECT_EQ(e.art, ObjektTypLokDB);
     EXPECT_TRUE(BlockTabelle[2].name.empty());
     EXPECT_EQ(GleisbildDateiListe.front(), "Stellwerk\\Leer.bws");
 }

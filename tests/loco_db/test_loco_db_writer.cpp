@@ -1,9 +1,14 @@
 // The database writer against the reader: every field of a record written and read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "desk/shared/loco_db_file.h"
+#include "loco_db/loco_db.h"
+#include "tests/desk_shared/temp_folder.h"
 
 namespace {
 
@@ -145,3 +150,116 @@ TEST(LocoDbWriter, ImportFlagReadsTheFourFlagsAsZero) {
 }
 
 }  // namespace
+
+// The sample database shipped in data/: a first start finds locos of every decoder system kind.
+// The database program's own writer makes it; RXV_WRITE_SAMPLE=1 writes it into data/ again
+// after a change here, otherwise the shipped file must equal what the writer writes now.
+namespace sample {
+
+struct Loco {
+    const char* name;
+    int system;  // 0 SX1, 1 SX2, 2-6 and 9 DCC, 7-8 Motorola
+    int address;
+    int maxSpeed;  // km/h at the top step
+    int category;
+    const char* type;
+    std::array<const char*, 3> functions;
+};
+
+const Loco kLocos[] = {
+    {"BR 212 001", 0, 12, 100, 2, "Diesellok", {"Licht", "Horn", "Rangiergang"}},
+    {"BR 64 118", 0, 23, 80, 1, "Dampflok", {"Licht", "Pfeife", "Rauch"}},
+    {"BR 110 212", 1, 34, 150, 3, "E-Lok", {"Licht", "Horn", "Fernlicht"}},
+    {"VT 98 9716", 1, 45, 90, 4, "Triebwagen", {"Licht", "Horn", "Innenlicht"}},
+    {"BR 218 430", 2, 3, 140, 2, "Diesellok", {"Licht", "Horn", "Kupplung"}},
+    {"BR 101 055", 3, 56, 220, 3, "E-Lok", {"Licht", "Horn", "Fernlicht"}},
+    {"BR 01 118", 4, 78, 130, 1, "Dampflok", {"Licht", "Pfeife", "Glocke"}},
+    {"ICE 401 08", 6, 4010, 280, 4, "Triebwagen", {"Licht", "Horn", "Innenlicht"}},
+    {"BR 294 817", 9, 2948, 80, 2, "Diesellok", {"Licht", "Horn", "Rangiergang"}},
+    {"BR 150 091", 7, 15, 100, 3, "E-Lok", {"Licht", "Pfeife", ""}},
+    {"BR 86 457", 8, 60, 80, 1, "Dampflok", {"Licht", "Pfeife", "Kupplung"}},
+};
+
+// Measured points rise steeply at first and level off towards the top step, which reaches
+// the loco's top speed.
+std::array<float, 32> speeds(int maxSpeed) {
+    std::array<float, 32> points{};
+    for (int k = 1; k <= 31; ++k) {
+        const double x = k / 31.0;
+        points[static_cast<size_t>(k)] =
+            static_cast<float>(std::round(maxSpeed * x * (1.6 - 0.6 * x) * 10) / 10);
+    }
+    return points;
+}
+
+void fill() {
+    LokDbListe.clear();
+    GeschwindigkeitTabelle.clear();
+    int32_t row = 0;
+    for (const Loco& l : kLocos) {
+        locodb::LocoEntry e;
+        e.name = l.name;
+        e.recordNumber = row++;
+        e.decoderSystem = static_cast<uint8_t>(l.system);
+        e.addressAt97 = l.system != 0 ? 1 : 0;
+        if (l.system != 0)
+            e.secondAddress = static_cast<int16_t>(l.address);
+        else
+            e.sxAddress = static_cast<int16_t>(l.address);
+        e.maxSpeed = static_cast<int16_t>(l.maxSpeed);
+        e.category = static_cast<uint8_t>(l.category);
+        e.text14 = l.type;
+        e.text380 = l.functions[0];
+        e.text394 = l.functions[1];
+        e.text408 = l.functions[2];
+        e.functions1 = 1;
+        e.delay = 2;
+        LokDbListe.push_back(e);
+        GeschwindigkeitTabelle.push_back(speeds(l.maxSpeed));
+    }
+    GeschwindigkeitTabelle.emplace_back();  // the spare row after the last record
+}
+
+}  // namespace sample
+
+TEST(LocoDbWriter, ShippedSampleIsWhatTheWriterWritesAndReadsBack) {
+    const std::string shipped = std::string(RXV_SOURCE_DIR) + "/data/" + locodb::kFileName;
+    TempFolder folder;
+    sample::fill();
+    LokDbDateiName = locodb::kFileName;
+    ASSERT_TRUE(writeLokDbFile());
+    const std::string written = TempFolder::read(locodb::kFileName);
+    if (const char* w = std::getenv("RXV_WRITE_SAMPLE"); w && std::string(w) == "1")
+        TempFolder::write(shipped, written);
+    ASSERT_EQ(TempFolder::read(shipped), written) << "data/LokDB_V4.dat differs from the writer's sample";
+
+    // The desk's reader: every loco in use, with its system, address, speeds and labels.
+    const locodb::LoadResult desk = locodb::loadDatabase();
+    ASSERT_TRUE(desk.opened);
+    ASSERT_EQ(desk.records.size(), std::size(sample::kLocos));
+    std::set<int> systems;
+    for (size_t i = 0; i < desk.records.size(); ++i) {
+        const locodb::LocoRecord& r = desk.records[i];
+        const sample::Loco& l = sample::kLocos[i];
+        EXPECT_TRUE(r.inUse);
+        EXPECT_EQ(r.name, l.name);
+        EXPECT_EQ(r.decoderSystem, l.system);
+        EXPECT_EQ(l.system != 0 ? r.secondAddress : r.sxAddress, l.address) << l.name;
+        EXPECT_GT(r.category, 0);
+        EXPECT_FLOAT_EQ(r.speedPoints[31], static_cast<float>(l.maxSpeed));
+        EXPECT_GT(r.speedPoints[1], 0.0f);
+        systems.insert(r.decoderSystem);
+    }
+    EXPECT_EQ(systems, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8, 9}));
+
+    // The database's own reader, after its sort by name.
+    LokDbListe.clear();
+    LokDbEinlesenPr("");
+    sortLokDbListe();
+    ASSERT_EQ(LokDbListe.size(), std::size(sample::kLocos));
+    for (const LokDbEintragDaten& e : LokDbListe) {
+        EXPECT_FALSE(e.text380.empty()) << e.name;
+        EXPECT_NE(e.category, 0) << e.name;
+        EXPECT_GT(GeschwindigkeitTabelle[static_cast<size_t>(e.recordNumber)][31], 0.0f) << e.name;
+    }
+}

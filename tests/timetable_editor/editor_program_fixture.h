@@ -70,8 +70,9 @@ class EditorProgram : public ::testing::Test {
         createOperationStateTables();
         clearTimetable();
         ASSERT_TRUE(fahrplanStartUp());
-        // The installation has no loco database: the start warns of it (text 120).
-        ASSERT_EQ(asked_.size(), 1u);
+        // The installation ships the sample loco database: the start finds it and asks nothing.
+        ASSERT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
+        ASSERT_FALSE(LokListe.empty());
         asked_.clear();
         told_.clear();
         ASSERT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");

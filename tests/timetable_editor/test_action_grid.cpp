@@ -675,3 +675,15 @@ TEST_F(ActionGrid, ActionsTypedInEveryColumnKindAreSavedAndReadBackAsTyped) {
 }
 
 }  // namespace
+
+// An installation without the loco database: the start warns of it (text 120) and the loco
+// list stays empty.
+TEST_F(EditorProgram, StartWithoutLocoDatabaseWarns) {
+    plat::closeWindow(kEditorWindow);
+    std::filesystem::remove("LokDB_V4.dat");
+    clearTimetable();
+    ASSERT_TRUE(fahrplanStartUp());
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_EQ(told_.front(), fahrplanText(120));
+    EXPECT_TRUE(LokListe.empty());
+}
