@@ -757,4 +757,31 @@ TEST_F(ActionGrid, ASessionEditedByKeysIsOpenedAgainAsItWasShown) {
     EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(300)});  // the open requester only
 }
 
+// A loco typed into chooser 440 and the window ended or saved straight away, the chooser still
+// holding the focus: the end asks, and the save writes the loco.
+TEST_F(ActionGrid, ALocoStillInTheChooserIsAskedAboutAndSaved) {
+    QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up);
+    QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up);
+    runLoop();
+    ASSERT_EQ(GewaehlteSequenz, 3);
+    ASSERT_EQ(LetzterLokname, "");
+    QWidget* chooser = plat::gadgetWidget(kLocoChooser);
+    chooser->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
+    chooser->setFocus();
+    typeText(chooser->window()->focusWidget(), "Lok 7");
+    runLoop();
+    asked_.clear();
+    answer_ = plat::IdNo;
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    runLoop();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], fahrplanText(264));
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    EXPECT_NE(bytes.find(" 3,     0,,Lok 7,"), std::string::npos);
+}
+
 }  // namespace
