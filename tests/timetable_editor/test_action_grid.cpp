@@ -30,6 +30,20 @@ class ActionGrid : public EditorProgram {
             QApplication::sendEvent(w, &press);
         }
     }
+    // Ending asks the changed-timetable question (answered No) and a save writes `line`.
+    void endAsksAndSaveWrites(const std::string& line) {
+        asked_.clear();
+        answer_ = plat::IdNo;
+        plat::menuItemAction(kEditorMenu, 20)->trigger();
+        runLoop();
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0], fahrplanText(264));
+        plat::toolBarAction(kEditorToolBar, 604)->trigger();
+        runLoop();
+        std::string bytes;
+        plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+        EXPECT_NE(bytes.find(line), std::string::npos);
+    }
 };
 
 TEST_F(ActionGrid, StartShowsTheSampleSequenceWithTargetColours) {
@@ -373,17 +387,7 @@ TEST_F(ActionGrid, ALocoTypedIntoTheChooserIsStoredWholeAndAsksAtTheEnd) {
     ASSERT_NE(timetableAction(3, 0), nullptr);
     EXPECT_EQ(timetableAction(3, 0)->gruppe, "Lok Nr. 1\xC3\xA4");
     EXPECT_EQ(FahrplanGeaendert, 1);
-    asked_.clear();
-    answer_ = plat::IdNo;
-    plat::menuItemAction(kEditorMenu, 20)->trigger();
-    runLoop();
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0], fahrplanText(264));
-    plat::menuItemAction(kEditorMenu, 3)->trigger();
-    runLoop();
-    std::string bytes;
-    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
-    EXPECT_NE(bytes.find(" 3,     0,,Lok Nr. 1\xE4,"), std::string::npos);
+    endAsksAndSaveWrites(" 3,     0,,Lok Nr. 1\xE4,");
 }
 
 // Value 3 of a command whose range starts at 0 ("AW": 0 to 255, not optional): a blank or a
@@ -771,17 +775,7 @@ TEST_F(ActionGrid, ALocoStillInTheChooserIsAskedAboutAndSaved) {
     chooser->setFocus();
     typeText(chooser->window()->focusWidget(), "Lok 7");
     runLoop();
-    asked_.clear();
-    answer_ = plat::IdNo;
-    plat::menuItemAction(kEditorMenu, 20)->trigger();
-    runLoop();
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0], fahrplanText(264));
-    plat::toolBarAction(kEditorToolBar, 604)->trigger();
-    runLoop();
-    std::string bytes;
-    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
-    EXPECT_NE(bytes.find(" 3,     0,,Lok 7,"), std::string::npos);
+    endAsksAndSaveWrites(" 3,     0,,Lok 7,");
 }
 
 }  // namespace
