@@ -319,10 +319,15 @@ void onJumpListClick() {
     }
 }
 
-void dispatchMenuNumber(int nr) {
-    // What is typed in the current cell is taken before a command acts: a save would write the
-    // action without it and show the old text again.
+// What is typed but not yet taken (the current cell's editor, the loco chooser that still has the
+// focus) is taken before a command acts or the end asks: a save would miss it, the end lose it.
+void takePendingInput() {
     plat::editGridCommit(kActionGrid);
+    if (plat::activeGadget() == kLocoChooser) onLocoChooserLeft();
+}
+
+void dispatchMenuNumber(int nr) {
+    takePendingInput();
     if (nr >= 650 && nr <= 675) {
         GruppeWaehlenPr(nr - 650 + 65);
         return;
@@ -739,7 +744,7 @@ void fahrplanFinish() {
 }
 
 int FahrplanBeendenPr() {
-    plat::editGridCommit(kActionGrid);  // a text still in the editor is a change
+    takePendingInput();
     if (FahrplanGeaendert) {
         const std::string text = fahrplanText(265) + "\n" + fahrplanText(266) + "\n" + fahrplanText(267);
         if (plat::messageRequester(fahrplanText(264), text, plat::MbYesNo | plat::MbIconWarning) !=

@@ -30,6 +30,20 @@ class ActionGrid : public EditorProgram {
             QApplication::sendEvent(w, &press);
         }
     }
+    // Ending asks the changed-timetable question (answered No) and a save writes `line`.
+    void endAsksAndSaveWrites(const std::string& line) {
+        asked_.clear();
+        answer_ = plat::IdNo;
+        plat::menuItemAction(kEditorMenu, 20)->trigger();
+        runLoop();
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0], fahrplanText(264));
+        plat::toolBarAction(kEditorToolBar, 604)->trigger();
+        runLoop();
+        std::string bytes;
+        plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+        EXPECT_NE(bytes.find(line), std::string::npos);
+    }
 };
 
 TEST_F(ActionGrid, StartShowsTheSampleSequenceWithTargetColours) {
@@ -373,17 +387,7 @@ TEST_F(ActionGrid, ALocoTypedIntoTheChooserIsStoredWholeAndAsksAtTheEnd) {
     ASSERT_NE(timetableAction(3, 0), nullptr);
     EXPECT_EQ(timetableAction(3, 0)->gruppe, "Lok Nr. 1\xC3\xA4");
     EXPECT_EQ(FahrplanGeaendert, 1);
-    asked_.clear();
-    answer_ = plat::IdNo;
-    plat::menuItemAction(kEditorMenu, 20)->trigger();
-    runLoop();
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0], fahrplanText(264));
-    plat::menuItemAction(kEditorMenu, 3)->trigger();
-    runLoop();
-    std::string bytes;
-    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
-    EXPECT_NE(bytes.find(" 3,     0,,Lok Nr. 1\xE4,"), std::string::npos);
+    endAsksAndSaveWrites(" 3,     0,,Lok Nr. 1\xE4,");
 }
 
 // Value 3 of a command whose range starts at 0 ("AW": 0 to 255, not optional): a blank or a
@@ -672,6 +676,106 @@ TEST_F(ActionGrid, ActionsTypedInEveryColumnKindAreSavedAndReadBackAsTyped) {
     EXPECT_EQ(b->parameterWert2, "V 200");
     EXPECT_EQ(b->wert3, "15");
     EXPECT_EQ(b->kommentar, "langsam");
+}
+
+// A user's session: a signal test chosen by letters, its state picked in the drop-down by key,
+// jump targets replaced after Ctrl+A, a comment cut, pasted and undone in its editor, a comment
+// pasted after K; saved, opened again from the menu: the rows and the file hold what was shown.
+TEST_F(ActionGrid, ASessionEditedByKeysIsOpenedAgainAsItWasShown) {
+    click(6, 3);
+    key(Qt::Key_T);
+    key(Qt::Key_S);
+    ASSERT_EQ(current(), std::make_pair(6, 6));
+    typeInEditor("5");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 8));
+    const std::string firstState = cell(6, 8);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_NE(cell(6, 8), firstState);
+    const std::string state = cell(6, 8);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(current(), std::make_pair(6, 11));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    typeInEditor("9");
+    EXPECT_EQ(cell(6, 11), "9");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 12));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    typeInEditor("1");
+    tabInEditor();
+    ASSERT_EQ(current(), std::make_pair(6, 13));
+    auto* edit = qobject_cast<QLineEdit*>(plat::editGridEditor(kActionGrid));
+    ASSERT_NE(edit, nullptr);
+    typeInEditor("Signal frei");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(cell(6, 13), "");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell(6, 13), "Signal freiSignal frei");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell(6, 13), edit->text().toStdString());
+    const std::string comment = cell(6, 13);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(current(), std::make_pair(7, 3));
+    key(Qt::Key_K);
+    ASSERT_EQ(current(), std::make_pair(7, 13));
+    QApplication::clipboard()->setText(
+        QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                          "e"));
+    QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell(7, 13),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    std::vector<std::vector<std::string>> shown;
+    for (int row : {6, 7}) {
+        shown.emplace_back();
+        for (int col = 3; col <= 13; ++col) shown.back().push_back(cell(row, col));
+    }
+    EXPECT_EQ(shown[0][5], state);
+    EXPECT_EQ(shown[0][8], "9");
+    EXPECT_EQ(shown[0][9], "1");
+    EXPECT_EQ(shown[0][10], comment);
+    const int row = current().first;
+    plat::menuItemAction(kEditorMenu, 3)->trigger();
+    runLoop();
+    ASSERT_EQ(FahrplanGeaendert, 0);
+    std::ifstream saved(plat::resolvePath(FahrplanDateiName), std::ios::binary);
+    std::stringstream bytes;
+    bytes << saved.rdbuf();
+    EXPECT_NE(bytes.str().find(" 1,     8,,Kommentar,,,,,,,,0,0,Gr\xFC\xDF"
+                               "e,"),
+              std::string::npos);
+
+    path_ = FahrplanDateiName;
+    plat::editGridSetText(kActionGrid, 7, 13, "");
+    plat::menuItemAction(kEditorMenu, 0)->trigger();
+    runLoop();
+    for (int i = 0; i < 2; ++i)
+        for (int col = 3; col <= 13; ++col)
+            EXPECT_EQ(cell(6 + i, col), shown[size_t(i)][size_t(col - 3)])
+                << "row " << 6 + i << " column " << col;
+    EXPECT_EQ(current().first, row);
+    EXPECT_EQ(AktionsGitterZeile, row);
+    EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(300)});  // the open requester only
+}
+
+// A loco typed into chooser 440 and the window ended or saved straight away, the chooser still
+// holding the focus: the end asks, and the save writes the loco.
+TEST_F(ActionGrid, ALocoStillInTheChooserIsAskedAboutAndSaved) {
+    QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up);
+    QTest::keyClick(plat::gadgetWidget(kSequenceSpin), Qt::Key_Up);
+    runLoop();
+    ASSERT_EQ(GewaehlteSequenz, 3);
+    ASSERT_EQ(LetzterLokname, "");
+    QWidget* chooser = plat::gadgetWidget(kLocoChooser);
+    chooser->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(chooser->window()));
+    chooser->setFocus();
+    typeText(chooser->window()->focusWidget(), "Lok 7");
+    runLoop();
+    endAsksAndSaveWrites(" 3,     0,,Lok 7,");
 }
 
 }  // namespace
