@@ -187,6 +187,15 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     EXPECT_EQ(plat::gadgetText(1002), "");
 }
 
+// The bottom line names the database file by its full path, at start and after New clears the form.
+TEST_F(Durmalet, TheBottomLineShowsTheDatabasesFullPath) {
+    start({loco("Alpha", 1)}, "Alpha");
+    const std::string path = std::filesystem::current_path().string() + "/" + locodb::kFileName;
+    EXPECT_EQ(plat::gadgetText(1069).rfind(path + "       (", 0), 0u) << plat::gadgetText(1069);
+    click(1063);  // New
+    EXPECT_EQ(plat::gadgetText(1069), path);
+}
+
 // The KCU's mode is the low four bits of its bus value; 13 to 15 have no name (the table has 13
 // rows), and the start shows none rather than reading past the table.
 TEST_F(Durmalet, StartShowsTheKcuModeOnlyWhenItHasAName) {
