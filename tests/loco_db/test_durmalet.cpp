@@ -126,7 +126,7 @@ class Durmalet : public ::testing::Test {
     }
 
     // A click on a column header of a list view, as the user sorts.
-    void clickHeader(int gadget, int column) {
+    void clickHeader(int gadget, int column, const std::string& first = "Beta") {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
         ASSERT_NE(list, nullptr) << gadget;
         QHeaderView* h = list->header();
@@ -134,7 +134,7 @@ class Durmalet : public ::testing::Test {
         // The click lands while the loop waits for events, as a user's does.
         QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
         loop();
-        EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), "Beta") << "sorted";
+        if (!first.empty()) EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
     }
     void clickRow(int gadget, const std::string& firstColumn) {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
@@ -402,6 +402,46 @@ TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
         EXPECT_EQ(fileLocos(), meant);
         EXPECT_FALSE(duplicate);
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// By the list's columns: the loco chosen, sorted, edited and saved, another deleted; after a
+// restart the file and the form hold what the user meant.
+TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
+    std::vector<locodb::LocoEntry> three = {loco("Alpha", 3), loco("Beta", 1), loco("Gamma", 2)};
+    const char* texts[] = {"a", "b", "c"};
+    for (size_t i = 0; i < 3; ++i) {
+        three[i].text32 = texts[i];
+        three[i].text119 = std::string(1, static_cast<char>('z' - i));
+        three[i].delay = static_cast<int16_t>(9 - i);
+        three[i].runningTime = static_cast<int32_t>((30 - i) * 60);
+    }
+    minPasses = 2;
+    // The columns by which these three locos take different orders: name, text, SX1 address,
+    // delay, running time.
+    for (int column : {0, 1, 3, 7, 8}) {
+        SCOPED_TRACE(column);
+        start(three);
+        click(1065);  // the list opens while no loco is shown
+        ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+        clickRow(1188, "Alpha");
+        clickHeader(1188, column, "");
+        plat::setGadgetText(1008, "edited");
+        click(1062);
+        ASSERT_EQ(plat::gadgetText(1000), "Alpha");
+        clickRow(1188, "Beta");
+        ASSERT_EQ(plat::gadgetText(1000), "Beta");
+        click(1064);
+        plat::closeWindow(kLokListeFenster);
+        plat::closeWindow(kLokDbFenster);
+        const std::map<std::string, std::pair<int, std::string>> meant = {{"Alpha", {3, "edited"}},
+                                                                          {"Gamma", {2, "c"}}};
+        EXPECT_EQ(fileLocos(), meant);
+        startWithFile(readFile(locodb::kFileName), "Alpha");
+        EXPECT_EQ(plat::gadgetText(1008), "edited");
+        EXPECT_EQ(plat::gadgetText(1002), "3");
+        EXPECT_EQ(plat::gadgetText(1068), "2");
+        plat::closeWindow(kLokDbFenster);
+    }
 }
 
 // A row of a loco deleted since the list was filled finds no loco: the form is cleared as for a
