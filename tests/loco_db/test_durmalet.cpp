@@ -416,6 +416,15 @@ TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
         three[i].runningTime = static_cast<int32_t>((30 - i) * 60);
     }
     minPasses = 2;
+    // A duplicate window would mean the save reached another loco; it is answered, not waited for.
+    bool duplicate = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (!plat::windowExists(kDoppeltFenster)) return;
+        duplicate = true;
+        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+    });
+    guard.start(50);
     // The columns by which these three locos take different orders: name, text, SX1 address,
     // delay, running time.
     for (int column : {0, 1, 3, 7, 8}) {
@@ -440,6 +449,7 @@ TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
         EXPECT_EQ(plat::gadgetText(1008), "edited");
         EXPECT_EQ(plat::gadgetText(1002), "3");
         EXPECT_EQ(plat::gadgetText(1068), "2");
+        EXPECT_FALSE(duplicate);
         plat::closeWindow(kLokDbFenster);
     }
 }
