@@ -145,6 +145,15 @@ class Durmalet : public ::testing::Test {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         loop();
     }
+    // Window 30 answered while it is open (its loop waits for a button) and noted in `seen`.
+    void answerDuplicateWindow(QTimer& guard, bool& seen) {
+        QObject::connect(&guard, &QTimer::timeout, [&seen] {
+            if (!plat::windowExists(kDoppeltFenster)) return;
+            seen = true;
+            QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+        });
+        guard.start(50);
+    }
     // The locos of the database file: name -> SX1 address and text of field 32; a name that
     // stands twice fails the test.
     std::map<std::string, std::pair<int, std::string>> fileLocos() {
@@ -338,12 +347,7 @@ TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
     // A duplicate window would mean a save reached another loco; it is answered, not waited for.
     bool duplicate = false;
     QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (!plat::windowExists(kDoppeltFenster)) return;
-        duplicate = true;
-        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
-    });
-    guard.start(50);
+    answerDuplicateWindow(guard, duplicate);
     minPasses = 2;
     start(three);
     click(1065);  // the list opens while no loco is shown
@@ -419,12 +423,7 @@ TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
     // A duplicate window would mean the save reached another loco; it is answered, not waited for.
     bool duplicate = false;
     QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (!plat::windowExists(kDoppeltFenster)) return;
-        duplicate = true;
-        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
-    });
-    guard.start(50);
+    answerDuplicateWindow(guard, duplicate);
     // The columns by which these three locos take different orders: name, text, SX1 address,
     // delay, running time.
     for (int column : {0, 1, 3, 7, 8}) {
