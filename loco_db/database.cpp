@@ -5,6 +5,7 @@
 
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 
@@ -46,6 +47,13 @@ int foldedByte(unsigned char c) {
 CurrentLocoSnapshot currentLocoSnapshot() {
     std::lock_guard<std::mutex> hold(snapshotLock);
     return snapshot;
+}
+
+std::string shownDatabasePath() {
+    if (!LokDbDateiName.empty() && LokDbDateiName[0] == '/') return LokDbDateiName;
+    std::string folder = plat::currentFolder();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + LokDbDateiName;
 }
 
 void updateCurrentLocoSnapshot() {

@@ -589,7 +589,7 @@ void FormularLeerenPr(int mode) {
     for (int k = 0; k < 31; ++k) plat::setGadgetText(1123 + k, "");
     plat::setStatusBarText(kLokDbStatusBar, 0, "");
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
-    plat::setGadgetText(1069, plat::currentFolder() + LokDbDateiName);
+    plat::setGadgetText(1069, shownDatabasePath());
     SystemFormularPr(0);
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     updateCurrentLocoSnapshot();

@@ -28,6 +28,8 @@ extern int8_t LokAngezeigt;
 extern int8_t LokDbImportFlag;
 // The database file name ("LokDB_V4.dat"; the import swaps it for one reading).
 extern std::string LokDbDateiName;
+// The database file as the form's bottom line shows it: the current folder, a separator, the name.
+std::string shownDatabasePath();
 // Set when converting an older database failed (after its message): the program ends at once
 // and never writes the database file.
 extern bool lokDbConversionFailed;

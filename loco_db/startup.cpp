@@ -255,7 +255,7 @@ void bottomRow() {
     plat::textGadget(1291, 682, y + 5, 30, 20, lokDbText(275), plat::GfCenter);
     plat::stringGadget(1068, 714, y + 3, 40, 20, "0", plat::GfReadOnly | plat::GfCenter);
     plat::textGadget(1069, 10, 624, 780, 16,
-                     plat::currentFolder() + LokDbDateiName + "       (" +
+                     shownDatabasePath() + "       (" +
                          std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
 }
 

@@ -126,7 +126,7 @@ class Durmalet : public ::testing::Test {
     }
 
     // A click on a column header of a list view, as the user sorts.
-    void clickHeader(int gadget, int column) {
+    void clickHeader(int gadget, int column, const std::string& first = "Beta") {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
         ASSERT_NE(list, nullptr) << gadget;
         QHeaderView* h = list->header();
@@ -134,7 +134,7 @@ class Durmalet : public ::testing::Test {
         // The click lands while the loop waits for events, as a user's does.
         QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
         loop();
-        EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), "Beta") << "sorted";
+        if (!first.empty()) EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
     }
     void clickRow(int gadget, const std::string& firstColumn) {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
@@ -144,6 +144,15 @@ class Durmalet : public ::testing::Test {
         ASSERT_NE(item, nullptr) << firstColumn;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
         loop();
+    }
+    // Window 30 answered while it is open (its loop waits for a button) and noted in `seen`.
+    void answerDuplicateWindow(QTimer& guard, bool& seen) {
+        QObject::connect(&guard, &QTimer::timeout, [&seen] {
+            if (!plat::windowExists(kDoppeltFenster)) return;
+            seen = true;
+            QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+        });
+        guard.start(50);
     }
     // The locos of the database file: name -> SX1 address and text of field 32; a name that
     // stands twice fails the test.
@@ -185,6 +194,15 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     start({loco("V 200", 20)}, "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1000), "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1002), "");
+}
+
+// The bottom line names the database file by its full path, at start and after New clears the form.
+TEST_F(Durmalet, TheBottomLineShowsTheDatabasesFullPath) {
+    start({loco("Alpha", 1)}, "Alpha");
+    const std::string path = std::filesystem::current_path().string() + "/" + locodb::kFileName;
+    EXPECT_EQ(plat::gadgetText(1069).rfind(path + "       (", 0), 0u) << plat::gadgetText(1069);
+    click(1063);  // New
+    EXPECT_EQ(plat::gadgetText(1069), path);
 }
 
 // The KCU's mode is the low four bits of its bus value; 13 to 15 have no name (the table has 13
@@ -329,12 +347,7 @@ TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
     // A duplicate window would mean a save reached another loco; it is answered, not waited for.
     bool duplicate = false;
     QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (!plat::windowExists(kDoppeltFenster)) return;
-        duplicate = true;
-        QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
-    });
-    guard.start(50);
+    answerDuplicateWindow(guard, duplicate);
     minPasses = 2;
     start(three);
     click(1065);  // the list opens while no loco is shown
@@ -393,6 +406,51 @@ TEST_F(Durmalet, EveryOrderOfSortSearchNewEditDeleteKeepsWhatTheUserMeant) {
         EXPECT_EQ(fileLocos(), meant);
         EXPECT_FALSE(duplicate);
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// By the list's columns: the loco chosen, sorted, edited and saved, another deleted; after a
+// restart the file and the form hold what the user meant.
+TEST_F(Durmalet, SortingByAnyColumnThenSavingAndDeletingSurvivesARestart) {
+    std::vector<locodb::LocoEntry> three = {loco("Alpha", 3), loco("Beta", 1), loco("Gamma", 2)};
+    const char* texts[] = {"a", "b", "c"};
+    for (size_t i = 0; i < 3; ++i) {
+        three[i].text32 = texts[i];
+        three[i].text119 = std::string(1, static_cast<char>('z' - i));
+        three[i].delay = static_cast<int16_t>(9 - i);
+        three[i].runningTime = static_cast<int32_t>((30 - i) * 60);
+    }
+    minPasses = 2;
+    // A duplicate window would mean the save reached another loco; it is answered, not waited for.
+    bool duplicate = false;
+    QTimer guard;
+    answerDuplicateWindow(guard, duplicate);
+    // The columns by which these three locos take different orders: name, text, SX1 address,
+    // delay, running time.
+    for (int column : {0, 1, 3, 7, 8}) {
+        SCOPED_TRACE(column);
+        start(three);
+        click(1065);  // the list opens while no loco is shown
+        ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+        clickRow(1188, "Alpha");
+        clickHeader(1188, column, "");
+        plat::setGadgetText(1008, "edited");
+        click(1062);
+        ASSERT_EQ(plat::gadgetText(1000), "Alpha");
+        clickRow(1188, "Beta");
+        ASSERT_EQ(plat::gadgetText(1000), "Beta");
+        click(1064);
+        plat::closeWindow(kLokListeFenster);
+        plat::closeWindow(kLokDbFenster);
+        const std::map<std::string, std::pair<int, std::string>> meant = {{"Alpha", {3, "edited"}},
+                                                                          {"Gamma", {2, "c"}}};
+        EXPECT_EQ(fileLocos(), meant);
+        startWithFile(readFile(locodb::kFileName), "Alpha");
+        EXPECT_EQ(plat::gadgetText(1008), "edited");
+        EXPECT_EQ(plat::gadgetText(1002), "3");
+        EXPECT_EQ(plat::gadgetText(1068), "2");
+        EXPECT_FALSE(duplicate);
+        plat::closeWindow(kLokDbFenster);
+    }
 }
 
 // A row of a loco deleted since the list was filled finds no loco: the form is cleared as for a
