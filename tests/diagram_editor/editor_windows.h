@@ -4,6 +4,8 @@
 #include <QTest>
 #include <vector>
 
+#include "desk/shared/program_windows.h"
+#include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/import_v2.h"
 #include "layout/tables.h"
@@ -13,8 +15,9 @@
 namespace editorwindows {
 
 // The object dialogs' windows.
-constexpr int kBlockFenster = 29, kWeicheFenster = 39, kSignalFenster = 40, kTasterFenster = 46,
-              kLedFenster = 47, kAnzeigeFenster = 48, kDrehscheibeFenster = 49;
+constexpr int kBlockFenster = 29, kBlockLoeschFenster = 30, kSchrankeFenster = 67, kWeicheFenster = 39,
+              kSignalFenster = 40, kTasterFenster = 46, kLedFenster = 47, kAnzeigeFenster = 48,
+              kDrehscheibeFenster = 49;
 
 inline std::function<void()> menu(int item) {
     return [item] { wincheck::chooseMenuItem(kEditorMenue, item); };
@@ -41,10 +44,18 @@ QPoint firstCell(const std::vector<Cell>& cells) {
     return cells.empty() ? QPoint(0, 0) : QPoint(cells.front().x + 2, cells.front().y + 2);
 }
 
+// A point on the first level block segment long enough to hit.
+inline QPoint firstStraightBlock() {
+    for (const BlockSegmentEntry& s : BlockSegmentListe)
+        if (s.y1 == s.y2 && s.x2 - s.x1 > 20) return QPoint(s.x1 + 12, s.y1 + 1);
+    return QPoint(0, 0);
+}
+
 inline std::vector<wincheck::WindowOpening> rows() {
     using wincheck::WindowOpening;
     std::vector<WindowOpening> r;
     r.push_back(WindowOpening("main window", kEditorFenster).stays());
+    r.push_back(wincheck::startNoticeRow([] { StartFensterPr("Start: " + T(40)); }));
     r.push_back(WindowOpening("turnout palette", kWeichenPalette).opens(tool(17)).closes(tool(15)).palette());
     r.push_back(WindowOpening("signal palette", kSignalPalette).opens(tool(18)).closes(tool(15)).palette());
     r.push_back(wincheck::settingsWindowRow(menu(27), [] { wincheck::clickGadget(119); }));
@@ -86,12 +97,31 @@ inline std::vector<wincheck::WindowOpening> rows() {
                     .values({876}));  // its caption is the text left of it
     r.push_back(WindowOpening("block dialog", kBlockFenster)
                     .opens(menu(440))
-                    .then(clickOn([] {
-                        for (const BlockSegmentEntry& s : BlockSegmentListe)
-                            if (s.y1 == s.y2 && s.x2 - s.x1 > 20) return QPoint(s.x1 + 12, s.y1 + 1);
-                        return QPoint(0, 0);
-                    }))
+                    .then(clickOn(firstStraightBlock))
                     .afterClosing(rightClick()));
+    r.push_back(WindowOpening("block deletion", kBlockLoeschFenster)
+                    .opens(menu(450))
+                    .then(clickOn(firstStraightBlock))
+                    .values({1})  // the block's number and name
+                    .afterClosing(rightClick()));
+    // Blocks marked with the rubber band are deleted together.
+    r.push_back(WindowOpening("marked blocks deletion", kBlockLoeschenFenster)
+                    .opens([] {
+                        MarkierteObjektListe.clear();
+                        for (const BlockSegmentEntry& s : BlockSegmentListe)
+                            if (s.block > 0) {
+                                MarkierteObjektListe.push_back({ObjektTypBlock, s.block});
+                                break;
+                            }
+                    })
+                    .then(menu(867)));
+    // The older installation's layout: the requester is answered by the test with a name.
+    r.push_back(WindowOpening("old layout import", kImportFenster).opens(menu(13)).values({360, 361}));
+    // A new barrier: placed by a click, then its dialog.
+    r.push_back(WindowOpening("barrier dialog", kSchrankeFenster)
+                    .opens(tool(26))
+                    .then(clickOn([] { return QPoint(300, 300); }))
+                    .afterClosing(tool(15)));
     r.push_back(WindowOpening("open layout requester", -1).opens(menu(3)));
     return r;
 }
