@@ -42,13 +42,6 @@ class EditorWindows : public EditorTest {
                     calls_.push_back(c);
                     plat::RequesterAnswer a;
                     a.code = answer(c);
-                    // The import of an old layout asks for its file first.
-                    if (c.kind == plat::RequesterKind::OpenFile &&
-                        c.pattern.find("*.BWS") != std::string::npos &&
-                        c.text.find("Stellwerk") != std::string::npos) {
-                        a.code = plat::IdOk;
-                        a.text = c.text + "ALT.BWS";
-                    }
                     return a;
                 });
         };
