@@ -4,6 +4,7 @@
 #include <QTest>
 #include <vector>
 
+#include "desk/shared/program_windows.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/import_v2.h"
 #include "layout/tables.h"
@@ -41,10 +42,18 @@ QPoint firstCell(const std::vector<Cell>& cells) {
     return cells.empty() ? QPoint(0, 0) : QPoint(cells.front().x + 2, cells.front().y + 2);
 }
 
+// A point on the first level block segment long enough to hit.
+inline QPoint firstStraightBlock() {
+    for (const BlockSegmentEntry& s : BlockSegmentListe)
+        if (s.y1 == s.y2 && s.x2 - s.x1 > 20) return QPoint(s.x1 + 12, s.y1 + 1);
+    return QPoint(0, 0);
+}
+
 inline std::vector<wincheck::WindowOpening> rows() {
     using wincheck::WindowOpening;
     std::vector<WindowOpening> r;
     r.push_back(WindowOpening("main window", kEditorFenster).stays());
+    r.push_back(wincheck::startNoticeRow([] { StartFensterPr("Start: " + T(40)); }));
     r.push_back(WindowOpening("turnout palette", kWeichenPalette).opens(tool(17)).closes(tool(15)).palette());
     r.push_back(WindowOpening("signal palette", kSignalPalette).opens(tool(18)).closes(tool(15)).palette());
     r.push_back(wincheck::settingsWindowRow(menu(27), [] { wincheck::clickGadget(119); }));
@@ -86,11 +95,7 @@ inline std::vector<wincheck::WindowOpening> rows() {
                     .values({876}));  // its caption is the text left of it
     r.push_back(WindowOpening("block dialog", kBlockFenster)
                     .opens(menu(440))
-                    .then(clickOn([] {
-                        for (const BlockSegmentEntry& s : BlockSegmentListe)
-                            if (s.y1 == s.y2 && s.x2 - s.x1 > 20) return QPoint(s.x1 + 12, s.y1 + 1);
-                        return QPoint(0, 0);
-                    }))
+                    .then(clickOn(firstStraightBlock))
                     .afterClosing(rightClick()));
     r.push_back(WindowOpening("open layout requester", -1).opens(menu(3)));
     return r;

@@ -1322,6 +1322,45 @@ class DurmaletWindows : public Durmalet {
                         // Closed as saving closes it once the user has chosen.
                         .closes([] { plat::closeWindow(kDoppeltFenster); })
                         .afterClosing([] { LokDbListe.pop_back(); }));
+        // The programming windows need a running interface with a KCU, which the rows stand in for;
+        // the parameter list is an SX2 decoder's, the CV list a DCC decoder's.
+        const auto programming = [](int system) {
+            return [system] {
+                plat::setGadgetState(1003, system);
+                FormularEreignisPr(1003, plat::EtComboSelect);
+                SchnittstelleLaeuft = 1;
+                lokdb::KcuVorhanden = 1;
+            };
+        };
+        const auto noInterface = [] {
+            SchnittstelleLaeuft = 0;
+            lokdb::KcuVorhanden = 0;
+        };
+        const auto click = [](int gadget) { return [gadget] { wincheck::clickGadget(gadget); }; };
+        r.push_back(WindowOpening("programming progress", 23)
+                        .opens([] { FortschrittFensterPr(lokDbText(214) + lokDbText(47), "", 1); })
+                        .closes([] { FortschrittFensterPr("", "", 0); }));
+        r.push_back(WindowOpening("decoder parameters", 26)
+                        .opens(programming(1))
+                        .then(click(1255))
+                        .afterClosing(noInterface));
+        r.push_back(WindowOpening("function assignment", 27)
+                        .opens(programming(1))
+                        .then(click(1255))
+                        .then(click(1269))
+                        .afterClosing([] { wincheck::closeBox(26); })
+                        .afterClosing(noInterface));
+        r.push_back(WindowOpening("programming value", 28)
+                        .opens(programming(1))
+                        .then(click(1255))
+                        .then([] { plat::setGadgetState(1264, 1); })
+                        .then(click(1271))
+                        .afterClosing([] { wincheck::closeBox(26); })
+                        .afterClosing(noInterface));
+        r.push_back(WindowOpening("decoder CVs", 29)
+                        .opens(programming(2))
+                        .then(click(1255))
+                        .afterClosing(noInterface));
         r.push_back(WindowOpening("import requester", -1).opens(menu(9)));
         return r;
     }

@@ -1,5 +1,5 @@
 // The shared settings window (window 13) as a row of a program's window table: the desk, the
-// track-diagram editor and the launcher open the same window.
+// track-diagram editor and the launcher open the same window. Also the start notice (window 68).
 #pragma once
 #include <functional>
 #include <vector>
@@ -20,6 +20,14 @@ inline std::vector<int> settingsTextsMissing() {
     for (int i = 2; i <= 215; ++i)
         if (i < 101 || i > 103) n.push_back(i);
     return n;
+}
+
+// The notice a program shows while it starts (window 68), shown as its start-up shows it.
+inline WindowOpening startNoticeRow(std::function<void()> show) {
+    return WindowOpening("start notice", 68).opens(std::move(show)).closes([] {
+        plat::closeWindow(68);
+        plat::setWaitCursor(false);
+    });
 }
 
 inline WindowOpening settingsWindowRow(std::function<void()> open, std::function<void()> close) {
