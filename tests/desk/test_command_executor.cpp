@@ -96,6 +96,8 @@ class CommandExecutor : public ::testing::Test {
         for (auto& a : SequenzAktivTabelle) a = 1;
         TimerJustageS = TimerJustageM = TimerJustageL = 0;
         LokListe.clear();
+        // The locos below are the test's own: no speeds measured (the shipped database's are not theirs).
+        GeschwindigkeitTabelle.assign(GeschwindigkeitTabelle.size(), {});
         LokDaten sx;
         sx.name = "V 200";
         sx.adresse = 12;

@@ -152,6 +152,8 @@ meaning::Program startedDesk(std::string& folder, std::filesystem::path& old) {
         old = std::filesystem::current_path();
         folder = desktest::enterInstallFolder("rxv_desk_texts");
         desktest::resetDeskState();
+        // Without the shipped loco database, so that the start-up's warning can be read.
+        std::filesystem::remove("LokDB_V4.dat");
         std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
         const size_t at = prefs.find("Sprache = 1");
         if (at == std::string::npos) return false;
@@ -175,7 +177,7 @@ meaning::Program startedDesk(std::string& folder, std::filesystem::path& old) {
         SchnittstellenFensterPr(kHauptFenster);
         FahrplanLaeuft = 0;
     };
-    // The server sent a loco database that cannot be read (the installation has none).
+    // The server sent a loco database that cannot be read (the test's installation has none).
     p.open["loco database"] = [] {
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
         for (int i = 0; i < 20; ++i) mainLoopStep(5);
@@ -229,7 +231,7 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
             box("settings refused", "Einstellungen", "Settings"),
             boxText("settings refused", "Fahrplan", "timetable"),
             boxText("loco database", "nicht gefunden", "not found"),
-            // The installation has no loco database: the start-up says so in the chosen language.
+            // The test's installation has no loco database: the start-up says so in the chosen language.
             boxText("start", "wurde nicht gefunden", "was not found"),
             title("timetable window", kFahrplanFenster, "Fahrplan", "Timetable"),
             header("timetable window", kFahrplanListe, 0, "Zeit", "Time"),

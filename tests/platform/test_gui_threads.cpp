@@ -1,7 +1,6 @@
 // Layer calls from a second thread while the GUI thread runs its event loop: they arrive in
 // order, getters never wait for the GUI thread, and a message box from the worker is answered.
 #include <QThread>
-#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <thread>

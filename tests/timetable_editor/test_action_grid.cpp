@@ -1,13 +1,10 @@
 // The action grid through the editor's own start-up with the sample timetable: entering
 // actions by letters and values checked against the command table, the editing keys, and
 // the saved file read back.
-#include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
 
 #include "layout/timetable_commands.h"
 #include "tests/support/gui_test_main.h"
