@@ -5,8 +5,8 @@
 
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/gui.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 std::vector<LokDbEintragDaten> LokDbListe;

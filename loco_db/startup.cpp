@@ -254,9 +254,9 @@ void bottomRow() {
     plat::stringGadget(1281, 640, y + 3, 40, 20, "", plat::GfReadOnly | plat::GfCenter);
     plat::textGadget(1291, 682, y + 5, 30, 20, lokDbText(275), plat::GfCenter);
     plat::stringGadget(1068, 714, y + 3, 40, 20, "0", plat::GfReadOnly | plat::GfCenter);
-    plat::textGadget(1069, 10, 624, 780, 16,
-                     shownDatabasePath() + "       (" +
-                         std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
+    plat::textGadget(
+        1069, 10, 624, 780, 16,
+        shownDatabasePath() + "       (" + std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
 }
 
 }  // namespace
