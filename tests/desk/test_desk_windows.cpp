@@ -73,12 +73,7 @@ class DeskWindows : public ::testing::Test {
         p.name = "desk";
         p.mainWindow = kHauptFenster;
         p.runUntil = runUntil;
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                answerRequesters();
-        };
+        p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
         return p;
     }
 

@@ -28,23 +28,16 @@ class EditorWindows : public EditorTest {
         wincheck::Program p;
         p.name = "diagram_editor";
         p.mainWindow = kEditorFenster;
-        p.runUntil = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms && !editorEnded.load()) editorLoopStep(5);
-            return done();
-        };
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
-                    calls_.push_back(c);
-                    plat::RequesterAnswer a;
-                    a.code = answer(c);
-                    return a;
-                });
-        };
+        p.runUntil =
+            wincheck::loopUntil([](int ms) { editorLoopStep(ms); }, [] { return editorEnded.load(); });
+        p.realRequesters = wincheck::realOr([this] {
+            plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+                calls_.push_back(c);
+                plat::RequesterAnswer a;
+                a.code = answer(c);
+                return a;
+            });
+        });
         return p;
     }
 

@@ -26,23 +26,16 @@ class LauncherWindows : public LauncherTest {
         wincheck::Program p;
         p.name = "launcher";
         p.mainWindow = kHauptFenster;
-        p.runUntil = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms && !launcherEnded.load()) launcherLoopStep(5);
-            return done();
-        };
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
-                    calls_.push_back(c);
-                    plat::RequesterAnswer a;
-                    a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
-                    return a;
-                });
-        };
+        p.runUntil =
+            wincheck::loopUntil([](int ms) { launcherLoopStep(ms); }, [] { return launcherEnded.load(); });
+        p.realRequesters = wincheck::realOr([this] {
+            plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+                calls_.push_back(c);
+                plat::RequesterAnswer a;
+                a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+                return a;
+            });
+        });
         return p;
     }
 

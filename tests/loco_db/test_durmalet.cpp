@@ -1261,23 +1261,15 @@ class DurmaletWindows : public Durmalet {
         wincheck::Program p;
         p.name = "loco_db";
         p.mainWindow = kLokDbFenster;
-        p.runUntil = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms && !lokDbEnded.load()) eventLoopPass(5);
-            return done();
-        };
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
-                    asked.push_back(c.title + "|" + c.text);
-                    plat::RequesterAnswer a;
-                    a.code = c.kind == plat::RequesterKind::OpenFile ? plat::IdCancel : answer;
-                    return a;
-                });
-        };
+        p.runUntil = wincheck::loopUntil([](int ms) { eventLoopPass(ms); }, [] { return lokDbEnded.load(); });
+        p.realRequesters = wincheck::realOr([this] {
+            plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+                asked.push_back(c.title + "|" + c.text);
+                plat::RequesterAnswer a;
+                a.code = c.kind == plat::RequesterKind::OpenFile ? plat::IdCancel : answer;
+                return a;
+            });
+        });
         return p;
     }
     static std::vector<wincheck::WindowOpening> rows() {

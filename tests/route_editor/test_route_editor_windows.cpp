@@ -39,18 +39,9 @@ class RouteEditorWindows : public RouteEditorTest {
         wincheck::Program p;
         p.name = "route_editor";
         p.mainWindow = kFahrstrasseFenster;
-        p.runUntil = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms && !fahrstrasseEnded.load()) fahrstrasseLoopStep(5);
-            return done();
-        };
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                answerRequesters();
-        };
+        p.runUntil = wincheck::loopUntil([](int ms) { fahrstrasseLoopStep(ms); },
+                                         [] { return fahrstrasseEnded.load(); });
+        p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
         return p;
     }
 

@@ -576,4 +576,23 @@ void closeBox(int windowNr) {
     if (QWidget* w = plat::windowWidget(windowNr)) w->close();
 }
 
+std::function<bool(const std::function<bool()>& done, int ms)> loopUntil(std::function<void(int)> step,
+                                                                         std::function<bool()> ended) {
+    return [step = std::move(step), ended = std::move(ended)](const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms && !ended()) step(5);
+        return done();
+    };
+}
+
+std::function<void(bool real)> realOr(std::function<void()> answerAsTests) {
+    return [answerAsTests = std::move(answerAsTests)](bool real) {
+        if (real)
+            plat::setRequesterAnswerHook({});
+        else
+            answerAsTests();
+    };
+}
+
 }  // namespace wincheck

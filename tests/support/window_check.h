@@ -112,6 +112,14 @@ struct Program {
     std::function<void(bool real)> realRequesters;
 };
 
+// A `runUntil` that runs the program's loop step (given its wait in ms) until `done` holds,
+// `ms` pass or `ended` says the program has ended.
+std::function<bool(const std::function<bool()>& done, int ms)> loopUntil(std::function<void(int)> step,
+                                                                         std::function<bool()> ended);
+// A `realRequesters` that shows requesters for real or hands them to `answerAsTests`, which sets
+// the answer hook the program's other tests use.
+std::function<void(bool real)> realOr(std::function<void()> answerAsTests);
+
 // The problems of one open window (empty when it passes). GUI thread.
 std::vector<std::string> checkWindow(const Program& program, const WindowOpening& row);
 // The problems of a toolkit dialog (a requester): its owner and its place.

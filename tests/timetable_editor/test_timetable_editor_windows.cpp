@@ -87,18 +87,9 @@ class TimetableEditorWindows : public ::testing::Test {
         wincheck::Program p;
         p.name = "timetable_editor";
         p.mainWindow = kEditorWindow;
-        p.runUntil = [](const std::function<bool()>& done, int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (!done() && t.elapsed() < ms && !fahrplanEnded) fahrplanLoopStep(5);
-            return done();
-        };
-        p.realRequesters = [this](bool real) {
-            if (real)
-                plat::setRequesterAnswerHook({});
-            else
-                answerRequesters();
-        };
+        p.runUntil =
+            wincheck::loopUntil([](int ms) { fahrplanLoopStep(ms); }, [] { return bool(fahrplanEnded); });
+        p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
         return p;
     }
 
