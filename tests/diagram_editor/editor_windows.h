@@ -30,10 +30,16 @@ inline std::function<void()> clickOn(std::function<QPoint()> where) {
             QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, where());
     };
 }
-// A right click on the diagram: ends a command that opens the dialog of each object clicked.
+// A right click on the diagram while a pick waits for its object (its status line ends in "Esc =
+// Abbruch"): ends a command that opens the dialog of each object clicked. Given as several steps:
+// on a slow machine the closing dialog's own loop may still take the first click.
 inline std::function<void()> rightClick() {
     return [] {
-        if (QWidget* area = plat::gadgetWidget(kZeichenBildGadget))
+        const std::string& hint = T(163);
+        const std::string& shown = AktuelleMeldung;
+        const bool picking =
+            shown.size() >= hint.size() && shown.compare(shown.size() - hint.size(), hint.size(), hint) == 0;
+        if (QWidget* area = plat::gadgetWidget(kZeichenBildGadget); area && picking)
             QTest::mouseClick(area, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     };
 }
@@ -70,6 +76,8 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("turnout dialog", kWeicheFenster)
                     .opens(menu(476))
                     .then(clickOn([] { return firstCell(WeicheZellenListe); }))
+                    .afterClosing(rightClick())
+                    .afterClosing(rightClick())
                     .afterClosing(rightClick()));
     r.push_back(WindowOpening("signal dialog", kSignalFenster).opens(menu(496)).then(clickOn([] {
         return firstCell(SignalZellenListe);
@@ -96,6 +104,8 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("block dialog", kBlockFenster)
                     .opens(menu(440))
                     .then(clickOn(firstStraightBlock))
+                    .afterClosing(rightClick())
+                    .afterClosing(rightClick())
                     .afterClosing(rightClick()));
     r.push_back(WindowOpening("open layout requester", -1).opens(menu(3)));
     return r;
