@@ -371,11 +371,15 @@ void clearRampLists() {
     BeschleunigungListe.clear();
     EntkuppelnListe.clear();
     KupplungZeitListe.clear();
-    // A controller whose ramp went with the list is free to be driven again.
+    // A controller whose ramp went with the list is free to be driven again; a direction change
+    // it was braking for goes with the ramp, or its next ramp would turn the loco by itself.
     for (int c = 1; c <= kControllerCount; ++c) {
-        if (ReglerTabelle[c].beschleunigung == 0) continue;
+        if (ReglerTabelle[c].beschleunigung == 0 && ReglerTabelle[c].umkehrZustand == 0) continue;
         ReglerTabelle[c].beschleunigung = 0;
         ReglerTabelle[c].tachoZiel = 0;
+        ReglerTabelle[c].rampeAktiv = 0;
+        ReglerTabelle[c].umkehrZustand = 0;
+        ReglerTabelle[c].stufeVorUmkehr = 0;
         enableCombo(c, true);
     }
 }

@@ -310,7 +310,7 @@ void FahrplanNameHolenPr() {
     if (name.empty()) return;
     const std::string pfad = serverFilePath("Fahrplan\\" + name, ServerFileKind::Timetable, false);
     if (pfad.empty()) {
-        MeldungEinreihenPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+        MeldungEinreihenPr(languageText(562) + name);
         return;
     }
     const bool da = plat::fileExists(pfad);

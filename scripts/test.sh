@@ -59,5 +59,5 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
 TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan -L threads --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+  ctest --test-dir build/tsan -L threads --no-tests=error --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
 phase "done"

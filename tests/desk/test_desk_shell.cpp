@@ -952,6 +952,9 @@ TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobs) {
     ramp.regler = 2;
     BeschleunigungListe.push_back(ramp);
     ReglerTabelle[2].beschleunigung = 77;
+    ReglerTabelle[2].rampeAktiv = 1;
+    ReglerTabelle[2].umkehrZustand = 1;  // braking before a direction change
+    ReglerTabelle[2].stufeVorUmkehr = 12;
     openSampleLayout();
     EXPECT_TRUE(BlockFreigabeListe.empty());
     EXPECT_TRUE(DrmLokListe.empty());
@@ -960,6 +963,9 @@ TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobs) {
     EXPECT_TRUE(EntkuppelnListe.empty());
     EXPECT_TRUE(BeschleunigungListe.empty());
     EXPECT_EQ(ReglerTabelle[2].beschleunigung, 0);
+    EXPECT_EQ(ReglerTabelle[2].umkehrZustand, 0) << "the next ramp would turn the loco";
+    EXPECT_EQ(ReglerTabelle[2].stufeVorUmkehr, 0);
+    EXPECT_EQ(ReglerTabelle[2].rampeAktiv, 0);
 }
 
 // The open requester offers the current layout only while its file exists; otherwise it opens

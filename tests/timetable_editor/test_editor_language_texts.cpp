@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +104,32 @@ TEST(EditorLanguageTexts, TheGermanCommandFileHoldsEveryCellAndAgreesWithTheComm
         EXPECT_TRUE(langtest::hasText(text)) << key;
         if (f[2] == KommandoSpalteTooltip) continue;
         EXPECT_EQ(text.substr(1), KommandoTabelle.cell(f[0], f[1], f[2])) << key;
+    }
+}
+
+// The Ctrl+click jump of a "go to action" row compares the row's group and command with texts 229
+// and 230: in each language they are the command file's words for them.
+TEST(EditorLanguageTexts, TheJumpCommandsWordsAreTheCommandFilesInEachLanguage) {
+    for (const char* language : {"DE", "EN"}) {
+        const auto cells = commandCells(std::string("Kommandos_V4.Lang_") + language);
+        std::map<int, std::string> texts;
+        std::ifstream in(std::string(RXV_SOURCE_DIR) + "/data/Fahrplan_V4.Lang_" + language,
+                         std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t comma = line.find(',');
+            if (comma != std::string::npos && comma > 0 && std::isdigit(static_cast<unsigned char>(line[0])))
+                texts[std::atoi(line.c_str())] = plat::trimBlanks(plat::cp1252ToUtf8(line.substr(comma + 1)));
+        }
+        EXPECT_EQ(texts[229], plat::trimBlanks(cells.at("71\xA7"
+                                                        "0\xA7"
+                                                        "0\xA7")))
+            << language;
+        EXPECT_EQ(texts[230], plat::trimBlanks(cells.at("71\xA7"
+                                                        "78\xA7"
+                                                        "1\xA7")))
+            << language;
     }
 }
 
