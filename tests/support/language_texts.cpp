@@ -168,18 +168,29 @@ class Collector {
     void gatherConstants() {
         static const std::regex constant(
             R"(\b(?:constexpr|const)\s+(?:static\s+)?(?:unsigned\s+)?(?:int|short|long|int8_t|int16_t|int32_t|int64_t|uint8_t|uint16_t|uint32_t|size_t|std::int\d+_t|std::uint\d+_t)\s+([A-Za-z_]\w*)\s*(?:=|\{)\s*(-?\d+)\s*\}?\s*;)");
-        static const std::regex enumBlock(R"(\benum\b[^{;]*\{([^}]*)\})");
         static const std::regex enumerator(R"(\b([A-Za-z_]\w*)\s*=\s*(-?\d+)\b)");
         for (const SourceFile& f : files_) {
             for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), constant);
                  it != std::sregex_iterator(); ++it)
                 constants_[(*it)[1]].insert(std::stoi((*it)[2]));
-            for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), enumBlock);
-                 it != std::sregex_iterator(); ++it) {
-                const std::string body = (*it)[1];
+            // Enum bodies are found by hand: a regex over a long body recurses once per character
+            // and runs out of stack in an instrumented build.
+            const std::string& code = f.code;
+            const auto wordChar = [&](size_t k) {
+                return k < code.size() &&
+                       (std::isalnum(static_cast<unsigned char>(code[k])) || code[k] == '_');
+            };
+            for (size_t at = code.find("enum"); at != std::string::npos; at = code.find("enum", at + 4)) {
+                if ((at > 0 && wordChar(at - 1)) || wordChar(at + 4)) continue;
+                const size_t open = code.find_first_of("{;", at + 4);
+                if (open == std::string::npos || code[open] != '{') continue;
+                const size_t close = code.find('}', open);
+                if (close == std::string::npos) continue;
+                const std::string body = code.substr(open + 1, close - open - 1);
                 for (auto e = std::sregex_iterator(body.begin(), body.end(), enumerator);
                      e != std::sregex_iterator(); ++e)
                     constants_[(*e)[1]].insert(std::stoi((*e)[2]));
+                at = close;
             }
         }
     }
