@@ -128,7 +128,7 @@ void emergencyStop(const LokDaten& lok, SequenzDaten& seq, Outcome& out) {
             out.write = true;
             out.kind = KcuArtFahrstufe;
             out.value = 1;
-            ReglerTabelle[n].slotSperrzeit = cmd::after(100);
+            ReglerSperrzeitTabelle[n] = cmd::after(100);
             break;
         }
     }

@@ -13,6 +13,7 @@
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
+#include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/loco_slots.h"
@@ -703,6 +704,40 @@ TEST_F(CommandExecutor, SlotLocoLogsInThenCommandsGoToTheSlotList) {
     EXPECT_EQ(SequenzTabelle[1].slot, 255);
     std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
     EXPECT_EQ(KcuAuftragListe.back().art, KcuArtAbmelden);
+}
+
+// The timetable's emergency halt of a DCC loco that controller 5 holds: the halt goes to the
+// slot and holds the controller's own commands off for 100 ms, not the slot's 3 s stop hold.
+TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
+    LokListe[1].format = 3;
+    load({{1, 1, 37, "", "E 94", ""}});
+    SequenzTabelle[1].slot = 4;
+    SequenzTabelle[1].lokName = "E 94";
+    ReglerDaten& r = ReglerTabelle[5];
+    r = ReglerDaten{};
+    r.belegt = 1;
+    r.lokName = "E 94";
+    r.slot = 4;
+    r.protokoll = r.decoderSystem = 3;
+    runSequenceTurn(1);
+    std::vector<KcuAuftragDaten> queued = slotCommands();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].art, KcuArtFahrstufe);
+    EXPECT_EQ(queued[0].wert, 1);
+    EXPECT_EQ(queued[0].slot, 4);
+    EXPECT_EQ(ReglerSperrzeitTabelle[5], static_cast<int32_t>(kStart + 100));
+    EXPECT_EQ(r.slotSperrzeit, 0);
+    EXPECT_EQ(SequenzTabelle[1].slotZeit, static_cast<int32_t>(kStart + 2000));
+    // Within the 100 ms the controller's speed is dropped and the halt stays queued; after them
+    // the controller drives again and its speed supersedes the halt.
+    plat::setManualClock(true, kStart + 50);
+    ReglerKommandoPr(10, 5, 56);
+    EXPECT_EQ(slotCommands().size(), 1u);
+    plat::setManualClock(true, kStart + 150);
+    ReglerKommandoPr(10, 5, 56);
+    EXPECT_TRUE(slotCommands().empty());
+    EXPECT_EQ(ReglerSperrzeitTabelle[5], 0);
+    r = ReglerDaten{};
 }
 
 TEST_F(CommandExecutor, SequenceReloadTakesOneLinePerTurnThenStartsAgain) {
