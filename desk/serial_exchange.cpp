@@ -247,9 +247,10 @@ void kcuAnswer(uint8_t slot) {
         if (k.art == KcuArtAnmelden) {
             if (slot >= 32) {
                 if (loginForController(k)) {
+                    // The window thread titles the controller and tells the user; here it only
+                    // loses slot, loco and name.
                     postMainWindowMessage(FensterMeldungReglerSlot, k.regler);
-                    // Slot 255, not in use, no loco name.
-                    controllerSlotLost(k.regler);
+                    ReglerTabelle[k.regler].slot = 255;
                     ReglerTabelle[k.regler].belegt = 0;
                     ReglerTabelle[k.regler].lokName.clear();
                 }

@@ -21,6 +21,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
@@ -302,12 +303,20 @@ TEST_F(Kcu, StatusBlockCommandsAndWritesInTurnAndTheSequenceGetsItsSlot) {
     EXPECT_TRUE(KcuAuftragListe.empty());
 }
 
-// A refused log-in leaves its controller without slot, loco and name; a sequence's loco that
-// follows in a multiple traction takes the lead slot's direction (turned), state and functions
-// in four further commands.
+// A refused log-in leaves its controller without slot, loco and name, and tells the window
+// thread, which titles the window and tells the user; the field keeps its colour. A sequence's
+// loco that follows in a multiple traction takes the lead slot's direction (turned), state and
+// functions in four further commands.
 TEST_F(Kcu, RefusedSlotFreesTheControllerAndATractionLocoFollowsItsLead) {
     PortTabelle[3].zustand = PortZustandLaeuft;
     setBusByte(0, 110, 4);
+    ReglerFensterOeffnenPr(3, 1);
+    ASSERT_TRUE(plat::windowExists(controllerWindow(3)));
+    const std::string title = plat::windowTitle(controllerWindow(3));
+    auto fieldColour = [] {
+        return plat::gadgetWidget(controllerGadget(3, 4))->palette().color(QPalette::WindowText);
+    };
+    const QColor colour = fieldColour();
     ReglerTabelle[3].belegt = 1;
     ReglerTabelle[3].lokName = "V 100";
     ASSERT_EQ(KcuSlotAnfordernPr(127, 2, 3, "V 100", 0), 16);
@@ -318,6 +327,9 @@ TEST_F(Kcu, RefusedSlotFreesTheControllerAndATractionLocoFollowsItsLead) {
     EXPECT_EQ(ReglerTabelle[3].slot, 255);
     EXPECT_EQ(ReglerTabelle[3].belegt, 0);
     EXPECT_EQ(ReglerTabelle[3].lokName, "");
+    EXPECT_EQ(messages_.values(FensterMeldungReglerSlot), std::vector<int64_t>{3});
+    EXPECT_EQ(plat::windowTitle(controllerWindow(3)), title);
+    EXPECT_EQ(fieldColour(), colour);
 
     DoppeltraktionAnmelden = 1;
     DoppeltraktionDaten& set = DoppeltraktionTabelle[1];
