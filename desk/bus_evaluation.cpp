@@ -522,8 +522,6 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             w.lage = soll;
             WeichenZeichnenEinzelnPr(turnout, 1, 1, 1);
         }
-    } else if (w.rmAdresse <= 0) {
-        w.lage = soll;
     }
     if (traceSwitch.load()) {
         std::string prefix;

@@ -187,6 +187,21 @@ TEST_F(Evaluation, TurnoutWriteCarriesTheCurrentSequenceAndAction) {
     EXPECT_EQ(w.back().aktion, 42);
 }
 
+// Switching a turnout without symbol cells moves no shown position by itself: only the
+// evaluation of its bit does, when the address index holds it.
+TEST_F(Evaluation, TurnoutWithoutCellsShowsOnlyWhatItsBitSays) {
+    WeicheDaten& frei = WeicheTabelle[4];  // not in the index, no cells, no feedback
+    frei.bus = 0;
+    frei.adresse = 40;
+    frei.bit = 1;
+    WeicheSchaltenPr(4, 1, 6);
+    EXPECT_EQ(busByte(0, 40), 0x01);
+    EXPECT_EQ(frei.lage, 0);
+    ASSERT_EQ(WeicheTabelle[2].zellenAnzahl, 0);
+    WeicheSchaltenPr(2, 1, 6);  // in the index: its bit's evaluation shows it
+    EXPECT_EQ(WeicheTabelle[2].lage, 1);
+}
+
 TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReported) {
     server(2, 7, 0x01);  // straight, supervision still off: nothing to report
     WrmSchalter = true;
