@@ -241,7 +241,7 @@ bool awaitAcknowledgement(char digit, int ms) {
 }
 
 // Every line framed, or none: a line the frame cannot carry (a "!" in it, too long) would
-// arrive as another text, so such a file is not sent at all.
+// arrive as another text, so such a file is refused (logged) and nothing of it is sent.
 bool framedLines(const std::string& pfad, std::vector<std::string>& out) {
     std::vector<std::string> zeilen;
     if (plat::readLines(pfad, zeilen) != plat::FileStatus::Ok) return false;
@@ -249,7 +249,7 @@ bool framedLines(const std::string& pfad, std::vector<std::string>& out) {
     for (const std::string& z : zeilen) {
         std::string f;
         if (!fileLine::encode(z, f)) {
-            ProtokollMeldungPr("Netzwerk:  " + pfad + " enthält eine Zeile, die nicht gesendet werden kann");
+            ProtokollMeldungPr(languageText(560) + pfad);
             return false;
         }
         out.push_back(std::move(f));
@@ -272,24 +272,34 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     std::vector<std::string> zeilen;
     if (!framedLines(nameOrText, zeilen)) return 0;
+    // The route file goes with a layout: it is checked before the first line goes out, so that
+    // a route file that cannot be carried stops the whole transfer instead of being left out.
+    std::string route, routeDatei;
+    std::vector<std::string> routeZeilen;
+    if (mode == 0 && plat::toUpperAscii(nameOrText).find(".BWS") != std::string::npos) {
+        route = TextErsetzenPr(nameOrText, ".BWS", ".FS", 1);
+        if (plat::fileExists(route)) {
+            std::string ordner;
+            splitFolder(route, ordner, routeDatei);
+            if (routeDatei.find('!') != std::string::npos) {
+                ProtokollMeldungPr(languageText(560) + route);
+                return 0;
+            }
+            if (!framedLines(route, routeZeilen)) return 0;
+        }
+    }
     const char ack = mode == 0 ? request::StellwerkQuittung : request::FahrplanQuittung;
     bool ganz = sendFramedLines(zeilen, ack);
     const int64_t erstellt = plat::fileCreationDate(nameOrText);
     const int64_t geaendert = plat::fileModificationDate(nameOrText);
     if (mode == 1) return serverSendRaw(fileLine::timetableEndLine(erstellt, geaendert)) && ganz ? 1 : 0;
-
-    const std::string gross = plat::toUpperAscii(nameOrText);
-    if (gross.find(".BWS") == std::string::npos) return ganz ? 1 : 0;
-    const std::string route = TextErsetzenPr(gross, ".BWS", ".FS", 1);
-    std::vector<std::string> routeZeilen;
-    if (!plat::fileExists(route) || !framedLines(route, routeZeilen)) {
+    if (route.empty()) return ganz ? 1 : 0;
+    if (routeDatei.empty()) {
         ganz = serverSendRaw(fileLine::layoutEndLine(erstellt, geaendert, "")) && ganz;
         plat::sleepMs(500);
         return ganz ? 1 : 0;
     }
-    std::string ordner, datei;
-    splitFolder(route, ordner, datei);
-    ganz = serverSendRaw(fileLine::layoutEndLine(erstellt, geaendert, datei)) && ganz;
+    ganz = serverSendRaw(fileLine::layoutEndLine(erstellt, geaendert, routeDatei)) && ganz;
     plat::sleepMs(500);
     ganz = sendFramedLines(routeZeilen, request::StellwerkQuittung) && ganz;
     return serverSendRaw(fileLine::routesEndLine(erstellt, geaendert)) && ganz ? 1 : 0;

@@ -915,9 +915,15 @@ TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReacti
 // controller removes it and lets the next go out.
 // The file sender: each line waits for its acknowledgement, the end lines carry the file's
 // dates and the route file's name; a line left unacknowledged stops the lines, not the end.
+// The route file is named as the layout's name gives it, with ".FS" for ".bws"; a layout
+// without one ends with the unprefixed "! !" line; a route file with a line no message can
+// carry stops the whole transfer before its first line.
 TEST_F(ServerLinkStepped, FileSenderSendsLineByLineAndEndsWithTheDates) {
     ASSERT_EQ(plat::writeLines("Stellwerk/Senden.bws", {"RXV-GB-V3", "1234, a"}), plat::FileStatus::Ok);
-    ASSERT_EQ(plat::writeLines("Stellwerk/SENDEN.FS", {"001%Route"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/Senden.fs", {"001%Route"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/Allein.bws", {"RXV-GB-V3"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/Kaputt.bws", {"RXV-GB-V3"}), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Stellwerk/Kaputt.fs", {"001%Route", "002!Route"}), plat::FileStatus::Ok);
     ASSERT_EQ(plat::writeLines("Fahrplan/Senden.fp3", {"1,a", "2,b"}), plat::FileStatus::Ok);
     auto dates = [](const std::string& f) {
         return std::to_string(plat::fileCreationDate(f)) + "!" +
@@ -928,18 +934,30 @@ TEST_F(ServerLinkStepped, FileSenderSendsLineByLineAndEndsWithTheDates) {
         int mode;
         bool acknowledge;
         int result;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines;  // none: nothing is sent
     };
     const std::vector<Fall> faelle = {
         {"Stellwerk\\Senden.bws",
          0,
          true,
          1,
-         {"!RXV-GB-V3!", "!1234, a!", "!S-ENDE!" + dates("Stellwerk/Senden.bws") + "!SENDEN.FS!",
+         {"!RXV-GB-V3!", "!1234, a!", "!S-ENDE!" + dates("Stellwerk/Senden.bws") + "!Senden.FS!",
           "!001%Route!", "!F-ENDE!" + dates("Stellwerk/Senden.bws") + "  !"}},
+        {"Stellwerk\\Allein.bws",
+         0,
+         true,
+         1,
+         {"!RXV-GB-V3!", "!S-ENDE!" + dates("Stellwerk/Allein.bws") + "! !"}},
+        {"Stellwerk\\Kaputt.bws", 0, true, 0, {}},
         {"Fahrplan\\Senden.fp3", 1, false, 0, {"!1,a!", "!P-ENDE!" + dates("Fahrplan/Senden.fp3") + "  !"}},
     };
     for (const Fall& f : faelle) {
+        if (f.lines.empty()) {
+            // The next case's peer sees its own lines only.
+            EXPECT_EQ(ServerDateiSendenPr(0, f.file, f.mode), f.result) << f.file;
+            EXPECT_TRUE(desktest::messageLogged(languageFileText(560) + "Stellwerk\\Kaputt.FS"));
+            continue;
+        }
         std::promise<std::vector<std::string>> got;
         auto lines = got.get_future();
         const bool ack = f.acknowledge;
@@ -950,6 +968,8 @@ TEST_F(ServerLinkStepped, FileSenderSendsLineByLineAndEndsWithTheDates) {
             while (p.readFileLine(l, 2500)) {
                 v.push_back(l);
                 if (l.rfind("!F-ENDE!", 0) == 0 || l.rfind("!P-ENDE!", 0) == 0) break;
+                if (l.rfind("!S-ENDE!", 0) == 0 && l.size() > 2 && l.compare(l.size() - 3, 3, "! !") == 0)
+                    break;
                 if (l.rfind("!S-ENDE!", 0) == 0 || !ack) continue;
                 Msg y = testpeer::newMsg('Y');
                 y[1] = digit;
