@@ -59,6 +59,8 @@ std::array<int, 3> lastReportAsked{};                     // code, b1, b2 of the
 // Toolbar button 7 (timetable running) as the status fetch just set it; the name fetch that
 // follows it in every log-in tells whether the timetable runs.
 std::atomic<bool> timetableButtonDown{false};
+// Set when the user named another server: its first failed attempt says so.
+std::atomic<bool> newServerAttempt{false};
 
 uint32_t clockMs() {
     return plat::msCounterRead();
@@ -403,11 +405,19 @@ void serverWatchdogStep() {
     } else if (ServerNeuVerbinden && isPast(ServerWiederholZeit.load())) {
         ServerWiederholZeit = ab(serverTimes.reconnect);
         beepSound(2200, 600);
+        const bool neu = newServerAttempt.exchange(false);
         ServerVerbindenPr(0);
         if (ServerVerbunden && ServerVerbindung.isOpen()) {
             serverSend(proto::yRequest(request::Bereit));
             plat::sleepMs(20);
             postMainWindowMessage(FensterMeldungNeuZeichnen, 1);
+        } else if (neu) {
+            // The server the user just named: the status bar and the log say that it could not
+            // be reached, as a log-in asked for by the user does.
+            setStatusText(1, languageText(784));
+            setStatusText(4, languageText(783));
+            ProtokollMeldungPr(languageText(780) + "  " + languageText(563) + ClientServerName +
+                               languageText(564) + std::to_string(ClientServerPort));
         }
     }
 }
@@ -418,12 +428,14 @@ void serverAddressChanged() {
     setStatusPicture(2, 131);
     setStatusText(4, "");
     if (ClientServerName.empty() || ClientServerPort < 1 || ClientServerPort > 65535) {
+        newServerAttempt = false;
         ServerNeuVerbinden = false;
         ServerVerbindenPr(0);  // shows that there is no server to reach
         return;
     }
     // The watchdog's reconnection logs in to the new server at its next step.
     ServerWiederholZeit = ab(0);
+    newServerAttempt = true;
     ServerNeuVerbinden = true;
 }
 

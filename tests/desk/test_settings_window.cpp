@@ -17,6 +17,7 @@
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -359,6 +360,32 @@ TEST_F(DeskSettings, ANewServerAddressIsLoggedInToAtOnce) {
     stopWorker();
     serverDisconnect();
     peer.stop();
+}
+
+// A new server that cannot be reached: the status bar and the log say so, not only that the
+// link is gone.
+TEST_F(DeskSettings, ANewServerThatCannotBeReachedIsReported) {
+    int port = 0;
+    {
+        testpeer::ServerPeer gone;
+        ASSERT_TRUE(gone.start());
+        port = gone.port();
+        gone.stop();
+    }
+    clickToolbar(kMenueEinstellungen);
+    type(184, "127.0.0.1");
+    type(185, std::to_string(port));
+    click(118);
+    const std::string said =
+        languageText(780) + "  " + languageText(563) + "127.0.0.1" + languageText(564) + std::to_string(port);
+    const uint32_t end = plat::msCounterRead() + 8000;
+    while (!desktest::messageLogged(said) && !plat::deadlinePassed(plat::msCounterRead(), end)) steps(1);
+    EXPECT_TRUE(desktest::messageLogged(said));
+    steps();
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 1), languageText(784));
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), languageText(783));
+    EXPECT_FALSE(ServerVerbunden.load());
+    stopWorker();
 }
 
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {
