@@ -9,6 +9,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -350,7 +351,11 @@ void handleEditorEvent() {
 
 void editorLoopStep(int waitMs) {
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
+    const plat::Event e = plat::currentEvent();
     handleEditorEvent();
+    // Every command is dispatched here, the tools' own loops included; pointer moves change
+    // nothing that is saved.
+    if (!editorEnded && !(e.kind == plat::EventGadget && e.type == plat::EtMouseMove)) noteDiagramChanges();
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
