@@ -296,8 +296,8 @@ TEST_F(EditorCommands, EveryCommandThatChangesTheDiagramMarksItChanged) {
         std::vector<std::function<void()>> steps;
         std::function<bool()> done;
     };
-    // The diagram as read is unchanged: an event that changes nothing marks nothing.
-    plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyUp, 'X', 0});
+    // The diagram as read is unchanged: a message that changes nothing marks nothing.
+    plat::postEvent({plat::EventMessage, kEditorFenster, -1, plat::WmFensterMeldung, 0, 0});
     loop();
     EXPECT_FALSE(GleisbildGeaendert);
     const int tasterX = TasterZellenListe.at(TasterTabelle[2].ersteZelle - 1).x;
