@@ -121,9 +121,9 @@ void importTurnout(const V2Fields& f) {
     w.antriebsArt = cut<int8_t>(f.number(9));
     w.gekoppelteWeiche = cut<int16_t>(f.number(10));
     w.name = f.text(11);
-    if (w.bit >= 1) {
-        if (w.adresse >= 1) addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
-        if (w.rmAdresse >= 1) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
+    if (w.adresse >= 1 && w.bit >= 1) {
+        addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
+        if (w.rmAdresse != 0) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
     }
     if (f.number(13) > 0) WeicheZellenLesenPr(f.group(12, 17), int(n), int(seite));
 }

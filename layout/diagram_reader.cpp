@@ -520,11 +520,9 @@ void readTurnout(const std::string& line, plat::LineReader& in) {
     w.antriebsArt = cut<int8_t>(drive);
     w.gekoppelteWeiche = cut<int16_t>(coupled);
     w.name = name;
-    // The feedback address is registered on its own, as the editor enters it: a turnout that
-    // only reports its position keeps its entry across save and reopen.
-    if (w.bit >= 1) {
-        if (w.adresse >= 1) addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
-        if (w.rmAdresse >= 1) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
+    if (w.adresse >= 1 && w.bit >= 1) {
+        addRawRegistration(w.adresse, w.bit - 1, ObjektTypWeiche, int(n), w.bus);
+        if (w.rmAdresse != 0) addRawRegistration(w.rmAdresse, w.bit - 1, ObjektTypWeicheRM, int(n), w.bus);
     }
     WeicheZellenLesenPr(cells, int(n));
 }
