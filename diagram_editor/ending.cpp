@@ -6,6 +6,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/files.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -48,6 +49,7 @@ int GleisbildFensterNummerPr(int64_t handle) {
 }
 
 void GleisbildBeendenPr() {
+    noteDiagramChanges();
     if (GleisbildGeaendert) {
         if (plat::messageRequester("RX-VELON", T(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) !=
             plat::IdYes)

@@ -1,6 +1,7 @@
 #include "diagram_editor/files.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "desk/shared/message_log.h"
 #include "diagram_editor/editor_calls_ahead.h"
@@ -22,8 +23,20 @@ std::string t(int n) {
     return languageText(n);
 }
 
+// A fingerprint of both files as they would be written now.
+size_t savedContentHash() {
+    size_t h = 0;
+    const std::hash<std::string> hash;
+    for (const std::string& l : diagramFileLines()) h = h * 1000003u ^ hash(l);
+    for (const std::string& l : detectorFileLines()) h = h * 1000003u ^ hash(l);
+    return h;
+}
+
+size_t gespeicherterStand = 0;
+
 void afterOpening(const std::string& name) {
     GleisbildGeaendert = false;
+    rememberSavedDiagram();
     setEditorTitle(name);
     if (std::find(LetzteDateienListe.begin(), LetzteDateienListe.end(), name) == LetzteDateienListe.end()) {
         LetzteDateienListe.push_front(name);
@@ -54,7 +67,16 @@ void connectEditorFileServices() {
     setDiagramOpenHooks({changesMayBeDropped, afterOpening, {}});
 }
 
+void rememberSavedDiagram() {
+    gespeicherterStand = savedContentHash();
+}
+
+void noteDiagramChanges() {
+    if (!GleisbildGeaendert && savedContentHash() != gespeicherterStand) GleisbildGeaendert = true;
+}
+
 bool changesMayBeDropped() {
+    noteDiagramChanges();
     if (!GleisbildGeaendert) return true;
     return plat::messageRequester("RX-VELON", t(18) + "     ", plat::MbYesNo | plat::MbIconQuestion) ==
            plat::IdYes;
@@ -128,6 +150,7 @@ void GleisbildNeuPr() {
     GleisbildDateiName = "Noname.bws";
     emptyDiagram();
     GleisbildGeaendert = false;
+    rememberSavedDiagram();
     plat::setWindowTitle(kEditorHauptFenster, "   " + t(40) + "     V4.00          " + GleisbildDateiName);
     GleisbildZellenAufbauenPr();
     BildNeuZeichnenPr();
@@ -156,6 +179,7 @@ DiagramWriteResult GleisbildSpeichernUnterPr(int8_t as) {
         GleisbildDateiName = bisher;
         return ergebnis;
     }
+    rememberSavedDiagram();
     // The routes belong to the layout: a copy under a new name takes the route file along,
     // never over one that the new name already has.
     const std::string alteRouten = routeFileNameFor(bisher),

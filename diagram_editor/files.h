@@ -29,6 +29,13 @@ void editorIndexSteps();
 void editorIndexLastSteps();
 // Unsaved changes may be dropped: true when unchanged or when the user says Yes.
 bool changesMayBeDropped();
+// What would be saved now (both files' lines) is remembered as saved: after reading, New and
+// a save.
+void rememberSavedDiagram();
+// Sets GleisbildGeaendert when what would be saved differs from what was last remembered as
+// saved. The main loop calls it after every command and the questions before changes are
+// dropped call it first, so no command can change the diagram without the flag.
+void noteDiagramChanges();
 // Empties the diagram in memory whole (tables, lists, detector flags, index).
 void emptyDiagram();
 // "   " + program title + ten blanks + the name, as the main window shows it.

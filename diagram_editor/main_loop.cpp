@@ -9,6 +9,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -350,7 +351,15 @@ void handleEditorEvent() {
 
 void editorLoopStep(int waitMs) {
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
+    const plat::Event e = plat::currentEvent();
     handleEditorEvent();
+    // Every command is dispatched here, the tools' own loops included. Pointer moves and the
+    // main window's keys (rubber band, direction locks, Esc) change nothing that is saved, and
+    // comparing both files at full size costs tens of milliseconds: a held key must not pay it.
+    const bool befehl = e.kind == plat::EventMenu || e.kind == plat::EventCloseWindow ||
+                        e.kind == plat::EventMessage || e.kind == plat::EventStatusBar ||
+                        (e.kind == plat::EventGadget && e.type != plat::EtMouseMove);
+    if (!editorEnded && befehl) noteDiagramChanges();
 }
 
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {

@@ -856,8 +856,11 @@ bool diagramShiftStep(int dx, int dy) {
     const int hoehe = SeitenLayoutTabelle[SeitenLayout].hoehe;
     // A step that would move a placed position past the picture's edge is refused whole.
     bool passt = true;
+    // (0,0) stands for "no label" or "no switch symbol", (-100,-100) for a label not placed
+    // yet: neither is a position on the picture, and both stay what they are.
+    auto unplatziert = [](auto x, auto y) { return (x == 0 && y == 0) || (x == -100 && y == -100); };
     auto pruefen = [&](auto x, auto y) {
-        if (x == 0 && y == 0) return;  // not placed (no label, no switch symbol)
+        if (unplatziert(x, y)) return;
         const long nx = long(x) + dx, ny = long(y) + dy;
         if (nx < 0 || ny < 0 || nx >= breite || ny >= hoehe) passt = false;
     };
@@ -872,7 +875,7 @@ bool diagramShiftStep(int dx, int dy) {
     if (!passt) return false;
     GleisbildGeaendert = true;
     forEachPosition([&](auto& x, auto& y) {
-        if (x == 0 && y == 0) return;
+        if (unplatziert(x, y)) return;
         x = static_cast<std::remove_reference_t<decltype(x)>>(x + dx);
         y = static_cast<std::remove_reference_t<decltype(y)>>(y + dy);
     });

@@ -228,6 +228,8 @@ bool editorStartUp() {
     FensterRahmenMerkenPr(kEditorFenster);
     ObererRahmen = plat::windowFrameTop(kEditorFenster);
     connectEditorSettingsWindow();
+    // The empty diagram is the saved state until a diagram is read.
+    rememberSavedDiagram();
     GleisbildDateiName = AutoLoadBWS;
     if (plat::ctrlKeyDown()) {
         GleisbildOeffnenPr(1);

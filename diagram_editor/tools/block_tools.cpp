@@ -665,6 +665,8 @@ void BlockVerschiebenPr(int8_t pick, int8_t ganz) {
                        e.type == plat::EtLeftClick) {
                 uebernehmen = true;
                 fertig = true;
+            } else {
+                exitRequestHandled(e);
             }
         }
         if (uebernehmen) {
@@ -745,6 +747,8 @@ void BlockKopierenPr(int8_t pick, int8_t ganz) {
                         e.wParam == plat::VkEscape)) {
                 GummibandListe.clear();
                 fertig = true;
+            } else {
+                exitRequestHandled(e);
             }
         }
         editorRedraw();
@@ -889,7 +893,7 @@ void BlockEntfernenPr(int32_t block, int8_t segmente, int8_t gitter, int8_t weic
                 if (k.block == block && signalInCapacity(k.objekt)) betroffen.push_back(k.objekt);
             for (int s : betroffen) {
                 SignalDaten& sd = SignalTabelle[s];
-                if (sd.bus > 0 && sd.adresse > 0)
+                if (sd.adresse > 0 && sd.bit > 0)
                     AdressEintragEntfernenPr(ObjektTypSignal, s, sd.bus, sd.adresse, sd.bit - 1);
                 if (signalInCapacity(sd.ersterPartner)) SignalTabelle[sd.ersterPartner].ersterPartner = 0;
                 if (signalInCapacity(sd.zweiterPartner)) SignalTabelle[sd.zweiterPartner].zweiterPartner = 0;

@@ -739,8 +739,7 @@ void SignalVerschiebenPr(int32_t signal) {
     // Until the pointer has moved there is no new position: ending then keeps the old one.
     bool bewegt = false;
     bool neu = false, fertig = false;
-    while (!fertig && !editorEnded.load()) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+    while (!fertig && toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
             if (e.type == plat::EtMouseMove) {
@@ -779,6 +778,8 @@ void SignalVerschiebenPr(int32_t signal) {
                     celltools::nudgePointer(static_cast<int>(e.wParam));
                     break;
             }
+        } else {
+            exitRequestHandled(e);
         }
     }
     if (neu && zelle < static_cast<int>(SignalZellenListe.size())) {

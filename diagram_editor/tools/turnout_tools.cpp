@@ -435,9 +435,9 @@ void deleteTurnout(int w) {
     const int zelle = WeicheZelleAktuell;
     const bool ganz = d.zellenAnzahl <= 1 || askYesNo(277, withNumbers(296, w, d.zellenAnzahl));
     if (ganz) {
-        if (d.adresse >= 1 && d.bit >= 1) {
-            AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
-            if (d.rmAdresse != 0)
+        if (d.bit >= 1) {
+            if (d.adresse >= 1) AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
+            if (d.rmAdresse >= 1)
                 AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
         }
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
@@ -575,8 +575,7 @@ void WeicheVerschiebenPr(int32_t weiche) {
     MausSetzenPr(c->x, c->y + 10);
     int px = c->x / 5 * 5, py = (c->y + 30) / 5 * 5;
     bool fertig = false;
-    while (!fertig && !editorEnded.load()) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+    while (!fertig && toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
             if (e.type == plat::EtMouseMove) {
@@ -611,6 +610,8 @@ void WeicheVerschiebenPr(int32_t weiche) {
             } else {
                 celltools::nudgePointer(static_cast<int>(e.wParam));
             }
+        } else {
+            exitRequestHandled(e);
         }
     }
     editorRedraw();

@@ -47,6 +47,7 @@ class EditorFiles : public ::testing::Test {
         SeitenLayoutBerechnenPr();
         GleisbildDateiName.clear();
         GleisbildGeaendert = false;
+        rememberSavedDiagram();
         LetzteDateienListe.clear();
         plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
             calls.push_back(c);
@@ -88,9 +89,12 @@ class EditorFiles : public ::testing::Test {
         if (start < text.size()) lines.push_back(text.substr(start));
         ASSERT_EQ(plat::writeLines(p, lines), plat::FileStatus::Ok);
     }
+    // Reads as the editor's Open does: what was read is the saved state.
     bool readDiagram(const std::string& p) {
         GleisbildDateiName = p;
-        return GleisbildDateiLesenPr();
+        const bool gelesen = GleisbildDateiLesenPr();
+        if (gelesen) rememberSavedDiagram();
+        return gelesen;
     }
 
     QTemporaryDir dir;

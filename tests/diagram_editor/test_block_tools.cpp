@@ -177,8 +177,12 @@ TEST_F(BlockTools, CtrlShiftRightClickResumesWithOneOpenElement) {
     clickArea(151, 302, Qt::RightButton);
     ASSERT_EQ(GummibandListe.size(), 1u);
     QWidget* fenster = plat::windowWidget(kEditorFenster);
-    // Shift stays held until the click has been handled, as a user holds it.
-    script({[] { clickGadget(669); }});
+    // Ctrl and Shift stay held until the click has been handled, as a user holds them: the
+    // dialog's Cancel is clicked with both down, so Shift is still seen once the dialog is gone.
+    script({[] {
+        QTest::mouseClick(plat::gadgetWidget(669), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
+                          QPoint(5, 5));
+    }});
     QTest::keyPress(fenster, Qt::Key_Control, Qt::ControlModifier);
     QTest::keyPress(fenster, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::mouseClick(drawingArea(), Qt::RightButton, Qt::ControlModifier | Qt::ShiftModifier,
@@ -368,6 +372,18 @@ TEST_F(BlockTools, RemovingABlockTakesItsTurnoutsAndTheirAddressesOnly) {
     forEachAddressEntry(1, 31, 0, [&](const AdressEintragDaten& e) { weiche = weiche || e.nummer == 4; });
     EXPECT_FALSE(weiche);
     EXPECT_EQ(SignalTabelle[9].adresse, 32);  // signals stay with the delete window's flags
+
+    // With the signals' box a chained signal goes with its address entry, on bus 0 too.
+    makeBlock(7, {{100, 200, 150, 200}});
+    BlockSignalListe.push_back({10, 7, 0});
+    BlockTabelle[7].signalKette = 1;
+    SignalTabelle[10].bus = 0, SignalTabelle[10].adresse = 33, SignalTabelle[10].bit = 1;
+    AdressEintragHinzufuegenPr(ObjektTypSignal, 10, 0, 33, 0);
+    BlockEntfernenPr(7, 1, 1, 0, 1, 0, 0);
+    bool signal = false;
+    forEachAddressEntry(0, 33, 0, [&](const AdressEintragDaten& e) { signal = signal || e.nummer == 10; });
+    EXPECT_FALSE(signal);
+    EXPECT_EQ(SignalTabelle[10].adresse, 0);
 }
 
 TEST_F(BlockTools, MarkedBlocksDeletionWithAllBoxesClearedKeepsTheObjects) {
@@ -446,6 +462,20 @@ TEST_F(BlockTools, AMenuChosenWhileAToolWaitsIsNamedInTheStatusLine) {
     for (int i = 0; i < 100 && !*fertig; ++i) settle(50);
     EXPECT_EQ(*gezeigt, T(1005));
     EXPECT_EQ(requesters(plat::RequesterKind::SaveFile), 0);
+}
+
+TEST_F(BlockTools, ACloseRequestWhileACopyWaitsReachesTheEditorsEnd) {
+    makeBlock(2, {{100, 100, 150, 100}});
+    MausTreffer.Block = 2;
+    auto fertig = std::make_shared<bool>(false);
+    // Should the request be lost, Esc ends the copy all the same.
+    script({[] {
+                plat::postEvent({plat::EventCloseWindow, kEditorFenster, -1, 0, 0, 0});
+            },
+            [&] { press(Qt::Key_Escape); }, [fertig] { *fertig = true; }});
+    BlockKopierenPr(0, 1);
+    for (int i = 0; i < 100 && !*fertig; ++i) settle(50);
+    EXPECT_EQ(exits_.size(), 1u);
 }
 
 TEST_F(BlockTools, MovingAWholeBlockMovesOnlyItsVisiblePart) {

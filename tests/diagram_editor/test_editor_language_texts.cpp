@@ -18,6 +18,7 @@
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/files.h"
 #include "diagram_editor/import_v2.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/value_lists.h"
@@ -396,11 +397,28 @@ class EditorMeanings : public editortest::EditorTest {
             });
             BlockEigenschaftenPr(1);
         };
+        // Backspace and Delete while a track is open, and a tool chosen then: the boxes say
+        // what takes back the open track and what the two keys take back after it.
+        p.open["delete while drawing"] = [] {
+            GummibandListe = {{10, 10, 50, 10, 1}, {50, 10, 0, 0, 0}};
+            GummibandAktiv = 1;
+            GummibandTastePr(plat::VkDelete);
+            GummibandListe.clear();
+            GummibandAktiv = 0;
+        };
+        p.open["tool while drawing"] = [] {
+            GummibandListe = {{10, 10, 50, 10, 1}, {50, 10, 0, 0, 0}};
+            GummibandAktiv = 1;
+            GleisbildMenueAuswertenPr(18);
+            GummibandListe.clear();
+            GummibandAktiv = 0;
+        };
         p.open["exit with unwatched detector blocks"] = [] {
             BlockTabelle[1].drmOption = 1;
             for (int bus = 0; bus < kBusCount; ++bus)
                 for (int a = 0; a < kDetectorAddresses; ++a) Drm1Tabelle[bus][a][0] = 0;
-            GleisbildGeaendert = false;  // the detector list's OK above marked the diagram changed
+            rememberSavedDiagram();  // the detector list's OK above changed the diagram
+            GleisbildGeaendert = false;
             GleisbildBeendenPr();
         };
         return p;
@@ -525,6 +543,10 @@ TEST_F(EditorMeanings, WindowTextsMeanWhatTheyAreFor) {
             box("block dialog", "Block", "Block"),
             boxText("block dialog", "Nummer 0", "Number 0"),
             // Last: the exit asks about detector blocks and then ends the editor.
+            boxText("delete while drawing", "Entf", "Delete"),
+            boxText("delete while drawing", "offene Gleis", "open track"),
+            boxText("tool while drawing", "offene Gleis", "open track"),
+            boxText("tool while drawing", "Entf", "Delete"),
             box("exit with unwatched detector blocks", "DRM-Melder", "Loco-number detectors"),
             boxText("exit with unwatched detector blocks", "DRM-Liste", "detector list"),
         });

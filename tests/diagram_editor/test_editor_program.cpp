@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QRegularExpression>
 
+#include "diagram_editor/files.h"
 #include "diagram_editor/shared/window_title.h"
 #include "layout/pages.h"
 #include "platform/gui_test_access.h"
@@ -213,6 +214,7 @@ TEST_F(EditorProgram, StatusTextSwapsBackAndTheClockShowsTheTime) {
 TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
     ASSERT_TRUE(start());
     for (auto& b : BlockTabelle) b.drmOption = 0;
+    rememberSavedDiagram();  // the diagram as read
     // Changed: No keeps the editor running.
     GleisbildGeaendert = 1;
     answer = [](const plat::RequesterCall&) { return plat::IdNo; };
@@ -232,6 +234,7 @@ TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
         ++gefunden;
     }
     ASSERT_EQ(gefunden, 2);
+    rememberSavedDiagram();
     answer = [](const plat::RequesterCall&) { return plat::IdYes; };
     GleisbildBeendenPr();
     EXPECT_TRUE(exits_.empty());
@@ -263,6 +266,7 @@ TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
 TEST_F(EditorProgram, UnchangedDiagramWithoutDetectorBlocksEndsWithoutQuestion) {
     ASSERT_TRUE(start());
     for (auto& b : BlockTabelle) b.drmOption = 0;
+    rememberSavedDiagram();  // the diagram as read
     calls_.clear();
     GleisbildBeendenPr();
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 0);

@@ -2,6 +2,8 @@
 // the palettes, keys and shortcuts, the guard of an unfinished rubber band, the diagram shift
 // and the take-over of the settings window.
 
+#include <QLineEdit>
+
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -215,6 +217,11 @@ TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove)
 
 TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) {
     ASSERT_FALSE(BlockSegmentListe.empty());
+    // A label not placed yet is no position at the edge, and it stays unplaced.
+    ASSERT_FALSE(TasterZellenListe.empty());
+    ASSERT_FALSE(LedZellenListe.empty());
+    TasterZellenListe[0].labelX = TasterZellenListe[0].labelY = -100;
+    LedZellenListe[0].labelX = LedZellenListe[0].labelY = -100;
     const auto segmente = BlockSegmentListe;
     const auto weichen = WeicheZellenListe;
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});
@@ -230,6 +237,8 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     for (size_t i = 0; i < weichen.size(); ++i) EXPECT_EQ(WeicheZellenListe[i].x, weichen[i].x + 5);
     EXPECT_EQ(AktuelleMeldung, "vorher");
     EXPECT_TRUE(GleisbildGeaendert);  // the end asks before the shift is dropped
+    EXPECT_EQ(TasterZellenListe[0].labelX, -100);
+    EXPECT_EQ(LedZellenListe[0].labelY, -100);
 
     // A step that would move a position past the picture's edge moves nothing.
     BlockSegmentListe[0].x1 = 2;
@@ -261,6 +270,137 @@ TEST_F(EditorCommands, ListAndDeleteCommandsMarkTheDiagramChanged) {
         befehl();
         EXPECT_TRUE(GleisbildGeaendert);
     }
+}
+
+// Each command runs as the user gives it: an item of the object's popup menu reaches the main
+// loop, and the tool's dialog, question or pointer is answered while it waits.
+TEST_F(EditorCommands, EveryCommandThatChangesTheDiagramMarksItChanged) {
+    auto setText = [](int gadget, const QString& text) {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(gadget));
+        if (!edit && plat::gadgetWidget(gadget)) edit = plat::gadgetWidget(gadget)->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr) << gadget;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    auto press = [](int gadget) {
+        ASSERT_NE(plat::gadgetWidget(gadget), nullptr) << gadget;
+        QTest::mouseClick(plat::gadgetWidget(gadget), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    };
+    auto labelled = [](auto& cell) {
+        if (cell.labelX == 0 && cell.labelY == 0) cell.labelX = cell.labelY = 200;
+    };
+    struct Row {
+        const char* name;
+        int item;
+        std::function<void()> prepare;  // the popup's object, as the hover test leaves it
+        std::vector<std::function<void()>> steps;
+        std::function<bool()> done;
+    };
+    // The diagram as read is unchanged: a message that changes nothing marks nothing.
+    plat::postEvent({plat::EventMessage, kEditorFenster, -1, plat::WmFensterMeldung, 0, 0});
+    loop();
+    EXPECT_FALSE(GleisbildGeaendert);
+    const int tasterX = TasterZellenListe.at(TasterTabelle[2].ersteZelle - 1).x;
+    const std::vector<Row> rows = {
+        {"turnout dialog",
+         477,
+         [] { MausTreffer.Weiche = 1; },
+         {[&] { setText(697, "33"); }, [&] { press(706); }},
+         [] { return WeicheTabelle[1].rmAdresse == 33; }},
+        {"turnout delete",
+         475,
+         [] { MausTreffer.Weiche = 2, MausTreffer.WeicheTeil = 0; },
+         {},
+         [] { return WeicheTabelle[2].zellenAnzahl == 0; }},
+        {"turnout uncouple",
+         489,
+         [] {
+             WeicheTabelle[1].gekoppelteWeiche = 3, WeicheTabelle[3].gekoppelteWeiche = 1;
+             MausTreffer.Weiche = 1;
+         },
+         {},
+         [] { return WeicheTabelle[1].gekoppelteWeiche == 0; }},
+        {"turnout label remove",
+         485,
+         [&] {
+             labelled(WeicheZellenListe[WeicheTabelle[3].ersteZelle - 1]);
+             MausTreffer.WeicheBezeichner = 3, MausTreffer.ListenIndex = WeicheTabelle[3].ersteZelle - 1;
+         },
+         {},
+         [] { return WeicheZellenListe[WeicheTabelle[3].ersteZelle - 1].labelX == 0; }},
+        {"signal delete",
+         495,
+         [] { MausTreffer.Signal = 1, MausTreffer.SignalTeil = 0; },
+         {},
+         [] { return SignalTabelle[1].zellenAnzahl == 0; }},
+        {"signal unlink",
+         507,
+         [] {
+             SignalTabelle[3].ersterPartner = 4, SignalTabelle[4].ersterPartner = 3;
+             MausTreffer.Signal = 3, MausTreffer.SignalTeil = 0;
+         },
+         {},
+         [] { return SignalTabelle[3].ersterPartner == 0 && SignalTabelle[4].ersterPartner == 0; }},
+        {"signal label remove",
+         503,
+         [&] {
+             labelled(SignalZellenListe[SignalTabelle[2].ersteZelle - 1]);
+             MausTreffer.SignalBezeichner = 2, MausTreffer.ListenIndex = SignalTabelle[2].ersteZelle - 1;
+         },
+         {},
+         [] { return SignalZellenListe[SignalTabelle[2].ersteZelle - 1].labelX == 0; }},
+        {"push-button cell move",
+         515,
+         [] { MausTreffer.Taster = 2, MausTreffer.TasterTeil = 0; },
+         {[this] { QTest::mouseMove(drawingArea(), QPoint(300, 300)); },
+          [this] { QTest::mouseClick(drawingArea(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300)); }},
+         [tasterX] { return TasterZellenListe.at(TasterTabelle[2].ersteZelle - 1).x != tasterX; }},
+        {"push-button delete",
+         517,
+         [] { MausTreffer.Taster = 1, MausTreffer.TasterTeil = 0; },
+         {},
+         [] { return TasterTabelle[1].zellenAnzahl == 0; }},
+        {"LED delete",
+         534,
+         [] { MausTreffer.Led = 1, MausTreffer.LedTeil = 0; },
+         {},
+         [] { return LedTabelle[1].zellenAnzahl == 0; }},
+        {"display delete",
+         595,
+         [] { MausTreffer.VAnzeige = 1; },
+         {},
+         [] { return VAnzeigeTabelle[1].zellenAnzahl == 0; }},
+        {"turntable delete",
+         611,
+         [] { MausTreffer.Drehscheibe = 1; },
+         {},
+         [] { return DrehscheibeTabelle[1].mitteX == 0; }},
+        {"barrier delete",
+         626,
+         [] { MausTreffer.Schranke = 1; },
+         {},
+         [] { return SchrankeTabelle[1].elementAnzahl == 0; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.prepare();
+        rememberSavedDiagram();
+        GleisbildGeaendert = false;
+        script(r.steps);
+        plat::postEvent({plat::EventMenu, kEditorFenster, r.item, 0, 0, 0});
+        loop(40);
+        EXPECT_TRUE(r.done());
+        EXPECT_TRUE(GleisbildGeaendert);
+    }
+    // A dialog left with Cancel changes nothing and marks nothing.
+    rememberSavedDiagram();
+    GleisbildGeaendert = false;
+    MausTreffer.Weiche = 1;
+    script({[&] { setText(697, "44"); }, [&] { press(707); }});
+    plat::postEvent({plat::EventMenu, kEditorFenster, 477, 0, 0, 0});
+    loop(40);
+    EXPECT_EQ(WeicheTabelle[1].rmAdresse, 33);
+    EXPECT_FALSE(GleisbildGeaendert);
 }
 
 TEST_F(EditorCommands, BusChangeMovesPlacedObjectsWithTheirIndexAndRefusesUnknownBuses) {

@@ -9,6 +9,7 @@
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_settings.h"
+#include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -84,6 +85,35 @@ TEST_F(DecorTools, NewTextIsStoredAtTheUnsnappedPointerPosition) {
     EXPECT_EQ(TextModusAktiv, 0);
     EXPECT_TRUE(toolDown(15));
     EXPECT_EQ(requesters(plat::RequesterKind::Input), 1);
+}
+
+// The preview of a new text stands as the current text element does: upright after a vertical
+// one, flat after a horizontal one.
+TEST_F(DecorTools, NewTextPreviewFollowsTheCurrentElementsOrientation) {
+    for (const int senkrecht : {1, 0}) {
+        SCOPED_TRACE(senkrecht);
+        TextListe = {text(50, 50, "A")};
+        TextListe[0].behaltenerWert = static_cast<int16_t>(senkrecht);
+        TextAktuell = 0;
+        TextVorgabe = "Bahnhof Nord";
+        TextFarbe = 0x0000FF;  // seen on the black layer
+        TextModusAktiv = 21;
+        auto box = std::make_shared<QRect>();
+        script({[&] { moveTo(300 - 50 * senkrecht, 300); },
+                [box] {
+                    const QImage layer = plat::imageCopyRect(kVorschauBild, QRect(0, 0, 600, 600));
+                    for (int y = 0; y < layer.height(); ++y)
+                        for (int x = 0; x < layer.width(); ++x)
+                            if ((layer.pixel(x, y) & 0xFFFFFF) != 0) *box |= QRect(x, y, 1, 1);
+                },
+                [&] { press(Qt::Key_Escape); }});
+        TextPlatzierenPr(0);
+        ASSERT_FALSE(box->isEmpty());
+        if (senkrecht)
+            EXPECT_GT(box->height(), 2 * box->width());
+        else
+            EXPECT_GT(box->width(), 2 * box->height());
+    }
 }
 
 TEST_F(DecorTools, PopupMoveOfTheFirstTextMovesItWithoutAPick) {

@@ -340,6 +340,11 @@ TEST_F(TurnoutCommands, AFeedbackAddressIsIndexedWithoutASwitchingAddress) {
     EXPECT_EQ(WeicheEigenschaftenPr(5, 0), 5);
     EXPECT_EQ(WeicheTabelle[5].rmAdresse, 40);
     EXPECT_TRUE(addressEntry(ObjektTypWeicheRM, 5, 1, 40, 2));
+    // Deleting the turnout takes the feedback entry along.
+    MausTreffer.WeicheTeil = 0;
+    WeicheBefehlPr(0, 2, 5);
+    EXPECT_EQ(WeicheTabelle[5].zellenAnzahl, 0);
+    EXPECT_FALSE(addressEntry(ObjektTypWeicheRM, 5, 1, 40, 2));
 }
 
 TEST_F(TurnoutCommands, DeleteQuestionNamesTheTurnoutInItsSlot) {
@@ -574,6 +579,56 @@ TEST_F(SignalTools, MovingASymbolKeepsAMissingLabelAndEnterBeforeAnyMoveKeepsThe
     EXPECT_NE(cell().x, 100);
     EXPECT_EQ(cell().labelX, 0);
     EXPECT_EQ(cell().labelY, 0);
+}
+
+// The symbol moves wait in loops of their own: a menu command there is named in the status
+// line and not run, and the close request reaches the editor's end.
+TEST_F(SignalTools, SymbolMovesSayDroppedMenuCommandsAndTakeTheCloseRequest) {
+    addBlock(3, 100, 100, 300, 100);
+    TurnoutCell w;
+    w.symbol = 2, w.x = 151, w.y = 101, w.weiche = 5, w.block = 3;
+    WeicheZellenListe.push_back(w);
+    WeicheZellenSortierenPr();
+    WeicheZellenEintragenPr();
+    addSignal(4, 1, 200, 150, 1);
+    GleisbildZellenAufbauenPr();
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"turnout",
+         [] {
+             WeicheZelleAktuell = WeicheTabelle[5].ersteZelle - 1;
+             WeicheVerschiebenPr(5);
+         }},
+        {"signal",
+         [] {
+             SignalZelleAktuell = SignalTabelle[4].ersteZelle - 1;
+             SignalVerschiebenPr(4);
+         }},
+    };
+    // The end asks about the unsaved diagram; No keeps the editor, and the move, running.
+    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        GleisbildGeaendert = true;
+        calls_.clear();
+        auto gezeigt = std::make_shared<std::string>();
+        then([] { return true; }, [] { plat::postEvent({plat::EventMenu, kEditorFenster, 10, 0, 0, 0}); });
+        then([] { return plat::pendingEvents() == 0; }, [gezeigt] { *gezeigt = AktuelleMeldung; });
+        then([] { return true; },
+             [] {
+                 plat::postEvent({plat::EventCloseWindow, kEditorFenster, -1, 0, 0, 0});
+             });
+        // Should the request be lost, Esc ends the move all the same.
+        then([] { return plat::pendingEvents() == 0; },
+             [] {
+                 plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkEscape, 0});
+             });
+        move();
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        EXPECT_EQ(*gezeigt, T(1005));
+        EXPECT_EQ(requesters(plat::RequesterKind::SaveFile), 0);
+        EXPECT_EQ(messagesContaining(T(18)), 1);
+        EXPECT_TRUE(exits_.empty());
+    }
 }
 
 TEST_F(SignalTools, PartnersAreSetClearedRenumberedAndDeletedInBothSignals) {

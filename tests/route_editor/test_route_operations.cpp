@@ -232,6 +232,36 @@ TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
+// A route with a deactivation list only: its part starts below the page title, not over it.
+TEST_F(RouteOperations, ADeactivationPartAloneStartsBelowThePageTitle) {
+    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(start());
+    add(12, 1, ObjektTypPause, 1500, "");
+    chooseRoute(12);
+    loop();
+    const std::string pdf = folder_ + "/route.pdf";
+    plat::setPrintToPdf(pdf);
+    clickGadget(kGadDrucken);
+    // The top of the first word `word` on the page, and its bottom.
+    const std::string boxes = run("pdftotext -bbox '" + pdf + "' -");
+    auto span = [&boxes](const std::string& word) {
+        const size_t end = boxes.find(">" + word + "</word>");
+        if (end == std::string::npos) return std::pair<double, double>{-1, -1};
+        const size_t start = boxes.rfind("<word", end);
+        const std::string tag = boxes.substr(start, end - start);
+        auto value = [&tag](const std::string& key) {
+            const size_t p = tag.find(key + "=\"");
+            return p == std::string::npos ? -1.0 : std::stod(tag.substr(p + key.size() + 2));
+        };
+        return std::pair<double, double>{value("yMin"), value("yMax")};
+    };
+    const auto titel = span("Stellwerk:");
+    const auto teil = span("Deaktivierung");
+    ASSERT_GE(titel.first, 0) << boxes;
+    ASSERT_GE(teil.first, 0) << boxes;
+    EXPECT_GT(teil.first, titel.second);
+}
+
 TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     ASSERT_TRUE(start());
     EXPECT_EQ(fsText(17), "Fahrstraße");
