@@ -187,6 +187,7 @@ void ServerVerbindenPr(int ask) {
         return;
     }
     ServerNeuVerbinden = false;
+    newServerAttempt = false;
     ServerAnmeldungLaeuft = true;
     serverSend(proto::logIn(EigenerRechnerName));
     proto::LogInAnswer antwort;
