@@ -356,9 +356,11 @@ void editorLoopStep(int waitMs) {
     // Every command is dispatched here, the tools' own loops included. Pointer moves and the
     // main window's keys (rubber band, direction locks, Esc) change nothing that is saved, and
     // comparing both files at full size costs tens of milliseconds: a held key must not pay it.
+    // Scrolling the drawing area changes nothing either, and a dragged scroll bar sends many steps.
+    const bool scrolling = e.kind == plat::EventGadget && e.gadget == kZeichenScrollGadget;
     const bool befehl = e.kind == plat::EventMenu || e.kind == plat::EventCloseWindow ||
                         e.kind == plat::EventMessage || e.kind == plat::EventStatusBar ||
-                        (e.kind == plat::EventGadget && e.type != plat::EtMouseMove);
+                        (e.kind == plat::EventGadget && e.type != plat::EtMouseMove && !scrolling);
     if (!editorEnded && befehl) noteDiagramChanges();
 }
 

@@ -902,12 +902,11 @@ void GleisbildVerschiebenPr() {
                                plat::MbOkCancel | plat::MbIconWarning);
     if (antwort != plat::IdOk) return;
     StatusMeldungPr(T(737));
-    for (;;) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) {
-            if (editorEnded) break;
-            continue;
-        }
+    // The tool's wait says a menu command it drops in the status line; the close box and the exit
+    // item reach the editor's end.
+    while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
+        if (exitRequestHandled(e)) break;
         if (e.kind != plat::EventKey || e.type != plat::WmKeyDown) continue;
         const int taste = static_cast<int>(e.wParam);
         if (taste == plat::VkEscape || taste == 'A') break;

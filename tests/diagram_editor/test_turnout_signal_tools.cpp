@@ -581,8 +581,8 @@ TEST_F(SignalTools, MovingASymbolKeepsAMissingLabelAndEnterBeforeAnyMoveKeepsThe
     EXPECT_EQ(cell().labelY, 0);
 }
 
-// The symbol moves wait in loops of their own: a menu command there is named in the status
-// line and not run, and the close request reaches the editor's end.
+// The symbol moves and the diagram shift wait in loops of their own: a menu command there is
+// named in the status line and not run, and the close request reaches the editor's end.
 TEST_F(SignalTools, SymbolMovesSayDroppedMenuCommandsAndTakeTheCloseRequest) {
     addBlock(3, 100, 100, 300, 100);
     TurnoutCell w;
@@ -603,9 +603,11 @@ TEST_F(SignalTools, SymbolMovesSayDroppedMenuCommandsAndTakeTheCloseRequest) {
              SignalZelleAktuell = SignalTabelle[4].ersteZelle - 1;
              SignalVerschiebenPr(4);
          }},
+        {"diagram shift", [] { GleisbildVerschiebenPr(); }},
     };
-    // The end asks about the unsaved diagram; No keeps the editor, and the move, running.
-    answer = [](const plat::RequesterCall&) { return plat::IdNo; };
+    // The shift's own warning is taken with OK. The end asks about the unsaved diagram; No keeps
+    // the editor, and the move, running.
+    answer = [](const plat::RequesterCall& c) { return c.text.find(T(738)) == 0 ? plat::IdOk : plat::IdNo; };
     for (const auto& [name, move] : moves) {
         SCOPED_TRACE(name);
         GleisbildGeaendert = true;
