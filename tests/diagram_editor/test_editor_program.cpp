@@ -222,6 +222,16 @@ TEST_F(EditorProgram, EndAsksOnlyAboutChangesAndUnwatchedDetectors) {
     EXPECT_TRUE(exits_.empty());
     EXPECT_EQ(messagesContaining(T(18)), 1);
 
+    // A change the main loop has not compared yet (a tool's loop ends straight into the end) is
+    // asked about all the same.
+    GleisbildGeaendert = 0;
+    calls_.clear();
+    WeicheTabelle[1].name += "x";
+    GleisbildBeendenPr();
+    EXPECT_TRUE(exits_.empty());
+    EXPECT_EQ(messagesContaining(T(18)), 1);
+    rememberSavedDiagram();
+
     // Two blocks with the detector option and no flag: only the lower one is asked about;
     // Yes posts the message that opens the detector list and the editor runs on.
     GleisbildGeaendert = 0;
