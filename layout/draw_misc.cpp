@@ -199,8 +199,16 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
     return 0;
 }
 
-int TexteZeichnenPr() {
-    if (TextListe.empty()) return 0;
+namespace {
+
+// The font number of each free text (0: its font did not load) and the (font, text) pairs to
+// render.
+struct FreeTextFonts {
+    std::vector<int> nummer;
+    std::vector<std::pair<int, std::string>> labels;
+};
+
+FreeTextFonts freeTextFonts() {
     // One font number per distinct face, size and style, shared by every label in it: a font
     // is set up once however many labels use it, and equal texts in it are rendered once.
     // A number keeps its font for good, so no rendering made with it goes stale.
@@ -218,10 +226,10 @@ int TexteZeichnenPr() {
     };
     static std::map<FontKey, LoadedFont> geladen;
     static std::mutex m;
-    constexpr size_t kMaxFonts = 4096;             // bounds what a long session of changing texts leaves
-    std::vector<int> nummer(TextListe.size(), 0);  // 0: not drawn
-    std::vector<std::pair<int, std::string>> labels;
-    labels.reserve(TextListe.size());
+    constexpr size_t kMaxFonts = 4096;  // bounds what a long session of changing texts leaves
+    FreeTextFonts out;
+    out.nummer.assign(TextListe.size(), 0);
+    out.labels.reserve(TextListe.size());
     {
         std::lock_guard<std::mutex> g(m);
         if (geladen.size() + TextListe.size() > kMaxFonts) {
@@ -242,12 +250,24 @@ int TexteZeichnenPr() {
                 it = geladen.insert_or_assign(std::move(key), LoadedFont{nr, ok}).first;
             }
             if (!it->second.ok) continue;
-            nummer[i] = it->second.nr;
-            labels.emplace_back(it->second.nr, t.text);
+            out.nummer[i] = it->second.nr;
+            out.labels.emplace_back(it->second.nr, t.text);
         }
     }
+    return out;
+}
+
+}  // namespace
+
+void prepareFreeTextLabels() {
+    if (!TextListe.empty()) drawdetail::prepareLabels(freeTextFonts().labels);
+}
+
+int TexteZeichnenPr() {
+    if (TextListe.empty()) return 0;
+    const FreeTextFonts fonts = freeTextFonts();
     // The texts not rendered yet are rendered together, the font engine set up once per batch.
-    drawdetail::prepareLabels(labels);
+    drawdetail::prepareLabels(fonts.labels);
     // Part of the whole pass: when the worker holds the image for one object, wait for it
     // as the pass's other steps do; still busy, the whole pass is queued, so no label is lost.
     PendingDrawing zeichnung;
@@ -256,10 +276,10 @@ int TexteZeichnenPr() {
         return 0;
     }
     for (size_t i = 0; i < TextListe.size(); ++i) {
-        if (nummer[i] == 0) continue;
+        if (fonts.nummer[i] == 0) continue;
         const TextDaten& t = TextListe[i];
         textLabelColour = colour24(t.farbe);
-        drawdetail::labelText(t.x, t.y, t.text, nummer[i], textLabelColour);
+        drawdetail::labelText(t.x, t.y, t.text, fonts.nummer[i], textLabelColour);
     }
     return 0;
 }
