@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ void BM_ClearAndWholeDraw(benchmark::State& state) {
     state.counters["blocks"] = blockCount;
     state.SetLabel("budget 25 ms");
 }
-BENCHMARK(BM_ClearAndWholeDraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClearAndWholeDraw)->Unit(benchmark::kMillisecond);
 
 // The whole pass over a drawn image, without the clear: shown for the profile only.
 void BM_WarmDrawOnly(benchmark::State& state) {
@@ -82,7 +83,7 @@ void BM_WarmDrawOnly(benchmark::State& state) {
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("part of the clear + whole draw, no budget of its own");
 }
-BENCHMARK(BM_WarmDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WarmDrawOnly)->Unit(benchmark::kMillisecond);
 
 // The same pass into an image of half the height: every object is still worked out, the pixels
 // of the lower half fall off the image edge. What one of two horizontal bands would cost shows
@@ -104,7 +105,7 @@ void BM_WarmDrawHalfHeightBand(benchmark::State& state) {
     BildNeuZeichnenPr();
     state.SetLabel("one of two bands, no budget of its own");
 }
-BENCHMARK(BM_WarmDrawHalfHeightBand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WarmDrawHalfHeightBand)->Unit(benchmark::kMillisecond);
 
 // The view: image 1 in image gadget 1 inside scroll area 2 of window 0, as the desk shows it.
 bool openView() {
@@ -135,7 +136,7 @@ void BM_OneBlockRedrawShown(benchmark::State& state) {
     }
     state.SetLabel("budget 1 ms");
 }
-BENCHMARK(BM_OneBlockRedrawShown)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_OneBlockRedrawShown)->Unit(benchmark::kMicrosecond);
 
 // Keeps each result so that main prints it against its budget after the usual table.
 struct Figure {
@@ -174,40 +175,53 @@ int firstDrawChild(const std::string& file) {
         for (int a = 0; a < 129; ++a) benchBus[b][a] = static_cast<int16_t>((a * 37 + b) & 0x55);
     if (!plat::createImage(kDiagramImage, GleisbildBreite, GleisbildHoehe, diagramColour(ColBackground)))
         return 3;
+    // CPU time beside the wall clock: on a machine shared with other work the wall clock
+    // also counts the time the process waited for the core.
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+    };
+    const double c0 = cpu();
     const auto t0 = std::chrono::steady_clock::now();
     BildNeuZeichnenPr();
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = cpu();
     // The same draw once more, warm: the difference is what the first one made ready.
     BildNeuZeichnenPr();
     const auto t2 = std::chrono::steady_clock::now();
-    std::printf("%.3f %.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count());
+    std::printf("%.3f %.3f %.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), c1 - c0);
     return 0;
 }
 
-// The median of five cold first draws, each in its own process, and the median of the warm
-// draws that followed them; -1 when a run failed.
-double coldFirstDraw(const char* self, double& warm) {
-    warm = -1;
+// The median of five cold first draws, each in its own process, and the medians of the warm
+// draws that followed them and of the first draws' CPU time; -1 when a run failed.
+double coldFirstDraw(const char* self, double& warm, double& cpu) {
+    warm = cpu = -1;
     if (!setup()) return -1;
-    std::vector<double> ms, again;
+    std::vector<double> ms, again, cpuMs;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QString::fromLocal8Bit(self), {"--first-draw", QString::fromStdString(layoutFile)});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
         const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
-        bool ok1 = false, ok2 = false;
-        if (v.size() == 2) {
+        bool ok1 = false, ok2 = false, ok3 = false;
+        if (v.size() == 3) {
             ms.push_back(v[0].toDouble(&ok1));
             again.push_back(v[1].toDouble(&ok2));
+            cpuMs.push_back(v[2].toDouble(&ok3));
         }
-        if (!ok1 || !ok2) return -1;
+        if (!ok1 || !ok2 || !ok3) return -1;
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(again.begin(), again.end());
-    warm = again[again.size() / 2];
-    return ms[ms.size() / 2];
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    warm = median(again);
+    cpu = median(cpuMs);
+    return median(ms);
 }
 
 }  // namespace
@@ -216,12 +230,21 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-draw") == 0) return firstDrawChild(argv[2]);
-    benchmark::Initialize(&argc, argv);
+    // Two seconds a benchmark unless the run asks for another time (CI's smoke run asks for a
+    // brief one): a whole draw takes tens of milliseconds, so two seconds average out the noise.
+    std::vector<char*> args(argv, argv + argc);
+    char defaultMinTime[] = "--benchmark_min_time=2";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
+        args.insert(args.begin() + 1, defaultMinTime);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double warm = -1;
-    const double cold = coldFirstDraw(argv[0], warm);
+    double warm = -1, cpu = -1;
+    const double cold = coldFirstDraw(argv[0], warm, cpu);
     std::printf("\n");
     for (const Figure& f : figures) {
         if (f.budget > 0)
@@ -233,7 +256,8 @@ int main(int argc, char** argv) {
     if (cold < 0)
         std::printf("%-36s    failed   budget 100.0 ms   OVER BUDGET\n", "first draw after a load (cold)");
     else
-        std::printf("%-36s %9.3f ms   budget 100.0 ms   %s   (the next draw in that process %.1f ms)\n",
-                    "first draw after a load (cold)", cold, cold < 100.0 ? "OK" : "OVER BUDGET", warm);
+        std::printf(
+            "%-36s %9.3f ms   budget 100.0 ms   %s   (CPU %.1f ms; the next draw in that process %.1f ms)\n",
+            "first draw after a load (cold)", cold, cold < 100.0 ? "OK" : "OVER BUDGET", cpu, warm);
     return 0;
 }

@@ -265,6 +265,7 @@ void prepareDiagramLabels() {
     // turnouts and signals name theirs (kinds 4 and 7).
     constexpr int kLabelFont = 4;
     loadDiagramFonts();  // nothing where there is no font engine (no GUI application)
+    prepareFreeTextLabels();
     if (!plat::fontExists(kLabelFont)) return;
     std::vector<std::pair<int, std::string>> labels;
     labels.reserve(TasterZellenListe.size() + LedZellenListe.size());

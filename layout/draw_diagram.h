@@ -62,10 +62,12 @@ int BildNeuZeichnenPr();
 int SymbolVersatzSetzenPr();
 // Loads the diagram's fonts 1, 2, 4, 5 and 7 where they do not exist yet.
 void loadDiagramFonts();
-// Loads the diagram's fonts and makes the label texts of the push buttons and LEDs ready for
-// drawing, all in one go; the cell build calls it, so the first drawing after a load finds
-// them. Nothing without a font engine.
+// Loads the diagram's fonts and makes the label texts of the push buttons and LEDs and the
+// free texts ready for drawing, all in one go; the cell build calls it, so the first drawing after a load
+// finds them. Nothing without a font engine.
 void prepareDiagramLabels();
+// Loads the free texts' fonts and renders the texts into the label cache (draw_misc.cpp).
+void prepareFreeTextLabels();
 // Creates the signal pictures (17..28, 8, 91..103, 41..48, 35..38) where they do not exist.
 void createSignalPictures();
 

@@ -2,8 +2,10 @@
 // symbols.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "layout/draw_diagram.h"
@@ -19,8 +21,8 @@ uint32_t colour24(int32_t c) {
     return static_cast<uint32_t>(c) & 0xFFFFFFu;
 }
 
-// Free text labels get fonts of their own, one per label, in a range no other font of the
-// programs uses.
+// Free text labels get fonts of their own, one per distinct font, in a range no other font of
+// the programs uses.
 constexpr int kTextFontBase = 10000;
 
 // Colour and font of the object labels carry over between calls, as kinds that set neither
@@ -197,38 +199,75 @@ int TextZeichnenPr(int x, int y, const std::string& text, int layout, int farbAr
     return 0;
 }
 
-int TexteZeichnenPr() {
-    if (TextListe.empty()) return 0;
-    // Fonts are loaded again only where a label's face, size or style changed.
-    struct LoadedLabelFont {
+namespace {
+
+// The font number of each free text (0: its font did not load) and the (font, text) pairs to
+// render.
+struct FreeTextFonts {
+    std::vector<int> nummer;
+    std::vector<std::pair<int, std::string>> labels;
+};
+
+FreeTextFonts freeTextFonts() {
+    // One font number per distinct face, size and style, shared by every label in it: a font
+    // is set up once however many labels use it, and equal texts in it are rendered once.
+    // A number keeps its font for good, so no rendering made with it goes stale.
+    struct FontKey {
         std::string schrift;
-        int groesse = -1;
-        int stil = -1;
-        bool ok = false;
+        int groesse;
+        int stil;
+        bool operator<(const FontKey& o) const {
+            return std::tie(groesse, stil, schrift) < std::tie(o.groesse, o.stil, o.schrift);
+        }
     };
-    static std::vector<LoadedLabelFont> geladen;
+    struct LoadedFont {
+        int nr;
+        bool ok;
+    };
+    static std::map<FontKey, LoadedFont> geladen;
     static std::mutex m;
-    std::vector<bool> ok(TextListe.size(), false);
-    std::vector<int> neuGeladen;
+    constexpr size_t kMaxFonts = 4096;  // bounds what a long session of changing texts leaves
+    FreeTextFonts out;
+    out.nummer.assign(TextListe.size(), 0);
+    out.labels.reserve(TextListe.size());
     {
         std::lock_guard<std::mutex> g(m);
-        if (geladen.size() < TextListe.size()) geladen.resize(TextListe.size());
+        if (geladen.size() + TextListe.size() > kMaxFonts) {
+            std::vector<int> alte;
+            for (const auto& [key, f] : geladen) alte.push_back(f.nr), plat::freeFont(f.nr);
+            drawdetail::labelCacheClear(alte);
+            geladen.clear();
+        }
         for (size_t i = 0; i < TextListe.size(); ++i) {
             const TextDaten& t = TextListe[i];
-            const int groesse = static_cast<int>(std::lround(std::clamp(t.groesse, -1000.0f, 1000.0f)));
-            LoadedLabelFont& l = geladen[i];
-            const int nr = kTextFontBase + static_cast<int>(i);
-            if (l.schrift != t.schrift || l.groesse != groesse || l.stil != t.stil || !plat::fontExists(nr)) {
-                l.ok = plat::loadFont(nr, t.schrift, groesse, t.stil);
-                l.schrift = t.schrift, l.groesse = groesse, l.stil = t.stil;
-                neuGeladen.push_back(nr);
+            FontKey key{t.schrift, static_cast<int>(std::lround(std::clamp(t.groesse, -1000.0f, 1000.0f))),
+                        t.stil};
+            auto it = geladen.find(key);
+            if (it == geladen.end() || !plat::fontExists(it->second.nr)) {
+                const int nr =
+                    it != geladen.end() ? it->second.nr : kTextFontBase + static_cast<int>(geladen.size());
+                const bool ok = plat::loadFont(nr, key.schrift, key.groesse, key.stil);
+                it = geladen.insert_or_assign(std::move(key), LoadedFont{nr, ok}).first;
             }
-            ok[i] = l.ok;
+            if (!it->second.ok) continue;
+            out.nummer[i] = it->second.nr;
+            out.labels.emplace_back(it->second.nr, t.text);
         }
     }
-    // Cached renderings of a font number that now holds another font are stale; those of the
-    // other fonts (the thousands of button and LED labels) stay.
-    if (!neuGeladen.empty()) drawdetail::labelCacheClear(neuGeladen);
+    return out;
+}
+
+}  // namespace
+
+void prepareFreeTextLabels() {
+    if (!TextListe.empty()) drawdetail::prepareLabels(freeTextFonts().labels);
+}
+
+int TexteZeichnenPr() {
+    if (TextListe.empty()) return 0;
+    const FreeTextFonts fonts = freeTextFonts();
+    // The texts not rendered yet are rendered together, the font engine set up once per batch.
+    drawdetail::prepareLabels(fonts.labels);
     // Part of the whole pass: when the worker holds the image for one object, wait for it
     // as the pass's other steps do; still busy, the whole pass is queued, so no label is lost.
     PendingDrawing zeichnung;
@@ -237,10 +276,10 @@ int TexteZeichnenPr() {
         return 0;
     }
     for (size_t i = 0; i < TextListe.size(); ++i) {
-        if (!ok[i]) continue;
+        if (fonts.nummer[i] == 0) continue;
         const TextDaten& t = TextListe[i];
         textLabelColour = colour24(t.farbe);
-        drawdetail::labelText(t.x, t.y, t.text, kTextFontBase + static_cast<int>(i), textLabelColour);
+        drawdetail::labelText(t.x, t.y, t.text, fonts.nummer[i], textLabelColour);
     }
     return 0;
 }

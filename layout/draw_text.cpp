@@ -4,6 +4,9 @@
 // which later drawings lay down as one-pixel boxes. Glyphs are drawn without anti-aliasing,
 // so the runs give exactly the pixels the font engine gives.
 #include <QImage>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -55,24 +58,38 @@ struct PassSlot {
 thread_local std::vector<PassSlot> passSlots;
 thread_local size_t passIndex = 0;
 
+// The first pixel from `x` on (before `end`) that is lit; `end` when none is. Most of a cell
+// is dark, so the dark stretches are passed over four pixels at a time.
+int firstLit(const QRgb* row, int x, int end) {
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+    for (; x + 4 <= end; x += 4) {
+        const __m128i four =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), colour);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)) != 0xFFFF) break;
+    }
+#endif
+    while (x < end && (row[x] & 0xFFFFFF) == 0) ++x;
+    return x;
+}
+
 // The lit pixels of `cell` of the scratch copy as runs relative to the text's anchor, which
-// lies `pad` pixels inside the cell.
+// lies `pad` pixels inside the cell, gathered in a reused buffer and kept in one allocation.
 std::shared_ptr<const Runs> scanRuns(const QImage& img, const QRect& cell, int pad) {
-    auto runs = std::make_shared<Runs>();
+    thread_local std::vector<plat::PixelRun> found;
+    found.clear();
     const int x0 = cell.left(), x1 = cell.right() + 1;
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = x0; x < x1;) {
-            if ((row[x] & 0xFFFFFF) == 0) {
-                ++x;
-                continue;
-            }
+        for (int x = firstLit(row, x0, x1); x < x1; x = firstLit(row, x, x1)) {
             const int from = x;
             while (x < x1 && (row[x] & 0xFFFFFF) != 0) ++x;
-            runs->runs.push_back({static_cast<int16_t>(y - cell.top() - pad),
-                                  static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
+            found.push_back({static_cast<int16_t>(y - cell.top() - pad),
+                             static_cast<int16_t>(from - x0 - pad), static_cast<int16_t>(x - from)});
         }
     }
+    auto runs = std::make_shared<Runs>();
+    runs->runs.assign(found.begin(), found.end());
     runs->bounds = plat::pixelRunBounds(runs->runs.data(), runs->runs.size());
     return runs;
 }
@@ -163,10 +180,12 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
             neu.emplace_back(font, text);
         }
         if (cache.size() + neu.size() > kMaxEntries) return;  // would not stay: drawn as met
+        cache.reserve(cache.size() + neu.size());
     }
     // Laid out in rows on one scratch image and drawn in one pass, so that the font engine
     // is set up once per batch rather than once per text.
-    constexpr int kSheetWidth = 2048, kSheetHeight = 1024;
+    // A sheet small enough to stay in the caches while it is cleared, drawn on and read.
+    constexpr int kSheetWidth = 2048, kSheetHeight = 256;
     std::lock_guard<std::mutex> g(scratchLock);
     size_t i = 0;
     while (i < neu.size()) {
@@ -174,18 +193,21 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
             size_t label;
             QRect rect;
             int pad;
+            int room;  // the width the text was given
         };
         std::vector<Cell> cells;
         int x = 0, y = 0, rowHeight = 0;
         for (; i < neu.size(); ++i) {
             const auto& [font, text] = neu[i];
-            const int w = plat::textWidth(font, text), h = plat::textHeight(font);
+            // The characters' own widths rather than the measured text: measuring shapes the
+            // text once more than drawing it does.
+            const int w = plat::textRoughWidth(font, text), h = plat::textHeight(font);
             const int pad = h;
             const int cw = w + 2 * pad, ch = h + 2 * pad;
             if (h <= 0 || w < 0 || cw > kSheetWidth || ch > kSheetHeight) continue;  // drawn as met
             if (x + cw > kSheetWidth) x = 0, y += rowHeight, rowHeight = 0;
             if (y + ch > kSheetHeight) break;
-            cells.push_back({i, QRect(x, y, cw, ch), pad});
+            cells.push_back({i, QRect(x, y, cw, ch), pad, w});
             x += cw;
             rowHeight = std::max(rowHeight, ch);
         }
@@ -195,21 +217,28 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
             if (!plat::createImage(kScratchImage, kSheetWidth, kSheetHeight, 0)) return;
         }
         if (!plat::startDrawing(kScratchImage)) return;
-        plat::box(0, 0, kSheetWidth, kSheetHeight, 0);
+        plat::box(0, 0, kSheetWidth, std::min(kSheetHeight, y + rowHeight), 0);
         std::vector<bool> ok(cells.size());
         for (size_t c = 0; c < cells.size(); ++c) {
             const auto& [font, text] = neu[cells[c].label];
-            ok[c] = plat::text(cells[c].rect.x() + cells[c].pad, cells[c].rect.y() + cells[c].pad, text, font,
-                               0xFFFFFF, 0, true, 0);
+            ok[c] = plat::textUnmeasured(cells[c].rect.x() + cells[c].pad, cells[c].rect.y() + cells[c].pad,
+                                         text, font, 0xFFFFFF);
         }
         plat::stopDrawing();
-        // The sheet is read where it lies: it is this cache's own, and a copy of its 8 MB per
+        // The sheet is read where it lies: it is this cache's own, and a copy of its 2 MB per
         // batch cost more than the scan.
         auto scanSheet = [&](const QImage& img) {
             std::string key;
+            int spiltRow = -1;  // a cell of this row reached beyond its room, maybe into the next
             for (size_t c = 0; c < cells.size(); ++c) {
-                if (!ok[c]) continue;
+                if (!ok[c] || cells[c].rect.top() == spiltRow) continue;
                 auto runs = scanRuns(img, cells[c].rect, cells[c].pad);
+                // A text wider than its room (joined or kerned characters, one from another
+                // font) and the rest of its row are left to be rendered alone when first drawn.
+                if (runs->bounds.right >= cells[c].room + cells[c].pad / 2) {
+                    spiltRow = cells[c].rect.top();
+                    continue;
+                }
                 const auto& [font, text] = neu[cells[c].label];
                 cacheKey(key, font, text);
                 std::lock_guard<std::mutex> lock(cacheLock);

@@ -3,6 +3,7 @@
 #pragma once
 #include <QFont>
 #include <QFontMetrics>
+#include <array>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,8 @@ struct FontUse {
     std::optional<QFontMetrics> metrics;
     int ascent = 0;
     int height = 0;
+    // Advances of the characters 0..127 measured alone, -1 until measured.
+    std::array<int, 128> asciiAdvance;
     // Widths measured with this copy: the same text in the same font always has the same
     // width, and shaping a text costs microseconds, against a lookup here.
     std::unordered_map<std::string, int> widths;

@@ -138,6 +138,7 @@ bool fontForUse(int nr, FontUse& use) {
     use.metrics.emplace(use.font);
     use.ascent = use.metrics->ascent();
     use.height = use.metrics->height();
+    use.asciiAdvance.fill(-1);
     use.widths.clear();
     return true;
 }
@@ -172,6 +173,27 @@ int textHeight(int fontNr) {
 int textAscent(int fontNr) {
     detail::FontUse& u = detail::threadFontUse(fontNr);
     return detail::fontForUse(fontNr, u) ? u.ascent : 0;
+}
+
+int textRoughWidth(int fontNr, const std::string& utf8) {
+    detail::FontUse& u = detail::threadFontUse(fontNr);
+    if (!detail::fontForUse(fontNr, u)) return 0;
+    int w = 0;
+    size_t from = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            int& a = u.asciiAdvance[c];
+            if (a < 0) a = u.metrics->horizontalAdvance(QChar(c));
+            w += a;
+            from = i + 1;
+        } else if (i + 1 == utf8.size() || (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) != 0x80) {
+            // The last byte of a character beyond ASCII: that character measured alone.
+            w += u.metrics->horizontalAdvance(QString::fromUtf8(utf8.data() + from, int(i + 1 - from)));
+            from = i + 1;
+        }
+    }
+    return w;
 }
 
 }  // namespace plat

@@ -33,5 +33,9 @@ int textWidth(int fontNr, const std::string& utf8);
 // Cell height (ascent + descent) of font `nr`, 0 when it does not exist.
 int textHeight(int fontNr);
 int textAscent(int fontNr);
+// The sum of the advances of the characters of `utf8` in font `nr`, each measured alone (0
+// when the font does not exist): without shaping the text, close to its width (for plain text
+// in these unkerned fonts the same), for laying texts out before they are drawn.
+int textRoughWidth(int fontNr, const std::string& utf8);
 
 }  // namespace plat

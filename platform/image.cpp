@@ -779,8 +779,12 @@ void floodFill(int x, int y, Colour boundary, Colour fill) {
     p->xorMode = savedXor;
 }
 
-bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colour back, bool transparent,
-          int angle) {
+namespace {
+
+// Measuring shapes the text once more than drawing it does; `measured` false leaves it out
+// (transparent, unturned text only) and reports the rest of the text's rows as changed.
+bool drawText(int x, int y, const std::string& utf8, int fontNr, Colour front, Colour back, bool transparent,
+              int angle, bool measured) {
     Pass* p = current();
     if (!p) return false;
     detail::FontUse& f = detail::threadFontUse(fontNr);
@@ -797,7 +801,7 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
     }
     QPainter& pt = s.painter;
     const QString str = QString::fromUtf8(utf8.data(), int(utf8.size()));
-    const int w = detail::widthIn(f, utf8);
+    const int w = measured ? detail::widthIn(f, utf8) : s.width - x;
     QTransform t;
     t.translate(x, y);
     // Counter-clockwise on screen is a negative angle in y-down coordinates.
@@ -814,6 +818,17 @@ bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colou
                              .intersected(QRect(0, 0, s.width, s.height));
     if (!bounds.isEmpty()) touch(*p, bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
     return true;
+}
+
+}  // namespace
+
+bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colour back, bool transparent,
+          int angle) {
+    return drawText(x, y, utf8, fontNr, front, back, transparent, angle, true);
+}
+
+bool textUnmeasured(int x, int y, const std::string& utf8, int fontNr, Colour front) {
+    return drawText(x, y, utf8, fontNr, front, 0, true, 0, false);
 }
 
 namespace {

@@ -146,6 +146,9 @@ void floodFill(int x, int y, Colour boundary, Colour fill);
 // or the font does not exist.
 bool text(int x, int y, const std::string& utf8, int fontNr, Colour front, Colour back = 0xFFFFFF,
           bool transparent = true, int angle = 0);
+// The same pixels as a transparent, unturned text(), without measuring the text: its changed
+// area reaches to the image's right edge. For drawing many texts where that area is of no use.
+bool textUnmeasured(int x, int y, const std::string& utf8, int fontNr, Colour front);
 
 // Copies image `srcNr` to (x, y) of the current pass's image (clipped). Drawing an image into
 // itself is ignored.

@@ -212,28 +212,89 @@ TEST_F(DrawFastPaths, XorModeDrawsTheSymbolsDirectly) {
 }
 
 // Labels rendered in batches when the cells are built give the pixels of each text rendered
-// on its own: texts of several widths and reaches, side by side on the batch sheet.
+// on its own: texts of several widths and reaches, side by side on the batch sheet, laid out
+// by their characters' widths before they are drawn (joined letters, accents, characters from
+// another font, slanted letters reaching past their advance).
 TEST_F(DrawFastPaths, LabelsMadeReadyInBatchesGiveTheFontEnginePixels) {
     plat::createImage(kDiagramImage, 900, 200, 0xC0C0C0);
     loadDiagramFonts();
+    constexpr int kSlanted = 91, kSerif = 92;
+    ASSERT_TRUE(plat::loadFont(kSlanted, "Arial", 12, plat::FontItalic | plat::FontBold));
+    ASSERT_TRUE(plat::loadFont(kSerif, "times new roman", 10));
     std::vector<std::pair<int, std::string>> labels;
     for (int i = 0; i < 3000; ++i) labels.emplace_back(4, "T" + std::to_string(i * 7));
-    const std::string texts[] = {"Wgj|", "\xc3\x84q", "Ausfahrt Gleis 12", "1", "MMMMMMMM"};
-    for (const std::string& t : texts) labels.emplace_back(4, t);
+    const std::string texts[] = {"Wgj|",
+                                 "\xc3\x84q",
+                                 "Ausfahrt Gleis 12",
+                                 "1",
+                                 "MMMMMMMM",
+                                 "office ffi fl",
+                                 "e\xcc\x81"
+                                 "a\xcc\x88",
+                                 "\xe6\xbc\xa2\xe5\xad\x97 Bf",
+                                 "fff///VVV",
+                                 std::string(20, 'W')};
+    for (int font : {4, kSlanted, kSerif})
+        for (const std::string& t : texts) labels.emplace_back(font, t);
     drawdetail::labelCacheClear();
     drawdetail::prepareLabels(labels);
     for (size_t i = 0; i<labels.size(); i += labels.size()> 3000 && i < 2990 ? 499 : 1) {
-        const std::string& t = labels[i].second;
+        const auto& [font, t] = labels[i];
         {
             plat::DrawPass pass(kDiagramImage);
             plat::box(0, 0, 900, 200, 0xC0C0C0);
-            plat::text(30, 60, t, 4, 0x123456);
-            drawdetail::labelText(480, 60, t, 4, 0x123456);  // from the batch
+            plat::text(30, 60, t, font, 0x123456);
+            drawdetail::labelText(480, 60, t, font, 0x123456);  // from the batch
         }
         const QImage direct = plat::imageCopyRect(kDiagramImage, QRect(0, 0, 450, 200));
         const QImage batch = plat::imageCopyRect(kDiagramImage, QRect(450, 0, 450, 200));
-        EXPECT_TRUE(direct == batch) << t << ": " << firstDifference(direct, batch);
+        EXPECT_TRUE(direct == batch) << font << " " << t << ": " << firstDifference(direct, batch);
     }
+    plat::freeFont(kSlanted);
+    plat::freeFont(kSerif);
+}
+
+// Free texts share a font wherever face, size and style agree: each text keeps the pixels of
+// its own font rendered directly, also when texts change font between passes, take a font
+// another text had, or go back to one used before.
+TEST_F(DrawFastPaths, FreeTextsKeepTheirOwnFontsWhenTheyShareOrChangeThem) {
+    constexpr int W = 420, H = 140;
+    auto text = [](int x, int y, const char* face, float size, int32_t stil, int32_t farbe, const char* t) {
+        TextDaten d;
+        d.x = x, d.y = y, d.schrift = face, d.groesse = size, d.stil = stil, d.farbe = farbe, d.text = t;
+        return d;
+    };
+    TextListe = {text(10, 10, "Arial", 10, 0, 0x0000FF, "Gleis 1 West"),
+                 text(10, 50, "Arial", 10, 0, 0x00AA00, "Gleis 1 West"),
+                 text(200, 10, "times new roman", 12, kTextBold, 0x333333, "Bahnhof fi"),
+                 text(200, 50, "Courier New", 9, kTextItalic, 0x990000, "Abzweig 7")};
+    auto passes = [&]() {
+        plat::createImage(kDiagramImage, W, H, 0xFFFFFF);
+        TexteZeichnenPr();
+        return plat::imageCopy(kDiagramImage);
+    };
+    auto direct = [&]() {
+        plat::createImage(kDiagramImage, W, H, 0xFFFFFF);
+        plat::DrawPass pass(kDiagramImage);
+        for (const TextDaten& d : TextListe) {
+            EXPECT_TRUE(plat::loadFont(99, d.schrift, static_cast<int>(d.groesse), d.stil));
+            plat::text(d.x, d.y, d.text, 99, static_cast<uint32_t>(d.farbe) & 0xFFFFFFu);
+        }
+        return plat::imageCopy(kDiagramImage);
+    };
+    for (int round = 0; round < 4; ++round) {
+        TextDaten& a = TextListe[0];
+        TextDaten& d = TextListe[3];
+        if (round == 1) a.groesse = 12, a.stil = kTextItalic;  // a font of its own
+        if (round == 2) d.schrift = "times new roman", d.groesse = 12, d.stil = kTextBold;  // text 2's font
+        if (round == 3) a.groesse = 10, a.stil = 0;  // back to the first one
+        passes();                                    // every text rendered and kept
+        const QImage cached = passes();
+        const QImage expected = direct();
+        EXPECT_TRUE(cached == expected) << round << ": " << firstDifference(cached, expected);
+    }
+    plat::freeFont(99);
+    TextListe.clear();
 }
 
 }  // namespace
