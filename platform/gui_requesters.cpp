@@ -182,16 +182,21 @@ int messageRequester(const std::string& title, const std::string& text, int flag
 }
 
 namespace {
-// The file list's dates in the program's language: the toolkit's file model writes them in the
-// system's locale, which the language switch does not change.
+// The file list's sizes and dates in the program's language: the toolkit's file model writes them
+// in the system's locale, which the language switch does not change.
 class DatesInLanguage : public QIdentityProxyModel {
   public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
-        constexpr int kDateColumn = 3;
+        constexpr int kSizeColumn = 1, kDateColumn = 3;
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (files && role == Qt::DisplayRole && index.column() == kDateColumn)
-            return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == kDateColumn)
+                return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+            if (index.column() == kSizeColumn && !files->isDir(file))
+                return QLocale().formattedDataSize(files->size(file));
+        }
         return QIdentityProxyModel::data(index, role);
     }
 };

@@ -808,7 +808,7 @@ void BlockLoeschenPr(int8_t pick) {
         plat::useGadgetList(kBlockLoeschFenster);
         std::string zeile = T(146) + "  " + std::to_string(block);
         if (!d.kuerzel.empty()) zeile += " (" + d.kuerzel + ")";
-        zeile += T(147);
+        zeile += " " + T(147);  // the language files give the word without its blank
         // Labels without numbers of their own: number 1 is the diagram's drawing gadget, which a
         // label of that number would replace (and take along when the window closes).
         plat::textGadget(-1, 30, 13, 230, 20, zeile);
