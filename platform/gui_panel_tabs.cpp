@@ -204,8 +204,7 @@ class PanelTabs : public QTabWidget {
         QTabWidget::resizeEvent(e);
     }
     void showEvent(QShowEvent* e) override {
-        arrange();
-        grow();
+        arrange();  // visible now: the panel grows by its rows before the window maps
         QTabWidget::showEvent(e);
     }
 
