@@ -85,7 +85,8 @@ int BusMonitorFensterPr() {
     markWindowOpen(kBusMonitorFenster);
     plat::useGadgetList(kBusMonitorFenster);
     plat::frameGadget(labelGadget(kBusMonitorFenster, 0), 1, 0, 498, 28, "");
-    static const int xs[9] = {10, 65, 120, 175, 230, 285, 340, 394, 450};
+    // Nine options a little closer than 55 pixels apart, so that "Bus 8" ends inside the frame.
+    static const int xs[9] = {8, 62, 116, 170, 224, 278, 332, 386, 440};
     for (int bus = 0; bus <= 8; ++bus) {
         const int nr = kBusMonitorBusErster + bus;
         const std::string text =

@@ -150,3 +150,9 @@ int DruckMassPr(float length);
 int druckMassHorizontal(float length);
 void readLanguageTables();
 void fillLocoNameCombo();
+
+namespace lokdb {
+// The notice shown while the database starts (window 68); its own namespace keeps it apart from
+// the one the desk's shared start-up defines.
+void StartFensterPr(const std::string& text);
+}  // namespace lokdb

@@ -35,14 +35,6 @@ void openHelp(int column) {
     openProgramHelp(column, Sprache);
 }
 
-void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setWaitCursor(true);
-}
-
 void languageChosen(int language) {
     if (language == Sprache || !languageFileInstalled(lokDbLanguageFile(language))) return;
     Sprache = static_cast<int8_t>(language);
@@ -261,6 +253,18 @@ void bottomRow() {
 
 }  // namespace
 
+namespace lokdb {
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setWaitCursor(true);
+}
+
+}  // namespace lokdb
+
 void HauptfensterOeffnenPr() {
     if (!plat::openWindow(kLokDbFenster, 229, 10, 800, 640, FensterTitelPr(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
@@ -323,7 +327,7 @@ bool lokDbStartUp(const std::string& argument) {
     AntwortBudgetMs = 350;
     plat::msCounterStart();
     SpracheLadenPr(0);
-    StartFensterPr(lokDbText(416) + lokDbText(274));
+    lokdb::StartFensterPr(lokDbText(416) + lokDbText(274));
     AlleEinstellungenLesenPr();
     EinstellungenLesenPr();
     SpracheLadenPr(0);

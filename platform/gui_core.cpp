@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -475,6 +476,8 @@ bool setToolkitLanguage(const std::string& code) {
             delete current;
             current = nullptr;
         }
+        // Dates, numbers and file types in the toolkit's dialogs follow the language too.
+        QLocale::setDefault(code.empty() ? QLocale::system() : QLocale(qs(code)));
         auto* t = new QTranslator;
         if (!code.empty() &&
             t->load(qs("qtbase_" + code), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

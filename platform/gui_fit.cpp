@@ -126,6 +126,9 @@ void fitGadget(const GadgetRec& g, QWidget* w, int givenHeight) {
         case GadgetKind::Frame:
             fitCaption(w, g.kind);
             break;
+        case GadgetKind::Panel:
+            fitPanel(w, givenHeight);
+            break;
         default:
             break;
     }

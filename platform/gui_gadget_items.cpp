@@ -2,6 +2,7 @@
 // and image gadgets.
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -276,10 +277,25 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
         }
         h->setText(pos, qs(title));
         l->setColumnWidth(pos, width);
+        fitColumnToHeader(l, pos);
         Qt::Alignment a = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
         for (int r = 0; r < l->topLevelItemCount(); ++r)
             l->topLevelItem(r)->setTextAlignment(pos, a | Qt::AlignVCenter);
     });
+}
+
+void gui::fitColumnToHeader(QTreeWidget* list, int column) {
+    constexpr int kHidden = 2;  // a column this narrow is meant to be out of sight
+    if (list->columnWidth(column) <= kHidden) return;
+    QHeaderView* header = list->header();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.section = column;
+    opt.text = list->headerItem()->text(column);
+    opt.icon = list->headerItem()->icon(column);
+    const int need =
+        header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
+    if (need > list->columnWidth(column)) list->setColumnWidth(column, need);
 }
 
 int countListColumns(int nr) {

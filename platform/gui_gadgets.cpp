@@ -647,7 +647,7 @@ bool scrollAreaGadget(int nr, int x, int y, int w, int h, int innerW, int innerH
 
 bool panelGadget(int nr, int x, int y, int w, int h, int flags) {
     return createGadget(nr, GadgetKind::Panel, x, y, w, h, flags, nullptr, [nr](QWidget* parent, GadgetRec&) {
-        auto* t = new QTabWidget(parent);
+        QTabWidget* t = makePanelTabs(parent);
         QObject::connect(t, &QTabWidget::currentChanged, t, [nr] {
             syncGadget(nr);
             pushGadgetEvent(nr, EtChange);

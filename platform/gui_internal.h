@@ -159,6 +159,13 @@ void forgetListHeaderPictures(int nr);
 // Fits gadget `w` to its given size (GUI thread): a combo box's closed height (givenHeight,
 // when >= 0, is the height the program gave: its open list's), a caption's font size.
 void fitGadget(const GadgetRec& g, QWidget* w, int givenHeight);
+// A panel gadget's tab widget (gui_panel_tabs.cpp): tabs that do not fit go into further rows,
+// and the panel grows by them; fitPanel gives it its given height plus those rows.
+QTabWidget* makePanelTabs(QWidget* parent);
+void fitPanel(QWidget* w, int givenHeight);
+// Widens a list view's column to show its header's caption and picture whole; a column of a
+// pixel or two stays out of sight.
+void fitColumnToHeader(QTreeWidget* list, int column);
 // The program's font for the gadget, from which its caption's font is fitted.
 void setBaseFont(const GadgetRec& g, QWidget* w, const QFont& font);
 

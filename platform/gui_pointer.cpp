@@ -151,6 +151,7 @@ void setListColumnPicture(int nr, int column, int index) {
         auto* tree = qobject_cast<QTreeWidget*>(gadgetWidget(nr));
         if (!tree || column < 0 || column >= tree->columnCount()) return;
         tree->headerItem()->setIcon(column, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+        gui::fitColumnToHeader(tree, column);
     });
 }
 

@@ -4,8 +4,10 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -180,6 +182,25 @@ int messageRequester(const std::string& title, const std::string& text, int flag
 }
 
 namespace {
+// The file list's sizes and dates in the program's language: the toolkit's file model writes them
+// in the system's locale, which the language switch does not change.
+class DatesInLanguage : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kSizeColumn = 1, kDateColumn = 3;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == kDateColumn)
+                return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+            if (index.column() == kSizeColumn && !files->isDir(file))
+                return QLocale().formattedDataSize(files->size(file));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 std::string fileRequester(RequesterKind kind, const std::string& title, const std::string& defaultFile,
                           const std::string& pattern, int patternIndex) {
     RequesterCall call;
@@ -193,6 +214,7 @@ std::string fileRequester(RequesterKind kind, const std::string& title, const st
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setAcceptMode(kind == RequesterKind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         d.setFileMode(kind == RequesterKind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        d.setProxyModel(new DatesInLanguage(&d));
         QStringList filters;
         for (const auto& f : requesterFilters(pattern)) filters << qs(f);
         if (!filters.isEmpty()) {

@@ -13,9 +13,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -50,6 +53,9 @@ QWidget* windowClientWidget(int nr);
 QAction* menuItemAction(int menuNr, int itemNr);
 QAction* toolBarAction(int nr, int itemNr);
 QWidget* statusBarWidget(int nr);
+// Where tab `index` of panel gadget `nr` shows, in its tab bar's coordinates (the tabs may lie
+// in several rows).
+QRect panelTabRect(int nr, int index);
 // The primary screen's size as screenWidth() and screenHeight() report it and windows are
 // centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);

@@ -206,3 +206,10 @@ void discardAllRoutes();
 void FahrstrasseDruckenPr();
 void FahrstrasseSeitenkopfPr(int route);
 int DruckMassBreitePr(double length);
+
+// ---- start-up (startup.cpp) --------------------------------------------------------------------
+namespace routeeditor {
+// The notice shown while the editor starts (window 68); its own namespace keeps it apart from the
+// one the desk's shared start-up defines.
+void StartFensterPr(const std::string& text);
+}  // namespace routeeditor

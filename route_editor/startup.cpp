@@ -59,14 +59,6 @@ std::string fromCharacter(const std::string& s, size_t start) {
     return s.substr(i);
 }
 
-void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON",
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setWaitCursor(true);
-}
-
 void TastenkuerzelSetzenPr(int window) {
     for (int i = 0; i <= 9; ++i) {
         plat::addKeyboardShortcut(window, ('0' + i) | plat::ModControl, 319 + i);
@@ -103,9 +95,17 @@ int pageOfMenu(int item) {
     return 0;
 }
 
+// The route's number as the large figure shows it: a route chosen from the list carries its
+// name behind the number in the box's text.
+std::string bigNumber() {
+    const std::string shown = plat::gadgetText(kGadFahrstrasse);
+    const int64_t r = plat::parseIntPrefix(shown);
+    return r >= 1 ? std::to_string(r) : shown;
+}
+
 void routeChosen() {
     const int r = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse)));
-    plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+    plat::setGadgetText(kGadGrosseNummer, bigNumber());
     if (r > 999) {
         plat::setGadgetText(kGadFahrstrasse, "999");
         plat::setGadgetText(kGadGrosseNummer, "999");
@@ -139,7 +139,7 @@ void openLayoutFromMenu() {
     BildZeichnenPr();
     AngezeigteFahrstrasse = 0;
     FahrstrasseAnzeigenPr(aktuelleFahrstrasse());
-    plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+    plat::setGadgetText(kGadGrosseNummer, bigNumber());
     setTitle61();
     FahrstrassenGeaendert = false;
     showDiagramWindow();
@@ -252,7 +252,7 @@ void handleGadget(int gadget, int type) {
             }
             break;
         case kGadPanel:
-            plat::setGadgetText(kGadGrosseNummer, plat::gadgetText(kGadFahrstrasse));
+            plat::setGadgetText(kGadGrosseNummer, bigNumber());
             if (inRange) FahrstrasseAnzeigenPr(r);
             break;
         case kGadListeAkt:
@@ -317,6 +317,18 @@ void handleGadget(int gadget, int type) {
 }
 
 }  // namespace
+
+namespace routeeditor {
+
+void StartFensterPr(const std::string& text) {
+    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON",
+                          plat::WinTitleBar | plat::WinScreenCentered))
+        return;
+    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
+    plat::setWaitCursor(true);
+}
+
+}  // namespace routeeditor
 
 const std::string& fsText(int n) {
     static const std::string empty;
@@ -402,7 +414,7 @@ bool fahrstrasseStartUp() {
     fahrstrasseEnded = false;
     readOwnPreferences();
     FahrstrasseSpracheLesenPr(0);
-    StartFensterPr("Start: " + fsText(78));
+    routeeditor::StartFensterPr("Start: " + fsText(78));
     fillHelpFileTable();
     ListenAnlegenPr();
     connectDiagramOpen();

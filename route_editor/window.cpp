@@ -140,7 +140,8 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
     plat::comboGadget(kGadFahrstrasse, 145, 49, 50, 21, plat::GfEditable);
     fillRouteComboItems();
     plat::setComboListWidth(kGadFahrstrasse, 300);
-    plat::textGadget(kGadGrosseNummer, 196, 49, 34, 22, "", plat::GfCenter);
+    // Wide and high enough for a three-digit number in its large figure, within the frame.
+    plat::textGadget(kGadGrosseNummer, 197, 43, 60, 32, "", plat::GfCenter);
     plat::loadFont(874, "Arial", 24, plat::FontBold);
     plat::setGadgetFontNr(kGadGrosseNummer, 874);
     plat::textGadget(865, 230, 52, 80, 20, fsText(52), plat::GfRight);

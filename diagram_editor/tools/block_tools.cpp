@@ -812,14 +812,16 @@ void BlockLoeschenPr(int8_t pick) {
         plat::useGadgetList(kBlockLoeschFenster);
         std::string zeile = T(146) + "  " + std::to_string(block);
         if (!d.kuerzel.empty()) zeile += " (" + d.kuerzel + ")";
-        zeile += T(147);
-        plat::textGadget(1, 30, 13, 230, 20, zeile);
+        zeile += " " + T(147);  // the language files give the word without its blank
+        // Labels without numbers of their own: number 1 is the diagram's drawing gadget, which a
+        // label of that number would replace (and take along when the window closes).
+        plat::textGadget(-1, 30, 13, 230, 20, zeile);
         if (d.segmentAnzahl < 2) {
-            plat::textGadget(2, 30, 33, 230, 40, T(150));
+            plat::textGadget(-1, 30, 33, 230, 40, T(150));
             plat::buttonGadget(436, 70, 74, 90, 24, T(146));
             plat::buttonGadget(437, 170, 74, 90, 24, T(124));
         } else {
-            plat::textGadget(2, 30, 33, 230, 40, T(148));
+            plat::textGadget(-1, 30, 33, 230, 40, T(148));
             plat::buttonGadget(436, 20, 74, 90, 24, T(146));
             plat::buttonGadget(438, 120, 74, 90, 24, T(149));
             plat::buttonGadget(437, 220, 74, 90, 24, T(124));

@@ -8,6 +8,8 @@
 #include "desk/clocks.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"
+#include "desk/shared/language.h"
+#include "desk/shared/program_windows.h"
 #include "desk/shell.h"
 #include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
@@ -38,6 +40,7 @@ inline std::vector<wincheck::WindowOpening> rows() {
     using wincheck::WindowOpening;
     std::vector<WindowOpening> r;
     r.push_back(WindowOpening("main window", kHauptFenster).stays());
+    r.push_back(wincheck::startNoticeRow([] { StartFensterPr("Start: " + languageFileText(40)); }));
     r.push_back(WindowOpening("address list", kAdressListeFenster).opens(toolButton(kKnopfAdressListe)));
     r.push_back(WindowOpening("route trace", kFahrstrasseFenster)
                     .opens(toolButton(kKnopfFahrstrasse))

@@ -149,6 +149,26 @@ TEST_F(DeskWindows, EscClosesTheMenuOrTheSettingsWindowWithoutAsking) {
     EXPECT_EQ(questionsToEnd(), 1);
 }
 
+// The bus monitor's nine options end before the line of the frame around them ("Bus 8" too;
+// "Bus" is the same word in English).
+TEST_F(DeskWindows, TheBusMonitorsOptionsShowWholeInsideTheirFrame) {
+    startIn(1);
+    wincheck::pressKey(kHauptFenster, Qt::Key_F8);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kBusMonitorFenster); }, 2000));
+    runUntil([] { return false; }, 100);
+    const QRect frame = plat::gadgetWidget(labelGadget(kBusMonitorFenster, 0))->geometry();
+    for (int bus = 0; bus <= 8; ++bus) {
+        auto* option = static_cast<QRadioButton*>(plat::gadgetWidget(kBusMonitorBusErster + bus));
+        QStyleOptionButton opt;
+        opt.initFrom(option);
+        const int textEnd =
+            option->x() +
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, option).left() +
+            option->fontMetrics().horizontalAdvance(option->text());
+        EXPECT_LT(textEnd, frame.right()) << option->text().toStdString() << " runs into the frame's line";
+    }
+}
+
 // Only German and English are installed: the menu does not offer the other two.
 TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
     startIn(1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desk/shared/program_windows.h"
+#include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/import_v2.h"
 #include "layout/tables.h"
@@ -14,8 +15,9 @@
 namespace editorwindows {
 
 // The object dialogs' windows.
-constexpr int kBlockFenster = 29, kWeicheFenster = 39, kSignalFenster = 40, kTasterFenster = 46,
-              kLedFenster = 47, kAnzeigeFenster = 48, kDrehscheibeFenster = 49;
+constexpr int kBlockFenster = 29, kBlockLoeschFenster = 30, kSchrankeFenster = 67, kWeicheFenster = 39,
+              kSignalFenster = 40, kTasterFenster = 46, kLedFenster = 47, kAnzeigeFenster = 48,
+              kDrehscheibeFenster = 49;
 
 inline std::function<void()> menu(int item) {
     return [item] { wincheck::chooseMenuItem(kEditorMenue, item); };
@@ -107,6 +109,37 @@ inline std::vector<wincheck::WindowOpening> rows() {
                     .afterClosing(rightClick())
                     .afterClosing(rightClick())
                     .afterClosing(rightClick()));
+    // Deleting a block goes on to the next block clicked, until a right click ends it; closing
+    // the window deletes nothing.
+    r.push_back(WindowOpening("block deletion", kBlockLoeschFenster)
+                    .opens(menu(450))
+                    .then(clickOn(firstStraightBlock))
+                    .afterClosing(rightClick())
+                    .afterClosing(rightClick())
+                    .afterClosing(rightClick())
+                    .afterClosing(rightClick()));
+    // Blocks marked with the rubber band are deleted together; closing the window keeps them.
+    r.push_back(WindowOpening("marked blocks deletion", kBlockLoeschenFenster)
+                    .opens([] {
+                        MarkierteObjektListe.clear();
+                        for (const BlockSegmentEntry& s : BlockSegmentListe)
+                            if (s.block > 0) {
+                                MarkierteObjektListe.push_back({ObjektTypBlock, s.block});
+                                break;
+                            }
+                    })
+                    .then([] { wincheck::chooseMenuItem(kMarkierPopup, 867); }));
+    // An older installation's layout: the requester is answered by the test with a name. The rows
+    // before may have left the diagram changed, which would ask first.
+    r.push_back(WindowOpening("old layout import", kImportFenster)
+                    .opens([] { GleisbildGeaendert = false; })
+                    .then(menu(13))
+                    .values({360, 361}));
+    // A new barrier: placed by a click, then its dialog.
+    r.push_back(WindowOpening("barrier dialog", kSchrankeFenster)
+                    .opens(tool(26))
+                    .then(clickOn([] { return QPoint(300, 300); }))
+                    .afterClosing(tool(15)));
     r.push_back(WindowOpening("open layout requester", -1).opens(menu(3)));
     return r;
 }

@@ -334,6 +334,8 @@ TEST_F(BlockTools, DeleteWindowTakesOneSegmentOrTheWholeBlock) {
     script({[] { clickGadget(438); }});
     BlockLoeschenPr(0);
     EXPECT_FALSE(plat::windowExists(30));
+    EXPECT_TRUE(plat::gadgetExists(kZeichenBildGadget))
+        << "the window's labels took the diagram's gadget along";
     EXPECT_EQ(BlockTabelle[6].segmentAnzahl, 1);
     EXPECT_EQ(
         GleisbildZellenTabelle[30][25].art == ObjektTypBlock && GleisbildZellenTabelle[30][25].nummer == 6,

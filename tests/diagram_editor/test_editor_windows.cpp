@@ -35,6 +35,12 @@ class EditorWindows : public EditorTest {
                 calls_.push_back(c);
                 plat::RequesterAnswer a;
                 a.code = answer(c);
+                // The import of an old layout asks for its file first.
+                if (c.kind == plat::RequesterKind::OpenFile && c.pattern.find("*.BWS") != std::string::npos &&
+                    c.text.find("Stellwerk") != std::string::npos) {
+                    a.code = plat::IdOk;
+                    a.text = c.text + "ALT.BWS";
+                }
                 return a;
             });
         });
@@ -51,7 +57,9 @@ class EditorWindows : public EditorTest {
 
     void checkEveryWindow(int language, const std::string& code) {
         startIn(language);
-        const wincheck::Report report = wincheck::checkAllWindows(program(), editorwindows::rows(), code);
+        const wincheck::Program p = program();
+        p.realRequesters(false);  // the rows' requesters are answered as the rows need from the start
+        const wincheck::Report report = wincheck::checkAllWindows(p, editorwindows::rows(), code);
         EXPECT_TRUE(report.problems.empty()) << report.text();
         if (!report.notes.empty()) std::cout << report.text() << "\n";
     }

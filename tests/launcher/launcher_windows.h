@@ -2,6 +2,7 @@
 #pragma once
 #include <vector>
 
+#include "desk/shared/language.h"
 #include "desk/shared/settings_window.h"
 #include "launcher/launcher.h"
 #include "tests/support/settings_window_rows.h"
@@ -16,6 +17,7 @@ inline std::vector<wincheck::WindowOpening> rows() {
     using wincheck::WindowOpening;
     std::vector<WindowOpening> r;
     r.push_back(WindowOpening("main window", kHauptFenster).stays());
+    r.push_back(wincheck::startNoticeRow([] { StartFensterPr("Start: " + languageFileText(115)); }));
     r.push_back(WindowOpening("button panel", kPanelFenster).stays());
     r.push_back(WindowOpening("panel frame", kPanelRahmen).stays());
     r.push_back(wincheck::settingsWindowRow([] { wincheck::clickGadget(11); },

@@ -28,6 +28,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
+#include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
 
 namespace {
@@ -1293,6 +1294,7 @@ class DurmaletWindows : public Durmalet {
                         .overlapping(1001, 1038, "the red box marks the check box")
                         .overlapping(1034, 1036, "the blue box frames the function box")
                         .overlapping(1035, 1037, "the blue box frames the function box"));
+        r.push_back(wincheck::startNoticeRow([] { lokdb::StartFensterPr(lokDbText(416) + lokDbText(274)); }));
         r.push_back(WindowOpening("loco list", kLokListeFenster).opens(menu(3)));
         r.push_back(WindowOpening("categories", kKategorienFenster).opens(menu(8)).values({1244}));
         r.push_back(WindowOpening("interface settings", 13).opens(menu(10)));

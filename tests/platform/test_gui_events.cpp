@@ -619,6 +619,74 @@ TEST(GuiBadInput, UnknownNumbersAreNoOps) {
     settle();
 }
 
+// A panel whose tabs do not fit its width shows them in rows, whole, and grows by the added
+// rows with the gadgets below it and its window: the page keeps its size. Language-switched
+// short captions take the rows away again.
+TEST(GuiPanels, TabsThatDoNotFitGoIntoRowsAndThePanelGrows) {
+    constexpr int kW = 7, kPanel = 50, kInPage = 51, kBelow = 52, kBeside = 53;
+    ASSERT_TRUE(openWindow(kW, 0, 0, 330, 230, "Tabs", WinSystemMenu | WinTitleBar | WinInvisible));
+    ASSERT_TRUE(buttonGadget(kBelow, 5, 205, 90, 22, "OK"));
+    ASSERT_TRUE(buttonGadget(kBeside, 305, 5, 20, 20, "x"));
+    ASSERT_TRUE(panelGadget(kPanel, 0, 0, 300, 200));
+    const char* captions[] = {"Start", "Blocks / timers", "Turnouts / keys", "Signals / buttons", "Network",
+                              "End"};
+    for (const char* c : captions) {
+        addPanelTab(kPanel, c);
+        if (c == captions[0]) ASSERT_TRUE(textGadget(kInPage, 0, 0, 50, 20, "in page"));
+    }
+    closeGadgetList();
+    showWindow(kW, true);
+    settle();
+
+    auto* tabs = static_cast<QTabWidget*>(gadgetWidget(kPanel));
+    QTabBar* bar = tabs->tabBar();
+    const int rowH = panelTabRect(kPanel, 0).height();
+    const int rows = bar->height() / rowH;
+    ASSERT_GE(rows, 2) << "six tabs in 300 pixels";
+    const int added = (rows - 1) * rowH;
+    EXPECT_EQ(bar->height(), rows * rowH);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = panelTabRect(kPanel, i);
+        EXPECT_TRUE(bar->rect().contains(r)) << captions[i];
+        const int need = bar->fontMetrics().horizontalAdvance(captions[i]) +
+                         bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        EXPECT_GE(r.width(), need) << captions[i] << " is cut";
+    }
+    EXPECT_EQ(tabs->height(), 200 + added);
+    EXPECT_EQ(gadgetWidget(kBelow)->y(), 205 + added);
+    EXPECT_EQ(gadgetWidget(kBeside)->y(), 5) << "a gadget beside the panel stays";
+    EXPECT_EQ(windowHeight(kW), 230 + added);
+    const QSize page = tabs->widget(0)->size();
+
+    // A tab of another row, by mouse: it is chosen, and its row comes next to the page.
+    const int last = bar->count() - 1;
+    const QRect lastAt = panelTabRect(kPanel, last);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, lastAt.center());
+    ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventGadget && e.gadget == kPanel; }));
+    EXPECT_EQ(gadgetState(kPanel), last);
+    EXPECT_EQ(gadgetText(kPanel), "End");
+    EXPECT_EQ(panelTabRect(kPanel, last).bottom(), bar->height() - 1);
+    // By keyboard, and by the program.
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(gadgetState(kPanel), last - 1);
+    setGadgetState(kPanel, 2);
+    settle();
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(panelTabRect(kPanel, 2).bottom(), bar->height() - 1);
+    EXPECT_EQ(tabs->widget(2)->size(), page);
+
+    // Short captions fit one row: the panel, the gadget below and the window are as given.
+    for (int i = 0; i < bar->count(); ++i) setGadgetItemText(kPanel, i, std::to_string(i));
+    settle();
+    EXPECT_EQ(bar->height(), rowH);
+    EXPECT_EQ(tabs->height(), 200);
+    EXPECT_EQ(gadgetWidget(kBelow)->y(), 205);
+    EXPECT_EQ(windowHeight(kW), 230);
+    EXPECT_EQ(tabs->widget(0)->size(), page);
+    closeWindow(kW);
+    settle();
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

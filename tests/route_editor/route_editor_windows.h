@@ -3,7 +3,9 @@
 #pragma once
 #include <vector>
 
+#include "platform/gui_test_access.h"
 #include "route_editor/route_editor.h"
+#include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
 
 namespace routewindows {
@@ -18,10 +20,18 @@ inline std::function<void()> menu(int item) {
 inline std::vector<wincheck::WindowOpening> rows() {
     using wincheck::WindowOpening;
     std::vector<WindowOpening> r;
-    r.push_back(WindowOpening("route window", kFahrstrasseFenster)
-                    .stays()
-                    .withViews(wincheck::tabViews(kGadPanel, kPanelTabs)));
+    // The last views show the big route number with three digits, then route 1 again.
+    std::vector<std::function<void()>> views = wincheck::tabViews(kGadPanel, kPanelTabs);
+    for (int route : {999, 1})
+        views.push_back([route] {
+            if (auto* c = qobject_cast<QComboBox*>(plat::gadgetWidget(kGadFahrstrasse))) {
+                c->setCurrentIndex(route - 1);
+                emit c->activated(route - 1);
+            }
+        });
+    r.push_back(WindowOpening("route window", kFahrstrasseFenster).stays().withViews(views));
     r.push_back(WindowOpening("diagram window", kDiagrammFenster).stays());
+    r.push_back(wincheck::startNoticeRow([] { routeeditor::StartFensterPr("Start: " + fsText(78)); }));
     // Each kind of element the menu adds asks for it in the state dialog.
     r.push_back(
         WindowOpening("route element", kZustandFenster).opens(menu(kMenuFahrstrasse)).values({kSecondLabel}));

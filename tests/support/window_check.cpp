@@ -70,10 +70,22 @@ std::string captionCut(plat::GadgetKind kind, QWidget* w) {
         if (need.width() > room.width())
             return "a word of \"" + text.toStdString() + "\" is wider than its " +
                    std::to_string(room.width()) + " pixels";
-        // A caption lower than one line still shows its one line.
+        // A caption lower than one line still shows its one line, where its glyphs fit.
         if (need.height() > std::max(room.height(), fm.height()))
             return "\"" + text.toStdString() + "\" needs " + std::to_string(need.height()) +
                    " pixels of height, " + std::to_string(room.height()) + " there";
+        if (fm.height() > room.height() && need.height() <= fm.height()) {
+            const Qt::Alignment a = l->alignment();
+            const int top = (a & Qt::AlignTop)      ? room.top()
+                            : (a & Qt::AlignBottom) ? room.bottom() + 1 - fm.height()
+                                                    : room.top() + (room.height() - fm.height()) / 2;
+            const QRect ink = fm.tightBoundingRect(text).translated(0, top + fm.ascent());
+            constexpr int kRounding = 1;
+            if (ink.top() < room.top() - kRounding || ink.bottom() > room.bottom() + kRounding)
+                return "\"" + text.toStdString() + "\" is cut at its top or bottom: its glyphs need " +
+                       std::to_string(ink.height()) + " pixels from " + std::to_string(ink.top()) + ", " +
+                       std::to_string(room.height()) + " there";
+        }
         return {};
     }
     auto* b = static_cast<QAbstractButton*>(w);
@@ -120,6 +132,54 @@ QRect drawnRect(plat::GadgetKind kind, QWidget* w) {
         return shown.translated(r.topLeft()).intersected(r);
     }
     return r;
+}
+
+// A panel's tabs: each lies inside its tab bar and shows its caption whole.
+std::vector<std::string> tabsCut(int nr, QTabWidget* tabs) {
+    std::vector<std::string> out;
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = plat::panelTabRect(nr, i);
+        const QString text = shown_text(bar->tabText(i));
+        if (r.isEmpty() || !bar->rect().contains(r)) {
+            out.push_back("its tab \"" + text.toStdString() + "\" lies outside its tab bar");
+            continue;
+        }
+        QStyleOptionTab opt;
+        opt.initFrom(bar);
+        opt.rect = r;
+        opt.text = bar->tabText(i);
+        opt.shape = bar->shape();
+        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, bar);
+        const int need = bar->fontMetrics().horizontalAdvance(text);
+        if (need > room.width())
+            out.push_back("its tab \"" + text.toStdString() + "\" is cut: it needs " + std::to_string(need) +
+                          " pixels, " + std::to_string(room.width()) + " there");
+    }
+    return out;
+}
+
+// A list's column headers show their captions and pictures whole (a column of a pixel or two is
+// out of sight on purpose).
+std::vector<std::string> headersCut(QTreeWidget* list) {
+    std::vector<std::string> out;
+    QHeaderView* header = list->header();
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString text = list->headerItem()->text(c);
+        if (text.trimmed().isEmpty() || header->sectionSize(c) <= 2 || header->isSectionHidden(c)) continue;
+        QStyleOptionHeader opt;
+        opt.initFrom(header);
+        opt.section = c;
+        opt.text = text;
+        opt.icon = list->headerItem()->icon(c);
+        const int need =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
+        if (need > header->sectionSize(c))
+            out.push_back("its column header \"" + text.toStdString() + "\" is cut: it needs " +
+                          std::to_string(need) + " pixels, " + std::to_string(header->sectionSize(c)) +
+                          " there");
+    }
+    return out;
 }
 
 bool allowed(const WindowOpening& row, int a, int b) {
@@ -187,6 +247,29 @@ std::vector<std::string> checkDialog(const Program& program, QWidget* dialog) {
     if (!QRect(0, 0, kScreenWidth, kScreenHeight)
              .contains(QRect(QPoint(0, 0), dialog->frameGeometry().size())))
         out.push_back("the dialog \"" + dialog->windowTitle().toStdString() + "\" is larger than the screen");
+    // A file requester lists its files' dates in the program's language.
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        auto* proxy = qobject_cast<QAbstractProxyModel*>(files->proxyModel());
+        auto* model = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel())
+                            : files->findChild<QFileSystemModel*>();
+        QAbstractItemModel* shown = proxy ? static_cast<QAbstractItemModel*>(proxy) : model;
+        if (model) {
+            QModelIndex folder = model->index(files->directory().absolutePath());
+            if (proxy) folder = proxy->mapFromSource(folder);
+            constexpr int kDateColumn = 3;
+            for (int r = 0; r < shown->rowCount(folder); ++r) {
+                const QModelIndex date = shown->index(r, kDateColumn, folder);
+                const QString want = QLocale().toString(
+                    model->lastModified(proxy ? proxy->mapToSource(date) : date), QLocale::ShortFormat);
+                if (shown->data(date).toString() != want) {
+                    out.push_back("the file requester writes the date \"" +
+                                  shown->data(date).toString().toStdString() + "\" for \"" +
+                                  want.toStdString() + "\"");
+                    break;
+                }
+            }
+        }
+    }
     return out;
 }
 
@@ -232,6 +315,12 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             const std::string cut = captionCut(kind, w);
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
         }
+        if (kind == plat::GadgetKind::ListView)
+            for (const std::string& p : headersCut(static_cast<QTreeWidget*>(w)))
+                out.push_back(gadgetName(nr, w) + ": " + p);
+        if (kind == plat::GadgetKind::Panel)
+            for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))
+                out.push_back(gadgetName(nr, w) + ": " + p);
         if (kind == plat::GadgetKind::Combo && w->height() > w->sizeHint().height())
             out.push_back(gadgetName(nr, w) + " is " + std::to_string(w->height()) +
                           " pixels high when closed, " + "not one line (" +
@@ -513,6 +602,11 @@ Report checkAllWindows(const Program& program, const std::vector<WindowOpening>&
     if (yes != expected)
         driver.problems.push_back("the toolkit's own dialogs say \"" + yes.toStdString() + "\" for \"" +
                                   expected.toStdString() + "\"");
+    // Their dates and file types too (the file requester's columns).
+    const QLocale::Language spoken = language == "de" ? QLocale::German : QLocale::English;
+    if (QLocale().language() != spoken)
+        driver.problems.push_back("the toolkit's own dialogs write dates in " +
+                                  QLocale::languageToString(QLocale().language()).toStdString());
     const int limit = int(rows.size()) * (kOpenMs + kCloseMs) + 10000;
     if (!program.runUntil([&] { return driver.finished(); }, limit))
         driver.problems.push_back("the rows did not finish within " + std::to_string(limit / 1000) + " s");
@@ -563,7 +657,7 @@ void chooseTab(int panelNr, int index) {
     auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(panelNr));
     if (!tabs || index < 0 || index >= tabs->count()) return;
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                      tabs->tabBar()->tabRect(index).center());
+                      plat::panelTabRect(panelNr, index).center());
 }
 
 std::vector<std::function<void()>> tabViews(int panelNr, int count) {
