@@ -147,7 +147,8 @@ class LocoControl : public ::testing::Test {
 
     // Opens controller n and puts the loco named `name` on it.
     void openWith(int n, const std::string& name) {
-        ReglerTabelle[n].lokName = name;
+        // Under the log-ins' lock: a running worker's refill reads the name.
+        withServerLogInsLocked([&] { ReglerTabelle[n].lokName = name; });
         ReglerFensterOeffnenPr(n, 1);
     }
 
@@ -519,6 +520,46 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
               1);
     EXPECT_EQ(ServerAnmeldeListe.size(), 8u);
     clearServerLogIns();
+}
+
+// The server's port stops and runs again (states 4, 5) over and over while the window thread
+// opens controllers with slot locos and gives each its loco once more: every refill of the
+// worker reads the controllers' locos while the window thread sets them, and at the end each
+// controller's log-in is in the list exactly once, neither missed nor doubled.
+TEST_F(LocoControlServer, PortRestartsWhileSlotLocosAreOpenedAndReassigned) {
+    std::vector<Loco> locos;
+    for (int n = 1; n <= 8; ++n) locos.push_back({"Slot" + std::to_string(n), 0, 2, 100 + n});
+    load(locos);
+    peer_.setAnswerSlotLogIns(false);
+    clearServerLogIns();
+    ComZustandLetzter = 0;
+    ASSERT_TRUE(startWorker());
+    auto restartPort = [this] {
+        peer_.sendComStatus(1, 4);
+        peer_.sendComStatus(1, 5);
+    };
+    for (int n = 1; n <= 8; ++n) {
+        restartPort();
+        openWith(n, "Slot" + std::to_string(n));
+    }
+    for (int n = 1; n <= 8; ++n) {
+        restartPort();
+        ReglerLokZuweisenPr(n);
+    }
+    // State 2 changes no log-in: once the worker has it, it has read everything before it.
+    peer_.sendComStatus(1, 2);
+    for (int i = 0; i < 2500 && ComZustandLetzter != 2; ++i) {
+        QCoreApplication::processEvents();
+        plat::sleepMs(2);
+    }
+    stopWorker();
+    ASSERT_EQ(ComZustandLetzter, 2);
+    std::vector<int> perController(9, 0);
+    for (const ServerAnmeldungDaten& e : ServerAnmeldeListe)
+        ++perController.at(static_cast<size_t>(e.regler));
+    EXPECT_EQ(perController, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1}));
+    clearServerLogIns();
+    ComZustandLetzter = 0;
 }
 
 TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
