@@ -522,10 +522,11 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
     clearServerLogIns();
 }
 
-// The server's port stops and runs again (states 4, 5) over and over while the window thread
-// opens controllers with slot locos and gives each its loco once more: every refill of the
-// worker reads the controllers' locos while the window thread sets them, and at the end each
-// controller's log-in is in the list exactly once, neither missed nor doubled.
+// The server's port stops and runs again (states 4, 5) over and over, and each time the window
+// thread opens a controller with a slot loco or gives one its loco again while the worker
+// refills the log-ins: the refill reads the controllers' locos while the window thread sets
+// them, and afterwards each open controller's log-in is in the list once, neither missed nor
+// doubled.
 TEST_F(LocoControlServer, PortRestartsWhileSlotLocosAreOpenedAndReassigned) {
     std::vector<Loco> locos;
     for (int n = 1; n <= 8; ++n) locos.push_back({"Slot" + std::to_string(n), 0, 2, 100 + n});
@@ -534,30 +535,41 @@ TEST_F(LocoControlServer, PortRestartsWhileSlotLocosAreOpenedAndReassigned) {
     clearServerLogIns();
     ComZustandLetzter = 0;
     ASSERT_TRUE(startWorker());
-    auto restartPort = [this] {
-        peer_.sendComStatus(1, 4);
-        peer_.sendComStatus(1, 5);
+    // The worker refills the log-ins on the "5". The waits for the worker read the state
+    // relaxed: they order nothing between the two threads.
+    auto waitForState = [](int s) {
+        for (int i = 0; i < 2500 && ComZustandLetzter.load(std::memory_order_relaxed) != s; ++i)
+            plat::sleepMs(2);
     };
+    // The action runs while the worker refills, or once it has refilled.
+    auto restartPort = [&](const std::function<void()>& action, bool whileRefilling) {
+        peer_.sendComStatus(1, 4);
+        waitForState(4);
+        peer_.sendComStatus(1, 5);
+        if (!whileRefilling) waitForState(5);
+        action();
+        waitForState(5);
+    };
+    // Log-ins in the list per controller 0..8, read under the list's lock.
+    auto logIns = [] {
+        std::vector<int> per(9, 0);
+        std::lock_guard<std::mutex> l(serverLogInLock);
+        for (const ServerAnmeldungDaten& e : ServerAnmeldeListe) ++per.at(static_cast<size_t>(e.regler));
+        return per;
+    };
+    std::vector<int> expected(9, 0);
     for (int n = 1; n <= 8; ++n) {
-        restartPort();
-        openWith(n, "Slot" + std::to_string(n));
+        restartPort([&] { openWith(n, "Slot" + std::to_string(n)); }, true);
+        expected[static_cast<size_t>(n)] = 1;
+        EXPECT_EQ(logIns(), expected) << "opened " << n;
     }
-    for (int n = 1; n <= 8; ++n) {
-        restartPort();
-        ReglerLokZuweisenPr(n);
-    }
-    // State 2 changes no log-in: once the worker has it, it has read everything before it.
-    peer_.sendComStatus(1, 2);
-    for (int i = 0; i < 2500 && ComZustandLetzter != 2; ++i) {
-        QCoreApplication::processEvents();
-        plat::sleepMs(2);
-    }
+    for (bool whileRefilling : {true, false})
+        for (int n = 1; n <= 8; ++n) {
+            restartPort([n] { ReglerLokZuweisenPr(n); }, whileRefilling);
+            EXPECT_EQ(logIns(), expected)
+                << "assigned again " << n << (whileRefilling ? " while refilling" : "");
+        }
     stopWorker();
-    ASSERT_EQ(ComZustandLetzter, 2);
-    std::vector<int> perController(9, 0);
-    for (const ServerAnmeldungDaten& e : ServerAnmeldeListe)
-        ++perController.at(static_cast<size_t>(e.regler));
-    EXPECT_EQ(perController, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1}));
     clearServerLogIns();
     ComZustandLetzter = 0;
 }
