@@ -162,7 +162,8 @@ void onKeepAlive(const ServerPaket& p) {
     setStatusPicture(2, phase == 1 ? 131 : 130);
 }
 
-// Controllers with a slot loco (not SX1) whose window is open.
+// Controllers with a slot loco (not SX1) whose window is open. The caller holds serverLogInLock:
+// the window thread changes both under it.
 template <typename F>
 void forSlotControllers(F f) {
     for (int c = 1; c <= kControllerCount; ++c)
@@ -175,7 +176,11 @@ void onComStatus(const ServerPaket& p) {
     static const int bilder[6] = {0, 0, 130, 132, 129, 128};
     if (c.state < 2 || c.state > 5) return;
     const int vorher = ComZustandLetzter;
-    if (c.state == 3 && vorher == 5) forSlotControllers(controllerSlotLost);
+    if (c.state == 3 && vorher == 5) {
+        std::vector<int> lost;
+        withServerLogInsLocked([&] { forSlotControllers([&](int n) { lost.push_back(n); }); });
+        for (int n : lost) controllerSlotLost(n);
+    }
     setStatusPicture(3, bilder[c.state]);
     setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
     if (c.state == 5 && vorher != 5)
