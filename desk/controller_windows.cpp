@@ -8,6 +8,7 @@
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
 #include "desk/loco_pictures.h"
+#include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
@@ -116,10 +117,14 @@ bool controllerMasked(int n) {
 
 void setControllerMask(int n, bool on) {
     if (n < 1 || n > kControllerCount) return;
+    std::lock_guard<std::mutex> l(serverLogInLock);
     int32_t& maske = n < 32 ? RegMask : RegMask1;
     const uint32_t bit = 1u << (n < 32 ? n : n - 31);
     maske =
         static_cast<int32_t>(on ? static_cast<uint32_t>(maske) | bit : static_cast<uint32_t>(maske) & ~bit);
+    // The worker's refill may have run between the loco's assignment and this bit: the window
+    // that opens now logs its slot loco in itself.
+    if (on && ComZustandLetzter == 5 && ReglerTabelle[n].decoderSystem > 0) addServerLogInLocked(n);
 }
 
 int ReglerFensterOeffnenPr(int n, int flag) {
@@ -212,7 +217,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
             if (plat::fileSize(r.bildDatei) <= 0) plat::disableGadget(g + 13, true);
         } else {
             foundLocoIndex = vorher;
-            r.lokName.clear();
+            withServerLogInsLocked([&] { r.lokName.clear(); });
             plat::disableGadget(g + 13, true);
             plat::setGadgetText(g + 1, "");
             ReglerLokZuweisenPr(n);

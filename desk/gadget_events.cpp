@@ -8,6 +8,7 @@
 #include "desk/clocks.h"
 #include "desk/command_engine.h"
 #include "desk/controller_events.h"
+#include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/interlocking_routes.h"
@@ -105,12 +106,10 @@ void locoListChoice() {
     if (plat::gadgetState(kLokListe) < 0) return;
     const std::string lok = plat::gadgetText(kLokListe);
     for (int n = 1; n <= kControllerCount; ++n) {
-        int32_t& maske = n < 32 ? RegMask : RegMask1;
-        const int bit = n < 32 ? n : n - 31;
-        if (!plat::windowExists(kReglerFensterBasis + n) || ((maske >> bit) & 1)) continue;
+        if (!plat::windowExists(kReglerFensterBasis + n) || controllerMasked(n)) continue;
         plat::setGadgetText(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1, lok);
         ReglerLokZuweisenPr(n);
-        maske |= 1 << bit;
+        setControllerMask(n, true);
         return;
     }
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);

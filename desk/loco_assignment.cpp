@@ -207,21 +207,23 @@ int ReglerLokZuweisenPr(int n) {
         ReglerFreigebenPr(n, 0);
         if (r.decoderSystem == 0) {
             r.belegt = 0;
-            r.adresse = 0;
+            withServerLogInsLocked([&] { r.adresse = 0; });
         }
     }
 
     // 2. The choice.
     std::string name = firstField(plat::gadgetText(combo));
     if (plat::gadgetExists(combo)) plat::setGadgetText(combo, name);
-    r.lokName = name;
+    withServerLogInsLocked([&] { r.lokName = name; });
 
     // 3. No loco.
     if (plat::trimBlanks(name).empty()) {
-        r.belegt = 0;
+        withServerLogInsLocked([&] { r.belegt = 0; });
         if (r.decoderSystem == 0) ReglerFreigebenPr(n, 1);
-        r.adresse = 0;
-        r.lokName.clear();
+        withServerLogInsLocked([&] {
+            r.adresse = 0;
+            r.lokName.clear();
+        });
         r.lok = -1;
         clearDisplays(n);
         setTitle(n, " R: " + nn);
@@ -254,17 +256,19 @@ int ReglerLokZuweisenPr(int n) {
         if (plat::gadgetExists(controllerGadget(n, k)))
             plat::setGadgetRange(controllerGadget(n, k), 0, maxStep);
     r.gradProStufe = static_cast<float>(decoderSystemNumbers[sys][3]) / 100.0f;
-    r.decoderSystem = r.protokoll = static_cast<uint8_t>(sys);
+    withServerLogInsLocked([&] {
+        r.decoderSystem = r.protokoll = static_cast<uint8_t>(sys);
+        if (sys > 0) r.adresse = l.adresse2;
+    });
 
     const bool bildDa = plat::fileSize(l.bildDatei) > 0;
     if (sys > 0) {
-        // 6. A slot loco: in use once the server assigns a slot.
-        if (ComZustandLetzter == 5)
-            appendServerLogIn(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
+        // 6. A slot loco: in use once the server assigns a slot. Its fields are set above, so a
+        // refill of the log-ins after this step finds it and this step finds a refill's entry.
+        logInWhileServerRuns(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
         r.bildDatei = l.bildDatei;
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);
-        r.adresse = l.adresse2;
         r.lok = index;
         rewriteComboEntries(name, n);
     } else {
@@ -275,7 +279,7 @@ int ReglerLokZuweisenPr(int n) {
             r.belegt = 0;
             return 0;
         }
-        r.adresse = static_cast<int16_t>(a);
+        withServerLogInsLocked([&] { r.adresse = static_cast<int16_t>(a); });
         if (ServerVerbunden) serverSend(proto::locoSlot(10, index, a, n));
         int nummer = 0;
         const std::string konflikt = controllerAddressConflict(n, a, nummer);
@@ -341,7 +345,7 @@ int ReglerLokZuweisenPr(int n) {
             if (funktionKonflikt) titelTeil += ", " + languageFileText(286);
             setTitle(n, field(markiert, 4) + "," + field(titelTeil, 2) + ", SX1," + field(titelTeil, 3));
             r.belegt = 1;
-            r.lokName = name;
+            withServerLogInsLocked([&] { r.lokName = name; });
             r.maxStufe = static_cast<uint8_t>(maxStufe);
             r.verzoegerung = l.verzoegerung;
             r.bildDatei = l.bildDatei;

@@ -88,8 +88,9 @@ bool serverSendRaw(const std::string& bytes);
 // ---- receiving
 // Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
 // leaves when the server assigns its controller a slot. The window thread adds one when it puts
-// a slot loco on a controller while the worker sends and removes them: every access holds
-// serverLogInLock.
+// a slot loco on a controller while the worker sends, removes and refills them: every access
+// holds serverLogInLock. The refill reads each controller's loco name, decoder system, address
+// and open bit, so whoever changes those changes them under the same lock.
 struct ServerAnmeldungDaten {
     uint8_t gesendet = 0;
     uint8_t format = 0;    // decoder format
@@ -98,12 +99,21 @@ struct ServerAnmeldungDaten {
 };
 extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
 extern std::mutex serverLogInLock;
+template <typename F>
+void withServerLogInsLocked(F f) {
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    f();
+}
 void clearServerLogIns();
-// Appends a log-in (not yet sent) as it is.
-void appendServerLogIn(uint8_t format, int16_t locoIndex, int16_t controller);
+// Empties the list and adds the log-in of every open controller's slot loco in one step; with
+// `running` the port state becomes 5 (ComZustandLetzter) inside that step, so that a log-in the
+// window thread adds is never missed nor doubled.
+void refillServerLogIns(bool running);
+// While the port runs (state 5): adds this log-in unless the list holds it.
+void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller);
 // Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
-// list holds it already.
-void addServerLogIn(int controller);
+// list holds it already. The caller holds serverLogInLock.
+void addServerLogInLocked(int controller);
 // A file download the server announced waits for its worker command: until it runs, the
 // receive step reads nothing, so no line of the file is taken for a message.
 extern std::atomic<bool> serverDownloadAnnounced;

@@ -162,7 +162,8 @@ void onKeepAlive(const ServerPaket& p) {
     setStatusPicture(2, phase == 1 ? 131 : 130);
 }
 
-// Controllers with a slot loco (not SX1) whose window is open.
+// Controllers with a slot loco (not SX1) whose window is open. The caller holds serverLogInLock:
+// the window thread changes both under it.
 template <typename F>
 void forSlotControllers(F f) {
     for (int c = 1; c <= kControllerCount; ++c)
@@ -175,14 +176,17 @@ void onComStatus(const ServerPaket& p) {
     static const int bilder[6] = {0, 0, 130, 132, 129, 128};
     if (c.state < 2 || c.state > 5) return;
     const int vorher = ComZustandLetzter;
-    if (c.state == 3 && vorher == 5) forSlotControllers(controllerSlotLost);
+    if (c.state == 3 && vorher == 5) {
+        std::vector<int> lost;
+        withServerLogInsLocked([&] { forSlotControllers([&](int n) { lost.push_back(n); }); });
+        for (int n : lost) controllerSlotLost(n);
+    }
     setStatusPicture(3, bilder[c.state]);
     setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
-    if (c.state == 5 && vorher != 5) {
-        clearServerLogIns();
-        forSlotControllers(addServerLogIn);
-    }
-    ComZustandLetzter = c.state;
+    if (c.state == 5 && vorher != 5)
+        refillServerLogIns(true);
+    else
+        ComZustandLetzter = c.state;
 }
 
 void onTargetStep(const ServerPaket& p) {
@@ -354,25 +358,37 @@ void clearServerLogIns() {
     ServerAnmeldeListe.clear();
 }
 
-void appendServerLogIn(uint8_t format, int16_t locoIndex, int16_t controller) {
+namespace {
+bool logInHeld(uint8_t format, int index, int c) {
+    return std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                       [&](const ServerAnmeldungDaten& e) {
+                           return e.format == format && e.lokIndex == index && e.regler == c;
+                       });
+}
+}  // namespace
+
+void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller) {
     std::lock_guard<std::mutex> l(serverLogInLock);
-    ServerAnmeldeListe.push_back({0, format, locoIndex, controller});
+    if (ComZustandLetzter == 5 && !logInHeld(format, locoIndex, controller))
+        ServerAnmeldeListe.push_back({0, format, locoIndex, controller});
 }
 
-void addServerLogIn(int c) {
+void addServerLogInLocked(int c) {
     const std::string name = controllerLocoName(c);
     const int adresse = controllerLocoAddress(c);
     const auto lok = std::find_if(LokListe.begin(), LokListe.end(),
                                   [&](const LokDaten& l) { return l.name == name && l.adresse == adresse; });
     if (lok == LokListe.end()) return;
     const int index = static_cast<int>(lok - LokListe.begin());
-    std::lock_guard<std::mutex> l(serverLogInLock);
-    const bool da =
-        std::any_of(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(), [&](const ServerAnmeldungDaten& e) {
-            return e.format == lok->format && e.lokIndex == index && e.regler == c;
-        });
-    if (!da)
+    if (!logInHeld(lok->format, index, c))
         ServerAnmeldeListe.push_back({0, lok->format, static_cast<int16_t>(index), static_cast<int16_t>(c)});
+}
+
+void refillServerLogIns(bool running) {
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    ServerAnmeldeListe.clear();
+    forSlotControllers(addServerLogInLocked);
+    if (running) ComZustandLetzter = 5;
 }
 
 // Only one log-in is under way: the next goes out once the slot assignment removed this one.

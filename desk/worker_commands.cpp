@@ -275,9 +275,7 @@ void locoSound(const AuftragDaten& a) {
 
 // Slot locos of the open controllers log in at the server one by one (the receive step).
 void logInMultipleTraction(const AuftragDaten&) {
-    clearServerLogIns();
-    for (int c = 1; c <= kControllerCount; ++c)
-        if (controllerWindowOpen(c) && controllerDecoderKind(c) > 0) addServerLogIn(c);
+    refillServerLogIns(false);
 }
 
 void controllerOption(const AuftragDaten& a) {

@@ -721,8 +721,10 @@ void waitBetweenPasses() {
     int count = 0;
     int timeoutMs = 0;
     {
-        // The window thread opens and closes the ports under the first lock: they are looked at
-        // under it, the wait itself holds no lock (a port closed meanwhile wakes it).
+        // The ports are looked at under the first lock; the wait itself holds no lock. Closing a
+        // descriptor does not end a poll on it, so ComPortSchliessenPr writes the wake-up after
+        // it closes: a port closed meanwhile ends the wait (its number then reports POLLNVAL,
+        // or, taken again by another file, at most a spurious wake-up).
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
         if (!first.owns_lock() || wakePipe[0] < 0 || needsPace()) {
             if (first.owns_lock()) first.unlock();
@@ -872,14 +874,15 @@ int lokdb::ComPortSchliessenPr(int index) {
         closeOne(index);
         PortTabelle[index].zustand = PortZustandGeschlossen;
         lokdb::PortAnzeigeZustand[index] = 255;
-        return 0;
+    } else if (index < 1) {
+        for (int n = 1; n <= kPortCount; ++n) {
+            if (PortTabelle[n].isOpen()) closeOne(n);
+            lokdb::PortAnzeigeZustand[n] = 255;
+            PortTabelle[n].zustand = PortZustandGeschlossen;
+        }
     }
-    if (index >= 1) return 0;
-    for (int n = 1; n <= kPortCount; ++n) {
-        if (PortTabelle[n].isOpen()) closeOne(n);
-        lokdb::PortAnzeigeZustand[n] = 255;
-        PortTabelle[n].zustand = PortZustandGeschlossen;
-    }
+    // A wait between passes may be polling the closed descriptor: it ends on the wake-up.
+    wakeInterfaceThread();
     return 0;
 }
 

@@ -826,40 +826,29 @@ TEST_F(CommandExecutor, TimetableReloadKeepsWhereTheSequencesStand) {
     EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
 }
 
-// The engine on a thread of its own reloads two timetables in turn (action 1 of the first
-// loads the second, whose action 2 loads the first again): each reload hands the new name to the
-// window thread, and the next reload reads the folder from it once the window thread has
-// taken it over. The engine learns that through a relaxed flag, which orders nothing:
-// only the name's own lock may order the two threads.
-TEST_F(CommandExecutor, TimetableReloadsOffTheWindowThreadHandTheNameOverWhileTheNextReadsIt) {
+// The engine on a thread of its own (as the worker runs it) reloads two timetables in turn
+// (action 1 of the first loads the second, whose action 2 loads the first again), each reload
+// reading the folder from the timetable's name, while the window thread sets that name as a
+// timetable loaded there does. Nothing else passes between the two threads (the flag is
+// relaxed and the window thread runs no posted call meanwhile): only the name's own lock
+// orders them. The reloads' hand-overs run afterwards: the name is that of the one read last.
+TEST_F(CommandExecutor, TimetableReloadsOffTheWindowThreadReadTheNameWhileTheWindowThreadSetsIt) {
     const std::vector<Line> eins = {{1, 1, 49, "", "Zwei.fp3", ""}, {1, 2, 31}};
     const std::vector<Line> zwei = {{1, 1, 31}, {1, 2, 49, "", "Eins.fp3", ""}};
     load(zwei, "Zwei.fp3");
     load(eins, "Eins.fp3");
-    std::atomic<int> takenOver{0};
     std::atomic<bool> done{false};
     std::thread engine([&] {
-        for (int i = 0; i < 3; ++i) {  // reload, the second's action 1, reload
-            const int before = takenOver.load(std::memory_order_relaxed);
-            runSequenceTurn(1);
-            for (int k = 0; k < 300 && takenOver.load(std::memory_order_relaxed) == before; ++k)
-                plat::sleepMs(1);
-        }
-        done = true;
+        for (int i = 0; i < 3; ++i) runSequenceTurn(1);  // reload, the second's action 1, reload
+        done.store(true, std::memory_order_relaxed);
     });
-    std::string seen = FahrplanDateiName;
-    while (!done) {
-        QCoreApplication::processEvents();
-        if (FahrplanDateiName != seen) {
-            seen = FahrplanDateiName;
-            takenOver.fetch_add(1, std::memory_order_relaxed);
-        }
-        plat::sleepMs(1);
+    int writes = 0;
+    while (writes < 50 || !done.load(std::memory_order_relaxed)) {
+        setTimetableFileName(++writes % 2 ? "Fahrplan\\Eins.fp3" : "Fahrplan\\Zwei.fp3");
+        std::this_thread::yield();
     }
     engine.join();
-    pump();
-    // Every reload was taken over: the name is that of the timetable read last.
-    EXPECT_EQ(takenOver.load(), 2);
+    QCoreApplication::processEvents();  // every hand-over posted meanwhile, in order
     EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Eins.fp3");
     ASSERT_NE(timetableAction(1, 1), nullptr);
     EXPECT_EQ(timetableAction(1, 1)->kommando, 49);

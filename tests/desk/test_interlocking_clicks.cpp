@@ -165,8 +165,10 @@ TEST_F(InterlockingClicks, TurntableButtons) {
     setBusByte(1, 60, 0);
     startWorker();
     click(kTurntableButton4);
-    EXPECT_TRUE(runUntil([&] { return d.zielPosition == 47; }));
+    // The target is the worker's: read once its command has run and the worker has stopped.
+    EXPECT_TRUE(idle());
     stopWorker();
+    EXPECT_EQ(d.zielPosition, 47);
     d.position = 30;
     startWorker();
     const size_t from = peer_.receivedCount();

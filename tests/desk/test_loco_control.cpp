@@ -147,7 +147,8 @@ class LocoControl : public ::testing::Test {
 
     // Opens controller n and puts the loco named `name` on it.
     void openWith(int n, const std::string& name) {
-        ReglerTabelle[n].lokName = name;
+        // Under the log-ins' lock: a running worker's refill reads the name.
+        withServerLogInsLocked([&] { ReglerTabelle[n].lokName = name; });
         ReglerFensterOeffnenPr(n, 1);
     }
 
@@ -519,6 +520,58 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
               1);
     EXPECT_EQ(ServerAnmeldeListe.size(), 8u);
     clearServerLogIns();
+}
+
+// The server's port stops and runs again (states 4, 5) over and over, and each time the window
+// thread opens a controller with a slot loco or gives one its loco again while the worker
+// refills the log-ins: the refill reads the controllers' locos while the window thread sets
+// them, and afterwards each open controller's log-in is in the list once, neither missed nor
+// doubled.
+TEST_F(LocoControlServer, PortRestartsWhileSlotLocosAreOpenedAndReassigned) {
+    std::vector<Loco> locos;
+    for (int n = 1; n <= 8; ++n) locos.push_back({"Slot" + std::to_string(n), 0, 2, 100 + n});
+    load(locos);
+    peer_.setAnswerSlotLogIns(false);
+    clearServerLogIns();
+    ComZustandLetzter = 0;
+    ASSERT_TRUE(startWorker());
+    // The worker refills the log-ins on the "5". The waits for the worker read the state
+    // relaxed: they order nothing between the two threads.
+    auto waitForState = [](int s) {
+        for (int i = 0; i < 2500 && ComZustandLetzter.load(std::memory_order_relaxed) != s; ++i)
+            plat::sleepMs(2);
+    };
+    // The action runs while the worker refills, or once it has refilled.
+    auto restartPort = [&](const std::function<void()>& action, bool whileRefilling) {
+        peer_.sendComStatus(1, 4);
+        waitForState(4);
+        peer_.sendComStatus(1, 5);
+        if (!whileRefilling) waitForState(5);
+        action();
+        waitForState(5);
+    };
+    // Log-ins in the list per controller 0..8, read under the list's lock.
+    auto logIns = [] {
+        std::vector<int> per(9, 0);
+        std::lock_guard<std::mutex> l(serverLogInLock);
+        for (const ServerAnmeldungDaten& e : ServerAnmeldeListe) ++per.at(static_cast<size_t>(e.regler));
+        return per;
+    };
+    std::vector<int> expected(9, 0);
+    for (int n = 1; n <= 8; ++n) {
+        restartPort([&] { openWith(n, "Slot" + std::to_string(n)); }, true);
+        expected[static_cast<size_t>(n)] = 1;
+        EXPECT_EQ(logIns(), expected) << "opened " << n;
+    }
+    for (bool whileRefilling : {true, false})
+        for (int n = 1; n <= 8; ++n) {
+            restartPort([n] { ReglerLokZuweisenPr(n); }, whileRefilling);
+            EXPECT_EQ(logIns(), expected)
+                << "assigned again " << n << (whileRefilling ? " while refilling" : "");
+        }
+    stopWorker();
+    clearServerLogIns();
+    ComZustandLetzter = 0;
 }
 
 TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -302,28 +303,38 @@ TEST_F(Measurement, StopClickedWhileTheNextStepWaitsForTheLockEndsTheRun) {
     click(1185);
     ASSERT_TRUE(plat::windowExists(22));
     settings("1", "4", "6");
-    // When the first row stands the run is about to send the next step: another thread holds the
-    // queue's locks for a while, and stop is clicked while the run tries them.
+    // The moment the first row is added the run is about to send the next step: another thread
+    // then takes the queue's locks, and stop is clicked when the run next fetches events, which
+    // it does only while it tries them. The locks are let go once the run has fetched the click.
+    // (A timer watching for the row fires only when the run fetches events, which may be after
+    // it got the locks.)
     std::thread holder;
-    std::atomic<bool> held{false};
+    std::atomic<bool> held{false}, clickSent{false};
     bool clicked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (clicked || plat::countGadgetItems(1202) < 1) return;
-        clicked = true;
-        holder = std::thread([&] {
-            std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
-            std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
-            held = true;
-            plat::sleepMs(60);
+    auto* results = qobject_cast<QAbstractItemView*>(plat::gadgetWidget(1202));
+    ASSERT_NE(results, nullptr);
+    const QMetaObject::Connection added =
+        QObject::connect(results->model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (clicked) return;
+            clicked = true;
+            holder = std::thread([&] {
+                std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
+                std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
+                held = true;
+                const uint32_t end = plat::msCounterRead() + 5000;
+                while ((!clickSent || plat::pendingEvents() > 0) &&
+                       !plat::deadlinePassed(plat::msCounterRead(), end))
+                    plat::sleepMs(1);
+            });
+            while (!held) plat::sleepMs(1);
+            QTimer::singleShot(0, [&] {
+                QWidget* w = plat::gadgetWidget(1201);
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+                clickSent = true;
+            });
         });
-        while (!held) plat::sleepMs(1);
-        QWidget* w = plat::gadgetWidget(1201);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-    });
-    watch.start(1);
     click(1199);
-    watch.stop();
+    QObject::disconnect(added);
     if (holder.joinable()) holder.join();
     ASSERT_TRUE(clicked);
     const std::string log = readFile("Messdaten.txt");
