@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
