@@ -164,6 +164,17 @@ bool acrossLines(const QRect& frame, const QRect& r) {
     return !r.isEmpty() && frame.intersects(r) && !frame.adjusted(1, 1, -1, -1).contains(r);
 }
 
+// Where a frame draws its lines: its top line runs through the middle of its title, below the
+// frame's top (the platform's frames keep 6 pixels above it).
+QRect frameLines(QWidget* frame) {
+    const QRect r = frame->geometry();
+    return r.height() > 12 ? r.adjusted(0, 6, 0, 0) : r;
+}
+
+bool isLine(const QRect& r) {
+    return r.width() <= 3 || r.height() <= 3;
+}
+
 bool allowed(const WindowOpening& row, int a, int b) {
     for (const Overlap& o : row.overlaps)
         if ((o.first == a && o.second == b) || (o.first == b && o.second == a)) return true;
@@ -314,17 +325,22 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
     // another frame, lying across its lines is drawn over or under them.
     for (auto& [parent, list] : frames)
         for (int f : list) {
-            QWidget* frame = plat::gadgetWidget(f);
+            const QRect lines = frameLines(plat::gadgetWidget(f));
             std::vector<int> others = siblings[parent];
             others.insert(others.end(), list.begin(), list.end());
             for (int o : others) {
                 if (o == f) continue;
                 QWidget* other = plat::gadgetWidget(o);
-                const QRect drawn = drawnRect(plat::gadgetKind(o), other);
-                if (!acrossLines(frame->geometry(), drawn) || allowed(row, f, o)) continue;
-                // A frame inside another is held by it; two frames crossing each other are told once.
                 const bool otherFrame = plat::gadgetKind(o) == plat::GadgetKind::Frame;
-                if (otherFrame && (!acrossLines(drawn, frame->geometry()) || o < f)) continue;
+                const QRect drawn = otherFrame ? frameLines(other) : drawnRect(plat::gadgetKind(o), other);
+                if (!acrossLines(lines, drawn) || allowed(row, f, o)) continue;
+                // A frame inside another is held by it; two frames crossing each other are told
+                // once; frames drawn as lines (a pixel or two thick) may meet, and neighbours may
+                // share a line.
+                const QRect shared = lines.intersected(drawn);
+                if (otherFrame && (!acrossLines(drawn, lines) || o < f || (isLine(lines) && isLine(drawn)) ||
+                                   isLine(shared)))
+                    continue;
                 out.push_back(gadgetName(o, other) + " lies across the lines of frame " + number(f));
             }
         }
