@@ -20,6 +20,12 @@ constexpr int kComPortFenster = 13;
 // Captions have no number of their own in the Parts; they take numbers from here up.
 constexpr int kFirstLabel = 3100;
 int nextLabel = kFirstLabel;
+// The port tab's columns: use box, interface type, baud rate.
+constexpr int kUseX = 30;
+constexpr int kTypeX = 114;
+constexpr int kTypeWidth = 204;
+constexpr int kBaudX = 324;
+constexpr int kBaudWidth = 74;
 
 int label() {
     return nextLabel++;
@@ -72,23 +78,25 @@ void busTab() {
 
 void portTab() {
     plat::addPanelTab(117, setupText(79));
-    plat::textGadget(label(), 40, 20, 80, 18, setupText(76));
-    plat::textGadget(label(), 120, 20, 170, 18, setupText(80));
-    plat::textGadget(label(), 300, 20, 100, 18, setupText(81));
+    // The columns are as wide as their texts need in the dialog font: the port's caption, the
+    // longest interface name and a six-digit rate, each shown whole.
+    plat::textGadget(label(), kUseX, 20, 80, 18, setupText(76));
+    plat::textGadget(label(), kTypeX, 20, kTypeWidth, 18, setupText(80));
+    plat::textGadget(label(), kBaudX, 20, 100, 18, setupText(81));
     for (int n = 1; n <= 8; ++n) {
         const int y = 40 + 34 * (n - 1);
         const std::string nr = std::to_string(n);
         const ComPortDaten& c = ComPortTabelle[n];
-        plat::checkBoxGadget(165 + n, 40, y, 70, 18, "Com-Port " + nr);
+        plat::checkBoxGadget(165 + n, kUseX, y, kTypeX - kUseX - 4, 18, "Com-Port " + nr);
         plat::setGadgetState(165 + n, c.used ? 1 : 0);
         plat::setGadgetToolTip(165 + n, setupText(82) + " " + nr + setupText(83));
-        plat::comboGadget(194 + n, 120, y, 170, 21);
+        plat::comboGadget(194 + n, kTypeX, y, kTypeWidth, 21);
         for (int row = 1; row <= kInterfaceRows; ++row)
             plat::addGadgetItem(194 + n, -1, SchnittstellenTypTabelle[row].name);
         const int row = c.typ >= 0 && c.typ < kInterfaceRows ? c.typ : 0;
         plat::setGadgetState(194 + n, row);
         plat::setGadgetToolTip(194 + n, setupText(84) + " " + nr + setupText(85));
-        plat::comboGadget(202 + n, 300, y, 60, 21);
+        plat::comboGadget(202 + n, kBaudX, y, kBaudWidth, 21);
         for (int32_t baud : interfaceBaudRates(row + 1))
             plat::addGadgetItem(202 + n, -1, std::to_string(baud));
         plat::setGadgetState(202 + n, c.baud);

@@ -107,7 +107,8 @@ void FortschrittFensterPr(const std::string& first, const std::string& second, i
     plat::progressGadget(1192, 14, 4, 294, 24, 0, 100);
     plat::textGadget(1191, 2, 32, 316, 20, lokDbText(223), plat::GfCenter);
     plat::setGadgetBackColour(1191, plat::rgb(224, 224, 224));
-    if (cancel) plat::buttonGadget(1276, 120, 56, 80, 26, lokDbText(371));
+    // The button ends inside the window's 80 pixels (at 56 its bottom line would lie beyond them).
+    if (cancel) plat::buttonGadget(1276, 120, 53, 80, 26, lokDbText(371));
     if (list >= 0 && plat::windowExists(list)) plat::useGadgetList(list);
 }
 

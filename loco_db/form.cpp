@@ -107,6 +107,12 @@ void fillCategoryCombo() {
         plat::addGadgetItem(1014, -1, plat::zeroPad(n, 2) + "  " + KategorienTabelle[n]);
 }
 
+// The SX1 extra-function boxes with the blue boxes around them: a blue box without its check
+// box would take clicks that change a hidden flag.
+void showFunctionBoxes(bool show) {
+    for (int nr : {1034, 1035, 1036, 1037}) plat::hideGadget(nr, !show);
+}
+
 void comboFromTable(int gadget, const std::string* table, int count) {
     for (int i = 0; i < count; ++i)
         if (!plat::trimBlanks(table[i]).empty()) plat::addGadgetItem(gadget, -1, table[i]);
@@ -127,10 +133,11 @@ void FormularGadgetsErstellenPr() {
     plat::setImage(1037, outlinedBox(58, 20, QColor(0, 0, 255)));
 
     // Left block: name, system, addresses, running times and free texts.
-    plat::imageGadget(1038, 285, 8, 28, 24, 1038);
+    // The new-loco box stands right of the name, inside the loco data's frame.
+    plat::imageGadget(1038, 252, 8, 28, 24, 1038);
     tip(1038, 440);
-    plat::checkBoxGadget(1001, 292, 12, 16, 16, "");
-    plat::comboGadget(1000, 125, 10, 155, 22, plat::GfEditable | plat::GfSorted);
+    plat::checkBoxGadget(1001, 259, 12, 16, 16, "");
+    plat::comboGadget(1000, 125, 10, 123, 22, plat::GfEditable | plat::GfSorted);
     tip(1000, 14);
     plat::comboGadget(1003, 125, 36, 155, 22);
     tip(1003, 131);
@@ -182,44 +189,45 @@ void FormularGadgetsErstellenPr() {
 
     // Middle block.
     plat::imageGadget(1036, 290, 300, 58, 20, 1036);
-    plat::checkBoxGadget(1034, 294, 302, 52, 16, "F01-08");
+    plat::checkBoxGadget(1034, 292, 302, 55, 16, "F01-08");
     plat::imageGadget(1037, 352, 300, 58, 20, 1037);
-    plat::checkBoxGadget(1035, 356, 302, 52, 16, "F09-16", plat::GfDisabled);
+    plat::checkBoxGadget(1035, 354, 302, 55, 16, "F09-16", plat::GfDisabled);
+    // The middle block ends at x 524, inside the frame of the further data.
     plat::checkBoxGadget(1017, 290, 254, 128, 20, lokDbText(27));
     tip(1017, 28);
-    plat::checkBoxGadget(1018, 420, 254, 110, 20, lokDbText(215));
+    plat::checkBoxGadget(1018, 420, 254, 104, 20, lokDbText(215));
     tip(1018, 216);
-    plat::checkBoxGadget(1019, 405, 278, 125, 20, lokDbText(276));
+    plat::checkBoxGadget(1019, 399, 278, 125, 20, lokDbText(276));
     tip(1019, 277);
-    plat::stringGadget(1022, 405, 10, 70, 20, "");
+    plat::stringGadget(1022, 399, 10, 70, 20, "");
     plat::setStringMaxLength(1022, 11);
     tip(1022, 31);
-    plat::comboGadget(1246, 478, 10, 52, 22);
+    plat::comboGadget(1246, 472, 10, 52, 22);
     comboFromTable(1246, AuswahlTabelle1246, 6);
     plat::setGadgetState(1246, 0);
-    plat::stringGadget(1023, 405, 36, 125, 20, "");
+    plat::stringGadget(1023, 399, 36, 125, 20, "");
     tip(1023, 32);
-    plat::buttonGadget(1024, 405, 60, 60, 20, lokDbText(33));
+    plat::buttonGadget(1024, 399, 60, 60, 20, lokDbText(33));
     tip(1024, 34);
-    plat::buttonGadget(1025, 470, 60, 60, 20, lokDbText(35), SoundVorhanden ? 0 : plat::GfDisabled);
+    plat::buttonGadget(1025, 464, 60, 60, 20, lokDbText(35), SoundVorhanden ? 0 : plat::GfDisabled);
     tip(1025, 36);
     plat::checkBoxGadget(1026, 290, 60, 40, 20, "S");
     tip(1026, 269);
     const int texts[] = {1027, 1028, 1029, 1030, 1031, 1032};
     for (int i = 0; i < 6; ++i) {
-        plat::stringGadget(texts[i], 405, 84 + 24 * i, 125, 20, "");
+        plat::stringGadget(texts[i], 399, 84 + 24 * i, 125, 20, "");
         plat::setStringMaxLength(texts[i], 14);
         tip(texts[i], 37 + i);
     }
-    plat::stringGadget(1033, 290, 228, 240, 20, "");
+    plat::stringGadget(1033, 290, 228, 234, 20, "");
     plat::setStringMaxLength(1033, 44);
 
-    // Picture.
-    plat::stringGadget(1059, 534, 244, 244, 20, "");
-    plat::textGadget(1061, 534, 292, 244, 20, "", plat::GfCenter);
-    plat::buttonGadget(1058, 534, 268, 118, 22, lokDbText(74));
+    // Picture, inside its frame (the picture's scroll area is at 534..777).
+    plat::stringGadget(1059, 536, 244, 240, 20, "");
+    plat::textGadget(1061, 536, 292, 240, 20, "", plat::GfCenter);
+    plat::buttonGadget(1058, 536, 268, 117, 22, lokDbText(74));
     tip(1058, 75);
-    plat::buttonGadget(1060, 660, 268, 118, 22, lokDbText(76));
+    plat::buttonGadget(1060, 659, 268, 117, 22, lokDbText(76));
     tip(1060, 77);
     plat::imageGadget(1067, 640, 112, 32, 32, 0);
 
@@ -229,9 +237,10 @@ void FormularGadgetsErstellenPr() {
     plat::stringGadget(1249, 20, 558, 40, 20, "", plat::GfNumeric);
     plat::setStringMaxLength(1249, 4);
     plat::setGadgetBackColour(1249, kLightYellow);
-    plat::buttonGadget(1250, 65, 556, 45, 22, lokDbText(316));
+    // Read and write as wide as "Schreiben" needs; the captions above them end higher.
+    plat::buttonGadget(1250, 63, 556, 52, 22, lokDbText(316));
     tip(1250, 321);
-    plat::buttonGadget(1251, 112, 556, 45, 22, lokDbText(317));
+    plat::buttonGadget(1251, 117, 556, 60, 22, lokDbText(317));
     tip(1251, 322);
     label(1258, 160, 534, 75, 310);
     plat::comboGadget(1248, 240, 532, 200, 22);
@@ -244,9 +253,9 @@ void FormularGadgetsErstellenPr() {
     label(1260, 285, 560, 60, 319);
     plat::textGadget(1262, 350, 560, 40, 20, "", plat::GfBorder | plat::GfCenter);
     plat::textGadget(1263, 395, 560, 40, 20, "", plat::GfBorder | plat::GfCenter);
-    plat::buttonGadget(1252, 445, 532, 50, 22, lokDbText(316));
+    plat::buttonGadget(1252, 443, 532, 52, 22, lokDbText(316));
     tip(1252, 323);
-    plat::buttonGadget(1253, 500, 532, 50, 22, lokDbText(317));
+    plat::buttonGadget(1253, 497, 532, 58, 22, lokDbText(317));
     tip(1253, 324);
     plat::buttonGadget(1255, 560, 532, 95, 46, lokDbText(320));
     tip(1255, 325);
@@ -292,18 +301,20 @@ void FormularGadgetsErstellenPr() {
         plat::textGadget(1154 + k, x, y - 14, 40, 14, "", plat::GfCenter);
         plat::stringGadget(1123 + k, x, y, 40, 20, "");
     }
-    plat::buttonGadget(1185, 725, 496, 55, 20, lokDbText(138));
+    plat::buttonGadget(1185, 722, 496, 55, 20, lokDbText(138));
     tip(1185, 139);
 
     // Group frames and field captions.
-    plat::frameGadget(1078, 2, 0, 318, 424, lokDbText(92));
-    plat::frameGadget(1079, 282, 0, 2, 2, "");
-    plat::frameGadget(1080, 284, 0, 2, 2, "");
-    plat::frameGadget(1081, 286, 0, 2, 2, "");
-    plat::frameGadget(1082, 284, 0, 250, 424, lokDbText(93));
+    // The three upper frames side by side, each ending before the next begins.
+    plat::frameGadget(1078, 2, 0, 280, 424, lokDbText(92));
+    plat::frameGadget(1082, 284, 0, 244, 424, lokDbText(93));
     plat::frameGadget(1085, 10, 426, 770, 92, lokDbText(96));
-    plat::frameGadget(1086, 534, 0, 246, 316, lokDbText(97));
-    plat::frameGadget(1087, 288, 0, 2, 2, "");
+    plat::frameGadget(1086, 530, 0, 250, 316, lokDbText(97));
+    // The groups without caption frame nothing: made, but out of sight.
+    for (int nr : {1079, 1080, 1081, 1087}) {
+        plat::frameGadget(nr, 282, 0, 2, 2, "");
+        plat::hideGadget(nr, true);
+    }
     label(1088, 5, 134, 115, 98);
     label(1089, 5, 10, 115, 99);
     label(1090, 5, 62, 115, 100);
@@ -321,10 +332,10 @@ void FormularGadgetsErstellenPr() {
     label(1104, 190, 326, 34, 114, 0);
     label(1103, 224, 326, 58, 113, 0);
     label(1106, 190, 350, 90, 116, 0);
-    label(1109, 290, 10, 110, 119);
-    label(1110, 290, 36, 110, 120);
+    label(1109, 290, 10, 105, 119);
+    label(1110, 290, 36, 105, 120);
     const int middle[] = {1111, 1113, 1115, 1112, 1114, 1116};  // beside 1027..1032
-    for (int i = 0; i < 6; ++i) label(middle[i], 290, 84 + 24 * i, 110, middle[i] - 990);
+    for (int i = 0; i < 6; ++i) label(middle[i], 290, 84 + 24 * i, 105, middle[i] - 990);
     label(1121, 5, 302, 115, 271);
     for (int nr : {1089, 1090, 1091, 1093}) plat::setGadgetFrontColour(nr, kRed);
     for (int nr : {1121, 1102, 1103, 1105, 1106}) plat::setGadgetFrontColour(nr, kPurple);
@@ -518,12 +529,10 @@ void LokZeigenPr(int setName) {
     if (AktuellesDecoderSystem == 0) {
         plat::setGadgetState(1034, e->functions1);
         plat::setGadgetState(1035, e->functions2);
-        plat::hideGadget(1034, false);
-        plat::hideGadget(1035, false);
+        showFunctionBoxes(true);
         plat::disableGadget(1035, !e->functions1);
     } else {
-        plat::hideGadget(1034, true);
-        plat::hideGadget(1035, true);
+        showFunctionBoxes(false);
     }
     plat::setGadgetState(1017, e->flag1017);
     plat::setGadgetText(1020, e->text172);
@@ -725,8 +734,7 @@ void extraFunctionClick(bool second) {
 }
 
 void decoderSystemChosen() {
-    plat::hideGadget(1034, true);
-    plat::hideGadget(1035, true);
+    showFunctionBoxes(false);
     const int system = plat::gadgetState(1003);
     if (system < 0 || system > 9) {
         plat::messageRequester(lokDbText(447), lokDbText(448));
@@ -735,8 +743,7 @@ void decoderSystemChosen() {
     }
     SystemArt = kindOf(system);
     if (system == 0) {
-        plat::hideGadget(1034, false);
-        plat::hideGadget(1035, false);
+        showFunctionBoxes(true);
         plat::disableGadget(1035, !plat::gadgetState(1034));
     } else if (system == 1) {
         plat::disableGadget(1250, false);

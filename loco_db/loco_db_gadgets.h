@@ -13,7 +13,8 @@ constexpr int kDoppeltFenster = 30;
 constexpr int kStartFenster = 68;
 constexpr int kLokDbStatusBar = 20;
 constexpr int kLokDbMenue = 20;
-constexpr int kLabel1012 = 1290;  // the caption beside check box 1012, which has no number
+constexpr int kLabel1012 = 1290;          // the caption beside check box 1012, which has no number
+constexpr int kMessstreckeRahmen = 1292;  // the measuring track's frame in window 22, no number either
 
 extern int8_t SoundVorhanden;
 extern std::atomic<int> AktuellesDecoderSystem;  // the interface thread reads it (test controller)

@@ -440,6 +440,8 @@ void functionWindow() {
         plat::addGadgetItem(1275, -1, progText(510 + i));
         plat::setGadgetItemBackColour(1275, i, i % 2 ? plat::rgb(239, 239, 239) : plat::rgb(255, 255, 225));
     }
+    // The parameters' names show whole; the bit columns have room to spare for it.
+    plat::fitListColumnToItems(1275, 0);
     plat::buttonGadget(1273, 223, 276, 80, 30, lokDbText(317));
     TooltipSetzenPr(0, 1273, lokDbText(333), "", 0);
     restoreGadgetList(list);

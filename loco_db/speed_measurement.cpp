@@ -25,7 +25,12 @@ namespace {
 constexpr int kMessFenster = 22;
 constexpr int kMessBild = 10;
 constexpr int kMessFont = 22;
-constexpr plat::Colour kBackground = plat::rgb(236, 233, 216);
+// The picture's top band lies inside the track's frame and its line at y 33 continues the
+// frame's bottom line: the picture is drawn on the window's face in the frame's colour, so that
+// the frame shows whole around the fields and the picture does not stand out over it.
+plat::Colour background() {
+    return plat::systemColourButtonFace();
+}
 
 int lastKind = 0;
 int state34 = 0, state14 = 0;
@@ -85,12 +90,12 @@ void MessstreckeZeichnenPr(int kind) {
     {
         plat::DrawPass pass(kMessBild);
         if (!pass) return;
-        if (kind == 1) plat::box(0, 0, 300, 340, kBackground);
-        plat::line(0, 33, 300, 33, plat::rgb(208, 208, 208));
+        if (kind == 1) plat::box(0, 0, 300, 340, background());
+        plat::line(0, 33, 300, 33, plat::systemColourFrameLine());
         plat::line(8, 180, 140, 180, 0);
         plat::line(70, 64, 70, 0, 0);
         plat::line(260, 108, 260, 0, 0);
-        plat::text(40, 166, lokDbText(178), kMessFont, 0, kBackground, false);
+        plat::text(40, 166, lokDbText(178), kMessFont, 0, background(), false);
         if (kind <= 3)
             plat::arc(6, 46, 280, 320, 140, 46, 280, 180,
                       kind == 3 ? plat::rgb(255, 0, 0) : plat::rgb(160, 160, 160), 7);
@@ -153,7 +158,7 @@ void MessFensterPr() {
         const bool power = (lokDbBusValue(0, 109) & 0x80) != 0;
         plat::buttonGadget(1204, 30, 444, 80, 26, lokDbText(power ? 462 : 463), plat::GfToggle);
         plat::setGadgetState(1204, power ? 1 : 0);
-        plat::frameGadget(labelNumber++, 20, 44, 750, 70, "  " + lokDbText(206) + "  ");
+        plat::frameGadget(kMessstreckeRahmen, 20, 44, 750, 70, "  " + lokDbText(206) + "  ");
         label(20, 62, 80, 20, lokDbText(178));
         numberField(1208, 110, 60, 5);
         label(165, 62, 30, 20, lokDbText(179), 0);
@@ -182,7 +187,7 @@ void MessFensterPr() {
         plat::addListColumn(1202, 2, lokDbText(114), 160, 2);
         plat::loadFont(kMessFont + 1, "Verdana", 10);
         plat::setGadgetFontNr(1202, kMessFont + 1);
-        plat::createImage(kMessBild, 300, 340, kBackground);
+        plat::createImage(kMessBild, 300, 340, background());
         plat::loadFont(kMessFont, "Arial", 9);
         plat::imageGadget(1203, 460, 80, 300, 340, kMessBild);
         label(80, 452, 120, 20, lokDbText(171));

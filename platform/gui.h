@@ -278,6 +278,10 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
 int countListColumns(int nr);
+// Widens a list view's column to what its title and its rows' texts need, taking the width the
+// list's free room lacks from the columns right of it, as far as they have room beyond their own
+// titles.
+void fitListColumnToItems(int nr, int column);
 // Alignment of a list view column's cells, column 0 included (0 left, 1 centre, 2 right);
 // rows added later keep it.
 void setListColumnAlignment(int nr, int column, int align);
@@ -707,6 +711,7 @@ int monitorCount();
 int scrollBarWidth();
 int windowEdgeWidth();
 Colour systemColourButtonFace();
+Colour systemColourFrameLine();  // the line frames (group boxes) are drawn with
 Colour systemColourInfoText();
 Colour systemColourInfoBackground();
 

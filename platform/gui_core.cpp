@@ -758,6 +758,9 @@ int windowEdgeWidth() {
 Colour systemColourButtonFace() {
     return fromQRgb(QApplication::palette().color(QPalette::Button).rgb());
 }
+Colour systemColourFrameLine() {
+    return fromQRgb(QApplication::palette().color(QPalette::Mid).rgb());
+}
 Colour systemColourInfoText() {
     return fromQRgb(QApplication::palette().color(QPalette::ToolTipText).rgb());
 }

@@ -243,6 +243,15 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour) {
     setItemColour(nr, item, colour, false, column);
 }
 
+// The width a list view's column is given: at least what its title needs in the header's font,
+// since the stand-in faces measure wider than the widths were chosen for; a column of a few
+// pixels is meant to be out of sight and stays so.
+int gui::listColumnWidth(ListWidget* l, int column, int width) {
+    constexpr int kOutOfSight = 8;
+    if (width < kOutOfSight || l->headerItem()->text(column).isEmpty()) return width;
+    return std::max(width, l->header()->sectionSizeHint(column));
+}
+
 void addListColumn(int nr, int position, const std::string& title, int width, int align) {
     int pos = -1;
     if (!writeGadget(nr, [&](GadgetRec& g) {
@@ -276,26 +285,37 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
             l->setColumnWidth(c, l->columnWidth(c - 1));
         }
         h->setText(pos, qs(title));
-        l->setColumnWidth(pos, width);
-        fitColumnToHeader(l, pos);
+        l->setColumnWidth(pos, listColumnWidth(l, pos, width));
         Qt::Alignment a = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
         for (int r = 0; r < l->topLevelItemCount(); ++r)
             l->topLevelItem(r)->setTextAlignment(pos, a | Qt::AlignVCenter);
     });
 }
 
-void gui::fitColumnToHeader(QTreeWidget* list, int column) {
-    constexpr int kHidden = 2;  // a column this narrow is meant to be out of sight
-    if (list->columnWidth(column) <= kHidden) return;
-    QHeaderView* header = list->header();
-    QStyleOptionHeader opt;
-    opt.initFrom(header);
-    opt.section = column;
-    opt.text = list->headerItem()->text(column);
-    opt.icon = list->headerItem()->icon(column);
-    const int need =
-        header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
-    if (need > list->columnWidth(column)) list->setColumnWidth(column, need);
+void fitListColumnToItems(int nr, int column) {
+    applyGadget(nr, [column](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ListView) return;
+        auto* l = static_cast<ListWidget*>(w);
+        if (column < 0 || column >= l->columnCount()) return;
+        const int need = std::max(static_cast<QAbstractItemView*>(l)->sizeHintForColumn(column),
+                                  l->header()->sectionSizeHint(column));
+        int extra = need - l->columnWidth(column);
+        if (extra <= 0) return;
+        int used = 0;
+        for (int c = 0; c < l->columnCount(); ++c) used += l->columnWidth(c);
+        l->setColumnWidth(column, need);
+        // What the list's free width beside the columns does not hold, the columns to the right
+        // give, as far as they have room beyond their own titles.
+        const int room = l->contentsRect().width() -
+                         (l->verticalScrollBar()->isVisibleTo(l) ? l->verticalScrollBar()->width() : 0);
+        extra -= std::max(0, room - used);
+        for (int c = column + 1; c < l->columnCount() && extra > 0; ++c) {
+            const int spare = l->columnWidth(c) - l->header()->sectionSizeHint(c);
+            const int give = std::min(extra, std::max(0, spare));
+            l->setColumnWidth(c, l->columnWidth(c) - give);
+            extra -= give;
+        }
+    });
 }
 
 int countListColumns(int nr) {

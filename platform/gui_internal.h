@@ -163,9 +163,6 @@ void fitGadget(const GadgetRec& g, QWidget* w, int givenHeight);
 // and the panel grows by them; fitPanel gives it its given height plus those rows.
 QTabWidget* makePanelTabs(QWidget* parent);
 void fitPanel(QWidget* w, int givenHeight);
-// Widens a list view's column to show its header's caption and picture whole; a column of a
-// pixel or two stays out of sight.
-void fitColumnToHeader(QTreeWidget* list, int column);
 // The program's font for the gadget, from which its caption's font is fitted.
 void setBaseFont(const GadgetRec& g, QWidget* w, const QFont& font);
 

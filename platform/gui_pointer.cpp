@@ -113,6 +113,8 @@ PointerShape pointerShape() {
 #include <map>
 #include <vector>
 
+#include "platform/gui_widgets.h"
+
 namespace plat {
 
 namespace {
@@ -151,7 +153,9 @@ void setListColumnPicture(int nr, int column, int index) {
         auto* tree = qobject_cast<QTreeWidget*>(gadgetWidget(nr));
         if (!tree || column < 0 || column >= tree->columnCount()) return;
         tree->headerItem()->setIcon(column, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
-        gui::fitColumnToHeader(tree, column);
+        // The title keeps its room beside the picture.
+        if (auto* list = dynamic_cast<gui::ListWidget*>(tree))
+            list->setColumnWidth(column, gui::listColumnWidth(list, column, list->columnWidth(column)));
     });
 }
 

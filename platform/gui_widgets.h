@@ -149,6 +149,9 @@ class ListWidget : public QTreeWidget {
     }
 };
 
+// The width a list view's column `column` shows at when made `width` wide: at least its title's.
+int listColumnWidth(ListWidget* l, int column, int width);
+
 // Getters and setters of the copy, under the lock.
 template <class F>
 auto readGadget(int nr, F f) -> decltype(f(std::declval<GadgetRec&>())) {

@@ -64,7 +64,7 @@ void openRangeWindow(int verschieben) {
     plat::frameGadget(-1, 5, 58, 190, 2, "");
     plat::frameGadget(-1, 5, 118, 190, 2, "");
     plat::frameGadget(-1, 95, 58, 2, 60, "");
-    plat::textGadget(-1, 95, 60, 105, 18, fahrplanText(289));
+    plat::textGadget(-1, 100, 60, 95, 18, fahrplanText(289));  // right of the line at 95
     plat::checkBoxGadget(455, 102, 78, 90, 18, fahrplanText(290));
     plat::setGadgetState(455, k.sprungJN ? 1 : 0);
     plat::checkBoxGadget(458, 102, 96, 90, 18, fahrplanText(291));

@@ -1297,14 +1297,21 @@ class DurmaletWindows : public Durmalet {
         r.push_back(wincheck::startNoticeRow([] { lokdb::StartFensterPr(lokDbText(416) + lokDbText(274)); }));
         r.push_back(WindowOpening("loco list", kLokListeFenster).opens(menu(3)));
         r.push_back(WindowOpening("categories", kKategorienFenster).opens(menu(8)).values({1244}));
-        r.push_back(WindowOpening("interface settings", 13).opens(menu(10)));
+        r.push_back(WindowOpening("interface settings", 13)
+                        .opens(menu(10))  // on its port tab
+                        .withViews({[] { wincheck::chooseTab(117, 0); }})
+                        .values({228}));  // bus 0's use box: always set, under its column's head
         r.push_back(WindowOpening("speed measurement", 22)
-                        .opens(menu(12))  // the first loco, which the measurement is for
+                        .opens(menu(14))  // the first loco, which the measurement is for
                         .then([] { wincheck::clickGadget(1185); })
-                        .values({1200}));  // the measurement's messages
-        // The controller needs a running interface, which the row stands in for.
+                        .values({1200})  // the measurement's messages
+                        .overlapping(kMessstreckeRahmen, 1203,
+                                     "the picture's top band, the leads from the bit fields, lies in the "
+                                     "frame and its line continues the frame's bottom line"));
+        // The controller needs a running interface, which the row stands in for, and a loco the
+        // central unit's format drives (the first, an SX1 loco).
         r.push_back(WindowOpening("test controller", 24)
-                        .opens(menu(12))
+                        .opens(menu(14))
                         .then([] { SchnittstelleLaeuft = 1; })
                         .then([] { wincheck::clickGadget(1211); })
                         .afterClosing([] { SchnittstelleLaeuft = 0; }));

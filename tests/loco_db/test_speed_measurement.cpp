@@ -198,6 +198,22 @@ TEST_F(Measurement, RadiusGivesTheDistanceAndStartIsRefusedWithoutAnInterface) {
     EXPECT_EQ(MessEinstellungen.strecke, 1257);
 }
 
+// The picture's top band lies inside the track's frame, its line on the frame's bottom line: as
+// shown, the band has the frame's inside colour and the line the frame's line colour, so the
+// frame runs on through the picture and no box of another colour lies over it.
+TEST_F(Measurement, TheTrackPictureContinuesItsFrame) {
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    QWidget* picture = plat::gadgetWidget(1203);
+    ASSERT_NE(picture, nullptr);
+    const QImage shown = picture->parentWidget()->grab().toImage();
+    const int frameBottom = 44 + 70 - 1, inside = 95;  // the frame's bottom line, a row inside it
+    const int beside = 440, onPicture = 600;           // left of the picture, on its band
+    EXPECT_EQ(shown.pixel(onPicture, inside), shown.pixel(beside, inside));
+    EXPECT_EQ(shown.pixel(onPicture, frameBottom), shown.pixel(beside, frameBottom));
+    EXPECT_NE(shown.pixel(beside, frameBottom), shown.pixel(beside, inside));  // there is a line
+}
+
 TEST_F(Measurement, ArcsTurnRedWhileTheirSectionIsOccupied) {
     MessEinstellungen.bmAdresse = 20;
     MessEinstellungen.bit1 = 3;

@@ -159,27 +159,53 @@ std::vector<std::string> tabsCut(int nr, QTabWidget* tabs) {
     return out;
 }
 
-// A list's column headers show their captions and pictures whole (a column of a pixel or two is
-// out of sight on purpose).
-std::vector<std::string> headersCut(QTreeWidget* list) {
+// The shown text of a closed, not editable combo box, and whether its box is too narrow for it.
+std::string comboTextCut(QComboBox* c) {
+    if (c->isEditable() || c->currentText().isEmpty()) return {};
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    const int need = c->fontMetrics().horizontalAdvance(c->currentText());
+    if (need <= room.width()) return {};
+    return "\"" + c->currentText().toStdString() + "\" needs " + std::to_string(need) + " pixels, " +
+           std::to_string(room.width()) + " there";
+}
+
+// The column titles and row texts of a list view that its columns cut (a column of a few pixels
+// is meant to be out of sight).
+std::vector<std::string> headersCut(QTreeWidget* l) {
     std::vector<std::string> out;
-    QHeaderView* header = list->header();
-    for (int c = 0; c < list->columnCount(); ++c) {
-        const QString text = list->headerItem()->text(c);
-        if (text.trimmed().isEmpty() || header->sectionSize(c) <= 2 || header->isSectionHidden(c)) continue;
-        QStyleOptionHeader opt;
-        opt.initFrom(header);
-        opt.section = c;
-        opt.text = text;
-        opt.icon = list->headerItem()->icon(c);
-        const int need =
-            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
-        if (need > header->sectionSize(c))
-            out.push_back("its column header \"" + text.toStdString() + "\" is cut: it needs " +
-                          std::to_string(need) + " pixels, " + std::to_string(header->sectionSize(c)) +
-                          " there");
+    QHeaderView* h = l->header();
+    for (int c = 0; c < l->columnCount(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionSize(c) < 8) continue;
+        const QString title = l->headerItem()->text(c);
+        if (!l->isHeaderHidden() && !title.isEmpty() && h->sectionSizeHint(c) > h->sectionSize(c))
+            out.push_back("the column title \"" + title.toStdString() + "\" needs " +
+                          std::to_string(h->sectionSizeHint(c)) + " pixels, its column is " +
+                          std::to_string(h->sectionSize(c)));
+        const int rows = static_cast<QAbstractItemView*>(l)->sizeHintForColumn(c);
+        if (rows > h->sectionSize(c))
+            out.push_back("a row's text in column " + std::to_string(c) + " needs " + std::to_string(rows) +
+                          " pixels, its column is " + std::to_string(h->sectionSize(c)));
     }
     return out;
+}
+
+// Whether `r` lies across the lines of a frame at `frame`: partly inside it, not inside its lines.
+bool acrossLines(const QRect& frame, const QRect& r) {
+    return !r.isEmpty() && frame.intersects(r) && !frame.adjusted(1, 1, -1, -1).contains(r);
+}
+
+// Where a frame draws its lines: its top line runs through the middle of its title, below the
+// frame's top (the platform's frames keep 6 pixels above it).
+QRect frameLines(QWidget* frame) {
+    const QRect r = frame->geometry();
+    return r.height() > 12 ? r.adjusted(0, 6, 0, 0) : r;
+}
+
+bool isLine(const QRect& r) {
+    return r.width() <= 3 || r.height() <= 3;
 }
 
 bool allowed(const WindowOpening& row, int a, int b) {
@@ -293,6 +319,7 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
     const std::vector<int> numbers = plat::windowGadgets(row.window);
     std::set<QWidget*> gadgetWidgets;
     std::map<QWidget*, std::vector<int>> siblings;  // parent -> visible gadgets in it
+    std::map<QWidget*, std::vector<int>> frames;    // parent -> visible frames in it
     for (int nr : numbers) {
         QWidget* w = plat::gadgetWidget(nr);
         if (!w) continue;
@@ -315,9 +342,6 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             const std::string cut = captionCut(kind, w);
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
         }
-        if (kind == plat::GadgetKind::ListView)
-            for (const std::string& p : headersCut(static_cast<QTreeWidget*>(w)))
-                out.push_back(gadgetName(nr, w) + ": " + p);
         if (kind == plat::GadgetKind::Panel)
             for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))
                 out.push_back(gadgetName(nr, w) + ": " + p);
@@ -325,6 +349,13 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             out.push_back(gadgetName(nr, w) + " is " + std::to_string(w->height()) +
                           " pixels high when closed, " + "not one line (" +
                           std::to_string(w->sizeHint().height()) + ")");
+        if (kind == plat::GadgetKind::Combo) {
+            const std::string cut = comboTextCut(static_cast<QComboBox*>(w));
+            if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+        }
+        if (auto* list = qobject_cast<QTreeWidget*>(w); list && kind == plat::GadgetKind::ListView)
+            for (const std::string& cut : headersCut(list)) out.push_back(gadgetName(nr, w) + ": " + cut);
+        if (kind == plat::GadgetKind::Frame) frames[w->parentWidget()].push_back(nr);
         if (kind != plat::GadgetKind::Frame) siblings[w->parentWidget()].push_back(nr);
         // A gadget cut by its window's or container's edge (a few pixels of a frame may go).
         QWidget* parent = w->parentWidget();
@@ -349,6 +380,29 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                     !allowed(row, list[i], list[j]))
                     out.push_back(gadgetName(list[i], a) + " and " + gadgetName(list[j], b) + " overlap");
             }
+    // A frame holds the gadgets inside its lines and leaves those outside alone: a gadget, or
+    // another frame, lying across its lines is drawn over or under them.
+    for (auto& [parent, list] : frames)
+        for (int f : list) {
+            const QRect lines = frameLines(plat::gadgetWidget(f));
+            std::vector<int> others = siblings[parent];
+            others.insert(others.end(), list.begin(), list.end());
+            for (int o : others) {
+                if (o == f) continue;
+                QWidget* other = plat::gadgetWidget(o);
+                const bool otherFrame = plat::gadgetKind(o) == plat::GadgetKind::Frame;
+                const QRect drawn = otherFrame ? frameLines(other) : drawnRect(plat::gadgetKind(o), other);
+                if (!acrossLines(lines, drawn) || allowed(row, f, o)) continue;
+                // A frame inside another is held by it; two frames crossing each other are told
+                // once; frames drawn as lines (a pixel or two thick) may meet, and neighbours may
+                // share a line.
+                const QRect shared = lines.intersected(drawn);
+                if (otherFrame && (!acrossLines(drawn, lines) || o < f || (isLine(lines) && isLine(drawn)) ||
+                                   isLine(shared)))
+                    continue;
+                out.push_back(gadgetName(o, other) + " lies across the lines of frame " + number(f));
+            }
+        }
 
     if (row.besideMainBars) {
         const QWidget* main = plat::windowWidget(program.mainWindow);
