@@ -147,11 +147,16 @@ void GleisbildAdressListeErstellenPr(int bus) {
 void AdressListeAnzeigenPr() {
     plat::clearGadgetItems(kAdressListe);
     int zeile = 0;
+    std::string text;  // one buffer for every row's text
     for (const GleisbildAdressDaten& z : GleisbildAdressListe) {
-        const std::string bit = plat::trimBlanks(z.zweiterBitText).empty() ? z.bitText : z.zweiterBitText;
-        const std::string text = std::string() + "\n" + std::to_string(z.bus) + "\n" +
-                                 std::to_string(z.adresse) + "\n" + bit + "\n" + z.typText + "\n" +
-                                 std::to_string(z.nummer) + "\n" + z.name;
+        const std::string& bit = plat::trimBlanks(z.zweiterBitText).empty() ? z.bitText : z.zweiterBitText;
+        text.assign(1, '\n');
+        text.append(std::to_string(z.bus)).push_back('\n');
+        text.append(std::to_string(z.adresse)).push_back('\n');
+        text.append(bit).push_back('\n');
+        text.append(z.typText).push_back('\n');
+        text.append(std::to_string(z.nummer)).push_back('\n');
+        text += z.name;
         plat::addGadgetItem(kAdressListe, -1, text);
         plat::setGadgetItemBackColour(kAdressListe, zeile, zeile % 2 == 0 ? 14811135 : 14215660);
         ++zeile;

@@ -329,7 +329,7 @@ void fuellen(ListenArt& a, int spalte, int richtung) {
     int i = 0;
     for (const Zeile& z : a.liste) {
         std::string text;
-        for (const std::string& s : z.spalten) text += "\n" + s;
+        for (const std::string& s : z.spalten) text.append(1, '\n').append(s);
         plat::addGadgetItem(a.gadget, -1, text);
         plat::setGadgetItemBackColour(a.gadget, i, i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
         ++i;

@@ -217,13 +217,24 @@ void setItemColour(int nr, int item, Colour colour, bool back, int column = -1) 
             if (!it) return;
             // A colour is no change of the list's rows or checks: no change event.
             const QSignalBlocker still(l);
-            for (int c = 0; c < l->columnCount(); ++c) {
-                if (column >= 0 && c != column) continue;
-                if (back)
-                    it->setBackground(c, toQColor(colour));
-                else
-                    it->setForeground(c, toQColor(colour));
+            // One brush shared by the row's cells, and one repaint notice for the row instead
+            // of one per cell: a filled list sets a colour on every row.
+            const QBrush brush(toQColor(colour));
+            const int first = column >= 0 ? column : 0;
+            const int last = column >= 0 ? column : l->columnCount() - 1;
+            if (first > last || first >= l->columnCount()) return;
+            QAbstractItemModel* model = l->model();
+            {
+                const QSignalBlocker quiet(model);
+                for (int c = first; c <= last; ++c) {
+                    if (back)
+                        it->setBackground(c, brush);
+                    else
+                        it->setForeground(c, brush);
+                }
             }
+            emit model->dataChanged(model->index(item, first), model->index(item, last),
+                                    {back ? Qt::BackgroundRole : Qt::ForegroundRole});
         } else if (g.kind == GadgetKind::Combo) {
             auto* c = static_cast<QComboBox*>(w);
             if (item >= 0 && item < c->count())
@@ -286,9 +297,6 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
         }
         h->setText(pos, qs(title));
         l->setColumnWidth(pos, listColumnWidth(l, pos, width));
-        Qt::Alignment a = align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft;
-        for (int r = 0; r < l->topLevelItemCount(); ++r)
-            l->topLevelItem(r)->setTextAlignment(pos, a | Qt::AlignVCenter);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,25 +133,47 @@ class ListWidget : public QTreeWidget {
     using QTreeWidget::QTreeWidget;
     std::vector<int> align;  // per column: 0 left, 1 centre, 2 right
     bool checkBoxes = false;
-    QTreeWidgetItem* makeRow(const std::string& text) {
-        auto* it = new QTreeWidgetItem;
-        auto cols = splitColumns(text);
-        for (int c = 0; c < columnCount(); ++c) {
-            if (c < int(cols.size())) it->setText(c, qs(cols[size_t(c)]));
-            int a = c < int(align.size()) ? align[size_t(c)] : 0;
-            it->setTextAlignment(c, (a == 1   ? Qt::AlignHCenter
-                                     : a == 2 ? Qt::AlignRight
-                                              : Qt::AlignLeft) |
-                                        Qt::AlignVCenter);
-        }
-        it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
-        return it;
+    int alignment(int column) const {
+        const int a = column >= 0 && column < int(align.size()) ? align[size_t(column)] : 0;
+        return int((a == 1 ? Qt::AlignHCenter : a == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
+    QTreeWidgetItem* makeRow(const std::string& text);
 };
 
 // The width a list view's column `column` shows at when made `width` wide: at least its title's.
 int listColumnWidth(ListWidget* l, int column, int width);
+
+// A list row takes its cells' alignment from its list's columns instead of storing one per
+// cell: a list of many thousand rows is filled without a stored value per cell.
+class ListRow : public QTreeWidgetItem {
+  public:
+    explicit ListRow(const ListWidget* list) : list_(list) {}
+    QVariant data(int column, int role) const override {
+        if (role == Qt::TextAlignmentRole && column >= 0 && column < list_->columnCount()) {
+            QVariant own = QTreeWidgetItem::data(column, role);
+            return own.isValid() ? own : QVariant(list_->alignment(column));
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+  private:
+    const ListWidget* list_;
+};
+
+inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {
+    auto* it = new ListRow(this);
+    // The columns are read in place (no copy of each as a string first).
+    size_t start = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        it->setText(c, QString::fromUtf8(text.data() + start, qsizetype(end - start)));
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    if (checkBoxes) it->setCheckState(0, Qt::Unchecked);
+    return it;
+}
 
 // Getters and setters of the copy, under the lock.
 template <class F>

@@ -1,6 +1,8 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/gui_test_access.h"
@@ -307,6 +309,48 @@ TEST_F(GuiEvents, ListViewRowsColumnsClicksAndChecks) {
     removeGadgetItem(19, 0);
     EXPECT_EQ(countGadgetItems(19), 2);
     EXPECT_EQ(gadgetItemState(19, 0), 1);
+}
+
+// Cells align as their column, also after a column is put between existing ones; a row's colour
+// reaches every cell and the screen, a cell's colour only its cell.
+TEST_F(GuiEvents, ListViewCellsFollowTheirColumnsAlignmentAndColours) {
+    addListColumn(19, -1, "Name", 100);
+    addGadgetItem(19, -1, "1\nfirst");
+    addGadgetItem(19, -1, "2\nsecond");
+    addListColumn(19, 1, "Count", 60, 2);  // right-aligned, between Nr and Name
+    addListColumn(19, -1, "State", 60, 1);
+    addGadgetItem(19, -1, "3\n7\nthird\nbusy");
+    settle();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    ASSERT_EQ(view->topLevelItemCount(), 3);
+    EXPECT_EQ(gadgetItemText(19, 0, 2), "first");
+    const Qt::Alignment columns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignHCenter};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(Qt::Alignment(view->topLevelItem(r)->textAlignment(c)) & Qt::AlignHorizontal_Mask,
+                      columns[c])
+                << "row " << r << " column " << c;
+
+    setGadgetItemBackColour(19, 0, rgb(200, 30, 30));
+    setGadgetItemCellFrontColour(19, 1, 2, rgb(0, 0, 255));
+    settle();
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(view->topLevelItem(0)->background(c).color(), QColor(200, 30, 30)) << c;
+        EXPECT_EQ(view->topLevelItem(1)->foreground(c).style() != Qt::NoBrush, c == 2) << c;
+    }
+    // Shown: a colour set on a visible row reaches the screen, not only the row.
+    const QRect cell = view->visualRect(view->model()->index(0, 3));
+    const QPoint spot = view->viewport()->mapTo(view->window(), QPoint(cell.right() - 2, cell.center().y()));
+    auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(view->window()->winId())
+            .toImage()
+            .pixelColor(spot);
+    };
+    EXPECT_EQ(onScreen(), QColor(200, 30, 30));
+    setGadgetItemBackColour(19, 0, rgb(30, 200, 30));
+    settle();
+    EXPECT_EQ(onScreen(), QColor(30, 200, 30));
 }
 
 // A sorted combo takes each item behind every item not after it, case ignored; once an item
