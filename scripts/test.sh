@@ -58,6 +58,17 @@ CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
-TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan -L threads --no-tests=error --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+# A test that fails on a slow wait is run once more, but a race reported on any try fails the
+# run: the sanitizer writes its reports into build/tsan/reports, which must stay empty.
+rm -rf build/tsan/reports && mkdir -p build/tsan/reports
+tsan_status=0
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:log_path=$PWD/build/tsan/reports/report" \
+  ctest --test-dir build/tsan -L threads --no-tests=error --output-on-failure -j "$jobs" --timeout 900 \
+  --repeat until-pass:2 || tsan_status=$?
+if grep -qs "ThreadSanitizer" build/tsan/reports/*; then
+  echo "ThreadSanitizer reported (a later try that passed does not count):"
+  cat build/tsan/reports/*
+  exit 1
+fi
+[ "$tsan_status" -eq 0 ] || exit "$tsan_status"
 phase "done"
