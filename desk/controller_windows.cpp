@@ -473,11 +473,14 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
     k.slot = slot;
     k.adresse = adresse;
     k.protokoll = l.format;
-    r.belegt = 1;
-    r.lok = locoIndex;
-    r.lokName = l.name;
-    r.protokoll = r.decoderSystem = static_cast<uint8_t>(sys);
-    r.adresse = static_cast<int16_t>(adresse);
+    // The log-in rebuild reads these fields on the worker while the window thread assigns locos.
+    withServerLogInsLocked([&] {
+        r.belegt = 1;
+        r.lok = locoIndex;
+        r.lokName = l.name;
+        r.protokoll = r.decoderSystem = static_cast<uint8_t>(sys);
+        r.adresse = static_cast<int16_t>(adresse);
+    });
     const int g = controllerGadget(n, 0);
     const int stufen = decoderSystemNumbers[sys][1];
     const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;

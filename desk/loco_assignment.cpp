@@ -173,7 +173,7 @@ int ReglerFreigebenPr(int n, int closing) {
     ReglerDaten& r = ReglerTabelle[n];
     if (n != 0) {
         if (closing) setControllerMask(n, false);
-        r.belegt = 0;
+        withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
     if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
@@ -206,8 +206,10 @@ int ReglerLokZuweisenPr(int n) {
         // The release needs the old address to find this controller's registrations.
         ReglerFreigebenPr(n, 0);
         if (r.decoderSystem == 0) {
-            r.belegt = 0;
-            withServerLogInsLocked([&] { r.adresse = 0; });
+            withServerLogInsLocked([&] {
+                r.belegt = 0;
+                r.adresse = 0;
+            });
         }
     }
 
