@@ -466,7 +466,12 @@ bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
                     pushGadgetEvent(nr, EtChange);
                 });
             }
-            QObject::connect(c, &QComboBox::currentIndexChanged, c, [nr] { syncGadget(nr); });
+            // A chosen item shows from its start in a box narrower than the text (the number
+            // before a route's name), not scrolled to its end.
+            QObject::connect(c, &QComboBox::currentIndexChanged, c, [nr, c] {
+                syncGadget(nr);
+                if (c->lineEdit()) c->lineEdit()->setCursorPosition(0);
+            });
             QObject::connect(c, &QComboBox::editTextChanged, c, [nr] { syncGadget(nr); });
             int win = g.window;
             QObject::connect(c, &QComboBox::activated, c, [nr, win] {
@@ -969,6 +974,7 @@ void setGadgetText(int nr, const std::string& text) {
                 auto* c = static_cast<QComboBox*>(w);
                 if (c->isEditable()) {
                     c->setEditText(t);
+                    if (c->lineEdit()) c->lineEdit()->setCursorPosition(0);
                 } else {
                     int i = c->findText(t, Qt::MatchExactly);
                     if (i >= 0) c->setCurrentIndex(i);

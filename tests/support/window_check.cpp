@@ -161,6 +161,10 @@ std::vector<std::string> tabsCut(int nr, QTabWidget* tabs) {
 
 // The shown text of a closed, not editable combo box, and whether its box is too narrow for it.
 std::string comboTextCut(QComboBox* c) {
+    // An editable box may hold more than it shows, but it shows the text from its start.
+    if (c->isEditable() && c->lineEdit() && c->lineEdit()->cursorPosition() != 0 &&
+        c->lineEdit()->fontMetrics().horizontalAdvance(c->currentText()) > c->lineEdit()->width())
+        return "it shows the end of \"" + c->currentText().toStdString() + "\", not its start";
     if (c->isEditable() || c->currentText().isEmpty()) return {};
     QStyleOptionComboBox opt;
     opt.initFrom(c);
