@@ -633,7 +633,10 @@ bool AktionZeilePruefenPr(int c) {
     const int row = AktionsGitterZeile;
     ListenVerweis a = actionOfRow(row);
     if (!a) return false;
-    if (cell(row, 3) == "Kommentar") return true;
+    // A comment has no command to check; its group cell holds the German name or, entered under
+    // another language's command texts, that language's name of the group.
+    const std::string group = cell(row, 3);
+    if (group == "Kommentar" || group == KommandoTabelle.cell('K', 0, KommandoSpalteGruppenName)) return true;
     const auto checks = [c](int column) { return c == 0 || c >= column; };
     int text = 0, back = 0, focus = 1;
     bool failed = false;

@@ -362,6 +362,20 @@ TEST_F(ActionGrid, ACommentTypedAfterKIsShownStoredAndSaved) {
     EXPECT_EQ(timetableAction(1, 1)->kommentar, "Gleis 1 anfordern frei");
 }
 
+// With the English command texts the comment group has its English name: a comment row is
+// still left without the missing-command message.
+TEST_F(ActionGrid, ACommentRowUnderTheEnglishGroupNameIsLeftWithoutAMessage) {
+    ASSERT_TRUE(applyCommandTextLine("75§0§0§ Comment K"));
+    click(6, 3);
+    key(Qt::Key_K);
+    EXPECT_EQ(cell(6, 3), "Comment K");
+    QTest::keyClicks(focused(), "Pause");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_TRUE(asked_.empty()) << (told_.empty() ? "" : told_.front());
+    EXPECT_EQ(current(), std::make_pair(7, 3));
+    EXPECT_EQ(timetableAction(1, 7)->kommentar, "Pause");
+}
+
 // The loco typed into chooser 440 for a sequence without one becomes its action 0, cut at
 // 10 characters (an umlaut at the cut stays whole), is saved in the file, and counts as a
 // change that ending asks about.

@@ -107,6 +107,20 @@ TEST(EditorLanguageTexts, TheGermanCommandFileHoldsEveryCellAndAgreesWithTheComm
     }
 }
 
+// A command's tooltip names its group as the group bar does, followed by ":".
+TEST(EditorLanguageTexts, CommandTooltipsNameTheirGroupAsTheBarDoes) {
+    for (const char* language : {"DE", "EN"}) {
+        const auto cells = commandCells(std::string("Kommandos_V4.Lang_") + language);
+        for (const auto& [key, text] : cells) {
+            int f[3] = {0, 0, 0};
+            std::sscanf(key.c_str(), "%d\xA7%d\xA7%d", &f[0], &f[1], &f[2]);
+            if (f[1] == 0 || f[2] != KommandoSpalteTooltip) continue;
+            const std::string group = cells.at(std::to_string(f[0]) + "\xA7" + "0\xA7" + "0\xA7").substr(1);
+            EXPECT_EQ(text.substr(1, group.size() + 1), group + ":") << language << " " << key << text;
+        }
+    }
+}
+
 // The Ctrl+click jump of a "go to action" row compares the row's group and command with texts 229
 // and 230: in each language they are the command file's words for them.
 TEST(EditorLanguageTexts, TheJumpCommandsWordsAreTheCommandFilesInEachLanguage) {

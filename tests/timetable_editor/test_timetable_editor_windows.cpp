@@ -120,6 +120,19 @@ TEST_F(TimetableEditorWindows, EveryWindowInEnglish) {
     checkEveryWindow(2, "en");
 }
 
+// The English group bar names each group once, capitalised, with its key letter in brackets;
+// a letter the word lacks is added after it, as the German bar does with "Schranke Q".
+TEST_F(TimetableEditorWindows, TheEnglishGroupBarNamesEachGroupOnce) {
+    startIn(2);
+    const char* const captions[26] = {
+        "SX (a)ddress", "(B)lock",     "(C)entral unit", "Soun(d)",         "Rout(e)",     "(F)lag",
+        "(G)o to",      "(H)elp text", "T(i)mer",        "Car ob(j)ect",    "Comment (K)", "(L)oco",
+        "(M)arker",     "(N)ext load", "L(o)co names",   "(P)icture",       "Barrier (Q)", "Push-button (R)",
+        "(S)ignal",     "(T)est",      "Clock (U)",      "(V)alue display", "Turnout (W)", "Turntable (X)",
+        "LED (Y)",      "Counter (Z)"};
+    for (int k = 0; k < 26; ++k) EXPECT_EQ(plat::gadgetText(650 + k), captions[k]) << char('A' + k);
+}
+
 // Only German and English are installed: the menu does not offer the other two.
 TEST_F(TimetableEditorWindows, LanguagesOfferedOnlyWithTheirFile) {
     startIn(2);
