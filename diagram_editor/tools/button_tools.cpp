@@ -425,7 +425,7 @@ void fillDialog(int n, int zellenTaster) {
             TasterZelleAktuell = idx;
             TasterMarkierenPr(n);
             plat::setGadgetText(782, std::to_string(n));
-            plat::setGadgetText(783, TasterTabelle[n].name);
+            objtools::setNameField(783, 6, TasterTabelle[n].name);
         }
     } else {
         plat::setGadgetText(671, t(620));
