@@ -205,13 +205,14 @@ QRect frameLines(QWidget* frame) {
     return r.height() > 12 ? r.adjusted(0, 6, 0, 0) : r;
 }
 
-// Where a frame's title is drawn: on its top line, from 7 pixels in (empty for no title).
+// Where a frame's title text is drawn: on its top line, 9 pixels in (7 and a padding of 2);
+// empty for no title.
 QRect frameTitle(QWidget* frame) {
     const auto* box = qobject_cast<QGroupBox*>(frame);
     if (!box || box->title().isEmpty()) return QRect();
     const QFontMetrics fm(box->font());
     const QRect r = frame->geometry();
-    return QRect(r.x() + 7, r.y(), fm.horizontalAdvance(box->title()) + 4, std::min(fm.height(), r.height()));
+    return QRect(r.x() + 9, r.y(), fm.horizontalAdvance(box->title()), std::min(fm.height(), r.height()));
 }
 
 bool isLine(const QRect& r) {
