@@ -78,16 +78,11 @@ int FlaggenFensterPr() {
     if (plat::windowExists(kFlaggenFenster)) return 0;
     if (!openCentred(kFlaggenFenster, 486, 280, 681)) return 0;
     plat::scrollAreaGadget(kFlaggenScroll, 2, 2, 482, 276, 456, 528, 10);
-    int x = 6, y = 4;
+    // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
     for (int n = 1; n <= 255; ++n) {
+        const int x = 6 + ((n - 1) % 10) * 45, y = 4 + ((n - 1) / 10) * 20;
         plat::checkBoxGadget(kFlaggeSchalterBasis + n, x, y, 45, 18, three(n),
                              value(FlaggeTabelle, n) != 0 ? plat::GfChecked : 0);
-        if (x + 46 > 450) {
-            x = 6;
-            y += 20;
-        } else {
-            x += 46;
-        }
     }
     plat::closeGadgetList();
     return 0;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 
+#include "desk/shared/desk_preferences.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/help_files.h"
 #include "desk/shared/interface_table.h"
@@ -205,6 +206,13 @@ bool editorStartUp() {
     StartFensterPr("Start: " + T(40));
     FensterStandardLesenPr();
     AlleEinstellungenLesenPr();
+    {
+        // The settings window shows the control desk's saved-state switches and automatic-run
+        // values too: read from its file (never written here), keeping the editor's language.
+        const int8_t sprache = Sprache;
+        ZozuriridEinstellungenLesenPr();
+        Sprache = sprache;
+    }
     GleisbildEinstellungenLesenPr();
     if (!GleisbildSpracheLesenPr()) return false;
     SeitenLayout = BevorzugtesSeitenLayout;

@@ -351,8 +351,9 @@ void buildDialog(int titelText) {
     using namespace plat;
     openWindow(kTasterFenster, 267, 225, 330, 390, "   " + t(titelText),
                WinSystemMenu | WinTitleBar | WinInvisible, kEditorFenster);
-    frameGadget(1046, 4, 65, 320, 70, t(462));
-    frameGadget(1047, 4, 128, 320, 44, t(463));
+    // Each frame ends above the next one's title, so that no line runs through a title.
+    frameGadget(1046, 4, 65, 320, 62, t(462));
+    frameGadget(1047, 4, 128, 320, 37, t(463));
     frameGadget(1048, 4, 165, 320, 83, t(464));
     textGadget(671, 10, 13, 130, 17, t(129), GfRight);
     textGadget(672, 10, 43, 130, 17, t(728), GfRight);
@@ -425,7 +426,7 @@ void fillDialog(int n, int zellenTaster) {
             TasterZelleAktuell = idx;
             TasterMarkierenPr(n);
             plat::setGadgetText(782, std::to_string(n));
-            plat::setGadgetText(783, TasterTabelle[n].name);
+            objtools::setNameField(783, 6, TasterTabelle[n].name);
         }
     } else {
         plat::setGadgetText(671, t(620));

@@ -331,7 +331,7 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         if (n > 0 && displayInCapacity(n)) {
             const VAnzeigeDaten& d = VAnzeigeTabelle[n];
             setGadgetText(797, std::to_string(n));
-            setGadgetText(798, d.name);
+            objtools::setNameField(798, 6, d.name);
             setGadgetText(799, d.zweiterText);
             setGadgetText(800, std::to_string(d.timer));
             confinePointer(false);

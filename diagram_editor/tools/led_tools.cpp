@@ -441,7 +441,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 LedZelleAktuell = idx;
                 LedMarkierenPr(n);
                 plat::setGadgetText(792, std::to_string(n));
-                plat::setGadgetText(793, LedTabelle[n].name);
+                objtools::setNameField(793, 6, LedTabelle[n].name);
                 const LedDaten& d = LedTabelle[n];
                 if (d.adresse > 0) {
                     plat::setGadgetText(794, std::to_string(d.adresse));

@@ -1,5 +1,7 @@
 #include "diagram_editor/tools/object_dialogs.h"
 
+#include <algorithm>
+
 #include "desk/shared/interface_table.h"
 #include "desk/shared/shared_preferences.h"
 #include "diagram_editor/editor.h"
@@ -101,6 +103,12 @@ int strictFieldNumber(int gadget) {
         if (v > 1000000) return -1;
     }
     return static_cast<int>(v);
+}
+
+void setNameField(int gadget, int limit, const std::string& name) {
+    // The byte count bounds the character count of the UTF-8 text.
+    plat::setStringMaxLength(gadget, std::max(limit, static_cast<int>(name.size())));
+    plat::setGadgetText(gadget, name);
 }
 
 bool nameAcceptable(int titleNr, int gadget) {

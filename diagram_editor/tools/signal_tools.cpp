@@ -326,7 +326,7 @@ void fillDialog(int s) {
         const SignalDaten& d = SignalTabelle[s];
         dialogTyp = d.art;
         plat::setGadgetText(734, std::to_string(s));
-        plat::setGadgetText(735, d.name);
+        objtools::setNameField(735, 6, d.name);
         if (d.adresse > 0) {
             plat::setGadgetText(738, std::to_string(d.bus));
             plat::setGadgetText(736, std::to_string(d.adresse));

@@ -139,7 +139,7 @@ void fillDialog(int w) {
     if (w > 0) {
         const WeicheDaten& d = WeicheTabelle[w];
         plat::setGadgetText(694, std::to_string(w));
-        plat::setGadgetText(695, d.name);
+        objtools::setNameField(695, 6, d.name);
         plat::setGadgetText(696, std::to_string(d.adresse));
         plat::setGadgetText(698, std::to_string(d.bit));
         plat::setGadgetText(699, std::to_string(d.bus));

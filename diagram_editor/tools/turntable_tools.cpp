@@ -219,8 +219,8 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     openWindow(kDrehscheibeFenster, 267, 225, 330, 315, "   " + t(561), WinSystemMenu | WinTitleBar,
                kEditorFenster);
     textGadget(671, 10, 12, 130, 17, t(551), GfRight);
-    stringGadget(801, 150, 10, 60, 20, t(556) + std::to_string(n), GfReadOnly);
-    setStringMaxLength(801, 6);
+    // Read-only: as wide as "Turntable 4" needs, never cut to a typing limit.
+    stringGadget(801, 150, 10, 100, 20, t(556) + std::to_string(n), GfReadOnly);
     textGadget(673, 10, 52, 130, 20, t(424), GfRight);
     textGadget(683, 222, 52, 100, 17, t(425));
     comboGadget(802, 150, 50, 60, 21, GfEditable);

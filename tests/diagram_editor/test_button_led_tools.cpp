@@ -93,6 +93,30 @@ TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
     EXPECT_TRUE(addressEntry(ObjektTypTaster, 5, 1, 7, 3));
 }
 
+TEST_F(ButtonLedTools, ALongNameFromTheFileSurvivesOkWhileTypingStopsAtSix) {
+    const std::string lang = "Ausfahrt frei";
+    TasterTabelle[5].name = lang;
+    LedTabelle[6].name = lang;
+    ButtonCell b;
+    b.x = 100, b.y = 100, b.taster = 5;
+    TasterZellenListe.assign(1, b);
+    TasterZellenSortierenPr();
+    LedCell l;
+    l.x = 300, l.y = 100, l.led = 6;
+    LedZellenListe.assign(1, l);
+    LedTabelle[6].zellenAnzahl = 1;
+    LedTabelle[6].ersteZelle = 0;
+    MausTreffer.TasterTeil = 1;
+    MausTreffer.LedTeil = 1;
+    EXPECT_EQ(buttonDialog(5, {}), 5);
+    EXPECT_EQ(TasterTabelle[5].name, lang);
+    EXPECT_EQ(ledDialog(6, {}), 6);
+    EXPECT_EQ(LedTabelle[6].name, lang);
+    // A name typed for a new push-button keeps to six characters.
+    EXPECT_EQ(buttonDialog(0, {{782, "7"}, {783, "Einfahrt"}}), 7);
+    EXPECT_EQ(TasterTabelle[7].name, "Einfah");
+}
+
 TEST_F(ButtonLedTools, RenumberingKeepsNameHoldTimePatternsAndGroup) {
     TasterDaten& d = TasterTabelle[12];
     d.name = "Ab";

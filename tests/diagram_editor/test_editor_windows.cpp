@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "desk/shared/desk_preferences.h"
 #include "desk/shared/settings_window.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/editor_windows.h"
@@ -82,6 +83,27 @@ TEST_F(EditorWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     loop();
     EXPECT_FALSE(plat::windowExists(kSettingsWindow));
     EXPECT_TRUE(exits_.empty());
+}
+
+// The desk keeps its saved-state switches and automatic-run values in a file of its own: the
+// editor's settings window shows them as that file holds them, and Apply leaves the file alone.
+TEST_F(EditorWindows, TheSettingsWindowShowsTheDesksOwnValuesAndApplyKeepsThem) {
+    const std::string deskFile = "RX_PREF_Zozuririd_Client_V3.pref";
+    const std::string before = editortest::readFile(deskFile);
+    ASSERT_NE(before.find("BlockSpeed = 90"), std::string::npos);
+    ASSERT_NE(before.find("[Ende]\r\nBlock = 1"), std::string::npos);
+    startIn(2);
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+    EXPECT_EQ(plat::gadgetText(424), "90");  // automatic run: block speed
+    EXPECT_EQ(plat::gadgetText(425), "26");  // automatic run: block speed step
+    EXPECT_EQ(plat::gadgetState(231), 1);    // saved state: blocks
+    EXPECT_EQ(Sprache, 2);                   // the editor's own language stays
+    wincheck::clickGadget(118);
+    loop();
+    EXPECT_EQ(editortest::readFile(deskFile), before);
+    EXPECT_EQ(AutofahrtBlockSpeed, 90);
 }
 
 }  // namespace

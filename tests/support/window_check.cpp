@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -208,6 +209,16 @@ QRect frameLines(QWidget* frame) {
     return r.height() > 12 ? r.adjusted(0, 6, 0, 0) : r;
 }
 
+// Where a frame's title text is drawn: on its top line, 9 pixels in (7 and a padding of 2);
+// empty for no title.
+QRect frameTitle(QWidget* frame) {
+    const auto* box = qobject_cast<QGroupBox*>(frame);
+    if (!box || box->title().isEmpty()) return QRect();
+    const QFontMetrics fm(box->font());
+    const QRect r = frame->geometry();
+    return QRect(r.x() + 9, r.y(), fm.horizontalAdvance(box->title()), std::min(fm.height(), r.height()));
+}
+
 bool isLine(const QRect& r) {
     return r.width() <= 3 || r.height() <= 3;
 }
@@ -396,7 +407,14 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                 QWidget* other = plat::gadgetWidget(o);
                 const bool otherFrame = plat::gadgetKind(o) == plat::GadgetKind::Frame;
                 const QRect drawn = otherFrame ? frameLines(other) : drawnRect(plat::gadgetKind(o), other);
-                if (!acrossLines(lines, drawn) || allowed(row, f, o)) continue;
+                if (allowed(row, f, o)) continue;
+                // Neighbouring frames may share a line, but no line may run through a title.
+                if (otherFrame && acrossLines(lines, frameTitle(other))) {
+                    out.push_back("the title of frame " + number(o) + " lies across the lines of frame " +
+                                  number(f));
+                    continue;
+                }
+                if (!acrossLines(lines, drawn)) continue;
                 // A frame inside another is held by it; two frames crossing each other are told
                 // once; frames drawn as lines (a pixel or two thick) may meet, and neighbours may
                 // share a line.
