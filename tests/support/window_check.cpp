@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
