@@ -2,7 +2,7 @@
 // seven-segment digits of the large digital clock and the station clock) with model time.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <string>
 
 #include "desk/clocks.h"
 #include "desk/globals.h"
@@ -10,6 +10,7 @@
 #include "desk/shell.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
+#include "support/budget.h"
 
 namespace {
 
@@ -35,27 +36,15 @@ void BM_ThreeClocks(benchmark::State& state) {
     }
     state.SetLabel("budget 2 ms");
 }
-BENCHMARK(BM_ThreeClocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-class BudgetReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            double ms = r.GetAdjustedRealTime();
-            if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
-            std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", r.benchmark_name().c_str(), ms, 2.0,
-                        ms < 2.0 ? "OK" : "OVER BUDGET");
-        }
-    }
-};
+BENCHMARK(BM_ThreeClocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    bench::initialize(argc, argv, 1.0);
+    bench::BudgetReporter reporter([](const std::string&) { return 2.0; });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

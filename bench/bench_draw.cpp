@@ -26,6 +26,7 @@
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "support/budget.h"
 #include "support/max_layout.h"
 
 namespace {
@@ -151,12 +152,14 @@ class BudgetReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const double ms = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1.0);
-            const std::string& n = r.benchmark_name();
+            const std::string& n = r.run_name.function_name;
             const double budget = n.find("ClearAndWholeDraw") != std::string::npos ? 25.0
                                   : n.find("OneBlock") != std::string::npos        ? 1.0
                                                                                    : 0.0;
-            figures.push_back({n, ms, budget});
+            if (r.error_occurred)
+                figures.push_back({r.benchmark_name(), -1, budget});
+            else if (bench::isFigure(r))
+                figures.push_back({bench::figureName(r), bench::milliseconds(r), budget});
         }
     }
 };
@@ -230,16 +233,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-draw") == 0) return firstDrawChild(argv[2]);
-    // Two seconds a benchmark unless the run asks for another time (CI's smoke run asks for a
-    // brief one): a whole draw takes tens of milliseconds, so two seconds average out the noise.
-    std::vector<char*> args(argv, argv + argc);
-    char defaultMinTime[] = "--benchmark_min_time=2";
-    if (std::none_of(args.begin(), args.end(),
-                     [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; }))
-        args.insert(args.begin() + 1, defaultMinTime);
-    int n = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
+    // Two seconds a benchmark unless the run asks for another time: a whole draw takes tens of
+    // milliseconds, so two seconds average out the noise.
+    bench::initialize(argc, argv, 2.0);
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -247,7 +243,9 @@ int main(int argc, char** argv) {
     const double cold = coldFirstDraw(argv[0], warm, cpu);
     std::printf("\n");
     for (const Figure& f : figures) {
-        if (f.budget > 0)
+        if (f.ms < 0)
+            std::printf("%-36s    failed   budget %5.1f ms   OVER BUDGET\n", f.name.c_str(), f.budget);
+        else if (f.budget > 0)
             std::printf("%-36s %9.3f ms   budget %5.1f ms   %s\n", f.name.c_str(), f.ms, f.budget,
                         f.ms < f.budget ? "OK" : "OVER BUDGET");
         else

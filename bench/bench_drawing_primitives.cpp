@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <cstdio>
 #include <string>
 
 #include "platform/fonts.h"
 #include "platform/image.h"
+#include "support/budget.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void BM_WholeDiagram(benchmark::State& state) {
     for (auto _ : state) wholePass();
     state.SetLabel("budget 50 ms");
 }
-BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond);
 
 void BM_OneBlockRedraw(benchmark::State& state) {
     setup();
@@ -97,15 +97,17 @@ void BM_OneBlockRedraw(benchmark::State& state) {
     plat::takeChangedRect(kImg);
     state.SetLabel("budget 1 ms");
 }
-BENCHMARK(BM_OneBlockRedraw)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_OneBlockRedraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::initialize(argc, argv, 1.0);
+    bench::BudgetReporter reporter(
+        [](const std::string& name) { return name == "BM_WholeDiagram" ? 50.0 : 1.0; });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -67,21 +67,6 @@ void BM_CellGridBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CellGridBuild)->Unit(benchmark::kMillisecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            const std::string n = r.benchmark_name();
-            const double budget = n.find("OpenThroughDesk") != std::string::npos ? 50.0
-                                  : n.find("LayoutLoad") != std::string::npos    ? 100.0
-                                                                                 : 0.0;
-            if (budget > 0) bench::printBudget(n, bench::milliseconds(r), budget);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +77,11 @@ int main(int argc, char** argv) {
     std::string counts;
     const bool full = maxLayoutCounts(counts);
     std::printf("maximum layout as read%s:\n%s", full ? "" : " (SHORT OF A TABLE'S MAXIMUM)", counts.c_str());
-    BudgetReporter reporter;
+    bench::BudgetReporter reporter([](const std::string& n) {
+        return n.find("OpenThroughDesk") != std::string::npos ? 50.0
+               : n.find("LayoutLoad") != std::string::npos    ? 100.0
+                                                              : 0.0;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bench::removeFolderOf(maxLayout());
     benchmark::Shutdown();

@@ -90,20 +90,6 @@ void BM_ServerLocoByte(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerLocoByte)->Unit(benchmark::kMicrosecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string n = r.benchmark_name();
-            const double budget = n.find("AllDue") != std::string::npos    ? 0.5
-                                  : n.find("NoneDue") != std::string::npos ? 0.01
-                                                                           : 0.2;
-            bench::printBudget(n, bench::milliseconds(r), budget);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +97,11 @@ int main(int argc, char** argv) {
     plat::initGui(argc, argv);
     plat::msCounterStart();
     benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    bench::BudgetReporter reporter([](const std::string& n) {
+        return n.find("AllDue") != std::string::npos    ? 0.5
+               : n.find("NoneDue") != std::string::npos ? 0.01
+                                                        : 0.2;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

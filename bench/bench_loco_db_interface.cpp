@@ -163,23 +163,27 @@ void BM_LokDbKcuBlockCompare(benchmark::State& state) {
 }
 BENCHMARK(BM_LokDbKcuBlockCompare)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
+// The idle thread's line is its share of one core; every other figure is a time.
+class InterfaceReporter : public bench::BudgetReporter {
   public:
+    InterfaceReporter()
+        : BudgetReporter([](const std::string& n) {
+              return n.find("Kcu") != std::string::npos ? kBlockBudgetMs : kByteBudgetMs;
+          }) {}
     void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> times;
         for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            if (r.error_occurred) {
-                std::printf("%-24s skipped: %s\n", name.c_str(), r.error_message.c_str());
-            } else if (name.find("IdleThreadCpu") != std::string::npos) {
+            if (r.run_name.function_name.find("IdleThreadCpu") == std::string::npos || r.error_occurred) {
+                times.push_back(r);
+            } else if (bench::isFigure(r)) {
                 const auto it = r.counters.find("cpu_percent");
                 const double percent = it != r.counters.end() ? double(it->second) : -1;
-                std::printf("%-24s %10.4f %%    budget %6.2f %% of one core   %s\n", name.c_str(), percent,
-                            kIdleBudgetPercent, percent < kIdleBudgetPercent ? "OK" : "OVER BUDGET");
-            } else {
-                bench::printBudget(name, bench::milliseconds(r),
-                                   name.find("Kcu") != std::string::npos ? kBlockBudgetMs : kByteBudgetMs);
+                std::printf("%-24s %10.4f %%    budget %6.2f %% of one core   %s\n",
+                            bench::figureName(r).c_str(), percent, kIdleBudgetPercent,
+                            percent < kIdleBudgetPercent ? "OK" : "OVER BUDGET");
             }
         }
+        printBudgets(times);
     }
 };
 
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    InterfaceReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

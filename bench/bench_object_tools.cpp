@@ -122,25 +122,15 @@ void BM_PlaceOneButton(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceOneButton)->Unit(benchmark::kMillisecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string n = r.benchmark_name();
-            const double budget = n.find("Search") != std::string::npos ? kSearchBudgetMs : kButtonBudgetMs;
-            bench::printBudget(n, bench::milliseconds(r), budget);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    bench::BudgetReporter reporter([](const std::string& n) {
+        return n.find("Search") != std::string::npos ? kSearchBudgetMs : kButtonBudgetMs;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     stopClockThread();

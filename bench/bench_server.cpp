@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
 
@@ -117,7 +118,7 @@ void BM_OneBusValue(benchmark::State& state) {
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("evaluated and drawn, budget 0.2 ms");
 }
-BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond);
 
 // A block's occupancy changes while signals follow blocks: every signal is walked for those
 // that protect the block, which then follow (and are drawn).
@@ -149,7 +150,7 @@ void BM_BlockChangeSignalsFollow(benchmark::State& state) {
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("block change, 800 signals walked, 4 follow, budget 0.2 ms");
 }
-BENCHMARK(BM_BlockChangeSignalsFollow)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BlockChangeSignalsFollow)->Unit(benchmark::kMicrosecond);
 
 void BM_FullBusImage(benchmark::State& state) {
     if (!setup()) {
@@ -169,7 +170,7 @@ void BM_FullBusImage(benchmark::State& state) {
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("9 x 112 values, budget 20 ms");
 }
-BENCHMARK(BM_FullBusImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FullBusImage)->Unit(benchmark::kMillisecond);
 
 // The worker idles (no server, no commands) with the maximum layout loaded. Measured over 2 s
 // instead of 10 s to keep the run short; the share of one core does not depend on the length.
@@ -209,13 +210,17 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWorkerCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
+// The idle worker's line is its share of one core; every other figure is a time.
+class ServerReporter : public bench::BudgetReporter {
   public:
+    ServerReporter() : BudgetReporter(budgetOf) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> times;
         for (const Run& r : runs) {
-            const std::string n = r.benchmark_name();
-            if (n.find("IdleWorker") != std::string::npos) {
+            if (r.run_name.function_name.find("IdleWorker") == std::string::npos || r.error_occurred) {
+                times.push_back(r);
+            } else if (bench::isFigure(r)) {
                 auto it = r.counters.find("cpu_percent");
                 auto ib = r.counters.find("base_percent");
                 const double pct = it == r.counters.end() ? -1 : static_cast<double>(it->second);
@@ -223,19 +228,19 @@ class BudgetReporter : public benchmark::ConsoleReporter {
                 // The whole process is measured; the line gives the total, the part without
                 // the worker is shown beside it.
                 std::printf("%-24s %10.3f %%    budget %6.1f %%    %s   (process without worker %.3f %%)\n",
-                            n.c_str(), pct, 2.0, pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET", base);
-                continue;
+                            bench::figureName(r).c_str(), pct, 2.0,
+                            pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET", base);
             }
-            double ms = r.GetAdjustedRealTime();
-            if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
-            if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
-            const double budget = n.find("FullBusImage") != std::string::npos               ? 20.0
-                                  : n.find("OneBusValue") != std::string::npos              ? 0.2
-                                  : n.find("BlockChangeSignalsFollow") != std::string::npos ? 0.2
-                                                                                            : 0.01;
-            std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", n.c_str(), ms, budget,
-                        ms < budget ? "OK" : "OVER BUDGET");
         }
+        printBudgets(times);
+    }
+
+  private:
+    static double budgetOf(const std::string& n) {
+        return n.find("FullBusImage") != std::string::npos               ? 20.0
+               : n.find("OneBusValue") != std::string::npos              ? 0.2
+               : n.find("BlockChangeSignalsFollow") != std::string::npos ? 0.2
+                                                                         : 0.01;
     }
 };
 
@@ -244,8 +249,8 @@ class BudgetReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    bench::initialize(argc, argv, 1.0);
+    ServerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -158,25 +158,15 @@ void BM_TypedCharacterChecked(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedCharacterChecked)->Unit(benchmark::kMicrosecond);
 
-class BudgetReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string n = r.benchmark_name();
-            const double budget = n.find("Typed") != std::string::npos ? kTypedBudgetMs : kShowBudgetMs;
-            bench::printBudget(n, bench::milliseconds(r), budget);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     plat::initGui(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BudgetReporter reporter;
+    bench::BudgetReporter reporter([](const std::string& n) {
+        return n.find("Typed") != std::string::npos ? kTypedBudgetMs : kShowBudgetMs;
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bench::stopAnsweringRequesters();

@@ -1,9 +1,13 @@
-// The budget line a benchmark prints after its run: its time per iteration in ms against the
-// budget its issue gives.
+// How a benchmark program starts and reports: its default minimum time, and the budget lines
+// it prints after its run (its time per iteration in ms against the budget its issue gives,
+// and how that time grows with the data). CI's smoke run fails on a line over a budget or a
+// limit, and on a run that failed.
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,16 +16,54 @@
 
 namespace bench {
 
-inline double milliseconds(const benchmark::BenchmarkReporter::Run& r) {
+// Google Benchmark's start, with `seconds` as every benchmark's minimum time unless the command
+// line names one (CI's smoke run asks for a brief one). A benchmark takes its time from here,
+// never from a MinTime of its own: that would win over the command line.
+inline void initialize(int argc, char** argv, double seconds) {
+    static std::string minTime;
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::strncmp(a, "--benchmark_min_time", 20) == 0; })) {
+        minTime = "--benchmark_min_time=" + std::to_string(seconds);
+        args.insert(args.begin() + (args.empty() ? 0 : 1), minTime.data());
+    }
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+}
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+inline double milliseconds(const Run& r) {
     double ms = r.GetAdjustedRealTime();
     if (r.time_unit == benchmark::kMicrosecond) ms *= 1e-3;
     if (r.time_unit == benchmark::kNanosecond) ms *= 1e-6;
+    if (r.time_unit == benchmark::kSecond) ms *= 1e3;
     return ms;
+}
+
+// Whether a run is the figure its benchmark is judged by: a single run, or with repetitions
+// their median. Each repetition and the other aggregates (mean, deviation, ...) are not.
+inline bool isFigure(const Run& r) {
+    if (r.error_occurred) return false;
+    if (r.run_type == Run::RT_Aggregate) return r.aggregate_name == "median";
+    return r.repetitions <= 1;
+}
+
+// The benchmark's name without the aggregate's suffix, marked when it is a median.
+inline std::string figureName(const Run& r) {
+    return r.run_name.str() + (r.run_type == Run::RT_Aggregate ? " (median)" : "");
 }
 
 inline void printBudget(const std::string& name, double ms, double budget) {
     std::printf("%-24s %10.4f ms   budget %6.2f ms   %s\n", name.c_str(), ms, budget,
                 ms < budget ? "OK" : "OVER BUDGET");
+}
+
+// A run that failed has no figure: it counts as over its budget.
+inline void printFailed(const std::string& name, const std::string& why) {
+    std::printf("%-24s     failed   %s   OVER BUDGET\n", name.c_str(), why.c_str());
 }
 
 // How the time grows from a size to eight times that size: the ratio against its limit (a
@@ -32,9 +74,36 @@ inline void printGrowth(const std::string& name, double fullMs, double eighthMs,
                 ratio < limit ? "OK" : "OVER LIMIT");
 }
 
-// For benchmarks run at two sizes, labelled "<what> full" and "<what> eighth": each full run
-// against its budget (`budgetOf(what)`), and its growth from the eighth against `limit`. The
-// eighth must run first.
+// The budget line of each figure (`budgetOf` its name gives the budget, 0 for none), and a
+// failed line for each run that failed.
+class BudgetReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit BudgetReporter(std::function<double(const std::string&)> budgetOf)
+        : budgetOf_(std::move(budgetOf)) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        printBudgets(runs);
+    }
+
+  protected:
+    void printBudgets(const std::vector<Run>& runs) const {
+        for (const Run& r : runs) {
+            if (r.error_occurred) {
+                printFailed(r.benchmark_name(), r.error_message);
+            } else if (isFigure(r)) {
+                const double budget = budgetOf_(r.run_name.str());
+                if (budget > 0) printBudget(figureName(r), milliseconds(r), budget);
+            }
+        }
+    }
+
+  private:
+    std::function<double(const std::string&)> budgetOf_;
+};
+
+// For benchmarks run at two sizes, labelled "<what> full" and "<what> eighth": each full figure
+// against its budget (`budgetOf(what)`), and its growth from the eighth against `limit`, as
+// soon as both sizes have their figure (in either order).
 class GrowthReporter : public benchmark::ConsoleReporter {
   public:
     GrowthReporter(std::function<double(const std::string&)> budgetOf, double limit)
@@ -42,25 +111,32 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred) continue;
+            if (r.error_occurred) {
+                printFailed(r.benchmark_name(), r.error_message);
+                continue;
+            }
+            if (!isFigure(r)) continue;
             const std::string& label = r.report_label;
             const size_t space = label.rfind(' ');
             if (space == std::string::npos) continue;
             const std::string what = label.substr(0, space);
+            const bool full = label.compare(space + 1, std::string::npos, "full") == 0;
             const double ms = milliseconds(r);
-            if (label.compare(space + 1, std::string::npos, "full") != 0) {
-                eighth_[what] = ms;
-                continue;
-            }
-            printBudget(what, ms, budgetOf_(what));
-            if (eighth_.count(what)) printGrowth(what + " growth", ms, eighth_[what], limit_);
+            Sizes& s = sizes_[what];
+            (full ? s.full : s.eighth) = ms;
+            if (full) printBudget(what, ms, budgetOf_(what));
+            if (s.full >= 0 && s.eighth >= 0) printGrowth(what + " growth", s.full, s.eighth, limit_);
         }
     }
 
   private:
+    struct Sizes {
+        double full = -1;
+        double eighth = -1;
+    };
     std::function<double(const std::string&)> budgetOf_;
     double limit_;
-    std::map<std::string, double> eighth_;
+    std::map<std::string, Sizes> sizes_;
 };
 
 }  // namespace bench
