@@ -27,10 +27,21 @@ phase "optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXV_TESTS=OFF -DRXV_WERROR=ON "${lld[@]}"
 cmake --build build/release -j "$jobs"
 phase "benchmarks"
+# Each benchmark prints its figures against their budgets and growth limits. One that fails, or
+# prints a line over a budget or limit, is run once more (a busy machine can slow one run) and
+# fails the run when it does so again.
+build/release/bench/check_budget_lines
+over='OVER BUDGET|OVER LIMIT|GROWS TOO FAST|ERROR OCCURRED'
+out=build/release/bench-smoke.out
+smoke() {
+  "$1" --benchmark_min_time=0.05 | tee "$out" && ! grep -qE "$over" "$out"
+}
 for b in build/release/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.05 || { echo "benchmark $(basename "$b") failed"; exit 1; }
+  smoke "$b" && continue
+  echo "== $(basename "$b") once more"
+  smoke "$b" || { echo "benchmark $(basename "$b") failed or is over:"; grep -E "$over" "$out" || true; exit 1; }
 done
 
 # The fuzz targets need clang's libFuzzer; the tests share its libraries, which carry the
