@@ -25,6 +25,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/printing.h"
+#include "platform/text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
@@ -1234,6 +1235,7 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
                          title("com ports", 13, "Einstellungen", "Settings"),
                          tab("com ports", 117, 0, "Bus", "Bus"),
                          tab("com ports", 117, 1, "Com-Ports", "COM ports"),
+                         gadget("com ports", 168, "Com-Port 3", "COM port 3"),
                      });
 
     std::filesystem::current_path(old);
@@ -1345,9 +1347,19 @@ class DurmaletWindows : public Durmalet {
                         .opens(programming(1))
                         .then(click(1255))
                         .afterClosing(noInterface));
+        // Stored values of a usual mapping (each output on a function of its own), so that the
+        // grid shows its marks.
+        const auto storedMapping = [] {
+            int first = 0;
+            while (first < plat::countGadgetItems(1264) && plat::gadgetItemText(1264, first) != "Par 061")
+                ++first;
+            for (int i = 0; i < 14 && first + i < plat::countGadgetItems(1264); ++i)
+                plat::setGadgetItemText(1264, first + i, plat::zeroPad(1 << (i % 8), 3), 2);
+        };
         r.push_back(WindowOpening("function assignment", 27)
                         .opens(programming(1))
                         .then(click(1255))
+                        .then(storedMapping)
                         .then(click(1269))
                         .afterClosing([] { wincheck::closeBox(26); })
                         .afterClosing(noInterface));
