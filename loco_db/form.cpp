@@ -269,8 +269,8 @@ void FormularGadgetsErstellenPr() {
     plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
     // Each value field is wide enough to show its digit inside the field's frame and margins.
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 12 + 60 * i, 536, 38, 127 + i);
-        plat::stringGadget(1039 + i, 52 + 60 * i, 536, 20, 20, "", plat::GfNumeric);
+        label(1117 + i, 11 + 60 * i, 536, 40, 127 + i);
+        plat::stringGadget(1039 + i, 52 + 60 * i, 536, 18, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);

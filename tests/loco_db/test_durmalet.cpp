@@ -103,6 +103,10 @@ class Durmalet : public ::testing::Test {
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
         LokAngezeigt = 0;
+        // As in a new process: the form starts in the first system's layout, whatever an
+        // earlier test chose.
+        AktuellesDecoderSystem = 0;
+        SystemArt = 1;
         lokDbEnded = false;
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
@@ -1285,6 +1289,13 @@ class DurmaletWindows : public Durmalet {
                 plat::setGadgetState(1003, s);
                 FormularEreignisPr(1003, plat::EtComboSelect);
             });
+        // Back in the SX1 layout with the four values at their widest digits.
+        systems.push_back([] {
+            plat::setGadgetState(1003, 0);
+            FormularEreignisPr(1003, plat::EtComboSelect);
+            for (int i = 0; i < 4; ++i)
+                plat::setGadgetText(1039 + i, i < 2 ? "7" : std::to_string(4 - 2 * (i - 2)));
+        });
         std::vector<WindowOpening> r;
         r.push_back(WindowOpening("form", kLokDbFenster)
                         .stays()
