@@ -273,6 +273,9 @@ bool launcherReinitialise() {
     if (!plat::useGadgetList(kHauptFenster)) return false;
     if (!plat::imageExists(kHintergrundBild)) loadJpegImage(kHintergrundBild, kHintergrundDatei);
     plat::imageGadget(kHintergrundGadget, 0, 0, 750, 407, kHintergrundBild);
+    // The window's 450 pixels held the menu bar, the picture and the status bar: the client
+    // area below the menu is as high as the picture and the status bar, with no band between.
+    plat::resizeWindow(kHauptFenster, -1, 407 + plat::statusBarHeight(kStatusLeiste));
     return launcherFromPanelPoint();
 }
 

@@ -87,7 +87,7 @@ void portTab() {
         const int y = 40 + 34 * (n - 1);
         const std::string nr = std::to_string(n);
         const ComPortDaten& c = ComPortTabelle[n];
-        plat::checkBoxGadget(165 + n, kUseX, y, kTypeX - kUseX - 4, 18, "Com-Port " + nr);
+        plat::checkBoxGadget(165 + n, kUseX, y, kTypeX - kUseX - 4, 18, setupText(82) + " " + nr);
         plat::setGadgetState(165 + n, c.used ? 1 : 0);
         plat::setGadgetToolTip(165 + n, setupText(82) + " " + nr + setupText(83));
         plat::comboGadget(194 + n, kTypeX, y, kTypeWidth, 21);

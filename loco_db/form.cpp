@@ -1,7 +1,10 @@
 // The record form of window 20: its gadgets, showing and clearing a loco, the layout per
 // decoder system, picture and sound, browsing, finding and renaming, and the field checks.
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -264,9 +267,10 @@ void FormularGadgetsErstellenPr() {
 
     // SX1 programming, in the same place.
     plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
+    // Each value field is wide enough to show its digit inside the field's frame and margins.
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 10 + 58 * i, 536, 44, 127 + i);
-        plat::stringGadget(1039 + i, 56 + 58 * i, 536, 16, 20, "", plat::GfNumeric);
+        label(1117 + i, 11 + 60 * i, 536, 40, 127 + i);
+        plat::stringGadget(1039 + i, 52 + 60 * i, 536, 18, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);
@@ -325,10 +329,14 @@ void FormularGadgetsErstellenPr() {
     const int leftRows[][2] = {{1096, 182}, {1097, 206}, {1100, 254}, {1101, 278},
                                {1102, 326}, {1105, 350}, {1107, 374}, {1108, 398}};
     for (const auto& r : leftRows) label(r[0], 5, r[1], 115, r[0] - 990);
-    // The era's caption takes two lines; the second halves of the top speed and the timer
+    // The era's caption is one line of two labels ("Bahn-" "Epoche"): the first ends where the
+    // second begins, the second ends about where the other captions end (a few pixels of room
+    // keep its font from being shrunk). The second halves of the top speed and the timer
     // correction stand right of their fields, where the unit goes.
-    plat::textGadget(1098, 5, 230 - 8, 115, 16, lokDbText(108), plat::GfRight);
-    plat::textGadget(1099, 5, 230 + 8, 115, 16, lokDbText(109), plat::GfRight);
+    const QString era = QString::fromStdString(lokDbText(109));
+    const int eraWidth = std::min(115, QFontMetrics(QGuiApplication::font()).horizontalAdvance(era) + 4);
+    plat::textGadget(1098, 5, 230, 115 - eraWidth, 20, lokDbText(108), plat::GfRight);
+    plat::textGadget(1099, 5 + 115 - eraWidth, 230, eraWidth, 20, lokDbText(109));
     label(1104, 190, 326, 34, 114, 0);
     label(1103, 224, 326, 58, 113, 0);
     label(1106, 190, 350, 90, 116, 0);

@@ -75,6 +75,21 @@ TEST_F(LauncherWindows, LanguagesOfferedOnlyWithTheirFile) {
     EXPECT_EQ(messagesContaining("Language file not found"), 0);
 }
 
+// The background picture fills the client area down to the status bar, which shows the status
+// text; so it stays after a language change.
+TEST_F(LauncherWindows, ThePictureReachesTheStatusBar) {
+    startIn(1);
+    for (int language : {1, 2}) {
+        if (language != Sprache) chooseMenu(language);
+        ASSERT_EQ(Sprache, language);
+        EXPECT_EQ(plat::gadgetWidth(kHintergrundGadget), plat::windowWidth(kHauptFenster));
+        EXPECT_EQ(plat::gadgetY(kHintergrundGadget) + plat::gadgetHeight(kHintergrundGadget),
+                  plat::windowHeight(kHauptFenster) - plat::statusBarHeight(kStatusLeiste))
+            << language;
+        EXPECT_NE(plat::statusBarText(kStatusLeiste, 2).find(languageFileText(115)), std::string::npos);
+    }
+}
+
 TEST_F(LauncherWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     startIn(1);
     clickButton(11);

@@ -25,6 +25,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/printing.h"
+#include "platform/text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
@@ -102,6 +103,10 @@ class Durmalet : public ::testing::Test {
         LokDbDateiName = locodb::kFileName;
         LokDbListe.clear();
         LokAngezeigt = 0;
+        // As in a new process: the form starts in the first system's layout, whatever an
+        // earlier test chose.
+        AktuellesDecoderSystem = 0;
+        SystemArt = 1;
         lokDbEnded = false;
         ASSERT_TRUE(lokDbStartUp(argument));
         guitest::settle();
@@ -1234,6 +1239,7 @@ TEST(DurmaletTexts, WindowTextsMeanWhatTheyAreFor) {
                          title("com ports", 13, "Einstellungen", "Settings"),
                          tab("com ports", 117, 0, "Bus", "Bus"),
                          tab("com ports", 117, 1, "Com-Ports", "COM ports"),
+                         gadget("com ports", 168, "Com-Port 3", "COM port 3"),
                      });
 
     std::filesystem::current_path(old);
@@ -1283,6 +1289,13 @@ class DurmaletWindows : public Durmalet {
                 plat::setGadgetState(1003, s);
                 FormularEreignisPr(1003, plat::EtComboSelect);
             });
+        // Back in the SX1 layout with the four values at their widest digits.
+        systems.push_back([] {
+            plat::setGadgetState(1003, 0);
+            FormularEreignisPr(1003, plat::EtComboSelect);
+            for (int i = 0; i < 4; ++i)
+                plat::setGadgetText(1039 + i, i < 2 ? "7" : std::to_string(4 - 2 * (i - 2)));
+        });
         std::vector<WindowOpening> r;
         r.push_back(WindowOpening("form", kLokDbFenster)
                         .stays()
@@ -1345,9 +1358,19 @@ class DurmaletWindows : public Durmalet {
                         .opens(programming(1))
                         .then(click(1255))
                         .afterClosing(noInterface));
+        // Stored values of a usual mapping (each output on a function of its own), so that the
+        // grid shows its marks.
+        const auto storedMapping = [] {
+            int first = 0;
+            while (first < plat::countGadgetItems(1264) && plat::gadgetItemText(1264, first) != "Par 061")
+                ++first;
+            for (int i = 0; i < 14 && first + i < plat::countGadgetItems(1264); ++i)
+                plat::setGadgetItemText(1264, first + i, plat::zeroPad(1 << (i % 8), 3), 2);
+        };
         r.push_back(WindowOpening("function assignment", 27)
                         .opens(programming(1))
                         .then(click(1255))
+                        .then(storedMapping)
                         .then(click(1269))
                         .afterClosing([] { wincheck::closeBox(26); })
                         .afterClosing(noInterface));
