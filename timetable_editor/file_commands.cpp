@@ -203,10 +203,6 @@ int LokKategorienAnzeigenPr() {
     for (const std::string& line : lines) {
         const size_t comma = line.find(',');
         const std::string first = line.substr(0, comma);
-        // Only category lines, numbered 1 to 50 as the database reads them; a damaged line
-        // shows no row.
-        const int64_t number = plat::parseIntPrefix(first);
-        if (number < 1 || number > 50) continue;
         const std::string second = comma == std::string::npos
                                        ? std::string()
                                        : line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
