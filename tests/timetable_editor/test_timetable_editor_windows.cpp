@@ -32,8 +32,8 @@ class TimetableEditorWindows : public ::testing::Test {
         folder_ = mkdtemp(tmpl.data());
         std::filesystem::copy(std::string(RXV_SOURCE_DIR) + "/data", folder_,
                               std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(RXV_FIXTURES_DIR) + "/loco_categories.dat",
-                                   folder_ + "/LokKategorien.dat");
+        std::ofstream(folder_ + "/LokKategorien.dat", std::ios::binary)
+            << " 01, Dampflok\r\n 02, Diesellok\r\n 21, Triebwagen\r\n 50, Letzte\r\n";
         std::filesystem::current_path(folder_);
         plat::setBaseFolder(folder_);
         // The shared preferences load the sample timetable at start.
