@@ -86,12 +86,12 @@ QFont baseFontOf(QWidget* w) {
 }
 
 // The width push button `b` needs to show its caption whole in its program's font, with the
-// style's margin between caption and frame.
+// style's margin between caption and frame on each side.
 int buttonWidthNeeded(QPushButton* b) {
     QStyleOptionButton opt;
     opt.initFrom(b);
-    const int margins = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b) +
-                        2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+    const int margins = 2 * (b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b) +
+                             b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b));
     const int iconW = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
     return QFontMetrics(baseFontOf(b)).horizontalAdvance(shownText(b->text())) + iconW + margins;
 }
