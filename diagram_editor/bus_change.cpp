@@ -10,6 +10,7 @@
 #include "layout/diagram_writer.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 
 namespace {
@@ -135,6 +136,7 @@ void BusWechselFensterPr(int32_t art) {
     plat::comboGadget(kVon, 126, 79, 60, 21, plat::GfEditable);
     plat::comboGadget(kBis, 126, 105, 60, 21, plat::GfEditable);
     plat::buttonGadget(kKnopf, 70, 140, 80, 26, T(657));
+    plat::fitButtonRow({kKnopf}, 10, 210);
     for (int b = 0; b <= 8; ++b) {
         plat::addGadgetItem(kAlterBus, -1, std::to_string(b));
         plat::addGadgetItem(kNeuerBus, -1, std::to_string(b));

@@ -12,6 +12,7 @@
 #include "layout/draw_settings.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 
 int32_t EditModus = 0;
@@ -316,6 +317,7 @@ void WeichenPaletteOeffnenPr() {
     if (!plat::windowExists(kWeichenPalette)) return;
     plat::useGadgetList(kWeichenPalette);
     plat::buttonGadget(733, 35, 194, 60, 25, T(205));
+    plat::fitButtonRow({733}, 10, 123);  // centred below the pictures
     plat::createToolBar(kWeichenToolbar, kWeichenPalette, 26, 25);
     plat::setToolBarWrap(kWeichenToolbar);
     plat::setToolBarTight(kWeichenToolbar);
@@ -336,6 +338,7 @@ void SignalPaletteOeffnenPr() {
     if (!plat::windowExists(kSignalPalette)) return;
     plat::useGadgetList(kSignalPalette);
     plat::buttonGadget(781, 58, 304, 60, 25, T(205));
+    plat::fitButtonRow({781}, 10, 170);
     plat::createToolBar(kSignalToolbar, kSignalPalette, 38, 36);
     plat::setToolBarWrap(kSignalToolbar);
     plat::setToolBarTight(kSignalToolbar);

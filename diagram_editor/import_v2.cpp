@@ -15,6 +15,7 @@
 #include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -511,6 +512,8 @@ int GleisbildV2OptionenPr() {
     }
     plat::buttonGadget(367, 90, 210, 60, 26, t(121));
     plat::buttonGadget(366, 150, 210, 60, 26, t(124));
+    // The pair stays centred in the window, with its margins.
+    plat::fitButtonRow({367, 366}, 10, 290);
 
     int ergebnis = -1;
     while (ergebnis < 0) {

@@ -358,8 +358,10 @@ void oeffnen(ListenArt& a) {
         return;
     markWindowOpen(a.fenster);
     plat::useGadgetList(a.fenster);
-    plat::listViewGadget(a.gadget, 0, 0, a.listenBreite, 280, a.fenster == kBlockListeFenster ? T(143) : "  ",
-                         1, plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
+    // A list a little wider than its window would hide its right frame and scroll bar.
+    plat::listViewGadget(a.gadget, 0, 0, std::min(a.listenBreite, plat::windowWidth(a.fenster)), 280,
+                         a.fenster == kBlockListeFenster ? T(143) : "  ", 1,
+                         plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
     headerBilderAnlegen();
     for (size_t i = 0; i < a.spalten.size(); ++i) {
         const int spalte = static_cast<int>(i) + 1;

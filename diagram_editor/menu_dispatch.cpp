@@ -18,6 +18,19 @@
 
 namespace {
 
+// The settings window shows the desk's own workspace values too (its end and autoload switches,
+// the Ctrl keys, the automatic run). The editor never writes the desk's file, so a change made
+// here would be lost: they are shown for reference and cannot be changed.
+constexpr int kDeskOwnSettings[] = {231, 232, 233, 234, 235, 236, 237, 255, 238, 230,
+                                    239, 240, 241, 242, 246, 243, 244, 256, 245, 414,
+                                    415, 420, 421, 422, 423, 424, 425, 426, 427, 428};
+
+void openSettingsWindow() {
+    SchnittstellenFensterPr(kEditorFenster);
+    if (!plat::windowExists(kSettingsWindow)) return;
+    for (int g : kDeskOwnSettings) plat::disableGadget(g, true);
+}
+
 void openHelp() {
     pressTool(16);
     openProgramHelp(4, Sprache);
@@ -117,7 +130,7 @@ bool fileAndView(int32_t n) {
             GleisbildV2ImportierenPr();
             return true;
         case 27:
-            SchnittstellenFensterPr(kEditorFenster);
+            openSettingsWindow();
             return true;
         case 29:
         case 30:

@@ -1,6 +1,8 @@
 // What a gadget's given size means beside its caption and font: a combo box's given height is
 // that of its open list (the closed box is one line), and a caption is set in a font small
 // enough to show it whole, since the stand-in faces do not measure as the original ones did.
+#include "platform/gui_fit.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +79,40 @@ bool fits(QWidget* w, GadgetKind kind, const QFont& f) {
     return true;
 }
 
+// The font a gadget's caption is meant to show in: the program's, before any fitting.
+QFont baseFontOf(QWidget* w) {
+    return w->property(kBaseFontProp).isValid() ? w->property(kBaseFontProp).value<QFont>()
+                                                : (w->parentWidget() ? w->parentWidget()->font() : w->font());
+}
+
+// The width push button `b` needs to show its caption whole in its program's font, with the
+// style's margin between caption and frame on each side.
+int buttonWidthNeeded(QPushButton* b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const int margins = 2 * (b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b) +
+                             b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b));
+    const int iconW = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+    return QFontMetrics(baseFontOf(b)).horizontalAdvance(shownText(b->text())) + iconW + margins;
+}
+
+// The widths of a row of buttons in `room` pixels (see fitButtonRow); empty: as given.
+std::vector<int> buttonRowWidths(const std::vector<int>& given, const std::vector<int>& need, int room) {
+    bool fitting = true;
+    for (size_t i = 0; i < need.size(); ++i) fitting = fitting && need[i] <= given[i];
+    if (fitting || need.empty()) return {};
+    const int n = static_cast<int>(need.size());
+    const int widest =
+        std::max(*std::max_element(need.begin(), need.end()), *std::max_element(given.begin(), given.end()));
+    if (widest * n <= room) return std::vector<int>(need.size(), widest);
+    int sum = 0;
+    for (int w : need) sum += w;
+    if (sum > room) return {};
+    std::vector<int> out(need);
+    for (int i = 0; i < n; ++i) out[i] += (room - sum) / n + (i < (room - sum) % n ? 1 : 0);
+    return out;
+}
+
 QString captionOf(QWidget* w, GadgetKind kind) {
     if (kind == GadgetKind::Text) return static_cast<QLabel*>(w)->text();
     if (kind == GadgetKind::Frame) return static_cast<QGroupBox*>(w)->title();
@@ -84,9 +120,7 @@ QString captionOf(QWidget* w, GadgetKind kind) {
 }
 
 void fitCaption(QWidget* w, GadgetKind kind) {
-    QFont base = w->property(kBaseFontProp).isValid()
-                     ? w->property(kBaseFontProp).value<QFont>()
-                     : (w->parentWidget() ? w->parentWidget()->font() : w->font());
+    QFont base = baseFontOf(w);
     if (captionOf(w, kind).isEmpty() || w->width() <= 0) {
         if (w->font() != base) w->setFont(base);
         return;
@@ -141,3 +175,35 @@ void setBaseFont(const GadgetRec& g, QWidget* w, const QFont& font) {
 }
 
 }  // namespace plat::gui
+
+namespace plat {
+
+void fitButtonRow(const std::vector<int>& buttons, int left, int right) {
+    if (!isGuiThread()) return;
+    std::vector<int> given, need;
+    for (int nr : buttons) {
+        const gui::GadgetPtr g = gui::findGadget(nr);
+        QWidget* w = g ? g->widget.data() : nullptr;
+        if (!w || g->kind != GadgetKind::Button) return;
+        given.push_back(w->width());
+        need.push_back(gui::buttonWidthNeeded(static_cast<QPushButton*>(w)));
+    }
+    const std::vector<int> widths = gui::buttonRowWidths(given, need, right - left);
+    if (widths.empty()) return;
+    int total = 0;
+    for (int w : widths) total += w;
+    int x = left + (right - left - total) / 2;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        resizeGadget(buttons[i], x, -1, widths[i], -1);
+        x += widths[i];
+    }
+}
+
+bool captionSqueezed(QWidget* gadget) {
+    if (!gadget) return false;
+    if (QFontInfo(gadget->font()).pixelSize() < QFontInfo(gui::baseFontOf(gadget)).pixelSize()) return true;
+    auto* b = qobject_cast<QPushButton*>(gadget);
+    return b && !b->text().isEmpty() && gui::buttonWidthNeeded(b) > b->width();
+}
+
+}  // namespace plat

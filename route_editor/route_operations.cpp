@@ -262,7 +262,10 @@ void FahrstrasseKopierenPr(int step) {
             return;
         plat::useGadgetList(kKopierFenster);
         plat::textGadget(1454, 10, 10, 110, 20, fsText(28));
-        plat::stringGadget(kGadQuelle, 130, 10, 30, 20, plat::gadgetText(kGadFahrstrasse), plat::GfNumeric);
+        // The route box shows the number, a comma and the name: the source field takes the number.
+        const int64_t shown = plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse));
+        plat::stringGadget(kGadQuelle, 130, 10, 30, 20, shown > 0 ? std::to_string(shown) : "",
+                           plat::GfNumeric);
         plat::setStringMaxLength(kGadQuelle, 3);
         plat::textGadget(1455, 10, 40, 110, 20, fsText(29));
         plat::stringGadget(kGadZiel, 130, 40, 30, 20, "", plat::GfNumeric);

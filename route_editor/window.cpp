@@ -16,6 +16,7 @@
 #include "layout/route_reader.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/sketch.h"
@@ -168,6 +169,7 @@ void FahrstrasseGadgetsErstellenPr(int width, int) {
         plat::buttonGadget(buttons[i], 10 + 70 * i, 543, 70, 34, fsText(56 + 2 * i));
         tooltip(buttons[i], 57 + 2 * i);
     }
+    plat::fitButtonRow(std::vector<int>(buttons, buttons + 4), 10, 10 + 70 * 4);
     plat::buttonGadget(kGadSortieren, 420, 543, 70, 34, fsText(64));
     tooltip(kGadSortieren, 65);
     plat::buttonGadget(kGadEnde, 720, 543, 70, 34, fsText(66));

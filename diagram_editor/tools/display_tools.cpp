@@ -13,6 +13,7 @@
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/image.h"
 
 using objtools::askYesNo;
@@ -322,6 +323,7 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         objtools::tip(821, 672, 673);
         buttonGadget(822, 210, 190, 90, 24, t(674));
         objtools::tip(822, 674, 675);
+        fitButtonRow({820, 821, 822}, 20, 310);  // inside the colour frame
         buttonGadget(829, 75, 258, 90, 24, t(121), GfDefault);
         objtools::tip(829, 121, 676);
         buttonGadget(830, 165, 258, 90, 24, t(124));

@@ -2,6 +2,7 @@
 // band as a new block with its label and arrow placed at once and saving it, renumbering, the
 // delete window, removing blocks, moving, copying and the step-through.
 
+#include <QLabel>
 #include <QTimer>
 #include <array>
 
@@ -342,13 +343,21 @@ TEST_F(BlockTools, DeleteWindowTakesOneSegmentOrTheWholeBlock) {
         false);
     EXPECT_EQ(GleisbildZellenTabelle[25][20].nummer, 6);
 
-    // A one-segment block offers only the whole block.
+    // A one-segment block offers only the whole block. The window names it as a sentence.
     MausTreffer.Block = 8;
     MausTreffer.BlockSegment = 1;
+    BlockTabelle[8].kuerzel = "EW";
     bool einzeln = true;
-    script({[&] { einzeln = plat::gadgetExists(438); }, [] { clickGadget(436); }});
+    QStringList zeilen;
+    script({[&] {
+                einzeln = plat::gadgetExists(438);
+                for (const QLabel* l : plat::windowWidget(30)->findChildren<QLabel*>()) zeilen << l->text();
+            },
+            [] { clickGadget(436); }});
     BlockLoeschenPr(0);
     EXPECT_FALSE(einzeln);
+    EXPECT_TRUE(zeilen.contains(QString::fromStdString(T(146) + " 8 (EW) " + T(147))))
+        << zeilen.join('|').toStdString();
     EXPECT_EQ(BlockTabelle[8].segmentAnzahl, 0);
     EXPECT_EQ(GleisbildZellenTabelle[65][20].nummer, 0);
 }

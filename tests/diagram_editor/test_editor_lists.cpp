@@ -198,6 +198,39 @@ TEST_F(EditorListWindows, BlockListSortsByHeaderClicksWithAscendingTies) {
     EXPECT_NE(plat::imagePixel(kDiagrammBild, 2050, 400), 0xFF);
 }
 
+// The block and turnout lists hold more columns than their windows show: each list lies inside
+// its window, so its frame and scroll bar show, and scrolled to its end (by clicks on the scroll
+// bar, as a user scrolls) it shows every title whole, the turnouts' "Zellen" among them.
+TEST_F(EditorListWindows, WideListsLieInsideTheirWindowsAndScrollToEveryTitle) {
+    const struct {
+        void (*open)(int8_t);
+        int window, gadget;
+    } lists[] = {{&WeicheListeFensterPr, kWeicheListeFenster, 844},
+                 {&BlockListeFensterPr, kBlockListeFenster, 842}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.window);
+        l.open(1);
+        loop();
+        QTreeWidget* t = tree(l.gadget);
+        ASSERT_NE(t, nullptr);
+        EXPECT_LE(t->geometry().right(), plat::windowClientWidget(l.window)->width() - 1);
+        QScrollBar* bar = t->horizontalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(bar->width() - 24, bar->height() / 2));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        const QHeaderView* h = t->header();
+        for (int c = h->count() - 3; c < h->count(); ++c) {
+            EXPECT_GE(h->sectionViewportPosition(c), 0) << c;
+            EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), h->viewport()->width()) << c;
+            EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << c;
+        }
+        plat::closeWindow(l.window);
+        loop();
+    }
+}
+
 // A list window opened again numbers its header pictures from 0 again, so the first click
 // on the number column still sorts descending.
 TEST_F(EditorListWindows, ReopenedListSortsDescendingOnFirstClick) {

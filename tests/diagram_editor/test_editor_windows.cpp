@@ -1,5 +1,7 @@
 // Every window of the track-diagram editor as a user sees it, in German and English, with the
 // sample layout open; Esc in the settings window closes it without taking its values.
+#include <QTabWidget>
+#include <QTest>
 #include <fstream>
 #include <iostream>
 
@@ -28,6 +30,7 @@ class EditorWindows : public EditorTest {
     wincheck::Program program() {
         wincheck::Program p;
         p.name = "diagram_editor";
+        p.buttonsInWindowFont = true;
         p.mainWindow = kEditorFenster;
         p.runUntil =
             wincheck::loopUntil([](int ms) { editorLoopStep(ms); }, [] { return editorEnded.load(); });
@@ -85,8 +88,19 @@ TEST_F(EditorWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     EXPECT_TRUE(exits_.empty());
 }
 
-// The desk keeps its saved-state switches and automatic-run values in a file of its own: the
-// editor's settings window shows them as that file holds them, and Apply leaves the file alone.
+// The tab of the settings window that holds `gadget`, chosen as a user chooses it.
+void showTabOf(int gadget) {
+    auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(wincheck::kSettingsPanel));
+    QWidget* w = plat::gadgetWidget(gadget);
+    ASSERT_TRUE(tabs && w);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(w)) wincheck::chooseTab(wincheck::kSettingsPanel, i);
+    ASSERT_TRUE(w->isVisible());
+}
+
+// The desk keeps its saved-state switches and automatic-run values in a file of its own, which
+// the editor never writes: the editor's settings window shows them as that file holds them,
+// greyed, so a user cannot change what would not be kept; Apply leaves the file alone.
 TEST_F(EditorWindows, TheSettingsWindowShowsTheDesksOwnValuesAndApplyKeepsThem) {
     const std::string deskFile = "RX_PREF_Zozuririd_Client_V3.pref";
     const std::string before = editortest::readFile(deskFile);
@@ -100,6 +114,20 @@ TEST_F(EditorWindows, TheSettingsWindowShowsTheDesksOwnValuesAndApplyKeepsThem) 
     EXPECT_EQ(plat::gadgetText(425), "26");  // automatic run: block speed step
     EXPECT_EQ(plat::gadgetState(231), 1);    // saved state: blocks
     EXPECT_EQ(Sprache, 2);                   // the editor's own language stays
+    for (int desks : {231, 239, 414, 424, 427}) {
+        SCOPED_TRACE(desks);
+        showTabOf(desks);
+        const std::string text = plat::gadgetText(desks);
+        const int state = plat::gadgetState(desks);
+        EXPECT_FALSE(plat::gadgetWidget(desks)->isEnabled());
+        wincheck::clickGadget(desks);
+        QTest::keyClicks(plat::gadgetWidget(desks), "7");
+        loop();
+        EXPECT_EQ(plat::gadgetState(desks), state);
+        EXPECT_EQ(plat::gadgetText(desks), text);
+    }
+    // The shared settings beside them stay open to change (automatic end, block arrows).
+    for (int shared : {886, 143}) EXPECT_TRUE(plat::gadgetWidget(shared)->isEnabled()) << shared;
     wincheck::clickGadget(118);
     loop();
     EXPECT_EQ(editortest::readFile(deskFile), before);

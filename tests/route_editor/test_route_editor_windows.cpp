@@ -38,6 +38,7 @@ class RouteEditorWindows : public RouteEditorTest {
     wincheck::Program program() {
         wincheck::Program p;
         p.name = "route_editor";
+        p.buttonsInWindowFont = true;
         p.mainWindow = kFahrstrasseFenster;
         p.runUntil = wincheck::loopUntil([](int ms) { fahrstrasseLoopStep(ms); },
                                          [] { return fahrstrasseEnded.load(); });

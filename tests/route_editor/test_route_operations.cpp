@@ -150,7 +150,8 @@ TEST_F(RouteOperations, CopyingARoute) {
         {"target out of range", "5", "0", false},
         {"same route", "5", "5", false},
         {"empty source", "9", "7", false},
-        {"5 onto 7", "5", "7", true},
+        // The user types the target only: the source is the route shown, by its number.
+        {"5 onto 7", "", "7", true},
     };
     add(7, 1, ObjektTypSignal, 2, "0");  // route 7 has only a deactivation element
     // Route 7 has a state row entered in the editor (no first-row reference) of the number
@@ -163,11 +164,16 @@ TEST_F(RouteOperations, CopyingARoute) {
     eigene.fahrstrasse = 7, eigene.zeile = static_cast<int16_t>(zeile5), eigene.art = ObjektTypBlock,
     eigene.objekt = 3;
     AktivierungsZustandsListe.push_back(eigene);
+    chooseRoute(5);
+    loop();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         chooseMenu(kMenuKopieren);
         ASSERT_TRUE(plat::windowExists(kKopierFenster));
-        plat::setGadgetText(kGadQuelle, c.source);
+        if (c.source.empty())
+            EXPECT_EQ(plat::gadgetText(kGadQuelle), "5");
+        else
+            plat::setGadgetText(kGadQuelle, c.source);
         plat::setGadgetText(kGadZiel, c.target);
         clickWidget(460);  // keep route 7's deactivation elements
         clickGadget(kGadKopieren);

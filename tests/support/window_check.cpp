@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
 
 namespace wincheck {
@@ -355,6 +356,9 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             }
             const std::string cut = captionCut(kind, w);
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+            if (program.buttonsInWindowFont && kind == plat::GadgetKind::Button && plat::captionSqueezed(w))
+                out.push_back(gadgetName(nr, w) + " squeezes \"" + captionOf(kind, w).toStdString() +
+                              "\" (a smaller font than its window's, or no margin to its frame)");
         }
         if (kind == plat::GadgetKind::Panel)
             for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))

@@ -110,6 +110,9 @@ struct Program {
     // Requesters shown for real (true: the requester rows) or answered as the program's tests
     // answer them (false: every other row).
     std::function<void(bool real)> realRequesters;
+    // Every button shows its caption in its window's font with the style's margin to its
+    // frame, none squeezed into a smaller font or up to its edges.
+    bool buttonsInWindowFont = false;
 };
 
 // A `runUntil` that runs the program's loop step (given its wait in ms) until `done` holds,
