@@ -451,9 +451,14 @@ bool fahrstrasseStartUp() {
         return false;
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[0];
     const int w = g.width > 0 ? g.width : 800, h = g.height > 0 ? g.height : 600;
-    if (plat::openWindow(kDiagrammFenster, g.x, g.y, w, h, GleisbildDateiName,
-                         plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu | plat::WinTitleBar |
-                             plat::WinMinimizeGadget)) {
+    // The diagram window is a window of its own beside the route window, owned by neither: the
+    // user works in both, and the one clicked comes to the front.
+    plat::setMainWindow(-1);
+    const bool diagramOpen = plat::openWindow(kDiagrammFenster, g.x, g.y, w, h, GleisbildDateiName,
+                                              plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu |
+                                                  plat::WinTitleBar | plat::WinMinimizeGadget);
+    plat::setMainWindow(kFahrstrasseFenster);
+    if (diagramOpen) {
         SeitenLayoutBerechnenPr();
         GleisbildFensterEinrichtenPr();
         GleisbildZellenAufbauenPr();

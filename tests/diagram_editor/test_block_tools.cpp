@@ -2,7 +2,6 @@
 // band as a new block with its label and arrow placed at once and saving it, renumbering, the
 // delete window, removing blocks, moving, copying and the step-through.
 
-#include <QLabel>
 #include <QTimer>
 #include <array>
 

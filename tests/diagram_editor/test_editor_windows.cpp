@@ -1,12 +1,12 @@
 // Every window of the track-diagram editor as a user sees it, in German and English, with the
 // sample layout open; Esc in the settings window closes it without taking its values.
-#include <QTabWidget>
 #include <QTest>
 #include <fstream>
 #include <iostream>
 
 #include "desk/shared/desk_preferences.h"
 #include "desk/shared/settings_window.h"
+#include "platform/gui_test_access.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/editor_windows.h"
 #include "tests/support/gui_test_main.h"

@@ -323,7 +323,14 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         out.push_back("the window (" + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
                       std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
                       ") does not lie inside a 1280 x 1024 screen");
-    if (row.window != program.mainWindow) {
+    const bool peer = std::find(program.peerWindows.begin(), program.peerWindows.end(), row.window) !=
+                      program.peerWindows.end();
+    if (peer) {
+        QWindow* owner = win->windowHandle() ? win->windowHandle()->transientParent() : nullptr;
+        if (owner)
+            out.push_back("it is a window of its own beside the main window, but owned by \"" +
+                          owner->title().toStdString() + "\"");
+    } else if (row.window != program.mainWindow) {
         QWidget* main = plat::windowWidget(program.mainWindow);
         QWindow* owner = win->windowHandle() ? win->windowHandle()->transientParent() : nullptr;
         if (!main || owner != main->windowHandle())

@@ -104,6 +104,9 @@ struct WindowOpening {
 struct Program {
     std::string name;  // "launcher", ... (the pictures' file names)
     int mainWindow = -1;
+    // Windows of their own beside the main window (owned by none, so either comes to the front
+    // when clicked), as the route editor's diagram window beside its route window.
+    std::vector<int> peerWindows;
     // Lets the program run until `done` holds or `ms` pass (its own loop, so that its
     // dispatch sees the user's input). Returns done().
     std::function<bool(const std::function<bool()>& done, int ms)> runUntil;
