@@ -77,6 +77,11 @@ bool fits(QWidget* w, GadgetKind kind, const QFont& f) {
     return true;
 }
 
+QFont givenFont(QWidget* w) {
+    return w->property(kBaseFontProp).isValid() ? w->property(kBaseFontProp).value<QFont>()
+                                                : (w->parentWidget() ? w->parentWidget()->font() : w->font());
+}
+
 QString captionOf(QWidget* w, GadgetKind kind) {
     if (kind == GadgetKind::Text) return static_cast<QLabel*>(w)->text();
     if (kind == GadgetKind::Frame) return static_cast<QGroupBox*>(w)->title();
@@ -84,9 +89,7 @@ QString captionOf(QWidget* w, GadgetKind kind) {
 }
 
 void fitCaption(QWidget* w, GadgetKind kind) {
-    QFont base = w->property(kBaseFontProp).isValid()
-                     ? w->property(kBaseFontProp).value<QFont>()
-                     : (w->parentWidget() ? w->parentWidget()->font() : w->font());
+    QFont base = givenFont(w);
     if (captionOf(w, kind).isEmpty() || w->width() <= 0) {
         if (w->font() != base) w->setFont(base);
         return;
@@ -141,3 +144,12 @@ void setBaseFont(const GadgetRec& g, QWidget* w, const QFont& font) {
 }
 
 }  // namespace plat::gui
+
+namespace plat {
+
+QFont gadgetGivenFont(int nr) {
+    QWidget* w = gadgetWidget(nr);
+    return w ? gui::givenFont(w) : QFont();
+}
+
+}  // namespace plat

@@ -103,6 +103,32 @@ std::string captionCut(plat::GadgetKind kind, QWidget* w) {
     return {};
 }
 
+// A caption set in a smaller font than its gadget was given, because it did not fit.
+std::string squeezed(int nr, plat::GadgetKind kind, QWidget* w) {
+    const QString text =
+        kind == plat::GadgetKind::Frame ? static_cast<QGroupBox*>(w)->title() : captionOf(kind, w);
+    if (text.isEmpty()) return {};
+    const int shown = QFontInfo(w->font()).pixelSize(),
+              given = QFontInfo(plat::gadgetGivenFont(nr)).pixelSize();
+    if (shown >= given) return {};
+    return "shows \"" + shown_text(text).toStdString() + "\" squeezed into " + std::to_string(shown) +
+           " pixels, its font has " + std::to_string(given);
+}
+
+// A check box's or option's box drawn beyond its gadget (the toolkit then cuts it).
+std::string boxCut(plat::GadgetKind kind, QWidget* w) {
+    if (kind != plat::GadgetKind::CheckBox && kind != plat::GadgetKind::Option) return {};
+    auto* b = static_cast<QAbstractButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const QRect box = b->style()->subElementRect(
+        kind == plat::GadgetKind::CheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+        &opt, b);
+    if (b->rect().contains(box)) return {};
+    return "its box needs " + std::to_string(box.width()) + "x" + std::to_string(box.height()) + " pixels, " +
+           std::to_string(b->width()) + "x" + std::to_string(b->height()) + " there";
+}
+
 // The part of a gadget that shows something, in its parent's coordinates: a label without
 // frame or ground shows its text only, a check box or option its box and caption; any other
 // gadget its whole rectangle.
@@ -355,6 +381,12 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             }
             const std::string cut = captionCut(kind, w);
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+            const std::string box = boxCut(kind, w);
+            if (!box.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + box);
+        }
+        if (isCaptionKind(kind) || kind == plat::GadgetKind::Frame) {
+            const std::string smaller = squeezed(nr, kind, w);
+            if (!smaller.empty()) out.push_back(gadgetName(nr, w) + " " + smaller);
         }
         if (kind == plat::GadgetKind::Panel)
             for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))
@@ -373,10 +405,10 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         if (kind != plat::GadgetKind::Frame) siblings[w->parentWidget()].push_back(nr);
         // A gadget cut by its window's or container's edge (a few pixels of a frame may go).
         QWidget* parent = w->parentWidget();
-        constexpr int kEdgeSlack = 4;
+        const int slack = kind == plat::GadgetKind::Frame ? 4 : 0;
         const QRect drawn = drawnRect(kind, w);
         if (parent && !drawn.isEmpty() &&
-            !parent->rect().adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack).contains(drawn) &&
+            !parent->rect().adjusted(-slack, -slack, slack, slack).contains(drawn) &&
             kind != plat::GadgetKind::Image)
             out.push_back(gadgetName(nr, w) + " reaches beyond its " +
                           (parent == plat::windowClientWidget(row.window) ? "window" : "container") + " (" +
