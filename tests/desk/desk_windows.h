@@ -11,6 +11,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/program_windows.h"
 #include "desk/shell.h"
+#include "platform/clock.h"
 #include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
 
@@ -88,7 +89,13 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("large digital clock", kGrosseUhrFenster)
                     .opens(toolButton(kKnopfUhr))
                     .then([] { wincheck::clickGadget(kGrosseUhrSchalter); })
-                    .values({kGrosseUhrDatum})  // the date, written by the clock's next beat
+                    // Its seconds and date show from the clock's first beat (every 500 ms) on.
+                    .then([] {
+                        const uint32_t end = plat::msCounterRead() + 2000;
+                        while (plat::gadgetText(kGrosseUhrDatum).empty() &&
+                               !plat::deadlinePassed(plat::msCounterRead(), end))
+                            mainLoopStep(5);
+                    })
                     .overlapping(kSiebenSegmentGadgetBasis, kSiebenSegmentGadgetBasis + 1,
                                  "a pair of digits is one field")
                     .overlapping(kSiebenSegmentGadgetBasis + 2, kSiebenSegmentGadgetBasis + 3,
