@@ -115,6 +115,21 @@ std::string squeezed(int nr, plat::GadgetKind kind, QWidget* w) {
            " pixels, its font has " + std::to_string(given);
 }
 
+// A field the user cannot type in shows its text whole: cut, it shows the text's end (as it
+// scrolls to the cursor), which may read as the opposite ("vorhanden" of "nicht vorhanden").
+std::string readOnlyFieldCut(QLineEdit* e) {
+    if (!e->isReadOnly() || e->text().isEmpty()) return {};
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    constexpr int kTextMargins = 2 * 2;  // the field's own margin left and right of its text
+    const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - kTextMargins;
+    const int need = e->fontMetrics().horizontalAdvance(e->text());
+    if (need <= room) return {};
+    return "\"" + e->text().toStdString() + "\" needs " + std::to_string(need) + " pixels, " +
+           std::to_string(room) + " there";
+}
+
 // A check box's or option's box drawn beyond its gadget (the toolkit then cuts it).
 std::string boxCut(plat::GadgetKind kind, QWidget* w) {
     if (kind != plat::GadgetKind::CheckBox && kind != plat::GadgetKind::Option) return {};
@@ -397,6 +412,10 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                           std::to_string(w->sizeHint().height()) + ")");
         if (kind == plat::GadgetKind::Combo) {
             const std::string cut = comboTextCut(static_cast<QComboBox*>(w));
+            if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+        }
+        if (kind == plat::GadgetKind::String) {
+            const std::string cut = readOnlyFieldCut(static_cast<QLineEdit*>(w));
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
         }
         if (auto* list = qobject_cast<QTreeWidget*>(w); list && kind == plat::GadgetKind::ListView)
