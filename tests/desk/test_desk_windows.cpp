@@ -74,6 +74,7 @@ class DeskWindows : public ::testing::Test {
         p.mainWindow = kHauptFenster;
         p.runUntil = runUntil;
         p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
+        p.strict = true;
         return p;
     }
 

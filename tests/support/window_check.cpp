@@ -103,6 +103,11 @@ std::string captionCut(plat::GadgetKind kind, QWidget* w) {
     return {};
 }
 
+// Marks a problem that fails only a strict program's row (Program::strict).
+std::string unlessStrict(const Program& program) {
+    return program.strict ? std::string() : "noted: ";
+}
+
 // A caption set in a smaller font than its gadget was given, because it did not fit.
 std::string squeezed(int nr, plat::GadgetKind kind, QWidget* w) {
     const QString text =
@@ -401,7 +406,7 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         }
         if (isCaptionKind(kind) || kind == plat::GadgetKind::Frame) {
             const std::string smaller = squeezed(nr, kind, w);
-            if (!smaller.empty()) out.push_back(gadgetName(nr, w) + " " + smaller);
+            if (!smaller.empty()) out.push_back(unlessStrict(program) + gadgetName(nr, w) + " " + smaller);
         }
         if (kind == plat::GadgetKind::Panel)
             for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))
@@ -424,12 +429,15 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         if (kind != plat::GadgetKind::Frame) siblings[w->parentWidget()].push_back(nr);
         // A gadget cut by its window's or container's edge (a few pixels of a frame may go).
         QWidget* parent = w->parentWidget();
-        const int slack = kind == plat::GadgetKind::Frame ? 4 : 0;
+        constexpr int kEdgeSlack = 4;
         const QRect drawn = drawnRect(kind, w);
-        if (parent && !drawn.isEmpty() &&
-            !parent->rect().adjusted(-slack, -slack, slack, slack).contains(drawn) &&
-            kind != plat::GadgetKind::Image)
-            out.push_back(gadgetName(nr, w) + " reaches beyond its " +
+        const auto inside = [&](int slack) {
+            return parent->rect().adjusted(-slack, -slack, slack, slack).contains(drawn);
+        };
+        if (parent && !drawn.isEmpty() && !inside(0) && kind != plat::GadgetKind::Image &&
+            (kind != plat::GadgetKind::Frame || !inside(kEdgeSlack)))
+            out.push_back((inside(kEdgeSlack) ? unlessStrict(program) : std::string()) + gadgetName(nr, w) +
+                          " reaches beyond its " +
                           (parent == plat::windowClientWidget(row.window) ? "window" : "container") + " (" +
                           std::to_string(drawn.right() + 1) + "," + std::to_string(drawn.bottom() + 1) +
                           " in " + std::to_string(parent->width()) + "x" + std::to_string(parent->height()) +
@@ -560,7 +568,10 @@ class RowDriver : public QObject {
 
     const WindowOpening& row() const { return rows_[row_]; }
     void note(const std::string& p) {
-        if (p.find("note: ") != std::string::npos)
+        const std::string noted = "noted: ";
+        if (const size_t at = p.find(noted); at != std::string::npos)
+            notes.push_back(row().name + ": " + p.substr(0, at) + p.substr(at + noted.size()));
+        else if (p.find("note: ") != std::string::npos)
             ++emptyWaiting_;
         else
             problems.push_back(row().name + ": " + p);

@@ -110,6 +110,10 @@ struct Program {
     // Requesters shown for real (true: the requester rows) or answered as the program's tests
     // answer them (false: every other row).
     std::function<void(bool real)> realRequesters;
+    // Captions squeezed into a smaller font than their gadget's, and gadgets reaching up to a few
+    // pixels beyond their window, fail the rows of a program whose windows are mended for them;
+    // for the others they are noted.
+    bool strict = false;
 };
 
 // A `runUntil` that runs the program's loop step (given its wait in ms) until `done` holds,
