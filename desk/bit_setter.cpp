@@ -84,10 +84,11 @@ int StellerFensterPr() {
         plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, languageFileText(210));
         plat::comboGadget(busList(r), 30, y + 2, 38, 21);
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
-        plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 72, y + 5, 20, 16, languageFileText(211));
-        plat::comboGadget(addressList(r), 95, y + 2, 45, 21);
+        // "Addr." needs 27 pixels: the address and the switch stand a little further right.
+        plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, languageFileText(211));
+        plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
         for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
-        plat::buttonGadget(onSwitch(r), 144, y + 3, 38, 20, languageFileText(281), plat::GfToggle);
+        plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, languageFileText(281), plat::GfToggle);
         for (int k = 0; k < 8; ++k)
             plat::buttonGadget(bitButton(r, k), 328 - 20 * k, y + 3, 20, 20, std::to_string(k + 1),
                                plat::GfToggle);

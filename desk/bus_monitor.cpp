@@ -195,7 +195,8 @@ int AdressBeobachtungFensterPr() {
                        plat::GfNumeric);
     plat::setStringMaxLength(kAdressBeobachtungAdresse, 3);
     plat::buttonGadget(kAdressBeobachtungSetzen, 380, 6, 50, 20, languageFileText(254));
-    plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 50, 20, languageFileText(464));
+    // Wide enough for "Schließen" in the window's font (the window has room right of it).
+    plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 60, 20, languageFileText(464));
     plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, languageFileText(465), 480,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFontNr(kAdressBeobachtungListe, 2);

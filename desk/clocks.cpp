@@ -407,8 +407,9 @@ int UhrFensterPr() {
     plat::setGadgetBackColour(kUhrZeitText, kWeiss);
     plat::textGadget(kUhrDatumText, 0, 156, 128, 20, "");
     plat::setGadgetBackColour(kUhrDatumText, kWeiss);
-    plat::checkBoxGadget(kGrosseUhrSchalter, 10, 176, 100, 20, languageFileText(370));
-    plat::checkBoxGadget(kBahnhofsUhrSchalter, 10, 196, 100, 20, languageFileText(371));
+    // Wide enough for "Large digital clock" in the window's font, and inside the window's 214.
+    plat::checkBoxGadget(kGrosseUhrSchalter, 8, 176, 118, 18, languageFileText(370));
+    plat::checkBoxGadget(kBahnhofsUhrSchalter, 8, 196, 118, 18, languageFileText(371));
     plat::setGadgetState(kGrosseUhrSchalter, RxpDigitalUhr ? 1 : 0);
     plat::setGadgetState(kBahnhofsUhrSchalter, analogUhrGross ? 1 : 0);
     // The first drawing: the computer's time, without a second hand.

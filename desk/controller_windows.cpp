@@ -141,7 +141,8 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
-    if (!plat::openWindow(w, r.x, r.y, 199, 112, " " + t(260) + " " + plat::zeroPad(n, 2), flags,
+    // As high as its layout without options, so that the lowest option box keeps off the edge.
+    if (!plat::openWindow(w, r.x, r.y, 199, 118, " " + t(260) + " " + plat::zeroPad(n, 2), flags,
                           kHauptFenster))
         return 0;
     ReglerFensterTabelle[n].handle = w;
@@ -150,15 +151,17 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     forgetControllerColours(n);
     plat::useGadgetList(w);
 
-    plat::comboGadget(g + 1, 24, 2, 104, 21, plat::GfEditable | plat::GfSorted);
+    // The combo and the two displays start a little to the right, so that "Loco" and "Now" show
+    // whole in the window's font left of them.
+    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted);
     plat::setComboListWidth(g + 1, 274);
     setToolTip(g + 1, t(264));
     plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255);
     setToolTip(g + 12, t(268) + "\n" + t(269));
     plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31);
     plat::trackBarGadget(g + 3, 20, 26, 170, 20, 0, 31);
-    plat::textGadget(g + 4, 18, 53, 26, 20, "0", plat::GfRight | plat::GfBorder);
-    plat::textGadget(g + 5, 44, 53, 40, 20, "", plat::GfRight | plat::GfBorder);
+    plat::textGadget(g + 4, 27, 53, 21, 20, "0", plat::GfRight | plat::GfBorder);
+    plat::textGadget(g + 5, 48, 53, 36, 20, "", plat::GfRight | plat::GfBorder);
     plat::frameGadget(labelGadget(n, 0), 116, 45, 78, 30, "");
     plat::checkBoxGadget(g + 11, 176, 56, 16, 16, "");
     setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
@@ -169,13 +172,14 @@ int ReglerFensterOeffnenPr(int n, int flag) {
                                 i == 4 ? plat::GfDisabled : 0);
         setToolTip(g + 6 + i, t(tips[i]));
     }
-    plat::checkBoxGadget(g + 14, 182, 76, 12, 12, "");
+    // The three option boxes 11 pixels each, 2 apart, so that they read as three boxes.
+    plat::checkBoxGadget(g + 14, 182, 77, 11, 11, "");
     setToolTip(g + 14, t(265) + "\n" + t(275));
-    plat::checkBoxGadget(g + 32, 182, 88, 12, 12, "");
+    plat::checkBoxGadget(g + 32, 182, 90, 11, 11, "");
     setToolTip(g + 32, t(265) + "\n" + t(282));
     plat::imageGadget(g + 33, 1, 94, 11, 90, 313);
     show(g + 33, false);
-    plat::checkBoxGadget(g + 13, 182, 100, 12, 12, "");
+    plat::checkBoxGadget(g + 13, 182, 103, 11, 11, "");
     setToolTip(g + 13, t(265) + "\n" + t(276));
     plat::imageGadget(g + 15, 2, 90, 194, 90, 313);
     show(g + 15, false);
@@ -186,13 +190,12 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
         show(g + 15 + i, false);
     }
-    // The two labels end where the loco combo and the speed field begin, so that a longer word
-    // is set smaller instead of running under them.
-    plat::textGadget(labelGadget(n, 1), 2, 8, 22, 16, t(233));
-    plat::textGadget(labelGadget(n, 2), 1, 56, 17, 16, t(261));
+    // Each label ends a few pixels before the gadget right of it.
+    plat::textGadget(labelGadget(n, 1), 2, 8, 25, 16, t(233));
+    plat::textGadget(labelGadget(n, 2), 2, 56, 23, 16, t(261));
     plat::textGadget(labelGadget(n, 3), 132, 8, 20, 16, t(262));
-    plat::textGadget(labelGadget(n, 4), 2, 30, 20, 16, t(262));
-    plat::textGadget(labelGadget(n, 5), 84, 56, 30, 18, t(263));
+    plat::textGadget(labelGadget(n, 4), 2, 30, 18, 16, t(262));
+    plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, t(263));
 
     LokAuswahlFuellenPr(g + 1, 1);
     plat::setGadgetState(g + 12, r.verzoegerung);

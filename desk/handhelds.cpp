@@ -219,7 +219,8 @@ int HandreglerInfoFensterPr() {
         plat::textGadget(kHandreglerZustand, 250, 40, 100, 20, languageFileText(b.aktiviert ? 677 : 678));
         plat::setGadgetBackColour(kHandreglerZustand, plat::rgb(255, 255, 255));
     } else {
-        plat::stringGadget(kHandreglerPortFeld, 160, 40, 60, 20, languageFileText(679), plat::GfReadOnly);
+        // Wide enough for "nicht vorhanden": cut to 60 pixels it showed its end, "vorhanden".
+        plat::stringGadget(kHandreglerPortFeld, 160, 40, 110, 20, languageFileText(679), plat::GfReadOnly);
     }
     plat::textGadget(labelGadget(kHandreglerInfoFenster, 2), 1, 80, 150, 20, languageFileText(687),
                      plat::GfRight);

@@ -146,9 +146,11 @@ int DoppeltraktionFensterPr() {
     struct Frame {
         int x, w, caption;
     };
+    // The "umg." frames are 38 wide (up to their right neighbour), so that their title shows in
+    // the window's font.
     static const Frame frames[] = {{3, 80, 501},    {87, 122, 503},  {213, 122, 504}, {333, 35, 505},
-                                   {366, 35, 506},  {405, 122, 507}, {525, 35, 505},  {558, 35, 506},
-                                   {597, 122, 508}, {717, 33, 505},  {748, 35, 506},  {787, 38, 509},
+                                   {366, 38, 506},  {405, 122, 507}, {525, 35, 505},  {558, 38, 506},
+                                   {597, 122, 508}, {717, 33, 505},  {748, 38, 506},  {787, 38, 509},
                                    {830, 38, 510}};
     int frameNr = 9000;
     for (const Frame& f : frames) plat::frameGadget(frameNr++, f.x, 5, f.w, 265, t(f.caption));

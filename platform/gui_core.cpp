@@ -1,5 +1,6 @@
 // The GUI layer's core: application, GUI-thread marshalling, the event queue, timers, keyboard
 // shortcuts, key state and screen metrics.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -131,13 +133,23 @@ constexpr int kDialogFontPixels = 11;
 constexpr int kTabVerticalSpace = 8;  // a tab 20 pixels high in that font, as the original's tabs
 
 // The toolkit's style with the original platform's measures where a window's layout counts on
-// them: the panels' tabs leave their pages the height the windows were laid out for.
+// them: the panels' tabs leave their pages the height the windows were laid out for, and a check
+// box or option given less room than the style's box draws its box in that room, not cut.
 class DialogStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
         if (m == PM_TabBarTabVSpace) return kTabVerticalSpace;
-        return QProxyStyle::pixelMetric(m, o, w);
+        const int metric = QProxyStyle::pixelMetric(m, o, w);
+        const bool box = m == PM_IndicatorWidth || m == PM_IndicatorHeight ||
+                         m == PM_ExclusiveIndicatorWidth || m == PM_ExclusiveIndicatorHeight;
+        if (box && qobject_cast<const QAbstractButton*>(w)) {
+            const int room = qobject_cast<const QAbstractButton*>(w)->text().isEmpty()
+                                 ? std::min(w->width(), w->height())
+                                 : w->height();
+            if (room > 0) return std::min(metric, room);
+        }
+        return metric;
     }
 };
 

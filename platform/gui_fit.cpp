@@ -206,4 +206,9 @@ bool captionSqueezed(QWidget* gadget) {
     return b && !b->text().isEmpty() && gui::buttonWidthNeeded(b) > b->width();
 }
 
+QFont gadgetGivenFont(int nr) {
+    QWidget* w = gadgetWidget(nr);
+    return w ? gui::baseFontOf(w) : QFont();
+}
+
 }  // namespace plat

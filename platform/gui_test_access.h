@@ -56,6 +56,9 @@ QWidget* statusBarWidget(int nr);
 // Where tab `index` of panel gadget `nr` shows, in its tab bar's coordinates (the tabs may lie
 // in several rows).
 QRect panelTabRect(int nr, int index);
+// The font gadget `nr` was given (its window's, or the one the program set): a caption that
+// does not fit in it shows in a smaller one.
+QFont gadgetGivenFont(int nr);
 // The primary screen's size as screenWidth() and screenHeight() report it and windows are
 // centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);

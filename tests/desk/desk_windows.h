@@ -11,6 +11,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/program_windows.h"
 #include "desk/shell.h"
+#include "platform/clock.h"
 #include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"
 
@@ -26,6 +27,12 @@ inline std::function<void()> menu(int item) {
 }
 inline std::function<void()> key(int qtKey, int modifiers = 0) {
     return [qtKey, modifiers] { wincheck::pressKey(kHauptFenster, qtKey, modifiers); };
+}
+
+// Lets the desk run until `done` holds or `ms` pass (a step of a row).
+inline void runDesk(const std::function<bool()>& done, int ms) {
+    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    while (!done() && !plat::deadlinePassed(plat::msCounterRead(), end)) mainLoopStep(5);
 }
 
 // A window opened from another: both close again.
@@ -88,7 +95,8 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("large digital clock", kGrosseUhrFenster)
                     .opens(toolButton(kKnopfUhr))
                     .then([] { wincheck::clickGadget(kGrosseUhrSchalter); })
-                    .values({kGrosseUhrDatum})  // the date, written by the clock's next beat
+                    // Its seconds and date show from the clock's first beat (every 500 ms) on.
+                    .then([] { runDesk([] { return !plat::gadgetText(kGrosseUhrDatum).empty(); }, 2000); })
                     .overlapping(kSiebenSegmentGadgetBasis, kSiebenSegmentGadgetBasis + 1,
                                  "a pair of digits is one field")
                     .overlapping(kSiebenSegmentGadgetBasis + 2, kSiebenSegmentGadgetBasis + 3,
@@ -99,6 +107,8 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("station clock", kBahnhofsUhrFenster)
                     .opens(toolButton(kKnopfUhr))
                     .then([] { wincheck::clickGadget(kBahnhofsUhrSchalter); })
+                    // Its hands show from the clock's first beat (every 500 ms) on.
+                    .then([] { runDesk([] { return false; }, 600); })
                     .closes(closeBoth(kBahnhofsUhrFenster, kUhrFenster)));
     r.push_back(WindowOpening("handheld info", kHandreglerInfoFenster).opens(menu(kMenueHandreglerInfo)));
     r.push_back(WindowOpening("speed measurement", kGeschwindigkeitMessenFenster)

@@ -74,6 +74,7 @@ class DeskWindows : public ::testing::Test {
         p.mainWindow = kHauptFenster;
         p.runUntil = runUntil;
         p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
+        p.strict = true;
         return p;
     }
 
@@ -167,6 +168,56 @@ TEST_F(DeskWindows, TheBusMonitorsOptionsShowWholeInsideTheirFrame) {
             option->fontMetrics().horizontalAdvance(option->text());
         EXPECT_LT(textEnd, frame.right()) << option->text().toStdString() << " runs into the frame's line";
     }
+}
+
+// A controller's captions ("Lok", "Ist", "Verz.", ...) show in the window's font and stand a few
+// pixels apart from the gadgets beside them, in both languages.
+void expectControllerCaptionsApart(const std::string& language) {
+    const int window = deskwindows::kFirstController;
+    const std::vector<int> gadgets = plat::windowGadgets(window);
+    int captions = 0;
+    for (int nr : gadgets) {
+        auto* label = qobject_cast<QLabel*>(plat::gadgetWidget(nr));
+        if (!label || !label->isVisible() || label->frameWidth() > 0 || label->text().isEmpty()) continue;
+        ++captions;
+        const std::string name = language + " \"" + label->text().toStdString() + "\"";
+        EXPECT_EQ(QFontInfo(label->font()).pixelSize(), QFontInfo(plat::gadgetGivenFont(nr)).pixelSize())
+            << name << " is set in a smaller font";
+        const QRect text = label->fontMetrics()
+                               .boundingRect(label->contentsRect(), int(label->alignment()), label->text())
+                               .translated(label->pos());
+        for (int other : gadgets) {
+            QWidget* w = plat::gadgetWidget(other);
+            if (other == nr || !w->isVisible() || qobject_cast<QLabel*>(w) == label) continue;
+            if (plat::gadgetKind(other) == plat::GadgetKind::Text && !static_cast<QLabel*>(w)->frameWidth())
+                continue;  // another caption
+            EXPECT_FALSE(text.adjusted(-2, 0, 2, 0).intersects(w->geometry()))
+                << name << " (" << text.left() << ".." << text.right() << ") touches gadget " << other << " ("
+                << w->geometry().left() << ".." << w->geometry().right() << ")";
+        }
+    }
+    EXPECT_EQ(captions, 5) << language;
+}
+
+TEST_F(DeskWindows, TheControllersCaptionsStandApartInTheWindowsFont) {
+    for (const auto& [language, code] : {std::pair{1, "de"}, std::pair{2, "en"}}) {
+        startIn(language);
+        deskwindows::toolButton(kKnopfReglerOeffnen)();
+        ASSERT_TRUE(runUntil([] { return plat::windowVisible(deskwindows::kFirstController); }, 3000));
+        runUntil([] { return false; }, 100);
+        expectControllerCaptionsApart(code);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The message window's buttons are captions, written with a capital in English.
+TEST_F(DeskWindows, TheMessageWindowsEnglishButtonsStartWithACapital) {
+    startIn(2);
+    deskwindows::menu(kKnopfMeldung)();
+    ASSERT_TRUE(runUntil([] { return plat::windowVisible(kMeldungFenster); }, 3000));
+    EXPECT_EQ(static_cast<QPushButton*>(plat::gadgetWidget(kMeldungAnhalten))->text().toStdString(), "Pause");
+    EXPECT_EQ(static_cast<QPushButton*>(plat::gadgetWidget(kMeldungLoeschen))->text().toStdString(), "Clear");
 }
 
 // Only German and English are installed: the menu does not offer the other two.

@@ -32,6 +32,7 @@ class EditorWindows : public EditorTest {
         p.name = "diagram_editor";
         p.buttonsInWindowFont = true;
         p.mainWindow = kEditorFenster;
+        p.strict = true;
         p.runUntil =
             wincheck::loopUntil([](int ms) { editorLoopStep(ms); }, [] { return editorEnded.load(); });
         p.realRequesters = wincheck::realOr([this] {

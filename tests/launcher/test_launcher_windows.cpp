@@ -26,6 +26,7 @@ class LauncherWindows : public LauncherTest {
         wincheck::Program p;
         p.name = "launcher";
         p.mainWindow = kHauptFenster;
+        p.strict = true;
         p.runUntil =
             wincheck::loopUntil([](int ms) { launcherLoopStep(ms); }, [] { return launcherEnded.load(); });
         p.realRequesters = wincheck::realOr([this] {

@@ -1268,6 +1268,7 @@ class DurmaletWindows : public Durmalet {
         wincheck::Program p;
         p.name = "loco_db";
         p.mainWindow = kLokDbFenster;
+        p.strict = true;
         p.runUntil = wincheck::loopUntil([](int ms) { eventLoopPass(ms); }, [] { return lokDbEnded.load(); });
         p.realRequesters = wincheck::realOr([this] {
             plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {

@@ -40,6 +40,7 @@ class RouteEditorWindows : public RouteEditorTest {
         p.name = "route_editor";
         p.buttonsInWindowFont = true;
         p.mainWindow = kFahrstrasseFenster;
+        p.strict = true;
         p.peerWindows = {kDiagrammFenster};
         p.runUntil = wincheck::loopUntil([](int ms) { fahrstrasseLoopStep(ms); },
                                          [] { return fahrstrasseEnded.load(); });

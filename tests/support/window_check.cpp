@@ -104,6 +104,52 @@ std::string captionCut(plat::GadgetKind kind, QWidget* w) {
     return {};
 }
 
+// Marks a problem that fails only a strict program's row (Program::strict).
+std::string unlessStrict(const Program& program) {
+    return program.strict ? std::string() : "noted: ";
+}
+
+// A caption set in a smaller font than its gadget was given, because it did not fit.
+std::string squeezed(int nr, plat::GadgetKind kind, QWidget* w) {
+    const QString text =
+        kind == plat::GadgetKind::Frame ? static_cast<QGroupBox*>(w)->title() : captionOf(kind, w);
+    if (text.isEmpty()) return {};
+    const int shown = QFontInfo(w->font()).pixelSize(),
+              given = QFontInfo(plat::gadgetGivenFont(nr)).pixelSize();
+    if (shown >= given) return {};
+    return "shows \"" + shown_text(text).toStdString() + "\" squeezed into " + std::to_string(shown) +
+           " pixels, its font has " + std::to_string(given);
+}
+
+// A field the user cannot type in shows its text whole: cut, it shows the text's end (as it
+// scrolls to the cursor), which may read as the opposite ("vorhanden" of "nicht vorhanden").
+std::string readOnlyFieldCut(QLineEdit* e) {
+    if (!e->isReadOnly() || e->text().isEmpty()) return {};
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    constexpr int kTextMargins = 2 * 2;  // the field's own margin left and right of its text
+    const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - kTextMargins;
+    const int need = e->fontMetrics().horizontalAdvance(e->text());
+    if (need <= room) return {};
+    return "\"" + e->text().toStdString() + "\" needs " + std::to_string(need) + " pixels, " +
+           std::to_string(room) + " there";
+}
+
+// A check box's or option's box drawn beyond its gadget (the toolkit then cuts it).
+std::string boxCut(plat::GadgetKind kind, QWidget* w) {
+    if (kind != plat::GadgetKind::CheckBox && kind != plat::GadgetKind::Option) return {};
+    auto* b = static_cast<QAbstractButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const QRect box = b->style()->subElementRect(
+        kind == plat::GadgetKind::CheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+        &opt, b);
+    if (b->rect().contains(box)) return {};
+    return "its box needs " + std::to_string(box.width()) + "x" + std::to_string(box.height()) + " pixels, " +
+           std::to_string(b->width()) + "x" + std::to_string(b->height()) + " there";
+}
+
 // The part of a gadget that shows something, in its parent's coordinates: a label without
 // frame or ground shows its text only, a check box or option its box and caption; any other
 // gadget its whole rectangle.
@@ -366,6 +412,12 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             if (program.buttonsInWindowFont && kind == plat::GadgetKind::Button && plat::captionSqueezed(w))
                 out.push_back(gadgetName(nr, w) + " squeezes \"" + captionOf(kind, w).toStdString() +
                               "\" (a smaller font than its window's, or no margin to its frame)");
+            const std::string box = boxCut(kind, w);
+            if (!box.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + box);
+        }
+        if (isCaptionKind(kind) || kind == plat::GadgetKind::Frame) {
+            const std::string smaller = squeezed(nr, kind, w);
+            if (!smaller.empty()) out.push_back(unlessStrict(program) + gadgetName(nr, w) + " " + smaller);
         }
         if (kind == plat::GadgetKind::Panel)
             for (const std::string& p : tabsCut(nr, static_cast<QTabWidget*>(w)))
@@ -378,6 +430,10 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             const std::string cut = comboTextCut(static_cast<QComboBox*>(w));
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
         }
+        if (kind == plat::GadgetKind::String) {
+            const std::string cut = readOnlyFieldCut(static_cast<QLineEdit*>(w));
+            if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
+        }
         if (auto* list = qobject_cast<QTreeWidget*>(w); list && kind == plat::GadgetKind::ListView)
             for (const std::string& cut : headersCut(list)) out.push_back(gadgetName(nr, w) + ": " + cut);
         if (kind == plat::GadgetKind::Frame) frames[w->parentWidget()].push_back(nr);
@@ -386,10 +442,13 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
         QWidget* parent = w->parentWidget();
         constexpr int kEdgeSlack = 4;
         const QRect drawn = drawnRect(kind, w);
-        if (parent && !drawn.isEmpty() &&
-            !parent->rect().adjusted(-kEdgeSlack, -kEdgeSlack, kEdgeSlack, kEdgeSlack).contains(drawn) &&
-            kind != plat::GadgetKind::Image)
-            out.push_back(gadgetName(nr, w) + " reaches beyond its " +
+        const auto inside = [&](int slack) {
+            return parent->rect().adjusted(-slack, -slack, slack, slack).contains(drawn);
+        };
+        if (parent && !drawn.isEmpty() && !inside(0) && kind != plat::GadgetKind::Image &&
+            (kind != plat::GadgetKind::Frame || !inside(kEdgeSlack)))
+            out.push_back((inside(kEdgeSlack) ? unlessStrict(program) : std::string()) + gadgetName(nr, w) +
+                          " reaches beyond its " +
                           (parent == plat::windowClientWidget(row.window) ? "window" : "container") + " (" +
                           std::to_string(drawn.right() + 1) + "," + std::to_string(drawn.bottom() + 1) +
                           " in " + std::to_string(parent->width()) + "x" + std::to_string(parent->height()) +
@@ -520,7 +579,10 @@ class RowDriver : public QObject {
 
     const WindowOpening& row() const { return rows_[row_]; }
     void note(const std::string& p) {
-        if (p.find("note: ") != std::string::npos)
+        const std::string noted = "noted: ";
+        if (const size_t at = p.find(noted); at != std::string::npos)
+            notes.push_back(row().name + ": " + p.substr(0, at) + p.substr(at + noted.size()));
+        else if (p.find("note: ") != std::string::npos)
             ++emptyWaiting_;
         else
             problems.push_back(row().name + ": " + p);

@@ -116,6 +116,10 @@ struct Program {
     // Every button shows its caption in its window's font with the style's margin to its
     // frame, none squeezed into a smaller font or up to its edges.
     bool buttonsInWindowFont = false;
+    // Captions squeezed into a smaller font than their gadget's, and gadgets reaching up to a few
+    // pixels beyond their window, fail the rows of a program whose windows are mended for them;
+    // for the others they are noted.
+    bool strict = false;
 };
 
 // A `runUntil` that runs the program's loop step (given its wait in ms) until `done` holds,

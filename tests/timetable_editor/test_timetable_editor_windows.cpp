@@ -87,6 +87,7 @@ class TimetableEditorWindows : public ::testing::Test {
         wincheck::Program p;
         p.name = "timetable_editor";
         p.mainWindow = kEditorWindow;
+        p.strict = true;
         p.runUntil =
             wincheck::loopUntil([](int ms) { fahrplanLoopStep(ms); }, [] { return bool(fahrplanEnded); });
         p.realRequesters = wincheck::realOr([this] { answerRequesters(); });
