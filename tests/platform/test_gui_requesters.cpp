@@ -1,9 +1,7 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
-#include <QFileDialog>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 
