@@ -1,7 +1,5 @@
 #include "desk/controller_commands.h"
 
-#include <cstdio>
-
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_events.h"
@@ -50,9 +48,7 @@ bool holdRunning(int32_t t) {
 
 std::string oneDecimal(double v) {
     if (v <= 0.0) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
+    return plat::formatShownFraction(v, 1);
 }
 
 float speedOfLoco(int32_t lok, int step) {
@@ -330,9 +326,7 @@ void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
         plat::setGadgetState(controllerGadget(c, 3), stufe);
     }
     plat::setGadgetText(controllerGadget(c, 4), std::to_string(stufe));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(km));
-    plat::setGadgetText(controllerGadget(c, 5), buf);
+    plat::setGadgetText(controllerGadget(c, 5), plat::formatShownFraction(static_cast<double>(km), 1));
     if (r.tachoOption) TachoZeichnenPr(c, controllerGadget(c, 0), 1);
     const uint8_t bits[3] = {static_cast<uint8_t>((v >> 5) & 1), static_cast<uint8_t>((v >> 6) & 1),
                              static_cast<uint8_t>((v >> 7) & 1)};

@@ -47,8 +47,9 @@ void waitFrom(FahrstrasseDaten& fs, int64_t ms) {
     if (fs.nichtVorZeit == 0) fs.nichtVorZeit = 1;
 }
 
+// For the route window and its trace, which people read: the interface language's separator.
 std::string seconds(int64_t ms, int decimals) {
-    return plat::formatFraction(static_cast<double>(ms) / 1000.0, decimals);
+    return plat::formatShownFraction(static_cast<double>(ms) / 1000.0, decimals);
 }
 
 // The aspect an inverted signal stores for the wanted one, -1 when it has none.

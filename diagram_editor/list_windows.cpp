@@ -158,7 +158,7 @@ std::vector<Zeile> tasterZeilen() {
                      muster ? d.muster1 : "",
                      muster ? d.muster2 : "",
                      muster ? d.muster3 : "",
-                     d.haltezeit == 0 ? "-" : plat::formatFraction(d.haltezeit / 1000.0, 2),
+                     d.haltezeit == 0 ? "-" : plat::formatShownFraction(d.haltezeit / 1000.0, 2),
                      oderStrich(d.gruppe)};
         z.push_back(r);
     }

@@ -247,7 +247,7 @@ void tasterZeileDrucken(int t, float y) {
     text(45, y, a);
     text(127, y, std::to_string(d.bus));
     if (d.gruppe > 0) text(155, y, std::to_string(d.gruppe));
-    if (d.haltezeit > 0) text(173, y, plat::formatFraction(d.haltezeit / 1000.0, 2) + T(965));
+    if (d.haltezeit > 0) text(173, y, plat::formatShownFraction(d.haltezeit / 1000.0, 2) + T(965));
 }
 
 void ledZeileDrucken(int l, float y) {

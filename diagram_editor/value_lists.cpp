@@ -6,6 +6,7 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void AuswahlListeFuellenPr(int16_t gadget, int16_t current) {
             break;
         case 790:
             for (int halbe = 1; halbe <= 19; ++halbe)
-                plat::addGadgetItem(gadget, -1, std::to_string(halbe / 2) + (halbe % 2 ? ".50" : ".00"));
+                plat::addGadgetItem(gadget, -1, plat::formatShownFraction(halbe / 2.0, 2));
             break;
         case 791:
             addRange(gadget, 1, 99);

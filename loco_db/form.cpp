@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "desk/loco_pictures.h"
 #include "desk/shared/language.h"
@@ -65,12 +64,10 @@ bool fileOpens(const std::string& path) {
     return !path.empty() && plat::fileSize(plat::toProgramPath(path)) >= 0;
 }
 
-// A value with one decimal; empty when not above 0.
-std::string pointText(float v) {
+// A value with one decimal, as the interface language writes it; empty when not above 0.
+std::string oneDecimalText(float v) {
     if (!(v > 0)) return "";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-    return buf;
+    return plat::formatShownFraction(static_cast<double>(v), 1);
 }
 
 int64_t gadgetValue(int nr) {
@@ -546,9 +543,7 @@ void LokZeigenPr(int setName) {
     plat::setGadgetText(1020, e->text172);
     plat::setGadgetText(1021, e->text192);
     if (e->number204 > 0) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(e->number204) / 10000.0);
-        plat::setGadgetText(1022, buf);
+        plat::setGadgetText(1022, plat::formatShownFraction(static_cast<double>(e->number204) / 10000.0, 2));
         plat::setGadgetText(1246, AuswahlTabelle1246[e->combo1246 <= 20 ? e->combo1246 : 0]);
         plat::setGadgetState(1246, e->combo1246 <= 5 ? e->combo1246 : 0);
     } else {
@@ -578,9 +573,10 @@ void LokZeigenPr(int setName) {
     plat::setGadgetState(1057, (e->checkBits466 >> 8) & 1);
     const size_t row = static_cast<size_t>(e->recordNumber);
     for (int k = 1; k <= 31; ++k)
-        plat::setGadgetText(1122 + k, row < GeschwindigkeitTabelle.size()
-                                          ? pointText(GeschwindigkeitTabelle[row][static_cast<size_t>(k)])
-                                          : "");
+        plat::setGadgetText(1122 + k,
+                            row < GeschwindigkeitTabelle.size()
+                                ? oneDecimalText(GeschwindigkeitTabelle[row][static_cast<size_t>(k)])
+                                : "");
     LokBildZeigenPr();
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();

@@ -1,7 +1,6 @@
 // Window 21, the loco list with its column sort, and the two printouts: the list and the data
 // sheet of the shown loco.
 #include <algorithm>
-#include <cstdio>
 
 #include "desk/loco_pictures.h"
 #include "loco_db/loco_db.h"
@@ -127,15 +126,11 @@ void listCallback(int window, int message, std::int64_t wParam, std::int64_t lPa
 }
 
 std::string fmt2(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
+    return plat::formatShownFraction(v, 2);
 }
 
 std::string fmt1(float v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-    return buf;
+    return plat::formatShownFraction(static_cast<double>(v), 1);
 }
 
 int px(float x) {

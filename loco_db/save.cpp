@@ -68,9 +68,7 @@ void formToEntry(LokDbEintragDaten& e) {
     e.functions2 = static_cast<uint8_t>(plat::gadgetState(1035) ? 1 : 0);
     e.text172 = text(1020);
     e.text192 = text(1021);
-    std::string number = text(1022);
-    for (char& c : number)
-        if (c == ',') c = '.';
+    const std::string number = plat::withDecimalPoint(text(1022));
     e.number204 = std::llround(plat::parseDoublePrefix(plat::trimBlanks(number)) * 10000.0);
     e.soundFile = text(1023);
     const int unit = plat::gadgetState(1246);
@@ -144,8 +142,8 @@ void LokDbSpeichernPr(int mode) {
         const size_t row = static_cast<size_t>(e.recordNumber);
         if (row < GeschwindigkeitTabelle.size())
             for (int k = 1; k <= 31; ++k)
-                GeschwindigkeitTabelle[row][static_cast<size_t>(k)] =
-                    static_cast<float>(plat::parseDoublePrefix(plat::trimBlanks(text(1122 + k))));
+                GeschwindigkeitTabelle[row][static_cast<size_t>(k)] = static_cast<float>(
+                    plat::parseDoublePrefix(plat::withDecimalPoint(plat::trimBlanks(text(1122 + k)))));
         keptName = name;
     }
     if (LokDoppeltPruefenPr(0) == 5) FormularLeerenPr(0);

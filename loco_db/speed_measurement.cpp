@@ -42,10 +42,9 @@ std::mutex logMutex;
 const char* const kScales[] = {"Z    1/220", "N    1/160", "TT  1/120",   "H0  1/87",
                                "S     1/64", "0     1/45", "I      1/32", "II     1/22,5"};
 
+// The log file takes the point; the window the interface language's separator.
 std::string fixed(double v, int decimals) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.*f", decimals, v);
-    return b;
+    return plat::formatFraction(v, decimals);
 }
 
 int64_t fieldValue(int gadget) {
@@ -660,7 +659,7 @@ void GeschwindigkeitMessenPr() {
     if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2)) return stopTheLoco(r);
     int d = (31 - r.endStep) * 120 + 800;
     logLine(r, ": MV. Verzögerung: " + fixed(d / 1000.0, 2));
-    status(lokDbText(364) + fixed(d / 1000.0, 2) + lokDbText(365));
+    status(lokDbText(364) + plat::formatShownFraction(d / 1000.0, 2) + lokDbText(365));
     if (waitMs(r, d) == WaitEnd::Closed) closeMeasurementWindow();
     if (r.stop) return stopTheLoco(r);
 
@@ -680,7 +679,8 @@ void GeschwindigkeitMessenPr() {
         logLine(r, ":  1. 1/4 belegt.    Adr: " + a + ", Bit: " + b2);
         logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + std::to_string(r.startTime) + "  )");
         const float v = static_cast<float>(m.strecke) / r.factor / t;
-        plat::addGadgetItem(1202, -1, T + "\n" + fixed(t, 2) + "\n" + fixed(v, 1));
+        plat::addGadgetItem(
+            1202, -1, T + "\n" + plat::formatShownFraction(t, 2) + "\n" + plat::formatShownFraction(v, 1));
         r.results = true;
         logLine(r, ":  3. Lok auf FS: " + std::to_string(r.s) + " (" + T + ")", false);
         if (--r.s < r.startStep) break;
@@ -717,7 +717,7 @@ void GeschwindigkeitMessenPr() {
         logLine(r, ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + Tn + ")      " +
                        fixed(d / 1000.0, 2));
         status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + Tn + ")      " +
-               fixed(d / 1000.0, 2) + lokDbText(365));
+               plat::formatShownFraction(d / 1000.0, 2) + lokDbText(365));
         if (waitMs(r, d) == WaitEnd::Closed) {
             r.closed = true;
             messFensterOffen = 0;

@@ -25,6 +25,7 @@
 #include <set>
 
 #include "platform/gui_internal.h"
+#include "platform/text.h"
 #include "platform/threads.h"
 
 namespace plat {
@@ -480,6 +481,10 @@ void flushInputEvents() {
 }
 
 bool setToolkitLanguage(const std::string& code) {
+    // Fractions on screen take the language's separator; other separators than these two
+    // would not be read back, so they show as a point.
+    const QLocale spoken = code.empty() ? QLocale::system() : QLocale(qs(code));
+    setShownDecimalSeparator(spoken.decimalPoint() == QStringLiteral(",") ? ',' : '.');
     auto loaded = std::make_shared<bool>(false);
     runOnGuiThread([loaded, code] {
         static QTranslator* current = nullptr;

@@ -7,12 +7,14 @@
 #include <QFileSystemModel>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTreeView>
 #include <array>
 #include <future>
 
@@ -201,6 +203,20 @@ class DatesInLanguage : public QIdentityProxyModel {
     }
 };
 
+// The toolkit's dialog opens too narrow for its detail columns (a German type or date is cut):
+// it opens wider, type, size and date are as wide as their texts, the name takes the rest.
+void showColumnsWhole(QFileDialog& d) {
+    constexpr int kWidth = 820, kHeight = 480;
+    const QSize hint = d.sizeHint();
+    d.resize(std::max(hint.width(), kWidth), std::max(hint.height(), kHeight));
+    if (auto* details = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* h = details->header();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 std::string fileRequester(RequesterKind kind, const std::string& title, const std::string& defaultFile,
                           const std::string& pattern, int patternIndex) {
     RequesterCall call;
@@ -215,6 +231,7 @@ std::string fileRequester(RequesterKind kind, const std::string& title, const st
         d.setAcceptMode(kind == RequesterKind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         d.setFileMode(kind == RequesterKind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         d.setProxyModel(new DatesInLanguage(&d));
+        showColumnsWhole(d);
         QStringList filters;
         for (const auto& f : requesterFilters(pattern)) filters << qs(f);
         if (!filters.isEmpty()) {
@@ -259,12 +276,15 @@ std::string pathRequester(const std::string& title, const std::string& initialPa
     call.text = initialPath;
     RequesterAnswer a = ask(call, [=] {
         RequesterAnswer r;
-        QString dir =
-            QFileDialog::getExistingDirectory(owner(), qs(title), qs(initialPath),
-                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        if (!dir.isEmpty()) {
+        QFileDialog d(owner(), qs(title), qs(initialPath));
+        d.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        d.setFileMode(QFileDialog::Directory);
+        d.setProxyModel(new DatesInLanguage(&d));
+        showColumnsWhole(d);
+        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() &&
+            !d.selectedFiles().first().isEmpty()) {
             r.code = IdOk;
-            r.text = us(dir);
+            r.text = us(d.selectedFiles().first());
         }
         return r;
     });

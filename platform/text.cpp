@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -198,6 +199,32 @@ std::string formatFraction(double value, int decimals) {
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (r.ec != std::errc()) return formatFraction(0.0, decimals);
     return std::string(buf, r.ptr);
+}
+
+namespace {
+std::atomic<char> g_shownSeparator{'.'};
+}
+
+void setShownDecimalSeparator(char separator) {
+    g_shownSeparator = separator;
+}
+
+char shownDecimalSeparator() {
+    return g_shownSeparator;
+}
+
+std::string formatShownFraction(double value, int decimals) {
+    std::string s = formatFraction(value, decimals);
+    const char separator = g_shownSeparator;
+    for (char& c : s)
+        if (c == '.') c = separator;
+    return s;
+}
+
+std::string withDecimalPoint(std::string text) {
+    for (char& c : text)
+        if (c == ',') c = '.';
+    return text;
 }
 
 std::string binary8(unsigned value) {

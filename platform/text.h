@@ -25,6 +25,14 @@ std::string zeroPad(int64_t value, int width);
 std::string blankPad(const std::string& s, int width);
 // Fraction with a point and `decimals` places ("1.500000"), whatever the locale.
 std::string formatFraction(double value, int decimals = 6);
+// Fractions as a user reads and types them: on screen with the decimal separator of the
+// interface language (set with the toolkit's language), in files always with the point.
+void setShownDecimalSeparator(char separator);
+char shownDecimalSeparator();
+// "2,50" under a German interface, "2.50" under an English one.
+std::string formatShownFraction(double value, int decimals);
+// Typed text with either separator made ready for the readers above: every ',' becomes '.'.
+std::string withDecimalPoint(std::string text);
 // Eight binary digits, most significant first ("00010110").
 std::string binary8(unsigned value);
 // Two upper-case hex digits.

@@ -164,7 +164,9 @@ void removeElement(int route, int tab, std::list<FahrstrassenElementDaten>::iter
 // Sets the route's first-element reference to its first element in the list (or none).
 void refreshFirstElement(int route, int tab);
 std::string threeDigits(int64_t n);
-std::string tenths(int64_t tenthsValue);  // "1.5"
+std::string tenths(int64_t tenthsValue);  // "1.5", as the route file writes it
+// The same on screen, with the interface language's separator ("1,5" in German).
+std::string shownTenths(int64_t tenthsValue);
 // Creates the list-row icons (images kIconBildErstes..).
 void createRowIcons();
 // The text each display shows when no route marks it.

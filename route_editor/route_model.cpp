@@ -284,8 +284,8 @@ std::string rowOf(const FahrstrassenElementDaten& e, int route, int position) {
             break;
         }
         case ObjektTypPause:
-            c1 = fsText(245), c2 = tenths(std::lround(n / 100.0)),
-            c3 = fsText(246) + tenths(std::lround(n / 100.0)) + fsText(247);
+            c1 = fsText(245), c2 = shownTenths(std::lround(n / 100.0)),
+            c3 = fsText(246) + shownTenths(std::lround(n / 100.0)) + fsText(247);
             break;
         case ObjektTypLok:
             c1 = fsText(263), c2 = v, c3 = fsText(264) + plat::zeroPad(n, 2) + fsText(265);
@@ -385,6 +385,12 @@ std::string threeDigits(int64_t n) {
 std::string tenths(int64_t t) {
     const int64_t a = t < 0 ? -t : t;
     return std::string(t < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+std::string shownTenths(int64_t t) {
+    std::string s = tenths(t);
+    std::replace(s.begin(), s.end(), '.', plat::shownDecimalSeparator());
+    return s;
 }
 
 std::list<FahrstrassenElementDaten>& elementList(int tab) {
@@ -770,7 +776,7 @@ void FahrstrasseAnzeigenPr(int r) {
 
     const int delay = (r >= 1 && r <= 999) ? FahrstrasseTabelle[r].verzoegerung : 0;
     plat::setGadgetState(kGadVerzoegerung, delay);
-    plat::setSpinText(kGadVerzoegerung, tenths(delay));
+    plat::setSpinText(kGadVerzoegerung, shownTenths(delay));
     plat::setGadgetState(kGadRangierblock, (r >= 1 && r <= 999) ? FahrstrasseTabelle[r].rangierFlag != 0 : 0);
 
     plat::clearGadgetItems(listGadget);

@@ -105,7 +105,7 @@ bool elementTexts(const FahrstrassenElementDaten& e, int r, std::string& kind, s
             state = fsText(249) + at(0) + fsText(250) + at(2) + fsText(251) + at(4) + fsText(252);
             return true;
         case ObjektTypPause:
-            kind = fsText(245), number = tenths((n + 50) / 100), state = fsText(247);
+            kind = fsText(245), number = shownTenths((n + 50) / 100), state = fsText(247);
             return true;
         case ObjektTypLok:
             kind = fsText(263), number = v, state = fsText(264) + plat::zeroPad(n, 2) + fsText(265);
@@ -212,7 +212,7 @@ void FahrstrasseSeitenkopfPr(int r) {
     rule(2.4);
     centred(2.49, fsText(284));
     plat::printText(DruckMassBreitePr(1), DruckMassPr(2.49),
-                    fsText(285) + tenths(fs.verzoegerung) + fsText(286));
+                    fsText(285) + shownTenths(fs.verzoegerung) + fsText(286));
     useFont(84);
     plat::printText(DruckMassBreitePr(1), DruckMassPr(3.09), fsText(17) + ": " + threeDigits(r));
     plat::printText(DruckMassBreitePr(9), DruckMassPr(3.09), fs.name);

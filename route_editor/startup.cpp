@@ -298,7 +298,7 @@ void handleGadget(int gadget, int type) {
                 const int v = plat::gadgetState(kGadVerzoegerung);
                 if (FahrstrasseTabelle[r].verzoegerung != v) FahrstrassenGeaendert = true;
                 FahrstrasseTabelle[r].verzoegerung = v;
-                plat::setGadgetText(kGadVerzoegerung, tenths(v));
+                plat::setGadgetText(kGadVerzoegerung, shownTenths(v));
             }
             break;
         case kGadRangierblock:

@@ -121,7 +121,8 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             break;
         }
         case 19: {
-            const double s = plat::parseDoublePrefix(plat::trimBlanks(plat::gadgetText(kGadFeld1)));
+            const double s = plat::parseDoublePrefix(
+                plat::withDecimalPoint(plat::trimBlanks(plat::gadgetText(kGadFeld1))));
             const int limit = aktuellerTab() == 1 ? 99000 : 99900;
             const double ms = std::isfinite(s) ? std::round(s * 1000.0) : -1;
             if (!numberFits(static_cast<int64_t>(std::clamp(ms, -1.0, 1e9)), 0, limit,

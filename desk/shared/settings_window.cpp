@@ -104,9 +104,9 @@ void button(int nr, int x, int y, int w, const std::string& caption, int tooltip
     if (tooltip > 0) tip(nr, st(tooltip));
 }
 
-// With a point under every locale: the window's own check accepts only digits and a point.
+// With the interface language's separator; the check below takes either separator back.
 std::string signalTimeText() {
-    return plat::formatFraction(static_cast<double>(SignaleSigZeit), 2);
+    return plat::formatShownFraction(static_cast<double>(SignaleSigZeit), 2);
 }
 
 // "Com 1, Com 3": the ports present or reported in a state above 1.
@@ -410,8 +410,9 @@ int8_t small(int gadget) {
     return static_cast<int8_t>(value(gadget));
 }
 
-// The signal time: digits with points, below 10.
-bool signalTimeValid(const std::string& t, float& out) {
+// The signal time: digits with a point or a comma, below 10.
+bool signalTimeValid(const std::string& typed, float& out) {
+    const std::string t = plat::withDecimalPoint(typed);
     std::string digits;
     for (char c : t)
         if (c != '.') digits += c;

@@ -42,16 +42,13 @@ int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
     int code = kTakeOverDone;
     bool refused = false;
 
-    // The signal time: a comma counts as the point; digits with one point below 10 are taken,
-    // anything else is refused. A comma is still warned about, as the field shows it.
+    // The signal time: digits with a point or a comma (the German field shows one), below 10.
     const std::string entered = plat::gadgetText(153);
-    std::string pointed = entered;
-    for (char& c : pointed)
-        if (c == ',') c = '.';
+    const std::string pointed = plat::withDecimalPoint(entered);
     float sigZeit = 0;
     const bool sigOk = signalTimeFromText(pointed, sigZeit);
     std::string ohnePunkte;
-    for (char c : entered)
+    for (char c : pointed)
         if (c != '.') ohnePunkte += c;
     if (!sigOk || countNonDigits(ohnePunkte) > 0) {
         plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[101] + entered + SetupTextTabelle[102],

@@ -19,6 +19,7 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/text.h"
 
 using objtools::askYesNo;
 using objtools::fieldNumber;
@@ -137,11 +138,7 @@ void TasterDurchgehenPr() {
             s += ",  " + t(188) + std::to_string(d.bus) + ",  " + t(186) + drei + ",  ";
             s += d.bit != 0 ? t(187) + std::to_string(d.bit) : t(417) + d.muster1;
         }
-        if (d.haltezeit > 0) {
-            char sek[16];
-            std::snprintf(sek, sizeof sek, "%.2f", d.haltezeit / 1000.0);
-            s += "," + t(418) + sek;
-        }
+        if (d.haltezeit > 0) s += "," + t(418) + plat::formatShownFraction(d.haltezeit / 1000.0, 2);
         if (d.gruppe > 0) s += "," + t(419) + std::to_string(d.gruppe);
         return s;
     };
@@ -446,9 +443,7 @@ void fillDialog(int n, int zellenTaster) {
             plat::setGadgetText(785, std::to_string(d.bit));
         }
     }
-    char sek[16];
-    std::snprintf(sek, sizeof sek, "%.2f", d.haltezeit / 1000.0);
-    plat::setGadgetText(790, sek);
+    plat::setGadgetText(790, plat::formatShownFraction(d.haltezeit / 1000.0, 2));
     plat::setGadgetText(791, std::to_string(d.gruppe));
     if (const ButtonCell* c = currentCell()) {
         TasterFarbeAus = c->colourOff;
@@ -467,7 +462,7 @@ std::string trimmed(std::string s) {
 // The hold time in seconds as milliseconds; -1 when it does not fit the 16-bit field.
 long holdTime() {
     const std::string s = plat::gadgetText(790);
-    const double sekunden = std::atof(s.c_str());
+    const double sekunden = plat::parseDoublePrefix(plat::withDecimalPoint(s));
     const long ms = std::lround(sekunden * 1000.0);
     return ms < 0 || ms > 32767 ? -1 : ms;
 }

@@ -429,8 +429,8 @@ TEST_F(RouteEngine, Route2IsSetOneElementPerCall) {
     driveRoutesOnce();  // signal 1 HP2
     EXPECT_EQ(SignalTabelle[1].bild, 2);
     plat::advanceManualClock(1);
-    driveRoutesOnce();  // pause 2.5 s
-    EXPECT_NE(cell(0, 5).find("2.5"), std::string::npos) << cell(0, 5);
+    driveRoutesOnce();                                                   // pause 2.5 s
+    EXPECT_NE(cell(0, 5).find("2,5"), std::string::npos) << cell(0, 5);  // German separator
     plat::advanceManualClock(2499);
     driveRoutesOnce();
     EXPECT_EQ(fs.zustand, FahrstrasseZustandAnforderungOkFahrplan);

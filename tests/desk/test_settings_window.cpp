@@ -10,6 +10,7 @@
 
 #include "desk/globals.h"
 #include "desk/server_link.h"
+#include "desk/shared/language.h"
 #include "desk/shared/settings_window.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
@@ -174,7 +175,7 @@ TEST_F(DeskSettings, ShowsThePreferencesAndTheProbedPortsAndClosesOnTheSecondCli
         {146, "2", 2},                        // WDicke
         {142, nullptr, 1},                    // LNAnz
         {144, "5", -2},                       // Verz
-        {153, "1.50", -2},                    // SigZeit, two decimals
+        {153, "1,50", -2},                    // SigZeit, two decimals, German comma
         {159, "10", 2},                       // push-button size 6, 8, 10
         {227, "1", 0},                        // bus 0 on port 1
         {211, "3", 2},                        // bus 1 on port 3
@@ -253,7 +254,7 @@ TEST_F(DeskSettings, RefusesABadSignalTimeOrStartPageAndStoresNothing) {
         int focus;
     };
     const Case cases[] = {
-        {"2,5", "1", false, "Signalzeit falsch: 2,5 korrigieren", 153},
+        {"2a", "1", false, "Signalzeit falsch: 2a korrigieren", 153},
         {"12", "1", false, "Signalzeit falsch: 12 korrigieren", 153},
         {"2.5", "0", false, "Startseite falsch", 194},
         {"2.5", nullptr, false, "Startseite falsch", 194},  // one past the last page
@@ -283,6 +284,45 @@ TEST_F(DeskSettings, RefusesABadSignalTimeOrStartPageAndStoresNothing) {
         EXPECT_EQ(WeicheDrehen, 0);
         EXPECT_EQ(AutoLoadBld, 1);
         click(150);
+    }
+}
+
+// The signal time shows the interface language's separator and takes either; the file keeps
+// the point, so a value saved under one language reads back under the other.
+TEST_F(DeskSettings, TheSignalTimeShowsTheLanguagesSeparatorAndSurvivesALanguageSwitch) {
+    ASSERT_TRUE(languageFileInstalled(SprachDateiTabelle[2][0]));
+    const struct {
+        int language;
+        const char* typed;
+        const char* stored;
+        const char* shownAfter;  // after saving and reading back under the other language
+    } cases[] = {{1, "2,75", "SigZeit = 2.750000", "2.75"},
+                 {2, "0.5", "SigZeit = 0.500000", "0,50"},
+                 {1, "3.25", "SigZeit = 3.250000", "3.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (Sprache != c.language) {
+            HauptMenueAuswertenPr(kMenueSpracheErste + c.language - 1);
+            steps();
+        }
+        ASSERT_EQ(Sprache, c.language);
+        clickToolbar(kMenueEinstellungen);
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        type(153, c.typed);
+        click(118);
+        ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+        EXPECT_TRUE(boxTexts().empty());
+        ASSERT_EQ(AlleEinstellungenSchreibenPr(), 0);
+        EXPECT_NE(desktest::readFile("RX_PREF_Alle_Client_V3.pref").find(c.stored), std::string::npos);
+
+        HauptMenueAuswertenPr(kMenueSpracheErste + (c.language == 1 ? 1 : 0));
+        steps();
+        SignaleSigZeit = 0;
+        AlleEinstellungenLesenPr();
+        clickToolbar(kMenueEinstellungen);
+        ASSERT_TRUE(plat::windowExists(kSettingsWindow));
+        EXPECT_EQ(plat::gadgetText(153), c.shownAfter);
+        click(119);
     }
 }
 

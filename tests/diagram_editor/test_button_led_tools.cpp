@@ -71,10 +71,13 @@ TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
               5);
     EXPECT_EQ(TasterTabelle[5].haltezeit, 1250);
     EXPECT_EQ(TasterTabelle[5].gruppe, 4);
+    // Typed with the German comma (the list offers "0,50" ...): the fraction is kept.
+    EXPECT_EQ(buttonDialog(0, {{782, "6"}, {790, "2,75"}}), 6);
+    EXPECT_EQ(TasterTabelle[6].haltezeit, 2750);
     EXPECT_TRUE(addressEntry(ObjektTypTaster, 5, 1, 7, 2));
     EXPECT_EQ(TasterLetzterBus, 1);
 
-    // Shown again as 1.25 when the push-button is opened with a cell.
+    // Shown again as 1,25 (German) when the push-button is opened with a cell.
     ButtonCell c;
     c.x = 100, c.y = 100, c.taster = 5;
     TasterZellenListe.push_back(c);
@@ -87,7 +90,7 @@ TEST_F(ButtonLedTools, HoldTimeAndAddressIndexOfANewPushButton) {
         press(823);
     });
     EXPECT_EQ(TasterEigenschaftenPr(5, 0, 0), 5);
-    EXPECT_EQ(shown, "1.25");
+    EXPECT_EQ(shown, "1,25");
     // Edited under its own number: the index follows the new bit.
     EXPECT_FALSE(addressEntry(ObjektTypTaster, 5, 1, 7, 2));
     EXPECT_TRUE(addressEntry(ObjektTypTaster, 5, 1, 7, 3));

@@ -263,7 +263,7 @@ TEST_F(EditorListWindows, TwoBitSignalsAndHoldTimesAsShown) {
     ASSERT_EQ(plat::countGadgetItems(845), 1);
     EXPECT_EQ(plat::gadgetItemText(845, 0, 5), "7 + 8");
     ASSERT_EQ(plat::countGadgetItems(846), 1);
-    EXPECT_EQ(plat::gadgetItemText(846, 0, 9), "1.50");
+    EXPECT_EQ(plat::gadgetItemText(846, 0, 9), "1,50");
     EXPECT_EQ(plat::gadgetItemText(846, 0, 6), "");
     for (int w : {kSignalListeFenster, kTasterListeFenster}) plat::closeWindow(w);
 }

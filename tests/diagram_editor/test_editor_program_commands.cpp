@@ -477,8 +477,9 @@ TEST_F(EditorCommands, SettingsTakeOverChecksBeforeStoring) {
         int fokus;
     };
     const Fall faelle[] = {
-        {"2,5", "3", 2.5f, 1, 153}, {"12", "3", 1.0f, 1, 153},   // refused: nothing stored
-        {"9.5", "3", 9.5f, 0, -1},  {"9.5", "0", 1.0f, 1, 194},  // refused start page
+        {"2,5", "3", 2.5f, 0, -1}, {"2a", "3", 1.0f, 1, 153},   // a comma is a point
+        {"12", "3", 1.0f, 1, 153},                              // refused: nothing stored
+        {"9.5", "3", 9.5f, 0, -1}, {"9.5", "0", 1.0f, 1, 194},  // refused start page
         {"12", "0", 1.0f, 2, 194},
     };
     for (const Fall& f : faelle) {

@@ -194,7 +194,7 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
 
     start({loco("V 200", 20), loco("E 10", 10)}, "V 200");
     EXPECT_EQ(plat::gadgetText(1002), "20");
-    EXPECT_EQ(plat::gadgetText(1123), "10.5");
+    EXPECT_EQ(plat::gadgetText(1123), "10,5");  // the German separator
     plat::closeWindow(kLokDbFenster);
 
     start({loco("V 200", 20)}, "Unbekannt");
@@ -542,6 +542,31 @@ TEST_F(Durmalet, AfterAFailedWriteTheNewLocoCanBeSavedAgain) {
     ASSERT_EQ(locos.size(), 3u);
     EXPECT_EQ(locos.at("Beta"), std::make_pair(2, std::string("zweimal")));
     EXPECT_EQ(locos.at("Gamma").first, 3);
+}
+
+// Speed points show the interface language's separator; one typed with a comma in German is
+// saved whole and reads back in English with a point.
+TEST_F(Durmalet, ASpeedPointTypedWithACommaSurvivesSavingAndAnEnglishStart) {
+    std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/LokDB_V4.Lang_EN", "LokDB_V4.Lang_EN");
+    const auto startIn = [](int language) {
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp("V 200"));
+        guitest::settle();
+    };
+    std::ofstream(locodb::kFileName, std::ios::binary) << database({loco("V 200", 20)});
+    LokDbDateiName = locodb::kFileName;
+    startIn(1);
+    EXPECT_EQ(plat::gadgetText(1123), "10,5");
+    type(1124, "12,5");
+    click(1062);
+    plat::closeWindow(kLokDbFenster);
+    startIn(2);
+    EXPECT_EQ(plat::gadgetText(1123), "10.5");
+    EXPECT_EQ(plat::gadgetText(1124), "12.5");
+    plat::closeWindow(kLokDbFenster);
 }
 
 // A second new loco after a failed write gets a speed row of its own.

@@ -20,6 +20,7 @@
 #include "loco_db/programming.h"
 #include "platform/clock.h"
 #include "platform/image.h"
+#include "platform/text.h"
 #include "tests/support/device_peer.h"
 #include "tests/support/gui_test_main.h"
 
@@ -252,7 +253,8 @@ TEST_F(Measurement, RunOnTheSimulatedTrackMeasuresEachStep) {
     for (int row = 0; row < 2; ++row) {
         const int step = 30 - row;
         EXPECT_EQ(plat::gadgetItemText(1202, row, 0), std::to_string(step));
-        const double kmh = std::stod(plat::gadgetItemText(1202, row, 2));
+        const double kmh =
+            plat::parseDoublePrefix(plat::withDecimalPoint(plat::gadgetItemText(1202, row, 2)));
         const double simulated = step * 10 / 3.192948;  // mm/s over the H0 factor
         EXPECT_NEAR(kmh, simulated, simulated * 0.02) << step;
     }

@@ -1,9 +1,13 @@
 // Requesters: real dialogs answered by simulated input, the test hook, and the file patterns.
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
 
 using namespace plat;
 
@@ -162,6 +166,43 @@ TEST(GuiRequesters, HookAnswersEveryKind) {
     EXPECT_EQ(messageRequester("Loktausch", "Swap?", MbYesNo), IdYes);
     EXPECT_EQ(calls.back().title, "Loktausch");
     setRequesterAnswerHook(nullptr);
+}
+
+// A German size ("577 Bytes"), type or date in the file requester's list is shown whole.
+TEST(GuiRequesters, FileRequesterColumnsShowSizesTypesAndDatesWhole) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "rxv_file_columns";
+    fs::create_directories(folder / "Stellwerk");
+    // The toolkit's dialog takes its columns from the user's settings of an earlier dialog: a
+    // first dialog has none.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(folder.string()));
+    std::ofstream(folder / "Lokliste.dat", std::ios::binary) << std::string(577, 'x');
+    std::ofstream(folder / "Bahnhof.bws", std::ios::binary) << "[Gleisbild]\r\n";
+    std::ofstream(folder / "Zug.pdf", std::ios::binary) << "%PDF-1.4\n";
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        setToolkitLanguage(language);
+        std::vector<std::string> cut;
+        bool listed = false;
+        whenDialogShows<QFileDialog>([&](QFileDialog* d) {
+            auto* details = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (details) {
+                listed =
+                    QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) >= 4; });
+                QTest::qWait(50);  // the columns follow the rows' texts
+                cut = wincheck::columnsCut(details);
+            }
+            d->reject();
+        });
+        EXPECT_EQ(openFileRequester("Öffnen", folder.string() + "/", "Alle|*.*", 0), "");
+        EXPECT_TRUE(listed);
+        std::string all;
+        for (const std::string& c : cut) all += "\n  " + c;
+        EXPECT_TRUE(cut.empty()) << all;
+    }
+    setToolkitLanguage("");
+    fs::remove_all(folder);
 }
 
 TEST(GuiRequesters, PatternsBecomeCaseInsensitiveFilters) {

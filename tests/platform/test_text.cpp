@@ -89,8 +89,7 @@ TEST(FormatNumbers, PaddingAndFractions) {
     EXPECT_EQ(formatFraction(1.5), "1.500000");
     EXPECT_EQ(formatFraction(-0.25), "-0.250000");
     EXPECT_EQ(formatFraction(2.5, 2), "2.50");
-    // The settings window shows the signal time through this and checks for a point: a comma
-    // from the user's locale would make it refuse its own value.
+    // Files take the point whatever the user's locale.
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
         EXPECT_EQ(formatFraction(2.5, 2), "2.50");
@@ -99,6 +98,16 @@ TEST(FormatNumbers, PaddingAndFractions) {
     EXPECT_EQ(binary8(0x16), "00010110");
     EXPECT_EQ(hex2(0xAB), "AB");
     EXPECT_EQ(hex2(5), "05");
+}
+
+TEST(FormatNumbers, ShownFractionsTakeTheLanguagesSeparatorAndReadBackEither) {
+    setShownDecimalSeparator(',');
+    EXPECT_EQ(formatShownFraction(-2.5, 2), "-2,50");
+    EXPECT_EQ(formatFraction(2.5, 2), "2.50");  // files keep the point
+    setShownDecimalSeparator('.');
+    EXPECT_EQ(formatShownFraction(-2.5, 2), "-2.50");
+    for (const char* typed : {"2,75", "2.75", " 2,75 s"})
+        EXPECT_DOUBLE_EQ(parseDoublePrefix(withDecimalPoint(typed)), 2.75) << typed;
 }
 
 TEST(TextHelpers, CaseAndBlanks) {

@@ -1,5 +1,7 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
+#include <algorithm>
+
 #include "layout/draw_settings.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -227,6 +229,14 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
         EXPECT_EQ(calls_.size() > messages, !c.accepted);
         EXPECT_FALSE(plat::windowExists(kZustandFenster));
     }
+    // A pause typed with the German comma keeps its fraction.
+    dialog = [&](int) {
+        type(kGadFeld1, "2,5");
+        clickWidget(kGadOk);
+    };
+    chooseMenu(kMenuPause);
+    const std::vector<std::string> now = elements(7, 0);
+    EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
 }
 
 // In row mode what the route file's fixed fields cannot hold is refused with the same message

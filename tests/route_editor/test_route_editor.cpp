@@ -60,7 +60,7 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_EQ(plat::gadgetText(kGadName), "Ausfahrt Gleis 1");
     EXPECT_EQ(FahrstrasseTabelle[3].verzoegerung, 2);
     EXPECT_EQ(plat::gadgetState(kGadVerzoegerung), 2);
-    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.2");
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0,2");  // German separator
     EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), fsText(47) + " 1 " + fsText(48) + " 25");
     EXPECT_TRUE(calls_.empty());
 }

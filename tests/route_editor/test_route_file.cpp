@@ -79,7 +79,7 @@ TEST_F(RouteFile, WrittenInOrderWithBackupAndReadBackByTheDesk) {
     QTest::keyClick(static_cast<QSpinBox*>(plat::gadgetWidget(kGadVerzoegerung)), Qt::Key_Up);
     loop();
     // The spin runs from 1 to 99 tenths: route 2 has no delay, one step up gives 0.2 s.
-    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0.2");
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0,2");  // German separator; the file keeps the point
     FahrstrassenZustandDaten z;
     z.fahrstrasse = 2, z.zeile = 3, z.objekt = 4, z.art = ObjektTypTaster, z.zustand = 2;
     AktivierungsZustandsListe.push_front(z);

@@ -217,12 +217,12 @@ TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {
     const std::string info = run("pdfinfo '" + pdf + "'");
     EXPECT_NE(text.find("Fahrstraße: 009"), std::string::npos) << text;
     EXPECT_NE(text.find("Neun"), std::string::npos);
-    EXPECT_NE(text.find("Verzögerung: 1.2 s"), std::string::npos);
+    EXPECT_NE(text.find("Verzögerung: 1,2 s"), std::string::npos);
     EXPECT_NE(text.find("Fahrstraße 009/01"), std::string::npos);
     EXPECT_NE(text.find("Fahrstraße 009/64"), std::string::npos);
     EXPECT_EQ(text.find("Fahrstraße 009/65"), std::string::npos);
     EXPECT_NE(text.find("Deaktivierung"), std::string::npos);
-    EXPECT_NE(text.find("1.5"), std::string::npos);
+    EXPECT_NE(text.find("1,5"), std::string::npos);
     // The activation lines fill more than one page; the deactivation part starts a new one.
     const size_t pages = std::stoul(info.substr(info.find("Pages:") + 6));
     EXPECT_GE(pages, 3u);

@@ -223,18 +223,21 @@ std::string comboTextCut(QComboBox* c) {
            std::to_string(room.width()) + " there";
 }
 
+}  // namespace
+
 // The column titles and row texts of a list view that its columns cut (a column of a few pixels
-// is meant to be out of sight).
-std::vector<std::string> headersCut(QTreeWidget* l) {
+// is meant to be out of sight). A stretched column takes the room left: only its title counts.
+std::vector<std::string> columnsCut(QTreeView* l) {
     std::vector<std::string> out;
     QHeaderView* h = l->header();
-    for (int c = 0; c < l->columnCount(); ++c) {
+    for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c) || h->sectionSize(c) < 8) continue;
-        const QString title = l->headerItem()->text(c);
+        const QString title = l->model()->headerData(c, Qt::Horizontal).toString();
         if (!l->isHeaderHidden() && !title.isEmpty() && h->sectionSizeHint(c) > h->sectionSize(c))
             out.push_back("the column title \"" + title.toStdString() + "\" needs " +
                           std::to_string(h->sectionSizeHint(c)) + " pixels, its column is " +
                           std::to_string(h->sectionSize(c)));
+        if (h->sectionResizeMode(c) == QHeaderView::Stretch) continue;
         const int rows = static_cast<QAbstractItemView*>(l)->sizeHintForColumn(c);
         if (rows > h->sectionSize(c))
             out.push_back("a row's text in column " + std::to_string(c) + " needs " + std::to_string(rows) +
@@ -242,6 +245,8 @@ std::vector<std::string> headersCut(QTreeWidget* l) {
     }
     return out;
 }
+
+namespace {
 
 // Whether `r` lies across the lines of a frame at `frame`: partly inside it, not inside its lines.
 bool acrossLines(const QRect& frame, const QRect& r) {
@@ -334,8 +339,14 @@ std::vector<std::string> checkDialog(const Program& program, QWidget* dialog) {
     if (!QRect(0, 0, kScreenWidth, kScreenHeight)
              .contains(QRect(QPoint(0, 0), dialog->frameGeometry().size())))
         out.push_back("the dialog \"" + dialog->windowTitle().toStdString() + "\" is larger than the screen");
-    // A file requester lists its files' dates in the program's language.
+    // A file requester lists its files' dates in the program's language, and its columns show
+    // them whole.
     if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+        auto* details = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!details || !details->isVisible())
+            out.push_back("the file requester does not list its files in detail");
+        else
+            for (const std::string& cut : columnsCut(details)) out.push_back("the file requester: " + cut);
         auto* proxy = qobject_cast<QAbstractProxyModel*>(files->proxyModel());
         auto* model = proxy ? qobject_cast<QFileSystemModel*>(proxy->sourceModel())
                             : files->findChild<QFileSystemModel*>();
@@ -435,7 +446,7 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
             if (!cut.empty()) out.push_back(gadgetName(nr, w) + " is cut: " + cut);
         }
         if (auto* list = qobject_cast<QTreeWidget*>(w); list && kind == plat::GadgetKind::ListView)
-            for (const std::string& cut : headersCut(list)) out.push_back(gadgetName(nr, w) + ": " + cut);
+            for (const std::string& cut : columnsCut(list)) out.push_back(gadgetName(nr, w) + ": " + cut);
         if (kind == plat::GadgetKind::Frame) frames[w->parentWidget()].push_back(nr);
         if (kind != plat::GadgetKind::Frame) siblings[w->parentWidget()].push_back(nr);
         // A gadget cut by its window's or container's edge (a few pixels of a frame may go).

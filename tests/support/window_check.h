@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QTreeView;
 class QWidget;
 
 namespace wincheck {
@@ -134,6 +135,8 @@ std::function<void(bool real)> realOr(std::function<void()> answerAsTests);
 std::vector<std::string> checkWindow(const Program& program, const WindowOpening& row);
 // The problems of a toolkit dialog (a requester): its owner and its place.
 std::vector<std::string> checkDialog(const Program& program, QWidget* dialog);
+// The column titles and row texts a list view's columns cut.
+std::vector<std::string> columnsCut(QTreeView* list);
 
 // What the rows showed: the problems (each line starting with the row's name), and the rows
 // whose captions wait for missing texts (not counted as problems).
