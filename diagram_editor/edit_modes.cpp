@@ -334,7 +334,8 @@ void WeichenPaletteOeffnenPr() {
 }
 
 void SignalPaletteOeffnenPr() {
-    paletteWindow(kSignalPalette, 180, 328, 207);
+    // Two pixels taller than laid out, so the close button lies inside.
+    paletteWindow(kSignalPalette, 180, 330, 207);
     if (!plat::windowExists(kSignalPalette)) return;
     plat::useGadgetList(kSignalPalette);
     plat::buttonGadget(781, 58, 304, 60, 25, T(205));

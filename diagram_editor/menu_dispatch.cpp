@@ -790,15 +790,16 @@ int GleisbildMenueAuswertenPr(int32_t n) {
 
 void MarkierteBloeckeLoeschenPr() {
     if (MarkierteObjektListe.empty()) return;
-    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, 160, 185, T(646),
+    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, 160, 197, T(646),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kEditorFenster))
         return;
     plat::useGadgetList(kBlockLoeschenFenster);
     plat::textGadget(869, 0, 10, 160, 20, T(613), plat::GfCenter);
     for (int i = 0; i < 4; ++i)
         plat::checkBoxGadget(870 + i, 20, 30 + 20 * i, 130, 20, T(614 + i), plat::GfChecked);
-    plat::textGadget(874, 4, 110, 152, 38, T(619), plat::GfCenter);
-    plat::buttonGadget(875, 40, 145, 80, 30, T(14));
+    // The note takes three lines.
+    plat::textGadget(874, 4, 110, 152, 46, T(619), plat::GfCenter);
+    plat::buttonGadget(875, 40, 159, 80, 30, T(14));
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;

@@ -575,8 +575,9 @@ int FahrplanGadgetsErstellenPr() {
     plat::comboGadget(kSequenceChooser, 442, 4, 200, 400, plat::GfEditable);
     plat::textGadget(-1, 649, 7, 35, 16, fahrplanText(101));
     plat::textGadget(kActionNumber, 682, 4, 30, 20, "", plat::GfCenter | plat::GfBorder);
-    plat::textGadget(-1, 722, 2, 32, 12, fahrplanText(241));
-    plat::textGadget(-1, 722, 14, 32, 12, fahrplanText(242));
+    // "Lok" over "Name", each a line of the window's font high.
+    plat::textGadget(-1, 722, 0, 32, 14, fahrplanText(241));
+    plat::textGadget(-1, 722, 14, 32, 14, fahrplanText(242));
     plat::comboGadget(kLocoChooser, 754, 4, 130, 21, plat::GfEditable);
     plat::setComboListWidth(kLocoChooser, 174);
     plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, fahrplanText(295));

@@ -276,7 +276,7 @@ void tabPorts() {
     for (int n = 1; n <= kPortCount; ++n) {
         const int y = 5 + n * 30;
         const ComPortDaten& c = ComPortTabelle[n];
-        check(165 + n, 10, y + 2, 110, "Com-Port " + std::to_string(n), 0, c.used);
+        check(165 + n, 10, y + 2, 110, st(82) + " " + std::to_string(n), 0, c.used);
         tip(165 + n, st(82) + "   " + std::to_string(n) + st(83));
         plat::comboGadget(194 + n, 125, y, 185, 22);
         for (int row = 1; row <= kInterfaceRows; ++row)

@@ -367,9 +367,10 @@ int SchrankeEigenschaftenPr(int32_t schranke, int8_t flag) {
         if (!flag && barrierValid(schranke) && SchrankeTabelle[schranke].werte[i] > 0)
             setGadgetText(807 + i, std::to_string(SchrankeTabelle[schranke].werte[i]));
     }
-    textGadget(1063, 36, 260, 300, 18, t(637));
-    textGadget(1064, 30, 276, 300, 18, t(638));
-    textGadget(1065, 15, 300, 300, 80, t(639));
+    // The three notes wrap inside the frame.
+    textGadget(1063, 20, 258, 295, 32, t(637));
+    textGadget(1064, 20, 290, 295, 18, t(638));
+    textGadget(1065, 20, 310, 295, 66, t(639));
     buttonGadget(813, 80, 390, 80, 30, t(121), GfDefault);
     buttonGadget(814, 170, 390, 80, 30, t(124));
     setActiveGadget(807);

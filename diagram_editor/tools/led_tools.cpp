@@ -314,7 +314,8 @@ void buildDialog() {
     textGadget(692, 10, 310, 130, 17, t(516), GfRight);
     textGadget(693, 10, 335, 130, 17, t(517), GfRight);
     textGadget(682, 222, 13, 100, 17, t(426) + "9999" + " )");
-    textGadget(691, 222, 43, 100, 17, t(423));
+    // The limit's note takes two lines beside the name field.
+    textGadget(691, 222, 36, 100, 32, t(423));
     textGadget(683, 222, 83, 100, 17, t(425));
     textGadget(684, 222, 108, 100, 17, t(426) + "103" + " )");
     textGadget(685, 222, 145, 100, 17, t(425));

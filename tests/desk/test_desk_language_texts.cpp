@@ -210,6 +210,7 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
             tab("settings", 117, 4, "Signale", "Signals"),
             tab("settings", 117, 5, "Bus", "Bus"),
             tab("settings", 117, 6, "Com-Port", "COM port"),
+            gadget("settings", 166, "Com-Port 1", "COM port 1"),
             tab("settings", 117, 7, "Automatik", "Automatic"),
             tab("settings", 117, 8, "Netzwerk", "Network"),
             tab("settings", 117, 9, "Beenden", "exit"),
