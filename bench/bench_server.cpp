@@ -179,12 +179,15 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         state.SkipWithError("no layout");
         return;
     }
-    // The benches before leave thousands of bus writes (signals following their blocks) and
-    // redraws queued: the worker would spend the sample draining them, not idling.
+    // The benches before leave thousands of bus writes (signals following their blocks),
+    // redraws and push-button hold times queued (each release is one more bus write): the
+    // worker would spend the sample draining them, not idling.
     state.counters["writes_left_over"] = static_cast<double>(BusSchreibListe.size());
+    state.counters["holds_left_over"] = static_cast<double>(TasterZeitListe.size());
     clearBusWriteList();
     clearDrawQueue();
     clearCommandLists();
+    TasterZeitListe.clear();
     for (auto _ : state) {
         startWorker();
         plat::sleepMs(200);  // past the start

@@ -118,11 +118,30 @@ void comboFromTable(int gadget, const std::string* table, int count) {
         if (!plat::trimBlanks(table[i]).empty()) plat::addGadgetItem(gadget, -1, table[i]);
 }
 
+// The names the combo was last filled from, in the list's order: the same names in the same
+// order fill it the same way again.
+std::vector<std::string> comboFilledFrom;
+
 }  // namespace
 
 void fillLocoNameCombo() {
     plat::clearGadgetItems(1000);
-    for (const LokDbEintragDaten& e : LokDbListe) plat::addGadgetItem(1000, -1, e.name);
+    comboFilledFrom.clear();
+    comboFilledFrom.reserve(LokDbListe.size());
+    for (const LokDbEintragDaten& e : LokDbListe) {
+        plat::addGadgetItem(1000, -1, e.name);
+        comboFilledFrom.push_back(e.name);
+    }
+}
+
+void refreshLocoNameCombo() {
+    const bool same =
+        plat::countGadgetItems(1000) == static_cast<int>(LokDbListe.size()) &&
+        std::equal(LokDbListe.begin(), LokDbListe.end(), comboFilledFrom.begin(), comboFilledFrom.end(),
+                   [](const LokDbEintragDaten& e, const std::string& n) { return e.name == n; });
+    if (!same) return fillLocoNameCombo();
+    // As after a fill: no item chosen.
+    if (plat::gadgetState(1000) != -1) plat::setGadgetState(1000, -1);
 }
 
 // ---- creation --------------------------------------------------------------------------------

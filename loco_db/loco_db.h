@@ -109,6 +109,10 @@ void stableSortLokDbListe(KeyOf keyOf) {
     std::vector<std::pair<Key, size_t>> keys;
     keys.reserve(LokDbListe.size());
     for (size_t i = 0; i < LokDbListe.size(); ++i) keys.emplace_back(keyOf(LokDbListe[i]), i);
+    // A list in order already (as read back after a save) stays where it is.
+    if (std::is_sorted(keys.begin(), keys.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; }))
+        return;
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<LokDbEintragDaten> sorted;

@@ -99,7 +99,7 @@ std::string storedName(const std::string& name) {
 // Step 14: the combo, the count and the saved loco current again (found by its name) and shown
 // as saved, so that the form and its position always belong to the loco a next save writes.
 void showSaved(const std::string& keptName) {
-    fillLocoNameCombo();
+    refreshLocoNameCombo();
     plat::setGadgetText(1000, storedName(keptName));
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;

@@ -224,7 +224,9 @@ void setItemColour(int nr, int item, Colour colour, bool back, int column = -1) 
             const int last = column >= 0 ? column : l->columnCount() - 1;
             if (first > last || first >= l->columnCount()) return;
             QAbstractItemModel* model = l->model();
-            {
+            if (auto* row = dynamic_cast<ListRow*>(it); row && back && column < 0) {
+                row->setRowBackground(brush);
+            } else {
                 const QSignalBlocker quiet(model);
                 for (int c = first; c <= last; ++c) {
                     if (back)

@@ -143,8 +143,9 @@ class ListWidget : public QTreeWidget {
 // The width a list view's column `column` shows at when made `width` wide: at least its title's.
 int listColumnWidth(ListWidget* l, int column, int width);
 
-// A list row takes its cells' alignment from its list's columns instead of storing one per
-// cell: a list of many thousand rows is filled without a stored value per cell.
+// A list row takes its cells' alignment from its list's columns and its cells' background from
+// the row instead of storing one per cell: a list of many thousand rows, each coloured, is
+// filled without a stored value per cell.
 class ListRow : public QTreeWidgetItem {
   public:
     explicit ListRow(const ListWidget* list) : list_(list) {}
@@ -153,11 +154,17 @@ class ListRow : public QTreeWidgetItem {
             QVariant own = QTreeWidgetItem::data(column, role);
             return own.isValid() ? own : QVariant(list_->alignment(column));
         }
+        if (role == Qt::BackgroundRole && back_.style() != Qt::NoBrush && column >= 0 &&
+            column < list_->columnCount())
+            return QVariant(back_);
         return QTreeWidgetItem::data(column, role);
     }
+    // The caller tells the model (one notice for the row).
+    void setRowBackground(const QBrush& brush) { back_ = brush; }
 
   private:
     const ListWidget* list_;
+    QBrush back_;
 };
 
 inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {

@@ -271,6 +271,28 @@ TEST_F(Durmalet, SavingAChangedFieldWritesItsBytes) {
     EXPECT_FLOAT_EQ(GeschwindigkeitTabelle[1][1], 10.5f);
 }
 
+// The name list after a save holds the file's names: a save that renames the shown loco (the
+// count stays) refills it, a save that keeps every name leaves it; no name stays chosen.
+TEST_F(Durmalet, TheNameListFollowsEverySave) {
+    start({loco("Alpha", 1), loco("Beta", 2)}, "Beta");
+    auto names = [] {
+        std::vector<std::string> v;
+        for (int i = 0; i < plat::countGadgetItems(1000); ++i) v.push_back(plat::gadgetItemText(1000, i));
+        return v;
+    };
+    const std::vector<std::string> renamed = {"Alpha", "Zeta"};
+    plat::setGadgetText(1000, "Zeta");
+    click(1062);
+    ASSERT_EQ(LokDbListe.size(), 2u);
+    EXPECT_EQ(fileLocos().count("Zeta"), 1u);
+    EXPECT_EQ(names(), renamed);
+    plat::setGadgetText(1008, "Baureihe 9");
+    click(1062);
+    EXPECT_EQ(names(), renamed);
+    EXPECT_EQ(plat::gadgetState(1000), -1);
+    EXPECT_EQ(plat::gadgetText(1000), "Zeta");
+}
+
 TEST_F(Durmalet, ANewLocoIsAskedForAndChecked) {
     start({loco("Alpha", 1)});
     answer = plat::IdNo;
