@@ -180,6 +180,9 @@ void BM_Save(benchmark::State& state) {
     label(state, "save");
     LokBlaetternPr(3);  // the first loco, as the toolbar's button shows it
     if (LokAngezeigt == 0) return state.SkipWithError("the named loco was not shown");
+    // One save untimed first: the first in a process also takes its memory from the system.
+    LokDbSpeichernPr(1);
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         LokDbSpeichernPr(1);
@@ -196,7 +199,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_StartUp)->Apply(sizes);
 BENCHMARK(BM_ListFilled)->Apply(sizes);
 BENCHMARK(BM_ListSorted)->Apply(sizes);
-BENCHMARK(BM_Save)->Apply(sizes);
+// Each save ends in the disk's flush, whose time varies from run to run: the median of three.
+BENCHMARK(BM_Save)->Apply(sizes)->Repetitions(3);
 
 }  // namespace
 
