@@ -105,6 +105,26 @@ void button(int nr, int x, int y, int w, const std::string& caption, int tooltip
 }
 
 // With the interface language's separator; the check below takes either separator back.
+// The block delay is kept as the text the file holds, with a comma ("1,5"); a number in it is
+// shown with the interface language's separator and taken back with the comma.
+bool decimalText(const std::string& s) {
+    int separators = 0;
+    for (char c : s) {
+        if (c == ',' || c == '.')
+            ++separators;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return !s.empty() && separators <= 1;
+}
+
+std::string withSeparator(std::string s, char separator) {
+    if (!decimalText(s)) return s;
+    for (char& c : s)
+        if (c == ',' || c == '.') c = separator;
+    return s;
+}
+
 std::string signalTimeText() {
     return plat::formatShownFraction(static_cast<double>(SignaleSigZeit), 2);
 }
@@ -181,7 +201,7 @@ void tabBlocks() {
     check(142, 20, 25, 380, st(49), 50, BlockLNAnz);
     check(143, 20, 47, 380, st(51), 52, BlockPfeil);
     text(20, 72, 200, 18, st(53));
-    field(144, 230, 70, 60, BlockVerz, 0, 54);
+    field(144, 230, 70, 60, withSeparator(BlockVerz, plat::shownDecimalSeparator()), 0, 54);
     text(20, 97, 200, 18, st(55));
     spin(145, 230, 95, 1, 15, BlockDicke, 56);
     text(20, 122, 200, 18, st(162));
@@ -454,7 +474,7 @@ void takeOverValues(float sigZeit) {
     TimerJustageL = static_cast<int32_t>(value(157));
     BlockLNAnz = ticked(142);
     BlockPfeil = ticked(143);
-    BlockVerz = plat::gadgetText(144);
+    BlockVerz = withSeparator(plat::gadgetText(144), ',');
     WeicheZeitSpule = small(147);
     WeicheZeitMotor = small(148);
     StrgA = ticked(414);

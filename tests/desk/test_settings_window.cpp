@@ -289,16 +289,20 @@ TEST_F(DeskSettings, RefusesABadSignalTimeOrStartPageAndStoresNothing) {
 
 // The signal time shows the interface language's separator and takes either; the file keeps
 // the point, so a value saved under one language reads back under the other.
-TEST_F(DeskSettings, TheSignalTimeShowsTheLanguagesSeparatorAndSurvivesALanguageSwitch) {
+TEST_F(DeskSettings, DecimalsShowTheLanguagesSeparatorAndSurviveALanguageSwitch) {
     ASSERT_TRUE(languageFileInstalled(SprachDateiTabelle[2][0]));
     const struct {
         int language;
         const char* typed;
         const char* stored;
         const char* shownAfter;  // after saving and reading back under the other language
-    } cases[] = {{1, "2,75", "SigZeit = 2.750000", "2.75"},
-                 {2, "0.5", "SigZeit = 0.500000", "0,50"},
-                 {1, "3.25", "SigZeit = 3.250000", "3.25"}};
+        // The block delay, a text the file keeps with a comma.
+        const char* typedDelay;
+        const char* storedDelay;
+        const char* shownDelayAfter;
+    } cases[] = {{1, "2,75", "SigZeit = 2.750000", "2.75", "1,25", "Verz = 1,25", "1.25"},
+                 {2, "0.5", "SigZeit = 0.500000", "0,50", "2.5", "Verz = 2,5", "2,5"},
+                 {1, "3.25", "SigZeit = 3.250000", "3.25", "0.75", "Verz = 0,75", "0.75"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         if (Sprache != c.language) {
@@ -309,11 +313,14 @@ TEST_F(DeskSettings, TheSignalTimeShowsTheLanguagesSeparatorAndSurvivesALanguage
         clickToolbar(kMenueEinstellungen);
         ASSERT_TRUE(plat::windowExists(kSettingsWindow));
         type(153, c.typed);
+        type(144, c.typedDelay);
         click(118);
         ASSERT_FALSE(plat::windowExists(kSettingsWindow));
         EXPECT_TRUE(boxTexts().empty());
         ASSERT_EQ(AlleEinstellungenSchreibenPr(), 0);
-        EXPECT_NE(desktest::readFile("RX_PREF_Alle_Client_V3.pref").find(c.stored), std::string::npos);
+        const std::string file = desktest::readFile("RX_PREF_Alle_Client_V3.pref");
+        EXPECT_NE(file.find(c.stored), std::string::npos);
+        EXPECT_NE(file.find(c.storedDelay), std::string::npos);
 
         HauptMenueAuswertenPr(kMenueSpracheErste + (c.language == 1 ? 1 : 0));
         steps();
@@ -322,6 +329,7 @@ TEST_F(DeskSettings, TheSignalTimeShowsTheLanguagesSeparatorAndSurvivesALanguage
         clickToolbar(kMenueEinstellungen);
         ASSERT_TRUE(plat::windowExists(kSettingsWindow));
         EXPECT_EQ(plat::gadgetText(153), c.shownAfter);
+        EXPECT_EQ(plat::gadgetText(144), c.shownDelayAfter);
         click(119);
     }
 }
