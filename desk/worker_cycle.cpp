@@ -11,7 +11,6 @@
 #include "desk/loco_assignment.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
-#include "desk/shared/interface_table.h"
 #include "desk/shared/message_log.h"
 #include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
@@ -101,16 +100,6 @@ void checkDetectors(uint32_t now) {
             DrmLokListe.erase(it);
         }
     }
-}
-
-// How long an idle cycle waits for a command. Open ports and the server link are polled by
-// the cycle, so they keep it short; with neither, only the worker's own timers are due, and
-// the cycle's 20 ms pause already delays them as much.
-int idleWaitMs() {
-    if (ServerVerbunden) return 10;
-    for (int n = 1; n <= kPortCount; ++n)
-        if (PortTabelle[n].isOpen()) return 10;
-    return 20;
 }
 
 }  // namespace
@@ -216,7 +205,7 @@ void workerCycle() {
         plat::sleepMs(20);
     } else if (!arbeit && !workerStop) {
         std::unique_lock<std::mutex> l(wakeLock);
-        wakeSignal.wait_for(l, std::chrono::milliseconds(idleWaitMs()));
+        wakeSignal.wait_for(l, std::chrono::milliseconds(10));
     }
 }
 

@@ -112,26 +112,6 @@ TEST_F(WorkerQueue, StoppedWorkerKeepsCommandsAndTheRestartRunsThem) {
     EXPECT_EQ(mon[0].wert, 0x5A);
 }
 
-// With no port open and no server linked nothing arrives unasked: an idle cycle waits 20 ms,
-// about five passes per 100 ms (the 10 ms of a linked desk makes about nine), and a command
-// still wakes it at once.
-TEST_F(WorkerQueue, IdleWorkerWithNothingLinkedWakesRarely) {
-    clearBusImage();
-    clearBusWriteList();
-    ASSERT_TRUE(startWorker());
-    plat::sleepMs(150);
-    const uint64_t z0 = workerCycles.load();
-    const uint32_t t0 = plat::msCounterRead();
-    plat::sleepMs(600);
-    const uint64_t passes = workerCycles.load() - z0;
-    const uint32_t ms = plat::msCounterRead() - t0;
-    EXPECT_LE(passes * 100, 7ull * ms) << passes << " passes in " << ms << " ms";
-    queueCommand(AuftragBusDatenSenden, 3, 41, 0x33, 13);
-    const uint32_t end = plat::msCounterRead() + 2000;
-    while (busByte(3, 41) != 0x33 && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(1);
-    EXPECT_EQ(busByte(3, 41), 0x33);
-}
-
 TEST_F(WorkerQueue, BusWriteListDrainsOneEntryPerCycleAndPolarityFollowsDrehen) {
     for (int i = 0; i < 10; ++i) addBusWrite({0, static_cast<int16_t>(i), 1, 6, 0, 0, 4});
     for (int i = 0; i < 9; ++i) BusSchreibListeAbarbeitenPr();
