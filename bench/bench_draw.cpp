@@ -71,7 +71,8 @@ void BM_ClearAndWholeDraw(benchmark::State& state) {
     state.counters["blocks"] = blockCount;
     state.SetLabel("budget 25 ms");
 }
-BENCHMARK(BM_ClearAndWholeDraw)->Unit(benchmark::kMillisecond);
+// The median of five runs: a single short run at the smoke setting swings with the memory bus.
+BENCHMARK(BM_ClearAndWholeDraw)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The whole pass over a drawn image, without the clear: shown for the profile only.
 void BM_WarmDrawOnly(benchmark::State& state) {

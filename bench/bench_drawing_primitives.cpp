@@ -85,7 +85,8 @@ void BM_WholeDiagram(benchmark::State& state) {
     for (auto _ : state) wholePass();
     state.SetLabel("budget 50 ms");
 }
-BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond);
+// The median of five runs: a single short run at the smoke setting swings with the memory bus.
+BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_OneBlockRedraw(benchmark::State& state) {
     setup();
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     bench::initialize(argc, argv, 1.0);
     bench::BudgetReporter reporter(
-        [](const std::string& name) { return name == "BM_WholeDiagram" ? 50.0 : 1.0; });
+        [](const std::string& name) { return name.rfind("BM_WholeDiagram", 0) == 0 ? 50.0 : 1.0; });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
