@@ -102,7 +102,7 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kMenueSpracheErste, kMenueSpracheLetzte,
      [](int item, int&) {
          const int language = item - kMenueSpracheErste + 1;
-         if (language != Sprache && languageFileInstalled(SprachDateiTabelle[language][0]))
+         if (language != Sprache && languageInstalled(language))
              SpracheWechselnPr(static_cast<int8_t>(language), 1);
      }},
     {kKnopfFahrplanFenster, [](int, int&) { FahrplanFensterOeffnenPr(); }},

@@ -147,7 +147,7 @@ void HauptMenueErstellenPr() {
     for (int l = 1; l <= 4; ++l) {
         plat::setMenuItemState(kHauptMenue, 28 + l, l == Sprache);
         // A language is offered only where its file is installed.
-        plat::disableMenuItem(kHauptMenue, 28 + l, !languageFileInstalled(SprachDateiTabelle[l][0]));
+        plat::disableMenuItem(kHauptMenue, 28 + l, !languageInstalled(l));
     }
     plat::setMenuItemState(kHauptMenue, 87, traceActive.load());
 }

@@ -273,8 +273,7 @@ void GleisbildMenueErstellenPr() {
     for (int language = 1; language <= 4; ++language) {
         plat::menuItemImageNr(28 + language, T(940 + language), 132 + language);
         // A language is offered only where its file is installed.
-        plat::disableMenuItem(kEditorMenue, 28 + language,
-                              !languageFileInstalled(SprachDateiTabelle[language][0]));
+        plat::disableMenuItem(kEditorMenue, 28 + language, !languageInstalled(language));
     }
     plat::closeSubMenu();
     plat::menuBar();

@@ -136,8 +136,7 @@ bool fileAndView(int32_t n) {
         case 30:
         case 31:
         case 32:
-            if (n - 28 != Sprache && languageFileInstalled(SprachDateiTabelle[n - 28][0]))
-                GleisbildSpracheWechselnPr(n - 28);
+            if (n - 28 != Sprache && languageInstalled(n - 28)) GleisbildSpracheWechselnPr(n - 28);
             return true;
         case 84:
             GleisbildBeendenPr();

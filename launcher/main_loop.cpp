@@ -155,7 +155,7 @@ void closeRequest(int window) {
 
 void menuChosen(int item) {
     if (item >= 1 && item <= 4) {
-        if (item == Sprache || !languageFileInstalled(SprachDateiTabelle[item][0])) return;
+        if (item == Sprache || !languageInstalled(item)) return;
         Sprache = int8_t(item);
         LauncherSpracheLesenPr();
         LauncherMenueErstellenPr();

@@ -145,8 +145,7 @@ void LauncherMenueErstellenPr() {
     plat::menuItemImageNr(9, languageFileText(112), kHilfeBild);
     if (Sprache >= 1 && Sprache <= 4) plat::setMenuItemState(kHauptMenue, Sprache, true);
     // A language is offered only where its file is installed.
-    for (int l = 1; l <= 4; ++l)
-        plat::disableMenuItem(kHauptMenue, l, !languageFileInstalled(SprachDateiTabelle[l][0]));
+    for (int l = 1; l <= 4; ++l) plat::disableMenuItem(kHauptMenue, l, !languageInstalled(l));
     plat::disableMenuItem(kHauptMenue, 10, true);
     if (KcuVorhanden) {
         const int codes[7] = {0, 2, 4, 5, 6, 7, 11};

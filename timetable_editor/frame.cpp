@@ -408,7 +408,7 @@ void dispatchMenuNumber(int nr) {
         case 9:
         case 10:
         case 11:
-            if (languageFileInstalled(SprachDateiTabelle[nr - 7][0])) FahrplanSpracheWechselnPr(nr - 7);
+            if (languageInstalled(nr - 7)) FahrplanSpracheWechselnPr(nr - 7);
             break;
         case 12:
         case 13:

@@ -67,8 +67,7 @@ int FahrplanMenueErstellenPr() {
 
     if (Sprache >= 1 && Sprache <= 4) plat::setMenuItemState(kEditorMenu, 7 + Sprache, true);
     // A language is offered only where its file is installed.
-    for (int l = 1; l <= 4; ++l)
-        plat::disableMenuItem(kEditorMenu, 7 + l, !languageFileInstalled(SprachDateiTabelle[l][0]));
+    for (int l = 1; l <= 4; ++l) plat::disableMenuItem(kEditorMenu, 7 + l, !languageInstalled(l));
     plat::setMenuItemState(kEditorMenu, 25, editorPreferences.sprungzielAnzeige != 0);
     return 0;
 }

@@ -79,6 +79,15 @@ bool languageFileInstalled(const std::string& name) {
     return !name.empty() && plat::fileExists(name);
 }
 
+bool languageInstalled(int row) {
+    if (row < 1 || row > 4 || !languageFileInstalled(SprachDateiTabelle[row][0])) return false;
+    for (int column = 1; column < 3; ++column) {
+        const std::string& name = SprachDateiTabelle[row][column];
+        if (!name.empty() && !plat::fileExists(name)) return false;
+    }
+    return true;
+}
+
 bool readLanguageTables(const std::string& name, const std::vector<LanguageTable>& tables) {
     std::vector<std::string> lines;
     if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) return false;

@@ -31,6 +31,9 @@ int SpracheLesenPr();
 void toolkitLanguage();
 // True when language file `name` is installed: a program offers a language only then.
 bool languageFileInstalled(const std::string& name);
+// True when every file of language row `row` (1..4) of SprachDateiTabelle is installed: the
+// program's own and those beside it (settings, commands), so that a switch finds them all.
+bool languageInstalled(int row);
 // A table that a program files its language texts into: numbers first..last go to
 // texts[number - offset], with leading and trailing blanks removed when `trim`.
 struct LanguageTable {

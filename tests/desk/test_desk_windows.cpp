@@ -233,6 +233,17 @@ TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
     EXPECT_EQ(Sprache, 1);
 }
 
+// A language is offered only with all its files: without the English settings texts the
+// switch would end in a "File ... Not found!" box.
+TEST_F(DeskWindows, ALanguageWithoutItsSettingsFileIsNotOffered) {
+    fs::remove("Setup_V4.Lang_EN");
+    startIn(1);
+    QAction* english = plat::menuItemAction(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_NE(english, nullptr);
+    EXPECT_FALSE(english->isEnabled());
+    EXPECT_TRUE(plat::menuItemAction(kHauptMenue, kMenueSpracheErste)->isEnabled());
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
