@@ -131,14 +131,14 @@ void toolbarCell(QPainter& p, int cell, int s) {
 // drawn pixels; the object drawers draw into whatever image the thread has open.
 QImage drawnPicture(const std::function<void(int x, int y)>& draw) {
     constexpr int kScratch = 2000000102;  // private to this drawing
-    constexpr int n = 96;
-    if (!plat::createImage(kScratch, n, n, 0xFFFFFF)) return {};
+    constexpr int kSide = 96;
+    if (!plat::createImage(kScratch, kSide, kSide, 0xFFFFFF)) return {};
     {
         plat::DrawPass pass(kScratch);
         if (pass) {
             const int vorher = ZeichenDc;
             ZeichenDc = kScratch;
-            draw(n / 2, n / 2);
+            draw(kSide / 2, kSide / 2);
             ZeichenDc = vorher;
         }
     }
