@@ -38,11 +38,23 @@ namespace {
 // The turnout palette's buttons with their symbol codes, in the table's order.
 constexpr int kWeichenCodes[24] = {4,  3,  2,  1,  8,  7,  6,  5,  9,  13, 16, 12,
                                    15, 10, 14, 11, 20, 21, 23, 22, 30, 31, 33, 32};
+// Each button's picture in the strip (1-based); the signals' kept the first 17 pictures'
+// order when each of their buttons got a picture of its own (18 to 27).
+constexpr int kWeichenBilder[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                    13, 14, 15, 16, 21, 22, 23, 24, 17, 18, 19, 20};
+constexpr int kSignalBilder[27] = {1,  2,  3,  4,  5,  6,  7,  8,  18, 19, 20, 21, 9, 10,
+                                   11, 12, 22, 23, 24, 25, 14, 15, 16, 17, 13, 26, 27};
 constexpr int kWeichenTips[6] = {200, 201, 202, 202, 203, 204};
 // The aspect a palette picture shows per drawn kind (1..7), chosen so that kinds sharing a head
 // still differ: a lit third lamp for 3, red with white for 4, the mixed pair for 6.
 constexpr int kPaletteAspect[8] = {0, 1, 1, 2, 3, 0, 3, 1};
 constexpr int kSignalTips[9] = {213, 214, 215, 216, 217, 290, 361, 366, 367};
+
+// The button (0-based) whose picture is strip cell `cell` (0-based).
+template <size_t N>
+int buttonOfPicture(const int (&bilder)[N], int cell) {
+    return static_cast<int>(std::find(bilder, bilder + N, cell + 1) - bilder);
+}
 
 void closePalettes() {
     if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
@@ -324,15 +336,16 @@ void WeichenPaletteOeffnenPr() {
     // Each turnout as the editor draws a new one, in its straight position.
     drawnPaletteStrip(
         24, 26, 27,
-        [](int i, int x, int y) {
-            WeichenSymbolZeichnenPr(kWeichenCodes[i], x, y, static_cast<int32_t>(FarbTabelle[ColTurnout]), 0,
-                                    0);
+        [](int cell, int x, int y) {
+            WeichenSymbolZeichnenPr(kWeichenCodes[buttonOfPicture(kWeichenBilder, cell)], x, y,
+                                    static_cast<int32_t>(FarbTabelle[ColTurnout]), 0, 0);
         },
         strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 24; ++i) {
-        plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, i, 26, 27, plat::TbGroup, mask);
+        plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, kWeichenBilder[i] - 1, 26, 27,
+                                 plat::TbGroup, mask);
         plat::toolBarToolTip(kWeichenToolbar, 709 + i, T(kWeichenTips[i / 4]));
         if (i % 4 == 3 && i < 23) plat::toolBarSeparator(kWeichenToolbar);
     }
@@ -353,16 +366,17 @@ void SignalPaletteOeffnenPr() {
     // Each signal with an address showing an aspect that tells its kind from the others.
     drawnPaletteStrip(
         27, 38, 38,
-        [](int i, int x, int y) {
+        [](int cell, int x, int y) {
             int art = 0, richtung = 0;
-            if (!signalPaletteLook(35 + i, art, richtung)) return;
+            if (!signalPaletteLook(35 + buttonOfPicture(kSignalBilder, cell), art, richtung)) return;
             SignalSymbolZeichnenPr(art, kPaletteAspect[art], x, y, richtung, 0, 1, 0);
         },
         strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 27; ++i) {
-        plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, i, 38, 38, plat::TbGroup, mask);
+        plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, kSignalBilder[i] - 1, 38, 38, plat::TbGroup,
+                                 mask);
         const int reihe = i < 24 ? i / 4 : 6 + (i - 24);
         plat::toolBarToolTip(kSignalToolbar, 754 + i, T(kSignalTips[reihe]));
         if (i < 24 && i % 4 == 3) plat::toolBarSeparator(kSignalToolbar);
