@@ -38,12 +38,23 @@ namespace {
 // The turnout palette's buttons with their symbol codes, in the table's order.
 constexpr int kWeichenCodes[24] = {4,  3,  2,  1,  8,  7,  6,  5,  9,  13, 16, 12,
                                    15, 10, 14, 11, 20, 21, 23, 22, 30, 31, 33, 32};
+// Each button's picture in the strip (1-based); the signals' kept the first 17 pictures'
+// order when each of their buttons got a picture of its own (18 to 27).
 constexpr int kWeichenBilder[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                     13, 14, 15, 16, 21, 22, 23, 24, 17, 18, 19, 20};
+constexpr int kSignalBilder[27] = {1,  2,  3,  4,  5,  6,  7,  8,  18, 19, 20, 21, 9, 10,
+                                   11, 12, 22, 23, 24, 25, 14, 15, 16, 17, 13, 26, 27};
 constexpr int kWeichenTips[6] = {200, 201, 202, 202, 203, 204};
-constexpr int kSignalBilder[27] = {1,  2,  3, 4,  5,  6,  7,  8,  5,  6,  7,  8,  9, 10,
-                                   11, 12, 9, 10, 11, 12, 14, 15, 16, 17, 13, 13, 13};
+// The aspect a palette picture shows per drawn kind (1..7), chosen so that kinds sharing a head
+// still differ: a lit third lamp for 3, red with white for 4, the mixed pair for 6.
+constexpr int kPaletteAspect[8] = {0, 1, 1, 2, 3, 0, 3, 1};
 constexpr int kSignalTips[9] = {213, 214, 215, 216, 217, 290, 361, 366, 367};
+
+// The button (0-based) whose picture is strip cell `cell` (0-based).
+template <size_t N>
+int buttonOfPicture(const int (&bilder)[N], int cell) {
+    return static_cast<int>(std::find(bilder, bilder + N, cell + 1) - bilder);
+}
 
 void closePalettes() {
     if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
@@ -322,7 +333,14 @@ void WeichenPaletteOeffnenPr() {
     plat::setToolBarWrap(kWeichenToolbar);
     plat::setToolBarTight(kWeichenToolbar);
     QImage strip, mask;
-    turnoutPaletteStrip(strip, mask);
+    // Each turnout as the editor draws a new one, in its straight position.
+    drawnPaletteStrip(
+        24, 26, 27,
+        [](int cell, int x, int y) {
+            WeichenSymbolZeichnenPr(kWeichenCodes[buttonOfPicture(kWeichenBilder, cell)], x, y,
+                                    static_cast<int32_t>(FarbTabelle[ColTurnout]), 0, 0);
+        },
+        strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 24; ++i) {
@@ -344,7 +362,16 @@ void SignalPaletteOeffnenPr() {
     plat::setToolBarWrap(kSignalToolbar);
     plat::setToolBarTight(kSignalToolbar);
     QImage strip, mask;
-    signalPaletteStrip(strip, mask);
+    createSignalPictures();
+    // Each signal with an address showing an aspect that tells its kind from the others.
+    drawnPaletteStrip(
+        27, 38, 38,
+        [](int cell, int x, int y) {
+            int art = 0, richtung = 0;
+            if (!signalPaletteLook(35 + buttonOfPicture(kSignalBilder, cell), art, richtung)) return;
+            SignalSymbolZeichnenPr(art, kPaletteAspect[art], x, y, richtung, 0, 1, 0);
+        },
+        strip, mask);
     plat::setImage(444, strip);
     plat::setImage(445, mask);
     for (int i = 0; i < 27; ++i) {

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include "layout/draw_diagram.h"
+#include "platform/image.h"
+
 namespace {
 
 constexpr QRgb kWeiss = 0xFFFFFFFF;
@@ -124,6 +127,30 @@ void toolbarCell(QPainter& p, int cell, int s) {
     }
 }
 
+// What `draw` puts around the middle of a scratch image on the diagram's white, cut to the
+// drawn pixels; the object drawers draw into whatever image the thread has open.
+QImage drawnPicture(const std::function<void(int x, int y)>& draw) {
+    constexpr int kScratch = 2000000102;  // private to this drawing
+    constexpr int kSide = 96;
+    if (!plat::createImage(kScratch, kSide, kSide, 0xFFFFFF)) return {};
+    {
+        plat::DrawPass pass(kScratch);
+        if (pass) {
+            const int vorher = ZeichenDc;
+            ZeichenDc = kScratch;
+            draw(kSide / 2, kSide / 2);
+            ZeichenDc = vorher;
+        }
+    }
+    const QImage bild = plat::imageCopy(kScratch).convertToFormat(QImage::Format_RGB32);
+    plat::freeImage(kScratch);
+    QRect gezeichnet;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (bild.pixel(x, y) != kWeiss) gezeichnet |= QRect(x, y, 1, 1);
+    return gezeichnet.isEmpty() ? QImage() : bild.copy(gezeichnet);
+}
+
 }  // namespace
 
 void editorToolbarStrip(int cells, int cellSize, QImage& strip, QImage& mask) {
@@ -140,42 +167,22 @@ void editorToolbarStrip(int cells, int cellSize, QImage& strip, QImage& mask) {
     mask = maskOf(strip);
 }
 
-void turnoutPaletteStrip(QImage& strip, QImage& mask) {
-    constexpr int w = 26, h = 27;
-    strip = blank(24 * w, h);
+void drawnPaletteStrip(int cells, int cellW, int cellH,
+                       const std::function<void(int cell, int x, int y)>& draw, QImage& strip, QImage& mask) {
+    strip = blank(cells * cellW, cellH);
     QPainter p(&strip);
-    p.setPen(QPen(kGleis, 2));
-    for (int c = 0; c < 24; ++c) {
-        const int x0 = c * w;
-        // Four directions per row of four: the branch leaves up-right, down-right, up-left, down-left.
-        const int dir = c % 4;
-        const int y = h / 2;
-        p.drawLine(x0 + 2, y, x0 + w - 3, y);
-        const int bx = dir < 2 ? x0 + w - 4 : x0 + 3;
-        const int by = (dir % 2 == 0) ? 3 : h - 4;
-        p.drawLine(x0 + w / 2, y, bx, by);
-        if (c >= 16) p.drawLine(x0 + w / 2, y, bx, h - 1 - by);  // three-way turnouts and slips
-    }
-    p.end();
-    mask = maskOf(strip);
-}
-
-void signalPaletteStrip(QImage& strip, QImage& mask) {
-    constexpr int s = 38;
-    strip = blank(17 * s, s);
-    QPainter p(&strip);
-    for (int c = 0; c < 17; ++c) {
-        const int x0 = c * s;
-        p.setPen(QPen(kStrich, 2));
-        p.drawLine(x0 + 6, s / 2, x0 + s - 14, s / 2);
-        p.setBrush(c % 2 ? Qt::green : Qt::red);
-        p.drawEllipse(x0 + s - 14, s / 2 - 5, 10, 10);
-        p.setBrush(Qt::NoBrush);
-        p.save();
-        p.translate(x0 + s / 2, s / 2);
-        p.rotate(90 * (c % 4));
-        p.drawLine(-12, 10, -12, -10);
-        p.restore();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int c = 0; c < cells; ++c) {
+        const QImage bild = drawnPicture([&](int x, int y) { draw(c, x, y); });
+        if (bild.isNull()) continue;
+        // As large as the diagram draws it where it fits; smaller where it does not.
+        const QSize room(cellW - 2, cellH - 2);
+        const QSize size = bild.width() <= room.width() && bild.height() <= room.height()
+                               ? bild.size()
+                               : bild.size().scaled(room, Qt::KeepAspectRatio);
+        const QRect ziel(c * cellW + (cellW - size.width()) / 2, (cellH - size.height()) / 2, size.width(),
+                         size.height());
+        p.drawImage(ziel, bild);
     }
     p.end();
     mask = maskOf(strip);

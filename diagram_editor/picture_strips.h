@@ -2,9 +2,10 @@
 // turnout palette's and the signal palette's, each with its mask (white = transparent).
 #pragma once
 #include <QImage>
+#include <functional>
 
 void editorToolbarStrip(int cells, int cellSize, QImage& strip, QImage& mask);
-// 24 pictures of 26 x 27 pixels (624 x 27).
-void turnoutPaletteStrip(QImage& strip, QImage& mask);
-// 17 pictures of 38 x 38 pixels (646 x 38).
-void signalPaletteStrip(QImage& strip, QImage& mask);
+// A picture per palette button of cellW x cellH: `draw` draws the button's object as the diagram
+// draws it, around (x, y) in an image the strip then cuts and centres in the cell.
+void drawnPaletteStrip(int cells, int cellW, int cellH,
+                       const std::function<void(int cell, int x, int y)>& draw, QImage& strip, QImage& mask);

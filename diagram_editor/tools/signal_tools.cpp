@@ -59,6 +59,11 @@ const PaletteRow kPalette[6] = {{35, 2, 0, 0}, {39, 3, 1, 0}, {43, 4, 1, 0},
                                 {47, 7, 0, 1}, {51, 6, 0, 1}, {55, 1, 0, 0}};
 const int kRichtungen[4] = {1, 2, 4, 3};
 
+// The palette's kinds 8, 9 and 10 face the viewer: drawn as the square heads of kinds 1, 2, 7.
+int drawnKind(int typ) {
+    return typ == 8 ? 1 : typ == 9 ? 2 : typ == 10 ? 7 : typ;
+}
+
 // Click offsets of a new cell by type and direction 1..4.
 void shiftPosition(int typ, int richtung, int& x, int& y) {
     if (richtung < 1 || richtung > 4) return;
@@ -82,6 +87,20 @@ void fillBits(int typ) {
 }
 
 }  // namespace
+
+bool signalPaletteLook(int code, int& art, int& richtung) {
+    for (const PaletteRow& r : kPalette) {
+        if (code >= r.basis && code <= r.basis + 3) {
+            art = drawnKind(r.typ);
+            richtung = kRichtungen[code - r.basis];
+            return true;
+        }
+    }
+    if (code < 59 || code > 61) return false;
+    art = drawnKind(code == 59 ? 9 : code == 60 ? 8 : 10);
+    richtung = 5;
+    return true;
+}
 
 int SignalSymbolAuswertenPr() {
     const int code = GewaehltesSymbol;
@@ -191,11 +210,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     {
         objtools::ToolDrawing pass(kDiagrammBild);
         if (pass)
-            SignalSymbolZeichnenPr(typ == 8    ? 1
-                                   : typ == 9  ? 2
-                                   : typ == 10 ? 7
-                                               : typ,
-                                   100, x, y, richtung == 8 || richtung == 9 || richtung == 10 ? 5 : richtung,
+            SignalSymbolZeichnenPr(drawnKind(typ), 100, x, y,
+                                   richtung == 8 || richtung == 9 || richtung == 10 ? 5 : richtung,
                                    SignalLangerKoerper, 0, 0);
     }
     refreshDrawingArea();

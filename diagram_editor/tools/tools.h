@@ -54,6 +54,8 @@ void SignalMarkierenPr(int32_t n);
 void TasterMarkierenPr(int32_t n);
 void LedMarkierenPr(int32_t n);
 int SignalSymbolAuswertenPr();
+// The kind and direction the diagram draws a palette symbol `code` (35..61) with; false for others.
+bool signalPaletteLook(int code, int& art, int& richtung);
 void SignalVorschauZeichnenPr(int32_t x, int32_t y);
 
 // ---- the block tool's rubber band (block_rubber_band.cpp) -------------------------------------

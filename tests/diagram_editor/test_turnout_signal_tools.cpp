@@ -8,6 +8,7 @@
 #include "layout/draw_diagram.h"
 #include "tests/diagram_editor/object_tools_test_util.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
 
 using objecttest::ObjectToolTest;
 
@@ -38,6 +39,32 @@ class TurnoutTools : public ObjectToolTest {
              });
     }
 };
+
+// Every palette button chooses its own symbol, so no two may show the same picture; the
+// tool tip names the row the picture belongs to.
+TEST_F(TurnoutTools, EachPaletteButtonShowsItsOwnSymbol) {
+    struct Palette {
+        int tool, toolBar, first, last;
+        QSize cell;
+    };
+    for (const Palette& pal : {Palette{17, kWeichenToolbar, 709, 732, {26, 27}},
+                               Palette{18, kSignalToolbar, 754, 780, {38, 38}}}) {
+        wincheck::clickToolBarButton(kEditorToolbar, pal.tool);
+        loop();
+        std::vector<std::pair<QImage, QString>> knoepfe;
+        for (int b = pal.first; b <= pal.last; ++b) {
+            QAction* a = plat::toolBarAction(pal.toolBar, b);
+            ASSERT_NE(a, nullptr) << b;
+            knoepfe.emplace_back(a->icon().pixmap(pal.cell).toImage().convertToFormat(QImage::Format_ARGB32),
+                                 a->toolTip());
+        }
+        for (size_t i = 0; i < knoepfe.size(); ++i)
+            for (size_t j = i + 1; j < knoepfe.size(); ++j)
+                EXPECT_NE(knoepfe[i].first, knoepfe[j].first)
+                    << "buttons " << pal.first + i << " and " << pal.first + j << " ("
+                    << knoepfe[i].second.toStdString() << ", " << knoepfe[j].second.toStdString() << ")";
+    }
+}
 
 TEST_F(TurnoutTools, PlaceATurnoutAndSaveItForTheDesk) {
     addBlock(3, 100, 100, 300, 100);
