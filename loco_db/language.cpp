@@ -110,6 +110,12 @@ std::string lokDbProgLanguageFile(int language) {
     return std::string("LokDB_Prog_V4.Lang_") + kSuffix[languageSlot(language)];
 }
 
+bool lokDbLanguageInstalled(int language) {
+    return language >= 1 && language <= 4 && languageFileInstalled(lokDbLanguageFile(language)) &&
+           languageFileInstalled(lokDbProgLanguageFile(language)) &&
+           languageFileInstalled(std::string("Setup_V4.Lang_") + kSuffix[language]);
+}
+
 const std::string& lokDbText(int number) {
     static const std::string none;
     return number >= 0 && number < kLokDbTextCount ? LokDbTextTabelle[number] : none;

@@ -88,6 +88,9 @@ extern MessEinstellungenDaten MessEinstellungen;
 // The file names of language n (1..4): UI, programming, settings.
 std::string lokDbLanguageFile(int language);
 std::string lokDbProgLanguageFile(int language);
+// True when every file of `language` (1..4) is installed: the database's texts, its
+// programming texts and the settings texts.
+bool lokDbLanguageInstalled(int language);
 // A UI text by number ("" outside the table).
 const std::string& lokDbText(int number);
 

@@ -36,7 +36,7 @@ void openHelp(int column) {
 }
 
 void languageChosen(int language) {
-    if (language == Sprache || !languageFileInstalled(lokDbLanguageFile(language))) return;
+    if (language == Sprache || !lokDbLanguageInstalled(language)) return;
     Sprache = static_cast<int8_t>(language);
     SpracheLadenPr(1);
     DecoderSystemeLesenPr();
@@ -219,8 +219,8 @@ void mainMenu() {
     plat::menuItemImageNr(17, lokDbText(13), 278);
     for (int i = 0; i < 4; ++i) {
         plat::setMenuItemState(kLokDbMenue, 4 + i, Sprache == i + 1);
-        // A language is offered only where its file is installed.
-        plat::disableMenuItem(kLokDbMenue, 4 + i, !languageFileInstalled(lokDbLanguageFile(i + 1)));
+        // A language is offered only where all its files are installed.
+        plat::disableMenuItem(kLokDbMenue, 4 + i, !lokDbLanguageInstalled(i + 1));
     }
 }
 

@@ -104,7 +104,6 @@ void button(int nr, int x, int y, int w, const std::string& caption, int tooltip
     if (tooltip > 0) tip(nr, st(tooltip));
 }
 
-// With the interface language's separator; the check below takes either separator back.
 // The block delay is kept as the text the file holds, with a comma ("1,5"); a number in it is
 // shown with the interface language's separator and taken back with the comma.
 bool decimalText(const std::string& s) {
@@ -125,6 +124,7 @@ std::string withSeparator(std::string s, char separator) {
     return s;
 }
 
+// With the interface language's separator; the check below takes either separator back.
 std::string signalTimeText() {
     return plat::formatShownFraction(static_cast<double>(SignaleSigZeit), 2);
 }

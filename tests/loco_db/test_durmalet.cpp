@@ -1465,6 +1465,20 @@ TEST_F(DurmaletWindows, TheToolkitsDialogsFollowTheLanguageSwitch) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
+// A language is offered only with all its files: without the English programming texts the
+// switch would leave the programming windows in German.
+TEST_F(DurmaletWindows, ALanguageWithoutItsProgrammingTextsIsNotOffered) {
+    std::filesystem::remove("LokDB_Prog_V4.Lang_EN");
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5)});
+    QAction* english = plat::menuItemAction(kLokDbMenue, 5);
+    ASSERT_NE(english, nullptr);
+    EXPECT_FALSE(english->isEnabled());
+    wincheck::chooseMenuItem(kLokDbMenue, 5);
+    loop();
+    EXPECT_EQ(Sprache, 1);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
