@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "common/desk_preferences.h"
 #include "desk/clocks.h"
 #include "desk/globals.h"
-#include "desk/shared/desk_preferences.h"
 #include "desk/shell.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"

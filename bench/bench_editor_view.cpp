@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/shared/diagram_open.h"

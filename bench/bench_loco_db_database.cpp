@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

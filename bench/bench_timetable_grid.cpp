@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "platform/edit_grid.h"
 #include "platform/gui.h"

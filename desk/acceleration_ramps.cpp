@@ -1,5 +1,6 @@
 #include "desk/acceleration_ramps.h"
 
+#include "common/shared_preferences.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_events.h"
 #include "desk/controller_windows.h"
@@ -8,7 +9,6 @@
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/speed_steps.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"

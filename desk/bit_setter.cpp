@@ -1,9 +1,9 @@
 #include "desk/bit_setter.h"
 
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
 #include "desk/auxiliary_windows.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"

@@ -5,6 +5,9 @@
 #include <array>
 #include <functional>
 
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bit_setter.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
@@ -16,9 +19,6 @@
 #include "desk/multiple_traction.h"
 #include "desk/object_protocol.h"
 #include "desk/server_link.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

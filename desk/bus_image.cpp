@@ -1,12 +1,12 @@
 // The desk's picture of the buses and the hand-overs around it.
 #include <algorithm>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
 #include "desk/globals.h"
 #include "desk/serial_exchange.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/tables.h"
 #include "platform/clock.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
 #include "desk/globals.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"

@@ -3,10 +3,10 @@
 // object-protocol reference, waits on the ms counter).
 #include <random>
 
+#include "common/desk_preferences.h"
+#include "common/message_log.h"
 #include "desk/command_engine.h"
 #include "desk/globals.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/message_log.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

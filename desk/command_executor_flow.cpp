@@ -5,12 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/command_engine.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"

@@ -3,6 +3,9 @@
 // slot of the KCU with slot commands.
 #include <mutex>
 
+#include "common/desk_preferences.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
@@ -13,9 +16,6 @@
 #include "desk/interlocking_routes.h"
 #include "desk/loco_slots.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_switching.h"

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "common/message_log.h"
 #include "desk/command_engine.h"
 #include "desk/sequence_windows.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <fstream>
 
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/command_engine.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/timetable_switching.h"

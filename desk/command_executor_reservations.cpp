@@ -3,12 +3,12 @@
 #include <cctype>
 #include <mutex>
 
+#include "common/message_log.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
 #include "desk/interlocking_signals.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/message_log.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/operation_state.h"

@@ -2,12 +2,12 @@
 // route's state on its following turns, and releases the routes it holds.
 #include <mutex>
 
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/command_engine.h"
 #include "desk/interlocking_routes.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/timetable_switching.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

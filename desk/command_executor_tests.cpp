@@ -4,8 +4,8 @@
 #include <cctype>
 #include <mutex>
 
+#include "common/message_log.h"
 #include "desk/command_engine.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_switching.h"

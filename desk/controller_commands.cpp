@@ -1,5 +1,6 @@
 #include "desk/controller_commands.h"
 
+#include "common/language.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_events.h"
@@ -10,7 +11,6 @@
 #include "desk/loco_list.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/worker.h"

@@ -2,17 +2,17 @@
 
 #include <fstream>
 
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/loco_pictures.h"
+#include "common/tooltips.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_events.h"
 #include "desk/globals.h"
 #include "desk/loco_assignment.h"
 #include "desk/loco_list.h"
-#include "desk/loco_pictures.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/worker.h"

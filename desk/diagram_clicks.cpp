@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bus_evaluation.h"
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_signals.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"

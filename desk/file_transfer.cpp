@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/services.h"

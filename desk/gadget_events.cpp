@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
@@ -17,12 +23,6 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"

@@ -1,9 +1,9 @@
 #include "desk/globals.h"
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/shell.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"

@@ -1,8 +1,8 @@
 // The control desk's program start: every global table at its fixed size, the identifier
 // constants, the fonts, the default file names and the language file table (the help file
-// table is shared: desk/shared/help_files.h).
+// table is shared: common/help_files.h).
 // Tables that other parts of the desk own are declared in their headers (layout/tables.h,
-// desk/worker.h, desk/shared/*.h); this header declares the rest, with the sizes and fields
+// desk/worker.h, common/*.h); this header declares the rest, with the sizes and fields
 // the program start gives them, so that they exist before any code that uses them runs.
 #pragma once
 #include <array>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/interface_table.h"  // PortTabelle, the interface kinds, BaudListe
+#include "common/interface_table.h"  // PortTabelle, the interface kinds, BaudListe
 
 // ---- identifier constants -------------------------------------------------------------
 constexpr int kLanguageCount = 4;     // 1 German, 2 English, 3 Italian, 4 French

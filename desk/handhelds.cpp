@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/geometry.h"
+#include "common/language.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"

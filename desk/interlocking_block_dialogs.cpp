@@ -1,10 +1,10 @@
 #include "desk/interlocking_block_dialogs.h"
 
+#include "common/geometry.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/interlocking_detectors.h"
 #include "desk/server_link.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"

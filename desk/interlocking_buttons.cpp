@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/object_protocol.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

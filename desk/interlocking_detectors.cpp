@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "desk/shared/message_log.h"
+#include "common/message_log.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"

@@ -1,8 +1,8 @@
 #include "desk/interlocking_routes.h"
 
+#include "common/geometry.h"
+#include "common/message_log.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/services.h"

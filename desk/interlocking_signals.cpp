@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/object_protocol.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

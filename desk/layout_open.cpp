@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/globals.h"
 #include "desk/loco_assignment.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/worker.h"

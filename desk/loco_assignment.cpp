@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "common/language.h"
 #include "desk/controller_commands.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
@@ -9,7 +10,6 @@
 #include "desk/loco_list.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"

@@ -1,5 +1,7 @@
 #include "desk/loco_bus_values.h"
 
+#include "common/desk_preferences.h"
+#include "common/message_log.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_commands.h"
@@ -7,8 +9,6 @@
 #include "desk/globals.h"
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_switching.h"

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "common/language.h"
+#include "common/loco_db_file.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/multiple_traction.h"
-#include "desk/shared/language.h"
-#include "desk/shared/loco_db_file.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"

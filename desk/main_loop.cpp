@@ -5,6 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/help_files.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bit_setter.h"
 #include "desk/bus_monitor.h"
@@ -23,13 +30,6 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/speed_measurement.h"

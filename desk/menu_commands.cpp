@@ -1,5 +1,9 @@
 // One choice of the main window: a menu item, a toolbar button, a status-bar popup item or a
 // keyboard shortcut, all in one number space.
+#include "common/dispatch.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/settings_window.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bit_setter.h"
 #include "desk/bus_monitor.h"
@@ -14,10 +18,6 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/auxiliary_windows.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

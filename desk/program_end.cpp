@@ -2,11 +2,11 @@
 // written, the launcher started.
 #include <cstdlib>
 
+#include "common/desk_preferences.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bit_setter.h"
 #include "desk/controller_windows.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "platform/gui.h"

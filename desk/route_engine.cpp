@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "common/message_log.h"
 #include "desk/interlocking_routes.h"
 #include "desk/object_protocol.h"
 #include "desk/route_engine_common.h"
-#include "desk/shared/message_log.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/services.h"

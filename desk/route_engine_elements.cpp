@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
@@ -13,8 +15,6 @@
 #include "desk/object_protocol.h"
 #include "desk/route_engine.h"
 #include "desk/route_engine_common.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

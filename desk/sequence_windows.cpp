@@ -1,10 +1,10 @@
 #include "desk/sequence_windows.h"
 
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/worker.h"

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
 #include "desk/controller_commands.h"
@@ -13,8 +15,6 @@
 #include "desk/globals.h"
 #include "desk/handhelds.h"
 #include "desk/multiple_traction.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/globals.h"
 #include "desk/handhelds.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"
 #include "desk/worker.h"

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "common/dispatch.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_commands.h"
@@ -10,9 +13,6 @@
 #include "desk/interlocking_buttons.h"
 #include "desk/interlocking_routes.h"
 #include "desk/server_link.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"

@@ -2,8 +2,8 @@
 // stopped and started anew, and the diagram is drawn again in the new colours and widths.
 #include "desk/settings_apply.h"
 
+#include "common/settings_window.h"
 #include "desk/server_link.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

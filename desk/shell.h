@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/program_windows.h"
+#include "common/geometry.h"
+#include "common/program_windows.h"
 #include "layout/draw_diagram.h"
 
 // ---- numbers of the main window's parts -----------------------------------------------------

@@ -1,8 +1,8 @@
 #include "desk/speed_measurement.h"
 
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"

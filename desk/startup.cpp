@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <thread>
 
+#include "common/desk_preferences.h"
+#include "common/icons.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/program_services.h"
+#include "common/shared_preferences.h"
 #include "desk/bit_setter.h"
 #include "desk/clocks.h"
 #include "desk/controller_windows.h"
@@ -15,13 +22,6 @@
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/settings_apply.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/icons.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/speed_steps.h"

@@ -3,12 +3,12 @@
 #include <array>
 #include <vector>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/command_engine.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

@@ -3,16 +3,16 @@
 #include <QRect>
 #include <thread>
 
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"

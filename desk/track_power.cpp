@@ -2,12 +2,12 @@
 // is programmed through the system addresses.
 #include "desk/track_power.h"
 
+#include "common/icons.h"
+#include "common/language.h"
+#include "common/message_log.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/icons.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"

@@ -2,6 +2,11 @@
 // (FensterMeldung 1166): the window thread carries out what only it may do.
 #include <iterator>
 
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bit_setter.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
@@ -10,11 +15,6 @@
 #include "desk/loco_list.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"

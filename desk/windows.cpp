@@ -1,5 +1,10 @@
 // The window bookkeeping of the control desk: the message window, the small close
 // procedures that store a window's place before it goes, and the reopening at start.
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bus_monitor.h"
 #include "desk/clocks.h"
@@ -8,11 +13,6 @@
 #include "desk/interlocking_routes.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <array>
 
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bit_setter.h"
 #include "desk/bus_evaluation.h"
@@ -19,10 +23,6 @@
 #include "desk/object_protocol.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/dispatch.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <thread>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/clocks.h"
@@ -11,8 +13,6 @@
 #include "desk/loco_assignment.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"

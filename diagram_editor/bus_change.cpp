@@ -3,7 +3,7 @@
 // (window 38) edits the flags of the loco-number detectors per bus and address.
 #include <algorithm>
 
-#include "desk/shared/geometry.h"
+#include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "layout/address_index.h"

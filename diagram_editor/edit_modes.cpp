@@ -3,7 +3,7 @@
 // the dot grid switch.
 #include <algorithm>
 
-#include "desk/shared/geometry.h"
+#include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/picture_strips.h"

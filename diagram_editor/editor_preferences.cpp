@@ -1,7 +1,7 @@
 // The editor's own preferences (language, last tool, recently used diagrams) and its three
 // language tables; switching the language rebuilds the menu bar and the caption.
-#include "desk/shared/language.h"
-#include "desk/shared/preferences.h"
+#include "common/language.h"
+#include "common/preferences.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/shared/window_title.h"
 #include "layout/draw_diagram.h"

@@ -1,9 +1,9 @@
 // The editor's one orderly end: the questions about unsaved changes and about blocks that wait
 // for a loco-number detector, then the clock stopped, the preferences written and the launcher
 // started.
-#include "desk/shared/geometry.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <map>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/picture_strips.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "desk/shared/message_log.h"
+#include "common/message_log.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
 #include "layout/address_index.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "desk/shared/geometry.h"
+#include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/printing.h"

@@ -1,12 +1,12 @@
 // The editor's event loop: gadgets of the settings window, the palettes and the list windows,
 // close requests, menu events, window messages, keys, and the mouse on the drawing area; and
 // the window callback of window 0 (size, list notifications, tool-bar drop-down arrows).
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"

@@ -1,10 +1,10 @@
 // The editor's one command entry: menu bar, popup menus, tool-bar and palette buttons and
 // keyboard shortcuts share one identifier space; each identifier calls its command with fixed
 // arguments. Also the deletion of the marked blocks and the shift of the whole diagram.
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/language.h"
+#include "common/settings_window.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"

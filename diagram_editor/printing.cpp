@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "desk/shared/geometry.h"
+#include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/shared/print_setup.h"

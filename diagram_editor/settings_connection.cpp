@@ -1,7 +1,7 @@
 // The shared settings window as the editor uses it: its gadget numbers, its button 27, the
 // editor's take-over and the diagram redrawn in the new colours.
-#include "desk/shared/geometry.h"
-#include "desk/shared/settings_window.h"
+#include "common/geometry.h"
+#include "common/settings_window.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/shared/settings_takeover.h"
 #include "layout/draw_diagram.h"

@@ -7,14 +7,14 @@
 #include <exception>
 #include <fstream>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/program_windows.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/program_services.h"
+#include "common/program_windows.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"

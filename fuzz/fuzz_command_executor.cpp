@@ -1,9 +1,9 @@
 // The command executor over a timetable from outside: the fuzz bytes as a timetable file read
 // over the sample layout, every sequence switched on and given its turns while the ms counter
 // moves on. Whatever the parameters hold, no command may crash, hang or write beyond a table.
+#include "common/desk_preferences.h"
 #include "desk/command_engine.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
 #include "desk/timetable_loading.h"
 #include "desk/worker.h"
 #include "fuzz/fuzz_support.h"

@@ -4,7 +4,7 @@
 // whether the conversions are agreed to.
 #include <cstdio>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/services.h"
 #include "loco_db/loco_db.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

@@ -1,6 +1,6 @@
 // The track-diagram editor's language file (three tables, short texts trimmed) and its own
 // preference file, from the fuzz bytes.
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "diagram_editor/editor.h"
 #include "fuzz/fuzz_support.h"
 

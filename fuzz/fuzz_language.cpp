@@ -1,6 +1,6 @@
 // Language readers: the fuzz bytes as the program's and the settings' language file of the
 // current language.
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

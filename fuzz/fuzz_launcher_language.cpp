@@ -1,5 +1,5 @@
 // The launcher's language reader: the fuzz bytes as its language file of the current language.
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "fuzz/fuzz_support.h"
 #include "launcher/launcher.h"
 #include "platform/files.h"

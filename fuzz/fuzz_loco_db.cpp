@@ -3,7 +3,7 @@
 // file. The first byte decides whether the conversions are agreed to.
 #include <cstdio>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/services.h"
 

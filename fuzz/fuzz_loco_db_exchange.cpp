@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "fuzz/fuzz_support.h"
 #include "loco_db/interface_thread.h"
 #include "platform/clock.h"

@@ -1,7 +1,7 @@
 // The loco picture decoders (JPEG, PNG, TIFF) on the fuzz bytes.
 #include <string>
 
-#include "desk/loco_pictures.h"
+#include "common/loco_pictures.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // Preference readers: the fuzz bytes as each preference file of the desk (the shared one,
 // the desk's own and the default window places), read into start values as at program start.
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/shared_preferences.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "desk/globals.h"
 #include "desk/loco_slots.h"
 #include "desk/serial_exchange.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/draw_diagram.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "launcher/launcher.h"
 #include "platform/file_marks.h"
 #include "platform/files.h"

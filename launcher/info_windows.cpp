@@ -1,6 +1,6 @@
 // The status text, the change history window, and the two web pages, which open in the
 // desktop browser.
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "launcher/launcher.h"
 #include "platform/desktop.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 // The KCU's format menu, the USB-serial driver check with its latency setting, and the stop
 // of the watcher thread and the ports before every end.
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
+#include "common/interface_table.h"
+#include "common/language.h"
 #include "launcher/launcher.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"

@@ -1,8 +1,8 @@
 // The launcher's own preference file (language, backup folder, update addresses), its
 // language file, and the control desk's workspace file, of which it changes only the language.
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/preferences.h"
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/preferences.h"
 #include "launcher/launcher.h"
 #include "platform/files.h"
 #include "platform/gui.h"

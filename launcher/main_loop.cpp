@@ -1,11 +1,11 @@
 // The launcher's event loop and its whole dispatch: keys, close requests, menus, buttons, the
 // settings window's gadgets, the status bar's popup and the panel's placement.
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "diagram_editor/shared/settings_takeover.h"
 #include "launcher/launcher.h"

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "launcher/launcher.h"
 #include "platform/clock.h"
 #include "platform/gui.h"

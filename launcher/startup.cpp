@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/icons.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/icons.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/program_services.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/shared/window_title.h"
 #include "launcher/launcher.h"
 #include "layout/pages.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "launcher/launcher.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"

@@ -2,7 +2,7 @@
 // timers, counters, flags, sequences, the subroutine stack, the model clock, the command
 // station's loco slots and the loco list.
 // The bus image (BusAbbild, desk/worker.h) and the bus assignment (BusZuordnungTabelle,
-// desk/shared/shared_preferences.h) belong to the desk: layout code reads them through
+// common/shared_preferences.h) belong to the desk: layout code reads them through
 // busImageValue() and busInUse() (layout/services.h). The desk's start
 // creates these tables at their fixed sizes; the state files and the readers fill them.
 #pragma once

@@ -1,7 +1,7 @@
 // What the layout code, the worker and the shared helpers need from the program around them:
 // language texts, boxes and questions, the bus image, the main window's status bar, toolbar
 // and scroll area, reports to the server. layout/ links no widget code, so every program
-// connects these at start with one call (connectProgramServices, desk/shared/program_services.h).
+// connects these at start with one call (connectProgramServices, common/program_services.h).
 // A service left unset does the least, as its comment says; the call helpers below apply
 // that default, so callers never test a field themselves.
 //

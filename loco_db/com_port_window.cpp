@@ -1,11 +1,11 @@
 // The COM-port window 13: which interface hangs on which serial port and which bus each port
 // carries.
-#include "desk/shared/geometry.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
-#include "loco_db/interface_settings/interface_settings.h"
+#include "common/geometry.h"
+#include "common/interface_settings.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

@@ -1,11 +1,11 @@
 // The event loop's rows for the programming, controller, measurement and COM-port gadgets.
 #include <cmath>
 
-#include "desk/shared/help_files.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
-#include "loco_db/interface_settings/interface_settings.h"
+#include "common/help_files.h"
+#include "common/interface_settings.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

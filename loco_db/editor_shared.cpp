@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "desk/shared/icons.h"
+#include "common/icons.h"
 #include "loco_db/loco_db.h"
 #include "platform/image.h"
 #include "platform/printing.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desk/loco_pictures.h"
-#include "desk/shared/language.h"
+#include "common/language.h"
+#include "common/loco_pictures.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/files.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "loco_db/programming.h"

@@ -1,10 +1,10 @@
 // Durmalet's language files, its preference file "LokDB_V3.pref" and the two decoder-system
 // tables.
-#include "desk/shared/language.h"
+#include "common/language.h"
 
 #include <cstdint>
 
-#include "desk/shared/preferences.h"
+#include "common/preferences.h"
 #include "loco_db/loco_db.h"
 #include "platform/files.h"
 #include "platform/gui.h"

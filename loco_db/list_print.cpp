@@ -2,7 +2,7 @@
 // sheet of the shown loco.
 #include <algorithm>
 
-#include "desk/loco_pictures.h"
+#include "common/loco_pictures.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/clock.h"

@@ -1,5 +1,5 @@
 // Durmalet, the locomotive database: its program-wide tables and the procedures its parts
-// call across files. The record layout and its codec live in desk/shared/loco_db_file.h.
+// call across files. The record layout and its codec live in common/loco_db_file.h.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "platform/threads.h"
 
 using LokDbEintragDaten = locodb::LocoEntry;
@@ -70,7 +70,7 @@ std::string kcuModeName(int value);
 extern std::string KategorienTabelle[51];
 
 // Language 1..4 and the measurement settings of "LokDB_V3.pref".
-// The language lives in desk/shared/language.h (`Sprache`).
+// The language lives in common/language.h (`Sprache`).
 struct MessEinstellungenDaten {
     std::string massstab;
     int16_t radius = 0;

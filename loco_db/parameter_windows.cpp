@@ -1,6 +1,6 @@
 // The decoder's parameter list (window 26), CV list (window 29), function mapping (window 27)
 // and value window (window 28): reading, taking over, writing and exporting the lists.
-#include "desk/shared/tooltips.h"
+#include "common/tooltips.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

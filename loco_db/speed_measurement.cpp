@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

@@ -2,11 +2,11 @@
 #include <mutex>
 #include <thread>
 
-#include "desk/shared/help_files.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/help_files.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/program_services.h"
+#include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

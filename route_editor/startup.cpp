@@ -2,12 +2,12 @@
 // route editor.
 #include <cstdlib>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
-#include "desk/shared/preferences.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/help_files.h"
+#include "common/language.h"
+#include "common/preferences.h"
+#include "common/program_services.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/shared/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"

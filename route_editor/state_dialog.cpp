@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"

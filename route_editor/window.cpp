@@ -2,10 +2,10 @@
 // and the view centring of the route editor.
 #include <QImage>
 
-#include "desk/shared/icons.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
+#include "common/icons.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/shared/view_centre.h"
 #include "layout/cell_grid.h"

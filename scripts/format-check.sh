@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fmt=$(command -v clang-format || command -v clang-format-14 || true)
 [ -n "$fmt" ] || { echo "clang-format not found (scripts/setup.sh installs it)"; exit 1; }
-mapfile -t files < <(find platform layout desk diagram_editor route_editor timetable_editor loco_db launcher tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
+mapfile -t files < <(find platform layout common editors desk diagram_editor route_editor timetable_editor loco_db launcher tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
 if [ "${1:-}" = "--fix" ]; then
   "$fmt" -i "${files[@]}"
   exit 0

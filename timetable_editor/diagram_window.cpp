@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"

@@ -1,7 +1,7 @@
 #include "timetable_editor/editor_preferences.h"
 
-#include "desk/shared/language.h"
-#include "desk/shared/preferences.h"
+#include "common/language.h"
+#include "common/preferences.h"
 #include "layout/services.h"
 #include "layout/timetable_commands.h"
 #include "platform/files.h"

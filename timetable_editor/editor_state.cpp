@@ -1,6 +1,6 @@
 #include "timetable_editor/editor_state.h"
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "diagram_editor/shared/window_title.h"
 #include "layout/services.h"
 #include "platform/text.h"

@@ -2,8 +2,8 @@
 // help lines of the action grid.
 #include <algorithm>
 
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
+#include "common/help_files.h"
+#include "common/language.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/help.h"

@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "desk/shared/help_files.h"
-#include "desk/shared/icons.h"
-#include "desk/shared/language.h"
-#include "desk/shared/loco_db_file.h"
-#include "desk/shared/program_services.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
+#include "common/help_files.h"
+#include "common/icons.h"
+#include "common/language.h"
+#include "common/loco_db_file.h"
+#include "common/program_services.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "diagram_editor/shared/diagram_window.h"
 #include "diagram_editor/shared/editor_drawers.h"

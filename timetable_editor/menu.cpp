@@ -1,4 +1,4 @@
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 #include "timetable_editor/editor_preferences.h"

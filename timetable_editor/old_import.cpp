@@ -5,7 +5,7 @@
 #include <list>
 #include <vector>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "layout/diagram_reader.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

@@ -1,6 +1,6 @@
 #include "diagram_editor/shared/diagram_open.h"
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"

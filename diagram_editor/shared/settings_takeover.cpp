@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"

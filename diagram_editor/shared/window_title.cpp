@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "desk/shared/icons.h"
+#include "common/icons.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
+#include "common/geometry.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"

@@ -2,7 +2,7 @@
 // label move and step-through of LEDs, and the LED dialog (window 47).
 #include <string>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/draw_diagram.h"

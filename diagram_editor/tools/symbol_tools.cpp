@@ -3,7 +3,7 @@
 // delete.
 #include <string>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/tools.h"

@@ -3,7 +3,7 @@
 // the diagram file has no field for it.
 #include <cmath>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/object_dialogs.h"

@@ -4,12 +4,12 @@
 #include <Qt>
 #include <vector>
 
+#include "common/language.h"
+#include "common/program_windows.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/clocks.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"
-#include "desk/shared/language.h"
-#include "desk/shared/program_windows.h"
 #include "desk/shell.h"
 #include "platform/clock.h"
 #include "tests/support/settings_window_rows.h"

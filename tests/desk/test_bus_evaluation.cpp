@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

@@ -10,6 +10,9 @@
 #include <functional>
 #include <thread>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
@@ -18,9 +21,6 @@
 #include "desk/globals.h"
 #include "desk/loco_slots.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"

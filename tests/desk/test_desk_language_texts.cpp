@@ -6,13 +6,13 @@
 #include <fstream>
 #include <set>
 
+#include "common/settings_window.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/globals.h"
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/interlocking_routes.h"
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
-#include "desk/shared/settings_window.h"
 #include "desk/shell.h"
 #include "desk/speed_measurement.h"
 #include "desk/timetable_switching.h"
@@ -28,7 +28,7 @@ langtest::TextScan deskScan() {
     langtest::TextScan scan;
     scan.sources = {"desk", "layout"};
     // The settings texts have their own file; the desk writes no track-diagram files.
-    scan.excluded = {"desk/shared/settings_window.cpp", "layout/diagram_writer.cpp"};
+    scan.excluded = {"common/settings_window.cpp", "layout/diagram_writer.cpp"};
     scan.functions = {{"languageFileText"},
                       {"languageText"},
                       {"menueText"},
@@ -86,10 +86,10 @@ langtest::TextScan deskScan() {
         {"desk/timetable_switching.cpp", "text", "switchOn's callers"},
         {"desk/timetable_switching.cpp", "c.text", "columns"},
         {"desk/worker_commands.cpp", "598+zustand", "range"},
-        {"desk/shared/language.cpp", "number", "the tables themselves"},
-        {"desk/shared/language.cpp", "number-801", "the tables themselves"},
-        {"desk/shared/language.cpp", "i", "the tables themselves"},
-        {"desk/shared/program_services.cpp", "n", "calls of languageText"},
+        {"common/language.cpp", "number", "the tables themselves"},
+        {"common/language.cpp", "number-801", "the tables themselves"},
+        {"common/language.cpp", "i", "the tables themselves"},
+        {"common/program_services.cpp", "n", "calls of languageText"},
         {"layout/address_index.cpp", "wordText", "kKindWords"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},
@@ -109,9 +109,8 @@ TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
 // of the settings language file, in columns.
 TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
     langtest::TextScan scan;
-    scan.sources = {"desk/shared/settings_window.cpp", "diagram_editor/shared/settings_takeover.cpp",
-                    "loco_db/com_port_window.cpp", "desk/shared/loco_db_file.cpp",
-                    "desk/shared/help_files.cpp"};
+    scan.sources = {"common/settings_window.cpp", "diagram_editor/shared/settings_takeover.cpp",
+                    "loco_db/com_port_window.cpp", "common/loco_db_file.cpp", "common/help_files.cpp"};
     scan.functions = {{"st"},
                       {"setupText"},
                       {"SetupTextTabelle", 0, {}, true},
@@ -121,9 +120,9 @@ TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
                       {"button", 5, {"settings_window.cpp"}},
                       {"field", 6, {"settings_window.cpp"}},
                       {"spin", 6, {"settings_window.cpp"}}};
-    scan.tables = {{"desk/shared/settings_window.cpp", "rows", {1, 2}, "void tabStart"},
-                   {"desk/shared/settings_window.cpp", "order", {1, 2, 3}},
-                   {"desk/shared/settings_window.cpp", "rows", {1, 2}, "void tabAutomatic"}};
+    scan.tables = {{"common/settings_window.cpp", "rows", {1, 2}, "void tabStart"},
+                   {"common/settings_window.cpp", "order", {1, 2, 3}},
+                   {"common/settings_window.cpp", "rows", {1, 2}, "void tabAutomatic"}};
     scan.indirect = {{"settings_window.cpp", "n", "calls of st"},
                      {"settings_window.cpp", "tooltip", "calls of the gadget helpers"},
                      {"settings_window.cpp", "rows[i].caption", "rows"},

@@ -11,6 +11,12 @@
 #include <random>
 #include <thread>
 
+#include "common/desk_preferences.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/controller_windows.h"
@@ -19,12 +25,6 @@
 #include "desk/loco_list.h"
 #include "desk/serial_exchange.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"

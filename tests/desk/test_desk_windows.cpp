@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
+#include "common/language.h"
+#include "common/settings_window.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "platform/clock.h"

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/tables.h"

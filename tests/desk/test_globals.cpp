@@ -2,9 +2,9 @@
 // tables, fonts and default file names.
 #include <gtest/gtest.h>
 
+#include "common/help_files.h"
+#include "common/language.h"
 #include "desk/globals.h"
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"

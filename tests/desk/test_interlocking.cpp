@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/interlocking_buttons.h"
@@ -16,8 +18,6 @@
 #include "desk/interlocking_routes.h"
 #include "desk/interlocking_signals.h"
 #include "desk/server_link.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include "common/shared_preferences.h"
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/server_link.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/cell_grid.h"

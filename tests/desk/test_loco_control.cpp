@@ -11,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/desk_preferences.h"
+#include "common/loco_db_file.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bus_evaluation.h"
@@ -24,9 +27,6 @@
 #include "desk/loco_list.h"
 #include "desk/multiple_traction.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/loco_db_file.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_steps.h"
 #include "desk/timetable_loading.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "desk/loco_pictures.h"
+#include "common/loco_pictures.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/bit_setter.h"
 #include "desk/bus_monitor.h"
@@ -16,9 +19,6 @@
 #include "desk/keypad.h"
 #include "desk/object_protocol.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/speech.h"
 #include "desk/worker.h"

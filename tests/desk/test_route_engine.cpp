@@ -8,6 +8,9 @@
 #include <functional>
 #include <sstream>
 
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/acceleration_ramps.h"
 #include "desk/bus_evaluation.h"
 #include "desk/command_engine.h"
@@ -17,9 +20,6 @@
 #include "desk/route_engine.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_loading.h"
 #include "desk/timetable_switching.h"

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/desk_preferences.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/bus_monitor.h"
 #include "desk/controller_windows.h"
 #include "desk/globals.h"
 #include "desk/loco_slots.h"
 #include "desk/serial_exchange.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/address_index.h"

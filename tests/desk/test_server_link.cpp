@@ -16,12 +16,12 @@
 #include <thread>
 #include <tuple>
 
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
 #include "desk/server_protocol.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/worker.h"
 #include "layout/diagram_reader.h"

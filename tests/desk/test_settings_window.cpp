@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/worker.h"

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
 #include "desk/auxiliary_windows.h"
 #include "desk/globals.h"
 #include "desk/sequence_windows.h"
 #include "desk/server_link.h"
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/shell.h"
 #include "desk/speed_measurement.h"
 #include "desk/timetable_loading.h"

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <filesystem>
 
+#include "common/icons.h"
+#include "common/language.h"
 #include "desk/globals.h"
 #include "desk/server_link.h"
-#include "desk/shared/icons.h"
-#include "desk/shared/language.h"
 #include "desk/shell.h"
 #include "desk/timetable_switching.h"
 #include "desk/track_power.h"

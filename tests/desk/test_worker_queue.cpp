@@ -4,9 +4,9 @@
 #include <future>
 #include <thread>
 
+#include "common/shared_preferences.h"
 #include "desk/bus_evaluation.h"
 #include "desk/server_link.h"
-#include "desk/shared/shared_preferences.h"
 #include "desk/worker.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/program_services.h"
+#include "common/program_services.h"
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
 #include "layout/address_index.h"

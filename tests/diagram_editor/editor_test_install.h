@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "layout/tables.h"

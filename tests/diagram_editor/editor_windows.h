@@ -4,7 +4,7 @@
 #include <QTest>
 #include <vector>
 
-#include "desk/shared/program_windows.h"
+#include "common/program_windows.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/import_v2.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/files.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/settings_window.h"
+#include "common/desk_preferences.h"
+#include "common/settings_window.h"
 #include "platform/gui_test_access.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/editor_windows.h"

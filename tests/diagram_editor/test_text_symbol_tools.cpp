@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"

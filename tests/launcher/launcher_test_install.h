@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "launcher/launcher.h"
 #include "platform/desktop.h"
 #include "platform/gui.h"

@@ -2,8 +2,8 @@
 #pragma once
 #include <vector>
 
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
+#include "common/language.h"
+#include "common/settings_window.h"
 #include "launcher/launcher.h"
 #include "tests/support/settings_window_rows.h"
 #include "tests/support/window_check.h"

@@ -2,9 +2,9 @@
 // language menu, and its ends.
 #include <filesystem>
 
-#include "desk/shared/language.h"
-#include "desk/shared/settings_window.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "layout/draw_settings.h"
 #include "platform/image.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // windows' texts mean what they are for.
 #include <gtest/gtest.h>
 
-#include "desk/shared/settings_window.h"
+#include "common/settings_window.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"

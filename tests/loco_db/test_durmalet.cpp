@@ -16,8 +16,8 @@
 #include <map>
 #include <sstream>
 
-#include "desk/shared/language.h"
-#include "desk/shared/loco_db_file.h"
+#include "common/language.h"
+#include "common/loco_db_file.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -1014,7 +1014,7 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
 TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
     langtest::TextScan ui;
     ui.sources = {"loco_db"};
-    ui.excluded = {"loco_db/interface_settings/"};
+    ui.excluded = {"common/"};
     ui.functions = {
         {"lokDbText"},
         {"tip", 1, {"loco_db/form.cpp"}},
@@ -1072,7 +1072,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
 
     langtest::TextScan prog;
     prog.sources = {"loco_db"};
-    prog.excluded = {"loco_db/interface_settings/"};
+    prog.excluded = {"common/"};
     prog.functions = {{"progText"}};
     prog.ranges = {{201, 309, "the description of parameter N is text N + 200 (N up to 109)"}};
     prog.indirect = {{"loco_db/parameter_windows.cpp", "n+200", "range 201-309"}};
@@ -1082,7 +1082,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
     langtest::expectSameNumbers("data/LokDB_Prog_V4.Lang_DE", "data/LokDB_Prog_V4.Lang_EN");
 
     langtest::TextScan setup;
-    setup.sources = {"loco_db/com_port_window.cpp", "loco_db/interface_settings/"};
+    setup.sources = {"loco_db/com_port_window.cpp", "common/interface_settings.cpp"};
     setup.functions = {{"setupText"}, {"SetupTextTabelle", 0, {}, true}};
     setup.indirect = {{"loco_db/com_port_window.cpp", "n", "the setupText helper's callers"}};
     const langtest::Collected setupUsed = langtest::collectTextNumbers(setup);

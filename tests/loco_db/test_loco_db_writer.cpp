@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "loco_db/loco_db.h"
-#include "tests/desk_shared/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/loco_db_file.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/loco_db_file.h"
+#include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

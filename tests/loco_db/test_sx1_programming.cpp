@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/route_reader.h"

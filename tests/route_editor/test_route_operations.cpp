@@ -2,7 +2,7 @@
 // help, pages and end.
 #include <cstdio>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "layout/pages.h"
 #include "layout/route_reader.h"
 #include "tests/route_editor/route_editor_test_install.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
 #include "platform/clock.h"
 #include "platform/serial.h"

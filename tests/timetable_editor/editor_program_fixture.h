@@ -11,8 +11,8 @@
 #include <functional>
 #include <sstream>
 
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "platform/files.h"
 #include "platform/paths.h"

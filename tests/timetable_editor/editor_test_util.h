@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/timetable_commands.h"
-#include "tests/desk_shared/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "timetable_editor/editor_state.h"
 
 inline void resetEditor() {

@@ -5,8 +5,8 @@
 #include <QAction>
 #include <filesystem>
 
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "diagram_editor/shared/editor_drawers.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

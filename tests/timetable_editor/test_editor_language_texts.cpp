@@ -10,9 +10,9 @@
 #include <map>
 #include <regex>
 
-#include "desk/shared/help_files.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/help_files.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "layout/timetable_commands.h"
 #include "platform/help.h"

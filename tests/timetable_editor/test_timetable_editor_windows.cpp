@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "layout/timetable_file.h"
 #include "tests/timetable_editor/editor_test_util.h"
 #include "timetable_editor/editor_preferences.h"

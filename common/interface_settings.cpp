@@ -1,8 +1,8 @@
-#include "loco_db/interface_settings/interface_settings.h"
+#include "common/interface_settings.h"
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "platform/gui.h"
 #include "platform/text.h"
 

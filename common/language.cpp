@@ -1,4 +1,4 @@
-#include "desk/shared/language.h"
+#include "common/language.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "desk/shared/interface_table.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/interface_table.h"
+#include "common/shared_preferences.h"
 #include "platform/serial.h"
 #include "tests/support/device_peer.h"
 

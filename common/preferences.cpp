@@ -1,4 +1,4 @@
-#include "desk/shared/preferences.h"
+#include "common/preferences.h"
 
 #include <cmath>
 

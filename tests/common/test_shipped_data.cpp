@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <set>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
 #include "layout/services.h"
 #include "temp_folder.h"
 

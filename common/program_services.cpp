@@ -1,7 +1,7 @@
-#include "desk/shared/program_services.h"
+#include "common/program_services.h"
 
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
+#include "common/language.h"
+#include "common/message_log.h"
 #include "layout/address_index.h"
 #include "layout/services.h"
 #include "platform/gui.h"

@@ -2,7 +2,7 @@
 // of interface kinds with their baud rates, the run-time record of each port, the probe that
 // tells which ports exist, and the close of every port. The desk, the diagram editor and the
 // launcher carry the same tables; the per-port settings ([ComPorts]) and the bus assignment
-// ([Bus2Com]) are read with the shared preferences (desk/shared/shared_preferences.h).
+// ([Bus2Com]) are read with the shared preferences (common/shared_preferences.h).
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "desk/shared/dispatch.h"
+#include "common/dispatch.h"
 
 namespace {
 

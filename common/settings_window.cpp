@@ -1,15 +1,15 @@
 // The settings window: ten tabs over the shared and the program's own preferences. Its values
 // are taken back only by EinstellungenUebernehmenPr; the colours of tab 2 change at once.
-#include "desk/shared/settings_window.h"
+#include "common/settings_window.h"
 
 #include <cstdio>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/interface_table.h"
-#include "desk/shared/language.h"
-#include "desk/shared/shared_preferences.h"
-#include "desk/shared/tooltips.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/interface_table.h"
+#include "common/language.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"

@@ -1,4 +1,4 @@
-#include "desk/shared/geometry.h"
+#include "common/geometry.h"
 
 #include <algorithm>
 #include <vector>

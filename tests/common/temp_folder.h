@@ -10,7 +10,7 @@
 class TempFolder {
   public:
     TempFolder() {
-        char tmpl[] = "/tmp/rxv_desk_shared_XXXXXX";
+        char tmpl[] = "/tmp/rxv_common_XXXXXX";
         path_ = mkdtemp(tmpl);
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shared/preferences.h"
+#include "common/preferences.h"
 
 extern std::string deskPreferencesFile;
 

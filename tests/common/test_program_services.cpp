@@ -2,7 +2,7 @@
 // start-up connects them: requesters, the warning box, the window title, the timetable view.
 #include <gtest/gtest.h>
 
-#include "desk/shared/program_services.h"
+#include "common/program_services.h"
 #include "layout/services.h"
 #include "tests/support/gui_test_main.h"
 

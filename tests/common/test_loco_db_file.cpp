@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "desk/shared/language.h"
-#include "desk/shared/loco_db_file.h"
+#include "common/language.h"
+#include "common/loco_db_file.h"
 #include "layout/services.h"
 #include "temp_folder.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "desk/shared/desk_preferences.h"
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/preferences.h"
-#include "desk/shared/shared_preferences.h"
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/preferences.h"
+#include "common/shared_preferences.h"
 #include "temp_folder.h"
 
 namespace {

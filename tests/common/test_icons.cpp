@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "desk/shared/icons.h"
+#include "common/icons.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "temp_folder.h"

@@ -1,7 +1,7 @@
 // The pictures of the menus and toolbars, drawn by the program: an icon file of the
 // installation's "Common/ICONS" folder replaces a menu picture of the same name, and every
 // picture has a drawn form so that no file is needed.
-#include "desk/shared/icons.h"
+#include "common/icons.h"
 
 #include <map>
 #include <vector>

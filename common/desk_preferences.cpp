@@ -1,10 +1,10 @@
-#include "desk/shared/desk_preferences.h"
+#include "common/desk_preferences.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
+#include "common/geometry.h"
+#include "common/language.h"
 #include "platform/text.h"
 
 std::string deskPreferencesFile = "RX_PREF_Zozuririd_Client_V3.pref";

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/language.h"
-#include "desk/shared/message_log.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/message_log.h"
 #include "layout/services.h"
 #include "temp_folder.h"
 

@@ -1,9 +1,9 @@
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 
 #include <vector>
 
-#include "desk/shared/geometry.h"
-#include "desk/shared/preferences.h"
+#include "common/geometry.h"
+#include "common/preferences.h"
 #include "platform/text.h"
 
 std::string EinstellungenDatei = "RX_PREF_Alle_Client_V3.pref";

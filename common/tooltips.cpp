@@ -1,4 +1,4 @@
-#include "desk/shared/tooltips.h"
+#include "common/tooltips.h"
 
 #include "platform/gui.h"
 

@@ -1,10 +1,10 @@
-#include "desk/shared/loco_db_file.h"
+#include "common/loco_db_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "layout/services.h"
 #include "platform/files.h"
 #include "platform/text.h"

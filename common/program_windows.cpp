@@ -1,4 +1,4 @@
-#include "desk/shared/program_windows.h"
+#include "common/program_windows.h"
 
 #include "platform/gui.h"
 #include "platform/text.h"

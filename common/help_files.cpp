@@ -1,6 +1,6 @@
-#include "desk/shared/help_files.h"
+#include "common/help_files.h"
 
-#include "desk/shared/language.h"
+#include "common/language.h"
 #include "platform/gui.h"
 #include "platform/help.h"
 #include "platform/paths.h"

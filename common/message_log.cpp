@@ -1,4 +1,4 @@
-#include "desk/shared/message_log.h"
+#include "common/message_log.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "desk/loco_pictures.h"
+#include "common/loco_pictures.h"
 
 #include <jpeglib.h>
 #include <png.h>

@@ -1,6 +1,6 @@
-#include "desk/shared/interface_table.h"
+#include "common/interface_table.h"
 
-#include "desk/shared/shared_preferences.h"
+#include "common/shared_preferences.h"
 
 SchnittstellenTypZeile SchnittstellenTypTabelle[kInterfaceRows + 1];
 std::vector<int32_t> BaudListe;
