@@ -92,4 +92,4 @@ bool GummibandTastePr(int32_t taste);
 void RichtungsSperrePr(int32_t taste);
 int RasterZeichnenPr();
 void GummibandZeichnenPr(int8_t xorStift, int8_t insBild);
-#include "diagram_editor/shared/editor_drawers.h"
+#include "editors/editor_drawers.h"

@@ -3,7 +3,7 @@
 #include "common/language.h"
 #include "common/preferences.h"
 #include "diagram_editor/editor.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"
 #include "layout/tables.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagram_editor/shared/diagram_open.h"
+#include "editors/diagram_open.h"
 #include "layout/diagram_writer.h"
 
 // Connects the editor's side of the layout code: its steps of the index build, the question

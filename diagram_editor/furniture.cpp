@@ -10,7 +10,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/picture_strips.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"
 #include "platform/gui.h"

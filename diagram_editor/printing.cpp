@@ -9,7 +9,7 @@
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
-#include "diagram_editor/shared/print_setup.h"
+#include "editors/print_setup.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"

@@ -3,7 +3,7 @@
 #include "common/geometry.h"
 #include "common/settings_window.h"
 #include "diagram_editor/editor.h"
-#include "diagram_editor/shared/settings_takeover.h"
+#include "editors/settings_takeover.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/pages.h"

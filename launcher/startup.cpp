@@ -11,7 +11,7 @@
 #include "common/language.h"
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 #include "launcher/launcher.h"
 #include "layout/pages.h"
 #include "layout/tables.h"

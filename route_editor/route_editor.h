@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "diagram_editor/shared/diagram_open.h"
-#include "diagram_editor/shared/diagram_window.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/diagram_open.h"
+#include "editors/diagram_window.h"
+#include "editors/window_title.h"
 #include "layout/tables.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------

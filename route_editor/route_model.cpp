@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagram_editor/shared/editor_drawers.h"
-#include "diagram_editor/shared/view_centre.h"
+#include "editors/editor_drawers.h"
+#include "editors/view_centre.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

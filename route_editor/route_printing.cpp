@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diagram_editor/shared/print_setup.h"
+#include "editors/print_setup.h"
 #include "layout/diagram_reader.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"

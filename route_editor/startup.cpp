@@ -8,7 +8,7 @@
 #include "common/preferences.h"
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
-#include "diagram_editor/shared/editor_drawers.h"
+#include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"

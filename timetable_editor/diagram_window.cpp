@@ -1,12 +1,12 @@
 // The timetable editor's track-diagram window 60: the layout loaded with its routes, the
 // window opened on the editors' shared set-up, and a click on an object offering the
 // commands of its kind for the current action.
-#include "diagram_editor/shared/diagram_window.h"
+#include "editors/diagram_window.h"
 
 #include <string>
 
 #include "common/shared_preferences.h"
-#include "diagram_editor/shared/diagram_open.h"
+#include "editors/diagram_open.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"

@@ -1,7 +1,7 @@
 #include "timetable_editor/editor_state.h"
 
 #include "common/language.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 #include "layout/services.h"
 #include "platform/text.h"
 

@@ -4,8 +4,8 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
-#include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/tools/tools.h"
+#include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_writer.h"
 #include "layout/draw_diagram.h"

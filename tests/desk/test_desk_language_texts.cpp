@@ -26,7 +26,7 @@ namespace {
 
 langtest::TextScan deskScan() {
     langtest::TextScan scan;
-    scan.sources = {"desk", "layout"};
+    scan.sources = {"desk", "common", "layout"};
     // The settings texts have their own file; the desk writes no track-diagram files.
     scan.excluded = {"common/settings_window.cpp", "layout/diagram_writer.cpp"};
     scan.functions = {{"languageFileText"},
@@ -109,7 +109,7 @@ TEST(DeskLanguageTexts, EveryTextNumberTheDeskCanShowIsInBothLanguageFiles) {
 // of the settings language file, in columns.
 TEST(DeskLanguageTexts, EverySettingsTextIsInBothSettingsLanguageFiles) {
     langtest::TextScan scan;
-    scan.sources = {"common/settings_window.cpp", "diagram_editor/shared/settings_takeover.cpp",
+    scan.sources = {"common/settings_window.cpp", "editors/settings_takeover.cpp",
                     "loco_db/com_port_window.cpp", "common/loco_db_file.cpp", "common/help_files.cpp"};
     scan.functions = {{"st"},
                       {"setupText"},

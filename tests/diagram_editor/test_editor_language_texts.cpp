@@ -40,35 +40,34 @@ const std::vector<std::string> kFiles = {"data/Brendamor_V4.Lang_DE", "data/Bren
 langtest::TextScan editorScan() {
     langtest::TextScan scan;
     // The editor's own code, the shared editor code it runs, and what of layout/ it shows.
-    scan.sources = {"diagram_editor", "layout/diagram_writer.cpp", "layout/pages.cpp"};
+    scan.sources = {"diagram_editor", "editors", "layout/diagram_writer.cpp", "layout/pages.cpp"};
     // The settings texts have a file of their own; the title of the other programs is theirs.
-    scan.excluded = {"diagram_editor/shared/settings_takeover.cpp", "diagram_editor/shared/window_title.cpp"};
+    scan.excluded = {"editors/settings_takeover.cpp", "editors/window_title.cpp"};
     const std::vector<std::string> tools = {"diagram_editor/tools/"};
     const std::vector<std::string> buttonsAndLeds = {"diagram_editor/tools/button_tools.cpp",
                                                      "diagram_editor/tools/led_tools.cpp"};
-    scan.functions = {
-        {"T"},
-        {"languageText"},
-        {"t",
-         0,
-         {"diagram_editor/files.cpp", "diagram_editor/value_lists.cpp", "diagram_editor/import_v2.cpp",
-          "diagram_editor/shared/diagram_open.cpp", "diagram_editor/tools/"}},
-        {"textNumber", 0, {"diagram_editor/shared/diagram_open.cpp"}},
-        {"paletteWindow", 3, {"diagram_editor/edit_modes.cpp"}},
-        {"withNumbers", 0, tools},
-        {"withTexts", 0, tools},
-        {"meldungText", 0, tools},
-        {"objectLine", 0, tools},
-        {"infoBox", 0, tools},
-        {"errorBox", 0, tools},
-        {"askYesNo", 0, tools},
-        {"nameAcceptable", 0, tools},
-        {"tip", 1, tools},
-        {"tip", 2, tools},
-        {"fieldWithin", 0, tools},
-        {"fieldWithin", 2, tools},
-        {"buildDialog", 0, {"diagram_editor/tools/button_tools.cpp"}},
-        {"refuse", 0, buttonsAndLeds}};
+    scan.functions = {{"T"},
+                      {"languageText"},
+                      {"t",
+                       0,
+                       {"diagram_editor/files.cpp", "diagram_editor/value_lists.cpp",
+                        "diagram_editor/import_v2.cpp", "editors/diagram_open.cpp", "diagram_editor/tools/"}},
+                      {"textNumber", 0, {"editors/diagram_open.cpp"}},
+                      {"paletteWindow", 3, {"diagram_editor/edit_modes.cpp"}},
+                      {"withNumbers", 0, tools},
+                      {"withTexts", 0, tools},
+                      {"meldungText", 0, tools},
+                      {"objectLine", 0, tools},
+                      {"infoBox", 0, tools},
+                      {"errorBox", 0, tools},
+                      {"askYesNo", 0, tools},
+                      {"nameAcceptable", 0, tools},
+                      {"tip", 1, tools},
+                      {"tip", 2, tools},
+                      {"fieldWithin", 0, tools},
+                      {"fieldWithin", 2, tools},
+                      {"buildDialog", 0, {"diagram_editor/tools/button_tools.cpp"}},
+                      {"refuse", 0, buttonsAndLeds}};
     scan.tables = {{"diagram_editor/bus_change.cpp", "kArtWerte", {1, 2}},
                    {"diagram_editor/furniture.cpp", "kKnoepfe", {3}},
                    {"diagram_editor/furniture.cpp", "kTitel", {0}},
@@ -93,12 +92,12 @@ langtest::TextScan editorScan() {
         {"diagram_editor/import_v2.cpp", "n", calls},
         {"diagram_editor/value_lists.cpp", "n", calls},
         {"diagram_editor/startup.cpp", "n", "the calls of languageText"},
-        {"diagram_editor/shared/diagram_open.cpp", "n", calls},
-        {"diagram_editor/shared/diagram_open.cpp", "textNumber(42)", "textNumber's arguments"},
-        {"diagram_editor/shared/diagram_open.cpp", "textNumber(44)", "textNumber's arguments"},
-        {"diagram_editor/shared/diagram_open.cpp", "textNumber(45)", "textNumber's arguments"},
-        {"diagram_editor/shared/diagram_window.cpp", "pageTextFirst", "range of page words"},
-        {"diagram_editor/shared/diagram_window.cpp", "pageTextSecond", "range of page words"},
+        {"editors/diagram_open.cpp", "n", calls},
+        {"editors/diagram_open.cpp", "textNumber(42)", "textNumber's arguments"},
+        {"editors/diagram_open.cpp", "textNumber(44)", "textNumber's arguments"},
+        {"editors/diagram_open.cpp", "textNumber(45)", "textNumber's arguments"},
+        {"editors/diagram_window.cpp", "pageTextFirst", "range of page words"},
+        {"editors/diagram_window.cpp", "pageTextSecond", "range of page words"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},
         {"diagram_editor/furniture.cpp", "number()", "the menu specifications, read below"},

@@ -6,7 +6,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/printing.h"
-#include "diagram_editor/shared/print_setup.h"
+#include "editors/print_setup.h"
 #include "layout/address_index.h"
 #include "platform/clock.h"
 #include "platform/printing.h"

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "diagram_editor/files.h"
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 #include "layout/pages.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "diagram_editor/shared/editor_drawers.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
+#include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

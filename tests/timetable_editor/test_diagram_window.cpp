@@ -1,6 +1,6 @@
 // Window 60 in the timetable editor: the sample layout loaded and shown, a click on an
 // object offering the commands of its kind, and the chosen command entered in the grid.
-#include "diagram_editor/shared/diagram_window.h"
+#include "editors/diagram_window.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

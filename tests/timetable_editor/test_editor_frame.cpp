@@ -7,7 +7,7 @@
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
-#include "diagram_editor/shared/editor_drawers.h"
+#include "editors/editor_drawers.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/files.h"

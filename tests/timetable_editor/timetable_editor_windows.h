@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "diagram_editor/shared/diagram_window.h"
+#include "editors/diagram_window.h"
 #include "tests/support/window_check.h"
 #include "timetable_editor/commands.h"
 #include "timetable_editor/dialog_loop.h"

@@ -1,10 +1,10 @@
-#include "diagram_editor/shared/window_title.h"
+#include "editors/window_title.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include "common/icons.h"
-#include "diagram_editor/shared/diagram_open.h"
+#include "editors/diagram_open.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"
 #include "platform/image.h"

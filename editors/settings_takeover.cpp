@@ -1,4 +1,4 @@
-#include "diagram_editor/shared/settings_takeover.h"
+#include "editors/settings_takeover.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "diagram_editor/shared/diagram_window.h"
+#include "editors/diagram_window.h"
 
 #include <cerrno>
 #include <string>

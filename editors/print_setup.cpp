@@ -1,4 +1,4 @@
-#include "diagram_editor/shared/print_setup.h"
+#include "editors/print_setup.h"
 
 #include <cmath>
 

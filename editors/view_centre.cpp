@@ -1,4 +1,4 @@
-#include "diagram_editor/shared/view_centre.h"
+#include "editors/view_centre.h"
 
 #include "platform/gui.h"
 

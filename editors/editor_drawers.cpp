@@ -1,9 +1,9 @@
-#include "diagram_editor/shared/editor_drawers.h"
+#include "editors/editor_drawers.h"
 
 #include <algorithm>
 #include <string>
 
-#include "diagram_editor/shared/view_centre.h"
+#include "editors/view_centre.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

@@ -1,4 +1,4 @@
-#include "diagram_editor/shared/diagram_open.h"
+#include "editors/diagram_open.h"
 
 #include "common/shared_preferences.h"
 #include "layout/diagram_reader.h"
