@@ -154,286 +154,340 @@ void symbolMarkieren(const SymbolDaten& s) {
     }
 }
 
-// The object searches of the normal hit test, in their order. False when a hit ended the search;
-// true when it ran through the blocks and turntables, after which an unfound block resets the
-// hover trace.
-bool suchen(int mx, int my, int8_t popup) {
-    const int x = mx / 5, y = my / 5;
-    BreitenTabelle& breiten = labelBreiten();
-    // Turnout labels.
-    for (size_t i = 0; i < WeicheZellenListe.size(); ++i) {
-        const TurnoutCell& c = WeicheZellenListe[i];
-        if (!turnoutInCapacity(c.weiche)) continue;
-        const WeicheDaten& w = WeicheTabelle[c.weiche];
-        const std::string text = w.name.empty() ? std::to_string(c.weiche) : w.name;
-        const int b = textBreite(breiten, text);
-        const bool treffer =
-            c.labelOrientation == 0
-                ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
-                : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
-        if (!treffer) continue;
-        MausTreffer.WeicheBezeichner = c.weiche;
-        MausTreffer.WeicheTeil = static_cast<int32_t>(i);
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        MausTreffer.Art = 5;
-        if (popup)
-            popupZeigen(10, T(480) + T(67) + T(118) + "  " + std::to_string(c.weiche) + namensTeil(w.name));
-        return false;
+// The point under test: its pixels, its cell, whether popups are asked for, and the label widths.
+struct Probe {
+    int mx, my, x, y;
+    int8_t popup;
+    BreitenTabelle& breiten;
+    const GridCell& cell() const { return GleisbildZellenTabelle[x][y]; }
+};
+
+// Label boxes reach from `top` to `bottom` pixels around the label's y: turnout, signal and
+// push-button labels stand on that line, LED and display labels below it.
+struct LabelRows {
+    int top, bottom;
+};
+constexpr LabelRows kOnLine{-5, 5};
+constexpr LabelRows kBelowLine{3, 10};
+
+// A label shows the object's name, or its number when it has none.
+std::string labelText(const std::string& name, int nummer) {
+    return name.empty() ? std::to_string(nummer) : name;
+}
+
+// The label box: from one pixel left of the label to the end of its text. A vertical label is
+// 7 pixels wide and reaches from 5 above to 20 below.
+bool labelHit(const Probe& p, int lx, int ly, const std::string& text, LabelRows rows,
+              bool vertical = false) {
+    const int b = textBreite(p.breiten, text);
+    if (vertical) return inBereich(p.mx, lx - 1, lx + 6) && inBereich(p.my, ly - 5, ly + 20);
+    return inBereich(p.mx, lx - 1, lx + b) && inBereich(p.my, ly + rows.top, ly + rows.bottom);
+}
+
+// The position of the first element of `list` that `hit` finds under the point, or -1.
+template <class Element, class Test>
+int firstHit(const std::vector<Element>& list, Test hit) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (hit(list[i])) return static_cast<int>(i);
+    return -1;
+}
+
+// A label hit names the object, and its list position as the part and the list index.
+void recordLabelHit(int32_t& objekt, int32_t& teil, int nummer, int i, int art) {
+    objekt = nummer;
+    teil = i;
+    MausTreffer.ListenIndex = i;
+    MausTreffer.Art = art;
+}
+
+// A cell hit names the object and its cell, selects its row in the kind's list window (after the
+// kind's marker rings are gone) and sets the hit kind.
+void recordCellHit(int32_t& objekt, int32_t& teil, int nummer, int zelle, int fenster,
+                   void (*markerEntfernen)(), int liste, int art) {
+    objekt = nummer;
+    teil = zelle;
+    if (plat::windowExists(fenster)) {
+        markerEntfernen();
+        zeileMitNummerWaehlen(liste, nummer);
     }
-    // Turnout cell.
-    const GridCell& zelle = GleisbildZellenTabelle[x][y];
-    if (zelle.art == 4 && turnoutInCapacity(zelle.nummer)) {
-        const WeicheDaten& w = WeicheTabelle[zelle.nummer];
-        MausTreffer.Weiche = zelle.nummer;
-        MausTreffer.WeicheTeil = zelle.index;
-        if (plat::windowExists(kWeicheListeFenster)) {
-            WeicheMarkierungEntfernenPr();
-            zeileMitNummerWaehlen(844, zelle.nummer);
-        }
-        MausTreffer.Art = 4;
-        if (popup)
-            popupZeigen(9, T(118) + "  " + std::to_string(zelle.nummer) + namensTeil(w.name) +
-                               adressTeil(w.bus, w.adresse, std::to_string(w.bit)));
-        return false;
-    }
-    // Signal labels.
-    for (size_t i = 0; i < SignalZellenListe.size(); ++i) {
-        const SignalCell& c = SignalZellenListe[i];
-        if (!signalInCapacity(c.signal)) continue;
-        const SignalDaten& s = SignalTabelle[c.signal];
-        const std::string text = s.name.empty() ? std::to_string(c.signal) : s.name;
-        const int b = textBreite(breiten, text);
-        const bool treffer =
-            !signalLabelVertical(c)
-                ? inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)
-                : inBereich(mx, c.labelX - 1, c.labelX + 6) && inBereich(my, c.labelY - 5, c.labelY + 20);
-        if (!treffer) continue;
-        MausTreffer.SignalBezeichner = c.signal;
-        MausTreffer.SignalTeil = static_cast<int32_t>(i);
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        MausTreffer.Art = 8;
-        if (popup)
-            popupZeigen(13, T(480) + T(67) + T(119) + "  " + std::to_string(c.signal) + namensTeil(s.name));
-        return false;
-    }
-    // Signal cell.
-    if (zelle.art == 7 && signalInCapacity(zelle.nummer)) {
-        const SignalDaten& s = SignalTabelle[zelle.nummer];
-        MausTreffer.Signal = zelle.nummer;
-        MausTreffer.SignalTeil = zelle.index;
-        if (plat::windowExists(kSignalListeFenster)) {
-            SignalMarkierungEntfernenPr();
-            zeileMitNummerWaehlen(845, zelle.nummer);
-        }
-        MausTreffer.Art = 7;
-        if (popup)
-            popupZeigen(12, T(119) + "  " + std::to_string(zelle.nummer) + namensTeil(s.name) +
-                                adressTeil(s.bus, s.adresse, std::to_string(s.bit)));
-        return false;
-    }
-    // Barriers.
-    for (size_t i = 0; i < SchrankeZellenListe.size(); ++i) {
-        const BarrierCell& c = SchrankeZellenListe[i];
-        const int s = c.wert5, l = c.wert4;
-        bool treffer = false;
-        switch (c.wert3) {
-            case 1:
-                treffer = inBereich(mx, c.x, c.x + l) &&
-                          (inBereich(my - c.y, -1, 2) || inBereich(my - s - c.y, -1, 2));
-                break;
-            case 3:
-                treffer = inBereich(my, c.y, c.y + l) &&
-                          (inBereich(mx - c.x, -1, 2) || inBereich(mx - s - c.x, -1, 2));
-                break;
-            case 2:
-            case 4:
-                for (int k = c.x, j = c.y; k <= c.x + l && !treffer; ++k, j += (c.wert3 == 2 ? -1 : 1))
-                    treffer = (mx == k || mx == k + s) && inBereich(my, j - 2, j + 3);
-                break;
-            default:
-                break;  // other orientations are never hit
-        }
-        if (!treffer) continue;
-        MausTreffer.Schranke = c.schranke;
-        MausTreffer.SchrankeElement = static_cast<int32_t>(i);
-        if (popup) {
-            const int taster = kSchrankenTaster + c.schranke;
-            const bool hatZellen = buttonInCapacity(taster) && TasterTabelle[taster].zellenAnzahl > 0;
-            plat::disableMenuItem(34, 634, !hatZellen);
-            plat::disableMenuItem(34, 636, hatZellen);
-            popupZeigen(34, T(481) + " " + std::to_string(c.schranke));
-        }
-        return false;
-    }
-    // Push-button labels.
-    for (size_t i = 0; i < TasterZellenListe.size(); ++i) {
-        const ButtonCell& c = TasterZellenListe[i];
-        if (!buttonInCapacity(c.taster) || c.labelX <= 0) continue;
-        const TasterDaten& t = TasterTabelle[c.taster];
-        const std::string name = plat::trimBlanks(t.name);
-        const std::string text = name.empty() ? std::to_string(c.taster) : name;
-        const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY - 5, c.labelY + 5)))
-            continue;
-        MausTreffer.Taster = c.taster;
-        MausTreffer.TasterTeil = static_cast<int32_t>(i);
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        MausTreffer.Art = 11;
-        if (popup) popupZeigen(16, T(480) + " " + T(67) + T(482));
-        return false;
-    }
-    // Push-button cell.
-    if (zelle.art == 9 && zelle.nummer > 0) {
-        const int n = zelle.nummer;
-        if (n <= 9500 && buttonInCapacity(n)) {
-            const TasterDaten& t = TasterTabelle[n];
-            MausTreffer.Taster = n;
-            MausTreffer.TasterTeil = zelle.index;
-            if (plat::windowExists(kTasterListeFenster)) {
-                TasterMarkierungEntfernenPr();
-                zeileMitNummerWaehlen(846, n);
-            }
-            std::string titel = T(482) + "  " + std::to_string(n) + namensTeil(t.name) +
-                                adressTeil(t.bus, t.adresse, t.bit > 0 ? std::to_string(t.bit) : t.muster1);
-            if (t.gruppe > 0) titel += ", " + T(343) + std::to_string(t.gruppe);
-            MausTreffer.Art = 9;
-            if (popup) popupZeigen(15, titel);
+    MausTreffer.Art = art;
+}
+
+// Each step of the search below answers whether its hit ended the search.
+
+bool turnoutLabels(const Probe& p) {
+    const int i = firstHit(WeicheZellenListe, [&](const TurnoutCell& c) {
+        return turnoutInCapacity(c.weiche) &&
+               labelHit(p, c.labelX, c.labelY, labelText(WeicheTabelle[c.weiche].name, c.weiche), kOnLine,
+                        c.labelOrientation != 0);
+    });
+    if (i < 0) return false;
+    const TurnoutCell& c = WeicheZellenListe[i];
+    recordLabelHit(MausTreffer.WeicheBezeichner, MausTreffer.WeicheTeil, c.weiche, i, 5);
+    if (p.popup)
+        popupZeigen(10, T(480) + T(67) + T(118) + "  " + std::to_string(c.weiche) +
+                            namensTeil(WeicheTabelle[c.weiche].name));
+    return true;
+}
+
+bool turnoutCell(const Probe& p) {
+    const GridCell& zelle = p.cell();
+    if (zelle.art != 4 || !turnoutInCapacity(zelle.nummer)) return false;
+    const WeicheDaten& w = WeicheTabelle[zelle.nummer];
+    recordCellHit(MausTreffer.Weiche, MausTreffer.WeicheTeil, zelle.nummer, zelle.index, kWeicheListeFenster,
+                  WeicheMarkierungEntfernenPr, 844, 4);
+    if (p.popup)
+        popupZeigen(9, T(118) + "  " + std::to_string(zelle.nummer) + namensTeil(w.name) +
+                           adressTeil(w.bus, w.adresse, std::to_string(w.bit)));
+    return true;
+}
+
+bool signalLabels(const Probe& p) {
+    const int i = firstHit(SignalZellenListe, [&](const SignalCell& c) {
+        return signalInCapacity(c.signal) &&
+               labelHit(p, c.labelX, c.labelY, labelText(SignalTabelle[c.signal].name, c.signal), kOnLine,
+                        signalLabelVertical(c));
+    });
+    if (i < 0) return false;
+    const SignalCell& c = SignalZellenListe[i];
+    recordLabelHit(MausTreffer.SignalBezeichner, MausTreffer.SignalTeil, c.signal, i, 8);
+    if (p.popup)
+        popupZeigen(13, T(480) + T(67) + T(119) + "  " + std::to_string(c.signal) +
+                            namensTeil(SignalTabelle[c.signal].name));
+    return true;
+}
+
+bool signalCell(const Probe& p) {
+    const GridCell& zelle = p.cell();
+    if (zelle.art != 7 || !signalInCapacity(zelle.nummer)) return false;
+    const SignalDaten& s = SignalTabelle[zelle.nummer];
+    recordCellHit(MausTreffer.Signal, MausTreffer.SignalTeil, zelle.nummer, zelle.index, kSignalListeFenster,
+                  SignalMarkierungEntfernenPr, 845, 7);
+    if (p.popup)
+        popupZeigen(12, T(119) + "  " + std::to_string(zelle.nummer) + namensTeil(s.name) +
+                            adressTeil(s.bus, s.adresse, std::to_string(s.bit)));
+    return true;
+}
+
+// A barrier's two lines, `s` apart, along its orientation; other orientations are never hit.
+bool barrierHit(const BarrierCell& c, int mx, int my) {
+    const int s = c.wert5, l = c.wert4;
+    switch (c.wert3) {
+        case 1:
+            return inBereich(mx, c.x, c.x + l) &&
+                   (inBereich(my - c.y, -1, 2) || inBereich(my - s - c.y, -1, 2));
+        case 3:
+            return inBereich(my, c.y, c.y + l) &&
+                   (inBereich(mx - c.x, -1, 2) || inBereich(mx - s - c.x, -1, 2));
+        case 2:
+        case 4:
+            for (int k = c.x, j = c.y; k <= c.x + l; ++k, j += (c.wert3 == 2 ? -1 : 1))
+                if ((mx == k || mx == k + s) && inBereich(my, j - 2, j + 3)) return true;
             return false;
-        }
-        if (n >= 9501 && n <= 9521) {
-            const int k = n - 9500;
-            const int rollen[5] = {474, 484, 475, 485, 486};
-            const int scheibe = buttonInCapacity(n) ? TasterTabelle[n].drehscheibe : 0;
-            popupZeigen(33,
-                        T(482) + "  '" + T(rollen[(k - 1) % 5]) + "'  " + T(483) + std::to_string(scheibe));
+        default:
             return false;
-        }
-        if (n > 9521) {
-            MausTreffer.Schranke = n - kSchrankenTaster;
-            if (popup) popupZeigen(34, T(481) + " " + std::to_string(MausTreffer.Schranke) + " " + T(482));
-            return false;
-        }
     }
-    // LED labels.
-    for (size_t i = 0; i < LedZellenListe.size(); ++i) {
-        const LedCell& c = LedZellenListe[i];
-        if (!ledInCapacity(c.led) || c.labelX <= 0) continue;
-        const LedDaten& l = LedTabelle[c.led];
-        const std::string text = l.name.empty() ? std::to_string(c.led) : l.name;
-        const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10)))
-            continue;
-        MausTreffer.Led = c.led;
-        MausTreffer.LedTeil = static_cast<int32_t>(i);
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        MausTreffer.Art = 13;
-        if (popup) popupZeigen(19, T(480) + " " + T(67) + T(487));
-        return false;
+}
+
+bool barriers(const Probe& p) {
+    const int i =
+        firstHit(SchrankeZellenListe, [&](const BarrierCell& c) { return barrierHit(c, p.mx, p.my); });
+    if (i < 0) return false;
+    const BarrierCell& c = SchrankeZellenListe[i];
+    MausTreffer.Schranke = c.schranke;
+    MausTreffer.SchrankeElement = i;
+    if (p.popup) {
+        const int taster = kSchrankenTaster + c.schranke;
+        const bool hatZellen = buttonInCapacity(taster) && TasterTabelle[taster].zellenAnzahl > 0;
+        plat::disableMenuItem(34, 634, !hatZellen);
+        plat::disableMenuItem(34, 636, hatZellen);
+        popupZeigen(34, T(481) + " " + std::to_string(c.schranke));
     }
-    // LED cell.
-    if (zelle.art == 12 && ledInCapacity(zelle.nummer)) {
-        const LedDaten& l = LedTabelle[zelle.nummer];
-        MausTreffer.Led = zelle.nummer;
-        MausTreffer.LedTeil = zelle.index;
-        if (plat::windowExists(kLedListeFenster)) {
-            LedMarkierungEntfernenPr();
-            zeileMitNummerWaehlen(847, zelle.nummer);
-        }
-        MausTreffer.Art = 12;
-        if (popup)
-            popupZeigen(18, T(487) + "  " + std::to_string(zelle.nummer) + namensTeil(l.name) +
-                                adressTeil(l.bus, l.adresse, std::to_string(l.bit)));
-        return false;
+    return true;
+}
+
+bool buttonLabels(const Probe& p) {
+    const int i = firstHit(TasterZellenListe, [&](const ButtonCell& c) {
+        return buttonInCapacity(c.taster) && c.labelX > 0 &&
+               labelHit(p, c.labelX, c.labelY,
+                        labelText(plat::trimBlanks(TasterTabelle[c.taster].name), c.taster), kOnLine);
+    });
+    if (i < 0) return false;
+    recordLabelHit(MausTreffer.Taster, MausTreffer.TasterTeil, TasterZellenListe[i].taster, i, 11);
+    if (p.popup) popupZeigen(16, T(480) + " " + T(67) + T(482));
+    return true;
+}
+
+// The three kinds of push-button cell: a push button of the diagram (up to 9500), a turntable's
+// control button (9501-9521) and a barrier's switch (above 9521).
+void pushButtonCell(const Probe& p, int n, int teil) {
+    const TasterDaten& t = TasterTabelle[n];
+    recordCellHit(MausTreffer.Taster, MausTreffer.TasterTeil, n, teil, kTasterListeFenster,
+                  TasterMarkierungEntfernenPr, 846, 9);
+    std::string titel = T(482) + "  " + std::to_string(n) + namensTeil(t.name) +
+                        adressTeil(t.bus, t.adresse, t.bit > 0 ? std::to_string(t.bit) : t.muster1);
+    if (t.gruppe > 0) titel += ", " + T(343) + std::to_string(t.gruppe);
+    if (p.popup) popupZeigen(15, titel);
+}
+
+void turntableButtonCell(int n) {
+    const int k = n - 9500;
+    const int rollen[5] = {474, 484, 475, 485, 486};
+    const int scheibe = buttonInCapacity(n) ? TasterTabelle[n].drehscheibe : 0;
+    popupZeigen(33, T(482) + "  '" + T(rollen[(k - 1) % 5]) + "'  " + T(483) + std::to_string(scheibe));
+}
+
+void barrierSwitchCell(const Probe& p, int n) {
+    MausTreffer.Schranke = n - kSchrankenTaster;
+    if (p.popup) popupZeigen(34, T(481) + " " + std::to_string(MausTreffer.Schranke) + " " + T(482));
+}
+
+bool buttonCell(const Probe& p) {
+    const GridCell& zelle = p.cell();
+    if (zelle.art != 9 || zelle.nummer <= 0) return false;
+    const int n = zelle.nummer;
+    if (n <= 9500) {
+        if (!buttonInCapacity(n)) return false;
+        pushButtonCell(p, n, zelle.index);
+    } else if (n <= 9521) {
+        turntableButtonCell(n);
+    } else {
+        barrierSwitchCell(p, n);
     }
-    // Texts.
-    for (size_t i = 0; i < TextListe.size(); ++i) {
-        const TextDaten& t = TextListe[i];
+    return true;
+}
+
+bool ledLabels(const Probe& p) {
+    const int i = firstHit(LedZellenListe, [&](const LedCell& c) {
+        return ledInCapacity(c.led) && c.labelX > 0 &&
+               labelHit(p, c.labelX, c.labelY, labelText(LedTabelle[c.led].name, c.led), kBelowLine);
+    });
+    if (i < 0) return false;
+    recordLabelHit(MausTreffer.Led, MausTreffer.LedTeil, LedZellenListe[i].led, i, 13);
+    if (p.popup) popupZeigen(19, T(480) + " " + T(67) + T(487));
+    return true;
+}
+
+bool ledCell(const Probe& p) {
+    const GridCell& zelle = p.cell();
+    if (zelle.art != 12 || !ledInCapacity(zelle.nummer)) return false;
+    const LedDaten& l = LedTabelle[zelle.nummer];
+    recordCellHit(MausTreffer.Led, MausTreffer.LedTeil, zelle.nummer, zelle.index, kLedListeFenster,
+                  LedMarkierungEntfernenPr, 847, 12);
+    if (p.popup)
+        popupZeigen(18, T(487) + "  " + std::to_string(zelle.nummer) + namensTeil(l.name) +
+                            adressTeil(l.bus, l.adresse, std::to_string(l.bit)));
+    return true;
+}
+
+bool texts(const Probe& p) {
+    const int i = firstHit(TextListe, [&](const TextDaten& t) {
         const int b = eigeneTextBreite(t);
-        if (!(inBereich(mx, t.x - 5, t.x + b - 4) && inBereich(my, t.y + 2, t.y + 13))) continue;
-        MausTreffer.TextIndex = static_cast<int32_t>(i);
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        MausTreffer.Art = 14;
-        if (popup) popupZeigen(21, T(500) + "  " + t.text);
-        return false;
+        return inBereich(p.mx, t.x - 5, t.x + b - 4) && inBereich(p.my, t.y + 2, t.y + 13);
+    });
+    if (i < 0) return false;
+    MausTreffer.TextIndex = i;
+    MausTreffer.ListenIndex = i;
+    MausTreffer.Art = 14;
+    if (p.popup) popupZeigen(21, T(500) + "  " + TextListe[i].text);
+    return true;
+}
+
+// The hit kind of a graphic symbol under (mx, my); 0 when missed.
+int symbolHit(const SymbolDaten& s, int mx, int my) {
+    const int x2 = s.x + s.wert1, y2 = s.y + s.wert3;
+    if (s.form == 0 || inBereich(s.form, 30, 37) || inBereich(s.form, 50, 57)) {
+        if (linieGetroffen(s, mx, my)) return 24;
+    } else if (s.form == 1 || s.form == 10) {
+        if (inBereich(mx, std::min<int>(s.x, x2), std::max<int>(s.x, x2)) &&
+            inBereich(my, std::min<int>(s.y, y2), std::max<int>(s.y, y2)))
+            return s.form == 1 ? 25 : 26;
+    } else if (s.form == 2 || s.form == 20) {
+        if (std::hypot(mx - s.x, my - s.y) <= s.wert1) return s.form == 2 ? 27 : 28;
     }
-    // Graphic symbols.
+    return 0;
+}
+
+// The text naming a found symbol's shape: line, rectangle or circle.
+int shapeText(int art) {
+    if (art == 24) return 488;
+    return art <= 26 ? 560 : 489;
+}
+
+bool symbols(const Probe& p) {
     for (size_t i = 0; i < SymbolListe.size(); ++i) {
         const SymbolDaten& s = SymbolListe[i];
-        int art = 0, formText = 0;
-        const int x2 = s.x + s.wert1, y2 = s.y + s.wert3;
-        if (s.form == 0 || inBereich(s.form, 30, 37) || inBereich(s.form, 50, 57)) {
-            if (linieGetroffen(s, mx, my)) art = 24, formText = 488;
-        } else if (s.form == 1 || s.form == 10) {
-            if (inBereich(mx, std::min<int>(s.x, x2), std::max<int>(s.x, x2)) &&
-                inBereich(my, std::min<int>(s.y, y2), std::max<int>(s.y, y2)))
-                art = s.form == 1 ? 25 : 26, formText = 560;
-        } else if (s.form == 2 || s.form == 20) {
-            if (std::hypot(mx - s.x, my - s.y) <= s.wert1) art = s.form == 2 ? 27 : 28, formText = 489;
-        }
+        const int art = symbolHit(s, p.mx, p.my);
         if (art == 0) continue;
         MausTreffer.Art = art;
         MausTreffer.SymbolGetroffen = 1;
         MausTreffer.Symbol = static_cast<int32_t>(i);
         MausTreffer.ListenIndex = static_cast<int32_t>(i);
         symbolMarkieren(s);
-        if (popup) popupZeigen(23, T(490) + ":  " + T(formText));
-        return false;
+        if (p.popup) popupZeigen(23, T(490) + ":  " + T(shapeText(art)));
+        return true;
     }
-    // Display labels.
-    for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
-        const DisplayCell& c = VAnzeigeZellenListe[i];
-        if (c.labelX <= 0 || !displayInCapacity(c.anzeige)) continue;
-        const std::string& name = VAnzeigeTabelle[c.anzeige].name;
-        const std::string text = name.empty() ? std::to_string(c.anzeige) : name;
-        const int b = textBreite(breiten, text);
-        if (!(inBereich(mx, c.labelX - 1, c.labelX + b) && inBereich(my, c.labelY + 3, c.labelY + 10)))
-            continue;
-        MausTreffer.VAnzeige = c.anzeige;
-        MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
-        if (popup)
-            popupZeigen(29, T(480) + T(67) + T(599) + "  " + std::to_string(c.anzeige) + namensTeil(name));
-        return false;
+    return false;
+}
+
+bool displayLabels(const Probe& p) {
+    const int i = firstHit(VAnzeigeZellenListe, [&](const DisplayCell& c) {
+        return c.labelX > 0 && displayInCapacity(c.anzeige) &&
+               labelHit(p, c.labelX, c.labelY, labelText(VAnzeigeTabelle[c.anzeige].name, c.anzeige),
+                        kBelowLine);
+    });
+    if (i < 0) return false;
+    const DisplayCell& c = VAnzeigeZellenListe[i];
+    MausTreffer.VAnzeige = c.anzeige;
+    MausTreffer.VAnzeigeZelle = i;
+    if (p.popup)
+        popupZeigen(29, T(480) + T(67) + T(599) + "  " + std::to_string(c.anzeige) +
+                            namensTeil(VAnzeigeTabelle[c.anzeige].name));
+    return true;
+}
+
+// A display cell shows its popup even without the popup flag, and the search goes on to the
+// blocks beneath.
+bool displayCells(const Probe& p) {
+    const int i = firstHit(VAnzeigeZellenListe, [&](const DisplayCell& c) {
+        return inBereich(p.mx, c.x, c.x + c.breite) && inBereich(p.my - 1, c.y, c.y + c.hoehe);
+    });
+    if (i < 0) return false;
+    const DisplayCell& c = VAnzeigeZellenListe[i];
+    MausTreffer.VAnzeige = c.anzeige;
+    MausTreffer.VAnzeigeZelle = i;
+    const std::string name = displayInCapacity(c.anzeige) ? VAnzeigeTabelle[c.anzeige].name : std::string();
+    popupZeigen(27, T(599) + std::to_string(c.anzeige) + namensTeil(name));
+    return false;
+}
+
+// A block label plate or arrow whose list position plus 1 the second grid holds for the cell.
+template <class Mark>
+bool blockMarkHit(const Probe& p, const std::vector<Mark>& list, uint16_t position, int art, int popup,
+                  const std::string& titel) {
+    if (position == 0 || position > list.size()) return false;
+    const size_t i = position - 1u;
+    const Mark& e = list[i];
+    MausTreffer.Block = e.block;
+    MausTreffer.Art = art;
+    MausTreffer.ListenIndex = static_cast<int32_t>(i);
+    if (p.popup) {
+        const std::string k = blockInCapacity(e.block) ? BlockTabelle[e.block].kuerzel : std::string();
+        popupZeigen(popup, titel + " " + T(65) + " " + std::to_string(e.block) + namensTeil(k));
     }
-    // Display cells: the search goes on to the blocks beneath.
-    for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i) {
-        const DisplayCell& c = VAnzeigeZellenListe[i];
-        if (!(inBereich(mx, c.x, c.x + c.breite) && inBereich(my - 1, c.y, c.y + c.hoehe))) continue;
-        MausTreffer.VAnzeige = c.anzeige;
-        MausTreffer.VAnzeigeZelle = static_cast<int32_t>(i);
-        const std::string name =
-            displayInCapacity(c.anzeige) ? VAnzeigeTabelle[c.anzeige].name : std::string();
-        popupZeigen(27, T(599) + std::to_string(c.anzeige) + namensTeil(name));
-        break;
-    }
-    // Block labels and arrows: the second grid holds, for every cell a label plate or an
-    // arrow glyph covers, its list position plus 1.
-    const uint16_t bezeichner = BlockMarkenZellenTabelle[x][y][0];
-    const uint16_t pfeil = BlockMarkenZellenTabelle[x][y][1];
-    if (bezeichner != 0 && bezeichner <= BlockBezeichnerListe.size()) {
-        const size_t i = bezeichner - 1u;
-        const BlockLabel& e = BlockBezeichnerListe[i];
-        MausTreffer.Block = e.block;
-        MausTreffer.Art = 2;
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        if (popup) {
-            const std::string k = blockInCapacity(e.block) ? BlockTabelle[e.block].kuerzel : std::string();
-            popupZeigen(7, T(54) + " " + T(65) + " " + std::to_string(e.block) + namensTeil(k));
-        }
-        return false;
-    }
-    if (pfeil != 0 && pfeil <= BlockPfeilListe.size()) {
-        const size_t i = pfeil - 1u;
-        const BlockArrow& e = BlockPfeilListe[i];
-        MausTreffer.Block = e.block;
-        MausTreffer.Art = 3;
-        MausTreffer.ListenIndex = static_cast<int32_t>(i);
-        if (popup) {
-            const std::string k = blockInCapacity(e.block) ? BlockTabelle[e.block].kuerzel : std::string();
-            popupZeigen(8, T(64) + " " + T(65) + " " + std::to_string(e.block) + namensTeil(k));
-        }
-        return false;
-    }
-    // Block track on the cell or one cell right or below.
+    return true;
+}
+
+bool blockMarks(const Probe& p) {
+    const auto& marken = BlockMarkenZellenTabelle[p.x][p.y];
+    return blockMarkHit(p, BlockBezeichnerListe, marken[0], 2, 7, T(54)) ||
+           blockMarkHit(p, BlockPfeilListe, marken[1], 3, 8, T(64));
+}
+
+// Block track on the cell or one cell right or below; a found block is drawn red. The search
+// goes on to the turntables in every case.
+bool blocks(const Probe& p) {
+    const int x = p.x, y = p.y;
     const int nachbarn[4][2] = {{x, y}, {x, y + 1}, {x + 1, y}, {x + 1, y + 1}};
     for (const auto& n : nachbarn) {
         if (n[0] > kGrenze || n[1] > kGrenze) continue;
@@ -451,25 +505,44 @@ bool suchen(int mx, int my, int8_t popup) {
         HervorgehobenerBlock = static_cast<int16_t>(b);
         MausTreffer.Art = 1;
         MausTreffer.ListenIndex = MausTreffer.BlockSegment;
-        if (popup)
+        if (p.popup)
             popupZeigen(5, T(491) + "  " + std::to_string(b) + namensTeil(d.kuerzel) +
                                adressTeil(d.bus, d.adresse, std::to_string(d.bit)));
     }
-    // Turntables.
+    return false;
+}
+
+// The last step: a turntable's label or its disc, whose popups show without the popup flag too.
+void turntables(const Probe& p) {
     for (int d = 1; d <= 4 && turntableInCapacity(d); ++d) {
         const DrehscheibeDaten& s = DrehscheibeTabelle[d];
-        if (s.zeichenWert3 > 0 && inBereich(mx, s.zeichenWert3, s.zeichenWert3 + 22) &&
-            inBereich(my, s.zeichenWert4, s.zeichenWert4 + 12)) {
+        if (s.zeichenWert3 > 0 && inBereich(p.mx, s.zeichenWert3, s.zeichenWert3 + 22) &&
+            inBereich(p.my, s.zeichenWert4, s.zeichenWert4 + 12)) {
             MausTreffer.DrehscheibeBezeichner = d;
             popupZeigen(32, T(492) + "  " + std::to_string(d));
-            return true;
+            return;
         }
-        if (s.mitteX > 0 && std::hypot(mx - s.mitteX, my - s.mitteY) <= s.zeichenWert1) {
+        if (s.mitteX > 0 && std::hypot(p.mx - s.mitteX, p.my - s.mitteY) <= s.zeichenWert1) {
             MausTreffer.Drehscheibe = d;
             popupZeigen(30, T(451) + "  " + std::to_string(d));
-            return true;
+            return;
         }
     }
+}
+
+using Step = bool (*)(const Probe&);
+constexpr Step kSteps[] = {turnoutLabels, turnoutCell,   signalLabels, signalCell, barriers,
+                           buttonLabels,  buttonCell,    ledLabels,    ledCell,    texts,
+                           symbols,       displayLabels, displayCells, blockMarks, blocks};
+
+// The object searches of the normal hit test, in their order. False when a hit ended the search;
+// true when it ran through the blocks and turntables, after which an unfound block resets the
+// hover trace.
+bool suchen(int mx, int my, int8_t popup) {
+    const Probe p{mx, my, mx / 5, my / 5, popup, labelBreiten()};
+    for (const Step step : kSteps)
+        if (step(p)) return false;
+    turntables(p);
     return true;
 }
 

@@ -281,15 +281,19 @@ std::string kindText(int art) {
     }
 }
 
-int refuse(int focus, const std::string& text, int flags = plat::MbOk | plat::MbIconInfo) {
+// Shows why the entries are refused and puts the focus on the field to mend; always true.
+bool refuse(int focus, const std::string& text, int flags = plat::MbOk | plat::MbIconInfo) {
     plat::messageRequester(T(136), text, flags);
     if (focus > 0) plat::setActiveGadget(focus);
-    return 0;
+    return true;
 }
 
+// The dialog's entries as read; the number, value and speed not yet checked.
 struct Eingabe {
+    bool nummerLesbar = false;
+    long long nummer = 0, wert = 0, tempo = 0;
     std::string kuerzel, name;
-    int bus = 0, adresse = 0, bit = 0, wert = 0, tempo = 0;
+    int bus = 0, adresse = 0, bit = 0;
     int8_t drm = 0, pfeil = 0;
 };
 
@@ -311,112 +315,143 @@ void clearBlockRecord(int n) {
     d = BlockDaten{};
 }
 
-}  // namespace
-
-int BlockUebernehmenPr(int32_t block) {
-    long long nummer = 0;
-    const bool nummerOk = parseNumber(plat::gadgetText(655), nummer);
+// Every entry of the dialog. Bus, address and bit are held to -1..1000 so that the checks see
+// a typed value beyond them as out of range, never wrapped.
+Eingabe readBlockDialog() {
     Eingabe e;
+    e.nummerLesbar = parseNumber(plat::gadgetText(655), e.nummer);
     e.kuerzel = plat::gadgetText(656);
     e.adresse = static_cast<int>(std::clamp<long long>(numberOf(657), -1, 1000));
     e.bus = static_cast<int>(std::clamp<long long>(numberOf(659), -1, 1000));
     e.bit = static_cast<int>(std::clamp<long long>(numberOf(658), -1, 1000));
-    const long long wert = numberOf(660), tempo = numberOf(661);
+    e.wert = numberOf(660);
+    e.tempo = numberOf(661);
     e.name = plat::gadgetText(662);
     e.drm = static_cast<int8_t>(plat::gadgetState(663) != 0);
     e.pfeil = static_cast<int8_t>(plat::gadgetState(664) != 0);
+    return e;
+}
 
+bool numberRefused(const Eingabe& e) {
     // A negative or garbled number is refused like 0.
-    if (!nummerOk || nummer <= 0) return refuse(655, T(137) + "     ");
-    if (nummer > kMaxBlocks) return refuse(655, T(741) + "     ");
-    const int m = static_cast<int>(nummer);
-    // Values the record cannot hold are refused, never wrapped.
-    if (wert < 0 || wert > 32767) return refuse(660, objtools::outOfRange(T(133), 0, 32767));
-    if (tempo < 0 || tempo > 32767) return refuse(661, objtools::outOfRange(T(714) + T(134), 0, 32767));
+    if (!e.nummerLesbar || e.nummer <= 0) return refuse(655, T(137) + "     ");
+    if (e.nummer > kMaxBlocks) return refuse(655, T(741) + "     ");
+    return false;
+}
+
+// Values the record cannot hold are refused, never wrapped.
+bool valuesRefused(const Eingabe& e) {
+    if (e.wert < 0 || e.wert > 32767) return refuse(660, objtools::outOfRange(T(133), 0, 32767));
+    if (e.tempo < 0 || e.tempo > 32767) return refuse(661, objtools::outOfRange(T(714) + T(134), 0, 32767));
     if (e.bus < 0 || e.bus > 8) return refuse(659, objtools::outOfRange(T(141), 0, 8));
     if (e.adresse < 0 || e.adresse > 127) return refuse(657, objtools::outOfRange(T(131), 0, 127));
     if (e.bit < 0 || e.bit > 8) return refuse(658, objtools::outOfRange(T(132), 0, 8));
     // A comma would split the name's field in the diagram file.
     if (e.name.find(',') != std::string::npos) return refuse(662, objtools::noComma(T(135)));
-    e.wert = static_cast<int>(wert);
-    e.tempo = static_cast<int>(tempo);
+    return false;
+}
 
-    if (block <= 0) {
-        if (BlockTabelle[m].segmentAnzahl > 0) {
-            if (plat::messageRequester(T(136), meldungText(785, {std::to_string(m)}) + "    ",
-                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
-                plat::setActiveGadget(655);
-                return 0;
-            }
-            storeRubberBand(m, false);
-            refreshBlockList();
-            return -1;
-        }
-        if (e.adresse == 0 && plat::messageRequester(T(136), meldungText(786, {std::to_string(m)}),
-                                                     plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
-            plat::setActiveGadget(657);
-            return 0;
-        }
-        if (AdresseBelegtPruefenPr(static_cast<uint8_t>(e.bus), static_cast<int16_t>(e.adresse),
-                                   static_cast<uint8_t>(e.bit), 1) == 0)
-            return 0;
-        BlockDaten& d = BlockTabelle[m];
-        storeEntries(d, e);
-        if (e.adresse >= 1 && e.bit >= 1)
-            AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
-        storeRubberBand(m, true);
-        refreshBlockList();
-        return m;
+// The block is entered in the address index only with both an address and a bit.
+void registerAddress(int block, const Eingabe& e) {
+    if (e.adresse >= 1 && e.bit >= 1)
+        AdressEintragHinzufuegenPr(ObjektTypBlock, block, e.bus, e.adresse, e.bit - 1);
+}
+
+// The old block's entry leaves the address index; the block, under its new number, takes the
+// dialog's address.
+void reRegisterAddress(int alt, const BlockDaten& altDaten, int neu, const Eingabe& e) {
+    AdressEintragEntfernenPr(ObjektTypBlock, alt, altDaten.bus, altDaten.adresse, altDaten.bit - 1);
+    registerAddress(neu, e);
+}
+
+// The chosen number's block has track already: with the user's yes the band joins it, and the
+// dialog's other entries are not stored.
+int addBandToExistingBlock(int m) {
+    if (plat::messageRequester(T(136), meldungText(785, {std::to_string(m)}) + "    ",
+                               plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+        plat::setActiveGadget(655);
+        return 0;
     }
+    storeRubberBand(m, false);
+    refreshBlockList();
+    return -1;
+}
 
-    BlockDaten& alt = BlockTabelle[block];
-    if (m == block) {
-        if (e.bus != alt.bus || e.adresse != alt.adresse || e.bit != alt.bit) {
-            const AddressCell* zelle = e.bit >= 1 ? addressCell(e.bus, e.adresse, e.bit - 1) : nullptr;
-            if (e.adresse >= 1 && zelle && zelle->erster && zelle->anzahl > 0) {
-                const AdressEintragDaten& x = *zelle->erster;
-                const std::string wo =
-                    std::to_string(e.bus) + ":" + std::to_string(e.adresse) + ":" + std::to_string(e.bit);
-                plat::messageRequester(
-                    T(136), meldungText(787, {wo, kindText(x.art) + " " + std::to_string(x.nummer)}),
-                    plat::MbOk | plat::MbIconError);
-                return 0;
-            }
-        }
-        AdressEintragEntfernenPr(ObjektTypBlock, block, alt.bus, alt.adresse, alt.bit - 1);
-        if (e.adresse >= 1 && e.bit >= 1)
-            AdressEintragHinzufuegenPr(ObjektTypBlock, block, e.bus, e.adresse, e.bit - 1);
-        storeEntries(alt, e);
-        GleisbildGeaendert = true;
-        drawBlock(block, 1);
-        refreshBlockList();
-        return -1;
-    }
+// A new block without address is stored only when the user agrees.
+bool noAddressAgreed(int m) {
+    if (plat::messageRequester(T(136), meldungText(786, {std::to_string(m)}),
+                               plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes)
+        return true;
+    plat::setActiveGadget(657);
+    return false;
+}
 
-    // Renumbering n -> m.
-    if (BlockTabelle[m].segmentAnzahl > 0) return refuse(655, T(151));
+// A new block from the rubber band, under the number m.
+int storeNewBlock(int m, const Eingabe& e) {
+    if (BlockTabelle[m].segmentAnzahl > 0) return addBandToExistingBlock(m);
+    if (e.adresse == 0 && !noAddressAgreed(m)) return 0;
+    if (AdresseBelegtPruefenPr(static_cast<uint8_t>(e.bus), static_cast<int16_t>(e.adresse),
+                               static_cast<uint8_t>(e.bit), 1) == 0)
+        return 0;
+    storeEntries(BlockTabelle[m], e);
+    registerAddress(m, e);
+    storeRubberBand(m, true);
+    refreshBlockList();
+    return m;
+}
+
+// The object registered at the dialog's address bit, shown in an error box; false when the bit
+// is free.
+bool addressTaken(const Eingabe& e) {
+    const AddressCell* zelle = e.bit >= 1 ? addressCell(e.bus, e.adresse, e.bit - 1) : nullptr;
+    if (e.adresse < 1 || !zelle || !zelle->erster || zelle->anzahl <= 0) return false;
+    const AdressEintragDaten& x = *zelle->erster;
+    const std::string wo =
+        std::to_string(e.bus) + ":" + std::to_string(e.adresse) + ":" + std::to_string(e.bit);
+    plat::messageRequester(T(136), meldungText(787, {wo, kindText(x.art) + " " + std::to_string(x.nummer)}),
+                           plat::MbOk | plat::MbIconError);
+    return true;
+}
+
+// Block n keeps its number; a changed address must be free.
+int changeBlock(int n, const Eingabe& e) {
+    BlockDaten& d = BlockTabelle[n];
+    if ((e.bus != d.bus || e.adresse != d.adresse || e.bit != d.bit) && addressTaken(e)) return 0;
+    reRegisterAddress(n, d, n, e);
+    storeEntries(d, e);
+    GleisbildGeaendert = true;
+    drawBlock(n, 1);
+    refreshBlockList();
+    return -1;
+}
+
+// Everything on the diagram that names block n names m instead.
+void renumberReferences(int n, int m) {
     for (auto& s : BlockSegmentListe)
-        if (s.block == block) s.block = static_cast<int16_t>(m);
+        if (s.block == n) s.block = static_cast<int16_t>(m);
     for (auto& l : BlockBezeichnerListe)
-        if (l.block == block) l.block = static_cast<int16_t>(m);
+        if (l.block == n) l.block = static_cast<int16_t>(m);
     for (auto& p : BlockPfeilListe)
-        if (p.block == block) p.block = static_cast<int16_t>(m);
-    if (alt.ersteWeichenZelle != 0) {
+        if (p.block == n) p.block = static_cast<int16_t>(m);
+    if (BlockTabelle[n].ersteWeichenZelle != 0) {
         for (auto& c : WeicheZellenListe) {
-            if (c.block != block) continue;
+            if (c.block != n) continue;
             c.block = static_cast<int16_t>(m);
             if (turnoutInCapacity(c.weiche)) WeicheTabelle[c.weiche].block = static_cast<int16_t>(m);
         }
     }
     // Signals name their blocks too; they follow the new number.
     for (int s = 1; s <= kMaxSignals && s < static_cast<int>(SignalTabelle.size()); ++s) {
-        if (SignalTabelle[s].ersterBlock == block) SignalTabelle[s].ersterBlock = static_cast<int16_t>(m);
-        if (SignalTabelle[s].zweiterBlock == block) SignalTabelle[s].zweiterBlock = static_cast<int16_t>(m);
+        if (SignalTabelle[s].ersterBlock == n) SignalTabelle[s].ersterBlock = static_cast<int16_t>(m);
+        if (SignalTabelle[s].zweiterBlock == n) SignalTabelle[s].zweiterBlock = static_cast<int16_t>(m);
     }
     for (auto* kette : {&BlockSignalListe, &BlockTasterListe, &BlockLedListe})
         for (auto& k : *kette)
-            if (k.block == block) k.block = static_cast<int16_t>(m);
-    BlockDaten& neu = BlockTabelle[m];
+            if (k.block == n) k.block = static_cast<int16_t>(m);
+}
+
+// The new number takes over the old record's state, runs and chains.
+void takeOverRecord(const BlockDaten& alt, BlockDaten& neu) {
     neu.zustand = alt.zustand;
     neu.ersterSegment = alt.ersterSegment;
     neu.segmentAnzahl = alt.segmentAnzahl;
@@ -434,11 +469,21 @@ int BlockUebernehmenPr(int32_t block) {
     neu.anforderndeLok = alt.anforderndeLok;
     neu.angezeigteLok = alt.angezeigteLok;
     neu.sequenzLok = alt.sequenzLok;
+}
+
+// Block n gets the free number m: its track, marks and turnouts follow, n becomes free. No
+// address check is made.
+int renumberBlock(int n, int m, const Eingabe& e) {
+    if (BlockTabelle[m].segmentAnzahl > 0) {
+        refuse(655, T(151));
+        return 0;
+    }
+    renumberReferences(n, m);
+    BlockDaten& neu = BlockTabelle[m];
+    takeOverRecord(BlockTabelle[n], neu);
     storeEntries(neu, e);
-    AdressEintragEntfernenPr(ObjektTypBlock, block, alt.bus, alt.adresse, alt.bit - 1);
-    if (e.adresse >= 1 && e.bit >= 1)
-        AdressEintragHinzufuegenPr(ObjektTypBlock, m, e.bus, e.adresse, e.bit - 1);
-    clearBlockRecord(block);
+    reRegisterAddress(n, BlockTabelle[n], m, e);
+    clearBlockRecord(n);
     GleisbildGeaendert = true;
     BlockSegmentIndexPr();
     GleisbildZellenAufbauenPr();
@@ -446,6 +491,19 @@ int BlockUebernehmenPr(int32_t block) {
     drawBlock(m, 1);
     refreshBlockList();
     return -1;
+}
+
+}  // namespace
+
+// The dialog's OK: a new block from the rubber band (block 0), an existing block changed, or an
+// existing block renumbered. 0 keeps the dialog open.
+int BlockUebernehmenPr(int32_t block) {
+    const Eingabe e = readBlockDialog();
+    if (numberRefused(e) || valuesRefused(e)) return 0;
+    const int m = static_cast<int>(e.nummer);
+    if (block <= 0) return storeNewBlock(m, e);
+    if (m == block) return changeBlock(block, e);
+    return renumberBlock(block, m, e);
 }
 
 int BlockEigenschaftenPr(int32_t block) {
