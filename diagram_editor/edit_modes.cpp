@@ -622,14 +622,15 @@ void DrehscheibeModusStartenPr() {
     DrehscheibeDaten& d = DrehscheibeTabelle[frei];
     d.mitteX = 560;
     d.mitteY = 100;
-    d.zeichenWert1 = 50;
-    d.zeichenWert2 = 0x909090;
-    d.zeichenWert3 = 491;
-    d.zeichenWert4 = 154;
+    d.setRadius(50);
+    d.setColour(0x909090);
+    d.setLabelX(491);
+    d.setLabelY(154);
     MausSetzenPr(560, 100);
     if (DrehscheibePlatzierenPr(frei, 0) != 0) {
         d.mitteX = d.mitteY = 0;
-        d.zeichenWert3 = d.zeichenWert4 = 0;
+        d.setLabelX(0);
+        d.setLabelY(0);
     } else {
         DrehscheibeEigenschaftenPr(frei, 0);
     }
@@ -646,10 +647,10 @@ void SchrankeModusStartenPr() {
     BarrierCell zelle;
     zelle.x = 580;
     zelle.y = 50;
-    zelle.wert5 = 18;
-    zelle.wert4 = 50;
-    zelle.wert6 = 2;
-    zelle.wert3 = 1;
+    zelle.setSpacing(18);
+    zelle.setLength(50);
+    zelle.setThickness(2);
+    zelle.setOrientation(1);
     SchrankeZellenListe.push_back(zelle);
     const size_t pos = SchrankeZellenListe.size() - 1;
     auto loeschen = [pos] {

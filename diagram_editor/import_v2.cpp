@@ -97,7 +97,7 @@ void importBlock(const V2Fields& f, plat::LineReader& in) {
     b.bus = V2BusBlock;
     b.adresse = cut<int8_t>(f.number(4));
     b.bit = cut<int8_t>(f.number(5));
-    b.blockWert = cut<int16_t>(f.number(6));
+    b.setLength(cut<int16_t>(f.number(6)));
     b.automatikGeschwindigkeit = cut<int16_t>(f.number(7));
     b.name = f.text(14);
     if (b.adresse > 0 && b.bit > 0) addRawRegistration(b.adresse, b.bit - 1, ObjektTypBlock, int(n), b.bus);
@@ -193,9 +193,9 @@ void importSymbol(const V2Fields& f) {
     d.x = cut<int16_t>(f.number(4) + 5LL * SeitenVersatz.x - 5);
     d.y = cut<int16_t>(f.number(5) + 5LL * SeitenVersatz.y - 5);
     d.farbe = cut<int32_t>(f.number(6));
-    d.wert1 = cut<int16_t>(f.number(7));
-    d.wert2 = cut<int8_t>(f.number(8));
-    d.wert3 = cut<int16_t>(f.number(9));
+    d.setWidth(cut<int16_t>(f.number(7)));
+    d.setLineThickness(cut<int8_t>(f.number(8)));
+    d.setHeight(cut<int16_t>(f.number(9)));
     SymbolListe.push_back(d);
 }
 
@@ -210,11 +210,11 @@ void importTurntable(const V2Fields& f) {
     d.mitteY = cut<int32_t>(f.number(5) + 5LL * SeitenVersatz.y);
     const long long adresse = f.number(6);
     d.adresse = adresse >= 1 && adresse <= 127 ? cut<int8_t>(adresse) : 0;
-    d.behaltenerWert = cut<int16_t>(f.number(9));
-    d.zeichenWert1 = 50;
-    d.zeichenWert2 = 9474192;
-    d.zeichenWert3 = d.mitteX - 9;
-    d.zeichenWert4 = d.mitteY - 46;
+    d.setPositionCount(cut<int16_t>(f.number(9)));
+    d.setRadius(50);
+    d.setColour(9474192);
+    d.setLabelX(d.mitteX - 9);
+    d.setLabelY(d.mitteY - 46);
     static const int kDx[5] = {-18, 0, 18, 20, 20};
     static const int kDy[5] = {8, 8, 8, -17, -7};
     for (int i = 0; i < 5; ++i) {

@@ -45,6 +45,23 @@ struct ListenArt {
     std::function<std::vector<Zeile>()> zeilen;
     int sortSpalte = 1, richtung = 0;
     std::vector<Zeile> liste;
+
+    // A list window sorts by its first column, ascending, until the user picks another.
+    template <size_t N>
+    ListenArt(int fenster, int gadget, int knopf, int breite, int titel, int listenBreite, int knopfX,
+              int zentriert, int letzteSortierSpalte, const Spalte (&spalten)[N],
+              std::vector<Zeile> (*zeilen)())
+        : fenster(fenster),
+          gadget(gadget),
+          knopf(knopf),
+          breite(breite),
+          titel(titel),
+          listenBreite(listenBreite),
+          knopfX(knopfX),
+          zentriert(zentriert),
+          letzteSortierSpalte(letzteSortierSpalte),
+          spalten(spalten, spalten + N),
+          zeilen(zeilen) {}
 };
 
 std::string oderStrich(int v) {
@@ -66,7 +83,7 @@ std::vector<Zeile> blockZeilen() {
                      adr ? std::to_string(d.bit) : "",
                      adr ? std::to_string(d.bus) : "",
                      T(drm ? 746 : 747),
-                     oderStrich(d.blockWert),
+                     oderStrich(d.length()),
                      oderStrich(d.automatikGeschwindigkeit),
                      d.name};
         z.push_back(r);
@@ -191,71 +208,14 @@ const Spalte kTasterSpalten[] = {{498, 58}, {499, 68}, {88, 68},  {92, 88},  {87
 const Spalte kLedSpalten[] = {{498, 58}, {499, 68}, {88, 68}, {92, 88}, {87, 68}};
 const Spalte kAdressSpalten[] = {{88, 70}, {92, 90}, {87, 90}, {243, 130}, {498, 68}, {98, 150}};
 
-template <size_t N>
-std::vector<Spalte> spaltenVon(const Spalte (&s)[N]) {
-    return std::vector<Spalte>(s, s + N);
-}
-
-// Window, list, print button, width, title text, list width, button x, centred columns, last
-// sortable column, columns, rows.
+// Per row: window, list gadget, print button, window width, title text, list width, print button x,
+// columns 1..n centred, last sortable column, column headers, rows.
 ListenArt arten[5] = {
-    {kBlockListeFenster,
-     842,
-     834,
-     717,
-     493,
-     720,
-     280,
-     5,
-     5,
-     spaltenVon(kBlockSpalten),
-     blockZeilen,
-     1,
-     0,
-     {}},
-    {kWeicheListeFenster,
-     844,
-     835,
-     617,
-     494,
-     620,
-     280,
-     6,
-     6,
-     spaltenVon(kWeicheSpalten),
-     weicheZeilen,
-     1,
-     0,
-     {}},
-    {kSignalListeFenster,
-     845,
-     836,
-     720,
-     495,
-     720,
-     280,
-     5,
-     6,
-     spaltenVon(kSignalSpalten),
-     signalZeilen,
-     1,
-     0,
-     {}},
-    {kTasterListeFenster,
-     846,
-     837,
-     700,
-     496,
-     694,
-     280,
-     5,
-     6,
-     spaltenVon(kTasterSpalten),
-     tasterZeilen,
-     1,
-     0,
-     {}},
-    {kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, spaltenVon(kLedSpalten), ledZeilen, 1, 0, {}},
+    {kBlockListeFenster, 842, 834, 717, 493, 720, 280, 5, 5, kBlockSpalten, blockZeilen},
+    {kWeicheListeFenster, 844, 835, 617, 494, 620, 280, 6, 6, kWeicheSpalten, weicheZeilen},
+    {kSignalListeFenster, 845, 836, 720, 495, 720, 280, 5, 6, kSignalSpalten, signalZeilen},
+    {kTasterListeFenster, 846, 837, 700, 496, 694, 280, 5, 6, kTasterSpalten, tasterZeilen},
+    {kLedListeFenster, 847, 838, 380, 497, 374, 180, 5, 6, kLedSpalten, ledZeilen},
 };
 
 ListenArt* artDesGadgets(int gadget) {

@@ -853,7 +853,7 @@ void forEachPosition(F&& f) {
     for (auto& s : SymbolListe) f(s.x, s.y);
     for (auto& c : SchrankeZellenListe) {
         f(c.x, c.y);
-        f(c.wert7, c.wert8);
+        f(c.wert7, c.wert8);  // the switch cell's position
     }
     for (auto& p : TrennstellenListe) f(p.x, p.y);
     for (auto& t : TextListe) f(t.x, t.y);
@@ -882,7 +882,7 @@ bool diagramShiftStep(int dx, int dy) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[n];
         if ((dx != 0 && d.mitteX > 0) || (dy != 0 && d.mitteY > 0)) {
             pruefen(d.mitteX, d.mitteY);
-            pruefen(d.zeichenWert3, d.zeichenWert4);
+            pruefen(d.labelX(), d.labelY());
         }
     }
     if (!passt) return false;
@@ -896,11 +896,11 @@ bool diagramShiftStep(int dx, int dy) {
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
         if (dx != 0 && d.mitteX > 0) {
             d.mitteX += dx;
-            d.zeichenWert3 += dx;
+            d.setLabelX(d.labelX() + dx);
         }
         if (dy != 0 && d.mitteY > 0) {
             d.mitteY += dy;
-            d.zeichenWert4 += dy;
+            d.setLabelY(d.labelY() + dy);
         }
     }
     // The hit test reads both grids: they follow the diagram.

@@ -176,7 +176,7 @@ void blockZeileDrucken(int b, float y) {
     const bool drm =
         d.bus >= 0 && d.bus < kBusCount && d.adresse >= 0 && Drm1Tabelle[d.bus][d.adresse][0] != 0;
     text(85, y, T(drm ? 778 : 779));
-    if (d.blockWert > 0) text(104, y, std::to_string(d.blockWert));
+    if (d.length() > 0) text(104, y, std::to_string(d.length()));
     if (d.automatikGeschwindigkeit > 0) text(124, y, std::to_string(d.automatikGeschwindigkeit));
     if (!d.name.empty()) text(141, y, d.name);
 }

@@ -48,7 +48,7 @@ void SignalZellenZeichnenPr(int32_t signal, int8_t eigen) {
         const size_t pos = static_cast<size_t>(s.ersteZelle - 1 + i);
         if (pos >= SignalZellenListe.size()) break;
         const SignalCell& c = SignalZellenListe[pos];
-        SignalSymbolZeichnenPr(s.art, bild, c.x, c.y - 1, c.richtung, c.wert2, s.adresse, s.invertiert);
+        SignalSymbolZeichnenPr(s.art, bild, c.x, c.y - 1, c.richtung, c.longBody(), s.adresse, s.invertiert);
     }
 }
 

@@ -364,8 +364,8 @@ void SignalZellenLesenPr(const std::string& zeile, int signal, int seite) {
         c.y = gridToPixels(v[2], SeitenVersatz.y);
         c.labelX = cut<int16_t>(v[3] + 5LL * SeitenVersatz.x - 2);
         c.labelY = cut<int16_t>(v[4] + 5LL * SeitenVersatz.y + 2);
-        c.wert1 = cut<int8_t>(v[5]);
-        c.wert2 = cut<int8_t>(v[6]);
+        c.setLabelOrientation(cut<int8_t>(v[5]));
+        c.setLongBody(cut<int8_t>(v[6]));
         c.signal = static_cast<int16_t>(signal);
         SignalZellenListe.push_back(c);
         ++added;
@@ -460,12 +460,12 @@ void SchrankeZellenLesenPr(const std::string& zeile, int schranke) {
         BarrierCell c;
         c.x = cut<int32_t>(v[0]);
         c.y = cut<int32_t>(v[1]);
-        c.wert3 = cut<int8_t>(v[2]);
-        c.wert4 = cut<int32_t>(v[3]);
-        c.wert5 = cut<int32_t>(v[4]);
-        c.wert6 = cut<int32_t>(v[5]);
-        c.wert7 = cut<int32_t>(v[6]);
-        c.wert8 = cut<int32_t>(v[7]);
+        c.setOrientation(cut<int8_t>(v[2]));
+        c.setLength(cut<int32_t>(v[3]));
+        c.setSpacing(cut<int32_t>(v[4]));
+        c.setThickness(cut<int32_t>(v[5]));
+        c.setSwitchX(cut<int32_t>(v[6]));
+        c.setSwitchY(cut<int32_t>(v[7]));
         c.schranke = static_cast<int16_t>(schranke);
         SchrankeZellenListe.push_back(c);
     }
@@ -490,7 +490,7 @@ void readBlock(const std::string& line, plat::LineReader& in) {
     letzterBus.block = static_cast<int8_t>(b.bus);
     b.adresse = cut<int8_t>(adr);
     b.bit = cut<int8_t>(bit);
-    b.blockWert = cut<int16_t>(wert);
+    b.setLength(cut<int16_t>(wert));
     b.automatikGeschwindigkeit = cut<int16_t>(speed);
     b.name = name;
     b.drmOption = cut<int8_t>(drm);
@@ -605,9 +605,9 @@ void readSymbol(const std::string& line) {
     s.x = cut<int16_t>(f.number() - 5);
     s.y = cut<int16_t>(f.number() - 5);
     s.farbe = cut<int32_t>(f.number());
-    s.wert1 = cut<int16_t>(f.number());
-    s.wert2 = cut<int8_t>(f.number());
-    s.wert3 = cut<int16_t>(f.number());
+    s.setWidth(cut<int16_t>(f.number()));
+    s.setLineThickness(cut<int8_t>(f.number()));
+    s.setHeight(cut<int16_t>(f.number()));
     SymbolListe.push_back(s);
 }
 
@@ -683,11 +683,11 @@ void readTurntable(const std::string& line) {
     d.mitteX = cut<int32_t>(cx);
     d.mitteY = cut<int32_t>(cy);
     d.adresse = cut<int8_t>(adr);
-    d.behaltenerWert = cut<int16_t>(kept);
-    d.zeichenWert1 = cut<int16_t>(d1);
-    d.zeichenWert2 = cut<int32_t>(d2);
-    d.zeichenWert3 = cut<int32_t>(d3);
-    d.zeichenWert4 = cut<int32_t>(d4);
+    d.setPositionCount(cut<int16_t>(kept));
+    d.setRadius(cut<int16_t>(d1));
+    d.setColour(cut<int32_t>(d2));
+    d.setLabelX(cut<int32_t>(d3));
+    d.setLabelY(cut<int32_t>(d4));
     d.zweitePosition = cut<int8_t>(second);
     DrehscheibeTasterAnlegenPr(int(n), 1);
     if (d.adresse >= 1) {  // an i8 address is at most 127

@@ -42,7 +42,7 @@ void writeBlocks(std::vector<std::string>& out) {
         const BlockDaten& d = BlockTabelle[b];
         if (!runInList(d.ersterSegment, d.segmentAnzahl, BlockSegmentListe.size())) continue;
         out.push_back("1234, " + n(b) + ", " + n(d.bus) + ", " + n(d.adresse) + ", " + n(d.bit) + ", " +
-                      n(d.blockWert) + ", " + n(d.automatikGeschwindigkeit) + "," + fieldText(d.name, ",") +
+                      n(d.length()) + ", " + n(d.automatikGeschwindigkeit) + "," + fieldText(d.name, ",") +
                       "," + n(d.drmOption) + "," + n(d.pfeilOption) + ",");
         std::string zeile;
         if (runInList(d.ersterBezeichner, d.bezeichnerAnzahl, BlockBezeichnerListe.size()))
@@ -55,7 +55,8 @@ void writeBlocks(std::vector<std::string>& out) {
         if (runInList(d.ersterPfeil, d.pfeilAnzahl, BlockPfeilListe.size()))
             for (int32_t i = 0; i < d.pfeilAnzahl; ++i) {
                 const BlockArrow& a = BlockPfeilListe[d.ersterPfeil + i];
-                zeile += " " + n(a.art) + ", " + n(a.x / 5) + ", " + n(a.y / 5) + ", " + n(a.wert) + ";";
+                zeile += " " + n(a.art) + ", " + n(a.x / 5) + ", " + n(a.y / 5) + ", " +
+                         n(a.directionFlag()) + ";";
             }
         out.push_back(zeile);
         zeile.clear();
@@ -103,7 +104,7 @@ void writeSignals(std::vector<std::string>& out) {
         for (size_t i : zellen[s]) {
             const SignalCell& c = SignalZellenListe[i];
             zeile += " " + n(c.richtung) + ", " + n(c.x / 5) + ", " + n(c.y / 5) + ", " + n(c.labelX + 2) +
-                     ", " + n(c.labelY - 2) + ", " + n(c.wert1) + ", " + n(c.wert2) + ";";
+                     ", " + n(c.labelY - 2) + ", " + n(c.labelOrientation()) + ", " + n(c.longBody()) + ";";
         }
         out.push_back(zeile);
     }
@@ -123,7 +124,7 @@ void writeTexts(std::vector<std::string>& out) {
 void writeSymbols(std::vector<std::string>& out) {
     for (const SymbolDaten& s : SymbolListe)
         out.push_back("1238, " + n(s.form) + ", " + n(s.x + 5) + ", " + n(s.y + 5) + ", " + n(s.farbe) +
-                      ", " + n(s.wert1) + ", " + n(s.wert2) + ", " + n(s.wert3) + ",");
+                      ", " + n(s.width()) + ", " + n(s.lineThickness()) + ", " + n(s.height()) + ",");
 }
 
 void writePushButtons(std::vector<std::string>& out) {
@@ -174,8 +175,8 @@ void writeTurntables(std::vector<std::string>& out) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[t];
         if (d.adresse <= 0 || d.mitteX <= 0) continue;
         out.push_back("1247, " + n(t) + ", " + n(d.bus) + ", " + n(d.mitteX) + ", " + n(d.mitteY) + ", " +
-                      n(d.adresse) + ", " + n(d.behaltenerWert) + ", " + n(d.zeichenWert1) + ", " +
-                      n(d.zeichenWert2) + ", " + n(d.zeichenWert3) + ", " + n(d.zeichenWert4) + ", " +
+                      n(d.adresse) + ", " + n(d.positionCount()) + ", " + n(d.radius()) + ", " +
+                      n(d.colour()) + ", " + n(d.labelX()) + ", " + n(d.labelY()) + ", " +
                       n(d.zweitePosition) + ",");
     }
 }
@@ -215,8 +216,9 @@ void writeBarriers(std::vector<std::string>& out) {
         zeile.clear();
         for (size_t i : elemente[s]) {
             const BarrierCell& c = SchrankeZellenListe[i];
-            zeile += " " + n(c.x) + ", " + n(c.y) + ", " + n(c.wert3) + ", " + n(c.wert4) + ", " +
-                     n(c.wert5) + ", " + n(c.wert6) + ", " + n(c.wert7) + ", " + n(c.wert8) + "; ";
+            zeile += " " + n(c.x) + ", " + n(c.y) + ", " + n(c.orientation()) + ", " + n(c.length()) + ", " +
+                     n(c.spacing()) + ", " + n(c.thickness()) + ", " + n(c.switchX()) + ", " +
+                     n(c.switchY()) + "; ";
         }
         out.push_back(zeile);
     }

@@ -99,7 +99,7 @@ int BlockZeichnenPr(int block, int32_t colour, int ownDrawing) {
         const size_t pos = static_cast<size_t>(bd.ersterPfeil) + i;
         if (bd.ersterPfeil < 0 || pos >= BlockPfeilListe.size()) break;
         const BlockArrow& p = BlockPfeilListe[pos];
-        LokPfeilZeichnenPr(block, p.x, p.y, p.art, 0, 0, p.wert);
+        LokPfeilZeichnenPr(block, p.x, p.y, p.art, 0, 0, p.directionFlag());
     }
     // In the whole pass the turnouts and separation points are drawn once over all blocks
     // later on, which leaves the same pixels as drawing them here.

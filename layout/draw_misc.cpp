@@ -367,7 +367,7 @@ int SymbolZeichnenPr(int x, int y, int breite, int hoehe, int dicke, int32_t far
 
 int SymboleZeichnenPr() {
     for (const SymbolDaten& s : SymbolListe)
-        SymbolZeichnenPr(s.x, s.y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 0);
+        SymbolZeichnenPr(s.x, s.y, s.width(), s.height(), s.lineThickness(), s.farbe, s.form, 0);
     return 0;
 }
 
@@ -509,15 +509,14 @@ int DrehscheibenZeichnenPr() {
         const DrehscheibeDaten& d = DrehscheibeTabelle[n];
         if (d.mitteX < 1) continue;
         const int x = d.mitteX, y = d.mitteY;
-        const int r = std::clamp<int>(d.zeichenWert1, 0, 2000);
-        plat::circle(x, y, r, colour24(d.zeichenWert2));
+        const int r = std::clamp<int>(d.radius(), 0, 2000);
+        plat::circle(x, y, r, colour24(d.colour()));
         plat::circleOutline(x, y, r, 0);
         drawdetail::labelText(x - 28, y + 20, "?", 1, 0xFFFFFF);
         drawdetail::labelText(x - 10, y + 17, "go", 1, 0xFFFFFF);
         drawdetail::labelText(x + 28, y - 28, "+", 1, 0xFFFFFF);
         drawdetail::labelText(x + 28, y - 13, "-", 1, 0xFFFFFF);
-        if (d.zeichenWert3 >= 1)
-            drawdetail::labelText(d.zeichenWert3, d.zeichenWert4, "DS " + std::to_string(n), 1, 0);
+        if (d.labelX() >= 1) drawdetail::labelText(d.labelX(), d.labelY(), "DS " + std::to_string(n), 1, 0);
         plat::box(x - 28, y - 20, 40, 18, 0xD0D0D0);
         cellRelief(x - 28, y - 21, 40, 16);
         for (int j = 0; j <= 22; ++j) {
@@ -576,7 +575,7 @@ int SchrankenZeichnenPr() {
             const size_t pos = static_cast<size_t>(s.erstesElement) + i;
             if (s.erstesElement < 0 || pos >= SchrankeZellenListe.size()) break;
             const BarrierCell& e = SchrankeZellenListe[pos];
-            SchrankenBalkenZeichnenPr(e.x, e.y, e.wert4, e.wert5, e.wert3, e.wert6, 0);
+            SchrankenBalkenZeichnenPr(e.x, e.y, e.length(), e.spacing(), e.orientation(), e.thickness(), 0);
         }
     }
     return 0;

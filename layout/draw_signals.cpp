@@ -321,7 +321,8 @@ int SignaleZeichnenPr() {
         TextZeichnenPr(c.labelX, c.labelY - 6, sd.name.empty() ? std::to_string(s) : sd.name, lage, 7, 1, 0);
         const int b = aspectFromBus(s);
         sd.bild = static_cast<int8_t>(b < 0 ? 0 : b);
-        SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse, sd.invertiert);
+        SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.longBody(), sd.adresse,
+                               sd.invertiert);
     }
     return 0;
 }
@@ -340,7 +341,7 @@ int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
             const size_t pos = static_cast<size_t>(sd.ersteZelle) - 1 + i;
             if (pos >= SignalZellenListe.size()) break;
             const SignalCell& c = SignalZellenListe[pos];
-            SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse,
+            SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.longBody(), sd.adresse,
                                    sd.invertiert);
         }
     }

@@ -5,7 +5,7 @@
 
 // The cell's first free byte holds its label orientation: 0 horizontal, other vertical.
 inline bool signalLabelVertical(const SignalCell& c) {
-    return c.wert1 != 0;
+    return c.labelOrientation() != 0;
 }
 
 // Set by the track-diagram editor: SignaleZeichnenPr draws a label its cell marks vertical

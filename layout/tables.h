@@ -149,6 +149,10 @@ struct BlockDaten {
     int16_t drmZaehler1 = 0;
     int16_t drmZaehler2 = 0;
     int32_t drmZeit = 0;
+
+    // Length of the block, the first number of its dialog.
+    int16_t length() const { return blockWert; }
+    void setLength(int16_t v) { blockWert = v; }
 };
 
 struct WeicheDaten {
@@ -242,7 +246,7 @@ struct DrehscheibeDaten {
     int16_t steuerTaster = 0;  // the control button of the last command (9501..9520)
     int32_t mitteX = 0;
     int32_t mitteY = 0;
-    int16_t behaltenerWert = 0;  // number of track positions in the file; unused
+    int16_t behaltenerWert = 0;  // number of track positions
     int8_t arbeitsWerte2[4] = {0, 0, 0, 0};
     int16_t zeichenWert1 = 0;  // radius
     int32_t zeichenWert2 = 0;  // colour
@@ -250,6 +254,21 @@ struct DrehscheibeDaten {
     int32_t zeichenWert4 = 0;  // label y
     int8_t arbeitsWerte3[3] = {0, 0, 0};
     int8_t zweitePosition = 0;
+
+    // Number of track positions the file gives (48 for every turntable placed in the editor).
+    int16_t positionCount() const { return behaltenerWert; }
+    void setPositionCount(int16_t v) { behaltenerWert = v; }
+    // Radius of the disc in pixels.
+    int16_t radius() const { return zeichenWert1; }
+    void setRadius(int16_t v) { zeichenWert1 = v; }
+    // Colour of the disc.
+    int32_t colour() const { return zeichenWert2; }
+    void setColour(int32_t v) { zeichenWert2 = v; }
+    // Position of the label in pixels; label x 0 = no label.
+    int32_t labelX() const { return zeichenWert3; }
+    void setLabelX(int32_t v) { zeichenWert3 = v; }
+    int32_t labelY() const { return zeichenWert4; }
+    void setLabelY(int32_t v) { zeichenWert4 = v; }
 };
 
 struct SchrankeDaten {
@@ -355,6 +374,10 @@ struct BlockArrow {
     int16_t x = 0, y = 0;
     int8_t wert = 0;
     int16_t block = 0;
+
+    // Direction of the arrow in bit 0.
+    int8_t directionFlag() const { return wert; }
+    void setDirectionFlag(int8_t v) { wert = v; }
 };
 struct TurnoutCell {
     int8_t symbol = 0;
@@ -371,6 +394,13 @@ struct SignalCell {
     int8_t richtung = 0;  // 1..5
     int8_t wert1 = 0, wert2 = 0;
     int16_t signal = 0;
+
+    // Orientation of the label: 0 horizontal, other vertical.
+    int8_t labelOrientation() const { return wert1; }
+    void setLabelOrientation(int8_t v) { wert1 = v; }
+    // Variant of the signal symbol with the long body (passed to the symbol drawer).
+    int8_t longBody() const { return wert2; }
+    void setLongBody(int8_t v) { wert2 = v; }
 };
 struct ButtonCell {
     int32_t x = 0, y = 0;
@@ -403,6 +433,24 @@ struct BarrierCell {
     int16_t schranke = 0;
     int8_t wert3 = 0;
     int32_t wert7 = 0, wert8 = 0;
+
+    // 1 horizontal booms, 3 vertical booms, 2 and 4 the two diagonals.
+    int8_t orientation() const { return wert3; }
+    void setOrientation(int8_t v) { wert3 = v; }
+    // Length of a boom in pixels.
+    int32_t length() const { return wert4; }
+    void setLength(int32_t v) { wert4 = v; }
+    // Distance between the two booms in pixels.
+    int32_t spacing() const { return wert5; }
+    void setSpacing(int32_t v) { wert5 = v; }
+    // Lines per boom, 1 to 11.
+    int32_t thickness() const { return wert6; }
+    void setThickness(int32_t v) { wert6 = v; }
+    // Position of the barrier's switch cell, kept in its first element; 0, 0 = none.
+    int32_t switchX() const { return wert7; }
+    void setSwitchX(int32_t v) { wert7 = v; }
+    int32_t switchY() const { return wert8; }
+    void setSwitchY(int32_t v) { wert8 = v; }
 };
 
 constexpr int32_t kTextBold = 256;
@@ -418,6 +466,10 @@ struct TextDaten {
     float groesse = 0;
     std::string schrift;
     std::string text;
+
+    // Drawn with one character below the other; the diagram file has no field for it.
+    bool vertical() const { return behaltenerWert != 0; }
+    void setVertical(bool v) { behaltenerWert = v ? 1 : 0; }
 };
 struct SymbolDaten {
     int8_t form = 0;
@@ -426,6 +478,16 @@ struct SymbolDaten {
     int16_t wert1 = 0;  // width
     int8_t wert2 = 0;   // line thickness
     int16_t wert3 = 0;  // height
+
+    // Width in pixels.
+    int16_t width() const { return wert1; }
+    void setWidth(int16_t v) { wert1 = v; }
+    // Thickness of the line in pixels.
+    int8_t lineThickness() const { return wert2; }
+    void setLineThickness(int8_t v) { wert2 = v; }
+    // Height in pixels.
+    int16_t height() const { return wert3; }
+    void setHeight(int16_t v) { wert3 = v; }
 };
 
 // Chains of objects standing on a block (built by the cell grid).

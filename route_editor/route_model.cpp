@@ -102,7 +102,8 @@ void drawTurntable(int t, bool pressed, int value) {
 void drawSignal(int s) {
     forSignalCells(s, [s](const SignalCell& c) {
         const SignalDaten& sd = SignalTabelle[s];
-        SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.wert2, sd.adresse, sd.invertiert);
+        SignalSymbolZeichnenPr(sd.art, sd.bild, c.x, c.y - 1, c.richtung, c.longBody(), sd.adresse,
+                               sd.invertiert);
     });
 }
 
@@ -497,7 +498,7 @@ int FahrstrasseObjektSuchenPr(int x, int y) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[t];
         if (d.mitteX <= 0) continue;
         const double dx = x - d.mitteX, dy = y - d.mitteY;
-        if (dx * dx + dy * dy <= static_cast<double>(d.zeichenWert1) * d.zeichenWert1) {
+        if (dx * dx + dy * dy <= static_cast<double>(d.radius()) * d.radius()) {
             FsGefundenesObjekt = t;
             return 23;
         }

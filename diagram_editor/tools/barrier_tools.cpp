@@ -73,18 +73,18 @@ void removeSwitch(int n) {
 // The barrier keys' effect on the working values of an element (length 10..255 in steps of 5,
 // spacing 4..201, thickness 1..11, orientation 1..4).
 void barrierKey(int vk, BarrierCell& w) {
-    const int o = w.wert3;
+    const int o = w.orientation();
     auto laenger = [&w] {
-        if (w.wert4 <= 250) w.wert4 += 5;
+        if (w.length() <= 250) w.setLength(w.length() + 5);
     };
     auto kuerzer = [&w] {
-        if (w.wert4 >= 15) w.wert4 -= 5;
+        if (w.length() >= 15) w.setLength(w.length() - 5);
     };
     auto weiter = [&w] {
-        if (w.wert5 <= 200) ++w.wert5;
+        if (w.spacing() <= 200) w.setSpacing(w.spacing() + 1);
     };
     auto enger = [&w] {
-        if (w.wert5 >= 5) --w.wert5;
+        if (w.spacing() >= 5) w.setSpacing(w.spacing() - 1);
     };
     switch (vk) {
         case plat::VkLeft:
@@ -110,15 +110,15 @@ void barrierKey(int vk, BarrierCell& w) {
                 laenger();
             break;
         case 'D':
-            w.wert3 = static_cast<int8_t>(o >= 4 || o < 1 ? 1 : o + 1);
+            w.setOrientation(static_cast<int8_t>(o >= 4 || o < 1 ? 1 : o + 1));
             break;
         case plat::VkPlus:
         case 107:  // keypad plus
-            if (w.wert6 < 11) ++w.wert6;
+            if (w.thickness() < 11) w.setThickness(w.thickness() + 1);
             break;
         case plat::VkMinus:
         case 109:  // keypad minus
-            if (w.wert6 > 1) --w.wert6;
+            if (w.thickness() > 1) w.setThickness(w.thickness() - 1);
             break;
         default:
             break;
@@ -172,12 +172,13 @@ int SchrankePlatzierenPr(int8_t flag) {
     if (!flag) {
         MausSetzenPr(w.x, w.y + 20);
         objtools::ToolDrawing pass(kDiagrammBild, true);
-        if (pass) SchrankenBalkenZeichnenPr(w.x, w.y, w.wert4, w.wert5, w.wert3, w.wert6, 1);
+        if (pass)
+            SchrankenBalkenZeichnenPr(w.x, w.y, w.length(), w.spacing(), w.orientation(), w.thickness(), 1);
     }
     auto preview = [&w](int x, int y) {
         refreshDrawingArea();
         objtools::ToolDrawing pass(kVorschauBild);
-        if (pass) SchrankenBalkenZeichnenPr(x, y, w.wert4, w.wert5, w.wert3, w.wert6, 0);
+        if (pass) SchrankenBalkenZeichnenPr(x, y, w.length(), w.spacing(), w.orientation(), w.thickness(), 0);
     };
     int px = w.x, py = w.y;
     int ergebnis = -1;
@@ -196,23 +197,25 @@ int SchrankePlatzierenPr(int8_t flag) {
                 const int dx = toolMouseX() - z.x, dy = toolMouseY() - z.y;
                 z.x = toolMouseX();
                 z.y = toolMouseY();
-                z.wert3 = w.wert3;
-                z.wert4 = w.wert4;
-                z.wert5 = w.wert5;
-                z.wert6 = w.wert6;
+                z.setOrientation(w.orientation());
+                z.setLength(w.length());
+                z.setSpacing(w.spacing());
+                z.setThickness(w.thickness());
                 if (flag) {
                     objtools::ToolDrawing pass(kDiagrammBild);
-                    if (pass) SchrankenBalkenZeichnenPr(z.x, z.y, z.wert4, z.wert5, z.wert3, z.wert6, 0);
+                    if (pass)
+                        SchrankenBalkenZeichnenPr(z.x, z.y, z.length(), z.spacing(), z.orientation(),
+                                                  z.thickness(), 0);
                 } else {
-                    if (plat::ctrlKeyDown() && (z.wert7 != 0 || z.wert8 != 0)) {
+                    if (plat::ctrlKeyDown() && (z.switchX() != 0 || z.switchY() != 0)) {
                         for (ButtonCell& c : TasterZellenListe) {
-                            if (c.taster < kSchalterBasis || c.taster > 9555 || c.x != z.wert7 ||
-                                c.y != z.wert8)
+                            if (c.taster < kSchalterBasis || c.taster > 9555 || c.x != z.switchX() ||
+                                c.y != z.switchY())
                                 continue;
                             c.x = (c.x + dx) / 5 * 5;
                             c.y = (c.y + dy) / 5 * 5;
-                            z.wert7 = c.x;
-                            z.wert8 = c.y;
+                            z.setSwitchX(c.x);
+                            z.setSwitchY(c.y);
                             break;
                         }
                         GleisbildZellenAufbauenPr();
@@ -266,11 +269,12 @@ void SchrankeLoeschenPr(int32_t schranke) {
                     SchrankeZellenListe[pos].schranke != n)
                     pos = d.erstesElement;
                 const BarrierCell weg = SchrankeZellenListe[pos];
-                if (weg.wert7 != 0 || weg.wert8 != 0) {
+                if (weg.switchX() != 0 || weg.switchY() != 0) {
                     const int taster = kSchalterBasis + n;
                     for (size_t i = 0; i < TasterZellenListe.size(); ++i)
-                        if (TasterZellenListe[i].taster == taster && TasterZellenListe[i].x == weg.wert7 &&
-                            TasterZellenListe[i].y == weg.wert8) {
+                        if (TasterZellenListe[i].taster == taster &&
+                            TasterZellenListe[i].x == weg.switchX() &&
+                            TasterZellenListe[i].y == weg.switchY()) {
                             TasterZellenListe.erase(TasterZellenListe.begin() + static_cast<long>(i));
                             TasterZellenSortierenPr();
                             break;
@@ -337,8 +341,8 @@ int SchrankeTasterNeuPr(int32_t schranke) {
     TasterEigenschaftenPr(taster, 0, 1);
     TasterZellenEintragenPr();
     if (d.elementAnzahl > 0 && d.erstesElement < static_cast<int>(SchrankeZellenListe.size())) {
-        SchrankeZellenListe[d.erstesElement].wert7 = px;
-        SchrankeZellenListe[d.erstesElement].wert8 = py;
+        SchrankeZellenListe[d.erstesElement].setSwitchX(px);
+        SchrankeZellenListe[d.erstesElement].setSwitchY(py);
     }
     SchrankeModusBeendenPr(1);
     return 1;
@@ -435,8 +439,8 @@ void SchrankeTasterVerschiebenPr(int32_t schranke) {
     const SchrankeDaten& d = SchrankeTabelle[n];
     if (d.elementAnzahl > 0 && TasterZelleAktuell >= 0 &&
         TasterZelleAktuell < static_cast<int>(TasterZellenListe.size())) {
-        SchrankeZellenListe[d.erstesElement].wert7 = TasterZellenListe[TasterZelleAktuell].x;
-        SchrankeZellenListe[d.erstesElement].wert8 = TasterZellenListe[TasterZelleAktuell].y;
+        SchrankeZellenListe[d.erstesElement].setSwitchX(TasterZellenListe[TasterZelleAktuell].x);
+        SchrankeZellenListe[d.erstesElement].setSwitchY(TasterZellenListe[TasterZelleAktuell].y);
     }
 }
 
@@ -460,6 +464,9 @@ void SchrankeTasterLoeschenPr(int32_t schranke) {
     removeSwitch(n);
     TasterZellenEintragenPr();
     GleisbildZellenAufbauenPr();
-    if (BarrierCell* c = currentElement()) c->wert7 = c->wert8 = 0;
+    if (BarrierCell* c = currentElement()) {
+        c->setSwitchX(0);
+        c->setSwitchY(0);
+    }
     editorRedraw();
 }

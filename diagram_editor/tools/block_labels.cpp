@@ -290,7 +290,7 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
         if (!neu) {
             if (BlockPfeilAktuell >= 0 && BlockPfeilAktuell < static_cast<int>(BlockPfeilListe.size())) {
                 const BlockArrow& p = BlockPfeilListe[BlockPfeilAktuell];
-                x = p.x, y = p.y, art = p.art, wert = p.wert;
+                x = p.x, y = p.y, art = p.art, wert = p.directionFlag();
                 letzterWert = wert;
             } else {
                 art = 1, wert = 1;
@@ -344,7 +344,8 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
             if (aktion == 3) {
                 if (plat::messageRequester(T(154), T(157), plat::MbYesNo | plat::MbIconInfo) == plat::IdYes &&
                     gueltig) {
-                    BlockPfeilListe[k].wert = static_cast<int8_t>(BlockPfeilListe[k].wert ^ 1);
+                    BlockPfeilListe[k].setDirectionFlag(
+                        static_cast<int8_t>(BlockPfeilListe[k].directionFlag() ^ 1));
                     GleisbildGeaendert = true;
                 }
                 markerEntfernen(PfeilMarkerListe);
@@ -392,7 +393,8 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
                            BlockPfeilAktuell < static_cast<int>(BlockPfeilListe.size())) {
                     BlockArrow& p = BlockPfeilListe[BlockPfeilAktuell];
                     p.x = static_cast<int16_t>(x), p.y = static_cast<int16_t>(y);
-                    p.art = static_cast<int8_t>(art), p.wert = static_cast<int8_t>(wert);
+                    p.art = static_cast<int8_t>(art);
+                    p.setDirectionFlag(static_cast<int8_t>(wert));
                 }
                 BlockMarkenZellenAufbauenPr();
                 GleisbildGeaendert = true;

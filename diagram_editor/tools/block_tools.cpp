@@ -247,7 +247,7 @@ void openBlockWindow(int block) {
         plat::setGadgetText(657, std::to_string(d.adresse));
         plat::setGadgetText(658, std::to_string(d.bit));
         plat::setGadgetText(659, std::to_string(d.bus));
-        if (d.blockWert > 0) plat::setGadgetText(660, std::to_string(d.blockWert));
+        if (d.length() > 0) plat::setGadgetText(660, std::to_string(d.length()));
         if (d.automatikGeschwindigkeit > 0)
             plat::setGadgetText(661, std::to_string(d.automatikGeschwindigkeit));
         plat::setGadgetText(662, d.name);
@@ -588,7 +588,7 @@ void BlockInfoZeigenPr(int32_t block) {
     if (!d.kuerzel.empty()) s += "/" + d.kuerzel;
     s += ",  " + T(188) + std::to_string(d.bus) + ",  " + T(186) + threeDigits(d.adresse) + ",  " + T(187) +
          std::to_string(d.bit);
-    if (d.blockWert > 0) s += ",  " + T(189) + std::to_string(d.blockWert);
+    if (d.length() > 0) s += ",  " + T(189) + std::to_string(d.length());
     if (d.automatikGeschwindigkeit > 0) s += ",  " + T(190) + std::to_string(d.automatikGeschwindigkeit);
     s += ".  " + T(724) + ". " + T(163);
     StatusMeldungPr(s);

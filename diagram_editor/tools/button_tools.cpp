@@ -548,8 +548,8 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
                 // The switch position kept in the barrier element follows the switch cell.
                 if (e >= 0 && e < static_cast<int>(SchrankeZellenListe.size()) &&
                     SchrankeZellenListe[e].schranke == s) {
-                    SchrankeZellenListe[e].wert7 = c->x;
-                    SchrankeZellenListe[e].wert8 = c->y;
+                    SchrankeZellenListe[e].setSwitchX(c->x);
+                    SchrankeZellenListe[e].setSwitchY(c->y);
                 }
                 TasterZellenSortierenPr();
             }

@@ -600,7 +600,7 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
             if (pass) {
                 const int vorherDc = ZeichenDc;
                 ZeichenDc = kDiagrammBild;
-                TextZeichnenPr(c.labelX, c.labelY - 6, text, c.wert1 != 0 ? 3 : 4, 7, 0, 0);
+                TextZeichnenPr(c.labelX, c.labelY - 6, text, c.labelOrientation() != 0 ? 3 : 4, 7, 0, 0);
                 ZeichenDc = vorherDc;
             }
         }
@@ -613,10 +613,10 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
             if (drawingAreaEvent(e, plat::EtMouseMove)) {
                 mx = toolMouseX();
                 my = toolMouseY();
-                labelPreview(mx, my, text, c.wert1 != 0);
+                labelPreview(mx, my, text, c.labelOrientation() != 0);
             } else if (drawingAreaEvent(e, plat::EtRightClick)) {
-                c.wert1 = c.wert1 == 0 ? 1 : 0;
-                labelPreview(mx, my, text, c.wert1 != 0);
+                c.setLabelOrientation(c.labelOrientation() == 0 ? 1 : 0);
+                labelPreview(mx, my, text, c.labelOrientation() != 0);
             } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
                 c.labelX = static_cast<int16_t>(toolMouseX());
                 c.labelY = static_cast<int16_t>(toolMouseY() + 6);

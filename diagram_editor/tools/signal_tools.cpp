@@ -198,7 +198,7 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
             if (idx >= 0 && idx < static_cast<int>(SignalZellenListe.size())) {
                 SignalZelleAktuell = idx;
                 SignalRichtung = static_cast<uint8_t>(SignalZellenListe[idx].richtung);
-                SignalLangerKoerper = static_cast<uint8_t>(SignalZellenListe[idx].wert2);
+                SignalLangerKoerper = static_cast<uint8_t>(SignalZellenListe[idx].longBody());
                 SignalSymbolCodeSetzenPr(SignalTabelle[s].art);
             }
         }
@@ -224,8 +224,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     zelle.x = static_cast<int16_t>(x);
     zelle.y = static_cast<int16_t>(y);
     zelle.richtung = static_cast<int8_t>(typ >= 8 ? 5 : richtung);
-    zelle.wert1 = 0;
-    zelle.wert2 = static_cast<int8_t>(SignalLangerKoerper);
+    zelle.setLabelOrientation(0);
+    zelle.setLongBody(static_cast<int8_t>(SignalLangerKoerper));
     zelle.signal = static_cast<int16_t>(s);
     SignalZellenListe.push_back(zelle);
     SignalZellenSortierenPr();
@@ -748,7 +748,7 @@ void SignalVerschiebenPr(int32_t signal) {
     MausSetzenPr(start->x, start->y);
     confinePointer(true);
     SignalRichtung = static_cast<uint8_t>(start->richtung);
-    SignalLangerKoerper = static_cast<uint8_t>(start->wert2);
+    SignalLangerKoerper = static_cast<uint8_t>(start->longBody());
     SignalZweiteVariante = SignalTabelle[signal].art > 5 ? 1 : 0;
     const int r = SignalRichtung;
     int px = 0, py = 0;

@@ -43,13 +43,14 @@ int rechteckImBild(int x, int y, int breite, int hoehe) {
 bool fits(const SymbolDaten& s, int x, int y) {
     switch (s.form) {
         case 0:
-            return rechteckImBild(x, y, s.wert1 + s.wert2 / 2, s.wert3 + s.wert2 / 2) != 0;
+            return rechteckImBild(x, y, s.width() + s.lineThickness() / 2,
+                                  s.height() + s.lineThickness() / 2) != 0;
         case 1:
         case 10:
-            return rechteckImBild(x, y + s.wert3 + 1, s.wert1, -3) != 0;
+            return rechteckImBild(x, y + s.height() + 1, s.width(), -3) != 0;
         case 2:
         case 20:
-            return rechteckImBild(x, y, s.wert1, s.wert1) != 0;
+            return rechteckImBild(x, y, s.width(), s.width()) != 0;
         default:
             return true;
     }
@@ -59,7 +60,7 @@ void preview(const SymbolDaten& s, int x, int y) {
     if (!fits(s, x, y)) return;
     refreshDrawingArea();
     OverlayPass pass;
-    if (pass) SymbolZeichnenPr(x, y, s.wert1, s.wert3, s.wert2, s.farbe, s.form, 1);
+    if (pass) SymbolZeichnenPr(x, y, s.width(), s.height(), s.lineThickness(), s.farbe, s.form, 1);
 }
 
 // Only end marks turn: the other shapes' status line (715) offers no turning, in every language.
@@ -89,16 +90,19 @@ void SymbolNeuPr(int32_t form) {
         s.x = 400;
         s.y = 60;
         s.farbe = SymbolFarbeVorgabe;
-        s.wert1 = 20;
+        s.setWidth(20);
         switch (form) {
             case 24:
-                s.form = 0, s.wert2 = 2;
+                s.form = 0;
+                s.setLineThickness(2);
                 break;
             case 25:
-                s.form = 1, s.wert3 = 20;
+                s.form = 1;
+                s.setHeight(20);
                 break;
             case 26:
-                s.form = 10, s.wert3 = 20;
+                s.form = 10;
+                s.setHeight(20);
                 break;
             case 27:
                 s.form = 2;
@@ -110,7 +114,8 @@ void SymbolNeuPr(int32_t form) {
                 s.form = 30;
                 break;
             case 36:
-                s.form = 50, s.wert3 = 50;
+                s.form = 50;
+                s.setHeight(50);
                 break;
             default:
                 return;
@@ -165,16 +170,18 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
                 bool neuZeigen = true;
                 switch (k) {
                     case plat::VkLeft:
-                        s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? 1 : -1));
+                        s.setWidth(static_cast<int16_t>(s.width() + (s.form == 33 ? 1 : -1)));
                         break;
                     case plat::VkRight:
-                        s.wert1 = static_cast<int16_t>(s.wert1 + (s.form == 33 ? -1 : 1));
+                        s.setWidth(static_cast<int16_t>(s.width() + (s.form == 33 ? -1 : 1)));
                         break;
                     case plat::VkUp:
-                        s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? 1 : -1));
+                        s.setHeight(
+                            static_cast<int16_t>(s.height() + (s.form >= 31 && s.form <= 33 ? 1 : -1)));
                         break;
                     case plat::VkDown:
-                        s.wert3 = static_cast<int16_t>(s.wert3 + (s.form >= 31 && s.form <= 33 ? -1 : 1));
+                        s.setHeight(
+                            static_cast<int16_t>(s.height() + (s.form >= 31 && s.form <= 33 ? -1 : 1)));
                         break;
                     case 'D':
                         if (s.form >= 30 && s.form <= 37)
@@ -192,11 +199,13 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
                         break;
                     case plat::VkPlus:
                     case kVkAdd:
-                        if (s.wert2 <= 60) ++s.wert2;
+                        if (s.lineThickness() <= 60)
+                            s.setLineThickness(static_cast<int8_t>(s.lineThickness() + 1));
                         break;
                     case plat::VkMinus:
                     case kVkSubtract:
-                        if (s.wert2 >= 1) --s.wert2;
+                        if (s.lineThickness() >= 1)
+                            s.setLineThickness(static_cast<int8_t>(s.lineThickness() - 1));
                         break;
                     case plat::VkEscape:
                         editorRedraw();

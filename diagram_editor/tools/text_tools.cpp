@@ -83,7 +83,7 @@ void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu) {
         TextDaten t;
         t.x = x;
         t.y = y;
-        t.behaltenerWert = 0;
+        t.setVertical(false);
         t.text = TextVorgabe;
         const size_t pos = validIndex(TextAktuell) ? static_cast<size_t>(TextAktuell) + 1 : TextListe.size();
         TextListe.insert(TextListe.begin() + static_cast<long>(pos), t);
@@ -131,7 +131,7 @@ void TextPlatzierenPr(int32_t text) {
             const plat::Event e = plat::currentEvent();
             // A new text is previewed as the current text element stands (horizontal without one).
             const int element = neuModus ? TextAktuell : index;
-            const bool senkrecht = validIndex(element) && TextListe[element].behaltenerWert != 0;
+            const bool senkrecht = validIndex(element) && TextListe[element].vertical();
             if (drawingAreaEvent(e, plat::EtMouseMove)) {
                 mx = toolMouseX();
                 my = toolMouseY();
@@ -159,8 +159,8 @@ void TextPlatzierenPr(int32_t text) {
                 }
             } else if (drawingAreaEvent(e, plat::EtRightClick)) {
                 if (!neuModus) {
-                    TextListe[index].behaltenerWert = TextListe[index].behaltenerWert == 0 ? 1 : 0;
-                    preview(mx, my, zeigen, TextListe[index].behaltenerWert != 0, true, &TextListe[index]);
+                    TextListe[index].setVertical(!TextListe[index].vertical());
+                    preview(mx, my, zeigen, TextListe[index].vertical(), true, &TextListe[index]);
                 }
             } else if (escDown(e)) {
                 editorRedraw();

@@ -62,7 +62,7 @@ int DrehscheibeAnklickenPr(const std::string& prompt) {
             const DrehscheibeDaten& d = DrehscheibeTabelle[n];
             if (d.mitteX <= 0) continue;
             const double dx = x - d.mitteX, dy = y - d.mitteY;
-            if (d.zeichenWert1 >= std::sqrt(dx * dx + dy * dy)) return n;
+            if (d.radius() >= std::sqrt(dx * dx + dy * dy)) return n;
         }
         return 0;
     });
@@ -75,10 +75,8 @@ int DrehscheibeBezeichnerAnklickenPr(const std::string& prompt) {
     const int n = pickByClick(busy, prompt, [](int x, int y) {
         for (int n = 1; n <= kMaxTurntable && turntableValid(n); ++n) {
             const DrehscheibeDaten& d = DrehscheibeTabelle[n];
-            if (d.zeichenWert3 <= 0) continue;
-            if (x >= d.zeichenWert3 && x <= d.zeichenWert3 + 22 && y >= d.zeichenWert4 &&
-                y <= d.zeichenWert4 + 12)
-                return n;
+            if (d.labelX() <= 0) continue;
+            if (x >= d.labelX() && x <= d.labelX() + 22 && y >= d.labelY() && y <= d.labelY() + 12) return n;
         }
         return 0;
     });
@@ -109,7 +107,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
             bool geaendert = false;
             if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
                 if (e.type == plat::EtMouseMove) {
-                    if (toolMouseY() / 5 * 5 - d.zeichenWert1 > 0) {
+                    if (toolMouseY() / 5 * 5 - d.radius() > 0) {
                         px = toolMouseX() / 5 * 5;
                         py = toolMouseY() / 5 * 5;
                         d.mitteX = px;
@@ -129,8 +127,14 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
                     fertig = true;
                 }
             } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
-                if (e.wParam == plat::VkUp && d.zeichenWert1 < 100) ++d.zeichenWert1, geaendert = true;
-                if (e.wParam == plat::VkDown && d.zeichenWert1 > 40) --d.zeichenWert1, geaendert = true;
+                if (e.wParam == plat::VkUp && d.radius() < 100) {
+                    d.setRadius(static_cast<int16_t>(d.radius() + 1));
+                    geaendert = true;
+                }
+                if (e.wParam == plat::VkDown && d.radius() > 40) {
+                    d.setRadius(static_cast<int16_t>(d.radius() - 1));
+                    geaendert = true;
+                }
                 if (e.wParam == plat::VkEscape) {
                     d.mitteX = altX;
                     d.mitteY = altY;
@@ -142,15 +146,13 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
             if (geaendert) {
                 refreshDrawingArea();
                 objtools::ToolDrawing pass(kVorschauBild);
-                if (pass)
-                    plat::circle(d.mitteX, d.mitteY, d.zeichenWert1,
-                                 static_cast<plat::Colour>(d.zeichenWert2));
+                if (pass) plat::circle(d.mitteX, d.mitteY, d.radius(), static_cast<plat::Colour>(d.colour()));
             }
         }
         if (flag) {
-            if (d.zeichenWert3 >= 1 && d.zeichenWert4 >= 1) {
-                d.zeichenWert3 += d.mitteX - altX;
-                d.zeichenWert4 += d.mitteY - altY;
+            if (d.labelX() >= 1 && d.labelY() >= 1) {
+                d.setLabelX(d.labelX() + d.mitteX - altX);
+                d.setLabelY(d.labelY() + d.mitteY - altY);
             }
             DrehscheibeTasterAnlegenPr(n, 0);
             editorRedraw();
@@ -171,7 +173,8 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
         if (turntableValid(n) && askYesNo(557, withNumbers(590, n))) {
             DrehscheibeDaten& d = DrehscheibeTabelle[n];
             d.mitteX = d.mitteY = 0;
-            d.zeichenWert3 = d.zeichenWert4 = 0;
+            d.setLabelX(0);
+            d.setLabelY(0);
             d.adresse = 0;
             for (int i = 0; i < 5; ++i) {
                 const int taster = 9496 + 5 * n + i;
@@ -195,7 +198,7 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
 void DrehscheibeVorschauZeichnenPr(int32_t x, int32_t y, int32_t drehscheibe) {
     plat::createImage(120, 100, 100, static_cast<plat::Colour>(FarbTabelle[ColBackground]));
     const int32_t farbe =
-        turntableValid(drehscheibe) ? DrehscheibeTabelle[drehscheibe].zeichenWert2 : DrehscheibeFarbe;
+        turntableValid(drehscheibe) ? DrehscheibeTabelle[drehscheibe].colour() : DrehscheibeFarbe;
     {
         plat::DrawPass pass(120);
         if (pass) {
@@ -254,7 +257,7 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     } else {
         setGadgetText(802, std::to_string(d.bus));
         setGadgetText(803, std::to_string(d.adresse));
-        setGadgetText(804, std::to_string(d.behaltenerWert));
+        setGadgetText(804, std::to_string(d.positionCount()));
         setGadgetState(876, d.zweitePosition);
         DrehscheibeVorschauZeichnenPr(80, 170, n);
     }
@@ -285,7 +288,8 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
                 closeWindow(kDrehscheibeFenster);
                 if (flag == 0) {
                     d.mitteX = d.mitteY = 0;
-                    d.zeichenWert3 = d.zeichenWert4 = 0;
+                    d.setLabelX(0);
+                    d.setLabelY(0);
                 }
                 refreshDrawingArea();
                 break;
@@ -300,13 +304,13 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
             continue;
         d.bus = static_cast<int8_t>(bus);
         d.adresse = static_cast<int8_t>(adresse);
-        d.behaltenerWert = static_cast<int16_t>(positionen);
+        d.setPositionCount(static_cast<int16_t>(positionen));
         d.zweitePosition = static_cast<int8_t>(gadgetState(876) ? 1 : 0);
-        if (farbeGewaehlt) d.zeichenWert2 = DrehscheibeFarbe;
+        if (farbeGewaehlt) d.setColour(DrehscheibeFarbe);
         if (flag == 0) {
             DrehscheibeTasterAnlegenPr(n, 1);
-            d.zeichenWert3 = d.mitteX - 11;
-            d.zeichenWert4 = d.mitteY - d.zeichenWert1 + 6;
+            d.setLabelX(d.mitteX - 11);
+            d.setLabelY(d.mitteY - d.radius() + 6);
         }
         closeWindow(kDrehscheibeFenster);
         editorRedraw();
@@ -324,9 +328,9 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
         if (!turntableValid(n)) break;
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
         const std::string text = labelText(n);
-        if (d.zeichenWert3 >= 1 && d.zeichenWert4 >= 1) {
+        if (d.labelX() >= 1 && d.labelY() >= 1) {
             objtools::ToolDrawing pass(kDiagrammBild);
-            if (pass) TextZeichnenPr(d.zeichenWert3, d.zeichenWert4, text, 4, 23, 0, kLabelFont);
+            if (pass) TextZeichnenPr(d.labelX(), d.labelY(), text, 4, 23, 0, kLabelFont);
         }
         refreshDrawingArea();
         hidePointer(true);
@@ -340,8 +344,8 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
                     objtools::ToolDrawing pass(kVorschauBild, true);
                     if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 23, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
-                    d.zeichenWert3 = toolMouseX();
-                    d.zeichenWert4 = toolMouseY();
+                    d.setLabelX(toolMouseX());
+                    d.setLabelY(toolMouseY());
                     editorRedraw();
                     fertig = true;
                 }
@@ -361,9 +365,9 @@ void DrehscheibeBezeichnerPlatzierenPr(int32_t drehscheibe) {
     if (n == 0) n = DrehscheibeAnklickenPr(t(552));
     if (turntableValid(n)) {
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
-        if (d.zeichenWert3 < 1 || d.zeichenWert4 < 1) {
-            d.zeichenWert3 = d.mitteX - 20;
-            d.zeichenWert4 = d.mitteY - 20;
+        if (d.labelX() < 1 || d.labelY() < 1) {
+            d.setLabelX(d.mitteX - 20);
+            d.setLabelY(d.mitteY - 20);
             DrehscheibeBezeichnerVerschiebenPr(n);
         } else {
             infoBox(550, t(580));
@@ -379,7 +383,8 @@ void DrehscheibeBezeichnerLoeschenPr(int32_t drehscheibe) {
         int n = drehscheibe;
         if (n == 0 && (n = DrehscheibeBezeichnerAnklickenPr(t(559) + ". " + t(163))) == 0) break;
         if (turntableValid(n) && askYesNo(550, withNumbers(591, n))) {
-            DrehscheibeTabelle[n].zeichenWert3 = DrehscheibeTabelle[n].zeichenWert4 = 0;
+            DrehscheibeTabelle[n].setLabelX(0);
+            DrehscheibeTabelle[n].setLabelY(0);
             editorRedraw();
         }
         if (drehscheibe != 0) break;
