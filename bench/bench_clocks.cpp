@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/desk_preferences.h"
-#include "desk/clocks.h"
-#include "desk/globals.h"
-#include "desk/shell.h"
+#include "desk/base/globals.h"
+#include "desk/shell/shell.h"
+#include "desk/windows/clocks.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "support/budget.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "desk/globals.h"
-#include "desk/server_link.h"
-#include "desk/shell.h"
-#include "desk/worker.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/paths.h"

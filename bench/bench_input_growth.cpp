@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/shell.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/shell/shell.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

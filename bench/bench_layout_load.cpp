@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "desk/shell.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/shell/shell.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"

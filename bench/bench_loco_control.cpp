@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "desk/acceleration_ramps.h"
-#include "desk/bus_evaluation.h"
-#include "desk/controller_commands.h"
-#include "desk/controller_windows.h"
-#include "desk/globals.h"
-#include "desk/loco_list.h"
-#include "desk/server_link.h"
-#include "desk/worker.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_list.h"
+#include "desk/server/server_link.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

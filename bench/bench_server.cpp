@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "desk/bus_evaluation.h"
-#include "desk/controller_windows.h"
-#include "desk/globals.h"
-#include "desk/server_link.h"
-#include "desk/server_protocol.h"
-#include "desk/worker.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"

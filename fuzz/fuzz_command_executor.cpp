@@ -2,10 +2,10 @@
 // over the sample layout, every sequence switched on and given its turns while the ms counter
 // moves on. Whatever the parameters hold, no command may crash, hang or write beyond a table.
 #include "common/desk_preferences.h"
-#include "desk/command_engine.h"
-#include "desk/server_link.h"
-#include "desk/timetable_loading.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
+#include "desk/server/server_link.h"
+#include "desk/timetable/timetable_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/operation_state.h"
 #include "platform/clock.h"

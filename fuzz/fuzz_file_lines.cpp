@@ -4,8 +4,8 @@
 // frame "<length>!line!" first, so that a plain file with an end line is a good seed.
 #include <string>
 
-#include "desk/server_link.h"
-#include "desk/server_protocol.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

@@ -2,7 +2,7 @@
 // report descriptor (the test for numbered reports).
 #include <vector>
 
-#include "desk/keypad.h"
+#include "desk/locos/keypad.h"
 #include "platform/hid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,9 +2,9 @@
 // ".fs" file, every route requested and driven through its setting, then released and driven
 // again, while the ms counter moves on. Whatever the elements hold, nothing may crash, hang
 // or write beyond a table.
-#include "desk/interlocking_routes.h"
-#include "desk/route_engine.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/engine/route_engine.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/operation_state.h"
 #include "layout/route_reader.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "desk/globals.h"
-#include "desk/server_link.h"
-#include "desk/server_protocol.h"
-#include "desk/worker.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

@@ -1,8 +1,8 @@
 // Timetable readers: the fuzz bytes as a timetable file read into the desk's model over the
 // sample layout (object names resolved against its tables), and as the help-text file.
-#include "desk/server_link.h"
-#include "desk/timetable_loading.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/server/server_link.h"
+#include "desk/timetable/timetable_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "layout/operation_state.h"
 

@@ -1,7 +1,7 @@
 // Operating state that the layout files read and write although the operation owns it:
 // timers, counters, flags, sequences, the subroutine stack, the model clock, the command
 // station's loco slots and the loco list.
-// The bus image (BusAbbild, desk/worker.h) and the bus assignment (BusZuordnungTabelle,
+// The bus image (BusAbbild, desk/base/worker.h) and the bus assignment (BusZuordnungTabelle,
 // common/shared_preferences.h) belong to the desk: layout code reads them through
 // busImageValue() and busInUse() (layout/services.h). The desk's start
 // creates these tables at their fixed sizes; the state files and the readers fill them.

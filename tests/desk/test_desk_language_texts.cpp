@@ -7,16 +7,16 @@
 #include <set>
 
 #include "common/settings_window.h"
-#include "desk/auxiliary_windows.h"
-#include "desk/globals.h"
-#include "desk/interlocking_block_dialogs.h"
-#include "desk/interlocking_routes.h"
-#include "desk/loco_list.h"
-#include "desk/multiple_traction.h"
-#include "desk/shell.h"
-#include "desk/speed_measurement.h"
-#include "desk/timetable_switching.h"
-#include "desk/worker.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
+#include "desk/locos/loco_list.h"
+#include "desk/locos/multiple_traction.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/speed_measurement.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
@@ -32,23 +32,23 @@ langtest::TextScan deskScan() {
     scan.functions = {{"languageFileText"},
                       {"languageText"},
                       {"menueText"},
-                      {"t", 0, {"desk/controller_windows.cpp", "desk/multiple_traction.cpp"}},
+                      {"t", 0, {"desk/locos/controller_windows.cpp", "desk/locos/multiple_traction.cpp"}},
                       {"TextTabelle", 0, {}, true},
                       {"MenueTextTabelle", 0, {}, true, 801},
                       // Helpers whose callers name the text.
-                      {"openCentred", 3, {"desk/auxiliary_windows.cpp"}},
-                      {"pairRefused", 0, {"desk/interlocking_block_dialogs.cpp"}},
-                      {"item", 1, {"desk/menus.cpp"}},
-                      {"serverText", 0, {"desk/menus.cpp"}},
-                      {"headOrFoot", 0, {"desk/object_protocol.cpp"}},
-                      {"switchOn", 1, {"desk/timetable_switching.cpp"}}};
-    scan.tables = {{"desk/bus_monitor.cpp", "spalten", {0}},
-                   {"desk/file_transfer.cpp", "requests", {2}},
-                   {"desk/menus.cpp", "kTooltips", {1}},
-                   {"desk/multiple_traction.cpp", "frames", {2}},
-                   {"desk/object_protocol.cpp", "arten", {0, 2, 3}},
-                   {"desk/speed_measurement.cpp", "fields", {3}},
-                   {"desk/timetable_switching.cpp", "columns", {0}},
+                      {"openCentred", 3, {"desk/windows/auxiliary_windows.cpp"}},
+                      {"pairRefused", 0, {"desk/interlocking/interlocking_block_dialogs.cpp"}},
+                      {"item", 1, {"desk/shell/menus.cpp"}},
+                      {"serverText", 0, {"desk/shell/menus.cpp"}},
+                      {"headOrFoot", 0, {"desk/windows/object_protocol.cpp"}},
+                      {"switchOn", 1, {"desk/timetable/timetable_switching.cpp"}}};
+    scan.tables = {{"desk/windows/bus_monitor.cpp", "spalten", {0}},
+                   {"desk/server/file_transfer.cpp", "requests", {2}},
+                   {"desk/shell/menus.cpp", "kTooltips", {1}},
+                   {"desk/locos/multiple_traction.cpp", "frames", {2}},
+                   {"desk/windows/object_protocol.cpp", "arten", {0, 2, 3}},
+                   {"desk/timetable/speed_measurement.cpp", "fields", {3}},
+                   {"desk/timetable/timetable_switching.cpp", "columns", {0}},
                    {"layout/address_index.cpp", "kKindWords", {1}}};
     scan.ranges = {{591, 596, "block states 0..5 after 591"},
                    {311, 321, "route states 1..11 after 310"},
@@ -60,32 +60,32 @@ langtest::TextScan deskScan() {
                    {29, 30, "page status words"},
                    {540, 546, "weekdays 1..7 after 539"}};
     scan.indirect = {
-        {"desk/auxiliary_windows.cpp", "textNr", "openCentred's callers"},
-        {"desk/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
-        {"desk/bus_monitor.cpp", "spalten[i].text", "spalten"},
-        {"desk/controller_windows.cpp", "n", "calls of t"},
-        {"desk/multiple_traction.cpp", "n", "calls of t"},
-        {"desk/multiple_traction.cpp", "f.caption", "frames"},
-        {"desk/file_transfer.cpp", "r->question", "requests"},
-        {"desk/interlocking_block_dialogs.cpp", "text", "pairRefused's callers"},
-        {"desk/interlocking_block_dialogs.cpp", "591+blk.zustand", "range"},
-        {"desk/interlocking_routes.cpp", "310+z", "range"},
-        {"desk/interlocking_routes.cpp", "o.callerText", "range of releaseOutcome"},
-        {"desk/interlocking_routes.cpp", "o.outcomeText", "range of releaseOutcome"},
-        {"desk/menu_commands.cpp", "522+n", "range"},
-        {"desk/menu_commands.cpp", "826+n", "range"},
-        {"desk/menus.cpp", "offline", "serverText's callers"},
-        {"desk/menus.cpp", "t.text", "kTooltips"},
-        {"desk/menus.cpp", "text", "item's callers"},
-        {"desk/object_protocol.cpp", "textNr", "headOrFoot's callers"},
-        {"desk/object_protocol.cpp", "k.text", "arten"},
-        {"desk/object_protocol.cpp", "k.errNumber", "arten"},
-        {"desk/object_protocol.cpp", "k.errRange", "arten"},
-        {"desk/server_receive.cpp", "528+c.state", "range"},
-        {"desk/speed_measurement.cpp", "f.text", "fields"},
-        {"desk/timetable_switching.cpp", "text", "switchOn's callers"},
-        {"desk/timetable_switching.cpp", "c.text", "columns"},
-        {"desk/worker_commands.cpp", "598+zustand", "range"},
+        {"desk/windows/auxiliary_windows.cpp", "textNr", "openCentred's callers"},
+        {"desk/windows/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
+        {"desk/windows/bus_monitor.cpp", "spalten[i].text", "spalten"},
+        {"desk/locos/controller_windows.cpp", "n", "calls of t"},
+        {"desk/locos/multiple_traction.cpp", "n", "calls of t"},
+        {"desk/locos/multiple_traction.cpp", "f.caption", "frames"},
+        {"desk/server/file_transfer.cpp", "r->question", "requests"},
+        {"desk/interlocking/interlocking_block_dialogs.cpp", "text", "pairRefused's callers"},
+        {"desk/interlocking/interlocking_block_dialogs.cpp", "591+blk.zustand", "range"},
+        {"desk/interlocking/interlocking_routes.cpp", "310+z", "range"},
+        {"desk/interlocking/interlocking_routes.cpp", "o.callerText", "range of releaseOutcome"},
+        {"desk/interlocking/interlocking_routes.cpp", "o.outcomeText", "range of releaseOutcome"},
+        {"desk/shell/menu_commands.cpp", "522+n", "range"},
+        {"desk/shell/menu_commands.cpp", "826+n", "range"},
+        {"desk/shell/menus.cpp", "offline", "serverText's callers"},
+        {"desk/shell/menus.cpp", "t.text", "kTooltips"},
+        {"desk/shell/menus.cpp", "text", "item's callers"},
+        {"desk/windows/object_protocol.cpp", "textNr", "headOrFoot's callers"},
+        {"desk/windows/object_protocol.cpp", "k.text", "arten"},
+        {"desk/windows/object_protocol.cpp", "k.errNumber", "arten"},
+        {"desk/windows/object_protocol.cpp", "k.errRange", "arten"},
+        {"desk/worker/server_receive.cpp", "528+c.state", "range"},
+        {"desk/timetable/speed_measurement.cpp", "f.text", "fields"},
+        {"desk/timetable/timetable_switching.cpp", "text", "switchOn's callers"},
+        {"desk/timetable/timetable_switching.cpp", "c.text", "columns"},
+        {"desk/worker/worker_commands.cpp", "598+zustand", "range"},
         {"common/language.cpp", "number", "the tables themselves"},
         {"common/language.cpp", "number-801", "the tables themselves"},
         {"common/language.cpp", "i", "the tables themselves"},

@@ -9,8 +9,8 @@
 
 #include "common/language.h"
 #include "common/settings_window.h"
-#include "desk/shell.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/shell/shell.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"

@@ -4,7 +4,7 @@
 
 #include "common/help_files.h"
 #include "common/language.h"
-#include "desk/globals.h"
+#include "desk/base/globals.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"

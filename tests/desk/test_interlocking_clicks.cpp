@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "common/shared_preferences.h"
-#include "desk/interlocking_block_dialogs.h"
-#include "desk/server_link.h"
-#include "desk/shell.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
 #include "layout/cell_grid.h"
 #include "layout/tables.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "desk/server_protocol.h"
+#include "desk/server/server_protocol.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "common/shared_preferences.h"
-#include "desk/bus_evaluation.h"
-#include "desk/server_link.h"
-#include "desk/worker.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/server/server_link.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"

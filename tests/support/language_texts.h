@@ -12,9 +12,9 @@
 // Typical use in a program's test:
 //   langtest::TextScan scan;
 //   scan.sources = {"desk", "layout/pages.cpp"};
-//   scan.functions = {{"languageFileText"}, {"t", 0, {"desk/controller_windows.cpp"}}};
-//   scan.tables = {{"desk/menus.cpp", "kTooltips", {1}}};
-//   scan.indirect = {{"desk/menus.cpp", "t.text", "kTooltips"}};
+//   scan.functions = {{"languageFileText"}, {"t", 0, {"desk/locos/controller_windows.cpp"}}};
+//   scan.tables = {{"desk/shell/menus.cpp", "kTooltips", {1}}};
+//   scan.indirect = {{"desk/shell/menus.cpp", "t.text", "kTooltips"}};
 //   const langtest::Collected used = langtest::collectTextNumbers(scan);
 //   langtest::expectIndirectUsesNamed(used, scan);
 //   langtest::expectTextsPresent(used, {"data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"});

@@ -1,0 +1,140 @@
+// The control desk's program start: every global table at its fixed size, the identifier
+// constants, the fonts, the default file names and the language file table (the help file
+// table is shared: common/help_files.h).
+// Tables that other parts of the desk own are declared in their headers (layout/tables.h,
+// desk/base/worker.h, common/*.h); this header declares the rest, with the sizes and fields
+// the program start gives them, so that they exist before any code that uses them runs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/interface_table.h"  // PortTabelle, the interface kinds, BaudListe
+
+// ---- identifier constants -------------------------------------------------------------
+constexpr int kLanguageCount = 4;     // 1 German, 2 English, 3 Italian, 4 French
+constexpr int kControllerCount = 60;  // controllers 1..60, window 150 + n
+constexpr int kReglerFensterBasis = 150;
+constexpr int kReglerGadgetBasis = 650;  // gadgets 650 + 34 n + offset 1..34
+constexpr int kReglerGadgetsJeRegler = 34;
+constexpr int kSequenceCount = 99;
+constexpr int kDeskPageLayout = 7;         // page layout configured and in effect
+constexpr int kSeparationRadius = 2;       // separation points on the diagram
+constexpr int kKeyboardSpeedStep = 4;      // speed keys for decoder kinds 1, 4, 6
+constexpr int kServerTimeAllowance = 500;  // ms added to the server link's deadlines
+constexpr int32_t kListWindowColour = 0xE0FFFF;
+constexpr int32_t kEvaluationHoldMs = 8000;  // ms, evaluation of bus values
+constexpr int32_t kControllerBrushColours[4] = {0xD0FFFF, 0xF0F0F0, 0xD0D0FF, 0x0000FF};
+
+// ---- fonts ------------------------------------------------------------------------------
+struct FontEntry {
+    int nr;
+    const char* face;
+    int groesse;  // points
+    int stil;     // 256 bold, 512 italic, 8 strike-out, 4 underline
+};
+// Fonts 1 to 7 and 25, in the order they are loaded (font 7 is loaded a second time).
+extern const std::array<FontEntry, 8> fontTable;
+// Loads every font of fontTable (font 7 twice); returns how many loaded.
+int loadFonts();
+
+// ---- default file names (relative to the current folder) ------------------------------
+extern const char* const kDefaultLayoutFile;      // "Stellwerk\Vedevuv_Neu3_1.bws"
+extern const char* const kLocoDbFile;             // "LokDB_V4.dat"
+extern const char* const kOldLocoDbFile;          // "LokDB_V3.dat"
+extern const char* const kSharedPreferencesFile;  // "RX_PREF_Alle_Client_V3.pref"
+extern const char* const kDeskPreferencesFile;    // "RX_PREF_Zozuririd_Client_V3.pref"
+extern const char* const kHelpTextFile;           // "RX_VELON.htx"
+extern const char* const kDefaultGeometryFile;    // "RX_VELON_Default_V3.pref"
+extern const char* const kRouteTraceFile;         // "FahrstrassenTrace.dat"
+
+// ---- values the entry sets ----------------------------------------------------------------
+extern int16_t configuredPageLayout;
+extern int32_t AnsageLautstaerke;
+extern int8_t TastaturModus;
+extern int8_t keyboardSwitches[4];
+extern int32_t clockScreenHeight;  // station clock: full-screen client height - 30
+extern int32_t clockScreenHalf;
+
+// ---- tables of later parts, created here at their sizes -------------------------------
+struct ControllerInputEntry {
+    int32_t faelligkeit = 0;
+    int32_t quelle = 0;
+};
+struct MultiTractionReport {
+    uint8_t outcome = 0;
+    uint8_t systemFormat = 0;
+    uint8_t decoderSystem = 0;
+    int16_t detail = 0;
+};
+struct ControllerCatchUpEntry {
+    int16_t lokAdresse = 0;
+    uint8_t format = 0;
+    uint8_t regler = 0;
+    std::string lokName;
+};
+struct KeyboardDevice {
+    std::string name;
+    int64_t handle = 0;
+    int32_t typ = 0;
+};
+struct BusMonitorCell {
+    int16_t wert = 0;
+    int32_t zeit = 0;
+    int8_t highlighted = 0;
+};
+// A command-station slot as the controllers see it (SlotTabelle, slots 0..32).
+struct SlotEntry {
+    uint8_t format = 0;       // decoder system
+    int16_t regler = 0;       // controller bound to the slot; 0 none, 255 not yet known
+    int32_t adresse = 10000;  // 10000 = no loco
+    uint8_t adresseHoch = 0;
+    uint8_t adresseNieder = 0;
+    uint8_t protokoll = 0;
+    std::string lokName;
+    uint8_t zustand[4] = {255, 255, 0, 255};
+    uint8_t decoderSystem = 0;
+    int32_t sequenz = 0;  // the timetable sequence that logged the loco on
+    int16_t handreglerAdresse = 0;
+    uint8_t doppeltraktion = 0;  // multiple-traction set holding the slot, 0 none
+};
+struct ControllerWindowEntry {
+    int64_t handle = 0;
+    int32_t fenster = 0;
+};
+struct ClockPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+extern ControllerInputEntry ReglerEingabeTabelle[201];
+extern std::vector<MultiTractionReport> DoppeltraktionMeldungListe;
+extern std::vector<ControllerCatchUpEntry> ReglerNachholListe;
+extern int32_t SlotZeitTabelle[101][2];
+extern uint8_t SystemFahrstufenTabelle[21][32];
+extern std::string decoderSystemNames[33];
+extern int16_t decoderSystemNumbers[21][4];
+extern std::string decoderSystemTexts[21];
+extern KeyboardDevice TastaturGeraetTabelle[11];
+extern uint8_t HandreglerRahmenPuffer[17];
+extern BusMonitorCell BusMonitorZellenTabelle[9][129];
+extern uint8_t SlotReglerTabelle[193];
+extern SlotEntry SlotTabelle[33];
+extern std::string SystemFormatTabelle[13];
+extern std::string HilfeTextTabelle[512];
+extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;  // one row per loco record
+extern ControllerWindowEntry ReglerFensterTabelle[61];
+extern int32_t TachoSkalaTabelle[32][3];
+extern uint8_t Dateipuffer[1024];
+extern uint8_t HandreglerPuffer[255];
+extern uint8_t Meldepuffer[1024];
+extern ClockPoint UhrZifferblattTabelle[4][67];
+extern std::string SequenzNamenTabelle[100];
+
+// Steps 2 to 8 of the program start: every table created at its size, the values set, the
+// help table filled, the fonts loaded and the default file names set. Reads no file,
+// opens no window, starts no thread.
+void createGlobalTables();
+// The process entry's work: createGlobalTables, then MainPR. Result 0.
+int ProgrammStartPr();

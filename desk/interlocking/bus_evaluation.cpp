@@ -1,0 +1,603 @@
+// Bus value evaluation for blocks and turnouts, and the switching of turnouts by the desk.
+#include "desk/interlocking/bus_evaluation.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_buttons.h"
+#include "desk/interlocking/interlocking_detectors.h"
+#include "desk/interlocking/interlocking_signals.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_bus_values.h"
+#include "desk/locos/multiple_traction.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/bit_setter.h"
+#include "desk/windows/object_protocol.h"
+#include "layout/address_index.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+int evaluationBus = 0, evaluationAddress = 0, evaluationValue = 0, evaluationNextValue = 0;
+std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
+std::list<DelayedBlockRelease> BlockFreigabeListe;
+std::list<AutofahrtDaten> AutofahrtListe;
+
+namespace {
+
+constexpr int kTurnoutSlots = kMaxTurnouts + 1;
+std::array<int8_t, kTurnoutSlots> commandedPosition{};  // commanded position per turnout
+std::array<int8_t, kTurnoutSlots> pairSwitching{};      // coupled pair switching in progress
+
+std::string threeDigits(int n) {
+    return plat::zeroPad(n, 3);
+}
+
+// The turnout's supervision entry. The turnout record only marks that it has one; the entry is
+// found by number, so an entry left from before a layout load is reused, never doubled.
+std::list<TurnoutWatchEntry>::iterator watchEntry(int n) {
+    return std::find_if(WeicheUeberwachungListe.begin(), WeicheUeberwachungListe.end(),
+                        [n](const TurnoutWatchEntry& e) { return e.weiche == n; });
+}
+
+void traceLine(const std::string& text) {
+    if (!traceSwitch.load()) return;
+    rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                      " - " + text);
+}
+
+void releaseBlock(int b) {
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const std::string lok = blk.anforderndeLok;
+    blk.anforderndeLok.clear();
+    blk.angezeigteLok.clear();
+    blk.zustand = BlockZustandFrei;
+    WeichenLokTextLoeschenPr(b, lok);
+    SignalLokTextLoeschenPr(b, lok);
+    BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
+}
+
+// The object protocol's line for the watched object of `kindWord`; `line` gets its number text.
+void protocolLine(const char* kindWord, int n, const std::function<std::string(const std::string&)>& line) {
+    std::string nummer;
+    if (ObjektProtokollAktiv && objectProtocolWatches(kindWord, n, nummer))
+        ObjektProtokollZeilePr(line(plat::zeroPad(static_cast<int>(plat::parseIntPrefix(nummer)), 3)));
+}
+
+// Block b's signals follow it while the switch of toolbar button 18 is on.
+void signalsFollow(const BlockDaten& blk, int b, int occupied) {
+    if (signalsFollowBlocksOn.load() && signalInCapacity(blk.signal)) signalsFollowBlock(b, occupied);
+}
+
+void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
+    if (!blockInCapacity(b)) return;
+    detectorStopwatchRestart();
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    std::string text;
+    const std::string ort =
+        "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1);
+    if (occupied) {
+        switch (blk.zustand) {
+            case 0:
+                blk.zustand = 1;
+                text = "Block: frei   -> belegt";
+                break;
+            case 1:
+                text = "Block: belegt -> belegt";
+                break;
+            case 2:
+                blk.zustand = 3;
+                text = "Block: angefordert -> belegt + angefordert";
+                break;
+            case 3:
+                text = "Block: belegt + angefordert -> belegt + angefordert";
+                break;
+            case 4:
+                blk.zustand = 5;
+                text = "Block: anfordert-req -> anfordert-req-belegt";
+                break;
+            case 5:
+                text = "Block: anfordert-req-belegt -> anfordert-req-belegt";
+                break;
+            default:
+                break;
+        }
+        BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+        protocolLine("Block", b, [&](const std::string& nr) {
+            return "Block " + nr + ort + "),  phy. bit = belegt -> " + text;
+        });
+        traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = belegt -> " + text);
+        if (blk.anfordernFahrstrasse > 0 && blk.fahrstrassenFlag != 0) autoRunStep(b);
+        signalsFollow(blk, b, 1);
+        return;
+    }
+    int farbe = -1;
+    bool lokWeg = false;
+    switch (blk.zustand) {
+        case 0:
+            farbe = ColBlockFree;
+            lokWeg = true;
+            text = "Block: frei -> frei";
+            break;
+        case 1:
+            blk.zustand = 0;
+            farbe = ColBlockFree;
+            lokWeg = true;
+            text = "Block: belegt -> frei";
+            break;
+        case 2:
+            farbe = ColBlockRequested;
+            text = "Block: angefordert -> angefordert";
+            break;
+        case 3:
+            blk.zustand = 2;
+            farbe = ColBlockRequested;
+            lokWeg = true;
+            text = "Block: angef + belegt -> angefordert";
+            break;
+        case 4:
+            farbe = ColBlockFree;
+            text = "Block: angefordert-req -> anforder-req";
+            break;
+        case 5:
+            blk.zustand = 4;
+            farbe = ColBlockFree;
+            text = "Block: anforder-req-belegt -> anforder-req";
+            break;
+        default:
+            break;
+    }
+    if (farbe >= 0) {
+        if (lokWeg) blk.angezeigteLok.clear();
+        BlockZeichnenPr(b, FarbTabelle[farbe], 1);
+    }
+    protocolLine("Block", b, [&](const std::string& nr) {
+        return "Block " + nr + ort + "),  phy. bit = frei      -> " + text;
+    });
+    traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
+    // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
+    if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
+        if (TimerJustageF > 0)
+            BlockFreigabeListe.push_back(
+                {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u,
+                 static_cast<int16_t>(b), blk.anforderndeLok});
+        else
+            releaseBlock(b);
+    }
+    blk.fahrstrassenFlag = 0;  // the automatic-run flag
+    signalsFollow(blk, b, 0);
+}
+
+// The place of a turnout's bit in the object protocol's lines.
+std::string turnoutPlace(int bus, int address, int z) {
+    return "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1) + ")";
+}
+
+void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
+    if (!turnoutInCapacity(n)) return;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
+    const int b = (value >> z) & 1;
+    const int wd = w.invertiert != 0 ? 1 : 0;
+    const int gwd = WeicheDrehen != 0 ? 1 : 0;
+    if (w.rmAdresse > 0 && WeicheRMAus == 0) {
+        // The position comes from the feedback; the switching bit is only logged.
+        protocolLine("Weiche", n, [&](const std::string& nr) {
+            const bool ab = (b ^ wd ^ gwd) == 1;
+            return "Weiche " + nr + turnoutPlace(bus, address, z) + ",  wurde gestellt, phy. Bit " +
+                   std::to_string(b) + (wd ? " (+wd, " : " (-wd, ") + (gwd ? "+gwd)" : "-gwd)") +
+                   (ab ? "  -> ab" : "  -> gerade");
+        });
+        return;
+    }
+    const int p = b ^ wd ^ gwd;
+    // The bit text of the diverging position; the straight one carries none.
+    static const char* const bitTexte[2][2] = {{"1, -dreh -umdrehen", "0, -dreh +umdrehen"},
+                                               {"0, +dreh -umdrehen", "1, +dreh +umdrehen"}};
+    const std::string bitText = p == 1 ? bitTexte[wd][gwd] : "";
+    w.lage = static_cast<int8_t>(p);
+    protocolLine("Weiche", n, [&](const std::string& nr) {
+        return "Weiche " + nr + turnoutPlace(bus, address, z) + ", phy. bit " + bitText +
+               (p == 1 ? " -> ab" : " -> gerade");
+    });
+
+    const int c = w.gekoppelteWeiche;
+    if (turnoutInCapacity(c) && !plat::ctrlKeyDown()) {
+        WeicheDaten& k = WeicheTabelle[static_cast<size_t>(c)];
+        const bool gleich = k.bus == bus && k.adresse == address && k.bit - 1 == z;
+        const int d = ((w.invertiert != 0) != (k.invertiert != 0)) ? 1 : 0;
+        const int t = p ^ d;
+        if (gleich) {
+            k.lage = static_cast<int8_t>(t);
+        } else if (k.bit >= 1 && k.bit <= 8 && busAddressValid(k.bus, k.adresse)) {
+            const bool hier = k.bus == bus && k.adresse == address;
+            int v = hier ? evaluationValue : busByte(k.bus, k.adresse);
+            const int soll = t ^ (k.invertiert != 0 ? 1 : 0);
+            const int kb = k.bit - 1;
+            if (((v >> kb) & 1) != soll) {
+                v = soll ? (v | (1 << kb)) : (v & ~(1 << kb));
+                BusSchreibDaten d8;
+                d8.bus = static_cast<uint8_t>(k.bus);
+                d8.adresse = k.adresse;
+                d8.wert = static_cast<int16_t>(v);
+                d8.quelle = 12;
+                d8.art = ObjektTypWeiche;
+                addBusWrite(d8);
+                setBusByte(k.bus, k.adresse, v);
+                // On the evaluated address the partner's bit joins the value the caller stores
+                // and the report carries; the caller's own value would clear it again.
+                mergeIntoEvaluatedValue(k.bus, k.adresse, v);
+                stampBusHoldOff(k.bus, k.adresse);
+                k.lage = static_cast<int8_t>(t);
+                WeichenZeichnenEinzelnPr(c, 1, 1, 1);  // its address is not evaluated, so draw it here
+            }
+        }
+    }
+    const int s = w.abhaengigesSignal;
+    if (signalsFollowBlocksOn.load() && signalInCapacity(s)) {
+        const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
+        const int blk = p == 1 ? sd.zweiterBlock : sd.ersterBlock;
+        if (blockInCapacity(blk)) {
+            const int zustand = BlockTabelle[static_cast<size_t>(blk)].zustand;
+            SignalAutomatikPr(s, zustand == BlockZustandBelegt || zustand == BlockZustandAngefBelegt ? 1 : 0);
+        }
+    }
+    WeichenZeichnenEinzelnPr(n, 1, 1, 1);
+}
+
+void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
+    if (!turnoutInCapacity(n)) return;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(n)];
+    if (w.rmAdresse <= 0 || WeicheRMAus != 0) return;
+    const int p = RueckmeldeBitDrehenPr(n, w.invertiert);
+    const int b = (value >> z) & 1;
+    w.lage = static_cast<int8_t>(b == p ? 1 : 0);
+    protocolLine("Weiche", n, [&](const std::string& nr) {
+        return "Weiche " + nr + turnoutPlace(bus, address, z) + ",  Rückmeldung, phy. Bit " +
+               std::to_string(b) + (p ? " (+wd)" : " (-wd)") + (w.lage == 1 ? "  -> ab" : "  -> gerade");
+    });
+    if (WrmSchalter.load()) {
+        auto e = watchEntry(n);
+        if (w.schaltEintrag >= 0 && e != WeicheUeberwachungListe.end()) {
+            WeicheUeberwachungListe.erase(e);  // the change was expected
+        } else {
+            ProtokollMeldungPr("Weiche " + threeDigits(n) + (w.name.empty() ? "" : "\\" + w.name) +
+                               "  - wurde von Extern gestellt -");
+            if (e != WeicheUeberwachungListe.end())
+                WeicheUeberwachungListe.erase(e);  // left from an older layout
+        }
+        w.schaltEintrag = -1;
+    }
+    if (pairSwitching[static_cast<size_t>(n)] != 0 && w.gekoppelteWeiche > 0)
+        WeicheSchaltenPr(w.gekoppelteWeiche, 2, 12);
+    WeichenZeichnenEinzelnPr(n, 1, 1, 1);
+}
+
+}  // namespace
+
+void runDueBlockReleases() {
+    const uint32_t clockMs = plat::msCounterRead();
+    for (auto it = BlockFreigabeListe.begin(); it != BlockFreigabeListe.end();) {
+        if (!plat::deadlinePassed(clockMs, it->faellig)) {
+            ++it;
+            continue;
+        }
+        // Only the block as it was left: still requested by the same loco.
+        const int b = it->block;
+        if (blockInCapacity(b) && BlockTabelle[static_cast<size_t>(b)].zustand == BlockZustandAngefordert &&
+            BlockTabelle[static_cast<size_t>(b)].anforderndeLok == it->lok)
+            releaseBlock(b);
+        it = BlockFreigabeListe.erase(it);
+    }
+}
+
+int commandedTurnoutPosition(int turnout) {
+    return turnoutInCapacity(turnout) ? commandedPosition[static_cast<size_t>(turnout)] : 0;
+}
+
+namespace {
+
+std::string objectText(const AdressEintragDaten& e, int address, int value) {
+    const int n = e.nummer;
+    const std::string nr = threeDigits(n);
+    switch (e.art) {
+        case ObjektTypBlock:
+            return "Block " + nr + " (" +
+                   (blockInCapacity(n) ? BlockTabelle[static_cast<size_t>(n)].kuerzel : "") + ")";
+        case ObjektTypWeiche:
+        case ObjektTypWeicheRM:
+            return (e.art == ObjektTypWeiche ? "Weiche " : "Weiche-RM ") + nr + " (" +
+                   (turnoutInCapacity(n) ? WeicheTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypSignal:
+            return "Signal " + nr + " (" +
+                   (signalInCapacity(n) ? SignalTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypTaster:
+        case ObjektTypTasterMulti:
+            return (e.art == ObjektTypTaster ? "Taster " : "Taster-Multi ") + nr + " (" +
+                   (buttonInCapacity(n) ? TasterTabelle[static_cast<size_t>(n)].name : "") + ")";
+        case ObjektTypLed:
+            return "LED " + nr + " (" + (ledInCapacity(n) ? LedTabelle[static_cast<size_t>(n)].name : "") +
+                   ")";
+        case ObjektTypLok:
+            return "Lok-Adr " + threeDigits(address) + ": " + locoNameForAddress(address) +
+                   ", FS: " + plat::zeroPad(value & 31, 2) + ((value & 32) ? ", rück." : ", vorw.") +
+                   ((value & 64) ? ", L-ein" : ", L-aus") + ((value & 128) ? ", H-ein" : ", H-aus");
+        case ObjektTypLokFunktion:
+            return "Lok-Funktion " + nr;
+        case ObjektTypLokFunktion2:
+            return "Lok-Funktion2 " + nr;
+        case ObjektTypSteller:
+            return "Steller " + nr;
+        case ObjektTypSchranke:
+            return "Schranke " + nr;
+        default:
+            return "unbekannt! " + nr + "Bus: " + std::to_string(e.bus) + ", Adr: " + threeDigits(address) +
+                   ")";
+    }
+}
+
+// What the evaluation does after an entry: the next entry, leave the bit loop (the report
+// follows), or end without the report.
+enum class Flow { Next, Leave, End };
+
+Flow dispatchEntry(const AdressEintragDaten& e, int bus, int address, int value, int old, int z, int diff) {
+    const int n = e.nummer;
+    switch (e.art) {
+        case ObjektTypBlock:
+            applyBlockOccupancy(n, bus, address, z, ((value >> z) & 1) != 0);
+            return Flow::Next;
+        case ObjektTypWeiche:
+            applyTurnoutSwitchBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypWeicheRM:
+            applyTurnoutFeedback(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypSignal:
+            evaluateSignalBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypTaster:
+            evaluateButtonBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypTasterMulti:
+            return Flow::Next;  // the pre-pass took it
+        case ObjektTypLed:
+            evaluateLedBit(n, bus, address, value, z);
+            return Flow::Next;
+        case ObjektTypSteller:
+            StellerBitFolgenPr(n, z, (value >> z) & 1);
+            return Flow::Next;
+        case ObjektTypLok:
+        case ObjektTypLokFunktion:
+        case ObjektTypLokFunktion2:
+        case ObjektTypKupplung:
+        case ObjektTypLokDB:
+            return locoBusEntry(e.art, n, e.kupplung, bus, address, value, z, diff) ? Flow::End : Flow::Next;
+        case ObjektTypBlockDrm1:
+            return evaluateDetectorStatus(bus, address, value, old) ? Flow::End : Flow::Leave;
+        case ObjektTypBlockDrm2:
+            evaluateDetectorLoco(bus, address, value & 0xFF);
+            return Flow::Leave;
+        case ObjektTypDrehscheibe:
+            DrehscheibeRueckmeldungPr(n, value);
+            return Flow::Leave;
+        case ObjektTypDrehscheibePosition:
+            evaluateTurntableSecondValue(n, value);
+            return Flow::Leave;
+        default:
+            return Flow::Next;
+    }
+}
+
+}  // namespace
+
+void mergeIntoEvaluatedValue(int bus, int address, int value) {
+    if (bus == evaluationBus && address == evaluationAddress) evaluationValue = value;
+}
+
+namespace {
+
+// The values of an evaluation in progress; a handler that writes (a coupled turnout switched
+// back) evaluates anew inside it, after which the outer evaluation's values hold again.
+struct EvaluationFrame {
+    int bus = evaluationBus, address = evaluationAddress, value = evaluationValue, next = evaluationNextValue;
+    ~EvaluationFrame() {
+        evaluationBus = bus;
+        evaluationAddress = address;
+        evaluationValue = value;
+        evaluationNextValue = next;
+    }
+};
+
+}  // namespace
+
+int evaluateBusValue(int bus, int address, int value, int local) {
+    if (address < 0 || address > 111 || bus < 0 || bus >= kBuses) return value;
+    const EvaluationFrame outer;
+    const int alt = busByte(bus, address);
+    const int diff = (alt ^ value) & 0xFF;
+    evaluationBus = bus;
+    evaluationAddress = address;
+    evaluationValue = value;
+    evaluationNextValue = busByte(bus, address + 1);
+    if (address == 111 || diff == 0) return value;
+
+    buttonGroupPrePass(bus, address, value, diff);
+    Flow flow = Flow::Next;
+    for (int z = 0; z < 8 && flow == Flow::Next; ++z) {
+        if (((diff >> z) & 1) == 0) continue;
+        AddressCell* zelle = addressCell(bus, address, z);
+        const bool leer = zelle == nullptr || !zelle->erster || zelle->anzahl <= 0;
+        if (leer && multipleTractionCheck(bus, address, z, value)) return value;
+        if (leer) continue;
+        auto it = zelle->erster.it;
+        for (int i = 0; i < zelle->anzahl && it != AdressEintragListe.end() && flow == Flow::Next;
+             ++i, ++it) {
+            const AdressEintragDaten e = *it;  // a handler may change the index
+            traceLine(" Auswertung:  Bit " + std::to_string(z) +
+                      (((value >> z) & 1) ? " = 1.   Objekt:  " : " = 0.   Objekt:  ") +
+                      objectText(e, address, value));
+            flow = dispatchEntry(e, bus, address, value, alt, z, diff);
+        }
+    }
+    if (flow == Flow::End) return evaluationValue;
+    // Partner bits set on this very address are part of what the desk stores and reports.
+    const int wert = evaluationValue;
+    if (local != 0 && !serverReportRepeats(code::BusDaten0 + bus, address, wert))
+        ServerZustandMeldenPr(code::BusDaten0 + bus, address, wert, 0, 0);
+    return wert;
+}
+
+void BusDatenAuswertenPr(int bus, int address, int value, int local) {
+    evaluateBusValue(bus, address, value, local);
+}
+
+int WeicheSchaltenPr(int turnout, int mode, int source) {
+    if (!turnoutInCapacity(turnout)) return 0;
+    WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
+    const int address = static_cast<int8_t>(w.adresse & 0xFF);
+    if (address < 1 || address > 127 || w.bus < 0 || w.bus >= kBuses) return 0;
+    int value = busByte(w.bus, address);
+    const int polaritaet = RueckmeldeBitDrehenPr(turnout, w.invertiert);
+    const int n = w.bit - 1;
+    std::string text;
+    int8_t& soll = commandedPosition[static_cast<size_t>(turnout)];
+    TurnoutWatchEntry* aufsicht = nullptr;
+    if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
+        auto e = watchEntry(turnout);
+        if (e == WeicheUeberwachungListe.end())
+            e = WeicheUeberwachungListe.insert(WeicheUeberwachungListe.end(), TurnoutWatchEntry{});
+        aufsicht = &*e;
+        w.schaltEintrag = 0;
+        aufsicht->weiche = static_cast<int16_t>(turnout);
+        const int seconds = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
+        aufsicht->faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, seconds)) * 1000u;
+    }
+    if (n >= 0 && n <= 7) {
+        if (mode == 1) {
+            value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
+            soll = 1;
+            if (aufsicht) aufsicht->lage = 1;
+            text = "-> " + languageText(216);
+        } else if (mode == 0) {
+            value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
+            soll = 0;
+            if (aufsicht) aufsicht->lage = 0;
+            text = "-> " + languageText(217);
+        } else if (mode == 2) {
+            value ^= (1 << n);
+            const int neu = (value >> n) & 1;
+            soll = static_cast<int8_t>(w.invertiert != 0 ? !neu : neu);
+            text = "-> " + languageText(soll ? 216 : 217);
+        }
+    }
+    removeBusWrites(w.bus, address);
+    BusSchreibDaten d;
+    d.bus = static_cast<uint8_t>(w.bus);
+    d.adresse = static_cast<int16_t>(address);
+    d.wert = static_cast<int16_t>(value);
+    d.quelle = static_cast<int16_t>(source);
+    d.sequenz = static_cast<int16_t>(AktuelleSequenz.load());
+    d.aktion = static_cast<int16_t>(AktuelleAktion.load());
+    d.art = ObjektTypWeiche;
+    addBusWrite(d);
+    BusMonitorEintragenPr(w.bus, address, value);
+    value = evaluateBusValue(w.bus, address, value, 1);
+    setBusByte(w.bus, address, value);
+    stampBusHoldOff(w.bus, address);
+    if (w.lage != soll && w.zellenAnzahl > 0) {
+        if (w.rmAdresse > 0) {
+            WeichenZeichnenEinzelnPr(turnout, 1, 0, 1);
+        } else {
+            w.lage = soll;
+            WeichenZeichnenEinzelnPr(turnout, 1, 1, 1);
+        }
+    }
+    if (traceSwitch.load()) {
+        std::string prefix;
+        switch (source) {
+            case 2:
+                prefix = "FP   ";
+                break;
+            case 3:
+                prefix = "FS   ";
+                break;
+            case 12:
+                prefix = "Pa   ";
+                break;
+            case 16:
+                prefix = "Ar   ";
+                break;
+            case 17:
+                prefix = "Ag   ";
+                break;
+            default:
+                break;
+        }
+        rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
+                          "  Weiche " + std::to_string(turnout) + ", Adr: " + threeDigits(address) +
+                          ", Bit: " + std::to_string(w.bit) + ": " +
+                          plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
+    }
+    if (turnoutInCapacity(w.gekoppelteWeiche)) {
+        int8_t& kp = pairSwitching[static_cast<size_t>(w.gekoppelteWeiche)];
+        if (kp != 0)
+            kp = 0;
+        else
+            pairSwitching[static_cast<size_t>(turnout)] = 1;
+    }
+    WeicheProtokollPr(turnout, text);
+    return 0;
+}
+
+int WeicheProtokollPr(int turnout, const std::string& text) {
+    if (!turnoutInCapacity(turnout)) return 0;
+    const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
+    std::string t = text;
+    if (t.empty()) {
+        bool ab = commandedPosition[static_cast<size_t>(turnout)] == 1;
+        if (w.invertiert != 0) ab = !ab;
+        t = "-> " + languageText(ab ? 216 : 217);
+    }
+    int port = 0;
+    if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
+    std::string line = languageText(218) + " " + threeDigits(turnout);
+    if (!w.name.empty()) line += "/" + w.name;
+    line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
+            languageText(211) + " " + threeDigits(w.adresse) + ", " + languageText(212) + " " +
+            std::to_string(w.bit) + "  " + t;
+    if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
+    ProtokollMeldungPr(line);
+    return 0;
+}
+
+void WeichenLokTextLoeschenPr(int block, const std::string& loco) {
+    if (!blockInCapacity(block) || loco.empty()) return;
+    // The first cell is 1-based, each link to the next cell 0-based with 0 ending the chain.
+    int idx = BlockTabelle[static_cast<size_t>(block)].ersteWeichenZelle - 1;
+    for (int guard = 0; idx >= 0 && idx < static_cast<int>(WeicheZellenListe.size()) && guard < 100000;
+         ++guard) {
+        const TurnoutCell& z = WeicheZellenListe[static_cast<size_t>(idx)];
+        if (turnoutInCapacity(z.weiche) &&
+            WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok == loco)
+            WeicheTabelle[static_cast<size_t>(z.weiche)].anforderndeLok.clear();
+        idx = z.naechste > 0 ? z.naechste : -1;
+    }
+}
+
+void SignalLokTextLoeschenPr(int block, const std::string& loco) {
+    if (!blockInCapacity(block) || loco.empty()) return;
+    const int s = BlockTabelle[static_cast<size_t>(block)].signal;
+    if (signalInCapacity(s) && SignalTabelle[static_cast<size_t>(s)].anforderndeLok == loco)
+        SignalTabelle[static_cast<size_t>(s)].anforderndeLok.clear();
+}

@@ -1,0 +1,186 @@
+// Clicks on the track diagram (image gadget 1 of the main window) and the scroll positions of
+// its scroll area (gadget 2). A click becomes the object under the mouse through the cell
+// grid's hit test and then a worker command, a dialog or a route selection; whatever changes
+// the layout or the route table is handed to the worker.
+#include <string>
+#include <vector>
+
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_buttons.h"
+#include "desk/interlocking/interlocking_signals.h"
+#include "desk/shell/shell.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "layout/cell_grid.h"
+#include "layout/pages.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+uint32_t FsMausFrist = 0;
+int16_t FsMausStartblock = 0;
+std::vector<int32_t> FahrstrassenKandidatenListe;
+uint32_t LokMausFrist = 0;
+std::string LokMausName;
+
+uint32_t secondsAhead(int factorMs) {
+    const uint32_t d =
+        plat::msCounterRead() + static_cast<uint32_t>(FsMausZeit) * static_cast<uint32_t>(factorMs);
+    return d == 0 ? 1 : d;  // 0 stands for "no deadline"
+}
+
+namespace {
+
+// The turnout command's "other position" mode and the source code of a manual operation.
+constexpr int kModeToggle = 2;
+constexpr int kSourceManual = 6;
+
+bool deadlineRunning(uint32_t deadline) {
+    return deadline != 0 && !plat::deadlinePassed(plat::msCounterRead(), deadline);
+}
+
+void firstRouteClick(int b) {
+    FahrstrassenKandidatenListe.clear();
+    for (int k = 1; k <= kMaxRoute && k < static_cast<int>(FahrstrasseTabelle.size()); ++k) {
+        const FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(k)];
+        if (fs.startBlock != b) continue;
+        FsMausFrist = secondsAhead(1000);
+        FsMausStartblock = static_cast<int16_t>(b);
+        if (fs.zielBlock > 0) {
+            MeldungEinreihenPr(languageText(550) + " " + plat::zeroPad(b, 3) + " " + languageText(553) + " " +
+                               plat::zeroPad(k, 3) + ". " + languageText(551) + " " +
+                               plat::zeroPad(fs.zielBlock, 3));
+            FahrstrassenKandidatenListe.push_back(k);
+        }
+    }
+    if (FahrstrassenKandidatenListe.empty()) {
+        MeldungEinreihenPr(languageText(202) + " " + plat::zeroPad(b, 3) + " " + languageText(552));
+    }
+}
+
+void secondRouteClick(int b) {
+    for (int k = 1; k <= kMaxRoute && k < static_cast<int>(FahrstrasseTabelle.size()); ++k) {
+        const FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(k)];
+        if (fs.zielBlock != b) continue;
+        bool candidate = false;
+        for (int32_t c : FahrstrassenKandidatenListe) candidate |= c == k;
+        if (!candidate) continue;
+        // The route table belongs to the worker: the activation goes there as command 22.
+        if (fs.zustand == FahrstrasseZustandGestelltManuell ||
+            fs.zustand == FahrstrasseZustandGestelltFahrplan) {
+            queueCommand(AuftragFahrstrasse, k, 0);
+        } else if (fs.zustand == FahrstrasseZustandFrei) {
+            if (!deadlineRunning(LokMausFrist)) {
+                queueCommand(AuftragFahrstrasse, k, 1);
+            } else {
+                queueCommand(AuftragFahrstrasseMitLok, k, 0, 0, 0, 0, 0, {}, LokMausName);
+                LokMausFrist = 0;
+                queueCommand(AuftragAutofahrt, k, b, 0, 0, 0, 0, {}, LokMausName);
+            }
+        }
+        FsMausFrist = 0;
+        FsMausStartblock = 0;
+        return;
+    }
+}
+
+void leftClickOnBlock(int b) {
+    if (FsMausStrg != 0 && StrgTastePr() == 0) {
+        BlockStatusMeldenPr(b);
+        return;
+    }
+    if (!deadlineRunning(FsMausFrist))
+        firstRouteClick(b);
+    else
+        secondRouteClick(b);
+}
+
+void rightClickOnBlock(int b) {
+    if (!blockInCapacity(b)) return;
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const std::string name = blk.angezeigteLok.empty() ? blk.anforderndeLok : blk.angezeigteLok;
+    if (name.empty()) return;
+    LokMausName = name;
+    LokMausFrist = secondsAhead(1500);
+    MeldungEinreihenPr(languageText(633) + name + languageText(634));
+}
+
+void doubleClickOnBlock(int b) {
+    if (plat::windowExists(kBlockFenster)) {
+        plat::setGadgetText(kBlockNummerFeld, std::to_string(b));
+        plat::setActiveGadget(kBlockLokCombo);
+    } else {
+        BlockFensterPr(0);
+    }
+}
+
+void clickOnDisplay(int d) {
+    if (!displayInCapacity(d)) return;
+    if (plat::windowExists(kAnzeigeFenster)) {
+        plat::setGadgetText(kVAnzeigeNummer, std::to_string(d));
+        return;
+    }
+    AnzeigeFensterPr(1);
+    plat::setGadgetText(kVAnzeigeNummer, std::to_string(d));
+    plat::setGadgetText(kVAnzeigeText, VAnzeigeTabelle[static_cast<size_t>(d)].zweiterText);
+    plat::setActiveGadget(kVAnzeigeText);
+}
+
+}  // namespace
+
+void diagramGadgetEvent(int gadget, int eventType) {
+    if (plat::eventWindow() != kHauptFenster) return;
+    if (gadget == kGleisbildScroll) {
+        const int64_t richtung = plat::eventwParam();
+        if (richtung == plat::ScrollHorizontal) GleisbildScrollX = static_cast<int32_t>(plat::eventlParam());
+        if (richtung == plat::ScrollVertical) GleisbildScrollY = static_cast<int32_t>(plat::eventlParam());
+        return;
+    }
+    if (gadget != kGleisbildGadget) return;
+    if (eventType != plat::EtLeftClick && eventType != plat::EtRightClick &&
+        eventType != plat::EtLeftDoubleClick && eventType != plat::EtRightDoubleClick)
+        return;
+    const int x = plat::gadgetMouseX(kGleisbildGadget);
+    const int y = plat::gadgetMouseY(kGleisbildGadget);
+    const int art = GleisbildObjektSuchenPr(x, y, 0, 0);
+    const bool left = eventType == plat::EtLeftClick;
+    const bool right = eventType == plat::EtRightClick;
+    switch (art) {
+        case ObjektTypBlock:
+            if (right) rightClickOnBlock(GefundenerBlock);
+            if (eventType == plat::EtLeftDoubleClick || eventType == plat::EtRightDoubleClick)
+                doubleClickOnBlock(GefundenerBlock);
+            if (left && blockInCapacity(GefundenerBlock)) leftClickOnBlock(GefundenerBlock);
+            break;
+        case ObjektTypWeiche:
+            if (!turnoutInCapacity(GefundeneWeiche)) break;
+            // Whether an occupied block or a holding loco refuses it (and Shift overrides that)
+            // is decided by the worker when it takes the command.
+            if (left) queueCommand(AuftragWeiche, GefundeneWeiche, kModeToggle, kSourceManual);
+            if (right) queueCommand(kCommandTurnoutLog, GefundeneWeiche);
+            break;
+        case ObjektTypSignal:
+            if (left) SignalKlickPr(GefundenesSignal, x, y);
+            if (right) queueCommand(kCommandSignalLog, GefundenesSignal);
+            break;
+        case ObjektTypTaster:
+            if (left) TasterKlickPr(GefundenerTaster);
+            break;
+        case ObjektTypLed:
+            if (left) queueCommand(AuftragLed, GefundeneLed, 0, kSourceManual);
+            break;
+        case ObjektTypVAnzeige:
+            if (left) clickOnDisplay(GefundeneVAnzeige);
+            break;
+        case ObjektTypDrehscheibe:
+            // The button's bus write belongs to the worker; Ctrl counts as it was at the click.
+            if (left) queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,234 @@
+#include "desk/interlocking/interlocking_block_dialogs.h"
+
+#include "common/geometry.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_detectors.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+SpeedMeasurementBlocks speedMeasurementBlocks;
+
+namespace {
+
+int fieldNumber(int gadget) {
+    return static_cast<int>(plat::parseIntPrefix(plat::gadgetText(gadget)));
+}
+
+void closeBlockWindow() {
+    FensterPositionMerkenPr(FensterTabelle[kBlockFenster]);
+    plat::closeWindow(kBlockFenster);
+    markWindowClosed(kBlockFenster);
+    pressToolbarButton(kKnopfBlock, false);
+}
+
+bool blockHasSegments(int b) {
+    return blockInCapacity(b) && b <= blockCount && BlockTabelle[static_cast<size_t>(b)].segmentAnzahl > 0;
+}
+
+void blockMessage(const std::string& text, int focus) {
+    showMessageBox(languageText(240), text);
+    plat::setActiveGadget(focus);
+}
+
+// A refused block pair: the message, the focus, the switch unticked.
+int pairRefused(int text, int focus) {
+    showMessageBox(languageText(150), languageText(text));
+    plat::setActiveGadget(focus);
+    plat::setGadgetState(kMessBlockPaarSchalter, 0);
+    return 0;
+}
+
+}  // namespace
+
+int BlockFensterPr(int mode) {
+    if (mode == 3) {
+        for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b) {
+            BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+            if (blk.zustand == BlockZustandAngefordert) {
+                blk.zustand = BlockZustandFrei;
+                blk.anforderndeLok.clear();
+                BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
+            } else if (blk.zustand == BlockZustandAngefBelegt) {
+                blk.zustand = BlockZustandBelegt;
+                blk.angezeigteLok = blk.anforderndeLok;
+                blk.anforderndeLok.clear();
+                BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+            }
+        }
+        return 0;
+    }
+    if (plat::windowExists(kBlockFenster)) {
+        closeBlockWindow();
+        return 0;
+    }
+    if (!openAtStoredPlace(kBlockFenster, "   " + languageText(230), plat::WinSystemMenu | plat::WinTitleBar,
+                           kHauptFenster))
+        return 0;
+    plat::resizeWindow(kBlockFenster, 190, 240);
+    plat::useGadgetList(kBlockFenster);
+    plat::textGadget(-1, 5, 10, 80, 20, languageText(231), plat::GfRight);
+    plat::stringGadget(kBlockNummerFeld, 90, 8, 40, 20, "", plat::GfNumeric);
+    plat::setStringMaxLength(kBlockNummerFeld, 3);
+    plat::stringGadget(kBlockAdresseFeld, 135, 8, 50, 20, "", plat::GfReadOnly);
+    plat::textGadget(-1, 5, 36, 80, 20, languageText(232), plat::GfRight);
+    plat::stringGadget(kBlockKuerzelFeld, 90, 34, 40, 20, "");
+    plat::setStringMaxLength(kBlockKuerzelFeld, 3);
+    plat::textGadget(-1, 5, 62, 80, 20, languageText(233), plat::GfRight);
+    plat::comboGadget(kBlockLokCombo, 90, 60, 95, 21, plat::GfEditable);
+    for (const LokDaten& lok : LokListe) plat::addGadgetItem(kBlockLokCombo, -1, lok.name);
+    plat::buttonGadget(kBlockLokKnopfErster, 5, 110, 58, 24, languageText(234));
+    plat::buttonGadget(kBlockLokKnopfErster + 1, 66, 110, 58, 24, languageText(235));
+    plat::buttonGadget(kBlockLokKnopfLetzter, 127, 110, 58, 24, languageText(236));
+    plat::checkBoxGadget(kBlockLokSchalter, 5, 86, 180, 20, languageText(237));
+    plat::textGadget(-1, 5, 145, 80, 20, languageText(690), plat::GfRight);
+    plat::textGadget(kBlockZustandFeld, 90, 145, 95, 20, "", plat::GfBorder);
+    plat::textGadget(-1, 5, 170, 80, 20, languageText(691), plat::GfRight);
+    plat::textGadget(kBlockAnfordererFeld, 90, 170, 95, 20, "", plat::GfBorder);
+    plat::textGadget(-1, 5, 195, 80, 20, languageText(692), plat::GfRight);
+    plat::textGadget(kBlockFahrstrasseFeld, 90, 195, 95, 20, "", plat::GfBorder);
+    plat::showWindow(kBlockFenster, true);
+    if (mode == 0 && blockInCapacity(GefundenerBlock)) {
+        plat::setGadgetText(kBlockNummerFeld, std::to_string(GefundenerBlock));
+        plat::setGadgetText(kBlockKuerzelFeld, BlockTabelle[static_cast<size_t>(GefundenerBlock)].kuerzel);
+        BlockInfoAnzeigenPr();
+        plat::setActiveGadget(kBlockLokCombo);
+    } else {
+        plat::setActiveGadget(kBlockNummerFeld);
+    }
+    return 0;
+}
+
+int BlockLokTextSendenPr(int mode) {
+    if (!plat::windowExists(kBlockFenster)) return 0;
+    if (mode != 3) {
+        int b = fieldNumber(kBlockNummerFeld);
+        const std::string label = plat::gadgetText(kBlockKuerzelFeld);
+        if (b >= 1 && b <= blockCount) {
+            if (!blockHasSegments(b)) {
+                blockMessage(languageText(202) + " " + std::to_string(b) + "  " + languageText(241),
+                             kBlockNummerFeld);
+                return 0;
+            }
+        } else if (!label.empty()) {
+            b = BlockNummerSuchenPr(label);
+            if (b == 0) {
+                blockMessage(languageText(202) + " " + label + "  " + languageText(241), kBlockKuerzelFeld);
+                return 0;
+            }
+        } else {
+            blockMessage(languageText(242), kBlockNummerFeld);
+            return 0;
+        }
+        if (mode == 1)
+            ServerBlockMeldenPr(b, 6, plat::gadgetText(kBlockLokCombo), plat::gadgetState(kBlockLokSchalter));
+        else if (mode == 2)
+            ServerBlockMeldenPr(b, 7, " ", 0);
+        return 0;
+    }
+    closeBlockWindow();
+    return 0;
+}
+
+int BlockInfoAnzeigenPr() {
+    if (!plat::windowExists(kBlockFenster)) return 0;
+    const int b = fieldNumber(kBlockNummerFeld);
+    if (!blockInCapacity(b)) return 0;
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    static constexpr int kStateTexts[6] = {395, 394, 396, 397, 398, 399};
+    plat::setGadgetText(kBlockZustandFeld,
+                        blk.zustand >= 0 && blk.zustand <= 5 ? languageText(kStateTexts[blk.zustand]) : "");
+    plat::setGadgetText(kBlockAnfordererFeld, blk.anforderndeLok);
+    plat::setGadgetText(kBlockFahrstrasseFeld,
+                        blk.anfordernFahrstrasse > 0 ? std::to_string(blk.anfordernFahrstrasse) : "");
+    plat::setGadgetText(kBlockAdresseFeld, std::to_string(blk.bus) + ":" + std::to_string(blk.adresse) + ":" +
+                                               std::to_string(blk.bit));
+    return 0;
+}
+
+int BlockNummerSuchenPr(const std::string& label) {
+    for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b)
+        if (BlockTabelle[static_cast<size_t>(b)].kuerzel == label) return b;
+    return 0;
+}
+
+int BlockPaarDialogPr() {
+    if (!plat::windowExists(kGeschwindigkeitMessenFenster)) return 0;
+    if (plat::gadgetState(kMessBlockPaarSchalter) == 0) {
+        speedMeasurementBlocks.aktiv = 0;
+        return 0;
+    }
+    const int first = fieldNumber(kMessBlockFeld);
+    int length = fieldNumber(kMessLaengeFeld);
+    const int second = fieldNumber(kMessStoppBlockFeld);
+    if (first < 1 || first > blockCount) return pairRefused(165, kMessBlockFeld);
+    if (!blockHasSegments(first)) return pairRefused(164, kMessBlockFeld);
+    const BlockDaten& a = BlockTabelle[static_cast<size_t>(first)];
+    if (a.blockWert > 0) {
+        length = a.blockWert;
+        plat::setGadgetText(kMessLaengeFeld, std::to_string(length));
+    } else if (length == 0) {
+        return pairRefused(160, kMessLaengeFeld);
+    }
+    if (second < 1 || second > blockCount) return pairRefused(163, kMessStoppBlockFeld);
+    if (!blockHasSegments(second)) return pairRefused(162, kMessStoppBlockFeld);
+    if (second == first) return pairRefused(161, kMessStoppBlockFeld);
+    const auto occupied = [](int b) {
+        const int z = BlockTabelle[static_cast<size_t>(b)].zustand;
+        return z == BlockZustandBelegt || z == BlockZustandAngefBelegt;
+    };
+    if (occupied(first)) plat::setGadgetFrontColour(kMessBlockFeld, 0x0000FF);
+    if (occupied(second)) plat::setGadgetFrontColour(kMessStoppBlockFeld, 0x0000FF);
+    bool neighbours = false;
+    for (const BlockNeighbour& n : BlockNachbarListe)
+        if ((n.block == first && n.nachbar == second) || (n.block == second && n.nachbar == first))
+            neighbours = true;
+    if (!neighbours) return pairRefused(166, kMessStoppBlockFeld);
+    speedMeasurementBlocks.aktiv = 1;
+    speedMeasurementBlocks.ersterBlock = static_cast<int16_t>(first);
+    speedMeasurementBlocks.laenge = length;
+    speedMeasurementBlocks.zweiterBlock = static_cast<int16_t>(second);
+    speedMeasurementBlocks.halten = static_cast<int8_t>(plat::gadgetState(kMessHaltenSchalter) != 0);
+    speedMeasurementBlocks.zaehler = 0;
+    return 0;
+}
+
+int BlockStatusMeldenPr(int b) {
+    if (!blockInCapacity(b)) return 0;
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const int port = blk.bus >= 0 && blk.bus < 9 ? BusZuordnungTabelle[blk.bus].port : 0;
+    std::string line = " " + languageText(202) + " " + plat::zeroPad(b, 3);
+    if (!blk.kuerzel.empty()) line += "/" + blk.kuerzel;
+    line += ", " + languageText(219) + " " + std::to_string(blk.bus) + " (" + languageText(451) + " " +
+            std::to_string(port) + "), " + languageText(211) + ": " + plat::zeroPad(blk.adresse, 3) + ", " +
+            languageText(212) + " " + std::to_string(blk.bit);
+    if (blk.anfordernFahrstrasse > 0)
+        line += "," + languageText(597) + std::to_string(blk.anfordernFahrstrasse);
+    std::string state = blk.zustand >= 0 && blk.zustand <= 5 ? languageText(591 + blk.zustand) : "";
+    if (blk.zustand > 1) state += ": " + blk.anforderndeLok;
+    line += ",  " + state;
+    MeldungEinreihenPr(line);
+    if (plat::windowExists(kBlockFenster)) {
+        plat::setGadgetText(kBlockNummerFeld, std::to_string(b));
+        plat::setGadgetText(kBlockKuerzelFeld, blk.kuerzel);
+        BlockInfoAnzeigenPr();
+    }
+    return 0;
+}
+
+int BelegtListeFuellenPr() {
+    for (int b = 1; b <= blockCount && b < static_cast<int>(BlockTabelle.size()); ++b) {
+        const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.drmTeilZustand == 2) BelegtListeZeilePr(b, blk.angezeigteLok, 1, blk.drmLokNummer);
+    }
+    return 0;
+}

@@ -1,0 +1,391 @@
+#include "desk/interlocking/interlocking_buttons.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/object_protocol.h"
+#include "layout/address_index.h"
+#include "layout/draw_diagram.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kFirstTurntableButton = 9501;
+constexpr int kLastTurntableButton = 9520;
+constexpr int kBarrierSwitchBase = 9522;
+
+TasterDaten& button(int n) {
+    return TasterTabelle[static_cast<size_t>(n)];
+}
+
+int portOf(int bus) {
+    return bus >= 0 && bus < 9 ? BusZuordnungTabelle[bus].port : 0;
+}
+
+std::string busText(int bus, int address) {
+    return ", " + languageText(219) + " " + std::to_string(bus) + " (Com " + std::to_string(portOf(bus)) +
+           "), " + languageText(211) + " " + plat::zeroPad(address, 3);
+}
+
+// The members of a group, or the button alone when its group has none.
+std::vector<int> groupMembers(int n) {
+    std::vector<int> members;
+    const int g = button(n).gruppe;
+    if (g > 0 && g < kButtonGroupTableSize && TasterGruppeTabelle[g].anzahl > 0) {
+        const ButtonGroup& grp = TasterGruppeTabelle[g];
+        for (int i = 0; i < grp.anzahl; ++i) {
+            const size_t at = static_cast<size_t>(grp.ersterIndex + i);
+            if (grp.ersterIndex >= 0 && at < TasterGruppeListe.size())
+                members.push_back(TasterGruppeListe[at]);
+        }
+    }
+    return members;
+}
+
+// True when every compared position of the on pattern matches the byte (positions 1..8
+// stand for bits 7..0; a mask "X" or a pattern character other than "0" / "1" is not compared).
+bool patternMatches(const TasterDaten& t, int value) {
+    for (int k = 0; k < 8; ++k) {
+        const char c = k < static_cast<int>(t.muster1.size()) ? t.muster1[static_cast<size_t>(k)] : ' ';
+        const char m = k < static_cast<int>(t.muster3.size()) ? t.muster3[static_cast<size_t>(k)] : '1';
+        if (m == 'X' || m == 'x' || (c != '0' && c != '1')) continue;
+        if (((value >> (7 - k)) & 1) != (c == '1' ? 1 : 0)) return false;
+    }
+    return true;
+}
+
+void addHoldEntry(int n, int holdMs) {
+    TasterZeitListe.push_back(
+        {static_cast<int16_t>(n), plat::msCounterRead() + static_cast<uint32_t>(holdMs)});
+    button(n).arbeitsWert = static_cast<int32_t>(TasterZeitListe.size());  // its hold entry, 1-based
+}
+
+// A turntable write leaves the desk as the bus-data report of its own writes, unevaluated,
+// besides the bus-write list (which the desk never sends).
+void turntableWrite(int bus, int address, int value) {
+    BusSchreibDaten d;
+    d.bus = static_cast<uint8_t>(bus);
+    d.adresse = static_cast<int16_t>(address);
+    d.wert = static_cast<int16_t>(value);
+    d.quelle = 6;
+    d.art = ObjektTypDrehscheibe;
+    addBusWrite(d);
+    setBusByte(bus, address, value);
+    stampBusHoldOff(bus, address);
+    ServerZustandMeldenPr(code::BusDaten0 + bus, address, value, 0, 0);
+}
+
+}  // namespace
+
+int TasterKlickPr(int n) {
+    if (!buttonInCapacity(n)) return 0;
+    const TasterDaten& t = button(n);
+    std::string msg;
+    if (n > kBarrierSwitchBase) {
+        msg =
+            languageText(225) + std::to_string(n - kBarrierSwitchBase) + languageText(t.zustand ? 283 : 284);
+    } else {
+        msg = languageText(206) + " " + plat::zeroPad(n, 3);
+        if (!plat::trimBlanks(t.name).empty()) msg += "/" + t.name;
+        msg += " -> " + languageText(t.zustand ? 221 : 220);
+    }
+    if (t.bus >= 0 && t.adresse > 0) {
+        msg += busText(t.bus, t.adresse);
+        if (t.bit > 0)
+            msg += ", " + languageText(212) + " " + std::to_string(t.bit);
+        else
+            msg += ", " + languageText(222) + " " + t.muster1 + ", " + languageText(223) + " " + t.muster2;
+    }
+    if (t.gruppe > 0) {
+        msg += ", " + languageText(224) + ": " + std::to_string(t.gruppe);
+        for (int m : groupMembers(n))
+            if (m != n && buttonInCapacity(m) && button(m).zustand != 0)
+                msg += ",  " + languageText(206) + " " + plat::zeroPad(m, 3) + " -> " + languageText(221);
+    }
+    if (t.haltezeit > 0) {
+        const int tenths = (t.haltezeit + 50) / 100;
+        msg += "," + languageText(285) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    }
+    queueCommands({AuftragDaten{AuftragTaster, n, 3, 6, 0, 0, 0, {}, {}},
+                   AuftragDaten{AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, msg}});
+    return 0;
+}
+
+int TasterSetzenPr(int n, int mode, int source, int tell) {
+    if (n > kMaxButton || !buttonInCapacity(n)) return 0;
+    TasterDaten& t = button(n);
+    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return 0;
+    if (mode == 1)
+        t.zustand = 1;
+    else if (mode == 2)
+        t.zustand = 0;
+    else if (mode == 3)
+        t.zustand = t.zustand ? 0 : 1;
+    if (t.zustand != 0 && t.haltezeit > 0) addHoldEntry(n, t.haltezeit);
+    if (t.zustand == 0 && n > kBarrierSwitchBase && n - kBarrierSwitchBase <= kMaxBarrier &&
+        n - kBarrierSwitchBase < static_cast<int>(SchrankeTabelle.size()))
+        SchrankeTabelle[static_cast<size_t>(n - kBarrierSwitchBase)].zuegeInnen = 0;
+    if (t.adresse > 0) {
+        int value = busByte(t.bus, t.adresse);
+        if (t.bit >= 1 && t.bit <= 8) {
+            value = t.zustand ? (value | (1 << (t.bit - 1))) : (value & ~(1 << (t.bit - 1)));
+        } else if (t.bit == 0) {
+            const std::string& muster = t.zustand ? t.muster1 : t.muster2;
+            for (int k = 0; k < 8 && k < static_cast<int>(muster.size()); ++k) {
+                const char c = muster[static_cast<size_t>(k)];
+                if (c == '1') value |= 1 << (7 - k);
+                if (c == '0') value &= ~(1 << (7 - k));
+            }
+        }
+        writeBusLocally(t.bus, t.adresse, value & 0xFF, source, ObjektTypTaster);
+    } else if (t.gruppe > 0) {
+        for (int m : groupMembers(n)) {
+            if (m == n || !buttonInCapacity(m) || button(m).zustand == 0) continue;
+            button(m).zustand = 0;
+            TasterZeichnenEinzelnPr(m, 1);
+        }
+    }
+    TasterZeichnenEinzelnPr(n, 1);
+    if (tell != 0 && t.adresse == 0) ServerZustandMeldenPr(code::Taster, t.zustand, 0, n, 0);
+    return 0;
+}
+
+int LedSchaltenPr(int n, int mode, int source) {
+    if (!ledInCapacity(n)) return 0;
+    const LedDaten& l = LedTabelle[static_cast<size_t>(n)];
+    std::string msg = "LED " + plat::zeroPad(n, 4);
+    if (!l.name.empty()) msg += "/" + l.name;
+    if (mode == 99) msg += " -> ein";
+    if (mode == 98) msg += " -> aus";
+    if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return 0;
+    if ((mode == 98 || mode == 99) && l.adresse > 0 && l.bit > 0 && l.bit <= 8 && l.bus >= 0) {
+        msg += busText(l.bus, l.adresse) + ", " + languageText(212) + " " + std::to_string(l.bit);
+        removeBusWrites(l.bus, l.adresse);
+        int value = busByte(l.bus, l.adresse);
+        value = mode == 99 ? (value | (1 << (l.bit - 1))) : (value & ~(1 << (l.bit - 1)));
+        BusSchreibDaten d;
+        d.bus = static_cast<uint8_t>(l.bus);
+        d.adresse = l.adresse;
+        d.wert = static_cast<int16_t>(value);
+        d.quelle = static_cast<int16_t>(source);
+        d.sequenz = AktuelleSequenz.load();
+        d.aktion = AktuelleAktion.load();
+        d.art = ObjektTypLed;
+        addBusWrite(d);
+        BusMonitorEintragenPr(l.bus, l.adresse, value);
+        setBusByte(l.bus, l.adresse, evaluateBusValue(l.bus, l.adresse, value, 1));
+        stampBusHoldOff(l.bus, l.adresse);
+    }
+    ProtokollMeldungPr(msg);
+    return 0;
+}
+
+int DrehscheibeTastenPr(int n) {
+    return turntableButton(n, StrgTastePr() != 0);
+}
+
+int turntableButton(int n, bool ctrlHeld) {
+    if (n < kFirstTurntableButton || n > kLastTurntableButton) return 0;
+    const int t = (n - kFirstTurntableButton) / 5 + 1;
+    const int c = (n - kFirstTurntableButton) % 5;
+    if (!turntableInCapacity(t)) return 0;
+    DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
+    if ((busByte(d.bus, d.adresse) & 0x80) != 0 && !ctrlHeld) {
+        ProtokollMeldungPr("Drehscheibe " + std::to_string(t) + "/" + std::to_string(d.adresse) +
+                           " ist noch aktiv (noch keine Fertigmeldung).   (Strg-Taste)");
+        return 0;
+    }
+    int command = 0;
+    switch (c) {
+        case 0:
+            command = 240;
+            break;
+        case 1:
+            command = (d.zielPosition & 63) | 192;
+            break;
+        case 2:
+            command = ((d.position + 24) % 48) | 192;
+            break;
+        case 3:
+            d.zielPosition = static_cast<int16_t>(d.zielPosition >= 47 ? 0 : d.zielPosition + 1);
+            DrehscheibeAnzeigeZeichnenPr(t, d.zielPosition, 1, kTurntableTarget);
+            return 0;
+        default:
+            d.zielPosition = static_cast<int16_t>(d.zielPosition <= 0 ? 47 : d.zielPosition - 1);
+            DrehscheibeAnzeigeZeichnenPr(t, d.zielPosition, 1, kTurntableTarget);
+            return 0;
+    }
+    d.steuerTaster = static_cast<int16_t>(n);
+    if (buttonInCapacity(n)) {
+        button(n).zustand = 1;
+        TasterZeichnenEinzelnPr(n, 1);
+    }
+    turntableWrite(d.bus, d.adresse, command);
+    return 0;
+}
+
+void buttonGroupPrePass(int bus, int address, int value, int diff) {
+    if (diff == 0) return;
+    int lowest = 0;
+    while (((diff >> lowest) & 1) == 0) ++lowest;
+    const AddressCell* bit0 = addressCell(bus, address, 0);
+    ListRef<AdressEintragDaten> start;
+    const bool fromBit0 = bit0 != nullptr && bit0->erster && bit0->anzahl > 0;
+    if (fromBit0) {
+        start = bit0->erster;
+    } else {
+        for (int y = 0; y < 8 && !start; ++y) {
+            if (((diff >> y) & 1) == 0) continue;
+            const AddressCell* c = addressCell(bus, address, y);
+            if (c != nullptr && c->erster && c->anzahl > 0 && c->erster->art == ObjektTypTasterMulti)
+                start = c->erster;
+        }
+    }
+    if (!start) return;
+    int number = 0;
+    bool found = false;
+    for (auto it = start.it; it != AdressEintragListe.end() && it->bus == bus && it->adresse == address;
+         ++it) {
+        number = it->nummer;
+        if (it->art == ObjektTypTasterMulti) {
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        if (!buttonInCapacity(number)) return;
+        std::vector<int> members = groupMembers(number);
+        if (members.empty()) members.push_back(number);
+        const bool watched = objectProtocolWatches("Taster", number);
+        std::string change;
+        for (int t : members) {
+            if (!buttonInCapacity(t)) continue;
+            TasterDaten& td = button(t);
+            const bool on = patternMatches(td, value);
+            if (on && td.zustand == 0) {
+                td.zustand = 1;
+                TasterZeichnenEinzelnPr(t, 1);
+                change = "-> ein";
+            } else if (!on && td.zustand == 1) {
+                td.zustand = 0;
+                TasterZeichnenEinzelnPr(t, 1);
+                change = "-> aus";
+            }
+            if (watched)
+                ObjektProtokollZeilePr("Taster-Multi " + plat::zeroPad(number, 3) + "  (" +
+                                       std::to_string(bus) + ":" + plat::zeroPad(address, 3) + ":" +
+                                       std::to_string(lowest + 1) + "),  wurde gestellt   " + change);
+        }
+        return;
+    }
+    if (!fromBit0 || !buttonInCapacity(number)) return;
+    const int g = button(number).gruppe;
+    if (g <= 0) return;
+    bool switchGroup = false;
+    int spared = 0;
+    for (int y = 0; y < 8; ++y) {
+        if (((diff >> y) & 1) == 0) continue;
+        int hit = 0;
+        for (int n = 1; n <= kMaxDiagramButton && n < static_cast<int>(TasterTabelle.size()); ++n) {
+            const TasterDaten& t = button(n);
+            if (t.bus == bus && t.adresse == address && t.bit == y + 1) {
+                hit = n;
+                break;
+            }
+        }
+        if (hit > 0 && ((value >> y) & 1) != 0) switchGroup = true;
+        spared = hit;
+    }
+    if (!switchGroup) return;
+    // The evaluation runs on the worker, which holds the queue's lock already or gets it soon:
+    // waiting for it never drops a member's switch-off.
+    std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+    for (int m : groupMembers(number)) {
+        if (m == spared || !buttonInCapacity(m) || button(m).zustand == 0) continue;
+        AuftragDaten a;
+        a.code = AuftragTaster;
+        a.a1 = m;
+        a.a2 = 2;
+        a.a3 = 6;
+        AuftragsZeitListe.push_back({plat::msCounterRead() + 200u, a});
+    }
+}
+
+void evaluateButtonBit(int n, int bus, int address, int value, int z) {
+    if (!buttonInCapacity(n)) return;
+    TasterDaten& t = button(n);
+    std::string text;
+    if (((value >> z) & 1) != 0) {
+        t.zustand = 1;
+        TasterZeichnenEinzelnPr(n, 1);
+        text = "1  -> ein";
+        if (t.haltezeit > 0) {
+            addHoldEntry(n, t.haltezeit);
+            text += ", Rückstellzeit " + std::to_string(t.haltezeit);
+        }
+    } else {
+        t.zustand = 0;
+        TasterZeichnenEinzelnPr(n, 1);
+        text = "0  -> aus";
+    }
+    if (n <= kMaxDiagramButton && objectProtocolWatches("Taster", n))
+        ObjektProtokollZeilePr("Taster " + plat::zeroPad(n, 3) + "  (" + std::to_string(bus) + ":" +
+                               plat::zeroPad(address, 3) + ":" + std::to_string(z + 1) +
+                               "),  wurde gestellt.  Bit " + text);
+}
+
+void evaluateLedBit(int n, int bus, int address, int value, int z) {
+    if (!ledInCapacity(n)) return;
+    const int on = (value >> z) & 1;
+    LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(on);
+    LedZellenZeichnenPr(n);
+    if (objectProtocolWatches("LED", n))
+        ObjektProtokollZeilePr("LED " + plat::zeroPad(n, 3) + "  (" + std::to_string(bus) + ":" +
+                               plat::zeroPad(address, 3) + ":" + std::to_string(z + 1) +
+                               "),  wurde gestellt.  Bit: " + (on ? "1   -> ein" : "0   -> aus"));
+}
+
+int DrehscheibeRueckmeldungPr(int t, int v) {
+    if (!turntableInCapacity(t)) return 0;
+    DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
+    v &= 0xFF;
+    const int p = (v & 63) > 47 ? 0 : (v & 63);
+    if ((v & 0xC0) == 0xC0) {
+        d.zielPosition = static_cast<int16_t>(p);
+        DrehscheibeAnzeigeZeichnenPr(t, p, 1, kTurntableGreen);
+    } else if ((v & 0x40) != 0) {
+        d.position = d.zielPosition = static_cast<int16_t>(p);
+        DrehscheibeAnzeigeZeichnenPr(t, p, 1, kTurntableBlack);
+        if (buttonInCapacity(d.steuerTaster)) {
+            button(d.steuerTaster).zustand = 0;
+            TasterZeichnenEinzelnPr(d.steuerTaster, 1);
+        }
+    } else if ((v & 0x03) != 0) {
+        DrehscheibeAnzeigeZeichnenPr(t, 100, 1, kTurntableRed);
+    } else if ((v & 0x0C) != 0) {
+        DrehscheibeAnzeigeZeichnenPr(t, 101, 1, kTurntableRed);
+    } else if ((v & 0x80) != 0) {
+        DrehscheibeAnzeigeZeichnenPr(t, 0, 1, kTurntableRed);
+    } else if (v == 0) {
+        turntableWrite(d.bus, d.adresse, 240);
+    }
+    return 0;
+}
+
+void evaluateTurntableSecondValue(int t, int v) {
+    if (!turntableInCapacity(t)) return;
+    const DrehscheibeDaten& d = DrehscheibeTabelle[static_cast<size_t>(t)];
+    DrehscheibeAnzeigeZeichnenPr(t, v, 1, v == d.zielPosition ? kTurntableBlack : kTurntableRed);
+}

@@ -1,0 +1,206 @@
+#include "desk/interlocking/interlocking_detectors.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "common/message_log.h"
+#include "desk/base/worker.h"
+#include "desk/shell/shell.h"
+#include "layout/address_index.h"
+#include "layout/draw_diagram.h"
+#include "layout/draw_settings.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+std::atomic<uint32_t> stopwatchStart{0};
+
+std::string stopwatchText() {
+    return plat::zeroPad(detectorStopwatchRead(), 6);
+}
+
+void trace(const std::string& text) {
+    detectorTrace.writeLine(plat::formatDate("%hh:%ii:%ss") + text);
+}
+
+bool locoKnown(int address) {
+    return std::any_of(LokListe.begin(), LokListe.end(),
+                       [address](const LokDaten& l) { return l.adresse == address; });
+}
+
+// The block registered first on bit `bit` of (bus, address), 0 when that entry is no block.
+int firstBlockOn(int bus, int address, int bit) {
+    const AddressCell* c = addressCell(bus, address, bit);
+    if (c == nullptr || !c->erster || c->anzahl <= 0) return -1;
+    return c->erster->art == ObjektTypBlock && blockInCapacity(c->erster->nummer) ? c->erster->nummer : 0;
+}
+
+bool sequenceFollows(int seq, int prev) {
+    switch (seq) {
+        case 0:
+            return prev == 3 || prev == 0;
+        case 1:
+            return prev == 0;
+        case 2:
+            return prev == 1;
+        default:
+            return prev == 2;
+    }
+}
+
+// The block's number in the first four characters of a line's column 0.
+int lineBlock(int row) {
+    return static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(kBelegtListe, row, 0).substr(0, 4)));
+}
+
+}  // namespace
+
+uint32_t detectorStopwatchRead() {
+    const uint32_t now = plat::msCounterRead();
+    const uint32_t ms = now - stopwatchStart.load();
+    stopwatchStart = now;
+    return ms;
+}
+
+void detectorStopwatchRestart() {
+    stopwatchStart = plat::msCounterRead();
+}
+
+bool evaluateDetectorStatus(int bus, int s, int v, int old) {
+    if (bus < 0 || bus >= kBusCount || s < 1 || s >= kDetectorAddresses) return false;
+    v &= 0xFF;
+    const int sub = v & 7;
+    const int seq = (v >> 5) & 3;
+    uint8_t* drm = Drm1Tabelle[bus][s];
+    if (static_cast<int32_t>(plat::msCounterRead() - startTime) > 3000) {
+        const int prev = drm[2];
+        if ((v & 0x80) == 0 && !sequenceFollows(seq, prev))
+            trace(",  Fehler.     Seq. erhalten: " + std::to_string(seq) +
+                  ", vorige Seq: " + std::to_string(prev) + ", " + std::to_string(s));
+    }
+    drm[2] = static_cast<uint8_t>(seq);
+    const int b = firstBlockOn(bus, s - 1, sub);
+    if (b <= 0) return false;
+    trace(",  DRM-1: " + stopwatchText() + ", Adr: " + std::to_string(s) +
+          ", Val: " + plat::binary8(unsigned(v)) + ", Alt: " + plat::binary8(unsigned(old & 0xFF)) +
+          ", bit: " + std::to_string(sub) + ",   " + ((v & 8) ? "1 = ein" : "0 = aus") + ", Dir: " +
+          ((v & 16) ? "1" : "0") + ", Block: " + std::to_string(b) + ", Seq: " + std::to_string(seq));
+    if (drm[1] == 0) {
+        // The detector's first status since start is only acknowledged.
+        BusSchreibDaten d;
+        d.bus = static_cast<uint8_t>(bus);
+        d.adresse = static_cast<int16_t>(s);
+        d.wert = 128;
+        addBusWrite(d);
+        setBusByte(bus, s, 128);
+        stampBusHoldOff(bus, s);
+        drm[1] = 1;
+        return true;
+    }
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    if (blk.drmOption != 0) {
+        setBusByte(bus, s + 1, -1);  // the next loco byte always differs
+        blk.drmTeilZustand = (v & 8) ? 1 : 3;
+        if (v & 8) blk.richtungsByte = static_cast<int8_t>((v >> 4) & 1);  // an exit keeps the entry's
+        blk.drmZeit = static_cast<int32_t>(plat::msCounterRead());
+    }
+    return false;
+}
+
+void evaluateDetectorLoco(int bus, int dAddr, int d) {
+    if (d >= 126 || d < 0 || bus < 0 || bus >= kBusCount || dAddr < 2) return;
+    const int sub = busByte(bus, dAddr - 1) & 7;
+    const int b = firstBlockOn(bus, dAddr - 2, sub);
+    if (b <= 0) return;  // no entry, or an entry that is no block
+    BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+    const std::string head =
+        ",  DRM-2: " + stopwatchText() + ", Adr: " + std::to_string(dAddr) + ", Block " + plat::zeroPad(b, 3);
+    const std::string name = locoNameForAddress(d);
+    const bool known = locoKnown(d);
+    if (blk.drmTeilZustand == 1) {
+        trace(head + " Einfahrt.  Lokdecoder " + plat::zeroPad(d, 3) +
+              (known ? "  gefunden!   " + name : "  gibts nicht!   <<-----------------------"));
+        blk.drmLokNummer = static_cast<int16_t>(d);
+        blk.angezeigteLok = name;
+        blk.drmTeilZustand = 2;
+        blk.drmZaehler2 = static_cast<int16_t>(d);
+        BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+        const bool listed = std::any_of(DrmLokListe.begin(), DrmLokListe.end(),
+                                        [&](const DetectorLoco& e) { return e.lok == d && e.block == b; });
+        if (!listed) {
+            DrmLokListe.push_back(
+                {static_cast<int16_t>(d), static_cast<int16_t>(b), blk.richtungsByte, name});
+            ++blk.drmZaehler1;
+        }
+        BelegtListeZeilePr(b, name, 1, d);
+    } else if (blk.drmTeilZustand == 3) {
+        const std::string exit = head + " Ausfahrt.  Lokdecoder " + plat::zeroPad(d, 3);
+        if (name == blk.angezeigteLok) {
+            blk.angezeigteLok.clear();
+            blk.drmTeilZustand = 0;
+            trace(exit + "  gefunden!   " + name);
+        } else if (known) {
+            if ((busByte(bus, dAddr - 1) & 0x80) == 0)
+                trace(exit + "  gefunden, steht aber nicht auf Block!   " + name);
+        } else {
+            trace(exit + "  Lok steht nicht auf Block!   <<-----------------------");
+        }
+        int colour = ColBlockFree;
+        if (((busByte(bus, dAddr - 2) >> sub) & 1) != 0)
+            colour = ColBlockOccupied;
+        else if (blk.zustand == BlockZustandAngefordert)
+            colour = ColBlockRequested;
+        BlockZeichnenPr(b, FarbTabelle[static_cast<size_t>(colour)], 1);
+        for (auto it = DrmLokListe.begin(); it != DrmLokListe.end();) {
+            if (it->lok == d && it->block == b) {
+                it = DrmLokListe.erase(it);
+                if (blk.drmZaehler1 > 0) --blk.drmZaehler1;
+            } else {
+                ++it;
+            }
+        }
+        BelegtListeZeilePr(b, name, 2, 0);
+        if (blk.drmZaehler1 > 0) {
+            for (const DetectorLoco& e : DrmLokListe) {
+                if (e.block != b) continue;
+                blk.drmLokNummer = blk.drmZaehler2 = e.lok;
+                blk.angezeigteLok = locoNameForAddress(e.lok);
+                blk.drmTeilZustand = 2;
+                blk.richtungsByte = e.richtung;
+                BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+            }
+        }
+    }
+}
+
+void BelegtListeZeilePr(int b, const std::string& loco, int mode, int decoder) {
+    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe) || !blockInCapacity(b))
+        return;
+    const int rows = plat::countGadgetItems(kBelegtListe);
+    int own = -1, empty = -1;
+    for (int r = 0; r < rows && (own < 0 || empty < 0); ++r) {
+        const int n = lineBlock(r);
+        if (n == b && own < 0) own = r;
+        if (n == 0 && empty < 0) empty = r;
+    }
+    if (mode == 1) {
+        if (own >= 0 || empty < 0) return;
+        const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        std::string c0 = " " + plat::zeroPad(b, 3);
+        if (!blk.kuerzel.empty()) c0 += "\\" + blk.kuerzel;
+        std::string c2 = (blk.richtungsByte != 0 ? "  >     " : "  <     ") + loco;
+        if (decoder > 0) c2 = " " + plat::zeroPad(decoder, 2) + "   " + c2;
+        plat::setGadgetItemText(kBelegtListe, empty, c0, 0);
+        plat::setGadgetItemText(kBelegtListe, empty,
+                                "   " + std::to_string(blk.bus) + ":" + plat::zeroPad(blk.adresse, 3) + ":" +
+                                    std::to_string(blk.bit),
+                                1);
+        plat::setGadgetItemText(kBelegtListe, empty, c2, 2);
+    } else if (mode == 2 && own >= 0) {
+        for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, own, "", c);
+    }
+}

@@ -1,0 +1,293 @@
+#include "desk/locos/controller_events.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/language.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/speed_steps.h"
+#include "desk/shell/shell.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+int32_t controllerInputStamp[61];
+bool controllerEventEndsPass = false;
+
+namespace {
+
+struct ShownColours {
+    bool valid = false;
+    plat::Colour brush = 0, stepBrush = 0, text = 0;
+};
+ShownColours shownColours[61];
+
+int32_t nowMs() {
+    return static_cast<int32_t>(plat::msCounterRead());
+}
+
+int controllerOfWindow(int window) {
+    const int n = window - kReglerFensterBasis;
+    return n >= 1 && n <= kControllerCount ? n : 0;
+}
+
+// The stamp rule: a stamp set and earlier than now + 500 ms is cleared and the event dropped.
+// A click stamped every controller, so dropping one event clears them all: one click costs
+// exactly one speed event, on whichever controller it comes.
+bool stampDrops(int n) {
+    const int32_t stamp = controllerInputStamp[n];
+    if (stamp > 0 && stamp < nowMs() + 500) {
+        std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), 0);
+        return true;
+    }
+    return false;
+}
+
+// A click on the direction, light or horn button of any controller: the next speed-field event,
+// the echo of the button's repaint, must not become a speed command.
+void markInput() {
+    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), nowMs());
+}
+
+void setStep(int n, int step) {
+    const int g = controllerGadget(n, 0);
+    plat::setGadgetText(g + 2, std::to_string(step));
+    plat::setGadgetState(g + 2, step);
+    plat::setGadgetState(g + 3, step);
+}
+
+}  // namespace
+
+bool controllerWindowEvent(int window, int gadget, int type) {
+    (void)window;
+    if (gadget < 651 || gadget > 650 + 34 * kControllerCount + 34) return true;
+    const int n = (gadget - 651) / 34;
+    const int k = gadget - 34 * n - 650;
+    if (n < 1 || n > kControllerCount || !controllerMasked(n)) return true;
+    ReglerDaten& r = ReglerTabelle[n];
+    const int g = controllerGadget(n, 0);
+    switch (k) {
+        case 1:
+            plat::comboAutoComplete(gadget);
+            break;
+        case 2:
+        case 3:
+            if (stampDrops(n)) return false;
+            queueCommand(AuftragReglerEingabe, gadget, k, type, n);
+            break;
+        case 6:
+            markInput();
+            queueCommand(AuftragRegler, gadget, n, r.richtung ? 49 : 50);
+            break;
+        case 7:
+            markInput();
+            queueCommand(AuftragRegler, gadget, n, r.licht ? 52 : 51);
+            break;
+        case 8:
+            markInput();
+            if (r.horn)
+                queueCommand(AuftragRegler, gadget, n, 54);
+            else if (plat::ctrlKeyDown())
+                queueCommand(AuftragRegler, gadget, n, 138);
+            else
+                queueCommand(AuftragRegler, gadget, n, 53);
+            break;
+        case 9:
+            if (plat::ctrlKeyState()) {
+                queueCommand(AuftragReglerStopp, n);
+            } else {
+                queueCommand(AuftragReglerRampeAbbrechen, n);
+                queueCommand(AuftragRegler, gadget, n, 55);
+                if (!r.rampe) setStep(n, 0);
+            }
+            break;
+        case 10:
+            if (plat::soundAvailable())
+                queueCommand(AuftragLokSound, n);
+            else
+                MeldungEinreihenPr(languageFileText(635));
+            break;
+        case 11:
+            if (plat::gadgetState(gadget)) {
+                r.rampe = 1;
+                r.verzoegerung = static_cast<int16_t>(plat::parseIntPrefix(plat::gadgetText(g + 12)));
+            } else {
+                r.rampe = 0;
+                queueCommand(AuftragRegler, plat::gadgetState(g + 3), n, 56);
+            }
+            plat::redrawWindow(controllerWindow(n));
+            break;
+        case 12: {
+            int wert = 0;
+            if (type == 768) {
+                const std::string text = plat::gadgetText(gadget);
+                wert = static_cast<int>(plat::parseIntPrefix(text));
+                if (wert > 255) {
+                    // The text is cut to its first two characters; the running ramp keeps its delay.
+                    plat::setGadgetText(gadget, text.substr(0, 2));
+                    wert = static_cast<int>(plat::parseIntPrefix(text.substr(0, 2)));
+                    plat::setGadgetState(gadget, wert);
+                } else {
+                    plat::setGadgetState(gadget, wert);
+                    queueCommand(AuftragReglerZielstufe, wert, n);
+                }
+            } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
+                wert = plat::gadgetState(gadget);
+                plat::setGadgetText(gadget, std::to_string(wert));
+                queueCommand(AuftragReglerZielstufe, wert, n);
+            } else {
+                break;
+            }
+            r.verzoegerung = static_cast<int16_t>(wert);
+            break;
+        }
+        case 13:
+            queueCommand(AuftragReglerOption1, gadget, n);
+            break;
+        case 14:
+            queueCommand(AuftragReglerOption2, gadget, n);
+            break;
+        case 32:
+            queueCommand(AuftragReglerOption3, gadget, n);
+            break;
+        case 33:
+            if (type == plat::EtLeftClick)
+                controllerTachoClick(n, plat::gadgetX(gadget) + plat::gadgetMouseX(gadget),
+                                     plat::gadgetY(gadget) + plat::gadgetMouseY(gadget));
+            break;
+        default:
+            if (k >= 16 && k <= 31) {
+                const bool erlaubt =
+                    r.belegt &&
+                    (k <= 23 ? ReglerAdresskonfliktPruefenPr(n, 21) != 0
+                             : (r.decoderSystem != 0 || ReglerAdresskonfliktPruefenPr(n, 39) != 0));
+                if (erlaubt)
+                    queueCommand(AuftragRegler, plat::gadgetState(gadget), n, k);
+                else
+                    plat::setGadgetState(gadget, 0);
+            } else if (stampDrops(n)) {
+                return false;
+            }
+            break;
+    }
+    return true;
+}
+
+void controllerTachoClick(int n, int x, int y) {
+    if (n < 1 || n > kControllerCount) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    x -= 3;
+    y -= 121;
+    if (r.funktionOption) y -= 48;
+    const int k = tachoPointAt(x, y);
+    if (k < 0) return;
+    const int s = tachoPointStep(r.decoderSystem, k);
+    const int g = controllerGadget(n, 0);
+    setStep(n, s);
+    plat::setGadgetState(g + 11, 1);
+    r.gewaehlteStufe = static_cast<uint8_t>(s);
+    r.zielStufe = static_cast<uint8_t>(s);
+    r.verzoegerung = static_cast<int16_t>(plat::gadgetState(g + 12));
+    r.tachoZiel = 1;
+    queueCommand(AuftragReglerTacho2, g, n, s);
+    ReglerBeschleunigungSetzenPr(n, s);
+}
+
+void controllerArrowKey(int window, int key) {
+    const int n = controllerOfWindow(window);
+    if (n == 0) return;
+    const int g = controllerGadget(n, 0);
+    const int sys = ReglerTabelle[n].decoderSystem;
+    plat::setActiveGadget(g + 3);
+    int v = plat::gadgetState(g + 2);
+    const int hoechste = highestStep(sys) > 0 ? highestStep(sys) : 31;
+    switch (key) {
+        case plat::VkLeft:
+            v = std::max(0, v - keyboardStep(sys));
+            break;
+        case plat::VkRight:
+            v = std::min(hoechste, v + keyboardStep(sys));
+            break;
+        case plat::VkUp:
+            v = std::min(hoechste, v + 1);
+            break;
+        case plat::VkDown:
+            v = std::max(0, v - 1);
+            break;
+        default:
+            return;
+    }
+    setStep(n, v);
+}
+
+void controllerMouseButton(int window, int message, int x, int y) {
+    const int n = controllerOfWindow(window);
+    if (n == 0) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    const bool zone = x >= 22 && x <= 82 && y >= 54 && y <= 74;
+    const bool rampeOffen = r.rampe && r.gewaehlteStufe != r.aktuelleStufe;
+    if (message == plat::WmLButtonDown) {
+        if (zone && rampeOffen) ReglerBeschleunigungSetzenPr(n, r.gewaehlteStufe);
+        return;
+    }
+    if (message != plat::WmRButtonDown || (zone && rampeOffen)) return;
+    if (plat::ctrlKeyState()) {
+        queueCommand(AuftragLokLaufzeit, n);
+        plat::sleepMs(110);
+        if (plat::menuExists(kRunningTimesPopup)) plat::displayPopupMenu(kRunningTimesPopup, window);
+        return;
+    }
+    LokMausName = plat::gadgetText(controllerGadget(n, 1));
+    if (LokMausName.empty()) return;
+    LokMausFrist = secondsAhead(1500);
+    MeldungEinreihenPr(languageFileText(633) + LokMausName + languageFileText(634));
+}
+
+void forgetControllerColours(int n) {
+    if (n >= 0 && n <= kControllerCount) shownColours[n] = ShownColours{};
+}
+
+void controllerTextColours(int n) {
+    if (n < 1 || n > kControllerCount || !controllerMasked(n)) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    const int g = controllerGadget(n, 0);
+    if (!plat::gadgetExists(g + 4)) return;
+    plat::Colour brush = r.rampe ? 0xD0FFFF : 0xF0F0F0;
+    bool roteFlaeche = false;
+    if (r.rampeAktiv || r.tachoZiel) {
+        int verglichen = -1;
+        if (r.decoderSystem == 0) {
+            verglichen = r.aktuelleStufe;
+        } else if (r.slot <= 31) {
+            verglichen = slotImageByte(r.slot, 2) == 4 ? r.aktuelleStufe
+                                                       : (r.aktuelleStufe > 1 ? r.aktuelleStufe - 1 : 0);
+        }
+        if (verglichen >= 0) {
+            if (verglichen == r.zielStufe) {
+                brush = 0xF0F0F0;
+                r.rampeAktiv = 0;
+            } else {
+                brush = 0xD0D0FF;
+            }
+        }
+    } else if (r.decoderSystem != 0 && r.slot > 31) {
+        roteFlaeche = true;
+    }
+    plat::Colour text = r.aktuelleStufe > 0 ? plat::rgb(0, 0, 255) : plat::rgb(0, 0, 0);
+    if (r.gewaehlteStufe > 0 && r.gewaehlteStufe < r.aktuelleStufe) text = plat::rgb(255, 0, 0);
+    // Colours change far less often than the steps: only a change reaches the widgets.
+    const plat::Colour stepBrush = roteFlaeche ? 0x0000FF : brush;
+    ShownColours& shown = shownColours[n];
+    if (shown.valid && shown.brush == brush && shown.stepBrush == stepBrush && shown.text == text) return;
+    shown = ShownColours{true, brush, stepBrush, text};
+    plat::setGadgetBackColour(g + 5, brush);
+    plat::setGadgetBackColour(g + 4, stepBrush);
+    plat::setGadgetFrontColour(g + 4, text);
+    plat::setGadgetFrontColour(g + 5, text);
+}

@@ -1,0 +1,523 @@
+#include "desk/locos/controller_windows.h"
+
+#include <fstream>
+
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/loco_pictures.h"
+#include "common/tooltips.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_events.h"
+#include "desk/locos/loco_assignment.h"
+#include "desk/locos/loco_list.h"
+#include "desk/locos/speed_steps.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "layout/operation_state.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+ReglerDaten ReglerTabelle[61];
+
+namespace {
+
+bool restoring = false;
+
+// Unnumbered labels of controller n get numbers of their own, beyond every numbered gadget.
+int labelGadget(int n, int i) {
+    return 30000 + 10 * n + i;
+}
+
+std::string t(int n) {
+    return languageFileText(n);
+}
+
+bool readable(const std::string& path) {
+    if (path.empty()) return false;
+    std::ifstream f(plat::resolvePath(path), std::ios::binary);
+    return f.good();
+}
+
+void setToolTip(int g, const std::string& text) {
+    if (plat::gadgetExists(g)) TooltipSetzenPr(0, g, text);
+}
+
+void show(int g, bool on) {
+    if (plat::gadgetExists(g)) plat::hideGadget(g, !on);
+}
+
+// The pictures of the controller windows: direction, light, horn, stop, sound, electric
+// coupling and the empty placeholder.
+void createControllerPictures() {
+    if (plat::imageExists(49)) return;
+    const plat::Colour schwarz = plat::rgb(0, 0, 0), grau = plat::rgb(128, 128, 128),
+                       gelb = plat::rgb(255, 220, 0), rot = plat::rgb(220, 0, 0), blau = plat::rgb(0, 0, 200),
+                       hell = plat::rgb(240, 240, 240);
+    for (int nr = 49; nr <= 58; ++nr) {
+        plat::createImage(nr, 30, 20, hell);
+        if (!plat::startDrawing(nr)) continue;
+        switch (nr) {
+            case 49:
+                plat::triangle(22, 4, 22, 16, 6, 10, schwarz);
+                break;  // forward: arrow left to right
+            case 50:
+                plat::triangle(8, 4, 8, 16, 24, 10, schwarz);
+                break;
+            case 51:
+                plat::circle(15, 10, 6, gelb);
+                plat::circleOutline(15, 10, 6, schwarz);
+                break;
+            case 52:
+                plat::circleOutline(15, 10, 6, grau);
+                break;
+            case 53:
+                plat::triangle(8, 10, 22, 3, 22, 17, blau);
+                plat::box(5, 7, 4, 6, blau);
+                break;
+            case 54:
+                plat::triangle(8, 10, 22, 3, 22, 17, grau);
+                plat::box(5, 7, 4, 6, grau);
+                break;
+            case 55:
+                plat::box(8, 3, 14, 14, rot);
+                break;
+            case 56:
+                plat::box(8, 3, 14, 14, grau);
+                break;
+            case 57:
+                plat::box(9, 7, 4, 6, schwarz);
+                plat::triangle(13, 7, 19, 3, 19, 17, schwarz);
+                break;
+            case 58:
+                plat::box(5, 8, 20, 4, blau);
+                plat::box(13, 4, 4, 12, blau);
+                break;
+            default:
+                break;
+        }
+        plat::stopDrawing();
+    }
+    plat::createImage(313, 10, 10, hell);
+    createTachoPictures();
+}
+
+}  // namespace
+
+bool controllerMasked(int n) {
+    if (n < 1 || n > kControllerCount) return false;
+    return n < 32 ? ((RegMask >> n) & 1) != 0 : ((RegMask1 >> (n - 31)) & 1) != 0;
+}
+
+void setControllerMask(int n, bool on) {
+    if (n < 1 || n > kControllerCount) return;
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    int32_t& maske = n < 32 ? RegMask : RegMask1;
+    const uint32_t bit = 1u << (n < 32 ? n : n - 31);
+    maske =
+        static_cast<int32_t>(on ? static_cast<uint32_t>(maske) | bit : static_cast<uint32_t>(maske) & ~bit);
+    // The worker's refill may have run between the loco's assignment and this bit: the window
+    // that opens now logs its slot loco in itself.
+    if (on && ComZustandLetzter == 5 && ReglerTabelle[n].decoderSystem > 0) addServerLogInLocked(n);
+}
+
+int ReglerFensterOeffnenPr(int n, int flag) {
+    createControllerPictures();
+    if (n == 0) {
+        for (int k = 1; k <= kControllerCount && n == 0; ++k)
+            if (!controllerMasked(k)) n = k;
+        if (n == 0) return 0;
+    }
+    if (n < 1 || n > kControllerCount) return 0;
+    FensterRahmenMerkenPr(kHauptFenster);
+    ReglerDaten& r = ReglerTabelle[n];
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
+    // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
+    if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
+    // As high as its layout without options, so that the lowest option box keeps off the edge.
+    if (!plat::openWindow(w, r.x, r.y, 199, 118, " " + t(260) + " " + plat::zeroPad(n, 2), flags,
+                          kHauptFenster))
+        return 0;
+    ReglerFensterTabelle[n].handle = w;
+    ReglerFensterTabelle[n].fenster = w;
+    TastenkuerzelSetzenPr(w);
+    forgetControllerColours(n);
+    plat::useGadgetList(w);
+
+    // The combo and the two displays start a little to the right, so that "Loco" and "Now" show
+    // whole in the window's font left of them.
+    plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted);
+    plat::setComboListWidth(g + 1, 274);
+    setToolTip(g + 1, t(264));
+    plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255);
+    setToolTip(g + 12, t(268) + "\n" + t(269));
+    plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31);
+    plat::trackBarGadget(g + 3, 20, 26, 170, 20, 0, 31);
+    plat::textGadget(g + 4, 27, 53, 21, 20, "0", plat::GfRight | plat::GfBorder);
+    plat::textGadget(g + 5, 48, 53, 36, 20, "", plat::GfRight | plat::GfBorder);
+    plat::frameGadget(labelGadget(n, 0), 116, 45, 78, 30, "");
+    plat::checkBoxGadget(g + 11, 176, 56, 16, 16, "");
+    setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
+    static const int bilder[5] = {49, 52, 54, 55, 57};
+    static const int tips[5] = {270, 271, 272, 273, 274};
+    for (int i = 0; i < 5; ++i) {
+        plat::buttonImageGadget(g + 6 + i, 5 + 35 * i, 82, 35, 24, plat::imageCopy(bilder[i]),
+                                i == 4 ? plat::GfDisabled : 0);
+        setToolTip(g + 6 + i, t(tips[i]));
+    }
+    // The three option boxes 11 pixels each, 2 apart, so that they read as three boxes.
+    plat::checkBoxGadget(g + 14, 182, 77, 11, 11, "");
+    setToolTip(g + 14, t(265) + "\n" + t(275));
+    plat::checkBoxGadget(g + 32, 182, 90, 11, 11, "");
+    setToolTip(g + 32, t(265) + "\n" + t(282));
+    plat::imageGadget(g + 33, 1, 94, 11, 90, 313);
+    show(g + 33, false);
+    plat::checkBoxGadget(g + 13, 182, 103, 11, 11, "");
+    setToolTip(g + 13, t(265) + "\n" + t(276));
+    plat::imageGadget(g + 15, 2, 90, 194, 90, 313);
+    show(g + 15, false);
+    for (int i = 1; i <= 16; ++i) {
+        const int x = i <= 8 ? 172 - 24 * (i - 1) : 172 - 24 * (i - 9);
+        plat::buttonGadget(g + 15 + i, x, i <= 8 ? 118 : 140, 24, 20, "F" + std::to_string(i),
+                           plat::GfToggle);
+        setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
+        show(g + 15 + i, false);
+    }
+    // Each label ends a few pixels before the gadget right of it.
+    plat::textGadget(labelGadget(n, 1), 2, 8, 25, 16, t(233));
+    plat::textGadget(labelGadget(n, 2), 2, 56, 23, 16, t(261));
+    plat::textGadget(labelGadget(n, 3), 132, 8, 20, 16, t(262));
+    plat::textGadget(labelGadget(n, 4), 2, 30, 18, 16, t(262));
+    plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, t(263));
+
+    LokAuswahlFuellenPr(g + 1, 1);
+    plat::setGadgetState(g + 12, r.verzoegerung);
+    plat::setGadgetText(g + 12, std::to_string(r.verzoegerung));
+    plat::setGadgetState(g + 11, r.rampe);
+    plat::setGadgetState(g + 13, r.bildOption);
+    plat::setGadgetState(g + 14, r.funktionOption);
+    plat::setGadgetState(g + 32, r.tachoOption);
+    plat::setGadgetState(g + 2, 0);
+    plat::setGadgetText(g + 2, "0");
+
+    if (r.funktionOption || r.tachoOption) ReglerFensterAnpassenPr(n);
+    if (!r.lokName.empty()) {
+        const int32_t vorher = foundLocoIndex;
+        if (LokSuchenPr(r.lokName, 0)) {
+            const LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+            if (readable(l.soundDatei)) plat::disableGadget(g + 10, false);
+            foundLocoIndex = vorher;
+            plat::setGadgetText(g + 1, r.lokName);
+            ReglerLokZuweisenPr(n);
+            if (r.bildOption) ReglerFensterAnpassenPr(n);
+            if (plat::fileSize(r.bildDatei) <= 0) plat::disableGadget(g + 13, true);
+        } else {
+            foundLocoIndex = vorher;
+            withServerLogInsLocked([&] { r.lokName.clear(); });
+            plat::disableGadget(g + 13, true);
+            plat::setGadgetText(g + 1, "");
+            ReglerLokZuweisenPr(n);
+            plat::setActiveGadget(g + 1);
+        }
+    } else {
+        plat::disableGadget(g + 13, true);
+        plat::setActiveGadget(g + 1);
+    }
+    plat::redrawWindow(w);
+    if (flag) plat::showWindow(w, true);
+    setControllerMask(n, true);
+    return 0;
+}
+
+int ReglerFensterAnpassenPr(int n) {
+    if (n < 1 || n > kControllerCount) return 0;
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    if (!plat::windowExists(w)) return 0;
+    ReglerDaten& r = ReglerTabelle[n];
+    int e = 12;
+    const bool fkt = r.funktionOption, tacho = r.tachoOption, bild = r.bildOption;
+    if (fkt) {
+        e = 56;
+        bool an1 = false, an2 = false;
+        if (!r.lokName.empty()) {
+            if (r.protokoll > 0) {
+                an1 = an2 = true;
+            } else if (r.funktionen1) {
+                an1 = true;
+                an2 = r.funktionen2 != 0;
+            }
+        }
+        for (int i = 0; i < 16; ++i) {
+            show(g + 16 + i, true);
+            plat::disableGadget(g + 16 + i, !(i < 8 ? an1 : an2));
+        }
+        if (r.protokoll == 0 && r.funktionen1) {
+            ReglerFunktionenAnzeigenPr(n);
+            if (r.funktionen2) ReglerFunktionen2AnzeigenPr(n);
+        }
+    } else {
+        for (int i = 0; i < 16; ++i) show(g + 16 + i, false);
+    }
+    if (tacho) {
+        TachoZeichnenPr(n, g, 0);
+        plat::resizeGadget(g + 33, 1, fkt ? 166 : 119, plat::imageWidth(183 + n), plat::imageHeight(183 + n));
+        plat::setGadgetImage(g + 33, 183 + n);
+        show(g + 33, true);
+        e += fkt ? 90 : 86;
+    } else {
+        show(g + 33, false);
+    }
+    bool bildGezeigt = false;
+    if (bild && plat::fileSize(r.bildDatei) > 0) {
+        if (loadLocoPicture(600 + n, r.bildDatei)) {
+            const int y = fkt && tacho ? 252 : fkt ? 160 : tacho ? 200 : 115;
+            e += fkt && tacho ? -4 : fkt ? -6 : tacho ? -10 : -9;
+            const int h = plat::imageHeight(600 + n);
+            e += h > 150 ? 160 : h + 12;
+            plat::resizeGadget(g + 15, 2, y, plat::imageWidth(600 + n), h);
+            plat::setGadgetImage(g + 15, 600 + n);
+            show(g + 15, true);
+            bildGezeigt = true;
+        }
+    }
+    if (!bildGezeigt) show(g + 15, false);
+    plat::resizeWindow(w, 199, !fkt && !tacho && !bild ? 118 : e + 106);
+    plat::redrawWindow(w);
+    return 0;
+}
+
+int ReglerFensterSchliessenPr(int window) {
+    const int n = window - kReglerFensterBasis;
+    if (n < 1 || n > kControllerCount) return 0;
+    if (plat::windowExists(window)) {
+        ReglerTabelle[n].x = plat::windowX(window);
+        ReglerTabelle[n].y = plat::windowY(window);
+    }
+    queueCommand(AuftragReglerFreigeben, n);
+    // The worker releases the loco while the window still exists.
+    plat::sleepMs(300);
+    if (plat::windowExists(window)) plat::closeWindow(window);
+    ReglerFensterTabelle[n].handle = 0;
+    return 0;
+}
+
+int ReglerFensterAlleSchliessenPr() {
+    for (int n = 1; n <= kControllerCount; ++n) {
+        if (!controllerMasked(n)) continue;
+        const int w = controllerWindow(n);
+        if (!plat::windowExists(w)) continue;
+        ReglerTabelle[n].x = plat::windowX(w);
+        ReglerTabelle[n].y = plat::windowY(w);
+        plat::closeWindow(w);
+        ReglerFensterTabelle[n].handle = 0;
+    }
+    return 0;
+}
+
+int ReglerFensterAlleOeffnenPr() {
+    restoring = true;
+    for (int n = 1; n <= kControllerCount; ++n)
+        if (controllerMasked(n)) ReglerFensterOeffnenPr(n, 0);
+    restoring = false;
+    for (int n = 1; n <= kControllerCount; ++n)
+        if (controllerMasked(n) && plat::windowExists(controllerWindow(n)))
+            plat::showWindow(controllerWindow(n), true);
+    // The windows' own events (focus, first paint) are done with here, before the main loop
+    // starts; what the other threads posted stays queued for it.
+    plat::flushInputEvents();
+    return 0;
+}
+
+int controllerDecoderKind(int n) {
+    return n >= 1 && n <= kControllerCount ? ReglerTabelle[n].decoderSystem : 0;
+}
+
+std::string controllerLocoName(int n) {
+    return n >= 1 && n <= kControllerCount ? ReglerTabelle[n].lokName : std::string();
+}
+
+bool controllerWindowsRebuilding() {
+    return restoring;
+}
+
+void resetControllerSlots() {
+    for (ReglerDaten& r : ReglerTabelle) {
+        r.slot = 255;
+        r.lok = -1;
+    }
+}
+
+void controllersFromSettings() {
+    for (int n = 1; n <= kControllerCount; ++n) {
+        const ControllerSettings& s = controllerSettings[n];
+        ReglerDaten& r = ReglerTabelle[n];
+        r.x = s.x, r.y = s.y;
+        r.lokName = s.lok;
+        r.belegt = static_cast<uint8_t>(s.zustand);
+        r.verzoegerung = s.verzoegerung;
+        r.rampe = static_cast<uint8_t>(s.rampOn);
+        r.bildOption = static_cast<uint8_t>(s.pictureOn);
+        r.funktionOption = static_cast<uint8_t>(s.functionsOn);
+        r.tachoOption = static_cast<uint8_t>(s.speedometerOn);
+    }
+}
+
+void controllersToSettings() {
+    for (int n = 1; n <= kControllerCount; ++n) {
+        ControllerSettings& s = controllerSettings[n];
+        const ReglerDaten& r = ReglerTabelle[n];
+        s.x = r.x, s.y = r.y;
+        s.lok = r.lokName;
+        s.zustand = static_cast<int8_t>(r.belegt);
+        s.verzoegerung = r.verzoegerung;
+        s.rampOn = static_cast<int8_t>(r.rampe);
+        s.pictureOn = static_cast<int8_t>(r.bildOption);
+        s.functionsOn = static_cast<int8_t>(r.funktionOption);
+        s.speedometerOn = static_cast<int8_t>(r.tachoOption);
+    }
+}
+
+namespace {
+const ReglerDaten* record(int n) {
+    return n >= 1 && n <= kControllerCount ? &ReglerTabelle[n] : nullptr;
+}
+}  // namespace
+
+bool controllerInUse(int n) {
+    return record(n) && record(n)->belegt != 0;
+}
+
+bool controllerReverse(int n) {
+    return record(n) && record(n)->richtung != 0;
+}
+
+bool controllerLight(int n) {
+    return record(n) && record(n)->licht != 0;
+}
+
+bool controllerHorn(int n) {
+    return record(n) && record(n)->horn != 0;
+}
+
+int controllerCurrentStep(int n) {
+    return record(n) ? record(n)->aktuelleStufe : 0;
+}
+
+void controllerMarkDirectionChange(int n) {
+    if (n < 1 || n > kControllerCount) return;
+    ReglerTabelle[n].umkehrZustand = 1;
+    ReglerTabelle[n].stufeVorUmkehr = ReglerTabelle[n].aktuelleStufe;
+}
+
+void controllerSetOption(int n, int option, int value) {
+    if (n < 1 || n > kControllerCount) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    const uint8_t v = static_cast<uint8_t>(value != 0);
+    if (option == 1)
+        r.bildOption = v;
+    else if (option == 2)
+        r.funktionOption = v;
+    else if (option == 3)
+        r.tachoOption = v;
+}
+
+void controllerPopupText(int n, int position, const std::string& text) {
+    if (n < 1 || n > kControllerCount || position < 0 || position > 1) return;
+    if (plat::menuExists(kRunningTimesPopup)) plat::setMenuItemText(kRunningTimesPopup, position + 1, text);
+}
+
+int controllerLocoAddress(int n) {
+    return controllerInUse(n) ? ReglerTabelle[n].adresse : 0;
+}
+
+bool controllerWindowOpen(int n) {
+    return controllerMasked(n);
+}
+
+namespace {
+// Digits of a decoder system's addresses: SX1 up to 99, short DCC up to 127, MM up to 255, the
+// others up to 9999.
+int addressDigits(int system) {
+    switch (system) {
+        case 0:
+            return 2;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return 3;
+        default:
+            return 4;
+    }
+}
+}  // namespace
+
+void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int speed, int light) {
+    if (n < 1 || n > kControllerCount || slot < 0 || slot > 31) return;
+    ReglerDaten& r = ReglerTabelle[n];
+    if (locoIndex < 0 || static_cast<size_t>(locoIndex) >= LokListe.size()) {
+        r.slot = static_cast<uint8_t>(slot);
+        r.belegt = 1;
+        return;
+    }
+    const LokDaten& l = LokListe[static_cast<size_t>(locoIndex)];
+    const int sys = l.format < 21 ? l.format : 0;
+    const int adresse = sys > 0 ? l.adresse2 : l.adresse;
+    ReglerClientDaten& k = ReglerClientTabelle[n];
+    k.verbindung = client;
+    k.lokIndex = locoIndex;
+    k.slot = slot;
+    k.adresse = adresse;
+    k.protokoll = l.format;
+    // The log-in rebuild reads these fields on the worker while the window thread assigns locos.
+    withServerLogInsLocked([&] {
+        r.belegt = 1;
+        r.lok = locoIndex;
+        r.lokName = l.name;
+        r.protokoll = r.decoderSystem = static_cast<uint8_t>(sys);
+        r.adresse = static_cast<int16_t>(adresse);
+    });
+    const int g = controllerGadget(n, 0);
+    const int stufen = decoderSystemNumbers[sys][1];
+    const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;
+    if (bild != 0 && plat::gadgetExists(g + 33)) plat::setGadgetImage(g + 33, bild);
+    const std::string adressText = plat::zeroPad(adresse, addressDigits(sys));
+    if (plat::windowExists(controllerWindow(n)))
+        plat::setWindowTitle(controllerWindow(n), " R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
+                                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) +
+                                                      ")");
+    TachoZeichnenPr(n, g, 1);
+    r.slot = static_cast<uint8_t>(slot);
+    r.richtung = static_cast<uint8_t>((speed >> 7) & 1);
+    r.licht = light != 0 ? 1 : 0;
+}
+
+void controllerSlotLost(int n) {
+    if (n < 1 || n > kControllerCount) return;
+    if (plat::windowExists(controllerWindow(n)))
+        plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
+    ReglerTabelle[n].slot = 255;
+    if (plat::gadgetExists(controllerGadget(n, 4)))
+        plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
+}
+
+int32_t controllerClient(int n) {
+    return n >= 1 && n <= kControllerCount ? ReglerClientTabelle[n].verbindung : 0;
+}
+
+void controllerHoldReports(int n, uint32_t until) {
+    if (n >= 1 && n <= kControllerCount)
+        ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+}
+
+void controllerRefreshAt(int n, uint32_t at) {
+    if (n >= 1 && n <= kControllerCount)
+        ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
+}

@@ -1,0 +1,386 @@
+#include "desk/locos/loco_assignment.h"
+
+#include <fstream>
+
+#include "common/language.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/keypad.h"
+#include "desk/locos/loco_list.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
+#include "desk/shell/shell.h"
+#include "layout/address_index.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string firstField(const std::string& s) {
+    return s.substr(0, s.find(','));
+}
+
+std::string field(const std::string& s, int k) {
+    size_t pos = 0;
+    for (int i = 1; i < k; ++i) {
+        pos = s.find(',', pos);
+        if (pos == std::string::npos) return std::string();
+        ++pos;
+    }
+    return s.substr(pos, s.find(',', pos) == std::string::npos ? std::string::npos : s.find(',', pos) - pos);
+}
+
+// An entry without its controller mark: cut after the first "," from character 20 on.
+std::string unmarked(const std::string& s) {
+    const size_t p = s.find(',', 20);
+    return p == std::string::npos ? s : s.substr(0, p + 1);
+}
+
+std::string fit27(std::string s) {
+    size_t n = 0, i = 0;
+    for (; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == 27) break;
+            ++n;
+        }
+    s.resize(i);
+    return s + std::string(27 - n, ' ');
+}
+
+// Rewrites the entries of every open controller's combo whose first field is `name`; returns
+// the last rewritten entry.
+std::string rewriteComboEntries(const std::string& name, int markController) {
+    std::string markiert;
+    for (int n = 1; n <= kControllerCount; ++n) {
+        const int g = controllerGadget(n, 1);
+        if (!plat::windowExists(controllerWindow(n)) || !plat::gadgetExists(g)) continue;
+        const std::string text = plat::gadgetText(g);
+        for (int i = 0; i < plat::countGadgetItems(g); ++i) {
+            const std::string e = plat::gadgetItemText(g, i);
+            if (firstField(e) != name) continue;
+            std::string neu = unmarked(e);
+            if (markController > 0) neu = fit27(neu + "     ") + "R:" + plat::zeroPad(markController, 2);
+            plat::setGadgetItemText(g, i, neu);
+            markiert = neu;
+        }
+        plat::setGadgetText(g, text);
+    }
+    return markiert;
+}
+
+bool readableFile(const std::string& path) {
+    if (path.empty()) return false;
+    std::ifstream f(plat::resolvePath(path), std::ios::binary);
+    return f.good();
+}
+
+void setTitle(int n, const std::string& title) {
+    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), title);
+}
+
+void clearDisplays(int n) {
+    for (int k : {4, 5})
+        if (plat::gadgetExists(controllerGadget(n, k))) plat::setGadgetText(controllerGadget(n, k), "");
+}
+
+void disable(int gadget, bool off) {
+    if (plat::gadgetExists(gadget)) plat::disableGadget(gadget, off);
+}
+
+void layOutForOptions(int n) {
+    const ReglerDaten& r = ReglerTabelle[n];
+    if (!plat::windowExists(controllerWindow(n))) return;
+    for (uint8_t o : {r.funktionOption, r.bildOption, r.tachoOption})
+        if (o) ReglerFensterAnpassenPr(n);
+}
+
+// Removes this controller's own registrations on the address and the two function addresses.
+void unregister(int n, int address) {
+    if (address < 1 || address > 111) return;
+    for (int bit = 0; bit < 8; ++bit) {
+        AdressEintragEntfernenPr(ObjektTypLok, n, 0, address, bit);
+        if (address + 1 <= 111) AdressEintragEntfernenPr(ObjektTypLokFunktion, n, 0, address + 1, bit);
+        if (address + 2 <= 111) AdressEintragEntfernenPr(39, n, 0, address + 2, bit);
+    }
+}
+
+// The first object registered on any bit of (bus 0, address); kind 0 when none.
+int firstEntryKind(int address) {
+    int art = 0;
+    for (int bit = 0; bit < 8 && art == 0; ++bit)
+        forEachAddressEntry(0, address, bit, [&](const AdressEintragDaten& e) {
+            if (art == 0) art = e.art;
+        });
+    return art;
+}
+
+}  // namespace
+
+std::string controllerAddressConflict(int n, int address, int& number) {
+    std::string name;
+    for (int bit = 0; bit < 8 && name.empty(); ++bit) {
+        forEachAddressEntry(0, address, bit, [&](const AdressEintragDaten& e) {
+            if (!name.empty()) return;
+            switch (e.art) {
+                case ObjektTypBlock:
+                    name = languageFileText(202);
+                    break;
+                case ObjektTypWeiche:
+                case ObjektTypWeicheRM:
+                    name = languageFileText(203);
+                    break;
+                case ObjektTypSignal:
+                    name = languageFileText(205);
+                    break;
+                case ObjektTypTasterMulti:
+                    name = languageFileText(206);
+                    break;
+                case ObjektTypTaster:
+                    if (e.nummer < 9502)
+                        name = languageFileText(206);
+                    else if (e.nummer <= 9522)
+                        name = languageFileText(209) + " ";
+                    else {
+                        name = languageFileText(385) + " ";
+                        number = e.nummer - 9522;
+                        return;
+                    }
+                    break;
+                case ObjektTypLok:
+                    if (e.nummer == n) return;
+                    name = " R";
+                    break;
+                default:
+                    return;
+            }
+            number = e.nummer;
+        });
+    }
+    return name;
+}
+
+int ReglerFreigebenPr(int n, int closing) {
+    if (n < 0 || n > kControllerCount) return 0;
+    ReglerDaten& r = ReglerTabelle[n];
+    if (n != 0) {
+        if (closing) setControllerMask(n, false);
+        withServerLogInsLocked([&] { r.belegt = 0; });
+    }
+    unregister(n, r.adresse);
+    if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+    ReglerClientDaten& k = ReglerClientTabelle[n];
+    ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
+    k.verbindung = 0;
+    k.slot = 0;
+    k.adresse = 0;
+    return 0;
+}
+
+int ReglerLokZuweisenPr(int n) {
+    if (n < 1 || n > kControllerCount) return 0;
+    ReglerDaten& r = ReglerTabelle[n];
+    const std::string nn = plat::zeroPad(n, 2);
+    const int combo = controllerGadget(n, 1);
+
+    // 1. The previous loco.
+    if (r.belegt || (r.decoderSystem > 0 && r.slot <= 31)) {
+        rewriteComboEntries(r.lokName, 0);
+        if (r.decoderSystem > 0 && r.slot <= 31) {
+            if (SlotBelegtPr(r.slot) == 255) appendSlotCommand(2, 0, r.slot);
+            setTitle(n, " R: " + nn);
+            SlotEntry& s = SlotTabelle[r.slot];
+            s.adresse = 10000;
+            s.regler = 255;
+            s.zustand[0] = 255, s.zustand[1] = 255, s.zustand[2] = 0, s.zustand[3] = 255;
+        }
+        r.slot = 255;
+        // The release needs the old address to find this controller's registrations.
+        ReglerFreigebenPr(n, 0);
+        if (r.decoderSystem == 0) {
+            withServerLogInsLocked([&] {
+                r.belegt = 0;
+                r.adresse = 0;
+            });
+        }
+    }
+
+    // 2. The choice.
+    std::string name = firstField(plat::gadgetText(combo));
+    if (plat::gadgetExists(combo)) plat::setGadgetText(combo, name);
+    withServerLogInsLocked([&] { r.lokName = name; });
+
+    // 3. No loco.
+    if (plat::trimBlanks(name).empty()) {
+        withServerLogInsLocked([&] { r.belegt = 0; });
+        if (r.decoderSystem == 0) ReglerFreigebenPr(n, 1);
+        withServerLogInsLocked([&] {
+            r.adresse = 0;
+            r.lokName.clear();
+        });
+        r.lok = -1;
+        clearDisplays(n);
+        setTitle(n, " R: " + nn);
+        if (r.decoderSystem == 0) {
+            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            if (plat::windowExists(controllerWindow(n))) {
+                disable(controllerGadget(n, 10), true);
+                if (plat::gadgetExists(controllerGadget(n, 13)))
+                    plat::setGadgetState(controllerGadget(n, 13), 0);
+                disable(controllerGadget(n, 13), true);
+                r.bildOption = 0;
+                ReglerFensterAnpassenPr(n);
+            }
+            r.slot = 255;
+        }
+        return 0;
+    }
+
+    // 4. Not in the list: the controller stays empty.
+    const int32_t vorher = foundLocoIndex;
+    if (!LokSuchenPr(name, 0)) return 0;
+    const int32_t index = foundLocoIndex;
+    foundLocoIndex = vorher;
+    const LokDaten& l = LokListe[static_cast<size_t>(index)];
+
+    // 5. Step range and tacho scale of the decoder system.
+    const int sys = l.format < 21 ? l.format : 0;
+    const int maxStep = decoderSystemNumbers[sys][1] > 0 ? decoderSystemNumbers[sys][1] : 31;
+    for (int k : {2, 3})
+        if (plat::gadgetExists(controllerGadget(n, k)))
+            plat::setGadgetRange(controllerGadget(n, k), 0, maxStep);
+    r.gradProStufe = static_cast<float>(decoderSystemNumbers[sys][3]) / 100.0f;
+    withServerLogInsLocked([&] {
+        r.decoderSystem = r.protokoll = static_cast<uint8_t>(sys);
+        if (sys > 0) r.adresse = l.adresse2;
+    });
+
+    const bool bildDa = plat::fileSize(l.bildDatei) > 0;
+    if (sys > 0) {
+        // 6. A slot loco: in use once the server assigns a slot. Its fields are set above, so a
+        // refill of the log-ins after this step finds it and this step finds a refill's entry.
+        logInWhileServerRuns(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
+        r.bildDatei = l.bildDatei;
+        disable(controllerGadget(n, 13), !bildDa);
+        layOutForOptions(n);
+        r.lok = index;
+        rewriteComboEntries(name, n);
+    } else {
+        // 7. An SX1 loco.
+        const int a = l.adresse;
+        if (a < 1 || a > 109) {
+            plat::logMessage(languageFileText(227) + " " + std::to_string(a) + ": " + name);
+            r.belegt = 0;
+            return 0;
+        }
+        withServerLogInsLocked([&] { r.adresse = static_cast<int16_t>(a); });
+        if (ServerVerbunden) serverSend(proto::locoSlot(10, index, a, n));
+        int nummer = 0;
+        const std::string konflikt = controllerAddressConflict(n, a, nummer);
+        bool funktionKonflikt = false;
+        int sperrArt = 0;
+        r.funktionen1 = l.funktionen1 ? 1 : 0;
+        r.funktionen2 = l.funktionen2 ? 1 : 0;
+        for (int plus : {1, 2}) {
+            if (!(plus == 1 ? l.funktionen1 : l.funktionen2)) continue;
+            const int art = firstEntryKind(a + plus);
+            if (art == 0) continue;
+            plat::beep(2200, 50);
+            plat::logMessage(languageFileText(748) + std::to_string(n) +
+                             languageFileText(plus == 1 ? 764 : 765) + std::to_string(a + plus) +
+                             languageFileText(766) + name + languageFileText(767));
+            funktionKonflikt = true;
+            sperrArt = art;
+        }
+        std::string titelTeil;
+        if (konflikt.empty()) {
+            BusSperrzeitTabelle[0][static_cast<size_t>(a)] = 0;
+            r.lok = index;
+            for (int bit = 0; bit < 8; ++bit)
+                AdressEintragHinzufuegenPr(ObjektTypLok, n, 0, a, bit, bit == 7 ? l.elektrischeKupplung : 0);
+            if (!funktionKonflikt) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (l.funktionen1) AdressEintragHinzufuegenPr(ObjektTypLokFunktion, n, 0, a + 1, bit);
+                    if (l.funktionen2) AdressEintragHinzufuegenPr(39, n, 0, a + 2, bit);
+                }
+                r.funktionAdressenRegistriert = l.funktionen1 ? 1 : 0;
+                r.sperrArt = 0;
+            } else {
+                r.funktionAdressenRegistriert = 0;
+                r.sperrArt = static_cast<int16_t>(sperrArt);
+            }
+            disable(controllerGadget(n, 10), !(readableFile(l.soundDatei) && plat::soundAvailable()));
+            titelTeil = "," + languageFileText(259) + plat::zeroPad(a, 2);
+        } else {
+            disable(controllerGadget(n, 10), true);
+            titelTeil = " - " + languageFileText(287) + konflikt + " " + std::to_string(nummer);
+        }
+
+        // 9. Mark the choice.
+        const std::string markiert = rewriteComboEntries(name, n);
+
+        if (konflikt.empty()) {
+            // 10. Maximum step and title.
+            int maxStufe = 0;
+            if (l.maxGeschwindigkeit > 0 && l.geschwindigkeitZeile >= 0 &&
+                static_cast<size_t>(l.geschwindigkeitZeile) < GeschwindigkeitTabelle.size()) {
+                const auto& g = GeschwindigkeitTabelle[static_cast<size_t>(l.geschwindigkeitZeile)];
+                for (int k = 1; k <= 31; ++k) {
+                    if (g[static_cast<size_t>(k)] <= 0.0f) {
+                        maxStufe = 0;
+                        break;
+                    }
+                    if (g[static_cast<size_t>(k)] <= l.maxGeschwindigkeit) maxStufe = k;
+                }
+            }
+            if (maxStufe > 0)
+                titelTeil += ", " + std::to_string(l.maxGeschwindigkeit) + languageFileText(289) +
+                             std::to_string(maxStufe);
+            if (funktionKonflikt) titelTeil += ", " + languageFileText(286);
+            setTitle(n, field(markiert, 4) + "," + field(titelTeil, 2) + ", SX1," + field(titelTeil, 3));
+            r.belegt = 1;
+            withServerLogInsLocked([&] { r.lokName = name; });
+            r.maxStufe = static_cast<uint8_t>(maxStufe);
+            r.verzoegerung = l.verzoegerung;
+            r.bildDatei = l.bildDatei;
+            r.kupplung = l.elektrischeKupplung;
+            ReglerLokByteAnzeigenPr(n, a, 1, 1);
+            const int delayField = controllerGadget(n, 12);
+            if (plat::gadgetExists(delayField) && plat::gadgetState(delayField) < 2) {
+                plat::setGadgetState(delayField, l.verzoegerung);
+                plat::setGadgetText(delayField, std::to_string(l.verzoegerung));
+            }
+            disable(controllerGadget(n, 13), !bildDa);
+            layOutForOptions(n);
+            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+        } else {
+            // 11. The address belongs to something else.
+            r.belegt = 0;
+            const std::string beschreibung = konflikt + " " + std::to_string(nummer);
+            setTitle(n, markiert + "(" + beschreibung + ")");
+            plat::logMessage(markiert + " " + name + "  (" + languageFileText(227) + " " +
+                             plat::zeroPad(a, 2) + ") " + languageFileText(228) + " " + beschreibung);
+        }
+    }
+    // 12. The keypad works on this controller.
+    if (TastaturModus == 4 && TastaturRegler == n) plat::addWindowTimer(kHauptFenster, n, 500);
+    return 0;
+}
+
+bool takeDueControllerSlot(int n, uint32_t now, int& slot) {
+    if (n < 1 || n > kControllerCount) return false;
+    ReglerDaten& r = ReglerTabelle[n];
+    if (r.slotSperrzeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(r.slotSperrzeit)))
+        return false;
+    slot = r.slot;
+    r.slotSperrzeit = 0;
+    return true;
+}

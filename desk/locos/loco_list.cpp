@@ -1,0 +1,246 @@
+#include "desk/locos/loco_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "common/language.h"
+#include "common/loco_db_file.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/multiple_traction.h"
+#include "desk/shell/shell.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "platform/gui.h"
+#include "platform/gui_fill.h"
+#include "platform/text.h"
+
+std::vector<LokAuswahlDaten> LokAuswahlListe;
+
+namespace {
+
+// Characters of a UTF-8 text (names are cp1252 in the file: one character each).
+size_t charCount(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string fitChars(std::string s, size_t width) {
+    size_t n = 0, i = 0;
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == width) break;
+            ++n;
+        }
+    }
+    s.resize(i);
+    return s + std::string(width - n, ' ');
+}
+
+LokDaten locoFromRecord(const locodb::LocoRecord& r, int32_t row) {
+    LokDaten d;
+    d.name = r.name;
+    d.adresse = r.sxAddress;
+    d.verzoegerung = r.delay;
+    d.format = static_cast<uint8_t>(r.decoderSystem);
+    d.geschwindigkeitZeile = row;
+    d.maxGeschwindigkeit = r.maxSpeed;
+    d.laufzeitGrenze = r.runningTimeLimit;
+    d.laufzeit = r.runningTime;
+    d.laufzeit2 = r.secondCounter;
+    d.timerKorrektur = r.timerCorrection;
+    d.elektrischeKupplung = r.electricCoupling;
+    d.orientierung = r.arrowReversal;
+    d.soundDatei = r.soundFile;
+    d.bildDatei = r.pictureFile;
+    d.kategorie = static_cast<uint8_t>(r.category);
+    d.hornSound = r.hornSound;
+    d.adresse2 = r.secondAddress;
+    d.funktionen1 = r.functions1;
+    d.funktionen2 = r.functions2;
+    return d;
+}
+
+int32_t indexOfName(const std::string& name) {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < LokListe.size(); ++i)
+        if (LokListe[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+void addRunningSeconds(LokDaten& lok, int32_t seconds) {
+    auto add = [seconds](int32_t& counter) {
+        counter = static_cast<int32_t>(std::clamp<int64_t>(int64_t{counter} + seconds, INT32_MIN, INT32_MAX));
+    };
+    add(lok.laufzeit);
+    add(lok.laufzeit2);
+}
+
+int LokDbLadenPr(const std::string& statusText) {
+    const locodb::LoadResult r = locodb::loadDatabase();
+    std::vector<LokDaten> locos;
+    std::vector<LokAuswahlDaten> auswahl;
+    std::vector<std::array<float, 32>> speeds;
+    if (!r.opened) {
+        if (!statusText.empty()) showMessageBox("RX-VELON", statusText);
+        speeds.assign(6, std::array<float, 32>{});
+    } else {
+        speeds.assign(static_cast<size_t>(r.recordCount) + 1, std::array<float, 32>{});
+        for (size_t i = 0; i < r.records.size(); ++i) {
+            const locodb::LocoRecord& rec = r.records[i];
+            if (!rec.inUse) continue;
+            locos.push_back(locoFromRecord(rec, static_cast<int32_t>(i)));
+            const int32_t adresse = rec.decoderSystem != 0 ? rec.secondAddress : rec.sxAddress;
+            auswahl.push_back(LokAuswahlDaten{rec.name, adresse, static_cast<uint8_t>(rec.decoderSystem)});
+            for (int k = 1; k <= 31; ++k)
+                speeds[i][static_cast<size_t>(k)] = rec.speedPoints[static_cast<size_t>(k)];
+        }
+    }
+    // The worker looks locos up and follows their references in every cycle: the lists change
+    // only while it stands, and every reference is found again by name.
+    withWorkerStopped([&] {
+        LokListe.swap(locos);
+        LokAuswahlListe.swap(auswahl);
+        GeschwindigkeitTabelle.swap(speeds);
+        foundLocoIndex = -1;
+        for (int n = 1; n <= kControllerCount; ++n) {
+            ReglerDaten& c = ReglerTabelle[n];
+            if (c.lok >= 0) c.lok = indexOfName(c.lokName);
+        }
+        resolveMultipleTractionLocos();
+    });
+    return 0;
+}
+
+int clearLocoList() {
+    withWorkerStopped([] {
+        LokListe.clear();
+        foundLocoIndex = -1;
+        for (int n = 1; n <= kControllerCount; ++n) ReglerTabelle[n].lok = -1;
+        resolveMultipleTractionLocos();
+    });
+    return 0;
+}
+
+std::string locoComboLine(const LokAuswahlDaten& e) {
+    std::string line = e.name + ",";
+    const size_t len = charCount(e.name);
+    if (len < 11) line += std::string(11 - len, ' ');
+    const std::string label =
+        e.decoderSystem < std::size(decoderSystemNames) ? decoderSystemNames[e.decoderSystem] : std::string();
+    line += plat::blankPad(std::to_string(e.adresse), 4) + "," + label + ",        ";
+    line = fitChars(line, 27);
+    for (int n = 1; n <= kControllerCount; ++n) {
+        if (!ReglerTabelle[n].lokName.empty() && ReglerTabelle[n].lokName == e.name) {
+            line += "R:" + plat::zeroPad(n, 2);
+            break;
+        }
+    }
+    return line;
+}
+
+int LokAuswahlFuellenPr(int gadget, int details) {
+    plat::setGadgetRedraw(gadget, false);
+    for (const LokAuswahlDaten& e : LokAuswahlListe)
+        plat::addGadgetItem(gadget, -1, details ? locoComboLine(e) : e.name);
+    plat::setGadgetRedraw(gadget, true);
+    return 0;
+}
+
+std::vector<std::string> locoListRows() {
+    std::vector<std::string> rows;
+    for (const LokDaten& l : LokListe) {
+        std::string adresse;
+        switch (l.format) {
+            case 0:
+                adresse = std::to_string(l.adresse) + "      (SX1)";
+                break;
+            case 1:
+                adresse = std::to_string(l.adresse2) + "      (SX2)";
+                break;
+            case 7:
+            case 8:
+                adresse = std::to_string(l.adresse2) + "      (MM)";
+                break;
+            default:
+                adresse = std::to_string(l.adresse2) + "      (DCC)";
+                break;
+        }
+        std::string zustand;
+        int p4 = 0, p5 = 0;
+        switch (l.format) {
+            case 0:
+            case 1:
+            case 4:
+            case 6:
+                p4 = 30;
+                p5 = 31;
+                break;
+            case 3:
+            case 5:
+                p4 = 27;
+                p5 = 28;
+                break;
+            case 2:
+            case 9:
+                p4 = 13;
+                p5 = 14;
+                break;
+            default:
+                break;
+        }
+        if (p4 != 0 && l.geschwindigkeitZeile >= 0 &&
+            static_cast<size_t>(l.geschwindigkeitZeile) < GeschwindigkeitTabelle.size()) {
+            const auto& g = GeschwindigkeitTabelle[static_cast<size_t>(l.geschwindigkeitZeile)];
+            const bool first3 = g[1] > 0 && g[2] > 0 && g[3] > 0;
+            if (first3 && g[static_cast<size_t>(p4)] > 0 && g[static_cast<size_t>(p5)] > 0)
+                zustand = languageFileText(647);
+            else if (first3)
+                zustand = "teilweise";
+            else
+                zustand = languageFileText(648);
+        }
+        rows.push_back(l.name + "\n" + adresse + "\n" + std::to_string(l.verzoegerung) + "\n" +
+                       std::to_string(l.laufzeit / 60) + "\n" + std::to_string(l.laufzeitGrenze) + "\n" +
+                       zustand);
+    }
+    if (rows.size() < 17) rows.resize(18, "\n\n\n\n\n");
+    return rows;
+}
+
+int LokListeFuellenPr() {
+    const std::vector<std::string> rows = locoListRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        plat::addGadgetItem(kLokListe, -1, rows[i]);
+        plat::setGadgetItemBackColour(kLokListe, static_cast<int>(i), i % 2 == 0 ? 0xE1FFFF : 0xD8E9EC);
+    }
+    return 0;
+}
+
+int LokListeFensterPr(int open) {
+    if (!open) {
+        if (plat::windowExists(kLokListeFenster)) plat::closeWindow(kLokListeFenster);
+        return 0;
+    }
+    if (plat::windowExists(kLokListeFenster)) return 0;
+    if (!plat::openWindow(kLokListeFenster, 0, 0, 560, 312, languageFileText(640),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kHauptFenster))
+        return 0;
+    plat::useGadgetList(kLokListeFenster);
+    plat::listViewGadget(kLokListe, 0, 0, 560, 310, languageFileText(641), 100,
+                         plat::GfGridLines | plat::GfFullRowSelect);
+    plat::setListRowHeight(kLokListe, 18);
+    plat::addListColumn(kLokListe, 1, languageFileText(642), 95, 2);
+    plat::addListColumn(kLokListe, 2, languageFileText(643), 80, 2);
+    plat::addListColumn(kLokListe, 3, languageFileText(644), 80, 2);
+    plat::addListColumn(kLokListe, 4, languageFileText(645), 100, 1);
+    plat::addListColumn(kLokListe, 5, languageFileText(646), 80, 1);
+    LokListeFuellenPr();
+    return 0;
+}

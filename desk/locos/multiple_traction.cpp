@@ -1,0 +1,319 @@
+#include "desk/locos/multiple_traction.h"
+
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/tooltips.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_list.h"
+#include "desk/locos/speed_steps.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+thread_local std::string followingLeadName;
+
+namespace {
+
+// Gadgets of set n: the active box, the four name combos, the follows and reverse boxes of the
+// coupled locos 2..4, speed, light and FN.
+int activeBox(int n) {
+    return 512 + n;
+}
+int nameCombo(int n, int k) {
+    static const int basis[5] = {0, 480, 488, 496, 504};
+    return basis[k] + n;
+}
+int followsBox(int n, int k) {
+    static const int basis[5] = {0, 0, 520, 528, 536};
+    return basis[k] + n;
+}
+int reverseBox(int n, int k) {
+    static const int basis[5] = {0, 0, 544, 552, 560};
+    return basis[k] + n;
+}
+int speedBox(int n) {
+    return 576 + n;
+}
+int lightBox(int n) {
+    return 568 + n;
+}
+int fnBox(int n) {
+    return 584 + n;
+}
+
+void closeWindow10() {
+    if (plat::windowExists(kDoppeltraktionFenster)) {
+        FensterPositionMerkenPr(storedWindowHandle(kDoppeltraktionFenster));
+        plat::closeWindow(kDoppeltraktionFenster);
+        markWindowClosed(kDoppeltraktionFenster);
+    }
+    pressToolbarButton(kKnopfDoppeltraktion, false);
+}
+
+std::string t(int n) {
+    return languageFileText(n);
+}
+
+void resolve(int messages) {
+    int m = messages;
+    for (int n = 1; n <= 8; ++n) {
+        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        for (int k = 1; k <= 4; ++k) d.lokIndex[k] = -1;
+        if (!d.aktiv) {
+            for (SlotEntry& s : SlotTabelle)
+                if (s.doppeltraktion == n) s.doppeltraktion = 0;
+            continue;
+        }
+        const int32_t vorher = foundLocoIndex;
+        if (!d.lok[1].empty() && LokSuchenPr(d.lok[1], 0)) {
+            const LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+            d.lokIndex[1] = foundLocoIndex;
+            d.system[1] = l.format;
+            d.fuehrungsAdresse = l.format > 0 ? l.adresse2 : l.adresse;
+            if (messages >= 0 && l.format > 0 && DoppeltraktionAnmelden == 1)
+                KcuSlotAnfordernPr(d.fuehrungsAdresse, l.format, 200 + n, l.name, 0, 0, 0, 0, 0, 0);
+        } else {
+            d.aktiv = 0;
+        }
+        for (int k = 2; k <= 4; ++k) {
+            if (d.lok[k].empty() || !d.folgt[k] || !LokSuchenPr(d.lok[k], 0)) {
+                d.folgt[k] = 0;
+                continue;
+            }
+            const int32_t index = foundLocoIndex;
+            const LokDaten& l = LokListe[static_cast<size_t>(index)];
+            if (m == 1) {
+                std::string fehler;
+                bool warnung = false;
+                // The lead's system as the check last stored it, also when the lead was not found.
+                if (l.format != d.system[1]) {
+                    fehler = t(528) + std::to_string(k) + " " + t(529) + "\n\n" + t(554);
+                    warnung = true;
+                } else if (l.name == d.lok[1]) {
+                    fehler = t(548) + std::to_string(k) + " " + t(549);
+                } else {
+                    for (int j = 2; j < k && fehler.empty(); ++j)
+                        if (l.name == d.lok[j])
+                            fehler =
+                                t(598) + std::to_string(j) + " " + t(599) + std::to_string(k) + " " + t(549);
+                }
+                if (!fehler.empty()) {
+                    if (warnung)
+                        showMessageBox(t(500), fehler);
+                    else
+                        showErrorBox(t(500), fehler);
+                    d.folgt[k] = 0;
+                    if (plat::gadgetExists(followsBox(n, k))) plat::setGadgetState(followsBox(n, k), 0);
+                    m = 0;
+                    continue;
+                }
+            }
+            d.lokIndex[k] = index;
+            d.system[k] = l.format;
+            if (messages >= 0 && l.format > 0 && DoppeltraktionAnmelden == 1)
+                KcuSlotAnfordernPr(l.adresse2, l.format, 210 + n, l.name, 0, 0, 0, 0, 0, 0);
+        }
+        foundLocoIndex = vorher;
+    }
+    if (m == 1) closeWindow10();
+}
+
+}  // namespace
+
+int DoppeltraktionFensterPr() {
+    if (plat::windowExists(kDoppeltraktionFenster)) {
+        closeWindow10();
+        return 0;
+    }
+    if (FahrplanLaeuft.load() == 1) {
+        showMessageBox(t(500), t(520));
+        pressToolbarButton(kKnopfDoppeltraktion, false);
+        return 0;
+    }
+    if (!openAtStoredPlace(kDoppeltraktionFenster, t(500),
+                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
+        return 0;
+    plat::resizeWindow(kDoppeltraktionFenster, 918, 317);
+    plat::useGadgetList(kDoppeltraktionFenster);
+    struct Frame {
+        int x, w, caption;
+    };
+    // The "umg." frames are 38 wide (up to their right neighbour), so that their title shows in
+    // the window's font.
+    static const Frame frames[] = {{3, 80, 501},    {87, 122, 503},  {213, 122, 504}, {333, 35, 505},
+                                   {366, 38, 506},  {405, 122, 507}, {525, 35, 505},  {558, 38, 506},
+                                   {597, 122, 508}, {717, 33, 505},  {748, 38, 506},  {787, 38, 509},
+                                   {830, 38, 510}};
+    int frameNr = 9000;
+    for (const Frame& f : frames) plat::frameGadget(frameNr++, f.x, 5, f.w, 265, t(f.caption));
+    plat::frameGadget(frameNr++, 873, 5, 38, 265, "FN");
+    static const int comboX[5] = {0, 90, 216, 408, 600};
+    static const int followsX[5] = {0, 0, 345, 536, 728};
+    static const int reverseX[5] = {0, 0, 379, 566, 758};
+    static const int lokText[5] = {0, 503, 504, 507, 508};
+    for (int n = 1; n <= 8; ++n) {
+        const int y = 27 + 30 * (n - 1), yc = 25 + 30 * (n - 1);
+        const std::string nr = std::to_string(n);
+        plat::checkBoxGadget(activeBox(n), 8, y, 70, 20, t(502) + " " + nr);
+        TooltipSetzenPr(0, activeBox(n), t(512) + t(513) + nr + t(514));
+        for (int k = 1; k <= 4; ++k) {
+            plat::comboGadget(nameCombo(n, k), comboX[k], yc, 115, 21);
+            plat::addGadgetItem(nameCombo(n, k), -1, " ");
+            LokAuswahlFuellenPr(nameCombo(n, k), 0);
+            TooltipSetzenPr(0, nameCombo(n, k), t(lokText[k]) + t(517) + t(513) + " " + nr + ". " + t(264));
+            if (k == 1) continue;
+            plat::checkBoxGadget(followsBox(n, k), followsX[k], y, 15, 15, "");
+            TooltipSetzenPr(0, followsBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(514));
+            plat::checkBoxGadget(reverseBox(n, k), reverseX[k], y, 15, 15, "");
+            TooltipSetzenPr(0, reverseBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(516));
+        }
+        plat::checkBoxGadget(speedBox(n), 798, y, 15, 15, "");
+        TooltipSetzenPr(0, speedBox(n), t(512) + t(513) + " " + nr + t(518));
+        plat::checkBoxGadget(lightBox(n), 841, y, 15, 15, "");
+        TooltipSetzenPr(0, lightBox(n), t(512) + t(513) + " " + nr + t(519));
+        plat::checkBoxGadget(fnBox(n), 884, y, 15, 15, "");
+        TooltipSetzenPr(0, fnBox(n), t(512) + t(513) + " " + nr + t(559));
+    }
+    plat::checkBoxGadget(kDoppeltraktionAnmelden, 510, 280, 280, 30, t(539));
+    plat::buttonGadget(kDoppeltraktionUebernehmen, 335, 280, 75, 30, t(511));
+    plat::buttonGadget(kDoppeltraktionSchliessen, 415, 280, 75, 30, t(236));
+    for (int n = 1; n <= 8; ++n) {
+        const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        plat::setGadgetState(activeBox(n), d.aktiv);
+        for (int k = 1; k <= 4; ++k) {
+            plat::setGadgetText(nameCombo(n, k), d.lok[k].empty() ? " " : d.lok[k]);
+            if (k == 1) continue;
+            plat::setGadgetState(followsBox(n, k), d.folgt[k]);
+            plat::setGadgetState(reverseBox(n, k), d.gegen[k]);
+        }
+        plat::setGadgetState(speedBox(n), d.speed);
+        plat::setGadgetState(lightBox(n), d.licht);
+        plat::setGadgetState(fnBox(n), d.fn);
+    }
+    plat::setGadgetState(kDoppeltraktionAnmelden, DoppeltraktionAnmelden);
+    plat::showWindow(kDoppeltraktionFenster, true);
+    return 0;
+}
+
+int DoppeltraktionUebernehmenPr(int mode) {
+    if (mode == 2) {
+        closeWindow10();
+        return 0;
+    }
+    if (mode != 1 || !plat::windowExists(kDoppeltraktionFenster)) return 0;
+    for (int n = 1; n <= 8; ++n) {
+        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        d.aktiv = static_cast<int8_t>(plat::gadgetState(activeBox(n)));
+        for (int k = 1; k <= 4; ++k) {
+            d.lok[k] = plat::trimBlanks(plat::gadgetText(nameCombo(n, k)));
+            if (k == 1) continue;
+            d.folgt[k] = static_cast<int8_t>(plat::gadgetState(followsBox(n, k)));
+            d.gegen[k] = static_cast<int8_t>(plat::gadgetState(reverseBox(n, k)));
+        }
+        d.speed = static_cast<int8_t>(plat::gadgetState(speedBox(n)));
+        d.licht = static_cast<int8_t>(plat::gadgetState(lightBox(n)));
+        d.fn = static_cast<int8_t>(plat::gadgetState(fnBox(n)));
+    }
+    DoppeltraktionAnmelden = static_cast<int8_t>(plat::gadgetState(kDoppeltraktionAnmelden));
+    DoppeltraktionPruefenPr(1);
+    return 0;
+}
+
+int DoppeltraktionPruefenPr(int messages) {
+    resolve(messages);
+    return 0;
+}
+
+void resolveMultipleTractionLocos() {
+    for (int n = 1; n <= 8; ++n) {
+        DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        for (int k = 1; k <= 4; ++k) {
+            d.lokIndex[k] = -1;
+            if (d.lok[k].empty()) continue;
+            for (size_t i = 0; i < LokListe.size(); ++i)
+                if (LokListe[i].name == d.lok[k]) {
+                    d.lokIndex[k] = static_cast<int32_t>(i);
+                    break;
+                }
+        }
+    }
+}
+
+int DoppeltraktionFolgenPr(int c, int b) {
+    for (int n = 1; n <= 8; ++n) {
+        const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        if (!d.aktiv) continue;
+        const int32_t vorher = foundLocoIndex;
+        std::string fuehrung;
+        if (c > 0) {
+            if (c > kControllerCount || !ReglerTabelle[c].belegt) return 0;
+            foundLocoIndex = ReglerTabelle[c].lok;
+            fuehrung = ReglerTabelle[c].lokName;
+        } else {
+            fuehrung = followingLeadName;
+        }
+        if (d.lok[1] == fuehrung && foundLocoIndex >= 0 &&
+            static_cast<size_t>(foundLocoIndex) < LokListe.size()) {
+            const int s = b & 31;
+            const int32_t zeile = LokListe[static_cast<size_t>(foundLocoIndex)].geschwindigkeitZeile;
+            const float v = zeile >= 0 && static_cast<size_t>(zeile) < GeschwindigkeitTabelle.size()
+                                ? GeschwindigkeitTabelle[static_cast<size_t>(zeile)][static_cast<size_t>(s)]
+                                : 0.0f;
+            for (int k = 2; k <= 4; ++k) {
+                if (!d.folgt[k] || d.lok[k].empty()) continue;
+                for (const LokDaten& l : LokListe) {
+                    if (l.name != d.lok[k]) continue;
+                    int stufe = s;
+                    if (d.speed && s > 0 && v > 0.0f) {
+                        const int m = FahrstufeVonGeschwindigkeitPr(v, l.geschwindigkeitZeile);
+                        if (m >= 1) stufe = m;
+                    }
+                    int byte = (busByte(0, l.adresse) & 224) | (stufe & 31);
+                    const int richtung = ((b >> 5) & 1) ^ (d.gegen[k] ? 1 : 0);
+                    byte = (byte & ~0x20) | (richtung << 5);
+                    if (d.licht) byte = (byte & ~0x40) | (b & 0x40);
+                    LokFahrstufeSchreibenPr(l.adresse, byte);
+                }
+            }
+        }
+        foundLocoIndex = vorher;
+    }
+    return 0;
+}
+
+// A sequence's loco that follows in an active set logged on at start (the sets' slot log-in is
+// on) takes over from the lead's slot: the lead's direction (turned when it runs the other way),
+// its state byte and its two function bytes. Without a lead slot there is nothing to take.
+bool sequenceTractionEntry(const std::string& locoName, int& direction, int (&state)[3]) {
+    if (DoppeltraktionAnmelden != 1 || locoName.empty()) return false;
+    for (int n = 1; n <= 8; ++n) {
+        const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
+        if (!d.aktiv) continue;
+        int k = 0;
+        for (int i = 2; i <= 4 && k == 0; ++i)
+            if (d.folgt[i] && d.lok[i] == locoName) k = i;
+        if (k == 0) continue;
+        for (int slot = 0; slot < 32; ++slot) {
+            if (SlotTabelle[slot].regler != 200 + n) continue;
+            // Slot image rows: 32 state, 48 speed (bit 7 direction), 64 and 80 the functions;
+            // slots 16..31 lie 80 bytes further on.
+            auto image = [slot](int row) { return SlotReglerTabelle[row + slot + (slot < 16 ? 0 : 80)]; };
+            direction = ((image(48) >> 7) & 1) ^ (d.gegen[k] ? 1 : 0);
+            state[0] = image(32);
+            state[1] = image(64);
+            state[2] = image(80);
+            return true;
+        }
+    }
+    return false;
+}

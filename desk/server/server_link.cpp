@@ -1,0 +1,507 @@
+// Connection to the layout server, log-in with the date comparison of the layout file, the
+// fetches of the operating state, the watchdog and the senders.
+#include "desk/server/server_link.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/handhelds.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/worker/track_power.h"
+#include "layout/draw_diagram.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+plat::TcpClient ServerVerbindung;
+std::atomic<bool> ServerVerbunden{false};
+std::atomic<bool> ServerAnmeldungLaeuft{false};
+std::atomic<bool> GleisbildAktuell{false};
+std::atomic<int32_t> GleisbildVomServerHolen{0};
+std::atomic<uint32_t> LokDbPruefZeit{0};
+std::atomic<uint32_t> ServerWachhundZeit{0};
+std::atomic<uint32_t> ServerWiederholZeit{0};
+std::atomic<bool> ServerNeuVerbinden{false};
+std::string EigenerRechnerName;
+std::string EigeneIpAdresse;
+std::string FahrplanDateiName;
+std::mutex timetableNameLock;
+
+void setTimetableFileName(const std::string& name) {
+    std::lock_guard<std::mutex> l(timetableNameLock);
+    FahrplanDateiName = name;
+}
+std::atomic<bool> FahrplanNachladen{false};
+ServerPaket Empfangspuffer;
+std::string ServerDateiName;
+std::string locoDbFileName = "LokDB_V4.dat";
+ServerTimes serverTimes;
+std::atomic<bool> signalsFollowBlocksOn{false};
+
+// Receiving and the connection's replacement are one thread's at a time; sends have a lock
+// of their own so that a report never waits for a log-in's answers.
+std::recursive_mutex serverReceiveLock;
+namespace {
+std::recursive_mutex sendLock;
+std::mutex reportLock;
+std::array<uint8_t, lay::Report::Compared> lastReport{};  // the last report that went out
+std::array<int, 3> lastReportAsked{};                     // code, b1, b2 of the last report asked for
+// Toolbar button 7 (timetable running) as the status fetch just set it; the name fetch that
+// follows it in every log-in tells whether the timetable runs.
+std::atomic<bool> timetableButtonDown{false};
+// Set when the user named another server: its first failed attempt says so.
+std::atomic<bool> newServerAttempt{false};
+
+uint32_t clockMs() {
+    return plat::msCounterRead();
+}
+uint32_t ab(int ms) {
+    uint32_t t = clockMs() + static_cast<uint32_t>(ms);
+    return t == 0 ? 1 : t;
+}
+bool isPast(uint32_t deadline) {
+    return deadline != 0 && plat::deadlinePassed(clockMs(), deadline);
+}
+
+// Waits up to ms for one whole message; false when none came.
+bool awaitMessage(int ms) {
+    const uint32_t ende = ab(ms);
+    while (!isPast(ende)) {
+        if (ServerBlockLesenPr() == 1) return true;
+        plat::sleepMs(1);
+    }
+    return false;
+}
+}  // namespace
+
+bool serverSend(const ServerPaket& p) {
+    return serverSendRaw(p.bytes());
+}
+
+bool serverSendRaw(const std::string& bytes) {
+    std::lock_guard<std::recursive_mutex> l(sendLock);
+    if (!ServerVerbindung.isOpen()) return false;
+    return ServerVerbindung.send(bytes, 2000) == plat::TcpStatus::Ok;
+}
+
+void onWindowThread(const std::function<void()>& work) {
+    if (plat::guiReady() && !plat::isGuiThread())
+        plat::runOnGuiThread(work);
+    else
+        work();
+}
+
+void setLayoutFileName(const std::string& name) {
+    onWindowThread([name] { GleisbildDateiName = name; });
+}
+
+int NetzwerkStartenPr() {
+    if (!plat::networkStart()) {
+        setStatusText(1, languageText(359));
+        return 0;
+    }
+    EigeneIpAdresse = plat::localFirstAddress();
+    EigenerRechnerName = plat::localHostName();
+    ServerVerbindenPr(1);
+    return 0;
+}
+
+void serverDisconnect() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    std::lock_guard<std::recursive_mutex> s(sendLock);
+    ServerVerbindung.close();
+    ServerVerbunden = false;
+}
+
+int ServerBlockLesenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    if (!ServerVerbindung.isOpen() || ServerVerbindung.bytesWaiting() <= 0) return 0;
+    const uint32_t ende = ab(serverTimes.wholeMessage);
+    size_t gesammelt = 0;
+    ServerPaket p;
+    while (gesammelt < static_cast<size_t>(kServerPaketSize)) {
+        size_t n = 0;
+        const auto st = ServerVerbindung.receive(p.data(), kServerPaketSize, gesammelt,
+                                                 kServerPaketSize - gesammelt, n, 1);
+        gesammelt += n;
+        if (gesammelt >= static_cast<size_t>(kServerPaketSize)) break;
+        if (st == plat::TcpStatus::Closed || st == plat::TcpStatus::Failed || isPast(ende)) return 0;
+        if (n == 0) plat::sleepMs(1);
+    }
+    Empfangspuffer = p;
+    return 1;
+}
+
+bool askLayoutFromServer() {
+    return askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362));
+}
+
+void ServerVerbindenPr(int ask) {
+    const std::string host = ClientServerName;
+    const int port = ClientServerPort;
+    auto schluss = [] { ServerWachhundZeit = ab(serverTimes.watchdogAfterLogIn); };
+    if (host.empty() || port < 1 || port > 65535) {
+        setStatusText(1, languageText(785));
+        setStatusText(4, languageText(790));
+        ServerVerbunden = false;
+        schluss();
+        return;
+    }
+    if (ask == 1 && !askYesNo(languageText(777), languageText(778) + host + languageText(779) +
+                                                     std::to_string(port) + languageText(776))) {
+        setStatusText(1, languageText(783));
+        ServerVerbunden = false;
+        schluss();
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    plat::TcpStatus st;
+    {
+        std::lock_guard<std::recursive_mutex> s(sendLock);
+        if (ServerVerbindung.isOpen()) {
+            ServerVerbindung.close();
+            plat::sleepMs(200);
+        }
+        st = ServerVerbindung.connect(host, static_cast<uint16_t>(port), 3000);
+    }
+    if (st != plat::TcpStatus::Ok) {
+        // A failed attempt of the watchdog leaves the status bar showing the loss.
+        if (ask == 1) {
+            showMessageBox(languageText(777), languageText(780) + "\n\n" + languageText(781) + "\n\n" +
+                                                  languageText(789) + "\n\n" + languageText(782) + "\n");
+            ServerVerbunden = false;
+            setStatusText(1, languageText(784));
+            setStatusText(4, languageText(783));
+        }
+        schluss();
+        return;
+    }
+    ServerNeuVerbinden = false;
+    newServerAttempt = false;
+    ServerAnmeldungLaeuft = true;
+    serverSend(proto::logIn(EigenerRechnerName));
+    proto::LogInAnswer antwort;
+    if (!awaitMessage(serverTimes.logInAnswer) || !proto::logInAnswer(Empfangspuffer, antwort)) {
+        ServerAnmeldungLaeuft = false;
+        schluss();
+        return;
+    }
+    // A local file of the installation's own may be compared and read, but the server's copy
+    // is neither offered nor fetched for it.
+    const std::string kandidat =
+        antwort.name.empty() ? std::string()
+                             : serverFilePath("Stellwerk\\" + antwort.name, ServerFileKind::Layout, false);
+    const bool holbar = !kandidat.empty() && !serverFilePath(kandidat, ServerFileKind::Layout, true).empty();
+    // How this log-in named the server's layout (none: the name stays as it was).
+    int benannt = -1;
+    if (kandidat.empty()) {
+        refuseServerFileName(antwort.name);
+    } else if (plat::fileExists(kandidat)) {
+        setLayoutFileName(kandidat);
+        benannt = LayoutFoundNotCurrent;
+        const int64_t s = antwort.date;
+        const int64_t m = plat::fileModificationDate(kandidat);
+        const int64_t c = plat::fileCreationDate(kandidat);
+        if (s > m && !holbar) {
+            refuseServerFileName(antwort.name);
+        } else if (s > m) {
+            // Only the window thread asks: a reconnection on the worker hands the question to it,
+            // so that a layout changed on the server while the link was down is offered.
+            if (onWorkerThread())
+                benannt = LayoutServerNewer;
+            else if (ask == 1 && askLayoutFromServer())
+                GleisbildVomServerHolen = 1;
+        } else if (s == m) {
+            GleisbildAktuell = true;
+            benannt = LayoutFoundCurrent;
+        } else if (c < m) {
+            showMessageBox(languageText(360), languageText(363) + "    ");
+        } else if (c == m) {
+            GleisbildAktuell = true;
+            benannt = LayoutFoundCurrent;
+        }
+    } else if (!holbar) {
+        refuseServerFileName(antwort.name);  // not even asked for
+    } else {
+        serverSend(proto::yRequest(request::StellwerkQuittung));
+        plat::sleepMs(serverTimes.missingFileWait);
+        if (ServerDateiEmpfangenPr(kandidat, 0) == 1) {
+            GleisbildAktuell = true;
+            setLayoutFileName(kandidat);
+            benannt = LayoutReceived;
+        }
+    }
+    if (GleisbildVomServerHolen == 0) {
+        const int64_t groesse = plat::fileSize(locoDbFileName);
+        // The answer carries the count in one byte: a database of 256 records or more always
+        // counts as differing.
+        if (groesse < 0 || groesse / lay::Datei::RecordSize != antwort.locoDbRecords)
+            LokDbPruefZeit = ab(5000);
+        plat::sleepMs(10);
+        BusAbbildHolenPr();
+        ServerStatusHolenPr();
+        FahrplanNameHolenPr();
+        BlockZustaendeHolenPr();
+        TasterZustaendeHolenPr();
+    }
+    ServerVerbunden = true;
+    setStatusText(1, "C: " + EigenerRechnerName);
+    ServerAnmeldungLaeuft = false;
+    schluss();
+    // At start the window thread opens the named layout itself. After a reconnection of the
+    // worker the name would otherwise stand on another layout than the tables hold, and the
+    // operating state would later be saved under it: the window thread decides, behind the name.
+    if (onWorkerThread() && benannt >= 0) postMainWindowMessage(FensterMeldungGleisbildGeladen, benannt);
+}
+
+void BusAbbildHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::BusAbbild));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        proto::BusImage werte{};
+        if (!proto::busImage(Empfangspuffer, werte)) continue;
+        constexpr int adressen = lay::BusAbbild::Addresses;
+        for (int b = 0; b < lay::BusAbbild::Buses; ++b)
+            for (int a = 0; a < adressen; ++a) setBusByte(b, a, werte[static_cast<size_t>(b * adressen + a)]);
+        return;
+    }
+}
+
+void ServerStatusHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Status));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        proto::StatusAnswer st;
+        if (!proto::status(Empfangspuffer, st)) continue;
+        setToolbarButton(5, st.trackPower);
+        ZentraleEinAusPr(0);
+        setToolbarButton(7, st.timetableRunning);
+        timetableButtonDown = st.timetableRunning != 0;
+        FahrplanSchaltenPr(1, 0);
+        setToolbarButton(18, st.signalsFollowBlocks);
+        SignalAutomatikMeldenPr(0);
+        return;
+    }
+}
+
+void FahrplanNameHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::FahrplanName));
+    if (!awaitMessage(serverTimes.fetch) || !proto::isRequest(Empfangspuffer, request::FahrplanName)) return;
+    std::string name;
+    proto::yText(Empfangspuffer, name);
+    if (name.empty()) return;
+    const std::string pfad = serverFilePath("Fahrplan\\" + name, ServerFileKind::Timetable, false);
+    if (pfad.empty()) {
+        MeldungEinreihenPr(languageText(562) + name);
+        return;
+    }
+    const bool da = plat::fileExists(pfad);
+    // The name and the flag that has the window thread read it arrive there together.
+    onWindowThread([pfad, da] {
+        setTimetableFileName(pfad);
+        if (da) FahrplanNachladen = true;
+    });
+    if (da) {
+        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(167));
+        MeldungEinreihenPr(languageText(400) + name + languageText(timetableButtonDown ? 401 : 402));
+    } else {
+        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(168));
+    }
+}
+
+void BlockZustaendeHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Block));
+    const uint32_t ende = ab(serverTimes.fetch);
+    while (!isPast(ende)) {
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        proto::BlockStates bz;
+        if (!proto::blockStates(Empfangspuffer, bz)) continue;
+        if (bz.isLast()) return;
+        for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
+            const int b = bz.start + i;
+            if (!blockInUse(b)) continue;
+            const auto& e = bz.entries[static_cast<size_t>(i - 1)];
+            BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.state);
+            if (e.state != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
+        }
+    }
+}
+
+void TasterZustaendeHolenPr() {
+    std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+    serverSend(proto::yRequest(request::Taster));
+    auto phase = [](uint8_t c, int max, const std::function<void(int, int)>& set) {
+        const uint32_t ende = ab(serverTimes.fetch);
+        while (!isPast(ende)) {
+            if (ServerBlockLesenPr() != 1) {
+                plat::sleepMs(1);
+                continue;
+            }
+            int s = 0;
+            const uint8_t* werte = nullptr;
+            if (!proto::statesFrom(Empfangspuffer, c, s, werte)) continue;
+            if (s > lay::TasterZustaende::LastStart) return;  // the LED answers end the same way
+            for (int i = 0; i < lay::TasterZustaende::Count; ++i)
+                if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
+        }
+    };
+    phase(code::TasterZustaende, kMaxDiagramButton, [](int n, int v) {
+        if (buttonInCapacity(n)) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    });
+    {
+        const uint32_t ende = ab(serverTimes.fetch);
+        while (!isPast(ende)) {
+            if (ServerBlockLesenPr() != 1) {
+                plat::sleepMs(1);
+                continue;
+            }
+            proto::PortStates ports;
+            if (!proto::portStates(Empfangspuffer, ports)) continue;
+            for (const auto& ps : ports)
+                if (ps.port >= 1 && ps.port <= 8)
+                    PortTabelle[ps.port].zustand = static_cast<int8_t>(ps.state);
+            break;
+        }
+    }
+    phase(code::LedZustaende, kLedMax, [](int n, int v) {
+        if (ledInCapacity(n)) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    });
+}
+
+void serverWatchdogStep() {
+    if (ServerVerbunden && GleisbildAktuell && isPast(ServerWachhundZeit.load())) {
+        beepSound(2200, 600);
+        ProtokollMeldungPr(languageText(486));
+        ServerVerbunden = false;
+        setStatusText(1, "");
+        setStatusPicture(2, 131);
+        setStatusText(4, "");
+        ServerWiederholZeit = ab(serverTimes.reconnect);
+        ServerNeuVerbinden = true;
+    } else if (ServerNeuVerbinden && isPast(ServerWiederholZeit.load())) {
+        ServerWiederholZeit = ab(serverTimes.reconnect);
+        beepSound(2200, 600);
+        const bool neu = newServerAttempt.exchange(false);
+        ServerVerbindenPr(0);
+        if (ServerVerbunden && ServerVerbindung.isOpen()) {
+            serverSend(proto::yRequest(request::Bereit));
+            plat::sleepMs(20);
+            postMainWindowMessage(FensterMeldungNeuZeichnen, 1);
+        } else if (neu) {
+            // The server the user just named: the status bar and the log say that it could not
+            // be reached, as a log-in asked for by the user does.
+            setStatusText(1, languageText(784));
+            setStatusText(4, languageText(783));
+            ProtokollMeldungPr(languageText(780) + "  " + languageText(563) + ClientServerName +
+                               languageText(564) + std::to_string(ClientServerPort));
+        }
+    }
+}
+
+void serverAddressChanged() {
+    serverDisconnect();
+    setStatusText(1, "");
+    setStatusPicture(2, 131);
+    setStatusText(4, "");
+    if (ClientServerName.empty() || ClientServerPort < 1 || ClientServerPort > 65535) {
+        newServerAttempt = false;
+        ServerNeuVerbinden = false;
+        ServerVerbindenPr(0);  // shows that there is no server to reach
+        return;
+    }
+    // The watchdog's reconnection logs in to the new server at its next step.
+    ServerWiederholZeit = ab(0);
+    newServerAttempt = true;
+    ServerNeuVerbinden = true;
+}
+
+// ---- reports
+
+void reportSignalAspect(int signal, int aspect) {
+    ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
+}
+
+void reportLedState(int led, int state) {
+    ServerZustandMeldenPr(code::Led, state, 0, led, 0);
+}
+
+bool serverReportRepeats(int c, int b1, int b2) {
+    std::lock_guard<std::mutex> l(reportLock);
+    return lastReportAsked[0] == c && lastReportAsked[1] == b1 && lastReportAsked[2] == b2;
+}
+
+void forgetLastServerReport() {
+    std::lock_guard<std::mutex> l(reportLock);
+    lastReport[lay::Code] = 0;
+    lastReportAsked[0] = 0;
+}
+
+int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
+    const ServerPaket p = proto::report(c, b1, b2, w3, w5);
+    {
+        std::lock_guard<std::mutex> l(reportLock);
+        lastReportAsked = {c, b1 & 0xFF, b2 & 0xFF};
+        handheldReportStep(c, b1, b2);
+        if (!ServerVerbunden) return 0;
+        // Bytes 0 to 4 take part; a report differing only in w5 repeats the last one.
+        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) return 0;
+        std::copy(p.b.begin(), p.b.begin() + lay::Report::Compared, lastReport.begin());
+    }
+    // The send may stall up to its timeout: the report memory is not held meanwhile (the
+    // window thread reports too). A failed send is not taken for a success: unless another
+    // report came in between, the same report goes out again next time.
+    if (!serverSend(p)) {
+        std::lock_guard<std::mutex> l(reportLock);
+        if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) lastReport[lay::Code] = 0;
+    }
+    return 0;
+}
+
+int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag) {
+    if (!ServerVerbunden) return 0;
+    serverSend(proto::block(block, subCode, text, flag));
+    return 0;
+}
+
+int SignalAutomatikMeldenPr(int tell) {
+    if (tell == 0) return 0;
+    const int s = signalsFollowBlocksOn ? 1 : 0;
+    return ServerZustandMeldenPr(code::SignalAutomatik, s, s, 0, 0);
+}
+
+bool sendDisplayText(int display, const std::string& text) {
+    static std::mutex anzeigeLock;
+    static std::array<std::string, 128> gesendet;
+    std::lock_guard<std::mutex> l(anzeigeLock);
+    if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
+    if (!ServerVerbindung.isOpen()) return false;
+    // Its own buffer: the receive buffer stays the receiver's.
+    if (!serverSend(proto::displayText(display, text))) return false;
+    gesendet[static_cast<size_t>(display)] = text;
+    return true;
+}

@@ -1,0 +1,181 @@
+// The link to the layout server: connection, log-in, fetches of the operating state, the
+// watchdog, the receive step, the reports and the file and database transfers.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "desk/server/server_protocol.h"
+#include "platform/tcp.h"
+
+// ---- connection state
+extern plat::TcpClient ServerVerbindung;
+extern std::atomic<bool> ServerVerbunden;
+extern std::atomic<bool> ServerAnmeldungLaeuft;
+extern std::atomic<bool> GleisbildAktuell;
+extern std::atomic<int32_t> GleisbildVomServerHolen;
+extern std::atomic<uint32_t> LokDbPruefZeit;  // 0 = none
+extern std::atomic<uint32_t> ServerWachhundZeit;
+extern std::atomic<uint32_t> ServerWiederholZeit;
+extern std::atomic<bool> ServerNeuVerbinden;
+extern std::string EigenerRechnerName;
+extern std::string EigeneIpAdresse;
+// The window thread's; it changes under timetableNameLock (setTimetableFileName), and a
+// reader on another thread (the command engine's reloads) holds the lock.
+extern std::string FahrplanDateiName;
+extern std::mutex timetableNameLock;
+void setTimetableFileName(const std::string& name);
+extern std::atomic<bool> FahrplanNachladen;
+extern ServerPaket Empfangspuffer;  // the last received message
+extern std::string ServerDateiName;
+extern std::string locoDbFileName;  // "LokDB_V4.dat"
+
+// Times of the link, in ms. Tests shorten them; the program keeps the defaults.
+struct ServerTimes {
+    int logInAnswer = 3000;          // wait for "Y1"
+    int fetch = 1000;                // each fetch routine
+    int wholeMessage = 400;          // completing one message
+    int watchdogAfterLogIn = 40000;  // first keep-alive after a log-in
+    int watchdogAlive = 5500;        // each next keep-alive
+    int reconnect = 5000;            // reconnection attempts
+    int fileLineSilence = 8000;      // file receiver: no data for this long ends it
+    int missingFileWait = 600;
+};
+extern ServerTimes serverTimes;
+
+// ---- connection and log-in
+// GleisbildDateiName belongs to the window thread. A name learned on another thread (the
+// worker's reconnection log-in or download, the command engine's reload) is handed over to it
+// and arrives before the window messages that thread posts afterwards; on the window thread,
+// or before the windows exist, it is set at once.
+void setLayoutFileName(const std::string& name);
+// The same for the other names the window thread owns (FahrplanDateiName,
+// FahrstrassenDateiName): `work` runs on the window thread, handed over from another thread.
+void onWindowThread(const std::function<void()>& work);
+int NetzwerkStartenPr();
+// The value of FensterMeldungGleisbildGeladen: how the server link named the layout. A
+// download and a reconnection's log-in post it.
+enum ServerLayoutNamed : int {
+    LayoutReceived = 0,         // just written: loaded in any case
+    LayoutFoundCurrent = 1,     // the server's layout, current here: loaded unless it is loaded
+    LayoutFoundNotCurrent = 2,  // differs from the server's: the name returns to the loaded layout
+    LayoutServerNewer = 3,      // the server's is newer: the user is asked whether it is fetched
+};
+// The question whether the server's newer layout is copied here: true for yes.
+bool askLayoutFromServer();
+void ServerVerbindenPr(int ask);
+// One whole message into Empfangspuffer: 1, else 0.
+int ServerBlockLesenPr();
+void BusAbbildHolenPr();
+void ServerStatusHolenPr();
+void FahrplanNameHolenPr();
+void BlockZustaendeHolenPr();
+void TasterZustaendeHolenPr();
+// The watchdog step of each worker cycle.
+void serverWatchdogStep();
+// Closes the link (program end, tests).
+void serverDisconnect();
+
+// ---- sending
+// Sends one message when a connection is held; false when nothing went out.
+bool serverSend(const ServerPaket& p);
+bool serverSendRaw(const std::string& bytes);
+
+// ---- receiving
+// Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
+// leaves when the server assigns its controller a slot. The window thread adds one when it puts
+// a slot loco on a controller while the worker sends, removes and refills them: every access
+// holds serverLogInLock. The refill reads each controller's loco name, decoder system, address
+// and open bit, so whoever changes those changes them under the same lock.
+struct ServerAnmeldungDaten {
+    uint8_t gesendet = 0;
+    uint8_t format = 0;    // decoder format
+    int16_t lokIndex = 0;  // in LokListe
+    int16_t regler = 0;    // controller 1..60
+};
+extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
+extern std::mutex serverLogInLock;
+template <typename F>
+void withServerLogInsLocked(F f) {
+    std::lock_guard<std::mutex> l(serverLogInLock);
+    f();
+}
+void clearServerLogIns();
+// Empties the list and adds the log-in of every open controller's slot loco in one step; with
+// `running` the port state becomes 5 (ComZustandLetzter) inside that step, so that a log-in the
+// window thread adds is never missed nor doubled.
+void refillServerLogIns(bool running);
+// While the port runs (state 5): adds this log-in unless the list holds it.
+void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller);
+// Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
+// list holds it already. The caller holds serverLogInLock.
+void addServerLogInLocked(int controller);
+// A file download the server announced waits for its worker command: until it runs, the
+// receive step reads nothing, so no line of the file is taken for a message.
+extern std::atomic<bool> serverDownloadAnnounced;
+void ServerPaketEmpfangenPr();
+// Applies a message already in hand (the receive step after reading it).
+void applyServerPaket(const ServerPaket& p);
+
+// ---- reports
+int ServerZustandMeldenPr(int code, int b1, int b2, int w3, int w5);
+int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int flag);
+int SignalAutomatikMeldenPr(int tell);
+// The display-text sender; returns true when the text went out.
+bool sendDisplayText(int display, const std::string& text);
+// Code, b1, b2 of the last report asked for (the evaluation's repeat check).
+bool serverReportRepeats(int code, int b1, int b2);
+// The settings changed the server's name or port: the link to the old server is closed and the
+// watchdog logs in to the new one (no server named: the status bar says so).
+void serverAddressChanged();
+// Forgets the last report, so the next one goes out (every received message does this).
+void forgetLastServerReport();
+extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"
+// The drawers' reports (program services reportSignal, reportLed): "J" with the aspect of a
+// signal without an address of its own, "L" with an LED's changed state.
+void reportSignalAspect(int signal, int aspect);
+void reportLedState(int led, int state);
+
+// ---- files and database
+int ServerDateiAnfordernPr(int menu, int value);
+// The same without the question, for a request the user already agreed to (the worker's
+// database request after the window thread asked): the worker never waits on a requester.
+int requestServerFile(int menu, int value, bool fragen);
+// mode 0 layout (with its route file), 1 timetable. 1 when the file arrived completely.
+int ServerDateiEmpfangenPr(const std::string& name, int mode);
+// The sending side of the same exchange: mode 0 the layout file `nameOrText` with the route
+// file beside it, 1 a timetable, each line waiting for its acknowledgement; mode 2 the text
+// of display `display`. 1 when everything went out and was acknowledged.
+int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode);
+// The same with the received lines from `nextLine` (the connection in ServerDateiEmpfangenPr,
+// a buffer in the fuzz target); nextLine gives false when the transfer broke off.
+int receiveServerFile(const std::string& name, int mode,
+                      const std::function<bool(std::string& text)>& nextLine);
+// What a file the server names is meant to be.
+enum class ServerFileKind { Layout, Routes, Timetable };
+// The file a name the server supplies stands for, as the desk names it ("Stellwerk\x.bws"),
+// or "" when the server may not name it. A layout must end in ".bws" and its route file in
+// ".fs", both in "Stellwerk\" or a folder below it; a timetable must end in ".fp3", in
+// "Fahrplan\" or below. A bare file name lies in that folder. Absolute names, drive letters,
+// ".." and control characters never pass; `toWrite` also refuses the files the installation
+// ships, which the server may never replace.
+std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite);
+// Logs (and so shows in the status bar) that the server named a file it may not name.
+void refuseServerFileName(const std::string& name);
+// The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
+// the extension in lower case; empty when all numbers are taken.
+std::string backupName(const std::string& path);
+// "D" sub-codes (announcements and database pieces) from the receive step.
+void serverFileMessage(const ServerPaket& p);
+// Server files offered for download: the entry chosen in window 51; emptying the offered list.
+// Window thread only.
+extern int32_t serverFileChoice;
+extern std::string serverFileChosen;
+void serverFileOfferClear();
+
+// The command station's port state as the server last reported it; 5 = running.
+extern std::atomic<int> ComZustandLetzter;

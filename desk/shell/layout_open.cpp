@@ -1,0 +1,170 @@
+// Opening a layout (the track-diagram file with its detector and route files) and the
+// complete load in operation: worker stopped, layout read into empty tables, grid rebuilt,
+// diagram redrawn, controllers given their locos again, worker started anew.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/desk_preferences.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/loco_assignment.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_loading.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/diagram_reader.h"
+#include "layout/route_reader.h"
+#include "layout/tables.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+// Later copies of a segment within one block are dropped (a reversed copy is kept).
+void removeDuplicateBlockSegments() {
+    removeRepeatedBlockSegments();
+}
+
+// Callers that open without asking set GleisbildDateiName first, so a refused file must
+// not keep it: the state files written later are named after GleisbildDateiName.
+std::string loadedLayoutName;
+
+// Pending jobs name blocks, addresses and locos of the layout they were made for: a due
+// release or coupling switch-off must not act on the layout read in its place.
+static void forgetPreviousLayoutJobs() {
+    BlockFreigabeListe.clear();
+    DrmLokListe.clear();
+    AutofahrtListe.clear();
+    clearRampLists();
+}
+
+void setMainWindowTitle() {
+    // Only a loaded layout is named: before one is, the name is a default that may not exist.
+    std::string title = "   " + FensterTitelPr();
+    if (!loadedLayoutName.empty()) title += "          " + loadedLayoutName;
+    plat::setWindowTitle(kHauptFenster, title);
+}
+
+bool GleisbildOeffnenPr(int ask) {
+    // What the name returns to when this open changes nothing: the loaded layout's name, or,
+    // before any layout was loaded, the name as it stood (the asked one keeps the old name).
+    const std::string bisher = !loadedLayoutName.empty() ? loadedLayoutName
+                               : ask                     ? GleisbildDateiName
+                                                         : kDefaultLayoutFile;
+    auto refused = [&] {
+        GleisbildDateiName = bisher;
+        FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(bisher), ".BWS", ".FS", 1);
+        return false;
+    };
+    if (ask) {
+        // A name whose file is gone is not offered: the requester opens in the layouts' folder.
+        const std::string vorschlag = plat::fileExists(GleisbildDateiName) ? GleisbildDateiName : "Stellwerk";
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(42), vorschlag,
+                                    languageFileText(44) + "|*.BWS|  " + languageFileText(45) + "|*.*");
+        // A cancelled requester keeps the loaded layout's name: the operating-state files and
+        // the title still belong to it.
+        if (chosen.empty()) return false;
+        GleisbildDateiName = plat::toProgramPath(chosen);
+    }
+    if (GleisbildDateiName.empty()) return refused();
+
+    // Only the first line is read for the check: the reader reads the file once more.
+    std::string ersteZeile;
+    if (plat::readFirstLine(GleisbildDateiName, ersteZeile) == plat::FileStatus::Ok &&
+        ersteZeile != "RXV-GB-V3") {
+        plat::messageRequester(
+            languageFileText(42),
+            GleisbildDateiName + "    \n\n" + languageFileText(46) + "\n" + languageFileText(47) + "\n    ",
+            plat::MbOk | plat::MbIconWarning);
+        return refused();
+    }
+
+    FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
+    // The reader starts from empty tables, so nothing of a previous layout survives.
+    if (!GleisbildDateiLesenPr()) {
+        // An unreadable file leaves the loaded layout, its name and the recent list alone.
+        ProtokollMeldungPr("Gleisbild nicht lesbar: " + GleisbildDateiName);
+        return refused();
+    }
+    loadedLayoutName = GleisbildDateiName;
+    forgetPreviousLayoutJobs();
+    removeDuplicateBlockSegments();
+    FahrstrassenDateiLesenPr();
+    setMainWindowTitle();
+    if (addRecentFile(GleisbildDateiListe, GleisbildDateiName)) HauptMenueErstellenPr();
+    if (signalsFollowBlocksOn.load() && SignaleSigSchalten == 1) SignalAutomatikMeldenPr(1);
+    queueCommand(AuftragClientsInformieren);
+    return true;
+}
+
+void GleisbildLadenPr(const std::string& name) {
+    const bool workerLief = workerRunning();
+    if (workerLief) stopWorker();
+    Stoppflag = true;
+    plat::clearGadgetItems(kFahrstrassenCombo);
+
+    const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
+    GleisbildZellenAufbauenPr();
+    if (gelesen) ProtokollMeldungPr(languageFileText(41) + GleisbildDateiName);
+    // A read starts from an empty address index, so the run-time registrations of the
+    // electric couplings are made again (at start MainPR makes them after this load).
+    if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
+
+    if (plat::startDrawing(kDiagramImage)) {
+        plat::box(0, 0, GleisbildBreite, GleisbildHoehe,
+                  static_cast<plat::Colour>(FarbTabelle[ColBackground]));
+        plat::stopDrawing();
+    }
+    BildZeichnenPr();
+    Stoppflag = false;
+
+    for (int n = 1; n <= 60; ++n) {
+        const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
+        if (offen) ReglerLokZuweisenPr(n);
+    }
+    if (workerLief || StartPhase.load() == 0) startWorker();
+}
+
+void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild) {
+    // The first four characters of a recent-files item are its number, never part of the name.
+    const std::string name = itemText.size() > 4 ? itemText.substr(4, 100) : std::string();
+    if (istGleisbild) {
+        GleisbildDateiName = name;
+        GleisbildLadenPr(GleisbildDateiName);
+        redrawWholeDiagram(true);
+    } else {
+        FahrplanLadenPr(name);
+    }
+}
+
+void AutoLadenDateiWaehlenPr(int layout) {
+    std::string proposed;
+    if (layout == 1) {
+        if (!plat::trimBlanks(AutoLoadBWS).empty())
+            proposed = AutoLoadBWS;
+        else if (!plat::trimBlanks(GleisbildDateiName).empty())
+            proposed = GleisbildDateiName;
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(42), proposed,
+                                    languageFileText(44) + "|*.bws|  " + languageFileText(45) + "|*.*");
+        if (!chosen.empty()) plat::setGadgetText(188, plat::toProgramPath(chosen));
+    } else {
+        if (!plat::trimBlanks(AutoLoadFP3).empty())
+            proposed = AutoLoadFP3;
+        else if (!plat::trimBlanks(FahrplanDateiName).empty())
+            proposed = FahrplanDateiName;
+        const std::string chosen =
+            plat::openFileRequester(languageFileText(440), proposed, languageFileText(441));
+        if (!chosen.empty()) plat::setGadgetText(189, plat::toProgramPath(chosen));
+    }
+}

@@ -1,0 +1,134 @@
+// The window bookkeeping of the control desk: the message window, the small close
+// procedures that store a window's place before it goes, and the reopening at start.
+#include "common/desk_preferences.h"
+#include "common/dispatch.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
+#include "desk/locos/handhelds.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bus_monitor.h"
+#include "desk/windows/clocks.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+
+namespace {
+
+// Stores the geometry, closes the window, clears its handle, releases its toolbar button and
+// clears its window-open flag.
+int closeStoredWindow(int window, int button, int flag) {
+    FensterPositionMerkenPr(FensterTabelle[window]);
+    plat::closeWindow(window);
+    markWindowClosed(window);
+    pressToolbarButton(button, false);
+    if (flag > 0 && flag < kWindowOpenFlagCount) FensterOffenTabelle[flag] = 0;
+    return 0;
+}
+
+}  // namespace
+
+int MeldungFensterPr() {
+    if (plat::windowExists(kMeldungFenster)) return MeldungFensterSchliessenPr();
+    if (!openAtStoredPlace(kMeldungFenster, languageFileText(392),
+                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget, kHauptFenster))
+        return 0;
+    const int w = plat::windowWidth(kMeldungFenster);
+    const int h = plat::windowHeight(kMeldungFenster);
+    plat::useGadgetList(kMeldungFenster);
+    plat::listViewGadget(kMeldungListe, 2, 42, w - 4, h - 44, languageFileText(393), 999,
+                         plat::GfFullRowSelect | plat::GfGridLines);
+    plat::setGadgetFontNr(kMeldungListe, 2);
+    plat::setGadgetBackColour(kMeldungListe, 14745599);
+    for (int i = 0; i < 101; ++i) plat::addGadgetItem(kMeldungListe, -1, "");
+    plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, languageFileText(372), plat::GfToggle);
+    plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, languageFileText(373));
+    plat::showWindow(kMeldungFenster, true);
+    pressToolbarButton(kKnopfMeldung, true);
+    FensterOffenTabelle[6] = 1;
+    return 0;
+}
+
+int MeldungFensterSchliessenPr() {
+    return closeStoredWindow(kMeldungFenster, kKnopfMeldung, 6);
+}
+int AdressListeFensterSchliessenPr() {
+    return closeStoredWindow(kAdressListeFenster, kKnopfAdressListe, 2);
+}
+
+int FahrstrasseFensterSchliessenPr() {
+    if (plat::windowExists(kFahrstrassenListeFenster)) {
+        plat::closeWindow(kFahrstrassenListeFenster);
+        markWindowClosed(kFahrstrassenListeFenster);
+    }
+    if (routeTraceSwitch.load()) switchRouteTrace(false);
+    return closeStoredWindow(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
+}
+
+int SequenzenAktivFensterSchliessenPr() {
+    if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
+    return closeStoredWindow(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
+}
+
+int ClientListeFensterSchliessenPr() {
+    return closeStoredWindow(kClientListeFenster, kKnopfClientListe, 5);
+}
+int BusListeFensterSchliessenPr() {
+    return closeStoredWindow(kBusListeFenster, kKnopfBusListe, 6);
+}
+
+int BusMonitorFensterSchliessenPr() {
+    queueCommand(AuftragBusMonitorZu);
+    FensterPositionMerkenPr(FensterTabelle[kBusMonitorFenster]);
+    markWindowClosed(kBusMonitorFenster);
+    plat::sleepMs(100);
+    plat::closeWindow(kBusMonitorFenster);
+    pressToolbarButton(kKnopfBusMonitor, false);
+    FensterOffenTabelle[8] = 0;
+    return 0;
+}
+
+namespace {
+
+// What a toolbar button stored as pressed at the last end opens again; a button without a row
+// (66) is only shown pressed.
+using ReopenHandler = void (*)(int button);
+constexpr dispatch::Row<ReopenHandler> kReopen[] = {
+    {kKnopfSignalAutomatik,
+     [](int) {
+         signalsFollowBlocksOn = true;
+         if (SignaleSigSchalten) queueCommand(AuftragSignalAutomatik);
+     }},
+    {kKnopfFahrplanFenster, [](int) { FahrplanFensterOeffnenPr(); }},
+    {kKnopfAdressListe, [](int) { AdressListeFensterPr(); }},
+    {kKnopfFahrstrasse, [](int) { FahrstrasseFensterPr(); }},
+    {kKnopfSequenzenAktiv, [](int) { SequenzenAktivFensterPr(); }},
+    {kKnopfClientListe, [](int) { ClientListeFensterPr(); }},
+    {kKnopfMeldung, [](int) { MeldungFensterPr(); }},
+    {kKnopfBusListe, [](int) { BusListeFensterPr(); }},
+    {kKnopfBusMonitor, [](int) { BusMonitorFensterPr(); }},
+    {kKnopfBlock, [](int) { BlockFensterPr(1); }},
+    {kKnopfWrm, [](int) { ToolbarWrmSchalterPr(); }},
+    {kKnopfFsa, [](int) { ToolbarFsaSchalterPr(); }},
+    {kKnopfAnzeige, [](int) { AnzeigeFensterPr(0); }},
+    {kKnopfUhr, [](int) { UhrFensterPr(); }},
+};
+static_assert(dispatch::ordered(kReopen));
+
+}  // namespace
+
+int FensterWiederOeffnenPr() {
+    for (int i = 0; i < kRxpButtonCount; ++i) {
+        if (!rxpButtonFlags[i]) continue;
+        const int button = rxpButtonTable[i].button;
+        pressToolbarButton(button, true);
+        dispatch::run(kReopen, button);
+    }
+    return 0;
+}

@@ -1,0 +1,379 @@
+#include "desk/timetable/timetable_switching.h"
+
+#include <QRect>
+#include <thread>
+
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "common/tooltips.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/speed_steps.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_loading.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "layout/operation_state.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "platform/log.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+std::atomic<int8_t> FahrplanLaeuft{0};
+std::atomic<int16_t> AktuelleSequenz{0};
+std::atomic<int16_t> AktuelleAktion{0};
+std::atomic<int16_t> LetzteProtokollAktion{0};
+int32_t LetzteProtokollSequenz = 0;
+ProtokollWiederholungDaten ProtokollWiederholungTabelle[6];
+int8_t ProtokollWiederholt = 0;
+int32_t ProtokollSperrzeit = 0;
+
+namespace {
+
+constexpr int kImageOn = 35;
+constexpr int kImageOff = 13;
+constexpr int kWindowOpenFlag = 1;  // window 7's entry of FensterOffenTabelle
+
+// Button 7 shows cell `cell` of the toolbar's picture strip.
+void timetableButtonImage(int cell) {
+    QImage picture = plat::imageCopyRect(kToolbarBild, QRect(cell * 19, 0, 19, 19));
+    const QImage mask = plat::imageCopyRect(kToolbarMaske, QRect(cell * 19, 0, 19, 19));
+    if (picture.isNull()) return;
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (!mask.isNull() && mask.size() == picture.size())
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (mask.pixelColor(x, y) == Qt::white) picture.setPixelColor(x, y, Qt::transparent);
+    plat::setToolBarButtonImage(kToolbar, kKnopfFahrplan, picture);
+}
+
+std::string fileName(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The value typed in spin 95 becomes the shown sequence (window 7 open).
+void takeTypedSequence() {
+    if (plat::windowExists(kFahrplanFenster))
+        AngezeigteSequenz = static_cast<int16_t>(plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld)));
+}
+
+void priority(bool high) {
+    if (!plat::setProcessPriorityHigh(high)) plat::logMessage("Prozesspriorität nicht geändert");
+}
+
+void switchOn(const std::string& f, int text) {
+    priority(true);
+    MeldungEinreihenPr(languageFileText(400) + f + languageFileText(text));
+    timetableButtonImage(kImageOn);
+}
+
+std::thread autostartThread;
+struct AutostartJoin {
+    ~AutostartJoin() {
+        if (autostartThread.joinable()) autostartThread.join();
+    }
+} autostartJoin;
+
+}  // namespace
+
+int TimerRuecksetzenPr() {
+    for (TimerDaten& t : TimerTabelle) {
+        t.faelligkeit = 0;
+        t.zustand = 0;
+        t.sequenz = 0;
+    }
+    return 0;
+}
+
+int FlaggenLoeschenPr() {
+    for (int32_t& f : FlaggeTabelle) f = 0;
+    return 0;
+}
+
+int FahrplanSchaltenPr(int act, int tell) {
+    if (plat::windowExists(kEinstellungenFenster)) {
+        pressToolbarButton(kKnopfFahrplan, false);
+        timetableButtonImage(kImageOff);
+        MeldungEinreihenPr(languageFileText(665));
+        return 0;
+    }
+    // The server runs the timetable: without it, switching on would only claim that it runs.
+    const bool switchingOn = act == 1 ? toolbarButtonDown(kKnopfFahrplan) : FahrplanLaeuft.load() != 1;
+    if (tell && switchingOn && !ServerVerbunden.load() && !plat::windowExists(kSequenzAktionFenster)) {
+        pressToolbarButton(kKnopfFahrplan, false);
+        timetableButtonImage(kImageOff);
+        MeldungEinreihenPr(languageFileText(400) + languageFileText(565));
+        return 0;
+    }
+    if (plat::windowExists(kSequenzAktionFenster)) {
+        pressToolbarButton(kKnopfFahrplan, false);
+        MeldungEinreihenPr(languageFileText(405));
+    } else {
+        const std::string f = fileName(FahrplanDateiName);
+        if (act == 1) {
+            if (toolbarButtonDown(kKnopfFahrplan)) {
+                switchOn(f, 401);
+                LetzteProtokollAktion = 0;
+                takeTypedSequence();
+                TimerRuecksetzenPr();
+                FlaggenLoeschenPr();
+                FahrplanLaeuft = 1;
+            } else {
+                FahrplanLaeuft = 0;
+                priority(false);
+                if (plat::windowExists(kUhrFenster)) plat::setWindowTitle(kUhrFenster, languageFileText(660));
+                MeldungEinreihenPr(languageFileText(400) + f + languageFileText(402));
+                timetableButtonImage(kImageOff);
+                removeTimetableRamps();
+            }
+        } else if (FahrplanLaeuft.load() == 1) {
+            MeldungEinreihenPr(languageFileText(400) + f + languageFileText(403));
+        } else {
+            pressToolbarButton(kKnopfFahrplan, true);
+            priority(true);
+            for (SequenzDaten& s : SequenzTabelle)
+                if (s.naechsteAktion > 0) s.naechsteAktion = 1;
+            timetableButtonImage(kImageOn);
+            MeldungEinreihenPr(languageFileText(400) + f + languageFileText(404));
+            TimerRuecksetzenPr();
+            FlaggenLoeschenPr();
+            UnterprogrammListe.clear();
+            AktuelleSequenz = 1;
+            FahrplanLaeuft = 1;
+            LetzteProtokollAktion = 0;
+            takeTypedSequence();
+        }
+    }
+    if (tell) ServerZustandMeldenPr(code::Fahrplan, act, FahrplanLaeuft.load(), 0, 0);
+    return 0;
+}
+
+int FahrplanAutostartPr(int ms) {
+    plat::sleepMs(ms);
+    pressToolbarButton(kKnopfFahrplan, true);
+    FahrplanSchaltenPr(1, 1);
+    return 0;
+}
+
+void startTimetableAutostart(int ms) {
+    if (autostartThread.joinable()) return;
+    autostartThread = std::thread(FahrplanAutostartPr, ms);
+}
+
+int FahrplanFensterOeffnenPr() {
+    if (plat::windowExists(kFahrplanFenster)) return FahrplanFensterSchliessenPr();
+    if (!openAtStoredPlace(kFahrplanFenster, languageFileText(407) + FahrplanDateiName,
+                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget | plat::WinInvisible,
+                           kHauptFenster))
+        return 0;
+    const int w = plat::windowWidth(kFahrplanFenster);
+    const int h = plat::windowHeight(kFahrplanFenster);
+    plat::useGadgetList(kFahrplanFenster);
+    plat::textGadget(labelGadget(kFahrplanFenster, 0), 8, 6, 150, 18, languageFileText(416));
+    plat::spinGadget(kStartSequenzFeld, 156, 2, 40, 20, 1, 99, plat::GfNumeric);
+    const int shown = std::max<int>(1, AngezeigteSequenz);
+    plat::setGadgetState(kStartSequenzFeld, shown);
+    plat::setGadgetText(kStartSequenzFeld, std::to_string(shown));
+    plat::comboGadget(kSequenzCombo, 210, 2, 300, 21);
+    for (int s = 1; s <= 99; ++s) {
+        std::string item = plat::zeroPad(s, 2);
+        if (!plat::trimBlanks(SequenzNamenTabelle[s]).empty()) item += "   " + SequenzNamenTabelle[s];
+        plat::addGadgetItem(kSequenzCombo, -1, item);
+    }
+    plat::setGadgetState(kSequenzCombo, shown - 1);
+    // Text 417 is the action window's "apply"; this button opens that window.
+    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(386));
+    plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, languageFileText(666));
+    TooltipSetzenPr(0, kFahrplanProtokollSchalter, languageFileText(667));
+    plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, languageFileText(668), plat::GfRight);
+    plat::comboGadget(kFahrplanSprungCombo, 806, 4, 50, 22, plat::GfEditable);
+    TooltipSetzenPr(0, kFahrplanSprungCombo, languageFileText(669));
+    plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
+    plat::setStringMaxLength(kFahrplanSprungZiel, 4);
+    plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, languageFileText(670));
+    plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, languageFileText(295), 60,
+                         plat::GfFullRowSelect | plat::GfGridLines);
+    plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
+    plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);
+    const struct {
+        int text, width, align;
+    } columns[] = {{408, 40, 2}, {409, 40, 2}, {410, 160, 0}, {411, 96, 0}, {233, 100, 0},
+                   {412, 78, 0}, {413, 40, 0}, {414, 44, 0},  {415, 300, 0}};
+    int position = 1;
+    for (const auto& c : columns)
+        plat::addListColumn(kFahrplanListe, position++, languageFileText(c.text), c.width, c.align);
+    for (int i = 0; i < 101; ++i) plat::addGadgetItem(kFahrplanListe, -1, "");
+    plat::showWindow(kFahrplanFenster, true);
+    pressToolbarButton(kKnopfFahrplanFenster, true);
+    FensterOffenTabelle[kWindowOpenFlag] = 1;
+    return 0;
+}
+
+void showTimetableSequence(int sequenz) {
+    AngezeigteSequenz = static_cast<int16_t>(sequenz);
+    LetzteProtokollAktion = 0;
+}
+
+void forgetRepeatKeys() {
+    for (ProtokollWiederholungDaten& p : ProtokollWiederholungTabelle) p.key = 0;
+}
+
+void sequenceReported(int sequenz, int aktion) {
+    if (!plat::windowExists(kFahrplanFenster)) return;
+    AktuelleSequenz = static_cast<int16_t>(sequenz);
+    AktuelleAktion = static_cast<int16_t>(aktion);
+    const ListenVerweis a = timetableAction(sequenz, aktion);
+    if (!a) return;
+    AngezeigteSequenz = static_cast<int16_t>(sequenz);
+    LetzteProtokollAktion = 255;
+    FahrplanAktuelleAktion = a;
+    FahrplanProtokollZeilePr();
+}
+
+namespace {
+
+// Step 4 of the protocol row: false when the row is suppressed.
+bool repeatCheck(int key) {
+    bool neu = false;
+    for (ProtokollWiederholungDaten& e : ProtokollWiederholungTabelle) {
+        if (e.key == key && e.count == 3) {
+            if (ProtokollWiederholt == 1 &&
+                !plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(ProtokollSperrzeit)))
+                return false;
+            ProtokollWiederholt = 1;
+            neu = false;
+            break;
+        }
+        if (e.key == key) {
+            e.count = e.count + 1;
+            neu = false;
+            ProtokollWiederholt = 0;
+            break;
+        }
+        if (e.count < 3) {
+            neu = true;
+            ProtokollWiederholt = 0;
+        }
+    }
+    if (neu) {
+        for (int i = 5; i > 0; --i) {
+            ProtokollWiederholungTabelle[i].key = ProtokollWiederholungTabelle[i - 1].key.load();
+            ProtokollWiederholungTabelle[i].count = ProtokollWiederholungTabelle[i - 1].count.load();
+        }
+        ProtokollWiederholungTabelle[0].key = key;
+        ProtokollWiederholungTabelle[0].count = 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int FahrplanProtokollZeilePr() {
+    const FahrplanAktionDaten* a = FahrplanAktuelleAktion;
+    const int shown = AngezeigteSequenz.load();  // one reading: the window thread may change it meanwhile
+    if (!a || !plat::windowExists(kFahrplanFenster) || shown != AktuelleSequenz.load()) return 0;
+    if (shown != LetzteProtokollSequenz) {
+        LetzteProtokollSequenz = shown;
+        for (int i = 0; i < 3; ++i) plat::addGadgetItem(kFahrplanListe, 0, "");
+        ProtokollWiederholt = 0;
+    }
+    if (LetzteProtokollAktion.load() == a->aktion) return 0;
+    if (!repeatCheck((shown - 1) * 2999 + a->aktion)) return 0;
+
+    const std::string t = plat::formatDate("%hh:%ii:%ss");
+    const std::string text = a->gruppe + " " + a->kommandoText;
+    std::string r =
+        t + "\n" + std::to_string(a->sequenz) + "\n" + std::to_string(a->aktion) + "\n" + text + "\n";
+    std::string l =
+        t + ", " + plat::zeroPad(a->sequenz, 2) + ", " + plat::zeroPad(a->aktion, 4) + ", " + text + ", ";
+    if (ProtokollWiederholt == 1) {
+        r += languageFileText(444);
+        l += languageFileText(444);
+        ProtokollSperrzeit = static_cast<int32_t>(plat::msCounterRead() + 2000);
+    } else {
+        const int64_t v = plat::parseIntPrefix(a->wert1);
+        int step = 0;
+        // The step comes from the named loco's own speed row; an unknown loco has no step.
+        if (v > 1024 && LokSuchenPr(a->parameterWert2, 1) == 1 && foundLocoIndex >= 0 &&
+            static_cast<size_t>(foundLocoIndex) < LokListe.size())
+            step = FahrstufeVonGeschwindigkeitPr(
+                static_cast<float>(v - 1024),
+                LokListe[static_cast<size_t>(foundLocoIndex)].geschwindigkeitZeile);
+        if (a->maske & 4) {
+            const std::string head = a->bezeichnung1 + ": ";
+            if (a->bezeichnung1 == "Tas" || a->bezeichnung1 == "Zeit") {
+                r += head + a->wert1Text;
+                l += head + a->wert1Text;
+            } else if (a->bezeichnung1 == "FS") {
+                if (v < 1024) {
+                    r += head + a->wert1;
+                    l += head + a->wert1;
+                } else if (v == 1024) {
+                    r += head + "0 KmH";
+                    l += head + "0";
+                } else {
+                    r += head + std::to_string(v - 1024) + " KmH";
+                    l += head + std::to_string(step);
+                }
+            } else {
+                r += head + a->wert1;
+                l += head + a->wert1;
+            }
+        }
+        if (!a->objektName.empty()) {
+            if (v < 1024) {
+                r += "/" + a->objektName;
+                l += "/" + a->objektName;
+            } else if (v == 1024) {
+                r += "0 KmH/0";
+                l += "0";
+            } else {
+                r += "/" + std::to_string(step);
+            }
+        }
+        const struct {
+            int bit;
+            std::string part;
+        } parts[] = {{8, a->bezeichnung2 + ": " + a->parameterWert2},
+                     {16, a->bezeichnung3 + ": " + a->wert3},
+                     {32, std::to_string(a->ja)},
+                     {64, std::to_string(a->nein)}};
+        for (const auto& p : parts) {
+            r += "\n";
+            l += ",  ";
+            if (a->maske & p.bit) {
+                r += p.part;
+                l += p.part;
+            }
+        }
+        r += "\n" + a->kommentar;
+        l += ",  " + a->kommentar;
+    }
+    plat::addGadgetItem(kFahrplanListe, 0, r);
+    LetzteProtokollAktion = a->aktion;
+    if (timetableLog.isOpen()) timetableLog.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + l);
+    return 0;
+}
+
+int FahrplanSprungPr() {
+    const std::string text = plat::gadgetText(kFahrplanSprungCombo);
+    const int64_t v = plat::parseIntPrefix(text);
+    if (v >= 1 && v <= 2998) {
+        bool known = false;
+        for (int i = 0; i < plat::countGadgetItems(kFahrplanSprungCombo); ++i)
+            known = known || plat::gadgetItemText(kFahrplanSprungCombo, i) == text;
+        if (!known) plat::addGadgetItem(kFahrplanSprungCombo, -1, text);
+        plat::setGadgetText(kFahrplanSprungZiel, std::to_string(v));
+        queueCommand(AuftragSequenzSprung, static_cast<int32_t>(v),
+                     static_cast<int32_t>(plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld))));
+    }
+    plat::setGadgetText(kFahrplanSprungCombo, "");
+    return 0;
+}

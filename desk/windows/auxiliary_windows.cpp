@@ -1,0 +1,278 @@
+#include "desk/windows/auxiliary_windows.h"
+
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "desk/timetable/timetable_switching.h"
+#include "layout/operation_state.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kZaehlerScroll = 5000;
+constexpr int kFlaggenScroll = 5001;
+constexpr int kTimerScroll = 5002;
+constexpr int kBelegtListe = 628;
+constexpr int kZaehlerLabelBasis = 6000;  // + counter 1..255
+
+std::string three(int n) {
+    return plat::zeroPad(n, 3);
+}
+
+bool openCentred(int window, int w, int h, int textNr, int extraFlags = 0) {
+    if (!plat::openWindow(window, 0, 0, w, h, languageFileText(textNr),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | extraFlags,
+                          kHauptFenster))
+        return false;
+    markWindowOpen(window);
+    plat::useGadgetList(window);
+    return true;
+}
+
+int value(const std::vector<int32_t>& table, int n) {
+    return n >= 0 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)] : 0;
+}
+
+// The number in column 2 of the timetable window's selected protocol row ("" when none).
+std::string selectedActionText() {
+    if (!plat::gadgetExists(kFahrplanListe)) return {};
+    const int row = plat::gadgetState(kFahrplanListe);
+    if (row < 0) return {};
+    return plat::gadgetItemText(kFahrplanListe, row, 2);
+}
+
+}  // namespace
+
+int ZaehlerFensterPr() {
+    if (plat::windowExists(kZaehlerFenster)) {
+        plat::closeWindow(kZaehlerFenster);
+        markWindowClosed(kZaehlerFenster);
+        return 0;
+    }
+    if (!openCentred(kZaehlerFenster, 486, 280, 682, plat::WinInvisible)) return 0;
+    plat::scrollAreaGadget(kZaehlerScroll, 2, 2, 482, 276, 456, 1030, 10);
+    static const int spalten[5] = {5, 95, 185, 275, 365};
+    for (int n = 1; n <= 255; ++n) {
+        const int x = spalten[(n - 1) % 5];
+        const int y = 4 + ((n - 1) / 5) * 20;
+        plat::textGadget(kZaehlerLabelBasis + n, x, y + 3, 33, 18, three(n), plat::GfRight);
+        plat::stringGadget(kZaehlerTextBasis + n, x + 40, y, 36, 20,
+                           "  " + std::to_string(value(ZaehlerTabelle, n)),
+                           plat::GfReadOnly | plat::GfNumeric);
+        plat::setStringMaxLength(kZaehlerTextBasis + n, 3);
+    }
+    plat::closeGadgetList();
+    plat::showWindow(kZaehlerFenster, true);
+    return 0;
+}
+
+int FlaggenFensterPr() {
+    if (plat::windowExists(kFlaggenFenster)) return 0;
+    if (!openCentred(kFlaggenFenster, 486, 280, 681)) return 0;
+    plat::scrollAreaGadget(kFlaggenScroll, 2, 2, 482, 276, 456, 528, 10);
+    // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
+    for (int n = 1; n <= 255; ++n) {
+        const int x = 6 + ((n - 1) % 10) * 45, y = 4 + ((n - 1) / 10) * 20;
+        plat::checkBoxGadget(kFlaggeSchalterBasis + n, x, y, 45, 18, three(n),
+                             value(FlaggeTabelle, n) != 0 ? plat::GfChecked : 0);
+    }
+    plat::closeGadgetList();
+    return 0;
+}
+
+int TimerTastenFensterPr() {
+    if (plat::windowExists(kTimerTastenFenster)) return 0;
+    if (!openCentred(kTimerTastenFenster, 296, 280, 680)) return 0;
+    plat::scrollAreaGadget(kTimerScroll, 2, 2, 292, 276, 266, 528, 10);
+    int x = 6, y = 4;
+    for (int n = 1; n <= 255; ++n) {
+        plat::buttonGadget(kTimerKnopfBasis + n, x, y, 25, 18, three(n));
+        if (x + 26 > 260) {
+            x = 6;
+            y += 20;
+        } else {
+            x += 26;
+        }
+    }
+    plat::closeGadgetList();
+    return 0;
+}
+
+int BelegtListeFensterPr() {
+    if (plat::windowExists(kBelegtListeFenster)) return 0;
+    if (!openCentred(kBelegtListeFenster, 398, 400, 720)) return 0;
+    plat::listViewGadget(kBelegtListe, 5, 5, 388, 390, languageFileText(721), 96, plat::GfGridLines);
+    plat::addListColumn(kBelegtListe, 1, languageFileText(722), 90);
+    plat::addListColumn(kBelegtListe, 2, languageFileText(723), 180);
+    for (int r = 0; r <= 100; ++r) {
+        plat::addGadgetItem(kBelegtListe, -1, "");
+        plat::setGadgetItemBackColour(kBelegtListe, r,
+                                      r % 2 == 0 ? plat::rgb(255, 255, 223) : plat::rgb(255, 255, 255));
+    }
+    BelegtListeFuellenPr();
+    return 0;
+}
+
+int AdressListeFensterPr() {
+    if (plat::windowExists(kAdressListeFenster)) return AdressListeFensterSchliessenPr();
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressListeFenster];
+    const int hoehe = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 400);
+    const int flags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
+                      (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0);
+    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 490, hoehe, "   " + languageFileText(200), flags,
+                          kHauptFenster))
+        return 0;
+    markWindowOpen(kAdressListeFenster);
+    plat::useGadgetList(kAdressListeFenster);
+    plat::listViewGadget(kAdressListe, 2, 2, 486, hoehe - 4, languageFileText(210), 46,
+                         plat::GfFullRowSelect);
+    static const int breiten[5] = {46, 70, 150, 70, 80};
+    for (int i = 0; i < 5; ++i)
+        plat::addListColumn(kAdressListe, i + 1, languageFileText(211 + i), breiten[i]);
+    plat::setGadgetFontNr(kAdressListe, 2);
+    plat::setGadgetBackColour(kAdressListe, kListWindowColour);
+    queueCommand(AuftragAdressListe, 0, 10);
+    plat::showWindow(kAdressListeFenster, true);
+    pressToolbarButton(kKnopfAdressListe, true);
+    FensterOffenTabelle[2] = 1;
+    return 0;
+}
+
+int AnzeigeFensterPr(int force) {
+    if (!toolbarButtonDown(kKnopfAnzeige) && force == 0) {
+        if (plat::windowExists(kAnzeigeFenster)) {
+            FensterPositionMerkenPr(FensterTabelle[kAnzeigeFenster]);
+            plat::closeWindow(kAnzeigeFenster);
+            markWindowClosed(kAnzeigeFenster);
+        }
+        return 0;
+    }
+    if (plat::windowExists(kAnzeigeFenster)) return 0;
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAnzeigeFenster];
+    if (!plat::openWindow(kAnzeigeFenster, g.x, g.y, 210, 140, "   " + languageFileText(250),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop, kHauptFenster))
+        return 0;
+    markWindowOpen(kAnzeigeFenster);
+    plat::useGadgetList(kAnzeigeFenster);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 0), 10, 12, 110, 16, languageFileText(251), plat::GfRight);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, languageFileText(252), plat::GfRight);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 2), 6, 72, 74, 16, languageFileText(253), plat::GfRight);
+    plat::stringGadget(kVAnzeigeNummer, 128, 10, 60, 18, "");
+    plat::setStringMaxLength(kVAnzeigeNummer, 2);
+    plat::stringGadget(kVAnzeigeName, 128, 30, 60, 18, "");
+    plat::setStringMaxLength(kVAnzeigeName, 6);
+    plat::stringGadget(kVAnzeigeText, 88, 70, 100, 18, "");
+    plat::buttonGadget(kVAnzeigeSetzen, 25, 100, 80, 26, languageFileText(254));
+    plat::buttonGadget(kAnzeigeSchliessen, 105, 100, 80, 26, languageFileText(236));
+    plat::setActiveGadget(kVAnzeigeNummer);
+    return 0;
+}
+
+int SequenzAktionFensterPr() {
+    if (plat::windowExists(kSequenzAktionFenster)) return 0;
+    const bool fahrplanOffen = plat::windowExists(kFahrplanFenster);
+    const int eltern = fahrplanOffen ? kFahrplanFenster : kHauptFenster;
+    if (!plat::openWindow(
+            kSequenzAktionFenster, 0, 0, 300, 308, languageFileText(418),
+            plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinInvisible, eltern))
+        return 0;
+    markWindowOpen(kSequenzAktionFenster);
+    plat::useGadgetList(kSequenzAktionFenster);
+    const std::string name = FahrplanDateiName;
+    const size_t slash = name.find_last_of("\\/");
+    const std::string ordner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    const std::string datei = slash == std::string::npos ? name : name.substr(slash + 1);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 0), 4, 4, 80, 18, languageFileText(447));
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 1), 86, 4, 210, 18, ordner);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 2), 4, 24, 80, 18, languageFileText(448));
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 3), 86, 24, 210, 18, datei);
+    plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, languageFileText(433),
+                     plat::GfRight);
+    plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable);
+    for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
+    if (plat::gadgetExists(kStartSequenzFeld)) {
+        const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
+        if (s >= 1 && s <= 99) plat::setGadgetState(kSequenzAktionSequenz, static_cast<int>(s - 1));
+    }
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, languageFileText(434),
+                     plat::GfRight);
+    plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable);
+    for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
+    const std::string spalte = selectedActionText();
+    int aktion = 1;
+    if (fahrplanOffen && !spalte.empty() && NichtZiffernZaehlenPr(spalte) == 0) {
+        const int64_t a = plat::parseIntPrefix(spalte);
+        if (a >= 1 && a <= 2999) aktion = static_cast<int>(a);
+    }
+    plat::setGadgetState(kSequenzAktionNummer, aktion - 1);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 7), 10, 122, 110, 18, languageFileText(435),
+                     plat::GfRight);
+    plat::comboGadget(265, 130, 120, 90, 21);
+    for (int t : {411, 233, 412, 413, 414}) plat::addGadgetItem(265, -1, languageFileText(t));
+    plat::setGadgetState(265, 0);
+    plat::buttonGadget(kSequenzAktionZeigen, 210, 80, 70, 28, languageFileText(436));
+    plat::frameGadget(labelGadget(kSequenzAktionFenster, 8), 2, 146, 296, 160, "");
+    plat::textGadget(270, 4, 160, 292, 18, languageFileText(437), plat::GfCenter);
+    plat::textGadget(271, 4, 180, 292, 18, "", plat::GfCenter);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 9), 4, 206, 112, 18, languageFileText(438),
+                     plat::GfRight);
+    plat::textGadget(267, 120, 204, 35, 20, "", plat::GfBorder);
+    plat::textGadget(268, 164, 204, 100, 20, "", plat::GfBorder);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 10), 4, 236, 112, 18, languageFileText(439),
+                     plat::GfRight);
+    plat::textGadget(269, 120, 234, 35, 20, "", plat::GfBorder);
+    plat::stringGadget(260, 164, 234, 100, 20, "");
+    plat::buttonGadget(kSequenzAktionUebernehmen, 80, 266, 70, 28, languageFileText(417), plat::GfDisabled);
+    plat::buttonGadget(kSequenzAktionSchliessen, 160, 266, 70, 28, languageFileText(236));
+    plat::showWindow(kSequenzAktionFenster, true);
+    if (fahrplanOffen && plat::parseIntPrefix(spalte) > 0) queueCommand(AuftragSequenzFenster, 0);
+    return 0;
+}
+
+int ReglerFensterAnordnenPr() {
+    const int H = plat::screenHeight();
+    const int W = plat::altKeyDown() ? plat::virtualScreenWidth() : plat::screenWidth();
+    int x0 = 0;
+    if (plat::shiftKeyDown() && (RegMask & (1 << 1)) && plat::windowExists(kReglerFensterBasis + 1))
+        x0 = plat::windowX(kReglerFensterBasis + 1);
+    int x = x0, y = 0;
+    for (int n = 1; n <= kControllerCount; ++n) {
+        const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
+        if (offen && plat::windowExists(kReglerFensterBasis + n))
+            plat::moveWindow(kReglerFensterBasis + n, x, y);
+        if (x + 410 < W) {
+            x += 205;
+        } else {
+            x = x0;
+            y = y + 288 < H ? y + 144 : 0;
+        }
+    }
+    return 0;
+}
+
+int FahrplanFensterSchliessenPr() {
+    if (plat::windowExists(kFahrplanFenster)) FensterPositionMerkenPr(FensterTabelle[kFahrplanFenster]);
+    if (plat::gadgetExists(kStartSequenzFeld))
+        AngezeigteSequenz = static_cast<int16_t>(plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld)));
+    if (plat::windowExists(kSequenzAktionFenster)) {
+        plat::closeWindow(kSequenzAktionFenster);
+        markWindowClosed(kSequenzAktionFenster);
+    }
+    if (plat::windowExists(kFahrplanFenster)) {
+        plat::closeWindow(kFahrplanFenster);
+        markWindowClosed(kFahrplanFenster);
+    }
+    pressToolbarButton(kKnopfFahrplanFenster, false);
+    FensterOffenTabelle[kTimetableWindowOpenFlag] = 0;
+    if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "desk/windows/bit_setter.h"
+
+#include "common/desk_preferences.h"
+#include "common/geometry.h"
+#include "common/language.h"
+#include "desk/base/worker.h"
+#include "desk/shell/shell.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+
+namespace {
+
+// StellerTabelle[row]: bus, address, active.
+int16_t& rowBus(int r) {
+    return StellerTabelle[r][0];
+}
+int16_t& rowAddress(int r) {
+    return StellerTabelle[r][1];
+}
+int16_t& rowActive(int r) {
+    return StellerTabelle[r][2];
+}
+
+int busList(int r) {
+    return kStellerZeileErster + r - 1;
+}
+int addressList(int r) {
+    return kStellerZeileErster + 3 + r;
+}
+int onSwitch(int r) {
+    return kStellerAktivErster + r - 1;
+}
+int bitButton(int r, int k) {
+    return kStellerBitErster + 8 * (r - 1) + k;
+}
+
+// A list's text as a number; text that is not a number reads as 0.
+int listValue(int gadget) {
+    const std::string t = plat::gadgetText(gadget);
+    return NichtZiffernZaehlenPr(t) > 0 ? 0 : static_cast<int>(plat::parseIntPrefix(t));
+}
+
+bool validRow(int bus, int address) {
+    return bus >= 0 && bus <= 8 && address >= 0 && address <= 111;
+}
+
+void registerBits(int r, int bus, int address) {
+    for (int bit = 0; bit < 8; ++bit) AdressEintragHinzufuegenPr(ObjektTypSteller, r, bus, address, bit);
+}
+
+void removeBits(int r, int bus, int address) {
+    for (int bit = 0; bit < 8; ++bit) AdressEintragEntfernenPr(ObjektTypSteller, r, bus, address, bit);
+}
+
+}  // namespace
+
+int StellerBitsAnzeigenPr(int row, int bus, int address) {
+    if (row < 1 || row > 4 || !plat::gadgetExists(bitButton(row, 0)) || !busAddressValid(bus, address))
+        return 0;
+    const int wert = busByte(bus, address);
+    for (int k = 0; k < 8; ++k) plat::setGadgetState(bitButton(row, k), (wert >> k) & 1);
+    return 0;
+}
+
+void StellerBitFolgenPr(int row, int bit, int on) {
+    if (row < 1 || row > 4 || bit < 0 || bit > 7) return;
+    if (plat::gadgetExists(bitButton(row, bit))) plat::setGadgetState(bitButton(row, bit), on ? 1 : 0);
+}
+
+int StellerFensterPr() {
+    if (plat::windowExists(kStellerFenster)) return StellerFensterSchliessenPr(1);
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kStellerFenster];
+    if (!plat::openWindow(kStellerFenster, g.x, g.y, 350, 106, languageFileText(280),
+                          plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
+        return 0;
+    markWindowOpen(kStellerFenster);
+    StMask = 1;
+    plat::useGadgetList(kStellerFenster);
+    for (int r = 1; r <= 4; ++r) {
+        const int y = 27 * (r - 1);
+        plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, languageFileText(210));
+        plat::comboGadget(busList(r), 30, y + 2, 38, 21);
+        for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
+        // "Addr." needs 27 pixels: the address and the switch stand a little further right.
+        plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, languageFileText(211));
+        plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
+        for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
+        plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, languageFileText(281), plat::GfToggle);
+        for (int k = 0; k < 8; ++k)
+            plat::buttonGadget(bitButton(r, k), 328 - 20 * k, y + 3, 20, 20, std::to_string(k + 1),
+                               plat::GfToggle);
+        if (rowBus(r) >= 0 && rowBus(r) <= 8) plat::setGadgetState(busList(r), rowBus(r));
+        if (rowAddress(r) >= 0 && rowAddress(r) <= 111) plat::setGadgetState(addressList(r), rowAddress(r));
+    }
+    plat::showWindow(kStellerFenster, true);
+    for (int r = 1; r <= 4; ++r) {
+        if (!validRow(rowBus(r), rowAddress(r))) continue;
+        StellerBitsAnzeigenPr(r, rowBus(r), rowAddress(r));
+        if (rowActive(r) == 0) continue;
+        for (int bit = 0; bit < 8; ++bit)
+            queueCommand(AuftragAdressEintragHinzufuegen, ObjektTypSteller, r, rowBus(r), rowAddress(r), bit);
+        plat::setGadgetState(onSwitch(r), 1);
+    }
+    return 0;
+}
+
+int StellerFensterSchliessenPr(int mode) {
+    if (!plat::windowExists(kStellerFenster)) return 0;
+    FensterPositionMerkenPr(FensterTabelle[kStellerFenster]);
+    plat::closeWindow(kStellerFenster);
+    if (mode == 1) {
+        markWindowClosed(kStellerFenster);
+        StMask = 0;
+        pressToolbarButton(kKnopfSteller, false);
+    }
+    for (int r = 1; r <= 4; ++r) {
+        if (rowActive(r) == 0 || !validRow(rowBus(r), rowAddress(r))) continue;
+        for (int bit = 0; bit < 8; ++bit)
+            queueCommand(AuftragAdressEintragEntfernen, ObjektTypSteller, r, rowBus(r), rowAddress(r), bit);
+    }
+    return 0;
+}
+
+int StellerAktivPr(int gadget) {
+    const int r = gadget - 442;
+    if (r < 1 || r > 4) return 0;
+    const int bus = listValue(busList(r));
+    const int address = listValue(addressList(r));
+    if (plat::gadgetState(gadget) != 0) {
+        if (!validRow(bus, address)) {
+            plat::setGadgetState(gadget, 0);
+            return 0;
+        }
+        if (rowActive(r) == 0) registerBits(r, bus, address);
+        rowBus(r) = static_cast<int16_t>(bus);
+        rowAddress(r) = static_cast<int16_t>(address);
+        rowActive(r) = 1;
+        StellerBitsAnzeigenPr(r, bus, address);
+        return 0;
+    }
+    // The row's registrations are those of its stored address (an edit switched it off before).
+    if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r))) removeBits(r, rowBus(r), rowAddress(r));
+    rowActive(r) = 0;
+    return 0;
+}
+
+int StellerZeileLoeschenPr(int gadget) {
+    if (gadget < kStellerZeileErster || gadget > kStellerZeileLetzter) return 0;
+    const bool busListe = gadget <= kStellerZeileErster + 3;
+    const int r = busListe ? gadget - kStellerZeileErster + 1 : gadget - kStellerZeileErster - 3;
+    const int neu = listValue(gadget);
+    if (neu == (busListe ? rowBus(r) : rowAddress(r))) return 0;
+    // The old registrations go with the edit, or the old address would keep moving the buttons.
+    if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r))) removeBits(r, rowBus(r), rowAddress(r));
+    rowActive(r) = 0;
+    plat::setGadgetState(onSwitch(r), 0);
+    return 0;
+}
+
+int StellerBitSendenPr(int gadget, int row) {
+    if (row < 1 || row > 4) return 0;
+    const int bit = gadget - kStellerBitErster - 8 * (row - 1);
+    const int bus = rowBus(row), address = rowAddress(row);
+    if (bit < 0 || bit > 7 || !validRow(bus, address) || !plat::gadgetExists(gadget)) return 0;
+    int value = busByte(bus, address);
+    if (plat::gadgetState(gadget) != 0)
+        value |= 1 << bit;
+    else
+        value &= ~(1 << bit);
+    writeBusLocally(bus, address, value & 0xFF, 0);
+    return 0;
+}

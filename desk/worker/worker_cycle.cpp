@@ -1,0 +1,284 @@
+// The worker thread's cycle. It is stopped cooperatively (Stoppflag, acknowledged by
+// StoppQuittung) and never killed; a rebuild of what it reads runs while it is gone.
+#include <algorithm>
+#include <condition_variable>
+#include <thread>
+
+#include "common/message_log.h"
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/loco_assignment.h"
+#include "desk/server/server_link.h"
+#include "desk/windows/clocks.h"
+#include "desk/worker/serial_exchange.h"
+#include "layout/draw_diagram.h"
+#include "layout/operation_state.h"
+#include "layout/services.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+std::atomic<bool> Stoppflag{false};
+std::atomic<bool> StoppQuittung{false};
+std::atomic<uint64_t> workerCycles{0};
+std::deque<DetectorLoco> DrmLokListe;
+
+namespace {
+
+std::thread workerThread;
+thread_local bool imArbeitsThread = false;
+std::atomic<bool> workerStop{false};
+std::mutex wakeLock;
+std::condition_variable wakeSignal;
+
+uint32_t lastDetectorCheck = 0;
+uint32_t nextPause = 0;
+
+// The slot command that stops a slot: speed 0 (answer flag 1, protocol code 4).
+KcuAuftragDaten slotStop(int slot, int controller, int sequence) {
+    KcuAuftragDaten k;
+    k.art = 3;
+    k.wert = 0;
+    k.antwort = 1;
+    k.protokoll = 4;
+    k.slot = static_cast<uint8_t>(slot);
+    k.regler = static_cast<uint8_t>(controller);
+    k.sequenz = sequence;
+    return k;
+}
+
+// Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
+// are set free (a requested block keeps its state and shows the requested colour); occupied
+// blocks with more reports take up the next loco the detector saw.
+void checkDetectors(uint32_t now) {
+    if (!plat::deadlinePassed(now, lastDetectorCheck + 1000)) return;
+    lastDetectorCheck = now;
+    const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= n; ++b) {
+        BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        if (blk.drmZaehler1 > 1) {
+            if (blk.zustand != BlockZustandBelegt && blk.zustand != BlockZustandAngefBelegt) continue;
+            auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(), [&](const DetectorLoco& d) {
+                return d.block == b && d.lok != blk.drmZaehler2;
+            });
+            if (it == DrmLokListe.end()) continue;
+            blk.drmZaehler2 = it->lok;
+            blk.drmLokNummer = it->lok;
+            blk.angezeigteLok = locoNameForAddress(it->lok);
+            blk.drmTeilZustand = 2;
+            blk.richtungsByte = it->richtung;
+            BlockZeichnenPr(b, FarbTabelle[ColBlockOccupied], 1);
+            continue;
+        }
+        if (blk.drmZaehler1 != 1 || blk.bit < 1 || blk.bit > 8) continue;
+        const int wert = busByte(blk.bus, blk.adresse);
+        if (((wert >> (blk.bit - 1)) & 1) != 0) continue;
+        const std::string vorher = blk.angezeigteLok;
+        if (blk.zustand == BlockZustandAngefordert) {
+            BlockZeichnenPr(b, FarbTabelle[ColBlockRequested], 1);
+        } else {
+            blk.zustand = BlockZustandFrei;
+            blk.angezeigteLok.clear();
+            BlockZeichnenPr(b, FarbTabelle[ColBlockFree], 1);
+        }
+        detectorTrace.writeLine(plat::formatDate("%hh:%ii:%ss") + ",  DRM-x:  Lösche Block " +
+                                std::to_string(b) + ", Bus: " + std::to_string(blk.bus) + ", Adr: " +
+                                std::to_string(blk.adresse) + ", bit: " + std::to_string(blk.bit - 1) +
+                                ", Wert: " + plat::binary8(static_cast<unsigned>(wert)) + ", " + vorher);
+        blk.drmZaehler1 = 0;
+        auto it = std::find_if(DrmLokListe.begin(), DrmLokListe.end(),
+                               [&](const DetectorLoco& d) { return d.block == b; });
+        if (it != DrmLokListe.end()) {
+            blk.drmLokNummer = -1;
+            blk.drmZaehler2 = -1;
+            blk.angezeigteLok.clear();
+            blk.drmTeilZustand = 0;
+            blk.richtungsByte = 0;
+            DrmLokListe.erase(it);
+        }
+    }
+}
+
+}  // namespace
+
+int TasterZeitRueckstellenPr() {
+    const uint32_t now = plat::msCounterRead();
+    for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
+        const int n = it->taster;
+        if (n > 9555) break;
+        // Turntable buttons and barrier switches keep their entries.
+        if (n < 1 || n > 9500 || it->faellig == 0 || !plat::deadlinePassed(now, it->faellig)) continue;
+        TasterZeitListe.erase(it);
+        TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
+        t.zustand = 0;
+        TasterZeichnenEinzelnPr(n, 1);
+        if (t.adresse > 0) {
+            int wert = busByte(t.bus, t.adresse);
+            if (t.bit >= 1 && t.bit <= 8) wert &= ~(1 << (t.bit - 1));
+            writeBusLocally(t.bus, t.adresse, wert, 10);
+        }
+        break;
+    }
+    return 0;
+}
+
+void handOverSlotRequest() {
+    std::unique_lock<plat::RecursiveLock> l(SlotAnforderungMutex, std::try_to_lock);
+    if (!l.owns_lock() || SlotAnforderungListe.empty()) return;
+    for (const auto& e : SlotAnforderungListe)
+        if (e.gesendet != 0) return;  // one log-in under way at a time
+    SlotAnforderungDaten& r = SlotAnforderungListe.back();
+    r.gesendet = 1;
+    KcuAuftragDaten k;
+    k.adresse = r.adresse;
+    k.adresseUebergeben = r.adresseUebergeben;
+    k.adresseHoch = r.adresseHoch;
+    k.adresseNieder = r.adresseNieder;
+    k.format = r.format;
+    k.protokoll = r.protokoll;
+    k.art = r.art;
+    k.wert = r.wert;
+    k.antwort = r.antwort;
+    k.regler = r.regler;
+    k.sequenz = r.sequenz;
+    k.lokName = r.lokName;
+    std::lock_guard<plat::RecursiveLock> g(KcuAuftragMutex);
+    KcuAuftragListe.push_back(k);
+}
+
+void runSlotTimers(uint32_t now) {
+    for (int c = 1; c <= 60; ++c) {
+        int slot = 0;
+        if (!takeDueControllerSlot(c, now, slot)) continue;
+        std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
+        KcuAuftragListe.push_back(slotStop(slot, c, 0));
+    }
+    const int n = std::min<int>(99, static_cast<int>(SequenzTabelle.size()) - 1);
+    for (int q = 1; q <= n; ++q) {
+        SequenzDaten& sq = SequenzTabelle[static_cast<size_t>(q)];
+        if (sq.slotZeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(sq.slotZeit))) continue;
+        {
+            std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
+            KcuAuftragListe.push_back(slotStop(sq.slot, 255, q));
+        }
+        sq.slotZeit = 0;
+    }
+}
+
+void workerCycle() {
+    const uint32_t now = plat::msCounterRead();
+    bool arbeit = false;
+    checkDetectors(now);
+    UhrSchrittPr();
+    serverWatchdogStep();
+    if (!Stoppflag) {
+        arbeit |= BusSchreibListeAbarbeitenPr();
+        SchnittstellenAustauschPr();
+    }
+    // Shift and Ctrl are read where a command asks for them (the refusal overrides).
+    handOverSlotRequest();
+    if (Stoppflag) {
+        StoppQuittung = true;  // this step is left; no list lock is held from here on
+    } else {
+        BeschleunigungAusfuehrenPr();
+        runDueBlockReleases();
+        ServerPaketEmpfangenPr();
+        TasterZeitRueckstellenPr();
+        runSlotTimers(now);
+        if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
+            LokDbPruefZeit = 0;
+            postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
+        }
+        arbeit |= commandListLength() > 0;
+        commandStep(runCommand);
+        if (!Stoppflag && runNextDrawRequest()) arbeit = true;
+    }
+    ++workerCycles;
+    // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
+    // drain) waits a little more, woken at once by a new command, so an idle worker costs
+    // next to nothing while a busy one keeps its pace.
+    if (plat::deadlinePassed(plat::msCounterRead(), nextPause)) {
+        nextPause = plat::msCounterRead() + 100;
+        plat::sleepMs(20);
+    } else if (!arbeit && !workerStop) {
+        std::unique_lock<std::mutex> l(wakeLock);
+        wakeSignal.wait_for(l, std::chrono::milliseconds(10));
+    }
+}
+
+void wakeWorker() {
+    wakeSignal.notify_all();
+}
+
+void ArbeitsThreadPr(int) {
+    imArbeitsThread = true;
+    nextPause = plat::msCounterRead() + 100;
+    while (!workerStop) workerCycle();
+}
+
+bool startWorker() {
+    if (workerThread.joinable()) return false;
+    workerStop = false;
+    workerThread = std::thread(ArbeitsThreadPr, 1);
+    return true;
+}
+
+bool workerRunning() {
+    return workerThread.joinable();
+}
+
+bool stopWorker(int waitMs) {
+    if (!workerThread.joinable()) {
+        Stoppflag = false;
+        StoppQuittung = false;
+        return true;
+    }
+    Stoppflag = true;
+    bool quittiert = false;
+    for (int t = 0; t < waitMs; t += 20) {
+        if (StoppQuittung) {
+            quittiert = true;
+            break;
+        }
+        plat::sleepMs(20);
+    }
+    workerStop = true;
+    wakeWorker();
+    workerThread.join();  // the cycle leaves after its current step
+    workerStop = false;
+    StoppQuittung = false;
+    Stoppflag = false;
+    return quittiert;
+}
+
+void restartWorker(const std::function<void()>& rebuild) {
+    stopWorker();
+    if (rebuild) rebuild();
+    plat::sleepMs(50);
+    startWorker();
+}
+
+bool onWorkerThread() {
+    return imArbeitsThread;
+}
+
+void withWorkerStopped(const std::function<void()>& work) {
+    const bool lief = workerRunning() && !onWorkerThread();
+    if (lief) stopWorker();
+    work();
+    if (lief) startWorker();
+}
+
+void redrawWholeDiagram(bool clearFirst) {
+    if (workerRunning() && !onWorkerThread()) {
+        queueDrawing(0, 0, clearFirst ? 1 : 0);
+        wakeWorker();
+    } else if (clearFirst) {
+        BildNeuZeichnenPr();
+    } else {
+        BildZeichnenPr();
+    }
+}
