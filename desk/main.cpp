@@ -1,5 +1,5 @@
 // Entry of the control desk: the GUI, then the program start (tables, fonts, MainPR).
-#include "desk/base/globals.h"
+#include "desk/shell/shell.h"
 #include "platform/gui.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,6 @@
 #include "common/help_files.h"
 #include "common/language.h"
 #include "common/shared_preferences.h"
-#include "desk/shell/shell.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
@@ -33,6 +32,10 @@ const char* const kDefaultGeometryFile = "RX_VELON_Default_V3.pref";
 const char* const kRouteTraceFile = "FahrstrassenTrace.dat";
 
 int16_t configuredPageLayout = kDeskPageLayout;
+std::atomic<int8_t> StartPhase{0};
+uint32_t startTime = 0;
+std::string loadedLayoutName;
+std::atomic<int> ZentraleStatus{0};
 int32_t AnsageLautstaerke = 100;
 int8_t TastaturModus = 1;
 int8_t keyboardSwitches[4] = {1, 1, 1, 1};
@@ -147,10 +150,4 @@ void createGlobalTables() {
     reset(SequenzNamenTabelle);
     GleisbildDateiName = kDefaultLayoutFile;
     loadedLayoutName.clear();
-}
-
-int ProgrammStartPr() {
-    createGlobalTables();
-    MainPR();
-    return 0;
 }

@@ -6,6 +6,7 @@
 // the program start gives them, so that they exist before any code that uses them runs.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,5 +137,12 @@ extern std::string SequenzNamenTabelle[100];
 // help table filled, the fonts loaded and the default file names set. Reads no file,
 // opens no window, starts no thread.
 void createGlobalTables();
-// The process entry's work: createGlobalTables, then MainPR. Result 0.
-int ProgrammStartPr();
+
+// ---- the run's state every subsystem reads ---------------------------------------------
+// The start's phase (0 before the start-up, then its steps) and when the start-up began (ms).
+extern std::atomic<int8_t> StartPhase;
+extern uint32_t startTime;
+// The file the tables' layout was read from; empty while none is loaded.
+extern std::string loadedLayoutName;
+// The command station's status byte as the server last reported it.
+extern std::atomic<int> ZentraleStatus;

@@ -296,3 +296,7 @@ int RueckmeldeBitDrehenPr(int turnout, int inverted);
 // sequence and action.
 void writeBusLocally(int bus, int address, int value, int source, int kind = 0, int sequence = 0,
                      int action = 0);
+
+// A file download the server announced waits for its worker command: until it runs, the
+// receive step reads nothing, so no line of the file is taken for a message.
+extern std::atomic<bool> serverDownloadAnnounced;

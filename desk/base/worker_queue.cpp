@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "desk/base/worker.h"
-#include "desk/server/server_link.h"
 #include "platform/clock.h"
 
 std::deque<AuftragDaten> AuftragsListe;
 std::deque<AuftragDaten> AuftragsWarteListe;
 std::vector<AuftragZeitDaten> AuftragsZeitListe;
+std::atomic<bool> serverDownloadAnnounced{false};
 plat::RecursiveLock AuftragsListeMutex;
 
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/engine/command_engine.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

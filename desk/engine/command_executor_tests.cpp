@@ -5,10 +5,11 @@
 #include <mutex>
 
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
 #include "desk/locos/speed_steps.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

@@ -2,16 +2,19 @@
 // its scroll area (gadget 2). A click becomes the object under the mouse through the cell
 // grid's hit test and then a worker command, a dialog or a route selection; whatever changes
 // the layout or the route table is handed to the worker.
+#include "desk/interlocking/diagram_clicks.h"
+
 #include <string>
 #include <vector>
 
 #include "common/shared_preferences.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_signals.h"
-#include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"

@@ -15,8 +15,6 @@ int BlockInfoAnzeigenPr();
 int BlockNummerSuchenPr(const std::string& label);
 // Checks the block pair of the speed-measurement window when its switch changes.
 int BlockPaarDialogPr();
-// Fills list 628 of the occupied-blocks window.
-int BelegtListeFuellenPr();
 // Logs one line describing the block and refreshes the block window.
 int BlockStatusMeldenPr(int block);
 

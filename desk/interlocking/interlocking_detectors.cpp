@@ -4,8 +4,9 @@
 #include <atomic>
 
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/globals.h"
 #include "desk/base/worker.h"
-#include "desk/shell/shell.h"
 #include "layout/address_index.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"

@@ -2,8 +2,9 @@
 
 #include "common/geometry.h"
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
-#include "desk/shell/shell.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -221,4 +222,13 @@ int FahrstrassenListeFensterPr() {
     plat::textGadget(311, 0, 316, 530, 22, "", plat::GfBorder);
     plat::showWindow(kFahrstrassenListeFenster, true);
     return 0;
+}
+
+int FahrstrasseFensterSchliessenPr() {
+    if (plat::windowExists(kFahrstrassenListeFenster)) {
+        plat::closeWindow(kFahrstrassenListeFenster);
+        markWindowClosed(kFahrstrassenListeFenster);
+    }
+    if (routeTraceSwitch.load()) switchRouteTrace(false);
+    return closeStoredWindow(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
 }

@@ -38,3 +38,6 @@ constexpr int kRouteTraceRed = 255;
 constexpr int kFahrstrassenFilterCombo = 274;
 constexpr int kFahrstrassenPauseKnopf = 278;
 constexpr int kFahrstrassenListeCombo = 276;
+
+// Stores the window's place and closes it.
+int FahrstrasseFensterSchliessenPr();

@@ -4,9 +4,10 @@
 
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/cell_grid.h"

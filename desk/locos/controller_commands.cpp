@@ -1,6 +1,7 @@
 #include "desk/locos/controller_commands.h"
 
 #include "common/language.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -13,7 +14,6 @@
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

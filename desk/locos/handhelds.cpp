@@ -4,14 +4,14 @@
 
 #include "common/geometry.h"
 #include "common/language.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
-#include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
-#include "desk/worker/track_power.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -306,4 +306,8 @@ void kcuSlotToHandhelds(const KcuSlotState& k) {
         m[19] = static_cast<uint8_t>(k.light & 3);
         sendClient(k.client, m);
     }
+}
+
+int ClientListeFensterSchliessenPr() {
+    return closeStoredWindow(kClientListeFenster, kKnopfClientListe, 5);
 }

@@ -54,8 +54,6 @@ int HandreglerInfoFensterPr();
 int ClientWeiterleitenPr();
 // Fills list 91 with the clients (mode 1: with their check boxes).
 int ClientListeFuellenPr(int mode);
-// The handheld step of ServerZustandMeldenPr for a report (code, b1 = address, b2 = value).
-void handheldReportStep(int code, int b1, int b2);
 // The central unit's state to the TCP handhelds and the remote clients bound to controllers.
 void centralUnitToHandhelds(int state);
 // A KCU slot log-in made for a handheld, the Bluetooth handheld or a remote client: the slot's
@@ -74,3 +72,6 @@ bool handheldHoldsSlot(int slot);
 void slotStateToHandhelds(int slot);
 // Appends a state notification for the handhelds (a newer one of the same object replaces it).
 void handheldNotify(int code, int object, int state);
+
+// Stores the window's place and closes it.
+int ClientListeFensterSchliessenPr();

@@ -4,13 +4,14 @@
 #include <map>
 #include <mutex>
 
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
-#include "desk/shell/shell.h"
-#include "desk/windows/speech.h"
+#include "desk/locos/speech.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/services.h"

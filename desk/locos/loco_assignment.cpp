@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "common/language.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_commands.h"
@@ -11,7 +12,6 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
-#include "desk/shell/shell.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"

@@ -1,8 +1,8 @@
-#include "desk/locos/loco_bus_values.h"
-
 #include "common/desk_preferences.h"
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/locos/acceleration_ramps.h"
@@ -11,7 +11,6 @@
 #include "desk/locos/loco_list.h"
 #include "desk/locos/multiple_traction.h"
 #include "desk/locos/speed_steps.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
 #include "layout/draw_diagram.h"
 #include "layout/operation_state.h"

@@ -6,11 +6,11 @@
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/multiple_traction.h"
-#include "desk/shell/shell.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/gui.h"

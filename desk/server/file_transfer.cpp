@@ -9,10 +9,10 @@
 
 #include "common/language.h"
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
-#include "desk/shell/shell.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"

@@ -114,9 +114,6 @@ void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller)
 // Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
 // list holds it already. The caller holds serverLogInLock.
 void addServerLogInLocked(int controller);
-// A file download the server announced waits for its worker command: until it runs, the
-// receive step reads nothing, so no line of the file is taken for a message.
-extern std::atomic<bool> serverDownloadAnnounced;
 void ServerPaketEmpfangenPr();
 // Applies a message already in hand (the receive step after reading it).
 void applyServerPaket(const ServerPaket& p);
@@ -179,3 +176,12 @@ void serverFileOfferClear();
 
 // The command station's port state as the server last reported it; 5 = running.
 extern std::atomic<int> ComZustandLetzter;
+
+// ---- what the link's reports and fetches hand on (defined by the subsystems above) ----------
+// The handheld step of ServerZustandMeldenPr for a report (code, b1 = address, b2 = value)
+// (desk/locos/handhelds.cpp).
+void handheldReportStep(int code, int b1, int b2);
+// Switches the timetable (desk/timetable/timetable_switching.cpp).
+int FahrplanSchaltenPr(int act, int tell);
+// Makes the desk's track power agree with button 5 (desk/worker/track_power.cpp).
+int ZentraleEinAusPr(int tell);

@@ -36,7 +36,6 @@ void removeDuplicateBlockSegments() {
 
 // Callers that open without asking set GleisbildDateiName first, so a refused file must
 // not keep it: the state files written later are named after GleisbildDateiName.
-std::string loadedLayoutName;
 
 // Pending jobs name blocks, addresses and locos of the layout they were made for: a due
 // release or coupling switch-off must not act on the layout read in its place.

@@ -24,6 +24,7 @@
 #include "desk/locos/loco_assignment.h"
 #include "desk/locos/loco_list.h"
 #include "desk/locos/multiple_traction.h"
+#include "desk/locos/speech.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
@@ -35,7 +36,6 @@
 #include "desk/windows/bus_monitor.h"
 #include "desk/windows/clocks.h"
 #include "desk/windows/object_protocol.h"
-#include "desk/windows/speech.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/pages.h"
@@ -47,9 +47,6 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
-
-std::atomic<int32_t> LetzteTaste{0};
-std::recursive_mutex TastenMutex;
 
 namespace {
 
@@ -431,22 +428,10 @@ static_assert(dispatch::ordered(kEventHandlers));
 
 }  // namespace
 
-bool drawOnDiagram(const std::function<void()>& draw) {
-    if (!plat::startDrawing(kDiagramImage)) return false;
-    draw();
-    plat::stopDrawing();
-    plat::updateImageRect(kGleisbildGadget, 0, 0, GleisbildBreite, GleisbildHoehe);
-    return true;
-}
-
 int comboRoute() {
     const std::string text = plat::gadgetText(kFahrstrassenCombo);
     const int64_t route = plat::parseIntPrefix(text.substr(0, 3));
     return route >= 0 && route <= kMaxRoute ? static_cast<int>(route) : 0;  // "-12" is no route
-}
-
-int StrgTastePr() {
-    return plat::ctrlKeyDown() ? 1 : 0;
 }
 
 int NichtZiffernZaehlenPr(const std::string& text) {

@@ -18,7 +18,6 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-std::atomic<bool> WrmSchalter{false};
 std::atomic<bool> traceActive{false};
 
 namespace {
@@ -252,22 +251,6 @@ void statusBarClick(int x) {
     // The server texts may have changed.
     if (popup == kServerPopupErster || popup == kPortPopupErster) PopupMenuesErstellenPr();
     plat::displayPopupMenu(popup, kHauptFenster);
-}
-
-bool toolbarButtonDown(int item) {
-    return plat::toolBarButtonState(kToolbar, item);
-}
-
-void pressToolbarButton(int item, bool down) {
-    plat::setToolBarButtonState(kToolbar, item, down);
-    if (item == 5) updateTrackPowerPicture();
-}
-
-void updateTrackPowerPicture() {
-    // Strip cell 34 shows the track power on, cell 10 off.
-    const bool an = toolbarButtonDown(5);
-    plat::setToolBarButtonImage(
-        kToolbar, 5, icons::toolbarButtonPicture(an ? icons::Symbol::PowerOn : icons::Symbol::PowerOff, 19));
 }
 
 void ToolbarWrmSchalterPr() {

@@ -12,11 +12,16 @@
 #include "common/geometry.h"
 #include "common/program_windows.h"
 #include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
+#include "desk/interlocking/diagram_clicks.h"
+#include "desk/interlocking/interlocking_routes.h"
+#include "desk/locos/handhelds.h"
+#include "desk/timetable/sequence_windows.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bus_monitor.h"
 #include "layout/draw_diagram.h"
 
 // ---- start-up ------------------------------------------------------------------------------
-extern std::atomic<int8_t> StartPhase;
-extern uint32_t startTime;
 // The counter value the start read before restarting the counter (the bus evaluation's).
 extern int64_t startCounterValue;
 // 1 when the sound system started (a controller's sound button plays the loco's sound).
@@ -27,6 +32,8 @@ extern bool shiftAtStart;
 
 // The main procedure: start-up, then the main loop until the program ends.
 void MainPR();
+// The process entry's work: createGlobalTables, then MainPR. Result 0.
+int ProgrammStartPr();
 // The start-up sequence; false when the main window cannot be opened.
 bool runStartUp();
 std::string FensterTitelPr();
@@ -40,15 +47,8 @@ int mainLoopStep(int waitMs = 20);
 // Window procedure: WM_SIZE and WM_COMMAND as they happen.
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int NichtZiffernZaehlenPr(const std::string& text);
-int StrgTastePr();
 // The route number in the first three characters of the route combo (0 when none).
 int comboRoute();
-extern std::atomic<int32_t> LetzteTaste;
-// Guards LetzteTaste; re-entrant, as the program's locks are.
-extern std::recursive_mutex TastenMutex;
-// Runs `draw` inside one drawing on the diagram image and shows the image again; a busy image
-// skips the drawing (false).
-bool drawOnDiagram(const std::function<void()>& draw);
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.
 void startServerEdition();
 // Runs the system's device manager and waits for it, the main window lifted meanwhile.
@@ -68,33 +68,14 @@ extern std::function<void(int exitCode)> exitProcessAction;
 void ProgrammEndePr(int8_t mode);
 
 // ---- menus, toolbar, status bar --------------------------------------------------------------
-void HauptMenueErstellenPr();
 bool HauptFensterEinrichtenPr();
 void PopupMenuesErstellenPr();
 void ToolbarTooltipsSetzenPr();
 void ToolbarWrmSchalterPr();
 void ToolbarFsaSchalterPr();
-bool toolbarButtonDown(int item);
-void pressToolbarButton(int item, bool down);
-// The track-power button's picture follows its state (on / off).
-void updateTrackPowerPicture();
 void statusBarClick(int x);
-extern std::atomic<bool> WrmSchalter;
 extern std::atomic<bool> traceActive;
 int SpracheWechselnPr(int8_t language, int8_t rebuild);
-
-// ---- clicks on the diagram (gadgets 1 and 2 of window 0) -------------------------------------
-void diagramGadgetEvent(int gadget, int eventType);
-// The mouse route selection (window thread only): its deadline (0 = none), the start block of
-// the first click and the routes that start there; the loco chosen by a right click on a block
-// or a controller window and the deadline until which it is used.
-extern uint32_t FsMausFrist;
-extern int16_t FsMausStartblock;
-extern std::vector<int32_t> FahrstrassenKandidatenListe;
-extern uint32_t LokMausFrist;
-extern std::string LokMausName;
-// A deadline of the mouse route selection: now + FsMausZeit * factorMs, never 0.
-uint32_t secondsAhead(int factorMs);
 
 // ---- menu commands -------------------------------------------------------------------------
 int HauptMenueAuswertenPr(int item);
@@ -107,8 +88,6 @@ void GleisbildLadenPr(const std::string& name);
 void DateiAusListeLadenPr(const std::string& itemText, int istGleisbild);
 // Browse buttons of the settings window: the layout (1) or timetable (0) loaded at start.
 void AutoLadenDateiWaehlenPr(int layout);
-// The file the tables' layout was read from; empty while none is loaded.
-extern std::string loadedLayoutName;
 // Sets the main window's title from the program title and the loaded layout's name.
 void setMainWindowTitle();
 // Drops the later copies of a segment within each block (same end points in the same order)
@@ -119,9 +98,3 @@ void removeDuplicateBlockSegments();
 int FensterWiederOeffnenPr();
 int MeldungFensterPr();
 int MeldungFensterSchliessenPr();
-int AdressListeFensterSchliessenPr();
-int FahrstrasseFensterSchliessenPr();
-int SequenzenAktivFensterSchliessenPr();
-int ClientListeFensterSchliessenPr();
-int BusListeFensterSchliessenPr();
-int BusMonitorFensterSchliessenPr();

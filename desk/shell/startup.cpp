@@ -18,6 +18,7 @@
 #include "desk/locos/loco_assignment.h"
 #include "desk/locos/loco_list.h"
 #include "desk/locos/multiple_traction.h"
+#include "desk/locos/speech.h"
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/settings_apply.h"
@@ -26,7 +27,6 @@
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/bit_setter.h"
 #include "desk/windows/clocks.h"
-#include "desk/windows/speech.h"
 #include "desk/worker/serial_exchange.h"
 #include "desk/worker/track_power.h"
 #include "layout/address_index.h"
@@ -43,8 +43,6 @@
 #include "platform/sound.h"
 #include "platform/text.h"
 
-std::atomic<int8_t> StartPhase{0};
-uint32_t startTime = 0;
 bool shiftAtStart = false;
 int64_t startCounterValue = 0;
 int8_t soundAvailableFlag = 0;
@@ -371,4 +369,10 @@ bool runStartUp() {
 void MainPR() {
     if (!runStartUp()) return;
     while (!programEnded.load()) mainLoopStep(20);
+}
+
+int ProgrammStartPr() {
+    createGlobalTables();
+    MainPR();
+    return 0;
 }

@@ -19,21 +19,6 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 
-namespace {
-
-// Stores the geometry, closes the window, clears its handle, releases its toolbar button and
-// clears its window-open flag.
-int closeStoredWindow(int window, int button, int flag) {
-    FensterPositionMerkenPr(FensterTabelle[window]);
-    plat::closeWindow(window);
-    markWindowClosed(window);
-    pressToolbarButton(button, false);
-    if (flag > 0 && flag < kWindowOpenFlagCount) FensterOffenTabelle[flag] = 0;
-    return 0;
-}
-
-}  // namespace
-
 int MeldungFensterPr() {
     if (plat::windowExists(kMeldungFenster)) return MeldungFensterSchliessenPr();
     if (!openAtStoredPlace(kMeldungFenster, languageFileText(392),
@@ -58,42 +43,6 @@ int MeldungFensterPr() {
 int MeldungFensterSchliessenPr() {
     return closeStoredWindow(kMeldungFenster, kKnopfMeldung, 6);
 }
-int AdressListeFensterSchliessenPr() {
-    return closeStoredWindow(kAdressListeFenster, kKnopfAdressListe, 2);
-}
-
-int FahrstrasseFensterSchliessenPr() {
-    if (plat::windowExists(kFahrstrassenListeFenster)) {
-        plat::closeWindow(kFahrstrassenListeFenster);
-        markWindowClosed(kFahrstrassenListeFenster);
-    }
-    if (routeTraceSwitch.load()) switchRouteTrace(false);
-    return closeStoredWindow(kFahrstrasseFenster, kKnopfFahrstrasse, 3);
-}
-
-int SequenzenAktivFensterSchliessenPr() {
-    if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
-    return closeStoredWindow(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
-}
-
-int ClientListeFensterSchliessenPr() {
-    return closeStoredWindow(kClientListeFenster, kKnopfClientListe, 5);
-}
-int BusListeFensterSchliessenPr() {
-    return closeStoredWindow(kBusListeFenster, kKnopfBusListe, 6);
-}
-
-int BusMonitorFensterSchliessenPr() {
-    queueCommand(AuftragBusMonitorZu);
-    FensterPositionMerkenPr(FensterTabelle[kBusMonitorFenster]);
-    markWindowClosed(kBusMonitorFenster);
-    plat::sleepMs(100);
-    plat::closeWindow(kBusMonitorFenster);
-    pressToolbarButton(kKnopfBusMonitor, false);
-    FensterOffenTabelle[8] = 0;
-    return 0;
-}
-
 namespace {
 
 // What a toolbar button stored as pressed at the last end opens again; a button without a row

@@ -3,9 +3,10 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
@@ -219,4 +220,9 @@ void sequenceLocoChosen() {
     SequenzTabelle[static_cast<size_t>(sequenz)].warteZustand = LoknameUebernommen;
     plat::closeWindow(kSequenzLoknameFenster);
     markWindowClosed(kSequenzLoknameFenster);
+}
+
+int SequenzenAktivFensterSchliessenPr() {
+    if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
+    return closeStoredWindow(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);
 }

@@ -35,3 +35,6 @@ void sequenceLocoChosen();
 
 // The sequence that waits for a loco name typed at the keyboard, 0 = none.
 extern std::atomic<int32_t> LoknameTastaturSequenz;
+
+// Stores the window's place and closes it.
+int SequenzenAktivFensterSchliessenPr();

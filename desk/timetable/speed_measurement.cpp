@@ -2,7 +2,7 @@
 
 #include "common/language.h"
 #include "common/shared_preferences.h"
-#include "desk/shell/shell.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"

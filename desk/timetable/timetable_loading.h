@@ -27,3 +27,7 @@ void reloadTimetable();
 extern int16_t SequenzAnzahl;
 // 1 once a load has read an action line; never set back.
 extern int8_t FahrplanGeladen;
+
+// What a reload asks of the command engine (desk/engine): its open reload files and the
+// sequences' loco-name cursors start anew.
+void resetCommandEngine();

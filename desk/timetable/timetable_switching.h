@@ -43,3 +43,9 @@ extern int32_t LetzteProtokollSequenz;              // worker's
 extern ProtokollWiederholungDaten ProtokollWiederholungTabelle[6];
 extern int8_t ProtokollWiederholt;  // worker's
 extern int32_t ProtokollSperrzeit;  // worker's, ms of the program's counter
+
+// ---- what switching asks of the locos (desk/locos) ------------------------------------------
+// Takes the timetable's ramps off; the controllers' ramps stay.
+void removeTimetableRamps();
+// The speed step for `kmh` by the speed points in row `row`.
+int8_t FahrstufeVonGeschwindigkeitPr(float kmh, int row);

@@ -6,11 +6,10 @@
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
-#include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
-#include "desk/timetable/timetable_switching.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -275,4 +274,8 @@ int FahrplanFensterSchliessenPr() {
     FensterOffenTabelle[kTimetableWindowOpenFlag] = 0;
     if (timetableLog.isOpen()) queueCommand(AuftragFahrplanProtokoll);
     return 0;
+}
+
+int AdressListeFensterSchliessenPr() {
+    return closeStoredWindow(kAdressListeFenster, kKnopfAdressListe, 2);
 }

@@ -18,3 +18,10 @@ int FahrplanFensterSchliessenPr();
 constexpr int labelGadget(int window, int i) {
     return 20000 + window * 64 + i;
 }
+
+// Stores the window's place and closes it.
+int AdressListeFensterSchliessenPr();
+
+// Fills list 628 of the occupied-blocks window (the interlocking knows the blocks:
+// desk/interlocking/interlocking_block_dialogs.cpp).
+int BelegtListeFuellenPr();

@@ -4,9 +4,10 @@
 #include "common/language.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
-#include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -291,5 +292,20 @@ int BusMonitorZeilePr(int port, int bus, int address, int value, int direction) 
         "\n" + plat::hex2(static_cast<unsigned>(address)) + "\n" + three(value) + "\n" +
         plat::binary8(static_cast<unsigned>(value)) + "\n" + plat::hex2(static_cast<unsigned>(value));
     plat::addGadgetItem(kBusListe, 0, zeile);
+    return 0;
+}
+
+int BusListeFensterSchliessenPr() {
+    return closeStoredWindow(kBusListeFenster, kKnopfBusListe, 6);
+}
+
+int BusMonitorFensterSchliessenPr() {
+    queueCommand(AuftragBusMonitorZu);
+    FensterPositionMerkenPr(FensterTabelle[kBusMonitorFenster]);
+    markWindowClosed(kBusMonitorFenster);
+    plat::sleepMs(100);
+    plat::closeWindow(kBusMonitorFenster);
+    pressToolbarButton(kKnopfBusMonitor, false);
+    FensterOffenTabelle[8] = 0;
     return 0;
 }

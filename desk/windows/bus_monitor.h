@@ -29,3 +29,7 @@ constexpr int kBusMonitorBild = 3;
 constexpr int kBusMonitorText = 116;
 constexpr int kAdressBeobachtungPort = 352;
 constexpr int kAdressBeobachtungAdresse = 353;
+
+// Store the window's place and close it.
+int BusListeFensterSchliessenPr();
+int BusMonitorFensterSchliessenPr();

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
-#include "desk/shell/shell.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 

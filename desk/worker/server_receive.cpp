@@ -5,6 +5,7 @@
 #include "common/dispatch.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -14,7 +15,6 @@
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
-#include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/worker/track_power.h"
 #include "layout/address_index.h"
@@ -351,7 +351,6 @@ static_assert(dispatch::ordered(kReactions));
 
 std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
 std::mutex serverLogInLock;
-std::atomic<bool> serverDownloadAnnounced{false};
 
 void clearServerLogIns() {
     std::lock_guard<std::mutex> l(serverLogInLock);

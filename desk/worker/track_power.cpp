@@ -5,17 +5,18 @@
 #include "common/icons.h"
 #include "common/language.h"
 #include "common/message_log.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
-#include "desk/shell/shell.h"
 #include "desk/worker/serial_exchange.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 
-std::atomic<int> ZentraleStatus{0};
 std::atomic<int32_t> ZentraleFormatGewuenscht{0};
 
 namespace {

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-// The command station's status byte as the server last reported it.
-extern std::atomic<int> ZentraleStatus;
+#include "desk/base/globals.h"  // ZentraleStatus
+
 // The data format the format menu wants (0, 2, 4, 5, 6, 7 or 11).
 extern std::atomic<int32_t> ZentraleFormatGewuenscht;
 

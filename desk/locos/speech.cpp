@@ -1,11 +1,11 @@
-#include "desk/windows/speech.h"
+#include "desk/locos/speech.h"
 
 #include <mutex>
 #include <thread>
 
+#include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/locos/keypad.h"
-#include "desk/shell/shell.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"

@@ -1,0 +1,18 @@
+// Clicks on the diagram (gadgets 1 and 2 of window 0): objects switched by a click, the mouse
+// route selection and the loco chosen by a right click. Window thread.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void diagramGadgetEvent(int gadget, int eventType);
+// The mouse route selection (window thread only): its deadline (0 = none), the start block of
+// the first click and the routes that start there; the loco chosen by a right click on a block
+// or a controller window and the deadline until which it is used.
+extern uint32_t FsMausFrist;
+extern int16_t FsMausStartblock;
+extern std::vector<int32_t> FahrstrassenKandidatenListe;
+extern uint32_t LokMausFrist;
+extern std::string LokMausName;
+// A deadline of the mouse route selection: now + FsMausZeit * factorMs, never 0.
+uint32_t secondsAhead(int factorMs);
