@@ -49,11 +49,6 @@ int8_t signalBezeichnerWartet = 0;
 int letzteMausX = 0;
 int letzteMausY = 0;
 
-bool drawingAreaEvent(const plat::Event& e, int type) {
-    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
-           e.window == kEditorFenster;
-}
-
 bool keyDownEvent(const plat::Event& e, int vk) {
     return e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == vk;
 }
@@ -97,6 +92,11 @@ std::string meldungText(int textNr, const std::vector<std::string>& werte) {
 }
 
 // ---- waiting, pointer -------------------------------------------------------------------------
+
+bool drawingAreaEvent(const plat::Event& e, int type) {
+    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
+           e.window == kEditorFenster;
+}
 
 bool toolWaitEvent() {
     for (;;) {

@@ -149,6 +149,8 @@ bool toolWaitEvent();
 // A close request of the main window or the exit item (84) taken in a tool's own loop goes to
 // the editor's end; true when `e` was one (the editor may have ended).
 bool exitRequestHandled(const plat::Event& e);
+// True for an event of the given type (plat::Et...) on the drawing area of the editor window.
+bool drawingAreaEvent(const plat::Event& e, int type);
 // Mouse position on the diagram of an event of the drawing area (packed for moves).
 int toolMouseX();
 int toolMouseY();
