@@ -98,6 +98,22 @@ bool drawingAreaEvent(const plat::Event& e, int type) {
            e.window == kEditorFenster;
 }
 
+DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
+    for (;;) {
+        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+        DialogStep step;
+        step.event = plat::currentEvent();
+        const plat::Event& e = step.event;
+        if (e.window != window) continue;
+        const bool gadget = e.kind == plat::EventGadget;
+        step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
+        step.cancelled = gadget && e.gadget == cancelGadget;
+        step.closed = e.kind == plat::EventCloseWindow;
+        if (step.cancelled || step.closed) plat::closeWindow(window);
+        return step;
+    }
+}
+
 bool toolWaitEvent() {
     for (;;) {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
