@@ -379,18 +379,13 @@ int SchrankeEigenschaftenPr(int32_t schranke, int8_t flag) {
     buttonGadget(814, 170, 390, 80, 30, t(124));
     setActiveGadget(807);
     for (;;) {
-        if (waitWindowEvent(50) == EventNone) continue;
-        const Event e = currentEvent();
-        if (e.window != kSchrankeFenster) continue;
-        const bool ok = (e.kind == EventGadget && e.gadget == 813) ||
-                        (e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkReturn);
-        if (e.kind == EventCloseWindow || (e.kind == EventGadget && e.gadget == 814)) {
-            closeWindow(kSchrankeFenster);
+        const DialogStep step = nextDialogStep(kSchrankeFenster, 813, 814);
+        if (step.closed || step.cancelled) {
             objtools::discardEvents(21);
             editorRedraw();
             return 0;
         }
-        if (!ok) continue;
+        if (!step.ok) continue;
         const int n = objtools::strictFieldNumber(805);
         if (n < 1 || n > kMaxBarrier) continue;
         int werte[6];

@@ -16,10 +16,6 @@ namespace {
 
 int8_t markeWartet = 0;
 
-bool drawingAreaEvent(const plat::Event& e, int type) {
-    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
-           e.window == kEditorFenster;
-}
 bool keyDown(const plat::Event& e, int vk) {
     return e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == vk;
 }

@@ -603,17 +603,21 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
         plat::showWindow(kTasterFenster, true);
         bool fertig = false;
         while (!fertig) {
-            if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-            const plat::Event e = plat::currentEvent();
-            if (e.window != kTasterFenster) continue;
-            bool ok = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn;
-            if (e.kind == plat::EventCloseWindow) {
-                plat::closeWindow(kTasterFenster);
+            const DialogStep step = nextDialogStep(kTasterFenster, 823, 824);
+            const plat::Event& e = step.event;
+            if (step.closed) {
                 objtools::discardEvents(21);
                 TasterMarkierungEntfernenPr();
                 return 0;
             }
-            if (e.kind != plat::EventGadget && !ok) continue;
+            if (step.cancelled) {
+                objtools::discardEvents(21);
+                TasterMarkierungEntfernenPr();
+                ergebnis = 0;
+                fertig = true;
+                continue;
+            }
+            if (e.kind != plat::EventGadget && !step.ok) continue;
             if (e.kind == plat::EventGadget) {
                 switch (e.gadget) {
                     case 784:
@@ -634,16 +638,6 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
                             TasterFarbfeldEinPr(TasterFarbeAus, TasterFarbeEin, n);
                         break;
                     }
-                    case 823:
-                        ok = true;
-                        break;
-                    case 824:
-                        plat::closeWindow(kTasterFenster);
-                        objtools::discardEvents(21);
-                        TasterMarkierungEntfernenPr();
-                        ergebnis = 0;
-                        fertig = true;
-                        break;
                     case 825:
                         if (plat::gadgetState(825)) objtools::learnToggle(825, 786);
                         break;
@@ -651,7 +645,7 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
                         break;
                 }
             }
-            if (ok && !fertig) {
+            if (step.ok) {
                 const int r = TasterUebernehmenPr(n, schranke);
                 if (n >= 1) TasterMarkierungEntfernenPr();
                 if (r != 0) {

@@ -341,12 +341,9 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         setActiveGadget(797);
         bool fertig = false, weiter = false;
         while (!fertig) {
-            if (waitWindowEvent(50) == EventNone) continue;
-            const Event e = currentEvent();
-            if (e.window != kAnzeigeFenster) continue;
-            bool ok = e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkReturn;
-            if (e.kind == EventCloseWindow) {
-                closeWindow(kAnzeigeFenster);
+            const DialogStep step = nextDialogStep(kAnzeigeFenster, 829, 830);
+            const Event& e = step.event;
+            if (step.closed) {
                 confinePointer(false);
                 return 0;
             }
@@ -364,15 +361,13 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                         VAnzeigeVorschauZeichnenPr(130, 150);
                     }
                 }
-                if (e.gadget == 829) ok = true;
-                if (e.gadget == 830) {
-                    closeWindow(kAnzeigeFenster);
+                if (step.cancelled) {
                     editorRedraw();
                     fertig = true;
                     weiter = n == 0 || flag;
                 }
             }
-            if (!ok) continue;
+            if (!step.ok) continue;
             const int nummer = objtools::strictFieldNumber(797);
             if (nummer <= 0) {
                 infoBox(690, t(678));

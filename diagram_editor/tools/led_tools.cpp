@@ -460,15 +460,18 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
         plat::showWindow(kLedFenster, true);
         bool fertig = false;
         while (!fertig) {
-            if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-            const plat::Event e = plat::currentEvent();
-            if (e.window != kLedFenster) continue;
-            bool ok = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn;
-            if (e.kind == plat::EventCloseWindow) {
-                plat::closeWindow(kLedFenster);
+            const DialogStep step = nextDialogStep(kLedFenster, 826, 827);
+            const plat::Event& e = step.event;
+            if (step.closed) {
                 editorRedraw();
                 StatusMeldungPr(vorher);
                 return 0;
+            }
+            if (step.cancelled) {
+                LedMarkierungEntfernenPr();
+                ergebnis = 0;
+                fertig = true;
+                continue;
             }
             if (e.kind == plat::EventGadget) {
                 switch (e.gadget) {
@@ -490,15 +493,6 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                             LedFarbfeldEinPr(LedFarbeAus, LedFarbeEin);
                         break;
                     }
-                    case 826:
-                        ok = true;
-                        break;
-                    case 827:
-                        plat::closeWindow(kLedFenster);
-                        LedMarkierungEntfernenPr();
-                        ergebnis = 0;
-                        fertig = true;
-                        break;
                     case 828:
                         if (plat::gadgetState(828)) objtools::learnToggle(828, 796);
                         break;
@@ -506,7 +500,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                         break;
                 }
             }
-            if (ok && !fertig) {
+            if (step.ok) {
                 const bool ersteAdresse = n > 0 && LedTabelle[n].adresse == 0 && fieldNumber(794) != 0;
                 const int r = LedUebernehmenPr(n);
                 refreshList();

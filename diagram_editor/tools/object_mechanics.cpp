@@ -49,11 +49,6 @@ int8_t signalBezeichnerWartet = 0;
 int letzteMausX = 0;
 int letzteMausY = 0;
 
-bool drawingAreaEvent(const plat::Event& e, int type) {
-    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
-           e.window == kEditorFenster;
-}
-
 bool keyDownEvent(const plat::Event& e, int vk) {
     return e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == vk;
 }
@@ -97,6 +92,27 @@ std::string meldungText(int textNr, const std::vector<std::string>& werte) {
 }
 
 // ---- waiting, pointer -------------------------------------------------------------------------
+
+bool drawingAreaEvent(const plat::Event& e, int type) {
+    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
+           e.window == kEditorFenster;
+}
+
+DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
+    for (;;) {
+        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
+        DialogStep step;
+        step.event = plat::currentEvent();
+        const plat::Event& e = step.event;
+        if (e.window != window) continue;
+        const bool gadget = e.kind == plat::EventGadget;
+        step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
+        step.cancelled = gadget && e.gadget == cancelGadget;
+        step.closed = e.kind == plat::EventCloseWindow;
+        if (step.cancelled || step.closed) plat::closeWindow(window);
+        return step;
+    }
+}
 
 bool toolWaitEvent() {
     for (;;) {

@@ -560,25 +560,20 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         plat::setActiveGadget(734);
         bool fertig = false;
         while (!fertig) {
-            if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-            const plat::Event e = plat::currentEvent();
-            if (e.window != kSignalFenster) continue;
-            bool ok = e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn;
+            const DialogStep step = nextDialogStep(kSignalFenster, 751, 752);
+            const plat::Event& e = step.event;
             if (e.kind == plat::EventGadget) {
                 if (e.type == plat::EtChange && (e.gadget == 738 || e.gadget == 736 || e.gadget == 737))
                     plat::comboAutoComplete(e.gadget);
-                if (e.gadget == 751) ok = true;
                 if (e.gadget == 753 && plat::gadgetState(753)) objtools::learnToggle(753, 738);
-                if (e.gadget == 752) {
-                    plat::closeWindow(kSignalFenster);
+                if (step.cancelled) {
                     objtools::discardEvents(21);
                     SignalMarkierungEntfernenPr();
                     fertig = true;
                     ergebnis = 0;
                 }
             }
-            if (e.kind == plat::EventCloseWindow) {
-                plat::closeWindow(kSignalFenster);
+            if (step.closed) {
                 StatusMeldungPr(vorher);
                 objtools::discardEvents(21);
                 SignalMarkierungEntfernenPr();
@@ -586,7 +581,7 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
                 confinePointer(false);
                 return 0;
             }
-            if (ok) {
+            if (step.ok) {
                 const bool ersteAdresse = s > 0 && SignalTabelle[s].adresse == 0 && fieldNumber(736) != 0;
                 const int n = SignalUebernehmenPr(s);
                 refreshList();

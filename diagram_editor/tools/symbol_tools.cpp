@@ -21,11 +21,6 @@ constexpr int kVkAdd = 107;       // number-pad +
 constexpr int kVkSubtract = 109;  // number-pad -
 int8_t symbolPickWartet = 0;
 
-bool drawingAreaEvent(const plat::Event& e, int type) {
-    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
-           e.window == kEditorFenster;
-}
-
 bool validIndex(int i) {
     return i >= 0 && i < static_cast<int>(SymbolListe.size());
 }

@@ -21,10 +21,6 @@ namespace {
 constexpr int kMessFont = 95;  // a text's own font, loaded to measure or preview it
 int8_t textPickWartet = 0;
 
-bool drawingAreaEvent(const plat::Event& e, int type) {
-    return e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == type &&
-           e.window == kEditorFenster;
-}
 bool escDown(const plat::Event& e) {
     return e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape;
 }

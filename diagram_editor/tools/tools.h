@@ -149,6 +149,19 @@ bool toolWaitEvent();
 // A close request of the main window or the exit item (84) taken in a tool's own loop goes to
 // the editor's end; true when `e` was one (the editor may have ended).
 bool exitRequestHandled(const plat::Event& e);
+// True for an event of the given type (plat::Et...) on the drawing area of the editor window.
+bool drawingAreaEvent(const plat::Event& e, int type);
+// One step of an object's property dialog: the next event of `window`, waiting 50 ms at a time
+// and dropping the events of other windows. `ok` is the Return key or the OK gadget,
+// `cancelled` the cancel gadget, `closed` the close box; on the last two the window is closed
+// already and the tool does the rest of its own clean-up.
+struct DialogStep {
+    plat::Event event;
+    bool ok = false;
+    bool cancelled = false;
+    bool closed = false;
+};
+DialogStep nextDialogStep(int window, int okGadget, int cancelGadget);
 // Mouse position on the diagram of an event of the drawing area (packed for moves).
 int toolMouseX();
 int toolMouseY();

@@ -264,19 +264,14 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
     int ergebnis = 0;
     bool fertig = false;
     while (!fertig) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-        const plat::Event e = plat::currentEvent();
-        if (e.window != kWeicheFenster) continue;
-        bool ok = false;
-        if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkReturn) ok = true;
+        const DialogStep step = nextDialogStep(kWeicheFenster, 706, 707);
+        const plat::Event& e = step.event;
         if (e.kind == plat::EventGadget) {
             if (e.type == plat::EtChange &&
                 (e.gadget == 699 || e.gadget == 696 || e.gadget == 698 || e.gadget == 697))
                 plat::comboAutoComplete(e.gadget);
-            if (e.gadget == 706) ok = true;
             if (e.gadget == 708 && plat::gadgetState(708)) objtools::learnToggle(708, 699);
-            if (e.gadget == 707) {
-                plat::closeWindow(kWeicheFenster);
+            if (step.cancelled) {
                 objtools::discardEvents(21);
                 if (markiert == 0)
                     editorRedraw();
@@ -285,15 +280,14 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
                 fertig = true;
             }
         }
-        if (e.kind == plat::EventCloseWindow) {
-            plat::closeWindow(kWeicheFenster);
+        if (step.closed) {
             objtools::discardEvents(21);
             StatusMeldungPr(vorher);
             WeicheMarkierungEntfernenPr();
             editorRedraw();
             fertig = true;
         }
-        if (ok) {
+        if (step.ok) {
             const bool ersteAdresse =
                 weiche > 0 && WeicheTabelle[weiche].adresse == 0 && fieldNumber(696) != 0;
             const int n = WeicheUebernehmenPr(weiche);

@@ -264,12 +264,9 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     setActiveGadget(803);
     bool farbeGewaehlt = false;
     for (;;) {
-        if (waitWindowEvent(50) == EventNone) continue;
-        const Event e = currentEvent();
-        if (e.window != kDrehscheibeFenster) continue;
-        bool ok = e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkReturn;
-        if (e.kind == EventCloseWindow) {
-            closeWindow(kDrehscheibeFenster);
+        const DialogStep step = nextDialogStep(kDrehscheibeFenster, 832, 833);
+        const Event& e = step.event;
+        if (step.closed) {
             refreshDrawingArea();
             break;
         }
@@ -283,9 +280,7 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
                 if (farbeGewaehlt) DrehscheibeFarbe = static_cast<int32_t>(neu);
                 DrehscheibeVorschauZeichnenPr(80, 145, 0);
             }
-            if (e.gadget == 832) ok = true;
-            if (e.gadget == 833) {
-                closeWindow(kDrehscheibeFenster);
+            if (step.cancelled) {
                 if (flag == 0) {
                     d.mitteX = d.mitteY = 0;
                     d.setLabelX(0);
@@ -295,7 +290,7 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
                 break;
             }
         }
-        if (!ok) continue;
+        if (!step.ok) continue;
         const int adresse = fieldNumber(803), bus = fieldNumber(802), positionen = fieldNumber(804);
         if (adresse <= 0) continue;
         // Values the record cannot hold are refused as the other dialogs refuse them.

@@ -230,6 +230,45 @@ TEST_F(Mechanics, StepThroughStopsOnTheAKey) {
     EXPECT_EQ(AktuelleMeldung, T(31));
 }
 
+// The loop of every object dialog: events of other windows are passed over, Return and the OK
+// gadget answer OK, and the cancel gadget and the close box come back with the window closed.
+TEST_F(Mechanics, DialogStepsTakeTheirOwnWindowAndCloseItOnCancelAndCloseBox) {
+    constexpr int kFenster = 95, kFeld = 990, kOk = 991, kAbbruch = 992;
+    struct Fall {
+        const char* was;
+        std::function<void()> eingabe;
+        bool ok, cancelled, closed;
+    };
+    auto click = [](int g) {
+        QTest::mouseClick(plat::gadgetWidget(g), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    };
+    const std::vector<Fall> faelle = {
+        {"Return", [] { QTest::keyClick(plat::gadgetWidget(kFeld), Qt::Key_Return); }, true, false, false},
+        {"OK", [&] { click(kOk); }, true, false, false},
+        {"cancel", [&] { click(kAbbruch); }, false, true, false},
+        {"close box", [] { plat::windowWidget(kFenster)->close(); }, false, false, true},
+    };
+    for (const Fall& f : faelle) {
+        plat::openWindow(kFenster, 100, 100, 200, 90, "dialog", plat::WinSystemMenu | plat::WinTitleBar,
+                         kEditorFenster);
+        plat::stringGadget(kFeld, 10, 10, 100, 20, "");
+        plat::buttonGadget(kOk, 10, 50, 80, 24, "OK");
+        plat::buttonGadget(kAbbruch, 100, 50, 80, 24, "Cancel");
+        script({[&] { clickAt(50, 50); }, f.eingabe});
+        DialogStep step;
+        for (int i = 0; i < 20 && !(step.ok || step.cancelled || step.closed); ++i) {
+            step = nextDialogStep(kFenster, kOk, kAbbruch);
+            EXPECT_EQ(step.event.window, kFenster) << f.was;
+        }
+        EXPECT_EQ(step.ok, f.ok) << f.was;
+        EXPECT_EQ(step.cancelled, f.cancelled) << f.was;
+        EXPECT_EQ(step.closed, f.closed) << f.was;
+        EXPECT_EQ(plat::windowExists(kFenster), f.ok) << f.was;
+        plat::closeWindow(kFenster);
+        settle();
+    }
+}
+
 class DialogRefusals : public objecttest::ObjectToolTest {};
 
 // Every object dialog refuses a value its record cannot hold by naming the field with the
