@@ -735,7 +735,7 @@ void rampToEndStep(Run& r) {
 }
 
 bool bringToEndStep(Run& r) {
-    if (r.kcu) ReglerSlot = 255;
+    if (r.kcu) ReglerSlot = 255;  // the controller's slot may belong to another loco
     if (MessEinstellungen.warmZeit > 0) {
         int current = 0;
         if (r.kcu) {
