@@ -432,16 +432,20 @@ std::string shownStep(const Run& r) {
     return std::to_string(table(r.system, r.s));
 }
 
-// "    Adr: A, Bit: B" of the section a wait of `kind` watches.
+// The bit of the section a wait of `kind` watches.
+const std::string& watchedBit(const Run& r, int kind) {
+    return kind <= kQuarterFree ? r.bit14 : r.bit34;
+}
+
 std::string sectionAt(const Run& r, int kind) {
-    return "    Adr: " + r.adr + ", Bit: " + (kind <= kQuarterFree ? r.bit14 : r.bit34);
+    return "    Adr: " + r.adr + ", Bit: " + watchedBit(r, kind);
 }
 
 // The status while waiting for `kind`: `head`, what is awaited, the address and the bit.
 std::string sectionStatus(const Run& r, const std::string& head, int kind) {
     static const int awaited[] = {0, 195, 199, 198, 197};
     const std::string what = (kind == kQuarterFree ? lokDbText(180) + " - " : "") + lokDbText(awaited[kind]);
-    return "  " + head + what + r.adr + lokDbText(196) + (kind <= kQuarterFree ? r.bit14 : r.bit34) + ")";
+    return "  " + head + what + r.adr + lokDbText(196) + watchedBit(r, kind) + ")";
 }
 
 // ---- phase A: take over and check
