@@ -251,6 +251,8 @@ struct Run {
     int address = 0;
     float factor = 0;
     int system = 0;
+    int startFs = 0, endFs = 0;     // the limits as checked: in order and, for a KCU system, mapped
+    std::string adr, bit34, bit14;  // the feedback address and bits as lines and status show them
 };
 
 int table(int system, int k) {
@@ -401,7 +403,54 @@ int MeldungWartenPr(int kind) {
     }
 }
 
-void GeschwindigkeitMessenPr() {
+namespace {
+
+// What `MeldungWartenPr` waits for.
+constexpr int kQuarterOccupied = 1, kQuarterFree = 2, kThreeQuartersOccupied = 3, kThreeQuartersFree = 4;
+
+// A set stop flag stops the loco and ends the run; says whether the run goes on.
+bool goesOn(const Run& r) {
+    if (!r.stop) return true;
+    stopTheLoco(r);
+    return false;
+}
+
+// Before the measuring loop a window close closes the measurement window at once.
+void waitClosingAtOnce(Run& r, int ms, bool refresh = true) {
+    if (waitMs(r, ms, refresh) == WaitEnd::Closed) closeMeasurementWindow();
+}
+
+// From the measuring loop on a window close leaves the window open until the run's end.
+void waitClosingAtEnd(Run& r, int ms) {
+    if (waitMs(r, ms) == WaitEnd::Closed) {
+        r.closed = true;
+        messFensterOffen = 0;
+    }
+}
+
+std::string shownStep(const Run& r) {
+    return std::to_string(table(r.system, r.s));
+}
+
+// The bit of the section a wait of `kind` watches.
+const std::string& watchedBit(const Run& r, int kind) {
+    return kind <= kQuarterFree ? r.bit14 : r.bit34;
+}
+
+std::string sectionAt(const Run& r, int kind) {
+    return "    Adr: " + r.adr + ", Bit: " + watchedBit(r, kind);
+}
+
+// The status while waiting for `kind`: `head`, what is awaited, the address and the bit.
+std::string sectionStatus(const Run& r, const std::string& head, int kind) {
+    static const int awaited[] = {0, 195, 199, 198, 197};
+    const std::string what = (kind == kQuarterFree ? lokDbText(180) + " - " : "") + lokDbText(awaited[kind]);
+    return "  " + head + what + r.adr + lokDbText(196) + watchedBit(r, kind) + ")";
+}
+
+// ---- phase A: take over and check
+
+void takeOverSettings() {
     MessEinstellungenDaten& m = MessEinstellungen;
     m.massstab = plat::gadgetText(1195);
     messLokAdresse = static_cast<int>(fieldValue(1194));
@@ -414,29 +463,32 @@ void GeschwindigkeitMessenPr() {
     m.endFs = static_cast<int8_t>(fieldValue(1198));
     m.strecke = static_cast<int32_t>(fieldValue(1209));
     m.bus = static_cast<int8_t>(fieldValue(1210));
-    if (!SchnittstelleLaeuft) {
-        plat::messageRequester(lokDbText(169), lokDbText(165));
-        return;
-    }
-    Run r;
-    r.system = AktuellesDecoderSystem;
-    r.address = messLokAdresse;
-    int startFs = static_cast<uint8_t>(m.startFs), endFs = static_cast<uint8_t>(m.endFs);
-    if (startFs > endFs) std::swap(startFs, endFs);
+}
+
+// The limits in order; the fields keep their texts.
+void takeOverLimits(Run& r) {
+    r.startFs = static_cast<uint8_t>(MessEinstellungen.startFs);
+    r.endFs = static_cast<uint8_t>(MessEinstellungen.endFs);
+    if (r.startFs > r.endFs) std::swap(r.startFs, r.endFs);
+}
+
+// For a system the KCU drives, the limits mapped onto the step table (the fields show the mapped
+// values) and the drive settings of the system; otherwise the bus path from start to end.
+void mapLimitsOntoSteps(Run& r) {
     auto firstAbove = [&](int v) {
         for (int k = 1; k <= 31; ++k)
             if (table(r.system, k) > v) return k;
         return 32;
     };
     if (KcuSystemPasstPr(r.system)) {
-        const int e = firstAbove(endFs);
+        const int e = firstAbove(r.endFs);
         r.endStep = e - 1;
-        endFs = table(r.system, e - 1);
-        plat::setGadgetText(1198, std::to_string(endFs));
-        r.startStep = startFs > 1 ? firstAbove(startFs) - 1 : 1;
+        r.endFs = table(r.system, e - 1);
+        plat::setGadgetText(1198, std::to_string(r.endFs));
+        r.startStep = r.startFs > 1 ? firstAbove(r.startFs) - 1 : 1;
         if (r.startStep < 1) r.startStep = 1;
-        startFs = table(r.system, r.startStep);
-        plat::setGadgetText(1197, std::to_string(startFs));
+        r.startFs = table(r.system, r.startStep);
+        plat::setGadgetText(1197, std::to_string(r.startFs));
         static const int warm[] = {25, 100, 12, 22, 100, 22, 100, 12, 12, 12};
         const int sys = r.system >= 0 && r.system <= 9 ? r.system : 0;
         r.warmStep = warm[sys];
@@ -445,11 +497,16 @@ void GeschwindigkeitMessenPr() {
         const bool mapped = sys == 2 || sys == 3 || sys == 5 || sys >= 7;
         r.endStep = mapped ? table(r.system, e - 1) : e - 1;
     } else {
-        r.startStep = startFs;
-        r.endStep = endFs;
+        r.startStep = r.startFs;
+        r.endStep = r.endFs;
     }
-    m.startFs = static_cast<int8_t>(startFs);
-    m.endFs = static_cast<int8_t>(endFs);
+    MessEinstellungen.startFs = static_cast<int8_t>(r.startFs);
+    MessEinstellungen.endFs = static_cast<int8_t>(r.endFs);
+}
+
+// The first setting out of range is named in a box and gets the focus.
+bool settingsInRange(const Run& r) {
+    const MessEinstellungenDaten& m = MessEinstellungen;
     // The step limit follows the decoder system stored with the loco, not the form's choice.
     const int stored = currentLocoSnapshot().decoderSystem;
     const int highest = stored >= 0 && stored < 21 ? DecoderSystemTabelle.zahl[stored][1] : 0;
@@ -464,8 +521,8 @@ void GeschwindigkeitMessenPr() {
         {m.bit1 <= 0 || m.bit1 > 8, lokDbText(185), 1206},
         {m.bit2 <= 0 || m.bit2 > 8, lokDbText(185), 1207},
         {m.bit1 == m.bit2, lokDbText(185), 1207},
-        {startFs == 0 || startFs > highest, lokDbText(186), 1197},
-        {endFs == 0 || endFs > highest, lokDbText(186) + "   2", 1198},
+        {r.startFs == 0 || r.startFs > highest, lokDbText(186), 1197},
+        {r.endFs == 0 || r.endFs > highest, lokDbText(186) + "   2", 1198},
         // The feedback bus and, on the bus path, the loco's address must lie within the bus image.
         {m.bus < 0 || m.bus > 8, lokDbText(272), 1210},
         {!r.kcu && (r.address < 0 || r.address > 111 || r.endStep > 31), lokDbText(100), 1194},
@@ -474,8 +531,14 @@ void GeschwindigkeitMessenPr() {
         if (c.bad) {
             plat::messageRequester(lokDbText(168), lokDbText(169) + c.text);
             plat::setActiveGadget(c.focus);
-            return;
+            return false;
         }
+    return true;
+}
+
+// The summary of the run, and Yes to go on.
+bool runConfirmed(const Run& r) {
+    const MessEinstellungenDaten& m = MessEinstellungen;
     const std::string summary =
         "\n" + lokDbText(187) + ":\t\t" + plat::gadgetText(1193) + "     \n" + lokDbText(170) + ":\t\t" +
         m.massstab + "     \n" + lokDbText(340) + ":\t\t" + plat::gadgetText(1003) + "     \n" +
@@ -488,20 +551,30 @@ void GeschwindigkeitMessenPr() {
         std::to_string(r.endStep) + "\t (" + std::to_string(table(r.system, r.endStep)) + ")\n" +
         lokDbText(171) + ":\t\t" + std::to_string(m.warmZeit == 0 ? 1 : m.warmZeit) + " " + lokDbText(174) +
         "\n\n\t" + lokDbText(188);
-    if (plat::messageRequester(lokDbText(168), summary, plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
-        return;
-    {
-        auto lock = takeFirstLockPumping();
-        if (!(lokDbBusValue(0, 127) & 0x80)) queueBusWriteLocked(0, 127, 128);
-    }
-    if (!sectionBit(m.bit1) && !sectionBit(m.bit2)) {
-        plat::messageRequester(lokDbText(203),
-                               lokDbText(204) + std::to_string(m.bmAdresse) + lokDbText(205) +
-                                   std::to_string(m.bit1) + lokDbText(205) + std::to_string(m.bit2) +
-                                   "      ",
-                               plat::MbOk | plat::MbIconWarning);
-        return;
-    }
+    return plat::messageRequester(lokDbText(168), summary, plat::MbYesNo | plat::MbIconQuestion) ==
+           plat::IdYes;
+}
+
+// The run does not wait for the power to come.
+void switchTrackPowerOn() {
+    auto lock = takeFirstLockPumping();
+    if (!(lokDbBusValue(0, 127) & 0x80)) queueBusWriteLocked(0, 127, 128);
+}
+
+// At least one section occupied, or a box says the loco is not on the track.
+bool locoOnMeasuringTrack() {
+    const MessEinstellungenDaten& m = MessEinstellungen;
+    if (sectionBit(m.bit1) || sectionBit(m.bit2)) return true;
+    plat::messageRequester(lokDbText(203),
+                           lokDbText(204) + std::to_string(m.bmAdresse) + lokDbText(205) +
+                               std::to_string(m.bit1) + lokDbText(205) + std::to_string(m.bit2) + "      ",
+                           plat::MbOk | plat::MbIconWarning);
+    return false;
+}
+
+// The buttons of a running run, the scale's factor, a new log with its header, an empty list.
+void prepareRun(Run& r) {
+    MessEinstellungenDaten& m = MessEinstellungen;
     plat::disableGadget(1201, false);
     plat::disableGadget(1199, true);
     const std::string key = plat::trimBlanks(m.massstab.substr(0, 2));
@@ -518,218 +591,301 @@ void GeschwindigkeitMessenPr() {
     r.logRef = plat::msCounterRead();
     plat::clearGadgetItems(1202);
     if (m.warmZeit == 0) m.warmZeit = 1;
+}
 
-    // Phase B: bring the loco to the end step.
-    int current = 0;
-    const int w = r.warmStep;
-    // On the KCU path the loco is driven only through a slot confirmed for it (its own slot in
-    // the KCU's table, or the answer to this run's log-in): a slot the controller held before
-    // may belong to another loco.
-    auto refuseWithoutSlot = [&] {
-        plat::messageRequester(lokDbText(168), lokDbText(169) + lokDbText(100));
+bool takeOverAndCheck(Run& r) {
+    takeOverSettings();
+    if (!SchnittstelleLaeuft) {
+        plat::messageRequester(lokDbText(169), lokDbText(165));
+        return false;
+    }
+    r.system = AktuellesDecoderSystem;
+    r.address = messLokAdresse;
+    takeOverLimits(r);
+    mapLimitsOntoSteps(r);
+    if (!settingsInRange(r) || !runConfirmed(r)) return false;
+    switchTrackPowerOn();
+    if (!locoOnMeasuringTrack()) return false;
+    prepareRun(r);
+    return true;
+}
+
+// ---- phase B: bring the loco to the end step
+
+// On the KCU path the loco is driven only through a slot confirmed for it (its own slot in the
+// KCU's table, or the answer to this run's log-in): a slot the controller held before may belong
+// to another loco. Without one the run ends here.
+bool refuseWithoutSlot() {
+    plat::messageRequester(lokDbText(168), lokDbText(169) + lokDbText(100));
+    idleButtons();
+    status("");
+    closeLog();
+    return false;
+}
+
+void queueLogIn(int protocol) {
+    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
+    while (!lock.try_lock()) plat::waitWindowEvent(1);
+    KcuSlotKommandoDaten k;
+    k.address = static_cast<int32_t>(fieldValue(1002));
+    k.addressHigh = reglerAdresseHigh;
+    k.addressLow = reglerAdresseLow;
+    k.protocol = static_cast<uint8_t>(protocol);
+    k.decoderSystem = static_cast<uint8_t>(currentLocoSnapshot().decoderSystem);
+    k.kind = 1;
+    KcuSlotKommandoListe.push_back(k);
+}
+
+// The time the KCU has to answer a log-in; a close or the stop button ends the run.
+bool waitForSlot(Run& r) {
+    const WaitEnd e = waitMs(r, 400, false);
+    if (e == WaitEnd::Closed) {
+        closeMeasurementWindow();
+        closeLog();
+        return false;
+    }
+    if (e == WaitEnd::Stopped) {
         idleButtons();
         status("");
         closeLog();
-    };
-    if (r.kcu) ReglerSlot = 255;
-    if (m.warmZeit > 0) {
+        return false;
+    }
+    return true;
+}
+
+// Logs the loco into a slot, asking whether to go on after every fourth try without answer; the
+// loco's current step comes from its slot.
+bool kcuLogIn(Run& r, int& current) {
+    const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
+    if (!AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) return refuseWithoutSlot();
+    for (int tries = 0;;) {
+        queueLogIn(protocol);
+        if (!waitForSlot(r)) return false;
+        if (ReglerSlot < 32) {
+            const int slot = ReglerSlot;
+            current = lokdb::KcuSlotTabelle[slot / 16][3][slot % 16] & 0x7F;
+            return true;
+        }
+        if (++tries < 4) {
+            plat::sleepMs(100);
+            continue;
+        }
+        if (plat::messageRequester(lokDbText(362), lokDbText(361) + "\n" + lokDbText(363), plat::MbYesNo) !=
+            plat::IdYes) {
+            idleButtons();
+            closeLog();
+            return false;
+        }
+        tries = 0;
+    }
+}
+
+int currentBusStep(const Run& r) {
+    auto lock = takeFirstLockPumping();
+    return lokDbBusValue(0, r.address) & 0x1F;
+}
+
+// Step by step from `current` to the warm-up step, the picture refreshed once a step.
+bool rampToWarmUpStep(Run& r, int current) {
+    const int w = r.warmStep;
+    const bool up = current < w;
+    const int after = up ? (r.kcu ? 90 : 80) : (r.kcu ? 80 : 200);
+    for (int v = current;; v += up ? 1 : -1) {
+        sendStep(r, v);
+        status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(190) + std::to_string(w) + ". " +
+               lokDbText(208) + std::to_string(v));
+        waitClosingAtOnce(r, after, false);
+        MessAnzeigePr();
+        if (!goesOn(r)) return false;
+        if (v == w) return true;
+    }
+}
+
+// The warm-up time, the whole seconds left shown as they change.
+bool warmUp(Run& r) {
+    const uint32_t warmEnd = plat::msCounterRead() + static_cast<uint32_t>(MessEinstellungen.warmZeit) * 1000;
+    int shown = -1;
+    while (!plat::deadlinePassed(plat::msCounterRead(), warmEnd)) {
+        const int left = static_cast<int>((warmEnd - plat::msCounterRead()) / 1000);
+        if (left != shown) {
+            shown = left;
+            status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) + std::to_string(left) +
+                   " " + lokDbText(174));
+        }
+        waitClosingAtOnce(r, 20);
+        if (!goesOn(r)) return false;
+    }
+    return true;
+}
+
+// The log's first event line, with the clock alone before its text.
+void logRampStart(Run& r) {
+    r.logRef = plat::msCounterRead();
+    measurementLogLine(std::to_string(r.logRef) + " :         : MV. Lok auf FS: " +
+                       std::to_string(r.endStep) + " (" + std::to_string(table(r.system, r.endStep)) + ")");
+}
+
+// From the warm-up step to the end step, left on the stop flag.
+void rampToEndStep(Run& r) {
+    const int from = r.kcu ? r.warmStep : 25;
+    const int to = r.kcu ? table(r.system, r.endStep) : r.endStep;
+    for (int v = from;; v += from <= to ? 1 : -1) {
+        status("  " + lokDbText(193) + std::to_string(r.address) + lokDbText(194) +
+               std::to_string(r.kcu ? v : table(r.system, v)));
+        sendStep(r, v);
+        waitClosingAtOnce(r, r.kcu ? 60 : 100);
+        if (r.stop || v == to) break;
+    }
+}
+
+bool bringToEndStep(Run& r) {
+    if (r.kcu) ReglerSlot = 255;  // the controller's slot may belong to another loco
+    if (MessEinstellungen.warmZeit > 0) {
+        int current = 0;
         if (r.kcu) {
-            const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
-            if (!AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) return refuseWithoutSlot();
-            for (int tries = 0;;) {
-                {
-                    std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
-                    while (!lock.try_lock()) plat::waitWindowEvent(1);
-                    KcuSlotKommandoDaten k;
-                    k.address = static_cast<int32_t>(fieldValue(1002));
-                    k.addressHigh = reglerAdresseHigh;
-                    k.addressLow = reglerAdresseLow;
-                    k.protocol = static_cast<uint8_t>(protocol);
-                    k.decoderSystem = static_cast<uint8_t>(currentLocoSnapshot().decoderSystem);
-                    k.kind = 1;
-                    KcuSlotKommandoListe.push_back(k);
-                }
-                const WaitEnd e = waitMs(r, 400, false);
-                if (e == WaitEnd::Closed) {
-                    closeMeasurementWindow();
-                    closeLog();
-                    return;
-                }
-                if (e == WaitEnd::Stopped) {
-                    idleButtons();
-                    status("");
-                    closeLog();
-                    return;
-                }
-                if (ReglerSlot < 32) {
-                    const int slot = ReglerSlot;
-                    current = lokdb::KcuSlotTabelle[slot / 16][3][slot % 16] & 0x7F;
-                    break;
-                }
-                if (++tries < 4) {
-                    plat::sleepMs(100);
-                    continue;
-                }
-                if (plat::messageRequester(lokDbText(362), lokDbText(361) + "\n" + lokDbText(363),
-                                           plat::MbYesNo) != plat::IdYes) {
-                    idleButtons();
-                    closeLog();
-                    return;
-                }
-                tries = 0;
-            }
+            if (!kcuLogIn(r, current)) return false;
         } else {
-            auto lock = takeFirstLockPumping();
-            current = lokDbBusValue(0, r.address) & 0x1F;
+            current = currentBusStep(r);
         }
-        const bool up = current < w;
-        const int after = up ? (r.kcu ? 90 : 80) : (r.kcu ? 80 : 200);
-        for (int v = current;; v += up ? 1 : -1) {
-            sendStep(r, v);
-            status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(190) + std::to_string(w) +
-                   ". " + lokDbText(208) + std::to_string(v));
-            if (waitMs(r, after, false) == WaitEnd::Closed) closeMeasurementWindow();
-            MessAnzeigePr();
-            if (r.stop) return stopTheLoco(r);
-            if (v == w) break;
-        }
-        const uint32_t warmEnd = plat::msCounterRead() + static_cast<uint32_t>(m.warmZeit) * 1000;
-        int shown = -1;
-        while (!plat::deadlinePassed(plat::msCounterRead(), warmEnd)) {
-            const int left = static_cast<int>((warmEnd - plat::msCounterRead()) / 1000);
-            if (left != shown) {
-                shown = left;
-                status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) +
-                       std::to_string(left) + " " + lokDbText(174));
-            }
-            if (waitMs(r, 20) == WaitEnd::Closed) closeMeasurementWindow();
-            if (r.stop) return stopTheLoco(r);
-        }
-        r.logRef = plat::msCounterRead();
-        measurementLogLine(std::to_string(r.logRef) +
-                           " :         : MV. Lok auf FS: " + std::to_string(r.endStep) + " (" +
-                           std::to_string(table(r.system, r.endStep)) + ")");
-        const int from = r.kcu ? w : 25;
-        const int to = r.kcu ? table(r.system, r.endStep) : r.endStep;
-        for (int v = from;; v += from <= to ? 1 : -1) {
-            status("  " + lokDbText(193) + std::to_string(r.address) + lokDbText(194) +
-                   std::to_string(r.kcu ? v : table(r.system, v)));
-            sendStep(r, v);
-            if (waitMs(r, r.kcu ? 60 : 100) == WaitEnd::Closed) closeMeasurementWindow();
-            if (r.stop || v == to) break;
-        }
+        if (!rampToWarmUpStep(r, current) || !warmUp(r)) return false;
+        logRampStart(r);
+        rampToEndStep(r);
     } else if (r.kcu) {
         // A negative warm-up time skips the log-in: there is no slot to drive.
         return refuseWithoutSlot();
     }
     logLine(r, ": MV. Lok ist auf FS: " + std::to_string(r.endStep) + " (" +
                    std::to_string(table(r.system, r.endStep)) + ")");
-    if (r.stop) return stopTheLoco(r);
-    if (waitMs(r, 1000) == WaitEnd::Closed) closeMeasurementWindow();
-    if (r.stop) return stopTheLoco(r);
+    if (!goesOn(r)) return false;
+    waitClosingAtOnce(r, 1000);
+    return goesOn(r);
+}
 
-    // Phase C: the first lap.
-    const std::string a = std::to_string(m.bmAdresse), b1 = std::to_string(m.bit1),
-                      b2 = std::to_string(m.bit2);
-    auto lapWait = [&](int kind, const std::string& statusText, const std::string& line) {
-        status(statusText);
-        const int e = MeldungWartenPr(kind);
-        if (e == 1) {
-            r.stop = true;
-            closeMeasurementWindow();
-        } else if (e == 2) {
-            r.stop = true;
-            plat::disableGadget(1201, true);
-        }
-        logLine(r, line);
-        return !r.stop;
-    };
-    const std::string free14 =
-        "  " + lokDbText(200) + lokDbText(180) + " - " + lokDbText(199) + a + lokDbText(196) + b2 + ")";
-    if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2) ||
-        !lapWait(1, "  " + lokDbText(200) + lokDbText(195) + a + lokDbText(196) + b2 + ")",
-                 ": MV. 1/4 belegt.    Adr: " + a + ", Bit: " + b2) ||
-        !lapWait(4, "  " + lokDbText(200) + lokDbText(197) + a + lokDbText(196) + b1 + ")",
-                 ": MV. 3/4 frei.    Adr: " + a + ", Bit: " + b1) ||
-        !lapWait(3, "  " + lokDbText(200) + lokDbText(198) + a + lokDbText(196) + b1 + ")",
-                 ": MV. 3/4 belegt.    Adr: " + a + ", Bit: " + b1))
-        return stopTheLoco(r);
+// ---- phase C: the first lap
+
+// Shows what is awaited, waits for the section and logs `line`; a close closes the window at
+// once, the stop button is disabled.
+bool firstLapWait(Run& r, int kind, const std::string& line) {
+    status(sectionStatus(r, lokDbText(200), kind));
+    const int e = MeldungWartenPr(kind);
+    if (e == 1) {
+        r.stop = true;
+        closeMeasurementWindow();
+    } else if (e == 2) {
+        r.stop = true;
+        plat::disableGadget(1201, true);
+    }
+    logLine(r, line + sectionAt(r, kind));
+    return goesOn(r);
+}
+
+bool firstLap(Run& r) {
+    const MessEinstellungenDaten& m = MessEinstellungen;
+    r.adr = std::to_string(m.bmAdresse);
+    r.bit34 = std::to_string(m.bit1);
+    r.bit14 = std::to_string(m.bit2);
+    if (!firstLapWait(r, kQuarterFree, ":  0. 1/4 frei.") ||
+        !firstLapWait(r, kQuarterOccupied, ": MV. 1/4 belegt.") ||
+        !firstLapWait(r, kThreeQuartersFree, ": MV. 3/4 frei.") ||
+        !firstLapWait(r, kThreeQuartersOccupied, ": MV. 3/4 belegt."))
+        return false;
     r.startTime = plat::msCounterRead();
     logLine(r, ": MV. Start Messung:   " + std::to_string(r.startTime));
-    if (!lapWait(2, free14, ":  0. 1/4 frei.    Adr: " + a + ", Bit: " + b2)) return stopTheLoco(r);
-    int d = (31 - r.endStep) * 120 + 800;
+    if (!firstLapWait(r, kQuarterFree, ":  0. 1/4 frei.")) return false;
+    const int d = (31 - r.endStep) * 120 + 800;
     logLine(r, ": MV. Verzögerung: " + fixed(d / 1000.0, 2));
     status(lokDbText(364) + plat::formatShownFraction(d / 1000.0, 2) + lokDbText(365));
-    if (waitMs(r, d) == WaitEnd::Closed) closeMeasurementWindow();
-    if (r.stop) return stopTheLoco(r);
+    waitClosingAtOnce(r, d);
+    return goesOn(r);
+}
 
-    // Phase D: the measuring loop.
-    auto loopWait = [&](int kind) {
-        const int e = MeldungWartenPr(kind);
-        if (e == 1) r.stop = r.closed = true;
-        if (e == 2) r.stop = true;
-        return !r.stop;
-    };
-    for (r.s = r.endStep;;) {
-        const std::string T = std::to_string(table(r.system, r.s));
-        logLine(r, ":  1. Warte auf 1/4 belegt");
-        status("  " + lokDbText(201) + T + " - " + lokDbText(195) + a + lokDbText(196) + b2 + ")");
-        if (!loopWait(1)) break;
-        const float t = static_cast<float>(plat::msCounterRead() - r.startTime) / 1000.0f;
-        logLine(r, ":  1. 1/4 belegt.    Adr: " + a + ", Bit: " + b2);
-        logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + std::to_string(r.startTime) + "  )");
-        const float v = static_cast<float>(m.strecke) / r.factor / t;
-        plat::addGadgetItem(
-            1202, -1, T + "\n" + plat::formatShownFraction(t, 2) + "\n" + plat::formatShownFraction(v, 1));
-        r.results = true;
-        logLine(r, ":  3. Lok auf FS: " + std::to_string(r.s) + " (" + T + ")", false);
-        if (--r.s < r.startStep) break;
-        const std::string Tn = std::to_string(table(r.system, r.s));
-        SeenWhileLocking seen;
-        sendStepWatching(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F, seen);
-        r.logRef = plat::msCounterRead();
-        plat::sleepMs(5);
-        if (seen.close) r.stop = r.closed = true;
-        if (seen.stopClick) {
-            r.stop = true;
-            plat::disableGadget(1201, true);
-            plat::disableGadget(1199, false);
-            status("");
-        }
-        if (r.stop) break;
-        logLine(r, ":  4. Warte auf 3/4 frei");
-        status("  " + lokDbText(201) + Tn + " - " + lokDbText(181) + " - " + lokDbText(197) + a +
-               lokDbText(196) + b1 + ")");
-        if (!loopWait(4)) break;
-        logLine(r, ":  4: 3/4 frei.    Adr: " + a + ", Bit: " + b1);
-        logLine(r, ":  5. Warte auf 3/4 belegt");
-        status("  " + lokDbText(201) + Tn + " - " + lokDbText(198) + a + lokDbText(196) + b1 + ")");
-        if (!loopWait(3)) break;
-        r.startTime = plat::msCounterRead();
-        logLine(r, ":  5: 3/4 belegt.    Adr: " + a + ", Bit: " + b1, false);
-        logLine(r, ":  6. Start Messung:   " + std::to_string(r.startTime));
-        logLine(r, ":  7. Warte auf 1/4 frei");
-        status("  " + lokDbText(201) + Tn + " - " + lokDbText(180) + " - " + lokDbText(199) + a +
-               lokDbText(196) + b2 + ")");
-        if (!loopWait(2)) break;
-        logLine(r, ":  7. 1/4 frei.    Adr: " + a + ", Bit: " + b2);
-        d = (32 - r.s) * 120 + 800;
-        logLine(r, ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + Tn + ")      " +
-                       fixed(d / 1000.0, 2));
-        status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + Tn + ")      " +
-               plat::formatShownFraction(d / 1000.0, 2) + lokDbText(365));
-        if (waitMs(r, d) == WaitEnd::Closed) {
-            r.closed = true;
-            messFensterOffen = 0;
-        }
-        if (r.stop) break;
-        logLine(r, ":  9. Verzögerung abgelaufen.");
+// ---- phase D: the measuring loop; a set stop flag leads to the end
+
+// Logs `line`, shows what is awaited and waits for the section; a close sets the closed flag.
+bool loopWait(Run& r, int kind, const std::string& line, const std::string& head) {
+    logLine(r, line);
+    status(sectionStatus(r, head, kind));
+    const int e = MeldungWartenPr(kind);
+    if (e == 1) r.stop = r.closed = true;
+    if (e == 2) r.stop = true;
+    return !r.stop;
+}
+
+std::string stepHead(const Run& r) {
+    return lokDbText(201) + shownStep(r) + " - ";
+}
+
+// Times the step from the start mark to the "1/4" section and adds its row.
+bool timeTheStep(Run& r) {
+    const std::string T = shownStep(r);
+    if (!loopWait(r, kQuarterOccupied, ":  1. Warte auf 1/4 belegt", stepHead(r))) return false;
+    const float t = static_cast<float>(plat::msCounterRead() - r.startTime) / 1000.0f;
+    logLine(r, ":  1. 1/4 belegt." + sectionAt(r, kQuarterOccupied));
+    logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + std::to_string(r.startTime) + "  )");
+    const float v = static_cast<float>(MessEinstellungen.strecke) / r.factor / t;
+    plat::addGadgetItem(1202, -1,
+                        T + "\n" + plat::formatShownFraction(t, 2) + "\n" + plat::formatShownFraction(v, 1));
+    r.results = true;
+    logLine(r, ":  3. Lok auf FS: " + std::to_string(r.s) + " (" + T + ")", false);
+    return true;
+}
+
+// One step down, sent to the loco while watching for a close or the stop button.
+bool sendNextStep(Run& r) {
+    if (--r.s < r.startStep) return false;
+    SeenWhileLocking seen;
+    sendStepWatching(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F, seen);
+    r.logRef = plat::msCounterRead();
+    plat::sleepMs(5);
+    if (seen.close) r.stop = r.closed = true;
+    if (seen.stopClick) {
+        r.stop = true;
+        plat::disableGadget(1201, true);
+        plat::disableGadget(1199, false);
+        status("");
     }
+    return !r.stop;
+}
 
-    // Phase E: the end.
-    logLine(r, ": 10. Messen - Ende.");
-    r.stop = false;
-    // From table(s) of the step the loop ended at: below the start step when every step was measured.
+// Round the track to the start mark; the timing starts there.
+bool lapToStartMark(Run& r) {
+    const std::string head = stepHead(r);
+    if (!loopWait(r, kThreeQuartersFree, ":  4. Warte auf 3/4 frei", head + lokDbText(181) + " - "))
+        return false;
+    logLine(r, ":  4: 3/4 frei." + sectionAt(r, kThreeQuartersFree));
+    if (!loopWait(r, kThreeQuartersOccupied, ":  5. Warte auf 3/4 belegt", head)) return false;
+    r.startTime = plat::msCounterRead();
+    logLine(r, ":  5: 3/4 belegt." + sectionAt(r, kThreeQuartersOccupied), false);
+    logLine(r, ":  6. Start Messung:   " + std::to_string(r.startTime));
+    if (!loopWait(r, kQuarterFree, ":  7. Warte auf 1/4 frei", head)) return false;
+    logLine(r, ":  7. 1/4 frei." + sectionAt(r, kQuarterFree));
+    return true;
+}
+
+// The loco settles on its new step before it is timed.
+bool settleOnStep(Run& r) {
+    const std::string T = shownStep(r);
+    const int d = (32 - r.s) * 120 + 800;
+    logLine(r,
+            ":  8. Verzögerung für FS: " + std::to_string(r.s) + " (" + T + ")      " + fixed(d / 1000.0, 2));
+    status(lokDbText(364) + lokDbText(408) + std::to_string(r.s) + " (" + T + ")      " +
+           plat::formatShownFraction(d / 1000.0, 2) + lokDbText(365));
+    waitClosingAtEnd(r, d);
+    if (r.stop) return false;
+    logLine(r, ":  9. Verzögerung abgelaufen.");
+    return true;
+}
+
+void measureSteps(Run& r) {
+    r.s = r.endStep;
+    while (timeTheStep(r) && sendNextStep(r) && lapToStartMark(r) && settleOnStep(r)) {
+    }
+}
+
+// ---- phase E: the end
+
+// From table(s) of the step the loop ended at: below the start step when every step was measured.
+void rampToZero(Run& r) {
     const int top = table(r.system, r.s);
     for (int v = r.kcu ? top : std::min(top, 31); v >= 0; --v) {
         // A loco driven through its slot is ramped down through its slot only: its address means
@@ -743,39 +899,58 @@ void GeschwindigkeitMessenPr() {
         status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) +
                std::to_string(v));
         logLine(r, "     Fahre Lok auf 0. Bin bei:  " + std::to_string(v));
-        if (waitMs(r, static_cast<int>(300 - (plat::msCounterRead() - sent))) == WaitEnd::Closed) {
-            r.closed = true;
-            messFensterOffen = 0;
-        }
+        waitClosingAtEnd(r, static_cast<int>(300 - (plat::msCounterRead() - sent)));
         if (r.stop) {
             LokAnhaltenPr(r);
             break;
         }
     }
+}
+
+// On Yes each row's km/h goes into the form's speed cell of its step.
+void offerToStoreResults(const Run& r) {
+    if (!r.results || plat::messageRequester(lokDbText(168),
+                                             lokDbText(212) + plat::gadgetText(1193) + lokDbText(213) + "  ",
+                                             plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
+        return;
+    for (int row = 0; row < plat::countGadgetItems(1202); ++row) {
+        const int n = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(1202, row, 0)));
+        const std::string kmh = plat::gadgetItemText(1202, row, 2);
+        if (r.warmStep == 100) {
+            for (int k = 1; k <= 31; ++k)
+                if (table(r.system, k) == n) {
+                    plat::setGadgetText(1122 + k, kmh);
+                    break;
+                }
+        } else if (n >= 1 && n <= 31) {
+            plat::setGadgetText(1122 + n, kmh);
+        }
+    }
+}
+
+void endRun(Run& r) {
+    logLine(r, ": 10. Messen - Ende.");
+    r.stop = false;
+    rampToZero(r);
     closeLog();
     plat::sleepMs(500);
     status(lokDbText(366));
-    if (r.results && plat::messageRequester(lokDbText(168),
-                                            lokDbText(212) + plat::gadgetText(1193) + lokDbText(213) + "  ",
-                                            plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
-        for (int row = 0; row < plat::countGadgetItems(1202); ++row) {
-            const int n = static_cast<int>(plat::parseIntPrefix(plat::gadgetItemText(1202, row, 0)));
-            const std::string kmh = plat::gadgetItemText(1202, row, 2);
-            if (r.warmStep == 100) {
-                for (int k = 1; k <= 31; ++k)
-                    if (table(r.system, k) == n) {
-                        plat::setGadgetText(1122 + k, kmh);
-                        break;
-                    }
-            } else if (n >= 1 && n <= 31) {
-                plat::setGadgetText(1122 + n, kmh);
-            }
-        }
-    }
+    offerToStoreResults(r);
     if (r.closed) {
         messFensterOffen = 0;
         plat::sleepMs(800);
         if (plat::windowExists(kMessFenster)) plat::closeWindow(kMessFenster);
     }
     idleButtons();
+}
+
+}  // namespace
+
+// A run that ends before the measuring loop has stopped the loco (or never drove it) and closed
+// its log itself.
+void GeschwindigkeitMessenPr() {
+    Run r;
+    if (!takeOverAndCheck(r) || !bringToEndStep(r) || !firstLap(r)) return;
+    measureSteps(r);
+    endRun(r);
 }
