@@ -622,8 +622,7 @@ void showPortStates() {
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
-                k.address =
-                    static_cast<int32_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(1002))));
+                k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
                 k.addressHigh = reglerAdresseHigh.load();
                 k.addressLow = reglerAdresseLow.load();
                 k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));

@@ -47,10 +47,6 @@ std::string fixed(double v, int decimals) {
     return plat::formatFraction(v, decimals);
 }
 
-int64_t fieldValue(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
-}
-
 void label(int x, int y, int w, int h, const std::string& text, int flags = plat::GfRight) {
     plat::textGadget(labelNumber++, x, y, w, h, text, flags);
 }
@@ -212,7 +208,7 @@ void MessFensterPr() {
         MessstreckeZeichnenPr(1);
         plat::setGadgetText(1193, plat::gadgetText(1000));
         plat::setGadgetText(1194, plat::gadgetText(1002));
-        messLokAdresse = static_cast<int>(fieldValue(1002));
+        messLokAdresse = static_cast<int>(plat::gadgetNumber(1002));
         for (const char* s : kScales) plat::addGadgetItem(1195, -1, s);
         if (!plat::trimBlanks(m.massstab).empty()) {
             for (int i = 0; i < 8; ++i)
@@ -404,16 +400,16 @@ int MeldungWartenPr(int kind) {
 void GeschwindigkeitMessenPr() {
     MessEinstellungenDaten& m = MessEinstellungen;
     m.massstab = plat::gadgetText(1195);
-    messLokAdresse = static_cast<int>(fieldValue(1194));
-    m.radius = static_cast<int16_t>(fieldValue(1208));
-    m.bmAdresse = static_cast<int16_t>(fieldValue(1205));
-    m.bit1 = static_cast<int8_t>(fieldValue(1206));
-    m.bit2 = static_cast<int8_t>(fieldValue(1207));
-    m.warmZeit = static_cast<int16_t>(fieldValue(1196));
-    m.startFs = static_cast<int8_t>(fieldValue(1197));
-    m.endFs = static_cast<int8_t>(fieldValue(1198));
-    m.strecke = static_cast<int32_t>(fieldValue(1209));
-    m.bus = static_cast<int8_t>(fieldValue(1210));
+    messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
+    m.radius = static_cast<int16_t>(plat::gadgetNumber(1208));
+    m.bmAdresse = static_cast<int16_t>(plat::gadgetNumber(1205));
+    m.bit1 = static_cast<int8_t>(plat::gadgetNumber(1206));
+    m.bit2 = static_cast<int8_t>(plat::gadgetNumber(1207));
+    m.warmZeit = static_cast<int16_t>(plat::gadgetNumber(1196));
+    m.startFs = static_cast<int8_t>(plat::gadgetNumber(1197));
+    m.endFs = static_cast<int8_t>(plat::gadgetNumber(1198));
+    m.strecke = static_cast<int32_t>(plat::gadgetNumber(1209));
+    m.bus = static_cast<int8_t>(plat::gadgetNumber(1210));
     if (!SchnittstelleLaeuft) {
         plat::messageRequester(lokDbText(169), lokDbText(165));
         return;
@@ -535,13 +531,14 @@ void GeschwindigkeitMessenPr() {
     if (m.warmZeit > 0) {
         if (r.kcu) {
             const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
-            if (!AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) return refuseWithoutSlot();
+            if (!AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), protocol))
+                return refuseWithoutSlot();
             for (int tries = 0;;) {
                 {
                     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
                     while (!lock.try_lock()) plat::waitWindowEvent(1);
                     KcuSlotKommandoDaten k;
-                    k.address = static_cast<int32_t>(fieldValue(1002));
+                    k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
                     k.addressHigh = reglerAdresseHigh;
                     k.addressLow = reglerAdresseLow;
                     k.protocol = static_cast<uint8_t>(protocol);
