@@ -269,7 +269,7 @@ int KommandoNachladenPr(int kommando) {
     const std::string name = cmd::p2();
     const std::string file = timetableFolder() + name;
     if (kommando == KommandoFahrplanNachladen) {
-        if (!cmd::plainFileName(name) || !cmd::fileOpens(file)) {
+        if (!cmd::plainFileName(name) || !plat::fileReadable(file)) {
             reloadNotFound(file);
             return 0;
         }
