@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
@@ -236,7 +237,8 @@ void ReglerFensterPr() {
     for (const auto& k : keys) plat::addKeyboardShortcut(kRegler, k.first, k.second);
     for (int i = 0; i < 8; ++i) plat::addKeyboardShortcut(kRegler, '1' + i, 1223 + i);
 
-    const std::string title = plat::windowTitle(kRegler).substr(0, 20) + "        " + systemFormatName();
+    const std::string title =
+        plat::utf8Left(plat::windowTitle(kRegler), 20) + "        " + systemFormatName();
     if (kcuPath()) {
         lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
         const int protocol = KcuProtokollCodePr(system);
