@@ -62,9 +62,7 @@ void ComPortUebernehmenPr(int apply) {
         ComPortTabelle[n].typ = static_cast<int8_t>(plat::gadgetState(194 + n));
         ComPortTabelle[n].baud = plat::gadgetState(202 + n);
     }
-    auto portOf = [](int gadget) {
-        return static_cast<int8_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget))));
-    };
+    auto portOf = [](int gadget) { return static_cast<int8_t>(plat::gadgetNumber(gadget)); };
     for (int n = 1; n <= 8; ++n) {
         BusZuordnungTabelle[n].port = portOf(210 + n);
         BusZuordnungTabelle[n].aktiv = static_cast<int8_t>(plat::gadgetState(218 + n) ? 1 : 0);

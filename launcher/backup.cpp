@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -71,11 +72,6 @@ std::string eq(int n) {
 std::string bl(int n) {
     return std::string(size_t(n), ' ');
 }
-// The name followed by blanks up to `width` characters (none when it is as long or longer).
-std::string padded(const std::string& name, size_t width) {
-    return name.size() >= width ? name : name + bl(int(width - name.size()));
-}
-
 void log(const std::string& line) {
     plat::addEditorLine(kProtokoll, line);
 }
@@ -185,17 +181,17 @@ bool backupItem(int list, int item, const std::string& folder, const std::string
     const bool ok = copyRegular(quelle, zielOrdner + name);
     const std::string rest = t(219) + zielOrdner + bl(luecke);
     if (!ok) {
-        log(t(209) + padded(name, 36) + rest + t(221));
+        log(t(209) + plat::utf8Pad(name, 36) + rest + t(221));
         return false;
     }
     plat::setBackupMark(quelle);
     plat::setGadgetItemState(list, item, 0);
-    log(t(209) + padded(name, 36) + rest + t(220));
+    log(t(209) + plat::utf8Pad(name, 36) + rest + t(220));
     if (layout) {
         const std::string route = sibling(name, "fs");
         if (copyRegular(sourcePath(folder, route), zielOrdner + route)) {
             plat::setBackupMark(sourcePath(folder, route));
-            log(t(209) + padded(route, 36) + rest + t(220));
+            log(t(209) + plat::utf8Pad(route, 36) + rest + t(220));
         }
         copyRegular(sourcePath(folder, sibling(name, "drm")), zielOrdner + sibling(name, "drm"));
     }
@@ -252,7 +248,8 @@ void runBackup() {
             plat::setGadgetState(kSichernLokDb, 0);
             lokDb = 1;
         }
-        log(t(209) + padded("LokDB/LokDB_V4.dat", 36) + t(219) + ziel + "LokDB/" + bl(7) + t(ok ? 220 : 221));
+        log(t(209) + plat::utf8Pad("LokDB/LokDB_V4.dat", 36) + t(219) + ziel + "LokDB/" + bl(7) +
+            t(ok ? 220 : 221));
     }
     footer(lokDb ? eq(27) + bl(2) + t(227) + bl(2) + eq(30) : eq(26) + bl(2) + t(228) + bl(2) + eq(25));
 
@@ -261,7 +258,7 @@ void runBackup() {
         plat::setGadgetState(kSichernPrefs, 0);
         for (const char* datei : kPrefDateien) {
             const bool ok = copyRegular(datei, ziel + "Setup/" + datei);
-            log(t(209) + padded(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + t(ok ? 220 : 221));
+            log(t(209) + plat::utf8Pad(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + t(ok ? 220 : 221));
             pumpEvents();
         }
         footer(eq(27) + bl(2) + t(232) + bl(2) + eq(30));
@@ -281,14 +278,14 @@ void restoreList(int list, const std::string& folder, int luecke, bool layout, c
         if (!ticked(list, i)) continue;
         const std::string name = plat::gadgetItemText(list, i);
         const bool ok = copyRegular(quelle + name, sourcePath(folder, name));
-        log(t(239) + padded(name, 39) + t(240) + folder + "/" + bl(luecke) + t(ok ? 220 : 221));
+        log(t(239) + plat::utf8Pad(name, 39) + t(240) + folder + "/" + bl(luecke) + t(ok ? 220 : 221));
         if (ok) {
             plat::setGadgetItemState(list, i, 0);
             ++kopiert;
             if (layout) {
                 const std::string route = sibling(name, "fs");
                 if (copyRegular(quelle + route, sourcePath(folder, route)))
-                    log(t(239) + padded(route, 39) + t(219) + folder + "/" + bl(luecke) + t(220));
+                    log(t(239) + plat::utf8Pad(route, 39) + t(219) + folder + "/" + bl(luecke) + t(220));
                 copyRegular(quelle + sibling(name, "drm"), sourcePath(folder, sibling(name, "drm")));
             }
         }
@@ -329,7 +326,7 @@ void runRestore() {
         log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
         for (const char* datei : kPrefDateien) {
             const bool ok = copyRegular(SicherungPfad + "Setup/" + datei, datei);
-            log(t(239) + padded(datei, 36) + bl(24) + t(ok ? 220 : 221));
+            log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + t(ok ? 220 : 221));
             pumpEvents();
         }
         footer(eq(27) + bl(2) + t(295) + bl(3) + eq(24));

@@ -8,6 +8,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 const std::string& ownFile() {
@@ -19,15 +20,6 @@ void checkLanguage() {
     if (Sprache < 1 || Sprache > 4) Sprache = 1;
 }
 
-// The first `n` characters of UTF-8 text (never a character cut in half).
-std::string firstCharacters(const std::string& s, size_t n) {
-    size_t i = 0;
-    for (size_t count = 0; i < s.size() && count < n; ++count) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return s.substr(0, i);
-}
 }  // namespace
 
 void MenueEinstellungenLesenPr() {
@@ -72,7 +64,7 @@ void launcherLanguageFromLines(const std::vector<std::string>& lines) {
         const int64_t nummer = plat::parseIntPrefix(line.substr(0, komma));
         if (nummer < 0 || nummer >= kTextCount) continue;
         const std::string text = komma == std::string::npos ? line : line.substr(komma + 1);
-        TextTabelle[nummer] = firstCharacters(text, 500);
+        TextTabelle[nummer] = plat::utf8Left(text, 500);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 constexpr const char* kVersionNeu = "Fenwarly_Neu.ver";
@@ -47,7 +48,7 @@ std::string withSlash(std::string s) {
 std::string UmgebungsVariablePr(const std::string& name) {
     const char* v = std::getenv(name.c_str());
     if (!v) return {};
-    return std::string(v).substr(0, 255);
+    return plat::utf8Left(v, 255);
 }
 
 float versionNumber(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 bool cutTimetableLine(const std::string& line, TimetableFields& fields) {
     if (!line.empty() && line[0] == ';') return false;
@@ -46,17 +47,8 @@ bool digitsOnly(const std::string& text) {
 }
 
 std::string timetableObjectName(const std::string& value1) {
-    // Characters, not bytes: the line was read as UTF-8.
-    std::string name;
-    int taken = -1;  // the first character is dropped
-    for (size_t i = 0; i < value1.size() && taken < 10;) {
-        size_t n = 1;
-        while (i + n < value1.size() && (static_cast<unsigned char>(value1[i + n]) & 0xC0) == 0x80) ++n;
-        if (taken >= 0) name += value1.substr(i, n);
-        ++taken;
-        i += n;
-    }
-    return name;
+    // Characters, not bytes: the line was read as UTF-8. The first character is dropped.
+    return plat::utf8Mid(value1, 1, 10);
 }
 
 void fillTimetableAction(const TimetableFields& f, FahrplanAktionDaten& a, bool withSign) {

@@ -85,10 +85,6 @@ bool cancelClicked() {
     return e.kind == plat::EventGadget && e.gadget == 1276;
 }
 
-int64_t textValue(const std::string& s) {
-    return plat::parseIntPrefix(plat::trimBlanks(s));
-}
-
 }  // namespace
 
 void FortschrittFensterPr(const std::string& first, const std::string& second, int cancel) {
@@ -198,7 +194,7 @@ ProgAntwort progWrite(const DecoderSystemWerte& s, int number, int value, int di
 namespace {
 
 void offerAddressForLoco() {
-    if (textValue(plat::gadgetText(1002)) == textValue(plat::gadgetText(1249))) return;
+    if (plat::numberInText(plat::gadgetText(1002)) == plat::numberInText(plat::gadgetText(1249))) return;
     if (plat::messageRequester(progText(470), lokDbText(346), plat::MbYesNo) == plat::IdYes)
         plat::setGadgetText(1002, plat::gadgetText(1249));
 }
@@ -308,7 +304,7 @@ void addressWrite(const DecoderSystemWerte& s) {
 
 // The parameter number of a combo item or list row: "Par 029:  ..." gives 29.
 int numberOfText(const std::string& text) {
-    return text.size() > 3 ? static_cast<int>(textValue(text.substr(3, 4))) : 0;
+    return text.size() > 3 ? static_cast<int>(plat::numberInText(text.substr(3, 4))) : 0;
 }
 
 void singleRead(const DecoderSystemWerte& s, int flag) {
@@ -366,7 +362,7 @@ void singleWrite(const DecoderSystemWerte& s) {
         plat::messageRequester(progText(470), progText(494));
         return;
     }
-    const int value = static_cast<int>(textValue(plat::gadgetText(1254)));
+    const int value = static_cast<int>(plat::numberInText(plat::gadgetText(1254)));
     if (lokDbBusValue(0, 109) & 0x80) {
         std::string a = plat::trimBlanks(plat::gadgetText(1002));
         while (a.size() < 4) a = "0" + a;

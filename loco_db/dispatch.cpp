@@ -21,10 +21,6 @@ namespace {
 
 int lastSliderPosition = -1;
 
-int64_t fieldValue(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
-}
-
 void toggle(int gadget) {
     plat::setGadgetState(gadget, plat::gadgetState(gadget) ? 0 : 1);
 }
@@ -133,39 +129,39 @@ void programmingGadgetEvent(int gadget, int type) {
             MessEinstellungen.massstab = plat::gadgetText(1195);
             return;
         case 1194:
-            if (change) messLokAdresse = static_cast<int>(fieldValue(1194));
+            if (change) messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
             return;
         case 1208:
             if (change) {
-                MessEinstellungen.radius = static_cast<int16_t>(fieldValue(1208));
+                MessEinstellungen.radius = static_cast<int16_t>(plat::gadgetNumber(1208));
                 MessEinstellungen.strecke =
                     static_cast<int32_t>(std::lround(2.0 * MessEinstellungen.radius * M_PI));
                 plat::setGadgetText(1209, std::to_string(MessEinstellungen.strecke));
             }
             return;
         case 1209:
-            if (change) MessEinstellungen.strecke = static_cast<int32_t>(fieldValue(1209));
+            if (change) MessEinstellungen.strecke = static_cast<int32_t>(plat::gadgetNumber(1209));
             return;
         case 1205:
-            if (change) MessEinstellungen.bmAdresse = static_cast<int16_t>(fieldValue(1205));
+            if (change) MessEinstellungen.bmAdresse = static_cast<int16_t>(plat::gadgetNumber(1205));
             return;
         case 1206:
-            if (change) MessEinstellungen.bit1 = static_cast<int8_t>(fieldValue(1206));
+            if (change) MessEinstellungen.bit1 = static_cast<int8_t>(plat::gadgetNumber(1206));
             return;
         case 1207:
-            if (change) MessEinstellungen.bit2 = static_cast<int8_t>(fieldValue(1207));
+            if (change) MessEinstellungen.bit2 = static_cast<int8_t>(plat::gadgetNumber(1207));
             return;
         case 1196:
-            if (change) MessEinstellungen.warmZeit = static_cast<int16_t>(fieldValue(1196));
+            if (change) MessEinstellungen.warmZeit = static_cast<int16_t>(plat::gadgetNumber(1196));
             return;
         case 1197:
-            if (change) MessEinstellungen.startFs = static_cast<int8_t>(fieldValue(1197));
+            if (change) MessEinstellungen.startFs = static_cast<int8_t>(plat::gadgetNumber(1197));
             return;
         case 1198:
-            if (change) MessEinstellungen.endFs = static_cast<int8_t>(fieldValue(1198));
+            if (change) MessEinstellungen.endFs = static_cast<int8_t>(plat::gadgetNumber(1198));
             return;
         case 1210:
-            MessEinstellungen.bus = static_cast<int8_t>(fieldValue(1210));
+            MessEinstellungen.bus = static_cast<int8_t>(plat::gadgetNumber(1210));
             return;
         case 1204:
             ZentraleSchaltenPr(plat::gadgetState(1204) ? 1 : 0);
@@ -189,11 +185,11 @@ void programmingGadgetEvent(int gadget, int type) {
             return;
         case 1215:
             if (change && !kcuPortIsType5()) {
-                if (fieldValue(1215) > 31) {
+                if (plat::gadgetNumber(1215) > 31) {
                     plat::setGadgetText(1215, "31");
                     plat::setGadgetState(1212, 31);
                 } else {
-                    plat::setGadgetState(1212, static_cast<int>(fieldValue(1215)));
+                    plat::setGadgetState(1212, static_cast<int>(plat::gadgetNumber(1215)));
                 }
                 ReglerSendenPr(0);
             }
@@ -279,10 +275,10 @@ void measurementWindowClosed() {
 void testControllerWindowClosed() {
     plat::closeWindow(24);
     testControllerForgetHighlight();
-    if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(fieldValue(1002)), 4)) {
+    if (KcuSystemPasstPr(0) && AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), 4)) {
         std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
         while (!lock.try_lock()) plat::waitWindowEvent(10);
-        const int address = static_cast<int>(fieldValue(1002));
+        const int address = static_cast<int>(plat::gadgetNumber(1002));
         kcuSlotRelease(address, KcuProtokollCodePr(AktuellesDecoderSystem), ReglerSlot);
         lock.unlock();
         ReglerSlot = 255;

@@ -70,10 +70,6 @@ std::string oneDecimalText(float v) {
     return plat::formatShownFraction(static_cast<double>(v), 1);
 }
 
-int64_t gadgetValue(int nr) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(nr)));
-}
-
 // Decoder system 0..9 to its kind: 1 SX1, 2 SX2, 3 DCC, 4 MM.
 int kindOf(int system) {
     if (system == 0) return 1;
@@ -778,7 +774,7 @@ void decoderSystemChosen() {
     AktuellesDecoderSystem = system;
     SystemFormularPr(system);
     plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[system][2]);
-    if (gadgetValue(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
+    if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
 }
 
 void parameterChosen() {
@@ -826,33 +822,34 @@ bool FormularEreignisPr(int gadget, int type) {
             plat::setGadgetState(1001, plat::gadgetState(1001) ? 0 : 1);
             return true;
         case 1002:
-            if (AktuellesDecoderSystem == 0 && gadgetValue(1002) > 111)
+            if (AktuellesDecoderSystem == 0 && plat::gadgetNumber(1002) > 111)
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));
             return true;
         case 1003:
             if (type == plat::EtComboSelect || type == plat::EtChange) decoderSystemChosen();
             return true;
         case 1004:
-            if (gadgetValue(1004) > 254) refuse(1004, 101, lokDbText(137) + "254" + lokDbText(136));
+            if (plat::gadgetNumber(1004) > 254) refuse(1004, 101, lokDbText(137) + "254" + lokDbText(136));
             return true;
         case 1005:
             plat::setGadgetState(1248, 0);
             return true;
         case 1006:
-            if (gadgetValue(1006) > 32767) refuse(1006, 98, lokDbText(144) + " 32767 Min. " + lokDbText(136));
-            LaufzeitFarbePr(gadgetValue(1006), gadgetValue(1007));
+            if (plat::gadgetNumber(1006) > 32767)
+                refuse(1006, 98, lokDbText(144) + " 32767 Min. " + lokDbText(136));
+            LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
             return true;
         case 1007:
-            LaufzeitFarbePr(gadgetValue(1006), gadgetValue(1007));
+            LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
             return true;
         case 1013:
             // The record holds one signed byte: a larger number would read back wrapped.
-            if (gadgetValue(1013) > 127 || gadgetValue(1013) < -128)
+            if (plat::gadgetNumber(1013) > 127 || plat::gadgetNumber(1013) < -128)
                 refuse(1013, 111, lokDbText(560) + "-128" + lokDbText(561) + "127" + lokDbText(136));
             return true;
         case 1016:
             // The record's 15 bits read a correction above 1000 back as a negative one.
-            if (gadgetValue(1016) > 1000 || gadgetValue(1016) < -16383)
+            if (plat::gadgetNumber(1016) > 1000 || plat::gadgetNumber(1016) < -16383)
                 refuse(1016, 159, lokDbText(560) + "-16383" + lokDbText(561) + "1000" + lokDbText(136));
             return true;
         case 1018:
@@ -883,7 +880,7 @@ bool FormularEreignisPr(int gadget, int type) {
             LokBildZeigenPr();
             return true;
         case 1241:
-            if (type == plat::EtFocus && plat::ctrlKeyDown() && gadgetValue(1241) > 0 &&
+            if (type == plat::EtFocus && plat::ctrlKeyDown() && plat::gadgetNumber(1241) > 0 &&
                 plat::messageRequester(lokDbText(283), lokDbText(285), plat::MbYesNo) == plat::IdYes)
                 plat::setGadgetText(1241, "0");
             return true;

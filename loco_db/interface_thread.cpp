@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 std::vector<BusSchreibDaten> BusSchreibListe;
 std::vector<BusSchreibDaten> BusSchreibWarteListe;
@@ -240,7 +241,7 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
                 const std::string name = kcuModeName(v0);
                 setStatusField(0, lokDbText(464) + name);
                 if (controllerOpen)
-                    plat::setWindowTitle(24, plat::windowTitle(24).substr(0, 20) + "        " + name);
+                    plat::setWindowTitle(24, plat::utf8Left(plat::windowTitle(24), 20) + "        " + name);
             }
             if (controllerOpen && a == reglerSx1Adresse.load()) {
                 busImage[0][a] = static_cast<uint16_t>(v0);
@@ -622,8 +623,7 @@ void showPortStates() {
             if (SchnittstelleLaeuft != 1 && KcuSystemPasstPr(0) && plat::windowExists(24)) {
                 const CurrentLocoSnapshot loco = currentLocoSnapshot();
                 KcuSlotKommandoDaten k;
-                k.address =
-                    static_cast<int32_t>(plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(1002))));
+                k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
                 k.addressHigh = reglerAdresseHigh.load();
                 k.addressLow = reglerAdresseLow.load();
                 k.protocol = static_cast<uint8_t>(KcuProtokollCodePr(loco.decoderSystem));

@@ -24,14 +24,6 @@ const plat::Colour kBlack = plat::rgb(0, 0, 0);
 const plat::Colour kBlue = plat::rgb(0, 0, 255);
 const plat::Colour kRed = plat::rgb(255, 0, 0);
 
-int64_t textValue(const std::string& s) {
-    return plat::parseIntPrefix(plat::trimBlanks(s));
-}
-
-std::string threeDigits(const std::string& s) {
-    return plat::zeroPad(textValue(s), 3);
-}
-
 std::string cell(int row, int column) {
     return plat::gadgetItemText(1264, row, column);
 }
@@ -42,16 +34,16 @@ void setCell(int row, int column, const std::string& text) {
 
 // "Par 029" and "Par 029:  name" give 29 (the text from its fourth character, four long).
 int parameterNumber(const std::string& text) {
-    return text.size() > 3 ? static_cast<int>(textValue(text.substr(3, 4))) : 0;
+    return text.size() > 3 ? static_cast<int>(plat::numberInText(text.substr(3, 4))) : 0;
 }
 
 // "CV 029" gives 29 (the text from its third character on).
 int cvNumber(const std::string& text) {
-    return text.size() > 2 ? static_cast<int>(textValue(text.substr(2))) : 0;
+    return text.size() > 2 ? static_cast<int>(plat::numberInText(text.substr(2))) : 0;
 }
 
 bool readOnlyRow(const std::string& limit, const std::string& deflt) {
-    return textValue(limit) < textValue(deflt);
+    return plat::numberInText(limit) < plat::numberInText(deflt);
 }
 
 void button(int nr, int x, int width, const std::string& text, int tip) {
@@ -112,9 +104,10 @@ void parameterWindow() {
         if (name.empty()) {
             addRow(back, number);
         } else if (readOnlyRow(ParTextTabelle[n][1], ParTextTabelle[n][2])) {
-            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "", lokDbText(430), lokDbText(430));
+            addRow(back, number, name, plat::threeDigits(plat::numberInText(ParTextTabelle[n][3])), "",
+                   lokDbText(430), lokDbText(430));
         } else {
-            addRow(back, number, name, threeDigits(ParTextTabelle[n][3]), "",
+            addRow(back, number, name, plat::threeDigits(plat::numberInText(ParTextTabelle[n][3])), "",
                    plat::trimBlanks(ParTextTabelle[n][2]), plat::trimBlanks(ParTextTabelle[n][1]));
         }
     }
@@ -129,8 +122,9 @@ void parameterWindow() {
             if (name.empty())
                 addRow(back, number, name);
             else
-                addRow(back, number, name, "000", "", threeDigits(ParTextTabelle3[n][1]),
-                       threeDigits(ParTextTabelle3[n][0]));
+                addRow(back, number, name, "000", "",
+                       plat::threeDigits(plat::numberInText(ParTextTabelle3[n][1])),
+                       plat::threeDigits(plat::numberInText(ParTextTabelle3[n][0])));
         }
     } else {
         for (int n = 900; n <= 965; ++n, ++shade) {
@@ -139,7 +133,8 @@ void parameterWindow() {
             const std::string name = plat::trimBlanks(ParTextTabelle9[n][0]);
             if (name.empty())
                 addRow(back, number);
-            else if (textValue(ParTextTabelle9[n][1]) == 0 && textValue(ParTextTabelle9[n][2]) == 255)
+            else if (plat::numberInText(ParTextTabelle9[n][1]) == 0 &&
+                     plat::numberInText(ParTextTabelle9[n][2]) == 255)
                 addRow(back, number, name, "000", "", lokDbText(430), lokDbText(430));
             else
                 addRow(back, number, name, "000", "", plat::trimBlanks(ParTextTabelle9[n][2]),
@@ -233,7 +228,7 @@ void readAll(const DecoderSystemWerte& s) {
     if (start < 0) start = 0;
     for (int r = start; r < plat::countGadgetItems(1264); ++r) {
         const std::string c0 = cell(r, 0);
-        const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
+        const int n = c0.size() > 4 ? static_cast<int>(plat::numberInText(c0.substr(4, 3))) : 0;
         if (n < 1) continue;
         setCell(r, 3, "");
         if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes)
@@ -247,8 +242,8 @@ void readAll(const DecoderSystemWerte& s) {
             plat::selectListRow(1264, r);
             if (n >= 900) {
                 plat::setGadgetItemCellFrontColour(
-                    1264, r, 3, a.value != textValue(ParTextTabelle9[n][2]) ? kBlue : kBlack);
-            } else if (a.value == textValue(cell(r, 4))) {
+                    1264, r, 3, a.value != plat::numberInText(ParTextTabelle9[n][2]) ? kBlue : kBlack);
+            } else if (a.value == plat::numberInText(cell(r, 4))) {
                 plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
             } else if (n < 100) {
                 plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
@@ -270,7 +265,7 @@ void readFunctionBlock(const DecoderSystemWerte& s) {
     for (int r = FunktionsStartZeile; r <= FunktionsStartZeile + 14 && r < plat::countGadgetItems(1264);
          ++r) {
         const std::string c0 = cell(r, 0);
-        const int n = c0.size() > 4 ? static_cast<int>(textValue(c0.substr(4, 3))) : 0;
+        const int n = c0.size() > 4 ? static_cast<int>(plat::numberInText(c0.substr(4, 3))) : 0;
         if (n < 1) continue;
         setCell(r, 3, "");
         if (n == 900 && plat::messageRequester(lokDbText(352), lokDbText(355), plat::MbYesNo) != plat::IdYes)
@@ -283,15 +278,15 @@ void readFunctionBlock(const DecoderSystemWerte& s) {
             setCell(r, 3, plat::zeroPad(a.value, 3));
             plat::selectListRow(1264, r);
             if (n >= 900) {
-                if (a.value == textValue(ParTextTabelle9[n][2]))
+                if (a.value == plat::numberInText(ParTextTabelle9[n][2]))
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
             } else if (LokAngezeigt) {
-                if (a.value == textValue(cell(r, 2)))
+                if (a.value == plat::numberInText(cell(r, 2)))
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
                 else if (n < 100)
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kRed);
             } else if (dhType) {
-                if (a.value == textValue(ParTextTabelle[n][2]))
+                if (a.value == plat::numberInText(ParTextTabelle[n][2]))
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kBlack);
                 else if (n < 100)
                     plat::setGadgetItemCellFrontColour(1264, r, 3, kBlue);
@@ -340,7 +335,7 @@ void takeOver() {
         if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size()))
             continue;
         LokDbEintragDaten& e = LokDbListe[static_cast<size_t>(LokDbAktuell)];
-        const auto byte = static_cast<uint8_t>(textValue(value));
+        const auto byte = static_cast<uint8_t>(plat::numberInText(value));
         if ((n >= 0 && n <= 99) || (n >= 101 && n <= 103))
             e.params0[static_cast<size_t>(n)] = byte;
         else if (n >= 311 && n <= 377)
@@ -375,7 +370,7 @@ void writeList(const DecoderSystemWerte& s) {
         }
         setCell(r, 2, "");
         if (!skip && n < limit && !plat::trimBlanks(valueText).empty()) {
-            const int value = static_cast<int>(textValue(valueText));
+            const int value = static_cast<int>(plat::numberInText(valueText));
             if (progWrite(s, n, value).status != 0) {
                 setCell(r, 2, plat::zeroPad(value, 3));
                 programmingFailure(233, "");
@@ -461,7 +456,7 @@ void functionWindow() {
         plat::setWindowTitle(27, progText(500) + lokDbText(FunktionsQuelleGespeichert ? 472 : 473));
         const std::string text = cell(r + i, source);
         plat::setGadgetItemText(1275, i, text, 1);
-        const int64_t value = textValue(text);
+        const int64_t value = plat::numberInText(text);
         for (int bit = 0; bit < 8; ++bit)
             plat::setGadgetItemText(1275, i, (value >> bit) & 1 ? "X" : "", 9 - bit);
     }
@@ -477,8 +472,8 @@ void functionWrite(const DecoderSystemWerte& s) {
     std::string failed;
     for (int i = 0; i < 14 && plat::gadgetExists(1275); ++i) {
         const std::string reference = cell(FunktionsStartZeile + i, FunktionsQuelleGespeichert ? 2 : 3);
-        const int64_t value = textValue(plat::gadgetItemText(1275, i, 1));
-        if (value == textValue(reference)) continue;
+        const int64_t value = plat::numberInText(plat::gadgetItemText(1275, i, 1));
+        if (value == plat::numberInText(reference)) continue;
         const std::string number = "0" + plat::gadgetItemText(1275, i, 0).substr(0, 3);
         ProgWarten w;
         w.title1 = lokDbText(310) + lokDbText(49);
@@ -511,7 +506,7 @@ void FunktionsZuordnungKlickPr(int window, int message, int64_t wParam, int64_t 
     for (int c = 2; c <= 9; ++c)
         if (plat::gadgetItemText(1275, row, c) == "X") value += 128 >> (c - 2);
     plat::setGadgetItemText(1275, row, plat::zeroPad(value, 3), 1);
-    const bool changed = value != textValue(cell(FunktionsStartZeile + row, 2));
+    const bool changed = value != plat::numberInText(cell(FunktionsStartZeile + row, 2));
     plat::setGadgetItemCellFrontColour(1275, row, 1, changed ? kRed : kBlack);
 }
 
@@ -551,18 +546,18 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
         };
         if (n <= 109) {
             field(1305, 20, cell(row, 2));
-            field(1306, 90, threeDigits(ParTextTabelle[n][2]));
-            field(1280, 160, threeDigits(ParTextTabelle[n][1]));
+            field(1306, 90, plat::threeDigits(plat::numberInText(ParTextTabelle[n][2])));
+            field(1280, 160, plat::threeDigits(plat::numberInText(ParTextTabelle[n][1])));
             field(1307, 230, cell(row, 3));
             plat::textGadget(1308, 10, 128, 280, 70, progText(n + 200));
         } else if (n < 380) {
             field(1305, 20, cell(row, 2));
-            field(1306, 90, threeDigits(ParTextTabelle3[n][1]));
-            field(1280, 160, threeDigits(ParTextTabelle3[n][0]));
+            field(1306, 90, plat::threeDigits(plat::numberInText(ParTextTabelle3[n][1])));
+            field(1280, 160, plat::threeDigits(plat::numberInText(ParTextTabelle3[n][0])));
             field(1307, 230, cell(row, 3));
         } else if (n >= 900 && n <= 1024) {
-            field(1306, 150, threeDigits(ParTextTabelle9[n][2]));
-            field(1307, 220, threeDigits(ParTextTabelle9[n][1]));
+            field(1306, 150, plat::threeDigits(plat::numberInText(ParTextTabelle9[n][2])));
+            field(1307, 220, plat::threeDigits(plat::numberInText(ParTextTabelle9[n][1])));
             plat::textGadget(1308, 10, 128, 280, 70, ParTextTabelle9[n][0]);
         }
     }
@@ -576,8 +571,8 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
     plat::activateWindow(28);
     plat::setWindowTopmost(28, true);
     const auto limitOfRow = [&]() -> int64_t {
-        if (n >= 900 && n <= 1024) return textValue(ParTextTabelle9[n][1]);
-        return textValue(cell(row, parameters ? 5 : 4));
+        if (n >= 900 && n <= 1024) return plat::numberInText(ParTextTabelle9[n][1]);
+        return plat::numberInText(cell(row, parameters ? 5 : 4));
     };
     std::string entry;
     for (;;) {
@@ -590,8 +585,7 @@ void programmingValueWindow(const DecoderSystemWerte& s) {
             break;
         }
         if (e.gadget == 1279) break;
-        if (e.gadget == 1277 && e.type == plat::EtChange &&
-            textValue(plat::gadgetText(1277)) > limitOfRow()) {
+        if (e.gadget == 1277 && e.type == plat::EtChange && plat::gadgetNumber(1277) > limitOfRow()) {
             plat::messageRequester(progText(490), lokDbText(339));
             plat::setGadgetText(1277, "");
             plat::setActiveGadget(1277);

@@ -16,10 +16,6 @@ std::string text(int gadget) {
     return plat::gadgetText(gadget);
 }
 
-int64_t value(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
-}
-
 bool stop(int title, const std::string& message, int focus) {
     plat::messageRequester(lokDbText(title), message);
     plat::setActiveGadget(focus);
@@ -31,7 +27,7 @@ bool formValid() {
     const std::string name = plat::trimBlanks(text(1000));
     if (name.empty()) return stop(99, lokDbText(140) + lokDbText(141), 1000);
     if (plat::trimBlanks(text(1002)).empty()) return stop(100, lokDbText(140) + lokDbText(142), 1002);
-    if (plat::trimBlanks(text(1004)).empty() || value(1004) < 2)
+    if (plat::trimBlanks(text(1004)).empty() || plat::gadgetNumber(1004) < 2)
         return stop(101, lokDbText(140) + lokDbText(143), 1004);
     if (text(1000).find(',') != std::string::npos) return stop(99, lokDbText(449), 1000);
     return true;
@@ -43,27 +39,27 @@ void formToEntry(LokDbEintragDaten& e) {
     e.decoderSystem = static_cast<uint8_t>(system < 0 ? 0 : system);
     e.addressAt97 = system != 0 ? 1 : 0;
     if (system != 0)
-        e.secondAddress = static_cast<int16_t>(value(1002));
+        e.secondAddress = static_cast<int16_t>(plat::gadgetNumber(1002));
     else
-        e.sxAddress = static_cast<int16_t>(value(1002));
+        e.sxAddress = static_cast<int16_t>(plat::gadgetNumber(1002));
     e.flag1018 = static_cast<uint8_t>(plat::gadgetState(1018) ? 1 : 0);
     e.flag1019 = static_cast<uint8_t>(plat::gadgetState(1019) ? 1 : 0);
     e.flag1012 = static_cast<uint8_t>(plat::gadgetState(1012) ? 1 : 0);
     e.flag1026 = static_cast<uint8_t>(plat::gadgetState(1026) ? 1 : 0);
     e.flag1017 = static_cast<uint8_t>(plat::gadgetState(1017) ? 1 : 0);
-    e.delay = static_cast<int16_t>(value(1004));
+    e.delay = static_cast<int16_t>(plat::gadgetNumber(1004));
     e.text14 = text(1005);
-    e.runningTimeLimit = static_cast<int32_t>(value(1006));
-    e.runningTime = static_cast<int32_t>(value(1007) * 60);
-    e.totalRunningTime = static_cast<int32_t>(value(1241) * 60);
+    e.runningTimeLimit = static_cast<int32_t>(plat::gadgetNumber(1006));
+    e.runningTime = static_cast<int32_t>(plat::gadgetNumber(1007) * 60);
+    e.totalRunningTime = static_cast<int32_t>(plat::gadgetNumber(1241) * 60);
     e.text32 = text(1008);
     e.text49 = text(1009);
     e.text99 = text(1010);
     e.text119 = text(1011);
     e.number169 = text(1013);
-    e.maxSpeed = static_cast<int16_t>(value(1015));
+    e.maxSpeed = static_cast<int16_t>(plat::gadgetNumber(1015));
     e.category = static_cast<uint8_t>(plat::parseIntPrefix(text(1014).substr(0, 2)));
-    e.timerCorrection = static_cast<int32_t>(value(1016));
+    e.timerCorrection = static_cast<int32_t>(plat::gadgetNumber(1016));
     e.functions1 = static_cast<uint8_t>(plat::gadgetState(1034) ? 1 : 0);
     e.functions2 = static_cast<uint8_t>(plat::gadgetState(1035) ? 1 : 0);
     e.text172 = text(1020);

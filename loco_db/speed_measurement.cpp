@@ -47,10 +47,6 @@ std::string fixed(double v, int decimals) {
     return plat::formatFraction(v, decimals);
 }
 
-int64_t fieldValue(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
-}
-
 void label(int x, int y, int w, int h, const std::string& text, int flags = plat::GfRight) {
     plat::textGadget(labelNumber++, x, y, w, h, text, flags);
 }
@@ -212,7 +208,7 @@ void MessFensterPr() {
         MessstreckeZeichnenPr(1);
         plat::setGadgetText(1193, plat::gadgetText(1000));
         plat::setGadgetText(1194, plat::gadgetText(1002));
-        messLokAdresse = static_cast<int>(fieldValue(1002));
+        messLokAdresse = static_cast<int>(plat::gadgetNumber(1002));
         for (const char* s : kScales) plat::addGadgetItem(1195, -1, s);
         if (!plat::trimBlanks(m.massstab).empty()) {
             for (int i = 0; i < 8; ++i)
@@ -453,16 +449,16 @@ std::string sectionStatus(const Run& r, const std::string& head, int kind) {
 void takeOverSettings() {
     MessEinstellungenDaten& m = MessEinstellungen;
     m.massstab = plat::gadgetText(1195);
-    messLokAdresse = static_cast<int>(fieldValue(1194));
-    m.radius = static_cast<int16_t>(fieldValue(1208));
-    m.bmAdresse = static_cast<int16_t>(fieldValue(1205));
-    m.bit1 = static_cast<int8_t>(fieldValue(1206));
-    m.bit2 = static_cast<int8_t>(fieldValue(1207));
-    m.warmZeit = static_cast<int16_t>(fieldValue(1196));
-    m.startFs = static_cast<int8_t>(fieldValue(1197));
-    m.endFs = static_cast<int8_t>(fieldValue(1198));
-    m.strecke = static_cast<int32_t>(fieldValue(1209));
-    m.bus = static_cast<int8_t>(fieldValue(1210));
+    messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
+    m.radius = static_cast<int16_t>(plat::gadgetNumber(1208));
+    m.bmAdresse = static_cast<int16_t>(plat::gadgetNumber(1205));
+    m.bit1 = static_cast<int8_t>(plat::gadgetNumber(1206));
+    m.bit2 = static_cast<int8_t>(plat::gadgetNumber(1207));
+    m.warmZeit = static_cast<int16_t>(plat::gadgetNumber(1196));
+    m.startFs = static_cast<int8_t>(plat::gadgetNumber(1197));
+    m.endFs = static_cast<int8_t>(plat::gadgetNumber(1198));
+    m.strecke = static_cast<int32_t>(plat::gadgetNumber(1209));
+    m.bus = static_cast<int8_t>(plat::gadgetNumber(1210));
 }
 
 // The limits in order; the fields keep their texts.
@@ -627,7 +623,7 @@ void queueLogIn(int protocol) {
     std::unique_lock<std::recursive_mutex> lock(lokDbZweiteSperre, std::defer_lock);
     while (!lock.try_lock()) plat::waitWindowEvent(1);
     KcuSlotKommandoDaten k;
-    k.address = static_cast<int32_t>(fieldValue(1002));
+    k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
     k.addressHigh = reglerAdresseHigh;
     k.addressLow = reglerAdresseLow;
     k.protocol = static_cast<uint8_t>(protocol);
@@ -657,7 +653,7 @@ bool waitForSlot(Run& r) {
 // loco's current step comes from its slot.
 bool kcuLogIn(Run& r, int& current) {
     const int protocol = KcuProtokollCodePr(currentLocoSnapshot().decoderSystem);
-    if (!AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) return refuseWithoutSlot();
+    if (!AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), protocol)) return refuseWithoutSlot();
     for (int tries = 0;;) {
         queueLogIn(protocol);
         if (!waitForSlot(r)) return false;

@@ -26,10 +26,6 @@ void emptyValueFields() {
     for (int nr : kValueFields) plat::setGadgetText(nr, "");
 }
 
-int64_t fieldValue(int nr) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(nr)));
-}
-
 void message(const std::string& text) {
     plat::messageRequester(upperTitle(49), text);
 }
@@ -225,7 +221,7 @@ bool fieldsValid() {
 }
 
 bool addressFree() {
-    const int address = static_cast<int>(fieldValue(1002));
+    const int address = static_cast<int>(plat::gadgetNumber(1002));
     const std::string name = plat::gadgetText(1000);
     for (const LokDbEintragDaten& e : LokDbListe) {
         if (e.decoderSystem != 0) continue;
@@ -243,10 +239,12 @@ bool addressFree() {
 void write(bool kcu) {
     if (!fieldsValid() || !addressFree()) return;
     FortschrittFensterPr(lokDbText(214) + lokDbText(49), "", kcu ? 1 : 0);
-    const int v1 = static_cast<int>(fieldValue(1039)), v2 = static_cast<int>(fieldValue(1040));
-    const int v3 = static_cast<int>(fieldValue(1041)), v4 = static_cast<int>(fieldValue(1042));
+    const int v1 = static_cast<int>(plat::gadgetNumber(1039)),
+              v2 = static_cast<int>(plat::gadgetNumber(1040));
+    const int v3 = static_cast<int>(plat::gadgetNumber(1041)),
+              v4 = static_cast<int>(plat::gadgetNumber(1042));
     const int dataByte = (((v3 - 1) << 6) + ((v2 << 3) | v1)) & 0xFF;
-    const int addressByte = static_cast<int>(fieldValue(1002)) + (v4 == 2 ? 128 : 0);
+    const int addressByte = static_cast<int>(plat::gadgetNumber(1002)) + (v4 == 2 ? 128 : 0);
     if (kcu) {
         enableButtons(false);
         plat::flushInputEvents();
@@ -464,9 +462,11 @@ int Sx1LesenPr() {
 }
 
 int Sx1SchreibenPr() {
-    const int addressByte = static_cast<int>(fieldValue(1002) & 0x7F) + (fieldValue(1042) == 2 ? 128 : 0);
-    const int dataByte = static_cast<int>((fieldValue(1039) & 7) + ((fieldValue(1040) << 3) & 0x38) +
-                                          (((fieldValue(1041) - 1) << 6) & 0xC0));
+    const int addressByte =
+        static_cast<int>(plat::gadgetNumber(1002) & 0x7F) + (plat::gadgetNumber(1042) == 2 ? 128 : 0);
+    const int dataByte =
+        static_cast<int>((plat::gadgetNumber(1039) & 7) + ((plat::gadgetNumber(1040) << 3) & 0x38) +
+                         (((plat::gadgetNumber(1041) - 1) << 6) & 0xC0));
     queueBusWrites({{104, dataByte}, {105, addressByte}});
     waitEventsMs(600);
     advance(10);

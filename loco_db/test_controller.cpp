@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 std::atomic<int> reglerSx1Adresse{-1};
 std::atomic<uint8_t> reglerAdresseHigh{0};
@@ -25,10 +26,6 @@ std::atomic<bool> functionKeysShown{false};
 std::atomic<int> lastLocoByte{-1}, last127{-1}, lastFunctions1{-1}, lastFunctions2{-1};
 std::atomic<int> highlightedCell{0};
 int labelNumber = 3200;
-
-int64_t fieldValue(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
-}
 
 int decoderSystem() {
     return AktuellesDecoderSystem;
@@ -74,7 +71,7 @@ std::unique_lock<std::recursive_mutex> takeSecondLock() {
 
 void appendSlotCommand(int kind, int value, int slot) {
     KcuSlotKommandoDaten k;
-    k.address = static_cast<int32_t>(fieldValue(1002));
+    k.address = static_cast<int32_t>(plat::gadgetNumber(1002));
     k.addressHigh = reglerAdresseHigh;
     k.addressLow = reglerAdresseLow;
     k.decoderSystem = static_cast<uint8_t>(decoderSystem());
@@ -240,14 +237,15 @@ void ReglerFensterPr() {
     for (const auto& k : keys) plat::addKeyboardShortcut(kRegler, k.first, k.second);
     for (int i = 0; i < 8; ++i) plat::addKeyboardShortcut(kRegler, '1' + i, 1223 + i);
 
-    const std::string title = plat::windowTitle(kRegler).substr(0, 20) + "        " + systemFormatName();
+    const std::string title =
+        plat::utf8Left(plat::windowTitle(kRegler), 20) + "        " + systemFormatName();
     if (kcuPath()) {
         lightAfterLogin = (system == 2 || system == 7 || system == 9) ? 1 : 0;
         const int protocol = KcuProtokollCodePr(system);
         // A slot left from an earlier loco is never driven: only the check or the log-in answer
         // gives this loco its slot.
         ReglerSlot = kNoSlot;
-        if (AdressePruefenPr(static_cast<int>(fieldValue(1002)), protocol)) {
+        if (AdressePruefenPr(static_cast<int>(plat::gadgetNumber(1002)), protocol)) {
             auto lock = takeSecondLock();
             appendSlotCommand(1, 0, 0);
             lock.unlock();
@@ -255,7 +253,7 @@ void ReglerFensterPr() {
         }
     } else {
         plat::setWindowTitle(kRegler, title);
-        reglerSx1Adresse = static_cast<int>(fieldValue(1002));
+        reglerSx1Adresse = static_cast<int>(plat::gadgetNumber(1002));
         Sx1AdressbereichFehlerPr();
     }
     plat::setGadgetText(1213, plat::gadgetText(1000));
@@ -263,7 +261,7 @@ void ReglerFensterPr() {
 }
 
 void ReglerSendenPr(int what) {
-    const int address = static_cast<int>(fieldValue(1002));
+    const int address = static_cast<int>(plat::gadgetNumber(1002));
     const int protocol = KcuProtokollCodePr(decoderSystem());
     int step = plat::gadgetState(1212);
     if (step > 0 && protocol != 0 && protocol != 4) ++step;
@@ -436,7 +434,7 @@ void FunktionsFensterPr() {
 }
 
 void Sx1ZusatzfunktionenPr(int) {
-    const int address = static_cast<int>(fieldValue(1002));
+    const int address = static_cast<int>(plat::gadgetNumber(1002));
     if (decoderSystem() == 0) {
         // The controller drives SX1 addresses up to 110; each function byte must still lie
         // within the data addresses 0..111.

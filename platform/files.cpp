@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -206,6 +207,12 @@ std::string LineReader::next() {
     if (pos_ < lines_.size()) return lines_[pos_++];
     ++pos_;
     return {};
+}
+
+bool fileReadable(const std::string& path) {
+    if (path.empty()) return false;
+    std::ifstream f(resolvePath(path), std::ios::binary);
+    return f.good();
 }
 
 bool deleteFile(const std::string& path) {

@@ -41,6 +41,9 @@ class LineReader {
     size_t pos_ = 0;
 };
 
+// True when the file (a path as the programs write it, see resolvePath) opens for reading;
+// an empty path is not readable.
+bool fileReadable(const std::string& path);
 bool deleteFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);
 bool copyFile(const std::string& from, const std::string& to);

@@ -244,6 +244,8 @@ void setGadgetBackColour(int nr, Colour colour);
 // (its number as text), panel (current tab's caption), list view (text of the selected row).
 void setGadgetText(int nr, const std::string& text);
 std::string gadgetText(int nr);
+// The number typed into the gadget, read as numberInText (text.h) reads it.
+int64_t gadgetNumber(int nr);
 // State: check box/option/toggle 0/1; combo, list view: selected index (-1 none); spin, track
 // bar, progress: value (bounded by the range); panel: current tab; scroll area: nothing (use
 // the scroll calls); image gadget: the image number shown.

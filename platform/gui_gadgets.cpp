@@ -32,6 +32,7 @@
 
 #include "platform/fonts.h"
 #include "platform/gui_widgets.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace gui {
@@ -1028,6 +1029,10 @@ std::string gadgetText(int nr) {
                                                                  : std::string();
         return g.text;
     });
+}
+
+int64_t gadgetNumber(int nr) {
+    return numberInText(gadgetText(nr));
 }
 
 void setGadgetState(int nr, int st) {

@@ -173,6 +173,10 @@ double parseDoublePrefix(const std::string& s) {
     return neg ? -v : v;
 }
 
+int64_t numberInText(const std::string& s) {
+    return parseIntPrefix(trimBlanks(s));
+}
+
 std::string zeroPad(int64_t value, int width) {
     std::string digits;
     uint64_t mag = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -265,6 +269,31 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string utf8Fit(std::string s, size_t width) {
+    // Counted by lead bytes, as utf8Length counts.
+    size_t n = 0, i = 0;
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == width) break;
+            ++n;
+        }
+    }
+    s.resize(i);
+    return s + std::string(width - n, ' ');
+}
+
+std::string utf8Pad(const std::string& s, size_t width) {
+    const size_t n = utf8Length(s);
+    return n >= width ? s : s + std::string(width - n, ' ');
+}
+
 std::string utf8Mid(const std::string& s, size_t from, size_t count) {
     const auto next = [&s](size_t i) {
         ++i;
@@ -283,6 +312,12 @@ std::string trimBlanks(const std::string& s) {
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
     return s.substr(b, e - b);
+}
+
+std::string trimSpaces(const std::string& s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 }  // namespace plat

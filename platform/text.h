@@ -19,8 +19,15 @@ int64_t parseIntPrefix(const std::string& s);
 // Same for fractions: sign, digits, optional point and exponent; "+Infinity", "-Infinity", "NaN".
 double parseDoublePrefix(const std::string& s);
 
+// The number a typed field holds: blanks and tabs around it ignored, then read as above.
+int64_t numberInText(const std::string& s);
+
 // Right-aligned decimal with '0' fill to `width` characters ("007"); a negative sign leads.
 std::string zeroPad(int64_t value, int width);
+// The three-digit numbers of addresses and object numbers ("007", "1234").
+inline std::string threeDigits(int64_t value) {
+    return zeroPad(value, 3);
+}
 // Right-aligned with blanks to `width`.
 std::string blankPad(const std::string& s, int width);
 // Fraction with a point and `decimals` places ("1.500000"), whatever the locale.
@@ -42,5 +49,6 @@ std::string toUpperAscii(std::string s);
 std::string toLowerAscii(std::string s);
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 std::string trimBlanks(const std::string& s);  // blanks and tabs at both ends
+std::string trimSpaces(const std::string& s);  // blanks at both ends; tabs are kept
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "editors/diagram_window.h"
 #include "editors/window_title.h"
 #include "layout/tables.h"
+#include "platform/text.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
 constexpr int kKopierFenster = 57;
@@ -163,7 +164,7 @@ std::vector<std::list<FahrstrassenElementDaten>::iterator> routeElements(int rou
 void removeElement(int route, int tab, std::list<FahrstrassenElementDaten>::iterator it);
 // Sets the route's first-element reference to its first element in the list (or none).
 void refreshFirstElement(int route, int tab);
-std::string threeDigits(int64_t n);
+using plat::threeDigits;
 std::string tenths(int64_t tenthsValue);  // "1.5", as the route file writes it
 // The same on screen, with the interface language's separator ("1,5" in German).
 std::string shownTenths(int64_t tenthsValue);

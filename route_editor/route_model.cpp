@@ -379,10 +379,6 @@ std::vector<std::pair<int, std::string>> offerTurnouts(int block, int route) {
 
 }  // namespace
 
-std::string threeDigits(int64_t n) {
-    return plat::zeroPad(n, 3);
-}
-
 std::string tenths(int64_t t) {
     const int64_t a = t < 0 ? -t : t;
     return std::string(t < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);

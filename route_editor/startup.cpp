@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 std::string FsPrefDatei = "RX_PREF_Elvorant_Client_V3.pref";
@@ -46,18 +47,6 @@ namespace {
 
 // Text numbers of this build's own messages (beyond the Parts' texts).
 constexpr int kTextEndeFrage = 390;
-
-// Characters of a UTF-8 text from character `start` (0-based) on; the language files are
-// single-byte, so a character is a column.
-std::string fromCharacter(const std::string& s, size_t start) {
-    size_t i = 0, ch = 0;
-    while (i < s.size() && ch < start) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++ch;
-    }
-    return s.substr(i);
-}
 
 void TastenkuerzelSetzenPr(int window) {
     for (int i = 0; i <= 9; ++i) {
@@ -365,10 +354,10 @@ void fsLanguageFromLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (plat::trimBlanks(line).empty()) continue;
         const size_t comma = line.find(',');
-        const int64_t n = plat::parseIntPrefix(plat::trimBlanks(line.substr(0, comma)));
+        const int64_t n = plat::numberInText(line.substr(0, comma));
         // The table holds 0..400; other numbers are skipped.
         if (n < 0 || n >= kFsTextAnzahl) continue;
-        TextTabelle[n] = fromCharacter(line, 5);
+        TextTabelle[n] = plat::utf8Mid(line, 5);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/language.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "route_editor/route_editor.h"
 
 namespace {
@@ -46,13 +47,6 @@ bool hasControlCharacter(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-int characters(const std::string& s) {
-    int n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 bool refuse(const std::string& what) {
     plat::messageRequester("Error", fsText(kTextNichtAufnehmbar) + " " + what,
                            plat::MbOk | plat::MbIconError);
@@ -62,7 +56,8 @@ bool refuse(const std::string& what) {
 // A value text the route file's readers take back whole: up to 15 characters, no "%" and
 // no control characters.
 bool valueFits(const std::string& v, int maxChars = 15) {
-    if (characters(v) > maxChars || v.find('%') != std::string::npos || hasControlCharacter(v))
+    if (static_cast<int>(plat::utf8Length(v)) > maxChars || v.find('%') != std::string::npos ||
+        hasControlCharacter(v))
         return refuse(v);
     return true;
 }
@@ -77,10 +72,6 @@ bool soundNameFits(const std::string& v) {
         v.find("..") != std::string::npos || v.find(':') != std::string::npos)
         return refuse(v);
     return valueFits(v);
-}
-
-int64_t fieldValue(int gadget) {
-    return plat::parseIntPrefix(plat::trimBlanks(plat::gadgetText(gadget)));
 }
 
 // Element mode: the answer; false keeps the dialog open (a refused value).
@@ -98,20 +89,20 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             a.result = opt == 0 ? "1" : "0";
             break;
         case 16:
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             if (!numberFits(a.number, 1, 999, plat::gadgetText(kGadFeld1))) return false;
             a.value = opt == 0 ? "1" : "0";
             break;
         case 17:
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             a.value = plat::gadgetText(kGadFeld2);
             if (!numberFits(a.number, 1, kMaxDisplay, plat::gadgetText(kGadFeld1)) || !valueFits(a.value))
                 return false;
             break;
         case 18: {
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
-            const int64_t bit = fieldValue(kGadSxBit), bus = fieldValue(kGadFeld2),
-                          wert = fieldValue(kGadSxWert);
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
+            const int64_t bit = plat::gadgetNumber(kGadSxBit), bus = plat::gadgetNumber(kGadFeld2),
+                          wert = plat::gadgetNumber(kGadSxWert);
             if (!numberFits(a.number, 1, 111, plat::gadgetText(kGadFeld1)) ||
                 !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
                 !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
@@ -133,12 +124,12 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
         }
         case 20:
             a.value = plat::gadgetText(kGadFeld1);
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld2));
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld2));
             if (!valueFits(a.value) || !numberFits(a.number, 0, 999, plat::gadgetText(kGadFeld2)))
                 return false;
             break;
         case 23:
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             a.value = plat::trimBlanks(plat::gadgetText(kGadFeld2));
             if (!numberFits(a.number, 1, kMaxTurntable, plat::gadgetText(kGadFeld1)) ||
                 !numberFits(plat::parseIntPrefix(a.value), 0, 48, a.value) || !valueFits(a.value))
@@ -149,7 +140,7 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             if (!soundNameFits(a.value)) return false;
             break;
         case 35:
-            a.number = static_cast<int32_t>(fieldValue(kGadFeld1));
+            a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             if (!numberFits(a.number, 1, kMaxBarrier, plat::gadgetText(kGadFeld1))) return false;
             a.value = opt == 0 ? "0" : "1";
             break;
@@ -261,8 +252,8 @@ void evaluateRow(int kind, int rowGadget, int row) {
             break;
         }
         case 18: {
-            const int64_t bus = fieldValue(kGadFeld2), bit = fieldValue(kGadSxBit),
-                          wert = fieldValue(kGadSxWert);
+            const int64_t bus = plat::gadgetNumber(kGadFeld2), bit = plat::gadgetNumber(kGadSxBit),
+                          wert = plat::gadgetNumber(kGadSxWert);
             if (!numberFits(object, 1, 111, plat::gadgetText(kGadFeld1)) ||
                 !numberFits(bit, 1, 8, plat::gadgetText(kGadSxBit)) ||
                 !numberFits(bus, 0, 8, plat::gadgetText(kGadFeld2)) ||
@@ -286,7 +277,7 @@ void evaluateRow(int kind, int rowGadget, int row) {
         case 20: {
             // Loco rows: name, "%", two blanks and the row share the readers' 15 characters.
             const std::string name = plat::gadgetText(kGadFeld1);
-            const int64_t number = fieldValue(kGadFeld2);
+            const int64_t number = plat::gadgetNumber(kGadFeld2);
             const int room = 15 - 3 - (row >= 10 ? 2 : 1);
             if (plat::trimBlanks(name).empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2))
                 break;

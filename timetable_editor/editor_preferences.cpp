@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/editor_state.h"
 
 TimetableEditorPreferences editorPreferences;
@@ -43,19 +44,6 @@ std::vector<prefs::Group> groups(std::vector<std::string>& files) {
                     .key("SprungJN", k.sprungJN, 1)
                     .key("GeheZu", k.geheZu, 1));
     return g;
-}
-
-// Characters of a UTF-8 text from character `from` (0-based), at most `count`.
-std::string characters(const std::string& s, size_t from, size_t count) {
-    size_t i = 0, ch = 0;
-    auto step = [&] {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    };
-    for (; i < s.size() && ch < from; ++ch) step();
-    const size_t start = i;
-    for (ch = 0; i < s.size() && ch < count; ++ch) step();
-    return s.substr(start, i - start);
 }
 
 // The language row of the current language; a value outside 1..4 would name no file.
@@ -111,8 +99,8 @@ int FahrplanSpracheLesenPr() {
         const size_t comma = line.find(',');
         if (comma == std::string::npos) continue;
         const int64_t n = plat::parseIntPrefix(line.substr(0, comma));
-        const std::string rest = characters(line.substr(comma + 1), 0, 500);
-        const std::string text = characters(rest, 1, 200);  // the blank after the comma goes
+        const std::string rest = plat::utf8Left(line.substr(comma + 1), 500);
+        const std::string text = plat::utf8Mid(rest, 1, 200);  // the blank after the comma goes
         if (n >= 1 && n <= 99)
             MenueTextTabelle[n] = text;
         else if (n >= 100 && n <= 800)

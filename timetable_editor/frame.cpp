@@ -129,9 +129,7 @@ void saveTimetable(uint8_t ask) {
 // put in brackets.
 std::string bracketed(const std::string& text, int position) {
     if (text.empty()) return text;
-    size_t length = 0;  // in characters
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+    const size_t length = plat::utf8Length(text);
     const size_t at = position <= 1 ? 0 : std::min(size_t(position - 1), length - 1);
     return plat::utf8Left(text, at) + "(" + plat::utf8Mid(text, at, 1) + ")" + plat::utf8Mid(text, at + 1);
 }

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/timetable_model.h"
 
@@ -186,18 +187,6 @@ const std::vector<OldGroup>& oldGroups() {
     return groups;
 }
 
-// The first `n` characters of a UTF-8 text (the old files count cp1252 characters).
-std::string firstCharacters(const std::string& s, size_t n) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n) return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
 bool sxNotice = false;  // an SX-address command was imported in this run
 
 void commandFromOldTexts(FahrplanAktionDaten& a, const std::string& gruppe, const std::string& kommando) {
@@ -205,7 +194,7 @@ void commandFromOldTexts(FahrplanAktionDaten& a, const std::string& gruppe, cons
     a.kommando = 0;
     const OldGroup* group = nullptr;
     for (const OldGroup& g : oldGroups()) {
-        if (g.whole ? gruppe == g.name : firstCharacters(gruppe, 4) == g.name) {
+        if (g.whole ? gruppe == g.name : plat::utf8Left(gruppe, 4) == g.name) {
             group = &g;
             break;
         }

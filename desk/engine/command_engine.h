@@ -148,6 +148,4 @@ int slotImage(int row, int slot);
 void displayText(int d, const std::string& text);
 // A file name from a timetable: a plain name, no folder, "..", or drive.
 bool plainFileName(const std::string& name);
-// True when the file (program-relative, "\" separators) opens for reading.
-bool fileOpens(const std::string& name);
 }  // namespace cmd

@@ -24,6 +24,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ int KommandoNachladenPr(int kommando) {
     const std::string name = cmd::p2();
     const std::string file = timetableFolder() + name;
     if (kommando == KommandoFahrplanNachladen) {
-        if (!cmd::plainFileName(name) || !cmd::fileOpens(file)) {
+        if (!cmd::plainFileName(name) || !plat::fileReadable(file)) {
             reloadNotFound(file);
             return 0;
         }
@@ -326,7 +327,7 @@ int KommandoNachladenPr(int kommando) {
     const size_t comma = line.find(',');
     if (comma == std::string::npos || cmd::number(line.substr(0, comma)) != NachladeSequenz) return 0;
     const std::string changed =
-        (" " + std::to_string(int{AktuelleSequenz}) + line.substr(comma)).substr(0, 255);
+        plat::utf8Left(" " + std::to_string(int{AktuelleSequenz}) + line.substr(comma), 255);
     FahrplanZeileLesenPr(changed, 0);
     return 0;
 }

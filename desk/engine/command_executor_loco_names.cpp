@@ -42,12 +42,6 @@ int ownCursor(int s, const FahrplanAktionDaten* element) {
     return 0;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 std::string where(int s) {
     return "Seq: " + plat::zeroPad(s, 2) + ",  Akt: " + plat::zeroPad(cmd::nextAction(), 4) + ", ";
 }
@@ -62,7 +56,7 @@ void rename(int s, SequenzDaten& seq) {
             ended = true;
             break;
         }
-        if (trimmed(seq.lokName).empty()) {
+        if (plat::trimSpaces(seq.lokName).empty()) {
             ProtokollMeldungPr("LokName-Kommando Akt:" + plat::zeroPad(cmd::nextAction(), 4) +
                                ". Keine Lok im Lok-Name Feld der Sequenz " + std::to_string(s) +
                                " vorhanden!");

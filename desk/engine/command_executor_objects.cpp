@@ -3,7 +3,6 @@
 // turntables (X), barriers (Q) and displays (V).
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "common/language.h"
 #include "common/message_log.h"
@@ -19,6 +18,7 @@
 #include "layout/pages.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -67,11 +67,6 @@ bool cmd::plainFileName(const std::string& name) {
     return name.find_first_of("\\/:") == std::string::npos;
 }
 
-bool cmd::fileOpens(const std::string& name) {
-    std::ifstream f(plat::resolvePath(name), std::ios::binary);
-    return f.good();
-}
-
 void cmd::displayText(int d, const std::string& text) {
     if (!displayInCapacity(d)) return;
     VAnzeigeDaten& a = VAnzeigeTabelle[d];
@@ -117,7 +112,7 @@ int KommandoSoundPr(int kommando) {
             std::string name = upper(cmd::p2());
             if (!endsWith(name, ".WAV")) name += ".WAV";
             const std::string file = "Sound\\" + name;
-            if (!cmd::plainFileName(cmd::p2()) || !cmd::fileOpens(file)) {
+            if (!cmd::plainFileName(cmd::p2()) || !plat::fileReadable(file)) {
                 ProtokollMeldungPr("Sound-File: " + file + languageFileText(493));
                 break;
             }

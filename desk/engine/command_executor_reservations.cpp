@@ -23,10 +23,6 @@ const char* const kBlockStateNames[6] = {"BlockZustandFrei",        "BlockZustan
                                          "BlockZustandAngefordert", "BlockZustandAngefBelegt",
                                          "BlockZustandAnforderReq", "BlockZustandAnforderReqBelegt"};
 
-std::string nnn(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 bool sequenceMarked() {
     const int s = cmd::sequenz();
     return s >= 1 && static_cast<size_t>(s) < SequenzTabelle.size() &&
@@ -52,7 +48,8 @@ void removeRamps(int address) {
 }
 
 void blockLine(int block, const std::string& text) {
-    if (objectProtocolWatches("Block", block)) ObjektProtokollZeilePr("Block " + nnn(block) + text);
+    if (objectProtocolWatches("Block", block))
+        ObjektProtokollZeilePr("Block " + plat::threeDigits(block) + text);
 }
 
 }  // namespace
@@ -252,7 +249,8 @@ int KommandoWeichePr(int kommando) {
             break;
     }
     if (!text.empty() && objectProtocolWatches("Weiche", t))
-        ObjektProtokollZeilePr("Weiche " + nnn(t) + ",  Fahrplan  S: " + cmd::actionRef() + ")   " + text);
+        ObjektProtokollZeilePr("Weiche " + plat::threeDigits(t) + ",  Fahrplan  S: " + cmd::actionRef() +
+                               ")   " + text);
     return 0;
 }
 
@@ -309,6 +307,7 @@ int KommandoSignalPr(int kommando) {
             break;
     }
     if (!text.empty() && objectProtocolWatches("Signal", n))
-        ObjektProtokollZeilePr("Signal " + nnn(n) + ",  Fahrplan  S: " + cmd::actionRef() + ")  " + text);
+        ObjektProtokollZeilePr("Signal " + plat::threeDigits(n) + ",  Fahrplan  S: " + cmd::actionRef() +
+                               ")  " + text);
     return 0;
 }

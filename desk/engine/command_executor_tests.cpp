@@ -56,12 +56,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 bool routeHeldBySequence(int route) {
     const int s = cmd::sequenz();
     return std::any_of(
@@ -103,7 +97,8 @@ bool testHolds(int kommando) {
         case KommandoTesteFahrstrasseGestellt: {
             if (!inRange(p1, 1, 999) || !routeInCapacity(static_cast<int>(p1))) return false;
             const FahrstrasseDaten& f = FahrstrasseTabelle[static_cast<size_t>(p1)];
-            return (f.zustand == 5 || f.zustand == 6) && (trimmed(p2).empty() || f.anforderndeLok == p2);
+            return (f.zustand == 5 || f.zustand == 6) &&
+                   (plat::trimBlanks(p2).empty() || f.anforderndeLok == p2);
         }
         case KommandoTesteLokFahrstufe: {
             const LokDaten* lok = locoOfAction();

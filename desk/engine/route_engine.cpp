@@ -19,10 +19,6 @@ uint8_t FahrstrasseSchrittNummer = 0;
 
 namespace routeengine {
 
-std::string nnn(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 std::string columns(const std::vector<std::string>& cols) {
     std::string row;
     for (size_t i = 0; i < cols.size(); ++i) row += (i ? "\n" : "") + cols[i];
@@ -70,7 +66,7 @@ std::string requestText(const std::string& route, const std::string& loco) {
 }
 
 void rollBack(int route, const std::string& loco, const std::vector<Taken>& taken) {
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     for (const Taken& t : taken) {
         if (isBlock(t.art)) {
             BlockDaten& b = BlockTabelle[static_cast<size_t>(t.nummer)];
@@ -78,12 +74,12 @@ void rollBack(int route, const std::string& loco, const std::vector<Taken>& take
                 b.zustand = BlockZustandFrei;
                 b.anforderndeLok.clear();
                 b.anfordernFahrstrasse = 0;
-                rxTraceLine(requestText(r, loco) + "Fehler Block " + nnn(t.nummer) +
+                rxTraceLine(requestText(r, loco) + "Fehler Block " + plat::threeDigits(t.nummer) +
                             " - Anforderung ausfgehoben -> Frei");
             } else if (b.zustand == BlockZustandAnforderReqBelegt) {
                 b.zustand = BlockZustandBelegt;
                 b.anforderndeLok.clear();
-                rxTraceLine(requestText(r, loco) + "Fehler Block " + nnn(t.nummer) +
+                rxTraceLine(requestText(r, loco) + "Fehler Block " + plat::threeDigits(t.nummer) +
                             " - Anforderung ausfgehoben -> Belegt");
             }
         } else if (t.art == ObjektTypWeiche) {
@@ -107,7 +103,7 @@ void forEachRequestElement(const FahrstrasseDaten& fs, int route, F f) {
 }  // namespace
 
 std::string routeRequestLoco(int route) {
-    return "FS" + nnn(route);
+    return "FS" + plat::threeDigits(route);
 }
 
 int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
@@ -115,7 +111,7 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
     FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(route)];
     const std::string loco = lokIn.empty() ? routeRequestLoco(route) : lokIn;
     if (!fs.ersteAnforderung) return -1;
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     bool ok = true;
     {
         const std::string row =
@@ -133,7 +129,7 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
             kindText = 202;
             BlockDaten& b = BlockTabelle[static_cast<size_t>(n)];
             const bool watched = watchesRoute(route) || objectProtocolWatches("Block", n);
-            const std::string head = "Block " + nnn(n);
+            const std::string head = "Block " + plat::threeDigits(n);
             switch (b.zustand) {
                 case BlockZustandFrei:
                     b.zustand = BlockZustandAnforderReq;
@@ -194,12 +190,12 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
                 taken.push_back({e.art, n});
                 result = languageText(349);
                 if (watched)
-                    text = std::string(turnout ? "Weiche " : "Signal ") + nnn(n) +
+                    text = std::string(turnout ? "Weiche " : "Signal ") + plat::threeDigits(n) +
                            "  ist frei   -> Anforderung ok";
             } else if (holder == loco) {
                 result = languageText(350) + loco + languageText(352);
                 if (watched)
-                    text = std::string(turnout ? "weiche " : "Signal ") + nnn(n) +
+                    text = std::string(turnout ? "weiche " : "Signal ") + plat::threeDigits(n) +
                            "  schon angefordert von " + holder + "   -> Anforderung ok";
             } else {
                 passes = false;
@@ -210,10 +206,9 @@ int FahrstrasseAnforderungPruefenPr(int route, const std::string& lokIn) {
         } else {
             hasLine = false;  // other kinds pass untested but are still traced below
         }
-        const std::string row =
-            hasLine
-                ? columns({now(), r, languageText(791), languageText(kindText) + "  ", nnn(n) + "  ", result})
-                : std::string();
+        const std::string row = hasLine ? columns({now(), r, languageText(791), languageText(kindText) + "  ",
+                                                   plat::threeDigits(n) + "  ", result})
+                                        : std::string();
         if (!passes) {
             ok = false;
             if (isBlock(e.art) && !text.empty() && ObjektProtokollAktiv.load() != 0)
@@ -289,7 +284,7 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
         fs.anforderndeLok.clear();
         return;
     }
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     const std::string header = columns({now(), r, languageText(792)});
     forEachRequestElement(fs, route, [&](const RouteRequestEntry& e) {
         const int n = e.nummer;
@@ -308,7 +303,7 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
                     b.sequenzLok.clear();
                     b.anfordernFahrstrasse = 0;
                     BlockZeichnenPr(n, FarbTabelle[ColBlockFree], 1);
-                    p = columns({languageText(202) + " ", nnn(n) + " ", languageText(330)});
+                    p = columns({languageText(202) + " ", plat::threeDigits(n) + " ", languageText(330)});
                     m = "Block phy. FREI   -> freigegeben";
                 } else {
                     m = "Block phy. FREI   -> ist von lok " + b.anforderndeLok + " angefordert";
@@ -318,7 +313,8 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
                     b.zustand = BlockZustandBelegt;
                     b.sequenzLok = b.anforderndeLok;
                     BlockZeichnenPr(n, FarbTabelle[ColBlockOccupied], 1);
-                    p = columns({languageText(202), nnn(n), languageText(330) + languageText(793)});
+                    p = columns(
+                        {languageText(202), plat::threeDigits(n), languageText(330) + languageText(793)});
                     m = "Block phy. BELEGT   -> freigegeben";
                 } else {
                     m = "Block phy. BELEGT   -> ist von Lok " + b.anforderndeLok + " angefordert";
@@ -335,10 +331,11 @@ void FahrstrasseFreigebenPr(int route, const std::string& loco, int forced) {
                                           : SignalTabelle[static_cast<size_t>(n)].anforderndeLok;
             if (forced || holder == loco) {
                 holder.clear();
-                p = columns({languageText(kindText), nnn(n), languageText(330)});
-                m = languageText(kindText) + " " + nnn(n) + "   -> freigegeben";
+                p = columns({languageText(kindText), plat::threeDigits(n), languageText(330)});
+                m = languageText(kindText) + " " + plat::threeDigits(n) + "   -> freigegeben";
             } else {
-                m = languageText(kindText) + " " + nnn(n) + "   -> NICHT freigegeben    (" + holder + ")";
+                m = languageText(kindText) + " " + plat::threeDigits(n) + "   -> NICHT freigegeben    (" +
+                    holder + ")";
             }
         } else {
             return true;

@@ -7,8 +7,6 @@
 
 namespace routeengine {
 
-// Three digits, zero-padded.
-std::string nnn(int n);
 // Columns joined by line feeds.
 std::string columns(const std::vector<std::string>& cols);
 // Line feeds removed.

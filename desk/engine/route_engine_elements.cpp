@@ -94,7 +94,7 @@ ElementResult carryOutElement(int route, const FahrstrassenElementDaten& e, cons
     FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(route)];
     ElementResult out;
     const int n = e.nummer;
-    const std::string nr = nnn(n);
+    const std::string nr = plat::threeDigits(n);
     bool watched = watchesRoute(route);
     auto switchingWait = [&] {
         waitFrom(fs, fs.verzoegerung);
@@ -287,7 +287,7 @@ ElementResult carryOutElement(int route, const FahrstrassenElementDaten& e, cons
             if (!endsWithWav(name)) name += ".wav";
             // Only a plain name inside the sound folder is played.
             const std::string file = "Sound\\" + name;
-            const bool found = cmd::plainFileName(name) && cmd::fileOpens(file);
+            const bool found = cmd::plainFileName(name) && plat::fileReadable(file);
             if (found) {
                 plat::playWav(plat::resolvePath(file));
             } else {
@@ -323,7 +323,7 @@ void completeSetting(int route, FahrstrasseDaten& fs) {
         fs.zustand = FahrstrasseZustandGestelltManuell;
     else if (fs.zustand == FahrstrasseZustandAnforderungOkFahrplan)
         fs.zustand = FahrstrasseZustandGestelltFahrplan;
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     const std::string closing =
         columns({now(), r, languageText(358), languageText(303), r, languageText(346)});
     routeTraceRow(route, closing, routeTraceFileLine(closing));
@@ -335,7 +335,7 @@ void FahrstrasseStellenPr(int route, const std::string& loco) {
     if (!routeInCapacity(route)) return;
     FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(route)];
     if (!notBeforePassed(fs)) return;
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     const std::string header =
         columns({now(), r + "/" + plat::zeroPad(FahrstrasseSchrittNummer, 2), languageText(357)});
     FahrstrasseSchrittNummer = static_cast<uint8_t>(FahrstrasseSchrittNummer + 1);
@@ -379,7 +379,7 @@ void FahrstrasseAktionenAusfuehrenPr(int route, const std::string& loco) {
     if (!routeInCapacity(route)) return;
     FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(route)];
     if (!notBeforePassed(fs)) return;
-    const std::string r = nnn(route);
+    const std::string r = plat::threeDigits(route);
     const std::string header = columns({now(), r, languageText(332)});
     auto toRelease = [&fs] {
         if (fs.zustand == FahrstrasseZustandDeaktivierenManuell)

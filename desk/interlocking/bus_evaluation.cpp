@@ -39,10 +39,6 @@ constexpr int kTurnoutSlots = kMaxTurnouts + 1;
 std::array<int8_t, kTurnoutSlots> commandedPosition{};  // commanded position per turnout
 std::array<int8_t, kTurnoutSlots> pairSwitching{};      // coupled pair switching in progress
 
-std::string threeDigits(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 // The turnout's supervision entry. The turnout record only marks that it has one; the entry is
 // found by number, so an entry left from before a layout load is reused, never doubled.
 std::list<TurnoutWatchEntry>::iterator watchEntry(int n) {
@@ -85,7 +81,7 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     std::string text;
     const std::string ort =
-        "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1);
+        "  (" + std::to_string(bus) + ":" + plat::threeDigits(address) + ":" + std::to_string(z + 1);
     if (occupied) {
         switch (blk.zustand) {
             case 0:
@@ -116,7 +112,8 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
         protocolLine("Block", b, [&](const std::string& nr) {
             return "Block " + nr + ort + "),  phy. bit = belegt -> " + text;
         });
-        traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = belegt -> " + text);
+        traceLine(" Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = belegt -> " +
+                  text);
         if (blk.anfordernFahrstrasse > 0 && blk.fahrstrassenFlag != 0) autoRunStep(b);
         signalsFollow(blk, b, 1);
         return;
@@ -164,7 +161,7 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     protocolLine("Block", b, [&](const std::string& nr) {
         return "Block " + nr + ort + "),  phy. bit = frei      -> " + text;
     });
-    traceLine(" Auswertung für Block:  " + threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
+    traceLine(" Auswertung für Block:  " + plat::threeDigits(b) + ort + "),  phy. bit = frei -> " + text);
     // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
         if (TimerJustageF > 0)
@@ -180,7 +177,7 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
 
 // The place of a turnout's bit in the object protocol's lines.
 std::string turnoutPlace(int bus, int address, int z) {
-    return "  (" + std::to_string(bus) + ":" + threeDigits(address) + ":" + std::to_string(z + 1) + ")";
+    return "  (" + std::to_string(bus) + ":" + plat::threeDigits(address) + ":" + std::to_string(z + 1) + ")";
 }
 
 void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
@@ -270,7 +267,7 @@ void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
         if (w.schaltEintrag >= 0 && e != WeicheUeberwachungListe.end()) {
             WeicheUeberwachungListe.erase(e);  // the change was expected
         } else {
-            ProtokollMeldungPr("Weiche " + threeDigits(n) + (w.name.empty() ? "" : "\\" + w.name) +
+            ProtokollMeldungPr("Weiche " + plat::threeDigits(n) + (w.name.empty() ? "" : "\\" + w.name) +
                                "  - wurde von Extern gestellt -");
             if (e != WeicheUeberwachungListe.end())
                 WeicheUeberwachungListe.erase(e);  // left from an older layout
@@ -308,7 +305,7 @@ namespace {
 
 std::string objectText(const AdressEintragDaten& e, int address, int value) {
     const int n = e.nummer;
-    const std::string nr = threeDigits(n);
+    const std::string nr = plat::threeDigits(n);
     switch (e.art) {
         case ObjektTypBlock:
             return "Block " + nr + " (" +
@@ -328,7 +325,7 @@ std::string objectText(const AdressEintragDaten& e, int address, int value) {
             return "LED " + nr + " (" + (ledInCapacity(n) ? LedTabelle[static_cast<size_t>(n)].name : "") +
                    ")";
         case ObjektTypLok:
-            return "Lok-Adr " + threeDigits(address) + ": " + locoNameForAddress(address) +
+            return "Lok-Adr " + plat::threeDigits(address) + ": " + locoNameForAddress(address) +
                    ", FS: " + plat::zeroPad(value & 31, 2) + ((value & 32) ? ", rück." : ", vorw.") +
                    ((value & 64) ? ", L-ein" : ", L-aus") + ((value & 128) ? ", H-ein" : ", H-aus");
         case ObjektTypLokFunktion:
@@ -340,8 +337,8 @@ std::string objectText(const AdressEintragDaten& e, int address, int value) {
         case ObjektTypSchranke:
             return "Schranke " + nr;
         default:
-            return "unbekannt! " + nr + "Bus: " + std::to_string(e.bus) + ", Adr: " + threeDigits(address) +
-                   ")";
+            return "unbekannt! " + nr + "Bus: " + std::to_string(e.bus) +
+                   ", Adr: " + plat::threeDigits(address) + ")";
     }
 }
 
@@ -543,7 +540,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
                 break;
         }
         rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
-                          "  Weiche " + std::to_string(turnout) + ", Adr: " + threeDigits(address) +
+                          "  Weiche " + std::to_string(turnout) + ", Adr: " + plat::threeDigits(address) +
                           ", Bit: " + std::to_string(w.bit) + ": " +
                           plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
     }
@@ -569,10 +566,10 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
     }
     int port = 0;
     if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
-    std::string line = languageText(218) + " " + threeDigits(turnout);
+    std::string line = languageText(218) + " " + plat::threeDigits(turnout);
     if (!w.name.empty()) line += "/" + w.name;
     line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
-            languageText(211) + " " + threeDigits(w.adresse) + ", " + languageText(212) + " " +
+            languageText(211) + " " + plat::threeDigits(w.adresse) + ", " + languageText(212) + " " +
             std::to_string(w.bit) + "  " + t;
     if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
     ProtokollMeldungPr(line);

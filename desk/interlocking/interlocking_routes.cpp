@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string routeTraceFileLine(const std::string& row, size_t length) {
     std::string flat;
     for (char c : row)
         if (c != '\n') flat += c;
-    return flat.substr(0, 8) + "    " + (flat.size() > 8 ? flat.substr(8, length) : std::string());
+    return plat::utf8Left(flat, 8) + "    " + plat::utf8Mid(flat, 8, length);
 }
 
 bool routeTraceRow(int route, const std::string& row, const std::string& fileLine, bool red, bool spacer) {

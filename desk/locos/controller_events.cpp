@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 int32_t controllerInputStamp[61];
 bool controllerEventEndsPass = false;
@@ -132,8 +133,9 @@ bool controllerWindowEvent(int window, int gadget, int type) {
                 wert = static_cast<int>(plat::parseIntPrefix(text));
                 if (wert > 255) {
                     // The text is cut to its first two characters; the running ramp keeps its delay.
-                    plat::setGadgetText(gadget, text.substr(0, 2));
-                    wert = static_cast<int>(plat::parseIntPrefix(text.substr(0, 2)));
+                    const std::string cut = plat::utf8Left(text, 2);
+                    plat::setGadgetText(gadget, cut);
+                    wert = static_cast<int>(plat::parseIntPrefix(cut));
                     plat::setGadgetState(gadget, wert);
                 } else {
                     plat::setGadgetState(gadget, wert);

@@ -19,6 +19,7 @@
 #include "desk/server/server_link.h"
 #include "layout/operation_state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/image.h"
 #include "platform/paths.h"
@@ -38,12 +39,6 @@ int labelGadget(int n, int i) {
 
 std::string t(int n) {
     return languageFileText(n);
-}
-
-bool readable(const std::string& path) {
-    if (path.empty()) return false;
-    std::ifstream f(plat::resolvePath(path), std::ios::binary);
-    return f.good();
 }
 
 void setToolTip(int g, const std::string& text) {
@@ -213,7 +208,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         const int32_t vorher = foundLocoIndex;
         if (LokSuchenPr(r.lokName, 0)) {
             const LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
-            if (readable(l.soundDatei)) plat::disableGadget(g + 10, false);
+            if (plat::fileReadable(l.soundDatei)) plat::disableGadget(g + 10, false);
             foundLocoIndex = vorher;
             plat::setGadgetText(g + 1, r.lokName);
             ReglerLokZuweisenPr(n);

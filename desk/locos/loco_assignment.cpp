@@ -17,11 +17,13 @@
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -45,17 +47,6 @@ std::string unmarked(const std::string& s) {
     return p == std::string::npos ? s : s.substr(0, p + 1);
 }
 
-std::string fit27(std::string s) {
-    size_t n = 0, i = 0;
-    for (; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (n == 27) break;
-            ++n;
-        }
-    s.resize(i);
-    return s + std::string(27 - n, ' ');
-}
-
 // Rewrites the entries of every open controller's combo whose first field is `name`; returns
 // the last rewritten entry.
 std::string rewriteComboEntries(const std::string& name, int markController) {
@@ -68,19 +59,14 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
             const std::string e = plat::gadgetItemText(g, i);
             if (firstField(e) != name) continue;
             std::string neu = unmarked(e);
-            if (markController > 0) neu = fit27(neu + "     ") + "R:" + plat::zeroPad(markController, 2);
+            if (markController > 0)
+                neu = plat::utf8Fit(neu + "     ", 27) + "R:" + plat::zeroPad(markController, 2);
             plat::setGadgetItemText(g, i, neu);
             markiert = neu;
         }
         plat::setGadgetText(g, text);
     }
     return markiert;
-}
-
-bool readableFile(const std::string& path) {
-    if (path.empty()) return false;
-    std::ifstream f(plat::resolvePath(path), std::ios::binary);
-    return f.good();
 }
 
 void setTitle(int n, const std::string& title) {
@@ -317,7 +303,7 @@ int ReglerLokZuweisenPr(int n) {
                 r.funktionAdressenRegistriert = 0;
                 r.sperrArt = static_cast<int16_t>(sperrArt);
             }
-            disable(controllerGadget(n, 10), !(readableFile(l.soundDatei) && plat::soundAvailable()));
+            disable(controllerGadget(n, 10), !(plat::fileReadable(l.soundDatei) && plat::soundAvailable()));
             titelTeil = "," + languageFileText(259) + plat::zeroPad(a, 2);
         } else {
             disable(controllerGadget(n, 10), true);

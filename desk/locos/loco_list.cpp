@@ -16,30 +16,11 @@
 #include "platform/gui.h"
 #include "platform/gui_fill.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 std::vector<LokAuswahlDaten> LokAuswahlListe;
 
 namespace {
-
-// Characters of a UTF-8 text (names are cp1252 in the file: one character each).
-size_t charCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string fitChars(std::string s, size_t width) {
-    size_t n = 0, i = 0;
-    for (; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (n == width) break;
-            ++n;
-        }
-    }
-    s.resize(i);
-    return s + std::string(width - n, ' ');
-}
 
 LokDaten locoFromRecord(const locodb::LocoRecord& r, int32_t row) {
     LokDaten d;
@@ -130,12 +111,12 @@ int clearLocoList() {
 
 std::string locoComboLine(const LokAuswahlDaten& e) {
     std::string line = e.name + ",";
-    const size_t len = charCount(e.name);
+    const size_t len = plat::utf8Length(e.name);
     if (len < 11) line += std::string(11 - len, ' ');
     const std::string label =
         e.decoderSystem < std::size(decoderSystemNames) ? decoderSystemNames[e.decoderSystem] : std::string();
     line += plat::blankPad(std::to_string(e.adresse), 4) + "," + label + ",        ";
-    line = fitChars(line, 27);
+    line = plat::utf8Fit(line, 27);
     for (int n = 1; n <= kControllerCount; ++n) {
         if (!ReglerTabelle[n].lokName.empty() && ReglerTabelle[n].lokName == e.name) {
             line += "R:" + plat::zeroPad(n, 2);

@@ -22,10 +22,6 @@ constexpr int kTimerScroll = 5002;
 constexpr int kBelegtListe = 628;
 constexpr int kZaehlerLabelBasis = 6000;  // + counter 1..255
 
-std::string three(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 bool openCentred(int window, int w, int h, int textNr, int extraFlags = 0) {
     if (!plat::openWindow(window, 0, 0, w, h, languageFileText(textNr),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | extraFlags,
@@ -62,7 +58,7 @@ int ZaehlerFensterPr() {
     for (int n = 1; n <= 255; ++n) {
         const int x = spalten[(n - 1) % 5];
         const int y = 4 + ((n - 1) / 5) * 20;
-        plat::textGadget(kZaehlerLabelBasis + n, x, y + 3, 33, 18, three(n), plat::GfRight);
+        plat::textGadget(kZaehlerLabelBasis + n, x, y + 3, 33, 18, plat::threeDigits(n), plat::GfRight);
         plat::stringGadget(kZaehlerTextBasis + n, x + 40, y, 36, 20,
                            "  " + std::to_string(value(ZaehlerTabelle, n)),
                            plat::GfReadOnly | plat::GfNumeric);
@@ -80,7 +76,7 @@ int FlaggenFensterPr() {
     // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
     for (int n = 1; n <= 255; ++n) {
         const int x = 6 + ((n - 1) % 10) * 45, y = 4 + ((n - 1) / 10) * 20;
-        plat::checkBoxGadget(kFlaggeSchalterBasis + n, x, y, 45, 18, three(n),
+        plat::checkBoxGadget(kFlaggeSchalterBasis + n, x, y, 45, 18, plat::threeDigits(n),
                              value(FlaggeTabelle, n) != 0 ? plat::GfChecked : 0);
     }
     plat::closeGadgetList();
@@ -93,7 +89,7 @@ int TimerTastenFensterPr() {
     plat::scrollAreaGadget(kTimerScroll, 2, 2, 292, 276, 266, 528, 10);
     int x = 6, y = 4;
     for (int n = 1; n <= 255; ++n) {
-        plat::buttonGadget(kTimerKnopfBasis + n, x, y, 25, 18, three(n));
+        plat::buttonGadget(kTimerKnopfBasis + n, x, y, 25, 18, plat::threeDigits(n));
         if (x + 26 > 260) {
             x = 6;
             y += 20;

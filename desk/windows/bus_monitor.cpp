@@ -38,13 +38,9 @@ void drawValue(int address, int value, plat::Colour colour) {
                colour, plat::systemColourButtonFace(), false);
 }
 
-std::string three(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 // The watch's head: text 466, the address, text 467, the port.
 std::string watchHead() {
-    return languageFileText(466) + three(beobachteteAdresse) + languageFileText(467) +
+    return languageFileText(466) + plat::threeDigits(beobachteteAdresse) + languageFileText(467) +
            std::to_string(beobachteterPort + 1);
 }
 
@@ -54,7 +50,7 @@ std::string sourceText(const BusSchreibDaten& e) {
             return languageFileText(474);
         case 2:
             return languageFileText(470) + plat::zeroPad(e.sequenz, 2) + ", " + languageFileText(409) + ": " +
-                   three(e.aktion);
+                   plat::threeDigits(e.aktion);
         case 3:
             return languageFileText(303);
         case 4:
@@ -113,7 +109,7 @@ int BusMonitorFensterPr() {
                 plat::text(100 * c + 30, 1, "87654321", kMonitorFont, 0, plat::systemColourButtonFace(),
                            true);
             for (int a = 0; a <= 109; ++a)
-                plat::text(100 * (a % 5) + 5, 14 * (a / 5) + 16, three(a) + ":", kMonitorFont, 0,
+                plat::text(100 * (a % 5) + 5, 14 * (a / 5) + 16, plat::threeDigits(a) + ":", kMonitorFont, 0,
                            plat::systemColourButtonFace(), true);
             plat::line(3, 15, 492, 15, 0, 1);
             plat::line(3, 339, 492, 339, 0, 1);
@@ -236,11 +232,11 @@ int AdressBeobachtungZeilePr(int flag, int value, const BusSchreibDaten* entry) 
     if (flag == 1) {
         if (!entry) return 0;
         zeile = languageFileText(480) + std::to_string(entry->bus) + ", " + languageFileText(229) + "  " +
-                three(entry->adresse) + "  " + languageFileText(465) + ": " + sourceText(*entry) + ", -> " +
-                wert;
+                plat::threeDigits(entry->adresse) + "  " + languageFileText(465) + ": " + sourceText(*entry) +
+                ", -> " + wert;
     } else {
         zeile = languageFileText(480) + std::to_string(beobachteterPort + 1) + ", " + languageFileText(229) +
-                "  " + three(beobachteteAdresse) + "  " + languageFileText(465) + ":" +
+                "  " + plat::threeDigits(beobachteteAdresse) + "  " + languageFileText(465) + ":" +
                 languageFileText(481) + wert;
     }
     plat::addGadgetItem(kAdressBeobachtungListe, 0, zeile);
@@ -288,9 +284,10 @@ int BusMonitorZeilePr(int port, int bus, int address, int value, int direction) 
     const int gesendet = direction == 1 ? address + 128 : address;
     const std::string zeile =
         std::to_string(port) + "\n" + busText + "\n" + languageFileText(direction == 1 ? 459 : 460) + "\n" +
-        three(gesendet) + "\n" + three(address) + "\n" + plat::binary8(static_cast<unsigned>(address)) +
-        "\n" + plat::hex2(static_cast<unsigned>(address)) + "\n" + three(value) + "\n" +
-        plat::binary8(static_cast<unsigned>(value)) + "\n" + plat::hex2(static_cast<unsigned>(value));
+        plat::threeDigits(gesendet) + "\n" + plat::threeDigits(address) + "\n" +
+        plat::binary8(static_cast<unsigned>(address)) + "\n" + plat::hex2(static_cast<unsigned>(address)) +
+        "\n" + plat::threeDigits(value) + "\n" + plat::binary8(static_cast<unsigned>(value)) + "\n" +
+        plat::hex2(static_cast<unsigned>(value));
     plat::addGadgetItem(kBusListe, 0, zeile);
     return 0;
 }

@@ -45,10 +45,6 @@ namespace {
 GroupRequest turnoutGroupRequest, signalGroupRequest;
 bool timetableProtocolOn = false;
 
-std::string threeDigits(int n) {
-    return plat::zeroPad(n, 3);
-}
-
 void switchTurnout(const AuftragDaten& a) {
     const int w = a.a1;
     if (!turnoutInCapacity(w)) return;
@@ -58,11 +54,12 @@ void switchTurnout(const AuftragDaten& a) {
     const int block = wd.block;
     if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
         !uebersteuert) {
-        ProtokollMeldungPr(languageText(573) + threeDigits(block) + languageText(574) + languageText(577));
+        ProtokollMeldungPr(languageText(573) + plat::threeDigits(block) + languageText(574) +
+                           languageText(577));
         return;
     }
     if (!wd.anforderndeLok.empty() && !uebersteuert) {
-        ProtokollMeldungPr(languageText(575) + threeDigits(w) + languageText(576) + wd.anforderndeLok +
+        ProtokollMeldungPr(languageText(575) + plat::threeDigits(w) + languageText(576) + wd.anforderndeLok +
                            languageText(577));
         return;
     }
@@ -70,8 +67,8 @@ void switchTurnout(const AuftragDaten& a) {
     std::string nummer;
     if (ObjektProtokollAktiv && objectProtocolWatches("Weiche", w, nummer))
         ObjektProtokollZeilePr(languageText(575) +
-                               threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
-                               std::to_string(wd.bus) + ":" + threeDigits(wd.adresse) + ":" +
+                               plat::threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
+                               std::to_string(wd.bus) + ":" + plat::threeDigits(wd.adresse) + ":" +
                                std::to_string(wd.bit) + languageText(578));
 }
 
@@ -80,7 +77,7 @@ void switchSignal(const AuftragDaten& a) {
     if (!signalInCapacity(s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftHeld()) {
-        ProtokollMeldungPr(languageText(605) + threeDigits(s) + languageText(576) + sd.anforderndeLok +
+        ProtokollMeldungPr(languageText(605) + plat::threeDigits(s) + languageText(576) + sd.anforderndeLok +
                            languageText(577));
         return;
     }
@@ -90,8 +87,8 @@ void switchSignal(const AuftragDaten& a) {
     std::string nummer;
     if (ObjektProtokollAktiv && objectProtocolWatches("Signal", s, nummer))
         ObjektProtokollZeilePr(
-            languageText(605) + threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
-            std::to_string(a.a3) + ":" + threeDigits(a.a4) + ":" + a.t1 + languageText(579) + a.t2);
+            languageText(605) + plat::threeDigits(static_cast<int>(plat::parseIntPrefix(nummer))) + "  (" +
+            std::to_string(a.a3) + ":" + plat::threeDigits(a.a4) + ":" + a.t1 + languageText(579) + a.t2);
 }
 
 void sendBusValue(const AuftragDaten& a) {
@@ -178,8 +175,8 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
                           (portOk ? portStateText(PortTabelle[p].zustand) : ""));
         std::string zeile;
         for (int adr = 0; adr < 112; ++adr) {
-            zeile +=
-                threeDigits(adr) + ": " + plat::binary8(static_cast<unsigned>(busByte(bus, adr))) + "     ";
+            zeile += plat::threeDigits(adr) + ": " + plat::binary8(static_cast<unsigned>(busByte(bus, adr))) +
+                     "     ";
             if (adr % 5 == 4) {
                 rxTrace.writeLine(zeile);
                 zeile.clear();

@@ -52,12 +52,6 @@ long long numberOf(int gadget) {
     return parseNumber(plat::gadgetText(gadget), w) ? w : 0;
 }
 
-std::string threeDigits(int n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%03d", n);
-    return b;
-}
-
 void drawBlock(int block, int32_t farbe) {
     if (blockInCapacity(block)) BlockFarbigZeichnenPr(block, farbe, 1);
 }
@@ -584,10 +578,10 @@ int BlockAnklickenPr() {
 void BlockInfoZeigenPr(int32_t block) {
     if (!blockInCapacity(block)) return;
     const BlockDaten& d = BlockTabelle[block];
-    std::string s = T(146) + "  " + threeDigits(block);
+    std::string s = T(146) + "  " + plat::threeDigits(block);
     if (!d.kuerzel.empty()) s += "/" + d.kuerzel;
-    s += ",  " + T(188) + std::to_string(d.bus) + ",  " + T(186) + threeDigits(d.adresse) + ",  " + T(187) +
-         std::to_string(d.bit);
+    s += ",  " + T(188) + std::to_string(d.bus) + ",  " + T(186) + plat::threeDigits(d.adresse) + ",  " +
+         T(187) + std::to_string(d.bit);
     if (d.length() > 0) s += ",  " + T(189) + std::to_string(d.length());
     if (d.automatikGeschwindigkeit > 0) s += ",  " + T(190) + std::to_string(d.automatikGeschwindigkeit);
     s += ".  " + T(724) + ". " + T(163);

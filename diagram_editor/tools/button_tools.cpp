@@ -129,13 +129,11 @@ void TasterDurchgehenPr() {
     art.zellenPunkt = [](int i) { return std::make_pair(TasterZellenListe[i].x, TasterZellenListe[i].y); };
     art.beschreibung = [](int n) {
         const TasterDaten& d = TasterTabelle[n];
-        char drei[8];
-        std::snprintf(drei, sizeof drei, "%03d", n);
-        std::string s = t(415) + "  " + drei;
+        std::string s = t(415) + "  " + plat::threeDigits(n);
         if (!d.name.empty()) s += " / " + d.name;
         if (d.adresse > 0) {
-            std::snprintf(drei, sizeof drei, "%03d", d.adresse);
-            s += ",  " + t(188) + std::to_string(d.bus) + ",  " + t(186) + drei + ",  ";
+            s += ",  " + t(188) + std::to_string(d.bus) + ",  " + t(186) + plat::threeDigits(d.adresse) +
+                 ",  ";
             s += d.bit != 0 ? t(187) + std::to_string(d.bit) : t(417) + d.muster1;
         }
         if (d.haltezeit > 0) s += "," + t(418) + plat::formatShownFraction(d.haltezeit / 1000.0, 2);
@@ -454,12 +452,6 @@ void fillDialog(int n, int zellenTaster) {
     TasterFarbfeldEinPr(TasterFarbeAus, TasterFarbeEin, n);
 }
 
-std::string trimmed(std::string s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // The hold time in seconds as milliseconds; -1 when it does not fit the 16-bit field.
 long holdTime() {
     const std::string s = plat::gadgetText(790);
@@ -478,7 +470,7 @@ void writeFields(int n) {
     d.muster2 = plat::gadgetText(788);
     d.muster3 = plat::gadgetText(789);
     d.gruppe = static_cast<int16_t>(fieldNumber(791));
-    d.name = trimmed(plat::gadgetText(783));
+    d.name = plat::trimSpaces(plat::gadgetText(783));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/gui.h"
 #include "platform/gui_fit.h"
 #include "platform/image.h"
+#include "platform/text.h"
 
 using objtools::askYesNo;
 using objtools::fieldNumber;
@@ -38,12 +39,6 @@ DisplayCell* currentCell() {
 std::string labelText(int n) {
     if (!displayInCapacity(n)) return std::to_string(n);
     return VAnzeigeTabelle[n].name.empty() ? std::to_string(n) : VAnzeigeTabelle[n].name;
-}
-
-std::string trimmed(std::string s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 // The status text for the tool's run; the previous one comes back when the guard ends.
@@ -385,8 +380,8 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
             FarbTabelle[ColDisplayLabel] = c.farbe2;
             c.anzeige = static_cast<int8_t>(nummer);
             VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
-            d.name = trimmed(gadgetText(798));
-            d.zweiterText = trimmed(gadgetText(799));
+            d.name = plat::trimSpaces(gadgetText(798));
+            d.zweiterText = plat::trimSpaces(gadgetText(799));
             d.timer = static_cast<int16_t>(fieldNumber(800));
             displayCountsFromCells();
             if (n > 0) editorRedraw();

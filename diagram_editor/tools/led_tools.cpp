@@ -18,6 +18,7 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/text.h"
 
 using objtools::askYesNo;
 using objtools::fieldNumber;
@@ -124,14 +125,11 @@ void LedDurchgehenPr() {
     };
     art.beschreibung = [](int n) {
         const LedDaten& d = LedTabelle[n];
-        char drei[8];
-        std::snprintf(drei, sizeof drei, "%03d", n);
-        std::string s = t(515) + "  " + drei;
+        std::string s = t(515) + "  " + plat::threeDigits(n);
         if (!d.name.empty()) s += " / " + d.name;
         if (d.adresse > 0) {
-            std::snprintf(drei, sizeof drei, "%03d", d.adresse);
-            s += ",  " + t(188) + std::to_string(d.bus) + ",  " + t(186) + drei + ",  " + t(187) +
-                 std::to_string(d.bit);
+            s += ",  " + t(188) + std::to_string(d.bus) + ",  " + t(186) + plat::threeDigits(d.adresse) +
+                 ",  " + t(187) + std::to_string(d.bit);
         }
         return s;
     };
@@ -343,18 +341,12 @@ void buildDialog() {
     objtools::tip(828, 128, 520, 1);
 }
 
-std::string trimmed(std::string s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 void writeFields(int n) {
     LedDaten& d = LedTabelle[n];
     d.bus = static_cast<int16_t>(fieldNumber(796));
     d.adresse = static_cast<int16_t>(fieldNumber(794));
     d.bit = static_cast<int16_t>(fieldNumber(795));
-    d.name = trimmed(plat::gadgetText(793));
+    d.name = plat::trimSpaces(plat::gadgetText(793));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/text.h"
 
 std::vector<MarkerDaten> BezeichnerMarkerListe;
 std::vector<MarkerDaten> PfeilMarkerListe;
@@ -59,12 +60,6 @@ bool keyUpEvent(const plat::Event& e, int vk) {
 
 std::string labelOf(const std::string& name, int nummer) {
     return name.empty() ? std::to_string(nummer) : name;
-}
-
-std::string threeDigits(int n) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%03d", n);
-    return b;
 }
 
 }  // namespace
@@ -482,9 +477,9 @@ void objekteDurchgehen(const DurchgehenArt& art) {
 namespace {
 
 std::string objectLine(int textNr, int n, const std::string& name, int bus, int adresse, int bit) {
-    std::string s = T(textNr) + "  " + threeDigits(n);
+    std::string s = T(textNr) + "  " + plat::threeDigits(n);
     if (!name.empty()) s += " / " + name;
-    s += ",  " + T(188) + std::to_string(bus) + ",  " + T(186) + threeDigits(adresse) + ",  " + T(187) +
+    s += ",  " + T(188) + std::to_string(bus) + ",  " + T(186) + plat::threeDigits(adresse) + ",  " + T(187) +
          std::to_string(bit);
     return s;
 }

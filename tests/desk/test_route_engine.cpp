@@ -184,6 +184,13 @@ class RouteEngine : public ::testing::Test {
 // ---- the request check ------------------------------------------------------------------------
 
 // Route 2 asks for blocks 1 and 3 (its target), turnout 1 and signal 1, in that order.
+// The trace file's columns count characters: a name with an umlaut is never cut inside it.
+TEST(RouteTraceFileLine, CutsBetweenCharacters) {
+    EXPECT_EQ(routeTraceFileLine("1200 S\u00FCd\nGleis"), "1200 S\u00FCd    Gleis");
+    EXPECT_EQ(routeTraceFileLine("12:00:00T\u00FCr", 2), "12:00:00    T\u00FC");
+    EXPECT_EQ(routeTraceFileLine("12:00"), "12:00    ");
+}
+
 TEST_F(RouteEngine, RequestCheckTable) {
     struct Row {
         const char* name;

@@ -202,6 +202,14 @@ TEST(Files, RenameCopyDelete) {
     EXPECT_FALSE(fileExists(t / "kopie.exe"));
 }
 
+TEST(Files, ReadableFollowsTheProgramsPathRules) {
+    TempFolder t;
+    writeRaw(t / "Pfiff.wav", "RIFF");
+    EXPECT_TRUE(fileReadable(t / "PFIFF.WAV"));  // found whatever the case, as every path
+    EXPECT_FALSE(fileReadable(t / "fehlt.wav"));
+    EXPECT_FALSE(fileReadable(""));
+}
+
 TEST(Files, DatesRoundTripInLocalTime) {
     TempFolder t;
     // A zone away from UTC, with summer time, so that the local conversion is exercised.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 using namespace plat;
 
@@ -117,4 +118,28 @@ TEST(TextHelpers, CaseAndBlanks) {
     EXPECT_FALSE(equalsIgnoreCase("Server", "Serve"));
     EXPECT_EQ(trimBlanks(" \t a b \t"), "a b");
     EXPECT_EQ(trimBlanks(" \t "), "");
+    EXPECT_EQ(trimSpaces("  \ta b\t  "), "\ta b\t");  // tabs are text here
+    EXPECT_EQ(trimSpaces("   "), "");
+    EXPECT_EQ(numberInText(" \t-42x"), -42);
+    EXPECT_EQ(numberInText("\t"), 0);
+    EXPECT_EQ(threeDigits(7), "007");
+    EXPECT_EQ(threeDigits(1234), "1234");
+}
+
+// Cuts count characters: an umlaut (two bytes) is never split, and widths are columns.
+TEST(TextHelpers, Utf8CutsAndWidthsCountCharacters) {
+    const std::string name = "B\u00E4r\u00DFen";  // "Bärßen": 6 characters, 8 bytes
+    EXPECT_EQ(utf8Length(name), 6u);
+    struct Case {
+        size_t from, count;
+        const char* expected;
+    } cuts[] = {{0, 2, "B\u00E4"}, {1, 1, "\u00E4"}, {2, 3, "r\u00DFe"},
+                {4, 99, "en"},     {6, 1, ""},       {9, 2, ""}};
+    for (const Case& c : cuts)
+        EXPECT_EQ(utf8Mid(name, c.from, c.count), c.expected) << c.from << "," << c.count;
+    EXPECT_EQ(utf8Left(name, 2), "B\u00E4");
+    EXPECT_EQ(utf8Fit(name, 3), "B\u00E4r");
+    EXPECT_EQ(utf8Fit(name, 8), name + "  ");
+    EXPECT_EQ(utf8Pad(name, 8), name + "  ");
+    EXPECT_EQ(utf8Pad(name, 4), name);  // a longer text stays whole
 }
