@@ -22,17 +22,6 @@
 
 namespace {
 
-void countRunningTime(LokDaten& l, int value) {
-    const int32_t now = static_cast<int32_t>(plat::msCounterRead());
-    if (value == 0 && l.laufStart > 0) {
-        const int32_t s = (now - l.laufStart) / 1000;
-        addRunningSeconds(l, s);
-        l.laufStart = 0;
-    } else if (value != 0 && (value & 31) > 0 && l.laufStart == 0) {
-        l.laufStart = now;
-    }
-}
-
 void hornSound(const LokDaten& l, int value, int diff) {
     if ((diff & 0x80) && (value & 0x80) && l.hornSound && plat::soundAvailable() && !l.soundDatei.empty())
         plat::playWav(l.soundDatei);
