@@ -11,6 +11,7 @@
 #include "desk/shared/language.h"
 #include "desk/shared/program_services.h"
 #include "desk/shared/shared_preferences.h"
+#include "desk/shared/start_notice.h"
 #include "diagram_editor/shared/window_title.h"
 #include "launcher/launcher.h"
 #include "layout/pages.h"
@@ -186,11 +187,7 @@ void stopWatcherThread() {
 }
 
 void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, LauncherTitelPr(),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    handlePendingEvents();
+    if (showStartNotice(text, {LauncherTitelPr()})) handlePendingEvents();
 }
 
 void placePanelWindows(bool atStart) {
