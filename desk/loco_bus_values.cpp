@@ -139,10 +139,9 @@ void autoRunStep(int b) {
     const int32_t vorher = foundLocoIndex;
     for (const AutofahrtDaten& e : AutofahrtListe) {
         if (e.fahrstrasse != route || e.startBlock == b) continue;
-        if (LokSuchenPr(e.lokName, 0) != 1 || foundLocoIndex < 0 ||
-            static_cast<size_t>(foundLocoIndex) >= LokListe.size())
-            continue;
-        LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+        LokDaten* found = findLoco(e.lokName, 0);
+        if (!found) continue;
+        LokDaten& l = *found;
         int stufe = 0;
         if (blk.automatikGeschwindigkeit != 0)
             stufe = FahrstufeVonGeschwindigkeitPr(blk.automatikGeschwindigkeit, l.geschwindigkeitZeile);
