@@ -4,6 +4,7 @@
 #include "desk/interlocking_block_dialogs.h"
 #include "desk/server_link.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/digits.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"

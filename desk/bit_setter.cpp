@@ -2,6 +2,7 @@
 
 #include "desk/auxiliary_windows.h"
 #include "desk/shared/desk_preferences.h"
+#include "desk/shared/digits.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shell.h"

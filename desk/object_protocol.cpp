@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "desk/auxiliary_windows.h"
+#include "desk/shared/digits.h"
 #include "desk/shared/geometry.h"
 #include "desk/shared/language.h"
 #include "desk/shared/message_log.h"
