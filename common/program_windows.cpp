@@ -1,10 +1,9 @@
 #include "common/program_windows.h"
 
+#include "common/start_notice.h"
 #include "platform/gui.h"
-#include "platform/text.h"
 
 namespace {
-constexpr int kStartFenster = 68;
 constexpr int kStrgZiffer0 = 319;
 constexpr int kAltZiffer0 = 330;
 constexpr int kShiftZiffer1 = 342;
@@ -15,14 +14,7 @@ constexpr int kTasteY = 124;
 }  // namespace
 
 void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setMousePosition(plat::screenWidth() / 2, plat::screenHeight() / 2);
-    plat::setWaitCursor(true);
-    while (plat::windowEvent() != plat::EventNone) {
-    }
+    showStartNotice(text, {clientStartNoticeTitle(), true, true, true});
 }
 
 void TastenkuerzelSetzenPr(int window) {

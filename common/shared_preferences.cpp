@@ -32,6 +32,11 @@ int32_t TextStyle;
 float TextWeight;
 BusAssignment BusZuordnungTabelle[9];
 int8_t ZentralePort;
+
+int portOfBus(int bus) {
+    return bus >= 0 && bus < 9 ? BusZuordnungTabelle[bus].port : 0;
+}
+
 ComPortDaten ComPortTabelle[9];
 std::atomic<int16_t> AngezeigteSequenz;
 int8_t FsMausStrg, FsMausZeit;

@@ -72,6 +72,8 @@ struct BusAssignment {
 };
 extern BusAssignment BusZuordnungTabelle[9];
 extern int8_t ZentralePort;  // bus 0's port, kept on its own for address 127
+// The port that carries a bus; 0 for none and for a bus outside 0..8.
+int portOfBus(int bus);
 
 // [ComPorts]: per port 1..8 (element 0 unused).
 struct ComPortDaten {

@@ -232,5 +232,5 @@ int GleisbildFensterNummerPr(int64_t handle);
 // The hint of the detector question.
 std::string drmHinweis();
 
-// ---- the settings take-over as the editor connects it (diagram_editor/shared) ----------------
+// ---- the settings take-over as the editor connects it (editors/) ------------------------
 void connectEditorSettingsWindow();

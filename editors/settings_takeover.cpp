@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/digits.h"
 #include "common/geometry.h"
 #include "common/language.h"
 #include "common/settings_window.h"
@@ -14,13 +15,6 @@
 #include "platform/text.h"
 
 namespace {
-
-int countNonDigits(const std::string& text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c < '0' || c > '9') && (c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 void warn(int text) {
     plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[text], plat::MbOk);
@@ -50,7 +44,7 @@ int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
     std::string ohnePunkte;
     for (char c : pointed)
         if (c != '.') ohnePunkte += c;
-    if (!sigOk || countNonDigits(ohnePunkte) > 0) {
+    if (!sigOk || NichtZiffernZaehlenPr(ohnePunkte) > 0) {
         plat::messageRequester(SetupTextTabelle[1], SetupTextTabelle[101] + entered + SetupTextTabelle[102],
                                plat::MbOk);
         code = kTakeOverSignalTime;

@@ -11,6 +11,7 @@
 #include "common/language.h"
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
+#include "common/start_notice.h"
 #include "editors/window_title.h"
 #include "launcher/launcher.h"
 #include "layout/pages.h"
@@ -186,11 +187,7 @@ void stopWatcherThread() {
 }
 
 void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, LauncherTitelPr(),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    handlePendingEvents();
+    if (showStartNotice(text, {LauncherTitelPr()})) handlePendingEvents();
 }
 
 void placePanelWindows(bool atStart) {

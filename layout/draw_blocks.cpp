@@ -298,9 +298,8 @@ int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGeg
     if (!bd.angezeigteLok.empty() && bd.pfeilOption != 0 && !LokListe.empty()) {
         const int32_t vorher = foundLocoIndex;
         bool orientierung = false;
-        if (LokSuchenPr(bd.angezeigteLok, 0) == 1 && foundLocoIndex >= 0 &&
-            foundLocoIndex < static_cast<int32_t>(LokListe.size())) {
-            const LokDaten& lok = LokListe[foundLocoIndex];
+        if (const LokDaten* found = findLoco(bd.angezeigteLok, 0)) {
+            const LokDaten& lok = *found;
             const int wert = wertGegeben == 1 ? sxWert : drawdetail::busByte(0, lok.adresse);
             richtungsBit = (wert & 0x20) != 0;
             orientierung = lok.orientierung != 0;

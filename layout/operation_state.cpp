@@ -64,6 +64,13 @@ int LokSuchenPr(const std::string& name, int melden) {
     return 0;
 }
 
+LokDaten* findLoco(const std::string& name, int melden) {
+    if (LokSuchenPr(name, melden) != 1 || foundLocoIndex < 0 ||
+        static_cast<size_t>(foundLocoIndex) >= LokListe.size())
+        return nullptr;
+    return &LokListe[static_cast<size_t>(foundLocoIndex)];
+}
+
 std::string LoknameVonAdressePr(int address) {
     for (size_t i = 0; i < LokListe.size(); ++i) {
         if (LokListe[i].adresse == static_cast<int16_t>(address)) {

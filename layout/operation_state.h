@@ -169,6 +169,9 @@ void clearTimetable();
 // Looks a loco up by its exact name: 1 with foundLocoIndex set to it, else 0 and a log line
 // (with the tell flag, naming the current sequence and action).
 int LokSuchenPr(const std::string& name, int melden);
+// LokSuchenPr that hands back the loco found (foundLocoIndex set to it); nullptr when there is
+// none, after LokSuchenPr's log line.
+LokDaten* findLoco(const std::string& name, int melden);
 // Name of the first loco on the SX address (LokAdresseGefunden 1), else "Dec " and the address
 // (LokAdresseGefunden 0).
 std::string LoknameVonAdressePr(int address);

@@ -352,7 +352,7 @@ void chooseFrame(int port, uint32_t now) {
         second.unlock();
         if (!sent && !slotTurn && !BusSchreibListe.empty()) {
             const BusSchreibDaten e = BusSchreibListe.front();
-            const int target = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
+            const int target = portOfBus(e.bus);
             if (!portOpen(target)) {
                 BusSchreibListe.erase(BusSchreibListe.begin());
             } else if (PortTabelle[target].typ == SchnittstellenTypKcu) {
@@ -810,7 +810,7 @@ void lokdb::BusSchreibListeUebernehmenPr() {
     const uint32_t now = plat::msCounterRead();
     for (size_t i = 0; i < BusSchreibListe.size();) {
         const BusSchreibDaten e = BusSchreibListe[i];
-        const int port = validBus(e.bus) ? BusZuordnungTabelle[e.bus].port : 0;
+        const int port = portOfBus(e.bus);
         if (port >= 1 && port <= kPortCount && PortTabelle[port].typ == SchnittstellenTypKcu) {
             ++i;
             continue;

@@ -7,6 +7,7 @@
 #include "common/language.h"
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
+#include "common/start_notice.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -256,11 +257,7 @@ void bottomRow() {
 namespace lokdb {
 
 void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON  Client   V4." + plat::zeroPad(22, 2),
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setWaitCursor(true);
+    showStartNotice(text, {clientStartNoticeTitle(), false, true, false});
 }
 
 }  // namespace lokdb

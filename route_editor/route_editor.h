@@ -141,7 +141,7 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 void FahrstrasseGadgetsErstellenPr(int width, int height);
 void fillRouteComboItems();
 // Window 60's set-up, the layout opener, the window title and the icons are the editors'
-// shared ones (diagram_editor/shared), in their route-editor variant.
+// shared ones (editors/), in their route-editor variant.
 // Connects the layout opener's route-editor variant: routes of the previous layout discarded
 // before the new route file is read, window 60 titled with the layout's name.
 void connectDiagramOpen();

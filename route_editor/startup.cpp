@@ -8,6 +8,7 @@
 #include "common/preferences.h"
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
+#include "common/start_notice.h"
 #include "editors/editor_drawers.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -310,11 +311,7 @@ void handleGadget(int gadget, int type) {
 namespace routeeditor {
 
 void StartFensterPr(const std::string& text) {
-    if (!plat::openWindow(kStartFenster, 0, 0, 300, 40, "RX-VELON",
-                          plat::WinTitleBar | plat::WinScreenCentered))
-        return;
-    plat::textGadget(680, 10, 10, 280, 20, text, plat::GfCenter);
-    plat::setWaitCursor(true);
+    showStartNotice(text, {"RX-VELON", false, true, false});
 }
 
 }  // namespace routeeditor

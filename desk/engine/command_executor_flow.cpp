@@ -206,9 +206,7 @@ int KommandoTimerPr(int kommando) {
             break;
         case KommandoTimerLokanpassungAbwarten: {
             int64_t seconds = s;
-            if (LokSuchenPr(cmd::p2(), 0) == 1 && foundLocoIndex >= 0 &&
-                static_cast<size_t>(foundLocoIndex) < LokListe.size())
-                seconds += LokListe[static_cast<size_t>(foundLocoIndex)].timerKorrektur;
+            if (const LokDaten* lok = findLoco(cmd::p2(), 0)) seconds += lok->timerKorrektur;
             if (seconds < 0) seconds = 0;
             timer.faelligkeit = cmd::after(seconds * 1000 + TimerJustageS);
             break;

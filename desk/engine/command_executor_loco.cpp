@@ -251,12 +251,12 @@ int KommandoLokPr(int kommando) {
     if (kommando == KommandoLokSx2Abmelden && lastIsSlotLoco) {
         address = LokListe[static_cast<size_t>(foundLocoIndex)].adresse2;
     } else {
-        if (LokSuchenPr(name, 1) != 1 || foundLocoIndex < 0 ||
-            static_cast<size_t>(foundLocoIndex) >= LokListe.size()) {
+        const LokDaten* lok = findLoco(name, 1);
+        if (!lok) {
             AktionErledigt = 0;
             return 0;
         }
-        const LokDaten& found = LokListe[static_cast<size_t>(foundLocoIndex)];
+        const LokDaten& found = *lok;
         if (found.format != 0) {
             address = found.adresse2;
             if (SequenzSlotAnmeldenPr(address, name) == 255) {

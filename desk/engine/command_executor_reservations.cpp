@@ -117,12 +117,11 @@ int KommandoBlockPr(int kommando) {
     if (block < 1 || block > kMaxBlocks || !blockInCapacity(static_cast<int>(block)) || cmd::ja() > 2999 ||
         cmd::nein() > 2999)
         return 0;
-    if (LokSuchenPr(loco, 0) != 1 || foundLocoIndex < 0 ||
-        static_cast<size_t>(foundLocoIndex) >= LokListe.size())
-        return 0;
+    LokDaten* found = findLoco(loco, 0);
+    if (!found) return 0;
     const int n = static_cast<int>(block);
     BlockDaten& b = BlockTabelle[static_cast<size_t>(n)];
-    LokDaten& lok = LokListe[static_cast<size_t>(foundLocoIndex)];
+    LokDaten& lok = *found;
     switch (kommando) {
         case KommandoBlockAnfordern:
             BlockAnfordernFahrplanPr(n, loco, 0, 0);

@@ -47,8 +47,7 @@ void forget(int route, bool ofThisSequenceOnly) {
 }
 
 bool locoFound(const std::string& name) {
-    return LokSuchenPr(name, 0) == 1 && foundLocoIndex >= 0 &&
-           static_cast<size_t>(foundLocoIndex) < LokListe.size();
+    return findLoco(name, 0) != nullptr;
 }
 
 void notDefined(int route, FahrstrasseDaten& f) {

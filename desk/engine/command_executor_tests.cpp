@@ -26,10 +26,7 @@ bool inRange(int64_t v, int64_t low, int64_t high) {
 
 // The loco of parameter 2, looked up; nullptr (and the lookup's message) when it is missing.
 const LokDaten* locoOfAction() {
-    if (LokSuchenPr(cmd::p2(), 0) != 1 || foundLocoIndex < 0 ||
-        static_cast<size_t>(foundLocoIndex) >= LokListe.size())
-        return nullptr;
-    return &LokListe[static_cast<size_t>(foundLocoIndex)];
+    return findLoco(cmd::p2(), 0);
 }
 
 // The loco's byte to test: its SX byte, or the slot image byte of `row`. False while a slot loco

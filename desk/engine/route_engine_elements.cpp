@@ -253,9 +253,8 @@ ElementResult carryOutElement(int route, const FahrstrassenElementDaten& e, cons
             const std::string& name = e.wert;
             watched = watched || objectProtocolWatchesLoco(name);
             const int step = n;
-            if (LokSuchenPr(name, 0) == 1 && foundLocoIndex >= 0 &&
-                static_cast<size_t>(foundLocoIndex) < LokListe.size()) {
-                LokDaten& lok = LokListe[static_cast<size_t>(foundLocoIndex)];
+            if (LokDaten* found = findLoco(name, 0)) {
+                LokDaten& lok = *found;
                 if (lok.adresse >= 1) {
                     lok.zielFahrstufe = static_cast<int16_t>(step);
                     BeschleunigungSetzenPr(lok.adresse, step, automaticRampDelay(lok), 255, lok.format);

@@ -564,8 +564,7 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
         if (w.invertiert != 0) ab = !ab;
         t = "-> " + languageText(ab ? 216 : 217);
     }
-    int port = 0;
-    if (w.bus >= 0 && w.bus < 9) port = BusZuordnungTabelle[w.bus].port;
+    const int port = portOfBus(w.bus);
     std::string line = languageText(218) + " " + plat::threeDigits(turnout);
     if (!w.name.empty()) line += "/" + w.name;
     line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +

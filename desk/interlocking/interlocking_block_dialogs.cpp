@@ -207,7 +207,7 @@ int BlockPaarDialogPr() {
 int BlockStatusMeldenPr(int b) {
     if (!blockInCapacity(b)) return 0;
     const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
-    const int port = blk.bus >= 0 && blk.bus < 9 ? BusZuordnungTabelle[blk.bus].port : 0;
+    const int port = portOfBus(blk.bus);
     std::string line = " " + languageText(202) + " " + plat::zeroPad(b, 3);
     if (!blk.kuerzel.empty()) line += "/" + blk.kuerzel;
     line += ", " + languageText(219) + " " + std::to_string(blk.bus) + " (" + languageText(451) + " " +

@@ -31,12 +31,8 @@ TasterDaten& button(int n) {
     return TasterTabelle[static_cast<size_t>(n)];
 }
 
-int portOf(int bus) {
-    return bus >= 0 && bus < 9 ? BusZuordnungTabelle[bus].port : 0;
-}
-
 std::string busText(int bus, int address) {
-    return ", " + languageText(219) + " " + std::to_string(bus) + " (Com " + std::to_string(portOf(bus)) +
+    return ", " + languageText(219) + " " + std::to_string(bus) + " (Com " + std::to_string(portOfBus(bus)) +
            "), " + languageText(211) + " " + plat::zeroPad(address, 3);
 }
 

@@ -75,10 +75,6 @@ int partnerRelation(const SignalDaten& s, int bus, int address, int z) {
     return (z == pd.bit - 1 || z == pd.bit) ? kTwoBitSharedBit : kTwoBitSameAddress;
 }
 
-int portOf(int bus) {
-    return bus >= 0 && bus < 9 ? BusZuordnungTabelle[bus].port : 0;
-}
-
 // First and second bit of an aspect on the bus.
 void aspectBits(int aspect, int& first, int& second) {
     static constexpr int kFirst[5] = {0, 1, 1, 0, 1};
@@ -316,8 +312,8 @@ int SignalProtokollPr(int s) {
     std::string line = languageText(380) + plat::zeroPad(s, 3);
     if (!plat::trimBlanks(sd.name).empty()) line += "/" + sd.name;
     line += ", " + languageText(219) + " " + std::to_string(sd.bus) + " (Com " +
-            std::to_string(portOf(sd.bus)) + "), " + languageText(211) + " " + plat::zeroPad(sd.adresse, 3) +
-            ", " + languageText(212) + " " + std::to_string(sd.bit);
+            std::to_string(portOfBus(sd.bus)) + "), " + languageText(211) + " " +
+            plat::zeroPad(sd.adresse, 3) + ", " + languageText(212) + " " + std::to_string(sd.bit);
     const bool inverted = sd.invertiert != 0;
     switch (sd.bild) {
         case 0:

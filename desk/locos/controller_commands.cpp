@@ -37,10 +37,6 @@ EntprellDaten ReglerFahrstufeEntprellTabelle[61];
 
 uint8_t noSlotByte;
 
-int32_t nowMs() {
-    return static_cast<int32_t>(plat::msCounterRead());
-}
-
 // A hold time (0 = none) lies in the future.
 bool holdRunning(int32_t t) {
     return t != 0 && !plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(t));
@@ -63,6 +59,19 @@ void setButtonPicture(int gadget, int image) {
         plat::setGadgetPicture(gadget, plat::imageCopy(image));
 }
 
+// The other loco (another name) whose SX address is `address`; "" when none.
+std::string otherLocoOn(int address, const std::string& own) {
+    for (const LokDaten& l : LokListe)
+        if (l.adresse == address && l.name != own) return l.name;
+    return std::string();
+}
+
+}  // namespace
+
+int32_t nowMs() {
+    return static_cast<int32_t>(plat::msCounterRead());
+}
+
 void countRunningTime(LokDaten& l, int value) {
     const int32_t now = nowMs();
     if (value != 0 && (value & 31) != 0 && l.laufStart == 0) {
@@ -73,15 +82,6 @@ void countRunningTime(LokDaten& l, int value) {
         l.laufStart = 0;
     }
 }
-
-// The other loco (another name) whose SX address is `address`; "" when none.
-std::string otherLocoOn(int address, const std::string& own) {
-    for (const LokDaten& l : LokListe)
-        if (l.adresse == address && l.name != own) return l.name;
-    return std::string();
-}
-
-}  // namespace
 
 uint8_t& slotImageByte(int slot, int row) {
     if (slot < 0 || slot > 31 || row < 0 || row > 5) {

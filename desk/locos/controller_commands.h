@@ -7,6 +7,8 @@
 
 #include "desk/base/loco_slots.h"
 
+struct LokDaten;
+
 // Appends a slot command to KcuAuftragListe: kind (2 log-off, 3 speed, 4 direction, 5 light,
 // 6 F1-F8, 7 F9-F16), value, slot.
 void appendSlotCommand(int art, int wert, int slot);
@@ -47,3 +49,8 @@ int controllerForAddress(int address);
 void sendSx1LocoByte(int address, int sxByte);
 // Shows the direction, light and horn flags as button pictures.
 void showControllerButtons(int controller);
+// The millisecond counter as the controllers' hold times keep it.
+int32_t nowMs();
+// Starts a loco's running-time count when it drives off (speed step above 0) and adds the
+// seconds run when it stops (byte 0).
+void countRunningTime(LokDaten& l, int value);

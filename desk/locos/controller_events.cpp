@@ -31,10 +31,6 @@ struct ShownColours {
 };
 ShownColours shownColours[61];
 
-int32_t nowMs() {
-    return static_cast<int32_t>(plat::msCounterRead());
-}
-
 int controllerOfWindow(int window) {
     const int n = window - kReglerFensterBasis;
     return n >= 1 && n <= kControllerCount ? n : 0;

@@ -21,17 +21,6 @@
 
 namespace {
 
-void countRunningTime(LokDaten& l, int value) {
-    const int32_t now = static_cast<int32_t>(plat::msCounterRead());
-    if (value == 0 && l.laufStart > 0) {
-        const int32_t s = (now - l.laufStart) / 1000;
-        addRunningSeconds(l, s);
-        l.laufStart = 0;
-    } else if (value != 0 && (value & 31) > 0 && l.laufStart == 0) {
-        l.laufStart = now;
-    }
-}
-
 void hornSound(const LokDaten& l, int value, int diff) {
     if ((diff & 0x80) && (value & 0x80) && l.hornSound && plat::soundAvailable() && !l.soundDatei.empty())
         plat::playWav(l.soundDatei);
@@ -149,10 +138,9 @@ void autoRunStep(int b) {
     const int32_t vorher = foundLocoIndex;
     for (const AutofahrtDaten& e : AutofahrtListe) {
         if (e.fahrstrasse != route || e.startBlock == b) continue;
-        if (LokSuchenPr(e.lokName, 0) != 1 || foundLocoIndex < 0 ||
-            static_cast<size_t>(foundLocoIndex) >= LokListe.size())
-            continue;
-        LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+        LokDaten* found = findLoco(e.lokName, 0);
+        if (!found) continue;
+        LokDaten& l = *found;
         int stufe = 0;
         if (blk.automatikGeschwindigkeit != 0)
             stufe = FahrstufeVonGeschwindigkeitPr(blk.automatikGeschwindigkeit, l.geschwindigkeitZeile);

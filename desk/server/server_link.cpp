@@ -69,14 +69,23 @@ bool isPast(uint32_t deadline) {
     return deadline != 0 && plat::deadlinePassed(clockMs(), deadline);
 }
 
-// Waits up to ms for one whole message; false when none came.
-bool awaitMessage(int ms) {
+// Reads whole messages for up to ms and hands each, in Empfangspuffer, to `ends`, which takes
+// what it waits for and says whether the wait is over; false when the time ran out first.
+bool awaitMessages(int ms, const std::function<bool()>& ends) {
     const uint32_t ende = ab(ms);
     while (!isPast(ende)) {
-        if (ServerBlockLesenPr() == 1) return true;
-        plat::sleepMs(1);
+        if (ServerBlockLesenPr() != 1) {
+            plat::sleepMs(1);
+            continue;
+        }
+        if (ends()) return true;
     }
     return false;
+}
+
+// For an answer that must come first: any message ends the wait.
+bool firstMessage() {
+    return true;
 }
 }  // namespace
 
@@ -187,7 +196,8 @@ void ServerVerbindenPr(int ask) {
     ServerAnmeldungLaeuft = true;
     serverSend(proto::logIn(EigenerRechnerName));
     proto::LogInAnswer antwort;
-    if (!awaitMessage(serverTimes.logInAnswer) || !proto::logInAnswer(Empfangspuffer, antwort)) {
+    if (!awaitMessages(serverTimes.logInAnswer, firstMessage) ||
+        !proto::logInAnswer(Empfangspuffer, antwort)) {
         ServerAnmeldungLaeuft = false;
         schluss();
         return;
@@ -263,32 +273,22 @@ void ServerVerbindenPr(int ask) {
 void BusAbbildHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::BusAbbild));
-    const uint32_t ende = ab(serverTimes.fetch);
-    while (!isPast(ende)) {
-        if (ServerBlockLesenPr() != 1) {
-            plat::sleepMs(1);
-            continue;
-        }
+    awaitMessages(serverTimes.fetch, [] {
         proto::BusImage werte{};
-        if (!proto::busImage(Empfangspuffer, werte)) continue;
+        if (!proto::busImage(Empfangspuffer, werte)) return false;
         constexpr int adressen = lay::BusAbbild::Addresses;
         for (int b = 0; b < lay::BusAbbild::Buses; ++b)
             for (int a = 0; a < adressen; ++a) setBusByte(b, a, werte[static_cast<size_t>(b * adressen + a)]);
-        return;
-    }
+        return true;
+    });
 }
 
 void ServerStatusHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::Status));
-    const uint32_t ende = ab(serverTimes.fetch);
-    while (!isPast(ende)) {
-        if (ServerBlockLesenPr() != 1) {
-            plat::sleepMs(1);
-            continue;
-        }
+    awaitMessages(serverTimes.fetch, [] {
         proto::StatusAnswer st;
-        if (!proto::status(Empfangspuffer, st)) continue;
+        if (!proto::status(Empfangspuffer, st)) return false;
         setToolbarButton(5, st.trackPower);
         ZentraleEinAusPr(0);
         setToolbarButton(7, st.timetableRunning);
@@ -296,14 +296,16 @@ void ServerStatusHolenPr() {
         FahrplanSchaltenPr(1, 0);
         setToolbarButton(18, st.signalsFollowBlocks);
         SignalAutomatikMeldenPr(0);
-        return;
-    }
+        return true;
+    });
 }
 
 void FahrplanNameHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::FahrplanName));
-    if (!awaitMessage(serverTimes.fetch) || !proto::isRequest(Empfangspuffer, request::FahrplanName)) return;
+    if (!awaitMessages(serverTimes.fetch, firstMessage) ||
+        !proto::isRequest(Empfangspuffer, request::FahrplanName))
+        return;
     std::string name;
     proto::yText(Empfangspuffer, name);
     if (name.empty()) return;
@@ -329,15 +331,10 @@ void FahrplanNameHolenPr() {
 void BlockZustaendeHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::Block));
-    const uint32_t ende = ab(serverTimes.fetch);
-    while (!isPast(ende)) {
-        if (ServerBlockLesenPr() != 1) {
-            plat::sleepMs(1);
-            continue;
-        }
+    awaitMessages(serverTimes.fetch, [] {
         proto::BlockStates bz;
-        if (!proto::blockStates(Empfangspuffer, bz)) continue;
-        if (bz.isLast()) return;
+        if (!proto::blockStates(Empfangspuffer, bz)) return false;
+        if (bz.isLast()) return true;
         for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
             const int b = bz.start + i;
             if (!blockInUse(b)) continue;
@@ -345,45 +342,34 @@ void BlockZustaendeHolenPr() {
             BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.state);
             if (e.state != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
         }
-    }
+        return false;
+    });
 }
 
 void TasterZustaendeHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::Taster));
     auto phase = [](uint8_t c, int max, const std::function<void(int, int)>& set) {
-        const uint32_t ende = ab(serverTimes.fetch);
-        while (!isPast(ende)) {
-            if (ServerBlockLesenPr() != 1) {
-                plat::sleepMs(1);
-                continue;
-            }
+        awaitMessages(serverTimes.fetch, [&] {
             int s = 0;
             const uint8_t* werte = nullptr;
-            if (!proto::statesFrom(Empfangspuffer, c, s, werte)) continue;
-            if (s > lay::TasterZustaende::LastStart) return;  // the LED answers end the same way
+            if (!proto::statesFrom(Empfangspuffer, c, s, werte)) return false;
+            if (s > lay::TasterZustaende::LastStart) return true;  // the LED answers end the same way
             for (int i = 0; i < lay::TasterZustaende::Count; ++i)
                 if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
-        }
+            return false;
+        });
     };
     phase(code::TasterZustaende, kMaxDiagramButton, [](int n, int v) {
         if (buttonInCapacity(n)) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
-    {
-        const uint32_t ende = ab(serverTimes.fetch);
-        while (!isPast(ende)) {
-            if (ServerBlockLesenPr() != 1) {
-                plat::sleepMs(1);
-                continue;
-            }
-            proto::PortStates ports;
-            if (!proto::portStates(Empfangspuffer, ports)) continue;
-            for (const auto& ps : ports)
-                if (ps.port >= 1 && ps.port <= 8)
-                    PortTabelle[ps.port].zustand = static_cast<int8_t>(ps.state);
-            break;
-        }
-    }
+    awaitMessages(serverTimes.fetch, [] {
+        proto::PortStates ports;
+        if (!proto::portStates(Empfangspuffer, ports)) return false;
+        for (const auto& ps : ports)
+            if (ps.port >= 1 && ps.port <= 8) PortTabelle[ps.port].zustand = static_cast<int8_t>(ps.state);
+        return true;
+    });
     phase(code::LedZustaende, kLedMax, [](int n, int v) {
         if (ledInCapacity(n)) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });

@@ -434,14 +434,6 @@ int comboRoute() {
     return route >= 0 && route <= kMaxRoute ? static_cast<int>(route) : 0;  // "-12" is no route
 }
 
-int NichtZiffernZaehlenPr(const std::string& text) {
-    // Characters, not bytes: the continuation bytes of a UTF-8 character are not counted.
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c < '0' || c > '9') && (c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam) {
     if (message == plat::WmSize) {
         const int width = static_cast<int>(lParam & 0xFFFF);

@@ -46,7 +46,6 @@ void applyStateFileSwitches();
 int mainLoopStep(int waitMs = 20);
 // Window procedure: WM_SIZE and WM_COMMAND as they happen.
 void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
-int NichtZiffernZaehlenPr(const std::string& text);
 // The route number in the first three characters of the route combo (0 when none).
 int comboRoute();
 // Starts the timetable editor's server edition with "VonStellwerk" unless it runs.

@@ -300,11 +300,8 @@ int FahrplanProtokollZeilePr() {
         const int64_t v = plat::parseIntPrefix(a->wert1);
         int step = 0;
         // The step comes from the named loco's own speed row; an unknown loco has no step.
-        if (v > 1024 && LokSuchenPr(a->parameterWert2, 1) == 1 && foundLocoIndex >= 0 &&
-            static_cast<size_t>(foundLocoIndex) < LokListe.size())
-            step = FahrstufeVonGeschwindigkeitPr(
-                static_cast<float>(v - 1024),
-                LokListe[static_cast<size_t>(foundLocoIndex)].geschwindigkeitZeile);
+        if (const LokDaten* lok = v > 1024 ? findLoco(a->parameterWert2, 1) : nullptr)
+            step = FahrstufeVonGeschwindigkeitPr(static_cast<float>(v - 1024), lok->geschwindigkeitZeile);
         if (a->maske & 4) {
             const std::string head = a->bezeichnung1 + ": ";
             if (a->bezeichnung1 == "Tas" || a->bezeichnung1 == "Zeit") {

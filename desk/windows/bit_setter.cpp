@@ -1,10 +1,12 @@
 #include "desk/windows/bit_setter.h"
 
 #include "common/desk_preferences.h"
+#include "common/digits.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "desk/base/desk_numbers.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
-#include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/tables.h"

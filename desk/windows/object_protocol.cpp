@@ -2,10 +2,11 @@
 
 #include <mutex>
 
+#include "common/digits.h"
 #include "common/geometry.h"
 #include "common/language.h"
 #include "common/message_log.h"
-#include "desk/shell/shell.h"
+#include "desk/base/desk_numbers.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"

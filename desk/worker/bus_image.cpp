@@ -141,7 +141,7 @@ bool BusSchreibListeAbarbeitenPr() {
     bool removed = false;
     BusSchreibDaten d;
     for (size_t i = 0; entryAt(i, d);) {
-        const int port = d.bus < kBuses ? BusZuordnungTabelle[d.bus].port : 0;
+        const int port = portOfBus(d.bus);
         const bool known = port >= 1 && port <= kPortCount;
         if (known && PortTabelle[port].typ == SchnittstellenTypKcu) {
             ++i;  // the exchange sends it

@@ -370,7 +370,7 @@ void kcuSend(int n, uint32_t now) {
     BusSchreibDaten w;
     if (takeFirstBusWriteIf(
             [&](const BusSchreibDaten& d) {
-                const int port = d.bus < kBuses ? BusZuordnungTabelle[d.bus].port : 0;
+                const int port = portOfBus(d.bus);
                 return port < 1 || port > kPortCount || !PortTabelle[port].isOpen() ||
                        PortTabelle[port].typ == SchnittstellenTypKcu;
             },

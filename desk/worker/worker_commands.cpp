@@ -251,10 +251,9 @@ std::string runningTime(int64_t t) {
 
 void locoRunningTime(const AuftragDaten& a) {
     const std::string name = controllerLocoName(a.a1);
-    if (name.empty() || LokSuchenPr(name, 0) != 1 || foundLocoIndex < 0 ||
-        foundLocoIndex >= static_cast<int>(LokListe.size()))
-        return;
-    const LokDaten& l = LokListe[static_cast<size_t>(foundLocoIndex)];
+    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
+    if (!found) return;
+    const LokDaten& l = *found;
     const bool laeuft = l.laufStart > 0;
     const int64_t lauf = laeuft ? (plat::msCounterRead() - static_cast<uint32_t>(l.laufStart)) / 1000 : 0;
     controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
@@ -263,10 +262,9 @@ void locoRunningTime(const AuftragDaten& a) {
 
 void locoSound(const AuftragDaten& a) {
     const std::string name = controllerLocoName(a.a1);
-    if (name.empty() || LokSuchenPr(name, 0) != 1 || foundLocoIndex < 0 ||
-        foundLocoIndex >= static_cast<int>(LokListe.size()))
-        return;
-    const std::string& datei = LokListe[static_cast<size_t>(foundLocoIndex)].soundDatei;
+    const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
+    if (!found) return;
+    const std::string& datei = found->soundDatei;
     if (!datei.empty()) plat::playWav(plat::resolvePath(datei));
 }
 

@@ -141,7 +141,7 @@ bool fieldWithin(int titleNr, int gadget, int labelNr, int lo, int hi) {
 
 void learnToggle(int toggleGadget, int busGadget) {
     const int bus = fieldNumber(busGadget) & 0xFF;
-    const int port = bus >= 0 && bus <= 8 ? BusZuordnungTabelle[bus].port : 0;
+    const int port = portOfBus(bus);
     plat::messageRequester(T(390), withNumbers(391, bus, port), plat::MbOk | plat::MbIconInfo);
     plat::setGadgetState(toggleGadget, 0);
 }

@@ -207,6 +207,14 @@ TEST_F(SharedPreferences, EdgeCasesOfTheReader) {
     EXPECT_EQ(SpeedMessLok, "BR 218");
 }
 
+// Bus numbers reach the lookup unchecked from bus writes (an unsigned byte) and dialogs.
+TEST_F(SharedPreferences, PortOfBusIsZeroOutsideTheTable) {
+    TempFolder::write(EinstellungenDatei, "[Bus2Com]\r\nBus0Com = 3\r\nBus8Com = 5\r\n");
+    AlleEinstellungenLesenPr();
+    const std::pair<int, int> cases[] = {{0, 3}, {8, 5}, {4, 0}, {9, 0}, {-1, 0}, {255, 0}};
+    for (const auto& [bus, port] : cases) EXPECT_EQ(portOfBus(bus), port) << bus;
+}
+
 TEST_F(SharedPreferences, WriteThenReadBack) {
     AlleEinstellungenLesenPr();
     AutoLoadGP = 1;

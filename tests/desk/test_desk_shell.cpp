@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/desk_preferences.h"
+#include "common/digits.h"
 #include "common/interface_table.h"
 #include "common/language.h"
 #include "common/message_log.h"
