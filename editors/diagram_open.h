@@ -1,3 +1,7 @@
+// The editors folder holds what the track-diagram, route and timetable editors and the launcher
+// share: opening a diagram (this header), window 60, the window title, taking the settings window
+// over, printer set-up, view centring and the editors' own drawers.
+//
 // Opening a track diagram as the editors open it, and choosing the diagram and timetable the
 // programs load at start. The diagram editor, the route editor and the timetable editor carry
 // the same procedure; they differ in the texts, in the signature check and in what follows the

@@ -1,3 +1,7 @@
+// The layout folder holds the layout every program shares: its tables, the diagram, route,
+// state and timetable files, the drawing of the diagram and the page layouts. It links the
+// platform's core only.
+//
 // The layout in memory: global tables of numbered objects (1-based, element 0 stands for
 // "no object") and the lists that hold their drawing data, texts and symbols, the route
 // lists and the address registrations. Both the window thread and the worker read and

@@ -1,3 +1,7 @@
+// The platform folder stands in for the operating system: its core (files, text, clock, images,
+// fonts, sound, speech, serial ports, TCP, processes, threads) links Qt without widgets, and its
+// GUI library (the gui_* files, this header first) is the only code that touches Qt Widgets.
+//
 // Numbered windows, gadgets, menus, toolbars, status bars, requesters and the one event queue,
 // on Qt Widgets.
 //

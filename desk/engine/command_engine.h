@@ -1,3 +1,5 @@
+// The desk's engine folder: the command executor (this header) and the route engine.
+//
 // The executor of timetable actions: one action of one sequence per call, handed to the handler
 // of its command's group. Nothing in the desk's operation calls it (the server runs the
 // timetables); whoever does must call it on the worker thread, or with the worker stopped, one

@@ -1,3 +1,6 @@
+// The desk's interlocking folder: the evaluation of changed bus bytes (this header), signals,
+// push-buttons, detectors, routes, the block dialogs and the clicks on the diagram.
+//
 // Changed bus bytes become object states (each kind by its handler), and turnouts are switched
 // by the desk. Everything here runs on the worker thread.
 #pragma once

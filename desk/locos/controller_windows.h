@@ -1,3 +1,7 @@
+// The desk's locos folder: the controllers (this header) and their commands and events, the
+// loco list, speed steps, ramps, loco assignment, multiple traction, loco values from the bus,
+// and the keypad, handhelds and speech that drive the controllers.
+//
 // The controller windows of the loco control (window 150 + n for controller n = 1..60), the
 // controllers' records and what the shell reads of them.
 #pragma once

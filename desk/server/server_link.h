@@ -1,3 +1,6 @@
+// The desk's server folder: the protocol (server_protocol.h), the link (this header), the
+// reports and the file transfers.
+//
 // The link to the layout server: connection, log-in, fetches of the operating state, the
 // watchdog, the receive step, the reports and the file and database transfers.
 #pragma once

@@ -1,3 +1,5 @@
+// The desk's shell folder, the top of the desk, calling down into every subsystem.
+//
 // The control desk's shell: start-up, main loop, messages from the background threads, the
 // end, the main window's menus, toolbar and status bar, the menu commands and the opening of
 // a layout. Everything here runs on the window thread.

@@ -1,3 +1,6 @@
+// The desk's timetable folder: loading a timetable, switching it (this header), the sequence
+// windows and the speed-measurement settings.
+//
 // Switching the timetable on and off in step with the server, the timetable window with its
 // running protocol of the server's progress reports, and the jump to an action.
 #pragma once

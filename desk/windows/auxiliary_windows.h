@@ -1,3 +1,6 @@
+// The desk's windows folder: operating windows that show or set states: clocks, the bus
+// monitor, the bit setter, the object protocol and the auxiliary windows (this header).
+//
 // Small operating windows: counters, flags, timer buttons, the sequence action, occupied blocks,
 // the address usage list and the display dialog; arranging the controller windows and closing
 // the timetable window.
