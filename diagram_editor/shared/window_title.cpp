@@ -1,8 +1,5 @@
 #include "diagram_editor/shared/window_title.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include "desk/shared/icons.h"
 #include "diagram_editor/shared/diagram_open.h"
 #include "layout/draw_diagram.h"
