@@ -1,7 +1,5 @@
 // The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
 // and the view centring of the route editor.
-#include <QImage>
-
 #include "desk/shared/icons.h"
 #include "desk/shared/language.h"
 #include "desk/shared/shared_preferences.h"

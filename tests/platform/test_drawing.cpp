@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
