@@ -2,7 +2,6 @@
 // "Common\ICONS" folder, each with a drawn form that stands in when the file is missing, the
 // language items' flags and the toolbar's picture strip. Drawn at 16 x 16 units.
 #pragma once
-#include <QImage>
 #include <string>
 
 #include "platform/image.h"

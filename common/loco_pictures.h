@@ -1,7 +1,8 @@
 // Loco pictures shown in the controller windows, decoded with libjpeg, libpng and libtiff.
 #pragma once
-#include <QImage>
 #include <string>
+
+#include "platform/image.h"
 
 enum class PictureKind { None, Jpeg, Png, Tiff };
 

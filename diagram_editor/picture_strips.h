@@ -1,8 +1,9 @@
 // The picture strips the editor holds in its data, drawn by code: the main tool bar's, the
 // turnout palette's and the signal palette's, each with its mask (white = transparent).
 #pragma once
-#include <QImage>
 #include <functional>
+
+#include "platform/image.h"
 
 void editorToolbarStrip(int cells, int cellSize, QImage& strip, QImage& mask);
 // A picture per palette button of cellW x cellH: `draw` draws the button's object as the diagram

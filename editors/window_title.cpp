@@ -1,8 +1,5 @@
 #include "editors/window_title.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include "common/icons.h"
 #include "editors/diagram_open.h"
 #include "layout/draw_diagram.h"

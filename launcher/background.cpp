@@ -1,5 +1,4 @@
 // The main window's background picture, decoded with libjpeg.
-#include <QImage>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>

@@ -3,7 +3,6 @@
 // (font, text) is therefore rendered once into a scratch image and kept as its pixel runs,
 // which later drawings lay down as one-pixel boxes. Glyphs are drawn without anti-aliasing,
 // so the runs give exactly the pixels the font engine gives.
-#include <QImage>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

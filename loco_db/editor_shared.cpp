@@ -1,13 +1,12 @@
 // Durmalet's instances of the track-diagram editor's shared procedures: the window title,
 // the program's pictures and the printer set-up with its length scaling.
-#include <QImage>
-#include <QPainter>
 #include <cmath>
 
 #include "common/icons.h"
 #include "loco_db/loco_db.h"
 #include "platform/image.h"
 #include "platform/printing.h"
+#include "platform/sketch.h"
 #include "platform/text.h"
 
 plat::PrintPage DruckSeite;
@@ -20,16 +19,13 @@ namespace {
 
 // A navigation arrow of 16 x 16: `dir` -1 left, +1 right; `bar` draws the end stroke.
 QImage arrowPicture(int dir, bool bar) {
-    QImage img(16, 16, QImage::Format_RGB32);
-    img.fill(QColor(240, 240, 240));
-    QPainter p(&img);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 160));
-    const int tip = dir < 0 ? 3 : 12, back = dir < 0 ? 11 : 4;
-    const QPoint tri[3] = {{tip, 8}, {back, 3}, {back, 13}};
-    p.drawPolygon(tri, 3);
-    if (bar) p.drawRect(dir < 0 ? 2 : 13, 3, 1, 10);
-    return img;
+    plat::Sketch p(16, 16, plat::rgb(240, 240, 240));
+    p.noPen();
+    p.fill(plat::rgb(0, 0, 160));
+    const double tip = dir < 0 ? 3 : 12, back = dir < 0 ? 11 : 4;
+    p.polygon({{tip, 8}, {back, 3}, {back, 13}});
+    if (bar) p.pixelRect(dir < 0 ? 2 : 13, 3, 1, 10);
+    return p.finish();
 }
 
 }  // namespace
@@ -48,19 +44,15 @@ void WerkzeugBilderLadenPr() {
     plat::setImage(1075, previous);
     plat::setImage(1076, first);
     plat::setImage(1077, last);
-    QImage loco(32, 32, QImage::Format_RGB32);
-    loco.fill(QColor(255, 255, 255));
-    {
-        QPainter p(&loco);
-        p.setBrush(QColor(160, 0, 0));
-        p.setPen(Qt::black);
-        p.drawRect(4, 10, 20, 12);
-        p.drawRect(20, 6, 8, 16);
-        p.setBrush(Qt::black);
-        p.drawEllipse(6, 22, 6, 6);
-        p.drawEllipse(18, 22, 6, 6);
-    }
-    plat::setImage(0, loco);
+    plat::Sketch loco(32, 32, plat::rgb(255, 255, 255));
+    loco.fill(plat::rgb(160, 0, 0));
+    loco.pen(0, 1, false);
+    loco.pixelRect(4, 10, 20, 12);
+    loco.pixelRect(20, 6, 8, 16);
+    loco.fill(0);
+    loco.ellipse({9, 25}, 3, 3);  // the wheels: circles in (6, 22, 6, 6) and (18, 22, 6, 6)
+    loco.ellipse({21, 25}, 3, 3);
+    plat::setImage(0, loco.finish());
 }
 
 void SymbolleisteLadenPr() {

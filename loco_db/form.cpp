@@ -1,9 +1,5 @@
 // The record form of window 20: its gadgets, showing and clearing a loco, the layout per
 // decoder system, picture and sound, browsing, finding and renaming, and the field checks.
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +9,7 @@
 #include "loco_db/loco_db_gadgets.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -37,14 +34,11 @@ LokDbEintragDaten* current() {
     return &LokDbListe[static_cast<size_t>(LokDbAktuell)];
 }
 
-// A box filled light grey with a coloured outline, the click area around a check box.
-QImage outlinedBox(int w, int h, QColor outline) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(QColor(240, 240, 240));
-    QPainter p(&img);
-    p.setPen(outline);
-    p.drawRect(0, 0, w - 1, h - 1);
-    return img;
+// Image `nr`: a box filled light grey with a coloured outline, the click area around a check box.
+void outlinedBox(int nr, int w, int h, plat::Colour outline) {
+    if (!plat::createImage(nr, w, h, plat::rgb(240, 240, 240))) return;
+    plat::DrawPass pass(nr);
+    if (pass) plat::boxOutline(0, 0, w, h, outline);
 }
 
 void label(int nr, int x, int y, int w, int text, int flags = plat::GfRight) {
@@ -143,9 +137,9 @@ void refreshLocoNameCombo() {
 // ---- creation --------------------------------------------------------------------------------
 
 void FormularGadgetsErstellenPr() {
-    plat::setImage(1038, outlinedBox(28, 24, QColor(255, 0, 0)));
-    plat::setImage(1036, outlinedBox(58, 20, QColor(0, 0, 255)));
-    plat::setImage(1037, outlinedBox(58, 20, QColor(0, 0, 255)));
+    outlinedBox(1038, 28, 24, kRed);
+    outlinedBox(1036, 58, 20, plat::rgb(0, 0, 255));
+    outlinedBox(1037, 58, 20, plat::rgb(0, 0, 255));
 
     // Left block: name, system, addresses, running times and free texts.
     // The new-loco box stands right of the name, inside the loco data's frame.
@@ -345,8 +339,7 @@ void FormularGadgetsErstellenPr() {
     // second begins, the second ends about where the other captions end (a few pixels of room
     // keep its font from being shrunk). The second halves of the top speed and the timer
     // correction stand right of their fields, where the unit goes.
-    const QString era = QString::fromStdString(lokDbText(109));
-    const int eraWidth = std::min(115, QFontMetrics(QGuiApplication::font()).horizontalAdvance(era) + 4);
+    const int eraWidth = std::min(115, plat::captionWidth(lokDbText(109)) + 4);
     plat::textGadget(1098, 5, 230, 115 - eraWidth, 20, lokDbText(108), plat::GfRight);
     plat::textGadget(1099, 5 + 115 - eraWidth, 230, eraWidth, 20, lokDbText(109));
     label(1104, 190, 326, 34, 114, 0);

@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -197,6 +199,10 @@ void fitButtonRow(const std::vector<int>& buttons, int left, int right) {
         resizeGadget(buttons[i], x, -1, widths[i], -1);
         x += widths[i];
     }
+}
+
+int captionWidth(const std::string& utf8) {
+    return QFontMetrics(QGuiApplication::font()).horizontalAdvance(QString::fromStdString(utf8));
 }
 
 bool captionSqueezed(QWidget* gadget) {

@@ -1,6 +1,7 @@
 // Gadgets fitted to their captions by the program's request, beyond what the layer does for
 // every gadget by itself (gui_fit.cpp).
 #pragma once
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -13,6 +14,10 @@ namespace plat {
 // its own caption needs plus an even share of the room left. A row whose captions need more
 // than the room stays as given. Program code on the GUI thread.
 void fitButtonRow(const std::vector<int>& buttons, int left, int right);
+
+// Width in pixels of `utf8` in the application's font, the one a gadget has unless given
+// another: for placing captions side by side.
+int captionWidth(const std::string& utf8);
 
 // For tests: true when the layer sets the gadget's caption in a smaller font than the
 // program's, so that it shows whole in a gadget too small for it, or when a button's caption

@@ -60,6 +60,14 @@ QImage opaqueMask(const QImage& picture, int minAlpha) {
     return mask;
 }
 
+QImage colourMask(const QImage& picture, Colour clear) {
+    QImage mask(picture.size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            mask.setPixel(x, y, picture.pixel(x, y) == toQRgb(clear) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return mask;
+}
+
 // The painter is begun on the image for the sketch's whole life, so every call lands on the
 // same state (pen, fill, scale) as a painter's would.
 struct Sketch::State {
@@ -171,6 +179,14 @@ void Sketch::pixelRect(int x, int y, int w, int h) {
 
 void Sketch::picture(int x, int y, const QImage& picture) {
     if (s_->open) s_->painter.drawImage(x, y, picture);
+}
+
+void Sketch::picture(int x, int y, int w, int h, const QImage& picture) {
+    if (!s_->open) return;
+    s_->painter.save();
+    s_->painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    s_->painter.drawImage(QRect(x, y, w, h), picture);
+    s_->painter.restore();
 }
 
 QImage Sketch::finish() {

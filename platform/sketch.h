@@ -34,6 +34,9 @@ Point turned(Point offset, Point centre, double degrees);
 QImage readPicture(const std::string& path);
 // Black where `picture`'s alpha is at least `minAlpha`, white elsewhere (opaque, same size).
 QImage opaqueMask(const QImage& picture, int minAlpha);
+// White where `picture` has the colour `clear`, black elsewhere (opaque, same size): the mask of
+// a picture drawn on a ground of that colour.
+QImage colourMask(const QImage& picture, Colour clear);
 
 class Sketch {
   public:
@@ -78,6 +81,8 @@ class Sketch {
     void pixelRect(int x, int y, int w, int h);
     // Lays `picture` over the sketch with its top-left at (x, y).
     void picture(int x, int y, const QImage& picture);
+    // The same, scaled smoothly into the box (x, y, w, h).
+    void picture(int x, int y, int w, int h, const QImage& picture);
 
     // Ends drawing and hands over the picture; later calls draw nothing.
     QImage finish();

@@ -1,7 +1,5 @@
 // The route window 61 (menu bar, toolbar, gadgets), the connection of the shared layout opener
 // and the view centring of the route editor.
-#include <QImage>
-
 #include "common/icons.h"
 #include "common/language.h"
 #include "common/shared_preferences.h"

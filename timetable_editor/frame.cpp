@@ -2,7 +2,6 @@
 // end, which always hands back to the launcher.
 #include "timetable_editor/frame.h"
 
-#include <QPainter>
 #include <algorithm>
 
 #include "common/help_files.h"
@@ -142,37 +141,32 @@ int commandButtonGadget(int letter, int k) {
 
 // The letter picture the program draws itself when the installation's strip lacks it.
 QImage drawnLetterPicture(int letter) {
-    QImage img(kLetterCellW, kLetterCellH, QImage::Format_RGB32);
-    img.fill(QColor(255, 255, 255));
-    if (letter == 95) return img;
-    QPainter p(&img);
-    p.setPen(QColor(0, 0, 160));
-    p.drawRect(0, 0, kLetterCellW - 1, kLetterCellH - 1);
-    QFont f("Liberation Sans");
-    f.setPixelSize(13);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, kLetterCellW, kLetterCellH), Qt::AlignCenter, QString(QChar(letter)));
-    p.end();
-    return img;
+    plat::Sketch p(kLetterCellW, kLetterCellH, plat::rgb(255, 255, 255));
+    if (letter == 95) return p.finish();
+    constexpr plat::Colour kFrame = plat::rgb(0, 0, 160);
+    p.pen(kFrame, 1, false);
+    p.pixelRect(0, 0, kLetterCellW - 1, kLetterCellH - 1);
+    p.text(0, 0, kLetterCellW, kLetterCellH, std::string(1, char(letter)), kFrame, "Liberation Sans", 13,
+           true);
+    return p.finish();
 }
 
 // The letter strip: one picture per letter, numbered by its character code (65 to 90), cut
 // from the installation's strip; 95 is the empty picture of a row without action (the cell
 // after "Z").
 void makeLetterPictures() {
-    const QImage strip = plat::readPicture(plat::resolvePath(kLetterStripFile));
-    const auto cell = [&strip](int index) {
-        if (strip.isNull() || strip.height() < kLetterCellH || (index + 1) * kLetterCellW > strip.width())
-            return QImage();
-        return strip.copy(index * kLetterCellW, 0, kLetterCellW, kLetterCellH);
+    constexpr int kStrip = 2000000103;  // private to this cutting
+    const bool loaded = plat::loadImageFile(kStrip, plat::resolvePath(kLetterStripFile));
+    // Image `nr` from cell `index` of the strip; false when the strip lacks the cell.
+    const auto cut = [loaded](int nr, int index) {
+        return loaded && plat::imageHeight(kStrip) >= kLetterCellH &&
+               (index + 1) * kLetterCellW <= plat::imageWidth(kStrip) &&
+               plat::grabImage(nr, kStrip, index * kLetterCellW, 0, kLetterCellW, kLetterCellH);
     };
-    for (int letter = 'A'; letter <= 'Z'; ++letter) {
-        const QImage picture = cell(letter - 'A');
-        plat::setImage(letter, picture.isNull() ? drawnLetterPicture(letter) : picture);
-    }
-    const QImage empty = cell(26);
-    plat::setImage(95, empty.isNull() ? drawnLetterPicture(95) : empty);
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (!cut(letter, letter - 'A')) plat::setImage(letter, drawnLetterPicture(letter));
+    if (!cut(95, 26)) plat::setImage(95, drawnLetterPicture(95));
+    plat::freeImage(kStrip);
 }
 
 // Tool bar 1: one button per existing group, "M" ending the first row.

@@ -1,7 +1,6 @@
 // The object tools of the editor: placing, editing and deleting every kind of object, as the
 // frame, the menu dispatch and the view call them.
 #pragma once
-#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "layout/cell_grid.h"
 #include "platform/gui.h"
+#include "platform/image.h"
 
 // ---- blocks, turnouts, signals, push buttons, LEDs (track_tools.cpp) -------------------------
 int WeichePlatzierenPr(int32_t x, int32_t y);

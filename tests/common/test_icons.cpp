@@ -2,7 +2,6 @@
 // every picture is there without files, and the toolbar strip's mask follows the pictures.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <filesystem>
 #include <set>
 

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -722,6 +721,32 @@ TEST(Sketch, ColoursTurnsMasksAndPictureFiles) {
     ASSERT_TRUE(pic.save(QString::fromStdString(file), "ICO"));
     EXPECT_EQ(readPicture(file).size(), QSize(3, 1));
     EXPECT_TRUE(readPicture(dir.filePath("missing.ico").toStdString()).isNull());
+}
+
+// A picture laid down scaled fills exactly its box, its ends keeping their colours; the
+// colour mask is white exactly where the ground shows.
+TEST(Sketch, ScaledPictureAndColourMask) {
+    QImage pic(2, 1, QImage::Format_RGB32);
+    pic.setPixel(0, 0, toQRgb(kRed));
+    pic.setPixel(1, 0, toQRgb(kBlue));
+    Sketch s(8, 8, kWhite);
+    s.picture(2, 1, 4, 6, pic);
+    const QImage img = s.finish();
+    EXPECT_EQ(img.pixel(2, 1), toQRgb(kRed));
+    EXPECT_EQ(img.pixel(5, 6), toQRgb(kBlue));
+
+    const QImage mask = colourMask(img, kWhite);
+    ASSERT_EQ(mask.size(), img.size());
+    QRect covered;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x) {
+            if (mask.pixel(x, y) == qRgb(0, 0, 0))
+                covered |= QRect(x, y, 1, 1);
+            else
+                EXPECT_EQ(mask.pixel(x, y), qRgb(255, 255, 255));
+        }
+    EXPECT_EQ(covered, QRect(2, 1, 4, 6));
+    EXPECT_EQ(colourMask(img, kRed).pixel(2, 1), qRgb(255, 255, 255));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A window with one gadget of each kind, driven by real Qt input events: the layer's events
 // and codes come out as the programs read them.
 #include <QAction>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
+#include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/support/gui_test_main.h"
@@ -666,6 +668,21 @@ TEST(GuiBadInput, UnknownNumbersAreNoOps) {
 // A panel whose tabs do not fit its width shows them in rows, whole, and grows by the added
 // rows with the gadgets below it and its window: the page keeps its size. Language-switched
 // short captions take the rows away again.
+// Captions are measured in the application's font: a longer text is wider, and a larger font
+// set on the application widens the same text.
+TEST(GuiCaptions, CaptionWidthFollowsTheApplicationFont) {
+    EXPECT_EQ(plat::captionWidth(""), 0);
+    const int w = plat::captionWidth("Epoche");
+    EXPECT_GT(w, 0);
+    EXPECT_GT(plat::captionWidth("Epoche Epoche"), w);
+    const QFont saved = QGuiApplication::font();
+    QFont big = saved;
+    big.setPixelSize(3 * QFontInfo(saved).pixelSize());
+    QGuiApplication::setFont(big);
+    EXPECT_GT(plat::captionWidth("Epoche"), w);
+    QGuiApplication::setFont(saved);
+}
+
 TEST(GuiPanels, TabsThatDoNotFitGoIntoRowsAndThePanelGrows) {
     constexpr int kW = 7, kPanel = 50, kInPage = 51, kBelow = 52, kBeside = 53;
     ASSERT_TRUE(openWindow(kW, 0, 0, 330, 230, "Tabs", WinSystemMenu | WinTitleBar | WinInvisible));
