@@ -375,7 +375,7 @@ void kcuSend(int n, uint32_t now) {
                        PortTabelle[port].typ == SchnittstellenTypKcu;
             },
             w)) {
-        const int port = BusZuordnungTabelle[w.bus].port;
+        const int port = portOfBus(w.bus);
         if (port < 1 || port > kPortCount || !PortTabelle[port].isOpen()) {
             busErrorBus = w.bus;
             busErrorAddress = w.adresse;

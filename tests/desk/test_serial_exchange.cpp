@@ -303,6 +303,23 @@ TEST_F(Kcu, StatusBlockCommandsAndWritesInTurnAndTheSequenceGetsItsSlot) {
     EXPECT_TRUE(KcuAuftragListe.empty());
 }
 
+// A write for a bus without a port (a damaged layout names bus 12) is reported as a bus error;
+// the bus table is not read past its end.
+TEST_F(Kcu, AWriteForABusBeyondTheTableIsABusError) {
+    PortTabelle[3].zustand = PortZustandLaeuft;
+    BusSchreibDaten w;
+    w.bus = 12;
+    w.adresse = 20;
+    w.wert = 0x33;
+    addBusWrite(w);
+    busErrorBus = 0;
+    feed(3, peer_, DevicePeer::kcuStatusBlock(322, std::vector<int>(112, 0), 1));
+    SchnittstellenAustauschPr();
+    EXPECT_EQ(busErrorBus, 12);
+    EXPECT_EQ(busErrorAddress, 20);
+    EXPECT_FALSE(busWritesPending());
+}
+
 // A refused log-in leaves its controller without slot, loco and name, and tells the window
 // thread, which titles the window and tells the user; the field keeps its colour. A sequence's
 // loco that follows in a multiple traction takes the lead slot's direction (turned), state and
