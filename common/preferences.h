@@ -1,7 +1,7 @@
 // The common folder holds what every program links: preference files (this header), the shared
 // and desk preferences, language files, window geometry, the shared settings window, icons,
-// the message log, the loco-database codec, the interface table and settings, program services,
-// help files, tooltips, the start notice and loco-picture decoding.
+// the message log, the dispatch tables, the loco-database codec, the interface table and settings, program
+// services, help files, tooltips, the start notice and loco-picture decoding.
 //
 // The preference file form every program of the suite reads and writes: group lines
 // "[name]", key lines "name = value", comment lines "; text", cp1252 with CRLF (a file

@@ -10,7 +10,7 @@
 #include "diagram_editor/files.h"
 #include "diagram_editor/import_v2.h"
 
-// ---- view: hit test, markers, rubber band, lists, printing (view_stubs.cpp) -------------------
+// ---- view: hit test, markers, rubber band, lists, printing -------------------------------------
 struct MausTrefferDaten {
     int32_t Art = 0;  // TrefferArt of the object found, 0 none
     int32_t ListenIndex = 0;

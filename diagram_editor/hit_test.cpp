@@ -107,8 +107,8 @@ int eigeneTextBreite(const TextDaten& t) {
 
 // A straight or staircase line symbol near (mx, my).
 bool linieGetroffen(const SymbolDaten& s, int mx, int my) {
-    int x = s.x, y = s.y, x2 = s.x + s.wert1, y2 = s.y + s.wert3;
-    if (s.wert1 == 0 || s.wert3 == 0) {
+    int x = s.x, y = s.y, x2 = s.x + s.width(), y2 = s.y + s.height();
+    if (s.width() == 0 || s.height() == 0) {
         if (x > x2) std::swap(x, x2);
         if (y > y2) std::swap(y, y2);
         bool xTreffer = false, yTreffer = false;
@@ -138,15 +138,15 @@ void symbolMarkieren(const SymbolDaten& s) {
         switch (s.form) {
             case 2:
             case 20:
-                plat::circleOutline(s.x, s.y, s.wert1, farbe);
+                plat::circleOutline(s.x, s.y, s.width(), farbe);
                 break;
             case 1:
             case 10:
-                plat::boxOutline(std::min<int>(s.x, s.x + s.wert1), std::min<int>(s.y, s.y + s.wert3),
-                                 std::abs(s.wert1) + 1, std::abs(s.wert3) + 1, farbe);
+                plat::boxOutline(std::min<int>(s.x, s.x + s.width()), std::min<int>(s.y, s.y + s.height()),
+                                 std::abs(s.width()) + 1, std::abs(s.height()) + 1, farbe);
                 break;
             default:
-                BildLinieZeichnenPr(s.x, s.y, s.x + s.wert1, s.y + s.wert3, s.wert2,
+                BildLinieZeichnenPr(s.x, s.y, s.x + s.width(), s.y + s.height(), s.lineThickness(),
                                     static_cast<int32_t>(farbe));
                 break;
         }
@@ -271,8 +271,8 @@ bool signalCell(const Probe& p) {
 
 // A barrier's two lines, `s` apart, along its orientation; other orientations are never hit.
 bool barrierHit(const BarrierCell& c, int mx, int my) {
-    const int s = c.wert5, l = c.wert4;
-    switch (c.wert3) {
+    const int s = c.spacing(), l = c.length();
+    switch (c.orientation()) {
         case 1:
             return inBereich(mx, c.x, c.x + l) &&
                    (inBereich(my - c.y, -1, 2) || inBereich(my - s - c.y, -1, 2));
@@ -281,7 +281,7 @@ bool barrierHit(const BarrierCell& c, int mx, int my) {
                    (inBereich(mx - c.x, -1, 2) || inBereich(mx - s - c.x, -1, 2));
         case 2:
         case 4:
-            for (int k = c.x, j = c.y; k <= c.x + l; ++k, j += (c.wert3 == 2 ? -1 : 1))
+            for (int k = c.x, j = c.y; k <= c.x + l; ++k, j += (c.orientation() == 2 ? -1 : 1))
                 if ((mx == k || mx == k + s) && inBereich(my, j - 2, j + 3)) return true;
             return false;
         default:
@@ -395,7 +395,7 @@ bool texts(const Probe& p) {
 
 // The hit kind of a graphic symbol under (mx, my); 0 when missed.
 int symbolHit(const SymbolDaten& s, int mx, int my) {
-    const int x2 = s.x + s.wert1, y2 = s.y + s.wert3;
+    const int x2 = s.x + s.width(), y2 = s.y + s.height();
     if (s.form == 0 || inBereich(s.form, 30, 37) || inBereich(s.form, 50, 57)) {
         if (linieGetroffen(s, mx, my)) return 24;
     } else if (s.form == 1 || s.form == 10) {
@@ -403,7 +403,7 @@ int symbolHit(const SymbolDaten& s, int mx, int my) {
             inBereich(my, std::min<int>(s.y, y2), std::max<int>(s.y, y2)))
             return s.form == 1 ? 25 : 26;
     } else if (s.form == 2 || s.form == 20) {
-        if (std::hypot(mx - s.x, my - s.y) <= s.wert1) return s.form == 2 ? 27 : 28;
+        if (std::hypot(mx - s.x, my - s.y) <= s.width()) return s.form == 2 ? 27 : 28;
     }
     return 0;
 }
@@ -516,13 +516,13 @@ bool blocks(const Probe& p) {
 void turntables(const Probe& p) {
     for (int d = 1; d <= 4 && turntableInCapacity(d); ++d) {
         const DrehscheibeDaten& s = DrehscheibeTabelle[d];
-        if (s.zeichenWert3 > 0 && inBereich(p.mx, s.zeichenWert3, s.zeichenWert3 + 22) &&
-            inBereich(p.my, s.zeichenWert4, s.zeichenWert4 + 12)) {
+        if (s.labelX() > 0 && inBereich(p.mx, s.labelX(), s.labelX() + 22) &&
+            inBereich(p.my, s.labelY(), s.labelY() + 12)) {
             MausTreffer.DrehscheibeBezeichner = d;
             popupZeigen(32, T(492) + "  " + std::to_string(d));
             return;
         }
-        if (s.mitteX > 0 && std::hypot(p.mx - s.mitteX, p.my - s.mitteY) <= s.zeichenWert1) {
+        if (s.mitteX > 0 && std::hypot(p.mx - s.mitteX, p.my - s.mitteY) <= s.radius()) {
             MausTreffer.Drehscheibe = d;
             popupZeigen(30, T(451) + "  " + std::to_string(d));
             return;

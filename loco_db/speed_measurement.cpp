@@ -16,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/image_arc.h"
 #include "platform/text.h"
+#include "platform/utf8_text.h"
 
 int messLokAdresse = 0;
 int8_t messFensterOffen = 0;
@@ -573,7 +574,7 @@ void prepareRun(Run& r) {
     MessEinstellungenDaten& m = MessEinstellungen;
     plat::disableGadget(1201, false);
     plat::disableGadget(1199, true);
-    const std::string key = plat::trimBlanks(m.massstab.substr(0, 2));
+    const std::string key = plat::trimBlanks(plat::utf8Left(m.massstab, 2));
     const std::pair<const char*, float> factors[] = {{"Z", 1.2626263f}, {"N", 1.7361112f}, {"TT", 2.3148148f},
                                                      {"H0", 3.192948f}, {"S", 4.3402777f}, {"0", 6.1728396f},
                                                      {"I", 8.680555f},  {"II", 12.345679f}};

@@ -1,6 +1,7 @@
 // The desk's base folder, the lowest of the desk: the global tables (this header), the window,
-// gadget and menu numbers (desk_numbers.h), the command queue and bus image (worker.h), loco
-// slots, and the main window's toolbar, keys and diagram image (main_window.h).
+// gadget and menu numbers (desk_numbers.h), the command queue, the bus image and pending bus
+// writes (worker.h, which also declares the worker's thread calls the subsystems make), the
+// command-station slots, and the main window's toolbar, keys and diagram image (main_window.h).
 //
 // The control desk's program start: every global table at its fixed size, the identifier
 // constants, the fonts, the default file names and the language file table (the help file

@@ -23,7 +23,8 @@ extern std::recursive_mutex TastenMutex;
 // skips the drawing (false).
 bool drawOnDiagram(const std::function<void()>& draw);
 
-// Builds the main menu (the shell's menus; a timetable reload asks for it again).
+// Builds the main menu (defined with the shell's menus, desk/shell/menus.cpp; a timetable
+// reload asks for it again).
 void HauptMenueErstellenPr();
 
 // Stores a window's place, closes it, clears its handle, releases its toolbar button and clears

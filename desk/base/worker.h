@@ -161,7 +161,8 @@ void clearCommandLists();
 size_t commandListLength();
 
 // ---------------------------------------------------------------------------------------------
-// Worker thread
+// Worker thread (desk/worker/worker_cycle.cpp). The subsystems below the worker stop it around
+// bulk changes, wake it and ask it for a redraw, so its thread calls are declared here.
 // ---------------------------------------------------------------------------------------------
 
 extern std::atomic<bool> Stoppflag;
@@ -208,7 +209,7 @@ struct DetectorLoco {
 };
 extern std::deque<DetectorLoco> DrmLokListe;
 
-// The command handler (worker_commands.cpp). A code no handler serves is logged.
+// The command handler (desk/worker/worker_commands.cpp). A code no handler serves is logged.
 void runCommand(const AuftragDaten& a);
 // The group requests of commands 13 to 18 (turnouts, signals): recorded, not acted on.
 struct GroupRequest {
@@ -270,14 +271,18 @@ void removeBusWrites(int bus, int address, int source, int sequence);
 std::vector<BusSchreibDaten> copyBusWrites();
 // Drops every pending write (the layout is emptied, or the program starts).
 void clearBusWriteList();
-// The worker's drain: entries for a KCU port stay for the exchange; an entry whose port is not
-// open (always so in the desk) is dropped and the call ends; an entry for an open port is
+// The worker's drain (desk/worker/bus_writes.cpp): entries for a KCU port stay for the exchange; an entry
+// whose port is not open (always so in the desk) is dropped and the call ends; an entry for an open port is
 // taken as written to the bus. False when nothing was removed.
 bool BusSchreibListeAbarbeitenPr();
 // Takes the first pending write out when `take` accepts it. False when the list is empty or
 // the first write stays.
 bool takeFirstBusWriteIf(const std::function<bool(const BusSchreibDaten&)>& take, BusSchreibDaten& out);
 bool busWritesPending();
+// The pending write at position i (false past the end), and its removal; the drain works
+// through the list with them, the lock not held while an entry is worked.
+bool busWriteAt(size_t i, BusSchreibDaten& out);
+void removeBusWriteAt(size_t i);
 
 struct BusMonitorDaten {
     uint8_t bus = 0, adresse = 0, wert = 0;
@@ -291,8 +296,8 @@ bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out);
 // 1 when exactly one of the turnout's inverted flag and the preference "Drehen" is set.
 int RueckmeldeBitDrehenPr(int turnout, int inverted);
 
-// The local-write protocol shared by every writer on the desk's behalf: bus-write entry,
-// monitor entry, evaluation (local), bus image, hold-off. The timetable's writes name their
+// The local-write protocol shared by every writer on the desk's behalf (desk/worker/bus_writes.cpp):
+// bus-write entry, monitor entry, evaluation (local), bus image, hold-off. The timetable's writes name their
 // sequence and action.
 void writeBusLocally(int bus, int address, int value, int source, int kind = 0, int sequence = 0,
                      int action = 0);

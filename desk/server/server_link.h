@@ -88,7 +88,8 @@ void serverDisconnect();
 bool serverSend(const ServerPaket& p);
 bool serverSendRaw(const std::string& bytes);
 
-// ---- receiving
+// ---- receiving (the worker's receive step, desk/worker/server_receive.cpp; the window thread
+// adds log-ins, so the list and its procedures are declared with the link)
 // Slot log-ins of locos on open controllers, sent one at a time by the receive step; an entry
 // leaves when the server assigns its controller a slot. The window thread adds one when it puts
 // a slot loco on a controller while the worker sends, removes and refills them: every access

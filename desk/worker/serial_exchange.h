@@ -1,6 +1,6 @@
-// The desk's worker folder: the worker's cycle and command table, the bus image hand-overs, the
-// serial exchange (this header), track power, loco slots and the server receive step. Its
-// command queue is declared lowest, in desk/base/worker.h.
+// The desk's worker folder: the worker's cycle and command table, the drain of the bus writes,
+// the serial exchange (this header), track power and the server receive step. The queue, bus
+// image and the worker's thread calls are declared lowest, in desk/base/worker.h.
 //
 // The exchange with the interfaces on the serial ports: once per worker cycle each open port
 // is served by the protocol of its interface (polled SX blocks, MC2004, TVX852, the KCU).

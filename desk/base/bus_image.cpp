@@ -1,16 +1,12 @@
-// The desk's picture of the buses and the hand-overs around it.
+// The desk's picture of the buses: the bus image with its echo hold-off, the list of pending
+// bus writes and the bus monitor's entries. The worker drains the writes (desk/worker/bus_writes.cpp).
 #include <algorithm>
 
-#include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
-#include "desk/interlocking/bus_evaluation.h"
-#include "desk/windows/bus_monitor.h"
-#include "desk/worker/serial_exchange.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
-#include "platform/text.h"
 
 std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild{};
 std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle{};
@@ -98,64 +94,17 @@ bool busWritesPending() {
     return !BusSchreibListe.empty();
 }
 
-namespace {
-
-bool entryAt(size_t i, BusSchreibDaten& out) {
+bool busWriteAt(size_t i, BusSchreibDaten& out) {
     std::lock_guard<std::mutex> l(busWriteLock);
     if (i >= BusSchreibListe.size()) return false;
     out = BusSchreibListe[i];
     return true;
 }
 
-void removeEntryAt(size_t i) {
+void removeBusWriteAt(size_t i) {
     std::lock_guard<std::mutex> l(busWriteLock);
     if (i < BusSchreibListe.size())
         BusSchreibListe.erase(BusSchreibListe.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
-// A write for an open port: shown, traced and, for interfaces that do not echo it, taken
-// into the image of every bus on that port and side.
-void writeToOpenPort(const BusSchreibDaten& d, int port) {
-    const int typ = PortTabelle[port].typ;
-    stampBusHoldOff(d.bus, d.adresse);
-    BusMonitorZeilePr(port, d.bus, d.adresse, d.wert, 1);
-    BusMonitorEintragenPr(d.bus, d.adresse, d.wert);
-    if (addressWatched(port, d.adresse)) AdressBeobachtungZeilePr(1, d.wert, &d);
-    if (typ != SchnittstellenTypKcu)
-        writeTraceLine(busTraceHead(" -  Zum Bus.   Com: ", port, d.bus, d.adresse) +
-                       ", Daten: " + plat::binary8(static_cast<unsigned>(d.wert) & 0xFF));
-    if (typ != SchnittstellenTypMc2004 && typ != SchnittstellenTypTvx852 && typ != SchnittstellenTypKcu)
-        return;
-    const int8_t sx1 = BusZuordnungTabelle[d.bus].sx1;
-    for (int b = 0; b < kBuses; ++b) {
-        const BusAssignment& z = BusZuordnungTabelle[b];
-        if (z.port != port || z.aktiv == 0 || z.sx1 != sx1) continue;
-        setBusByte(b, d.adresse, evaluateBusValue(b, d.adresse, d.wert, 1));
-    }
-}
-
-}  // namespace
-
-bool BusSchreibListeAbarbeitenPr() {
-    // The list lock is not held while an entry is worked: the evaluation may write anew.
-    bool removed = false;
-    BusSchreibDaten d;
-    for (size_t i = 0; entryAt(i, d);) {
-        const int port = portOfBus(d.bus);
-        const bool known = port >= 1 && port <= kPortCount;
-        if (known && PortTabelle[port].typ == SchnittstellenTypKcu) {
-            ++i;  // the exchange sends it
-            continue;
-        }
-        if (!known || !PortTabelle[port].isOpen() || !busAddressValid(d.bus, d.adresse)) {
-            removeEntryAt(i);
-            return true;
-        }
-        writeToOpenPort(d, port);
-        removeEntryAt(i);
-        removed = true;
-    }
-    return removed;
 }
 
 int BusMonitorEintragenPr(int bus, int address, int value) {
@@ -175,21 +124,4 @@ bool takeBusMonitorEntries(std::vector<BusMonitorDaten>& out) {
 
 int RueckmeldeBitDrehenPr(int /*turnout*/, int inverted) {
     return ((inverted != 0) != (WeicheDrehen != 0)) ? 1 : 0;
-}
-
-void writeBusLocally(int bus, int address, int value, int source, int kind, int sequence, int action) {
-    if (!busAddressValid(bus, address)) return;
-    BusSchreibDaten d;
-    d.bus = static_cast<uint8_t>(bus);
-    d.adresse = static_cast<int16_t>(address);
-    d.wert = static_cast<int16_t>(value);
-    d.quelle = static_cast<int16_t>(source);
-    d.art = static_cast<uint8_t>(kind);
-    d.sequenz = static_cast<int16_t>(sequence);
-    d.aktion = static_cast<int16_t>(action);
-    addBusWrite(d);
-    BusMonitorEintragenPr(bus, address, value);
-    // Compares against the old image value; a coupled object's bit on the same address joins.
-    setBusByte(bus, address, evaluateBusValue(bus, address, value, 1));
-    stampBusHoldOff(bus, address);
 }
