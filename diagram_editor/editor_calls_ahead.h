@@ -9,12 +9,12 @@ constexpr int kEditorHauptFenster = 0;     // the editor's main window
 constexpr int kBlockListeFensterNr = 36;   // the block list window
 constexpr int kWeicheListeFensterNr = 41;  // the turnout list window
 
-// The window title's program part (editor_title.cpp).
+// The window title's program part (editors/window_title.cpp).
 std::string FensterTitelPr();
-// The recently used diagrams, newest first, and the menu bar built with them (editor_menus.cpp).
+// The recently used diagrams, newest first, and the menu bar built with them (furniture.cpp).
 extern std::list<std::string> LetzteDateienListe;
 void GleisbildMenueErstellenPr();
-// The block and turnout list windows filled again (editor_lists.cpp).
+// The block and turnout list windows filled again (list_windows.cpp).
 void BlockListeFensterPr(int8_t neu);
 void WeicheListeFensterPr(int8_t neu);
 // The object tools' cell helpers (editor_tools.cpp).

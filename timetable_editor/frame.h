@@ -1,3 +1,6 @@
+// The timetable_editor folder holds Cadelvin, the timetable editor: its frame (this header),
+// model, grids, commands, files, old-version import and preferences.
+//
 // The timetable editor's frame: program entry, start-up, main window, event loop and end.
 #pragma once
 #include <functional>
