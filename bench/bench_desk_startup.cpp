@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = prepareInstallation();
     if (folder.empty()) {
-        std::printf("%-24s     failed   budget %6.2f ms   OVER BUDGET\n", "DeskStartUp", kBudgetMs);
+        std::printf("%-24s     failed   budget %6.2f ms   FAILED\n", "DeskStartUp", kBudgetMs);
         return 1;
     }
     std::vector<double> ms;
@@ -134,13 +134,15 @@ int main(int argc, char** argv) {
     }
     bench::leaveInstallation(folder);
     if (failed) {
-        std::printf("%-24s     failed   budget %6.2f ms   OVER BUDGET\n", "DeskStartUp", kBudgetMs);
+        std::printf("%-24s     failed   budget %6.2f ms   FAILED\n", "DeskStartUp", kBudgetMs);
         return 1;
     }
     std::sort(ms.begin(), ms.end());
     std::printf("start-ups: ");
     for (double v : ms) std::printf("%.1f ", v);
     std::printf("ms  [%d blocks loaded]\n", blocks);
+    // Printed, not judged: a whole start-up in a fresh process (loading, connecting, the peer in
+    // another thread) has no plain piece of work that a busy machine slows alike.
     bench::printBudget("DeskStartUp (median)", ms[ms.size() / 2], kBudgetMs);
     return 0;
 }

@@ -2,7 +2,10 @@
 // and the whole diagram drawn, as a load and the redraw of the whole diagram do it; the first
 // such draw after a load in a fresh process (fonts, pictures and texts cold); the warm draw
 // alone (no budget of its own: the program never draws without clearing first); and one block
-// redrawn and shown in the diagram view (its changed rectangle repainted).
+// redrawn and shown in the diagram view (its changed rectangle repainted). The clear and whole
+// draw and the block redraw are judged by their ratios to plain references timed beside them;
+// the cold first draw is printed only: it is a fresh process's start, whose file and font
+// loading no reference in the same process moves with.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,6 +31,7 @@
 #include "platform/image.h"
 #include "support/budget.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -228,6 +232,52 @@ double coldFirstDraw(const char* self, double& warm, double& cpu) {
     return median(ms);
 }
 
+// The clear and whole draw over a plain clear and sketch of a picture of the same size (every
+// pixel filled, then short lines set pixel by pixel over the picture), timed in turns: both are
+// bound by memory speed and by writes scattered over a picture far larger than the caches. On
+// a quiet machine the draw takes 1.8 to 2.3 times the sketch; with four other cores copying
+// memory flat out and a second process on the same core, 1.8 to 2.45 (a plain fill alone as
+// the reference swung by a fifth more). The limit leaves room for a busier or different
+// machine and fails a draw that takes twice as long (3.6 and more).
+void wholeDrawRatio() {
+    constexpr double kLimit = 3.2;
+    if (!setup()) {
+        bench::printFailed("ClearAndWholeDraw", "no layout");
+        return;
+    }
+    std::vector<uint32_t> plain(static_cast<std::size_t>(GleisbildBreite) * GleisbildHoehe);
+    const bench::InTurns t =
+        bench::timedInTurns([] { BildNeuZeichnenPr(); },
+                            [&plain] { bench::plainSketch(plain, GleisbildBreite, 0xffc0c0c0u, 20000); });
+    plat::takeChangedRect(kDiagramImage);
+    bench::printRatio("ClearAndWholeDraw", t, kLimit, "a plain clear and sketch of the same picture");
+}
+
+// One block redrawn and shown, over a plain loop that builds and sorts 40 row texts, timed in
+// turns. The same 16 blocks in every turn, so that each does the same work; both are short
+// runs of branchy code that allocates, as the view's repaint through the event loop is. On a
+// quiet machine and with four other cores copying memory and a second process on the same
+// core alike, 16 blocks take 26 to 29.5 times the loop. The limit leaves half again for noise
+// and fails a redraw that takes twice as long (52 and more).
+void oneBlockRatio() {
+    constexpr double kLimit = 42;
+    if (!setup() || !openView()) {
+        bench::printFailed("OneBlockRedrawShown", "no layout or view");
+        return;
+    }
+    std::vector<int> blocks;
+    for (int b = 1; b <= blockCount && blocks.size() < 16; ++b)
+        if (BlockTabelle[b].segmentAnzahl > 0) blocks.push_back(b);
+    auto redraw = [&blocks] {
+        for (int b : blocks) {
+            BlockZeichnenPr(b, (b & 1) ? FarbTabelle[ColBlockOccupied] : FarbTabelle[ColBlockFree], 1);
+            QCoreApplication::processEvents();
+        }
+    };
+    bench::printRatio("OneBlockRedrawShown x16", bench::timedInTurns(redraw, [] { bench::plainRows(40); }),
+                      kLimit, "a plain loop building 40 row texts");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,7 +295,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const Figure& f : figures) {
         if (f.ms < 0)
-            std::printf("%-36s    failed   budget %5.1f ms   OVER BUDGET\n", f.name.c_str(), f.budget);
+            std::printf("%-36s    failed   budget %5.1f ms   FAILED\n", f.name.c_str(), f.budget);
         else if (f.budget > 0)
             std::printf("%-36s %9.3f ms   budget %5.1f ms   %s\n", f.name.c_str(), f.ms, f.budget,
                         f.ms < f.budget ? "OK" : "OVER BUDGET");
@@ -253,10 +303,12 @@ int main(int argc, char** argv) {
             std::printf("%-36s %9.3f ms   (no budget of its own)\n", f.name.c_str(), f.ms);
     }
     if (cold < 0)
-        std::printf("%-36s    failed   budget 100.0 ms   OVER BUDGET\n", "first draw after a load (cold)");
+        std::printf("%-36s    failed   budget 100.0 ms   FAILED\n", "first draw after a load (cold)");
     else
         std::printf(
             "%-36s %9.3f ms   budget 100.0 ms   %s   (CPU %.1f ms; the next draw in that process %.1f ms)\n",
             "first draw after a load (cold)", cold, cold < 100.0 ? "OK" : "OVER BUDGET", cpu, warm);
+    wholeDrawRatio();
+    oneBlockRatio();
     return 0;
 }

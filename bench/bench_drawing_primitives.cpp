@@ -3,11 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/image.h"
 #include "support/budget.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -88,17 +94,81 @@ void BM_WholeDiagram(benchmark::State& state) {
 // The median of five runs: a single short run at the smoke setting swings with the memory bus.
 BENCHMARK(BM_WholeDiagram)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+void oneBlockRedraw(int& i) {
+    plat::DrawPass p(kImg);
+    drawBlock(i++ % 800, 0x0000FF);
+}
+
 void BM_OneBlockRedraw(benchmark::State& state) {
     setup();
     int i = 0;
-    for (auto _ : state) {
-        plat::DrawPass p(kImg);
-        drawBlock(i++ % 800, 0x0000FF);
-    }
+    for (auto _ : state) oneBlockRedraw(i);
     plat::takeChangedRect(kImg);
     state.SetLabel("budget 1 ms");
 }
 BENCHMARK(BM_OneBlockRedraw)->Unit(benchmark::kMicrosecond);
+
+// References, timed in turns with the figures after the benchmarks.
+
+// A block drawn by plain means into a picture of the same size at the same places: its eight
+// segments as runs of seven pixels along each column, the centre lines as one pixel a column,
+// the plate as a filled box, and its number written into a small picture of its own.
+// The primitives' kind of work (short spans scattered over a large picture, and a text),
+// without them.
+class PlainBlock {
+  public:
+    explicit PlainBlock(std::vector<uint32_t>& pixels) : pixels_(pixels) {
+        plat::createImage(kLabelImage, 40, 14, 0xFFFFFF);
+    }
+    ~PlainBlock() { plat::freeImage(kLabelImage); }
+    void operator()(int i) {
+        const int x = 40 + (i % 40) * 155, y = 40 + (i / 40) * 250;
+        for (int s = 0; s < 8; ++s) {
+            const int x1 = x + s * 18, x2 = x1 + 18, y2 = y + ((s & 1) ? 0 : 10);
+            for (int px = x1 - 3; px <= x2 + 3; ++px) {
+                const int py = y + (y2 - y) * std::clamp(px - x1, 0, 18) / 18;
+                for (int k = -3; k <= 3; ++k) at(px, py + k) = 0xFF0000u;
+                at(px, py) = 0x0000EEu;
+            }
+        }
+        for (int py = y - 15; py < y - 5; ++py) std::fill(&at(x - 7, py), &at(x - 7, py) + 22, 0xFFFBBBu);
+        if (plat::startDrawing(kLabelImage)) {
+            plat::box(0, 0, 40, 14, 0xFFFFFF);
+            plat::textUnmeasured(0, 0, std::to_string(i), 4, 0x0000FF);
+            plat::stopDrawing();
+        }
+        bench::keep(static_cast<std::size_t>(plat::imagePixel(kLabelImage, 5, 7)));
+    }
+
+  private:
+    uint32_t& at(int x, int y) { return pixels_[static_cast<size_t>(y) * kW + static_cast<size_t>(x)]; }
+    std::vector<uint32_t>& pixels_;
+    static constexpr int kLabelImage = 97;
+};
+
+// Limits, from runs on a quiet machine and on a loaded one (the other cores busy, or a second
+// process on the same core); each stays below twice the lowest quiet ratio, so that a pass
+// taking twice as long fails:
+//  - the whole pass over a plain clear and sketch of the same picture (every pixel filled, then
+//    short lines set pixel by pixel): 2.9 to 2.95 with one other core busy, 3.15 to 3.35 with
+//    four cores copying memory and a second process on the same core (over a plain fill alone
+//    it swung from 3.9 to 7.2); limit 4.8 (twice: 5.8);
+//  - one block: 1.66 to 2.33 in every setting; limit 2.8 (twice: 3.3).
+void printRatios() {
+    constexpr double kWholeLimit = 4.8;
+    constexpr double kBlockLimit = 2.8;
+    setup();
+    std::vector<uint32_t> plain(static_cast<size_t>(kW) * kH);
+    const bench::InTurns whole = bench::timedInTurns(
+        [] { wholePass(); }, [&plain] { bench::plainSketch(plain, kW, 0xFFFFFFu, 20000); }, 7);
+    bench::printRatio("WholeDiagram", whole, kWholeLimit, "a plain clear and sketch of the same picture");
+    PlainBlock plainBlock(plain);
+    int i = 0, j = 0;
+    const bench::InTurns block =
+        bench::timedInTurns([&i] { oneBlockRedraw(i); }, [&plainBlock, &j] { plainBlock(j++ % 800); });
+    bench::printRatio("OneBlockRedraw", block, kBlockLimit, "a block drawn by plain means");
+    plat::takeChangedRect(kImg);
+}
 
 }  // namespace
 
@@ -110,5 +180,7 @@ int main(int argc, char** argv) {
         [](const std::string& name) { return name.rfind("BM_WholeDiagram", 0) == 0 ? 50.0 : 1.0; });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n");
+    printRatios();
     return 0;
 }

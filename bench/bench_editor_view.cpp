@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "common/shared_preferences.h"
 #include "diagram_editor/calls_ahead.h"
@@ -23,10 +25,12 @@
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
+#include "platform/image.h"
 #include "platform/paths.h"
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -124,6 +128,79 @@ void BM_BlockListFill800(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockListFill800)->Unit(benchmark::kMillisecond);
 
+// A walk of the hit test's kind over as many labels as it walks: each label's text copied,
+// its width looked up in a table by the text, and its box compared with the empty point.
+// Short strings hashed and compared, bound by the same loads and branches.
+struct PlainLabel {
+    int x, y;
+    std::string text;
+};
+std::vector<PlainLabel> plainLabels;
+std::unordered_map<std::string, int> plainWidths;
+
+void gatherPlainLabels() {
+    auto add = [](int x, int y, const std::string& name, int nummer) {
+        plainLabels.push_back({x, y, name.empty() ? std::to_string(nummer) : name});
+        plainWidths.emplace(plainLabels.back().text, static_cast<int>(plainLabels.back().text.size()) * 6);
+    };
+    for (const TurnoutCell& c : WeicheZellenListe)
+        if (turnoutInCapacity(c.weiche)) add(c.labelX, c.labelY, WeicheTabelle[c.weiche].name, c.weiche);
+    for (const SignalCell& c : SignalZellenListe)
+        if (signalInCapacity(c.signal)) add(c.labelX, c.labelY, SignalTabelle[c.signal].name, c.signal);
+    for (const ButtonCell& c : TasterZellenListe)
+        if (buttonInCapacity(c.taster)) add(c.labelX, c.labelY, TasterTabelle[c.taster].name, c.taster);
+    for (const LedCell& c : LedZellenListe)
+        if (ledInCapacity(c.led)) add(c.labelX, c.labelY, LedTabelle[c.led].name, c.led);
+    for (const DisplayCell& c : VAnzeigeZellenListe)
+        if (displayInCapacity(c.anzeige)) add(c.labelX, c.labelY, VAnzeigeTabelle[c.anzeige].name, c.anzeige);
+    for (const TextDaten& t : TextListe) add(t.x, t.y, t.text, 0);
+}
+
+void plainLabelWalk() {
+    std::size_t hits = 0;
+    for (const PlainLabel& l : plainLabels) {
+        const std::string text = l.text;
+        const auto it = plainWidths.find(text);
+        const int b = it == plainWidths.end() ? 0 : it->second;
+        if (leerX >= l.x - 1 && leerX <= l.x + b && leerY >= l.y - 5 && leerY <= l.y + 5) ++hits;
+    }
+    bench::keep(hits);
+}
+
+// Each figure over a plain piece of work of its own kind, the two timed in turns. The limits,
+// from runs at the smoke setting on a quiet machine, with six other cores busy, and with one
+// more process on the benchmark's core:
+//  - whole redraw over a fill of the picture: quiet 13.2 to 15.5, loaded 11.7 to 14.7 (the
+//    dots of the grid and the objects are most of it); 22 leaves a third over the highest seen
+//    and fails a redraw twice as long (26 and more).
+//  - rubber-band preview over the same fill (the overlay cleared is most of it): quiet 1.06 to
+//    1.54, loaded 1.03 to 1.32; 2.2 leaves room over the highest seen. The preview done twice measured
+//    1.7 to 2.5, so this limit catches a preview that grows far slower, not every doubling.
+//  - hit test over a walk over as many labels: quiet 1.36 to 1.98, loaded 1.56 to 2.26 (the
+//    widths' table is looked up by hashing as the walk's is); 3.0 leaves a third over the
+//    highest seen and catches a hit test that takes about twice as long.
+//  - block list fill over building as many row strings: quiet 15.9 to 21.0, loaded 14.5 to
+//    21.1 (the list gadget's rows are most of it); 28 leaves a third over the highest seen and
+//    stays below twice the lowest quiet ratio (31.8).
+// The short figures take more turns, so that a burst of load in one of them does not move the
+// median.
+void ratios() {
+    std::vector<uint32_t> picture(static_cast<std::size_t>(plat::imageWidth(kDiagrammBild)) *
+                                  static_cast<std::size_t>(plat::imageHeight(kDiagrammBild)));
+    const auto fill = [&picture] { bench::plainFill(picture, 0xffc0c0c0u); };
+    bench::printRatio("whole redraw with grid", bench::timedInTurns(wholeRedraw, fill), 22.0,
+                      "a plain fill of the same picture");
+    bench::printRatio("rubber-band preview", bench::timedInTurns(preview, fill, 31), 2.2,
+                      "a plain fill of the same picture");
+    gatherPlainLabels();
+    bench::printRatio("hit test, every label", bench::timedInTurns(hitTest, plainLabelWalk, 31), 3.0,
+                      "a plain walk over as many labels");
+    bench::printRatio("800-row block list fill",
+                      bench::timedInTurns(
+                          listFill, [] { bench::plainRows(800); }, 31),
+                      28.0, "a plain loop building 800 row strings");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +218,7 @@ int main(int argc, char** argv) {
     bench::printBudget("hit test, every label", bench::bestOfFive(hitTest), kHitBudgetMs);
     bench::printBudget("800-row block list fill", bench::bestOfFive(listFill), kListBudgetMs);
     std::printf("block list rows: %d\n", plat::countGadgetItems(842));
+    ratios();
     GummibandListe.clear();
     stopClockThread();
     bench::stopAnsweringRequesters();

@@ -3,7 +3,9 @@
 // removed), and building the cell grid with very many LED and push-button cells on blocks.
 // Each runs at n, 2n, 4n and 8n, three times; the figures printed last take the best of the
 // three (the least disturbed by other work on the machine) and give the cost at 8n over the
-// cost at n (about 8 when linear, budget 12) and the largest input against its time budget.
+// cost at n (about 8 when linear, limit 12) and the largest input against its time budget.
+// The growth holds on a busy machine and is judged ("OVER LIMIT"); the time budget is printed
+// for scripts/bench.sh, which judges it on a quiet one.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -189,9 +191,9 @@ int main(int argc, char** argv) {
         if (g.ms.size() < 2) continue;
         const auto first = g.ms.begin(), last = std::prev(g.ms.end());
         const double ratio = last->second / first->second;
-        std::printf("%-28s %6ld -> %6ld: %9.3f -> %9.3f ms, x%5.1f (budget x12) %s", name.c_str(),
+        std::printf("%-28s %6ld -> %6ld: %9.3f -> %9.3f ms, x%5.1f (limit x12) %s", name.c_str(),
                     first->first, last->first, first->second, last->second, ratio,
-                    ratio < 12 ? "OK" : "GROWS TOO FAST");
+                    ratio < 12 ? "OK" : "OVER LIMIT");
         if (g.budgetMs > 0)
             std::printf("   budget %5.1f ms %s", g.budgetMs,
                         last->second < g.budgetMs ? "OK" : "OVER BUDGET");

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -67,6 +70,39 @@ void BM_CellGridBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CellGridBuild)->Unit(benchmark::kMillisecond);
 
+void openThroughDesk() {
+    GleisbildDateiName = maxLayout();
+    GleisbildOeffnenPr(0);
+    GleisbildZellenAufbauenPr();
+    clearCommandLists();
+}
+
+// A reader of the same kind: the layout's files (track diagram, detectors, routes) read from
+// the disk and scanned byte by byte.
+void plainRead() {
+    const std::filesystem::path bws(maxLayout());
+    std::size_t sum = 0;
+    for (const char* ext : {".bws", ".drm", ".fs"}) {
+        std::ifstream in(std::filesystem::path(bws).replace_extension(ext), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sum += bench::plainScan(text);
+    }
+    bench::keep(sum);
+}
+
+// Each figure over the plain read, timed in turns. The limits, from runs at the smoke setting
+// on a quiet machine, with six other cores busy, and with one more process on the benchmark's
+// core: the readers with the grid, quiet 8.2 to 10.3, loaded 7.5 to 12.2; the desk's open
+// path with the grid, quiet 8.3 to 10.9, loaded 7.1 to 9.9 (the parsing into the tables is
+// most of each). 14 leaves room over the highest seen and stays below twice the lowest quiet
+// ratio (16.3).
+void ratios() {
+    bench::printRatio("layout load", bench::timedInTurns(loadOnce, plainRead), 14.0,
+                      "a plain read and scan of the same files");
+    bench::printRatio("open through the desk", bench::timedInTurns(openThroughDesk, plainRead), 14.0,
+                      "a plain read and scan of the same files");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +119,7 @@ int main(int argc, char** argv) {
                                                               : 0.0;
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    ratios();
     bench::removeFolderOf(maxLayout());
     benchmark::Shutdown();
     plat::shutdownGui();

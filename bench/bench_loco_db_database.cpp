@@ -2,7 +2,8 @@
 // varied length, in no order: the start-up through its own procedure (budget 1 s), the list
 // window filled (200 ms), the list sorted by a clicked column (200 ms) and the save from the
 // form (300 ms). Each runs on an eighth of the records too; the full size may take at most 12
-// times as long.
+// times as long. That growth holds on a busy machine and is judged ("OVER LIMIT"); the budgets
+// are printed for scripts/bench.sh, which judges them on a quiet one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

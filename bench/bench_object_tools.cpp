@@ -7,10 +7,12 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/shared_preferences.h"
 #include "diagram_editor/editor.h"
@@ -25,6 +27,7 @@
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -122,6 +125,91 @@ void BM_PlaceOneButton(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceOneButton)->Unit(benchmark::kMillisecond);
 
+// References of the tools' kind, on copies of the loaded layout's grid and button cells.
+struct PlainCell {
+    int16_t nummer, teil, art, index;
+};
+struct PlainButton {
+    int32_t x, y, labelX, labelY, off, on;
+    int16_t owner;
+};
+std::vector<PlainCell> plainGrid;
+std::vector<PlainButton> plainButtons;
+
+void copyForReferences() {
+    plainGrid.clear();
+    for (const auto& column : GleisbildZellenTabelle)
+        for (const GridCell& c : column) plainGrid.push_back({c.nummer, c.teil, c.art, c.index});
+    plainButtons.clear();
+    for (const ButtonCell& c : TasterZellenListe)
+        plainButtons.push_back({c.x, c.y, c.labelX, c.labelY, c.colourOff, c.colourOn, c.taster});
+}
+
+// A walk of the search's kind over the same grid: every cell read, and at each block cell its
+// eight neighbours compared with it.
+void plainGridSearch() {
+    std::size_t found = 0;
+    const int n = kCellGridSize;
+    for (int c = 1; c < kMaxCell; ++c)
+        for (int r = 1; r < kMaxCell; ++r) {
+            const PlainCell& m = plainGrid[static_cast<std::size_t>(c) * n + r];
+            if (m.art != 1) continue;
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const PlainCell& o = plainGrid[static_cast<std::size_t>(c + dc) * n + r + dr];
+                    found += o.art == 1 && o.nummer == m.nummer;
+                }
+        }
+    bench::keep(found);
+}
+
+// A placing of the same kind: a cell added to the copied button cells, all of them sorted
+// by owner (stable), each entered as a square of four grid cells, and the added cell taken
+// out again.
+void plainPlace() {
+    plainButtons.push_back({3000, 3000, 0, 0, 0, 0, 4711});
+    std::stable_sort(plainButtons.begin(), plainButtons.end(),
+                     [](const PlainButton& a, const PlainButton& b) { return a.owner < b.owner; });
+    const std::size_t n = kCellGridSize;
+    for (const PlainButton& b : plainButtons) {
+        const std::size_t cx = static_cast<std::size_t>(b.x / 5) % (n - 1),
+                          cy = static_cast<std::size_t>(b.y / 5) % (n - 1);
+        for (const std::size_t k : {cx * n + cy, cx * n + cy + 1, (cx + 1) * n + cy, (cx + 1) * n + cy + 1})
+            plainGrid[k] = PlainCell{b.owner, 0, 9, 1};
+    }
+    const auto it = std::find_if(plainButtons.begin(), plainButtons.end(), [](const PlainButton& b) {
+        return b.owner == 4711 && b.x == 3000 && b.y == 3000;
+    });
+    if (it != plainButtons.end()) plainButtons.erase(it);
+}
+
+// Each figure over its reference, timed in turns. The limits, from runs at the smoke setting
+// on a quiet machine, with six other cores busy, and with one more process on the benchmark's
+// core:
+//  - turnout search over a walk over the same grid: quiet 16.8 to 20.8, loaded 17.7 to 21.5
+//    (the pattern test at every cell and the closing message box are most of it); 28 leaves a
+//    quarter over the highest seen and stays below twice the lowest quiet ratio (33.5).
+//  - placing a button over the plain sort and entry: quiet 1.53 to 1.71, loaded 1.56 to 2.03;
+//    2.6 leaves a quarter over the highest seen and stays below twice the lowest quiet ratio
+//    (3.06). It takes more turns: one turn is about a millisecond.
+void ratios() {
+    if (!startEditor()) {
+        bench::printFailed("turnout search", "editor not started");
+        bench::printFailed("place one button", "editor not started");
+        return;
+    }
+    load();
+    copyForReferences();
+    {
+        QTimer hook;
+        cancelTurnoutDialogs(hook);
+        bench::printRatio("turnout search", bench::timedInTurns([] { WeichenSuchenPr(); }, plainGridSearch),
+                          28.0, "a plain walk over the same grid");
+    }
+    bench::printRatio("place one button", bench::timedInTurns(placeButton, plainPlace, 31), 2.6,
+                      "a plain sort and entry of the same button cells");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +221,7 @@ int main(int argc, char** argv) {
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    ratios();
     stopClockThread();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorFenster)) plat::closeWindow(kEditorFenster);

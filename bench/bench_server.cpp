@@ -6,7 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "support/budget.h"
 #include "support/installation.h"
 #include "support/max_layout.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -77,14 +82,15 @@ std::vector<std::pair<int, int>> addressesInUse() {
     return v;
 }
 
-void BM_EncodeDecode(benchmark::State& state) {
+// Three messages encoded and three decoded, the last a signal message of 100 aspects.
+struct EncodeDecode {
     proto::BusValue w;
     proto::BlockMessage bm;
     std::vector<proto::SignalAspect> sig;
     ServerPaket s = proto::report(172, 0, 0, 100, 0);
-    s.setI16(1, 100);
     int i = 0;
-    for (auto _ : state) {
+    EncodeDecode() { s.setI16(1, 100); }
+    void operator()() {
         ServerPaket a = proto::busData(i % 9, i % 112, i & 0xFF);
         ServerPaket b = proto::block(i % 800 + 1, 6, "ICE 123", 0);
         ServerPaket c = proto::report('T', 1, 0, i % 9555, 0);
@@ -94,9 +100,22 @@ void BM_EncodeDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(c);
         ++i;
     }
+};
+
+void BM_EncodeDecode(benchmark::State& state) {
+    EncodeDecode step;
+    for (auto _ : state) step();
     state.SetLabel("3 encodes + 3 decodes, budget 0.01 ms");
 }
 BENCHMARK(BM_EncodeDecode)->Unit(benchmark::kMicrosecond);
+
+// The next address in use gets a value with every bit changed: blocks, turnouts, ... redrawn.
+void oneBusValue(const std::vector<std::pair<int, int>>& adr, size_t& k) {
+    const auto [b, a] = adr[k++ % adr.size()];
+    const int neu = busByte(b, a) ^ 0xFF;
+    BusDatenAuswertenPr(b, a, neu, 0);
+    setBusByte(b, a, neu);
+}
 
 void BM_OneBusValue(benchmark::State& state) {
     if (!setup()) {
@@ -109,12 +128,7 @@ void BM_OneBusValue(benchmark::State& state) {
         return;
     }
     size_t k = 0;
-    for (auto _ : state) {
-        const auto [b, a] = adr[k++ % adr.size()];
-        const int neu = busByte(b, a) ^ 0xFF;  // every bit changes: blocks, turnouts, ... redrawn
-        BusDatenAuswertenPr(b, a, neu, 0);
-        setBusByte(b, a, neu);
-    }
+    for (auto _ : state) oneBusValue(adr, k);
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("evaluated and drawn, budget 0.2 ms");
 }
@@ -122,35 +136,52 @@ BENCHMARK(BM_OneBusValue)->Unit(benchmark::kMicrosecond);
 
 // A block's occupancy changes while signals follow blocks: every signal is walked for those
 // that protect the block, which then follow (and are drawn).
+// The first block with a detector, with four signals protecting it; 0 when there is none.
+int followedBlock() {
+    int block = 0;
+    for (int b = 1; b <= blockCount && block == 0; ++b)
+        if (BlockTabelle[static_cast<size_t>(b)].adresse > 0 && BlockTabelle[static_cast<size_t>(b)].bit > 0)
+            block = b;
+    if (block == 0) return 0;
+    BlockTabelle[static_cast<size_t>(block)].signal = 1;
+    for (int s = 1; s <= 4; ++s) {
+        SignalTabelle[static_cast<size_t>(s)].ersterBlock = static_cast<int16_t>(block);
+        SignalTabelle[static_cast<size_t>(s)].weiche = 0;
+    }
+    return block;
+}
+
+void blockChange(int block) {
+    const BlockDaten& blk = BlockTabelle[static_cast<size_t>(block)];
+    const int neu = busByte(blk.bus, blk.adresse) ^ (1 << (blk.bit - 1));
+    BusDatenAuswertenPr(blk.bus, blk.adresse, neu, 0);
+    setBusByte(blk.bus, blk.adresse, neu);
+}
+
 void BM_BlockChangeSignalsFollow(benchmark::State& state) {
     if (!setup()) {
         state.SkipWithError("no layout");
         return;
     }
-    int block = 0;
-    for (int b = 1; b <= blockCount && block == 0; ++b)
-        if (BlockTabelle[static_cast<size_t>(b)].adresse > 0 && BlockTabelle[static_cast<size_t>(b)].bit > 0)
-            block = b;
+    const int block = followedBlock();
     if (block == 0) {
         state.SkipWithError("no block with a detector");
         return;
     }
-    BlockDaten& blk = BlockTabelle[static_cast<size_t>(block)];
-    blk.signal = 1;
-    for (int s = 1; s <= 4; ++s) {
-        SignalTabelle[static_cast<size_t>(s)].ersterBlock = static_cast<int16_t>(block);
-        SignalTabelle[static_cast<size_t>(s)].weiche = 0;
-    }
-    const int mask = 1 << (blk.bit - 1);
-    for (auto _ : state) {
-        const int neu = busByte(blk.bus, blk.adresse) ^ mask;
-        BusDatenAuswertenPr(blk.bus, blk.adresse, neu, 0);
-        setBusByte(blk.bus, blk.adresse, neu);
-    }
+    for (auto _ : state) blockChange(block);
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("block change, 800 signals walked, 4 follow, budget 0.2 ms");
 }
 BENCHMARK(BM_BlockChangeSignalsFollow)->Unit(benchmark::kMicrosecond);
+
+void fullBusImage(int runde) {
+    for (int b = 0; b < 9; ++b)
+        for (int a = 0; a < 112; ++a) {
+            const int neu = (a * 37 + b + runde) & 0xFF;
+            BusDatenAuswertenPr(b, a, neu, 0);
+            setBusByte(b, a, neu);
+        }
+}
 
 void BM_FullBusImage(benchmark::State& state) {
     if (!setup()) {
@@ -158,15 +189,7 @@ void BM_FullBusImage(benchmark::State& state) {
         return;
     }
     int runde = 0;
-    for (auto _ : state) {
-        ++runde;
-        for (int b = 0; b < 9; ++b)
-            for (int a = 0; a < 112; ++a) {
-                const int neu = (a * 37 + b + runde) & 0xFF;
-                BusDatenAuswertenPr(b, a, neu, 0);
-                setBusByte(b, a, neu);
-            }
-    }
+    for (auto _ : state) fullBusImage(++runde);
     plat::takeChangedRect(kDiagramImage);
     state.SetLabel("9 x 112 values, budget 20 ms");
 }
@@ -213,6 +236,213 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWorkerCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// References, timed in turns with the figures after the benchmarks.
+
+// Three plain messages of the server's size, each zeroed and given its fields, and the fields
+// read back, the last a list of 100 three-byte entries: the encoders' and decoders' kind of
+// work (clearing, small stores and loads, a short text, a vector filled) without them.
+struct PlainMessages {
+    using Bytes = std::array<uint8_t, kServerPaketSize>;
+    Bytes list{};
+    std::vector<std::pair<int16_t, uint8_t>> entries;
+    std::string text;
+    int i = 0;
+    PlainMessages() {
+        list[0] = 172;
+        list[1] = 100;
+    }
+    void operator()() {
+        Bytes a{}, b{}, c{};
+        a[0] = static_cast<uint8_t>(20 + i % 9);
+        a[1] = static_cast<uint8_t>(i % 112);
+        a[2] = static_cast<uint8_t>(i & 0xFF);
+        b[0] = 30;
+        b[1] = static_cast<uint8_t>(i % 800 + 1);
+        b[2] = static_cast<uint8_t>((i % 800 + 1) >> 8);
+        std::memcpy(&b[8], "ICE 123", 7);
+        b[6] = 7;
+        c[0] = 'T';
+        c[3] = static_cast<uint8_t>(i % 9555);
+        c[4] = static_cast<uint8_t>((i % 9555) >> 8);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(c);
+        benchmark::DoNotOptimize(a[1] + a[2]);
+        text.assign(reinterpret_cast<const char*>(&b[8]), b[6]);
+        benchmark::DoNotOptimize(text);
+        entries.clear();
+        entries.reserve(list[1]);
+        for (int k = 0; k < list[1]; ++k) {
+            const size_t at = 2 + 3 * static_cast<size_t>(k);
+            entries.push_back({static_cast<int16_t>(list[at + 1] | (list[at + 2] << 8)), list[at]});
+        }
+        benchmark::DoNotOptimize(entries.data());
+        ++i;
+    }
+};
+
+// Objects redrawn by plain means: each reads its record from a table spread over memory, as
+// the evaluation reads its objects, and fills its 12 x 12 patch of a picture of the diagram's
+// size, as the drawers paint over scattered places of it.
+class PlainRedraw {
+  public:
+    PlainRedraw(int width, int height)
+        : w_(std::max(width, 64)),
+          h_(std::max(height, 64)),
+          pixels_(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0xFFFFFFu),
+          records_(16384) {
+        for (size_t r = 0; r < records_.size(); ++r)
+            records_[r] = {static_cast<int>((r * 7919) % static_cast<size_t>(w_ - 12)),
+                           static_cast<int>((r * 104729) % static_cast<size_t>(h_ - 12)),
+                           static_cast<uint32_t>(r * 2654435761u)};
+    }
+    void operator()(int objects) {
+        for (int o = 0; o < objects; ++o) {
+            next_ = (next_ + 4099) % records_.size();
+            const Record& r = records_[next_];
+            uint32_t* row = pixels_.data() + static_cast<size_t>(r.y) * static_cast<size_t>(w_) + r.x;
+            for (int y = 0; y < 12; ++y, row += w_) std::fill(row, row + 12, r.colour);
+        }
+        bench::keep(pixels_[static_cast<size_t>(records_[next_].y) * static_cast<size_t>(w_)]);
+    }
+
+  private:
+    struct Record {
+        int x, y;
+        uint32_t colour;
+    };
+    int w_, h_;
+    std::vector<uint32_t> pixels_;
+    std::vector<Record> records_;
+    size_t next_ = 0;
+};
+
+// The walk a block change makes over the signals, by plain means: 800 records of the signal
+// table's size, each naming a turnout whose record (of the turnout table's size) is read for
+// its position, and the block it protects compared.
+class PlainSignalWalk {
+  public:
+    PlainSignalWalk() : signals_(801), turnouts_(801) {
+        for (size_t s = 1; s < signals_.size(); ++s) {
+            signals_[s].turnout = static_cast<int16_t>((s * 389) % 800 + 1);
+            signals_[s].first = static_cast<int16_t>(s % 700 + 2);
+            signals_[s].second = static_cast<int16_t>(s % 600 + 3);
+        }
+    }
+    int operator()(int block) const {
+        int found = 0;
+        for (size_t s = 1; s < signals_.size(); ++s) {
+            const Signal& sd = signals_[s];
+            const bool diverging = sd.turnout > 0 && turnouts_[static_cast<size_t>(sd.turnout)].position == 1;
+            if ((diverging ? sd.second : sd.first) == block) ++found;
+        }
+        bench::keep(static_cast<size_t>(found));
+        return found;
+    }
+
+  private:
+    struct Signal {
+        int16_t turnout = 0, first = 0, second = 0;
+        char rest[sizeof(SignalDaten) > 6 ? sizeof(SignalDaten) - 6 : 1] = {};
+    };
+    struct Turnout {
+        int position = 0;
+        char rest[sizeof(WeicheDaten) > 4 ? sizeof(WeicheDaten) - 4 : 1] = {};
+    };
+    std::vector<Signal> signals_;
+    std::vector<Turnout> turnouts_;
+};
+
+// Quiet: 1.11 to 1.18 times the plain messages; with the other cores busy, or a second
+// process on the same core, 1.09 to 1.23. Both sides clear and fill the same kilobytes, so
+// the ratio hardly moves: 1.8 leaves room for that and fails an encoding or decoding that
+// takes twice as long (2.2).
+void encodeDecodeRatio() {
+    constexpr double kLimit = 1.8;
+    EncodeDecode figure;
+    PlainMessages plain;
+    const bench::InTurns t = bench::timedInTurns([&figure] { figure(); }, [&plain] { plain(); });
+    bench::printRatio("EncodeDecode", t, kLimit, "plain messages of the same size");
+}
+
+// What an evaluation leaves for the worker (bus writes, redraws, commands, push-button hold
+// times) dropped, as the worker would drain it: each write searches the writes queued before
+// it, so a queue left to grow would make every later evaluation slower than the one before.
+void dropLeftOvers() {
+    clearBusWriteList();
+    clearDrawQueue();
+    clearCommandLists();
+    TasterZeitListe.clear();
+}
+
+// The evaluations against plain references, each figure with what it left dropped (a few
+// entries, against hundreds of redrawn objects):
+//  - every address in use evaluated once with all its bits changed (the next pass changes
+//    them back), over 64 plain objects for each address;
+//  - the block changed and changed back, over two plain walks over the signals and 64 objects;
+//  - the whole bus image, over 8 plain objects for each of its 1008 values.
+// Limits, from runs on a quiet machine and on a loaded one (the other cores busy, or a second
+// process on the same core, and compilers filling every core at a load of 16 on 8, which
+// slow the figures' larger tables more than the references); the first stays below twice the
+// lowest quiet ratio, so that an evaluation taking twice as long fails:
+//  - every address in use: quiet 1.98 to 2.49, loaded 1.54 to 2.91; limit 3.5 (twice: 4.0);
+//  - the block change: quiet 1.22 to 1.63, loaded 0.56 to 2.03 (a short figure, hence 21
+//    turns; over plain objects alone, without the walk, it ranged 0.72 to 1.29); limit 2.7,
+//    a third over the highest seen: an evaluation done twice measured 2.44, so this limit
+//    catches one that grows far slower, not every doubling;
+//  - the whole bus image: quiet 3.2 to 4.88, loaded 3.52 to 6.09; limit 7.5, a fifth over the
+//    highest seen: done twice it measured 6.4, so here too only a larger slowdown fails.
+void evaluationRatios() {
+    constexpr double kOneValueLimit = 3.5;
+    constexpr double kBlockLimit = 2.7;
+    constexpr double kFullLimit = 7.5;
+    const auto adr = setup() ? addressesInUse() : std::vector<std::pair<int, int>>{};
+    const int block = adr.empty() ? 0 : followedBlock();
+    if (block == 0) {
+        for (const char* name : {"OneBusValue", "BlockChangeSignalsFollow", "FullBusImage"})
+            bench::printFailed(name,
+                               adr.empty() ? "no layout with addressed objects" : "no block with a detector");
+        return;
+    }
+    dropLeftOvers();
+    PlainRedraw plain(GleisbildBreite, GleisbildHoehe);
+    const PlainSignalWalk walk;
+    const int perPass = 64 * static_cast<int>(adr.size());
+    const bench::InTurns one = bench::timedInTurns(
+        [&adr] {
+            size_t k = 0;
+            for (size_t i = 0; i < adr.size(); ++i) oneBusValue(adr, k);
+            dropLeftOvers();
+        },
+        [&plain, perPass] { plain(perPass); });
+    bench::printRatio(
+        "OneBusValue", one, kOneValueLimit,
+        "64 objects redrawn by plain means for each of " + std::to_string(adr.size()) + " values");
+    const bench::InTurns change = bench::timedInTurns(
+        [block] {
+            blockChange(block);
+            blockChange(block);
+            dropLeftOvers();
+        },
+        [&plain, &walk] {
+            walk(1);
+            walk(1);
+            plain(64);
+        },
+        21);
+    bench::printRatio("BlockChangeSignalsFollow", change, kBlockLimit,
+                      "two plain walks over 800 signals and 64 objects redrawn by plain means");
+    int runde = 1000;
+    const bench::InTurns full = bench::timedInTurns(
+        [&runde] {
+            fullBusImage(++runde);
+            dropLeftOvers();
+        },
+        [&plain] { plain(9 * 112 * 8); });
+    bench::printRatio("FullBusImage", full, kFullLimit, "8 objects a value redrawn by plain means");
+    plat::takeChangedRect(kDiagramImage);
+}
+
 // The idle worker's line is its share of one core; every other figure is a time.
 class ServerReporter : public bench::BudgetReporter {
   public:
@@ -229,7 +459,8 @@ class ServerReporter : public bench::BudgetReporter {
                 const double pct = it == r.counters.end() ? -1 : static_cast<double>(it->second);
                 const double base = ib == r.counters.end() ? 0 : static_cast<double>(ib->second);
                 // The whole process is measured; the line gives the total, the part without
-                // the worker is shown beside it.
+                // the worker is shown beside it. Printed, not judged: a share of one core over
+                // a time span has no reference that a busy machine moves alike.
                 std::printf("%-24s %10.3f %%    budget %6.1f %%    %s   (process without worker %.3f %%)\n",
                             bench::figureName(r).c_str(), pct, 2.0,
                             pct >= 0 && pct < 2.0 ? "OK" : "OVER BUDGET", base);
@@ -256,5 +487,8 @@ int main(int argc, char** argv) {
     ServerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n");
+    encodeDecodeRatio();
+    evaluationRatios();
     return 0;
 }

@@ -1,15 +1,20 @@
 // The timetable editor's action grid with a full sequence: showing all 2999 rows, showing them
 // again after an action is inserted (budget 50 ms each), and one character typed into a value
 // cell, checked by the grid's owner and shown (budget 1 ms). The editor runs through its own
-// start-up on a copy of the installation data with the sample timetable.
+// start-up on a copy of the installation data with the sample timetable. Each is also timed in
+// turns with a plain reference of its kind, and that ratio is judged; the budgets are printed
+// for scripts/bench.sh, which judges them on a quiet machine.
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/shared_preferences.h"
@@ -19,6 +24,7 @@
 #include "platform/paths.h"
 #include "support/budget.h"
 #include "support/installation.h"
+#include "support/reference.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
@@ -98,6 +104,34 @@ int valueRow() {
     return -1;
 }
 
+// The last character of `value` typed into the value cell of `row`, checked as the grid's owner
+// checks it and shown; what refused it, or null.
+const char* typedCharacter(int row, const std::string& value) {
+    EingabeGitterEreignisDaten b;
+    b.row = row;
+    b.column = 6;
+    b.key = value.empty() ? '1' : value.back();
+    if (AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisZeichen, &b) != 1)
+        return "character refused";
+    b.text = value;
+    if (AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisPruefen, &b) != 1) return "value refused";
+    plat::editGridSetText(kActionGrid, row, 6, value);
+    return nullptr;
+}
+
+// An insert at row 10 (the sequence shown again) and the gap closed again (shown once more), so
+// that every call inserts into the same full sequence.
+void insertAt10() {
+    AktionsGitterZeile = 10;
+    EingabeGitterZelleSetzenPr(kActionGrid, 10, 3, 0);
+    AktionLueckeEinfuegenPr();
+}
+void closeGapAt11() {
+    AktionsGitterZeile = 11;
+    EingabeGitterZelleSetzenPr(kActionGrid, 11, 3, 0);
+    AktionLoeschenPr();
+}
+
 void BM_FullSequenceShown(benchmark::State& state) {
     if (!startEditor()) {
         state.SkipWithError("editor not started");
@@ -115,14 +149,9 @@ void BM_ShownAfterInsert(benchmark::State& state) {
     }
     SequenzAnzeigenPr(1);
     for (auto _ : state) {
-        AktionsGitterZeile = 10;
-        EingabeGitterZelleSetzenPr(kActionGrid, 10, 3, 0);
-        AktionLueckeEinfuegenPr();
+        insertAt10();
         state.PauseTiming();
-        // The gap closed again, so every run inserts into the same full sequence.
-        AktionsGitterZeile = 11;
-        EingabeGitterZelleSetzenPr(kActionGrid, 11, 3, 0);
-        AktionLoeschenPr();
+        closeGapAt11();
         state.ResumeTiming();
     }
 }
@@ -142,21 +171,107 @@ void BM_TypedCharacterChecked(benchmark::State& state) {
     const std::string value = timetableAction(1, row + 1)->wert1Text;
     AktionsGitterZeile = row;
     EingabeGitterZelleSetzenPr(kActionGrid, row, 6, 0);
-    EingabeGitterEreignisDaten b;
     for (auto _ : state) {
-        b = EingabeGitterEreignisDaten{};
-        b.row = row;
-        b.column = 6;
-        b.key = value.empty() ? '1' : value.back();
-        if (AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisZeichen, &b) != 1)
-            state.SkipWithError("character refused");
-        b.text = value;
-        if (AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisPruefen, &b) != 1)
-            state.SkipWithError("value refused");
-        plat::editGridSetText(kActionGrid, row, 6, value);
+        const char* refused = typedCharacter(row, value);
+        if (refused != nullptr) state.SkipWithError(refused);
     }
 }
 BENCHMARK(BM_TypedCharacterChecked)->Unit(benchmark::kMicrosecond);
+
+// ---- the figures over references timed in turns with them
+
+// The reference of the typed character: a value checked and shown as plainly as it gets. The
+// row's cells stand in a table of short strings and the command's limits in a map by its two
+// letters; the value is read as a number against them, written back with its name, and taken
+// into the shown text as a Qt string (a conversion, a copy and a prefix of it).
+struct PlainTable {
+    std::map<std::pair<char, char>, std::vector<std::string>> commands;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<QString> shown;
+};
+
+PlainTable plainTable(int rows) {
+    PlainTable t;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        for (char d = 'A'; d <= 'Z'; d += 5)
+            t.commands[{c, d}] = {"Weiche stellen", "0", "1599", "Weichenzustand"};
+    t.rows.assign(static_cast<std::size_t>(rows), std::vector<std::string>(14, "Bahnhof Nord Gleis"));
+    t.shown.assign(static_cast<std::size_t>(rows), QString());
+    return t;
+}
+
+void plainValueCheck(PlainTable& t, int row, const std::string& value) {
+    std::vector<std::string>& cells = t.rows[static_cast<std::size_t>(row)];
+    const std::vector<std::string>& command = t.commands.at({'W', 'A'});
+    const std::string name = cells[5];
+    const long v = std::strtol(value.c_str(), nullptr, 10);
+    const bool ok = !value.empty() && v >= std::strtol(command[1].c_str(), nullptr, 10) &&
+                    v <= std::strtol(command[2].c_str(), nullptr, 10);
+    if (cells[6] != value) cells[6] = value;
+    cells[4] = name;
+    QString& shown = t.shown[static_cast<std::size_t>(row)];
+    shown = QString::fromStdString(value);
+    const QString head = shown.left(static_cast<int>(shown.size()) - 1);
+    bench::keep(static_cast<std::size_t>(ok) + cells[6].size() + name.size() +
+                static_cast<std::size_t>(head.size()));
+}
+
+void ratios() {
+    // Limits from runs at the CI setting (--benchmark_min_time=0.05), on a machine that other
+    // work already kept busy, and pinned to two cores with the other six kept busy (and one
+    // more busy loop on one of the two):
+    // - the whole sequence shown: 3.7-4.3 when not pinned, 2.5-4.6 loaded. Its limit 6 leaves
+    //   room above 4.6 and stays below 7.4, twice the lowest unloaded ratio.
+    // - the insert: 3.5-4.1 when not pinned, 3.5-4.3 loaded; limit 6, below 7.0.
+    // - the typed character: 7.5-10.1 when not pinned (the line edit's own work in Qt moves
+    //   more than the plain check does), 7.9-10.1 loaded; limit 13, below 15.0.
+    constexpr double kShownLimit = 6.0;
+    constexpr double kInsertLimit = 6.0;
+    constexpr double kTypedLimit = 13.0;
+    if (!startEditor()) {
+        for (const char* name : {"FullSequenceShown", "ShownAfterInsert", "TypedCharacterChecked"})
+            bench::printFailed(name, "editor not started");
+        return;
+    }
+    SequenzAnzeigenPr(1);
+    const int rows = EingabeGitterZeilenAnzahlPr(kActionGrid);
+    const bench::InTurns shown =
+        bench::timedInTurns([] { SequenzAnzeigenPr(1); }, [rows] { bench::plainRows(rows); });
+    bench::printRatio("FullSequenceShown", shown, kShownLimit, "a plain loop building as many rows");
+    // An insert and the gap closed again show the sequence twice.
+    const bench::InTurns inserted = bench::timedInTurns(
+        [] {
+            insertAt10();
+            closeGapAt11();
+        },
+        [rows] {
+            bench::plainRows(rows);
+            bench::plainRows(rows);
+        });
+    bench::printRatio("ShownAfterInsert", inserted, kInsertLimit, "a plain loop building the rows twice");
+
+    SequenzAnzeigenPr(1);
+    const int row = valueRow();
+    if (row < 0) {
+        bench::printFailed("TypedCharacterChecked", "no value row");
+        return;
+    }
+    const std::string value = timetableAction(1, row + 1)->wert1Text;
+    AktionsGitterZeile = row;
+    EingabeGitterZelleSetzenPr(kActionGrid, row, 6, 0);
+    PlainTable plain = plainTable(rows);
+    const char* refused = nullptr;
+    const bench::InTurns typed = bench::timedInTurns(
+        [&] {
+            if (const char* why = typedCharacter(row, value)) refused = why;
+        },
+        [&] { plainValueCheck(plain, row, value); });
+    if (refused != nullptr)
+        bench::printFailed("TypedCharacterChecked", refused);
+    else
+        bench::printRatio("TypedCharacterChecked", typed, kTypedLimit,
+                          "a plain check of the value in a table");
+}
 
 }  // namespace
 
@@ -169,6 +284,7 @@ int main(int argc, char** argv) {
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    ratios();
     bench::stopAnsweringRequesters();
     if (plat::windowExists(kEditorWindow)) plat::closeWindow(kEditorWindow);
     bench::leaveInstallation(folder());

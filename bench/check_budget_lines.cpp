@@ -1,10 +1,12 @@
-// Checks the budget and growth lines of bench/support against runs made up as Google Benchmark
-// reports them: a single run, and repetitions (each repetition, then the aggregates in a call
-// of their own), the sizes in either order, and a run that failed. Exits 1 on a wrong line.
+// Checks the budget, growth and ratio lines of bench/support: the first two against runs made up
+// as Google Benchmark reports them (a single run, and repetitions: each repetition, then the
+// aggregates in a call of their own), the sizes in either order, and a run that failed; the
+// ratio line against its limit. Exits 1 on a wrong line.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -45,20 +47,14 @@ std::vector<std::vector<Run>> repeated(const std::string& label, double a, doubl
              aggregate(label, "stddev", 0.9, 3), aggregate(label, "cv", 0.05, 3)}};
 }
 
-// What the reporter prints for these calls, without the table the console reporter writes.
-std::string linesFor(const std::vector<std::vector<Run>>& calls) {
+// What `print` writes to the standard output.
+std::string printed(const std::function<void()>& print) {
     std::fflush(stdout);
     FILE* out = std::tmpfile();
     const int saved = dup(STDOUT_FILENO);
     dup2(fileno(out), STDOUT_FILENO);
-    {
-        std::ostringstream table;
-        bench::GrowthReporter reporter([](const std::string&) { return 100.0; }, 12.0);
-        reporter.SetOutputStream(&table);
-        reporter.SetErrorStream(&table);
-        for (const auto& runs : calls) reporter.ReportRuns(runs);
-        std::fflush(stdout);
-    }
+    print();
+    std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
     std::string text;
@@ -66,6 +62,17 @@ std::string linesFor(const std::vector<std::vector<Run>>& calls) {
     for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
     std::fclose(out);
     return text;
+}
+
+// What the reporter prints for these calls, without the table the console reporter writes.
+std::string linesFor(const std::vector<std::vector<Run>>& calls) {
+    return printed([&calls] {
+        std::ostringstream table;
+        bench::GrowthReporter reporter([](const std::string&) { return 100.0; }, 12.0);
+        reporter.SetOutputStream(&table);
+        reporter.SetErrorStream(&table);
+        for (const auto& runs : calls) reporter.ReportRuns(runs);
+    });
 }
 
 std::string budgetLine(double ms, const char* verdict) {
@@ -110,9 +117,7 @@ int main() {
         {"repetitions, aggregates only",
          {repeated("list eighth", 12, 10, 8, 10)[1], repeated("list full", 90, 70, 130, 90)[1]},
          budgetLine(90, "OK") + growthLine(9, "OK")},
-        {"a failed run",
-         {{failed}},
-         "BM_Fill                      failed   editor not started   OVER BUDGET\n"},
+        {"a failed run", {{failed}}, "BM_Fill                      failed   editor not started   FAILED\n"},
     };
     int wrong = 0;
     for (const Case& c : cases) {
@@ -122,6 +127,20 @@ int main() {
         std::printf("budget lines, %s:\n-- expected:\n%s-- printed:\n%s", c.name, c.expected.c_str(),
                     got.c_str());
     }
-    std::printf("budget lines: %d of %zu cases wrong\n", wrong, std::size(cases));
+    // A ratio is judged against its limit; one that could not be measured (-1) fails.
+    const struct {
+        double ratio;
+        const char* verdict;
+    } ratios[] = {{1.8, "OK"}, {3.0, "OVER RATIO"}, {4.2, "OVER RATIO"}, {-1, "OVER RATIO"}};
+    for (const auto& r : ratios) {
+        const std::string got = printed([&r] { bench::printRatio("draw", r.ratio, 3.0, "a fill"); });
+        char expected[160];
+        std::snprintf(expected, sizeof expected, "%-24s %10.2f x    limit  %6.2f x    %s   (over a fill)\n",
+                      "draw", r.ratio, 3.0, r.verdict);
+        if (got == expected) continue;
+        ++wrong;
+        std::printf("ratio line %.1f:\n-- expected:\n%s-- printed:\n%s", r.ratio, expected, got.c_str());
+    }
+    std::printf("budget lines: %d of %zu cases wrong\n", wrong, std::size(cases) + std::size(ratios));
     return wrong == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,7 +1,12 @@
-// How a benchmark program starts and reports: its default minimum time, and the budget lines
-// it prints after its run (its time per iteration in ms against the budget its issue gives,
-// and how that time grows with the data). CI's smoke run fails on a line over a budget or a
-// limit, and on a run that failed.
+// How a benchmark program starts and reports: its default minimum time, and the lines it
+// prints after its run. Three kinds of line judge a figure:
+//  - budget: its time in ms against the absolute budget it was given ("OVER BUDGET"). How long
+//    a thing takes depends on how busy the machine is, so only scripts/bench.sh, meant for a
+//    quiet machine, fails on these; CI prints them for the record.
+//  - growth: its time at full size over its time at an eighth ("OVER LIMIT");
+//  - ratio: its time over a reference timed in turns with it in the same process, a plain piece
+//    of work that a busy machine slows as it slows the figure ("OVER RATIO").
+// Growth and ratios hold on a loaded machine and fail CI, as does a run that failed ("FAILED").
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -61,9 +66,16 @@ inline void printBudget(const std::string& name, double ms, double budget) {
                 ms < budget ? "OK" : "OVER BUDGET");
 }
 
-// A run that failed has no figure: it counts as over its budget.
+// A run that failed has no figure: it fails every check.
 inline void printFailed(const std::string& name, const std::string& why) {
-    std::printf("%-24s     failed   %s   OVER BUDGET\n", name.c_str(), why.c_str());
+    std::printf("%-24s     failed   %s   FAILED\n", name.c_str(), why.c_str());
+}
+
+// A figure over a reference timed in turns with it (see reference.h), against the limit set
+// for the pair; `against` names the reference.
+inline void printRatio(const std::string& name, double ratio, double limit, const std::string& against) {
+    std::printf("%-24s %10.2f x    limit  %6.2f x    %s   (over %s)\n", name.c_str(), ratio, limit,
+                ratio > 0 && ratio < limit ? "OK" : "OVER RATIO", against.c_str());
 }
 
 // How the time grows from a size to eight times that size: the ratio against its limit (a
