@@ -95,6 +95,7 @@ class InstalledDesk : public ::testing::Test {
 
     void TearDown() override {
         if (workerRunning()) stopWorker();
+        plat::setManualClock(false);
         serverDisconnect();
         plat::setRequesterAnswerHook(nullptr);
         plat::shutdownGui();
@@ -628,15 +629,21 @@ TEST_F(OperatingWindows, BusMonitorShowsChangesRedForThreeSecondsAfterTheLast) {
                 if ((img.pixel(xx, yy) & 0xFFFFFF) == 0xFF0000) return true;
         return false;
     };
+    // The test's clock; the refresh cursor goes once round the cells after each move of it.
+    plat::setManualClock(true, plat::msCounterRead());
+    auto pass = [](int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            plat::advanceManualClock(50);
+            for (int i = 0; i < 127; ++i) BusMonitorZelleAuffrischenPr();
+        }
+    };
     BusMonitorWertZeichnenPr(0, 7, 1);
     EXPECT_TRUE(redAt());
-    plat::sleepMs(1000);
+    pass(1000);
     BusMonitorWertZeichnenPr(0, 7, 3);
-    const uint32_t second = plat::msCounterRead();
-    while (plat::msCounterRead() - second < 2500) BusMonitorZelleAuffrischenPr(), plat::sleepMs(2);
+    pass(2500);
     EXPECT_TRUE(redAt());  // 3.5 s after the first change, 2.5 s after the second
-    while (plat::msCounterRead() - second < 3050) plat::sleepMs(10);
-    for (int i = 0; i < 127; ++i) BusMonitorZelleAuffrischenPr();  // one round of the cursor
+    pass(550);
     EXPECT_FALSE(redAt());
     // A value of a bus not shown is dropped.
     BusMonitorWertZeichnenPr(3, 7, 9);

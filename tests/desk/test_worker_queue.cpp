@@ -25,6 +25,7 @@ class WorkerQueue : public ::testing::Test {
     void TearDown() override {
         stopWorker();
         clearCommandLists();
+        plat::setManualClock(false);
     }
     // Runs command steps with a recording handler.
     std::vector<int> steps(int n) {
@@ -74,11 +75,15 @@ TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
 }
 
 TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
+    plat::setManualClock(true, plat::msCounterRead());
     AuftragDaten a{AuftragTaster, 7, 2, 6, 99, 99, 99, "x", "y"};
     ASSERT_TRUE(queueTimedCommand(plat::msCounterRead() + 60, a));
     EXPECT_TRUE(steps(1).empty());
     EXPECT_EQ(AuftragsZeitListe.size(), 1u);
-    plat::sleepMs(80);
+    plat::advanceManualClock(60);
+    EXPECT_TRUE(steps(1).empty());  // due only after its millisecond
+    EXPECT_EQ(AuftragsZeitListe.size(), 1u);
+    plat::advanceManualClock(20);
     EXPECT_TRUE(steps(1).empty());  // this step only moves it
     ASSERT_EQ(AuftragsListe.size(), 1u);
     EXPECT_EQ(AuftragsListe.front().a3, 6);

@@ -1,9 +1,11 @@
 // The measurement window 22 and a measurement run of Durmalet, started through its own start-up;
 // the run drives a loco over the device peer's simulated measuring track behind a KCU port that
-// the test opens on a pseudo-terminal (the program opens none).
+// the test opens on a pseudo-terminal (the program opens none). On the track the program's clock
+// is the test's: it moves in lockstep with the loco, so a busy machine only makes a run slower.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -74,7 +76,9 @@ class Measurement : public ::testing::Test {
     }
     // Port 1 is a KCU on the device peer with the simulated measuring track (bus 0 on it); the
     // loco at address 10 runs `mmPerStep` mm/s per step over feedback address 20, bits 1 and 2.
+    // From here on the program's clock and the loco move only by `tick`.
     void startTrack(double mmPerStep) {
+        plat::setManualClock(true, plat::msCounterRead(), plat::localNow());
         peer_ = std::make_unique<testpeer::DevicePeer>();
         {
             std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
@@ -98,11 +102,43 @@ class Measurement : public ::testing::Test {
         track.sectionMm = 600;
         track.gapMm = 100;
         track.mmPerStep = mmPerStep;
+        track.movedByTest = true;
         kcu_->setTrack(track);
-        kcu_->setValue(0, 20, 1);
         kcu_->kick();
-        for (int i = 0; i < 500 && !SchnittstelleLaeuft; ++i) loop(1);
-        ASSERT_TRUE(SchnittstelleLaeuft);
+        QObject::connect(&clock_, &QTimer::timeout, [this] { tick(); });
+        clock_.start(1);
+        ASSERT_TRUE(pumpUntil([] { return SchnittstelleLaeuft != 0; }));
+    }
+    // One step of the test's clock, taken while the program fetches events: 10 ms more on the
+    // program's clock and of the loco's run. A step waits until the program has caught up with
+    // the last one: it has polled twice since (so it read a status block made after the step),
+    // its bus image shows the feedback and the loco's speed as the KCU has them, and then it has
+    // fetched an event (the window message posted here), so a run waiting on a section has looked
+    // at it. A section is thus seen at the step that reached it, and no answer is ever late.
+    void tick() {
+        constexpr int kTickMs = 10;
+        const bool caughtUp = kcu_->polls() >= pollsAtTick_ + 2 &&
+                              lokDbBusValue(0, 20) == kcu_->value(0, 20) &&
+                              lokDbBusValue(0, 10) == kcu_->value(0, 10);
+        if (!caughtUp) return;
+        if (!shown_) {
+            shown_ = true;
+            plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 19);
+            return;
+        }
+        if (plat::pendingEvents() > 0) return;
+        plat::advanceManualClock(kTickMs);
+        kcu_->moveTrack(kTickMs);
+        pollsAtTick_ = kcu_->polls();
+        shown_ = false;
+    }
+    // Fetches events until `done` holds; the limit in real time only ends a run that hangs.
+    template <class F>
+    bool pumpUntil(F done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000) loop(1);
+        return done();
     }
     // The settings of a run typed into window 22 (open).
     void settings(const std::string& warm, const std::string& startFs, const std::string& endFs) {
@@ -116,7 +152,9 @@ class Measurement : public ::testing::Test {
         plat::setGadgetText(1198, endFs);
     }
     void TearDown() override {
+        clock_.stop();
         stopInterfaceThread(true);
+        plat::setManualClock(false);
         resetPortTable();
         resetInterfaceExchange();
         lokdb::KcuAntwortFormat = 0;
@@ -137,11 +175,18 @@ class Measurement : public ::testing::Test {
     void loop(int passes = 40) {
         for (int i = 0; i < passes; ++i) eventLoopPass(5);
     }
+    // The program's passes until the events queued so far, the input just sent among them, are
+    // handled: while window 22 is open the interface thread queues a message on each of its
+    // passes, and on a busy machine many of them can stand before the input.
+    void handleInput() {
+        ASSERT_TRUE(pumpUntil([] { return plat::pendingEvents() == 0; }));
+        loop();
+    }
     void click(int gadget) {
         QWidget* w = plat::gadgetWidget(gadget);
         ASSERT_NE(w, nullptr) << gadget;
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-        loop();
+        handleInput();
     }
     void type(int gadget, const std::string& text) {
         QWidget* w = plat::gadgetWidget(gadget);
@@ -149,7 +194,7 @@ class Measurement : public ::testing::Test {
         QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
         edit->setFocus();
         QTest::keyClicks(edit, QString::fromStdString(text));
-        loop();
+        handleInput();
     }
     int64_t pixel(int x, int y) {
         plat::DrawPass p(10);
@@ -161,6 +206,9 @@ class Measurement : public ::testing::Test {
     std::vector<std::string> asked;
     std::unique_ptr<testpeer::DevicePeer> peer_;
     std::unique_ptr<testpeer::KcuSimulator> kcu_;
+    QTimer clock_;
+    int pollsAtTick_ = 0;
+    bool shown_ = false;
 };
 
 // The event lines after the first carry the clock, " : " and the milliseconds since the last
@@ -249,7 +297,7 @@ TEST_F(Measurement, RunOnTheSimulatedTrackMeasuresEachStep) {
     settings("0", "29", "30");
     click(1199);
 
-    ASSERT_EQ(plat::countGadgetItems(1202), 2);
+    ASSERT_EQ(plat::countGadgetItems(1202), 2) << (asked.empty() ? "" : asked.back());
     for (int row = 0; row < 2; ++row) {
         const int step = 30 - row;
         EXPECT_EQ(plat::gadgetItemText(1202, row, 0), std::to_string(step));
@@ -338,10 +386,9 @@ TEST_F(Measurement, StopClickedWhileTheNextStepWaitsForTheLockEndsTheRun) {
                 std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
                 std::lock_guard<std::recursive_mutex> second(lokDbZweiteSperre);
                 held = true;
-                const uint32_t end = plat::msCounterRead() + 5000;
-                while ((!clickSent || plat::pendingEvents() > 0) &&
-                       !plat::deadlinePassed(plat::msCounterRead(), end))
-                    plat::sleepMs(1);
+                QElapsedTimer guard;  // only ends a run that hangs
+                guard.start();
+                while ((!clickSent || plat::pendingEvents() > 0) && guard.elapsed() < 60000) plat::sleepMs(1);
             });
             while (!held) plat::sleepMs(1);
             QTimer::singleShot(0, [&] {
@@ -370,14 +417,18 @@ TEST_F(Measurement, NegativeWarmUpSkipsTheRampButLogsTheEndStep) {
     ASSERT_TRUE(plat::windowExists(22));
     settings("-1", "4", "6");
     // The loco is never driven, so the first lap waits until stop is pressed.
-    QTimer stopLater;
-    stopLater.setSingleShot(true);
-    QObject::connect(&stopLater, &QTimer::timeout, [] {
-        if (QWidget* w = plat::gadgetWidget(1201))
-            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    bool stopped = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (stopped || plat::gadgetText(1200).rfind("  " + lokDbText(200), 0) != 0) return;
+        stopped = true;
+        QWidget* w = plat::gadgetWidget(1201);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
     });
-    stopLater.start(1500);
+    watch.start(5);
     click(1199);
+    watch.stop();
+    ASSERT_TRUE(stopped);
     const std::string log = readFile("Messdaten.txt");
     EXPECT_EQ(log.find("MV. Lok auf FS"), std::string::npos);
     expectTimedLine(log, ": MV. Lok ist auf FS: 6 (6)");

@@ -151,8 +151,9 @@ TEST_F(GuiEvents, SpinArrowsAndTyping) {
     QTest::keyClick(spin, Qt::Key_Down);
     QTest::keyClick(spin, Qt::Key_Down);
     std::vector<Event> seen;
-    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 2000));
-    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 2000, &seen));
+    EXPECT_TRUE(waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 30000));
+    EXPECT_TRUE(
+        waitFor([](const Event& e) { return gadgetEvent(e, 20, EtSpinDown); }, nullptr, 30000, &seen));
     for (auto& e : seen) EXPECT_FALSE(gadgetEvent(e, 20, EtChange)) << "arrows are not text changes";
     EXPECT_EQ(gadgetState(20), 2);
     EXPECT_EQ(gadgetText(20), "2");
@@ -207,7 +208,7 @@ TEST_F(GuiEvents, KeyboardShortcutsBecomeMenuEvents) {
     std::vector<int> items;
     for (int i = 0; i < 3; ++i) {
         Event e;
-        ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e, 2000, &seen));
+        ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventMenu; }, &e, 30000, &seen));
         items.push_back(e.gadget);
         EXPECT_EQ(e.window, kWin);
     }

@@ -148,6 +148,7 @@ void KcuSimulator::setTrack(const Track& track) {
     haveTrack_ = true;
     trackPos_ = 0;
     lastTrackUs_ = -1;
+    showTrackLocked();
 }
 
 std::vector<Bytes> KcuSimulator::frames() const {
@@ -187,20 +188,33 @@ void KcuSimulator::run() {
 }
 
 void KcuSimulator::advanceTrack() {
-    if (!haveTrack_) return;
+    if (!haveTrack_ || track_.movedByTest) return;
     const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-    if (lastTrackUs_ >= 0) {
-        const int step =
-            track_.slot >= 0
-                ? (slots_[track_.slot & 31][3] & 0x7F)
-                : (track_.address >= 0 && track_.address < 112 ? bus_[0][track_.address] & 0x1F : 0);
-        const double loop = 2 * track_.sectionMm + track_.gapMm;
-        trackPos_ += step * track_.mmPerStep * static_cast<double>(us - lastTrackUs_) / 1e6;
-        while (trackPos_ >= loop) trackPos_ -= loop;
-    }
+    if (lastTrackUs_ >= 0) moveTrackLocked(static_cast<double>(us - lastTrackUs_) / 1e6);
     lastTrackUs_ = us;
+    showTrackLocked();
+}
+
+void KcuSimulator::moveTrack(int ms) {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (!haveTrack_) return;
+    moveTrackLocked(ms / 1000.0);
+    showTrackLocked();
+}
+
+void KcuSimulator::moveTrackLocked(double seconds) {
+    const int step = track_.slot >= 0
+                         ? (slots_[track_.slot & 31][3] & 0x7F)
+                         : (track_.address >= 0 && track_.address < 112 ? bus_[0][track_.address] & 0x1F : 0);
+    const double loop = 2 * track_.sectionMm + track_.gapMm;
+    trackPos_ += step * track_.mmPerStep * seconds;
+    while (trackPos_ >= loop) trackPos_ -= loop;
+}
+
+// The feedback bits of the section the loco is in.
+void KcuSimulator::showTrackLocked() {
     const int a = track_.feedbackAddress;
     if (a < 0 || a >= 112) return;
     const uint8_t m1 = static_cast<uint8_t>(1 << ((track_.bit1 - 1) & 7));

@@ -87,7 +87,9 @@ class KcuSimulator {
     // ---- measuring track: the loco on `address` (bus 0) moves `mmPerStep` millimetres per
     // second per speed step (bits 0-6 of its value, or of its slot's speed byte when
     // `slot` >= 0) over two sections of `sectionMm` each; section 1 sets feedback bit
-    // `bit1` (1..8) and section 2 bit `bit2` of `feedbackAddress` while occupied.
+    // `bit1` (1..8) and section 2 bit `bit2` of `feedbackAddress` while occupied. The loco
+    // starts at the beginning of section 1 and moves with the wall clock, or, when
+    // `movedByTest` is set, only as far as `moveTrack` takes it.
     struct Track {
         int address = 0;
         int slot = -1;
@@ -97,8 +99,11 @@ class KcuSimulator {
         double sectionMm = 1000;
         double gapMm = 2000;  // the rest of the loop
         double mmPerStep = 10;
+        bool movedByTest = false;
     };
     void setTrack(const Track& track);
+    // Moves the loco on as far as it runs in `ms` milliseconds at its current step.
+    void moveTrack(int ms);
 
     // Sends one status block unasked, as the KCU does when it starts.
     void kick();
@@ -112,6 +117,8 @@ class KcuSimulator {
     void handle(const Bytes& frame);
     Bytes statusBlockLocked();
     void advanceTrack();
+    void moveTrackLocked(double seconds);
+    void showTrackLocked();
     size_t frameLength(const Bytes& pending) const;
 
     DevicePeer& peer_;

@@ -10,9 +10,11 @@
 
 namespace guitest {
 
-// Fetches events until one matches `pred` or `ms` pass; the others are returned in `seen`.
+// Fetches events until one matches `pred` or `ms` pass; the others are returned in `seen`. The
+// default limit only ends a wait that fails: a busy machine may take seconds to deliver an event.
 template <class Pred>
-bool waitFor(Pred pred, plat::Event* out = nullptr, int ms = 2000, std::vector<plat::Event>* seen = nullptr) {
+bool waitFor(Pred pred, plat::Event* out = nullptr, int ms = 30000,
+             std::vector<plat::Event>* seen = nullptr) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
