@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-multimedia-dev libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libgl1-mesa-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev libhidapi-dev libespeak-ng-dev espeak-ng-data
   fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
@@ -17,8 +17,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another install running at the same time holds the package lock: wait for it.
+  lock=(-o DPkg::Lock::Timeout=600)
+  $SUDO apt-get "${lock[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The preference tests write numbers under a German locale (points, never commas).
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
