@@ -78,29 +78,39 @@ void openThroughDesk() {
 }
 
 // A reader of the same kind: the layout's files (track diagram, detectors, routes) read from
-// the disk and scanned byte by byte.
+// the disk and parsed into records of numbers and words, then a plain pass over a grid of the
+// cell grid's size with as many cells entered as the layout's grid holds.
+int plainCells = -1;
+
 void plainRead() {
+    if (plainCells < 0) {
+        plainCells = 0;
+        for (const auto& column : GleisbildZellenTabelle)
+            for (const GridCell& c : column) plainCells += c.art != 0;
+    }
     const std::filesystem::path bws(maxLayout());
     std::size_t sum = 0;
     for (const char* ext : {".bws", ".drm", ".fs"}) {
         std::ifstream in(std::filesystem::path(bws).replace_extension(ext), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        sum += bench::plainScan(text);
+        sum += bench::plainParse(text);
     }
+    sum += bench::plainGridPass(kCellGridSize, plainCells);
     bench::keep(sum);
 }
 
-// Each figure over the plain read, timed in turns. The limits, from runs at the smoke setting
-// on a quiet machine, with six other cores busy, and with one more process on the benchmark's
-// core: the readers with the grid, quiet 8.2 to 10.3, loaded 7.5 to 12.2; the desk's open
-// path with the grid, quiet 8.3 to 10.9, loaded 7.1 to 9.9 (the parsing into the tables is
-// most of each). 14 leaves room over the highest seen and stays below twice the lowest quiet
-// ratio (16.3).
+// Each figure over the plain read, timed in turns. From runs at the smoke setting with other
+// engineers' builds on the machine, both figures took 1.37 to 1.68 times the plain read; with
+// three other cores copying memory and a second process on the benchmark's core, 1.5 to 1.97.
+// (Over a read and byte scan alone, without the parse and the grid, they swung from 7 to 13.)
+// 2.6 leaves a third over the highest seen and fails a load that takes twice as long (2.74 and
+// more).
 void ratios() {
-    bench::printRatio("layout load", bench::timedInTurns(loadOnce, plainRead), 14.0,
-                      "a plain read and scan of the same files");
-    bench::printRatio("open through the desk", bench::timedInTurns(openThroughDesk, plainRead), 14.0,
-                      "a plain read and scan of the same files");
+    constexpr double kLimit = 2.6;
+    bench::printRatio("layout load", bench::timedInTurns(loadOnce, plainRead), kLimit,
+                      "a plain read and parse of the same files and a plain grid pass");
+    bench::printRatio("open through the desk", bench::timedInTurns(openThroughDesk, plainRead), kLimit,
+                      "a plain read and parse of the same files and a plain grid pass");
 }
 
 }  // namespace

@@ -187,8 +187,9 @@ void plainPlace() {
 // on a quiet machine, with six other cores busy, and with one more process on the benchmark's
 // core:
 //  - turnout search over a walk over the same grid: quiet 16.8 to 20.8, loaded 17.7 to 21.5
-//    (the pattern test at every cell and the closing message box are most of it); 28 leaves a
-//    quarter over the highest seen and stays below twice the lowest quiet ratio (33.5).
+//    (the pattern test at every cell and the closing message box are most of it), and 26.7
+//    in a whole CI run on two cores with the other six busy; 32 leaves a fifth over that and
+//    stays below twice the lowest quiet ratio (33.5).
 //  - placing a button over the plain sort and entry: quiet 1.53 to 1.71, loaded 1.56 to 2.03;
 //    2.6 leaves a quarter over the highest seen and stays below twice the lowest quiet ratio
 //    (3.06). It takes more turns: one turn is about a millisecond.
@@ -204,7 +205,7 @@ void ratios() {
         QTimer hook;
         cancelTurnoutDialogs(hook);
         bench::printRatio("turnout search", bench::timedInTurns([] { WeichenSuchenPr(); }, plainGridSearch),
-                          28.0, "a plain walk over the same grid");
+                          32.0, "a plain walk over the same grid");
     }
     bench::printRatio("place one button", bench::timedInTurns(placeButton, plainPlace, 31), 2.6,
                       "a plain sort and entry of the same button cells");

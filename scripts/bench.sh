@@ -35,7 +35,7 @@ for b in build/release/bench/bench_*; do
   name=$(basename "$b")
   echo "== $name"
   out="build/release/$name.out"
-  if ! "$b" "$@" | tee "$out" || grep -qE "$over" "$out"; then
+  if ! "$b" --benchmark_color=false "$@" | tee "$out" || grep -qE "$over" "$out"; then
     failed+=("$name")
   fi
 done

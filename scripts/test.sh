@@ -62,7 +62,7 @@ build/release/bench/check_budget_lines
 judged='OVER LIMIT|OVER RATIO|FAILED|ERROR OCCURRED'
 out=build/release/bench-smoke.out
 smoke() {
-  "$1" --benchmark_min_time=0.05 | tee "$out" && ! grep -qE "$judged" "$out"
+  "$1" --benchmark_min_time=0.05 --benchmark_color=false | tee "$out" && ! grep -qE "$judged" "$out"
 }
 bench_retried=()
 for b in build/release/bench/bench_*; do

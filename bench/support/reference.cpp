@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -157,6 +158,42 @@ std::size_t plainScan(const std::string& text) {
     }
     keep(lines + sum);
     return lines + sum;
+}
+
+std::size_t plainParse(const std::string& text) {
+    struct Record {
+        std::vector<long> numbers;
+        std::vector<std::string> words;
+    };
+    std::vector<Record> records;
+    Record line;
+    std::string field;
+    auto endField = [&line, &field] {
+        if (field.empty()) return;
+        const char c = field[0];
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+')
+            line.numbers.push_back(std::strtol(field.c_str(), nullptr, 10));
+        else
+            line.words.push_back(field);
+        field.clear();
+    };
+    for (const char c : text) {
+        if (c == '\n') {
+            endField();
+            records.push_back(std::move(line));
+            line = Record{};
+        } else if (c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r') {
+            endField();
+        } else {
+            field += c;
+        }
+    }
+    endField();
+    records.push_back(std::move(line));
+    std::size_t sum = records.size();
+    for (const Record& r : records) sum += r.numbers.size() + r.words.size();
+    keep(sum);
+    return sum;
 }
 
 bool plainWrite(const std::string& folder, const std::string& text) {

@@ -63,6 +63,12 @@ std::size_t plainRows(int rows);
 // branchy byte loop.
 std::size_t plainScan(const std::string& text);
 
+// `text` parsed as a layout file is: split into lines and the lines into fields at commas,
+// semicolons, tabs and blanks, every field that starts with a digit or a sign read as a number,
+// each line kept as a record of its numbers and its other fields. Bound by branchy byte loops
+// and small allocations, as a reader's parsing is.
+std::size_t plainParse(const std::string& text);
+
 // `text` written to a file in `folder` and closed, as a writer writes a file: bound by the
 // file system's write path.
 bool plainWrite(const std::string& folder, const std::string& text);
