@@ -175,22 +175,22 @@ void pumpEvents() {
 // is said to be not present rather than counted as an error.
 struct PrefCopies {
     int copied = 0, failed = 0;
-    // The text number of the file's result: copied, not present, or failed.
-    int copy(const std::string& from, const std::string& to) {
+    // Copies one file; the word for its log line: copied, not present, or failed.
+    std::string copy(const std::string& from, const std::string& to) {
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(plat::resolvePath(from), ec)))
-            return 341;
+            return t(341);
         if (copyRegular(from, to)) {
             ++copied;
-            return 220;
+            return t(220);
         }
         ++failed;
-        return 221;
+        return t(221);
     }
     // The footer says what happened: all present files copied, some failed, or none present.
-    int footer(int allCopied, int notAll) const {
+    std::string footer(const std::string& allCopied, const std::string& notAll) const {
         if (failed > 0) return notAll;
-        return copied > 0 ? allCopied : 343;
+        return copied > 0 ? allCopied : t(343);
     }
 };
 
@@ -282,11 +282,11 @@ void runBackup() {
         plat::setGadgetState(kSichernPrefs, 0);
         PrefCopies n;
         for (const char* datei : kPrefDateien) {
-            const int result = n.copy(datei, ziel + "Setup/" + datei);
-            log(t(209) + plat::utf8Pad(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + t(result));
+            const std::string result = n.copy(datei, ziel + "Setup/" + datei);
+            log(t(209) + plat::utf8Pad(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + result);
             pumpEvents();
         }
-        footer(eq(27) + bl(2) + t(n.footer(232, 342)) + bl(2) + eq(30));
+        footer(eq(27) + bl(2) + n.footer(t(232), t(342)) + bl(2) + eq(30));
     } else {
         footer(eq(25) + bl(2) + t(299) + bl(2) + eq(26));
     }
@@ -353,12 +353,12 @@ bool runRestore() {
         log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
         PrefCopies n;
         for (const char* datei : kPrefDateien) {
-            const int result = n.copy(SicherungPfad + "Setup/" + datei, datei);
-            log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + t(result));
+            const std::string result = n.copy(SicherungPfad + "Setup/" + datei, datei);
+            log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + result);
             pumpEvents();
         }
         prefsRestored = n.copied > 0;
-        footer(eq(27) + bl(2) + t(n.footer(295, 344)) + bl(3) + eq(24));
+        footer(eq(27) + bl(2) + n.footer(t(295), t(344)) + bl(3) + eq(24));
     }
     return prefsRestored;
 }
