@@ -190,8 +190,8 @@ TEST_F(TimetableFileTest, LinesThatASaveWouldDropAreNamedWhenTheFileIsOpened) {
     ASSERT_EQ(boxes.size(), 1u);
     const std::string& box = boxes[0];
     EXPECT_EQ(box.substr(0, box.find('|')), fahrplanText(402));
-    for (const std::string part :
-         {"Sequenz 0:  1 Zeilen", "Sequenz 120:  2 Zeilen", "1 Zeilen mit Zahlen außerhalb ihres Bereichs"})
+    for (const std::string part : {"Sequenz 0:  1 Zeile(n)", "Sequenz 120:  2 Zeile(n)",
+                                   "1 Zeile(n) mit Zahlen außerhalb ihres Bereichs"})
         EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
     EXPECT_EQ(box.find("Sequenz 1:"), std::string::npos) << box;
 
