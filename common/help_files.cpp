@@ -23,17 +23,23 @@ std::string helpFile(int program, int language) {
     return "Help\\" + HilfeDateiTabelle[language][program];
 }
 
+std::string helpPage(int program, int language) {
+    const std::string file = helpFile(program, language);
+    const size_t dot = file.rfind(".chm");
+    return dot != std::string::npos && dot + 4 == file.size() ? file.substr(0, dot) + ".html" : file;
+}
+
 std::string helpFilePath(int program, int language) {
-    const std::string path = plat::resolvePath(helpFile(program, language));
+    const std::string path = plat::resolvePath(helpPage(program, language));
     return !path.empty() && path[0] == '/' ? path : plat::currentFolder() + "/" + path;
 }
 
 bool openProgramHelp(int program, int language) {
     const bool named = program >= 0 && program <= 20 && language >= 0 && language <= 5 &&
                        !HilfeDateiTabelle[language][program].empty();
-    if (named && plat::fileExists(helpFile(program, language)) &&
-        plat::openHelpFile(helpFile(program, language)))
-        return true;
+    // The help file where one is installed, else the page of the same name beside it.
+    for (const std::string& file : {helpFile(program, language), helpPage(program, language)})
+        if (named && plat::fileExists(file) && plat::openHelpFile(file)) return true;
     SetupSpracheLesenPr();
     plat::messageRequester(SetupTextTabelle[160],
                            SetupTextTabelle[216] + "\n\n" + helpFilePath(program, language),

@@ -10,9 +10,12 @@ void fillHelpFileTable();
 // "Help\" + the help file of `program` in `language` (just "Help\" for French and for numbers
 // outside the table).
 std::string helpFile(int program, int language);
-// Opens the help file of `program` in `language`. When it is not there (or the language has
-// none), a box says so and names the file it looked for, as the path lies on this system
-// (settings texts 160 and 216, which every program can read). False when nothing was opened.
+// The help page of `program` in `language`: the help file's name with ".html" for ".chm".
+std::string helpPage(int program, int language);
+// Opens the help file of `program` in `language`, or the help page beside it when the file is
+// not installed. When neither is there (or the language has none), a box says so and names
+// the page it looked for, as the path lies on this system (settings texts 160 and 216, which
+// every program can read). False when nothing was opened.
 bool openProgramHelp(int program, int language);
-// The help file of `program` in `language` as a full path of this system.
+// The help page of `program` in `language` as a full path of this system.
 std::string helpFilePath(int program, int language);

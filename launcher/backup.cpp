@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/geometry.h"
 #include "common/language.h"
 #include "launcher/launcher.h"
 #include "platform/file_marks.h"
@@ -170,6 +171,29 @@ void pumpEvents() {
     handlePendingEvents();
 }
 
+// The preference files: not every installation has each of them, so a file that is not there
+// is said to be not present rather than counted as an error.
+struct PrefCopies {
+    int copied = 0, failed = 0;
+    // Copies one file; the word for its log line: copied, not present, or failed.
+    std::string copy(const std::string& from, const std::string& to) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(plat::resolvePath(from), ec)))
+            return t(341);
+        if (copyRegular(from, to)) {
+            ++copied;
+            return t(220);
+        }
+        ++failed;
+        return t(221);
+    }
+    // The footer says what happened: all present files copied, some failed, or none present.
+    std::string footer(const std::string& allCopied, const std::string& notAll) const {
+        if (failed > 0) return notAll;
+        return copied > 0 ? allCopied : t(343);
+    }
+};
+
 // ---- backup -------------------------------------------------------------------------------
 
 // One item of list 54 or 58: the file, for layouts also its route and detector file.
@@ -256,12 +280,13 @@ void runBackup() {
     log(eq(27) + bl(2) + t(231) + bl(5) + eq(29));
     if (plat::gadgetState(kSichernPrefs)) {
         plat::setGadgetState(kSichernPrefs, 0);
+        PrefCopies n;
         for (const char* datei : kPrefDateien) {
-            const bool ok = copyRegular(datei, ziel + "Setup/" + datei);
-            log(t(209) + plat::utf8Pad(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + t(ok ? 220 : 221));
+            const std::string result = n.copy(datei, ziel + "Setup/" + datei);
+            log(t(209) + plat::utf8Pad(datei, 36) + t(219) + ziel + "Setup/" + bl(7) + result);
             pumpEvents();
         }
-        footer(eq(27) + bl(2) + t(232) + bl(2) + eq(30));
+        footer(eq(27) + bl(2) + n.footer(t(232), t(342)) + bl(2) + eq(30));
     } else {
         footer(eq(25) + bl(2) + t(299) + bl(2) + eq(26));
     }
@@ -294,7 +319,8 @@ void restoreList(int list, const std::string& folder, int luecke, bool layout, c
     footer(kopiert > 0 ? fussKopiert : fussNicht);
 }
 
-void runRestore() {
+// True when at least one preference file was brought back.
+bool runRestore() {
     std::string zeilen;
     const bool gleisbilder = anyTicked(kHolenGleisbilder), fahrplaene = anyTicked(kHolenFahrplaene);
     const bool lokDb = plat::gadgetState(kHolenLokDb) != 0, prefs = plat::gadgetState(kHolenPrefs) != 0;
@@ -304,11 +330,11 @@ void runRestore() {
     if (prefs) zeilen += t(297) + "\n";
     if (zeilen.empty()) {
         plat::messageRequester(SicherungKnopfText, t(245), plat::MbOk | plat::MbIconWarning);
-        return;
+        return false;
     }
     if (plat::messageRequester(SicherungKnopfText, zeilen + "\n" + t(236) + "\n\n" + t(237) + "\n" + t(238),
                                plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
-        return;
+        return false;
     plat::setGadgetText(kProtokoll, "");
     if (gleisbilder)
         restoreList(kHolenGleisbilder, "Stellwerk", 3, true, eq(27) + bl(2) + t(241) + bl(2) + eq(20),
@@ -322,15 +348,31 @@ void runRestore() {
         log(t(239) + kLokDb + bl(48) + t(ok ? 220 : 221));
         footer(ok ? eq(27) + bl(2) + t(244) + bl(2) + eq(26) : eq(27) + bl(2) + t(246) + bl(2) + eq(20));
     }
+    bool prefsRestored = false;
     if (prefs) {
         log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
+        PrefCopies n;
         for (const char* datei : kPrefDateien) {
-            const bool ok = copyRegular(SicherungPfad + "Setup/" + datei, datei);
-            log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + t(ok ? 220 : 221));
+            const std::string result = n.copy(SicherungPfad + "Setup/" + datei, datei);
+            log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + result);
             pumpEvents();
         }
-        footer(eq(27) + bl(2) + t(295) + bl(3) + eq(24));
+        prefsRestored = n.copied > 0;
+        footer(eq(27) + bl(2) + n.footer(t(295), t(344)) + bl(3) + eq(24));
     }
+    return prefsRestored;
+}
+
+// Restored preference files are what the launcher holds from now on: it reads them as at its
+// start (language, update addresses, the shared settings), so that neither its end nor the
+// settings window writes the older values over them. An open settings window shows the older
+// values and is closed; the backup folder in use stays.
+void takeRestoredPreferences() {
+    if (FensterTabelle[kEinstellungenFenster] != 0) {
+        plat::closeWindow(kEinstellungenFenster);
+        FensterTabelle[kEinstellungenFenster] = 0;
+    }
+    if (!launcherReinitialise()) launcherEnded = true;
 }
 
 void createWindow() {
@@ -407,6 +449,7 @@ void SicherungFensterPr() {
     SicherungListenFuellenPr();
     plat::showWindow(kSicherungFenster, true);
 
+    bool prefsRestored = false;
     for (;;) {
         plat::waitWindowEvent(-1);
         const plat::Event e = plat::currentEvent();
@@ -439,17 +482,19 @@ void SicherungFensterPr() {
                 tickAll(kHolenFahrplaene, 0);
                 break;
             case kQuellBaum:
-                if (e.type == plat::EtLeftClick) SicherungListenFuellenPr();
+                // A folder chosen with the mouse or with the keys.
+                if (e.type == plat::EtLeftClick || e.type == plat::EtChange) SicherungListenFuellenPr();
                 break;
             case kAusfuehren:
                 if (plat::gadgetState(kReiter) == 0)
                     runBackup();
-                else
-                    runRestore();
+                else if (runRestore())
+                    prefsRestored = true;
                 break;
             default:
                 break;
         }
     }
     plat::closeWindow(kSicherungFenster);
+    if (prefsRestored) takeRestoredPreferences();
 }

@@ -245,12 +245,15 @@ void launcherEntryTables() {
 }
 
 bool launcherReinitialise() {
+    // The backup folder chosen in this run is kept until the launcher writes it at its end.
+    const std::string sicherungPfad = SicherungPfad;
     MenueEinstellungenLesenPr();
     ListenAnlegenPr();
     SchnittstellenTabelleLesenPr();
     AlleEinstellungenLesenPr();
     LauncherZozuriridLesenPr();
     MenueEinstellungenLesenPr();
+    if (!sicherungPfad.empty()) SicherungPfad = sicherungPfad;
     WerkzeugBilderLadenPr();
     SeitenLayoutBerechnenPr();
     LauncherPopupErstellenPr();

@@ -384,7 +384,7 @@ std::string help3(const CommandRow& r) {
     if (isOneOf(c, {"EL", "EH"}))
         return " OPTIONAL:  Verzögerung eingeben   (2 bis " + std::string("254") +
                ")    oder 1 = mit automatischer Blockfreigabe.";
-    if (l == "KZt") return " OPTIONAL:  Wartezeit in Millisekunden  (1 = 0.1 Sek. bis 99 = 9.9 Sek.)";
+    if (l == "KZt") return " OPTIONAL:  Wartezeit in Zehntelsekunden  (1 = 0,1 Sek. bis 99 = 9,9 Sek.)";
     if (c == "TN")
         return "Leer: Es reicht die Blockanforderung, 1 = Block muss dabei auch belegt sein, 2 = Echte "
                "(physikalische) Lokdekoderrückmeldung  (in Verbindung mit intelligenten Belegtmeldern und "

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/language.h"
+#include "common/loco_db_file.h"
 #include "common/loco_pictures.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -147,6 +148,8 @@ void FormularGadgetsErstellenPr() {
     tip(1038, 440);
     plat::checkBoxGadget(1001, 259, 12, 16, 16, "");
     plat::comboGadget(1000, 125, 10, 123, 22, plat::GfEditable | plat::GfSorted);
+    // The name takes no more than the record keeps, so that what is typed is what is saved.
+    plat::setStringMaxLength(1000, locodb::kNameWidth);
     tip(1000, 14);
     plat::comboGadget(1003, 125, 36, 155, 22);
     tip(1003, 131);
@@ -512,13 +515,15 @@ void LokZeigenPr(int setName) {
     LokDbEintragDaten* e = current();
     if (!e || LokDbListe.empty()) return;
     if (setName == 1) plat::setGadgetText(1000, e->name);
+    // The address field takes the loco's number of digits before its address: a field still
+    // limited to the previous loco's three digits would cut a four-digit address.
+    AktuellesDecoderSystem = e->decoderSystem <= 9 ? e->decoderSystem : 0;
+    SystemArt = kindOf(AktuellesDecoderSystem);
+    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[AktuellesDecoderSystem][2]);
     plat::setGadgetText(1002, std::to_string(e->addressAt97 ? e->secondAddress : e->sxAddress));
     plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
     plat::setGadgetText(1005, e->text14);
-    AktuellesDecoderSystem = e->decoderSystem <= 9 ? e->decoderSystem : 0;
-    SystemArt = kindOf(AktuellesDecoderSystem);
     plat::setGadgetState(1003, AktuellesDecoderSystem);
-    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[AktuellesDecoderSystem][2]);
     SystemFormularPr(AktuellesDecoderSystem);
     plat::setGadgetState(1018, e->flag1018);
     plat::disableGadget(1019, !e->flag1018);

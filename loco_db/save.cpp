@@ -33,8 +33,16 @@ bool formValid() {
     return true;
 }
 
+// The name as the record stores it: cut to its field and trimmed, so that it is found again.
+std::string storedName(const std::string& name) {
+    uint8_t field[locodb::kNameWidth] = {};
+    locodb::writeTextField(field, 0, locodb::kNameWidth, name);
+    return locodb::readTextField(field, 0, locodb::kNameWidth);
+}
+
 void formToEntry(LokDbEintragDaten& e) {
-    e.name = text(1000);
+    // The list holds the name as the file will, so that the pair search compares stored names.
+    e.name = storedName(text(1000));
     const int system = plat::gadgetState(1003);
     e.decoderSystem = static_cast<uint8_t>(system < 0 ? 0 : system);
     e.addressAt97 = system != 0 ? 1 : 0;
@@ -85,13 +93,6 @@ void formToEntry(LokDbEintragDaten& e) {
     e.checkBits466 = bits;
 }
 
-// The name as the record stores it: cut to its field and trimmed, so that it is found again.
-std::string storedName(const std::string& name) {
-    uint8_t field[locodb::kNameWidth] = {};
-    locodb::writeTextField(field, 0, locodb::kNameWidth, name);
-    return locodb::readTextField(field, 0, locodb::kNameWidth);
-}
-
 // Step 14: the combo, the count and the saved loco current again (found by its name) and shown
 // as saved, so that the form and its position always belong to the loco a next save writes.
 void showSaved(const std::string& keptName) {
@@ -117,7 +118,7 @@ void LokDbSpeichernPr(int mode) {
     std::string keptName;
     if (mode != 0) {
         if (!formValid()) return;
-        const std::string name = text(1000);
+        const std::string name = storedName(text(1000));  // asked for as it will be saved
         if (LokAngezeigt == 0) {
             if (plat::messageRequester(lokDbText(450), lokDbText(451) + name + "\n\n" + lokDbText(452),
                                        plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
@@ -155,7 +156,9 @@ void LokDbSpeichernPr(int mode) {
 
 int LokDoppeltPruefenPr(int mode) {
     if (mode == 1) {
-        const std::string name = text(1000);
+        // Compared as the record keeps it (cut to its field, blanks trimmed): a name that differs
+        // only beyond that would be saved as a second loco of the same name.
+        const std::string name = storedName(text(1000));
         for (const LokDbEintragDaten& e : LokDbListe)
             if (e.name == name) {
                 plat::messageRequester(lokDbText(453), lokDbText(454) + name + "\n\n" + lokDbText(455),

@@ -91,7 +91,8 @@ std::string editGridText(int nr, int row, int column);
 int editGridColumnWidth(int nr, int column);
 
 // Focuses the current text cell's editor and types `character` into it as the user would
-// (the owner is asked as for every typed character); nothing for other cells.
+// (the owner is asked as for every typed character); a control character 1..26 is that letter
+// with Ctrl pressed in the editor (22: Ctrl+V pastes). Nothing for other cells.
 void editGridTypeIntoEditor(int nr, int character);
 
 // Current cell, -1 when there is none (the column reads -1 without a current row too).

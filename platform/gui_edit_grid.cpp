@@ -1042,6 +1042,13 @@ void editGridTypeIntoEditor(int nr, int character) {
     Grid* g = gridOf(nr);
     if (!g || g->curRow < 0 || !(g->kind == EditGridText || g->kind == EditGridEditableCombo)) return;
     g->focusEditor();
+    if (character >= 1 && character <= 26) {
+        // Ctrl with a letter (Ctrl+V pastes): the editor's own command, as pressed there.
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A + character - 1, Qt::ControlModifier,
+                        QString(QChar(char16_t(character))));
+        QApplication::sendEvent(g->activeEdit(), &typed);
+        return;
+    }
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(char16_t(character))));
     g->editorKey(g->activeEdit(), &typed);
 }

@@ -98,6 +98,30 @@ void openGap(int c) {
     indexEntry(c) = nullptr;
 }
 
+// Removes action c of the shown sequence, if there is one, and moves the later actions down
+// one place, with the jumps to them.
+void closeGap(int c) {
+    if (ListenVerweis a = timetableAction(GewaehlteSequenz, c)) {
+        indexEntry(c) = nullptr;
+        eraseFromList(a);
+    }
+    for (int i = c; i <= kActionCount - 1; ++i) {
+        indexEntry(i) = indexEntry(i + 1);
+        if (indexEntry(i)) indexEntry(i)->aktion = int16_t(i);
+    }
+    indexEntry(kActionCount) = nullptr;
+    AktionsGitterZeile = c - 1;
+    SprungzielAnzeigenPr(-1);
+}
+
+// The row inserted at action c is what undo takes back next.
+void rememberInsertedRow(int c) {
+    AktionUndoPuffer = AktionUndoDaten{};
+    AktionUndoPuffer.aktion.sequenz = int16_t(GewaehlteSequenz);
+    AktionUndoPuffer.aktion.aktion = int16_t(c);
+    AktionUndoPuffer.eingefuegt = 1;
+}
+
 // Records the command chosen for the record and shows it in `column` of the row.
 void applyCommand(ListenVerweis a, int row, int column, int letter) {
     a->kommandoText = KommandoTabelle.cell(a->buchstabe1, letter, KommandoSpalteText);
@@ -281,6 +305,7 @@ int AktionLueckeEinfuegenPr() {
     if (lastActionTaken()) return 0;
     openGap(row + 1);
     SprungzielAnzeigenPr(1);
+    rememberInsertedRow(row + 1);
     SequenzAnzeigenPr();
     currentRowTop(row);
     FahrplanGeaendert = 1;
@@ -294,15 +319,8 @@ int AktionLoeschenPr() {
         FahrplanAktuelleAktion = a;
         AktionMerkenPr(1);
         AktionUndoPuffer.verschoben = 1;
-        indexEntry(c) = nullptr;
-        eraseFromList(a);
     }
-    for (int i = c; i <= kActionCount - 1; ++i) {
-        indexEntry(i) = indexEntry(i + 1);
-        if (indexEntry(i)) indexEntry(i)->aktion = int16_t(i);
-    }
-    indexEntry(kActionCount) = nullptr;
-    SprungzielAnzeigenPr(-1);
+    closeGap(c);
     SequenzAnzeigenPr();
     currentRowTop(row);
     FahrplanGeaendert = 1;
@@ -316,6 +334,7 @@ int AktionEinfuegenPr() {
     SprungzielAnzeigenPr(1);
     ListenVerweis a = createTimetableAction(GewaehlteSequenz, row + 1);
     if (a) copyFields(*a, AktionZwischenablage);
+    rememberInsertedRow(row + 1);
     SequenzAnzeigenPr();
     AktionZeileSchreibenPr();
     if (a) setCell(row, 13, a->kommentar);
@@ -330,6 +349,14 @@ int AktionZuruecksetzenPr() {
     const int c = u.aktion.aktion;
     if (c < 1 || c > kActionCount) return 0;
     const int row = c - 1;
+    if (u.eingefuegt) {
+        closeGap(c);
+        SequenzAnzeigenPr();
+        currentRowTop(row);
+        u = AktionUndoDaten{};
+        FahrplanGeaendert = 1;
+        return 0;
+    }
     ListenVerweis a = nullptr;
     if (u.position > 0) {
         if (u.verschoben) {
@@ -367,6 +394,7 @@ int AktionMerkenPr(int position) {
     AktionUndoPuffer.aktion = *FahrplanAktuelleAktion;
     AktionUndoPuffer.position = position ? listPosition(FahrplanAktuelleAktion) : 0;
     AktionUndoPuffer.verschoben = 0;
+    AktionUndoPuffer.eingefuegt = 0;
     return 0;
 }
 

@@ -286,7 +286,9 @@ void showJumpMenu(int row) {
             text = 226;
         else if (a->nein == me)
             text = 227;
-        else if (a->gruppe == fahrplanText(229) && number(a->wert1Text) == me)
+        // By its command letter, not the group's text: a timetable written in another language
+        // names the group in that language.
+        else if (a->buchstabe1 == 'G' && number(a->wert1Text) == me)
             text = 228;
         if (!text) continue;
         plat::menuItem(703 + int(SprungListe.size()),
@@ -384,8 +386,7 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
                 }
                 if (ctrlHeld()) {
                     int jump = 0;
-                    if (b->column == 6 && a->gruppe == fahrplanText(229) &&
-                        a->kommandoText == fahrplanText(230))
+                    if (b->column == 6 && a->buchstabe1 == 'G' && a->buchstabe2 == 'N')
                         jump = number(a->wert1Text);
                     if (b->column == 11 || b->column == 12) jump = number(cell(row, b->column));
                     if (jump >= 1 && jump <= kActionCount) {
@@ -430,11 +431,26 @@ int moveTo(EingabeGitterEreignisDaten* b) {
     return answer;
 }
 
+// The kind of a cell as the grid asks for it: true for a cell the user types text into.
+bool textCell(int row, int column) {
+    EingabeGitterEreignisDaten k;
+    k.row = row;
+    k.column = column;
+    AktionsGitterCallbackPr(kActionGrid, EingabeGitterEreignisArt, &k);
+    return k.kind == EingabeGitterText;
+}
+
 void typedOnList(EingabeGitterEreignisDaten* b) {
     int ch = b->key;
     // Typed on a value or comment cell after a click: the text goes into the cell's editor,
     // as if it had been typed there.
     if (b->column > 4 && ch >= 32 && ch != 127) {
+        plat::editGridTypeIntoEditor(kActionGrid, ch);
+        return;
+    }
+    // Ctrl+V on a cell that takes text pastes into it; it inserts an action only on the
+    // action's own cells.
+    if (ch == 22 && textCell(b->row, b->column)) {
         plat::editGridTypeIntoEditor(kActionGrid, ch);
         return;
     }

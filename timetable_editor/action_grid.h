@@ -29,6 +29,7 @@ struct AktionUndoDaten {
     FahrplanAktionDaten aktion;
     int32_t position = 0;
     int8_t verschoben = 0;  // the removal moved the later actions down
+    int8_t eingefuegt = 0;  // a row was inserted at aktion.aktion: undo removes it again
 };
 extern AktionUndoDaten AktionUndoPuffer;
 

@@ -286,29 +286,25 @@ void onLocoChooserLeft() {
     LetzterLokname = name;
 }
 
+// A line of the jump-target window: "action" + four digits + the line's kind, in the texts of
+// the language the window was filled in; the kind picks the cell, whatever its letters are.
 void onJumpListClick() {
     const int line = plat::gadgetState(486);
     if (line < 0) return;
-    const std::string text = plat::trimBlanks(plat::gadgetItemText(486, line));
-    if (text.size() < 19) return;
-    const int nr = int(plat::parseIntPrefix(text.substr(8, 4)));
+    const std::string text = plat::gadgetItemText(486, line);
+    const std::string head = fahrplanText(141);
+    if (text.size() < head.size() + 4 || text.compare(0, head.size(), head) != 0) return;
+    const int nr = int(plat::parseIntPrefix(text.substr(head.size(), 4)));
     if (nr < 1 || nr > kActionCount) return;
-    switch (text[18]) {
-        case 'J':
-            setActionCell(nr - 1, 11, 1);
-            break;
-        case 'N':
-            setActionCell(nr - 1, 12, 1);
-            break;
-        case 'G':
-            setActionCell(nr - 1, 6, 1);
-            break;
-        case '<':
-            setActionCell(nr - 1, 3, 0);
-            break;
-        default:
-            break;
-    }
+    const std::string kind = text.substr(head.size() + 4);
+    if (kind == fahrplanText(145))
+        setActionCell(nr - 1, 11, 1);
+    else if (kind == fahrplanText(146))
+        setActionCell(nr - 1, 12, 1);
+    else if (kind == fahrplanText(147))
+        setActionCell(nr - 1, 6, 1);
+    else if (kind == fahrplanText(142))
+        setActionCell(nr - 1, 3, 0);
 }
 
 // What is typed but not yet taken (the current cell's editor, the loco chooser that still has the

@@ -1,6 +1,7 @@
 #include "timetable_editor/timetable_io.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "layout/operation_state.h"
@@ -18,6 +19,21 @@
 namespace {
 
 int skippedLines = 0;
+// Lines the editor neither shows nor writes again: per sequence outside 1..99, and those whose
+// numbers do not fit at all.
+std::map<int32_t, int> notKeptBySequence;
+int notKeptOther = 0;
+
+// What opening the file leaves out of the next save, as the user is told: the sequences and
+// their numbers of lines.
+std::string notKeptText() {
+    std::string text = fahrplanText(403);
+    for (const auto& [sequenz, count] : notKeptBySequence)
+        text += "\n" + fahrplanText(404) + " " + std::to_string(sequenz) + ":  " + std::to_string(count) +
+                " " + fahrplanText(405);
+    if (notKeptOther > 0) text += "\n" + std::to_string(notKeptOther) + " " + fahrplanText(406);
+    return text;
+}
 
 bool blank(const std::string& s) {
     return plat::trimBlanks(s).empty();
@@ -105,6 +121,14 @@ int FahrplanZeileLesenPr(const std::string& zeile, uint8_t importmodus) {
         KommandoBuchstabenSetzenPr(0);
         return 0;
     }
+    const bool shown =
+        fits && sequenz >= 1 && sequenz <= kEditorSequences && aktion >= 0 && aktion < kTimetableIndexActions;
+    if (!shown) {
+        if (fits && aktion >= 0 && aktion < kTimetableIndexActions)
+            ++notKeptBySequence[sequenz];
+        else
+            ++notKeptOther;
+    }
     if (!fits || sequenz < 0 || sequenz >= kTimetableIndexSequences || aktion < 0 ||
         aktion >= kTimetableIndexActions) {
         ++skippedLines;
@@ -137,6 +161,8 @@ int FahrplanDateiLesenPr() {
     clearTimetable();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     skippedLines = 0;
+    notKeptBySequence.clear();
+    notKeptOther = 0;
     for (const std::string& line : lines) {
         if (!line.empty() && line[0] == ';') {
             const size_t comma = line.find(',');
@@ -156,6 +182,7 @@ int FahrplanDateiLesenPr() {
         plat::logMessage(FahrplanDateiName + ": " + std::to_string(skippedLines) +
                          " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem "
                          "Bereich nicht verwendet");
+    if (!notKeptBySequence.empty() || notKeptOther > 0) showMessageBox(fahrplanText(402), notKeptText());
     if (FahrplanAktionListe.empty()) return 0;
     FahrplanGeladen = 1;
     setSequenceLocoNames();

@@ -181,7 +181,10 @@ meaning::Program startedDesk(std::string& folder, std::filesystem::path& old) {
         plat::postWindowMessage(kHauptFenster, plat::WmFensterMeldung, 0, FensterMeldungLokDbGeladen);
         for (int i = 0; i < 20; ++i) mainLoopStep(5);
     };
-    p.open["help"] = [] { showHelp(0); };
+    p.open["help"] = [] {
+        std::filesystem::remove_all("Help");  // the box for a missing page
+        showHelp(0);
+    };
     p.open["timetable window"] = [] {
         FahrplanFensterOeffnenPr();
         SequenzAktionFensterPr();
@@ -259,10 +262,10 @@ TEST(DeskLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
             title("speed measurement", kGeschwindigkeitMessenFenster, "Geschwindigkeitsmessung",
                   "Speed measurement"),
             windowTexts("speed measurement", kGeschwindigkeitMessenFenster, "Zweiter Block", "Second block"),
-            // No help files are installed: the box names the file it looked for.
+            // No help page is installed: the box names the page it looked for.
             box("help", "Hilfe", "Help"),
             boxText("help", "Hilfedatei", "help file"),
-            boxText("help", "/Help/ZozuriridV3.chm", "/Help/ZozuriridV3_EN.chm"),
+            boxText("help", "/Help/ZozuriridV3.html", "/Help/ZozuriridV3_EN.html"),
         });
 }
 

@@ -177,6 +177,51 @@ TEST_F(LauncherBackup, FailedCopyKeepsItsTickAndIsLogged) {
     EXPECT_EQ(plat::backupMarkState("Fahrplan/Tag.fp3"), plat::BackupMark::Changed);
 }
 
+// A preference file the installation does not have is logged as not present, not as an error,
+// and the footer says what happened: all present files copied, a failure, or none present.
+TEST_F(LauncherBackup, ThePreferenceFooterSaysWhatHappened) {
+    const std::vector<std::string> present = {"RX_PREF_Alle_Client_V3.pref",
+                                              "RX_PREF_Zozuririd_Client_V3.pref", "RX_VELON_Default_V3.pref",
+                                              "RX_PREF_Menue_Client_V3.pref"};
+    const struct {
+        const char* what;
+        int footer;
+        int failures;
+    } cases[] = {{"as installed", 232, 0}, {"one unreadable", 342, 1}, {"none present", 343, 0}};
+    for (const auto& c : cases) {
+        if (c.footer == 342) {
+            std::filesystem::create_directory("Pelmarisk.pref");  // not a file: its copy fails
+        }
+        if (c.footer == 343) {
+            std::filesystem::remove("Pelmarisk.pref");
+            for (const std::string& f : present) std::filesystem::remove(f);
+        }
+        const auto done = [] {
+            return logCount(languageFileText(232)) + logCount(languageFileText(342)) +
+                       logCount(languageFileText(343)) >
+                   0;
+        };
+        inBackupWindow({
+            [&] { plat::setFolderTreePath(57, backup_); },
+            [&] { run(); },
+            Step(done,
+                 [&] {
+                     EXPECT_EQ(logCount(languageFileText(c.footer)), 1) << c.what;
+                     const std::string error = " " + languageFileText(221);
+                     const std::string absent = " " + languageFileText(341);
+                     int errors = 0;
+                     for (const std::string& l : logLines())
+                         if (l.find(".pref") != std::string::npos && l.size() >= error.size() &&
+                             l.compare(l.size() - error.size(), error.size(), error) == 0)
+                             ++errors;
+                     EXPECT_EQ(errors, c.failures) << c.what;
+                     EXPECT_EQ(logCount("Quellobard.pref"), 1);
+                     EXPECT_EQ(logCount(absent), c.footer == 343 ? 18 : 14 - c.failures) << c.what;
+                 }),
+        });
+    }
+}
+
 TEST_F(LauncherBackup, NothingChosenOrNoTargetGiveMessagesAndCopyNothing) {
     inBackupWindow({
         [&] { run(); },  // no target folder
@@ -229,6 +274,67 @@ TEST_F(LauncherBackup, RestoreCopiesTheTickedFilesBack) {
              }),
     });
     EXPECT_EQ(readFile("LokDB_V4.dat"), before);
+}
+
+// Restored preference files are what the launcher holds afterwards: its end writes the restored
+// language and update address (with the backup folder in use, not the restored file's), and
+// the settings window confirmed after the restore writes the restored shared settings.
+TEST_F(LauncherBackup, RestoredPreferencesAreWhatTheLauncherAndItsSettingsWindowHold) {
+    writeFile(backup_ + "Setup/RX_PREF_Menue_Client_V3.pref",
+              "[Sprache]\r\nSprache = 2\r\n[Sicherung]\r\nPfad = /anderswo/\r\n"
+              "[Update]\r\nAdresse = http://restored.example/\r\n");
+    std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
+    const size_t at = shared.find("AutoLoadFP = 0");
+    ASSERT_NE(at, std::string::npos);
+    shared.replace(at, 14, "AutoLoadFP = 1");
+    writeFile(backup_ + "Setup/RX_PREF_Alle_Client_V3.pref", shared);
+    SicherungPfad = backup_;
+    inBackupWindow({
+        [&] {
+            plat::setGadgetState(49, 1);
+            plat::setGadgetState(73, 1);
+            run();
+        },
+        Step([] { return logCount(languageFileText(295)) > 0; }, [] {}),
+    });
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(UpdateBasisAdresse, "http://restored.example/");
+    EXPECT_EQ(SicherungPfad, backup_);
+    EXPECT_EQ(AutoLoadFP, 1);
+
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    clickButton(kEinstellungenOk);
+    EXPECT_NE(readFile("RX_PREF_Alle_Client_V3.pref").find("AutoLoadFP = 1"), std::string::npos);
+
+    LauncherBeendenPr(1);
+    const std::string own = readFile("RX_PREF_Menue_Client_V3.pref");
+    for (const std::string& line :
+         std::vector<std::string>{"Sprache = 2", "Adresse = http://restored.example/", "Pfad = " + backup_})
+        EXPECT_NE(own.find(line), std::string::npos) << line << " in\n" << own;
+}
+
+// A backup folder chosen in the restore tab's tree with the keys fills the lists as a click does.
+TEST_F(LauncherBackup, AFolderChosenWithTheKeysFillsTheRestoreLists) {
+    writeFile(backup_ + "Stellwerk/Bahnhof.bws", "backup");
+    inBackupWindow({
+        [&] {
+            plat::setGadgetState(49, 1);
+            plat::setFolderTreePath(68, backup_ + "Stellwerk");
+        },
+        [&] {
+            EXPECT_EQ(plat::countGadgetItems(65), 0);
+            QWidget* tree = plat::gadgetWidget(68);
+            tree->window()->activateWindow();
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
+        },
+        [&] {
+            EXPECT_EQ(plat::gadgetText(68), backup_);
+            EXPECT_EQ(plat::countGadgetItems(65), 1);
+            EXPECT_EQ(SicherungPfad, backup_);
+        },
+    });
 }
 
 TEST_F(LauncherBackup, LinksAreNeitherListedNorFollowed) {

@@ -2,6 +2,8 @@
 // windows' texts mean what they are for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/settings_window.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -54,7 +56,10 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
     };
     p.open["main"] = [] {};
     p.open["settings"] = [this] { clickButton(11); };
-    p.open["help"] = [this] { chooseMenu(9); };
+    p.open["help"] = [this] {
+        std::filesystem::remove_all("Help");  // the box for a missing page
+        chooseMenu(9);
+    };
     p.open["start file"] = [this] {
         if (!plat::windowExists(kEinstellungenFenster)) clickButton(11);
         clickButton(190);
@@ -75,7 +80,7 @@ TEST_F(LauncherTexts, WindowTextsMeanWhatTheyAreFor) {
                          box("start timetable", "Fahrplan", "timetable"),
                          boxPattern("start timetable", "Fahrplan-Dateien", "Timetable files"),
                          box("help", "Hilfe", "Help"),
-                         boxText("help", "/Help/HauptmenueV3.chm", "/Help/HauptmenueV3_EN.chm"),
+                         boxText("help", "/Help/HauptmenueV3.html", "/Help/HauptmenueV3_EN.html"),
                      });
 }
 

@@ -140,7 +140,9 @@ class Durmalet : public ::testing::Test {
         // The click lands while the loop waits for events, as a user's does.
         QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
         loop();
-        if (!first.empty()) EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
+        if (!first.empty()) {
+            EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
+        }
     }
     void clickRow(int gadget, const std::string& firstColumn) {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
@@ -312,6 +314,61 @@ TEST_F(Durmalet, ANewLocoIsAskedForAndChecked) {
     click(1062);
     EXPECT_EQ(readFile(locodb::kFileName).size(), 2048u);
     EXPECT_EQ(LokDbListe.size(), 2u);
+}
+
+// The name field takes what the record keeps (ten characters), the new-loco question shows
+// that name, and a new name is compared as the record will hold it: a name that equals an
+// existing one once cut or trimmed is refused, never saved as a second loco of that name.
+TEST_F(Durmalet, NamesAreKeptAndComparedAsTheRecordStoresThem) {
+    const struct {
+        const char *existing, *typed;
+    } cases[] = {{"BR 212 001", "BR 212 0012"}, {"V 200", " V 200"}};
+    for (const auto& [existing, typed] : cases) {
+        start({loco(existing, 1)});
+        click(1038);  // a new loco
+        type(1000, typed);
+        plat::setGadgetText(1002, "7");
+        plat::setGadgetText(1004, "3");
+        asked.clear();
+        QTimer guard;
+        bool pairSeen = false;
+        answerDuplicateWindow(guard, pairSeen);
+        click(1062);
+        ASSERT_FALSE(asked.empty()) << typed;
+        EXPECT_EQ(asked.back().substr(0, asked.back().find('|')), lokDbText(453)) << typed;
+        EXPECT_NE(asked.back().find(std::string(": ") + existing + "\n"), std::string::npos) << asked.back();
+        EXPECT_FALSE(pairSeen) << typed;
+        EXPECT_EQ(readFile(locodb::kFileName).size(), 1024u) << typed << ": nothing written";
+        plat::closeWindow(kLokDbFenster);
+    }
+
+    start({loco("Alpha", 1)});
+    click(1038);
+    type(1000, "BR 333 Test");
+    EXPECT_EQ(plat::gadgetText(1000), "BR 333 Tes");
+    plat::setGadgetText(1002, "7");
+    plat::setGadgetText(1004, "3");
+    asked.clear();
+    click(1062);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("BR 333 Tes\n"), std::string::npos) << asked[0];
+    EXPECT_EQ(fileLocos().count("BR 333 Tes"), 1u);
+    EXPECT_EQ(plat::gadgetText(1000), "BR 333 Tes");
+}
+
+// A four-digit address shown after a loco of a three-digit system is shown and saved whole.
+TEST_F(Durmalet, AFourDigitAddressAfterAThreeDigitLocoIsNotCut) {
+    start({loco("DCC 3", 100, 3), loco("DCC 4", 2948, 5)}, "DCC 3");
+    EXPECT_EQ(plat::gadgetText(1002), "100");
+    click(1070);  // next
+    ASSERT_EQ(plat::gadgetText(1000), "DCC 4");
+    EXPECT_EQ(plat::gadgetText(1002), "2948");
+    click(1062);
+    const std::string bytes = readFile(locodb::kFileName);
+    ASSERT_EQ(bytes.size(), 2048u);
+    const locodb::LocoEntry b = locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + 1024, 1);
+    EXPECT_EQ(b.name, "DCC 4");
+    EXPECT_EQ(b.secondAddress, 2948);
 }
 
 TEST_F(Durmalet, FieldChecksRefuseOutOfRangeValues) {

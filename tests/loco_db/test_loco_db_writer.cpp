@@ -170,7 +170,7 @@ const Loco kLocos[] = {
     {"BR 212 001", 0, 12, 100, 2, "Diesellok", {"Licht", "Horn", "Rangiergang"}},
     {"BR 64 118", 0, 23, 80, 1, "Dampflok", {"Licht", "Pfeife", "Rauch"}},
     {"BR 110 212", 1, 34, 150, 3, "E-Lok", {"Licht", "Horn", "Fernlicht"}},
-    {"VT 98 9716", 1, 45, 90, 4, "Triebwagen", {"Licht", "Horn", "Innenlicht"}},
+    {"VT 98 9716", 5, 9716, 90, 4, "Triebwagen", {"Licht", "Horn", "Innenlicht"}},
     {"BR 218 430", 2, 3, 140, 2, "Diesellok", {"Licht", "Horn", "Kupplung"}},
     {"BR 101 055", 3, 56, 220, 3, "E-Lok", {"Licht", "Horn", "Fernlicht"}},
     {"BR 01 118", 4, 78, 130, 1, "Dampflok", {"Licht", "Pfeife", "Glocke"}},
@@ -218,6 +218,15 @@ void fill() {
         GeschwindigkeitTabelle.push_back(speeds(l.maxSpeed));
     }
     GeschwindigkeitTabelle.emplace_back();  // the spare row after the last record
+    // As every save leaves the file: sorted by name.
+    sortLokDbListe();
+}
+
+const Loco& byName(const std::string& name) {
+    for (const Loco& l : kLocos)
+        if (name == l.name) return l;
+    ADD_FAILURE() << name;
+    return kLocos[0];
 }
 
 }  // namespace sample
@@ -238,9 +247,11 @@ TEST(LocoDbWriter, ShippedSampleIsWhatTheWriterWritesAndReadsBack) {
     ASSERT_TRUE(desk.opened);
     ASSERT_EQ(desk.records.size(), std::size(sample::kLocos));
     std::set<int> systems;
+    std::vector<std::string> names;
     for (size_t i = 0; i < desk.records.size(); ++i) {
         const locodb::LocoRecord& r = desk.records[i];
-        const sample::Loco& l = sample::kLocos[i];
+        const sample::Loco& l = sample::byName(r.name);
+        names.push_back(r.name);
         EXPECT_TRUE(r.inUse);
         EXPECT_EQ(r.name, l.name);
         EXPECT_EQ(r.decoderSystem, l.system);
@@ -250,13 +261,16 @@ TEST(LocoDbWriter, ShippedSampleIsWhatTheWriterWritesAndReadsBack) {
         EXPECT_GT(r.speedPoints[1], 0.0f);
         systems.insert(r.decoderSystem);
     }
-    EXPECT_EQ(systems, (std::set<int>{0, 1, 2, 3, 4, 6, 7, 8, 9}));
+    EXPECT_EQ(systems, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     // The database's own reader, after its sort by name.
     LokDbListe.clear();
     LokDbEinlesenPr("");
     sortLokDbListe();
     ASSERT_EQ(LokDbListe.size(), std::size(sample::kLocos));
+    std::vector<std::string> sorted;
+    for (const LokDbEintragDaten& e : LokDbListe) sorted.push_back(e.name);
+    EXPECT_EQ(names, sorted) << "the records stand in the order of their names";
     for (const LokDbEintragDaten& e : LokDbListe) {
         EXPECT_FALSE(e.text380.empty()) << e.name;
         EXPECT_NE(e.category, 0) << e.name;

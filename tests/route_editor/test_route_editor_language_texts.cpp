@@ -1,6 +1,8 @@
 // The route editor's texts: every number its code can show is in both language files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
@@ -88,7 +90,10 @@ TEST_F(RouteEditorTexts, WindowTextsMeanWhatTheyAreFor) {
         settle();
     };
     p.open["main"] = [] {};
-    p.open["help"] = [] { openHelp(); };
+    p.open["help"] = [] {
+        std::filesystem::remove_all("Help");  // the box for a missing page
+        openHelp();
+    };
     using namespace meaning;
     checkMeanings(p, {
                          title("main", kFahrstrasseFenster, "Fahrstraßen-Editor", "Route editor"),
@@ -98,7 +103,7 @@ TEST_F(RouteEditorTexts, WindowTextsMeanWhatTheyAreFor) {
                          header("main", kGadListeAkt, 1, "Nummer", "Number"),
                          header("main", kGadListeAkt, 2, "Zustand", "State"),
                          box("help", "Hilfe", "Help"),
-                         boxText("help", "/Help/ElvorantV3.chm", "/Help/ElvorantV3_EN.chm"),
+                         boxText("help", "/Help/ElvorantV3.html", "/Help/ElvorantV3_EN.html"),
                      });
 }
 

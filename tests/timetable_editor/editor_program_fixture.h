@@ -44,6 +44,7 @@ class EditorProgram : public ::testing::Test {
         prefs.replace(prefs.find("AutoLoadFP3 = "), 14, "AutoLoadFP3 = Fahrplan\\Bahnhof.fp3");
         std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
         resetSharedPreferences();
+        Sprache = 1;  // German, whatever language an earlier test switched to
         editorPreferences = TimetableEditorPreferences{};
         LetzteDateienListe.clear();
         FahrplanGeaendert = 0;

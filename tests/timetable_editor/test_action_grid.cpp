@@ -3,6 +3,7 @@
 // the saved file read back.
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -40,6 +41,30 @@ class ActionGrid : public EditorProgram {
         std::string bytes;
         plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
         EXPECT_NE(bytes.find(line), std::string::npos);
+    }
+    // Inserts an action and follows window 58's JA line of action 1 in `language`.
+    void jumpTargetLineLeadsToTheJaCell(int language) {
+        if (language != 1) FahrplanSpracheWechselnPr(int8_t(language));
+        editorPreferences.sprungzielAnzeige = 1;
+        click(1, 3);
+        key(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(plat::windowExists(kJumpTargetWindow));
+        const int lines = plat::countGadgetItems(486);
+        int line = -1;
+        for (int i = 0; i < lines; ++i)
+            if (plat::gadgetItemText(486, i) == fahrplanText(141) + "0001" + fahrplanText(145)) line = i;
+        ASSERT_GE(line, 0);
+        auto* list = qobject_cast<QAbstractItemView*>(plat::gadgetWidget(486));
+        ASSERT_NE(list, nullptr);
+        const QRect at = list->visualRect(list->model()->index(line, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+        runLoop();
+        EXPECT_EQ(current(), std::make_pair(0, 11)) << language;
+        EXPECT_EQ(AktionsGitterZeile, 0);
+        EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
+        clickGadget(488);
+        runLoop();
+        EXPECT_FALSE(plat::windowExists(kJumpTargetWindow));
     }
 };
 
@@ -497,29 +522,78 @@ TEST_F(ActionGrid, CtrlBackspaceInAnEditorAndTheJumpMenu) {
     EXPECT_EQ(AktionsGitterZeile, 0);
 }
 
+// Ctrl+V on a comment that is being edited, after a click or typed in its editor, pastes the
+// text into it; rows inserted by the paste command or as a gap are taken back by undo.
+TEST_F(ActionGrid, CtrlVPastesIntoACommentAndInsertedRowsAreUndone) {
+    const std::string second = actionAt(2), third = actionAt(3);
+    QGuiApplication::clipboard()->setText(" frei");
+    click(0, 13);
+    key(Qt::Key_V, Qt::ControlModifier);
+    runLoop();
+    EXPECT_EQ(cell(0, 13), "Gleis 1 anfordern frei");
+    EXPECT_EQ(actionAt(2), second) << "no action inserted";
+    QWidget* editor = plat::editGridEditor(kActionGrid);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    runLoop();
+    EXPECT_EQ(cell(0, 13), "Gleis 1 anfordern frei frei");
+    EXPECT_EQ(actionAt(2), second);
+
+    for (const Qt::Key command : {Qt::Key_V, Qt::Key_L}) {
+        click(1, 3);
+        key(Qt::Key_C, Qt::ControlModifier);
+        key(command, Qt::ControlModifier);
+        runLoop();
+        ASSERT_NE(actionAt(3), third) << "a row was inserted";
+        plat::toolBarAction(kEditorToolBar, 607)->trigger();
+        runLoop();
+        EXPECT_EQ(actionAt(2), second) << command;
+        EXPECT_EQ(actionAt(3), third) << command;
+        EXPECT_EQ(timetableAction(1, 1)->ja, 2) << command;
+    }
+}
+
+// A go-to action written by the editor in one language is known in the other: the jump menu of
+// its target lists it.
+TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
+    std::string sample;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", sample);
+    const struct {
+        int language;
+        const char* line;
+    } cases[] = {{2, " 1,     5,,Gehe zu,Aktion Nummer,Akt,2,,,,,0,0,,23,8,\r\n"},
+                 {1, " 1,     5,,Go to,Action number,Akt,2,,,,,0,0,,23,8,\r\n"}};
+    for (const auto& c : cases) {
+        std::string file = sample;
+        file.insert(file.find(" 2,     0,"), c.line);
+        plat::writeBytes("Fahrplan/Bahnhof.fp3", file);
+        FahrplanSpracheWechselnPr(c.language);
+        clearTimetable();
+        ASSERT_EQ(FahrplanDateiLesenPr(), 0);
+        ASSERT_NE(timetableAction(1, 5), nullptr);
+
+        click(6, 3);
+        EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
+        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
+                          plat::editGridCellRect(kActionGrid, 1, 1).center());
+        runLoop();
+        ASSERT_TRUE(plat::menuExists(702));
+        EXPECT_EQ(SprungListe, (std::vector<int32_t>{1, 5})) << c.language;
+        QAction* entry = plat::menuItemAction(702, 704);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text().toStdString(), fahrplanText(170) + "5" + fahrplanText(228));
+        plat::freeMenu(702);
+    }
+}
+
 // Inserting an action lists the actions that jump behind it in window 58; a click on a line
-// leads to that action's JA cell.
-TEST_F(ActionGrid, TheJumpTargetWindowListsAndLeadsToTheChangedTargets) {
-    editorPreferences.sprungzielAnzeige = 1;
-    click(1, 3);
-    key(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(plat::windowExists(kJumpTargetWindow));
-    const int lines = plat::countGadgetItems(486);
-    int line = -1;
-    for (int i = 0; i < lines; ++i)
-        if (plat::gadgetItemText(486, i) == fahrplanText(141) + "0001" + fahrplanText(145)) line = i;
-    ASSERT_GE(line, 0);
-    auto* list = qobject_cast<QAbstractItemView*>(plat::gadgetWidget(486));
-    ASSERT_NE(list, nullptr);
-    const QRect at = list->visualRect(list->model()->index(line, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
-    runLoop();
-    EXPECT_EQ(current(), std::make_pair(0, 11));
-    EXPECT_EQ(AktionsGitterZeile, 0);
-    EXPECT_EQ(focused(), plat::editGridEditor(kActionGrid));
-    clickGadget(488);
-    runLoop();
-    EXPECT_FALSE(plat::windowExists(kJumpTargetWindow));
+// leads to that action's JA cell, in either language.
+TEST_F(ActionGrid, TheJumpTargetWindowLeadsToTheChangedTargets) {
+    jumpTargetLineLeadsToTheJaCell(1);
+}
+
+TEST_F(ActionGrid, TheJumpTargetWindowLeadsToTheChangedTargetsInEnglish) {
+    jumpTargetLineLeadsToTheJaCell(2);
 }
 
 // Tool button 600 clears the shown sequence after two questions; menu 33 clears the whole

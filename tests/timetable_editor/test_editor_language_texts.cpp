@@ -91,6 +91,25 @@ std::map<std::string, std::string> commandCells(const std::string& file) {
     return cells;
 }
 
+// The optional wait of the block commands counts tenths of a second: the hint names that unit,
+// in agreement with its example.
+TEST(EditorLanguageTexts, TheWaitHintNamesTheUnitOfItsExample) {
+    const auto de = commandCells("Kommandos_V4.Lang_DE"), en = commandCells("Kommandos_V4.Lang_EN");
+    for (const char* key : {"87\xA7"
+                            "71\xA7"
+                            "11\xA7",
+                            "87\xA7"
+                            "82\xA7"
+                            "11\xA7",
+                            "87\xA7"
+                            "85\xA7"
+                            "11\xA7"}) {
+        EXPECT_NE(de.at(key).find("Zehntelsekunden  (1 = 0,1 Sek. bis 99 = 9,9 Sek.)"), std::string::npos)
+            << de.at(key);
+        EXPECT_NE(en.at(key).find("(1 = 0.1 s to 99 = 9.9 s)"), std::string::npos) << en.at(key);
+    }
+}
+
 TEST(EditorLanguageTexts, TheGermanCommandFileHoldsEveryCellAndAgreesWithTheCommandTable) {
     const auto de = commandCells("Kommandos_V4.Lang_DE"), en = commandCells("Kommandos_V4.Lang_EN");
     ASSERT_GT(en.size(), 700u);
@@ -121,8 +140,8 @@ TEST(EditorLanguageTexts, CommandTooltipsNameTheirGroupAsTheBarDoes) {
     }
 }
 
-// The Ctrl+click jump of a "go to action" row compares the row's group and command with texts 229
-// and 230: in each language they are the command file's words for them.
+// Texts 229 and 230 name the "go to action" group and command: in each language they are the
+// command file's words for them.
 TEST(EditorLanguageTexts, TheJumpCommandsWordsAreTheCommandFilesInEachLanguage) {
     for (const char* language : {"DE", "EN"}) {
         const auto cells = commandCells(std::string("Kommandos_V4.Lang_") + language);
@@ -198,7 +217,7 @@ TEST(EditorLanguageTexts, WindowTextsMeanWhatTheyAreFor) {
                          title("loco categories", kLocoCategoryWindow, "Lokkategorien", "Loco categories"),
                          header("loco categories", 982, 1, "Kategorie", "Category"),
                          box("help", "Hilfe", "Help"),
-                         boxText("help", "/Help/CadelvinV3.chm", "/Help/CadelvinV3_EN.chm"),
+                         boxText("help", "/Help/CadelvinV3.html", "/Help/CadelvinV3_EN.html"),
                      });
 }
 

@@ -174,6 +174,33 @@ TEST_F(TimetableFileTest, LinesThatAreNoActions) {
     EXPECT_EQ(FahrplanAktionListe.back().kommandoText, "zweite");
 }
 
+// Lines the editor neither shows nor writes again (sequence 0, sequences above 99, numbers that
+// do not fit) are named in one box when the file is opened: how many of which sequence.
+TEST_F(TimetableFileTest, LinesThatASaveWouldDropAreNamedWhenTheFileIsOpened) {
+    useShippedGermanTexts();
+    TempFolder::write("s.fp3", crlf({
+                                   " 0,     1,,,,,,,,,,0,0,,15,1,",
+                                   " 1,     1,,,,,,,,,,0,0,,15,1,",
+                                   "120,     1,,,,,,,,,,0,0,,15,1,",
+                                   "120,     2,,,,,,,,,,0,0,,15,1,",
+                                   " 1,     1,,,,,,,,,,70000,0,,15,1,",
+                               }));
+    FahrplanDateiName = "s.fp3";
+    FahrplanDateiLesenPr();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& box = boxes[0];
+    EXPECT_EQ(box.substr(0, box.find('|')), fahrplanText(402));
+    for (const std::string part : {"Sequenz 0:  1 Zeile(n)", "Sequenz 120:  2 Zeile(n)",
+                                   "1 Zeile(n) mit Zahlen außerhalb ihres Bereichs"})
+        EXPECT_NE(box.find(part), std::string::npos) << part << " in " << box;
+    EXPECT_EQ(box.find("Sequenz 1:"), std::string::npos) << box;
+
+    boxes.clear();
+    TempFolder::write("s.fp3", crlf({" 1,     1,,,,,,,,,,0,0,,15,1,"}));
+    FahrplanDateiLesenPr();
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(TimetableFileTest, DamagedNumbers) {
     struct Case {
         const char* line;
