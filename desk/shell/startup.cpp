@@ -126,8 +126,15 @@ namespace {
 // The layout at start: asked only while logged in at the server and when the preferences
 // name an existing file to load.
 void loadLayoutAtStart() {
-    if (!ServerVerbunden.load() || AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
+    if (AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
     if (plat::fileSize(AutoLoadBWS) <= 0) return;
+    if (!ServerVerbunden.load()) {
+        // The layout is loaded at start only with the server. The desk would otherwise start
+        // empty without a word: the log (and with it the status bar) says why, and what to do.
+        ProtokollMeldungPr(languageFileText(184));
+        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+        return;
+    }
     const int answer = plat::messageRequester(
         languageFileText(426),
         languageFileText(427) + "\n\n" + AutoLoadBWS + "\n\n" + languageFileText(428) + " ", plat::MbYesNo);
@@ -290,8 +297,8 @@ bool runStartUp() {
     // the worker's ramps and bus evaluation read: while it is stopped.
     withWorkerStopped([] {
         readDecoderSystems();
-        resetControllerSlots();
         controllersFromSettings();
+        resetControllerSlots();  // what the settings say was held is assigned again by the windows
     });
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
