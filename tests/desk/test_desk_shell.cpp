@@ -643,6 +643,38 @@ TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     }
 }
 
+// An open that reads nothing (cancelled, refused, unreadable) leaves the layout on screen, and
+// the route combo keeps offering its routes.
+TEST_F(DeskShell, OpenThatReadsNothingKeepsTheRoutesOffered) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    const int routes = plat::countGadgetItems(kFahrstrassenCombo);
+    ASSERT_GT(routes, 0);
+    std::ofstream("Stellwerk/Falsch.bws", std::ios::binary) << "RXV-GB-V2\r\n";
+    fs::create_directory("Stellwerk/Ordner.bws");
+    for (const std::string& chosen :
+         {std::string(), folder_ + "/Stellwerk/Falsch.bws", folder_ + "/Stellwerk/Ordner.bws"}) {
+        openFile_ = chosen;
+        chooseMenu(3);
+        EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws") << chosen;
+        EXPECT_EQ(plat::countGadgetItems(kFahrstrassenCombo), routes) << chosen;
+    }
+    openFile_.clear();
+}
+
+// Without a server the start loads no layout, though the settings name one to load: the status
+// bar says why (the message list also says what the user can do).
+TEST_F(DeskShell, StartWithoutServerSaysWhyNoLayoutIsLoaded) {
+    ASSERT_TRUE(runStartUp());
+    EXPECT_FALSE(GleisbildGeladen);
+    EXPECT_TRUE(runUntil([] {
+        const std::string shown = plat::statusBarText(kStatusLeiste, 6);
+        return shown.size() >= languageFileText(182).size() &&
+               shown.compare(shown.size() - languageFileText(182).size(), std::string::npos,
+                             languageFileText(182)) == 0;
+    })) << plat::statusBarText(kStatusLeiste, 6);
+}
+
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();

@@ -346,6 +346,29 @@ TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
     EXPECT_TRUE(LokListe.empty());
 }
 
+// A double click on a row of the loco list leaves the row showing its loco.
+TEST_F(LocoControl, LocoListRowsKeepTheirLocosUnderClicksAndKeys) {
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    load({{"BR 212 001", 12}, {"BR 64 118", 23}});
+    LokListeFensterPr(1);
+    auto* liste = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    ASSERT_NE(liste, nullptr);
+    const auto pump = [] {
+        for (int i = 0; i < 20 && (i < 3 || plat::pendingEvents() > 0); ++i) mainLoopStep(5);
+    };
+    pump();
+    const std::string row0 = plat::gadgetItemText(kLokListe, 0);
+    ASSERT_EQ(row0.substr(0, 10), "BR 212 001");
+    const QPoint at = liste->visualItemRect(liste->topLevelItem(0)).center();
+    QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    pump();
+    EXPECT_EQ(plat::gadgetItemText(kLokListe, 0), row0);
+    EXPECT_EQ(liste->topLevelItem(0)->text(0).toStdString(), "BR 212 001");
+    EXPECT_TRUE(boxes.empty());
+    LokListeFensterPr(0);
+}
+
 TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
     load({{"Br 218", 55}, {"Zwoelf_Zeic", 3}});
     ReglerTabelle[3].lokName = "Br 218";
