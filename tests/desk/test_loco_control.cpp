@@ -358,13 +358,27 @@ TEST_F(LocoControl, LocoListRowsKeepTheirLocosUnderClicksAndKeys) {
         for (int i = 0; i < 20 && (i < 3 || plat::pendingEvents() > 0); ++i) mainLoopStep(5);
     };
     pump();
-    const std::string row0 = plat::gadgetItemText(kLokListe, 0);
-    ASSERT_EQ(row0.substr(0, 10), "BR 212 001");
-    const QPoint at = liste->visualItemRect(liste->topLevelItem(0)).center();
+    const std::string row1 = plat::gadgetItemText(kLokListe, 1);
+    ASSERT_EQ(row1.substr(0, 9), "BR 64 118");
+    const QPoint at = liste->visualItemRect(liste->topLevelItem(1)).center();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     pump();
-    EXPECT_EQ(plat::gadgetItemText(kLokListe, 0), row0);
-    EXPECT_EQ(liste->topLevelItem(0)->text(0).toStdString(), "BR 212 001");
+    EXPECT_EQ(plat::gadgetItemText(kLokListe, 1), row1);
+    EXPECT_EQ(liste->topLevelItem(1)->text(0).toStdString(), "BR 64 118");
+    for (const QWidget* w : liste->viewport()->findChildren<QWidget*>())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    // The chosen row stays readable: its name stands out from the row's background.
+    const QRect cell = liste->visualRect(liste->model()->index(1, 0));
+    const QImage shown = liste->viewport()->grab(cell).toImage();
+    const QRgb back = shown.pixel(2, shown.height() / 2);
+    int contrast = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            contrast = std::max(contrast, std::abs(qGray(p) - qGray(back)));
+        }
+    EXPECT_GT(contrast, 100);
     EXPECT_TRUE(boxes.empty());
     LokListeFensterPr(0);
 }
