@@ -123,16 +123,17 @@ void applyStateFileSwitches() {
 
 namespace {
 
+// Set when the settings name a layout to load at start but there is no server to load it with.
+bool layoutLeftForServer = false;
+
 // The layout at start: asked only while logged in at the server and when the preferences
 // name an existing file to load.
 void loadLayoutAtStart() {
+    layoutLeftForServer = false;
     if (AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
     if (plat::fileSize(AutoLoadBWS) <= 0) return;
     if (!ServerVerbunden.load()) {
-        // The layout is loaded at start only with the server. The desk would otherwise start
-        // empty without a word: the log (and with it the status bar) says why, and what to do.
-        ProtokollMeldungPr(languageFileText(184));
-        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+        layoutLeftForServer = true;  // told once the windows of the last run are open again
         return;
     }
     const int answer = plat::messageRequester(
@@ -327,6 +328,13 @@ bool runStartUp() {
     SetupSpracheLesenPr();
     if (AngezeigteSequenz > 99) AngezeigteSequenz = 99;
     FensterWiederOeffnenPr();
+    if (layoutLeftForServer) {
+        // The layout is loaded at start only with the server. The desk would otherwise start
+        // empty without a word: the log (a message window the last run left open, and the status
+        // bar with the last line) says what to do and why.
+        ProtokollMeldungPr(languageFileText(184));
+        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+    }
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
     TachoSkalaBerechnenPr();

@@ -662,10 +662,20 @@ TEST_F(DeskShell, OpenThatReadsNothingKeepsTheRoutesOffered) {
     openFile_.clear();
 }
 
-// Without a server the start loads no layout, though the settings name one to load: the status
-// bar says why (the message list also says what the user can do).
+// Without a server the start loads no layout, though the settings name one to load: the message
+// list says why and what the user can do, the status bar why.
 TEST_F(DeskShell, StartWithoutServerSaysWhyNoLayoutIsLoaded) {
+    // The last run left the message window open: the start opens it again, with the lines.
+    std::string prefs = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    const std::string group = "[RXP-Button]\r\n";
+    const size_t at = prefs.find(group);
+    ASSERT_NE(at, std::string::npos);
+    prefs.insert(at + group.size(), "RXP-ButtonMel = 1\r\n");
+    std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
     ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(plat::windowExists(kMeldungFenster));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(182)));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(184)));
     EXPECT_FALSE(GleisbildGeladen);
     EXPECT_TRUE(runUntil([] {
         const std::string shown = plat::statusBarText(kStatusLeiste, 6);
