@@ -112,10 +112,18 @@ void AdressIndexAufbauenPr() {
     AdressRohListe.clear();
 }
 
+// Only a loco driven through an SX1 byte of bus 0 is registered there. A slot loco (SX2, DCC,
+// MM) carries no SX1 address (its field reads 0), and registering it too would tie all of them
+// to the real byte at address 0; an SX2 loco's own address names a command-station slot, not a
+// bus byte. The electric-coupling check below finds the SX1 locos' entries at bit 7.
 void registerLocoAddresses() {
-    for (size_t p = 0; p < LokListe.size(); ++p)
+    for (size_t p = 0; p < LokListe.size(); ++p) {
+        const LokDaten& l = LokListe[p];
+        const bool sx1 = l.format == 0 || l.format >= 21;
+        if (!sx1 || l.adresse < 1 || l.adresse > 111) continue;
         for (int bit = 0; bit < 8; ++bit)
-            addRawRegistration(LokListe[p].adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
+            addRawRegistration(l.adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
+    }
 }
 
 std::function<void()> diagramIndexLastSteps;
@@ -266,7 +274,11 @@ void AdressListeErstellenPr(int /*unbenutzt*/, int bus) {
                             whole = true;
                             break;
                         case ObjektTypLokDB:
-                            kindText = " " + languageText(kLocoDbWord) + ": " + locoNameForAddress(k);
+                            // Each row names its own loco, also where several share the address.
+                            kindText = " " + languageText(kLocoDbWord) + ": " +
+                                       (en.nummer >= 0 && static_cast<size_t>(en.nummer) < LokListe.size()
+                                            ? LokListe[static_cast<size_t>(en.nummer)].name
+                                            : locoNameForAddress(k));
                             whole = true;
                             break;
                         case ObjektTypDrehscheibe:

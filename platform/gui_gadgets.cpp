@@ -525,7 +525,14 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
             l->setSelectionMode(flags & GfMultiSelect ? QAbstractItemView::ExtendedSelection
                                                       : QAbstractItemView::SingleSelection);
             l->setSelectionBehavior(QAbstractItemView::SelectRows);
-            if (flags & GfGridLines) l->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; }");
+            // The chosen row is drawn in the selection colours over its own background colour:
+            // with the item rule alone its text took the selection's light text colour on the
+            // row's light background and the row looked empty.
+            if (flags & GfGridLines)
+                l->setStyleSheet(
+                    "QTreeView::item { border: 1px solid #d0d0d0; }"
+                    "QTreeView::item:selected { background: palette(highlight); color: "
+                    "palette(highlighted-text); }");
             l->viewport()->setProperty(kGadgetProp, nr + 1);
             l->viewport()->installEventFilter(filter());
             QObject::connect(l, &QTreeWidget::currentItemChanged, l, [nr] {

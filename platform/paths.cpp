@@ -121,6 +121,11 @@ bool folderExists(const std::string& path) {
     return ::stat(resolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool pathOccupied(const std::string& path) {
+    struct stat st {};
+    return ::lstat(resolvePath(path).c_str(), &st) == 0;
+}
+
 bool createFolder(const std::string& path) {
     if (folderExists(path)) return true;
     return ::mkdir(resolvePath(path).c_str(), 0755) == 0 || folderExists(path);

@@ -15,6 +15,8 @@ std::string toPosixPath(const std::string& path);
 std::string resolvePath(const std::string& path);
 bool fileExists(const std::string& path);    // resolves, regular file
 bool folderExists(const std::string& path);  // resolves
+// True when anything at all lies at the path (file, folder, link, even a broken one).
+bool pathOccupied(const std::string& path);  // resolves
 // Creates the folder (its parent must exist); true when it exists afterwards.
 bool createFolder(const std::string& path);
 int64_t fileSize(const std::string& path);  // -1 when missing

@@ -218,7 +218,8 @@ void applyTurnoutSwitchBit(int n, int bus, int address, int value, int z) {
         } else if (k.bit >= 1 && k.bit <= 8 && busAddressValid(k.bus, k.adresse)) {
             const bool hier = k.bus == bus && k.adresse == address;
             int v = hier ? evaluationValue : busByte(k.bus, k.adresse);
-            const int soll = t ^ (k.invertiert != 0 ? 1 : 0);
+            // The bit that the partner's own evaluation reads as T ("Drehen" included).
+            const int soll = t ^ RueckmeldeBitDrehenPr(c, k.invertiert);
             const int kb = k.bit - 1;
             if (((v >> kb) & 1) != soll) {
                 v = soll ? (v | (1 << kb)) : (v & ~(1 << kb));
@@ -491,8 +492,9 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             text = "-> " + languageText(217);
         } else if (mode == 2) {
             value ^= (1 << n);
-            const int neu = (value >> n) & 1;
-            soll = static_cast<int8_t>(w.invertiert != 0 ? !neu : neu);
+            // The new bit read with the polarity its evaluation uses ("Drehen" included), so
+            // that the shown position set below is the one the bit gives.
+            soll = static_cast<int8_t>(((value >> n) & 1) ^ polaritaet);
             text = "-> " + languageText(soll ? 216 : 217);
         }
     }
@@ -560,8 +562,9 @@ int WeicheProtokollPr(int turnout, const std::string& text) {
     const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     std::string t = text;
     if (t.empty()) {
-        bool ab = commandedPosition[static_cast<size_t>(turnout)] == 1;
-        if (w.invertiert != 0) ab = !ab;
+        // The commanded position is the position itself (polarity already applied when it was
+        // set), so its text is not swapped again for an inverted turnout.
+        const bool ab = commandedPosition[static_cast<size_t>(turnout)] == 1;
         t = "-> " + languageText(ab ? 216 : 217);
     }
     const int port = portOfBus(w.bus);

@@ -14,6 +14,7 @@
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_buttons.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "desk/interlocking/interlocking_signals.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
@@ -76,7 +77,7 @@ void secondRouteClick(int b) {
         if (fs.zustand == FahrstrasseZustandGestelltManuell ||
             fs.zustand == FahrstrasseZustandGestelltFahrplan) {
             queueCommand(AuftragFahrstrasse, k, 0);
-        } else if (fs.zustand == FahrstrasseZustandFrei) {
+        } else if (fs.zustand == FahrstrasseZustandFrei && !routeRequestNeedsServer(k)) {
             if (!deadlineRunning(LokMausFrist)) {
                 queueCommand(AuftragFahrstrasse, k, 1);
             } else {

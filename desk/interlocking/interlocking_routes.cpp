@@ -5,6 +5,7 @@
 #include "desk/base/desk_numbers.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/server/server_link.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -136,6 +137,12 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
         ObjektProtokollZeilePr("Fahrstrasse " + plat::zeroPad(route, 3) + " aktiveren" +
                                std::string(55, ' ') + watch);
     return result;
+}
+
+bool routeRequestNeedsServer(int route) {
+    if (ServerVerbunden.load()) return false;
+    MeldungEinreihenPr(languageText(186) + languageText(553) + " " + plat::zeroPad(route, 3));
+    return true;
 }
 
 int FahrstrassenAbbrechenPr() {

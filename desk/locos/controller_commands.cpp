@@ -72,6 +72,15 @@ int32_t nowMs() {
     return static_cast<int32_t>(plat::msCounterRead());
 }
 
+namespace {
+// A due time `ms` from now, in the counter's 32 bits (it wraps after 49.7 days and passes
+// 2^31 after 24.8: compared with deadlinePassed, never by sign); 0 means none.
+int32_t dueIn(uint32_t ms) {
+    const uint32_t t = plat::msCounterRead() + ms;
+    return static_cast<int32_t>(t == 0 ? 1 : t);
+}
+}  // namespace
+
 void countRunningTime(LokDaten& l, int value) {
     const int32_t now = nowMs();
     if (value != 0 && (value & 31) != 0 && l.laufStart == 0) {
@@ -122,11 +131,10 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     ReglerDaten& r = ReglerTabelle[c];
     if (!r.belegt) return;
     r.lokalGeschrieben = 0;
-    const int32_t now = nowMs();
 
     if (r.protokoll > 0) {
         int32_t& sperre = ReglerSperrzeitTabelle[c];
-        if (sperre > 0) {
+        if (sperre != 0) {
             if (holdRunning(sperre)) return;
             sperre = 0;
         }
@@ -154,7 +162,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
                     break;
                 case 55:
                     art = 3, meldung = 4, wert = r.decoderSystem > 1 ? 1 : 0;
-                    if (r.decoderSystem > 1 && r.slotSperrzeit == 0) r.slotSperrzeit = now + 3000;
+                    if (r.decoderSystem > 1 && r.slotSperrzeit == 0) r.slotSperrzeit = dueIn(3000);
                     break;
                 case 56:
                     if (holdRunning(r.slotSperrzeit)) return;
@@ -438,7 +446,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
             if (format >= 1 && format != 4) {
                 if (v == 1) {
                     text(g + 4, "Hlt");
-                    if (r.slotSperrzeit == 0) r.slotSperrzeit = nowMs() + 3000;
+                    if (r.slotSperrzeit == 0) r.slotSperrzeit = dueIn(3000);
                     return;
                 }
                 stufe = v >= 2 ? v - 1 : 0;

@@ -344,10 +344,15 @@ bool controllerWindowsRebuilding() {
 }
 
 void resetControllerSlots() {
-    for (ReglerDaten& r : ReglerTabelle) {
-        r.slot = 255;
-        r.lok = -1;
-    }
+    // No loco is held here any more: the restored windows assign theirs afresh, without first
+    // telling the server of a release.
+    withServerLogInsLocked([] {
+        for (ReglerDaten& r : ReglerTabelle) {
+            r.slot = 255;
+            r.lok = -1;
+            r.belegt = 0;
+        }
+    });
 }
 
 void controllersFromSettings() {

@@ -59,7 +59,8 @@ void setControllerMask(int n, bool on);
 int ReglerFensterOeffnenPr(int controller, int flag);
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();
-// Every controller 0..60 without a slot (255) and without an assigned loco (start-up).
+// Every controller 0..60 without a slot (255) and without an assigned loco (start-up, and
+// a loco database arriving), before the open windows are restored.
 void resetControllerSlots();
 int ReglerFensterAlleSchliessenPr();
 int ReglerFensterSchliessenPr(int window);

@@ -364,7 +364,7 @@ int ReglerLokZuweisenPr(int n) {
 bool takeDueControllerSlot(int n, uint32_t now, int& slot) {
     if (n < 1 || n > kControllerCount) return false;
     ReglerDaten& r = ReglerTabelle[n];
-    if (r.slotSperrzeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(r.slotSperrzeit)))
+    if (r.slotSperrzeit == 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(r.slotSperrzeit)))
         return false;
     slot = r.slot;
     r.slotSperrzeit = 0;

@@ -41,12 +41,11 @@ LokDaten* locoOf(int c) {
     return i >= 0 && static_cast<size_t>(i) < LokListe.size() ? &LokListe[static_cast<size_t>(i)] : nullptr;
 }
 
+// The first block that shows a loco with this address has its arrows drawn anew.
 void redrawArrows(int address, int value) {
-    const std::string name = LoknameVonAdressePr(address);
-    if (LokAdresseGefunden == 0) return;
     for (size_t b = 1; b < BlockTabelle.size(); ++b) {
         const BlockDaten& blk = BlockTabelle[b];
-        if (blk.angezeigteLok.empty() || blk.angezeigteLok != name) continue;
+        if (blk.angezeigteLok.empty() || blk.drmLokNummer != address) continue;
         if (blk.pfeilAnzahl > 0) {
             drawOnDiagram([&] {
                 for (int i = 0; i < blk.pfeilAnzahl; ++i) {

@@ -183,7 +183,7 @@ std::vector<std::string> locoListRows() {
             if (first3 && g[static_cast<size_t>(p4)] > 0 && g[static_cast<size_t>(p5)] > 0)
                 zustand = languageFileText(647);
             else if (first3)
-                zustand = "teilweise";
+                zustand = languageFileText(656);
             else
                 zustand = languageFileText(648);
         }
@@ -218,9 +218,11 @@ int LokListeFensterPr(int open) {
                          plat::GfGridLines | plat::GfFullRowSelect);
     plat::setListRowHeight(kLokListe, 18);
     plat::addListColumn(kLokListe, 1, languageFileText(642), 95, 2);
-    plat::addListColumn(kLokListe, 2, languageFileText(643), 80, 2);
-    plat::addListColumn(kLokListe, 3, languageFileText(644), 80, 2);
-    plat::addListColumn(kLokListe, 4, languageFileText(645), 100, 1);
+    // Each head names what its column holds: the delay, the running time in minutes and its
+    // limit (the speed-table heads km/h, speed steps and decoder named other things).
+    plat::addListColumn(kLokListe, 2, languageFileText(653), 80, 2);
+    plat::addListColumn(kLokListe, 3, languageFileText(654), 80, 2);
+    plat::addListColumn(kLokListe, 4, languageFileText(655), 100, 1);
     plat::addListColumn(kLokListe, 5, languageFileText(646), 80, 1);
     LokListeFuellenPr();
     return 0;

@@ -135,19 +135,30 @@ bool targetFolderExists(const std::string& pfad) {
 }
 
 // The new file is written beside the old one first: a write that fails leaves the old file
-// under its name, and only a whole new file sends the old one to its backup.
+// under its name, and only a whole new file sends the old one to its backup. The old file is
+// replaced only once it lies under its backup name; when no backup can be made it stays.
 bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeilen) {
     if (!targetFolderExists(pfad)) return false;
     const std::string voll = plat::resolvePath(pfad);
+    if (plat::pathOccupied(pfad) && !plat::fileExists(pfad)) return false;  // a folder, not a file
+    const bool alteDa = plat::fileExists(pfad);
+    const std::string sicherung = alteDa ? backupName(pfad) : std::string();
+    if (alteDa && sicherung.empty()) {
+        ProtokollMeldungPr(languageText(180) + pfad);
+        return false;
+    }
     const std::string neu = voll + ".neu";
     if (plat::writeLines(neu, zeilen) != plat::FileStatus::Ok) {
         plat::deleteFile(neu);
         return false;
     }
-    const std::string sicherung = plat::fileExists(pfad) ? backupName(pfad) : std::string();
-    if (!sicherung.empty()) plat::renameFile(voll, plat::resolvePath(sicherung));
+    if (alteDa && !plat::renameFile(voll, plat::resolvePath(sicherung))) {
+        plat::deleteFile(neu);
+        ProtokollMeldungPr(languageText(180) + pfad);
+        return false;
+    }
     if (plat::renameFile(neu, voll)) return true;
-    if (!sicherung.empty()) plat::renameFile(plat::resolvePath(sicherung), voll);  // the old one back
+    if (alteDa) plat::renameFile(plat::resolvePath(sicherung), voll);  // the old one back
     plat::deleteFile(neu);
     return false;
 }
@@ -195,7 +206,7 @@ std::string backupName(const std::string& path) {
     const std::string ext = dot == std::string::npos ? "" : plat::toLowerAscii(file.substr(dot));
     for (int i = 1; i <= 999; ++i) {
         const std::string kandidat = folder + stamm + "_SV" + plat::zeroPad(i, 3) + ext;
-        if (!plat::fileExists(kandidat)) return kandidat;
+        if (!plat::pathOccupied(kandidat)) return kandidat;  // a folder takes the name too
     }
     return {};
 }
@@ -429,20 +440,27 @@ void serverFileMessage(const ServerPaket& p) {
                 return;
             }
             if (m.complete && !locoDbBuffer.empty()) {
-                std::string sicherung;
+                // A real copy of the old database stays beside it, written as a new data file,
+                // so that it never takes over an execute bit. Without that copy the old
+                // database stays and the new one is not taken.
+                bool gesichert = true;
                 if (plat::fileExists(locoDbFileName)) {
-                    // A real copy of the old database stays beside it, written as a new data
-                    // file, so that it never takes over an execute bit.
-                    sicherung = backupName(locoDbFileName);
+                    const std::string sicherung = backupName(locoDbFileName);
                     std::string alt;
-                    if (!sicherung.empty() &&
+                    gesichert =
+                        !sicherung.empty() &&
                         plat::readBytes(plat::resolvePath(locoDbFileName), alt) == plat::FileStatus::Ok &&
-                        plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok)
+                        plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok;
+                    if (gesichert)
                         showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
+                    else
+                        ProtokollMeldungPr(languageText(180) + locoDbFileName);
                 }
                 const std::string daten(locoDbBuffer.begin(), locoDbBuffer.end());
                 const std::string pfad = plat::resolvePath(locoDbFileName);
-                if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
+                if (!gesichert) {
+                    // the old database stays; the message list says why
+                } else if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
                     plat::setFileDates(pfad, m.date, m.date);
                     postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
                 } else {

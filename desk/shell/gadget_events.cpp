@@ -115,11 +115,11 @@ void locoListChoice() {
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);
 }
 
-// A number field that takes only values in min..max; anything else is emptied.
+// A number field that takes only values in min..max; anything else becomes "1".
 void checkNumberField(int gadget, int min, int max) {
     const std::string text = plat::gadgetText(gadget);
     const int64_t v = plat::parseIntPrefix(text);
-    if (v < min || v > max) plat::setGadgetText(gadget, "");
+    if (v < min || v > max) plat::setGadgetText(gadget, "1");
 }
 
 // The timetable window's sequence combo: its first two characters are the sequence shown.

@@ -22,6 +22,7 @@
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
 #include "layout/route_reader.h"
+#include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/gui.h"
@@ -113,6 +114,9 @@ void GleisbildLadenPr(const std::string& name) {
     plat::clearGadgetItems(kFahrstrassenCombo);
 
     const bool gelesen = GleisbildOeffnenPr(name.empty() ? 1 : 0);
+    // Nothing read (cancelled, refused or unreadable): the layout on screen stays, and so do
+    // its routes in the combo.
+    if (!gelesen) fillRouteCombo(routeComboEntries);
     GleisbildZellenAufbauenPr();
     if (gelesen) ProtokollMeldungPr(languageFileText(41) + GleisbildDateiName);
     // A read starts from an empty address index, so the run-time registrations of the
@@ -127,6 +131,9 @@ void GleisbildLadenPr(const std::string& name) {
     BildZeichnenPr();
     Stoppflag = false;
 
+    // Every open controller gets its loco again, also one with an electric coupling: the read
+    // emptied the address index, and a controller left out would no longer follow its loco's
+    // bus byte nor be found on the address list.
     for (int n = 1; n <= 60; ++n) {
         const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
         if (offen) ReglerLokZuweisenPr(n);

@@ -88,9 +88,9 @@ void requestOrReleaseRoute() {
     const int route = comboRoute();
     if (!routeInCapacity(route)) return;
     const int zustand = FahrstrasseTabelle[route].zustand;
-    if (zustand == 0)
-        queueCommand(AuftragFahrstrasse, route, 1);
-    else if (zustand == 5 || zustand == 6 || plat::ctrlKeyState())
+    if (zustand == 0) {
+        if (!routeRequestNeedsServer(route)) queueCommand(AuftragFahrstrasse, route, 1);
+    } else if (zustand == 5 || zustand == 6 || plat::ctrlKeyState())
         queueCommand(AuftragFahrstrasse, route, 0);
 }
 
@@ -237,7 +237,8 @@ void toggleTimetableWindow() {
 // F5 requests (1), F6 releases (0) the route of the route combo.
 void switchComboRoute(int anfordern) {
     const int route = comboRoute();
-    if (route >= 1 && route <= kMaxRoute) queueCommand(AuftragFahrstrasse, route, anfordern);
+    if (route < 1 || route > kMaxRoute || (anfordern == 1 && routeRequestNeedsServer(route))) return;
+    queueCommand(AuftragFahrstrasse, route, anfordern);
 }
 
 // Keys without Ctrl; any other key only becomes LetzteTaste.

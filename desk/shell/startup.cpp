@@ -123,11 +123,19 @@ void applyStateFileSwitches() {
 
 namespace {
 
+// Set when the settings name a layout to load at start but there is no server to load it with.
+bool layoutLeftForServer = false;
+
 // The layout at start: asked only while logged in at the server and when the preferences
 // name an existing file to load.
 void loadLayoutAtStart() {
-    if (!ServerVerbunden.load() || AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
+    layoutLeftForServer = false;
+    if (AutoLoadGP == 0 || AutoLoadBWS.empty()) return;
     if (plat::fileSize(AutoLoadBWS) <= 0) return;
+    if (!ServerVerbunden.load()) {
+        layoutLeftForServer = true;  // told once the windows of the last run are open again
+        return;
+    }
     const int answer = plat::messageRequester(
         languageFileText(426),
         languageFileText(427) + "\n\n" + AutoLoadBWS + "\n\n" + languageFileText(428) + " ", plat::MbYesNo);
@@ -290,8 +298,8 @@ bool runStartUp() {
     // the worker's ramps and bus evaluation read: while it is stopped.
     withWorkerStopped([] {
         readDecoderSystems();
-        resetControllerSlots();
         controllersFromSettings();
+        resetControllerSlots();  // what the settings say was held is assigned again by the windows
     });
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
@@ -320,6 +328,13 @@ bool runStartUp() {
     SetupSpracheLesenPr();
     if (AngezeigteSequenz > 99) AngezeigteSequenz = 99;
     FensterWiederOeffnenPr();
+    if (layoutLeftForServer) {
+        // The layout is loaded at start only with the server. The desk would otherwise start
+        // empty without a word: the log (a message window the last run left open, and the status
+        // bar with the last line) says what to do and why.
+        ProtokollMeldungPr(languageFileText(184));
+        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+    }
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
     TachoSkalaBerechnenPr();

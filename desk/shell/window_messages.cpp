@@ -111,16 +111,19 @@ void busFailure() {
                            plat::MbOk | plat::MbIconError);
 }
 
-// The loco database came from the server: read it again and give the controllers and the
-// Steller window their locos back.
+// The loco database came from the server: read it again, and give the controllers whose
+// windows are restored their locos afresh (no release is told to the server first).
 void locoDbLoaded() {
     clearLocoList();
     LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
+    resetControllerSlots();
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued
     }
-    if (StMask > 0) {
+    // The bit setter holds no locos: an open one stays as it is (opening it again would close
+    // it, as its toolbar button does); one marked open without a window is opened.
+    if (StMask > 0 && !plat::windowExists(kStellerFenster)) {
         StellerFensterPr();
         plat::flushInputEvents();
     }

@@ -207,7 +207,11 @@ void reloadTimetable() {
 
 int HilfeTexteLadenPr() {
     std::vector<std::string> lines;
-    if (plat::readLines(plat::resolvePath(kHelpTextFile), lines) != plat::FileStatus::Ok) {
+    const plat::FileStatus st = plat::readLines(plat::resolvePath(kHelpTextFile), lines);
+    // The installation ships no help texts: a timetable's author may add the file. Only one
+    // that is there and cannot be read is worth a line in the log.
+    if (st == plat::FileStatus::Missing) return 0;
+    if (st != plat::FileStatus::Ok) {
         ProtokollMeldungPr(languageFileText(19) + "   " + kHelpTextFile + languageFileText(18));
         return 0;
     }

@@ -67,9 +67,14 @@ void priority(bool high) {
     if (!plat::setProcessPriorityHigh(high)) plat::logMessage("Prozesspriorität nicht geändert");
 }
 
+// "Fahrplan <file> <what>", or that no timetable is loaded when there is no file to name.
+std::string timetableLine(const std::string& f, int text) {
+    return f.empty() ? languageFileText(181) : languageFileText(400) + f + languageFileText(text);
+}
+
 void switchOn(const std::string& f, int text) {
     priority(true);
-    MeldungEinreihenPr(languageFileText(400) + f + languageFileText(text));
+    MeldungEinreihenPr(timetableLine(f, text));
     timetableButtonImage(kImageOn);
 }
 
@@ -128,19 +133,19 @@ int FahrplanSchaltenPr(int act, int tell) {
                 FahrplanLaeuft = 0;
                 priority(false);
                 if (plat::windowExists(kUhrFenster)) plat::setWindowTitle(kUhrFenster, languageFileText(660));
-                MeldungEinreihenPr(languageFileText(400) + f + languageFileText(402));
+                MeldungEinreihenPr(timetableLine(f, 402));
                 timetableButtonImage(kImageOff);
                 removeTimetableRamps();
             }
         } else if (FahrplanLaeuft.load() == 1) {
-            MeldungEinreihenPr(languageFileText(400) + f + languageFileText(403));
+            MeldungEinreihenPr(timetableLine(f, 403));
         } else {
             pressToolbarButton(kKnopfFahrplan, true);
             priority(true);
             for (SequenzDaten& s : SequenzTabelle)
                 if (s.naechsteAktion > 0) s.naechsteAktion = 1;
             timetableButtonImage(kImageOn);
-            MeldungEinreihenPr(languageFileText(400) + f + languageFileText(404));
+            MeldungEinreihenPr(timetableLine(f, 404));
             TimerRuecksetzenPr();
             FlaggenLoeschenPr();
             UnterprogrammListe.clear();

@@ -159,7 +159,7 @@ void runSlotTimers(uint32_t now) {
     const int n = std::min<int>(99, static_cast<int>(SequenzTabelle.size()) - 1);
     for (int q = 1; q <= n; ++q) {
         SequenzDaten& sq = SequenzTabelle[static_cast<size_t>(q)];
-        if (sq.slotZeit <= 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(sq.slotZeit))) continue;
+        if (sq.slotZeit == 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(sq.slotZeit))) continue;
         {
             std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
             KcuAuftragListe.push_back(slotStop(sq.slot, 255, q));

@@ -173,6 +173,63 @@ TEST_F(Evaluation, CoupledTurnoutOnAnotherAddressIsWrittenOnlyWhenItDiffers) {
     EXPECT_EQ(copyBusWrites().size(), pending);
 }
 
+// A clicked turnout shows, commands and logs the position its new bit means, with the same
+// polarity (inverted flag and "Drehen") the evaluation of the bit uses; so does the state line
+// the main window asks for.
+TEST_F(Evaluation, ClickedTurnoutShowsThePositionItsBitMeans) {
+    WeicheDaten& w = WeicheTabelle[4];
+    w.bus = 0;
+    w.adresse = 40;
+    w.bit = 1;
+    w.zellenAnzahl = 1;  // shown on the diagram (no cell to draw)
+    addRawRegistration(40, 0, ObjektTypWeiche, 4, 0);
+    AdressIndexAufbauenPr();
+    for (int inverted : {0, 1}) {
+        for (int drehen : {0, 1}) {
+            SCOPED_TRACE("inverted " + std::to_string(inverted) + ", Drehen " + std::to_string(drehen));
+            w.invertiert = static_cast<uint8_t>(inverted);
+            WeicheDrehen = drehen;
+            setBusByte(0, 40, 0);
+            for (int bit : {1, 0}) {
+                WeicheSchaltenPr(4, 2, 6);
+                ASSERT_EQ(busByte(0, 40) & 1, bit);
+                const int lage = bit ^ inverted ^ drehen;
+                EXPECT_EQ(w.lage, lage);
+                EXPECT_EQ(commandedTurnoutPosition(4), lage);
+                const std::string text = "-> " + languageText(lage == 1 ? 216 : 217);
+                const std::string line = desktest::messageLines().front();
+                EXPECT_EQ(line.substr(line.size() - text.size()), text) << line;
+                WeicheProtokollPr(4, "");
+                const std::string state = desktest::messageLines().front();
+                EXPECT_EQ(state.substr(state.size() - text.size()), text) << state;
+            }
+        }
+    }
+}
+
+// A coupled turnout on another address gets the bit that means its target position with the
+// polarity its own evaluation uses, and shows that position.
+TEST_F(Evaluation, CoupledTurnoutGetsTheBitOfItsTargetPosition) {
+    WeicheDaten& k = WeicheTabelle[3];
+    for (int inverted : {0, 1}) {
+        for (int drehen : {0, 1}) {
+            SCOPED_TRACE("inverted " + std::to_string(inverted) + ", Drehen " + std::to_string(drehen));
+            k.invertiert = static_cast<uint8_t>(inverted);
+            WeicheDrehen = drehen;
+            const int p = 1 ^ drehen;               // turnout 2 (not inverted) with its bit set
+            const int t = p ^ inverted;             // the partner's target: the inverted flags differ or not
+            const int bit = t ^ inverted ^ drehen;  // what the partner's evaluation reads as t
+            setBusByte(0, 30, 0);
+            setBusByte(0, 31, bit ? 0 : 0x02);  // the partner's bit the other way
+            k.lage = static_cast<int8_t>(!t);
+            server(0, 30, 0x01);
+            EXPECT_EQ(WeicheTabelle[2].lage, p);
+            EXPECT_EQ(k.lage, t);
+            EXPECT_EQ((busByte(0, 31) >> 1) & 1, bit);
+        }
+    }
+}
+
 // A turnout's bus write names the sequence and action that switched it, as signals and LEDs do.
 TEST_F(Evaluation, TurnoutWriteCarriesTheCurrentSequenceAndAction) {
     AktuelleSequenz = 7;

@@ -149,6 +149,22 @@ class CommandExecutor : public ::testing::Test {
         for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
     }
 
+    // Sequence 1 halts the DCC loco "E 94" on slot 4, which controller 5 holds (its record).
+    static ReglerDaten& haltDccLocoOfController5() {
+        LokListe[1].format = 3;
+        load({{1, 1, 37, "", "E 94", ""}});
+        SequenzTabelle[1].slot = 4;
+        SequenzTabelle[1].lokName = "E 94";
+        ReglerDaten& r = ReglerTabelle[5];
+        r = ReglerDaten{};
+        r.belegt = 1;
+        r.lokName = "E 94";
+        r.slot = 4;
+        r.protokoll = r.decoderSystem = 3;
+        runSequenceTurn(1);
+        return r;
+    }
+
     // Writes the lines as "Fahrplan\<name>", reads it as the desk does and switches it on.
     static void load(const std::vector<Line>& lines, const std::string& name = "Test.fp3") {
         std::vector<std::string> t;
@@ -709,17 +725,7 @@ TEST_F(CommandExecutor, SlotLocoLogsInThenCommandsGoToTheSlotList) {
 // The timetable's emergency halt of a DCC loco that controller 5 holds: the halt goes to the
 // slot and holds the controller's own commands off for 100 ms, not the slot's 3 s stop hold.
 TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
-    LokListe[1].format = 3;
-    load({{1, 1, 37, "", "E 94", ""}});
-    SequenzTabelle[1].slot = 4;
-    SequenzTabelle[1].lokName = "E 94";
-    ReglerDaten& r = ReglerTabelle[5];
-    r = ReglerDaten{};
-    r.belegt = 1;
-    r.lokName = "E 94";
-    r.slot = 4;
-    r.protokoll = r.decoderSystem = 3;
-    runSequenceTurn(1);
+    ReglerDaten& r = haltDccLocoOfController5();
     std::vector<KcuAuftragDaten> queued = slotCommands();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].art, KcuArtFahrstufe);
@@ -737,6 +743,28 @@ TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
     ReglerKommandoPr(10, 5, 56);
     EXPECT_TRUE(slotCommands().empty());
     EXPECT_EQ(ReglerSperrzeitTabelle[5], 0);
+    r = ReglerDaten{};
+}
+
+// The same halt just before the counter passes 2^31 ms (24.8 days): the controller's hold
+// ends and the sequence's slot timer still sends its follow-up stop once.
+TEST_F(CommandExecutor, EmergencyHaltTimersRunOnPastTheMiddleOfTheCounter) {
+    constexpr uint32_t kWrap = 0x80000000u - 50;
+    plat::setManualClock(true, kWrap);
+    ReglerDaten& r = haltDccLocoOfController5();
+    ASSERT_EQ(slotCommands().size(), 1u);
+    plat::setManualClock(true, kWrap + 150);
+    ReglerKommandoPr(10, 5, 56);  // the hold is over: the speed supersedes the halt
+    EXPECT_TRUE(slotCommands().empty());
+    EXPECT_EQ(ReglerSperrzeitTabelle[5], 0);
+    runSlotTimers(kWrap + 1000);
+    EXPECT_TRUE(slotCommands().empty());
+    runSlotTimers(kWrap + 2001);
+    ASSERT_EQ(slotCommands().size(), 1u);
+    EXPECT_EQ(slotCommands()[0].slot, 4);
+    EXPECT_EQ(SequenzTabelle[1].slotZeit, 0);
+    runSlotTimers(kWrap + 3000);
+    EXPECT_EQ(slotCommands().size(), 1u);
     r = ReglerDaten{};
 }
 

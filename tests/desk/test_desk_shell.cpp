@@ -643,6 +643,48 @@ TEST_F(DeskShell, WrongSignatureIsRefusedAndKeepsTheLayout) {
     }
 }
 
+// An open that reads nothing (cancelled, refused, unreadable) leaves the layout on screen, and
+// the route combo keeps offering its routes.
+TEST_F(DeskShell, OpenThatReadsNothingKeepsTheRoutesOffered) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    const int routes = plat::countGadgetItems(kFahrstrassenCombo);
+    ASSERT_GT(routes, 0);
+    std::ofstream("Stellwerk/Falsch.bws", std::ios::binary) << "RXV-GB-V2\r\n";
+    fs::create_directory("Stellwerk/Ordner.bws");
+    for (const std::string& chosen :
+         {std::string(), folder_ + "/Stellwerk/Falsch.bws", folder_ + "/Stellwerk/Ordner.bws"}) {
+        openFile_ = chosen;
+        chooseMenu(3);
+        EXPECT_EQ(GleisbildDateiName, "Stellwerk\\Bahnhof.bws") << chosen;
+        EXPECT_EQ(plat::countGadgetItems(kFahrstrassenCombo), routes) << chosen;
+    }
+    openFile_.clear();
+}
+
+// Without a server the start loads no layout, though the settings name one to load: the message
+// list says why and what the user can do, the status bar why.
+TEST_F(DeskShell, StartWithoutServerSaysWhyNoLayoutIsLoaded) {
+    // The last run left the message window open: the start opens it again, with the lines.
+    std::string prefs = readFile("RX_PREF_Zozuririd_Client_V3.pref");
+    const std::string group = "[RXP-Button]\r\n";
+    const size_t at = prefs.find(group);
+    ASSERT_NE(at, std::string::npos);
+    prefs.insert(at + group.size(), "RXP-ButtonMel = 1\r\n");
+    std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(plat::windowExists(kMeldungFenster));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(182)));
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(184)));
+    EXPECT_FALSE(GleisbildGeladen);
+    EXPECT_TRUE(runUntil([] {
+        const std::string shown = plat::statusBarText(kStatusLeiste, 6);
+        return shown.size() >= languageFileText(182).size() &&
+               shown.compare(shown.size() - languageFileText(182).size(), std::string::npos,
+                             languageFileText(182)) == 0;
+    })) << plat::statusBarText(kStatusLeiste, 6);
+}
+
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();

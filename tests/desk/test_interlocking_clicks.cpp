@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/shared_preferences.h"
@@ -217,6 +218,27 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     click(kBlock6);
     EXPECT_EQ(FsMausFrist, 0u);
     EXPECT_TRUE(runUntil([] { return desktest::messageLogged("006 ist Startblock keiner"); }));
+}
+
+// Routes are set by the server: without it, a route chosen by mouse or with F5 from the
+// toolbar's combo is not requested, and the user is told why.
+TEST_F(InterlockingClicks, RouteRequestWithoutServerSaysSo) {
+    serverDisconnect();
+    ASSERT_FALSE(ServerVerbunden.load());
+    const std::string said = languageText(186) + languageText(553) + " 001";
+    const auto told = [&] {
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(said) != std::string::npos; });
+    };
+    click(kBlock1);
+    click(kBlock2);
+    EXPECT_TRUE(runUntil([&] { return told() == 1; }));
+    plat::setGadgetText(kFahrstrassenCombo, "001");
+    QTest::keyClick(plat::windowWidget(kHauptFenster), Qt::Key_F5);
+    EXPECT_TRUE(runUntil([&] { return told() == 2; }));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
 }
 
 TEST_F(InterlockingClicks, RouteSelectionWithALocoAndTheCtrlSwitch) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "common/desk_preferences.h"
 #include "common/loco_db_file.h"
@@ -32,6 +33,7 @@
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
@@ -152,6 +154,18 @@ class LocoControl : public ::testing::Test {
         ReglerFensterOeffnenPr(n, 1);
     }
 
+    // Controller 1 holds the slot loco "Slotlok" on slot 5, which shows on it.
+    ReglerDaten& slotLocoOnController1() {
+        load({{"Slotlok", 0, 2, 100}});
+        openWith(1, "Slotlok");
+        ReglerDaten& r = ReglerTabelle[1];
+        r.belegt = 1;
+        r.slot = 5;
+        SlotTabelle[5].regler = 255;
+        ReglerSlotZustandPr(5, 6, 0);
+        return r;
+    }
+
     // Runs the queued worker commands here.
     void runQueued() {
         takeWaitingCommands();
@@ -170,14 +184,21 @@ class LocoControlServer : public LocoControl {
   protected:
     testpeer::ServerPeer peer_;
 
-    void SetUp() override {
+    // Starts the desk in a fresh installation whose files `prepare` may change first.
+    void startConnected(const char* folder, const std::function<void()>& prepare = {}) {
         old_ = std::filesystem::current_path();
-        folder_ = desktest::enterInstallFolder("rxv_loco_server");
+        folder_ = desktest::enterInstallFolder(folder);
         desktest::resetDeskState();
         desktest::answerRequesters(plat::IdYes);
         ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        if (prepare) prepare();
         ASSERT_TRUE(desktest::startDeskForParts());
         ASSERT_TRUE(ServerVerbunden.load());
+    }
+
+    void SetUp() override {
+        startConnected("rxv_loco_server");
+        if (HasFatalFailure()) return;
         BusZuordnungTabelle[0].aktiv = 1;
         clearRampLists();
         for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
@@ -199,6 +220,71 @@ class LocoControlServer : public LocoControl {
                    2000, from) >= 0;
     }
 };
+
+// A desk whose settings say controller 1 (window open) and controller 2 (window closed) each
+// held a sample loco when it last ended; it starts connected to the scripted server.
+class LocoControlRestored : public LocoControlServer {
+  protected:
+    void SetUp() override {
+        startConnected("rxv_loco_restored", [] {
+            std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
+            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                     {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                     {"Reg02-Lok = \r\n", "Reg02-Lok = BR 64 118\r\n"},
+                     {"Reg02-Sta = 0\r\n", "Reg02-Sta = 1\r\n"},
+                     {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
+                const size_t at = prefs.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                prefs.replace(at, from.size(), to);
+            }
+            std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        });
+    }
+    // Waits until the server was told that controller 1 took its loco; true when it was, and
+    // no release was told before or with it.
+    bool assignedWithoutRelease(size_t from) {
+        const int at = peer_.waitFor(
+            [](const testpeer::Msg& m) {
+                return static_cast<uint8_t>(m[0]) == 'r' && m[1] == 1 && m[2] == 10 && m[5] == 1;
+            },
+            5000, from);
+        if (at < 0) return false;
+        const auto all = peer_.received();
+        return std::none_of(
+            all.begin() + static_cast<long>(from), all.begin() + at + 1,
+            [](const testpeer::Msg& m) { return static_cast<uint8_t>(m[0]) == 'r' && m[2] == 3; });
+    }
+};
+
+// Neither the start nor a loco database arriving tells the server of a release: the open
+// controller takes its loco again, and the closed one holds none.
+TEST_F(LocoControlRestored, StartAndArrivingDatabaseReleaseNoLoco) {
+    EXPECT_TRUE(assignedWithoutRelease(0));
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].belegt, 0);
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+
+    const size_t from = peer_.receivedCount();
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    EXPECT_TRUE(assignedWithoutRelease(from));
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].belegt, 0);
+}
+
+// The bit-setter window the user has open stays open when a loco database arrives; one that is
+// closed is not opened by it.
+TEST_F(LocoControl, ArrivingDatabaseLeavesTheBitSetterAsItWas) {
+    StellerFensterPr();
+    ASSERT_TRUE(plat::windowExists(kStellerFenster));
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    EXPECT_TRUE(plat::windowExists(kStellerFenster));
+    EXPECT_EQ(StMask, 1);
+    StellerFensterSchliessenPr(1);
+    ASSERT_FALSE(plat::windowExists(kStellerFenster));
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    EXPECT_FALSE(plat::windowExists(kStellerFenster));
+}
 
 // ---- loco list ------------------------------------------------------------------------------
 
@@ -258,6 +344,43 @@ TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
     EXPECT_EQ(boxes, std::vector<std::string>{"keine Datenbank"});
     EXPECT_EQ(GeschwindigkeitTabelle.size(), 6u);
     EXPECT_TRUE(LokListe.empty());
+}
+
+// A double click on a row of the loco list leaves the row showing its loco.
+TEST_F(LocoControl, LocoListRowsKeepTheirLocosUnderClicksAndKeys) {
+    std::vector<std::string> boxes;
+    keepBoxTexts(boxes);
+    load({{"BR 212 001", 12}, {"BR 64 118", 23}});
+    LokListeFensterPr(1);
+    auto* liste = qobject_cast<QTreeWidget*>(plat::gadgetWidget(kLokListe));
+    ASSERT_NE(liste, nullptr);
+    const auto pump = [] {
+        for (int i = 0; i < 20 && (i < 3 || plat::pendingEvents() > 0); ++i) mainLoopStep(5);
+    };
+    pump();
+    const std::string row1 = plat::gadgetItemText(kLokListe, 1);
+    ASSERT_EQ(row1.substr(0, 9), "BR 64 118");
+    const QPoint at = liste->visualItemRect(liste->topLevelItem(1)).center();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    pump();
+    EXPECT_EQ(plat::gadgetItemText(kLokListe, 1), row1);
+    EXPECT_EQ(liste->topLevelItem(1)->text(0).toStdString(), "BR 64 118");
+    for (const QWidget* w : liste->viewport()->findChildren<QWidget*>())
+        EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    // The chosen row stays readable: its name stands out from the row's background.
+    const QRect cell = liste->visualRect(liste->model()->index(1, 0));
+    const QImage shown = liste->viewport()->grab(cell).toImage();
+    const QRgb back = shown.pixel(2, shown.height() / 2);
+    int contrast = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            contrast = std::max(contrast, std::abs(qGray(p) - qGray(back)));
+        }
+    EXPECT_GT(contrast, 100);
+    EXPECT_TRUE(boxes.empty());
+    LokListeFensterPr(0);
 }
 
 TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
@@ -730,13 +853,7 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
 // ---- slots ------------------------------------------------------------------------------------
 
 TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
-    load({{"Slotlok", 0, 2, 100}});
-    openWith(1, "Slotlok");
-    ReglerDaten& r = ReglerTabelle[1];
-    r.belegt = 1;
-    r.slot = 5;
-    SlotTabelle[5].regler = 255;
-    ReglerSlotZustandPr(5, 6, 0);
+    ReglerDaten& r = slotLocoOnController1();
     ReglerSlotZustandPr(5, 6, 0);
     const std::string titel = plat::windowTitle(controllerWindow(1));
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (5)");
@@ -784,6 +901,24 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     EXPECT_EQ(SlotBelegtPr(6), 6);
     HandreglerListe.clear();
     SlotTabelle[6] = SlotEntry{};
+}
+
+// A controller's halt just before the counter passes 2^31 ms (24.8 days): its slot timer still
+// sends the follow-up stop once its 3 s are over.
+TEST_F(LocoControl, SlotHaltTimerFiresPastTheMiddleOfTheCounter) {
+    constexpr uint32_t kWrap = 0x80000000u - 1000;
+    plat::setManualClock(true, kWrap);
+    ReglerDaten& r = slotLocoOnController1();
+    slotImageByte(5, 0) = 1;
+    ReglerSlotZustandPr(5, 1, 1);
+    ASSERT_NE(r.slotSperrzeit, 0);
+    int due = -1;
+    EXPECT_FALSE(takeDueControllerSlot(1, kWrap + 2999, due));
+    const bool fired = takeDueControllerSlot(1, kWrap + 3000, due);
+    plat::setManualClock(false);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(due, 5);
+    EXPECT_FALSE(takeDueControllerSlot(1, kWrap + 4000, due));
 }
 
 TEST_F(LocoControl, SlotSpeedCommandsAfterAStop) {

@@ -32,6 +32,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/image.h"
+#include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/server_peer.h"
 
@@ -641,6 +642,60 @@ TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     }
     EXPECT_EQ(n24, 1);
     EXPECT_EQ(n25, 3);
+}
+
+// The old file survives every download: a folder on the first backup name is passed over, and
+// when every backup name is taken the old file stays as it was and the message list says so.
+TEST_F(ServerLink, DownloadNeverReplacesAFileWithoutABackup) {
+    const auto receive = [](const std::vector<std::string>& wire) {
+        size_t next = 0;
+        return receiveServerFile("Plan.fp3", 1, [&](std::string& text) {
+            if (next >= wire.size()) return false;
+            text = wire[next++];
+            return true;
+        });
+    };
+    const std::vector<std::string> wire = {"7!1,neu!", "14!P-ENDE!1!2  !"};
+    struct Case {
+        const char* what;
+        int takenBackups;    // Plan_SV001 ... as files
+        bool folderOnFirst;  // Plan_SV001 a folder instead
+        int result;
+        const char* oldLiesAt;
+    };
+    const Case cases[] = {
+        {"folder on the first backup name", 0, true, 1, "Fahrplan/Plan_SV002.fp3"},
+        {"every backup name taken", 999, false, 0, "Fahrplan/Plan.fp3"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("Fahrplan");
+        fs::create_directories("Fahrplan");
+        ASSERT_EQ(plat::writeLines("Fahrplan/Plan.fp3", {"1,alt"}), plat::FileStatus::Ok);
+        if (c.folderOnFirst) fs::create_directories("Fahrplan/Plan_SV001.fp3");
+        for (int i = 1; i <= c.takenBackups; ++i)
+            std::ofstream("Fahrplan/Plan_SV" + plat::zeroPad(i, 3) + ".fp3") << "1,aelter\r\n";
+        EXPECT_EQ(receive(wire), c.result) << c.what;
+        EXPECT_EQ(readLinesRaw(c.oldLiesAt), std::vector<std::string>{"1,alt"}) << c.what;
+        if (c.result == 1)
+            EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), std::vector<std::string>{"1,neu"}) << c.what;
+        else
+            EXPECT_TRUE(logged(languageText(180) + "Fahrplan\\Plan.fp3")) << c.what;
+        EXPECT_FALSE(fs::exists("Fahrplan/Plan.fp3.neu")) << c.what;
+    }
+}
+
+// Without a backup the old database stays and the new one is not taken.
+TEST_F(ServerLinkLoaded, LocoDatabaseWithoutABackupKeepsTheOldOne) {
+    plat::writeBytes(locoDbFileName, std::string(1024, 'A'));
+    for (int i = 1; i <= 999; ++i) std::ofstream("LokDB_V4_SV" + plat::zeroPad(i, 3) + ".dat") << "x";
+    peer.setLocoDbRecords({std::string(1024, 'b')});
+    startWorker();
+    peer.sendLocoDb();
+    ASSERT_TRUE(waitUntil([&] { return logged(languageText(180) + locoDbFileName); }, 5000));
+    std::string db;
+    ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
+    EXPECT_EQ(db, std::string(1024, 'A'));
+    EXPECT_FALSE(posted(FensterMeldungLokDbGeladen));
 }
 
 // A failed reconnection of the watchdog leaves the status bar as the loss left it; only the

@@ -248,7 +248,14 @@ TEST_F(Timetable, HelpTextsFillEntriesOneTo511) {
     EXPECT_EQ(HilfeTextTabelle[1], "Hilfe 1");
     EXPECT_EQ(HilfeTextTabelle[511], "Hilfe 511");
 
+    // The installation ships no help texts: a missing file is not worth a log line, one that
+    // is there and cannot be read is. The texts stay either way.
     fs::remove("RX_VELON.htx");
+    HilfeTexteLadenPr();
+    runCommands();
+    EXPECT_EQ(HilfeTextTabelle[511], "Hilfe 511");
+    EXPECT_FALSE(desktest::messageLogged("RX_VELON.htx"));
+    fs::create_directory("RX_VELON.htx");
     HilfeTexteLadenPr();
     runCommands();
     EXPECT_EQ(HilfeTextTabelle[511], "Hilfe 511");
@@ -403,6 +410,18 @@ TEST_F(Timetable, SwitchingTable) {
             EXPECT_TRUE(toolbarButtonDown(kKnopfFahrplan));
         }
     }
+}
+
+// Switched off with no timetable loaded, the log says so instead of naming an empty file.
+TEST_F(Timetable, StoppingWithoutATimetableSaysNoneIsLoaded) {
+    startWithLayout();
+    FahrplanDateiName.clear();
+    pressToolbarButton(kKnopfFahrplan, false);
+    FahrplanLaeuft = 1;
+    FahrplanSchaltenPr(1, 0);
+    runCommands();
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(181)));
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(400) + languageFileText(402)));
 }
 
 TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
@@ -664,14 +683,14 @@ TEST_F(TimetableWindow, ActionWindowShowsAndChangesParts) {
     EXPECT_EQ(timetableAction(1, 1)->wert1, "25");
     EXPECT_EQ(plat::gadgetText(kSequenzAktionWert), "25");
 
-    // An empty input changes nothing; a number out of range in combo 263 or 264 is emptied.
+    // An empty input changes nothing; a number out of range in combo 263 or 264 becomes "1".
     click(kSequenzAktionUebernehmen);
     runCommands();
     EXPECT_EQ(timetableAction(1, 1)->wert1, "25");
     type(kSequenzAktionNummer, "3000");
-    EXPECT_EQ(plat::gadgetText(kSequenzAktionNummer), "");
+    EXPECT_EQ(plat::gadgetText(kSequenzAktionNummer), "1");
     type(kSequenzAktionSequenz, "100");
-    EXPECT_EQ(plat::gadgetText(kSequenzAktionSequenz), "");
+    EXPECT_EQ(plat::gadgetText(kSequenzAktionSequenz), "1");
 
     click(kSequenzAktionSchliessen);
     EXPECT_FALSE(plat::windowExists(kSequenzAktionFenster));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "layout_test_util.h"
 
@@ -87,6 +88,44 @@ TEST_F(AddressIndex, LocosAndDetectorsAtTheEdges) {
     for (const AdressEintragDaten& e : AdressEintragListe)
         if (e.bus == 0 && e.adresse >= 112) ++above;
     EXPECT_EQ(above, 16);
+}
+
+// Only locos on an SX1 byte of bus 0 are registered, each at its own address; slot locos
+// (SX2, DCC), which carry no SX1 address, are not tied to address 0 nor to their slot address.
+// The usage list names each loco on its own row, also where two share an address.
+TEST_F(AddressIndex, OnlySx1LocosAreRegisteredAndNamedOnTheirRows) {
+    useDeskTexts("data/Zozuririd_V4.Lang_DE");
+    struct Case {
+        const char* name;
+        int16_t address, address2;
+        uint8_t format;
+        bool registered;
+    };
+    const Case cases[] = {
+        {"Erste", 40, 0, 0, true}, {"Zweite", 40, 0, 0, true}, {"Zweiachser", 45, 0, 21, true},
+        {"Sx2", 0, 45, 1, false},  {"Dcc", 0, 3, 6, false},    {"Ohne", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        LokDaten l = namedLoco(c.name, c.address);
+        l.adresse2 = c.address2;
+        l.format = c.format;
+        LokListe.push_back(l);
+    }
+    GleisbildIndexAufbauenPr();
+    for (size_t p = 0; p < std::size(cases); ++p) {
+        const Case& c = cases[p];
+        EXPECT_EQ(hasEntry(0, c.address, 7, ObjektTypLokDB, static_cast<int>(p)), c.registered) << c.name;
+        EXPECT_FALSE(hasEntry(0, c.address2, 0, ObjektTypLokDB, static_cast<int>(p))) << c.name;
+    }
+    EXPECT_EQ(entryCount(0, 0, 0), 0);
+    AdressListeErstellenPr(0, 0);
+    for (const char* name : {"Erste", "Zweite"}) {
+        const auto named =
+            std::count_if(addressListLines.begin(), addressListLines.end(), [&](const std::string& l) {
+                return l.find("    40\n") != std::string::npos && l.find(name) != std::string::npos;
+            });
+        EXPECT_EQ(named, 1) << name;
+    }
 }
 
 TEST_F(AddressIndex, RunTimeRegistrations) {
