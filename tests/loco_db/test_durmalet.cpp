@@ -140,7 +140,9 @@ class Durmalet : public ::testing::Test {
         // The click lands while the loop waits for events, as a user's does.
         QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
         loop();
-        if (!first.empty()) EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
+        if (!first.empty()) {
+            EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
+        }
     }
     void clickRow(int gadget, const std::string& firstColumn) {
         auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
@@ -1463,6 +1465,34 @@ TEST_F(DurmaletWindows, TheToolkitsDialogsFollowTheLanguageSwitch) {
     loop();
     ASSERT_EQ(Sprache, 2);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+}
+
+// After a switch in the menu the form shows what a fresh start in that language shows: the
+// record counter, the CV descriptions of a DCC loco and every caption and tooltip.
+TEST_F(DurmaletWindows, AfterALanguageSwitchTheFormShowsWhatAFreshStartInThatLanguageShows) {
+    const auto startIn = [this](int language) {
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        start({loco("Alpha", 5), loco("Beta", 6, 1)});
+        ASSERT_EQ(Sprache, language);
+    };
+    const auto shown = [] {
+        SystemFormularPr(2);  // the DCC form, with its list of CVs
+        guitest::settle();
+        return wincheck::shownTexts(kLokDbFenster);
+    };
+    startIn(2);
+    const std::vector<std::string> fresh = shown();
+    plat::closeWindow(kLokDbFenster);
+    stopInterfaceThread(true);
+    guitest::settle();
+    startIn(1);
+    const std::vector<std::string> german = shown();
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_NE(german, fresh);
+    const std::vector<std::string> differences = wincheck::textDifferences(shown(), fresh);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }
 
 // A language is offered only with all its files: without the English programming texts the
