@@ -5,6 +5,7 @@
 #include "diagram_editor/editor.h"
 #include "editors/window_title.h"
 #include "layout/draw_diagram.h"
+#include "layout/pages.h"
 #include "layout/services.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
@@ -101,6 +102,7 @@ void GleisbildSpracheWechselnPr(int language) {
     GleisbildMenueErstellenPr();
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     plat::setWindowTitle(kEditorFenster, editorWindowCaption());
+    showPageStatus(pageStatusText());
     editorRedraw();
     if (isToolNumber(EditModus)) pressTool(EditModus);
 }

@@ -170,8 +170,8 @@ constexpr int kKnopfGroesse = 19;
 void buildStatusBar() {
     plat::createStatusBar(kEditorStatus, kEditorFenster);
     for (int w : {74, 46, 46, 26, 80, 60, 2000}) plat::addStatusBarField(kEditorStatus, w);
-    plat::setStatusBarText(kEditorStatus, kFeldSeite,
-                           T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl), plat::GfCenter);
+    shownPage = 1;  // the view opens on the first page
+    plat::setStatusBarText(kEditorStatus, kFeldSeite, pageStatusText(), plat::GfCenter);
     plat::setStatusBarText(kEditorStatus, kFeldZelleX, "", plat::GfCenter);
     plat::setStatusBarText(kEditorStatus, kFeldZelleY, "", plat::GfCenter);
     plat::setStatusBarImageNr(kEditorStatus, kFeldRichtung, 126);

@@ -18,10 +18,8 @@ bool GleisbildFensterEinrichtenPr() {
         plat::createStatusBar(kGleisbildStatus, kGleisbildFenster);
         plat::addStatusBarField(kGleisbildStatus, 90);
         plat::addStatusBarField(kGleisbildStatus, 520);
-        plat::setStatusBarText(kGleisbildStatus, 0,
-                               languageText(pageTextFirst) + " 1 " + languageText(pageTextSecond) + " " +
-                                   std::to_string(SeitenAnzahl),
-                               plat::GfCenter);
+        shownPage = 1;  // a new window shows the first page
+        plat::setStatusBarText(kGleisbildStatus, 0, pageStatusText(), plat::GfCenter);
     }
     takePageLayoutSize();
     const int w = GleisbildBreite, h = GleisbildHoehe;

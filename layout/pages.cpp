@@ -28,6 +28,7 @@ int32_t pageScreenWidth = kMaxScreenWidth;
 int32_t pageScreenHeight = kMaxScreenHeight;
 int pageTextFirst = 29;
 int pageTextSecond = 30;
+int shownPage = 1;
 
 int SeitenLayoutBerechnenPr() {
     int w = kMaxScreenWidth, h = kMaxScreenHeight;
@@ -60,13 +61,18 @@ int SeitenLayoutBerechnenPr() {
     return 0;
 }
 
+std::string pageStatusText() {
+    return languageText(pageTextFirst) + " " + std::to_string(shownPage) + " " +
+           languageText(pageTextSecond) + " " + std::to_string(SeitenAnzahl);
+}
+
 void SeiteWechselnPr(int seite) {
     if (seite < 1 || seite > SeitenAnzahl || seite > static_cast<int>(SeitenListe.size())) return;
     GleisbildScrollX = SeitenListe[seite - 1].x;
     GleisbildScrollY = SeitenListe[seite - 1].y;
     setDiagramScrollPosition(GleisbildScrollX, GleisbildScrollY);
-    showPageStatus(languageText(pageTextFirst) + " " + std::to_string(seite) + " " +
-                   languageText(pageTextSecond) + " " + std::to_string(SeitenAnzahl));
+    shownPage = seite;
+    showPageStatus(pageStatusText());
 }
 
 void GleisbildScrollenPr(int taste, int schritt) {

@@ -3,6 +3,7 @@
 // (layout/services.h), so no widget code is linked here.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct PageLayout {
@@ -33,6 +34,11 @@ extern int32_t pageScreenHeight;
 // Language texts around the page number in the page text (the route editor uses 47 and 48).
 extern int pageTextFirst;
 extern int pageTextSecond;
+
+// The page shown last (1 until a page is chosen).
+extern int shownPage;
+// The page text of the status bar for the page shown, in the current language.
+std::string pageStatusText();
 
 int SeitenLayoutBerechnenPr();
 void SeiteWechselnPr(int seite);

@@ -289,9 +289,12 @@ void SpracheLadenPr(int rebuild) {
     }
     readLanguageTables();
     if (rebuild == 0) return;
+    // The parameter and CV descriptions come from the programming texts just read.
+    DecoderTexteZerlegenPr();
     const int system = AktuellesDecoderSystem;
     if (plat::windowExists(kLokDbFenster)) plat::closeWindow(kLokDbFenster);
     HauptfensterOeffnenPr();
+    plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     decoderSystemStepsRead();
     DecoderSystemeLesenPr();
     fillKcuModes();

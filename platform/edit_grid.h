@@ -82,6 +82,8 @@ void setEditGridOwner(int nr, EditGridOwner owner);
 // Content: columns are appended after the filler; a row is one text of line-feed-separated
 // columns, starting at column 1 (the filler stays empty).
 void editGridAddColumn(int nr, const std::string& title, int width);
+// Gives column `column` (1 = the first added) a new title; its width stays.
+void editGridSetColumnTitle(int nr, int column, const std::string& title);
 void editGridAddRow(int nr, const std::string& columns);
 // Replaces every row at once (each a text as for editGridAddRow).
 void editGridSetRows(int nr, const std::vector<std::string>& rows);

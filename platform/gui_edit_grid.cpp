@@ -95,6 +95,11 @@ class GridModel : public QAbstractTableModel {
         titles.push_back(title);
         endInsertColumns();
     }
+    void setTitle(int column, const std::string& title) {
+        if (column < 0 || column >= int(titles.size())) return;
+        titles[size_t(column)] = title;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
     void setAll(std::vector<std::vector<std::string>> r) {
         beginResetModel();
         rows = std::move(r);
@@ -931,6 +936,10 @@ void editGridAddColumn(int nr, const std::string& title, int width) {
     g->model->addColumn(title);
     const int c = g->columns() - 1;
     g->view->horizontalHeader()->resizeSection(c, width);
+}
+
+void editGridSetColumnTitle(int nr, int column, const std::string& title) {
+    if (Grid* g = gridOf(nr)) g->model->setTitle(column, title);
 }
 
 namespace {

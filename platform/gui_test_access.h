@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -62,5 +63,8 @@ QFont gadgetGivenFont(int nr);
 // The primary screen's size as screenWidth() and screenHeight() report it and windows are
 // centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);
+// Forgets the frame sizes the window manager gave earlier windows, as a new start of the
+// program does.
+void forgetWindowFramesForTests();
 
 }  // namespace plat

@@ -378,6 +378,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
     plat::showWindow(kDiagrammFenster, true);
     plat::showWindow(kFahrstrasseFenster, true);
     setTitle61();
+    showPageStatus(pageStatusText());
     plat::activateWindow(kFahrstrasseFenster);
 }
 

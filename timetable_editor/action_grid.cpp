@@ -512,10 +512,15 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
 void createActionGrid(int x, int y, int w, int h) {
     EingabeGitterErstellenPr(kActionGrid, x, y, w, h, 18, 0x10000, 0);
     const int widths[] = {48, 30, 110, 300, 45, 70, 45, 130, 45, 45, 60, 60, 460};
+    for (int c = 0; c < 13; ++c) plat::editGridAddColumn(kActionGrid, "", widths[c]);
+    labelActionGrid();
+    EingabeGitterCallbackSetzenPr(kActionGrid, AktionsGitterCallbackPr);
+}
+
+void labelActionGrid() {
     const int titles[] = {101, 0, 102, 103, 0, 104, 0, 105, 0, 106, 107, 108, 109};
     for (int c = 0; c < 13; ++c)
-        plat::editGridAddColumn(kActionGrid, titles[c] ? fahrplanText(titles[c]) : "", widths[c]);
-    EingabeGitterCallbackSetzenPr(kActionGrid, AktionsGitterCallbackPr);
+        plat::editGridSetColumnTitle(kActionGrid, c + 1, titles[c] ? fahrplanText(titles[c]) : "");
 }
 
 int SequenzAnzeigenPr(uint8_t voll) {

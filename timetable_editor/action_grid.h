@@ -35,6 +35,8 @@ extern AktionUndoDaten AktionUndoPuffer;
 
 // Builds grid 436 with its columns in the current gadget list.
 void createActionGrid(int x, int y, int w, int h);
+// The column titles of the action grid in the current language.
+void labelActionGrid();
 
 // `voll`: empty the grid and add the 2999 rows anew; else only set their texts.
 int SequenzAnzeigenPr(uint8_t voll = 0);

@@ -2,6 +2,7 @@
 
 #include "common/language.h"
 #include "common/preferences.h"
+#include "layout/pages.h"
 #include "layout/services.h"
 #include "layout/timetable_commands.h"
 #include "platform/files.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 #include "timetable_editor/editor_state.h"
+#include "timetable_editor/frame.h"
 
 TimetableEditorPreferences editorPreferences;
 std::vector<std::string> LetzteDateienListe;
@@ -115,6 +117,8 @@ int FahrplanSpracheWechselnPr(int sprache) {
     FahrplanSpracheLesenPr();
     FahrplanMenueErstellenPr();
     setEditorTitle(FahrplanGeladen != 0);
+    renewEditorTexts();
+    showPageStatus(pageStatusText());
     return 0;
 }
 

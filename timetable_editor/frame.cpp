@@ -169,6 +169,11 @@ void makeLetterPictures() {
     plat::freeImage(kStrip);
 }
 
+std::string groupCaption(int letter) {
+    return bracketed(KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName),
+                     KommandoTabelle.number(letter, 0, KommandoSpalteText));
+}
+
 // Tool bar 1: one button per existing group, "M" ending the first row.
 // The group buttons in three rows across the panel's width: two rows of 13 buttons of 72
 // pixels leave too little beside each letter's picture for its caption.
@@ -182,11 +187,20 @@ void buildGroupBar(int panelWidth) {
     int k = 0;
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
         if (!KommandoTabelle.groupExists(letter)) continue;
-        const std::string name = KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
-        const int pos = KommandoTabelle.number(letter, 0, KommandoSpalteText);
         plat::buttonGadget(650 + k, kLeft + (k % perRow) * width, 2 + (k / perRow) * kRowStep, width, kHeight,
-                           bracketed(name, pos));
+                           groupCaption(letter));
         plat::setGadgetPicture(650 + k, plat::imageCopy(letter));
+        TooltipSetzenPr(0, 650 + k, KommandoTabelle.cell(letter, 0, KommandoSpalteHinweis1), "", 0);
+        ++k;
+    }
+}
+
+// Gives the group buttons the captions and tooltips of the command table as it is now.
+void labelGroupBar() {
+    int k = 0;
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!KommandoTabelle.groupExists(letter)) continue;
+        plat::setGadgetText(650 + k, groupCaption(letter));
         TooltipSetzenPr(0, 650 + k, KommandoTabelle.cell(letter, 0, KommandoSpalteHinweis1), "", 0);
         ++k;
     }
@@ -230,6 +244,16 @@ void commandBarLayout(int letter, int second, int& perRow, int& width) {
     }
 }
 
+void labelCommandButton(int gadget, int letter, int second) {
+    const std::string caption =
+        plat::utf8Left(bracketed(KommandoTabelle.cell(letter, second, KommandoSpalteText),
+                                 KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition)),
+                       30);
+    plat::setGadgetText(gadget, caption);
+    TooltipSetzenPr(0, gadget, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
+    if (caption.find("a(n)halten") != std::string::npos) plat::disableGadget(gadget, true);
+}
+
 // The 26 command bars in panel 444, hidden until their group is chosen.
 void buildCommandBars() {
     for (int letter = 'A'; letter <= 'Z'; ++letter) {
@@ -243,16 +267,23 @@ void buildCommandBars() {
                 x = 4;
                 y += 24;
             }
-            const std::string caption = plat::utf8Left(
-                bracketed(text, KommandoTabelle.number(letter, second, KommandoSpalteTastenPosition)), 30);
             const int g = commandButtonGadget(letter, k);
-            plat::buttonGadget(g, x, y, width, 24, caption);
-            TooltipSetzenPr(0, g, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
-            if (caption.find("a(n)halten") != std::string::npos) plat::disableGadget(g, true);
+            plat::buttonGadget(g, x, y, width, 24, "");
+            labelCommandButton(g, letter, second);
             plat::hideGadget(g, true);
             x += width;
             ++k;
         }
+    }
+}
+
+// Gives the command buttons the captions and tooltips of the command table as it is now.
+void labelCommandBars() {
+    for (int letter = 'A'; letter <= 'Z'; ++letter) {
+        int k = 0;
+        for (int second = '0'; second <= 'Z'; ++second)
+            if (!KommandoTabelle.cell(letter, second, KommandoSpalteText).empty())
+                labelCommandButton(commandButtonGadget(letter, k++), letter, second);
     }
 }
 
@@ -536,6 +567,37 @@ void showSequenceAtRow(int row) {
     plat::setGadgetState(kSequenceChooser, GewaehlteSequenz - 1);
 }
 
+namespace {
+
+// The texts of the tool bar, the grid's column titles, the labels and the check boxes in the
+// current language.
+void labelWindowTexts() {
+    const int buttons[] = {600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 610};
+    const int tips[] = {40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51};
+    for (int i = 0; i < 11; ++i) plat::toolBarToolTip(kEditorToolBar, buttons[i], fahrplanText(tips[i]));
+    labelActionGrid();
+    plat::setGadgetText(kSequenceLabel, fahrplanText(240));
+    plat::setGadgetText(kActionLabel, fahrplanText(101));
+    plat::setGadgetText(kLocoLabel, fahrplanText(241));
+    plat::setGadgetText(kNameLabel, fahrplanText(242));
+    plat::setGadgetText(kRoutesCheck, fahrplanText(295));
+    TooltipSetzenPr(0, kRoutesCheck, fahrplanText(296), fahrplanText(295), 1);
+    plat::setGadgetText(kCommentCheck, fahrplanText(293));
+    TooltipSetzenPr(0, kCommentCheck, fahrplanText(294), fahrplanText(293), 1);
+}
+
+}  // namespace
+
+void renewEditorTexts() {
+    if (!plat::windowExists(kEditorWindow)) return;
+    KommandoTabelleFuellenPr();
+    labelWindowTexts();
+    labelGroupBar();
+    labelCommandBars();
+    buildCommandMaskTable();
+    buildChoiceLists();
+}
+
 int FahrplanGadgetsErstellenPr() {
     const int w = plat::windowWidth(kEditorWindow), h = plat::windowHeight(kEditorWindow);
     plat::useGadgetList(kEditorWindow);
@@ -543,7 +605,6 @@ int FahrplanGadgetsErstellenPr() {
     const QImage strip = plat::readPicture(plat::resolvePath(kToolStripFile));
     const int buttons[] = {600, 601, 602, 603, 604, 605, 606, 607, 608, 609, 610};
     const int pictures[] = {1, 2, 3, 4, 5, 6, 32, 33, 7, 8, 9};
-    const int tips[] = {40, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51};
     for (int i = 0; i < 11; ++i) {
         // Without the strip (or a cell of it) the button stays, without a picture.
         if (strip.isNull() || strip.height() < kToolCellH || (pictures[i] + 1) * kToolCellW > strip.width())
@@ -551,27 +612,25 @@ int FahrplanGadgetsErstellenPr() {
         else
             // The strip's alpha channel is its mask.
             plat::toolBarStripButton(kEditorToolBar, buttons[i], strip, pictures[i], kToolCellW, kToolCellH);
-        plat::toolBarToolTip(kEditorToolBar, buttons[i], fahrplanText(tips[i]));
         if (buttons[i] != 601 && buttons[i] != 602 && buttons[i] != 603)
             plat::toolBarSeparator(kEditorToolBar);
     }
     // Buttons as tight as their 19-pixel pictures: the row's first gadget begins at x 360.
     plat::setToolBarTight(kEditorToolBar);
     createActionGrid(2, 33, w - 4, h - 154);
-    plat::textGadget(-1, 360, 7, 42, 17, fahrplanText(240));
+    plat::textGadget(kSequenceLabel, 360, 7, 42, 17, "");
     plat::spinGadget(kSequenceSpin, 404, 4, 36, 22, 1, kEditorSequences, plat::GfNumeric);
     plat::comboGadget(kSequenceChooser, 442, 4, 200, 400, plat::GfEditable);
-    plat::textGadget(-1, 649, 7, 35, 16, fahrplanText(101));
+    plat::textGadget(kActionLabel, 649, 7, 35, 16, "");
     plat::textGadget(kActionNumber, 682, 4, 30, 20, "", plat::GfCenter | plat::GfBorder);
     // "Lok" over "Name", each a line of the window's font high.
-    plat::textGadget(-1, 722, 0, 32, 14, fahrplanText(241));
-    plat::textGadget(-1, 722, 14, 32, 14, fahrplanText(242));
+    plat::textGadget(kLocoLabel, 722, 0, 32, 14, "");
+    plat::textGadget(kNameLabel, 722, 14, 32, 14, "");
     plat::comboGadget(kLocoChooser, 754, 4, 130, 21, plat::GfEditable);
     plat::setComboListWidth(kLocoChooser, 174);
-    plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, fahrplanText(295));
-    TooltipSetzenPr(0, kRoutesCheck, fahrplanText(296), fahrplanText(295), 1);
-    plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, fahrplanText(293));
-    TooltipSetzenPr(0, kCommentCheck, fahrplanText(294), fahrplanText(293), 1);
+    plat::checkBoxGadget(kRoutesCheck, 902, 6, 140, 20, "");
+    plat::checkBoxGadget(kCommentCheck, 1042, 6, 140, 20, "");
+    labelWindowTexts();
     // A panel takes the gadgets made after it until its list is closed: the three panels lie
     // side by side in the window, not one inside the other (a panel inside a hidden one never
     // shows).
@@ -629,7 +688,10 @@ bool fahrplanStartUp() {
     WerkzeugBilderLadenPr();
     SymbolVersatzSetzenPr();
     const TimetableEditorPreferences& p = editorPreferences;
-    if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, p.hoehe, "   " + fahrplanFensterTitel(),
+    // The stored height is the inner height plus 20 (see the window callback): the window opens
+    // at the inner height it had, not 20 pixels higher at every start.
+    const int innerHeight = std::max(1, p.hoehe - 20);
+    if (!plat::openWindow(kEditorWindow, p.x, p.y, p.breite, innerHeight, "   " + fahrplanFensterTitel(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                               plat::WinMinimizeGadget | plat::WinMaximizeGadget | plat::WinInvisible)) {
         fahrplanFinish();

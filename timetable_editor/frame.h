@@ -13,6 +13,8 @@ constexpr int kStartNoticeWindow = 68;
 constexpr int kActionGrid = 436, kSequenceSpin = 437, kSequenceChooser = 438, kActionNumber = 439;
 constexpr int kLocoChooser = 440, kGroupPanel = 443, kCommandPanel = 444, kHelpPanel = 445;
 constexpr int kCommentCheck = 489, kRoutesCheck = 490;
+// The labels beside the sequence, the action number and the loco name.
+constexpr int kSequenceLabel = 491, kActionLabel = 492, kLocoLabel = 493, kNameLabel = 494;
 constexpr int kEditorMenu = 0, kEditorToolBar = 0, kGroupBar = 1, kEditorStatusBar = 0;
 
 // The picture strips the installation ships: the tool bar's 19 by 21 cells (cell n is image n)
@@ -41,6 +43,9 @@ void fahrplanLoopStep(int timeoutMs);
 // Main procedure end steps 2 and 3: the sequence rows, then the launcher.
 void fahrplanFinish();
 int FahrplanGadgetsErstellenPr();
+// Gives every text window 0 shows the current language: tool bar, grid titles, labels, check
+// boxes, group and command buttons with their tooltips, and the choice lists of the grid.
+void renewEditorTexts();
 int FahrplanBeendenPr();
 // Shows the command bar of the group letter in panel 444 and hides the others (0: none).
 void showCommandBar(int letter);

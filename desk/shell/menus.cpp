@@ -157,10 +157,8 @@ bool HauptFensterEinrichtenPr() {
         // The fields are sized for the narrow system font of the status bar: a small
         // sans-serif face keeps their texts inside them.
         plat::setStatusBarFont(kStatusLeiste, "Liberation Sans", 11);
-        plat::setStatusBarText(
-            kStatusLeiste, 0,
-            languageFileText(29) + " 1 " + languageFileText(30) + " " + std::to_string(SeitenAnzahl),
-            plat::GfCenter);
+        shownPage = 1;  // the view opens on the first page
+        plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
     }
     if (!plat::menuExists(kHauptMenue)) HauptMenueErstellenPr();
 
@@ -269,6 +267,8 @@ int SpracheWechselnPr(int8_t language, int8_t rebuild) {
         HauptMenueErstellenPr();
         setMainWindowTitle();
         PopupMenuesErstellenPr();
+        if (plat::statusBarExists(kStatusLeiste))
+            plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
     }
     return 0;
 }

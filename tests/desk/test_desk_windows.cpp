@@ -11,6 +11,7 @@
 #include "common/settings_window.h"
 #include "desk/base/worker.h"
 #include "desk/shell/shell.h"
+#include "layout/pages.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
@@ -231,6 +232,20 @@ TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 3);
     runUntil([] { return false; }, 100);
     EXPECT_EQ(Sprache, 1);
+}
+
+// The page field of the status bar follows a language switch, as a start in that language
+// shows it.
+TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBarsPageField) {
+    startIn(1);
+    const std::string german = plat::statusBarText(kStatusLeiste, 0);
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    runUntil([] { return false; }, 100);
+    const std::string english = plat::statusBarText(kStatusLeiste, 0);
+    EXPECT_NE(english, german);
+    EXPECT_EQ(english, languageFileText(29) + " " + std::to_string(shownPage) + " " + languageFileText(30) +
+                           " " + std::to_string(SeitenAnzahl));
 }
 
 // A language is offered only with all its files: without the English settings texts the

@@ -96,8 +96,6 @@ langtest::TextScan editorScan() {
         {"editors/diagram_open.cpp", "textNumber(42)", "textNumber's arguments"},
         {"editors/diagram_open.cpp", "textNumber(44)", "textNumber's arguments"},
         {"editors/diagram_open.cpp", "textNumber(45)", "textNumber's arguments"},
-        {"editors/diagram_window.cpp", "pageTextFirst", "range of page words"},
-        {"editors/diagram_window.cpp", "pageTextSecond", "range of page words"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},
         {"diagram_editor/furniture.cpp", "number()", "the menu specifications, read below"},

@@ -146,6 +146,17 @@ TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStart
     EXPECT_TRUE(toolDown(15));
 }
 
+TEST_F(EditorProgram, TheLanguageSwitchReachesTheStatusBarsPageField) {
+    ASSERT_TRUE(start());
+    const std::string german = plat::statusBarText(kEditorStatus, kFeldSeite);
+    GleisbildMenueAuswertenPr(30);  // English
+    ASSERT_EQ(Sprache, 2);
+    const std::string english = plat::statusBarText(kEditorStatus, kFeldSeite);
+    EXPECT_NE(english, german);
+    EXPECT_EQ(english, T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl));
+    GleisbildSpracheWechselnPr(1);
+}
+
 TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     writeFile("Brendamor_V4.Lang_DE",
               "12,  kurz  \r\n812,  lang  \r\nohne Komma\r\n0,null\r\n1500,weit\r\n40,Editor\r\n");

@@ -1522,6 +1522,34 @@ TEST_F(DurmaletWindows, TheToolkitsDialogsFollowTheLanguageSwitch) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
 }
 
+// After a switch in the menu the form shows what a fresh start in that language shows: the
+// record counter, the CV descriptions of a DCC loco and every caption and tooltip.
+TEST_F(DurmaletWindows, AfterALanguageSwitchTheFormShowsWhatAFreshStartInThatLanguageShows) {
+    const auto startIn = [this](int language) {
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = " << language << "\r\n";
+        start({loco("Alpha", 5), loco("Beta", 6, 1)});
+        ASSERT_EQ(Sprache, language);
+    };
+    const auto shown = [] {
+        SystemFormularPr(2);  // the DCC form, with its list of CVs
+        guitest::settle();
+        return wincheck::shownTexts(kLokDbFenster);
+    };
+    startIn(2);
+    const std::vector<std::string> fresh = shown();
+    plat::closeWindow(kLokDbFenster);
+    stopInterfaceThread(true);
+    guitest::settle();
+    startIn(1);
+    const std::vector<std::string> german = shown();
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_NE(german, fresh);
+    const std::vector<std::string> differences = wincheck::textDifferences(shown(), fresh);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+}
+
 // A language is offered only with all its files: without the English programming texts the
 // switch would leave the programming windows in German.
 TEST_F(DurmaletWindows, ALanguageWithoutItsProgrammingTextsIsNotOffered) {

@@ -268,6 +268,15 @@ TEST_F(RouteOperations, ADeactivationPartAloneStartsBelowThePageTitle) {
     EXPECT_GT(teil.first, titel.second);
 }
 
+TEST_F(RouteOperations, TheLanguageSwitchReachesThePageFieldOfTheDiagramWindow) {
+    ASSERT_TRUE(start());
+    QTest::keyClick(plat::windowWidget(kDiagrammFenster), Qt::Key_3, Qt::AltModifier);
+    loop();
+    EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), "Seite 3 von 25");
+    chooseMenu(kMenuSpracheErste + 1);
+    EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), "Page 3 of 25");
+}
+
 TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     ASSERT_TRUE(start());
     EXPECT_EQ(fsText(17), "Fahrstraße");

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -846,6 +848,78 @@ std::function<void(bool real)> realOr(std::function<void()> answerAsTests) {
         else
             answerAsTests();
     };
+}
+
+namespace {
+
+void addText(std::vector<std::string>& out, const QString& text) {
+    // A clock's date and time say when the window was looked at, not in which language.
+    static const QRegularExpression clock(QStringLiteral("^[0-9. ]*[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?$"));
+    const QString t = shown_text(text).trimmed();
+    if (!t.isEmpty() && !clock.match(t).hasMatch()) out.push_back(t.toStdString());
+}
+
+void addMenu(std::vector<std::string>& out, const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        addText(out, a->text());
+        if (a->menu()) addMenu(out, a->menu()->actions());
+    }
+}
+
+void addHeader(std::vector<std::string>& out, QAbstractItemModel* model, Qt::Orientation o) {
+    if (!model) return;
+    const int n = o == Qt::Horizontal ? model->columnCount() : model->rowCount();
+    for (int i = 0; i < n; ++i) addText(out, model->headerData(i, o, Qt::DisplayRole).toString());
+}
+
+}  // namespace
+
+std::vector<std::string> shownTexts(int windowNr) {
+    std::vector<std::string> out;
+    QWidget* top = plat::windowWidget(windowNr);
+    if (!top) return out;
+    addText(out, top->windowTitle());
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* w : widgets) {
+        if (w->window() != top) continue;  // a menu's own window is read through its bar
+        addText(out, w->toolTip());
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            addMenu(out, bar->actions());
+        } else if (auto* tools = qobject_cast<QToolBar*>(w)) {
+            for (QAction* a : tools->actions()) addText(out, a->toolTip());
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            addText(out, label->text());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            auto* tool = qobject_cast<QToolButton*>(w);
+            if (!tool || !tool->defaultAction()) addText(out, button->text());
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            addText(out, box->title());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) addText(out, tabs->tabText(i));
+        } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+            if (!header->isHidden()) addHeader(out, header->model(), header->orientation());
+        } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
+            if (field->isReadOnly() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                addText(out, field->text());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (!combo->isEditable())
+                for (int i = 0; i < combo->count(); ++i) addText(out, combo->itemText(i));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> textDifferences(const std::vector<std::string>& now,
+                                         const std::vector<std::string>& fresh) {
+    std::vector<std::string> onlyNow, onlyFresh, out;
+    std::set_difference(now.begin(), now.end(), fresh.begin(), fresh.end(), std::back_inserter(onlyNow));
+    std::set_difference(fresh.begin(), fresh.end(), now.begin(), now.end(), std::back_inserter(onlyFresh));
+    for (const std::string& t : onlyNow) out.push_back("- " + t);
+    for (const std::string& t : onlyFresh) out.push_back("+ " + t);
+    return out;
 }
 
 }  // namespace wincheck

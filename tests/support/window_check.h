@@ -166,4 +166,14 @@ std::vector<std::function<void()>> tabViews(int panelNr, int count);
 // Closes a window by its close box (the program decides, as for a user).
 void closeBox(int windowNr);
 
+// Every text window `windowNr` shows a user, sorted: its title, menu titles and items,
+// captions of labels, buttons, check boxes, frames and tabs, column headers, tool-bar and
+// gadget tooltips, status-bar fields, read-only fields and the items of lists the user picks
+// from (not what editable fields and lists hold: that is data, nor a clock's time). GUI thread.
+std::vector<std::string> shownTexts(int windowNr);
+// The texts `now` shows that `fresh` does not ("- text") and those `fresh` shows that `now`
+// does not ("+ text"): empty when both show the same texts.
+std::vector<std::string> textDifferences(const std::vector<std::string>& now,
+                                         const std::vector<std::string>& fresh);
+
 }  // namespace wincheck

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/sketch.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
 #include "timetable_editor/edit_grid.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
@@ -151,6 +152,28 @@ TEST_F(EditorFrame, ResizingRefitsToolBarPanelsAndGrid) {
     EXPECT_EQ(editorPreferences.hoehe, h + 20);
 }
 
+TEST_F(EditorFrame, StartsAndEndsLeaveTheWindowSizeAsStored) {
+    // The stored height is the inner height plus 20: each start opens the window at the size the
+    // last end stored, however often the editor is started and ended.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(fahrplanStartUp());
+        if (round == 1) {
+            plat::resizeWindow(kEditorWindow, 1000, 600);
+            run();
+        }
+        EXPECT_EQ(plat::windowWidth(kEditorWindow), 1000);
+        EXPECT_EQ(plat::windowHeight(kEditorWindow), 600);
+        plat::menuItemAction(kEditorMenu, 20)->trigger();
+        run();
+        ASSERT_TRUE(fahrplanEnded);
+        fahrplanFinish();
+        fahrplanEnded = false;
+        EXPECT_EQ(editorPreferences.breite, 1000);
+        EXPECT_EQ(editorPreferences.hoehe, 620);
+    }
+}
+
 TEST_F(EditorFrame, RecentFilesSkipEmptyNamesAndStopAtEight) {
     ASSERT_TRUE(fahrplanStartUp());
     LetzteDateienListe = {"a.fp3", " ",     "b.fp3", "c.fp3", "d.fp3",
@@ -170,6 +193,27 @@ TEST_F(EditorFrame, LanguageItemSwitchesTextsAndCheck) {
     EXPECT_EQ(fahrplanText(10), "Exit");
     EXPECT_TRUE(plat::menuItemState(kEditorMenu, 9));
     EXPECT_FALSE(plat::menuItemState(kEditorMenu, 8));
+    FahrplanSpracheWechselnPr(1);
+}
+
+TEST_F(EditorFrame, AfterALanguageSwitchTheWindowShowsWhatAFreshStartInThatLanguageShows) {
+    ASSERT_TRUE(fahrplanStartUp());
+    const std::vector<std::string> german = wincheck::shownTexts(kEditorWindow);
+    plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
+    run();
+    ASSERT_EQ(Sprache, 2);
+    const std::vector<std::string> switched = wincheck::shownTexts(kEditorWindow);
+    // The end stores the language; the next start comes up in it.
+    plat::menuItemAction(kEditorMenu, 20)->trigger();
+    run();
+    ASSERT_TRUE(fahrplanEnded);
+    fahrplanFinish();
+    ASSERT_TRUE(fahrplanStartUp());
+    ASSERT_EQ(Sprache, 2);
+    const std::vector<std::string> fresh = wincheck::shownTexts(kEditorWindow);
+    EXPECT_NE(german, fresh);
+    const std::vector<std::string> differences = wincheck::textDifferences(switched, fresh);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     FahrplanSpracheWechselnPr(1);
 }
 
