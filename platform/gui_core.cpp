@@ -302,6 +302,7 @@ void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
     if (auto g = findGadget(nr)) {
         std::lock_guard<std::mutex> l(state().lock);
         ++g->pending;
+        if (g->writtenAhead > 0) --g->writtenAhead;
     } else {
         return;
     }

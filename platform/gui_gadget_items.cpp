@@ -66,7 +66,7 @@ void addGadgetItem(int nr, int position, const std::string& text, int imageNr) {
             }
         }))
         return;
-    if (pos < 0) return;
+    if (pos < 0) return noApplyAfterWrite(nr);
     if (kind == GadgetKind::Panel) {
         auto& s = state();
         std::lock_guard<std::mutex> l(s.lock);
@@ -109,7 +109,7 @@ void removeGadgetItem(int nr, int position) {
         else if (g.state > position)
             --g.state;
     });
-    if (!ok) return;
+    if (!ok) return noApplyAfterWrite(nr);
     applyGadget(nr, [position](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->removeItem(position);
         if (g.kind == GadgetKind::ListView) delete static_cast<QTreeWidget*>(w)->takeTopLevelItem(position);
@@ -177,7 +177,7 @@ void setGadgetItemText(int nr, int item, const std::string& text, int column) {
             if (g.state == item && g.kind != GadgetKind::ListView) g.text = text;
         }
     });
-    if (!ok) return;
+    if (!ok) return noApplyAfterWrite(nr);
     applyGadget(nr, [item, text, column](GadgetRec& g, QWidget* w) {
         if (g.kind == GadgetKind::Combo) static_cast<QComboBox*>(w)->setItemText(item, qs(text));
         if (g.kind == GadgetKind::Panel) static_cast<QTabWidget*>(w)->setTabText(item, qs(text));
@@ -201,7 +201,7 @@ void setGadgetItemState(int nr, int item, int checked) {
         ok = true;
         g.itemStates[size_t(item)] = checked ? 1 : 0;
     });
-    if (!ok) return;
+    if (!ok) return noApplyAfterWrite(nr);
     applyGadget(nr, [item, checked](GadgetRec&, QWidget* w) {
         if (QTreeWidgetItem* it = static_cast<QTreeWidget*>(w)->topLevelItem(item))
             it->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
@@ -280,7 +280,7 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
             }
         }))
         return;
-    if (pos < 0) return;
+    if (pos < 0) return noApplyAfterWrite(nr);
     applyGadget(nr, [pos, title, width, align](GadgetRec&, QWidget* w) {
         auto* l = static_cast<ListWidget*>(w);
         int n = l->columnCount();
@@ -503,7 +503,7 @@ void setGadgetMouseMoveEvents(int nr, bool on) {
 }
 
 void setGadgetRightButtonUpEvents(int nr, bool on) {
-    writeGadget(nr, [&](GadgetRec& g) { g.rightUpEvents = on; });
+    writeGadgetValue(nr, [&](GadgetRec& g) { g.rightUpEvents = on; });
 }
 
 void setGadgetOverlay(int nr, int overlayNr) {

@@ -321,7 +321,8 @@ void syncGadget(int nr) {
             break;
     }
     std::lock_guard<std::mutex> l(state().lock);
-    if (g->pending > 0) return;  // newer values from another thread are on their way
+    // Newer values from another thread are on their way, or already in the copy.
+    if (g->pending > 0 || g->writtenAhead > 0) return;
     if (hasText) g->text = text;
     if (g->kind != GadgetKind::Image && g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Text &&
         g->kind != GadgetKind::Frame && g->kind != GadgetKind::Editor && g->kind != GadgetKind::String)

@@ -50,6 +50,9 @@ struct GadgetRec {
     bool rightUpEvents = false;
     int overlayNr = -1;
     int pending = 0;  // setter calls from other threads not yet applied on the GUI thread
+    // Copies written by another thread whose apply is not yet queued (and so not yet counted
+    // in `pending`): the widget does not show them yet, so a sync must not overwrite them.
+    int writtenAhead = 0;
 };
 using GadgetPtr = std::shared_ptr<GadgetRec>;
 
