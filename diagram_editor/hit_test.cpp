@@ -627,6 +627,8 @@ void forgetDiagramMarkers() {
     HervorgehobenerBlock = 0;
     BlockListeLetzterBlock = 0;
     MarkierteObjektListe.clear();
+    // The overview's mark names an object of the diagram that is gone.
+    MarkiertesObjektArt = MarkiertesObjektNummer = 0;
 }
 
 void markierungsFleckMerken(std::vector<MarkierungsFleckDaten>& liste, int32_t mitteX, int32_t mitteY,
