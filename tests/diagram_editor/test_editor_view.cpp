@@ -437,6 +437,7 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     key(Qt::Key_Backspace);
     key(Qt::Key_Delete);
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 2);
+    for (const auto& c : calls_) EXPECT_EQ(c.text, T(172));
     EXPECT_EQ(GummibandListe.size(), 2u);
     // The diagonal lock: a pointer below-left of the start ends at (S.x - d, S.y + d).
     key(Qt::Key_D);
