@@ -210,6 +210,8 @@ int ModusWechselnPr(int32_t mode, int8_t flag) {
                 TextModusAktiv = 21;
                 VorschauGezeichnet = 0;
                 TextPlatzierenPr(kTextPick);
+                // The tool has ended: the line no longer asks for a position.
+                StatusMeldungPr(T(31));
             }
             break;
         }
