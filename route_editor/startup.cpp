@@ -312,7 +312,8 @@ void placeRouteWindowBesideDiagram() {
     // Beside the diagram window, right of it or else left of it, where the screen has room: over
     // it the route window would hide the route it shows. Without room it keeps to the screen's
     // edge away from the diagram and covers as little of it as it can.
-    const int rahmen = 2 * plat::windowFrameLeft(kFahrstrasseFenster);
+    // A window not shown yet may not know its frame: room is left for a common one.
+    const int rahmen = 2 * std::max(plat::windowFrameLeft(kFahrstrasseFenster), 8);
     const int breite = plat::windowWidth(kFahrstrasseFenster) + rahmen;
     const int links = plat::windowX(kDiagrammFenster);
     const int rechts =
