@@ -79,6 +79,15 @@ void paletteWindow(int window, int w, int h, int titleText) {
     } else if (y < barsBottom && x < mainRight && x + w > mainLeft) {
         y = barsBottom + kGap;  // a place kept from elsewhere would cover the bars
     }
+    // Over the drawing area the palette hides part of the diagram: beside the main window when
+    // the screen has room there.
+    const int mainBottom = plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
+                           plat::windowHeight(kEditorFenster);
+    const bool deckt = x < mainRight && x + w > mainLeft && y < mainBottom && y + h > barsBottom;
+    if (deckt && mainRight + kGap + w <= plat::screenWidth()) {
+        x = mainRight + kGap;
+        y = barsBottom + kGap;
+    }
     if (!plat::openWindow(window, x, y, w, h, "   " + T(titleText),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
                           kEditorFenster))
@@ -210,6 +219,8 @@ int ModusWechselnPr(int32_t mode, int8_t flag) {
                 TextModusAktiv = 21;
                 VorschauGezeichnet = 0;
                 TextPlatzierenPr(kTextPick);
+                // The tool has ended: the line no longer asks for a position.
+                StatusMeldungPr(T(31));
             }
             break;
         }

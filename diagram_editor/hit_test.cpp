@@ -314,7 +314,7 @@ bool buttonLabels(const Probe& p) {
     });
     if (i < 0) return false;
     recordLabelHit(MausTreffer.Taster, MausTreffer.TasterTeil, TasterZellenListe[i].taster, i, 11);
-    if (p.popup) popupZeigen(16, T(480) + " " + T(67) + T(482));
+    if (p.popup) popupZeigen(16, T(480) + T(67) + T(482));
     return true;
 }
 
@@ -364,7 +364,7 @@ bool ledLabels(const Probe& p) {
     });
     if (i < 0) return false;
     recordLabelHit(MausTreffer.Led, MausTreffer.LedTeil, LedZellenListe[i].led, i, 13);
-    if (p.popup) popupZeigen(19, T(480) + " " + T(67) + T(487));
+    if (p.popup) popupZeigen(19, T(480) + T(67) + T(487));
     return true;
 }
 
@@ -627,6 +627,8 @@ void forgetDiagramMarkers() {
     HervorgehobenerBlock = 0;
     BlockListeLetzterBlock = 0;
     MarkierteObjektListe.clear();
+    // The overview's mark names an object of the diagram that is gone.
+    MarkiertesObjektArt = MarkiertesObjektNummer = 0;
 }
 
 void markierungsFleckMerken(std::vector<MarkierungsFleckDaten>& liste, int32_t mitteX, int32_t mitteY,

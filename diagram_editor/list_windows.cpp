@@ -440,6 +440,70 @@ void zeilenKlick(ListenArt& a, int zeile) {
     MarkiertesObjektNummer = n;
 }
 
+// A row of the address overview shows its object: the block red with the view on it, rings
+// around every cell of a turnout, signal, push-button or LED. The kind is remembered so that
+// the next row click or command takes the marking away again.
+void adressZeileZeigen(int zeile) {
+    if (zeile < 0 || zeile >= static_cast<int>(GleisbildAdressListe.size())) return;
+    const GleisbildAdressDaten& z = GleisbildAdressListe[zeile];
+    ObjektMarkierungEntfernenPr();
+    int n = z.nummer, art = 0;
+    switch (z.objektTyp) {
+        case 1:
+            if (!blockInCapacity(n)) break;
+            BlockZentrierenAnfrage = 1;
+            GleisbildBlockZeichnenPr(n, 0xFF, 1);
+            BlockZentrierenAnfrage = 0;
+            art = 1;
+            break;
+        case 4:
+        case 6:
+            if (!turnoutInCapacity(n) || WeicheTabelle[n].ersteZelle < 1 ||
+                static_cast<size_t>(WeicheTabelle[n].ersteZelle - 1) >= WeicheZellenListe.size())
+                break;
+            WeicheZelleAktuell = WeicheTabelle[n].ersteZelle - 1;
+            WeicheMarkiert = 1;
+            WeicheMarkierenPr(n);
+            art = 4;
+            break;
+        case 7:
+            if (!signalInCapacity(n) || SignalTabelle[n].ersteZelle < 1 ||
+                static_cast<size_t>(SignalTabelle[n].ersteZelle - 1) >= SignalZellenListe.size())
+                break;
+            SignalZelleAktuell = SignalTabelle[n].ersteZelle - 1;
+            SignalMarkiert = 1;
+            SignalMarkierenPr(n);
+            art = 7;
+            break;
+        case 9:
+        case 10:
+            // A barrier's switch is listed under the barrier's number.
+            if (z.objektTyp == 9 && z.typText == T(761)) n += 9522;
+            if (!buttonInCapacity(n) || TasterTabelle[n].zellenAnzahl < 1 ||
+                static_cast<size_t>(TasterTabelle[n].ersteZelle) >= TasterZellenListe.size())
+                break;
+            TasterZelleAktuell = TasterTabelle[n].ersteZelle;
+            TasterMarkiert = 1;
+            TasterMarkierenPr(n);
+            art = 9;
+            break;
+        case 12:
+            if (!ledInCapacity(n) || LedTabelle[n].zellenAnzahl < 1 ||
+                static_cast<size_t>(LedTabelle[n].ersteZelle) >= LedZellenListe.size())
+                break;
+            LedZelleAktuell = LedTabelle[n].ersteZelle;
+            LedMarkiert = 1;
+            LedMarkierenPr(n);
+            art = 12;
+            break;
+        default:
+            break;  // block parts and turntables have nothing to mark
+    }
+    refreshDrawingArea();
+    MarkiertesObjektArt = art;
+    MarkiertesObjektNummer = art ? n : 0;
+}
+
 }  // namespace
 
 void SpalteMitBildEinfuegenPr(int32_t gadget, int32_t spalte, int32_t breite, int32_t ausrichtung,
@@ -496,6 +560,10 @@ void LedListeFuellenPr(int32_t spalte, int32_t richtung) {
 void ListeSortierenPr(int32_t code, int32_t daten) {
     const int gadget = daten & 0xFFFF;
     const int wert = (daten >> 16) & 0xFFFF;
+    if (gadget == 848) {
+        if (code == plat::NmClick) adressZeileZeigen(wert);
+        return;
+    }
     ListenArt* a = artDesGadgets(gadget);
     if (!a) return;
     if (code == plat::LvnColumnClick) kopfKlick(*a, wert);

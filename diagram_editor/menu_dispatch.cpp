@@ -894,13 +894,15 @@ bool diagramShiftStep(int dx, int dy) {
     });
     for (size_t n = 1; n < DrehscheibeTabelle.size() && n <= 4; ++n) {
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        // A removed label stays removed: moved off 0,0 it would be drawn and saved again.
+        const bool mitLabel = !unplatziert(d.labelX(), d.labelY());
         if (dx != 0 && d.mitteX > 0) {
             d.mitteX += dx;
-            d.setLabelX(d.labelX() + dx);
+            if (mitLabel) d.setLabelX(d.labelX() + dx);
         }
         if (dy != 0 && d.mitteY > 0) {
             d.mitteY += dy;
-            d.setLabelY(d.labelY() + dy);
+            if (mitLabel) d.setLabelY(d.labelY() + dy);
         }
     }
     // The hit test reads both grids: they follow the diagram.

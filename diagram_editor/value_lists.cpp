@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "diagram_editor/editor_calls_ahead.h"
 #include "layout/address_index.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -141,7 +142,7 @@ int AdresseBelegtPruefenPr(uint8_t bus, int16_t address, uint8_t bit, uint8_t fo
     if (!zelle || !zelle->erster || zelle->anzahl <= 0) return 1;
     // Only the first entry registered on the bit is named.
     const AdressEintragDaten& e = *zelle->erster;
-    std::string art, name, titel;
+    std::string art, name, titel, objekt;
     const int n = e.nummer;
     switch (e.art) {
         case ObjektTypBlock:
@@ -167,13 +168,35 @@ int AdresseBelegtPruefenPr(uint8_t bus, int16_t address, uint8_t bit, uint8_t fo
             if (ledInCapacity(n)) name = LedTabelle[n].name;
             break;
         case ObjektTypDrehscheibe:
+        case ObjektTypDrehscheibePosition:
+            // The second address of a turntable is named as the turntable.
             art = t(451), titel = t(397);
             break;
+        case ObjektTypBlockDrm1:
+        case ObjektTypBlockDrm2: {
+            // A detector's further addresses: named by the block on its first address.
+            const int zurueck = e.art == ObjektTypBlockDrm1 ? 1 : 2;
+            art = t(e.art == ObjektTypBlockDrm1 ? 759 : 760) + " " + t(146), titel = t(392);
+            AddressCell* basis = address > zurueck ? addressCell(bus, address - zurueck, bit - 1) : nullptr;
+            if (basis && basis->erster) {
+                const int block = basis->erster->nummer;
+                objekt = art + " " + std::to_string(block);
+                if (blockInCapacity(block) && !BlockTabelle[block].kuerzel.empty())
+                    objekt += "/" + BlockTabelle[block].kuerzel;
+            } else {
+                objekt = t(e.art == ObjektTypBlockDrm1 ? 759 : 760);
+            }
+            break;
+        }
         default:
-            break;  // kind text, name and title stay empty
+            // A kind the editor does not draw: named by its kind number, under the program's title.
+            art = "(" + std::to_string(e.art) + ")", titel = FensterTitelPr();
+            break;
     }
-    std::string objekt = art + " " + std::to_string(n);
-    if (!name.empty()) objekt += "/" + name;
+    if (objekt.empty()) {
+        objekt = art + " " + std::to_string(n);
+        if (!name.empty()) objekt += "/" + name;
+    }
     std::string vorlage = t(687);
     for (char& c : vorlage)
         if (c == '@') c = '\n';

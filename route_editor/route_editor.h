@@ -126,6 +126,8 @@ void FahrstrasseSpracheLesenPr(int rebuild);
 void fsLanguageFromLines(const std::vector<std::string>& lines);
 void LetztesGleisbildLadenPr();
 void FahrstrasseFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
+// Moves the route window beside the diagram window where the screen has room (startup.cpp).
+void placeRouteWindowBesideDiagram();
 // The end: asks when routes changed since the last write; false when the user stays.
 bool fahrstrasseEnd(bool ask);
 // Text n of the route editor's language file ("" outside 0..400).

@@ -224,9 +224,11 @@ bool FahrstrassenDateiSchreibenPr() {
     for (int tab = 0; tab <= 1; ++tab)
         for (const FahrstrassenZustandDaten& z : stateList(tab)) routen.insert(z.fahrstrasse);
     routen.erase(0);
-    if (plat::statusBarExists(kDiagrammStatus))
-        plat::setStatusBarText(kDiagrammStatus, 1,
-                               fsText(kTextGeschrieben) + " " + p.filename().string() + ", " +
-                                   std::to_string(routen.size()) + " " + fsText(kTextFahrstrassen));
+    const std::string gesagt = fsText(kTextGeschrieben) + " " + p.filename().string() + ", " +
+                               std::to_string(routen.size()) + " " + fsText(kTextFahrstrassen);
+    if (plat::statusBarExists(kDiagrammStatus)) plat::setStatusBarText(kDiagrammStatus, 1, gesagt);
+    // With the diagram window closed its status line is out of sight: the route window says it.
+    if (!plat::windowExists(kDiagrammFenster) || !plat::windowVisible(kDiagrammFenster))
+        plat::messageRequester(fsText(55), gesagt, plat::MbOk | plat::MbIconInfo);
     return true;
 }

@@ -308,6 +308,27 @@ void handleGadget(int gadget, int type) {
 
 }  // namespace
 
+void placeRouteWindowBesideDiagram() {
+    // Beside the diagram window, right of it or else left of it, where the screen has room: over
+    // it the route window would hide the route it shows. Without room it keeps to the screen's
+    // edge away from the diagram and covers as little of it as it can.
+    // A window not shown yet may not know its frame: room is left for a common one.
+    const int rahmen = 2 * std::max(plat::windowFrameLeft(kFahrstrasseFenster), 8);
+    const int breite = plat::windowWidth(kFahrstrasseFenster) + rahmen;
+    const int links = plat::windowX(kDiagrammFenster);
+    const int rechts =
+        links + plat::windowWidth(kDiagrammFenster) + 2 * plat::windowFrameLeft(kDiagrammFenster);
+    const int y = std::max(0, plat::windowY(kDiagrammFenster));
+    if (rechts + breite <= plat::screenWidth())
+        plat::moveWindow(kFahrstrasseFenster, rechts, y);
+    else if (links - breite >= 0)
+        plat::moveWindow(kFahrstrasseFenster, links - breite, y);
+    else if (links + rechts <= plat::screenWidth())
+        plat::moveWindow(kFahrstrasseFenster, std::max(0, plat::screenWidth() - breite), y);
+    else
+        plat::moveWindow(kFahrstrasseFenster, 0, y);
+}
+
 namespace routeeditor {
 
 void StartFensterPr(const std::string& text) {
@@ -445,6 +466,7 @@ bool fahrstrasseStartUp() {
                                               plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu |
                                                   plat::WinTitleBar | plat::WinMinimizeGadget);
     plat::setMainWindow(kFahrstrasseFenster);
+    if (diagramOpen) placeRouteWindowBesideDiagram();
     if (diagramOpen) {
         SeitenLayoutBerechnenPr();
         GleisbildFensterEinrichtenPr();

@@ -72,7 +72,7 @@ void neuZeichnen() {
 }
 
 void einfangMeldung() {
-    plat::messageRequester(T(5), T(1004), plat::MbOk | plat::MbIconInfo);
+    plat::messageRequester(T(5), T(172), plat::MbOk | plat::MbIconInfo);
 }
 
 // Moves the whole chain by (dx, dy) when every point stays inside the cell grid's margins.

@@ -598,8 +598,12 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
             const DialogStep step = nextDialogStep(kTasterFenster, 823, 824);
             const plat::Event& e = step.event;
             if (step.closed) {
+                // Ends the dialog at once, but never with the pointer confined to the drawing
+                // area or the dialog's status left standing.
                 objtools::discardEvents(21);
                 TasterMarkierungEntfernenPr();
+                StatusMeldungPr(vorher);
+                confinePointer(false);
                 return 0;
             }
             if (step.cancelled) {

@@ -413,6 +413,17 @@ int LedUebernehmenPr(int32_t alt) {
     return n;
 }
 
+namespace {
+
+// The full redraw wipes the rings: their saved patches are dropped, never pasted back later.
+void redrawWithoutMarkers() {
+    editorRedraw();
+    for (MarkierungsFleckDaten& f : LedMarkierungListe) plat::freeImage(f.bild);
+    LedMarkierungListe.clear();
+}
+
+}  // namespace
+
 int LedEigenschaftenPr(int32_t led, int8_t pick) {
     loadColours();
     StatusMeldungPr(t(527));
@@ -455,9 +466,12 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
             const DialogStep step = nextDialogStep(kLedFenster, 826, 827);
             const plat::Event& e = step.event;
             if (step.closed) {
-                editorRedraw();
-                StatusMeldungPr(vorher);
-                return 0;
+                // Like cancel: the next LED is asked for when picking, and the pointer is
+                // freed at the end.
+                redrawWithoutMarkers();
+                ergebnis = 0;
+                fertig = true;
+                continue;
             }
             if (step.cancelled) {
                 LedMarkierungEntfernenPr();
@@ -498,10 +512,7 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 refreshList();
                 if (n > 0) {
                     if (ersteAdresse || LedMarkiert == 0) {
-                        // The full redraw wipes the rings: their saved patches are dropped.
-                        editorRedraw();
-                        for (MarkierungsFleckDaten& f : LedMarkierungListe) plat::freeImage(f.bild);
-                        LedMarkierungListe.clear();
+                        redrawWithoutMarkers();
                     } else {
                         LedMarkierungEntfernenPr();
                     }

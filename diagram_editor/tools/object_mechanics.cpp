@@ -120,6 +120,12 @@ bool toolWaitEvent() {
             StatusMeldungPr(T(1005));
             continue;
         }
+        // The palettes' buttons and close boxes wait for the tool's end as well, and say so.
+        if ((e.window == kWeichenPalette || e.window == kSignalPalette) &&
+            (e.kind == plat::EventGadget || e.kind == plat::EventCloseWindow)) {
+            StatusMeldungPr(T(1005));
+            continue;
+        }
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);

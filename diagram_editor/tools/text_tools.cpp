@@ -95,7 +95,8 @@ void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu) {
 
 void TextPlatzierenPr(int32_t text) {
     const std::string vorher = AktuelleMeldung;
-    StatusMeldungPr(T(600) + " " + T(161) + ". " + T(608));
+    // A new text is not turned: the right click ends its placing as Esc does.
+    StatusMeldungPr(TextModusAktiv == 21 ? T(601) + ". " + T(1006) : T(600) + " " + T(161) + ". " + T(608));
     bool ende = false;
     if (TextModusAktiv == 21 && refuseSeparator(TextVorgabe)) {
         const std::string antwort = askText();
@@ -153,8 +154,11 @@ void TextPlatzierenPr(int32_t text) {
                         zeigen = antwort;
                     }
                 }
+            } else if (neuModus && drawingAreaEvent(e, plat::EtRightClick)) {
+                editorRedraw();
+                ende = passEnde = true;
             } else if (drawingAreaEvent(e, plat::EtRightClick)) {
-                if (!neuModus) {
+                {
                     TextListe[index].setVertical(!TextListe[index].vertical());
                     preview(mx, my, zeigen, TextListe[index].vertical(), true, &TextListe[index]);
                 }

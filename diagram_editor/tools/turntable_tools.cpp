@@ -249,15 +249,21 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     AuswahlListeFuellenPr(802, 0);
     AuswahlListeFuellenPr(803, 0);
     AuswahlListeFuellenPr(804, 0);
-    if (flag == 0 && d.adresse == 0) {
+    // A turntable without an address is not complete yet (no control buttons, the label where
+    // the new turntable started): OK completes it, whether it is new or repaired later.
+    const bool ohneAdresse = d.adresse <= 0;
+    if (flag == 0 && ohneAdresse) {
         setGadgetText(802, "1");
         setGadgetText(803, "");
         setGadgetText(804, "48");
         DrehscheibeVorschauZeichnenPr(80, 170, 0);
     } else {
         setGadgetText(802, std::to_string(d.bus));
-        setGadgetText(803, std::to_string(d.adresse));
-        setGadgetText(804, std::to_string(d.positionCount()));
+        setGadgetText(803, ohneAdresse ? "" : std::to_string(d.adresse));
+        // The positions field cannot be edited: a slot that never had a turntable shows the
+        // new turntable's count rather than a value OK would have to refuse.
+        const bool positionenGueltig = d.positionCount() >= 2 && d.positionCount() <= 48;
+        setGadgetText(804, positionenGueltig ? std::to_string(d.positionCount()) : "48");
         setGadgetState(876, d.zweitePosition);
         DrehscheibeVorschauZeichnenPr(80, 170, n);
     }
@@ -266,7 +272,14 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
     for (;;) {
         const DialogStep step = nextDialogStep(kDrehscheibeFenster, 832, 833);
         const Event& e = step.event;
-        if (step.closed) {
+        // The close box leaves a new turntable as cancel does: a circle without an address
+        // would be dropped by the file and keep its slot taken.
+        if (step.cancelled || step.closed) {
+            if (flag == 0) {
+                d.mitteX = d.mitteY = 0;
+                d.setLabelX(0);
+                d.setLabelY(0);
+            }
             refreshDrawingArea();
             break;
         }
@@ -280,30 +293,23 @@ int DrehscheibeEigenschaftenPr(int32_t drehscheibe, int8_t flag) {
                 if (farbeGewaehlt) DrehscheibeFarbe = static_cast<int32_t>(neu);
                 DrehscheibeVorschauZeichnenPr(80, 145, 0);
             }
-            if (step.cancelled) {
-                if (flag == 0) {
-                    d.mitteX = d.mitteY = 0;
-                    d.setLabelX(0);
-                    d.setLabelY(0);
-                }
-                refreshDrawingArea();
-                break;
-            }
         }
         if (!step.ok) continue;
         const int adresse = fieldNumber(803), bus = fieldNumber(802), positionen = fieldNumber(804);
         if (adresse <= 0) continue;
         // Values the record cannot hold are refused as the other dialogs refuse them.
-        if (!objtools::fieldWithin(561, 803, 192, 1, 111) || !objtools::fieldWithin(561, 802, 424, 0, 8) ||
-            !objtools::fieldWithin(561, 804, 567, 2, 48))
+        if (!objtools::fieldWithin(561, 803, 192, 1, 111) || !objtools::fieldWithin(561, 802, 424, 0, 8))
             continue;
         d.bus = static_cast<int8_t>(bus);
         d.adresse = static_cast<int8_t>(adresse);
         d.setPositionCount(static_cast<int16_t>(positionen));
         d.zweitePosition = static_cast<int8_t>(gadgetState(876) ? 1 : 0);
         if (farbeGewaehlt) d.setColour(DrehscheibeFarbe);
-        if (flag == 0) {
-            DrehscheibeTasterAnlegenPr(n, 1);
+        if (flag == 0 || ohneAdresse) {
+            // Buttons left over in the table are moved to the circle, missing ones created.
+            DrehscheibeTasterAnlegenPr(n, TasterTabelle[9496 + 5 * n].zellenAnzahl > 0 ? 0 : 1);
+            TasterZellenSortierenPr();
+            GleisbildZellenAufbauenPr();
             d.setLabelX(d.mitteX - 11);
             d.setLabelY(d.mitteY - d.radius() + 6);
         }

@@ -91,7 +91,8 @@ inline std::vector<wincheck::WindowOpening> rows() {
     r.push_back(WindowOpening("LED dialog", kLedFenster)
                     .opens(menu(535))
                     .then(clickOn([] { return firstCell(LedZellenListe); }))
-                    .values({818, 819}));  // the colour swatches
+                    .afterClosing(rightClick())  // the next LED asked for: cancelled
+                    .values({818, 819}));        // the colour swatches
     r.push_back(WindowOpening("display dialog", kAnzeigeFenster).opens(menu(596)).then(clickOn([] {
         return firstCell(VAnzeigeZellenListe);
     })));

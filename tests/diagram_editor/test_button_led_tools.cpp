@@ -401,6 +401,49 @@ TEST_F(ButtonLedTools, LedDialogOkRedrawsUnlessTheLedIsMarkedFromTheList) {
     }
 }
 
+// Picked by a click and closed by the close box: the pointer is free again and the dialog's
+// status is gone. The LED dialog asks for the next LED, as it does after cancel.
+TEST_F(ButtonLedTools, ClosingAPickedDialogByItsCloseBoxFreesThePointer) {
+    ButtonCell b;
+    b.x = 100, b.y = 100, b.taster = 8;
+    TasterZellenListe.push_back(b);
+    TasterZellenSortierenPr();
+    LedCell l;
+    l.x = 200, l.y = 200, l.led = 4;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    struct Case {
+        const char* what;
+        int window, x, y, dialogText;
+        bool asksAgain;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"push-button", 46, 101, 101, 420, false, [] { return TasterEigenschaftenPr(0, 1, 0); }},
+        {"LED", 47, 201, 201, 527, true, [] { return LedEigenschaftenPr(0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool askedAgain = false;
+        then([] { return true; }, [this, c] { clickOnArea(c.x, c.y); });
+        whenWindow(c.window, [c] { plat::windowWidget(c.window)->close(); });
+        then([c] { return !plat::windowExists(c.window); },
+             [this, &askedAgain] {
+                 askedAgain = AktuelleMeldung.find(T(523)) != std::string::npos;
+                 if (askedAgain) clickOnArea(5, 5, Qt::RightButton);
+             });
+        EXPECT_EQ(c.open(), 0);
+        for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
+        EXPECT_EQ(askedAgain, c.asksAgain);
+        int x, y, w, h;
+        EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
+        EXPECT_NE(AktuelleMeldung, T(c.dialogText));
+        EXPECT_TRUE(LedMarkierungListe.empty());
+    }
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -792,6 +792,11 @@ TEST_F(EditorFiles, AddressCheck) {
     addRawRegistration(11, 1, ObjektTypSignal, 4, 2);
     addRawRegistration(11, 1, ObjektTypLed, 9, 2);
     addRawRegistration(12, 2, ObjektTypDrehscheibe, 1, 0);
+    // Entries of no drawn object: a turntable's second address, a block's detector, a loco.
+    addRawRegistration(14, 0, ObjektTypDrehscheibePosition, 2, 0);
+    addRawRegistration(20, 0, ObjektTypBlock, 1, 1);
+    addRawRegistration(21, 0, ObjektTypBlockDrm1, 0, 1);
+    addRawRegistration(30, 0, ObjektTypLok, 0, 0);
     AdressIndexAufbauenPr();
     struct Case {
         int bus, address, bit, force, answer, result;
@@ -806,6 +811,9 @@ TEST_F(EditorFiles, AddressCheck) {
         {2, 11, 2, 0, plat::IdYes, 1, "t394", "Belegt\n2:11:2-t119 4/S4!\n\nt398"},
         {2, 11, 2, 0, plat::IdNo, 0, "t394", ""},
         {0, 12, 3, 0, plat::IdYes, 1, "t397", "Belegt\n0:12:3-t451 1!\n\nt398"},  // turntable: no name
+        {0, 14, 1, 1, 0, 0, "t397", "Belegt\n0:14:1-t451 2!"},
+        {1, 21, 1, 1, 0, 0, "t392", "Belegt\n1:21:1-t759 t146 1/G1!"},
+        {0, 30, 1, 1, 0, 0, FensterTitelPr(), "Belegt\n0:30:1-(20) 0!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.address) + "/" + std::to_string(c.answer));

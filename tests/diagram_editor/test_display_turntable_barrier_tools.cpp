@@ -149,9 +149,9 @@ TEST_F(DecorTools, TurntableRadiusMoveAndDeletion) {
     EXPECT_NE(gridCell(nachher.x / 5, nachher.y / 5)->art, ObjektTypTaster);
 }
 
-TEST_F(DecorTools, ANewTurntableClosedByItsCloseBoxGetsNoAddress) {
+TEST_F(DecorTools, ANewTurntableClosedByItsCloseBoxFreesItsSlot) {
     DrehscheibeDaten& d = DrehscheibeTabelle[2];
-    d.mitteX = 300, d.mitteY = 300, d.zeichenWert1 = 50;
+    d.mitteX = 300, d.mitteY = 300, d.zeichenWert1 = 50, d.zeichenWert3 = 491, d.zeichenWert4 = 154;
     whenWindow(49, [this] {
         type(803, "9");
         plat::windowWidget(49)->close();
@@ -160,6 +160,45 @@ TEST_F(DecorTools, ANewTurntableClosedByItsCloseBoxGetsNoAddress) {
     finish();
     EXPECT_EQ(d.adresse, 0);
     EXPECT_FALSE(plat::windowExists(49));
+    // Nothing half-made stays on the diagram: no circle that the file would drop, and the slot
+    // is free for the next turntable.
+    EXPECT_EQ(d.mitteX, 0);
+    EXPECT_EQ(d.labelX(), 0);
+    EXPECT_EQ(d.labelY(), 0);
+}
+
+// A turntable left without an address (a fresh slot never given positions, or the slot of a
+// deleted one) is made whole when its properties give it one.
+TEST_F(DecorTools, AnAddressGivenLaterCompletesTheTurntable) {
+    struct Case {
+        int slot;
+        int16_t positions;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 24}}) {
+        SCOPED_TRACE(c.slot);
+        DrehscheibeDaten& d = DrehscheibeTabelle[c.slot];
+        d.mitteX = 300, d.mitteY = 300, d.adresse = 0;
+        d.setRadius(50);
+        d.setPositionCount(c.positions);
+        d.setLabelX(491), d.setLabelY(154);
+        runDialog(49, 832, 833, {{803, "7"}}, [&c] { return DrehscheibeEigenschaftenPr(c.slot, 1); });
+        EXPECT_FALSE(plat::windowExists(49));
+        EXPECT_EQ(d.adresse, 7);
+        EXPECT_EQ(d.positionCount(), c.positions ? c.positions : 48);
+        EXPECT_TRUE(messages().empty());
+        // The label sits at the circle, and each control button has its cell on the grid.
+        EXPECT_EQ(d.labelX(), 289);
+        EXPECT_EQ(d.labelY(), 256);
+        for (int i = 0; i < 5; ++i) {
+            const int taster = 9496 + 5 * c.slot + i;
+            ASSERT_EQ(TasterTabelle[taster].zellenAnzahl, 1) << taster;
+            const ButtonCell& z = TasterZellenListe[TasterTabelle[taster].ersteZelle];
+            EXPECT_EQ(z.taster, taster);
+            const GridCell* g = gridCell(z.x / 5, z.y / 5);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->nummer, taster);
+        }
+    }
 }
 
 TEST(BarrierKeys, LimitsAndOrientations) {

@@ -1,6 +1,8 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
 
+#include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
 #include "tests/diagram_editor/editor_test_install.h"
@@ -288,6 +290,62 @@ TEST_F(EditorListWindows, AddressOverviewOpensFilledForAllBuses) {
     plat::setGadgetState(841, 3);  // bus 2
     AdressListeFuellenPr();
     EXPECT_EQ(column(848, 2), (std::vector<std::string>{"40"}));
+    plat::closeWindow(kAdressListeFenster);
+}
+
+// A row of the address overview marks its object and remembers its kind; the next row takes
+// the marking away first. A barrier's switch is listed under the barrier but marked as its
+// push-button.
+TEST_F(EditorListWindows, AddressOverviewRowsMarkTheirObjects) {
+    block(2, 0, 10, 1, 100);
+    AdressEintragHinzufuegenPr(1, 2, 0, 10, 0);
+    TurnoutCell w;
+    w.x = 200, w.y = 200, w.weiche = 3;
+    WeicheZellenListe.push_back(w);
+    WeicheZellenSortierenPr();
+    AdressEintragHinzufuegenPr(4, 3, 0, 11, 0);
+    ButtonCell s;
+    s.x = 300, s.y = 300, s.taster = 9523;
+    TasterZellenListe.push_back(s);
+    TasterZellenSortierenPr();
+    AdressEintragHinzufuegenPr(9, 9523, 0, 12, 0);
+    LedCell l;
+    l.x = 400, l.y = 400, l.led = 5;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    AdressEintragHinzufuegenPr(12, 5, 0, 13, 0);
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    GleisbildMenueAuswertenPr(47);
+    loop();
+    ASSERT_EQ(column(848, 2), (std::vector<std::string>{"10", "11", "12", "13"}));
+
+    struct Row {
+        int art, nummer;
+        const std::vector<MarkierungsFleckDaten>* marks;
+    };
+    const Row rows[] = {{1, 2, nullptr},
+                        {4, 3, &WeicheMarkierungListe},
+                        {9, 9523, &TasterMarkierungListe},
+                        {12, 5, &LedMarkierungListe}};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        clickRow(848, r);
+        EXPECT_EQ(MarkiertesObjektArt, rows[r].art);
+        EXPECT_EQ(MarkiertesObjektNummer, rows[r].nummer);
+        if (rows[r].marks) {
+            EXPECT_FALSE(rows[r].marks->empty());
+        }
+        // The block is red while its row is chosen, plain again after the next row.
+        EXPECT_EQ(plat::imagePixel(kDiagrammBild, 2050, 100) == 0xFF, r == 0);
+        if (r == 2) {
+            EXPECT_TRUE(WeicheMarkierungListe.empty());
+        }
+    }
+    // A diagram read afresh holds nothing the overview marked.
+    forgetDiagramMarkers();
+    EXPECT_EQ(MarkiertesObjektArt, 0);
+    EXPECT_EQ(MarkiertesObjektNummer, 0);
     plat::closeWindow(kAdressListeFenster);
 }
 

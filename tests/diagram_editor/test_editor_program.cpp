@@ -97,6 +97,26 @@ TEST_F(EditorProgram, PreferenceFileAsATable) {
     }
 }
 
+// A palette kept at a place over the drawing area opens beside the main window when the screen
+// has room there, so it hides nothing of the diagram.
+TEST_F(EditorProgram, APaletteOverTheDiagramOpensBesideIt) {
+    ASSERT_TRUE(start());
+    plat::moveWindow(kEditorFenster, 0, 0);
+    plat::resizeWindow(kEditorFenster, plat::screenWidth() / 2, plat::screenHeight() / 2);
+    loop();
+    for (const auto& [fenster, oeffnen] : {std::pair{kWeichenPalette, &WeichenPaletteOeffnenPr},
+                                           std::pair{kSignalPalette, &SignalPaletteOeffnenPr}}) {
+        SCOPED_TRACE(fenster);
+        FensterGeometrieTabelle[fenster].x = 20;
+        FensterGeometrieTabelle[fenster].y = 150;
+        oeffnen();
+        ASSERT_TRUE(plat::windowExists(fenster));
+        EXPECT_GE(plat::windowX(fenster), plat::windowX(kEditorFenster) + plat::windowWidth(kEditorFenster));
+        plat::closeWindow(fenster);
+        loop();
+    }
+}
+
 TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
     std::string file = "[Dateien]\r\n";
     for (int k = 1; k <= 10; ++k)

@@ -220,6 +220,11 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     ASSERT_FALSE(LedZellenListe.empty());
     TasterZellenListe[0].labelX = TasterZellenListe[0].labelY = -100;
     LedZellenListe[0].labelX = LedZellenListe[0].labelY = -100;
+    // A turntable whose label was removed keeps it removed; a placed one moves with its circle.
+    DrehscheibeDaten& ohne = DrehscheibeTabelle[3];
+    DrehscheibeDaten& mit = DrehscheibeTabelle[4];
+    ohne.mitteX = ohne.mitteY = mit.mitteX = mit.mitteY = 300;
+    ohne.setLabelX(0), ohne.setLabelY(0), mit.setLabelX(280), mit.setLabelY(280);
     const auto segmente = BlockSegmentListe;
     const auto weichen = WeicheZellenListe;
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkRight, 0});
@@ -237,6 +242,10 @@ TEST_F(EditorCommands, DiagramShiftMovesEveryListOncePerPressAndRefusesTheEdge) 
     EXPECT_TRUE(GleisbildGeaendert);  // the end asks before the shift is dropped
     EXPECT_EQ(TasterZellenListe[0].labelX, -100);
     EXPECT_EQ(LedZellenListe[0].labelY, -100);
+    EXPECT_EQ(ohne.mitteX, 305);
+    EXPECT_EQ(ohne.labelX(), 0);
+    EXPECT_EQ(ohne.labelY(), 0);
+    EXPECT_EQ(mit.labelX(), 285);
 
     // A step that would move a position past the picture's edge moves nothing.
     BlockSegmentListe[0].x1 = 2;

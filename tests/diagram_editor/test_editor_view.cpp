@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -16,6 +17,7 @@
 #include "layout/tables.h"
 #include "platform/fonts.h"
 #include "platform/image.h"
+#include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -120,6 +122,31 @@ TEST_F(EditorView, HitTestOnTheSample) {
     const BlockSegmentEntry seg = BlockSegmentListe[BlockTabelle[n].ersterSegment];
     EXPECT_EQ(plat::imagePixel(kDiagrammBild, seg.x1 + (seg.x2 - seg.x1) / 2, seg.y1 + (seg.y2 - seg.y1) / 2),
               0xFF);
+}
+
+// The label popups of push-buttons and LEDs read "Label of ..." with single blanks.
+TEST_F(EditorView, PushButtonAndLedLabelPopupsReadAsOneLine) {
+    clearLayoutForReading();
+    clearCellTable();
+    ButtonCell b;
+    b.x = 100, b.y = 100, b.taster = 7, b.labelX = 300, b.labelY = 300;
+    TasterZellenListe = {b};
+    TasterTabelle[7].zellenAnzahl = 1;
+    LedCell l;
+    l.x = 100, l.y = 400, l.led = 8, l.labelX = 300, l.labelY = 500;
+    LedZellenListe = {l};
+    LedTabelle[8].zellenAnzahl = 1;
+    for (const auto& [popup, y, kind] : {std::tuple{16, 300, 482}, std::tuple{19, 500, 487}}) {
+        SCOPED_TRACE(popup);
+        gezeigtePopups.clear();
+        for (int dy = -8; dy <= 10 && gezeigtePopups.empty(); ++dy)
+            for (int dx = -6; dx <= 6 && gezeigtePopups.empty(); ++dx)
+                ObjektUnterMausPr(300 + dx, y + dy, 1, 0);
+        ASSERT_EQ(lastPopup(), popup);
+        const std::string& titel = gezeigtePopups.back().titel;
+        EXPECT_EQ(titel.find("  "), std::string::npos) << titel;
+        EXPECT_NE(titel.find(plat::trimBlanks(T(kind))), std::string::npos) << titel;
+    }
 }
 
 TEST_F(EditorView, BarrierLeavesArtZeroAndTurntablePopupOpensWithoutPopupFlag) {
@@ -437,6 +464,7 @@ TEST_F(EditorView, RubberBandByMouseAndKeys) {
     key(Qt::Key_Backspace);
     key(Qt::Key_Delete);
     EXPECT_EQ(requesters(plat::RequesterKind::Message), 2);
+    for (const auto& c : calls_) EXPECT_EQ(c.text, T(172));
     EXPECT_EQ(GummibandListe.size(), 2u);
     // The diagonal lock: a pointer below-left of the start ends at (S.x - d, S.y + d).
     key(Qt::Key_D);

@@ -87,6 +87,40 @@ TEST_F(DecorTools, NewTextIsStoredAtTheUnsnappedPointerPosition) {
     EXPECT_EQ(requesters(plat::RequesterKind::Input), 1);
 }
 
+// Every way out a user tries while a tool waits either ends it or says what does: the palette's
+// close button waits and says so; a right click ends placing a new text as Esc does, and the
+// status line no longer asks for a position.
+TEST_F(DecorTools, WaysOutOfAToolEndItOrSayWhatEndsIt) {
+    answerWith({}, 0, "Bahnhof");
+    WeichenPaletteOffen = 17;
+    WeichenPaletteOeffnenPr();
+    ASSERT_TRUE(plat::windowExists(kWeichenPalette));
+    std::string gesagt;
+    script({[] { QTest::mouseClick(plat::gadgetWidget(733), Qt::LeftButton); },
+            [&] {
+                gesagt = AktuelleMeldung;
+                press(Qt::Key_Escape);
+            }});
+    EXPECT_EQ(WeicheAnklickenPr("x"), 0);
+    EXPECT_EQ(gesagt, T(1005));
+    EXPECT_TRUE(plat::windowExists(kWeichenPalette));
+    WeichenPaletteSchliessenPr(0);
+
+    bool nochAktiv = false;
+    script({[&] { moveTo(200, 200); }, [&] { clickAt(200, 200, Qt::RightButton); },
+            [&] {
+                // Only reached while the tool still waits after the right click.
+                nochAktiv = TextModusAktiv == 21;
+                if (nochAktiv) press(Qt::Key_Escape);
+            }});
+    ModusWechselnPr(21, 1);
+    EXPECT_FALSE(nochAktiv);
+    EXPECT_TRUE(TextListe.empty());
+    EXPECT_EQ(TextModusAktiv, 0);
+    EXPECT_TRUE(toolDown(15));
+    EXPECT_EQ(AktuelleMeldung, T(31));
+}
+
 // The preview of a new text stands as the current text element does: upright after a vertical
 // one, flat after a horizontal one.
 TEST_F(DecorTools, NewTextPreviewFollowsTheCurrentElementsOrientation) {

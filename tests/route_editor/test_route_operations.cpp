@@ -405,6 +405,15 @@ TEST_F(RouteOperations, NameFieldHoldsWhatTheFileKeepsAndWritingIsSaid) {
     const std::string status = plat::statusBarText(kDiagrammStatus, 1);
     EXPECT_EQ(status.rfind(fsText(kTextGeschrieben) + " Bahnhof.fs, ", 0), 0u) << status;
     EXPECT_NE(status.find(" " + fsText(kTextFahrstrassen)), std::string::npos) << status;
+    EXPECT_TRUE(calls_.empty());
+    // With the diagram window closed by its close box, the route window says it.
+    plat::windowWidget(kDiagrammFenster)->close();
+    loop();
+    ASSERT_FALSE(plat::windowVisible(kDiagrammFenster));
+    chooseMenu(kGadSchreiben);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].text, status);
+    EXPECT_EQ(calls_[0].title, fsText(55));
     FahrstrassenDateiLesenPr();
     EXPECT_EQ(FahrstrasseTabelle[r].name, std::string(50, 'N'));
 }
