@@ -755,6 +755,23 @@ void setFolderTreePath(int nr, const std::string& folder) {
     });
 }
 
+void showFolderTreeFolder(int nr, const std::string& folder) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::FolderTree) return;
+    const QString path = QDir::cleanPath(qs(folder));
+    if (folder.empty() || !QDir(path).exists()) return;
+    runOnGuiThread([nr, path] {
+        auto rec = findGadget(nr);
+        if (!rec || !rec->widget) return;
+        auto* v = static_cast<QTreeView*>(rec->widget.data());
+        auto* m = static_cast<QFileSystemModel*>(v->model());
+        ApplyGuard quiet;
+        const QModelIndex i = m->index(path);
+        for (QModelIndex p = i; p.isValid(); p = p.parent()) v->expand(p);
+        v->scrollTo(i, QAbstractItemView::PositionAtTop);
+    });
+}
+
 bool openGadgetList(int nr, int tab) {
     auto g = findGadget(nr);
     if (!g || (g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Panel)) return false;
