@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/geometry.h"
@@ -418,9 +419,15 @@ void createWindow() {
     plat::checkBoxGadget(kHolenPrefs, 250, 275, 160, 20, t(294));
     plat::closeGadgetList();
     plat::setGadgetState(kReiter, 0);
-    if (!SicherungPfad.empty()) {
+    // Both trees open at the backup folder last used; without one (or where it is gone) they
+    // open the user's home folder, with nothing chosen.
+    std::error_code ec;
+    if (!SicherungPfad.empty() && std::filesystem::is_directory(SicherungPfad, ec)) {
         plat::setFolderTreePath(kZielBaum, SicherungPfad);
         plat::setFolderTreePath(kQuellBaum, SicherungPfad);
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        plat::showFolderTreeFolder(kZielBaum, home);
+        plat::showFolderTreeFolder(kQuellBaum, home);
     }
 }
 

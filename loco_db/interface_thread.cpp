@@ -448,6 +448,8 @@ void serveProgrammingRequest(int port, uint8_t selector) {
     if (selector == ProgAuftragEnde) AntwortBudgetMs = 350;
 }
 
+std::function<void()> beforeKcuBlockRead;
+
 void serveKcu(int port, uint32_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
@@ -462,6 +464,7 @@ void serveKcu(int port, uint32_t now) {
     }
     if (selector != 0) ProgModus = 1;
     if (blockForProgramming) serveProgrammingRequest(port, selector);
+    if (beforeKcuBlockRead) beforeKcuBlockRead();
 
     const int expected = lokdb::ErwarteteLaenge.load();
     const int count = expected > 0 && h.bytesWaiting() == expected ? expected : 0;
@@ -1035,6 +1038,10 @@ void pauseInterfaceThread(bool pause) {
 
 void refreshInterfacePortDisplay() {
     for (auto& s : lokdb::PortAnzeigeZustand) s = 255;
+}
+
+void setBeforeKcuBlockReadHook(std::function<void()> hook) {
+    beforeKcuBlockRead = std::move(hook);
 }
 
 void resetInterfaceExchange() {

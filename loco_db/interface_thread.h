@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -121,6 +122,9 @@ void refreshInterfacePortDisplay();
 void windowMessage(int64_t subCode);
 // Empties the KCU lists and flags, the bus image and the hold-offs (program start, tests).
 void resetInterfaceExchange();
+// Called in a KCU pass after the look for a block that clears the way for a programming request
+// and before the block of the pass is read: where the window thread may start a request (tests).
+void setBeforeKcuBlockReadHook(std::function<void()> hook);
 
 // ---- The programming request.
 // Selectors of ProgAuftrag and the frame each sends to the KCU.

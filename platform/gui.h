@@ -214,6 +214,9 @@ bool folderTreeGadget(int nr, int x, int y, int w, int h, int flags = 0);
 // Chooses `folder` in the tree (expanded and scrolled into view) and makes it the text; a
 // folder that does not exist leaves the tree unchosen and the text "". No event.
 void setFolderTreePath(int nr, const std::string& folder);
+// Opens `folder` in the tree (expanded, scrolled to the top of the view) without choosing it:
+// the text stays as it is. No event.
+void showFolderTreeFolder(int nr, const std::string& folder);
 // Gadgets go into container gadget `nr` (scroll area; panel tab `tab`, -1 = its last tab).
 bool openGadgetList(int nr, int tab = -1);
 // Back to the enclosing list (the window at the outermost level).

@@ -763,6 +763,43 @@ void setFolderTreePath(int nr, const std::string& folder) {
     });
 }
 
+namespace {
+// The file model reads folders in the background and lays the tree out anew as each comes in:
+// the folder is opened again as each folder on its way, and it itself, has been read.
+void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path) {
+    auto open = [v, m, path] {
+        ApplyGuard quiet;
+        const QModelIndex i = m->index(path);
+        for (QModelIndex p = i; p.isValid(); p = p.parent()) v->expand(p);
+        // Scrolled once the tree is laid out (and again once it is first shown).
+        QTimer::singleShot(0, v,
+                           [v, m, path] { v->scrollTo(m->index(path), QAbstractItemView::PositionAtTop); });
+    };
+    open();
+    auto done = std::make_shared<QMetaObject::Connection>();
+    *done =
+        QObject::connect(m, &QFileSystemModel::directoryLoaded, v, [open, path, done](const QString& dir) {
+            const QString withSlash = dir.endsWith('/') ? dir : dir + '/';
+            if (dir != path && !path.startsWith(withSlash)) return;
+            open();
+            if (dir == path) QObject::disconnect(*done);
+        });
+}
+}  // namespace
+
+void showFolderTreeFolder(int nr, const std::string& folder) {
+    auto g = findGadget(nr);
+    if (!g || g->kind != GadgetKind::FolderTree) return;
+    const QString path = QDir::cleanPath(qs(folder));
+    if (folder.empty() || !QDir(path).exists()) return;
+    runOnGuiThread([nr, path] {
+        auto rec = findGadget(nr);
+        if (!rec || !rec->widget) return;
+        auto* v = static_cast<QTreeView*>(rec->widget.data());
+        openFolderInTree(v, static_cast<QFileSystemModel*>(v->model()), path);
+    });
+}
+
 bool openGadgetList(int nr, int tab) {
     auto g = findGadget(nr);
     if (!g || (g->kind != GadgetKind::ScrollArea && g->kind != GadgetKind::Panel)) return false;

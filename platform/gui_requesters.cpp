@@ -6,13 +6,16 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QTreeView>
 #include <array>
@@ -129,6 +132,22 @@ void setRequesterAnswerHook(RequesterHook h) {
     g_hook = std::move(h);
 }
 
+namespace {
+// The toolkit sizes a message box to its text and buttons alone, and the window manager cuts a
+// longer title: the box is at least as wide as its title in the title bar's bold font, with
+// room beside it for the bar's icon and buttons.
+void fitTitle(QMessageBox& box) {
+    constexpr int kTitleBarExtras = 140;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+}  // namespace
+
 int messageRequester(const std::string& title, const std::string& text, int flags) {
     RequesterCall call;
     call.kind = RequesterKind::Message;
@@ -170,6 +189,7 @@ int messageRequester(const std::string& title, const std::string& text, int flag
                    }
                    size_t def = (flags & MbDefButton2) && buttons.size() > 1 ? 1 : 0;
                    box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
+                   fitTitle(box);
                    box.exec();
                    RequesterAnswer a;
                    // Closing the box without a button counts as Cancel, or No / OK where there is none.

@@ -1,7 +1,11 @@
 // The backup window: backing up into a folder and restoring from it, the marks that tell
 // which files changed, the log, and the failures that keep their ticks.
+#include <QDir>
+#include <QFileSystemModel>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/file_marks.h"
@@ -335,6 +339,42 @@ TEST_F(LauncherBackup, AFolderChosenWithTheKeysFillsTheRestoreLists) {
             EXPECT_EQ(SicherungPfad, backup_);
         },
     });
+}
+
+// Both trees open at the backup folder last used; without one, at the user's home folder with
+// nothing chosen (a run cannot then copy into a folder the user never picked).
+TEST_F(LauncherBackup, TheTreesOpenAtTheLastBackupFolderOrAtHome) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    std::filesystem::create_directories(backup_ + "home/user");
+    const std::string home = backup_ + "home/user";
+    setenv("HOME", home.c_str(), 1);
+    struct Case {
+        std::string stored, chosen, shown;
+    } cases[] = {
+        {"", "", home},
+        {backup_ + "gone/", "", home},
+        {backup_, backup_, backup_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SicherungPfad = c.stored;
+        inBackupWindow({[&] {
+            for (int tree : {57, 68}) {
+                SCOPED_TRACE(tree);
+                auto* view = qobject_cast<QTreeView*>(plat::gadgetWidget(tree));
+                ASSERT_NE(view, nullptr);
+                auto* files = qobject_cast<QFileSystemModel*>(view->model());
+                ASSERT_NE(files, nullptr);
+                const QModelIndex shown = files->index(QDir::cleanPath(QString::fromStdString(c.shown)));
+                EXPECT_EQ(plat::gadgetText(tree), c.chosen);
+                EXPECT_EQ(view->currentIndex().isValid(), !c.chosen.empty());
+                for (QModelIndex p = c.chosen.empty() ? shown : shown.parent(); p.isValid(); p = p.parent())
+                    EXPECT_TRUE(view->isExpanded(p)) << files->filePath(p).toStdString();
+            }
+        }});
+    }
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(LauncherBackup, LinksAreNeitherListedNorFollowed) {

@@ -509,6 +509,22 @@ TEST_F(LokDbProgramming, CancelWithdrawsAPendingRequestAndALateAnswerIsIgnored) 
     EXPECT_EQ(ProgAuftrag.load(), 0);
 }
 
+TEST_F(LokDbProgramming, BlockReadWhileARequestIsPendingIsStillCompared) {
+    // Only the block that clears the way for a request is left uncompared: a request started
+    // after that look finds the pass's own block compared as ever.
+    DevicePeer peer;
+    openKcu(5, peer, 322);
+    feed(5, peer, DevicePeer::kcuStatusBlock(322, {0, 0, 0, 99}, 0));
+    uint32_t id = 0;
+    setBeforeKcuBlockReadHook([&id] { id = progRequestStart(ProgAuftragLesen, 0xC6, 0, 1); });
+    pass();
+    setBeforeKcuBlockReadHook(nullptr);
+    EXPECT_EQ(ProgAuftrag.load(), ProgAuftragLesen);
+    EXPECT_EQ(progRequestResult(id), ProgResult::Pending);
+    EXPECT_EQ(lokDbBusValue(0, 3), 99);
+    EXPECT_EQ(peer.receive(2), DevicePeer::kcuPoll());
+}
+
 TEST_F(LokDbExchange, KcuProtocolCodes) {
     const int codes[] = {0, 4, 1, 1, 5, 3, 7, 2, 2, 3, 0};
     for (int s = 0; s <= 10; ++s) EXPECT_EQ(KcuProtokollCodePr(s), codes[s]) << s;

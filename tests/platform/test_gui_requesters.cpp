@@ -55,6 +55,21 @@ TEST(GuiRequesters, MessageBoxAnswersAreTheWindowsCodes) {
     EXPECT_EQ(messageRequester("Q", "Delete?", MbYesNo | MbIconError | MbDefButton2), IdNo);
 }
 
+TEST(GuiRequesters, AMessageBoxIsWideEnoughForItsWholeTitle) {
+    // A short text under a long title (a window manager cuts what does not fit in the bar).
+    const std::string title = "Sichern / Wiederherstellen (D) - Sichern / Wiederherstellen (D)";
+    int width = 0, titleWidth = 0;
+    whenDialogShows<QMessageBox>([&](QMessageBox* box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(messageRequester(title, "OK?", MbOk | MbIconInfo), IdOk);
+    EXPECT_GT(width, titleWidth + 100);
+}
+
 TEST(GuiRequesters, KeysInAMessageBoxAreNotKeysOfTheWindow) {
     // Return in the box must not reach the desk's window as a key (it would set a route).
     ASSERT_TRUE(openWindow(0, 0, 0, 300, 200, "Desk", WinSystemMenu));
