@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -68,16 +67,6 @@ std::map<int, FrameSizes>& framesByKind() {
     return frames;
 }
 
-// The window manager tells a window's frame without an event to the window: until the frame is
-// known the window looks again, for a few seconds, each 50 ms.
-void watchFrame(QPointer<WinWidget> w, int looks) {
-    QTimer::singleShot(50, w, [w, looks] {
-        if (!w || !w->framePending) return;
-        syncWindow(w->nr);
-        if (w->framePending && looks > 1) watchFrame(w, looks - 1);
-    });
-}
-
 // Puts the window's outer top-left corner at `outer`, its size unchanged. Once a window manager
 // has framed the window its frame is known and the window's own area goes inside it. Before
 // that the frame of the last window of its kind is taken (none for the first). The window
@@ -96,7 +85,6 @@ void placeFrame(WinWidget* w, QPoint outer) {
     w->pendingSize = w->size();
     w->pendingTries = 0;
     w->pendingSeen = QRect();
-    if (w->framePending) watchFrame(w, 200);
     // The window's own area is placed, never the frame: a frame position the window system
     // keeps for the window would go on moving it by the frame's size at later changes.
     const auto known = framesByKind().find(int(w->windowFlags()));
@@ -508,10 +496,7 @@ void showWindow(int nr, bool visible) {
         rec->visible = visible;
     }
     runOnGuiThread([nr, visible] {
-        if (auto* w = winWidget(nr)) {
-            w->setVisible(visible);
-            if (visible && w->framePending) watchFrame(w, 200);
-        }
+        if (auto* w = winWidget(nr)) w->setVisible(visible);
         if (visible) raiseOwned(nr);
         syncWindow(nr);
     });
