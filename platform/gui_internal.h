@@ -63,13 +63,6 @@ class WinWidget : public QWidget {
     WinWidget(int nr, QWidget* parent, Qt::WindowFlags f);
     int nr;
     bool closingByProgram = false;
-    // Where the program put the window's outer corner, and the size it gave the window, while
-    // no window manager had framed it yet: kept until the frame stands there at that size.
-    bool framePending = false;
-    QPoint pendingFrame;
-    QSize pendingSize;
-    QRect pendingSeen;  // the frame the window manager answered last
-    int pendingTries = 0;
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
     QPointer<QWidget> toolBar;

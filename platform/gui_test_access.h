@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -63,8 +62,5 @@ QFont gadgetGivenFont(int nr);
 // The primary screen's size as screenWidth() and screenHeight() report it and windows are
 // centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);
-// Forgets the frame sizes the window manager gave earlier windows, as a new start of the
-// program does.
-void forgetWindowFramesForTests();
 
 }  // namespace plat

@@ -8,7 +8,6 @@
 #include <atomic>
 
 #include "platform/gui_internal.h"
-#include "platform/window_place.h"
 
 namespace plat {
 namespace gui {
@@ -41,57 +40,6 @@ std::vector<QPointer<WinWidget>> ownedWindows(int nr) {
     std::vector<QPointer<WinWidget>> out;
     for (auto& f : found) out.push_back(f.second);
     return out;
-}
-
-FrameSizes frameOf(const QWidget* w) {
-    const QRect f = w->frameGeometry(), g = w->geometry();
-    return FrameSizes{g.x() - f.x(), g.y() - f.y(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
-bool framed(const WinWidget* w) {
-    const QWindow* h = w->windowHandle();
-    return h && h->isExposed() && !h->frameMargins().isNull();
-}
-
-// Puts the window's own area inside the known frame so that the outer corner is at `outer`.
-void placeInFrame(WinWidget* w, QPoint outer, QSize size) {
-    const ScreenRect own =
-        ownAreaForPlace(WindowPlace{outer.x(), outer.y(), size.width(), size.height()}, frameOf(w), 0);
-    w->setGeometry(own.x, own.y, own.width, own.height);
-}
-
-// The frame sizes the window manager gave the last framed window of each kind (its flags): a
-// new window of that kind gets the same frame.
-std::map<int, FrameSizes>& framesByKind() {
-    static std::map<int, FrameSizes> frames;
-    return frames;
-}
-
-// Puts the window's outer top-left corner at `outer`, its size unchanged. Once a window manager
-// has framed the window its frame is known and the window's own area goes inside it. Before
-// that the frame of the last window of its kind is taken (none for the first). The window
-// manager may still place the window elsewhere, or answer a size given meanwhile with the size
-// it mapped the window at: place and size are kept and given again once the frame is known
-// (syncWindow).
-void placeFrame(WinWidget* w, QPoint outer) {
-    if (framed(w)) {
-        w->framePending = false;
-        placeInFrame(w, outer, w->size());
-        return;
-    }
-    // Offscreen no window manager ever frames a window.
-    w->framePending = QGuiApplication::platformName() != QLatin1String("offscreen");
-    w->pendingFrame = outer;
-    w->pendingSize = w->size();
-    w->pendingTries = 0;
-    w->pendingSeen = QRect();
-    // The window's own area is placed, never the frame: a frame position the window system
-    // keeps for the window would go on moving it by the frame's size at later changes.
-    const auto known = framesByKind().find(int(w->windowFlags()));
-    const FrameSizes frame = known == framesByKind().end() ? FrameSizes{} : known->second;
-    const ScreenRect own =
-        ownAreaForPlace(WindowPlace{outer.x(), outer.y(), w->width(), w->height()}, frame, 0);
-    w->setGeometry(own.x, own.y, own.width, own.height);
 }
 
 // Owned windows stay above their owner, also where no window manager keeps them there.
@@ -152,7 +100,6 @@ void WinWidget::fitToClient(QSize inner) {
         setFixedSize(outer);
     else
         resize(outer);
-    if (framePending) pendingSize = outer;
     placeChildren();
 }
 
@@ -232,47 +179,24 @@ void syncWindow(int nr) {
     auto rec = findWindow(nr);
     if (!rec || !rec->widget) return;
     WinWidget* w = rec->widget;
-    // A maximised or minimised window is where the window manager puts it.
-    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        w->framePending = false;
-    if (w->framePending && framed(w)) {
-        // Given again at each new answer of the window manager; one that keeps the window
-        // elsewhere is given up on after a few.
-        constexpr int kTries = 3;
-        const QRect seen = w->frameGeometry();
-        if ((seen.topLeft() == w->pendingFrame && w->size() == w->pendingSize) || w->pendingTries >= kTries) {
-            w->framePending = false;
-        } else if (seen != w->pendingSeen) {
-            w->pendingSeen = seen;
-            ++w->pendingTries;
-            placeInFrame(w, w->pendingFrame, w->pendingSize);
-        }
-    }
-    const QRect g = w->geometry();
-    const FrameSizes frame = frameOf(w);
-    if (framed(w)) framesByKind()[int(w->windowFlags())] = frame;
-    WindowPlace place =
-        placeOfWindow(ScreenRect{g.x(), g.y(), g.width(), g.height()}, frame, w->menuHeight());
-    if (w->framePending) {
-        place.x = w->pendingFrame.x();
-        place.y = w->pendingFrame.y();
-    }
+    QRect f = w->frameGeometry();
+    QRect g = w->geometry();
     int st = WindowStateNormal;
     if (w->windowState() & Qt::WindowMinimized)
         st = WindowStateMinimized;
     else if (w->windowState() & Qt::WindowMaximized)
         st = WindowStateMaximized;
     std::lock_guard<std::mutex> l(state().lock);
-    rec->x = place.x;
-    rec->y = place.y;
-    rec->w = place.width;
-    rec->h = std::max(0, place.height);
-    rec->frameLeft = frame.left;
+    rec->x = f.x();
+    rec->y = f.y();
+    rec->w = w->client->width();
+    rec->h = w->client->height();
+    rec->frameLeft = g.x() - f.x();
     // The top frame reaches down to the client area, below the menu bar. Until a window manager
     // frames the window with a caption (and without one) it is taken as a common caption with
     // its border, so that layouts computed from it come out as on a framed window.
     constexpr int kCommonCaption = 27;
-    int top = frame.top;
+    int top = g.y() - f.y();
     if (rec->flags & WinTitleBar) top = std::max(top, kCommonCaption);
     rec->frameTop = top + w->menuHeight();
     rec->state = st;
@@ -379,7 +303,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             QRect r = centreOn->frameGeometry();
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
         }
-        placeFrame(w, pos);
+        w->move(pos);
         QObject::connect(w, &QObject::destroyed, [nr, weak = std::weak_ptr<WindowRec>(rec)] {
             auto& s = state();
             std::lock_guard<std::mutex> l(s.lock);
@@ -446,14 +370,10 @@ auto readWindow(int nr, F f) -> decltype(f(std::declval<WindowRec&>())) {
 std::string windowTitle(int nr) {
     return readWindow(nr, [](WindowRec& r) { return r.title; });
 }
-// The frame a window manager puts around a window comes after the window's own moves and
-// sizes: the outer corner is read afresh.
 int windowX(int nr) {
-    if (isGuiThread()) syncWindow(nr);
     return readWindow(nr, [](WindowRec& r) { return r.x; });
 }
 int windowY(int nr) {
-    if (isGuiThread()) syncWindow(nr);
     return readWindow(nr, [](WindowRec& r) { return r.y; });
 }
 int windowWidth(int nr) {
@@ -551,7 +471,7 @@ void resizeWindow(int nr, int innerW, int innerH) {
 
 void moveWindow(int nr, int x, int y) {
     runOnGuiThread([nr, x, y] {
-        if (auto* w = winWidget(nr)) placeFrame(w, QPoint(x, y));
+        if (auto* w = winWidget(nr)) w->move(x, y);
         syncWindow(nr);
     });
 }
@@ -586,10 +506,6 @@ void redrawWindow(int nr) {
     runOnGuiThread([nr] {
         if (auto* w = winWidget(nr)) w->update();
     });
-}
-
-void forgetWindowFramesForTests() {
-    framesByKind().clear();
 }
 
 QWidget* windowWidget(int nr) {
