@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/file_marks.h"
 #include "platform/files.h"
+#include "platform/gui_test_access.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
 
