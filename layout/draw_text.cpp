@@ -44,6 +44,35 @@ std::mutex scratchLock;
 // Bumped whenever cached texts are dropped, so that handles taken before stop matching.
 std::atomic<uint64_t> generation{1};
 
+// What the last whole preparation was asked for (its labels, and which of their fonts existed)
+// and the generation it began in. A grid built anew for the same diagram, as when the same
+// layout is opened again, asks for the same labels; each of them is then in the cache or was
+// found unfit for it, and looking every one up again walks thousands of cache nodes for nothing.
+uint64_t preparedFingerprint = 0;  // 0: none
+uint64_t preparedGeneration = 0;
+
+uint64_t labelsFingerprint(const std::vector<std::pair<int, std::string>>& labels) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    int font = 0;
+    bool exists = false;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (i == 0 || labels[i].first != font) {
+            font = labels[i].first;
+            exists = plat::fontExists(font);
+        }
+        const std::string& text = labels[i].second;
+        const uint64_t head = (static_cast<uint64_t>(static_cast<uint32_t>(font)) << 33) |
+                              (static_cast<uint64_t>(exists) << 32) | static_cast<uint32_t>(text.size());
+        mix(&head, sizeof head);
+        mix(text.data(), text.size());
+    }
+    return h | 1;
+}
+
 // A whole pass writes the same labels in the same order as the pass before it. Each label
 // the pass writes keeps, at its place in that order, a handle to its rendered runs; the next
 // pass takes the runs from there after comparing font and text, with no hashing and no
@@ -166,11 +195,15 @@ void labelText(int x, int y, const std::string& text, int font, uint32_t colour)
 }
 
 void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
+    const uint64_t fingerprint = labelsFingerprint(labels);
+    uint64_t startGeneration = 0;
     // The texts not in the cache yet, each once.
     std::vector<std::pair<int, std::string>> neu;
     {
         std::string key;
         std::lock_guard<std::mutex> g(cacheLock);
+        startGeneration = generation.load(std::memory_order_acquire);
+        if (fingerprint == preparedFingerprint && startGeneration == preparedGeneration) return;
         std::unordered_map<std::string, bool> gesehen;
         for (const auto& [font, text] : labels) {
             if (text.empty() || !plat::fontExists(font)) continue;
@@ -246,6 +279,9 @@ void prepareLabels(const std::vector<std::pair<int, std::string>>& labels) {
         };
         if (!plat::withImage(kScratchImage, scanSheet)) return;
     }
+    std::lock_guard<std::mutex> lock(cacheLock);
+    preparedFingerprint = fingerprint;
+    preparedGeneration = startGeneration;  // texts dropped meanwhile make the next call look again
 }
 
 size_t utf8CharLength(const std::string& text, size_t at) {
