@@ -15,6 +15,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/format-check.sh
 jobs=$(nproc)
+# Twice as many tests as cores: several test programs spend most of their time waiting for the
+# timeouts of the decoder, central or server they talk to, and the others' work fills those waits.
+test_jobs=$((jobs * 2))
 export QT_QPA_PLATFORM=offscreen
 # Leaks inside system libraries Qt loads (fontconfig, D-Bus) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -30,7 +33,7 @@ run_tests() {
   local what=$1 tree=$2
   shift 2
   local status=0
-  ctest --test-dir "$tree" --output-on-failure -j "$jobs" "$@" || status=$?
+  ctest --test-dir "$tree" --output-on-failure -j "$test_jobs" "$@" || status=$?
   [ "$status" -eq 0 ] && return 0
   local log="$tree/Testing/Temporary/LastTestsFailed.log"
   if [ ! -s "$log" ]; then
@@ -80,7 +83,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # default linker, as a plain build does: a program that links only with lld fails here.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_BENCH=OFF -DRXV_TEST_PCH=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
 cmake --build build/check -j "$jobs"
 phase "tests"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
@@ -97,7 +100,7 @@ bash scripts/fuzz.sh --build build/check
 # report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
 # the system's do, nothing of ours.
 phase "thread-sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF \
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF -DRXV_TEST_PCH=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"

@@ -7,7 +7,7 @@ namespace {
 
 TEST(TableBounds, CapacityAgainstUse) {
     createLayoutTables();
-    const int16_t blocks = blockCount, turnouts = turnoutCount, signals = signalCount;
+    const int16_t blocksBefore = blockCount, turnoutsBefore = turnoutCount, signalsBefore = signalCount;
     blockCount = turnoutCount = signalCount = 3;  // tables stay at their fixed size
     struct Case {
         int n;
@@ -23,9 +23,9 @@ TEST(TableBounds, CapacityAgainstUse) {
         EXPECT_EQ(signalInCapacity(c.n), c.inCapacity) << c.n;
         EXPECT_EQ(signalInUse(c.n), c.inUse) << c.n;
     }
-    blockCount = blocks;
-    turnoutCount = turnouts;
-    signalCount = signals;
+    blockCount = blocksBefore;
+    turnoutCount = turnoutsBefore;
+    signalCount = signalsBefore;
 
     // The tables without a count end at their last record.
     EXPECT_TRUE(buttonInCapacity(kMaxButton));
