@@ -292,7 +292,7 @@ std::string nounFor(const std::string& label) {
     return label;
 }
 
-std::string help1(const CommandRow& r, int blocks, int turnouts, int signals) {
+std::string help1(const CommandRow& r, int blocks, int turnouts, int signalTotal) {
     const std::string l = r.label1, c = r.letters;
     if (l.empty()) return std::string();
     const std::string orName = ")     oder ";
@@ -303,7 +303,7 @@ std::string help1(const CommandRow& r, int blocks, int turnouts, int signals) {
         return " Weichennummer eingeben     (1 bis " + std::to_string(turnouts) + orName +
                "Weichenbezeichnung mit =  (Gleisbild geladen?)";
     if (l == "Sig")
-        return " Signalnummer eingeben     (1 bis " + std::to_string(signals) + orName +
+        return " Signalnummer eingeben     (1 bis " + std::to_string(signalTotal) + orName +
                "Signalbezeichnung mit =  (Gleisbild geladen?)";
     if (isOneOf(c, {"RA", "RE", "TR"}))
         return " Tasternummer eingeben     (1 bis " + std::string("9500") + orName +
@@ -424,7 +424,7 @@ bool CommandTable::set(int letter, int second, int column, const std::string& te
     return true;
 }
 
-void fillBuiltInCommands(int blocks, int turnouts, int signals) {
+void fillBuiltInCommands(int blocks, int turnouts, int signalTotal) {
     CommandTable& t = KommandoTabelle;
     t.clear();
     for (const GroupRow& g : kGroups) {
@@ -439,11 +439,11 @@ void fillBuiltInCommands(int blocks, int turnouts, int signals) {
             if (std::string(max) != "800") return max;
             if (l == "Blk") return std::to_string(blocks);
             if (l == "Wei") return std::to_string(turnouts);
-            if (l == "Sig") return std::to_string(signals);
+            if (l == "Sig") return std::to_string(signalTotal);
             return max;
         };
         t.set(a, b, KommandoSpalteText, r.text);
-        t.set(a, b, KommandoSpalteHinweis1, help1(r, blocks, turnouts, signals));
+        t.set(a, b, KommandoSpalteHinweis1, help1(r, blocks, turnouts, signalTotal));
         t.set(a, b, KommandoSpalteTastenPosition, std::to_string(r.keyPosition));
         t.set(a, b, KommandoSpalteBezeichnung1, r.label1);
         t.set(a, b, KommandoSpalteMinimum1, r.min1);

@@ -83,7 +83,7 @@ echo "== benchmarks that needed a second run: ${bench_retried[*]:-none}"
 # default linker, as a plain build does: a program that links only with lld fails here.
 phase "sanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_FUZZ=ON -DRXV_WERROR=ON \
-  -DRXV_BENCH=OFF -DRXV_TEST_PCH=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
+  -DRXV_BENCH=OFF -DRXV_PCH=ON -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only"
 cmake --build build/check -j "$jobs"
 phase "tests"
 # A test that fails is run once more before the run counts as failed, as a guard: tests wait
@@ -100,7 +100,7 @@ bash scripts/fuzz.sh --build build/check
 # report fails the test. tests/tsan.supp ignores what Qt's own (uninstrumented) libraries and
 # the system's do, nothing of ours.
 phase "thread-sanitizer build"
-CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF -DRXV_TEST_PCH=ON \
+CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRXV_TSAN=ON -DRXV_BENCH=OFF -DRXV_PCH=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DRXV_THREAD_TESTS_FROM="$PWD/build/check/thread-tests" "${lld[@]}"
 cmake --build build/tsan -j "$jobs" --target thread_tests
 phase "thread-sanitizer tests"
