@@ -500,7 +500,10 @@ int Grid::beginEdit(const QPoint* click) {
     };
     const int cellBottom = r.top() + r.height();
     if (r.top() < 0 && !r.isEmpty()) {
-        scrollRows(r.top());
+        // Up by whole rows until the cell's top is in view: scrolled to the end, the list
+        // stands the last row at the bottom, so the rows above are off by part of a row and
+        // rounding to the nearest row would leave the cell above the top.
+        vs->setValue(vs->value() - (-r.top() + step - 1) / step);
     } else if (cellBottom >= vp.height()) {
         // Down by the overflow and a font height more, so that a row shows below the cell,
         // but never so far that the cell leaves the top.
