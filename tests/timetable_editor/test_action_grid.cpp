@@ -22,6 +22,13 @@ class ActionGrid : public EditorProgram {
   protected:
     // The widget that has the focus in the editor's window (typed keys go there).
     QWidget* focused() { return plat::editGridList(kActionGrid)->window()->focusWidget(); }
+    // Ctrl+click on the action number of `row`: its jump menu.
+    void ctrlClickActionNumber(int row) {
+        EingabeGitterZelleZeigenPr(kActionGrid, row, 1);
+        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
+                          plat::editGridCellRect(kActionGrid, row, 1).center());
+        runLoop();
+    }
     // The current cell stands whole inside the list's visible area.
     bool currentInView() {
         const auto [row, column] = current();
@@ -522,10 +529,7 @@ TEST_F(ActionGrid, CtrlBackspaceInAnEditorAndTheJumpMenu) {
 
     // Action 1 jumps (JA) to action 2.
     click(5, 3);
-    EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
-    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
-                      plat::editGridCellRect(kActionGrid, 1, 1).center());
-    runLoop();
+    ctrlClickActionNumber(1);
     ASSERT_TRUE(plat::menuExists(702));
     ASSERT_EQ(SprungListe, std::vector<int32_t>{1});
     QAction* entry = plat::menuItemAction(702, 703);
@@ -588,10 +592,7 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
         ASSERT_NE(timetableAction(1, 5), nullptr);
 
         click(6, 3);
-        EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
-        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
-                          plat::editGridCellRect(kActionGrid, 1, 1).center());
-        runLoop();
+        ctrlClickActionNumber(1);
         ASSERT_TRUE(plat::menuExists(702));
         EXPECT_EQ(SprungListe, (std::vector<int32_t>{1, 5})) << c.language;
         QAction* entry = plat::menuItemAction(702, 704);
@@ -630,10 +631,7 @@ TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {
 
     // The jump menu of action 2 leads to an action that jumps to it.
     click(1, 3);
-    EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
-    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
-                      plat::editGridCellRect(kActionGrid, 1, 1).center());
-    runLoop();
+    ctrlClickActionNumber(1);
     ASSERT_TRUE(plat::menuExists(702));
     ASSERT_FALSE(SprungListe.empty());
     scrollAway(300);
