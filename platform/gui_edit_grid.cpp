@@ -730,7 +730,14 @@ bool Grid::keyOnList(QKeyEvent* e) {
             return true;
         }
         case Qt::Key_Home:
-            if (ctrl && rows() > 0) moveTo(0, 1, EditGridFirst, false);
+            if (ctrl && rows() > 0) {
+                moveTo(0, 1, EditGridFirst, false);
+            } else if (curRow >= 0) {
+                // Home alone moves nothing; it brings the current cell back into view when the
+                // list was scrolled away from it, so the cursor is never left out of sight.
+                view->scrollTo(model->index(curRow, curCol), QAbstractItemView::EnsureVisible);
+                followEditor();
+            }
             return true;
         case Qt::Key_End:
             if (ctrl && rows() > 0 && columns() >= 2) moveTo(lastRow, last, EditGridLast, false);

@@ -623,6 +623,10 @@ TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {
     for (int i = 0; i < 4; ++i) key(Qt::Key_PageDown);
     const int row = current().first;
     ASSERT_GT(row, 20);
+    scrollAway(row + 300);
+    key(Qt::Key_Home);  // moves nothing, shows where the cursor is
+    EXPECT_EQ(current().first, row);
+    EXPECT_TRUE(currentInView()) << "Home";
     key(Qt::Key_C, Qt::ControlModifier);
     scrollAway(row + 300);
     key(Qt::Key_V, Qt::ControlModifier);
