@@ -2,6 +2,7 @@
 // actions by letters and values checked against the command table, the editing keys, and
 // the saved file read back.
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -599,6 +600,26 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->text().toStdString(), fahrplanText(170) + "5" + fahrplanText(228));
         plat::freeMenu(702);
+    }
+}
+
+// Only the first two characters typed into the sequence chooser count: digits choose a
+// sequence from 1 to 99, anything else changes nothing.
+TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharacters) {
+    auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_NE(chooser->lineEdit(), nullptr);
+    const struct {
+        const char* typed;
+        int sequence;
+    } cases[] = {{"07", 7}, {"00", 7}, {"ab", 7}, {"100", 10}, {"3", 3}, {"x5", 3}};
+    for (const auto& c : cases) {
+        chooser->lineEdit()->selectAll();
+        QTest::keyClick(chooser->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(chooser->lineEdit(), c.typed);
+        runLoop();
+        EXPECT_EQ(GewaehlteSequenz, c.sequence) << c.typed;
+        EXPECT_EQ(plat::gadgetState(kSequenceSpin), c.sequence) << c.typed;
     }
 }
 
