@@ -500,7 +500,10 @@ int Grid::beginEdit(const QPoint* click) {
     };
     const int cellBottom = r.top() + r.height();
     if (r.top() < 0 && !r.isEmpty()) {
-        scrollRows(r.top());
+        // Up by whole rows until the cell's top is in view: scrolled to the end, the list
+        // stands the last row at the bottom, so the rows above are off by part of a row and
+        // rounding to the nearest row would leave the cell above the top.
+        vs->setValue(vs->value() - (-r.top() + step - 1) / step);
     } else if (cellBottom >= vp.height()) {
         // Down by the overflow and a font height more, so that a row shows below the cell,
         // but never so far that the cell leaves the top.
@@ -727,7 +730,14 @@ bool Grid::keyOnList(QKeyEvent* e) {
             return true;
         }
         case Qt::Key_Home:
-            if (ctrl && rows() > 0) moveTo(0, 1, EditGridFirst, false);
+            if (ctrl && rows() > 0) {
+                moveTo(0, 1, EditGridFirst, false);
+            } else if (curRow >= 0) {
+                // Home alone moves nothing; it brings the current cell back into view when the
+                // list was scrolled away from it, so the cursor is never left out of sight.
+                view->scrollTo(model->index(curRow, curCol), QAbstractItemView::EnsureVisible);
+                followEditor();
+            }
             return true;
         case Qt::Key_End:
             if (ctrl && rows() > 0 && columns() >= 2) moveTo(lastRow, last, EditGridLast, false);

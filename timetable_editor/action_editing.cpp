@@ -349,6 +349,21 @@ int AktionZuruecksetzenPr() {
     const int c = u.aktion.aktion;
     if (c < 1 || c > kActionCount) return 0;
     const int row = c - 1;
+    if (!u.bereich.empty()) {
+        // A copied or moved range: each action it touched goes back as it was.
+        for (size_t i = 0; i < u.bereich.size(); ++i) {
+            const int h = u.bereichVon + int(i);
+            deleteTimetableAction(GewaehlteSequenz, h);
+            const auto& old = u.bereich[i];
+            if (!old) continue;
+            if (ListenVerweis a = createTimetableAction(GewaehlteSequenz, h)) copyFields(*a, *old);
+        }
+        SequenzAnzeigenPr();
+        currentRowTop(row);
+        u = AktionUndoDaten{};
+        FahrplanGeaendert = 1;
+        return 0;
+    }
     if (u.eingefuegt) {
         closeGap(c);
         SequenzAnzeigenPr();
@@ -395,6 +410,7 @@ int AktionMerkenPr(int position) {
     AktionUndoPuffer.position = position ? listPosition(FahrplanAktuelleAktion) : 0;
     AktionUndoPuffer.verschoben = 0;
     AktionUndoPuffer.eingefuegt = 0;
+    AktionUndoPuffer.bereich.clear();
     return 0;
 }
 

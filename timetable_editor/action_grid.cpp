@@ -339,7 +339,8 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
                 return 0;
             case 1:
             case 2:
-                if (b->column == 1 && ctrlHeld()) showJumpMenu(row);
+                // Only a click: Ctrl is held for Ctrl+Home too, which must not pop up a menu.
+                if (b->column == 1 && ctrlHeld() && dir == EingabeGitterRichtungKlick) showJumpMenu(row);
                 if (dir == EingabeGitterRichtungWeiter) {
                     b->column = 3;
                     AktionSpalteEingebenPr(3, b);

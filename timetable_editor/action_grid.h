@@ -3,6 +3,7 @@
 // editing operations on whole actions.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct AktionUndoDaten {
     int32_t position = 0;
     int8_t verschoben = 0;  // the removal moved the later actions down
     int8_t eingefuegt = 0;  // a row was inserted at aktion.aktion: undo removes it again
+    // A range copy or move overwrote actions bereichVon on: undo puts each back as it was
+    // (an empty entry: the action did not exist). One copy of an action alone would lose the
+    // rest of the range.
+    int32_t bereichVon = 0;
+    std::vector<std::optional<FahrplanAktionDaten>> bereich;
 };
 extern AktionUndoDaten AktionUndoPuffer;
 

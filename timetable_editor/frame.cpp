@@ -528,7 +528,8 @@ void dispatchGadget(int gadget, int type) {
         case kSequenceChooser: {
             if (type != plat::EtChange && type != plat::EtComboSelect) break;
             const std::string two = plat::gadgetText(kSequenceChooser).substr(0, 2);
-            if (two.size() < 2 || two.find_first_not_of("0123456789") != std::string::npos) break;
+            // A single digit typed so far counts too: only a non-digit stops the choice.
+            if (two.empty() || two.find_first_not_of("0123456789") != std::string::npos) break;
             const int nr = std::stoi(two);
             if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) changeSequence(nr);
             break;

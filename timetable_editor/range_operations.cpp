@@ -1,4 +1,5 @@
 // Copying and moving a range of actions of the current sequence (window 55).
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -133,6 +134,16 @@ int AktionenBereichKopierenPr(int verschieben) {
         break;
     }
     const int d = nach - von;
+    // Every action the operation may change, kept for undo.
+    const int first = std::min(von, nach), last = std::min(std::max(bis, bis + d), kActionCount);
+    AktionUndoPuffer = AktionUndoDaten{};
+    AktionUndoPuffer.aktion.sequenz = int16_t(GewaehlteSequenz);
+    AktionUndoPuffer.aktion.aktion = int16_t(nach);
+    AktionUndoPuffer.bereichVon = first;
+    for (int h = first; h <= last; ++h) {
+        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
+        AktionUndoPuffer.bereich.push_back(a ? std::optional<FahrplanAktionDaten>(*a) : std::nullopt);
+    }
     std::vector<std::optional<FahrplanAktionDaten>> sources;
     for (int h = von; h <= bis; ++h) {
         const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);

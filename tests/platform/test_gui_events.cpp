@@ -694,7 +694,9 @@ TEST(GuiPanels, TabsThatDoNotFitGoIntoRowsAndThePanelGrows) {
                               "End"};
     for (const char* c : captions) {
         addPanelTab(kPanel, c);
-        if (c == captions[0]) ASSERT_TRUE(textGadget(kInPage, 0, 0, 50, 20, "in page"));
+        if (c == captions[0]) {
+            ASSERT_TRUE(textGadget(kInPage, 0, 0, 50, 20, "in page"));
+        }
     }
     closeGadgetList();
     showWindow(kW, true);

@@ -2,10 +2,12 @@
 // actions by letters and values checked against the command table, the editing keys, and
 // the saved file read back.
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include "layout/timetable_commands.h"
 #include "tests/support/gui_test_main.h"
@@ -21,6 +23,27 @@ class ActionGrid : public EditorProgram {
   protected:
     // The widget that has the focus in the editor's window (typed keys go there).
     QWidget* focused() { return plat::editGridList(kActionGrid)->window()->focusWidget(); }
+    // Ctrl+click on the action number of `row`: its jump menu.
+    void ctrlClickActionNumber(int row) {
+        EingabeGitterZelleZeigenPr(kActionGrid, row, 1);
+        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
+                          plat::editGridCellRect(kActionGrid, row, 1).center());
+        runLoop();
+    }
+    // The current cell stands whole inside the list's visible area.
+    bool currentInView() {
+        const auto [row, column] = current();
+        const QRect r = plat::editGridCellRect(kActionGrid, row, column);
+        return plat::editGridViewport(kActionGrid)->rect().contains(r);
+    }
+    // The list scrolled by its bar, away from the current row, as a mouse on the bar does.
+    void scrollAway(int rows) {
+        auto* list = qobject_cast<QAbstractScrollArea*>(plat::editGridList(kActionGrid));
+        ASSERT_NE(list, nullptr);
+        list->verticalScrollBar()->setValue(rows);
+        runLoop();
+        ASSERT_FALSE(currentInView());
+    }
     // Keys as the keyboard gives them, umlauts included (QTest types ASCII only).
     static void typeText(QWidget* w, const char* utf8) {
         for (const QChar c : QString::fromUtf8(utf8)) {
@@ -507,10 +530,7 @@ TEST_F(ActionGrid, CtrlBackspaceInAnEditorAndTheJumpMenu) {
 
     // Action 1 jumps (JA) to action 2.
     click(5, 3);
-    EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
-    QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
-                      plat::editGridCellRect(kActionGrid, 1, 1).center());
-    runLoop();
+    ctrlClickActionNumber(1);
     ASSERT_TRUE(plat::menuExists(702));
     ASSERT_EQ(SprungListe, std::vector<int32_t>{1});
     QAction* entry = plat::menuItemAction(702, 703);
@@ -573,10 +593,7 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
         ASSERT_NE(timetableAction(1, 5), nullptr);
 
         click(6, 3);
-        EingabeGitterZelleZeigenPr(kActionGrid, 1, 1);
-        QTest::mouseClick(plat::editGridViewport(kActionGrid), Qt::LeftButton, Qt::ControlModifier,
-                          plat::editGridCellRect(kActionGrid, 1, 1).center());
-        runLoop();
+        ctrlClickActionNumber(1);
         ASSERT_TRUE(plat::menuExists(702));
         EXPECT_EQ(SprungListe, (std::vector<int32_t>{1, 5})) << c.language;
         QAction* entry = plat::menuItemAction(702, 704);
@@ -584,6 +601,69 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
         EXPECT_EQ(entry->text().toStdString(), fahrplanText(170) + "5" + fahrplanText(228));
         plat::freeMenu(702);
     }
+}
+
+// Only the first two characters typed into the sequence chooser count: digits choose a
+// sequence from 1 to 99, anything else changes nothing.
+TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharacters) {
+    auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_NE(chooser->lineEdit(), nullptr);
+    const struct {
+        const char* typed;
+        int sequence;
+    } cases[] = {{"07", 7}, {"00", 7}, {"ab", 7}, {"100", 10}, {"3", 3}, {"x5", 3}};
+    for (const auto& c : cases) {
+        chooser->lineEdit()->selectAll();
+        QTest::keyClick(chooser->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(chooser->lineEdit(), c.typed);
+        runLoop();
+        EXPECT_EQ(GewaehlteSequenz, c.sequence) << c.typed;
+        EXPECT_EQ(plat::gadgetState(kSequenceSpin), c.sequence) << c.typed;
+    }
+}
+
+// The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when
+// the list was scrolled away from it before; the jump menu opens for a Ctrl+click only.
+TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {
+    runLoop();  // the window's first layout
+    click(0, 3);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(current().first, 2998);
+    EXPECT_TRUE(currentInView());
+    ASSERT_FALSE(plat::menuExists(702));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(current(), std::make_pair(0, 3));
+    EXPECT_TRUE(currentInView());
+    EXPECT_FALSE(plat::menuExists(702));  // Ctrl held for Home opens no jump menu
+    scrollAway(500);
+    key(Qt::Key_Home, Qt::ControlModifier);  // already on row 0
+    EXPECT_EQ(current(), std::make_pair(0, 3));
+    EXPECT_TRUE(currentInView());
+
+    for (int i = 0; i < 4; ++i) key(Qt::Key_PageDown);
+    const int row = current().first;
+    ASSERT_GT(row, 20);
+    scrollAway(row + 300);
+    key(Qt::Key_Home);  // moves nothing, shows where the cursor is
+    EXPECT_EQ(current().first, row);
+    EXPECT_TRUE(currentInView()) << "Home";
+    key(Qt::Key_C, Qt::ControlModifier);
+    scrollAway(row + 300);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(current().first, row);
+    EXPECT_TRUE(currentInView()) << "paste";
+
+    // The jump menu of action 2 leads to an action that jumps to it.
+    click(1, 3);
+    ctrlClickActionNumber(1);
+    ASSERT_TRUE(plat::menuExists(702));
+    ASSERT_FALSE(SprungListe.empty());
+    scrollAway(300);
+    plat::menuItemAction(702, 703)->trigger();
+    runLoop();
+    EXPECT_EQ(current(), std::make_pair(SprungListe[0] - 1, 3));
+    EXPECT_TRUE(currentInView()) << "jump";
 }
 
 // Inserting an action lists the actions that jump behind it in window 58; a click on a line

@@ -86,6 +86,40 @@ TEST_F(RangeOperations, CopyAndMoveARangeWithTheirTargets) {
     }
 }
 
+// Ctrl+Z after a range was copied or moved puts every action the range touched back as it
+// was, jump targets included; a second Ctrl+Z has nothing left to take back.
+TEST_F(RangeOperations, UndoAfterARangeRestoresTheActionsAsTheyWere) {
+    const auto snapshot = [this] {
+        std::string s;
+        for (int nr = 1; nr <= 8; ++nr) {
+            const FahrplanAktionDaten* a = timetableAction(1, nr);
+            s += kind(1, nr) +
+                 (a ? "/" + std::to_string(a->ja) + "/" + std::to_string(a->nein) + "/" + a->wert1Text + "/" +
+                          a->kommentar
+                    : std::string("-")) +
+                 "|";
+        }
+        return s;
+    };
+    for (const int mode : {0, 1}) {
+        clearTimetable();
+        FahrplanDateiLesenPr();
+        SequenzAnzeigenPr();
+        const std::string before = snapshot();
+        const std::string row4 = actionAt(4);
+        confirm({{452, "1"}, {453, "3"}, {454, "3"}}, {{455, 1}, {458, 1}});
+        AktionenBereichKopierenPr(mode);
+        ASSERT_NE(snapshot(), before) << mode;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        runLoop();
+        EXPECT_EQ(snapshot(), before) << mode;
+        EXPECT_EQ(actionAt(4), row4) << mode;  // the grid shows them again
+        key(Qt::Key_Z, Qt::ControlModifier);
+        runLoop();
+        EXPECT_EQ(snapshot(), before) << mode;
+    }
+}
+
 TEST_F(RangeOperations, RefusedRangesChangeNothing) {
     const std::string before = kind(1, 1) + kind(1, 2) + kind(1, 3) + kind(1, 4);
     // von = bis, a number beyond 2999, and targets shifted below action 1.
