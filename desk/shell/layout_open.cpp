@@ -93,7 +93,7 @@ bool GleisbildOeffnenPr(int ask) {
     // The reader starts from empty tables, so nothing of a previous layout survives.
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
-        ProtokollMeldungPr("Gleisbild nicht lesbar: " + GleisbildDateiName);
+        ProtokollMeldungPr(languageFileText(42) + ": " + GleisbildDateiName + languageFileText(631));
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
