@@ -72,22 +72,19 @@ int32_t nowMs() {
     return static_cast<int32_t>(plat::msCounterRead());
 }
 
-namespace {
-// A due time `ms` from now, in the counter's 32 bits (it wraps after 49.7 days and passes
-// 2^31 after 24.8: compared with deadlinePassed, never by sign); 0 means none.
 int32_t dueIn(uint32_t ms) {
     const uint32_t t = plat::msCounterRead() + ms;
     return static_cast<int32_t>(t == 0 ? 1 : t);
 }
-}  // namespace
 
 void countRunningTime(LokDaten& l, int value) {
-    const int32_t now = nowMs();
+    // The run start is the counter's 32 bits (0 while the loco stands, so a start at 0 is kept
+    // as 1): past 2^31 ms it reads negative, and the time run is the unsigned difference.
+    const uint32_t now = plat::msCounterRead();
     if (value != 0 && (value & 31) != 0 && l.laufStart == 0) {
-        l.laufStart = now;
-    } else if (value == 0 && l.laufStart > 0) {
-        const int32_t s = (now - l.laufStart) / 1000;
-        addRunningSeconds(l, s);
+        l.laufStart = static_cast<int32_t>(now == 0 ? 1 : now);
+    } else if (value == 0 && l.laufStart != 0) {
+        addRunningSeconds(l, static_cast<int32_t>((now - static_cast<uint32_t>(l.laufStart)) / 1000));
         l.laufStart = 0;
     }
 }

@@ -51,6 +51,9 @@ void sendSx1LocoByte(int address, int sxByte);
 void showControllerButtons(int controller);
 // The millisecond counter as the controllers' hold times keep it.
 int32_t nowMs();
+// A due time `ms` from now, in the counter's 32 bits (it wraps after 49.7 days and passes
+// 2^31 after 24.8: compared with deadlinePassed, never by sign); 0 means none, so never 0.
+int32_t dueIn(uint32_t ms);
 // Starts a loco's running-time count when it drives off (speed step above 0) and adds the
 // seconds run when it stops (byte 0).
 void countRunningTime(LokDaten& l, int value);

@@ -115,7 +115,8 @@ void locoListChoice() {
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);
 }
 
-// A number field that takes only values in min..max; anything else becomes "1".
+// A number field that takes only values in min..max; anything else becomes "1", as the sequence
+// action window's own rule has it: an emptied field would leave show and apply without a number.
 void checkNumberField(int gadget, int min, int max) {
     const std::string text = plat::gadgetText(gadget);
     const int64_t v = plat::parseIntPrefix(text);

@@ -93,7 +93,7 @@ bool GleisbildOeffnenPr(int ask) {
     // The reader starts from empty tables, so nothing of a previous layout survives.
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
-        ProtokollMeldungPr("Gleisbild nicht lesbar: " + GleisbildDateiName);
+        ProtokollMeldungPr(languageFileText(42) + ": " + GleisbildDateiName + languageFileText(631));
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
@@ -118,6 +118,8 @@ void GleisbildLadenPr(const std::string& name) {
     // its routes in the combo.
     if (!gelesen) fillRouteCombo(routeComboEntries);
     GleisbildZellenAufbauenPr();
+    // Only a layout that was read is logged as loaded: after a cancelled, refused or unreadable
+    // open the line would name a file that is not the one on screen.
     if (gelesen) ProtokollMeldungPr(languageFileText(41) + GleisbildDateiName);
     // A read starts from an empty address index, so the run-time registrations of the
     // electric couplings are made again (at start MainPR makes them after this load).
@@ -160,6 +162,8 @@ void AutoLadenDateiWaehlenPr(int layout) {
             proposed = AutoLoadBWS;
         else if (!plat::trimBlanks(GleisbildDateiName).empty())
             proposed = GleisbildDateiName;
+        // Text 44 names the file type in full ("Gleisbild-Dateien (*.bws)"): a "Gleisbild" after
+        // it would only repeat it, so the filter reads as the open requester's does.
         const std::string chosen =
             plat::openFileRequester(languageFileText(42), proposed,
                                     languageFileText(44) + "|*.bws|  " + languageFileText(45) + "|*.*");

@@ -254,7 +254,7 @@ void locoRunningTime(const AuftragDaten& a) {
     const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
     if (!found) return;
     const LokDaten& l = *found;
-    const bool laeuft = l.laufStart > 0;
+    const bool laeuft = l.laufStart != 0;  // the counter's 32 bits: negative past 2^31 ms
     const int64_t lauf = laeuft ? (plat::msCounterRead() - static_cast<uint32_t>(l.laufStart)) / 1000 : 0;
     controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
     controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));

@@ -650,6 +650,7 @@ TEST_F(DeskShell, OpenThatReadsNothingKeepsTheRoutesOffered) {
     openSampleLayout();
     const int routes = plat::countGadgetItems(kFahrstrassenCombo);
     ASSERT_GT(routes, 0);
+    MeldungFensterPr();
     std::ofstream("Stellwerk/Falsch.bws", std::ios::binary) << "RXV-GB-V2\r\n";
     fs::create_directory("Stellwerk/Ordner.bws");
     for (const std::string& chosen :
@@ -660,6 +661,8 @@ TEST_F(DeskShell, OpenThatReadsNothingKeepsTheRoutesOffered) {
         EXPECT_EQ(plat::countGadgetItems(kFahrstrassenCombo), routes) << chosen;
     }
     openFile_.clear();
+    // The file that could not be read is named in the user's language.
+    EXPECT_TRUE(desktest::messageLogged("Ordner.bws" + languageFileText(631)));
 }
 
 // Without a server the start loads no layout, though the settings name one to load: the message

@@ -335,6 +335,70 @@ TEST_F(LocoControl, RunningTimeStopsAtTheTopOfItsCounter) {
     EXPECT_EQ(LokListe[0].laufzeit2, INT32_MAX);
 }
 
+// A loco's running time and its coupling switch-off keep working however long the desk runs:
+// for runs that start just before the counter passes 2^31 ms (24.8 days), after it, and just
+// before it wraps at 2^32 ms (where the coupling's due time would be 0, "due at once").
+TEST_F(LocoControl, RunningTimeAndCouplingTimerLastPastTheMiddleOfTheCounter) {
+    load({{"Erste", 5}, {"Kuppel", 80}});
+    LokListe[1].elektrischeKupplung = 1;
+    openWith(1, "Erste");
+    openWith(2, "Kuppel");
+    for (const uint32_t start : {0x80000000u - 1000, 0x80000000u + 1000, 0u - 8000}) {
+        LokListe[0].laufzeit = 0;
+        plat::setManualClock(true, start);
+        setBusByte(0, 5, 0);
+        setBusByte(0, 5, evaluateBusValue(0, 5, 0x05, 1));  // step 5: the run starts
+        setBusByte(0, 80, 0);
+        BusDatenAuswertenPr(0, 80, 0x80, 0);  // the coupling comes on
+        BeschleunigungAusfuehrenPr();
+        const int kupplungGleich = busByte(0, 80);
+        plat::advanceManualClock(3000);
+        setBusByte(0, 5, evaluateBusValue(0, 5, 0, 1));  // stopped after 3 s
+        plat::advanceManualClock(5001);                  // a due time that would be 0 is kept 1 ms later
+        BeschleunigungAusfuehrenPr();
+        const int kupplungDanach = busByte(0, 80);
+        plat::setManualClock(false);
+        EXPECT_EQ(LokListe[0].laufzeit, 3) << start;
+        EXPECT_EQ(LokListe[0].laufStart, 0) << start;
+        EXPECT_EQ(kupplungGleich, 0x80) << start;
+        EXPECT_EQ(kupplungDanach, 0x00) << start;
+        EXPECT_TRUE(KupplungZeitListe.empty()) << start;
+    }
+}
+
+// A changed direction bit redraws the arrows of the block that shows the loco's address. A
+// block that merely carries the name of the first loco on that address is left alone, and a
+// block showing the second loco on the address is found.
+TEST_F(LocoControl, DirectionArrowsFollowTheBlockShowingTheAddress) {
+    load({{"Erste", 30}, {"Zweite", 30}});
+    openWith(1, "Zweite");
+    blockCount = 2;
+    BlockPfeilListe.clear();
+    for (int b = 1; b <= 2; ++b) {
+        BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
+        blk.angezeigteLok = b == 1 ? "Erste" : "Zweite";
+        blk.drmLokNummer = static_cast<int16_t>(b == 1 ? 0 : 30);
+        blk.pfeilOption = 1;
+        blk.ersterPfeil = b - 1;
+        blk.pfeilAnzahl = 1;
+        BlockArrow a;
+        a.art = 2;
+        a.x = static_cast<int16_t>(40 * b);
+        a.y = 40;
+        a.block = static_cast<int16_t>(b);
+        BlockPfeilListe.push_back(a);
+    }
+    ASSERT_TRUE(plat::startDrawing(kDiagramImage));
+    plat::box(0, 0, 120, 80, 0x203040);
+    plat::stopDrawing();
+    auto area = [](int b) { return plat::imageCopy(kDiagramImage).copy(40 * b - 20, 25, 30, 20); };
+    const QImage vorher[] = {area(1), area(2)};
+    setBusByte(0, 30, 0);
+    setBusByte(0, 30, evaluateBusValue(0, 30, 0x20, 1));
+    EXPECT_TRUE(area(1) == vorher[0]) << "the block that only names the address's first loco was redrawn";
+    EXPECT_FALSE(area(2) == vorher[1]) << "the block that shows the address kept its arrows";
+}
+
 TEST_F(LocoControl, MissingDatabaseWarnsAndLeavesSixRows) {
     std::vector<std::string> boxes;
     keepBoxTexts(boxes);
