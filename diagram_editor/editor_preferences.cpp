@@ -97,8 +97,17 @@ std::string editorWindowCaption() {
 }
 
 void GleisbildSpracheWechselnPr(int language) {
+    // The message in the status line is one of the editor's texts: it is shown again in the
+    // new language.
+    int meldung = 0;
+    for (int n = 1; n <= 1100 && !AktuelleMeldung.empty(); ++n)
+        if (T(n) == AktuelleMeldung) {
+            meldung = n;
+            break;
+        }
     Sprache = static_cast<int8_t>(language);
     if (!GleisbildSpracheLesenPr()) return;
+    if (meldung > 0) StatusMeldungPr(T(meldung));
     GleisbildMenueErstellenPr();
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     plat::setWindowTitle(kEditorFenster, editorWindowCaption());

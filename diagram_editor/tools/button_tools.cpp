@@ -581,12 +581,19 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
 
 int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
     loadColours();
+    // The status line before the command: every way the command ends shows it again, so the
+    // line never asks for a pick that no longer waits.
+    const std::string amAnfang = AktuelleMeldung;
     int ergebnis = 0;
     for (;;) {
         int n = taster;
         if (pick) {
             n = TasterAnklickenPr(t(445));
-            if (n == 0) break;
+            if (n == 0) {
+                StatusMeldungPr(amAnfang);
+                confinePointer(false);
+                break;
+            }
         }
         StatusMeldungPr(t(420));
         const std::string vorher = VorigeMeldung;
@@ -602,7 +609,7 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
                 // area or the dialog's status left standing.
                 objtools::discardEvents(21);
                 TasterMarkierungEntfernenPr();
-                StatusMeldungPr(vorher);
+                StatusMeldungPr(amAnfang);
                 confinePointer(false);
                 return 0;
             }

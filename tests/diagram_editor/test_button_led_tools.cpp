@@ -401,8 +401,9 @@ TEST_F(ButtonLedTools, LedDialogOkRedrawsUnlessTheLedIsMarkedFromTheList) {
     }
 }
 
-// Picked by a click and closed by the close box: the pointer is free again and the dialog's
-// status is gone. The LED dialog asks for the next LED, as it does after cancel.
+// Picked by a click and closed by the close box: the pointer is free again and the status line
+// shows what it showed before the command, not the dialog's title or a pick nobody waits for. The
+// LED dialog asks for the next LED, as it does after cancel.
 TEST_F(ButtonLedTools, ClosingAPickedDialogByItsCloseBoxFreesThePointer) {
     ButtonCell b;
     b.x = 100, b.y = 100, b.taster = 8;
@@ -416,16 +417,17 @@ TEST_F(ButtonLedTools, ClosingAPickedDialogByItsCloseBoxFreesThePointer) {
     editorRedraw();
     struct Case {
         const char* what;
-        int window, x, y, dialogText;
+        int window, x, y;
         bool asksAgain;
         std::function<int()> open;
     };
     const Case cases[] = {
-        {"push-button", 46, 101, 101, 420, false, [] { return TasterEigenschaftenPr(0, 1, 0); }},
-        {"LED", 47, 201, 201, 527, true, [] { return LedEigenschaftenPr(0, 1); }},
+        {"push-button", 46, 101, 101, false, [] { return TasterEigenschaftenPr(0, 1, 0); }},
+        {"LED", 47, 201, 201, true, [] { return LedEigenschaftenPr(0, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        StatusMeldungPr("before");
         bool askedAgain = false;
         then([] { return true; }, [this, c] { clickOnArea(c.x, c.y); });
         whenWindow(c.window, [c] { plat::windowWidget(c.window)->close(); });
@@ -439,8 +441,40 @@ TEST_F(ButtonLedTools, ClosingAPickedDialogByItsCloseBoxFreesThePointer) {
         EXPECT_EQ(askedAgain, c.asksAgain);
         int x, y, w, h;
         EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
-        EXPECT_NE(AktuelleMeldung, T(c.dialogText));
+        EXPECT_EQ(AktuelleMeldung, "before");
         EXPECT_TRUE(LedMarkierungListe.empty());
+    }
+}
+
+// Menus 518 and 535 end when the pick is cancelled by Esc or a right click: the pointer is free
+// and the status line no longer asks for a click.
+TEST_F(ButtonLedTools, ACancelledPickEndsTheCommandWithThePointerFreeAndTheStatusBack) {
+    struct Case {
+        const char* what;
+        bool byEsc;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"push-button, Esc", true, [] { return TasterEigenschaftenPr(0, 1, 0); }},
+        {"push-button, right click", false, [] { return TasterEigenschaftenPr(0, 1, 0); }},
+        {"LED, Esc", true, [] { return LedEigenschaftenPr(0, 1); }},
+        {"LED, right click", false, [] { return LedEigenschaftenPr(0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatusMeldungPr("before");
+        then([] { return AktuelleMeldung != "before"; },
+             [this, c] {
+                 if (c.byEsc)
+                     QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+                 else
+                     clickOnArea(5, 5, Qt::RightButton);
+             });
+        EXPECT_EQ(c.open(), 0);
+        EXPECT_TRUE(scriptDone());
+        int x, y, w, h;
+        EXPECT_FALSE(plat::pointerConfinement(x, y, w, h));
+        EXPECT_EQ(AktuelleMeldung, "before");
     }
 }
 

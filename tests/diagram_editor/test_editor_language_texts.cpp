@@ -32,6 +32,7 @@
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
+#include "tests/support/window_check.h"
 
 namespace {
 
@@ -307,6 +308,20 @@ class EditorMeanings : public editortest::EditorTest {
             meaning::settleEvents();
         };
         p.open["popups"] = [] { showEveryPopup(); };
+        // Block drawing with nothing open: Esc and a right click leave the tool waiting, so its
+        // line says what ends it. The pointer tool ends it afterwards.
+        p.open["block tool"] = [] {
+            const auto steps = [] {
+                for (int i = 0; i < 10; ++i) editorLoopStep(5);
+            };
+            wincheck::clickToolBarButton(kEditorToolbar, 16);
+            steps();
+            QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+            steps();
+            QTest::mouseClick(plat::gadgetWidget(kZeichenBildGadget), Qt::RightButton, Qt::NoModifier,
+                              QPoint(3, 3));
+            steps();
+        };
         // The import's options and the marked blocks' deletion are modal: read while open, then left.
         p.open["import"] = [] {
             whenOpen(kImportFenster, [] {
@@ -449,6 +464,11 @@ TEST_F(EditorMeanings, WindowTextsMeanWhatTheyAreFor) {
             menuItem("popups", 32, 32000, "Drehscheibenbezeichner", "Turntable label"),
             menuItem("popups", 33, 620, "Drehscheibe", "Turntable"),
             menuItem("popups", 34, 34000, "Schranke", "Barrier"),
+            // Block drawing waiting for its start point.
+            status("block tool", kEditorStatus, kFeldMeldung, "Anfangspunkt anklicken",
+                   "click the start point"),
+            status("block tool", kEditorStatus, kFeldMeldung, "anderes Werkzeug beendet",
+                   "another tool ends"),
             // The import's options and the deletion of marked blocks.
             title("import", kImportFenster, "Import", "import"),
             windowTexts("import", kImportFenster, "Seitenbreite", "Page width"),

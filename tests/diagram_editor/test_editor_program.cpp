@@ -166,14 +166,19 @@ TEST_F(EditorProgram, EndInToolTwentyFiveWritesTheGroupWithoutKeyAndTheNextStart
     EXPECT_TRUE(toolDown(15));
 }
 
-TEST_F(EditorProgram, TheLanguageSwitchReachesTheStatusBarsPageField) {
+// The page field and the status line's message are shown again in the new language.
+TEST_F(EditorProgram, TheLanguageSwitchReachesTheStatusBarsPageAndMessageFields) {
     ASSERT_TRUE(start());
+    StatusMeldungPr(T(31));
     const std::string german = plat::statusBarText(kEditorStatus, kFeldSeite);
+    const std::string germanMessage = T(31);
     GleisbildMenueAuswertenPr(30);  // English
     ASSERT_EQ(Sprache, 2);
     const std::string english = plat::statusBarText(kEditorStatus, kFeldSeite);
     EXPECT_NE(english, german);
     EXPECT_EQ(english, T(29) + " 1 " + T(30) + " " + std::to_string(SeitenAnzahl));
+    EXPECT_NE(T(31), germanMessage);
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(31));
     GleisbildSpracheWechselnPr(1);
 }
 
