@@ -11,6 +11,7 @@
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/tables.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/gui_fit.h"
 #include "platform/text.h"
@@ -61,7 +62,17 @@ void closePalettes() {
     if (SignalPaletteOffen) SignalPaletteSchliessenPr(0);
 }
 
+// Captions in a title bar are bold, in the window manager's font, often larger than ours; the
+// bar's icon, buttons and margins take about 100 pixels beside them (openbox).
+constexpr int kTitelSchrift = 11;
+constexpr int kTitelleistenRand = 140;
+
 void paletteWindow(int window, int w, int h, int titleText) {
+    // A window manager's title bar holds the caption beside its own icon and buttons, which the
+    // small tool caption of a palette does not have: the caption goes without the leading blanks
+    // that kept it off the icon, and the palette is widened where even so it would be cut.
+    const std::string titel = T(titleText);
+    w = std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     int x = g.x, y = g.y;
     // Below the menu and the tool bar the user works with beside it.
@@ -88,7 +99,7 @@ void paletteWindow(int window, int w, int h, int titleText) {
         x = mainRight + kGap;
         y = barsBottom + kGap;
     }
-    if (!plat::openWindow(window, x, y, w, h, "   " + T(titleText),
+    if (!plat::openWindow(window, x, y, w, h, titel,
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
                           kEditorFenster))
         return;

@@ -93,9 +93,12 @@ std::string bigNumber() {
     return r >= 1 ? std::to_string(r) : shown;
 }
 
-void routeChosen() {
+void routeChosen(bool fromList) {
     const int r = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse)));
     plat::setGadgetText(kGadGrosseNummer, bigNumber());
+    // An item of the list carries the route's name behind its number, wider than the box: the
+    // box keeps the number alone, which no focus or new choice of the same item scrolls away.
+    if (fromList && r >= 1 && r <= 999) plat::setGadgetText(kGadFahrstrasse, std::to_string(r));
     if (r > 999) {
         plat::setGadgetText(kGadFahrstrasse, "999");
         plat::setGadgetText(kGadGrosseNummer, "999");
@@ -233,7 +236,8 @@ void handleGadget(int gadget, int type) {
             FahrstrasseKopierenPr(3);
             break;
         case kGadFahrstrasse:
-            if (type == plat::EtComboSelect || type == plat::EtChange) routeChosen();
+            if (type == plat::EtComboSelect || type == plat::EtChange)
+                routeChosen(type == plat::EtComboSelect);
             break;
         case kGadName:
             if (inRange && type == plat::EtChange) {

@@ -69,6 +69,9 @@ void refreshList() {
     if (plat::windowExists(kLedListeFenster)) LedListeFensterPr(0);
 }
 
+// The address index follows every address the dialog writes, for a new LED and for a
+// changed one as for a renumbered one: the address overview and the conflict check read the
+// index, and a later delete takes out only the entry it finds there.
 void addressEntry(int n, bool add) {
     const LedDaten& d = LedTabelle[n];
     if (d.adresse < 1 || d.bit < 1) return;

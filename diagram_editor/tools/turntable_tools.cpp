@@ -150,6 +150,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
             }
         }
         if (flag) {
+            // A removed label (0,0) stays removed: moved along it would be drawn and saved again.
             if (d.labelX() >= 1 && d.labelY() >= 1) {
                 d.setLabelX(d.labelX() + d.mitteX - altX);
                 d.setLabelY(d.labelY() + d.mitteY - altY);

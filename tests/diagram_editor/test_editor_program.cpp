@@ -1,6 +1,8 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
 #include <QAction>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "diagram_editor/files.h"
@@ -114,6 +116,32 @@ TEST_F(EditorProgram, APaletteOverTheDiagramOpensBesideIt) {
         EXPECT_GE(plat::windowX(fenster), plat::windowX(kEditorFenster) + plat::windowWidth(kEditorFenster));
         plat::closeWindow(fenster);
         loop();
+    }
+}
+
+// A palette's title stays whole in a window manager's title bar, which sets its own icon,
+// buttons and margins beside the caption (under openbox a bar 133 pixels wide leaves 29 for
+// the caption), in both languages.
+TEST_F(EditorProgram, APalettesTitleIsNotCutInTheTitleBar) {
+    ASSERT_TRUE(start());
+    constexpr int kTitleBarChrome = 104;
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    for (int sprache : {1, 2}) {
+        GleisbildSpracheWechselnPr(static_cast<int8_t>(sprache));
+        loop();
+        for (const auto& [fenster, oeffnen] : {std::pair{kWeichenPalette, &WeichenPaletteOeffnenPr},
+                                               std::pair{kSignalPalette, &SignalPaletteOeffnenPr}}) {
+            SCOPED_TRACE(fenster);
+            oeffnen();
+            ASSERT_TRUE(plat::windowExists(fenster));
+            const QString title = QString::fromStdString(plat::windowTitle(fenster));
+            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome,
+                      plat::windowWidth(fenster))
+                << title.toStdString();
+            plat::closeWindow(fenster);
+            loop();
+        }
     }
 }
 

@@ -440,6 +440,51 @@ TEST_F(RouteOperations, WithoutADiagramImageTheEditorRunsOn) {
     EXPECT_NE(routetest::readFile("Stellwerk/Bahnhof.fs").find("001%1255%001%1.5"), std::string::npos);
 }
 
+// Route 3 chosen in the route list and renamed, then chosen again and the box entered with the
+// keys: the route box shows the route's number, never the end of the list item's name.
+TEST_F(RouteOperations, RouteChosenFromTheListAndRenamedShowsItsNumber) {
+    ASSERT_TRUE(start());
+    auto* combo = static_cast<QComboBox*>(plat::gadgetWidget(kGadFahrstrasse));
+    ASSERT_NE(combo, nullptr);
+    QLineEdit* box = combo->lineEdit();
+    QLineEdit* name = qobject_cast<QLineEdit*>(plat::gadgetWidget(kGadName));
+    ASSERT_NE(name, nullptr);
+    const auto chooseThird = [this, combo] {
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 30000));
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 30000));
+        loop();
+        ASSERT_EQ(aktuelleFahrstrasse(), 3);
+    };
+    // What the box shows starts with the number: its whole text fits, or it is shown from its start.
+    const auto showsNumber = [box] {
+        const bool fits = box->fontMetrics().horizontalAdvance(box->text()) <= box->width();
+        return box->text().startsWith("3") && (fits || box->cursorPosition() == 0);
+    };
+    chooseThird();
+    EXPECT_TRUE(showsNumber()) << box->text().toStdString();
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, " neu");
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[3].name, "Ausfahrt Gleis 1 neu");
+    EXPECT_EQ(plat::gadgetText(kGadGrosseNummer), "3");
+    EXPECT_TRUE(showsNumber()) << box->text().toStdString();
+    chooseThird();
+    EXPECT_TRUE(showsNumber()) << box->text().toStdString();
+    // Back from the name field into the box with Shift+Tab.
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier);
+    loop();
+    EXPECT_TRUE(showsNumber()) << box->text().toStdString();
+    EXPECT_EQ(plat::gadgetText(kGadGrosseNummer), "3");
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
