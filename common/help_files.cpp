@@ -38,11 +38,16 @@ bool openProgramHelp(int program, int language) {
     const bool named = program >= 0 && program <= 20 && language >= 0 && language <= 5 &&
                        !HilfeDateiTabelle[language][program].empty();
     // The help file where one is installed, else the page of the same name beside it.
-    for (const std::string& file : {helpFile(program, language), helpPage(program, language)})
-        if (named && plat::fileExists(file) && plat::openHelpFile(file)) return true;
+    bool found = false;
+    for (const std::string& file : {helpFile(program, language), helpPage(program, language)}) {
+        if (!named || !plat::fileExists(file)) continue;
+        found = true;
+        if (plat::openHelpFile(file)) return true;
+    }
+    // A page that is there but that the desktop cannot open is not called missing.
     SetupSpracheLesenPr();
     plat::messageRequester(SetupTextTabelle[160],
-                           SetupTextTabelle[216] + "\n\n" + helpFilePath(program, language),
+                           SetupTextTabelle[found ? 229 : 216] + "\n\n" + helpFilePath(program, language),
                            plat::MbOk | plat::MbIconInfo);
     return false;
 }

@@ -741,6 +741,58 @@ bool folderTreeGadget(int nr, int x, int y, int w, int h, int flags) {
         });
 }
 
+namespace {
+// Ends the keeping in view of the folder a tree was opened at once the user moves in the tree.
+class FolderKeeper : public QObject {
+  public:
+    explicit FolderKeeper(QTreeView* v) : QObject(v) {
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+        v->verticalScrollBar()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+                deleteLater();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+// The file model reads folders in the background and lays the tree out anew as each comes in,
+// and sorts a folder's rows only after they came in, while the tree keeps its scroll position
+// in rows: the folder is opened and scrolled to the top again as each folder on its way has
+// been read and after each new layout, until the user moves in the tree or it is opened at
+// another folder. `expandItself` opens the folder too, not only the folders on its way.
+void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path, bool expandItself) {
+    const QString name = QStringLiteral("folderKeeper");
+    delete v->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    auto* keeper = new FolderKeeper(v);
+    keeper->setObjectName(name);
+    auto open = [v, m, path, expandItself] {
+        ApplyGuard quiet;
+        const QModelIndex i = m->index(path);
+        for (QModelIndex p = expandItself ? i : i.parent(); p.isValid(); p = p.parent()) v->expand(p);
+        // Scrolled once the tree is laid out (and again once it is first shown).
+        QTimer::singleShot(0, v,
+                           [v, m, path] { v->scrollTo(m->index(path), QAbstractItemView::PositionAtTop); });
+    };
+    open();
+    QObject::connect(m, &QFileSystemModel::directoryLoaded, keeper, [open, path](const QString& dir) {
+        const QString withSlash = dir.endsWith('/') ? dir : dir + '/';
+        if (dir == path || path.startsWith(withSlash)) open();
+    });
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, keeper, [open] { open(); });
+}
+}  // namespace
+
 void setFolderTreePath(int nr, const std::string& folder) {
     auto g = findGadget(nr);
     if (!g || g->kind != GadgetKind::FolderTree) return;
@@ -757,35 +809,10 @@ void setFolderTreePath(int nr, const std::string& folder) {
             v->setCurrentIndex(QModelIndex());
             return;
         }
-        const QModelIndex i = m->index(path);
-        v->setCurrentIndex(i);
-        v->scrollTo(i);
+        v->setCurrentIndex(m->index(path));
+        openFolderInTree(v, m, path, false);
     });
 }
-
-namespace {
-// The file model reads folders in the background and lays the tree out anew as each comes in:
-// the folder is opened again as each folder on its way, and it itself, has been read.
-void openFolderInTree(QTreeView* v, QFileSystemModel* m, const QString& path) {
-    auto open = [v, m, path] {
-        ApplyGuard quiet;
-        const QModelIndex i = m->index(path);
-        for (QModelIndex p = i; p.isValid(); p = p.parent()) v->expand(p);
-        // Scrolled once the tree is laid out (and again once it is first shown).
-        QTimer::singleShot(0, v,
-                           [v, m, path] { v->scrollTo(m->index(path), QAbstractItemView::PositionAtTop); });
-    };
-    open();
-    auto done = std::make_shared<QMetaObject::Connection>();
-    *done =
-        QObject::connect(m, &QFileSystemModel::directoryLoaded, v, [open, path, done](const QString& dir) {
-            const QString withSlash = dir.endsWith('/') ? dir : dir + '/';
-            if (dir != path && !path.startsWith(withSlash)) return;
-            open();
-            if (dir == path) QObject::disconnect(*done);
-        });
-}
-}  // namespace
 
 void showFolderTreeFolder(int nr, const std::string& folder) {
     auto g = findGadget(nr);
@@ -796,7 +823,7 @@ void showFolderTreeFolder(int nr, const std::string& folder) {
         auto rec = findGadget(nr);
         if (!rec || !rec->widget) return;
         auto* v = static_cast<QTreeView*>(rec->widget.data());
-        openFolderInTree(v, static_cast<QFileSystemModel*>(v->model()), path);
+        openFolderInTree(v, static_cast<QFileSystemModel*>(v->model()), path, true);
     });
 }
 

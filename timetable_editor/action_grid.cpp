@@ -597,7 +597,12 @@ int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
                     break;
                 case 9:
                     b->kind = EingabeGitterNurLesen;
-                    if (ListenVerweis act = actionOfRow(b->row)) act->bezeichnung3 = cell(b->row, 9);
+                    // Only the cell being entered gives its text to its action: the grid asks
+                    // every cell it paints for its kind, also while its rows still show the
+                    // actions from before an insert, a removal or a load.
+                    if (b->row == EingabeGitterZeileHolenPr(kActionGrid) &&
+                        EingabeGitterSpalteHolenPr(kActionGrid) == 9)
+                        if (ListenVerweis act = actionOfRow(b->row)) act->bezeichnung3 = cell(b->row, 9);
                     break;
                 default:
                     b->kind = EingabeGitterNurLesen;

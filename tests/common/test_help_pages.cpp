@@ -71,6 +71,23 @@ TEST_F(HelpPages, EveryProgramOpensItsPageInGermanAndEnglish) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// A page that is installed but that the desktop cannot open is named as not opened, not as
+// missing, in German and English.
+TEST_F(HelpPages, APageTheDesktopCannotOpenIsNotCalledMissing) {
+    plat::setHelpOpener([](const std::string&) { return false; });
+    for (int language : {1, 2}) {
+        boxes_.clear();
+        Sprache = language;
+        EXPECT_FALSE(openProgramHelp(5, language));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].rfind(SetupTextTabelle[229] + "\n\n", 0), 0u) << boxes_[0];
+        EXPECT_NE(SetupTextTabelle[229], SetupTextTabelle[216]);
+        EXPECT_NE(boxes_[0].find(language == 1 ? "CadelvinV3.html" : "CadelvinV3_EN.html"),
+                  std::string::npos);
+    }
+    Sprache = 1;
+}
+
 // A language without pages opens nothing and names the page it looked for.
 TEST_F(HelpPages, AMissingPageIsNamedInTheBox) {
     EXPECT_FALSE(openProgramHelp(5, 3));

@@ -377,6 +377,45 @@ TEST_F(LauncherBackup, TheTreesOpenAtTheLastBackupFolderOrAtHome) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
+// The folder a tree opens at stands in view also among many folders, which the file model sorts
+// only after it has read them (the tree keeps its scroll position in rows, not at the folder).
+TEST_F(LauncherBackup, TheTreesShowTheFolderTheyOpenAtAmongManyFolders) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string many = backup_ + "many/";
+    for (int i = 0; i < 400; ++i) std::filesystem::create_directories(many + "d" + std::to_string(1000 + i));
+    const std::string folder = many + "d1350";
+    setenv("HOME", folder.c_str(), 1);
+    auto inView = [&](int tree) {
+        auto* view = qobject_cast<QTreeView*>(plat::gadgetWidget(tree));
+        auto* files = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+        if (!files) return false;
+        const QModelIndex i = files->index(QString::fromStdString(folder));
+        const QRect r = view->visualRect(i);
+        return i.isValid() && r.isValid() && view->viewport()->rect().contains(r);
+    };
+    for (const std::string& stored : {std::string(), folder + "/"}) {
+        SCOPED_TRACE(stored);
+        SicherungPfad = stored;
+        QElapsedTimer guard;
+        guard.start();
+        // Checked once both trees have read the many folders and the window has been shown.
+        auto read = [&](int tree) {
+            auto* view = qobject_cast<QTreeView*>(plat::gadgetWidget(tree));
+            auto* files = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+            return files && files->rowCount(files->index(QString::fromStdString(many).chopped(1))) == 400;
+        };
+        inBackupWindow({
+            Step([&] { return (read(57) && read(68)) || guard.hasExpired(10000); }, [] {}),
+            Step([&] {
+                EXPECT_TRUE(inView(57));
+                EXPECT_TRUE(inView(68));
+            }),
+        });
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST_F(LauncherBackup, LinksAreNeitherListedNorFollowed) {
     writeFile(folder_ + "/outside.bws", "outside");
     std::filesystem::create_symlink(folder_ + "/outside.bws", "Stellwerk/Link.bws");

@@ -573,6 +573,39 @@ TEST_F(ActionGrid, CtrlVPastesIntoACommentAndInsertedRowsAreUndone) {
     }
 }
 
+// The label before value 3 ("Verz", "Sek") goes with its action when an action is inserted
+// before it and when that is undone, on screen and in the saved file.
+TEST_F(ActionGrid, Label3FollowsItsActionThroughInsertAndUndo) {
+    editorPreferences.sprungzielAnzeige = 1;
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu);
+        EXPECT_EQ(cell(1, 9), "Verz");
+        EXPECT_EQ(cell(2, 9), "Sek");
+        if (byMenu) {
+            click(1, 4);
+            plat::menuItemAction(kEditorMenu, 24)->trigger();
+        } else {
+            click(1, 3);
+            key(Qt::Key_L, Qt::ControlModifier);
+        }
+        runLoop();
+        EXPECT_EQ(cell(1, 9), "");
+        EXPECT_EQ(cell(2, 9), "Verz");
+        EXPECT_EQ(cell(3, 9), "Sek");
+        if (plat::windowExists(kJumpTargetWindow)) clickGadget(488);
+        runLoop();
+        plat::toolBarAction(kEditorToolBar, 607)->trigger();
+        runLoop();
+        if (plat::windowExists(kJumpTargetWindow)) clickGadget(488);
+        runLoop();
+        EXPECT_EQ(cell(1, 9), "Verz");
+        EXPECT_EQ(cell(2, 9), "Sek");
+        ASSERT_NE(timetableAction(1, 2), nullptr);
+        EXPECT_EQ(timetableAction(1, 2)->bezeichnung3, "Verz");
+        EXPECT_EQ(timetableAction(1, 3)->bezeichnung3, "Sek");
+    }
+}
+
 // A go-to action written by the editor in one language is known in the other: the jump menu of
 // its target lists it.
 TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
