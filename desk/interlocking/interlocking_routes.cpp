@@ -139,9 +139,10 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
     return result;
 }
 
-bool routeRequestNeedsServer(int route) {
+bool routeRequestNeedsServer(int route, int anfordern) {
     if (ServerVerbunden.load()) return false;
-    MeldungEinreihenPr(languageText(186) + languageText(553) + " " + plat::zeroPad(route, 3));
+    MeldungEinreihenPr(languageText(anfordern ? 186 : 185) + languageText(553) + " " +
+                       plat::zeroPad(route, 3));
     return true;
 }
 

@@ -7,9 +7,9 @@
 // no effect. Routes outside 1..999 are ignored.
 int FahrstrasseAktivierenPr(int route, int activate, int third, int timetable, const std::string& loco,
                             int keep, int value);
-// Routes are set by the server: without a connection a request from the window thread only
-// tells the user so (true); false when it may be queued.
-bool routeRequestNeedsServer(int route);
+// Routes are set by the server: without a connection a request (anfordern 1) or a release
+// (0) from the window thread only tells the user so (true); false when it may be queued.
+bool routeRequestNeedsServer(int route, int anfordern = 1);
 // Every route in states 1..6 is broken off (state 9).
 int FahrstrassenAbbrechenPr();
 // 1 when the route window's filter shows every route or this one.

@@ -125,10 +125,17 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
              queueCommand(AuftragFahrstrassenAbbrechen);
      }},
     {kKnopfWrm, [](int, int&) { ToolbarWrmSchalterPr(); }},
+    // The buttons beside the route combo ask the server; without it they say so instead.
     {kKnopfFahrstrasseAnfordern,
-     [](int, int&) { queueCommand(AuftragFahrstrasseAnfordernServer, comboRoute()); }},
+     [](int, int&) {
+         if (!routeRequestNeedsServer(comboRoute()))
+             queueCommand(AuftragFahrstrasseAnfordernServer, comboRoute());
+     }},
     {kKnopfFahrstrasseFreigeben,
-     [](int, int&) { queueCommand(AuftragFahrstrasseFreigebenServer, comboRoute()); }},
+     [](int, int&) {
+         if (!routeRequestNeedsServer(comboRoute(), 0))
+             queueCommand(AuftragFahrstrasseFreigebenServer, comboRoute());
+     }},
     {kKnopfFsa, [](int, int&) { ToolbarFsaSchalterPr(); }},
     {kKnopfAnzeige, [](int, int&) { AnzeigeFensterPr(0); }},
     {kKnopfHilfe, [](int, int&) { showHelp(0); }},

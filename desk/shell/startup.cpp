@@ -330,8 +330,9 @@ bool runStartUp() {
     FensterWiederOeffnenPr();
     if (layoutLeftForServer) {
         // The layout is loaded at start only with the server. The desk would otherwise start
-        // empty without a word: the log (a message window the last run left open, and the status
-        // bar with the last line) says what to do and why.
+        // empty without a word: the log says why and what to do. The last line, which the status
+        // bar keeps, names where the server address is entered; a message window the last run
+        // left open shows both lines.
         ProtokollMeldungPr(languageFileText(184));
         ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -686,6 +687,20 @@ TEST_F(DeskShell, StartWithoutServerSaysWhyNoLayoutIsLoaded) {
                shown.compare(shown.size() - languageFileText(182).size(), std::string::npos,
                              languageFileText(182)) == 0;
     })) << plat::statusBarText(kStatusLeiste, 6);
+    // A new user has no message window open: the status bar alone names where the server
+    // address is entered, and its line stands whole inside the main window as it opens.
+    const std::string shown = plat::statusBarText(kStatusLeiste, 6);
+    ASSERT_FALSE(menueText(804).empty());
+    EXPECT_NE(shown.find(menueText(804)), std::string::npos) << shown;
+    QWidget* bar = plat::statusBarWidget(kStatusLeiste);
+    ASSERT_NE(bar, nullptr);
+    const QString text = QString::fromStdString(shown);
+    QLabel* field = nullptr;
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        if (l->text() == text) field = l;
+    ASSERT_NE(field, nullptr);
+    const int end = field->mapTo(bar, QPoint(field->fontMetrics().horizontalAdvance(text), 0)).x();
+    EXPECT_LE(end, bar->contentsRect().right()) << shown;
 }
 
 TEST_F(DeskShell, OpeningOverALoadedLayoutStartsFromEmptyTables) {

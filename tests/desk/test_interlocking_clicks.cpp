@@ -21,6 +21,7 @@
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
 
 namespace fs = std::filesystem;
 using testpeer::Msg;
@@ -220,23 +221,28 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     EXPECT_TRUE(runUntil([] { return desktest::messageLogged("006 ist Startblock keiner"); }));
 }
 
-// Routes are set by the server: without it, a route chosen by mouse or with F5 from the
-// toolbar's combo is not requested, and the user is told why.
+// Routes are set by the server: without it, a route chosen by mouse, with F5 from the
+// toolbar's combo or with the toolbar's request button is not requested, and the user is told
+// why; the release button tells it too.
 TEST_F(InterlockingClicks, RouteRequestWithoutServerSaysSo) {
     serverDisconnect();
     ASSERT_FALSE(ServerVerbunden.load());
-    const std::string said = languageText(186) + languageText(553) + " 001";
-    const auto told = [&] {
+    const auto told = [&](int text) {
+        const std::string said = languageText(text) + languageText(553) + " 001";
         const auto lines = desktest::messageLines();
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.find(said) != std::string::npos; });
     };
     click(kBlock1);
     click(kBlock2);
-    EXPECT_TRUE(runUntil([&] { return told() == 1; }));
+    EXPECT_TRUE(runUntil([&] { return told(186) == 1; }));
     plat::setGadgetText(kFahrstrassenCombo, "001");
     QTest::keyClick(plat::windowWidget(kHauptFenster), Qt::Key_F5);
-    EXPECT_TRUE(runUntil([&] { return told() == 2; }));
+    EXPECT_TRUE(runUntil([&] { return told(186) == 2; }));
+    wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasseAnfordern);
+    EXPECT_TRUE(runUntil([&] { return told(186) == 3; }));
+    wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasseFreigeben);
+    EXPECT_TRUE(runUntil([&] { return told(185) == 1; }));
     EXPECT_TRUE(idle());
     EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
 }
