@@ -63,6 +63,12 @@ class WinWidget : public QWidget {
     WinWidget(int nr, QWidget* parent, Qt::WindowFlags f);
     int nr;
     bool closingByProgram = false;
+    // Under a window manager: the outer corner the program placed the window at while its
+    // frame was not yet known; it is put there once the window manager has framed it.
+    bool framePending = false;
+    QPoint pendingCorner;
+    QSize pendingSize;
+    void placeOuterCorner(QPoint outer);
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
     QPointer<QWidget> toolBar;
@@ -78,6 +84,7 @@ class WinWidget : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 struct WindowRec {

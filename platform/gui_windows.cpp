@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/gui_internal.h"
+#include "platform/window_place.h"
 
 namespace plat {
 namespace gui {
@@ -100,6 +101,7 @@ void WinWidget::fitToClient(QSize inner) {
         setFixedSize(outer);
     else
         resize(outer);
+    if (framePending) pendingSize = outer;  // the window manager may answer with the size it mapped
     placeChildren();
 }
 
@@ -137,6 +139,44 @@ void WinWidget::moveEvent(QMoveEvent* e) {
     QRect f = frameGeometry();
     if (applying()) return;  // placed by the program itself, not moved by the user
     pushEvent(Event{EventMoveWindow, nr, -1, WmMove, 0, (f.x() & 0xFFFF) | ((f.y() & 0xFFFF) << 16)});
+}
+
+FrameSizes frameOf(const QWidget* w) {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    return FrameSizes{g.x() - f.x(), g.y() - f.y(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// The window system places a window's own area; before a window manager has framed the window
+// its frame is not known, and the own area lands where the outer corner was meant to be. The
+// corner is kept and the window put there once its frame is known, when it is first shown.
+void WinWidget::placeOuterCorner(QPoint outer) {
+    const QWindow* h = windowHandle();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || (h && h->isExposed())) {
+        framePending = false;
+        move(outer);  // the frame is known (offscreen: the one the platform gives)
+        return;
+    }
+    // The own area goes to the corner for now: a frame position the window system keeps for a
+    // window it has not framed yet would move the window by the frame's size later on.
+    setGeometry(outer.x(), outer.y(), width(), height());
+    framePending = true;
+    pendingCorner = outer;
+    pendingSize = size();
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+bool WinWidget::eventFilter(QObject* watched, QEvent* e) {
+    QWindow* h = windowHandle();
+    if (framePending && watched == h && e->type() == QEvent::Expose && h->isExposed()) {
+        framePending = false;
+        h->removeEventFilter(this);
+        const ScreenPoint own = ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
+            geometry() != QRect(QPoint(own.x, own.y), pendingSize))
+            setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void WinWidget::changeEvent(QEvent* e) {
@@ -179,24 +219,26 @@ void syncWindow(int nr) {
     auto rec = findWindow(nr);
     if (!rec || !rec->widget) return;
     WinWidget* w = rec->widget;
-    QRect f = w->frameGeometry();
-    QRect g = w->geometry();
+    const QRect g = w->geometry();
+    const FrameSizes frame = frameOf(w);
+    ScreenPoint outer = outerCornerOf(ScreenPoint{g.x(), g.y()}, frame);
+    if (w->framePending) outer = ScreenPoint{w->pendingCorner.x(), w->pendingCorner.y()};
     int st = WindowStateNormal;
     if (w->windowState() & Qt::WindowMinimized)
         st = WindowStateMinimized;
     else if (w->windowState() & Qt::WindowMaximized)
         st = WindowStateMaximized;
     std::lock_guard<std::mutex> l(state().lock);
-    rec->x = f.x();
-    rec->y = f.y();
+    rec->x = outer.x;
+    rec->y = outer.y;
     rec->w = w->client->width();
     rec->h = w->client->height();
-    rec->frameLeft = g.x() - f.x();
+    rec->frameLeft = frame.left;
     // The top frame reaches down to the client area, below the menu bar. Until a window manager
     // frames the window with a caption (and without one) it is taken as a common caption with
     // its border, so that layouts computed from it come out as on a framed window.
     constexpr int kCommonCaption = 27;
-    int top = g.y() - f.y();
+    int top = frame.top;
     if (rec->flags & WinTitleBar) top = std::max(top, kCommonCaption);
     rec->frameTop = top + w->menuHeight();
     rec->state = st;
@@ -303,7 +345,7 @@ bool openWindow(int nr, int x, int y, int innerW, int innerH, const std::string&
             QRect r = centreOn->frameGeometry();
             pos = QPoint(r.x() + (r.width() - innerW) / 2, r.y() + (r.height() - innerH) / 2);
         }
-        w->move(pos);
+        w->placeOuterCorner(pos);
         QObject::connect(w, &QObject::destroyed, [nr, weak = std::weak_ptr<WindowRec>(rec)] {
             auto& s = state();
             std::lock_guard<std::mutex> l(s.lock);
@@ -471,7 +513,7 @@ void resizeWindow(int nr, int innerW, int innerH) {
 
 void moveWindow(int nr, int x, int y) {
     runOnGuiThread([nr, x, y] {
-        if (auto* w = winWidget(nr)) w->move(x, y);
+        if (auto* w = winWidget(nr)) w->placeOuterCorner(QPoint(x, y));
         syncWindow(nr);
     });
 }

@@ -1,0 +1,215 @@
+// Windows come back where the user left them under a real window manager: the test starts its
+// own X server (Xvfb) and window manager (openbox), and opens, moves, saves and closes each kind
+// of window the programs keep the place of, ten rounds through the shared preference file. It
+// skips, saying why, where the machine has no Xvfb or openbox.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWindow>
+#include <memory>
+
+#include "common/geometry.h"
+#include "common/shared_preferences.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::string g_skipReason;  // empty: the display has a window manager
+
+// Pumps the layer's events until `done` holds; false after a generous limit that only a
+// failing wait reaches.
+template <class Cond>
+bool pumpUntil(Cond done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 30000) return false;
+        plat::waitWindowEvent(20);
+    }
+    return true;
+}
+
+// True once the window is on the screen and the window manager has told its frame.
+bool framed(int nr) {
+    QWidget* w = plat::windowWidget(nr);
+    QWindow* h = w ? w->windowHandle() : nullptr;
+    return h && h->isExposed() && !h->frameMargins().isNull();
+}
+
+struct Kind {
+    const char* what;
+    int window;
+    int flags;
+    bool menuBar;
+};
+
+constexpr int kMainFlags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
+                           plat::WinMinimizeGadget | plat::WinMaximizeGadget;
+
+class WindowPlacesUnderAWindowManager : public ::testing::TestWithParam<Kind> {
+  protected:
+    void SetUp() override {
+        if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+        resetSharedPreferences();
+        FensterStandardLesenPr();
+        AlleEinstellungenLesenPr();
+    }
+    void TearDown() override {
+        for (int nr : {1, 0}) {
+            plat::closeWindow(nr);
+            markWindowClosed(nr);
+        }
+        plat::setMainWindow(-1);
+        plat::flushEvents();
+    }
+    TempFolder folder;
+};
+
+TEST_P(WindowPlacesUnderAWindowManager, TenRoundsLeaveTheSavedGeometryWhereTheFirstPutIt) {
+    const Kind k = GetParam();
+    if (k.window != 0) {
+        // The main window is open, and owns the window under test.
+        plat::setMainWindow(0);
+        ASSERT_TRUE(openAtStoredPlace(0, "Main", kMainFlags, -1));
+        ASSERT_TRUE(pumpUntil([] { return framed(0); }));
+    }
+    FensterGeometrieDaten first{};
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(openAtStoredPlace(k.window, k.what, k.flags, -1));
+        if (k.menuBar) {
+            ASSERT_TRUE(plat::createMenu(70, k.window));
+            plat::menuTitle("File");
+            plat::menuItem(71, "End");
+        }
+        ASSERT_TRUE(pumpUntil([&] { return framed(k.window); }));
+        if (round > 1) {
+            // On the screen, not only in the numbers: the frame stands where the last round saved it.
+            const QPoint saved(first.x, first.y);
+            EXPECT_TRUE(pumpUntil([&] {
+                return plat::windowWidget(k.window)->frameGeometry().topLeft() == saved;
+            })) << "frame at "
+                << plat::windowWidget(k.window)->frameGeometry().x() << ", "
+                << plat::windowWidget(k.window)->frameGeometry().y();
+        }
+        if (round == 1) {
+            // The user moves the window once; every later round leaves it alone.
+            plat::moveWindow(k.window, 233, 147);
+            ASSERT_TRUE(pumpUntil([&] {
+                return plat::windowX(k.window) == 233 && plat::windowY(k.window) == 147;
+            })) << "at "
+                << plat::windowX(k.window) << ", " << plat::windowY(k.window);
+        }
+        FensterPositionMerkenPr(storedWindowHandle(k.window));
+        plat::closeWindow(k.window);
+        markWindowClosed(k.window);
+        if (k.menuBar) plat::freeMenu(70);
+        bool written = false;
+        AlleEinstellungenSchreibenPr(&written);
+        ASSERT_TRUE(written);
+        resetSharedPreferences();
+        FensterStandardLesenPr();
+        AlleEinstellungenLesenPr();
+        const FensterGeometrieDaten& g = FensterGeometrieTabelle[k.window];
+        if (round == 1) {
+            first = g;
+            EXPECT_EQ(g.x, 233);
+            EXPECT_EQ(g.y, 147);
+            continue;
+        }
+        EXPECT_EQ(g.x, first.x);
+        EXPECT_EQ(g.y, first.y);
+        EXPECT_EQ(g.width, first.width);
+        EXPECT_EQ(g.height, first.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WindowPlacesUnderAWindowManager,
+    ::testing::Values(Kind{"main window with a menu bar", 0, kMainFlags, true},
+                      Kind{"owned sizeable window", 1, kMainFlags, false},
+                      Kind{"owned fixed-size window", 1, plat::WinSystemMenu | plat::WinTitleBar, false},
+                      Kind{"owned tool window", 1, plat::WinTool | plat::WinSystemMenu | plat::WinTitleBar,
+                           false}),
+    [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
+
+// The X server and the window manager of the test, ended by their process ids.
+struct ServerAndManager {
+    QProcess server;
+    QProcess manager;
+    ~ServerAndManager() {
+        for (QProcess* p : {&manager, &server}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) p->kill();
+            p->waitForFinished(10000);
+        }
+    }
+};
+
+// Reads what the process writes until `marker` comes (true) or it stops writing (false).
+bool readUntil(QProcess& p, const QByteArray& marker, QByteArray& said) {
+    while (!said.contains(marker) && p.waitForReadyRead(30000)) said += p.readAllStandardOutput();
+    return said.contains(marker);
+}
+
+// Starts Xvfb and openbox; the display's name, or empty with the reason in g_skipReason.
+std::string startDisplay(ServerAndManager& d) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        g_skipReason = "needs Xvfb and openbox on the PATH (apt-get install xvfb openbox); not found: " +
+                       std::string(xvfb.isEmpty() ? "Xvfb " : "") + (openbox.isEmpty() ? "openbox" : "");
+        return {};
+    }
+    // The server picks a free display and writes its number once it takes connections.
+    d.server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+    QByteArray number;
+    if (!readUntil(d.server, "\n", number)) {
+        g_skipReason = "Xvfb did not start";
+        return {};
+    }
+    const std::string display = ":" + number.trimmed().toStdString();
+    // openbox runs its start-up command once it manages the screen.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(display));
+    d.manager.setProcessEnvironment(env);
+    d.manager.start(openbox, {"--startup", "echo window-manager-ready"});
+    QByteArray said;
+    if (!readUntil(d.manager, "window-manager-ready", said)) {
+        g_skipReason = "openbox did not start";
+        return {};
+    }
+    return display;
+}
+
+}  // namespace
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\nleak:libQt6Gui\nleak:libQt6Core\n"
+           "leak:libQt6Widgets\nleak:libxkbcommon\nleak:libxcb\nleak:libX11\n";
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    static int qargc = 1;
+    static char name[] = "window_places_wm";
+    static char* qargv[] = {name, nullptr};
+    auto display = std::make_unique<ServerAndManager>();
+    const std::string shown = startDisplay(*display);
+    if (shown.empty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", shown.c_str());
+    }
+    if (!plat::initGui(qargc, qargv)) return 2;
+    const int rc = RUN_ALL_TESTS();
+    plat::shutdownGui();
+    display.reset();
+    return rc;
+}
