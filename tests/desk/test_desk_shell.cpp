@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>

@@ -2,14 +2,13 @@
 // actions by letters and values checked against the command table, the editing keys, and
 // the saved file read back.
 #include <QClipboard>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
 
 #include "layout/timetable_commands.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 #include "timetable_editor/commands.h"
