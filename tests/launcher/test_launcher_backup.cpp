@@ -399,14 +399,21 @@ TEST_F(LauncherBackup, TheTreesShowTheFolderTheyOpenAtAmongManyFolders) {
         SicherungPfad = stored;
         QElapsedTimer guard;
         guard.start();
-        // Checked once both trees have read the many folders and the window has been shown.
-        auto read = [&](int tree) {
+        // Checked once both trees have read the many folders and sorted them (the sort moves the
+        // rows under a view that stays where it was), and the window has been shown; the folder
+        // is given until the guard to come back into view.
+        auto readAndSorted = [&](int tree) {
             auto* view = qobject_cast<QTreeView*>(plat::gadgetWidget(tree));
             auto* files = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
-            return files && files->rowCount(files->index(QString::fromStdString(many).chopped(1))) == 400;
+            if (!files) return false;
+            const QModelIndex parent = files->index(QString::fromStdString(many).chopped(1));
+            return files->rowCount(parent) == 400 &&
+                   files->index(0, 0, parent).data().toString() == "d1000" &&
+                   files->index(399, 0, parent).data().toString() == "d1399";
         };
+        auto settled = [&](int tree) { return readAndSorted(tree) && inView(tree); };
         inBackupWindow({
-            Step([&] { return (read(57) && read(68)) || guard.hasExpired(10000); }, [] {}),
+            Step([&] { return (settled(57) && settled(68)) || guard.hasExpired(10000); }, [] {}),
             Step([&] {
                 EXPECT_TRUE(inView(57));
                 EXPECT_TRUE(inView(68));
