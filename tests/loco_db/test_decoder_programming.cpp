@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "common/loco_db_file.h"
 #include "loco_db/interface_thread.h"
@@ -111,10 +113,35 @@ class Programming : public ::testing::Test {
         QTest::mouseClick(w, Qt::LeftButton);
         loop();
     }
-    // Clicks a gadget later, from inside the operation's own waits.
-    void clickLater(int ms, int gadget) {
-        QTimer::singleShot(ms, [gadget] {
-            if (QWidget* w = plat::gadgetWidget(gadget)) QTest::mouseClick(w, Qt::LeftButton);
+    // Runs `step` every 20 ms from inside the operation's own waits, driven by what the windows
+    // show rather than by the clock, until it returns true. A guard of 30 s only ends a wait
+    // that fails: then `giveUp` runs once (it ends the operation's wait, so the test can fail).
+    void whileWaiting(
+        std::function<bool()> step, std::function<void()> giveUp = [] {}) {
+        auto* timer = new QTimer;
+        auto* guard = new QElapsedTimer;
+        guard->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, guard, step, giveUp] {
+            const bool expired = guard->hasExpired(30000);
+            if (expired) giveUp();
+            if (expired || step()) {
+                timer->stop();
+                timer->deleteLater();
+                delete guard;
+            }
+        });
+        timer->start(20);
+    }
+    // Clicks a gadget of a window from inside the operation's waits, once the window is there,
+    // and again every 200 ms while it stays: a window that drops the input that came before it
+    // waits gets the click again. Done when the window has gone.
+    void clickWhenThere(int window, int gadget) {
+        auto ticks = std::make_shared<int>(0);
+        whileWaiting([=] {
+            if (!plat::windowExists(window)) return *ticks > 0;
+            QWidget* w = plat::gadgetWidget(gadget);
+            if (w && (*ticks)++ % 10 == 0) QTest::mouseClick(w, Qt::LeftButton);
+            return false;
         });
     }
     void clickCell(int gadget, int row, int column) {
@@ -268,7 +295,7 @@ TEST_F(Programming, CancelWithdrawsTheRequest) {
     peer.silent = true;
     guitest::settle(100);  // the block on its way is taken before the request
     plat::setGadgetState(1248, 4);
-    clickLater(300, 1276);
+    clickWhenThere(23, 1276);
     click(1252);
     EXPECT_EQ(asked, std::vector<std::string>{plat::toUpperAscii(U(49)) + "|" + U(225) + " 10"});
     EXPECT_FALSE(plat::windowExists(23));
@@ -334,21 +361,36 @@ TEST_F(Programming, ParameterWindowRowsAndValueWindow) {
 
     // Above the limit (99) the field is emptied at once; a valid entry is written and read back.
     plat::setGadgetState(1264, 0);
-    std::string afterTooLarge = "?";
-    // Typed once window 28 waits for input (its opening drops what came before).
-    QTimer::singleShot(500, [] {
-        if (QWidget* w = plat::gadgetWidget(1277)) {
-            w->setFocus();
-            QTest::keyClicks(w, "150");
-        }
-    });
-    QTimer::singleShot(900, [&] {
-        afterTooLarge = plat::gadgetText(1277);
-        if (QWidget* w = plat::gadgetWidget(1277)) QTest::keyClicks(w, "42");
-    });
-    clickLater(1300, 1278);
+    // "150" is typed once window 28 is there, and typed again while it stands unanswered (the
+    // window's opening drops what came before its wait); "42" once the field was emptied; OK
+    // once "42" stands. Cancel ends a wait that fails.
+    bool emptied = false;
+    int stage = 0, ticks = 0;
+    whileWaiting(
+        [&] {
+            QWidget* w = plat::gadgetWidget(1277);
+            if (!plat::windowExists(28) || !w) return stage > 0;
+            const std::string text = plat::gadgetText(1277);
+            if (stage == 0 || (stage == 1 && text == "150" && ++ticks % 10 == 0)) {
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w, "150");
+                stage = 1;
+            } else if (stage == 1 && text.empty()) {
+                emptied = true;
+                QTest::keyClicks(w, "42");
+                stage = 2;
+            } else if (stage == 2 && text == "42") {
+                QTest::mouseClick(plat::gadgetWidget(1278), Qt::LeftButton);
+                stage = 3;
+            }
+            return false;
+        },
+        [] {
+            if (QWidget* cancel = plat::gadgetWidget(1279)) QTest::mouseClick(cancel, Qt::LeftButton);
+        });
     click(1271);
-    EXPECT_EQ(afterTooLarge, "");
+    EXPECT_TRUE(emptied);
     EXPECT_EQ(asked, std::vector<std::string>{P(490) + "|" + U(339)});
     EXPECT_FALSE(plat::windowExists(28));
     ASSERT_EQ(writes().size(), 1u);
