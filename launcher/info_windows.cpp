@@ -23,6 +23,12 @@ void StatusTextPr() {
                            "   " + languageFileText(115) + std::string(20, ' ') + languageFileText(137));
 }
 
+// After a language is chosen in the menu the status line says where that language goes: the
+// control desk takes it when the settings are confirmed, every other program keeps its own.
+void showLanguageNote() {
+    plat::setStatusBarText(kStatusLeiste, 2, "   " + languageFileText(345));
+}
+
 void AenderungenFensterPr() {
     if (plat::windowExists(kAenderungenFenster)) return;
     std::vector<std::string> lines;

@@ -144,6 +144,8 @@ bool loadJpegImage(int nr, const std::string& path);
 
 // ---- information windows (info_windows.cpp) ---------------------------------------------------
 void StatusTextPr();
+// The note on where a language chosen in the menu goes, in the status line.
+void showLanguageNote();
 void AenderungenFensterPr();
 void WebFensterPr();
 void UpgradeFensterPr();

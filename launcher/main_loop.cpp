@@ -161,6 +161,7 @@ void menuChosen(int item) {
         LauncherMenueErstellenPr();
         ProgrammKnoepfeErstellenPr();
         StatusTextPr();
+        showLanguageNote();
     } else if (item == 5) {
         WebFensterPr();
     } else if (item == 6) {

@@ -160,6 +160,60 @@ TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
     EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
 }
 
+// A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in
+// the status line in that language: the control desk takes it with the settings, the other
+// programs keep their own. The note fits its field, and no other program's file is written.
+TEST_F(Launcher, LanguageChosenInTheMenuSaysWhereItGoes) {
+    struct Case {
+        int from, to;
+        const char* desk;  // the control desk's name in the new language
+        const char* others;
+    };
+    const Case cases[] = {{1, 2, "control desk", "other programs"}, {2, 1, "Stellwerk", "andere Programme"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("language " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        launchertest::writeFile("RX_PREF_Menue_Client_V3.pref",
+                                "[Sprache]\r\nSprache = " + std::to_string(c.from) + "\r\n");
+        const std::string deskFile = launchertest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
+        ASSERT_TRUE(start());
+        ASSERT_EQ(Sprache, c.from);
+
+        QMenuBar* bar = plat::windowWidget(kHauptFenster)->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* item = plat::menuItemAction(kHauptMenue, c.to);
+        ASSERT_NE(item, nullptr);
+        QMenu* languages = nullptr;
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->menu()->actions().contains(item)) languages = title->menu();
+        ASSERT_NE(languages, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(languages->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return languages->isVisible(); }, 5000));
+        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
+                          languages->actionGeometry(item).center());
+        handleQueued();
+        ASSERT_EQ(Sprache, c.to);
+
+        const std::string note = plat::statusBarText(kStatusLeiste, 2);
+        EXPECT_NE(QString::fromStdString(note).toLower().indexOf(QString(c.desk).toLower()), -1) << note;
+        EXPECT_NE(note.find(c.others), std::string::npos) << note;
+        // The whole note is on screen: its field, widened to its text, ends inside the status bar.
+        QWidget* statusBar = plat::statusBarWidget(kStatusLeiste);
+        QLabel* field = nullptr;
+        for (QLabel* l : statusBar->findChildren<QLabel*>())
+            if (l->text() == QString::fromStdString(note)) field = l;
+        ASSERT_NE(field, nullptr);
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->contentsRect().width())
+            << note;
+        EXPECT_LE(field->mapTo(statusBar, field->contentsRect().topRight()).x(), statusBar->width()) << note;
+        EXPECT_EQ(launchertest::readFile("RX_PREF_Zozuririd_Client_V3.pref"), deskFile);
+        for (int w : {kPanelFenster, kPanelRahmen, kHauptFenster}) plat::closeWindow(w);
+        stopWatcherThread();
+        settle();
+        plat::releaseSingleInstance();
+    }
+}
+
 TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
     ASSERT_TRUE(start());
     const int x0 = plat::windowX(kHauptFenster), y0 = plat::windowY(kHauptFenster);

@@ -77,7 +77,8 @@ TEST_F(LauncherWindows, LanguagesOfferedOnlyWithTheirFile) {
 }
 
 // The background picture fills the client area down to the status bar, which shows the status
-// text; so it stays after a language change.
+// text at the start and, after a language change, the note on where that language goes; so it
+// stays after a language change.
 TEST_F(LauncherWindows, ThePictureReachesTheStatusBar) {
     startIn(1);
     for (int language : {1, 2}) {
@@ -87,7 +88,8 @@ TEST_F(LauncherWindows, ThePictureReachesTheStatusBar) {
         EXPECT_EQ(plat::gadgetY(kHintergrundGadget) + plat::gadgetHeight(kHintergrundGadget),
                   plat::windowHeight(kHauptFenster) - plat::statusBarHeight(kStatusLeiste))
             << language;
-        EXPECT_NE(plat::statusBarText(kStatusLeiste, 2).find(languageFileText(115)), std::string::npos);
+        EXPECT_NE(plat::statusBarText(kStatusLeiste, 2).find(languageFileText(language == 1 ? 115 : 345)),
+                  std::string::npos);
     }
 }
 
