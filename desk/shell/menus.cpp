@@ -259,16 +259,69 @@ void ToolbarFsaSchalterPr() {
     FensterOffenTabelle[12] = toolbarButtonDown(81) ? 1 : 0;
 }
 
+namespace {
+
+// The status bar's fields that show one of the desk's texts: the server state (1), the server
+// line (4) and the last message (6, after its time "hh:mm:ss - ").
+struct TextField {
+    int field;
+    size_t timeLength;
+};
+constexpr TextField kTextFields[] = {{1, 0}, {4, 0}, {6, 11}};
+
+// What a field shows, as one of the desk's texts: the whole text, or a text that ends in a blank
+// and leads a name ("Gleisbild geladen: " and the file); number 0 when it is none of them.
+struct ShownText {
+    int number = 0;
+    std::string time, rest;
+};
+
+std::vector<ShownText> shownTexts() {
+    std::vector<ShownText> shown;
+    for (const TextField& f : kTextFields) {
+        const std::string all = plat::statusBarText(kStatusLeiste, f.field);
+        ShownText t;
+        if (all.size() > f.timeLength) {
+            t.time = all.substr(0, f.timeLength);
+            const std::string text = all.substr(f.timeLength);
+            size_t lead = 0;
+            for (int n = 1; n < kTextCount; ++n) {
+                const std::string& candidate = TextTabelle[n];
+                if (candidate == text) {
+                    t.number = n;
+                    t.rest.clear();
+                    break;
+                }
+                if (candidate.size() > lead && candidate.back() == ' ' && text.rfind(candidate, 0) == 0) {
+                    lead = candidate.size();
+                    t.number = n;
+                    t.rest = text.substr(lead);
+                }
+            }
+        }
+        shown.push_back(t);
+    }
+    return shown;
+}
+
+}  // namespace
+
 int SpracheWechselnPr(int8_t language, int8_t rebuild) {
+    const bool statusBar = plat::statusBarExists(kStatusLeiste);
+    const std::vector<ShownText> shown = statusBar ? shownTexts() : std::vector<ShownText>();
     Sprache = language;
     SpracheLesenPr();
     ToolbarTooltipsSetzenPr();
+    // The status bar's texts are shown again in the new language.
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].number > 0)
+            plat::setStatusBarText(kStatusLeiste, kTextFields[i].field,
+                                   shown[i].time + TextTabelle[shown[i].number] + shown[i].rest);
     if (rebuild) {
         HauptMenueErstellenPr();
         setMainWindowTitle();
         PopupMenuesErstellenPr();
-        if (plat::statusBarExists(kStatusLeiste))
-            plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
+        if (statusBar) plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
     }
     return 0;
 }

@@ -234,11 +234,14 @@ TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
     EXPECT_EQ(Sprache, 1);
 }
 
-// The page field of the status bar follows a language switch, as a start in that language
-// shows it.
-TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBarsPageField) {
+// The status bar follows a language switch as a start in that language shows it: the page
+// field, the server's state and line, and the last message with the file it names.
+TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     startIn(1);
     const std::string german = plat::statusBarText(kStatusLeiste, 0);
+    const std::string message = plat::statusBarText(kStatusLeiste, 6);
+    ASSERT_EQ(message.substr(11), languageFileText(41) + GleisbildDateiName);
+    ASSERT_EQ(plat::statusBarText(kStatusLeiste, 1), languageFileText(785));
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
     runUntil([] { return false; }, 100);
@@ -246,6 +249,10 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBarsPageField) {
     EXPECT_NE(english, german);
     EXPECT_EQ(english, languageFileText(29) + " " + std::to_string(shownPage) + " " + languageFileText(30) +
                            " " + std::to_string(SeitenAnzahl));
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 1), "Server: none");
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "no server");
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
+              message.substr(0, 11) + "Layout loaded: " + GleisbildDateiName);
 }
 
 // A language is offered only with all its files: without the English settings texts the
