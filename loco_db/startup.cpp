@@ -38,9 +38,19 @@ void openHelp(int column) {
 
 void languageChosen(int language) {
     if (language == Sprache || !lokDbLanguageInstalled(language)) return;
+    const bool locoShown =
+        LokAngezeigt && LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size());
     Sprache = static_cast<int8_t>(language);
     SpracheLadenPr(1);
     DecoderSystemeLesenPr();
+    // The window built anew shows the loco shown before; without one, the decoder system chosen,
+    // which reading the systems again has cleared from its box.
+    if (locoShown) {
+        LokZeigenPr(1);
+        DecoderParameterZeigenPr();
+    } else {
+        plat::setGadgetState(1003, AktuellesDecoderSystem);
+    }
 }
 
 void menuEvent(int item) {

@@ -1550,6 +1550,43 @@ TEST_F(DurmaletWindows, AfterALanguageSwitchTheFormShowsWhatAFreshStartInThatLan
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }
 
+// A switch in the menu, which builds the window anew, keeps what the form shows: without a loco
+// the decoder system chosen; with one its name, address and decoder system, which saving it
+// then keeps in the file.
+TEST_F(DurmaletWindows, ALanguageSwitchKeepsTheShownLoco) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5), loco("Beta", 6, 2)});
+    ASSERT_EQ(plat::gadgetState(1003), 0);
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetState(1003), 0);
+    EXPECT_EQ(plat::gadgetText(1003), DecoderSystemTabelle.name[0]);
+
+    plat::setGadgetText(1000, "Beta");
+    ASSERT_TRUE(LokDbSuchenPr());
+    LokZeigenPr(0);
+    ASSERT_EQ(plat::gadgetState(1003), 2);
+    const std::string address = plat::gadgetText(1002);
+    wincheck::chooseMenuItem(kLokDbMenue, 4);  // German
+    loop();
+    ASSERT_EQ(Sprache, 1);
+    EXPECT_EQ(plat::gadgetText(1000), "Beta");
+    EXPECT_EQ(plat::gadgetText(1002), address);
+    EXPECT_EQ(plat::gadgetState(1003), 2);
+    EXPECT_EQ(plat::gadgetText(1003), DecoderSystemTabelle.name[2]);
+    wincheck::chooseMenuItem(kLokDbMenue, 0);  // save
+    loop();
+    const std::string bytes = readFile(locodb::kFileName);
+    int system = -1;
+    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+        const locodb::LocoEntry e =
+            locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
+        if (e.name == "Beta") system = e.decoderSystem;
+    }
+    EXPECT_EQ(system, 2);
+}
+
 // A language is offered only with all its files: without the English programming texts the
 // switch would leave the programming windows in German.
 TEST_F(DurmaletWindows, ALanguageWithoutItsProgrammingTextsIsNotOffered) {
