@@ -285,8 +285,9 @@ std::vector<ShownText> shownTexts() {
             t.time = all.substr(0, f.timeLength);
             const std::string text = all.substr(f.timeLength);
             size_t lead = 0;
+            const std::string* texts = TextTabelle;  // searched whole for the text shown
             for (int n = 1; n < kTextCount; ++n) {
-                const std::string& candidate = TextTabelle[n];
+                const std::string& candidate = texts[n];
                 if (candidate == text) {
                     t.number = n;
                     t.rest.clear();

@@ -61,6 +61,7 @@ langtest::TextScan deskScan() {
                    {540, 546, "weekdays 1..7 after 539"}};
     scan.indirect = {
         {"desk/windows/auxiliary_windows.cpp", "textNr", "openCentred's callers"},
+        {"desk/shell/menus.cpp", "shown[i].number", "the status bar's texts found again"},
         {"desk/windows/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
         {"desk/windows/bus_monitor.cpp", "spalten[i].text", "spalten"},
         {"desk/locos/controller_windows.cpp", "n", "calls of t"},
