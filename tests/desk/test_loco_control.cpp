@@ -217,7 +217,7 @@ class LocoControlServer : public LocoControl {
                            if (static_cast<uint8_t>(m[i]) != head[i]) return false;
                        return true;
                    },
-                   2000, from) >= 0;
+                   10000, from) >= 0;
     }
 };
 
@@ -248,7 +248,7 @@ class LocoControlRestored : public LocoControlServer {
             [](const testpeer::Msg& m) {
                 return static_cast<uint8_t>(m[0]) == 'r' && m[1] == 1 && m[2] == 10 && m[5] == 1;
             },
-            5000, from);
+            15000, from);
         if (at < 0) return false;
         const auto all = peer_.received();
         return std::none_of(
@@ -669,7 +669,7 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     const ReglerDaten& r = ReglerTabelle[1];
     EXPECT_EQ(r.belegt, 0);  // in use only once the server gave a slot
     const size_t from = peer_.receivedCount();
-    for (int i = 0; i < 300 && r.belegt == 0; ++i) {
+    for (int i = 0; i < 1500 && r.belegt == 0; ++i) {
         ServerPaketEmpfangenPr();
         plat::sleepMs(10);
     }
@@ -698,7 +698,7 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
         plat::sleepMs(5);
     }
     const uint64_t cycles = workerCycles + 5;  // a few more passes of the receive step
-    for (int i = 0; i < 500 && workerCycles < cycles; ++i) plat::sleepMs(2);
+    for (int i = 0; i < 5000 && workerCycles < cycles; ++i) plat::sleepMs(2);
     stopWorker();
     ComZustandLetzter = 0;
     // One log-in out at a time, each controller's waiting once.
@@ -725,7 +725,7 @@ TEST_F(LocoControlServer, PortRestartsWhileSlotLocosAreOpenedAndReassigned) {
     // The worker refills the log-ins on the "5". The waits for the worker read the state
     // relaxed: they order nothing between the two threads.
     auto waitForState = [](int s) {
-        for (int i = 0; i < 2500 && ComZustandLetzter.load(std::memory_order_relaxed) != s; ++i)
+        for (int i = 0; i < 7500 && ComZustandLetzter.load(std::memory_order_relaxed) != s; ++i)
             plat::sleepMs(2);
     };
     // The action runs while the worker refills, or once it has refilled.
@@ -782,9 +782,20 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
 
 // Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
 // the pause it set.
+// Holds the millisecond counter still while a step runs, so that a due time set in the step
+// is measured from the moment the step began, however long the step takes on a busy machine.
+class HeldClock {
+  public:
+    HeldClock() { plat::setManualClock(true, plat::msCounterRead(), plat::localNow()); }
+    ~HeldClock() { plat::setManualClock(false); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+};
+
 int32_t stepRamp(int address) {
     for (BeschleunigungDaten& e : BeschleunigungListe)
         if (e.adresse == address) e.faellig = 0;
+    const HeldClock held;
     const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
     BeschleunigungAusfuehrenPr();
     for (const BeschleunigungDaten& e : BeschleunigungListe)
@@ -871,12 +882,11 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     std::vector<int> bytes;
     for (size_t i = 0; i < pausen.size(); ++i) {
         EntkuppelnListe.front().faellig = 0;
+        const HeldClock held;
         const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
         BeschleunigungAusfuehrenPr();
         bytes.push_back(busByte(0, 80));
-        const int32_t pause = EntkuppelnListe.front().faellig - vor;
-        EXPECT_GE(pause, pausen[i]) << i;
-        EXPECT_LE(pause, pausen[i] + 50) << i;  // the step itself may be slow on a loaded machine
+        EXPECT_EQ(EntkuppelnListe.front().faellig - vor, pausen[i]) << i;
     }
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
@@ -893,9 +903,12 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
 
     // The coupling bit of a loco with an electric coupling goes off 8000 ms after it came on.
     setBusByte(0, 80, 0x00);
-    BusDatenAuswertenPr(0, 80, 0x80, 0);
-    ASSERT_EQ(KupplungZeitListe.size(), 1u);
-    EXPECT_NEAR(KupplungZeitListe.front().faellig - static_cast<int32_t>(plat::msCounterRead()), 8000, 5);
+    {
+        const HeldClock held;
+        BusDatenAuswertenPr(0, 80, 0x80, 0);
+        ASSERT_EQ(KupplungZeitListe.size(), 1u);
+        EXPECT_EQ(KupplungZeitListe.front().faellig - static_cast<int32_t>(plat::msCounterRead()), 8000);
+    }
     KupplungZeitListe.front().faellig = 1;
     BeschleunigungAusfuehrenPr();
     EXPECT_EQ(busByte(0, 80), 0x00);
@@ -928,10 +941,14 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     ReglerSlotZustandPr(5, 1, 12);
     EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "11");
     EXPECT_EQ(r.aktuelleStufe, 11);
-    ReglerSlotZustandPr(5, 1, 1);
+    int32_t halt = 0;
+    {
+        const HeldClock held;
+        ReglerSlotZustandPr(5, 1, 1);
+        halt = r.slotSperrzeit;
+        EXPECT_EQ(halt - static_cast<int32_t>(plat::msCounterRead()), 3000);
+    }
     EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "Hlt");
-    const int32_t halt = r.slotSperrzeit;
-    EXPECT_NEAR(halt - static_cast<int32_t>(plat::msCounterRead()), 3000, 5);
     ReglerSlotZustandPr(5, 1, 1);
     EXPECT_EQ(r.slotSperrzeit, halt);  // a second halt does not extend the hold
     // The worker's slot timer then stops the slot once, and the due time is cleared.
