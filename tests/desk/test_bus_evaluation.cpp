@@ -22,6 +22,7 @@
 #include "platform/gui.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 namespace {
 
@@ -124,13 +125,14 @@ TEST_F(Evaluation, DelayedReleaseOnLeavingWaitsForTheTimer) {
         b.anforderndeLok = "ICE";
         TimerJustageF = 5;
         setBusByte(2, 5, 1);
-        server(2, 5, 0);
+        {
+            const testclock::HeldClock held;
+            server(2, 5, 0);
+            ASSERT_EQ(BlockFreigabeListe.size(), 1u);
+            EXPECT_EQ(BlockFreigabeListe.front().faellig - plat::msCounterRead(), 5000u);
+        }
         TimerJustageF = 0;
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
-        ASSERT_EQ(BlockFreigabeListe.size(), 1u);
-        const uint32_t faellig = BlockFreigabeListe.front().faellig - plat::msCounterRead();
-        EXPECT_GE(faellig, 4900u);
-        EXPECT_LE(faellig, 5000u);
         runDueBlockReleases();  // not yet due
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
         b.anforderndeLok = f.neueLok;
@@ -264,13 +266,16 @@ TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReport
     WrmSchalter = true;
     WeicheTabelle[1].name = "Nord";
     WeicheUeberwachungListe.clear();
-    const uint32_t vorher = plat::msCounterRead();
-    WeicheSchaltenPr(1, 1, 6);
-    ASSERT_EQ(WeicheUeberwachungListe.size(), 1u);
+    {
+        const testclock::HeldClock held;
+        const uint32_t vorher = plat::msCounterRead();
+        WeicheSchaltenPr(1, 1, 6);
+        ASSERT_EQ(WeicheUeberwachungListe.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(WeicheUeberwachungListe.front().faellig - vorher),
+                    WeicheZeitSpule * 1000.0, 1);
+    }
     EXPECT_EQ(WeicheUeberwachungListe.front().weiche, 1);
     EXPECT_EQ(WeicheUeberwachungListe.front().lage, 1);
-    EXPECT_NEAR(static_cast<double>(WeicheUeberwachungListe.front().faellig - vorher),
-                WeicheZeitSpule * 1000.0, 100);
     EXPECT_EQ(WeicheTabelle[1].lage, 0);  // shown position waits for the feedback
     WeicheSchaltenPr(1, 1, 6);            // a second switching reuses the entry
     EXPECT_EQ(WeicheUeberwachungListe.size(), 1u);
@@ -457,8 +462,12 @@ TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
     run(AuftragSignalGruppeUmschalten);
     EXPECT_EQ(signalGroupRequestNow().modus, 2);
     const uint32_t jetzt = plat::msCounterRead();
-    run(AuftragTimerAusloesen, 7);
-    EXPECT_LE(static_cast<uint32_t>(TimerTabelle[7].faelligkeit), jetzt - 1000 + 50);
+    {
+        const testclock::HeldClock held;
+        const uint32_t gehalten = plat::msCounterRead();
+        run(AuftragTimerAusloesen, 7);
+        EXPECT_LE(static_cast<uint32_t>(TimerTabelle[7].faelligkeit), gehalten - 1000);
+    }
     run(AuftragFlaggeSetzen, 9, 3);
     EXPECT_EQ(FlaggeTabelle[9], 3);
     run(AuftragSequenzSprung, 12, 4);

@@ -31,6 +31,7 @@
 #include "platform/image.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 namespace {
 
@@ -285,12 +286,15 @@ TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
     TasterGruppeTabelle[3] = {0, 3};
     TasterTabelle[9].zustand = 1;
     AdressIndexAufbauenPr();
-    const uint32_t now = plat::msCounterRead();
-    server(0, 51, 2);
+    {
+        const testclock::HeldClock held;
+        const uint32_t now = plat::msCounterRead();
+        server(0, 51, 2);
+        ASSERT_EQ(TasterZeitListe.size(), 1u);
+        EXPECT_EQ(TasterZeitListe[0].faellig - now, 1500u);
+    }
     EXPECT_EQ(h.zustand, 1);
-    ASSERT_EQ(TasterZeitListe.size(), 1u);
     EXPECT_EQ(TasterZeitListe[0].taster, 7);
-    EXPECT_NEAR(static_cast<double>(TasterZeitListe[0].faellig - now), 1500.0, 100.0);
 
     server(0, 52, 1);
     EXPECT_EQ(TasterTabelle[8].zustand, 1);

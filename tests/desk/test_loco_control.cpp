@@ -44,6 +44,7 @@
 #include "platform/key_hook.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 namespace {
 
@@ -782,20 +783,10 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
 
 // Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
 // the pause it set.
-// Holds the millisecond counter still while a step runs, so that a due time set in the step
-// is measured from the moment the step began, however long the step takes on a busy machine.
-class HeldClock {
-  public:
-    HeldClock() { plat::setManualClock(true, plat::msCounterRead(), plat::localNow()); }
-    ~HeldClock() { plat::setManualClock(false); }
-    HeldClock(const HeldClock&) = delete;
-    HeldClock& operator=(const HeldClock&) = delete;
-};
-
 int32_t stepRamp(int address) {
     for (BeschleunigungDaten& e : BeschleunigungListe)
         if (e.adresse == address) e.faellig = 0;
-    const HeldClock held;
+    const testclock::HeldClock held;
     const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
     BeschleunigungAusfuehrenPr();
     for (const BeschleunigungDaten& e : BeschleunigungListe)
@@ -882,7 +873,7 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     std::vector<int> bytes;
     for (size_t i = 0; i < pausen.size(); ++i) {
         EntkuppelnListe.front().faellig = 0;
-        const HeldClock held;
+        const testclock::HeldClock held;
         const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
         BeschleunigungAusfuehrenPr();
         bytes.push_back(busByte(0, 80));
@@ -904,7 +895,7 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
     // The coupling bit of a loco with an electric coupling goes off 8000 ms after it came on.
     setBusByte(0, 80, 0x00);
     {
-        const HeldClock held;
+        const testclock::HeldClock held;
         BusDatenAuswertenPr(0, 80, 0x80, 0);
         ASSERT_EQ(KupplungZeitListe.size(), 1u);
         EXPECT_EQ(KupplungZeitListe.front().faellig - static_cast<int32_t>(plat::msCounterRead()), 8000);
@@ -943,7 +934,7 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     EXPECT_EQ(r.aktuelleStufe, 11);
     int32_t halt = 0;
     {
-        const HeldClock held;
+        const testclock::HeldClock held;
         ReglerSlotZustandPr(5, 1, 1);
         halt = r.slotSperrzeit;
         EXPECT_EQ(halt - static_cast<int32_t>(plat::msCounterRead()), 3000);
