@@ -78,8 +78,8 @@ void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen) {
     if (static_cast<int64_t>(g.x) + g.width <= 0 || g.y < 0) {
         g.x = 20;
         g.y = 50;
-        g.width = 1000;
-        g.height = 700;
+        g.width = kStandardPlaceWidth;
+        g.height = kStandardPlaceHeight;
     }
     // A window reaching beyond the right or bottom edge of a single screen is moved back as far
     // as it fits: a place made for a larger screen would leave part of it, and its buttons, out
@@ -112,9 +112,9 @@ void setWindowNumberLookup(std::function<int(int64_t handle)> lookup) {
     windowNumberLookup = std::move(lookup);
 }
 
-int FensterPositionMerkenPr(int64_t handle) {
-    const int w = windowNumberLookup ? windowNumberLookup(handle) : FensterNummerPr(handle);
-    if (w < 0 || w >= kGeometryCount || !plat::windowExists(w)) return 0;
+namespace {
+void storeWindowPlace(int w) {
+    if (w < 0 || w >= kGeometryCount || !plat::windowExists(w)) return;
     FensterGeometrieDaten& g = FensterGeometrieTabelle[w];
     // Whatever its state: a maximised or minimised window's place is stored as well (a place
     // off the screen is moved back onto it when the preferences are read).
@@ -123,7 +123,17 @@ int FensterPositionMerkenPr(int64_t handle) {
     g.y = plat::windowY(w);
     g.width = plat::windowWidth(w);
     g.height = plat::windowHeight(w);
+}
+}  // namespace
+
+int FensterPositionMerkenPr(int64_t handle) {
+    storeWindowPlace(windowNumberLookup ? windowNumberLookup(handle) : FensterNummerPr(handle));
     return 0;
+}
+
+void storeOpenWindowPlaces() {
+    for (int w = 1; w < kSavedGeometryCount; ++w)
+        if (FensterTabelle[w] != 0) storeWindowPlace(w);
 }
 
 int FensterRahmenMerkenPr(int window) {

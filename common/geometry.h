@@ -47,6 +47,14 @@ extern std::string defaultGeometryFileName;
 // cannot be opened. Lines beyond window 52 are skipped; negative sizes read as 0.
 void FensterStandardLesenPr();
 
+// The place a record without a usable one (never stored, or off the screen) is given when the
+// shared file is read: 20, 50 at 1000 x 700. A fixed-size window, whose own size is never this,
+// takes a record of this size as "no place of its own yet".
+constexpr int kStandardPlaceWidth = 1000;
+constexpr int kStandardPlaceHeight = 700;
+inline bool hasStandardPlaceSize(const FensterGeometrieDaten& g) {
+    return g.width == kStandardPlaceWidth && g.height == kStandardPlaceHeight;
+}
 // Moves one stored window back onto the screen (rules of the shared preference reader).
 void moveOntoScreen(FensterGeometrieDaten& g, const ScreenMetrics& screen);
 
@@ -61,6 +69,9 @@ int FensterNummerPr(int64_t handle);
 void setWindowNumberLookup(std::function<int(int64_t handle)> lookup);
 // Stores the open window's outer X, Y, inner size and state into its geometry. Returns 0.
 int FensterPositionMerkenPr(int64_t handle);
+// Stores the place of every window marked open whose geometry the shared file keeps (1..51),
+// as its close would: a window still open when the program ends comes back where it was left.
+void storeOpenWindowPlaces();
 // Frame sizes of the window into fields 9..12; returns 1, or 0 when it is no window.
 int FensterRahmenMerkenPr(int window);
 // Marks window `window` as open / closed in FensterTabelle.

@@ -239,8 +239,8 @@ int AlleEinstellungenLesenPr() {
             FensterGeometrieDaten& g = FensterGeometrieTabelle[k];
             g.x = 20;
             g.y = 50;
-            g.width = 1000;
-            g.height = 700;
+            g.width = kStandardPlaceWidth;
+            g.height = kStandardPlaceHeight;
         }
         return 0;
     }

@@ -82,7 +82,7 @@ void paletteWindow(int window, int w, int h, int titleText) {
     const int mainLeft = plat::windowX(kEditorFenster);
     const int mainRight =
         mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
-    if (x == 0 && y == 0) {
+    if ((x == 0 && y == 0) || hasStandardPlaceSize(g)) {
         // No place of its own yet: at the drawing area's top right corner.
         x = mainLeft + plat::windowFrameLeft(kEditorFenster) + plat::windowWidth(kEditorFenster) - w -
             plat::scrollBarWidth() - 2 * kGap;

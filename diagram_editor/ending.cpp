@@ -64,6 +64,8 @@ void GleisbildBeendenPr() {
     stopClockThread();
     plat::sleepMs(100);
     ComPortSchliessenPr(0);
+    // Palettes and lists still open keep the place the user gave them, as when they close.
+    storeOpenWindowPlaces();
     FensterPositionMerkenPr(storedWindowHandle(kEditorFenster));
     AlleEinstellungenSchreibenPr();
     GleisbildEinstellungenSchreibenPr();

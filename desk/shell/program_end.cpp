@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/desk_preferences.h"
+#include "common/geometry.h"
 #include "common/message_log.h"
 #include "common/shared_preferences.h"
 #include "desk/base/worker.h"
@@ -30,6 +31,8 @@ void ProgrammEndePr(int8_t mode) {
     controllersToSettings();
     StellerFensterSchliessenPr(0);
     StMask = static_cast<int32_t>(FensterTabelle[16]);  // the bit-setter window was open
+    // The windows that open again at the next start come back where they were left.
+    storeOpenWindowPlaces();
     FensterPositionMerkenPr(FensterTabelle[kHauptFenster]);
 
     bool ok = true;

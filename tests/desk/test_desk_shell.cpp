@@ -1227,6 +1227,23 @@ TEST_F(DeskShell, ListWindowsFollowTheirSize) {
 }
 
 // A window's place is stored whatever its state, maximised included.
+// A window left open at the end opens again at the next start: the place the user moved it to
+// is stored with the main window's.
+TEST_F(DeskShell, AWindowOpenAtTheEndKeepsItsPlace) {
+    ASSERT_TRUE(runStartUp());
+    MeldungFensterPr();
+    ASSERT_TRUE(plat::windowExists(kMeldungFenster));
+    plat::moveWindow(kMeldungFenster, 333, 222);
+    for (int i = 0; i < 5; ++i) mainLoopStep(5);
+    const int x = plat::windowX(kMeldungFenster), y = plat::windowY(kMeldungFenster);
+    answer_ = plat::IdYes;
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(programEnded.load());
+    const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
+    EXPECT_NE(shared.find("WPos05X = " + std::to_string(x) + "\r\n"), std::string::npos) << x;
+    EXPECT_NE(shared.find("WPos05Y = " + std::to_string(y) + "\r\n"), std::string::npos) << y;
+}
+
 TEST_F(DeskShell, WindowPlaceIsStoredInEveryState) {
     ASSERT_TRUE(runStartUp());
     ASSERT_TRUE(plat::openWindow(kMeldungFenster, 40, 60, 300, 200, "M",

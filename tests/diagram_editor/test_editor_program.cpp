@@ -119,6 +119,29 @@ TEST_F(EditorProgram, APaletteOverTheDiagramOpensBesideIt) {
     }
 }
 
+// A palette that never had a place of its own opens at the drawing area's top right corner, not
+// at the standard place every unused record is given; one left open at the end keeps the place
+// the user moved it to.
+TEST_F(EditorProgram, APaletteFirstOpensOnTheDrawingAreaAndKeepsItsPlaceOverTheEnd) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(hasStandardPlaceSize(FensterGeometrieTabelle[kWeichenPalette]));
+    WeichenPaletteOeffnenPr();
+    ASSERT_TRUE(plat::windowExists(kWeichenPalette));
+    const int mainLeft = plat::windowX(kEditorFenster);
+    EXPECT_GT(plat::windowX(kWeichenPalette), mainLeft + plat::windowWidth(kEditorFenster) / 2);
+    EXPECT_GT(plat::windowY(kWeichenPalette), plat::windowY(kEditorFenster));
+
+    plat::moveWindow(kWeichenPalette, 123, 234);
+    loop();
+    const int x = plat::windowX(kWeichenPalette), y = plat::windowY(kWeichenPalette);
+    GleisbildBeendenPr();
+    ASSERT_EQ(exits_.size(), 1u);
+    const std::string shared = readFile("RX_PREF_Alle_Client_V3.pref");
+    const std::string nr = std::to_string(kWeichenPalette);
+    EXPECT_NE(shared.find("WPos" + nr + "X = " + std::to_string(x) + "\r\n"), std::string::npos) << x;
+    EXPECT_NE(shared.find("WPos" + nr + "Y = " + std::to_string(y) + "\r\n"), std::string::npos) << y;
+}
+
 // A palette's title stays whole in a window manager's title bar, which sets its own icon,
 // buttons and margins beside the caption (under openbox a bar 133 pixels wide leaves 29 for
 // the caption), in both languages.
