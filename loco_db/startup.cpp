@@ -338,6 +338,15 @@ bool lokDbStartUp(const std::string& argument) {
     plat::msCounterStart();
     SpracheLadenPr(0);
     lokdb::StartFensterPr(lokDbText(416) + lokDbText(274));
+    // The services answer the questions reading the database may ask (older forms), and give the
+    // screen's size, by which the shared preferences bring stored windows onto the screen, so
+    // they are connected before both; the main window they name opens further down.
+    ProgramParts parts;
+    parts.mainWindow = kLokDbFenster;
+    parts.statusBar = kLokDbStatusBar;
+    parts.busValue = [](int bus, int address) { return lokDbBusValue(bus, address); };
+    parts.busInUse = [](int) { return false; };
+    connectProgramServices(parts);
     AlleEinstellungenLesenPr();
     EinstellungenLesenPr();
     SpracheLadenPr(0);
@@ -345,14 +354,6 @@ bool lokDbStartUp(const std::string& argument) {
     DecoderTexteZerlegenPr();
     const std::string name = argument == "RXVMenu" ? std::string() : argument;
     SymbolleisteLadenPr();
-    // The services answer the questions reading the database may ask (older forms), so they are
-    // connected before it; the main window they name opens further down.
-    ProgramParts parts;
-    parts.mainWindow = kLokDbFenster;
-    parts.statusBar = kLokDbStatusBar;
-    parts.busValue = [](int bus, int address) { return lokDbBusValue(bus, address); };
-    parts.busInUse = [](int) { return false; };
-    connectProgramServices(parts);
     LokDbListe.clear();
     lokDbConversionFailed = false;
     LokDbEinlesenPr(lokDbText(229));

@@ -433,13 +433,14 @@ bool fahrstrasseStartUp() {
     WerkzeugBilderLadenPr();
     createRowIcons();
     SymbolVersatzSetzenPr();
-    AlleEinstellungenLesenPr();
 
     ProgramParts parts;
     parts.mainWindow = kFahrstrasseFenster;
     parts.statusBar = kDiagrammStatus;
     parts.diagramScroll = kDiagrammScroll;
     connectProgramServices(parts);
+    // With the services, which give the screen's size the stored windows are brought onto.
+    AlleEinstellungenLesenPr();
     connectEditorObjectDrawers();
     // The block drawer's state reports are for the desk's block display; nothing here reads them.
     services.fillRouteCombo = {};

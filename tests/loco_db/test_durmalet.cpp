@@ -16,8 +16,10 @@
 #include <map>
 #include <sstream>
 
+#include "common/geometry.h"
 #include "common/language.h"
 #include "common/loco_db_file.h"
+#include "layout/services.h"
 #include "loco_db/interface_thread.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
@@ -202,6 +204,20 @@ TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     start({loco("V 200", 20)}, "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1000), "Unbekannt");
     EXPECT_EQ(plat::gadgetText(1002), "");
+}
+
+// The shared preferences, which the program also writes, bring a stored window onto this screen,
+// not onto the screen size assumed before the program's services are connected.
+TEST_F(Durmalet, StoredWindowsAreBroughtOntoThisScreen) {
+    std::string prefs = readFile("RX_PREF_Alle_Client_V3.pref");
+    const std::string from = "WPos00X = 15\r\n";
+    ASSERT_NE(prefs.find(from), std::string::npos);
+    prefs.replace(prefs.find(from), from.size(), "WPos00X = 1900\r\n");
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    services.screen = {};  // as in a new process
+    start({loco("Alpha", 1)});
+    ASSERT_LT(plat::screenWidth(), 1900);
+    EXPECT_LT(FensterGeometrieTabelle[0].x, plat::screenWidth());
 }
 
 // The bottom line names the database file by its full path, at start and after New clears the form.

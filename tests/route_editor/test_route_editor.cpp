@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <filesystem>
 
+#include "common/geometry.h"
 #include "layout/services.h"
 #include "platform/sketch.h"
 #include "tests/route_editor/route_editor_test_install.h"
@@ -63,6 +64,20 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), "0,2");  // German separator
     EXPECT_EQ(plat::statusBarText(kDiagrammStatus, 0), fsText(47) + " 1 " + fsText(48) + " 25");
     EXPECT_TRUE(calls_.empty());
+}
+
+// The shared preferences bring a stored window onto this screen, not onto the screen size
+// assumed before the program's services are connected.
+TEST_F(RouteEditor, StoredWindowsAreBroughtOntoThisScreen) {
+    std::string prefs = routetest::readFile("RX_PREF_Alle_Client_V3.pref");
+    const std::string from = "WPos00X = 15\r\n";
+    ASSERT_NE(prefs.find(from), std::string::npos);
+    prefs.replace(prefs.find(from), from.size(), "WPos00X = 1900\r\n");
+    std::ofstream("RX_PREF_Alle_Client_V3.pref", std::ios::binary) << prefs;
+    services.screen = {};  // as in a new process
+    ASSERT_TRUE(start());
+    ASSERT_LT(plat::screenWidth(), 1900);
+    EXPECT_LT(FensterGeometrieTabelle[0].x, plat::screenWidth());
 }
 
 TEST_F(RouteEditor, ToolbarPicturesComeFromTheStripFileAndListsHaveTheirSize) {
