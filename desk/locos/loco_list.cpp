@@ -231,10 +231,11 @@ void setLocoListTexts() {
     static const int koepfe[6] = {641, 642, 653, 654, 655, 646};
     for (int c = 0; c < 6; ++c) plat::setListColumnTitle(kLokListe, c, languageFileText(koepfe[c]));
     // The measuring state of each loco, the only column in words; the rows and the chosen one
-    // stay as they are.
+    // stay as they are. A row shows its loco's state only while it still shows that loco.
     const std::vector<std::string> rows = locoListRows();
     for (size_t i = 0; i < rows.size() && static_cast<int>(i) < plat::countGadgetItems(kLokListe); ++i) {
-        const size_t last = rows[i].rfind('\n');
-        plat::setGadgetItemText(kLokListe, static_cast<int>(i), rows[i].substr(last + 1), 5);
+        const int row = static_cast<int>(i);
+        if (plat::gadgetItemText(kLokListe, row, 0) != rows[i].substr(0, rows[i].find('\n'))) continue;
+        plat::setGadgetItemText(kLokListe, row, rows[i].substr(rows[i].rfind('\n') + 1), 5);
     }
 }
