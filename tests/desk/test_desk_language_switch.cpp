@@ -175,7 +175,8 @@ TEST_F(DeskLanguageSwitch, EnglishToGermanShowsWhatAGermanStartShows) {
 // a switch; only its captions and tooltips change.
 TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     startIn(1);
-    const int n = 1, w = controllerWindow(n), g = controllerGadget(n, 0);
+    constexpr int n = 1;
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
     toolButton(kKnopfReglerOeffnen)();
     ASSERT_TRUE(runUntil([w] { return plat::windowVisible(w); }, 3000));
     ASSERT_FALSE(LokListe.empty());
@@ -191,7 +192,7 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     plat::moveWindow(w, 300, 200);
     runUntil([] { return false; }, 300);  // the worker has taken the input
 
-    const auto state = [n, w, g] {
+    const auto state = [w, g] {
         const ReglerDaten& r = ReglerTabelle[n];
         std::vector<std::string> s = {
             r.lokName,
