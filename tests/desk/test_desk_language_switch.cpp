@@ -215,6 +215,28 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 
+// The loco list shows the locos it was opened with; when the list of locos has changed since
+// (a database that arrived), a switch names no row's measuring state by another loco's.
+TEST_F(DeskLanguageSwitch, TheLocoListNamesNoRowsStateByAnotherLoco) {
+    startIn(1);
+    menu(kMenueLokListe)();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kLokListeFenster); }, 3000));
+    const int rows = plat::countGadgetItems(kLokListe);
+    std::vector<std::string> before;
+    for (int r = 0; r < rows; ++r) before.push_back(plat::gadgetItemText(kLokListe, r, 5));
+    std::reverse(LokListe.begin(), LokListe.end());
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    int moved = 0;
+    for (int r = 0; r < rows && r < static_cast<int>(LokListe.size()); ++r) {
+        if (plat::gadgetItemText(kLokListe, r, 0) == LokListe[static_cast<size_t>(r)].name) continue;
+        ++moved;
+        EXPECT_EQ(plat::gadgetItemText(kLokListe, r, 5), before[static_cast<size_t>(r)]) << "row " << r;
+    }
+    EXPECT_GT(moved, 0);
+    std::reverse(LokListe.begin(), LokListe.end());
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN
