@@ -138,23 +138,14 @@ void setObjectProtocolTexts() {
     plat::setGadgetText(kObjektProtokollSchalter, languageFileText(712));
     plat::setGadgetText(kObjektProtokollLeeren, languageFileText(713));
     plat::setGadgetText(kObjektProtokollDatei, languageFileText(714));
-    // The kinds to choose from; a kind typed or chosen, and the one being watched, are named
-    // in the new language (the list still holds the words they were chosen by).
+    // The kinds to choose from, and the kind shown in the box, in the new language; the object
+    // being watched stays watched as it was chosen.
     const std::string typed = plat::gadgetText(kObjektArtCombo);
-    std::string watched;
-    {
-        std::lock_guard<std::mutex> lock(choiceLock);
-        watched = auswahl.artText;
-    }
     for (int t = kFirstKind; t <= kLastKind; ++t) {
         const int item = t - kFirstKind;
         const std::string before = plat::gadgetItemText(kObjektArtCombo, item);
         plat::setGadgetItemText(kObjektArtCombo, item, languageFileText(t));
         if (!before.empty() && before == typed) plat::setGadgetText(kObjektArtCombo, languageFileText(t));
-        if (!before.empty() && before == watched) {
-            std::lock_guard<std::mutex> lock(choiceLock);
-            auswahl.artText = languageFileText(t);
-        }
     }
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 int ObjektProtokollFensterPr();
-// Window 66's texts, when open, in the current language (a language switch); the kind chosen
-// and the one watched keep their meaning.
+// Window 66's texts, when open, in the current language (a language switch); the object being
+// watched stays watched.
 void setObjectProtocolTexts();
 int ObjektProtokollFensterSchliessenPr();
 // The chosen object's kind and number taken over.
