@@ -319,10 +319,6 @@ std::vector<ShownText> shownTexts() {
     return shown;
 }
 
-}  // namespace
-
-namespace {
-
 // Every open window of the desk besides the main window shows its texts in the new language,
 // keeping what it shows and where it stands.
 void setOpenWindowsTexts() {
