@@ -287,6 +287,9 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
 int countListColumns(int nr);
+// A list view column's title, set anew (a language switch); the column widens when the new
+// title needs more room.
+void setListColumnTitle(int nr, int column, const std::string& title);
 // Widens a list view's column to what its title and its rows' texts need, taking the width the
 // list's free room lacks from the columns right of it, as far as they have room beyond their own
 // titles.

@@ -302,6 +302,16 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
     });
 }
 
+void setListColumnTitle(int nr, int column, const std::string& title) {
+    if (column < 0) return;
+    applyGadget(nr, [column, title](GadgetRec& g, QWidget* w) {
+        auto* l = static_cast<ListWidget*>(w);
+        if (g.kind != GadgetKind::ListView || column >= l->columnCount()) return;
+        l->headerItem()->setText(column, qs(title));
+        l->setColumnWidth(column, listColumnWidth(l, column, l->columnWidth(column)));
+    });
+}
+
 void fitListColumnToItems(int nr, int column) {
     applyGadget(nr, [column](GadgetRec& g, QWidget* w) {
         if (g.kind != GadgetKind::ListView) return;

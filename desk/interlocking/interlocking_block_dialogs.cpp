@@ -73,31 +73,31 @@ int BlockFensterPr(int mode) {
         closeBlockWindow();
         return 0;
     }
-    if (!openAtStoredPlace(kBlockFenster, "   " + languageText(230), plat::WinSystemMenu | plat::WinTitleBar,
-                           kHauptFenster))
+    if (!openAtStoredPlace(kBlockFenster, "", plat::WinSystemMenu | plat::WinTitleBar, kHauptFenster))
         return 0;
     plat::resizeWindow(kBlockFenster, 190, 240);
     plat::useGadgetList(kBlockFenster);
-    plat::textGadget(-1, 5, 10, 80, 20, languageText(231), plat::GfRight);
+    plat::textGadget(labelGadget(kBlockFenster, 0), 5, 10, 80, 20, "", plat::GfRight);
     plat::stringGadget(kBlockNummerFeld, 90, 8, 40, 20, "", plat::GfNumeric);
     plat::setStringMaxLength(kBlockNummerFeld, 3);
     plat::stringGadget(kBlockAdresseFeld, 135, 8, 50, 20, "", plat::GfReadOnly);
-    plat::textGadget(-1, 5, 36, 80, 20, languageText(232), plat::GfRight);
+    plat::textGadget(labelGadget(kBlockFenster, 1), 5, 36, 80, 20, "", plat::GfRight);
     plat::stringGadget(kBlockKuerzelFeld, 90, 34, 40, 20, "");
     plat::setStringMaxLength(kBlockKuerzelFeld, 3);
-    plat::textGadget(-1, 5, 62, 80, 20, languageText(233), plat::GfRight);
+    plat::textGadget(labelGadget(kBlockFenster, 2), 5, 62, 80, 20, "", plat::GfRight);
     plat::comboGadget(kBlockLokCombo, 90, 60, 95, 21, plat::GfEditable);
     for (const LokDaten& lok : LokListe) plat::addGadgetItem(kBlockLokCombo, -1, lok.name);
-    plat::buttonGadget(kBlockLokKnopfErster, 5, 110, 58, 24, languageText(234));
-    plat::buttonGadget(kBlockLokKnopfErster + 1, 66, 110, 58, 24, languageText(235));
-    plat::buttonGadget(kBlockLokKnopfLetzter, 127, 110, 58, 24, languageText(236));
-    plat::checkBoxGadget(kBlockLokSchalter, 5, 86, 180, 20, languageText(237));
-    plat::textGadget(-1, 5, 145, 80, 20, languageText(690), plat::GfRight);
+    plat::buttonGadget(kBlockLokKnopfErster, 5, 110, 58, 24, "");
+    plat::buttonGadget(kBlockLokKnopfErster + 1, 66, 110, 58, 24, "");
+    plat::buttonGadget(kBlockLokKnopfLetzter, 127, 110, 58, 24, "");
+    plat::checkBoxGadget(kBlockLokSchalter, 5, 86, 180, 20, "");
+    plat::textGadget(labelGadget(kBlockFenster, 3), 5, 145, 80, 20, "", plat::GfRight);
     plat::textGadget(kBlockZustandFeld, 90, 145, 95, 20, "", plat::GfBorder);
-    plat::textGadget(-1, 5, 170, 80, 20, languageText(691), plat::GfRight);
+    plat::textGadget(labelGadget(kBlockFenster, 4), 5, 170, 80, 20, "", plat::GfRight);
     plat::textGadget(kBlockAnfordererFeld, 90, 170, 95, 20, "", plat::GfBorder);
-    plat::textGadget(-1, 5, 195, 80, 20, languageText(692), plat::GfRight);
+    plat::textGadget(labelGadget(kBlockFenster, 5), 5, 195, 80, 20, "", plat::GfRight);
     plat::textGadget(kBlockFahrstrasseFeld, 90, 195, 95, 20, "", plat::GfBorder);
+    setBlockDialogTexts();
     plat::showWindow(kBlockFenster, true);
     if (mode == 0 && blockInCapacity(GefundenerBlock)) {
         plat::setGadgetText(kBlockNummerFeld, std::to_string(GefundenerBlock));
@@ -108,6 +108,18 @@ int BlockFensterPr(int mode) {
         plat::setActiveGadget(kBlockNummerFeld);
     }
     return 0;
+}
+
+void setBlockDialogTexts() {
+    if (!plat::windowExists(kBlockFenster)) return;
+    plat::setWindowTitle(kBlockFenster, "   " + languageText(230));
+    static const int captions[6] = {231, 232, 233, 690, 691, 692};
+    for (int i = 0; i < 6; ++i) plat::setGadgetText(labelGadget(kBlockFenster, i), languageText(captions[i]));
+    plat::setGadgetText(kBlockLokKnopfErster, languageText(234));
+    plat::setGadgetText(kBlockLokKnopfErster + 1, languageText(235));
+    plat::setGadgetText(kBlockLokKnopfLetzter, languageText(236));
+    plat::setGadgetText(kBlockLokSchalter, languageText(237));
+    BlockInfoAnzeigenPr();  // the block's state in words
 }
 
 int BlockLokTextSendenPr(int mode) {

@@ -7,6 +7,9 @@
 // Mode 0 and 1 open the block window (0 filled with the block picked last) or close it when
 // open; mode 3 clears the pending block requests after all routes were broken off.
 int BlockFensterPr(int mode);
+// Window 6's texts, when open, in the current language (a language switch); the block shown
+// stays.
+void setBlockDialogTexts();
 // Mode 1 puts the combo's loco on the block, 2 clears it, 3 closes the window.
 int BlockLokTextSendenPr(int mode);
 // Refreshes the information fields of the block window when it is open.

@@ -6,6 +6,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/object_protocol.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -167,28 +168,26 @@ int FahrstrasseFilterPr(int route) {
 
 int FahrstrasseFensterPr() {
     if (plat::windowExists(kFahrstrasseFenster)) return FahrstrasseFensterSchliessenPr();
-    if (!openAtStoredPlace(kFahrstrasseFenster, "   " + languageText(290),
+    if (!openAtStoredPlace(kFahrstrasseFenster, "",
                            plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget, kHauptFenster))
         return 0;
     const int h = plat::windowHeight(kFahrstrasseFenster);
     plat::resizeWindow(kFahrstrasseFenster, 730, h);
     plat::useGadgetList(kFahrstrasseFenster);
-    plat::textGadget(-1, 5, 8, 120, 20, languageText(291));
+    plat::textGadget(labelGadget(kFahrstrasseFenster, 0), 5, 8, 120, 20, "");
     plat::comboGadget(kFahrstrassenFilterCombo, 130, 6, 250, 21);
-    plat::addGadgetItem(kFahrstrassenFilterCombo, -1, languageText(292));
+    plat::addGadgetItem(kFahrstrassenFilterCombo, -1, "");
     fillRouteCombo(kFahrstrassenFilterCombo);
     plat::setGadgetState(kFahrstrassenFilterCombo, 0);
-    plat::buttonGadget(kFahrstrassenPauseKnopf, 390, 5, 80, 24, languageText(389), plat::GfToggle);
-    plat::buttonGadget(kFahrstrassenTraceLeeren, 475, 5, 80, 24, languageText(249));
-    plat::checkBoxGadget(kFahrstrassenTraceSchalter, 560, 2, 165, 20, languageText(294));
-    plat::checkBoxGadget(kFahrstrassenListeSchalter, 560, 24, 165, 20, languageText(293));
-    plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 726, h - 54, languageText(295), 65,
-                         plat::GfGridLines);
-    plat::addListColumn(kFahrstrassenTraceListe, 1, languageText(296), 50);
-    plat::addListColumn(kFahrstrassenTraceListe, 2, languageText(297), 140);
-    plat::addListColumn(kFahrstrassenTraceListe, 3, languageText(213), 100, 1);
-    plat::addListColumn(kFahrstrassenTraceListe, 4, languageText(296), 50);
-    plat::addListColumn(kFahrstrassenTraceListe, 5, languageText(298), 300);
+    plat::buttonGadget(kFahrstrassenPauseKnopf, 390, 5, 80, 24, "", plat::GfToggle);
+    plat::buttonGadget(kFahrstrassenTraceLeeren, 475, 5, 80, 24, "");
+    plat::checkBoxGadget(kFahrstrassenTraceSchalter, 560, 2, 165, 20, "");
+    plat::checkBoxGadget(kFahrstrassenListeSchalter, 560, 24, 165, 20, "");
+    plat::listViewGadget(kFahrstrassenTraceListe, 2, 52, 726, h - 54, "", 65, plat::GfGridLines);
+    static const int breiten[5] = {50, 140, 100, 50, 300}, ausrichtung[5] = {0, 0, 1, 0, 0};
+    for (int c = 1; c <= 5; ++c)
+        plat::addListColumn(kFahrstrassenTraceListe, c, "", breiten[c - 1], ausrichtung[c - 1]);
+    setRouteTraceTexts();
     plat::setGadgetBackColour(kFahrstrassenTraceListe, 0xE0FFFF);
     for (int i = 0; i < 100; ++i) plat::addGadgetItem(kFahrstrassenTraceListe, -1, "");
     plat::showWindow(kFahrstrasseFenster, true);
@@ -205,12 +204,12 @@ int FahrstrassenListeFensterPr() {
     }
     if (!plat::windowExists(kFahrstrasseFenster)) return 0;
     const int x = plat::windowX(kFahrstrasseFenster) + 100, y = plat::windowY(kFahrstrasseFenster) + 100;
-    if (!plat::openWindow(kFahrstrassenListeFenster, x, y, 530, 340, " " + languageText(299),
+    if (!plat::openWindow(kFahrstrassenListeFenster, x, y, 530, 340, "",
                           plat::WinSystemMenu | plat::WinTitleBar, kFahrstrasseFenster))
         return 0;
     markWindowOpen(kFahrstrassenListeFenster);
     plat::useGadgetList(kFahrstrassenListeFenster);
-    plat::textGadget(-1, 20, 8, 100, 20, languageText(300));
+    plat::textGadget(labelGadget(kFahrstrassenListeFenster, 0), 20, 8, 100, 20, "");
     plat::comboGadget(kFahrstrassenListeCombo, 130, 6, 250, 21);
     fillRouteCombo(kFahrstrassenListeCombo);
     if (plat::countGadgetItems(kFahrstrassenListeCombo) > 0) {
@@ -219,8 +218,8 @@ int FahrstrassenListeFensterPr() {
                             plat::gadgetItemText(kFahrstrassenListeCombo, 0).substr(0, 3));
     }
     static constexpr int kColumns[4] = {20, 140, 260, 400};
-    plat::textGadget(-1, 20, 36, 300, 20, languageText(301));
-    plat::textGadget(-1, 20, 156, 300, 20, languageText(302));
+    plat::textGadget(labelGadget(kFahrstrassenListeFenster, 1), 20, 36, 300, 20, "");
+    plat::textGadget(labelGadget(kFahrstrassenListeFenster, 2), 20, 156, 300, 20, "");
     for (int i = 0; i < 32; ++i) {
         const int top = i < 16 ? 58 : 178;
         const int k = i % 16;
@@ -229,8 +228,30 @@ int FahrstrassenListeFensterPr() {
         plat::setGadgetBackColour(g, 0xF0F0F0);
     }
     plat::textGadget(311, 0, 316, 530, 22, "", plat::GfBorder);
+    setRouteListTexts();
     plat::showWindow(kFahrstrassenListeFenster, true);
     return 0;
+}
+
+void setRouteTraceTexts() {
+    if (!plat::windowExists(kFahrstrasseFenster)) return;
+    plat::setWindowTitle(kFahrstrasseFenster, "   " + languageText(290));
+    plat::setGadgetText(labelGadget(kFahrstrasseFenster, 0), languageText(291));
+    // The filter's first choice, all routes; shown when chosen.
+    plat::setGadgetItemText(kFahrstrassenFilterCombo, 0, languageText(292));
+    plat::setGadgetText(kFahrstrassenPauseKnopf, languageText(389));
+    plat::setGadgetText(kFahrstrassenTraceLeeren, languageText(249));
+    plat::setGadgetText(kFahrstrassenTraceSchalter, languageText(294));
+    plat::setGadgetText(kFahrstrassenListeSchalter, languageText(293));
+    static const int koepfe[6] = {295, 296, 297, 213, 296, 298};
+    for (int c = 0; c < 6; ++c) plat::setListColumnTitle(kFahrstrassenTraceListe, c, languageText(koepfe[c]));
+}
+
+void setRouteListTexts() {
+    if (!plat::windowExists(kFahrstrassenListeFenster)) return;
+    plat::setWindowTitle(kFahrstrassenListeFenster, " " + languageText(299));
+    for (int i = 0; i < 3; ++i)
+        plat::setGadgetText(labelGadget(kFahrstrassenListeFenster, i), languageText(300 + i));
 }
 
 int FahrstrasseFensterSchliessenPr() {

@@ -18,6 +18,10 @@ int FahrstrasseFilterPr(int route);
 int FahrstrasseFensterPr();
 // Opens the route list window 18, or closes it when it is open.
 int FahrstrassenListeFensterPr();
+// The texts of the route window and its route list, when open, in the current language (a
+// language switch); the filter chosen and the trace stay as they are.
+void setRouteTraceTexts();
+void setRouteListTexts();
 
 // One route-trace entry: the row of list 89 (time, route, caller text, text 303, route,
 // outcome) when the window, its filter and its pause button let it through, and the line of

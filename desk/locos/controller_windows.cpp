@@ -138,9 +138,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
     // As high as its layout without options, so that the lowest option box keeps off the edge.
-    if (!plat::openWindow(w, r.x, r.y, 199, 118, " " + t(260) + " " + plat::zeroPad(n, 2), flags,
-                          kHauptFenster))
-        return 0;
+    if (!plat::openWindow(w, r.x, r.y, 199, 118, "", flags, kHauptFenster)) return 0;
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
     TastenkuerzelSetzenPr(w);
@@ -151,47 +149,38 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     // whole in the window's font left of them.
     plat::comboGadget(g + 1, 29, 2, 99, 21, plat::GfEditable | plat::GfSorted);
     plat::setComboListWidth(g + 1, 274);
-    setToolTip(g + 1, t(264));
     plat::spinGadget(g + 12, 120, 55, 50, 18, 0, 255);
-    setToolTip(g + 12, t(268) + "\n" + t(269));
     plat::spinGadget(g + 2, 150, 2, 48, 22, 0, 31);
     plat::trackBarGadget(g + 3, 20, 26, 170, 20, 0, 31);
     plat::textGadget(g + 4, 27, 53, 21, 20, "0", plat::GfRight | plat::GfBorder);
     plat::textGadget(g + 5, 48, 53, 36, 20, "", plat::GfRight | plat::GfBorder);
     plat::frameGadget(labelGadget(n, 0), 116, 45, 78, 30, "");
     plat::checkBoxGadget(g + 11, 176, 56, 16, 16, "");
-    setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
     static const int bilder[5] = {49, 52, 54, 55, 57};
-    static const int tips[5] = {270, 271, 272, 273, 274};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
         plat::buttonImageGadget(g + 6 + i, 5 + 35 * i, 82, 35, 24, plat::imageCopy(bilder[i]),
                                 i == 4 ? plat::GfDisabled : 0);
-        setToolTip(g + 6 + i, t(tips[i]));
-    }
     // The three option boxes 11 pixels each, 2 apart, so that they read as three boxes.
     plat::checkBoxGadget(g + 14, 182, 77, 11, 11, "");
-    setToolTip(g + 14, t(265) + "\n" + t(275));
     plat::checkBoxGadget(g + 32, 182, 90, 11, 11, "");
-    setToolTip(g + 32, t(265) + "\n" + t(282));
     plat::imageGadget(g + 33, 1, 94, 11, 90, 313);
     show(g + 33, false);
     plat::checkBoxGadget(g + 13, 182, 103, 11, 11, "");
-    setToolTip(g + 13, t(265) + "\n" + t(276));
     plat::imageGadget(g + 15, 2, 90, 194, 90, 313);
     show(g + 15, false);
     for (int i = 1; i <= 16; ++i) {
         const int x = i <= 8 ? 172 - 24 * (i - 1) : 172 - 24 * (i - 9);
         plat::buttonGadget(g + 15 + i, x, i <= 8 ? 118 : 140, 24, 20, "F" + std::to_string(i),
                            plat::GfToggle);
-        setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
         show(g + 15 + i, false);
     }
     // Each label ends a few pixels before the gadget right of it.
-    plat::textGadget(labelGadget(n, 1), 2, 8, 25, 16, t(233));
-    plat::textGadget(labelGadget(n, 2), 2, 56, 23, 16, t(261));
-    plat::textGadget(labelGadget(n, 3), 132, 8, 20, 16, t(262));
-    plat::textGadget(labelGadget(n, 4), 2, 30, 18, 16, t(262));
-    plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, t(263));
+    plat::textGadget(labelGadget(n, 1), 2, 8, 25, 16, "");
+    plat::textGadget(labelGadget(n, 2), 2, 56, 23, 16, "");
+    plat::textGadget(labelGadget(n, 3), 132, 8, 20, 16, "");
+    plat::textGadget(labelGadget(n, 4), 2, 30, 18, 16, "");
+    plat::textGadget(labelGadget(n, 5), 87, 56, 28, 18, "");
+    setControllerTexts(n);
 
     LokAuswahlFuellenPr(g + 1, 1);
     plat::setGadgetState(g + 12, r.verzoegerung);
@@ -230,6 +219,34 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     if (flag) plat::showWindow(w, true);
     setControllerMask(n, true);
     return 0;
+}
+
+void setControllerTexts(int n) {
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    if (n < 1 || n > kControllerCount || !plat::windowExists(w)) return;
+    // The title names the controller until a loco (or none) is assigned; a title the assignment
+    // wrote stays.
+    static std::string openingTitle[kControllerCount + 1];
+    if (plat::windowTitle(w).empty() || plat::windowTitle(w) == openingTitle[n]) {
+        openingTitle[n] = " " + t(260) + " " + plat::zeroPad(n, 2);
+        plat::setWindowTitle(w, openingTitle[n]);
+    }
+    setToolTip(g + 1, t(264));
+    setToolTip(g + 12, t(268) + "\n" + t(269));
+    setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
+    static const int tips[5] = {270, 271, 272, 273, 274};
+    for (int i = 0; i < 5; ++i) setToolTip(g + 6 + i, t(tips[i]));
+    setToolTip(g + 14, t(265) + "\n" + t(275));
+    setToolTip(g + 32, t(265) + "\n" + t(282));
+    setToolTip(g + 13, t(265) + "\n" + t(276));
+    for (int i = 1; i <= 16; ++i)
+        setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
+    static const int captions[5] = {233, 261, 262, 262, 263};
+    for (int i = 0; i < 5; ++i) plat::setGadgetText(labelGadget(n, i + 1), t(captions[i]));
+}
+
+void setOpenControllersTexts() {
+    for (int n = 1; n <= kControllerCount; ++n) setControllerTexts(n);
 }
 
 int ReglerFensterAnpassenPr(int n) {

@@ -57,6 +57,10 @@ bool controllerMasked(int n);
 void setControllerMask(int n, bool on);
 
 int ReglerFensterOeffnenPr(int controller, int flag);
+// The captions, tooltips and title of controller n's window (when open) in the current language;
+// the same for every open controller window.
+void setControllerTexts(int n);
+void setOpenControllersTexts();
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();
 // Every controller 0..60 without a slot (255) and without an assigned loco (start-up, and

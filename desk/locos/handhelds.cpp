@@ -182,14 +182,14 @@ int ClientListeFensterPr() {
                     c.flag = plat::gadgetItemState(kClientListe, r) ? 1 : 0;
         return ClientListeFensterSchliessenPr();
     }
-    if (!openAtStoredPlace(kClientListeFenster, languageFileText(683),
-                           plat::WinSystemMenu | plat::WinTitleBar, kHauptFenster))
+    if (!openAtStoredPlace(kClientListeFenster, "", plat::WinSystemMenu | plat::WinTitleBar, kHauptFenster))
         return 0;
     plat::resizeWindow(kClientListeFenster, 276, 170);
     plat::useGadgetList(kClientListeFenster);
-    plat::listViewGadget(kClientListe, 2, 2, 272, 166, languageFileText(684), 110, plat::GfCheckBoxes);
+    plat::listViewGadget(kClientListe, 2, 2, 272, 166, "", 110, plat::GfCheckBoxes);
     plat::addListColumn(kClientListe, 1, "ID", 80);
-    plat::addListColumn(kClientListe, 2, languageFileText(685), 75);
+    plat::addListColumn(kClientListe, 2, "", 75);
+    setClientListTexts();
     ClientListeFuellenPr(1);
     plat::setWindowTopmost(kClientListeFenster, true);
     plat::showWindow(kClientListeFenster, true);
@@ -198,39 +198,60 @@ int ClientListeFensterPr() {
     return 0;
 }
 
+void setClientListTexts() {
+    if (!plat::windowExists(kClientListeFenster)) return;
+    plat::setWindowTitle(kClientListeFenster, languageFileText(683));
+    plat::setListColumnTitle(kClientListe, 0, languageFileText(684));
+    plat::setListColumnTitle(kClientListe, 2, languageFileText(685));
+}
+
 int HandreglerInfoFensterPr() {
     if (plat::windowExists(kHandreglerInfoFenster)) {
         plat::closeWindow(kHandreglerInfoFenster);
         markWindowClosed(kHandreglerInfoFenster);
         return 0;
     }
-    if (!plat::openWindow(kHandreglerInfoFenster, 0, 0, 390, 230, languageFileText(674),
+    if (!plat::openWindow(kHandreglerInfoFenster, 0, 0, 390, 230, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kHauptFenster))
         return 0;
     markWindowOpen(kHandreglerInfoFenster);
     plat::useGadgetList(kHandreglerInfoFenster);
-    plat::textGadget(labelGadget(kHandreglerInfoFenster, 0), 10, 10, 370, 20, languageFileText(675),
-                     plat::GfCenter);
-    plat::textGadget(labelGadget(kHandreglerInfoFenster, 1), 1, 40, 150, 20, languageFileText(686),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 0), 10, 10, 370, 20, "", plat::GfCenter);
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 1), 1, 40, 150, 20, "", plat::GfRight);
     const BluetoothHandregler& b = bluetoothHandregler;
     if (b.port != 0) {
         plat::stringGadget(kHandreglerPortFeld, 160, 40, 60, 20, std::to_string(b.port), plat::GfReadOnly);
-        plat::textGadget(kHandreglerZustand, 250, 40, 100, 20, languageFileText(b.aktiviert ? 677 : 678));
+        plat::textGadget(kHandreglerZustand, 250, 40, 100, 20, "");
         plat::setGadgetBackColour(kHandreglerZustand, plat::rgb(255, 255, 255));
     } else {
         // Wide enough for "nicht vorhanden": cut to 60 pixels it showed its end, "vorhanden".
-        plat::stringGadget(kHandreglerPortFeld, 160, 40, 110, 20, languageFileText(679), plat::GfReadOnly);
+        plat::stringGadget(kHandreglerPortFeld, 160, 40, 110, 20, "", plat::GfReadOnly);
     }
-    plat::textGadget(labelGadget(kHandreglerInfoFenster, 2), 1, 80, 150, 20, languageFileText(687),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kHandreglerInfoFenster, 2), 1, 80, 150, 20, "", plat::GfRight);
     // Within the window's 390 pixels (260 would reach 30 beyond its edge).
-    plat::stringGadget(kHandreglerAdressFeld, 160, 80, 220, 20, languageFileText(679), plat::GfReadOnly);
+    plat::stringGadget(kHandreglerAdressFeld, 160, 80, 220, 20, "", plat::GfReadOnly);
     plat::listViewGadget(kHandreglerListe, 70, 100, 270, 100, "", 260, plat::GfNoHeader);
-    for (const HandreglerDaten& h : HandreglerListe)
-        plat::addGadgetItem(kHandreglerListe, -1,
-                            languageFileText(688) + "     " + h.name + languageFileText(689));
+    for (size_t i = 0; i < HandreglerListe.size(); ++i) plat::addGadgetItem(kHandreglerListe, -1, "");
+    setHandheldInfoTexts();
     return 0;
+}
+
+void setHandheldInfoTexts() {
+    if (!plat::windowExists(kHandreglerInfoFenster)) return;
+    plat::setWindowTitle(kHandreglerInfoFenster, languageFileText(674));
+    plat::setGadgetText(labelGadget(kHandreglerInfoFenster, 0), languageFileText(675));
+    plat::setGadgetText(labelGadget(kHandreglerInfoFenster, 1), languageFileText(686));
+    plat::setGadgetText(labelGadget(kHandreglerInfoFenster, 2), languageFileText(687));
+    const BluetoothHandregler& b = bluetoothHandregler;
+    if (b.port != 0)
+        plat::setGadgetText(kHandreglerZustand, languageFileText(b.aktiviert ? 677 : 678));
+    else
+        plat::setGadgetText(kHandreglerPortFeld, languageFileText(679));
+    plat::setGadgetText(kHandreglerAdressFeld, languageFileText(679));
+    for (size_t i = 0; i < HandreglerListe.size(); ++i)
+        plat::setGadgetItemText(
+            kHandreglerListe, static_cast<int>(i),
+            languageFileText(688) + "     " + HandreglerListe[i].name + languageFileText(689));
 }
 
 void centralUnitToHandhelds(int state) {

@@ -50,7 +50,11 @@ int HandreglerLokMeldenPr(int flag, int address, int value);
 int HandreglerAdresseMeldenPr(int64_t connection, int address, int bus, int force);
 int ClientMarkierenPr(int64_t connection, const std::string& name);
 int ClientListeFensterPr();
+// Window 4's texts, when open, in the current language (a language switch).
+void setClientListTexts();
 int HandreglerInfoFensterPr();
+// Window 25's texts, when open, in the current language (a language switch).
+void setHandheldInfoTexts();
 int ClientWeiterleitenPr();
 // Fills list 91 with the clients (mode 1: with their check boxes).
 int ClientListeFuellenPr(int mode);

@@ -210,20 +210,32 @@ int LokListeFensterPr(int open) {
         return 0;
     }
     if (plat::windowExists(kLokListeFenster)) return 0;
-    if (!plat::openWindow(kLokListeFenster, 0, 0, 560, 312, languageFileText(640),
+    if (!plat::openWindow(kLokListeFenster, 0, 0, 560, 312, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kHauptFenster))
         return 0;
     plat::useGadgetList(kLokListeFenster);
-    plat::listViewGadget(kLokListe, 0, 0, 560, 310, languageFileText(641), 100,
-                         plat::GfGridLines | plat::GfFullRowSelect);
+    plat::listViewGadget(kLokListe, 0, 0, 560, 310, "", 100, plat::GfGridLines | plat::GfFullRowSelect);
     plat::setListRowHeight(kLokListe, 18);
-    plat::addListColumn(kLokListe, 1, languageFileText(642), 95, 2);
+    static const int breiten[5] = {95, 80, 80, 100, 80}, ausrichtung[5] = {2, 2, 2, 1, 1};
+    for (int c = 1; c <= 5; ++c) plat::addListColumn(kLokListe, c, "", breiten[c - 1], ausrichtung[c - 1]);
+    LokListeFuellenPr();
+    setLocoListTexts();
+    return 0;
+}
+
+void setLocoListTexts() {
+    if (!plat::windowExists(kLokListeFenster)) return;
+    plat::setWindowTitle(kLokListeFenster, languageFileText(640));
     // Each head names what its column holds: the delay, the running time in minutes and its
     // limit (the speed-table heads km/h, speed steps and decoder named other things).
-    plat::addListColumn(kLokListe, 2, languageFileText(653), 80, 2);
-    plat::addListColumn(kLokListe, 3, languageFileText(654), 80, 2);
-    plat::addListColumn(kLokListe, 4, languageFileText(655), 100, 1);
-    plat::addListColumn(kLokListe, 5, languageFileText(646), 80, 1);
-    LokListeFuellenPr();
-    return 0;
+    static const int koepfe[6] = {641, 642, 653, 654, 655, 646};
+    for (int c = 0; c < 6; ++c) plat::setListColumnTitle(kLokListe, c, languageFileText(koepfe[c]));
+    // The measuring state of each loco, the only column in words; the rows and the chosen one
+    // stay as they are. A row shows its loco's state only while it still shows that loco.
+    const std::vector<std::string> rows = locoListRows();
+    for (size_t i = 0; i < rows.size() && static_cast<int>(i) < plat::countGadgetItems(kLokListe); ++i) {
+        const int row = static_cast<int>(i);
+        if (plat::gadgetItemText(kLokListe, row, 0) != rows[i].substr(0, rows[i].find('\n'))) continue;
+        plat::setGadgetItemText(kLokListe, row, rows[i].substr(rows[i].rfind('\n') + 1), 5);
+    }
 }

@@ -27,6 +27,8 @@ int LokAuswahlFuellenPr(int gadget, int details);
 // The combo line of one entry (details form).
 std::string locoComboLine(const LokAuswahlDaten& e);
 int LokListeFensterPr(int open);
+// The loco list window's texts, when open, in the current language (a language switch).
+void setLocoListTexts();
 int LokListeFuellenPr();
 // The rows list 677 shows, columns separated by a line feed (empty rows up to 18 included).
 std::vector<std::string> locoListRows();

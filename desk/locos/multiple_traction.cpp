@@ -127,6 +127,16 @@ void resolve(int messages) {
     if (m == 1) closeWindow10();
 }
 
+struct Frame {
+    int x, w, caption;
+};
+// The "umg." frames are 38 wide (up to their right neighbour), so that their title shows in
+// the window's font.
+constexpr Frame frames[] = {{3, 80, 501},    {87, 122, 503}, {213, 122, 504}, {333, 35, 505},  {366, 38, 506},
+                            {405, 122, 507}, {525, 35, 505}, {558, 38, 506},  {597, 122, 508}, {717, 33, 505},
+                            {748, 38, 506},  {787, 38, 509}, {830, 38, 510}};
+constexpr int kFirstFrame = 9000;
+
 }  // namespace
 
 int DoppeltraktionFensterPr() {
@@ -139,55 +149,36 @@ int DoppeltraktionFensterPr() {
         pressToolbarButton(kKnopfDoppeltraktion, false);
         return 0;
     }
-    if (!openAtStoredPlace(kDoppeltraktionFenster, t(500),
+    if (!openAtStoredPlace(kDoppeltraktionFenster, "",
                            plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
         return 0;
     plat::resizeWindow(kDoppeltraktionFenster, 918, 317);
     plat::useGadgetList(kDoppeltraktionFenster);
-    struct Frame {
-        int x, w, caption;
-    };
-    // The "umg." frames are 38 wide (up to their right neighbour), so that their title shows in
-    // the window's font.
-    static const Frame frames[] = {{3, 80, 501},    {87, 122, 503},  {213, 122, 504}, {333, 35, 505},
-                                   {366, 38, 506},  {405, 122, 507}, {525, 35, 505},  {558, 38, 506},
-                                   {597, 122, 508}, {717, 33, 505},  {748, 38, 506},  {787, 38, 509},
-                                   {830, 38, 510}};
-    int frameNr = 9000;
-    for (const Frame& f : frames) plat::frameGadget(frameNr++, f.x, 5, f.w, 265, t(f.caption));
+    int frameNr = kFirstFrame;
+    for (const Frame& f : frames) plat::frameGadget(frameNr++, f.x, 5, f.w, 265, "");
     plat::frameGadget(frameNr++, 873, 5, 38, 265, "FN");
     static const int comboX[5] = {0, 90, 216, 408, 600};
     static const int followsX[5] = {0, 0, 345, 536, 728};
     static const int reverseX[5] = {0, 0, 379, 566, 758};
-    static const int lokText[5] = {0, 503, 504, 507, 508};
     for (int n = 1; n <= 8; ++n) {
         const int y = 27 + 30 * (n - 1), yc = 25 + 30 * (n - 1);
-        const std::string nr = std::to_string(n);
-        plat::checkBoxGadget(activeBox(n), 8, y, 70, 20, t(502) + " " + nr);
-        TooltipSetzenPr(0, activeBox(n), t(512) + t(513) + nr + t(514));
+        plat::checkBoxGadget(activeBox(n), 8, y, 70, 20, "");
         for (int k = 1; k <= 4; ++k) {
             plat::comboGadget(nameCombo(n, k), comboX[k], yc, 115, 21);
             plat::addGadgetItem(nameCombo(n, k), -1, " ");
             LokAuswahlFuellenPr(nameCombo(n, k), 0);
-            TooltipSetzenPr(0, nameCombo(n, k), t(lokText[k]) + t(517) + t(513) + " " + nr + ". " + t(264));
             if (k == 1) continue;
             plat::checkBoxGadget(followsBox(n, k), followsX[k], y, 15, 15, "");
-            TooltipSetzenPr(0, followsBox(n, k),
-                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(514));
             plat::checkBoxGadget(reverseBox(n, k), reverseX[k], y, 15, 15, "");
-            TooltipSetzenPr(0, reverseBox(n, k),
-                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(516));
         }
         plat::checkBoxGadget(speedBox(n), 798, y, 15, 15, "");
-        TooltipSetzenPr(0, speedBox(n), t(512) + t(513) + " " + nr + t(518));
         plat::checkBoxGadget(lightBox(n), 841, y, 15, 15, "");
-        TooltipSetzenPr(0, lightBox(n), t(512) + t(513) + " " + nr + t(519));
         plat::checkBoxGadget(fnBox(n), 884, y, 15, 15, "");
-        TooltipSetzenPr(0, fnBox(n), t(512) + t(513) + " " + nr + t(559));
     }
-    plat::checkBoxGadget(kDoppeltraktionAnmelden, 510, 280, 280, 30, t(539));
-    plat::buttonGadget(kDoppeltraktionUebernehmen, 335, 280, 75, 30, t(511));
-    plat::buttonGadget(kDoppeltraktionSchliessen, 415, 280, 75, 30, t(236));
+    plat::checkBoxGadget(kDoppeltraktionAnmelden, 510, 280, 280, 30, "");
+    plat::buttonGadget(kDoppeltraktionUebernehmen, 335, 280, 75, 30, "");
+    plat::buttonGadget(kDoppeltraktionSchliessen, 415, 280, 75, 30, "");
+    setMultipleTractionTexts();
     for (int n = 1; n <= 8; ++n) {
         const DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
         plat::setGadgetState(activeBox(n), d.aktiv);
@@ -204,6 +195,33 @@ int DoppeltraktionFensterPr() {
     plat::setGadgetState(kDoppeltraktionAnmelden, DoppeltraktionAnmelden);
     plat::showWindow(kDoppeltraktionFenster, true);
     return 0;
+}
+
+void setMultipleTractionTexts() {
+    if (!plat::windowExists(kDoppeltraktionFenster)) return;
+    plat::setWindowTitle(kDoppeltraktionFenster, t(500));
+    int frameNr = kFirstFrame;
+    for (const Frame& f : frames) plat::setGadgetText(frameNr++, t(f.caption));
+    static const int lokText[5] = {0, 503, 504, 507, 508};
+    for (int n = 1; n <= 8; ++n) {
+        const std::string nr = std::to_string(n);
+        plat::setGadgetText(activeBox(n), t(502) + " " + nr);
+        TooltipSetzenPr(0, activeBox(n), t(512) + t(513) + nr + t(514));
+        for (int k = 1; k <= 4; ++k) {
+            TooltipSetzenPr(0, nameCombo(n, k), t(lokText[k]) + t(517) + t(513) + " " + nr + ". " + t(264));
+            if (k == 1) continue;
+            TooltipSetzenPr(0, followsBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(514));
+            TooltipSetzenPr(0, reverseBox(n, k),
+                            t(512) + t(lokText[k]) + t(517) + t(513) + " " + nr + t(516));
+        }
+        TooltipSetzenPr(0, speedBox(n), t(512) + t(513) + " " + nr + t(518));
+        TooltipSetzenPr(0, lightBox(n), t(512) + t(513) + " " + nr + t(519));
+        TooltipSetzenPr(0, fnBox(n), t(512) + t(513) + " " + nr + t(559));
+    }
+    plat::setGadgetText(kDoppeltraktionAnmelden, t(539));
+    plat::setGadgetText(kDoppeltraktionUebernehmen, t(511));
+    plat::setGadgetText(kDoppeltraktionSchliessen, t(236));
 }
 
 int DoppeltraktionUebernehmenPr(int mode) {

@@ -4,6 +4,8 @@
 #include <string>
 
 int DoppeltraktionFensterPr();
+// Window 10's texts, when open, in the current language (a language switch); the entries stay.
+void setMultipleTractionTexts();
 // Mode 1 reads the window back and validates it, 2 closes it.
 int DoppeltraktionUebernehmenPr(int mode);
 // The check; with `messages` 1 unsuitable coupled locos are reported in a box.

@@ -8,8 +8,22 @@
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/handhelds.h"
+#include "desk/locos/loco_list.h"
+#include "desk/locos/multiple_traction.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
+#include "desk/timetable/speed_measurement.h"
+#include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
+#include "desk/windows/bus_monitor.h"
+#include "desk/windows/clocks.h"
+#include "desk/windows/object_protocol.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
@@ -305,6 +319,30 @@ std::vector<ShownText> shownTexts() {
     return shown;
 }
 
+// Every open window of the desk besides the main window shows its texts in the new language,
+// keeping what it shows and where it stands.
+void setOpenWindowsTexts() {
+    setOpenControllersTexts();
+    setAuxiliaryWindowsTexts();
+    setLocoListTexts();
+    setHandheldInfoTexts();
+    setClientListTexts();
+    setMultipleTractionTexts();
+    setBusMonitorTexts();
+    setBusListTexts();
+    setAddressWatchTexts();
+    setBitSetterTexts();
+    setClocksTexts();
+    setObjectProtocolTexts();
+    setSequenceWindowsTexts();
+    setSpeedMeasurementTexts();
+    setRouteTraceTexts();
+    setRouteListTexts();
+    setBlockDialogTexts();
+    setTimetableWindowTexts();
+    setMessageWindowTexts();
+}
+
 }  // namespace
 
 int SpracheWechselnPr(int8_t language, int8_t rebuild) {
@@ -323,6 +361,7 @@ int SpracheWechselnPr(int8_t language, int8_t rebuild) {
         setMainWindowTitle();
         PopupMenuesErstellenPr();
         if (statusBar) plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
+        setOpenWindowsTexts();
     }
     return 0;
 }

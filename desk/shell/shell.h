@@ -98,4 +98,6 @@ void removeDuplicateBlockSegments();
 // ---- window bookkeeping ------------------------------------------------------------------
 int FensterWiederOeffnenPr();
 int MeldungFensterPr();
+// The message window's texts, when open, in the current language; its lines stay as they are.
+void setMessageWindowTexts();
 int MeldungFensterSchliessenPr();

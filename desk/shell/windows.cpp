@@ -21,23 +21,32 @@
 
 int MeldungFensterPr() {
     if (plat::windowExists(kMeldungFenster)) return MeldungFensterSchliessenPr();
-    if (!openAtStoredPlace(kMeldungFenster, languageFileText(392),
-                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget, kHauptFenster))
+    if (!openAtStoredPlace(kMeldungFenster, "", plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget,
+                           kHauptFenster))
         return 0;
     const int w = plat::windowWidth(kMeldungFenster);
     const int h = plat::windowHeight(kMeldungFenster);
     plat::useGadgetList(kMeldungFenster);
-    plat::listViewGadget(kMeldungListe, 2, 42, w - 4, h - 44, languageFileText(393), 999,
+    plat::listViewGadget(kMeldungListe, 2, 42, w - 4, h - 44, "", 999,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFontNr(kMeldungListe, 2);
     plat::setGadgetBackColour(kMeldungListe, 14745599);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kMeldungListe, -1, "");
-    plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, languageFileText(372), plat::GfToggle);
-    plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, languageFileText(373));
+    plat::buttonGadget(kMeldungAnhalten, w / 2 - 110, 8, 100, 26, "", plat::GfToggle);
+    plat::buttonGadget(kMeldungLoeschen, w / 2 + 10, 8, 100, 26, "");
+    setMessageWindowTexts();
     plat::showWindow(kMeldungFenster, true);
     pressToolbarButton(kKnopfMeldung, true);
     FensterOffenTabelle[6] = 1;
     return 0;
+}
+
+void setMessageWindowTexts() {
+    if (!plat::windowExists(kMeldungFenster)) return;
+    plat::setWindowTitle(kMeldungFenster, languageFileText(392));
+    plat::setListColumnTitle(kMeldungListe, 0, languageFileText(393));
+    plat::setGadgetText(kMeldungAnhalten, languageFileText(372));
+    plat::setGadgetText(kMeldungLoeschen, languageFileText(373));
 }
 
 int MeldungFensterSchliessenPr() {

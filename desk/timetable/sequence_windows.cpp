@@ -71,8 +71,21 @@ int chosenPart() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> actionShown{false};
+}  // namespace
+
+bool sequenceActionShown() {
+    return actionShown.load();
+}
+
+void forgetShownSequenceAction() {
+    actionShown = false;
+}
+
 int SequenzAktionAnzeigenPr() {
     if (!plat::windowExists(kSequenzAktionFenster) || FahrplanAktionListe.empty()) return 0;
+    actionShown = true;
     const int s = comboValue(kSequenzAktionSequenz);
     const int a = comboValue(kSequenzAktionNummer);
     const ListenVerweis remembered = FahrplanAktuelleAktion;
@@ -157,11 +170,11 @@ int SequenzStartSchalterPr(int on) {
 
 int SequenzenAktivFensterPr() {
     if (plat::windowExists(kSequenzenAktivFenster)) return SequenzenAktivFensterSchliessenPr();
-    if (!openFixedSize(kSequenzenAktivFenster, 498, 170, languageFileText(390) + "    " + FahrplanDateiName,
+    if (!openFixedSize(kSequenzenAktivFenster, 498, 170, "",
                        plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible))
         return 0;
     plat::useGadgetList(kSequenzenAktivFenster);
-    plat::textGadget(labelGadget(kSequenzenAktivFenster, 0), 162, 6, 200, 20, languageFileText(390));
+    plat::textGadget(labelGadget(kSequenzenAktivFenster, 0), 162, 6, 200, 20, "");
     plat::setGadgetFrontColour(labelGadget(kSequenzenAktivFenster, 0), 0x0000FF);
     int x = 18, y = 24;
     for (int n = 1; n <= 99; ++n) {
@@ -175,10 +188,11 @@ int SequenzenAktivFensterPr() {
             y += 40;
         }
     }
-    plat::buttonGadget(kSequenzStartAlleAus, 20, 138, 100, 26, languageFileText(257));
-    plat::buttonGadget(kSequenzStartAlleEin, 120, 138, 100, 26, languageFileText(258));
-    plat::buttonGadget(kSequenzenUebernehmen, 284, 138, 100, 26, languageFileText(254));
-    plat::buttonGadget(kSequenzenSchliessen, 384, 138, 100, 26, languageFileText(236));
+    plat::buttonGadget(kSequenzStartAlleAus, 20, 138, 100, 26, "");
+    plat::buttonGadget(kSequenzStartAlleEin, 120, 138, 100, 26, "");
+    plat::buttonGadget(kSequenzenUebernehmen, 284, 138, 100, 26, "");
+    plat::buttonGadget(kSequenzenSchliessen, 384, 138, 100, 26, "");
+    setSequenceWindowsTexts();
     plat::showWindow(kSequenzenAktivFenster, true);
     pressToolbarButton(kKnopfSequenzenAktiv, true);
     FensterOffenTabelle[kRunnableOpenFlag] = 1;
@@ -199,17 +213,32 @@ void takeOverRunnableSequences() {
 int SequenzLoknameFensterPr() {
     const int sequenz = LoknameTastaturSequenz.load();
     if (plat::windowExists(kSequenzLoknameFenster) || sequenz < 1) return 0;
-    if (!openFixedSize(kSequenzLoknameFenster, 190, 110, "   " + languageFileText(568), plat::WinTitleBar))
-        return 0;
+    if (!openFixedSize(kSequenzLoknameFenster, 190, 110, "", plat::WinTitleBar)) return 0;
     plat::useGadgetList(kSequenzLoknameFenster);
-    plat::textGadget(labelGadget(kSequenzLoknameFenster, 0), 10, 10, 170, 20,
-                     languageFileText(569) + " " + std::to_string(sequenz), plat::GfCenter);
+    plat::textGadget(labelGadget(kSequenzLoknameFenster, 0), 10, 10, 170, 20, "", plat::GfCenter);
     plat::comboGadget(kSequenzLokCombo, 45, 30, 100, 21);
     for (const LokDaten& lok : LokListe)
         if (!lok.name.empty()) plat::addGadgetItem(kSequenzLokCombo, -1, lok.name);
     plat::setGadgetState(kSequenzLokCombo, -1);
     plat::buttonGadget(kSequenzLokOk, 55, 70, 80, 30, "ok");
+    setSequenceWindowsTexts();
     return 0;
+}
+
+void setSequenceWindowsTexts() {
+    if (plat::windowExists(kSequenzenAktivFenster)) {
+        plat::setWindowTitle(kSequenzenAktivFenster, languageFileText(390) + "    " + FahrplanDateiName);
+        plat::setGadgetText(labelGadget(kSequenzenAktivFenster, 0), languageFileText(390));
+        plat::setGadgetText(kSequenzStartAlleAus, languageFileText(257));
+        plat::setGadgetText(kSequenzStartAlleEin, languageFileText(258));
+        plat::setGadgetText(kSequenzenUebernehmen, languageFileText(254));
+        plat::setGadgetText(kSequenzenSchliessen, languageFileText(236));
+    }
+    if (plat::windowExists(kSequenzLoknameFenster)) {
+        plat::setWindowTitle(kSequenzLoknameFenster, "   " + languageFileText(568));
+        plat::setGadgetText(labelGadget(kSequenzLoknameFenster, 0),
+                            languageFileText(569) + " " + std::to_string(LoknameTastaturSequenz.load()));
+    }
 }
 
 void sequenceLocoChosen() {

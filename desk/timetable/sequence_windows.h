@@ -23,9 +23,14 @@ constexpr int kSequenzAktivLabelBasis = 3100;  // + sequence 1..99: the number o
 // Worker command 7: shows (0) or changes (1) the chosen part of the action; the window
 // thread closes window 14 with 0 through button 262.
 int SequenzAktionAnzeigenPr();
+// Whether window 14 shows an action (or that none was found) since it opened.
+bool sequenceActionShown();
+void forgetShownSequenceAction();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
 int SequenzLoknameFensterPr();
+// The texts of windows 3 and 11, when open, in the current language (a language switch).
+void setSequenceWindowsTexts();
 // OK of window 11: the chosen loco becomes the waiting sequence's loco name.
 int SequenzStartSchalterPr(int on);
 // Worker command 44: the boxes of window 3 become the runnable sequences.

@@ -25,6 +25,17 @@ void chooseStored(int combo, const std::string& stored) {
     }
 }
 
+// The three number fields, each with its caption.
+struct Field {
+    int y, gadget, maxLength, text;
+    const std::string* stored;
+};
+const Field fields[] = {{20, kMessBlockFeld, 3, 151, &SpeedMessBlockNumber},
+                        {40, kMessLaengeFeld, 4, 152, &SpeedMessBlockLength},
+                        {60, kMessStoppBlockFeld, 3, 153, &SpeedMessBlockStop}};
+// The captions after the fields' own: the length's unit, the loco and the scale.
+constexpr int kMoreCaptions[] = {155, 376, 154};
+
 }  // namespace
 
 int GeschwindigkeitMessenFensterPr() {
@@ -33,32 +44,37 @@ int GeschwindigkeitMessenFensterPr() {
         plat::closeWindow(w);
         return 0;
     }
-    if (!plat::openWindow(w, 50, 50, 400, 300, languageFileText(150),
+    if (!plat::openWindow(w, 50, 50, 400, 300, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop))
         return 0;
     plat::useGadgetList(w);
-    const struct {
-        int y, gadget, maxLength, text;
-        const std::string* stored;
-    } fields[] = {{20, kMessBlockFeld, 3, 151, &SpeedMessBlockNumber},
-                  {40, kMessLaengeFeld, 4, 152, &SpeedMessBlockLength},
-                  {60, kMessStoppBlockFeld, 3, 153, &SpeedMessBlockStop}};
     int label = labelGadget(kGeschwindigkeitMessenFenster, 0);
-    for (const auto& f : fields) {
-        plat::textGadget(label++, 50, f.y, 120, 20, languageFileText(f.text), plat::GfRight);
+    for (const Field& f : fields) {
+        plat::textGadget(label++, 50, f.y, 120, 20, "", plat::GfRight);
         plat::stringGadget(f.gadget, 180, f.y, 40, 18, *f.stored);
         plat::setStringMaxLength(f.gadget, f.maxLength);
     }
-    plat::textGadget(label++, 232, 40, 100, 20, languageFileText(155));
-    plat::textGadget(label++, 50, 86, 120, 20, languageFileText(376), plat::GfRight);
+    plat::textGadget(label++, 232, 40, 100, 20, "");
+    plat::textGadget(label++, 50, 86, 120, 20, "", plat::GfRight);
     plat::comboGadget(kMessLokCombo, 180, 82, 110, 20);
     for (const LokDaten& lok : LokListe) plat::addGadgetItem(kMessLokCombo, -1, lok.name);
     chooseStored(kMessLokCombo, SpeedMessLok);
-    plat::textGadget(label++, 50, 110, 120, 20, languageFileText(154), plat::GfRight);
+    plat::textGadget(label++, 50, 110, 120, 20, "", plat::GfRight);
     plat::comboGadget(kMessSpurwertCombo, 180, 110, 110, 20);
     for (const char* scale : kScales) plat::addGadgetItem(kMessSpurwertCombo, -1, scale);
     chooseStored(kMessSpurwertCombo, SpeedMessSpurwert);
-    plat::buttonGadget(kMessBlockPaarSchalter, 160, 140, 80, 28, languageFileText(156), plat::GfToggle);
+    plat::buttonGadget(kMessBlockPaarSchalter, 160, 140, 80, 28, "", plat::GfToggle);
+    setSpeedMeasurementTexts();
     plat::setActiveGadget(kMessBlockFeld);
     return 0;
+}
+
+void setSpeedMeasurementTexts() {
+    constexpr int w = kGeschwindigkeitMessenFenster;
+    if (!plat::windowExists(w)) return;
+    plat::setWindowTitle(w, languageFileText(150));
+    int label = labelGadget(w, 0);
+    for (const Field& f : fields) plat::setGadgetText(label++, languageFileText(f.text));
+    for (int text : kMoreCaptions) plat::setGadgetText(label++, languageFileText(text));
+    plat::setGadgetText(kMessBlockPaarSchalter, languageFileText(156));
 }

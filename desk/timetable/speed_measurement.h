@@ -2,3 +2,5 @@
 #pragma once
 
 int GeschwindigkeitMessenFensterPr();
+// The window's texts, when open, in the current language (a language switch).
+void setSpeedMeasurementTexts();

@@ -85,6 +85,13 @@ struct AutostartJoin {
     }
 } autostartJoin;
 
+// The timetable window's list columns after the first: head text, width, alignment.
+struct Column {
+    int text, width, align;
+};
+constexpr Column columns[] = {{408, 40, 2}, {409, 40, 2}, {410, 160, 0}, {411, 96, 0}, {233, 100, 0},
+                              {412, 78, 0}, {413, 40, 0}, {414, 44, 0},  {415, 300, 0}};
+
 }  // namespace
 
 int TimerRuecksetzenPr() {
@@ -173,14 +180,14 @@ void startTimetableAutostart(int ms) {
 
 int FahrplanFensterOeffnenPr() {
     if (plat::windowExists(kFahrplanFenster)) return FahrplanFensterSchliessenPr();
-    if (!openAtStoredPlace(kFahrplanFenster, languageFileText(407) + FahrplanDateiName,
+    if (!openAtStoredPlace(kFahrplanFenster, "",
                            plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget | plat::WinInvisible,
                            kHauptFenster))
         return 0;
     const int w = plat::windowWidth(kFahrplanFenster);
     const int h = plat::windowHeight(kFahrplanFenster);
     plat::useGadgetList(kFahrplanFenster);
-    plat::textGadget(labelGadget(kFahrplanFenster, 0), 8, 6, 150, 18, languageFileText(416));
+    plat::textGadget(labelGadget(kFahrplanFenster, 0), 8, 6, 150, 18, "");
     plat::spinGadget(kStartSequenzFeld, 156, 2, 40, 20, 1, 99, plat::GfNumeric);
     const int shown = std::max<int>(1, AngezeigteSequenz);
     plat::setGadgetState(kStartSequenzFeld, shown);
@@ -192,32 +199,42 @@ int FahrplanFensterOeffnenPr() {
         plat::addGadgetItem(kSequenzCombo, -1, item);
     }
     plat::setGadgetState(kSequenzCombo, shown - 1);
-    // Text 417 is the action window's "apply"; this button opens that window.
-    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, languageFileText(386));
-    plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, languageFileText(666));
-    TooltipSetzenPr(0, kFahrplanProtokollSchalter, languageFileText(667));
-    plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, languageFileText(668), plat::GfRight);
+    plat::buttonGadget(kSequenzAktionKnopf, 540, 2, 50, 20, "");
+    plat::checkBoxGadget(kFahrplanProtokollSchalter, 610, 4, 70, 20, "");
+    plat::textGadget(labelGadget(kFahrplanFenster, 1), 700, 6, 100, 20, "", plat::GfRight);
     plat::comboGadget(kFahrplanSprungCombo, 806, 4, 50, 22, plat::GfEditable);
-    TooltipSetzenPr(0, kFahrplanSprungCombo, languageFileText(669));
     plat::stringGadget(kFahrplanSprungZiel, 860, 4, 30, 20, "", plat::GfReadOnly);
     plat::setStringMaxLength(kFahrplanSprungZiel, 4);
-    plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, languageFileText(670));
-    plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, languageFileText(295), 60,
+    plat::buttonGadget(kFahrplanSprungKnopf, 895, 4, 50, 20, "");
+    plat::listViewGadget(kFahrplanListe, 2, 30, w - 4, h - 32, "", 60,
                          plat::GfFullRowSelect | plat::GfGridLines);
     plat::setGadgetFont(kFahrplanListe, QFont("Arial", 9));
     plat::setGadgetBackColour(kFahrplanListe, kListWindowColour);
-    const struct {
-        int text, width, align;
-    } columns[] = {{408, 40, 2}, {409, 40, 2}, {410, 160, 0}, {411, 96, 0}, {233, 100, 0},
-                   {412, 78, 0}, {413, 40, 0}, {414, 44, 0},  {415, 300, 0}};
     int position = 1;
-    for (const auto& c : columns)
-        plat::addListColumn(kFahrplanListe, position++, languageFileText(c.text), c.width, c.align);
+    for (const Column& c : columns) plat::addListColumn(kFahrplanListe, position++, "", c.width, c.align);
+    setTimetableWindowTexts();
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kFahrplanListe, -1, "");
     plat::showWindow(kFahrplanFenster, true);
     pressToolbarButton(kKnopfFahrplanFenster, true);
     FensterOffenTabelle[kWindowOpenFlag] = 1;
     return 0;
+}
+
+void setTimetableWindowTexts() {
+    if (!plat::windowExists(kFahrplanFenster)) return;
+    plat::setWindowTitle(kFahrplanFenster, languageFileText(407) + FahrplanDateiName);
+    plat::setGadgetText(labelGadget(kFahrplanFenster, 0), languageFileText(416));
+    // Text 417 is the action window's "apply"; this button opens that window.
+    plat::setGadgetText(kSequenzAktionKnopf, languageFileText(386));
+    plat::setGadgetText(kFahrplanProtokollSchalter, languageFileText(666));
+    TooltipSetzenPr(0, kFahrplanProtokollSchalter, languageFileText(667));
+    plat::setGadgetText(labelGadget(kFahrplanFenster, 1), languageFileText(668));
+    TooltipSetzenPr(0, kFahrplanSprungCombo, languageFileText(669));
+    plat::setGadgetText(kFahrplanSprungKnopf, languageFileText(670));
+    plat::setListColumnTitle(kFahrplanListe, 0, languageFileText(295));
+    int position = 1;
+    for (const Column& c : columns)
+        plat::setListColumnTitle(kFahrplanListe, position++, languageFileText(c.text));
 }
 
 void showTimetableSequence(int sequenz) {

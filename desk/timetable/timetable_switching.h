@@ -19,6 +19,9 @@ int FahrplanAutostartPr(int ms);
 void startTimetableAutostart(int ms);
 // Opens the timetable window, or closes it when it is open.
 int FahrplanFensterOeffnenPr();
+// Window 7's texts, when open, in the current language (a language switch); the protocol shown
+// stays.
+void setTimetableWindowTexts();
 int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
 // The protocol row of the current action (worker thread).

@@ -11,6 +11,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
+#include "desk/timetable/sequence_windows.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -23,8 +24,18 @@ constexpr int kTimerScroll = 5002;
 constexpr int kBelegtListe = 628;
 constexpr int kZaehlerLabelBasis = 6000;  // + counter 1..255
 
-bool openCentred(int window, int w, int h, int textNr, int extraFlags = 0) {
-    if (!plat::openWindow(window, 0, 0, w, h, languageFileText(textNr),
+// The titles of the windows opened centred, by window.
+struct CentredTitle {
+    int window, text;
+};
+constexpr CentredTitle kCentredTitles[] = {
+    {kZaehlerFenster, 682}, {kFlaggenFenster, 681}, {kTimerTastenFenster, 680}, {kBelegtListeFenster, 720}};
+
+bool openCentred(int window, int w, int h, int extraFlags = 0) {
+    std::string title;
+    for (const CentredTitle& c : kCentredTitles)
+        if (c.window == window) title = languageFileText(c.text);
+    if (!plat::openWindow(window, 0, 0, w, h, title,
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered | extraFlags,
                           kHauptFenster))
         return false;
@@ -45,7 +56,74 @@ std::string selectedActionText() {
     return plat::gadgetItemText(kFahrplanListe, row, 2);
 }
 
+// The parts of an action the sequence-action window shows, by their names.
+constexpr int kActionParts[] = {411, 233, 412, 413, 414};
+
+struct Caption {
+    int gadget, text;
+};
+constexpr Caption kDisplayCaptions[] = {{labelGadget(kAnzeigeFenster, 0), 251},
+                                        {labelGadget(kAnzeigeFenster, 1), 252},
+                                        {labelGadget(kAnzeigeFenster, 2), 253},
+                                        {kVAnzeigeSetzen, 254},
+                                        {kAnzeigeSchliessen, 236}};
+constexpr Caption kSequenceActionCaptions[] = {{labelGadget(kSequenzAktionFenster, 0), 447},
+                                               {labelGadget(kSequenzAktionFenster, 2), 448},
+                                               {labelGadget(kSequenzAktionFenster, 5), 433},
+                                               {labelGadget(kSequenzAktionFenster, 6), 434},
+                                               {labelGadget(kSequenzAktionFenster, 7), 435},
+                                               {kSequenzAktionZeigen, 436},
+                                               {labelGadget(kSequenzAktionFenster, 9), 438},
+                                               {labelGadget(kSequenzAktionFenster, 10), 439},
+                                               {kSequenzAktionUebernehmen, 417},
+                                               {kSequenzAktionSchliessen, 236}};
+
+template <size_t N>
+void setCaptions(const Caption (&captions)[N]) {
+    for (const Caption& c : captions) plat::setGadgetText(c.gadget, languageFileText(c.text));
+}
+
 }  // namespace
+
+void setAuxiliaryWindowsTexts() {
+    for (const CentredTitle& c : kCentredTitles)
+        if (plat::windowExists(c.window)) plat::setWindowTitle(c.window, languageFileText(c.text));
+    setOccupiedBlocksTexts();
+    setAddressListTexts();
+    setDisplayDialogTexts();
+    setSequenceActionTexts();
+}
+
+void setOccupiedBlocksTexts() {
+    if (!plat::windowExists(kBelegtListeFenster)) return;
+    for (int c = 0; c < 3; ++c) plat::setListColumnTitle(kBelegtListe, c, languageFileText(721 + c));
+}
+
+void setAddressListTexts() {
+    if (!plat::windowExists(kAdressListeFenster)) return;
+    plat::setWindowTitle(kAdressListeFenster, "   " + languageFileText(200));
+    plat::setListColumnTitle(kAdressListe, 0, languageFileText(210));
+    for (int c = 1; c <= 5; ++c) plat::setListColumnTitle(kAdressListe, c, languageFileText(210 + c));
+}
+
+void setDisplayDialogTexts() {
+    if (!plat::windowExists(kAnzeigeFenster)) return;
+    plat::setWindowTitle(kAnzeigeFenster, "   " + languageFileText(250));
+    setCaptions(kDisplayCaptions);
+}
+
+void setSequenceActionTexts() {
+    if (!plat::windowExists(kSequenzAktionFenster)) return;
+    plat::setWindowTitle(kSequenzAktionFenster, languageFileText(418));
+    setCaptions(kSequenceActionCaptions);
+    for (size_t i = 0; i < std::size(kActionParts); ++i)
+        plat::setGadgetItemText(kSequenzAktionTeil, static_cast<int>(i), languageFileText(kActionParts[i]));
+    // The action shown is shown again, in the new language; before one is shown, the hint.
+    if (sequenceActionShown())
+        SequenzAktionAnzeigenPr();
+    else
+        plat::setGadgetText(kSequenzAktionKopf, languageFileText(437));
+}
 
 int ZaehlerFensterPr() {
     if (plat::windowExists(kZaehlerFenster)) {
@@ -53,7 +131,7 @@ int ZaehlerFensterPr() {
         markWindowClosed(kZaehlerFenster);
         return 0;
     }
-    if (!openCentred(kZaehlerFenster, 486, 280, 682, plat::WinInvisible)) return 0;
+    if (!openCentred(kZaehlerFenster, 486, 280, plat::WinInvisible)) return 0;
     plat::scrollAreaGadget(kZaehlerScroll, 2, 2, 482, 276, 456, 1030, 10);
     static const int spalten[5] = {5, 95, 185, 275, 365};
     for (int n = 1; n <= 255; ++n) {
@@ -72,7 +150,7 @@ int ZaehlerFensterPr() {
 
 int FlaggenFensterPr() {
     if (plat::windowExists(kFlaggenFenster)) return 0;
-    if (!openCentred(kFlaggenFenster, 486, 280, 681)) return 0;
+    if (!openCentred(kFlaggenFenster, 486, 280)) return 0;
     plat::scrollAreaGadget(kFlaggenScroll, 2, 2, 482, 276, 456, 528, 10);
     // Ten boxes a row, 45 apart: the tenth still ends inside the 456 wide inner area.
     for (int n = 1; n <= 255; ++n) {
@@ -86,7 +164,7 @@ int FlaggenFensterPr() {
 
 int TimerTastenFensterPr() {
     if (plat::windowExists(kTimerTastenFenster)) return 0;
-    if (!openCentred(kTimerTastenFenster, 296, 280, 680)) return 0;
+    if (!openCentred(kTimerTastenFenster, 296, 280)) return 0;
     plat::scrollAreaGadget(kTimerScroll, 2, 2, 292, 276, 266, 528, 10);
     int x = 6, y = 4;
     for (int n = 1; n <= 255; ++n) {
@@ -104,10 +182,11 @@ int TimerTastenFensterPr() {
 
 int BelegtListeFensterPr() {
     if (plat::windowExists(kBelegtListeFenster)) return 0;
-    if (!openCentred(kBelegtListeFenster, 398, 400, 720)) return 0;
-    plat::listViewGadget(kBelegtListe, 5, 5, 388, 390, languageFileText(721), 96, plat::GfGridLines);
-    plat::addListColumn(kBelegtListe, 1, languageFileText(722), 90);
-    plat::addListColumn(kBelegtListe, 2, languageFileText(723), 180);
+    if (!openCentred(kBelegtListeFenster, 398, 400)) return 0;
+    plat::listViewGadget(kBelegtListe, 5, 5, 388, 390, "", 96, plat::GfGridLines);
+    plat::addListColumn(kBelegtListe, 1, "", 90);
+    plat::addListColumn(kBelegtListe, 2, "", 180);
+    setOccupiedBlocksTexts();
     for (int r = 0; r <= 100; ++r) {
         plat::addGadgetItem(kBelegtListe, -1, "");
         plat::setGadgetItemBackColour(kBelegtListe, r,
@@ -123,16 +202,13 @@ int AdressListeFensterPr() {
     const int hoehe = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 400);
     const int flags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                       (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0);
-    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 490, hoehe, "   " + languageFileText(200), flags,
-                          kHauptFenster))
-        return 0;
+    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 490, hoehe, "", flags, kHauptFenster)) return 0;
     markWindowOpen(kAdressListeFenster);
     plat::useGadgetList(kAdressListeFenster);
-    plat::listViewGadget(kAdressListe, 2, 2, 486, hoehe - 4, languageFileText(210), 46,
-                         plat::GfFullRowSelect);
+    plat::listViewGadget(kAdressListe, 2, 2, 486, hoehe - 4, "", 46, plat::GfFullRowSelect);
     static const int breiten[5] = {46, 70, 150, 70, 80};
-    for (int i = 0; i < 5; ++i)
-        plat::addListColumn(kAdressListe, i + 1, languageFileText(211 + i), breiten[i]);
+    for (int i = 0; i < 5; ++i) plat::addListColumn(kAdressListe, i + 1, "", breiten[i]);
+    setAddressListTexts();
     plat::setGadgetFontNr(kAdressListe, 2);
     plat::setGadgetBackColour(kAdressListe, kListWindowColour);
     queueCommand(AuftragAdressListe, 0, 10);
@@ -153,21 +229,22 @@ int AnzeigeFensterPr(int force) {
     }
     if (plat::windowExists(kAnzeigeFenster)) return 0;
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAnzeigeFenster];
-    if (!plat::openWindow(kAnzeigeFenster, g.x, g.y, 210, 140, "   " + languageFileText(250),
+    if (!plat::openWindow(kAnzeigeFenster, g.x, g.y, 210, 140, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop, kHauptFenster))
         return 0;
     markWindowOpen(kAnzeigeFenster);
     plat::useGadgetList(kAnzeigeFenster);
-    plat::textGadget(labelGadget(kAnzeigeFenster, 0), 10, 12, 110, 16, languageFileText(251), plat::GfRight);
-    plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, languageFileText(252), plat::GfRight);
-    plat::textGadget(labelGadget(kAnzeigeFenster, 2), 6, 72, 74, 16, languageFileText(253), plat::GfRight);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 0), 10, 12, 110, 16, "", plat::GfRight);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 1), 1, 32, 120, 16, "", plat::GfRight);
+    plat::textGadget(labelGadget(kAnzeigeFenster, 2), 6, 72, 74, 16, "", plat::GfRight);
     plat::stringGadget(kVAnzeigeNummer, 128, 10, 60, 18, "");
     plat::setStringMaxLength(kVAnzeigeNummer, 2);
     plat::stringGadget(kVAnzeigeName, 128, 30, 60, 18, "");
     plat::setStringMaxLength(kVAnzeigeName, 6);
     plat::stringGadget(kVAnzeigeText, 88, 70, 100, 18, "");
-    plat::buttonGadget(kVAnzeigeSetzen, 25, 100, 80, 26, languageFileText(254));
-    plat::buttonGadget(kAnzeigeSchliessen, 105, 100, 80, 26, languageFileText(236));
+    plat::buttonGadget(kVAnzeigeSetzen, 25, 100, 80, 26, "");
+    plat::buttonGadget(kAnzeigeSchliessen, 105, 100, 80, 26, "");
+    setDisplayDialogTexts();
     plat::setActiveGadget(kVAnzeigeNummer);
     return 0;
 }
@@ -177,30 +254,29 @@ int SequenzAktionFensterPr() {
     const bool fahrplanOffen = plat::windowExists(kFahrplanFenster);
     const int eltern = fahrplanOffen ? kFahrplanFenster : kHauptFenster;
     if (!plat::openWindow(
-            kSequenzAktionFenster, 0, 0, 300, 308, languageFileText(418),
+            kSequenzAktionFenster, 0, 0, 300, 308, "",
             plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered | plat::WinInvisible, eltern))
         return 0;
     markWindowOpen(kSequenzAktionFenster);
     plat::useGadgetList(kSequenzAktionFenster);
+    forgetShownSequenceAction();
     const std::string name = FahrplanDateiName;
     const size_t slash = name.find_last_of("\\/");
     const std::string ordner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
     const std::string datei = slash == std::string::npos ? name : name.substr(slash + 1);
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 0), 4, 4, 80, 18, languageFileText(447));
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 0), 4, 4, 80, 18, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 1), 86, 4, 210, 18, ordner);
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 2), 4, 24, 80, 18, languageFileText(448));
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 2), 4, 24, 80, 18, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 3), 86, 24, 210, 18, datei);
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, languageFileText(433),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable);
     for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
     if (plat::gadgetExists(kStartSequenzFeld)) {
         const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
         if (s >= 1 && s <= 99) plat::setGadgetState(kSequenzAktionSequenz, static_cast<int>(s - 1));
     }
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, languageFileText(434),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, "", plat::GfRight);
     plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable);
     for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
     const std::string spalte = selectedActionText();
@@ -210,25 +286,23 @@ int SequenzAktionFensterPr() {
         if (a >= 1 && a <= 2999) aktion = static_cast<int>(a);
     }
     plat::setGadgetState(kSequenzAktionNummer, aktion - 1);
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 7), 10, 122, 110, 18, languageFileText(435),
-                     plat::GfRight);
-    plat::comboGadget(265, 130, 120, 90, 21);
-    for (int t : {411, 233, 412, 413, 414}) plat::addGadgetItem(265, -1, languageFileText(t));
-    plat::setGadgetState(265, 0);
-    plat::buttonGadget(kSequenzAktionZeigen, 210, 80, 70, 28, languageFileText(436));
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 7), 10, 122, 110, 18, "", plat::GfRight);
+    plat::comboGadget(kSequenzAktionTeil, 130, 120, 90, 21);
+    for (size_t i = 0; i < std::size(kActionParts); ++i) plat::addGadgetItem(kSequenzAktionTeil, -1, "");
+    plat::setGadgetState(kSequenzAktionTeil, 0);
+    plat::buttonGadget(kSequenzAktionZeigen, 210, 80, 70, 28, "");
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 8), 2, 146, 296, 160, "");
-    plat::textGadget(270, 4, 160, 292, 18, languageFileText(437), plat::GfCenter);
+    plat::textGadget(kSequenzAktionKopf, 4, 160, 292, 18, "", plat::GfCenter);
     plat::textGadget(271, 4, 180, 292, 18, "", plat::GfCenter);
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 9), 4, 206, 112, 18, languageFileText(438),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 9), 4, 206, 112, 18, "", plat::GfRight);
     plat::textGadget(267, 120, 204, 35, 20, "", plat::GfBorder);
     plat::textGadget(268, 164, 204, 100, 20, "", plat::GfBorder);
-    plat::textGadget(labelGadget(kSequenzAktionFenster, 10), 4, 236, 112, 18, languageFileText(439),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kSequenzAktionFenster, 10), 4, 236, 112, 18, "", plat::GfRight);
     plat::textGadget(269, 120, 234, 35, 20, "", plat::GfBorder);
     plat::stringGadget(260, 164, 234, 100, 20, "");
-    plat::buttonGadget(kSequenzAktionUebernehmen, 80, 266, 70, 28, languageFileText(417), plat::GfDisabled);
-    plat::buttonGadget(kSequenzAktionSchliessen, 160, 266, 70, 28, languageFileText(236));
+    plat::buttonGadget(kSequenzAktionUebernehmen, 80, 266, 70, 28, "", plat::GfDisabled);
+    plat::buttonGadget(kSequenzAktionSchliessen, 160, 266, 70, 28, "");
+    setSequenceActionTexts();
     plat::showWindow(kSequenzAktionFenster, true);
     if (fahrplanOffen && plat::parseIntPrefix(spalte) > 0) queueCommand(AuftragSequenzFenster, 0);
     return 0;

@@ -16,6 +16,14 @@ int SequenzAktionFensterPr();
 int ReglerFensterAnordnenPr();
 int FahrplanFensterSchliessenPr();
 
+// The texts of these windows, where open, in the current language (a language switch); what
+// they show and where they stand stay as they are.
+void setAuxiliaryWindowsTexts();
+void setOccupiedBlocksTexts();
+void setAddressListTexts();
+void setDisplayDialogTexts();
+void setSequenceActionTexts();
+
 // Number of the i-th plain label of a window (labels need no number of their own in the windows'
 // descriptions, but every gadget has one).
 constexpr int labelGadget(int window, int i) {

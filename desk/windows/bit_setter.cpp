@@ -75,7 +75,7 @@ void StellerBitFolgenPr(int row, int bit, int on) {
 int StellerFensterPr() {
     if (plat::windowExists(kStellerFenster)) return StellerFensterSchliessenPr(1);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kStellerFenster];
-    if (!plat::openWindow(kStellerFenster, g.x, g.y, 350, 106, languageFileText(280),
+    if (!plat::openWindow(kStellerFenster, g.x, g.y, 350, 106, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
         return 0;
     markWindowOpen(kStellerFenster);
@@ -83,20 +83,21 @@ int StellerFensterPr() {
     plat::useGadgetList(kStellerFenster);
     for (int r = 1; r <= 4; ++r) {
         const int y = 27 * (r - 1);
-        plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, languageFileText(210));
+        plat::textGadget(labelGadget(kStellerFenster, 2 * r), 2, y + 5, 28, 16, "");
         plat::comboGadget(busList(r), 30, y + 2, 38, 21);
         for (int b = 0; b <= 8; ++b) plat::addGadgetItem(busList(r), -1, std::to_string(b));
         // "Addr." needs 27 pixels: the address and the switch stand a little further right.
-        plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, languageFileText(211));
+        plat::textGadget(labelGadget(kStellerFenster, 2 * r + 1), 71, y + 5, 29, 16, "");
         plat::comboGadget(addressList(r), 101, y + 2, 45, 21);
         for (int a = 0; a <= 111; ++a) plat::addGadgetItem(addressList(r), -1, std::to_string(a));
-        plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, languageFileText(281), plat::GfToggle);
+        plat::buttonGadget(onSwitch(r), 148, y + 3, 38, 20, "", plat::GfToggle);
         for (int k = 0; k < 8; ++k)
             plat::buttonGadget(bitButton(r, k), 328 - 20 * k, y + 3, 20, 20, std::to_string(k + 1),
                                plat::GfToggle);
         if (rowBus(r) >= 0 && rowBus(r) <= 8) plat::setGadgetState(busList(r), rowBus(r));
         if (rowAddress(r) >= 0 && rowAddress(r) <= 111) plat::setGadgetState(addressList(r), rowAddress(r));
     }
+    setBitSetterTexts();
     plat::showWindow(kStellerFenster, true);
     for (int r = 1; r <= 4; ++r) {
         if (!validRow(rowBus(r), rowAddress(r))) continue;
@@ -107,6 +108,16 @@ int StellerFensterPr() {
         plat::setGadgetState(onSwitch(r), 1);
     }
     return 0;
+}
+
+void setBitSetterTexts() {
+    if (!plat::windowExists(kStellerFenster)) return;
+    plat::setWindowTitle(kStellerFenster, languageFileText(280));
+    for (int r = 1; r <= 4; ++r) {
+        plat::setGadgetText(labelGadget(kStellerFenster, 2 * r), languageFileText(210));
+        plat::setGadgetText(labelGadget(kStellerFenster, 2 * r + 1), languageFileText(211));
+        plat::setGadgetText(onSwitch(r), languageFileText(281));
+    }
 }
 
 int StellerFensterSchliessenPr(int mode) {

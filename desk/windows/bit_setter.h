@@ -2,6 +2,8 @@
 #pragma once
 
 int StellerFensterPr();
+// Window 16's texts, when open, in the current language (a language switch).
+void setBitSetterTexts();
 int StellerFensterSchliessenPr(int mode);
 // Worker commands 31, 32 and 30.
 int StellerZeileLoeschenPr(int gadget);

@@ -66,6 +66,15 @@ std::string sourceText(const BusSchreibDaten& e) {
 
 }  // namespace
 
+// The bus list's columns right of the first: their heads' texts ("Bus" in every language) and
+// widths.
+struct BusListColumn {
+    int text;
+    int breite;
+};
+constexpr BusListColumn busListColumns[9] = {{0, 58},   {452, 76}, {245, 60}, {453, 64}, {454, 64},
+                                             {455, 70}, {456, 70}, {457, 64}, {458, 64}};
+
 int BusMonitorSchaltenPr(int) {
     return 0;
 }
@@ -74,7 +83,7 @@ int BusMonitorFensterPr() {
     if (plat::windowExists(kBusMonitorFenster)) return BusMonitorFensterSchliessenPr();
     queueCommand(AuftragBusMonitorOffen);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kBusMonitorFenster];
-    if (!plat::openWindow(kBusMonitorFenster, g.x, g.y, 500, 410, languageFileText(461),
+    if (!plat::openWindow(kBusMonitorFenster, g.x, g.y, 500, 410, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
                               plat::WinInvisible | (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
                           kHauptFenster))
@@ -86,20 +95,15 @@ int BusMonitorFensterPr() {
     static const int xs[9] = {8, 62, 116, 170, 224, 278, 332, 386, 440};
     for (int bus = 0; bus <= 8; ++bus) {
         const int nr = kBusMonitorBusErster + bus;
-        const std::string text =
-            bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
-        plat::optionGadget(nr, xs[bus], 8, 50, 18, text);
-        const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
-        TooltipSetzenPr(
-            0, nr,
-            bus == 0 ? languageFileText(627) + " " + port : text + " " + languageFileText(628) + " " + port);
+        plat::optionGadget(nr, xs[bus], 8, 50, 18, "");
         if (bus > 0 && BusZuordnungTabelle[bus].aktiv == 0) plat::disableGadget(nr, true);
     }
     plat::setGadgetState(kBusMonitorBusErster, 1);
     busMonitorBus = 0;
     plat::createImage(kBusMonitorBild, 496, 340, plat::systemColourButtonFace());
     plat::imageGadget(kBusMonitorFeld, 2, 28, 490, 330, kBusMonitorBild);
-    plat::frameGadget(labelGadget(kBusMonitorFenster, 1), 10, 372, 480, 32, languageFileText(657));
+    plat::frameGadget(labelGadget(kBusMonitorFenster, 1), 10, 372, 480, 32, "");
+    setBusMonitorTexts();
     plat::textGadget(kBusMonitorText, 15, 384, 470, 18, "");
     {
         plat::DrawPass pass(kBusMonitorBild);
@@ -120,6 +124,25 @@ int BusMonitorFensterPr() {
     pressToolbarButton(kKnopfBusMonitor, true);
     FensterOffenTabelle[8] = 1;
     return 0;
+}
+
+void setBusMonitorTexts() {
+    if (!plat::windowExists(kBusMonitorFenster)) return;
+    plat::setWindowTitle(kBusMonitorFenster, languageFileText(461));
+    for (int bus = 0; bus <= 8; ++bus) {
+        const int nr = kBusMonitorBusErster + bus;
+        const std::string text =
+            bus == 0 ? languageFileText(233) : languageFileText(658) + " " + std::to_string(bus);
+        plat::setGadgetText(nr, text);
+        const std::string port = std::to_string(BusZuordnungTabelle[bus].port);
+        TooltipSetzenPr(
+            0, nr,
+            bus == 0 ? languageFileText(627) + " " + port : text + " " + languageFileText(628) + " " + port);
+    }
+    plat::setGadgetText(labelGadget(kBusMonitorFenster, 1), languageFileText(657));
+    // Where the values come from, once they are drawn.
+    if (!plat::gadgetText(kBusMonitorText).empty())
+        plat::setGadgetText(kBusMonitorText, languageFileText(375));
 }
 
 int BusMonitorZeichnenPr() {
@@ -177,31 +200,42 @@ int AdressBeobachtungFensterPr() {
     if (plat::windowExists(kAdressBeobachtungFenster)) return 0;
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressBeobachtungFenster];
     if (!plat::openWindow(
-            kAdressBeobachtungFenster, g.x, g.y, 506, 256, languageFileText(462),
+            kAdressBeobachtungFenster, g.x, g.y, 506, 256, "",
             plat::WinSystemMenu | plat::WinTitleBar | (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
             kHauptFenster))
         return 0;
     markWindowOpen(kAdressBeobachtungFenster);
     plat::useGadgetList(kAdressBeobachtungFenster);
-    plat::textGadget(labelGadget(kAdressBeobachtungFenster, 0), 20, 10, 180, 18, languageFileText(463));
+    plat::textGadget(labelGadget(kAdressBeobachtungFenster, 0), 20, 10, 180, 18, "");
     plat::comboGadget(kAdressBeobachtungPort, 170, 6, 70, 21);
     for (int p = 1; p <= 8; ++p) plat::addGadgetItem(kAdressBeobachtungPort, -1, "Com " + std::to_string(p));
     plat::setGadgetState(kAdressBeobachtungPort, beobachteterPort);
-    plat::textGadget(labelGadget(kAdressBeobachtungFenster, 1), 270, 10, 60, 18, languageFileText(229));
+    plat::textGadget(labelGadget(kAdressBeobachtungFenster, 1), 270, 10, 60, 18, "");
     plat::stringGadget(kAdressBeobachtungAdresse, 330, 6, 40, 20, std::to_string(beobachteteAdresse),
                        plat::GfNumeric);
     plat::setStringMaxLength(kAdressBeobachtungAdresse, 3);
-    plat::buttonGadget(kAdressBeobachtungSetzen, 380, 6, 50, 20, languageFileText(254));
+    plat::buttonGadget(kAdressBeobachtungSetzen, 380, 6, 50, 20, "");
     // Wide enough for "Schließen" in the window's font (the window has room right of it).
-    plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 60, 20, languageFileText(464));
-    plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, languageFileText(465), 480,
+    plat::buttonGadget(kAdressBeobachtungLeeren, 430, 6, 60, 20, "");
+    plat::listViewGadget(kAdressBeobachtungListe, 2, 30, 502, 210, "", 480,
                          plat::GfFullRowSelect | plat::GfGridLines);
+    setAddressWatchTexts();
     plat::setGadgetFontNr(kAdressBeobachtungListe, 2);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kAdressBeobachtungListe, -1, "");
     plat::addGadgetItem(kAdressBeobachtungListe, 0, watchHead());
     plat::addGadgetItem(kAdressBeobachtungListe, 0, "");
     plat::showWindow(kAdressBeobachtungFenster, true);
     return 0;
+}
+
+void setAddressWatchTexts() {
+    if (!plat::windowExists(kAdressBeobachtungFenster)) return;
+    plat::setWindowTitle(kAdressBeobachtungFenster, languageFileText(462));
+    plat::setGadgetText(labelGadget(kAdressBeobachtungFenster, 0), languageFileText(463));
+    plat::setGadgetText(labelGadget(kAdressBeobachtungFenster, 1), languageFileText(229));
+    plat::setGadgetText(kAdressBeobachtungSetzen, languageFileText(254));
+    plat::setGadgetText(kAdressBeobachtungLeeren, languageFileText(464));
+    plat::setListColumnTitle(kAdressBeobachtungListe, 0, languageFileText(465));
 }
 
 int AdressBeobachtungSetzenPr(int mode) {
@@ -247,31 +281,31 @@ int BusListeFensterPr() {
     if (plat::windowExists(kBusListeFenster)) return BusListeFensterSchliessenPr();
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kBusListeFenster];
     const int hoehe = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 300);
-    if (!plat::openWindow(kBusListeFenster, g.x, g.y, 660, hoehe, languageFileText(450),
+    if (!plat::openWindow(kBusListeFenster, g.x, g.y, 660, hoehe, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                               (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
                           kHauptFenster))
         return 0;
     markWindowOpen(kBusListeFenster);
     plat::useGadgetList(kBusListeFenster);
-    plat::listViewGadget(kBusListe, 2, 2, 656, hoehe - 4, languageFileText(451), 48,
-                         plat::GfFullRowSelect | plat::GfGridLines);
-    struct Spalte {
-        int text;
-        int breite;
-    };
-    static const Spalte spalten[9] = {{0, 58},   {452, 76}, {245, 60}, {453, 64}, {454, 64},
-                                      {455, 70}, {456, 70}, {457, 64}, {458, 64}};
-    for (int i = 0; i < 9; ++i)
-        plat::addListColumn(kBusListe, i + 1,
-                            spalten[i].text == 0 ? "Bus" : languageFileText(spalten[i].text),
-                            spalten[i].breite, 1);
+    plat::listViewGadget(kBusListe, 2, 2, 656, hoehe - 4, "", 48, plat::GfFullRowSelect | plat::GfGridLines);
+    for (int i = 0; i < 9; ++i) plat::addListColumn(kBusListe, i + 1, "", busListColumns[i].breite, 1);
+    setBusListTexts();
     plat::setGadgetFontNr(kBusListe, 2);
     for (int i = 0; i < 101; ++i) plat::addGadgetItem(kBusListe, -1, "");
     plat::showWindow(kBusListeFenster, true);
     pressToolbarButton(kKnopfBusListe, true);
     FensterOffenTabelle[6] = 1;
     return 0;
+}
+
+void setBusListTexts() {
+    if (!plat::windowExists(kBusListeFenster)) return;
+    plat::setWindowTitle(kBusListeFenster, languageFileText(450));
+    plat::setListColumnTitle(kBusListe, 0, languageFileText(451));
+    for (int i = 0; i < 9; ++i)
+        plat::setListColumnTitle(
+            kBusListe, i + 1, busListColumns[i].text == 0 ? "Bus" : languageFileText(busListColumns[i].text));
 }
 
 int BusMonitorZeilePr(int port, int bus, int address, int value, int direction) {

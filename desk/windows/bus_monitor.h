@@ -14,6 +14,11 @@ int BusMonitorZelleAuffrischenPr();
 // Worker commands 11 and 12: nothing to do, the monitor reads the bus image.
 int BusMonitorSchaltenPr(int on);
 int AdressBeobachtungFensterPr();
+// The texts of the bus monitor, the bus list and the address watch, when open, in the current
+// language (a language switch); their contents stay as they are.
+void setBusMonitorTexts();
+void setBusListTexts();
+void setAddressWatchTexts();
 int AdressBeobachtungSetzenPr(int mode);
 // A line of the address watch: flag 1 a write (from `entry`), 0 a value read from the port.
 int AdressBeobachtungZeilePr(int flag, int value, const BusSchreibDaten* entry = nullptr);

@@ -188,6 +188,14 @@ void drawStationClock(int h, int m, int s) {
     stationDisc(R, a, 0, 4, plat::rgb(192, 192, 192));
 }
 
+// The titles of the clock windows and the captions of window 24's switches.
+void setClockCaptions() {
+    plat::setWindowTitle(kUhrFenster, languageFileText(660));
+    if (plat::windowExists(kGrosseUhrFenster)) plat::setWindowTitle(kGrosseUhrFenster, languageFileText(660));
+    plat::setGadgetText(kGrosseUhrSchalter, languageFileText(370));
+    plat::setGadgetText(kBahnhofsUhrSchalter, languageFileText(371));
+}
+
 // The three clocks with one time; window 24 must be open, the others when shown.
 void drawClocks(int h, int m, int s, const std::string& dateText, int modelWeekday) {
     drawSmallClock(h, m, s, true, dateText);
@@ -321,11 +329,12 @@ int GrosseUhrFensterPr() {
         return 0;
     }
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kGrosseUhrFenster];
-    if (!plat::openWindow(kGrosseUhrFenster, g.x, g.y, 1138, 524, languageFileText(660),
+    if (!plat::openWindow(kGrosseUhrFenster, g.x, g.y, 1138, 524, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinStayOnTop,
                           kHauptFenster))
         return 0;
     markWindowOpen(kGrosseUhrFenster);
+    plat::setWindowTitle(kGrosseUhrFenster, languageFileText(660));
     plat::useGadgetList(kGrosseUhrFenster);
     grosseUhrAngelegt = false;
     SiebenSegmentListe.clear();
@@ -393,7 +402,7 @@ int UhrFensterPr() {
         return 0;
     }
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kUhrFenster];
-    if (!plat::openWindow(kUhrFenster, g.x, g.y, 128, 214, languageFileText(660),
+    if (!plat::openWindow(kUhrFenster, g.x, g.y, 128, 214, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinTool | plat::WinStayOnTop,
                           kHauptFenster))
         return 0;
@@ -409,8 +418,9 @@ int UhrFensterPr() {
     plat::textGadget(kUhrDatumText, 0, 156, 128, 20, "");
     plat::setGadgetBackColour(kUhrDatumText, kWeiss);
     // Wide enough for "Large digital clock" in the window's font, and inside the window's 214.
-    plat::checkBoxGadget(kGrosseUhrSchalter, 8, 176, 118, 18, languageFileText(370));
-    plat::checkBoxGadget(kBahnhofsUhrSchalter, 8, 196, 118, 18, languageFileText(371));
+    plat::checkBoxGadget(kGrosseUhrSchalter, 8, 176, 118, 18, "");
+    plat::checkBoxGadget(kBahnhofsUhrSchalter, 8, 196, 118, 18, "");
+    setClockCaptions();
     plat::setGadgetState(kGrosseUhrSchalter, RxpDigitalUhr ? 1 : 0);
     plat::setGadgetState(kBahnhofsUhrSchalter, analogUhrGross ? 1 : 0);
     // The first drawing: the computer's time, without a second hand.
@@ -429,6 +439,21 @@ int UhrFensterPr() {
         bahnhofsUhrGezeigt = 1;
     }
     return 0;
+}
+
+void setClocksTexts() {
+    if (!plat::windowExists(kUhrFenster)) return;
+    setClockCaptions();
+    // The dates name their weekday in the new language at once, not at the next beat.
+    const ModelClock& u = Modelluhr;
+    if (!smallClockShown()) return;
+    if (u.isRunning == 1 && UhrLaeuft && timetableOn()) {
+        const std::string datum = u.weekday == 0 ? realDate() : weekdayName(std::clamp<int>(u.weekday, 1, 7));
+        drawClocks(u.hours, u.minutes, u.seconds, datum, std::clamp<int>(u.weekday, 0, 7));
+    } else {
+        const Zeit t = realTime();
+        drawClocks(t.h, t.m, t.s, realDate(), std::clamp<int>(u.weekday, 0, 7));
+    }
 }
 
 std::string clockStatusText() {

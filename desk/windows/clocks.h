@@ -10,6 +10,8 @@
 
 // Opens the clock window, or closes it when it is open.
 int UhrFensterPr();
+// The clock windows' texts and dates, when open, in the current language (a language switch).
+void setClocksTexts();
 // Shown flags of windows 26 and 27.
 extern std::atomic<int8_t> grosseUhrGezeigt, bahnhofsUhrGezeigt;
 // Creates window 26 once (hidden), or stores its geometry when it exists.

@@ -68,6 +68,10 @@ void closeFileByUnticking() {
     ObjektProtokollDateiPr();
 }
 
+// The kinds of objects the list offers, by their words.
+constexpr int kFirstKind = 702;
+constexpr int kLastKind = 710;
+
 struct Kind {
     int text;       // language text of the kind
     int maximum;    // valid numbers 1..maximum
@@ -101,21 +105,21 @@ std::string objectProtocolChosenText(int gadget) {
 
 int ObjektProtokollFensterPr() {
     if (plat::windowExists(kObjektProtokollFenster)) return 0;
-    if (!plat::openWindow(kObjektProtokollFenster, 0, 0, 820, 400, languageFileText(700),
+    if (!plat::openWindow(kObjektProtokollFenster, 0, 0, 820, 400, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinWindowCentered, kHauptFenster))
         return 0;
     markWindowOpen(kObjektProtokollFenster);
     plat::useGadgetList(kObjektProtokollFenster);
-    plat::textGadget(labelGadget(kObjektProtokollFenster, 0), 10, 10, 120, 20, languageFileText(701),
-                     plat::GfRight);
+    plat::textGadget(labelGadget(kObjektProtokollFenster, 0), 10, 10, 120, 20, "", plat::GfRight);
     plat::comboGadget(kObjektArtCombo, 140, 8, 120, 21, plat::GfEditable);
-    for (int t = 702; t <= 710; ++t) plat::addGadgetItem(kObjektArtCombo, -1, languageFileText(t));
-    plat::textGadget(labelGadget(kObjektProtokollFenster, 1), 10, 40, 120, 20, languageFileText(711),
-                     plat::GfRight);
+    for (int t = kFirstKind; t <= kLastKind; ++t)
+        plat::addGadgetItem(kObjektArtCombo, -1, languageFileText(t));
+    plat::textGadget(labelGadget(kObjektProtokollFenster, 1), 10, 40, 120, 20, "", plat::GfRight);
     plat::stringGadget(kObjektNummerFeld, 140, 38, 60, 20, "");
-    plat::buttonGadget(kObjektProtokollSchalter, 290, 20, 60, 28, languageFileText(712), plat::GfToggle);
-    plat::buttonGadget(kObjektProtokollLeeren, 352, 20, 60, 28, languageFileText(713));
-    plat::checkBoxGadget(kObjektProtokollDatei, 430, 22, 90, 20, languageFileText(714));
+    plat::buttonGadget(kObjektProtokollSchalter, 290, 20, 60, 28, "", plat::GfToggle);
+    plat::buttonGadget(kObjektProtokollLeeren, 352, 20, 60, 28, "");
+    plat::checkBoxGadget(kObjektProtokollDatei, 430, 22, 90, 20, "");
+    setObjectProtocolTexts();
     plat::listViewGadget(kObjektProtokollListe, 5, 70, 810, 325, "", 790,
                          plat::GfNoHeader | plat::GfFullRowSelect);
     {
@@ -124,6 +128,25 @@ int ObjektProtokollFensterPr() {
     }
     plat::setActiveGadget(kObjektArtCombo);
     return 0;
+}
+
+void setObjectProtocolTexts() {
+    if (!plat::windowExists(kObjektProtokollFenster)) return;
+    plat::setWindowTitle(kObjektProtokollFenster, languageFileText(700));
+    plat::setGadgetText(labelGadget(kObjektProtokollFenster, 0), languageFileText(701));
+    plat::setGadgetText(labelGadget(kObjektProtokollFenster, 1), languageFileText(711));
+    plat::setGadgetText(kObjektProtokollSchalter, languageFileText(712));
+    plat::setGadgetText(kObjektProtokollLeeren, languageFileText(713));
+    plat::setGadgetText(kObjektProtokollDatei, languageFileText(714));
+    // The kinds to choose from, and the kind shown in the box, in the new language; the object
+    // being watched stays watched as it was chosen.
+    const std::string typed = plat::gadgetText(kObjektArtCombo);
+    for (int t = kFirstKind; t <= kLastKind; ++t) {
+        const int item = t - kFirstKind;
+        const std::string before = plat::gadgetItemText(kObjektArtCombo, item);
+        plat::setGadgetItemText(kObjektArtCombo, item, languageFileText(t));
+        if (!before.empty() && before == typed) plat::setGadgetText(kObjektArtCombo, languageFileText(t));
+    }
 }
 
 int ObjektProtokollAuswahlPr() {

@@ -6,6 +6,9 @@
 #include <string>
 
 int ObjektProtokollFensterPr();
+// Window 66's texts, when open, in the current language (a language switch); the object being
+// watched stays watched.
+void setObjectProtocolTexts();
 int ObjektProtokollFensterSchliessenPr();
 // The chosen object's kind and number taken over.
 int ObjektProtokollAuswahlPr();

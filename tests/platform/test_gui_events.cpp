@@ -356,6 +356,27 @@ TEST_F(GuiEvents, ListViewCellsFollowTheirColumnsAlignmentAndColours) {
     EXPECT_EQ(onScreen(), QColor(30, 200, 30));
 }
 
+// A column's title set anew keeps the rows and the chosen one; the column widens where the new
+// title needs more room, and a column that does not exist is left alone.
+TEST_F(GuiEvents, ListViewColumnTitleSetAnew) {
+    addListColumn(19, -1, "Name", 40);
+    addGadgetItem(19, -1, "1\nfirst");
+    addGadgetItem(19, -1, "2\nsecond");
+    setGadgetState(19, 1);
+    settle();
+    auto* view = static_cast<QTreeWidget*>(gadgetWidget(19));
+    const int width = view->columnWidth(1);
+    setListColumnTitle(19, 1, "A name far longer than the column");
+    setListColumnTitle(19, 5, "none");
+    setListColumnTitle(19, -1, "none");
+    settle();
+    EXPECT_EQ(view->headerItem()->text(1).toStdString(), "A name far longer than the column");
+    EXPECT_EQ(view->columnCount(), 2);
+    EXPECT_GT(view->columnWidth(1), width);
+    EXPECT_EQ(gadgetItemText(19, 1, 1), "second");
+    EXPECT_EQ(gadgetState(19), 1);
+}
+
 // A sorted combo takes each item behind every item not after it, case ignored; once an item
 // is renamed out of order, a new item goes before the first item after it, as a scan finds.
 TEST_F(GuiEvents, SortedComboInsertsInOrderAlsoAfterARename) {

@@ -1,0 +1,242 @@
+// A language switch by the desk's menu, with the main window and every secondary window that can
+// be open beside it: each window then shows what a start in the new language shows once the
+// same windows are opened, and no text of the language before is left in any of them.
+#include <QTest>
+#include <QtCore/QRegularExpression>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "desk/base/desk_numbers.h"
+#include "desk/base/globals.h"
+#include "desk/locos/controller_commands.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/loco_assignment.h"
+#include "layout/operation_state.h"
+#include "platform/gui_test_access.h"
+#include "tests/desk/desk_window_fixture.h"
+#include "tests/desk/desk_windows.h"
+#include "tests/support/gui_test_main.h"
+
+namespace {
+
+using deskwindows::key;
+using deskwindows::menu;
+using deskwindows::toolButton;
+
+struct Opening {
+    const char* name;
+    int window;
+    std::vector<std::function<void()>> steps;
+};
+
+// Every secondary window a user can have open at once, each opened as a user opens it.
+std::vector<Opening> openings() {
+    const auto click = [](int gadget) { return [gadget] { wincheck::clickGadget(gadget); }; };
+    return {
+        {"address list", kAdressListeFenster, {toolButton(kKnopfAdressListe)}},
+        {"route trace", kFahrstrasseFenster, {toolButton(kKnopfFahrstrasse)}},
+        {"route list", kFahrstrassenListeFenster, {click(kFahrstrassenListeSchalter)}},
+        {"active sequences", kSequenzenAktivFenster, {menu(kKnopfSequenzenAktiv)}},
+        {"messages", kMeldungFenster, {menu(kKnopfMeldung)}},
+        {"block dialog", kBlockFenster, {toolButton(kKnopfBlock)}},
+        {"timetable window", kFahrplanFenster, {key(Qt::Key_F3)}},
+        {"bus list", kBusListeFenster, {key(Qt::Key_X, Qt::ControlModifier)}},
+        {"display dialog", kAnzeigeFenster, {toolButton(kKnopfAnzeige)}},
+        {"multiple traction", kDoppeltraktionFenster, {toolButton(kKnopfDoppeltraktion)}},
+        {"bus monitor", kBusMonitorFenster, {key(Qt::Key_F8)}},
+        {"sequence action", kSequenzAktionFenster, {menu(kMenueSequenzAktion)}},
+        {"address watch", kAdressBeobachtungFenster, {key(Qt::Key_D, Qt::ControlModifier)}},
+        {"bit setter", kStellerFenster, {toolButton(kKnopfSteller)}},
+        {"timer keys", kTimerTastenFenster, {menu(kMenueTimerTasten)}},
+        {"flags", kFlaggenFenster, {menu(kMenueFlaggen)}},
+        {"counters", kZaehlerFenster, {menu(kMenueZaehler)}},
+        {"occupied blocks", kBelegtListeFenster, {menu(kMenueBelegtListe)}},
+        {"clock", kUhrFenster, {toolButton(kKnopfUhr)}},
+        // Its date shows from the clock's first beat on.
+        {"large digital clock",
+         kGrosseUhrFenster,
+         {click(kGrosseUhrSchalter),
+          [] { deskwindows::runDesk([] { return !plat::gadgetText(kGrosseUhrDatum).empty(); }, 3000); }}},
+        {"station clock", kBahnhofsUhrFenster, {click(kBahnhofsUhrSchalter)}},
+        {"handheld info", kHandreglerInfoFenster, {menu(kMenueHandreglerInfo)}},
+        {"speed measurement", kGeschwindigkeitMessenFenster, {key(Qt::Key_M, Qt::ControlModifier)}},
+        {"object protocol", kObjektProtokollFenster, {key(Qt::Key_O, Qt::ControlModifier)}},
+        {"loco list", kLokListeFenster, {menu(kMenueLokListe)}},
+        {"controller", deskwindows::kFirstController, {toolButton(kKnopfReglerOeffnen)}},
+    };
+}
+
+// A window's texts, with the times of day it shows (a message's stamp) made alike.
+std::vector<std::string> textsOf(int window) {
+    static const QRegularExpression time("\\d\\d:\\d\\d:\\d\\d");
+    std::vector<std::string> texts = wincheck::shownTexts(window);
+    for (std::string& t : texts) t = QString::fromStdString(t).replace(time, "hh:mm:ss").toStdString();
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// The lines of a language file by number.
+std::map<int, std::string> languageFile(const std::string& name) {
+    std::map<int, std::string> texts;
+    std::istringstream in(desktest::readFile(name));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos || comma == 0) continue;
+        std::string text = line.substr(comma + 1);
+        while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        texts[std::atoi(line.substr(0, comma).c_str())] = QString::fromLatin1(text).toStdString();
+    }
+    return texts;
+}
+
+class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
+  protected:
+    void openAll() {
+        for (const Opening& o : openings()) {
+            for (const auto& step : o.steps) {
+                step();
+                runUntil([] { return false; }, 20);
+            }
+            ASSERT_TRUE(runUntil([&] { return plat::windowExists(o.window); }, 3000)) << o.name;
+        }
+        runUntil([] { return false; }, 200);
+    }
+
+    std::map<std::string, std::vector<std::string>> textsOfAll() {
+        std::map<std::string, std::vector<std::string>> all{{"main window", textsOf(kHauptFenster)}};
+        for (const Opening& o : openings()) all[o.name] = textsOf(o.window);
+        // The status bar's popup menus.
+        const std::pair<int, int> popupItems[] = {{kSeitenPopup, kSeitenPopup + 1},
+                                                  {kServerPopupErster, kServerPopupLetzter},
+                                                  {kPortPopupErster, kPortPopupErster + 1},
+                                                  {kZentralePopup, kZentralePopup + 1},
+                                                  {kSchnittstellePopup, kSchnittstellePopup + 1}};
+        for (const auto& [popup, item] : popupItems) {
+            const QAction* a = plat::menuItemAction(popup, item);
+            all["status bar popups"].push_back(a ? a->text().toStdString() : "(none)");
+        }
+        return all;
+    }
+
+    // Starts in `from`, opens the windows, switches to `to` and compares with a start in `to`.
+    void switchAndCompare(int from, int to) {
+        startIn(from);
+        openAll();
+        wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + to - 1);
+        ASSERT_TRUE(runUntil([to] { return Sprache == to; }, 10000));
+        runUntil([] { return false; }, 200);
+        const auto switched = textsOfAll();
+        TearDown();
+        SetUp();
+        startIn(to);
+        openAll();
+        const auto fresh = textsOfAll();
+        for (const auto& [name, texts] : fresh) {
+            const std::vector<std::string> differences = wincheck::textDifferences(switched.at(name), texts);
+            EXPECT_TRUE(differences.empty()) << name << ":\n" << ::testing::PrintToString(differences);
+        }
+        expectNoTextOf(from, to, switched);
+    }
+
+    // No window shows a line that only the language before has.
+    static void expectNoTextOf(int from, int to,
+                               const std::map<std::string, std::vector<std::string>>& shown) {
+        const char* files[] = {"", "Zozuririd_V4.Lang_DE", "Zozuririd_V4.Lang_EN"};
+        const std::map<int, std::string> old = languageFile(files[from]), now = languageFile(files[to]);
+        std::set<std::string> nowTexts;
+        for (const auto& [nr, text] : now) nowTexts.insert(text);
+        std::set<std::string> oldOnly;
+        for (const auto& [nr, text] : old)
+            if (text.size() > 2 && !nowTexts.count(text)) oldOnly.insert(text);
+        for (const auto& [name, texts] : shown)
+            for (const std::string& t : texts) {
+                std::istringstream lines(t);
+                for (std::string line; std::getline(lines, line);) {
+                    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+                    while (!line.empty() && line.back() == ' ') line.pop_back();
+                    EXPECT_FALSE(oldOnly.count(line)) << name << " still shows \"" << line << "\"";
+                }
+            }
+    }
+};
+
+TEST_F(DeskLanguageSwitch, GermanToEnglishShowsWhatAnEnglishStartShows) {
+    switchAndCompare(1, 2);
+}
+
+TEST_F(DeskLanguageSwitch, EnglishToGermanShowsWhatAGermanStartShows) {
+    switchAndCompare(2, 1);
+}
+
+// A controller driving a loco keeps its loco, speed, direction, function keys and place through
+// a switch; only its captions and tooltips change.
+TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
+    startIn(1);
+    constexpr int n = 1;
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    toolButton(kKnopfReglerOeffnen)();
+    ASSERT_TRUE(runUntil([w] { return plat::windowVisible(w); }, 3000));
+    ASSERT_FALSE(LokListe.empty());
+    plat::setGadgetText(g + 1, LokListe[0].name);
+    ReglerLokZuweisenPr(n);
+    ASSERT_EQ(ReglerTabelle[n].lokName, LokListe[0].name);
+    wincheck::clickGadget(g + 14);  // shows the function keys
+    ASSERT_TRUE(runUntil([g] { return plat::gadgetWidget(g + 16)->isVisible(); }, 3000));
+    wincheck::clickGadget(g + 16);  // F1
+    wincheck::clickGadget(g + 6);   // direction
+    QTest::keyClick(plat::gadgetWidget(g + 3), Qt::Key_PageUp);
+    ASSERT_TRUE(runUntil([g] { return plat::gadgetState(g + 3) != 0; }, 3000));
+    plat::moveWindow(w, 300, 200);
+    runUntil([] { return false; }, 300);  // the worker has taken the input
+
+    const auto state = [w, g] {
+        const ReglerDaten& r = ReglerTabelle[n];
+        std::vector<std::string> s = {
+            r.lokName,
+            std::to_string(r.richtung),
+            std::to_string(r.gewaehlteStufe),
+            std::to_string(r.funktionOption),
+            std::to_string(plat::windowX(w)) + "," + std::to_string(plat::windowY(w)),
+            std::to_string(plat::windowHeight(w))};
+        for (int k : {1, 2, 4, 5}) s.push_back(plat::gadgetText(g + k));
+        for (int k : {2, 3, 11, 12, 13, 14, 16, 17}) s.push_back(std::to_string(plat::gadgetState(g + k)));
+        return s;
+    };
+    const std::vector<std::string> before = state();
+    const std::string tip = plat::gadgetWidget(g + 6)->toolTip().toStdString();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(plat::windowTitle(w), " Controller 01");
+    EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
+}
+
+// The loco list shows the locos it was opened with; when the list of locos has changed since
+// (a database that arrived), a switch names no row's measuring state by another loco's.
+TEST_F(DeskLanguageSwitch, TheLocoListNamesNoRowsStateByAnotherLoco) {
+    startIn(1);
+    menu(kMenueLokListe)();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kLokListeFenster); }, 3000));
+    const int rows = plat::countGadgetItems(kLokListe);
+    std::vector<std::string> before;
+    for (int r = 0; r < rows; ++r) before.push_back(plat::gadgetItemText(kLokListe, r, 5));
+    std::reverse(LokListe.begin(), LokListe.end());
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    int moved = 0;
+    for (int r = 0; r < rows && r < static_cast<int>(LokListe.size()); ++r) {
+        if (plat::gadgetItemText(kLokListe, r, 0) == LokListe[static_cast<size_t>(r)].name) continue;
+        ++moved;
+        EXPECT_EQ(plat::gadgetItemText(kLokListe, r, 5), before[static_cast<size_t>(r)]) << "row " << r;
+    }
+    EXPECT_GT(moved, 0);
+    std::reverse(LokListe.begin(), LokListe.end());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
