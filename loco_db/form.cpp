@@ -750,14 +750,9 @@ void extraFunctionClick(bool second) {
     e->functions2 = static_cast<uint8_t>(plat::gadgetState(1035));
 }
 
-void decoderSystemChosen() {
+// The form's layout for the decoder system chosen in box 1003.
+void systemLayout(int system) {
     showFunctionBoxes(false);
-    const int system = plat::gadgetState(1003);
-    if (system < 0 || system > 9) {
-        plat::messageRequester(lokDbText(447), lokDbText(448));
-        plat::setGadgetState(1003, 0);
-        return;
-    }
     SystemArt = kindOf(system);
     if (system == 0) {
         showFunctionBoxes(true);
@@ -772,6 +767,17 @@ void decoderSystemChosen() {
     AktuellesDecoderSystem = system;
     SystemFormularPr(system);
     plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[system][2]);
+}
+
+void decoderSystemChosen() {
+    const int system = plat::gadgetState(1003);
+    if (system < 0 || system > 9) {
+        showFunctionBoxes(false);
+        plat::messageRequester(lokDbText(447), lokDbText(448));
+        plat::setGadgetState(1003, 0);
+        return;
+    }
+    systemLayout(system);
     if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
 }
 
@@ -791,7 +797,51 @@ void parameterChosen() {
     plat::setGadgetText(1254, "");
 }
 
+// The form's fields a user fills in, and those that show what follows from them.
+constexpr int kFormTexts[] = {1000, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1013, 1015,
+                              1016, 1020, 1021, 1022, 1023, 1027, 1028, 1029, 1030, 1031, 1032, 1033,
+                              1039, 1040, 1041, 1042, 1059, 1241, 1249, 1254, 1262, 1263, 1281};
+constexpr int kFormStates[] = {1001, 1012, 1014, 1017, 1018, 1019, 1026, 1034, 1035, 1046,
+                               1047, 1048, 1049, 1050, 1054, 1055, 1056, 1057, 1246};
+// Fields that hold a decimal number in the shown form of the language.
+bool decimalField(int gadget) {
+    return gadget == 1022 || (gadget >= 1123 && gadget <= 1153);
+}
+
 }  // namespace
+
+FormContents takeFormContents() {
+    FormContents c;
+    c.separator = plat::shownDecimalSeparator();
+    c.system = plat::gadgetState(1003);
+    c.parameter = plat::gadgetState(1248);
+    for (int nr : kFormTexts) c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int nr = 1123; nr <= 1153; ++nr) c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int nr : kFormStates) c.states.emplace_back(nr, plat::gadgetState(nr));
+    return c;
+}
+
+void restoreFormContents(const FormContents& c) {
+    if (c.system >= 0 && c.system <= 9) {
+        plat::setGadgetState(1003, c.system);
+        systemLayout(c.system);
+    }
+    if (c.parameter >= 0) plat::setGadgetState(1248, c.parameter);
+    for (const auto& [nr, state] : c.states)
+        if (state >= 0) plat::setGadgetState(nr, state);
+    const char separator = plat::shownDecimalSeparator();
+    for (auto [nr, text] : c.texts) {
+        if (decimalField(nr))
+            for (char& ch : text)
+                if (ch == c.separator) ch = separator;
+        plat::setGadgetText(nr, text);
+    }
+    plat::disableGadget(1019, !plat::gadgetState(1018));
+    if (c.system == 0) plat::disableGadget(1035, !plat::gadgetState(1034));
+    LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
+    LokSoundPruefenPr();
+    LokBildZeigenPr();
+}
 
 bool FormularEreignisPr(int gadget, int type) {
     switch (gadget) {
