@@ -275,11 +275,12 @@ void FormularGadgetsErstellenPr() {
     tip(1256, 369);
 
     // SX1 programming, in the same place.
-    plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
-    // Each value field is wide enough to show its digit inside the field's frame and margins.
+    plat::frameGadget(1083, 10, 520, 260, 74, lokDbText(94));
+    // Each value field is wide enough to show its digit inside the field's frame and margins;
+    // its caption has room for "Value 4" and keeps clear of the frame's edge and of the field.
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 11 + 60 * i, 536, 40, 127 + i);
-        plat::stringGadget(1039 + i, 52 + 60 * i, 536, 18, 20, "", plat::GfNumeric);
+        label(1117 + i, 13 + 62 * i, 536, 42, 127 + i);
+        plat::stringGadget(1039 + i, 57 + 62 * i, 536, 18, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);
@@ -291,15 +292,15 @@ void FormularGadgetsErstellenPr() {
     tip(1044, 50);
     plat::buttonGadget(1045, 144, 564, 110, 24, lokDbText(368));
     tip(1045, 369);
-    plat::frameGadget(1084, 265, 520, 515, 74, lokDbText(95));
+    plat::frameGadget(1084, 275, 520, 505, 74, lokDbText(95));
     for (int i = 0; i < 5; ++i) {
-        plat::checkBoxGadget(1046 + i, 272 + 100 * i, 534, 98, 18, lokDbText(51 + 2 * i));
+        plat::checkBoxGadget(1046 + i, 282 + 99 * i, 534, 96, 18, lokDbText(51 + 2 * i));
         tip(1046 + i, 52 + 2 * i);
     }
-    plat::frameGadget(1053, 272, 552, 340, 40, lokDbText(65));
+    plat::frameGadget(1053, 282, 552, 334, 40, lokDbText(65));
     const int options[] = {1054, 1055, 1056, 1057};
     for (int i = 0; i < 4; ++i) {
-        plat::optionGadget(options[i], 278 + 83 * i, 568, 80, 18, lokDbText(66 + 2 * i));
+        plat::optionGadget(options[i], 288 + 82 * i, 568, 78, 18, lokDbText(66 + 2 * i));
         tip(options[i], 67 + 2 * i);
     }
     plat::buttonGadget(1051, 620, 562, 75, 24, lokDbText(47));
@@ -818,6 +819,8 @@ FormContents takeFormContents() {
     for (int nr : kFormTexts) c.texts.emplace_back(nr, plat::gadgetText(nr));
     for (int nr = 1123; nr <= 1153; ++nr) c.texts.emplace_back(nr, plat::gadgetText(nr));
     for (int nr : kFormStates) c.states.emplace_back(nr, plat::gadgetState(nr));
+    c.enabled1019 = plat::gadgetEnabled(1019);
+    c.enabled1035 = plat::gadgetEnabled(1035);
     return c;
 }
 
@@ -836,8 +839,8 @@ void restoreFormContents(const FormContents& c) {
                 if (ch == c.separator) ch = separator;
         plat::setGadgetText(nr, text);
     }
-    plat::disableGadget(1019, !plat::gadgetState(1018));
-    if (c.system == 0) plat::disableGadget(1035, !plat::gadgetState(1034));
+    plat::disableGadget(1019, !c.enabled1019);
+    plat::disableGadget(1035, !c.enabled1035);
     LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
     LokSoundPruefenPr();
     LokBildZeigenPr();

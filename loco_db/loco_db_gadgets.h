@@ -51,6 +51,7 @@ struct FormContents {
     int system = 0;
     int parameter = -1;
     char separator = ',';
+    bool enabled1019 = true, enabled1035 = true;
 };
 FormContents takeFormContents();
 void restoreFormContents(const FormContents& contents);
