@@ -40,6 +40,17 @@ std::string readFile(const std::string& name) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// The loco of that name as the database file holds it.
+std::optional<locodb::LocoEntry> savedLoco(const std::string& name) {
+    const std::string bytes = readFile(locodb::kFileName);
+    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+        const locodb::LocoEntry e =
+            locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
+        if (e.name == name) return e;
+    }
+    return std::nullopt;
+}
+
 locodb::LocoEntry loco(const std::string& name, int address, int system = 0) {
     locodb::LocoEntry e;
     e.name = name;
@@ -1626,13 +1637,7 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsWhatWasTypedAndNotSaved) {
 
     wincheck::chooseMenuItem(kLokDbMenue, 0);  // save
     loop();
-    const std::string bytes = readFile(locodb::kFileName);
-    std::optional<locodb::LocoEntry> alpha;
-    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
-        const locodb::LocoEntry e =
-            locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
-        if (e.name == "Alpha") alpha = e;
-    }
+    const std::optional<locodb::LocoEntry> alpha = savedLoco("Alpha");
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->sxAddress, 17);
     EXPECT_EQ(alpha->delay, 9);
@@ -1647,6 +1652,38 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsWhatWasTypedAndNotSaved) {
     // The saved loco is shown again as read back from the file.
     EXPECT_EQ(plat::gadgetText(1124), "12.5");
     EXPECT_EQ(plat::gadgetText(1123), "10.5");
+}
+
+// A new loco typed in, with another decoder system than the form's first, is still the new loco
+// after a switch: its system's layout and address stay, and saving stores it as typed.
+TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5)});
+    type(1000, "Gamma");
+    QTest::keyClick(plat::gadgetWidget(1003), Qt::Key_Down);
+    QTest::keyClick(plat::gadgetWidget(1003), Qt::Key_Down);
+    loop();
+    ASSERT_EQ(plat::gadgetState(1003), 2);
+    type(1002, "300");
+    type(1004, "4");
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(LokAngezeigt, 0);
+    EXPECT_EQ(plat::gadgetText(1000), "Gamma");
+    EXPECT_EQ(plat::gadgetState(1003), 2);
+    EXPECT_EQ(plat::gadgetText(1003), DecoderSystemTabelle.name[2]);
+    EXPECT_EQ(plat::gadgetText(1002), "300");
+    EXPECT_FALSE(plat::gadgetVisible(1039));  // the SX1 values belong to the first system only
+    EXPECT_TRUE(plat::gadgetVisible(1248));
+
+    wincheck::chooseMenuItem(kLokDbMenue, 0);  // save, the new loco confirmed
+    loop();
+    const std::optional<locodb::LocoEntry> gamma = savedLoco("Gamma");
+    ASSERT_TRUE(gamma);
+    EXPECT_EQ(gamma->decoderSystem, 2);
+    EXPECT_EQ(gamma->secondAddress, 300);
+    EXPECT_EQ(gamma->delay, 4);
 }
 
 // A language is offered only with all its files: without the English programming texts the
