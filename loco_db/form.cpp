@@ -275,11 +275,12 @@ void FormularGadgetsErstellenPr() {
     tip(1256, 369);
 
     // SX1 programming, in the same place.
-    plat::frameGadget(1083, 10, 520, 250, 74, lokDbText(94));
-    // Each value field is wide enough to show its digit inside the field's frame and margins.
+    plat::frameGadget(1083, 10, 520, 260, 74, lokDbText(94));
+    // Each value field is wide enough to show its digit inside the field's frame and margins;
+    // its caption has room for "Value 4" and keeps clear of the frame's edge and of the field.
     for (int i = 0; i < 4; ++i) {
-        label(1117 + i, 11 + 60 * i, 536, 40, 127 + i);
-        plat::stringGadget(1039 + i, 52 + 60 * i, 536, 18, 20, "", plat::GfNumeric);
+        label(1117 + i, 13 + 62 * i, 536, 42, 127 + i);
+        plat::stringGadget(1039 + i, 57 + 62 * i, 536, 18, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(1039 + i, 1);
         plat::setGadgetBackColour(1039 + i, kLightYellow);
         tip(1039 + i, 43 + i);
@@ -291,15 +292,15 @@ void FormularGadgetsErstellenPr() {
     tip(1044, 50);
     plat::buttonGadget(1045, 144, 564, 110, 24, lokDbText(368));
     tip(1045, 369);
-    plat::frameGadget(1084, 265, 520, 515, 74, lokDbText(95));
+    plat::frameGadget(1084, 275, 520, 505, 74, lokDbText(95));
     for (int i = 0; i < 5; ++i) {
-        plat::checkBoxGadget(1046 + i, 272 + 100 * i, 534, 98, 18, lokDbText(51 + 2 * i));
+        plat::checkBoxGadget(1046 + i, 282 + 99 * i, 534, 96, 18, lokDbText(51 + 2 * i));
         tip(1046 + i, 52 + 2 * i);
     }
-    plat::frameGadget(1053, 272, 552, 340, 40, lokDbText(65));
+    plat::frameGadget(1053, 282, 552, 334, 40, lokDbText(65));
     const int options[] = {1054, 1055, 1056, 1057};
     for (int i = 0; i < 4; ++i) {
-        plat::optionGadget(options[i], 278 + 83 * i, 568, 80, 18, lokDbText(66 + 2 * i));
+        plat::optionGadget(options[i], 288 + 82 * i, 568, 78, 18, lokDbText(66 + 2 * i));
         tip(options[i], 67 + 2 * i);
     }
     plat::buttonGadget(1051, 620, 562, 75, 24, lokDbText(47));
@@ -750,14 +751,9 @@ void extraFunctionClick(bool second) {
     e->functions2 = static_cast<uint8_t>(plat::gadgetState(1035));
 }
 
-void decoderSystemChosen() {
+// The form's layout for the decoder system chosen in box 1003.
+void systemLayout(int system) {
     showFunctionBoxes(false);
-    const int system = plat::gadgetState(1003);
-    if (system < 0 || system > 9) {
-        plat::messageRequester(lokDbText(447), lokDbText(448));
-        plat::setGadgetState(1003, 0);
-        return;
-    }
     SystemArt = kindOf(system);
     if (system == 0) {
         showFunctionBoxes(true);
@@ -772,6 +768,17 @@ void decoderSystemChosen() {
     AktuellesDecoderSystem = system;
     SystemFormularPr(system);
     plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[system][2]);
+}
+
+void decoderSystemChosen() {
+    const int system = plat::gadgetState(1003);
+    if (system < 0 || system > 9) {
+        showFunctionBoxes(false);
+        plat::messageRequester(lokDbText(447), lokDbText(448));
+        plat::setGadgetState(1003, 0);
+        return;
+    }
+    systemLayout(system);
     if (plat::gadgetNumber(1002) > DecoderSystemTabelle.zahl[system][1]) plat::setActiveGadget(1002);
 }
 
@@ -791,7 +798,53 @@ void parameterChosen() {
     plat::setGadgetText(1254, "");
 }
 
+// The form's fields a user fills in, and those that show what follows from them.
+constexpr int kFormTexts[] = {1000, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1013, 1015,
+                              1016, 1020, 1021, 1022, 1023, 1027, 1028, 1029, 1030, 1031, 1032, 1033,
+                              1039, 1040, 1041, 1042, 1059, 1241, 1249, 1254, 1262, 1263, 1281};
+constexpr int kFormStates[] = {1001, 1012, 1014, 1017, 1018, 1019, 1026, 1034, 1035, 1046,
+                               1047, 1048, 1049, 1050, 1054, 1055, 1056, 1057, 1246};
+// Fields that hold a decimal number in the shown form of the language.
+bool decimalField(int gadget) {
+    return gadget == 1022 || (gadget >= 1123 && gadget <= 1153);
+}
+
 }  // namespace
+
+FormContents takeFormContents() {
+    FormContents c;
+    c.separator = plat::shownDecimalSeparator();
+    c.system = plat::gadgetState(1003);
+    c.parameter = plat::gadgetState(1248);
+    for (int nr : kFormTexts) c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int nr = 1123; nr <= 1153; ++nr) c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int nr : kFormStates) c.states.emplace_back(nr, plat::gadgetState(nr));
+    c.enabled1019 = plat::gadgetEnabled(1019);
+    c.enabled1035 = plat::gadgetEnabled(1035);
+    return c;
+}
+
+void restoreFormContents(const FormContents& c) {
+    if (c.system >= 0 && c.system <= 9) {
+        plat::setGadgetState(1003, c.system);
+        systemLayout(c.system);
+    }
+    if (c.parameter >= 0) plat::setGadgetState(1248, c.parameter);
+    for (const auto& [nr, state] : c.states)
+        if (state >= 0) plat::setGadgetState(nr, state);
+    const char separator = plat::shownDecimalSeparator();
+    for (auto [nr, text] : c.texts) {
+        if (decimalField(nr))
+            for (char& ch : text)
+                if (ch == c.separator) ch = separator;
+        plat::setGadgetText(nr, text);
+    }
+    plat::disableGadget(1019, !c.enabled1019);
+    plat::disableGadget(1035, !c.enabled1035);
+    LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
+    LokSoundPruefenPr();
+    LokBildZeigenPr();
+}
 
 bool FormularEreignisPr(int gadget, int type) {
     switch (gadget) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int kLokDbFenster = 20;
 constexpr int kLokListeFenster = 21;
@@ -41,6 +43,18 @@ void LokBildWaehlenPr(bool picture);
 void LokBlaetternPr(int direction);
 int LokDbSuchenPr();
 void LokNameEingebenPr();
+// What the form shows, typed or not, taken before window 20 is built anew in another language
+// and put back into the new one, so that no edit is lost.
+struct FormContents {
+    std::vector<std::pair<int, std::string>> texts;
+    std::vector<std::pair<int, int>> states;
+    int system = 0;
+    int parameter = -1;
+    char separator = ',';
+    bool enabled1019 = true, enabled1035 = true;
+};
+FormContents takeFormContents();
+void restoreFormContents(const FormContents& contents);
 // The form's gadget events; false when the gadget is not one of the form's.
 bool FormularEreignisPr(int gadget, int type);
 

@@ -40,17 +40,17 @@ void languageChosen(int language) {
     if (language == Sprache || !lokDbLanguageInstalled(language)) return;
     const bool locoShown =
         LokAngezeigt && LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size());
+    const FormContents typed = takeFormContents();
     Sprache = static_cast<int8_t>(language);
     SpracheLadenPr(1);
     DecoderSystemeLesenPr();
-    // The window built anew shows the loco shown before; without one, the decoder system chosen,
-    // which reading the systems again has cleared from its box.
+    // The window built anew shows the loco shown before, with what the user typed into the form
+    // and has not saved yet; without a loco, what was typed for a new one.
     if (locoShown) {
         LokZeigenPr(1);
         DecoderParameterZeigenPr();
-    } else {
-        plat::setGadgetState(1003, AktuellesDecoderSystem);
     }
+    restoreFormContents(typed);
 }
 
 void menuEvent(int item) {

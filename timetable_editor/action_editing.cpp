@@ -446,8 +446,7 @@ int SprungzielAnzeigenPr(int delta) {
                 text = 146;
             else if (a->buchstabe1 == 'G' && i > c && number(a->wert1Text) >= c)
                 text = 147;
-            if (text)
-                plat::addGadgetItem(486, -1, fahrplanText(141) + plat::zeroPad(i, 4) + fahrplanText(text));
+            if (text) addJumpTargetLine(i, text);
         }
     }
     for (int i = 0; i <= kActionCount; ++i) {

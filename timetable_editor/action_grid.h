@@ -81,4 +81,6 @@ int AktionSuchenPr();
 int LoknameErsetzenPr(const std::string& vorgabe);
 int HilfeZeilenLeerenPr();
 int SprungzielFensterOeffnenPr();
+// Lists a jump the gap moves in the open jump-target window: its action and the text naming it.
+void addJumpTargetLine(int action, int text);
 extern int8_t SprungzielFensterOffen;

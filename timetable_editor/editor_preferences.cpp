@@ -118,6 +118,7 @@ int FahrplanSpracheWechselnPr(int sprache) {
     FahrplanMenueErstellenPr();
     setEditorTitle(FahrplanGeladen != 0);
     renewEditorTexts();
+    renewOpenWindowTexts();
     showPageStatus(pageStatusText());
     return 0;
 }

@@ -1,9 +1,14 @@
 // The smaller commands of the editor's menu and tool bar: the jump-target window and the
 // help lines of the action grid.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/help_files.h"
 #include "common/language.h"
+#include "editors/diagram_window.h"
+#include "layout/tables.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/help.h"
@@ -25,20 +30,42 @@ int HilfeZeilenLeerenPr() {
     return 0;
 }
 
+namespace {
+
+int jumpTargetRow = 0;  // the grid row the open jump-target window names
+// The jumps the window lists below its head: action number and the text that names the jump.
+std::vector<std::pair<int, int>> jumpTargetLines;
+
+std::string jumpTargetLine(const std::pair<int, int>& line) {
+    return fahrplanText(141) + plat::zeroPad(line.first, 4) + fahrplanText(line.second);
+}
+
+void labelJumpTargetWindow() {
+    plat::setWindowTitle(kJumpTargetWindow, fahrplanText(134));
+    for (int t = 135; t <= 140; ++t) plat::setGadgetItemText(486, t - 135, fahrplanText(t));
+    plat::setGadgetItemText(486, 7,
+                            fahrplanText(141) + plat::zeroPad(jumpTargetRow + 1, 4) + fahrplanText(142));
+    plat::setGadgetText(488, fahrplanText(143));
+    plat::setGadgetText(487, fahrplanText(144));
+    for (size_t i = 0; i < jumpTargetLines.size(); ++i)
+        plat::setGadgetItemText(486, 9 + int(i), jumpTargetLine(jumpTargetLines[i]));
+}
+
+}  // namespace
+
 int SprungzielFensterOeffnenPr() {
     if (!plat::openWindow(kJumpTargetWindow, 20, 20, 330, 210, fahrplanText(134),
                           plat::WinSystemMenu | plat::WinTitleBar, kEditorWindow))
         return 0;
     plat::useGadgetList(kJumpTargetWindow);
     plat::listViewGadget(486, 1, 1, 328, 170, "", 320, plat::GfNoHeader);
-    for (int t = 135; t <= 140; ++t) plat::addGadgetItem(486, -1, fahrplanText(t));
-    plat::addGadgetItem(486, -1, "");
-    plat::addGadgetItem(486, -1,
-                        fahrplanText(141) + plat::zeroPad(AktionsGitterZeile + 1, 4) + fahrplanText(142));
-    plat::addGadgetItem(486, -1, "");
-    plat::buttonGadget(488, 190, 180, 80, 26, fahrplanText(143));
-    plat::checkBoxGadget(487, 10, 180, 180, 20, fahrplanText(144));
+    for (int i = 0; i < 9; ++i) plat::addGadgetItem(486, -1, "");
+    plat::buttonGadget(488, 190, 180, 80, 26, "");
+    plat::checkBoxGadget(487, 10, 180, 180, 20, "");
     plat::useGadgetList(kEditorWindow);
+    jumpTargetRow = AktionsGitterZeile;
+    jumpTargetLines.clear();
+    labelJumpTargetWindow();
     SprungzielFensterOffen = 1;
     plat::flushEvents();
     return 0;
@@ -180,6 +207,24 @@ int SequenzImportDateiWaehlenPr() {
     SequenzImportQuelle = name;
     SequenzImportierenPr(1);
     return 0;
+}
+
+void addJumpTargetLine(int action, int text) {
+    jumpTargetLines.emplace_back(action, text);
+    plat::addGadgetItem(486, -1, jumpTargetLine(jumpTargetLines.back()));
+}
+
+void renewOpenWindowTexts() {
+    if (plat::windowExists(kJumpTargetWindow)) labelJumpTargetWindow();
+    // The category list is read anew with its column titles, where the user left it.
+    if (plat::windowExists(kLocoCategoryWindow)) {
+        const int x = plat::windowX(kLocoCategoryWindow), y = plat::windowY(kLocoCategoryWindow);
+        plat::closeWindow(kLocoCategoryWindow);
+        LokKategorienAnzeigenPr();
+        if (plat::windowExists(kLocoCategoryWindow)) plat::moveWindow(kLocoCategoryWindow, x, y);
+    }
+    if (plat::windowExists(kGleisbildFenster))
+        plat::setWindowTitle(kGleisbildFenster, fahrplanText(158) + GleisbildDateiName);
 }
 
 int LokKategorienAnzeigenPr() {

@@ -46,6 +46,8 @@ int FahrplanGadgetsErstellenPr();
 // Gives every text window 0 shows the current language: tool bar, grid titles, labels, check
 // boxes, group and command buttons with their tooltips, and the choice lists of the grid.
 void renewEditorTexts();
+// The texts of the windows open beside the editor's, renewed after a language switch.
+void renewOpenWindowTexts();
 int FahrplanBeendenPr();
 // Shows the command bar of the group letter in panel 444 and hides the others (0: none).
 void showCommandBar(int letter);

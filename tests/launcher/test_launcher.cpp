@@ -169,7 +169,7 @@ TEST_F(Launcher, LanguageChosenInTheMenuSaysWhereItGoes) {
         const char* desk;  // the control desk's name in the new language
         const char* others;
     };
-    const Case cases[] = {{1, 2, "control desk", "other program"}, {2, 1, "Stellwerk", "andere Programm"}};
+    const Case cases[] = {{1, 2, "Control desk", "other programs"}, {2, 1, "Stellwerk", "andere Programme"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("language " + std::to_string(c.from) + " to " + std::to_string(c.to));
         launchertest::writeFile("RX_PREF_Menue_Client_V3.pref",

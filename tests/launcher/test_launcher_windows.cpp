@@ -1,8 +1,10 @@
 // Every window of the launcher as a user sees it, in German and English; the language menu
 // offers only languages whose file is installed; Esc in the settings window closes it.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
+#include "platform/text.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/launcher/launcher_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -90,6 +92,64 @@ TEST_F(LauncherWindows, ThePictureReachesTheStatusBar) {
             << language;
         EXPECT_NE(plat::statusBarText(kStatusLeiste, 2).find(languageFileText(language == 1 ? 115 : 345)),
                   std::string::npos);
+    }
+}
+
+// A language chosen while the settings window is open: the main window and the settings window
+// show what they show after a start in that language (the main window's status line then
+// carries the note on where the language goes, in place of the status text).
+TEST_F(LauncherWindows, AfterALanguageSwitchTheWindowsShowWhatAFreshStartInThatLanguageShows) {
+    const int windows[] = {kHauptFenster, kEinstellungenFenster};
+    const auto shown = [&] {
+        std::vector<std::vector<std::string>> texts;
+        for (int w : windows) texts.push_back(wincheck::shownTexts(w));
+        return texts;
+    };
+    startIn(1);
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    const auto german = shown();
+    // A field and a box changed and not yet confirmed are taken into the rebuilt window.
+    int field = -1, box = -1;
+    for (int nr : plat::windowGadgets(kEinstellungenFenster)) {
+        if (!plat::gadgetEnabled(nr)) continue;
+        if (field < 0 && plat::gadgetKind(nr) == plat::GadgetKind::String) field = nr;
+        if (box < 0 && plat::gadgetKind(nr) == plat::GadgetKind::CheckBox) box = nr;
+    }
+    ASSERT_TRUE(field >= 0 && box >= 0);
+    const int boxState = plat::gadgetState(box);
+    QWidget* edit = plat::gadgetWidget(field);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "7");
+    QTest::mouseClick(plat::gadgetWidget(box), Qt::LeftButton, {}, QPoint(5, plat::gadgetHeight(box) / 2));
+    handleQueued();
+    ASSERT_EQ(plat::gadgetText(field), "7");
+    ASSERT_NE(plat::gadgetState(box), boxState);
+    chooseMenu(2);
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_EQ(plat::gadgetText(field), "7");
+    EXPECT_NE(plat::gadgetState(box), boxState);
+    auto switched = shown();
+    const std::string note = plat::statusBarText(kStatusLeiste, 2);
+    // As a new process: the windows closed, the language stored as the menu left it.
+    stopWatcherThread();
+    for (int w : {kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
+        if (plat::windowExists(w)) plat::closeWindow(w);
+    settle();
+    plat::releaseSingleInstance();
+    startIn(2);
+    clickButton(11);
+    const auto fresh = shown();
+    // The note stands where the status text stands after a start.
+    const std::string status = plat::statusBarText(kStatusLeiste, 2);
+    for (std::string& t : switched[0])
+        if (t.find(plat::trimBlanks(note)) != std::string::npos) t = plat::trimBlanks(status);
+    std::sort(switched[0].begin(), switched[0].end());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_NE(german[i], fresh[i]) << windows[i];
+        const std::vector<std::string> differences = wincheck::textDifferences(switched[i], fresh[i]);
+        EXPECT_TRUE(differences.empty()) << windows[i] << ": " << ::testing::PrintToString(differences);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "common/geometry.h"
@@ -39,6 +40,17 @@ namespace {
 std::string readFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The loco of that name as the database file holds it.
+std::optional<locodb::LocoEntry> savedLoco(const std::string& name) {
+    const std::string bytes = readFile(locodb::kFileName);
+    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+        const locodb::LocoEntry e =
+            locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
+        if (e.name == name) return e;
+    }
+    return std::nullopt;
 }
 
 locodb::LocoEntry loco(const std::string& name, int address, int system = 0) {
@@ -1601,6 +1613,93 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsTheShownLoco) {
         if (e.name == "Beta") system = e.decoderSystem;
     }
     EXPECT_EQ(system, 2);
+}
+
+// The switch builds the window anew: what was typed into the form and not saved yet stays, in the
+// same loco, and a save afterwards stores it.
+TEST_F(DurmaletWindows, ALanguageSwitchKeepsWhatWasTypedAndNotSaved) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5), loco("Beta", 6, 2)});
+    click(1072);  // first loco
+    ASSERT_EQ(plat::gadgetText(1000), "Alpha");
+    const auto retype = [this](int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        type(gadget, text);
+    };
+    const std::vector<std::pair<int, std::string>> typed = {
+        {1002, "17"},    {1004, "9"},      {1005, "Dampf"}, {1008, "Baureihe 1"},
+        {1010, "Notiz"}, {1027, "Werk X"}, {1033, "lang"},  {1039, "3"}};
+    for (const auto& [gadget, text] : typed) retype(gadget, text);
+    retype(1124, "12,5");
+    click(1017);
+    QTest::keyClick(plat::gadgetWidget(1014), Qt::Key_Down);  // category 1
+    loop();
+    ASSERT_EQ(plat::gadgetState(1014), 1);
+
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    for (const auto& [gadget, text] : typed) EXPECT_EQ(plat::gadgetText(gadget), text) << gadget;
+    EXPECT_EQ(plat::gadgetText(1124), "12.5");
+    EXPECT_EQ(plat::gadgetState(1017), 1);
+    EXPECT_EQ(plat::gadgetState(1014), 1);
+    EXPECT_EQ(plat::gadgetText(1000), "Alpha");
+    EXPECT_EQ(plat::gadgetText(1281), "1");
+    EXPECT_EQ(plat::gadgetText(1068), "2");
+    EXPECT_EQ(LokDbAktuell, 0);
+
+    wincheck::chooseMenuItem(kLokDbMenue, 0);  // save
+    loop();
+    const std::optional<locodb::LocoEntry> alpha = savedLoco("Alpha");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(alpha->sxAddress, 17);
+    EXPECT_EQ(alpha->delay, 9);
+    EXPECT_EQ(alpha->text14, "Dampf");
+    EXPECT_EQ(alpha->text32, "Baureihe 1");
+    EXPECT_EQ(alpha->text99, "Notiz");
+    EXPECT_EQ(alpha->text380, "Werk X");
+    EXPECT_EQ(alpha->text841, "lang");
+    EXPECT_EQ(alpha->sx1Values[0], "3");
+    EXPECT_EQ(alpha->flag1017, 1);
+    EXPECT_EQ(alpha->category, 1);
+    // The saved loco is shown again as read back from the file.
+    EXPECT_EQ(plat::gadgetText(1124), "12.5");
+    EXPECT_EQ(plat::gadgetText(1123), "10.5");
+}
+
+// A new loco typed in, with another decoder system than the form's first, is still the new loco
+// after a switch: its system's layout and address stay, and saving stores it as typed.
+TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5)});
+    type(1000, "Gamma");
+    QTest::keyClick(plat::gadgetWidget(1003), Qt::Key_Down);
+    QTest::keyClick(plat::gadgetWidget(1003), Qt::Key_Down);
+    loop();
+    ASSERT_EQ(plat::gadgetState(1003), 2);
+    type(1002, "300");
+    type(1004, "4");
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(LokAngezeigt, 0);
+    EXPECT_EQ(plat::gadgetText(1000), "Gamma");
+    EXPECT_EQ(plat::gadgetState(1003), 2);
+    EXPECT_EQ(plat::gadgetText(1003), DecoderSystemTabelle.name[2]);
+    EXPECT_EQ(plat::gadgetText(1002), "300");
+    EXPECT_FALSE(plat::gadgetVisible(1039));  // the SX1 values belong to the first system only
+    EXPECT_TRUE(plat::gadgetVisible(1248));
+
+    wincheck::chooseMenuItem(kLokDbMenue, 0);  // save, the new loco confirmed
+    loop();
+    const std::optional<locodb::LocoEntry> gamma = savedLoco("Gamma");
+    ASSERT_TRUE(gamma);
+    EXPECT_EQ(gamma->decoderSystem, 2);
+    EXPECT_EQ(gamma->secondAddress, 300);
+    EXPECT_EQ(gamma->delay, 4);
 }
 
 // A language is offered only with all its files: without the English programming texts the

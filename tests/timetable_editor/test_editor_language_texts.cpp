@@ -53,12 +53,14 @@ TEST(EditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFiles) 
                      {"timetable_editor/range_operations.cpp", "text", "outsideRange's callers"},
                      {"timetable_editor/sequence_import.cpp", "text", "box's callers"},
                      {"timetable_editor/menu.cpp", "text", "item's callers"},
+                     {"timetable_editor/file_commands.cpp", "line.second", "addJumpTargetLine's callers"},
                      {"timetable_editor/frame.cpp", "n", "calls of t and of languageText"},
                      {"timetable_editor/editor_state.cpp", "n", "the tables themselves"},
                      {"timetable_editor/editor_state.cpp", "n-100", "the tables themselves"},
                      {"timetable_editor/editor_preferences.cpp", "n", "the tables themselves"},
                      {"timetable_editor/editor_preferences.cpp", "n-100", "the tables themselves"}};
     scan.functions.push_back({"oneOf", 0, {"timetable_editor/action_grid.cpp"}});
+    scan.functions.push_back({"addJumpTargetLine", 1, {"timetable_editor/action_editing.cpp"}});
     const langtest::Collected used = langtest::collectTextNumbers(scan);
     langtest::expectIndirectUsesNamed(used, scan);
     langtest::expectTextsPresent(used, {"data/Fahrplan_V4.Lang_DE", "data/Fahrplan_V4.Lang_EN"});

@@ -127,6 +127,22 @@ TEST_F(EditorPreferencesTest, LanguageFile) {
     EXPECT_EQ(titles[0], "    RX-VELON Client  Timetable editor          V4.22         a.fp3");
 }
 
+// The language menu names each language in its own spelling, read from the single-byte files.
+TEST_F(EditorPreferencesTest, TheInstalledFilesNameEachLanguageInItsOwnSpelling) {
+    for (int language : {1, 2}) {
+        const std::string name = language == 1 ? "Fahrplan_V4.Lang_DE" : "Fahrplan_V4.Lang_EN";
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + name, name);
+        Sprache = static_cast<int8_t>(language);
+        FahrplanSpracheLesenPr();
+        EXPECT_EQ(MenueTextTabelle[28], "Deutsch") << name;
+        EXPECT_EQ(MenueTextTabelle[29], "English") << name;
+        EXPECT_EQ(MenueTextTabelle[30], "Italiano") << name;
+        EXPECT_EQ(MenueTextTabelle[31], "Fran\u00e7ais") << name;
+    }
+    EXPECT_TRUE(boxes.empty());
+    Sprache = 1;
+}
+
 // Every text number the editor's code names outright is in both installed language files.
 TEST_F(EditorPreferencesTest, InstalledLanguageFilesHoldEveryTextUsed) {
     std::set<int> used;

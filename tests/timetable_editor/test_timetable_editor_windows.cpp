@@ -134,6 +134,60 @@ TEST_F(TimetableEditorWindows, TheEnglishGroupBarNamesEachGroupOnce) {
     for (int k = 0; k < 26; ++k) EXPECT_EQ(plat::gadgetText(650 + k), captions[k]) << char('A' + k);
 }
 
+// The windows that stay open beside the editor's (the jump targets, the loco categories, the
+// diagram) show after a language switch what they show when opened after a start in that
+// language.
+TEST_F(TimetableEditorWindows, OpenWindowsFollowALanguageSwitchAsAFreshStartShowsThem) {
+    using namespace timetablewindows;
+    const int windows[] = {kJumpTargetWindow, kLocoCategoryWindow, kGleisbildFenster};
+    const auto run = [] {
+        for (int i = 0; i < 20 && !fahrplanEnded; ++i) fahrplanLoopStep(10);
+    };
+    const auto openThem = [&] {
+        if (!plat::menuItemState(kEditorMenu, 25)) menu(25)();
+        for (const auto& open : {menu(24), menu(34), tool(603)}) {
+            open();
+            run();
+        }
+        for (int w : windows) ASSERT_TRUE(plat::windowExists(w)) << w;
+    };
+    const auto shown = [&] {
+        std::vector<std::vector<std::string>> texts;
+        for (int w : windows) texts.push_back(wincheck::shownTexts(w));
+        // The jump targets' lines are texts of the language too, not data.
+        for (int i = 0; i < plat::countGadgetItems(486); ++i)
+            texts[0].push_back(plat::gadgetItemText(486, i));
+        return texts;
+    };
+    startIn(1);
+    openThem();
+    const auto german = shown();
+    menu(9)();  // English
+    run();
+    ASSERT_EQ(Sprache, 2);
+    const auto switched = shown();
+    // The end stores the language; the gap opened for the jump targets is not saved.
+    plat::setRequesterAnswerHook([](const plat::RequesterCall&) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdYes;
+        return a;
+    });
+    menu(20)();
+    run();
+    ASSERT_TRUE(fahrplanEnded);
+    fahrplanFinish();
+    answerRequesters();
+    SprungzielFensterOffen = 0;  // as in a new process
+    startIn(2);
+    openThem();
+    const auto fresh = shown();
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_NE(german[i], fresh[i]) << windows[i];
+        const std::vector<std::string> differences = wincheck::textDifferences(switched[i], fresh[i]);
+        EXPECT_TRUE(differences.empty()) << windows[i] << ": " << ::testing::PrintToString(differences);
+    }
+}
+
 // Only German and English are installed: the menu does not offer the other two.
 TEST_F(TimetableEditorWindows, LanguagesOfferedOnlyWithTheirFile) {
     startIn(2);
