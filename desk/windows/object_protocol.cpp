@@ -73,11 +73,12 @@ constexpr int kFirstKind = 702;
 constexpr int kLastKind = 710;
 
 struct Kind {
-    int text;       // language text of the kind
-    int maximum;    // valid numbers 1..maximum
-    int errNumber;  // not a number
-    int errRange;   // out of range
-    int width;      // the head's zero padding
+    int text;          // language text of the kind
+    const char* word;  // its own word, which the operating code compares
+    int maximum;       // valid numbers 1..maximum
+    int errNumber;     // not a number
+    int errRange;      // out of range
+    int width;         // the head's zero padding
     int16_t ObjektProtokollAuswahl::*watched;
 };
 
@@ -91,7 +92,7 @@ ObjektProtokollAuswahl objectProtocolChoice() {
 bool objectProtocolWatches(const std::string& kindWord, int number, std::string& numberText) {
     if (!ObjektProtokollAktiv) return false;
     const ObjektProtokollAuswahl a = objectProtocolChoice();
-    if (a.artText != kindWord || plat::parseIntPrefix(a.nummerText) != number) return false;
+    if (a.artWort != kindWord || plat::parseIntPrefix(a.nummerText) != number) return false;
     numberText = a.nummerText;
     return true;
 }
@@ -160,18 +161,19 @@ int ObjektProtokollAuswahlPr() {
     enum { Keine, Gewaehlt, Fehler } ergebnis = Keine;
 
     static const Kind arten[] = {
-        {704, kMaxRoute, 729, 730, 4, &ObjektProtokollAuswahl::fahrstrasse},
-        {702, kMaxBlocks, 731, 732, 3, &ObjektProtokollAuswahl::block},
-        {710, kMaxTurnouts, 733, 734, 3, &ObjektProtokollAuswahl::weiche},
-        {708, kMaxSignals, 735, 736, 3, &ObjektProtokollAuswahl::signal},
-        {709, 9500, 737, 738, 3, &ObjektProtokollAuswahl::taster},
-        {705, 9999, 739, 740, 3, &ObjektProtokollAuswahl::led},
-        {703, 4, 741, 742, 3, &ObjektProtokollAuswahl::drehscheibe},
-        {707, 32, 743, 744, 3, &ObjektProtokollAuswahl::schranke},
+        {704, "Fahrstrasse", kMaxRoute, 729, 730, 4, &ObjektProtokollAuswahl::fahrstrasse},
+        {702, "Block", kMaxBlocks, 731, 732, 3, &ObjektProtokollAuswahl::block},
+        {710, "Weiche", kMaxTurnouts, 733, 734, 3, &ObjektProtokollAuswahl::weiche},
+        {708, "Signal", kMaxSignals, 735, 736, 3, &ObjektProtokollAuswahl::signal},
+        {709, "Taster", 9500, 737, 738, 3, &ObjektProtokollAuswahl::taster},
+        {705, "LED", 9999, 739, 740, 3, &ObjektProtokollAuswahl::led},
+        {703, "Drehscheibe", 4, 741, 742, 3, &ObjektProtokollAuswahl::drehscheibe},
+        {707, "Schranke", 32, 743, 744, 3, &ObjektProtokollAuswahl::schranke},
     };
     if (neu.artText == languageFileText(706)) {
         if (LokSuchenPr(neu.nummerText, 0) == 1) {
             kopf = neu.artText + " " + neu.nummerText;
+            neu.artWort = "Lok";
             neu.lokName = neu.nummerText;
             ergebnis = Gewaehlt;
         } else {
@@ -181,6 +183,7 @@ int ObjektProtokollAuswahlPr() {
     } else {
         for (const Kind& k : arten) {
             if (neu.artText != languageFileText(k.text)) continue;
+            neu.artWort = k.word;
             if (NichtZiffernZaehlenPr(neu.nummerText) > 0) {
                 kopf = languageFileText(k.errNumber);
                 ergebnis = Fehler;
@@ -198,6 +201,7 @@ int ObjektProtokollAuswahlPr() {
     if (ergebnis != Gewaehlt) {  // the watched values stay 0
         ObjektProtokollAuswahl leer;
         leer.artText = neu.artText;
+        leer.artWort = neu.artWort;
         leer.nummerText = neu.nummerText;
         neu = leer;
     }
@@ -276,7 +280,7 @@ int ObjektProtokollFensterSchliessenPr() {
 bool objectProtocolWatches(const std::string& kind, int number) {
     if (ObjektProtokollAktiv.load() == 0) return false;
     const ObjektProtokollAuswahl a = objectProtocolChoice();
-    if (a.artText != kind) return false;
+    if (a.artWort != kind) return false;
     if (kind == "Block") return a.block == number;
     if (kind == "Weiche") return a.weiche == number;
     if (kind == "Signal") return a.signal == number;

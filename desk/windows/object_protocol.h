@@ -24,7 +24,10 @@ std::string objectProtocolChosenText(int gadget);
 extern std::atomic<int8_t> ObjektProtokollAktiv;
 extern std::atomic<int8_t> ObjektProtokollDateiAktiv;
 struct ObjektProtokollAuswahl {
-    std::string artText;     // combo 606 at the choice
+    std::string artText;  // combo 606 at the choice
+    // The kind's own word ("Fahrstrasse", "Block", "Weiche", ...) whatever the language of the
+    // kind text: what the operating code compares.
+    std::string artWort;
     std::string nummerText;  // field 607 at the choice
     int16_t block = 0, drehscheibe = 0, fahrstrasse = 0, led = 0, schranke = 0, signal = 0, taster = 0,
             weiche = 0;
@@ -33,7 +36,7 @@ struct ObjektProtokollAuswahl {
 // A copy of the current choice (the worker reads it while the window thread may change it).
 ObjektProtokollAuswahl objectProtocolChoice();
 // True while the protocol watches the object of `kindWord` ("Block", "Weiche", "Signal": the
-// fixed word, so another language's kind text never matches) whose number text has the value
+// kind's own word, in every language) whose number text has the value
 // `number`; `numberText` gets that text.
 bool objectProtocolWatches(const std::string& kindWord, int number, std::string& numberText);
 

@@ -183,6 +183,26 @@ TEST_F(OperatingWindows, ObjectProtocolChoiceTable) {
     EXPECT_EQ(ObjektProtokollAktiv.load(), 0);
 }
 
+// The operating code knows each kind by its own word: an object chosen by its English kind
+// text is watched as one chosen by the German.
+TEST_F(OperatingWindows, ObjectProtocolWatchesTheChosenObjectInEveryLanguage) {
+    ObjektProtokollFensterPr();
+    const std::pair<int, const char*> kinds[] = {{704, "Fahrstrasse"}, {702, "Block"},   {710, "Weiche"},
+                                                 {708, "Signal"},      {709, "Taster"},  {705, "LED"},
+                                                 {703, "Drehscheibe"}, {707, "Schranke"}};
+    for (int sprache : {1, 2}) {
+        SpracheWechselnPr(static_cast<int8_t>(sprache), 1);
+        for (const auto& [text, word] : kinds) {
+            choose(text, "3", true);
+            EXPECT_TRUE(objectProtocolWatches(word, 3)) << sprache << " " << word;
+            EXPECT_FALSE(objectProtocolWatches(word, 4)) << sprache << " " << word;
+            EXPECT_FALSE(objectProtocolWatches(word == std::string("Block") ? "Weiche" : "Block", 3))
+                << sprache << " " << word;
+        }
+    }
+    SpracheWechselnPr(1, 1);
+}
+
 TEST_F(OperatingWindows, ObjectProtocolFileHeadLinesFootAndTruncation) {
     ObjektProtokollFensterPr();
     choose(710, "12", true);
