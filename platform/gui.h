@@ -286,6 +286,8 @@ void setGadgetItemCellFrontColour(int nr, int item, int column, Colour colour);
 
 // List view columns. align: 0 left, 1 centre, 2 right.
 void addListColumn(int nr, int position, const std::string& title, int width, int align = 0);
+// A list view column's title (column 0 is the first).
+void setListColumnTitle(int nr, int column, const std::string& title);
 int countListColumns(int nr);
 // Widens a list view's column to what its title and its rows' texts need, taking the width the
 // list's free room lacks from the columns right of it, as far as they have room beyond their own

@@ -302,6 +302,14 @@ void addListColumn(int nr, int position, const std::string& title, int width, in
     });
 }
 
+void setListColumnTitle(int nr, int column, const std::string& title) {
+    applyGadget(nr, [column, title](GadgetRec& g, QWidget* w) {
+        if (g.kind != GadgetKind::ListView || column < 0) return;
+        auto* l = static_cast<ListWidget*>(w);
+        if (column < l->columnCount()) l->headerItem()->setText(column, qs(title));
+    });
+}
+
 void fitListColumnToItems(int nr, int column) {
     applyGadget(nr, [column](GadgetRec& g, QWidget* w) {
         if (g.kind != GadgetKind::ListView) return;
