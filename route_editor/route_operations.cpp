@@ -3,6 +3,7 @@
 
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"
 
@@ -262,11 +263,32 @@ constexpr int kKopierZiel = 29;
 constexpr int kKopierSchalter = 348;  // and the three after it
 constexpr int kKopierKnopf = 194;
 constexpr int kKopierSchliessen = 296;
+
+// The window is laid out 200 pixels wide. A window manager's title bar holds the caption beside
+// its own icon and buttons: the window is widened where its caption would be cut there, its
+// gadgets kept in the middle.
+constexpr int kKopierBreite = 200;
+constexpr int kTitelleistenRand = 110;
+int kopierBreite() {
+    // A title bar shows the caption bold, in a font larger than the window's own.
+    return std::max(kKopierBreite, plat::captionWidth(fsText(kKopierTitel)) * 3 / 2 + kTitelleistenRand);
+}
+// The gadgets and their places in a window of the laid-out width.
+constexpr std::pair<int, int> kKopierGadgets[] = {
+    {1454, 10}, {kGadQuelle, 130}, {1455, 10}, {kGadZiel, 130},    {458, 30},
+    {459, 30},  {460, 30},         {461, 30},  {kGadKopieren, 20}, {kGadKopierenSchliessen, 100}};
+void kopierFensterBreite() {
+    const int w = kopierBreite();
+    plat::resizeWindow(kKopierFenster, w, plat::windowHeight(kKopierFenster));
+    for (const auto& [gadget, x] : kKopierGadgets)
+        plat::resizeGadget(gadget, x + (w - kKopierBreite) / 2, -1, -1, -1);
+}
 }  // namespace
 
 void copyWindowInNewLanguage() {
     if (!plat::windowExists(kKopierFenster)) return;
     plat::setWindowTitle(kKopierFenster, fsText(kKopierTitel));
+    kopierFensterBreite();
     plat::setGadgetText(1454, fsText(kKopierQuelle));
     plat::setGadgetText(1455, fsText(kKopierZiel));
     for (int i = 0; i < 4; ++i) plat::setGadgetText(458 + i, fsText(348 + i));
@@ -276,9 +298,10 @@ void copyWindowInNewLanguage() {
 
 void FahrstrasseKopierenPr(int step) {
     if (step == 1) {
-        const int x = plat::windowX(kFahrstrasseFenster) + plat::windowWidth(kFahrstrasseFenster) / 2 - 100;
+        const int x = plat::windowX(kFahrstrasseFenster) + plat::windowWidth(kFahrstrasseFenster) / 2 -
+                      kopierBreite() / 2;
         const int y = plat::windowY(kFahrstrasseFenster) + plat::windowHeight(kFahrstrasseFenster) / 2 - 100;
-        if (!plat::openWindow(kKopierFenster, x, y, 200, 200, fsText(kKopierTitel),
+        if (!plat::openWindow(kKopierFenster, x, y, kKopierBreite, 200, fsText(kKopierTitel),
                               plat::WinSystemMenu | plat::WinTitleBar, kFahrstrasseFenster))
             return;
         plat::useGadgetList(kKopierFenster);
@@ -299,6 +322,8 @@ void FahrstrasseKopierenPr(int step) {
         }
         plat::buttonGadget(kGadKopieren, 20, 160, 80, 28, fsText(kKopierKnopf), plat::GfDefault);
         plat::buttonGadget(kGadKopierenSchliessen, 100, 160, 80, 28, fsText(kKopierSchliessen));
+        plat::closeGadgetList();
+        kopierFensterBreite();
         plat::setActiveGadget(kGadZiel);
         return;
     }

@@ -401,7 +401,8 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
         switching && aktuelleFahrstrasse() >= 1 && aktuelleFahrstrasse() <= 999 ? aktuelleFahrstrasse() : 1;
     const int tab = switching ? aktuellerTab() : 0;
     const int centre = switching ? plat::gadgetState(kGadZentrieren) : 0;
-    plat::showWindow(kFahrstrasseFenster, false);
+    // A switch leaves the route window in sight, and with it the copy window above it.
+    if (!switching) plat::showWindow(kFahrstrasseFenster, false);
     FahrstrasseGadgetsErstellenPr(816, 608);
     plat::setGadgetState(kGadFahrstrasse, shown - 1);
     plat::setGadgetText(kGadFahrstrasse, std::to_string(shown));

@@ -1,5 +1,7 @@
 // Every window of the route editor as a user sees it, in German and English, with the sample
 // layout open; the language menu offers only languages whose file is installed.
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <fstream>
 #include <iostream>
@@ -121,11 +123,12 @@ TEST_F(RouteEditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshSta
 
     chooseMenu(kMenuSpracheErste + 1);  // English
     ASSERT_EQ(Sprache, 2);
-    // The route, its tab and the edited name stay; the copy window stays open.
+    // The route, its tab and the edited name stay; the copy window stays open, in sight.
     EXPECT_EQ(aktuelleFahrstrasse(), route);
     EXPECT_EQ(plat::gadgetState(kGadPanel), 1);
     EXPECT_EQ(plat::gadgetText(kGadName), edited);
     ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    EXPECT_TRUE(plat::windowVisible(kKopierFenster));
     const std::vector<std::string> switchedShown = shown();
     std::vector<std::vector<std::string>> switched;
     for (int w : windows) switched.push_back(wincheck::shownTexts(w));
@@ -158,6 +161,30 @@ TEST_F(RouteEditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshSta
         for (const std::string& d : wincheck::textDifferences(switched[i], fresh)) listed += "\n" + d;
         EXPECT_TRUE(listed.empty()) << listed;
     }
+}
+
+// The copy window's title stays whole in a window manager's title bar, which sets its own icon,
+// buttons and margins beside the bold caption (about 104 pixels under openbox), in both
+// languages, also after a switch with the window open.
+TEST_F(RouteEditorWindows, TheCopyWindowsTitleIsNotCutInTheTitleBar) {
+    constexpr int kTitleBarChrome = 104;
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const auto fits = [&] {
+        const QString title = QString::fromStdString(plat::windowTitle(kKopierFenster));
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome,
+                  plat::windowWidth(kKopierFenster))
+            << title.toStdString();
+    };
+    startIn(2);
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    fits();
+    chooseMenu(kMenuSpracheErste);  // German, with the window open
+    fits();
+    // The gadgets stay inside the window.
+    for (int g : {kGadKopieren, kGadKopierenSchliessen})
+        EXPECT_LE(plat::gadgetWidget(g)->geometry().right(), plat::windowWidth(kKopierFenster)) << g;
 }
 
 // Only German and English are installed: the menu does not offer the other two.
