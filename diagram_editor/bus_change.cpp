@@ -130,6 +130,17 @@ std::vector<std::string> busWechselBeschriftungen(const ArtWerte& w) {
 std::string drmListeTitel() {
     return T(drmTabelle ? 992 : 993);
 }
+
+// The window is laid out 220 pixels wide; a wider one for its title keeps its gadgets in the
+// middle.
+constexpr int kBusWechselBreite = 220;
+void busWechselGadgetsPlatzieren(int breite) {
+    const int dx = (breite - kBusWechselBreite) / 2;
+    for (int i = 0; i < 4; ++i) plat::resizeGadget(kBeschriftung + i, 10 + dx, -1, -1, -1);
+    for (int g : {kAlterBus, kNeuerBus, kVon, kBis}) plat::resizeGadget(g, 126 + dx, -1, -1, -1);
+    plat::resizeGadget(kKnopf, -1, -1, kKnopfBreite, -1);  // as laid out, then fitted again
+    plat::fitButtonRow({kKnopf}, 10 + dx, 210 + dx);
+}
 }  // namespace
 
 void busWindowsInNewLanguage() {
@@ -140,8 +151,9 @@ void busWindowsInNewLanguage() {
         for (size_t i = 0; i < texte.size(); ++i)
             plat::setGadgetText(kBeschriftung + static_cast<int>(i), texte[i]);
         plat::setGadgetText(kKnopf, T(657));
-        plat::resizeGadget(kKnopf, -1, -1, kKnopfBreite, -1);
-        plat::fitButtonRow({kKnopf}, 10, 210);
+        const int breite = titleBarWidth(kBusWechselBreite, busWechselTitel(w));
+        plat::resizeWindow(kFenster65, breite, plat::windowHeight(kFenster65));
+        busWechselGadgetsPlatzieren(breite);
     }
     if (plat::windowExists(kDrmListeFenster)) {
         plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
@@ -157,7 +169,8 @@ void BusWechselFensterPr(int32_t art) {
     const ArtWerte w = artWerte(art);
     if (w.anzahl == 0) return;
     if (plat::windowExists(kFenster65)) plat::closeWindow(kFenster65);
-    if (!plat::openWindow(kFenster65, 0, 0, 220, 180, busWechselTitel(w),
+    const int breite = titleBarWidth(kBusWechselBreite, busWechselTitel(w));
+    if (!plat::openWindow(kFenster65, 0, 0, breite, 180, busWechselTitel(w),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorFenster))
         return;
     plat::useGadgetList(kFenster65);
@@ -170,7 +183,7 @@ void BusWechselFensterPr(int32_t art) {
     plat::comboGadget(kVon, 126, 79, 60, 21, plat::GfEditable);
     plat::comboGadget(kBis, 126, 105, 60, 21, plat::GfEditable);
     plat::buttonGadget(kKnopf, 70, 140, kKnopfBreite, 26, T(657));
-    plat::fitButtonRow({kKnopf}, 10, 210);
+    busWechselGadgetsPlatzieren(breite);
     for (int b = 0; b <= 8; ++b) {
         plat::addGadgetItem(kAlterBus, -1, std::to_string(b));
         plat::addGadgetItem(kNeuerBus, -1, std::to_string(b));

@@ -67,16 +67,11 @@ void closePalettes() {
 constexpr int kTitelSchrift = 11;
 constexpr int kTitelleistenRand = 140;
 
-// A window manager's title bar holds the caption beside its own icon and buttons, which the
-// small tool caption of a palette does not have: the caption goes without the leading blanks
-// that kept it off the icon, and the palette is widened where even so it would be cut.
-int paletteWidth(int w, const std::string& titel) {
-    return std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);
-}
-
 void paletteWindow(int window, int w, int h, int titleText) {
+    // The caption goes without the leading blanks that kept it off the small tool caption's
+    // icon, which a window manager's title bar does not have.
     const std::string titel = T(titleText);
-    w = paletteWidth(w, titel);
+    w = titleBarWidth(w, titel);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     int x = g.x, y = g.y;
     // Below the menu and the tool bar the user works with beside it.
@@ -140,6 +135,10 @@ void modeEndWith(int own, int fallback, int32_t flag) {
 }
 
 }  // namespace
+
+int titleBarWidth(int w, const std::string& titel) {
+    return std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);
+}
 
 bool isToolNumber(int n) {
     return n >= 15 && n <= 26 && n != 23;
@@ -373,7 +372,7 @@ void paletteTexts(int window, int breite, int titelText, int knopf, int knopfBre
     if (!plat::windowExists(window)) return;
     const std::string titel = T(titelText);
     plat::setWindowTitle(window, titel);
-    const int w = paletteWidth(breite, titel);
+    const int w = titleBarWidth(breite, titel);
     if (w > plat::windowWidth(window)) plat::resizeWindow(window, w, plat::windowHeight(window));
     plat::setGadgetText(knopf, T(kPaletteKnopfText));
     plat::resizeGadget(knopf, -1, -1, kPaletteKnopfBreite, -1);  // as laid out, then fitted again

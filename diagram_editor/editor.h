@@ -146,6 +146,9 @@ int SchrankeModusBeendenPr(int32_t flag);
 void modeEndOf(int32_t tool, int32_t flag);
 void WeichenPaletteOeffnenPr();
 void SignalPaletteOeffnenPr();
+// A window manager's title bar holds the caption beside its own icon and buttons: the width of
+// w at least that keeps `titel` whole there.
+int titleBarWidth(int w, const std::string& titel);
 // An open palette's caption, button and tooltips in the current language; its pressed symbol stays.
 void palettesInNewLanguage();
 void WeichenPaletteSchliessenPr(int8_t flag);

@@ -145,6 +145,40 @@ TEST_F(EditorProgram, APalettesTitleIsNotCutInTheTitleBar) {
     }
 }
 
+// The bus change window's title, which names the kind of object, stays whole in the title bar
+// too, in both languages and after a switch with the window open; its gadgets stay inside.
+TEST_F(EditorProgram, TheBusChangeTitleIsNotCutInTheTitleBar) {
+    ASSERT_TRUE(start());
+    constexpr int kTitleBarChrome = 104;
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const auto fits = [&] {
+        const QString title = QString::fromStdString(plat::windowTitle(kFenster65));
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome,
+                  plat::windowWidth(kFenster65))
+            << title.toStdString();
+        for (int g = 9650; g <= 9653; ++g) {
+            const QRect r = plat::gadgetWidget(g)->geometry();
+            EXPECT_TRUE(r.left() >= 0 && r.right() < plat::windowWidth(kFenster65)) << g;
+        }
+    };
+    for (int art : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(art);
+        GleisbildMenueAuswertenPr(29);  // German
+        BusWechselFensterPr(art);
+        ASSERT_TRUE(plat::windowExists(kFenster65));
+        fits();
+        GleisbildMenueAuswertenPr(30);  // English, with the window open
+        fits();
+        plat::closeWindow(kFenster65);
+        BusWechselFensterPr(art);
+        fits();
+        plat::closeWindow(kFenster65);
+        loop();
+    }
+    GleisbildSpracheWechselnPr(1);
+}
+
 TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {
     std::string file = "[Dateien]\r\n";
     for (int k = 1; k <= 10; ++k)
