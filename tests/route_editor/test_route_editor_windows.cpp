@@ -1,7 +1,5 @@
 // Every window of the route editor as a user sees it, in German and English, with the sample
 // layout open; the language menu offers only languages whose file is installed.
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <fstream>
 #include <iostream>
@@ -167,14 +165,8 @@ TEST_F(RouteEditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshSta
 // buttons and margins beside the bold caption (about 104 pixels under openbox), in both
 // languages, also after a switch with the window open.
 TEST_F(RouteEditorWindows, TheCopyWindowsTitleIsNotCutInTheTitleBar) {
-    constexpr int kTitleBarChrome = 104;
-    QFont bold = QGuiApplication::font();
-    bold.setBold(true);
-    const auto fits = [&] {
-        const QString title = QString::fromStdString(plat::windowTitle(kKopierFenster));
-        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome,
-                  plat::windowWidth(kKopierFenster))
-            << title.toStdString();
+    const auto fits = [] {
+        EXPECT_TRUE(wincheck::titleFitsTitleBar(kKopierFenster)) << plat::windowTitle(kKopierFenster);
     };
     startIn(2);
     chooseMenu(kMenuKopieren);
