@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kAlterBus = 850, kNeuerBus = 851, kVon = 852, kBis = 853, kKnopf = 854;
+constexpr int kAlterBus = 850, kNeuerBus = 851, kVon = 852, kBis = 853, kKnopf = 854, kKnopfBreite = 80;
 constexpr int kDrmListe = 843, kDrmOk = 839;
 constexpr int kBeschriftung = 9650;  // the dialog's four labels
 
@@ -119,24 +119,71 @@ int zahl(int gadget) {
 
 void BusWechselAusfuehrenPr();
 
+namespace {
+// The bus change window's captions, in the order of its labels.
+std::string busWechselTitel(const ArtWerte& w) {
+    return T(979) + T(w.titel) + T(980);
+}
+std::vector<std::string> busWechselBeschriftungen(const ArtWerte& w) {
+    return {T(981), T(982), T(654) + T(w.bezeichnung) + T(656), T(655) + T(w.bezeichnung) + T(656)};
+}
+std::string drmListeTitel() {
+    return T(drmTabelle ? 992 : 993);
+}
+
+// The window is laid out 220 pixels wide; a wider one for its title keeps its gadgets in the
+// middle.
+constexpr int kBusWechselBreite = 220;
+void busWechselGadgetsPlatzieren(int breite) {
+    const int dx = (breite - kBusWechselBreite) / 2;
+    for (int i = 0; i < 4; ++i) plat::resizeGadget(kBeschriftung + i, 10 + dx, -1, -1, -1);
+    for (int g : {kAlterBus, kNeuerBus, kVon, kBis}) plat::resizeGadget(g, 126 + dx, -1, -1, -1);
+    plat::resizeGadget(kKnopf, -1, -1, kKnopfBreite, -1);  // as laid out, then fitted again
+    plat::fitButtonRow({kKnopf}, 10 + dx, 210 + dx);
+}
+}  // namespace
+
+void busWindowsInNewLanguage() {
+    if (plat::windowExists(kFenster65)) {
+        const ArtWerte w = artWerte(busWechselArt);
+        plat::setWindowTitle(kFenster65, busWechselTitel(w));
+        const std::vector<std::string> texte = busWechselBeschriftungen(w);
+        for (size_t i = 0; i < texte.size(); ++i)
+            plat::setGadgetText(kBeschriftung + static_cast<int>(i), texte[i]);
+        plat::setGadgetText(kKnopf, T(657));
+        const int breite = titleBarWidth(kBusWechselBreite, busWechselTitel(w));
+        plat::resizeWindow(kFenster65, breite, plat::windowHeight(kFenster65));
+        busWechselGadgetsPlatzieren(breite);
+    }
+    if (plat::windowExists(kDrmListeFenster)) {
+        plat::setWindowTitle(kDrmListeFenster, drmListeTitel());
+        plat::setListColumnTitle(kDrmListe, 0, T(drmTabelle ? 618 : 994));
+        plat::setListColumnTitle(kDrmListe, 1, T(92));
+        plat::setListColumnTitle(kDrmListe, 2, T(88));
+        plat::setListColumnTitle(kDrmListe, 3, T(995));
+        plat::setGadgetText(kDrmOk, T(121));
+    }
+}
+
 void BusWechselFensterPr(int32_t art) {
     const ArtWerte w = artWerte(art);
     if (w.anzahl == 0) return;
     if (plat::windowExists(kFenster65)) plat::closeWindow(kFenster65);
-    if (!plat::openWindow(kFenster65, 0, 0, 220, 180, T(979) + T(w.titel) + T(980),
+    const int breite = titleBarWidth(kBusWechselBreite, busWechselTitel(w));
+    if (!plat::openWindow(kFenster65, 0, 0, breite, 180, busWechselTitel(w),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorFenster))
         return;
     plat::useGadgetList(kFenster65);
-    plat::textGadget(kBeschriftung + 0, 10, 16, 110, 20, T(981), plat::GfRight);
-    plat::textGadget(kBeschriftung + 1, 10, 42, 110, 20, T(982), plat::GfRight);
-    plat::textGadget(kBeschriftung + 2, 10, 81, 110, 20, T(654) + T(w.bezeichnung) + T(656), plat::GfRight);
-    plat::textGadget(kBeschriftung + 3, 10, 107, 110, 20, T(655) + T(w.bezeichnung) + T(656), plat::GfRight);
+    const std::vector<std::string> texte = busWechselBeschriftungen(w);
+    for (int i = 0; i < 4; ++i)
+        plat::textGadget(kBeschriftung + i, 10, i < 2 ? 16 + 26 * i : 81 + 26 * (i - 2), 110, 20,
+                         texte[static_cast<size_t>(i)], plat::GfRight);
     plat::comboGadget(kAlterBus, 126, 14, 60, 21, plat::GfEditable);
     plat::comboGadget(kNeuerBus, 126, 40, 60, 21, plat::GfEditable);
     plat::comboGadget(kVon, 126, 79, 60, 21, plat::GfEditable);
     plat::comboGadget(kBis, 126, 105, 60, 21, plat::GfEditable);
-    plat::buttonGadget(kKnopf, 70, 140, 80, 26, T(657));
-    plat::fitButtonRow({kKnopf}, 10, 210);
+    plat::buttonGadget(kKnopf, 70, 140, kKnopfBreite, 26, T(657));
+    busWechselGadgetsPlatzieren(breite);
     for (int b = 0; b <= 8; ++b) {
         plat::addGadgetItem(kAlterBus, -1, std::to_string(b));
         plat::addGadgetItem(kNeuerBus, -1, std::to_string(b));
@@ -190,7 +237,7 @@ void NummernWaehlerPr() {
 
 void DrmListeFensterPr(int8_t tabelle) {
     drmTabelle = tabelle;
-    const std::string titel = T(tabelle ? 992 : 993);
+    const std::string titel = drmListeTitel();
     if (plat::windowExists(kDrmListeFenster)) plat::closeWindow(kDrmListeFenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kDrmListeFenster];
     if (!plat::openWindow(kDrmListeFenster, g.x, g.y, 612, 310, titel,

@@ -68,11 +68,10 @@ constexpr int kTitelSchrift = 11;
 constexpr int kTitelleistenRand = 140;
 
 void paletteWindow(int window, int w, int h, int titleText) {
-    // A window manager's title bar holds the caption beside its own icon and buttons, which the
-    // small tool caption of a palette does not have: the caption goes without the leading blanks
-    // that kept it off the icon, and the palette is widened where even so it would be cut.
+    // The caption goes without the leading blanks that kept it off the small tool caption's
+    // icon, which a window manager's title bar does not have.
     const std::string titel = T(titleText);
-    w = std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);
+    w = titleBarWidth(w, titel);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     int x = g.x, y = g.y;
     // Below the menu and the tool bar the user works with beside it.
@@ -136,6 +135,10 @@ void modeEndWith(int own, int fallback, int32_t flag) {
 }
 
 }  // namespace
+
+int titleBarWidth(int w, const std::string& titel) {
+    return std::max(w, plat::textWidth(kTitelSchrift, titel) + kTitelleistenRand);
+}
 
 bool isToolNumber(int n) {
     return n >= 15 && n <= 26 && n != 23;
@@ -345,11 +348,54 @@ int weichenSymbolVonKnopf(int button) {
     return (button >= 709 && button <= 732) ? kWeichenCodes[button - 709] : 0;
 }
 
+namespace {
+// The palettes' sizes as laid out (the turnout palette has room for its button below the
+// pictures; the signal palette is two pixels taller, so the close button lies inside) and
+// their captions.
+constexpr int kWeichenPaletteBreite = 133, kWeichenPaletteHoehe = 222;
+constexpr int kWeichenPaletteTitel = 206;
+constexpr int kSignalPaletteBreite = 180, kSignalPaletteHoehe = 330;
+constexpr int kSignalPaletteTitel = 207;
+constexpr int kPaletteKnopfText = 205;
+constexpr int kPaletteKnopfBreite = 60;
+
+void weichenTips() {
+    for (int i = 0; i < 24; ++i) plat::toolBarToolTip(kWeichenToolbar, 709 + i, T(kWeichenTips[i / 4]));
+}
+void signalTips() {
+    for (int i = 0; i < 27; ++i) {
+        const int reihe = i < 24 ? i / 4 : 6 + (i - 24);
+        plat::toolBarToolTip(kSignalToolbar, 754 + i, T(kSignalTips[reihe]));
+    }
+}
+void paletteTexts(int window, int breite, int titelText, int knopf, int knopfBreite) {
+    if (!plat::windowExists(window)) return;
+    const std::string titel = T(titelText);
+    plat::setWindowTitle(window, titel);
+    const int w = titleBarWidth(breite, titel);
+    if (w > plat::windowWidth(window)) plat::resizeWindow(window, w, plat::windowHeight(window));
+    plat::setGadgetText(knopf, T(kPaletteKnopfText));
+    plat::resizeGadget(knopf, -1, -1, kPaletteKnopfBreite, -1);  // as laid out, then fitted again
+    plat::fitButtonRow({knopf}, 10, knopfBreite);
+}
+}  // namespace
+
+void palettesInNewLanguage() {
+    if (plat::windowExists(kWeichenPalette)) {
+        paletteTexts(kWeichenPalette, kWeichenPaletteBreite, kWeichenPaletteTitel, 733, 123);
+        weichenTips();
+    }
+    if (plat::windowExists(kSignalPalette)) {
+        paletteTexts(kSignalPalette, kSignalPaletteBreite, kSignalPaletteTitel, 781, 170);
+        signalTips();
+    }
+}
+
 void WeichenPaletteOeffnenPr() {
-    paletteWindow(kWeichenPalette, 133, 222, 206);  // room for its button below the pictures
+    paletteWindow(kWeichenPalette, kWeichenPaletteBreite, kWeichenPaletteHoehe, kWeichenPaletteTitel);
     if (!plat::windowExists(kWeichenPalette)) return;
     plat::useGadgetList(kWeichenPalette);
-    plat::buttonGadget(733, 35, 194, 60, 25, T(205));
+    plat::buttonGadget(733, 35, 194, kPaletteKnopfBreite, 25, T(kPaletteKnopfText));
     plat::fitButtonRow({733}, 10, 123);  // centred below the pictures
     plat::createToolBar(kWeichenToolbar, kWeichenPalette, 26, 25);
     plat::setToolBarWrap(kWeichenToolbar);
@@ -368,17 +414,16 @@ void WeichenPaletteOeffnenPr() {
     for (int i = 0; i < 24; ++i) {
         plat::toolBarStripButton(kWeichenToolbar, 709 + i, strip, kWeichenBilder[i] - 1, 26, 27,
                                  plat::TbGroup, mask);
-        plat::toolBarToolTip(kWeichenToolbar, 709 + i, T(kWeichenTips[i / 4]));
         if (i % 4 == 3 && i < 23) plat::toolBarSeparator(kWeichenToolbar);
     }
+    weichenTips();
 }
 
 void SignalPaletteOeffnenPr() {
-    // Two pixels taller than laid out, so the close button lies inside.
-    paletteWindow(kSignalPalette, 180, 330, 207);
+    paletteWindow(kSignalPalette, kSignalPaletteBreite, kSignalPaletteHoehe, kSignalPaletteTitel);
     if (!plat::windowExists(kSignalPalette)) return;
     plat::useGadgetList(kSignalPalette);
-    plat::buttonGadget(781, 58, 304, 60, 25, T(205));
+    plat::buttonGadget(781, 58, 304, kPaletteKnopfBreite, 25, T(kPaletteKnopfText));
     plat::fitButtonRow({781}, 10, 170);
     plat::createToolBar(kSignalToolbar, kSignalPalette, 38, 36);
     plat::setToolBarWrap(kSignalToolbar);
@@ -399,10 +444,9 @@ void SignalPaletteOeffnenPr() {
     for (int i = 0; i < 27; ++i) {
         plat::toolBarStripButton(kSignalToolbar, 754 + i, strip, kSignalBilder[i] - 1, 38, 38, plat::TbGroup,
                                  mask);
-        const int reihe = i < 24 ? i / 4 : 6 + (i - 24);
-        plat::toolBarToolTip(kSignalToolbar, 754 + i, T(kSignalTips[reihe]));
         if (i < 24 && i % 4 == 3) plat::toolBarSeparator(kSignalToolbar);
     }
+    signalTips();
 }
 
 namespace {

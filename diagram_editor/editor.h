@@ -146,6 +146,11 @@ int SchrankeModusBeendenPr(int32_t flag);
 void modeEndOf(int32_t tool, int32_t flag);
 void WeichenPaletteOeffnenPr();
 void SignalPaletteOeffnenPr();
+// A window manager's title bar holds the caption beside its own icon and buttons: the width of
+// w at least that keeps `titel` whole there.
+int titleBarWidth(int w, const std::string& titel);
+// An open palette's caption, button and tooltips in the current language; its pressed symbol stays.
+void palettesInNewLanguage();
 void WeichenPaletteSchliessenPr(int8_t flag);
 void SignalPaletteSchliessenPr(int8_t flag);
 void WeichenPaletteLoesenPr();
@@ -225,6 +230,12 @@ void SeitenPopupErstellenPr();
 void StatusLeisteKlickPr(int x);
 // The drop-down popup of tool-bar button n (0 when it has none).
 int dropDownPopupOf(int button);
+// The tool bar's tooltips and the popup menus in the current language.
+void furnitureInNewLanguage();
+// The open list windows, the detector list and the bus change in the current language, each
+// with its rows, order, selection and the user's choices kept.
+void listWindowsInNewLanguage();
+void busWindowsInNewLanguage();
 
 // ---- end (ending.cpp) -------------------------------------------------------------------------
 void GleisbildBeendenPr();

@@ -109,6 +109,10 @@ void GleisbildSpracheWechselnPr(int language) {
     if (!GleisbildSpracheLesenPr()) return;
     if (meldung > 0) StatusMeldungPr(T(meldung));
     GleisbildMenueErstellenPr();
+    furnitureInNewLanguage();
+    palettesInNewLanguage();
+    listWindowsInNewLanguage();
+    busWindowsInNewLanguage();
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     plat::setWindowTitle(kEditorFenster, editorWindowCaption());
     showPageStatus(pageStatusText());

@@ -316,6 +316,14 @@ void GleisbildFensterAufbauenPr() {
         if (plat::windowEvent() == plat::EventNone) break;
 }
 
+void furnitureInNewLanguage() {
+    if (plat::toolBarExists(kEditorToolbar))
+        for (const Knopf& k : kKnoepfe)
+            if (k.item != 0) plat::toolBarToolTip(kEditorToolbar, k.item, T(k.tip));
+    if (plat::menuExists(kEditorMenue)) buildPopups();
+    SeitenPopupErstellenPr();
+}
+
 void StatusLeisteKlickPr(int x) {
     if (x >= 1 && x <= 78)
         plat::displayPopupMenu(kSeitenPopup, kEditorFenster);

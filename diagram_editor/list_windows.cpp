@@ -310,6 +310,16 @@ void headerBilderAnlegen() {
     }
 }
 
+// The title of column i + 1 as the window shows it.
+std::string spaltenTitel(const ListenArt& a, size_t i) {
+    std::string titel = T(a.spalten[i].text);
+    if (a.fenster == kBlockListeFenster && i + 1 == 6) titel += ":";
+    return titel;
+}
+std::string ersteSpalteTitel(const ListenArt& a) {
+    return a.fenster == kBlockListeFenster ? T(143) : "  ";
+}
+
 void oeffnen(ListenArt& a) {
     if (plat::windowExists(a.fenster)) plat::closeWindow(a.fenster);
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[a.fenster];
@@ -320,14 +330,13 @@ void oeffnen(ListenArt& a) {
     plat::useGadgetList(a.fenster);
     // A list a little wider than its window would hide its right frame and scroll bar.
     plat::listViewGadget(a.gadget, 0, 0, std::min(a.listenBreite, plat::windowWidth(a.fenster)), 280,
-                         a.fenster == kBlockListeFenster ? T(143) : "  ", 1,
+                         ersteSpalteTitel(a), 1,
                          plat::GfFullRowSelect | plat::GfGridLines | plat::GfAlwaysShowSelection);
     headerBilderAnlegen();
     for (size_t i = 0; i < a.spalten.size(); ++i) {
         const int spalte = static_cast<int>(i) + 1;
-        std::string titel = T(a.spalten[i].text);
-        if (a.fenster == kBlockListeFenster && spalte == 6) titel += ":";
-        SpalteMitBildEinfuegenPr(a.gadget, spalte, a.spalten[i].breite, spalte <= a.zentriert ? 1 : 0, titel,
+        SpalteMitBildEinfuegenPr(a.gadget, spalte, a.spalten[i].breite, spalte <= a.zentriert ? 1 : 0,
+                                 spaltenTitel(a, i),
                                  spalte == 1   ? kBild0
                                  : spalte == 2 ? kBild1
                                                : 0);
@@ -339,6 +348,19 @@ void oeffnen(ListenArt& a) {
     a.liste = a.zeilen();
     if (!a.liste.empty()) fuellen(a, a.sortSpalte, a.richtung);
     if (a.fenster == kBlockListeFenster) BlockListeOffen = 1;
+}
+
+// The rows hold language texts too: they are made anew, in the order and with the row chosen.
+void inNeuerSprache(ListenArt& a) {
+    plat::setWindowTitle(a.fenster, T(a.titel));
+    plat::setListColumnTitle(a.gadget, 0, ersteSpalteTitel(a));
+    for (size_t i = 0; i < a.spalten.size(); ++i)
+        plat::setListColumnTitle(a.gadget, static_cast<int>(i) + 1, spaltenTitel(a, i));
+    plat::setGadgetText(a.knopf, T(94));
+    const int gewaehlt = plat::gadgetState(a.gadget);
+    a.liste = a.zeilen();
+    fuellen(a, a.sortSpalte, a.richtung);
+    if (gewaehlt >= 0) plat::setGadgetState(a.gadget, gewaehlt);
 }
 
 void fensterPr(int index, int8_t neu) {
@@ -572,6 +594,23 @@ void ListeSortierenPr(int32_t code, int32_t daten) {
 
 void ListeZeileZeigenPr(int32_t liste, int32_t zeile) {
     ListenZeileWaehlenPr(liste, zeile);
+}
+
+void listWindowsInNewLanguage() {
+    for (ListenArt& a : arten)
+        if (plat::windowExists(a.fenster)) inNeuerSprache(a);
+    if (!plat::windowExists(kAdressListeFenster)) return;
+    plat::setWindowTitle(kAdressListeFenster, T(977));
+    for (int i = 0; i < 6; ++i) plat::setListColumnTitle(848, i + 1, T(kAdressSpalten[i].text));
+    plat::setGadgetText(9660, T(88));
+    // The first entry is the "all buses" text, which the bus choice compares in the language
+    // shown; the rows' kind texts are made anew in it.
+    plat::setGadgetItemText(841, 0, T(774));
+    if (plat::gadgetState(841) == 0) plat::setGadgetText(841, T(774));
+    plat::setGadgetText(840, T(94));
+    const int gewaehlt = plat::gadgetState(848);
+    AdressListeBusWahlPr(1);
+    if (gewaehlt >= 0) plat::setGadgetState(848, gewaehlt);
 }
 
 void AdressListeFensterPr() {

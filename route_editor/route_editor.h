@@ -194,6 +194,8 @@ std::string stateRowText(const FahrstrassenZustandDaten& z, int tab);
 // ---- route file (route_file.cpp) ---------------------------------------------------------------
 // Writes the route file; false (and a message) when it could not be written.
 bool FahrstrassenDateiSchreibenPr();
+// The status line's word that the route file was written, again in the current language.
+void writtenMessageInNewLanguage();
 // The route file on disk for the loaded layout: an existing one under its own name, else the
 // upper-cased name in the layout's folder.
 std::string routeFilePathOnDisk();
@@ -203,6 +205,8 @@ void FahrstrassenElementVerschiebenPr(int up);
 void FahrstrassenElementeSortierenPr();
 void FahrstrassenAlleLoeschenPr(int one, int all);
 void FahrstrasseKopierenPr(int step);
+// The open copy window's texts in the current language; its fields and switches stay.
+void copyWindowInNewLanguage();
 // Empties the route table and the four lists and forgets the displays' stored own texts: for a
 // layout that stays, unmark the shown route first.
 void discardAllRoutes();

@@ -173,6 +173,26 @@ std::string routeFilePathOnDisk() {
     return (folder / name).string();
 }
 
+namespace {
+// What the status line said when the file was last written: the file and its number of routes.
+struct Geschrieben {
+    std::string datei;
+    size_t routen = 0;
+    bool gesagt = false;
+} geschrieben;
+
+std::string geschriebenText() {
+    return fsText(kTextGeschrieben) + " " + geschrieben.datei + ", " + std::to_string(geschrieben.routen) +
+           " " + fsText(kTextFahrstrassen);
+}
+}  // namespace
+
+void writtenMessageInNewLanguage() {
+    if (!geschrieben.gesagt || !plat::statusBarExists(kDiagrammStatus)) return;
+    if (plat::statusBarText(kDiagrammStatus, 1).empty()) return;
+    plat::setStatusBarText(kDiagrammStatus, 1, geschriebenText());
+}
+
 bool FahrstrassenDateiSchreibenPr() {
     if (plat::trimBlanks(GleisbildDateiName).empty()) {
         // Without a layout there is no place for the route file: said, not passed over.
@@ -224,8 +244,8 @@ bool FahrstrassenDateiSchreibenPr() {
     for (int tab = 0; tab <= 1; ++tab)
         for (const FahrstrassenZustandDaten& z : stateList(tab)) routen.insert(z.fahrstrasse);
     routen.erase(0);
-    const std::string gesagt = fsText(kTextGeschrieben) + " " + p.filename().string() + ", " +
-                               std::to_string(routen.size()) + " " + fsText(kTextFahrstrassen);
+    geschrieben = {p.filename().string(), routen.size(), true};
+    const std::string gesagt = geschriebenText();
     if (plat::statusBarExists(kDiagrammStatus)) plat::setStatusBarText(kDiagrammStatus, 1, gesagt);
     // With the diagram window closed its status line is out of sight: the route window says it.
     if (!plat::windowExists(kDiagrammFenster) || !plat::windowVisible(kDiagrammFenster))

@@ -3,6 +3,7 @@
 
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 #include "route_editor/route_editor.h"
 
@@ -253,30 +254,76 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     }
 }
 
+namespace {
+// The copy window's texts: title, the labels of source and target, the four switches, the two
+// buttons.
+constexpr int kKopierTitel = 27;
+constexpr int kKopierQuelle = 28;
+constexpr int kKopierZiel = 29;
+constexpr int kKopierSchalter = 348;  // and the three after it
+constexpr int kKopierKnopf = 194;
+constexpr int kKopierSchliessen = 296;
+
+// The window is laid out 200 pixels wide. A window manager's title bar holds the caption beside
+// its own icon and buttons: the window is widened where its caption would be cut there, its
+// gadgets kept in the middle.
+constexpr int kKopierBreite = 200;
+constexpr int kTitelleistenRand = 110;
+int kopierBreite() {
+    // A title bar shows the caption bold, in a font larger than the window's own.
+    return std::max(kKopierBreite, plat::captionWidth(fsText(kKopierTitel)) * 3 / 2 + kTitelleistenRand);
+}
+// The gadgets and their places in a window of the laid-out width.
+constexpr std::pair<int, int> kKopierGadgets[] = {
+    {1454, 10}, {kGadQuelle, 130}, {1455, 10}, {kGadZiel, 130},    {458, 30},
+    {459, 30},  {460, 30},         {461, 30},  {kGadKopieren, 20}, {kGadKopierenSchliessen, 100}};
+void kopierFensterBreite() {
+    const int w = kopierBreite();
+    plat::resizeWindow(kKopierFenster, w, plat::windowHeight(kKopierFenster));
+    for (const auto& [gadget, x] : kKopierGadgets)
+        plat::resizeGadget(gadget, x + (w - kKopierBreite) / 2, -1, -1, -1);
+}
+}  // namespace
+
+void copyWindowInNewLanguage() {
+    if (!plat::windowExists(kKopierFenster)) return;
+    plat::setWindowTitle(kKopierFenster, fsText(kKopierTitel));
+    kopierFensterBreite();
+    plat::setGadgetText(1454, fsText(kKopierQuelle));
+    plat::setGadgetText(1455, fsText(kKopierZiel));
+    for (int i = 0; i < 4; ++i) plat::setGadgetText(458 + i, fsText(348 + i));
+    plat::setGadgetText(kGadKopieren, fsText(kKopierKnopf));
+    plat::setGadgetText(kGadKopierenSchliessen, fsText(kKopierSchliessen));
+}
+
 void FahrstrasseKopierenPr(int step) {
     if (step == 1) {
-        const int x = plat::windowX(kFahrstrasseFenster) + plat::windowWidth(kFahrstrasseFenster) / 2 - 100;
+        const int x = plat::windowX(kFahrstrasseFenster) + plat::windowWidth(kFahrstrasseFenster) / 2 -
+                      kopierBreite() / 2;
         const int y = plat::windowY(kFahrstrasseFenster) + plat::windowHeight(kFahrstrasseFenster) / 2 - 100;
-        if (!plat::openWindow(kKopierFenster, x, y, 200, 200, fsText(27),
+        if (!plat::openWindow(kKopierFenster, x, y, kKopierBreite, 200, fsText(kKopierTitel),
                               plat::WinSystemMenu | plat::WinTitleBar, kFahrstrasseFenster))
             return;
         plat::useGadgetList(kKopierFenster);
-        plat::textGadget(1454, 10, 10, 110, 20, fsText(28));
+        plat::textGadget(1454, 10, 10, 110, 20, fsText(kKopierQuelle));
         // The route box shows the number, a comma and the name: the source field takes the number.
         const int64_t shown = plat::parseIntPrefix(plat::gadgetText(kGadFahrstrasse));
         plat::stringGadget(kGadQuelle, 130, 10, 30, 20, shown > 0 ? std::to_string(shown) : "",
                            plat::GfNumeric);
         plat::setStringMaxLength(kGadQuelle, 3);
-        plat::textGadget(1455, 10, 40, 110, 20, fsText(29));
+        plat::textGadget(1455, 10, 40, 110, 20, fsText(kKopierZiel));
         plat::stringGadget(kGadZiel, 130, 40, 30, 20, "", plat::GfNumeric);
         plat::setStringMaxLength(kGadZiel, 3);
-        plat::checkBoxGadget(458, 30, 70, 160, 20, fsText(348), plat::GfChecked | plat::GfDisabled);
+        plat::checkBoxGadget(458, 30, 70, 160, 20, fsText(kKopierSchalter),
+                             plat::GfChecked | plat::GfDisabled);
         for (int i = 0; i < 3; ++i) {
             plat::checkBoxGadget(459 + i, 30, 90 + 20 * i, 160, 20, fsText(349 + i));
             plat::setGadgetState(459 + i, 1);
         }
-        plat::buttonGadget(kGadKopieren, 20, 160, 80, 28, fsText(194), plat::GfDefault);
-        plat::buttonGadget(kGadKopierenSchliessen, 100, 160, 80, 28, fsText(296));
+        plat::buttonGadget(kGadKopieren, 20, 160, 80, 28, fsText(kKopierKnopf), plat::GfDefault);
+        plat::buttonGadget(kGadKopierenSchliessen, 100, 160, 80, 28, fsText(kKopierSchliessen));
+        plat::closeGadgetList();
+        kopierFensterBreite();
         plat::setActiveGadget(kGadZiel);
         return;
     }

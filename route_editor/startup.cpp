@@ -394,12 +394,30 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
         toolkitLanguage();
     }
     if (!rebuild) return;
-    plat::showWindow(kFahrstrasseFenster, false);
+    // A language switch keeps the user's place: the route shown, its tab and the centring switch
+    // (the routes' edits are in the tables, from which the route is shown again).
+    const bool switching = plat::gadgetExists(kGadFahrstrasse);
+    const int shown =
+        switching && aktuelleFahrstrasse() >= 1 && aktuelleFahrstrasse() <= 999 ? aktuelleFahrstrasse() : 1;
+    const int tab = switching ? aktuellerTab() : 0;
+    const int centre = switching ? plat::gadgetState(kGadZentrieren) : 0;
+    // A switch leaves the route window in sight, and with it the copy window above it.
+    if (!switching) plat::showWindow(kFahrstrasseFenster, false);
     FahrstrasseGadgetsErstellenPr(816, 608);
-    plat::setGadgetText(kGadFahrstrasse, "1");
-    plat::setGadgetText(kGadGrosseNummer, "1");
+    plat::setGadgetState(kGadFahrstrasse, shown - 1);
+    plat::setGadgetText(kGadFahrstrasse, std::to_string(shown));
+    plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
+    plat::setGadgetState(kGadZentrieren, centre);
     AngezeigteFahrstrasse = 0;
-    FahrstrasseAnzeigenPr(1);
+    FahrstrasseAnzeigenPr(shown);
+    if (tab != 0) {  // both lists filled, as when the user chose the tab
+        plat::setGadgetState(kGadPanel, tab);
+        FahrstrasseAnzeigenPr(shown);
+    }
+    if (switching) {
+        copyWindowInNewLanguage();
+        writtenMessageInNewLanguage();
+    }
     plat::showWindow(kDiagrammFenster, true);
     plat::showWindow(kFahrstrasseFenster, true);
     setTitle61();

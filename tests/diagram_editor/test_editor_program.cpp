@@ -1,8 +1,6 @@
 // The editor's start-up, its preferences and language, the furniture of its main window, the
 // status line and clock, and its end.
 #include <QAction>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "diagram_editor/files.h"
@@ -12,6 +10,7 @@
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
 
 using editortest::EditorTest;
 using editortest::readFile;
@@ -147,9 +146,6 @@ TEST_F(EditorProgram, APaletteFirstOpensOnTheDrawingAreaAndKeepsItsPlaceOverTheE
 // the caption), in both languages.
 TEST_F(EditorProgram, APalettesTitleIsNotCutInTheTitleBar) {
     ASSERT_TRUE(start());
-    constexpr int kTitleBarChrome = 104;
-    QFont bold = QGuiApplication::font();
-    bold.setBold(true);
     for (int sprache : {1, 2}) {
         GleisbildSpracheWechselnPr(static_cast<int8_t>(sprache));
         loop();
@@ -158,14 +154,39 @@ TEST_F(EditorProgram, APalettesTitleIsNotCutInTheTitleBar) {
             SCOPED_TRACE(fenster);
             oeffnen();
             ASSERT_TRUE(plat::windowExists(fenster));
-            const QString title = QString::fromStdString(plat::windowTitle(fenster));
-            EXPECT_LE(QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome,
-                      plat::windowWidth(fenster))
-                << title.toStdString();
+            EXPECT_TRUE(wincheck::titleFitsTitleBar(fenster)) << plat::windowTitle(fenster);
             plat::closeWindow(fenster);
             loop();
         }
     }
+}
+
+// The bus change window's title, which names the kind of object, stays whole in the title bar
+// too, in both languages and after a switch with the window open; its gadgets stay inside.
+TEST_F(EditorProgram, TheBusChangeTitleIsNotCutInTheTitleBar) {
+    ASSERT_TRUE(start());
+    const auto fits = [] {
+        EXPECT_TRUE(wincheck::titleFitsTitleBar(kFenster65)) << plat::windowTitle(kFenster65);
+        for (int g = 9650; g <= 9653; ++g) {
+            const QRect r = plat::gadgetWidget(g)->geometry();
+            EXPECT_TRUE(r.left() >= 0 && r.right() < plat::windowWidth(kFenster65)) << g;
+        }
+    };
+    for (int art : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(art);
+        GleisbildMenueAuswertenPr(29);  // German
+        BusWechselFensterPr(art);
+        ASSERT_TRUE(plat::windowExists(kFenster65));
+        fits();
+        GleisbildMenueAuswertenPr(30);  // English, with the window open
+        fits();
+        plat::closeWindow(kFenster65);
+        BusWechselFensterPr(art);
+        fits();
+        plat::closeWindow(kFenster65);
+        loop();
+    }
+    GleisbildSpracheWechselnPr(1);
 }
 
 TEST_F(EditorProgram, RecentFilesShowEightNumberedItemsAndSkipBlanks) {

@@ -78,6 +78,66 @@ TEST_F(EditorWindows, EveryWindowInEnglish) {
     checkEveryWindow(2, "en");
 }
 
+// A language switch from the menu: the main window and every window left open beside it (a
+// palette, the object lists, the detector list, the bus change) show what a fresh start in the
+// new language shows once the same windows are opened.
+TEST_F(EditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshStartInThatLanguageShows) {
+    using editorwindows::menu;
+    using editorwindows::tool;
+    struct Scene {
+        const char* name;
+        std::vector<std::function<void()>> open;
+        std::vector<int> windows;
+    };
+    const std::vector<Scene> scenes = {
+        {"turnout palette and lists",
+         {tool(17), menu(47), menu(48), menu(49), menu(50)},
+         {kEditorFenster, kWeichenPalette, kAdressListeFenster, kBlockListeFenster, kWeicheListeFenster,
+          kSignalListeFenster}},
+        {"signal palette, detector list and bus change",
+         {tool(18), menu(51), menu(52), menu(468), menu(470)},
+         {kEditorFenster, kSignalPalette, kTasterListeFenster, kLedListeFenster, kDrmListeFenster,
+          kFenster65}},
+    };
+    const auto texts = [](const Scene& scene) {
+        std::vector<std::vector<std::string>> all;
+        for (int w : scene.windows) all.push_back(wincheck::shownTexts(w));
+        return all;
+    };
+    const auto openAll = [this](const Scene& scene) {
+        for (const auto& step : scene.open) {
+            step();
+            loop();
+        }
+        for (int w : scene.windows) ASSERT_TRUE(plat::windowExists(w)) << w;
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        startIn(1);
+        openAll(scene);
+        const auto german = texts(scene);
+        wincheck::chooseMenuItem(kEditorMenue, 30);  // English
+        loop();
+        ASSERT_EQ(Sprache, 2);
+        const auto switched = texts(scene);
+        TearDown();
+        SetUp();
+        startIn(2);
+        openAll(scene);
+        const auto fresh = texts(scene);
+        for (size_t i = 0; i < scene.windows.size(); ++i) {
+            SCOPED_TRACE(scene.windows[i]);
+            EXPECT_NE(german[i], fresh[i]);
+            const std::vector<std::string> differences = wincheck::textDifferences(switched[i], fresh[i]);
+            std::string listed;
+            for (const std::string& d : differences) listed += "\n" + d;
+            EXPECT_TRUE(differences.empty()) << listed;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(EditorWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     startIn(1);
     wincheck::chooseMenuItem(kEditorMenue, 27);

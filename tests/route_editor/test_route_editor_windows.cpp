@@ -1,5 +1,6 @@
 // Every window of the route editor as a user sees it, in German and English, with the sample
 // layout open; the language menu offers only languages whose file is installed.
+#include <QLineEdit>
 #include <fstream>
 #include <iostream>
 
@@ -69,6 +70,113 @@ TEST_F(RouteEditorWindows, EveryWindowInGerman) {
 
 TEST_F(RouteEditorWindows, EveryWindowInEnglish) {
     checkEveryWindow(2, "en");
+}
+
+// A language switch from the menu, with a route shown in the deactivation tab, its name
+// edited and the copy window open: the route window, the diagram window and the copy window
+// show what a fresh start in the new language shows with the same route and windows, the
+// route's rows read as before, and the route file written after the switch is the one written
+// before it, which the fresh start reads back.
+TEST_F(RouteEditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshStartInThatLanguageShows) {
+    const std::vector<int> windows = {kFahrstrasseFenster, kDiagrammFenster, kKopierFenster};
+    startIn(1);
+    // The last route with elements in both lists and state rows (not the first: a switch must
+    // not go back to route 1).
+    int route = 0;
+    for (int r = 1; r <= 999; ++r) {
+        const auto hasRows = [r](int tab) {
+            for (const FahrstrassenZustandDaten& z : stateList(tab))
+                if (z.fahrstrasse == r) return true;
+            return false;
+        };
+        if (!routeElements(r, 0).empty() && !routeElements(r, 1).empty() && (hasRows(0) || hasRows(1)))
+            route = r;
+    }
+    ASSERT_GT(route, 1);
+    chooseRoute(route);
+    loop();
+    QLineEdit* name = qobject_cast<QLineEdit*>(plat::gadgetWidget(kGadName));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, "X");
+    loop();
+    const std::string edited = FahrstrasseTabelle[route].name;
+    wincheck::chooseTab(kGadPanel, 1);
+    loop();
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    const auto shown = [] {
+        std::vector<std::string> s = {plat::gadgetText(kGadFahrstrasse), plat::gadgetText(kGadName),
+                                      std::to_string(plat::gadgetState(kGadPanel))};
+        for (int list : {kGadListeAkt, kGadListeDeakt})
+            for (int i = 0; i < plat::countGadgetItems(list); ++i) s.push_back(row(list, i));
+        for (int g = kGadZeileAktErste; g < kGadZeileAktErste + 32; ++g) s.push_back(plat::gadgetText(g));
+        return s;
+    };
+    const std::vector<std::string> germanShown = shown();
+    std::vector<std::vector<std::string>> german;
+    for (int w : windows) german.push_back(wincheck::shownTexts(w));
+    clickGadget(kGadSchreiben);
+    const std::string writtenBefore = routetest::readFile("Stellwerk/Bahnhof.fs");
+
+    chooseMenu(kMenuSpracheErste + 1);  // English
+    ASSERT_EQ(Sprache, 2);
+    // The route, its tab and the edited name stay; the copy window stays open, in sight.
+    EXPECT_EQ(aktuelleFahrstrasse(), route);
+    EXPECT_EQ(plat::gadgetState(kGadPanel), 1);
+    EXPECT_EQ(plat::gadgetText(kGadName), edited);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    EXPECT_TRUE(plat::windowVisible(kKopierFenster));
+    const std::vector<std::string> switchedShown = shown();
+    std::vector<std::vector<std::string>> switched;
+    for (int w : windows) switched.push_back(wincheck::shownTexts(w));
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), writtenBefore);
+    const std::string written = routetest::readFile("Stellwerk/Bahnhof.fs");
+    ASSERT_FALSE(written.empty());
+
+    // A fresh start in English on the file written after the switch.
+    TearDown();
+    SetUp();
+    routetest::writeFile("Stellwerk/Bahnhof.fs", written);
+    startIn(2);
+    chooseRoute(route);
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[route].name, edited);
+    wincheck::chooseTab(kGadPanel, 1);
+    loop();
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    clickGadget(kGadSchreiben);
+    EXPECT_EQ(routetest::readFile("Stellwerk/Bahnhof.fs"), written);
+    EXPECT_EQ(switchedShown, shown());
+    EXPECT_NE(germanShown, switchedShown);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i]);
+        const std::vector<std::string> fresh = wincheck::shownTexts(windows[i]);
+        EXPECT_NE(german[i], fresh);
+        std::string listed;
+        for (const std::string& d : wincheck::textDifferences(switched[i], fresh)) listed += "\n" + d;
+        EXPECT_TRUE(listed.empty()) << listed;
+    }
+}
+
+// The copy window's title stays whole in a window manager's title bar, which sets its own icon,
+// buttons and margins beside the bold caption (about 104 pixels under openbox), in both
+// languages, also after a switch with the window open.
+TEST_F(RouteEditorWindows, TheCopyWindowsTitleIsNotCutInTheTitleBar) {
+    const auto fits = [] {
+        EXPECT_TRUE(wincheck::titleFitsTitleBar(kKopierFenster)) << plat::windowTitle(kKopierFenster);
+    };
+    startIn(2);
+    chooseMenu(kMenuKopieren);
+    ASSERT_TRUE(plat::windowExists(kKopierFenster));
+    fits();
+    chooseMenu(kMenuSpracheErste);  // German, with the window open
+    fits();
+    // The gadgets stay inside the window.
+    for (int g : {kGadKopieren, kGadKopierenSchliessen})
+        EXPECT_LE(plat::gadgetWidget(g)->geometry().right(), plat::windowWidth(kKopierFenster)) << g;
 }
 
 // Only German and English are installed: the menu does not offer the other two.

@@ -280,7 +280,7 @@ TEST_F(RouteOperations, TheLanguageSwitchReachesThePageFieldOfTheDiagramWindow) 
 TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     ASSERT_TRUE(start());
     EXPECT_EQ(fsText(17), "Fahrstraße");
-    // F1 opens the help file of the language; English rebuilds window 61 with route 1.
+    // F1 opens the help file of the language; English rebuilds window 61 on the route shown.
     std::filesystem::create_directory("Help");
     routetest::writeFile("Help/ElvorantV3.chm", "chm");
     QTest::keyClick(plat::windowWidget(kFahrstrasseFenster), Qt::Key_F1);

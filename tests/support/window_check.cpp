@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -874,6 +876,14 @@ void addHeader(std::vector<std::string>& out, QAbstractItemModel* model, Qt::Ori
 }
 
 }  // namespace
+
+bool titleFitsTitleBar(int windowNr) {
+    constexpr int kTitleBarChrome = 104;
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const QString title = QString::fromStdString(plat::windowTitle(windowNr));
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarChrome <= plat::windowWidth(windowNr);
+}
 
 std::vector<std::string> shownTexts(int windowNr) {
     std::vector<std::string> out;

@@ -166,6 +166,10 @@ std::vector<std::function<void()>> tabViews(int panelNr, int count);
 // Closes a window by its close box (the program decides, as for a user).
 void closeBox(int windowNr);
 
+// Whether window `windowNr`'s title stays whole in a window manager's title bar, which shows it
+// bold beside its own icon, buttons and margins (about 104 pixels under openbox). GUI thread.
+bool titleFitsTitleBar(int windowNr);
+
 // Every text window `windowNr` shows a user, sorted: its title, menu titles and items,
 // captions of labels, buttons, check boxes, frames and tabs, column headers, tool-bar and
 // gadget tooltips, status-bar fields, read-only fields and the items of lists the user picks
