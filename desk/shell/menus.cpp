@@ -324,6 +324,8 @@ std::vector<ShownText> shownTexts() {
 void setOpenWindowsTexts() {
     setOpenControllersTexts();
     setAuxiliaryWindowsTexts();
+    // The sequence action shown is shown again, in the new language.
+    if (plat::windowExists(kSequenzAktionFenster) && sequenceActionShown()) SequenzAktionAnzeigenPr();
     setLocoListTexts();
     setHandheldInfoTexts();
     setClientListTexts();

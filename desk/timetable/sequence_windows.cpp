@@ -71,21 +71,9 @@ int chosenPart() {
 
 }  // namespace
 
-namespace {
-std::atomic<bool> actionShown{false};
-}  // namespace
-
-bool sequenceActionShown() {
-    return actionShown.load();
-}
-
-void forgetShownSequenceAction() {
-    actionShown = false;
-}
-
 int SequenzAktionAnzeigenPr() {
     if (!plat::windowExists(kSequenzAktionFenster) || FahrplanAktionListe.empty()) return 0;
-    actionShown = true;
+    setSequenceActionShown(true);
     const int s = comboValue(kSequenzAktionSequenz);
     const int a = comboValue(kSequenzAktionNummer);
     const ListenVerweis remembered = FahrplanAktuelleAktion;

@@ -5,15 +5,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "desk/windows/auxiliary_windows.h"
+
 constexpr int kSequenzLoknameFenster = 11;
 
 // Gadgets of windows 14, 3 and 11 that only this unit names.
 constexpr int kSequenzAktionEingabe = 260;
-constexpr int kSequenzAktionTeil = 265;  // which part of the action is shown
 constexpr int kSequenzAktionBezeichnung = 267;
 constexpr int kSequenzAktionWert = 268;
 constexpr int kSequenzAktionBezeichnung2 = 269;
-constexpr int kSequenzAktionKopf = 270;
 constexpr int kSequenzAktionText = 271;
 constexpr int kSequenzAktivBasis = 3000;  // + sequence 1..99: its box
 constexpr int kSequenzLokCombo = 632;
@@ -23,9 +23,6 @@ constexpr int kSequenzAktivLabelBasis = 3100;  // + sequence 1..99: the number o
 // Worker command 7: shows (0) or changes (1) the chosen part of the action; the window
 // thread closes window 14 with 0 through button 262.
 int SequenzAktionAnzeigenPr();
-// Whether window 14 shows an action (or that none was found) since it opened.
-bool sequenceActionShown();
-void forgetShownSequenceAction();
 int SequenzAktionAendernPr(int flag);
 int SequenzenAktivFensterPr();
 int SequenzLoknameFensterPr();

@@ -1,5 +1,7 @@
 #include "desk/windows/auxiliary_windows.h"
 
+#include <atomic>
+
 #include "common/desk_preferences.h"
 #include "common/digits.h"
 #include "common/geometry.h"
@@ -11,7 +13,6 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
-#include "desk/timetable/sequence_windows.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -112,17 +113,26 @@ void setDisplayDialogTexts() {
     setCaptions(kDisplayCaptions);
 }
 
+namespace {
+std::atomic<bool> actionShown{false};
+}  // namespace
+
+bool sequenceActionShown() {
+    return actionShown.load();
+}
+
+void setSequenceActionShown(bool shown) {
+    actionShown = shown;
+}
+
 void setSequenceActionTexts() {
     if (!plat::windowExists(kSequenzAktionFenster)) return;
     plat::setWindowTitle(kSequenzAktionFenster, languageFileText(418));
     setCaptions(kSequenceActionCaptions);
     for (size_t i = 0; i < std::size(kActionParts); ++i)
         plat::setGadgetItemText(kSequenzAktionTeil, static_cast<int>(i), languageFileText(kActionParts[i]));
-    // The action shown is shown again, in the new language; before one is shown, the hint.
-    if (sequenceActionShown())
-        SequenzAktionAnzeigenPr();
-    else
-        plat::setGadgetText(kSequenzAktionKopf, languageFileText(437));
+    // The hint until an action is shown (a language switch then shows the action again).
+    plat::setGadgetText(kSequenzAktionKopf, languageFileText(437));
 }
 
 int ZaehlerFensterPr() {
@@ -259,7 +269,7 @@ int SequenzAktionFensterPr() {
         return 0;
     markWindowOpen(kSequenzAktionFenster);
     plat::useGadgetList(kSequenzAktionFenster);
-    forgetShownSequenceAction();
+    setSequenceActionShown(false);
     const std::string name = FahrplanDateiName;
     const size_t slash = name.find_last_of("\\/");
     const std::string ordner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);

@@ -23,6 +23,12 @@ void setOccupiedBlocksTexts();
 void setAddressListTexts();
 void setDisplayDialogTexts();
 void setSequenceActionTexts();
+// Gadgets of the sequence-action window (14) that its opener and the timetable's code share.
+constexpr int kSequenzAktionTeil = 265;  // which part of the action is shown
+constexpr int kSequenzAktionKopf = 270;
+// Whether window 14 shows an action (or that none was found) since it opened.
+bool sequenceActionShown();
+void setSequenceActionShown(bool shown);
 
 // Number of the i-th plain label of a window (labels need no number of their own in the windows'
 // descriptions, but every gadget has one).

@@ -49,7 +49,7 @@ langtest::TextScan deskScan() {
                    {"desk/server/file_transfer.cpp", "requests", {2}},
                    {"desk/shell/menus.cpp", "kTooltips", {1}},
                    {"desk/locos/multiple_traction.cpp", "frames", {2}},
-                   {"desk/windows/object_protocol.cpp", "arten", {0, 2, 3}},
+                   {"desk/windows/object_protocol.cpp", "arten", {0, 3, 4}},
                    {"desk/timetable/speed_measurement.cpp", "fields", {3}},
                    {"desk/timetable/timetable_switching.cpp", "columns", {0}},
                    {"layout/address_index.cpp", "kKindWords", {1}}};

@@ -1,9 +1,9 @@
 // Every window of the route editor as a user sees it, in German and English, with the sample
 // layout open; the language menu offers only languages whose file is installed.
-#include <QLineEdit>
 #include <fstream>
 #include <iostream>
 
+#include "platform/gui_test_access.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/route_editor/route_editor_windows.h"
 #include "tests/support/gui_test_main.h"
