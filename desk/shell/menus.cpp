@@ -284,11 +284,38 @@ struct TextField {
 constexpr TextField kTextFields[] = {{1, 0}, {4, 0}, {6, 11}};
 
 // What a field shows, as one of the desk's texts: the whole text, or a text that ends in a blank
-// and leads a name ("Gleisbild geladen: " and the file); number 0 when it is none of them.
+// and leads a name ("Gleisbild geladen: " and the file), or a whole text after the server's port
+// ("Com2 " and the port's state); number 0 when it is none of them.
 struct ShownText {
     int number = 0;
-    std::string time, rest;
+    std::string time, rest;  // kept before and after the text
 };
+
+void findShownText(const std::string& text, ShownText& t) {
+    size_t lead = 0;
+    const std::string* texts = TextTabelle;  // searched whole for the text shown
+    for (int n = 1; n < kTextCount; ++n) {
+        const std::string& candidate = texts[n];
+        if (candidate == text) {
+            t.number = n;
+            t.rest.clear();
+            return;
+        }
+        if (candidate.size() > lead && candidate.back() == ' ' && text.rfind(candidate, 0) == 0) {
+            lead = candidate.size();
+            t.number = n;
+            t.rest = text.substr(lead);
+        }
+    }
+}
+
+// Length of a leading "Com" + port number + blank, 0 without one.
+size_t portPrefixLength(const std::string& text) {
+    if (text.rfind("Com", 0) != 0) return 0;
+    size_t i = 3;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > 3 && i < text.size() && text[i] == ' ' ? i + 1 : 0;
+}
 
 std::vector<ShownText> shownTexts() {
     std::vector<ShownText> shown;
@@ -298,20 +325,11 @@ std::vector<ShownText> shownTexts() {
         if (all.size() > f.timeLength) {
             t.time = all.substr(0, f.timeLength);
             const std::string text = all.substr(f.timeLength);
-            size_t lead = 0;
-            const std::string* texts = TextTabelle;  // searched whole for the text shown
-            for (int n = 1; n < kTextCount; ++n) {
-                const std::string& candidate = texts[n];
-                if (candidate == text) {
-                    t.number = n;
-                    t.rest.clear();
-                    break;
-                }
-                if (candidate.size() > lead && candidate.back() == ' ' && text.rfind(candidate, 0) == 0) {
-                    lead = candidate.size();
-                    t.number = n;
-                    t.rest = text.substr(lead);
-                }
+            findShownText(text, t);
+            const size_t port = portPrefixLength(text);
+            if (t.number == 0 && port > 0) {
+                t.time += text.substr(0, port);
+                findShownText(text.substr(port), t);
             }
         }
         shown.push_back(t);

@@ -167,6 +167,14 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "no server");
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
               message.substr(0, 11) + "Layout loaded: " + GleisbildDateiName);
+
+    // The server's port and its state, as the server reports them.
+    const std::string portState = languageFileText(531);
+    plat::setStatusBarText(kStatusLeiste, 4, "Com2 " + portState);
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste);
+    ASSERT_TRUE(runUntil([] { return Sprache == 1; }, 10000));
+    EXPECT_NE(languageFileText(531), portState);
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "Com2 " + languageFileText(531));
 }
 
 // A language is offered only with all its files: without the English settings texts the
