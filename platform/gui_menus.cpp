@@ -1,11 +1,13 @@
 // Menu bars with pictures, popup menus, toolbars from a picture strip, status bars with fields.
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,6 +77,34 @@ typename M::mapped_type find(M& m, int nr) {
 
 QIcon iconOf(const QImage& picture) {
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
+// A picture item's check mark: the toolkit draws a checked item's picture as an unchecked one's,
+// so the checked picture is framed, as a checked picture item stands framed on the original.
+constexpr const char* kPlainIconProperty = "rxvPlainIcon";
+
+QIcon framedIcon(const QIcon& plain, const QPalette& palette) {
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QPixmap framed = plain.pixmap(size, size);
+    QPainter p(&framed);
+    p.setPen(QPen(palette.color(QPalette::Highlight), 2));
+    p.drawRect(QRectF(1, 1, framed.width() - 2, framed.height() - 2));
+    p.setPen(palette.color(QPalette::Shadow));
+    p.drawRect(QRect(0, 0, framed.width() - 1, framed.height() - 1));
+    return QIcon(framed);
+}
+
+void showCheck(QAction* a, bool checked) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+    QVariant plain = a->property(kPlainIconProperty);
+    if (!plain.isValid()) {
+        if (a->icon().isNull()) return;  // a text item shows the toolkit's own check mark
+        plain = QVariant::fromValue(a->icon());
+        a->setProperty(kPlainIconProperty, plain);
+    }
+    const QIcon icon = plain.value<QIcon>();
+    a->setIcon(checked ? framedIcon(icon, QApplication::palette()) : icon);
 }
 
 // Fields at fixed widths; a click reports the field under the mouse.
@@ -333,8 +363,7 @@ void setMenuItemState(int menuNr, int itemNr, bool checked) {
     runOnGuiThread([m, itemNr, checked] {
         auto it = m->items.find(itemNr);
         if (it == m->items.end() || !it->second) return;
-        it->second->setCheckable(true);
-        it->second->setChecked(checked);
+        showCheck(it->second, checked);
     });
 }
 

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
@@ -498,6 +500,53 @@ TEST_F(GuiEvents, WindowMessagesSizeMouseCloseAndTimers) {
     settle(60);
     EXPECT_FALSE(waitFor([](const Event& ev) { return ev.kind == EventTimer; }, nullptr, 100));
     EXPECT_FALSE(addWindowTimer(99, 1, 20));
+}
+
+// A checked picture item is told from an unchecked one with the same picture on screen, as a
+// checked text item is; unchecking shows the picture as it was.
+TEST_F(GuiEvents, ACheckedPictureItemLooksChecked) {
+    ASSERT_TRUE(createMenu(1, kWin));
+    menuTitle("File");
+    openSubMenu("Language");
+    QImage flag(16, 16, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    menuItem(29, "Deutsch", flag);
+    menuItem(30, "English", flag);
+    closeSubMenu();
+    setMenuItemState(1, 29, true);
+    setMenuItemState(1, 30, false);
+    settle();
+    QAction* checked = menuItemAction(1, 29);
+    QAction* unchecked = menuItemAction(1, 30);
+    ASSERT_NE(checked, nullptr);
+    ASSERT_NE(unchecked, nullptr);
+    QMenu* menu = nullptr;
+    for (QObject* o : checked->associatedObjects())
+        if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(50, 50));
+    settle();
+    const QImage shown = menu->grab().toImage();
+    menu->hide();
+    const auto picturePart = [&](QAction* a) {
+        const QRect r = menu->actionGeometry(a);
+        return shown.copy(r.x(), r.y(), r.height() + 8, r.height());
+    };
+    // Told apart at a glance: somewhere the two differ by at least half the range of a colour,
+    // not by the faint grey of the toolkit's own frame on the menu's light ground.
+    const QImage a = picturePart(checked), b = picturePart(unchecked);
+    ASSERT_EQ(a.size(), b.size());
+    int strongest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            strongest = std::max({strongest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                  std::abs(p.blue() - q.blue())});
+        }
+    EXPECT_GE(strongest, 128);
+    setMenuItemState(1, 29, false);
+    settle();
+    EXPECT_EQ(checked->icon().pixmap(16, 16).toImage(), unchecked->icon().pixmap(16, 16).toImage());
 }
 
 TEST_F(GuiEvents, MenusToolbarAndStatusBar) {
