@@ -401,6 +401,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
         switching && aktuelleFahrstrasse() >= 1 && aktuelleFahrstrasse() <= 999 ? aktuelleFahrstrasse() : 1;
     const int tab = switching ? aktuellerTab() : 0;
     const int centre = switching ? plat::gadgetState(kGadZentrieren) : 0;
+    const int row = switching ? AusgewaehlteZeile : -1;
     // A switch leaves the route window in sight, and with it the copy window above it.
     if (!switching) plat::showWindow(kFahrstrasseFenster, false);
     FahrstrasseGadgetsErstellenPr(816, 608);
@@ -409,10 +410,16 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
     plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
     plat::setGadgetState(kGadZentrieren, centre);
     AngezeigteFahrstrasse = 0;
-    FahrstrasseAnzeigenPr(shown);
+    // The chosen row is shown chosen again in its list, the last one filled.
+    const auto showRoute = [shown, row](bool last) {
+        AusgewaehlteZeile = last ? row : -1;
+        ZeileSichtbarHalten = last && row >= 0;
+        FahrstrasseAnzeigenPr(shown);
+    };
+    showRoute(tab == 0);
     if (tab != 0) {  // both lists filled, as when the user chose the tab
         plat::setGadgetState(kGadPanel, tab);
-        FahrstrasseAnzeigenPr(shown);
+        showRoute(true);
     }
     if (switching) {
         copyWindowInNewLanguage();

@@ -117,6 +117,59 @@ TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
     EXPECT_EQ(FahrstrasseTabelle[8].name, "");
 }
 
+// A row chosen, then the language switched or the other tab looked at: the row moved is the
+// one the list shows chosen, and with none shown nothing moves and the route stays unchanged.
+TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
+    ASSERT_TRUE(start());
+    add(8, 0, ObjektTypSignal, 3, "1");
+    add(8, 0, ObjektTypBlock, 4, "");
+    add(8, 0, ObjektTypWeiche, 2, "0");
+    chooseRoute(8);
+    loop();
+    const auto chooseTab = [](int index) {
+        auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kGadPanel));
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kGadPanel, index).center());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int shownAfter;  // the row the list shows chosen afterwards, -1 none
+    };
+    const Case cases[] = {
+        {"language switch", [this] { chooseMenu(kMenuSpracheErste + 1); }, 1},
+        {"other tab and back",
+         [this, chooseTab] {
+             chooseTab(1);
+             loop();
+             chooseTab(0);
+             loop();
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(1);
+        ASSERT_EQ(plat::gadgetState(kGadListeAkt), 1);
+        c.act();
+        ASSERT_EQ(aktuelleFahrstrasse(), 8);
+        ASSERT_EQ(aktuellerTab(), 0);
+        EXPECT_EQ(plat::gadgetState(kGadListeAkt), c.shownAfter);
+        const std::vector<std::string> before = elements(8, 0);
+        FahrstrassenGeaendert = false;
+        clickGadget(kGadRunter);
+        std::vector<std::string> expected = before;
+        if (c.shownAfter >= 0) std::swap(expected[c.shownAfter], expected[c.shownAfter + 1]);
+        EXPECT_EQ(elements(8, 0), expected);
+        EXPECT_EQ(FahrstrassenGeaendert, c.shownAfter >= 0);
+        // Back to the start's order and language for the next case.
+        if (c.shownAfter >= 0) std::swap(*routeElements(8, 0)[1], *routeElements(8, 0)[2]);
+        if (Sprache != 1) chooseMenu(kMenuSpracheErste);
+        chooseRoute(8);
+        loop();
+    }
+}
+
 // Deleting every route first gives a display shown with the route's value its own text back.
 TEST_F(RouteOperations, DeletingAllRoutesKeepsADisplaysOwnText) {
     ASSERT_TRUE(start());
