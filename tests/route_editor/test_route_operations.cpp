@@ -7,6 +7,7 @@
 #include "layout/route_reader.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/unreadable_file.h"
 
 using routetest::RouteEditorTest;
 
@@ -360,6 +361,26 @@ TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(fahrstrasseEnded.load());
     EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 2"), std::string::npos);
+}
+
+// A language chosen whose file is there but cannot be read: the error is shown and the editor
+// keeps the language it had, its texts, and that language stored at the end.
+TEST_F(RouteOperations, AnUnreadableLanguageFileKeepsTheLanguage) {
+    ASSERT_TRUE(start());
+    ASSERT_EQ(Sprache, 1);
+    const std::string schreiben = plat::gadgetText(kGadSchreiben);
+    testfiles::makeUnreadable(FsSprachDateien[2]);
+    chooseMenu(kMenuSpracheErste + 1);
+    EXPECT_EQ(messagesContaining("Language file not found: " + FsSprachDateien[2]), 1);
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(fsText(17), "Fahrstraße");
+    EXPECT_EQ(plat::gadgetText(kGadSchreiben), schreiben);
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, kMenuSpracheErste));
+    EXPECT_FALSE(plat::menuItemState(kHauptMenue, kMenuSpracheErste + 1));
+    clickGadget(kGadEnde);
+    ASSERT_EQ(ends_, 1);
+    EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 1\r\n"),
+              std::string::npos);
 }
 
 TEST_F(RouteOperations, BadInputIsSkipped) {
