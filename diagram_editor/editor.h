@@ -216,7 +216,10 @@ void GleisbildEinstellungenLesenPr();
 void GleisbildEinstellungenSchreibenPr();
 // False when the language file is missing: the program has then been ended.
 bool GleisbildSpracheLesenPr();
-void GleisbildSpracheWechselnPr(int language);
+// At start a language file that cannot be read ends the program; chosen in the menu, the
+// editor keeps the language it had and runs on.
+enum class LanguageSwitch { AtStart, FromMenu };
+void GleisbildSpracheWechselnPr(int language, LanguageSwitch when = LanguageSwitch::AtStart);
 // Window 0's caption: three blanks, the title, ten blanks, the diagram file name.
 std::string editorWindowCaption();
 

@@ -74,19 +74,29 @@ void GleisbildEinstellungenSchreibenPr() {
     w.save(GleisbildEinstellungsDatei);
 }
 
-bool GleisbildSpracheLesenPr() {
+namespace {
+
+// The language file of `Sprache` read into the three tables; false, with the error shown and
+// the tables untouched, when it cannot be read.
+bool readEditorLanguageFile() {
     const int sprache = (Sprache >= 1 && Sprache <= 4) ? Sprache : 1;
     const std::string& name = SprachDateiTabelle[sprache][0];
     // Lines above 1100 have no slot and are skipped.
     const std::vector<LanguageTable> tabellen = {{1, 99, brendamor::KurzTextTabelle, 0, true},
                                                  {100, 799, brendamor::TextTabelle, 100, false},
                                                  {800, 1100, brendamor::MenueTextTabelle, 800, false}};
-    const bool ok = readLanguageTables(name, tabellen);
-    if (ok) {
+    if (readLanguageTables(name, tabellen)) {
         toolkitLanguage();
         return true;
     }
     plat::messageRequester("Error", "Language file not found: " + name, plat::MbOk | plat::MbIconError);
+    return false;
+}
+
+}  // namespace
+
+bool GleisbildSpracheLesenPr() {
+    if (readEditorLanguageFile()) return true;
     editorEnded = true;
     if (editorExitAction) editorExitAction(0);
     return false;
@@ -96,7 +106,7 @@ std::string editorWindowCaption() {
     return "   " + FensterTitelPr() + "          " + GleisbildDateiName;
 }
 
-void GleisbildSpracheWechselnPr(int language) {
+void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     // The message in the status line is one of the editor's texts: it is shown again in the
     // new language.
     int meldung = 0;
@@ -105,8 +115,18 @@ void GleisbildSpracheWechselnPr(int language) {
             meldung = n;
             break;
         }
+    const int8_t vorher = Sprache;
     Sprache = static_cast<int8_t>(language);
-    if (!GleisbildSpracheLesenPr()) return;
+    if (when == LanguageSwitch::FromMenu) {
+        // A file that cannot be read leaves the running editor, and the diagram not yet saved,
+        // in the language it had.
+        if (!readEditorLanguageFile()) {
+            Sprache = vorher;
+            return;
+        }
+    } else if (!GleisbildSpracheLesenPr()) {
+        return;
+    }
     if (meldung > 0) StatusMeldungPr(T(meldung));
     GleisbildMenueErstellenPr();
     furnitureInNewLanguage();

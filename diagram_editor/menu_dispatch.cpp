@@ -136,7 +136,8 @@ bool fileAndView(int32_t n) {
         case 30:
         case 31:
         case 32:
-            if (n - 28 != Sprache && languageInstalled(n - 28)) GleisbildSpracheWechselnPr(n - 28);
+            if (n - 28 != Sprache && languageInstalled(n - 28))
+                GleisbildSpracheWechselnPr(n - 28, LanguageSwitch::FromMenu);
             return true;
         case 84:
             GleisbildBeendenPr();

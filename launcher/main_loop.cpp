@@ -193,11 +193,17 @@ void reopenSettingsWindowKeepingInput() {
                 // A value shown in other units than its state (the signal time) keeps its text.
                 if (v.text != std::to_string(v.state)) plat::setSpinText(v.nr, v.text);
                 break;
-            case plat::GadgetKind::Combo:
+            case plat::GadgetKind::Combo: {
                 // Items are texts of the language: the chosen one by its place, a typed text as typed.
+                const bool otherInterface =
+                    v.nr >= 195 && v.nr <= 202 && v.state >= 0 && v.state != plat::gadgetState(v.nr);
                 if (v.state >= 0) plat::setGadgetState(v.nr, v.state);
                 if (v.typed) plat::setGadgetText(v.nr, v.text);
+                // The rebuilt baud box lists the stored interface's rates: it takes those of the
+                // interface chosen before its own place is restored below.
+                if (otherInterface) interfaceTypeChosen(v.nr);
                 break;
+            }
             default:
                 plat::setGadgetState(v.nr, v.state);
                 break;

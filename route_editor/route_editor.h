@@ -120,7 +120,8 @@ void FahrstrasseMainPr();
 bool fahrstrasseStartUp();
 // One pass of the event loop: waits up to ms for an event and handles it.
 void fahrstrasseLoopStep(int ms);
-void FahrstrasseSpracheLesenPr(int rebuild);
+// False when the language file could not be read.
+bool FahrstrasseSpracheLesenPr(int rebuild);
 // The texts of a language file's lines: the number before the first ",", the text from the
 // sixth character; numbers outside 0..400 are skipped.
 void fsLanguageFromLines(const std::vector<std::string>& lines);

@@ -777,6 +777,11 @@ void FahrstrasseAnzeigenPr(int r) {
     plat::setGadgetState(kGadRangierblock, (r >= 1 && r <= 999) ? FahrstrasseTabelle[r].rangierFlag != 0 : 0);
 
     plat::clearGadgetItems(listGadget);
+    // The list is filled anew without a chosen row; only a row kept in sight (one just moved)
+    // stays chosen, so that moving and deleting never take a row the list does not show chosen.
+    const int keptRow = ZeileSichtbarHalten ? AusgewaehlteZeile : -1;
+    ZeileSichtbarHalten = false;
+    AusgewaehlteZeile = -1;
     const std::string empty = std::string("\n\n\n");
     if (r < 1 || r > 999) {
         plat::setGadgetText(kGadAnzahl, "");
@@ -794,9 +799,9 @@ void FahrstrasseAnzeigenPr(int r) {
     }
     for (int i = count; i < kMaxListenZeilen; ++i) plat::addGadgetItem(listGadget, -1, empty);
     plat::setGadgetText(kGadAnzahl, std::to_string(count));
-    if (ZeileSichtbarHalten && AusgewaehlteZeile >= 0) {
-        plat::selectListRow(listGadget, AusgewaehlteZeile);
-        ZeileSichtbarHalten = false;
+    if (keptRow >= 0 && keptRow < count) {
+        plat::selectListRow(listGadget, keptRow);
+        AusgewaehlteZeile = keptRow;
     } else if (count > 0) {
         plat::selectListRow(listGadget, count - 1);
         plat::setGadgetState(listGadget, -1);

@@ -191,8 +191,10 @@ void handleMenu(int item) {
             if (item >= kMenuSpracheErste && item < kMenuSpracheErste + 4) {
                 const int lang = item - kMenuSpracheErste + 1;
                 if (lang != Sprache && languageFileInstalled(FsSprachDateien[lang])) {
+                    // A file that cannot be read leaves the language, and the window, as they were.
+                    const int8_t vorher = Sprache;
                     Sprache = static_cast<int8_t>(lang);
-                    FahrstrasseSpracheLesenPr(1);
+                    if (!FahrstrasseSpracheLesenPr(1)) Sprache = vorher;
                 }
             }
             break;
@@ -383,24 +385,28 @@ void fsLanguageFromLines(const std::vector<std::string>& lines) {
     }
 }
 
-void FahrstrasseSpracheLesenPr(int rebuild) {
+bool FahrstrasseSpracheLesenPr(int rebuild) {
     const int lang = (Sprache >= 1 && Sprache <= 4) ? Sprache : 1;
     const std::string name = FsSprachDateien[lang];
     std::vector<std::string> lines;
-    if (plat::readLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok) {
+    const bool read = plat::readLines(plat::resolvePath(name), lines) == plat::FileStatus::Ok;
+    if (!read) {
         plat::messageRequester("Error", "Language file not found: " + name + "     ", plat::MbOk);
     } else {
         fsLanguageFromLines(lines);
         toolkitLanguage();
     }
-    if (!rebuild) return;
+    if (!rebuild) return read;
     // A language switch keeps the user's place: the route shown, its tab and the centring switch
     // (the routes' edits are in the tables, from which the route is shown again).
     const bool switching = plat::gadgetExists(kGadFahrstrasse);
+    // A switch whose file cannot be read leaves the window as it is.
+    if (switching && !read) return false;
     const int shown =
         switching && aktuelleFahrstrasse() >= 1 && aktuelleFahrstrasse() <= 999 ? aktuelleFahrstrasse() : 1;
     const int tab = switching ? aktuellerTab() : 0;
     const int centre = switching ? plat::gadgetState(kGadZentrieren) : 0;
+    const int row = switching ? AusgewaehlteZeile : -1;
     // A switch leaves the route window in sight, and with it the copy window above it.
     if (!switching) plat::showWindow(kFahrstrasseFenster, false);
     FahrstrasseGadgetsErstellenPr(816, 608);
@@ -409,10 +415,16 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
     plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
     plat::setGadgetState(kGadZentrieren, centre);
     AngezeigteFahrstrasse = 0;
-    FahrstrasseAnzeigenPr(shown);
+    // The chosen row is shown chosen again in its list, the last one filled.
+    const auto showRoute = [shown, row](bool last) {
+        AusgewaehlteZeile = last ? row : -1;
+        ZeileSichtbarHalten = last && row >= 0;
+        FahrstrasseAnzeigenPr(shown);
+    };
+    showRoute(tab == 0);
     if (tab != 0) {  // both lists filled, as when the user chose the tab
         plat::setGadgetState(kGadPanel, tab);
-        FahrstrasseAnzeigenPr(shown);
+        showRoute(true);
     }
     if (switching) {
         copyWindowInNewLanguage();
@@ -423,6 +435,7 @@ void FahrstrasseSpracheLesenPr(int rebuild) {
     setTitle61();
     showPageStatus(pageStatusText());
     plat::activateWindow(kFahrstrasseFenster);
+    return read;
 }
 
 void LetztesGleisbildLadenPr() {

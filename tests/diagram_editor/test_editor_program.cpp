@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/unreadable_file.h"
 #include "tests/support/window_check.h"
 
 using editortest::EditorTest;
@@ -286,8 +287,8 @@ TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     EXPECT_TRUE(exits_.empty());
     EXPECT_EQ(Sprache, 2);
 
-    // A language file that goes missing while the editor runs ends it at once, without writing
-    // preferences, as a missing file at start does.
+    // The reader ends the editor at once when its file is missing, without writing preferences,
+    // as at start.
     std::filesystem::remove("Brendamor_V4.Lang_DE");
     Sprache = 1;
     EXPECT_FALSE(GleisbildSpracheLesenPr());
@@ -410,5 +411,32 @@ TEST_F(EditorProgram, MissingIconsGiveNoMessage) {
     EXPECT_GT(IconDiskette, 0);
 }
 
+// A language chosen in the menu whose file is there but cannot be read: the error is shown and
+// the editor runs on in the language it had, with its texts; that language is stored at the end.
+TEST_F(EditorProgram, AnUnreadableLanguageFileChosenInTheMenuKeepsTheEditorRunning) {
+    ASSERT_TRUE(start());
+    ASSERT_EQ(Sprache, 1);
+    const std::string offnen = plat::menuItemText(kEditorMenue, 3);
+    const std::string titel = plat::windowTitle(kEditorFenster);
+    testfiles::makeUnreadable(SprachDateiTabelle[2][0]);
+    QAction* english = plat::menuItemAction(kEditorMenue, 30);
+    ASSERT_NE(english, nullptr);
+    ASSERT_TRUE(english->isEnabled());
+    english->trigger();
+    loop();
+    EXPECT_EQ(messagesContaining("Language file not found: " + SprachDateiTabelle[2][0]), 1);
+    EXPECT_TRUE(exits_.empty());
+    EXPECT_FALSE(editorEnded.load());
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(plat::menuItemText(kEditorMenue, 3), offnen);
+    EXPECT_EQ(plat::windowTitle(kEditorFenster), titel);
+    EXPECT_TRUE(plat::menuItemState(kEditorMenue, 29));
+    EXPECT_FALSE(plat::menuItemState(kEditorMenue, 30));
+    GleisbildBeendenPr();
+    ASSERT_EQ(exits_.size(), 1u);
+    EXPECT_NE(readFile("RX_PREF_Brendamor_Client_V3.pref").find("Sprache = 1\r\n"), std::string::npos);
+}
+
 }  // namespace
+
 RXV_GUI_TEST_MAIN

@@ -1,5 +1,6 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
+#include <QComboBox>
 #include <filesystem>
 
 #include "common/language.h"
@@ -158,6 +159,58 @@ TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {
     EXPECT_EQ(messagesContaining("Language file not found"), 0);
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(plat::gadgetText(2), languageFileText(116));
+}
+
+// A port's interface and baud rate chosen and not yet confirmed, then a language switch: the
+// rebuilt window lists the rates of the chosen interface, and the chosen rate is what is saved.
+TEST_F(Launcher, ALanguageSwitchKeepsTheBaudRateOfAnInterfaceChosenBeforeIt) {
+    std::string shared = launchertest::readFile("RX_PREF_Alle_Client_V3.pref");
+    const std::string storedType = "ComPort01Typ = 0\r\n";
+    ASSERT_NE(shared.find(storedType), std::string::npos);
+    shared.replace(shared.find(storedType), storedType.size(), "ComPort01Typ = 6\r\n");  // one rate
+    launchertest::writeFile("RX_PREF_Alle_Client_V3.pref", shared);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(ComPortTabelle[1].typ, 6);
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    // The launcher is a client and keeps the port boxes disabled; port 1 is opened to the user
+    // as a window driving the ports would.
+    for (int g : {195, 203}) plat::disableGadget(g, false);
+    auto* type = qobject_cast<QComboBox*>(plat::gadgetWidget(195));
+    auto* baud = qobject_cast<QComboBox*>(plat::gadgetWidget(203));
+    ASSERT_TRUE(type && baud);
+    // The interfaces tab shown, then the keys: the first interface, its fourth rate.
+    constexpr int kSettingsTabs = 117;
+    auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kSettingsTabs));
+    ASSERT_NE(tabs, nullptr);
+    int page = 0;
+    while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(type)) ++page;
+    ASSERT_LT(page, tabs->count());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kSettingsTabs, page).center());
+    ASSERT_TRUE(QTest::qWaitFor([type] { return type->isVisible(); }, 5000));
+    QTest::keyClick(type, Qt::Key_Home);
+    handleQueued();
+    ASSERT_EQ(baud->count(), 5);
+    QTest::keyClick(baud, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(baud, Qt::Key_Down);
+    handleQueued();
+    ASSERT_EQ(baud->currentText(), "38400");
+
+    chooseMenu(2);
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    baud = qobject_cast<QComboBox*>(plat::gadgetWidget(203));
+    ASSERT_NE(baud, nullptr);
+    EXPECT_EQ(plat::gadgetState(195), 0);
+    EXPECT_EQ(baud->count(), 5);
+    EXPECT_EQ(baud->currentText(), "38400");
+
+    clickButton(kEinstellungenOk);
+    ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
+    shared = launchertest::readFile("RX_PREF_Alle_Client_V3.pref");
+    EXPECT_NE(shared.find("ComPort01Typ = 0\r\n"), std::string::npos);
+    EXPECT_NE(shared.find("ComPort01Baud = 3\r\n"), std::string::npos)
+        << shared.substr(shared.find("ComPort01"), 60);
 }
 
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in

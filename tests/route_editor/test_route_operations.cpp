@@ -7,6 +7,7 @@
 #include "layout/route_reader.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/unreadable_file.h"
 
 using routetest::RouteEditorTest;
 
@@ -115,6 +116,59 @@ TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
     EXPECT_TRUE(elements(8, 0).empty());
     EXPECT_EQ(elements(8, 1).size(), 1u);
     EXPECT_EQ(FahrstrasseTabelle[8].name, "");
+}
+
+// A row chosen, then the language switched or the other tab looked at: the row moved is the
+// one the list shows chosen, and with none shown nothing moves and the route stays unchanged.
+TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
+    ASSERT_TRUE(start());
+    add(8, 0, ObjektTypSignal, 3, "1");
+    add(8, 0, ObjektTypBlock, 4, "");
+    add(8, 0, ObjektTypWeiche, 2, "0");
+    chooseRoute(8);
+    loop();
+    const auto chooseTab = [](int index) {
+        auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kGadPanel));
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kGadPanel, index).center());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int shownAfter;  // the row the list shows chosen afterwards, -1 none
+    };
+    const Case cases[] = {
+        {"language switch", [this] { chooseMenu(kMenuSpracheErste + 1); }, 1},
+        {"other tab and back",
+         [this, chooseTab] {
+             chooseTab(1);
+             loop();
+             chooseTab(0);
+             loop();
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(1);
+        ASSERT_EQ(plat::gadgetState(kGadListeAkt), 1);
+        c.act();
+        ASSERT_EQ(aktuelleFahrstrasse(), 8);
+        ASSERT_EQ(aktuellerTab(), 0);
+        EXPECT_EQ(plat::gadgetState(kGadListeAkt), c.shownAfter);
+        const std::vector<std::string> before = elements(8, 0);
+        FahrstrassenGeaendert = false;
+        clickGadget(kGadRunter);
+        std::vector<std::string> expected = before;
+        if (c.shownAfter >= 0) std::swap(expected[c.shownAfter], expected[c.shownAfter + 1]);
+        EXPECT_EQ(elements(8, 0), expected);
+        EXPECT_EQ(FahrstrassenGeaendert, c.shownAfter >= 0);
+        // Back to the start's order and language for the next case.
+        if (c.shownAfter >= 0) std::swap(*routeElements(8, 0)[1], *routeElements(8, 0)[2]);
+        if (Sprache != 1) chooseMenu(kMenuSpracheErste);
+        chooseRoute(8);
+        loop();
+    }
 }
 
 // Deleting every route first gives a display shown with the route's value its own text back.
@@ -307,6 +361,26 @@ TEST_F(RouteOperations, LanguageHelpPagesAndEnd) {
     EXPECT_EQ(ends_, 1);
     EXPECT_TRUE(fahrstrasseEnded.load());
     EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 2"), std::string::npos);
+}
+
+// A language chosen whose file is there but cannot be read: the error is shown and the editor
+// keeps the language it had, its texts, and that language stored at the end.
+TEST_F(RouteOperations, AnUnreadableLanguageFileKeepsTheLanguage) {
+    ASSERT_TRUE(start());
+    ASSERT_EQ(Sprache, 1);
+    const std::string schreiben = plat::gadgetText(kGadSchreiben);
+    testfiles::makeUnreadable(FsSprachDateien[2]);
+    chooseMenu(kMenuSpracheErste + 1);
+    EXPECT_EQ(messagesContaining("Language file not found: " + FsSprachDateien[2]), 1);
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_EQ(fsText(17), "Fahrstraße");
+    EXPECT_EQ(plat::gadgetText(kGadSchreiben), schreiben);
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, kMenuSpracheErste));
+    EXPECT_FALSE(plat::menuItemState(kHauptMenue, kMenuSpracheErste + 1));
+    clickGadget(kGadEnde);
+    ASSERT_EQ(ends_, 1);
+    EXPECT_NE(routetest::readFile("RX_PREF_Elvorant_Client_V3.pref").find("Sprache = 1\r\n"),
+              std::string::npos);
 }
 
 TEST_F(RouteOperations, BadInputIsSkipped) {
