@@ -289,7 +289,15 @@ constexpr TextField kTextFields[] = {{1, 0}, {4, 0}, {6, 11}};
 struct ShownText {
     int number = 0;
     std::string time, rest;  // kept before and after the text
+    int restNumber = 0;      // the text after a leading one, when it is one of the desk's too
 };
+
+int wholeTextNumber(const std::string& text) {
+    const std::string* texts = TextTabelle;
+    for (int n = 1; n < kTextCount; ++n)
+        if (texts[n] == text) return n;
+    return 0;
+}
 
 void findShownText(const std::string& text, ShownText& t) {
     size_t lead = 0;
@@ -307,6 +315,8 @@ void findShownText(const std::string& text, ShownText& t) {
             t.rest = text.substr(lead);
         }
     }
+    // "Fahrplan " and a message of its own: both parts in the new language.
+    if (t.number > 0 && !t.rest.empty()) t.restNumber = wholeTextNumber(t.rest);
 }
 
 // Length of a leading "Com" + port number + blank, 0 without one.
@@ -374,8 +384,10 @@ int SpracheWechselnPr(int8_t language, int8_t rebuild) {
     // The status bar's texts are shown again in the new language.
     for (size_t i = 0; i < shown.size(); ++i)
         if (shown[i].number > 0)
-            plat::setStatusBarText(kStatusLeiste, kTextFields[i].field,
-                                   shown[i].time + TextTabelle[shown[i].number] + shown[i].rest);
+            plat::setStatusBarText(
+                kStatusLeiste, kTextFields[i].field,
+                shown[i].time + TextTabelle[shown[i].number] +
+                    (shown[i].restNumber > 0 ? TextTabelle[shown[i].restNumber] : shown[i].rest));
     if (rebuild) {
         HauptMenueErstellenPr();
         setMainWindowTitle();

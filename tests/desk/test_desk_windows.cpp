@@ -171,10 +171,14 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     // The server's port and its state, as the server reports them.
     const std::string portState = languageFileText(531);
     plat::setStatusBarText(kStatusLeiste, 4, "Com2 " + portState);
+    // A message made of two texts ("Timetable " and its own message).
+    plat::setStatusBarText(kStatusLeiste, 6, "12:00:00 - " + languageFileText(400) + languageFileText(565));
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste);
     ASSERT_TRUE(runUntil([] { return Sprache == 1; }, 10000));
     EXPECT_NE(languageFileText(531), portState);
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "Com2 " + languageFileText(531));
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
+              "12:00:00 - " + languageFileText(400) + languageFileText(565));
 }
 
 // A language is offered only with all its files: without the English settings texts the
