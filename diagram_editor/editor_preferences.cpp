@@ -107,14 +107,14 @@ std::string editorWindowCaption() {
 }
 
 void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
-    // The message in the status line is one of the editor's texts: it is shown again in the
-    // new language.
-    int meldung = 0;
-    for (int n = 1; n <= 1100 && !AktuelleMeldung.empty(); ++n)
-        if (T(n) == AktuelleMeldung) {
-            meldung = n;
-            break;
-        }
+    // The message in the status line, and the one shown before it that a command restores, are
+    // the editor's texts: they come back in the new language.
+    const auto textNumber = [](const std::string& shown) {
+        for (int n = 1; n <= 1100 && !shown.empty(); ++n)
+            if (T(n) == shown) return n;
+        return 0;
+    };
+    const int meldung = textNumber(AktuelleMeldung), vorige = textNumber(VorigeMeldung);
     const int8_t vorher = Sprache;
     Sprache = static_cast<int8_t>(language);
     if (when == LanguageSwitch::FromMenu) {
@@ -127,7 +127,12 @@ void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     } else if (!GleisbildSpracheLesenPr()) {
         return;
     }
-    if (meldung > 0) StatusMeldungPr(T(meldung));
+    if (vorige > 0) VorigeMeldung = T(vorige);
+    if (meldung > 0) {
+        AktuelleMeldung = T(meldung);
+        if (plat::statusBarExists(kEditorStatus))
+            plat::setStatusBarText(kEditorStatus, kFeldMeldung, AktuelleMeldung);
+    }
     GleisbildMenueErstellenPr();
     furnitureInNewLanguage();
     palettesInNewLanguage();

@@ -271,8 +271,14 @@ TEST_F(EditorProgram, LanguageFileRulesAndSwitch) {
     std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/Brendamor_V4.Lang_DE",
                                "Brendamor_V4.Lang_DE", std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(start());
+    // The message shown and the one a command restores come back in the new language.
+    StatusMeldungPr(T(112));
+    StatusMeldungPr(T(101));
     GleisbildMenueAuswertenPr(30);
     EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(101));
+    StatusMeldungPr(VorigeMeldung);
+    EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldMeldung), T(112));
     EXPECT_EQ(plat::menuItemText(kEditorMenue, 3), "Open");
     EXPECT_NE(plat::windowTitle(kEditorFenster).find("Brendamor track-diagram editor"), std::string::npos);
     EXPECT_TRUE(plat::menuItemState(kEditorMenue, 30));
