@@ -3,6 +3,7 @@
 #include "common/settings_window.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
@@ -599,6 +600,79 @@ void takeOverSettingsValues(float sigZeit) {
 void closeSettingsWindow() {
     closeWindow();
     releaseButton();
+}
+
+namespace {
+struct EnteredValue {
+    int nr;
+    plat::GadgetKind kind;
+    std::string text;
+    int state;
+    bool enabled;
+    bool typed;  // a combo's text that is not its chosen item
+};
+}  // namespace
+
+void reopenSettingsWindowKeepingInput(int owner) {
+    if (!plat::windowExists(kSettingsWindow)) return;
+    std::vector<EnteredValue> entered;
+    // Its gadgets have fixed numbers; only its captions are numbered from 20000 up.
+    for (int nr = 0; nr < 20000; ++nr) {
+        if (plat::gadgetWindow(nr) != kSettingsWindow) continue;
+        const plat::GadgetKind kind = plat::gadgetKind(nr);
+        switch (kind) {
+            case plat::GadgetKind::String:
+            case plat::GadgetKind::Spin:
+            case plat::GadgetKind::Combo:
+            case plat::GadgetKind::CheckBox:
+            case plat::GadgetKind::Option:
+            case plat::GadgetKind::TrackBar:
+            case plat::GadgetKind::Panel:
+                entered.push_back(
+                    {nr, kind, plat::gadgetText(nr), plat::gadgetState(nr), plat::gadgetEnabled(nr),
+                     kind == plat::GadgetKind::Combo &&
+                         plat::gadgetText(nr) != plat::gadgetItemText(nr, plat::gadgetState(nr))});
+                break;
+            default:
+                break;
+        }
+    }
+    SchnittstellenFensterPr(owner);  // closes it
+    SchnittstellenFensterPr(owner);  // and opens it in the language now chosen
+    if (!plat::windowExists(kSettingsWindow)) return;
+    for (const EnteredValue& v : entered) {
+        if (plat::gadgetWindow(v.nr) != kSettingsWindow || plat::gadgetKind(v.nr) != v.kind) continue;
+        switch (v.kind) {
+            case plat::GadgetKind::String:
+                plat::setGadgetText(v.nr, v.text);
+                break;
+            case plat::GadgetKind::Spin:
+                plat::setGadgetState(v.nr, v.state);
+                // A value shown in other units than its state (the signal time) keeps its text.
+                if (v.text != std::to_string(v.state)) plat::setSpinText(v.nr, v.text);
+                break;
+            case plat::GadgetKind::Combo: {
+                // Items are texts of the language: the chosen one by its place, a typed text as typed.
+                const bool otherInterface =
+                    v.nr >= 195 && v.nr <= 202 && v.state >= 0 && v.state != plat::gadgetState(v.nr);
+                if (v.state >= 0) plat::setGadgetState(v.nr, v.state);
+                if (v.typed) plat::setGadgetText(v.nr, v.text);
+                // The rebuilt baud box lists the stored interface's rates: it takes those of the
+                // interface chosen before its own place is restored below.
+                if (otherInterface) {
+                    plat::clearGadgetItems(v.nr + 8);
+                    for (int32_t baud : interfaceBaudRates(v.state + 1))
+                        plat::addGadgetItem(v.nr + 8, -1, std::to_string(baud));
+                    plat::setGadgetState(v.nr + 8, 0);
+                }
+                break;
+            }
+            default:
+                plat::setGadgetState(v.nr, v.state);
+                break;
+        }
+        plat::disableGadget(v.nr, !v.enabled);
+    }
 }
 
 const SettingsWindowHooks& settingsWindowHooks() {

@@ -59,6 +59,10 @@ bool signalTimeFromText(const std::string& text, float& value);
 void takeOverSettingsValues(float sigZeit);
 // Stores the window's place, closes it, clears the open flag and releases the program's button.
 void closeSettingsWindow();
+// After a language switch: the open window is built anew in the language now chosen, at its
+// place, with what was entered and not yet taken over (a port's interface chosen before gets
+// that interface's rates). Nothing happens while it is closed.
+void reopenSettingsWindowKeepingInput(int owner);
 const SettingsWindowHooks& settingsWindowHooks();
 // Keeps the timer corrections 155..157 within their limits while typed. Returns 0.
 int EinstellungenSpinGrenzenPr(int gadget);

@@ -2,6 +2,7 @@
 // language tables; switching the language rebuilds the menu bar and the caption.
 #include "common/language.h"
 #include "common/preferences.h"
+#include "common/settings_window.h"
 #include "diagram_editor/editor.h"
 #include "editors/window_title.h"
 #include "layout/draw_diagram.h"
@@ -138,6 +139,7 @@ void GleisbildSpracheWechselnPr(int language, LanguageSwitch when) {
     palettesInNewLanguage();
     listWindowsInNewLanguage();
     busWindowsInNewLanguage();
+    reopenSettingsWindowKeepingInput(kEditorFenster);
     for (int item = 29; item <= 32; ++item) plat::setMenuItemState(kEditorMenue, item, item == 28 + language);
     plat::setWindowTitle(kEditorFenster, editorWindowCaption());
     showPageStatus(pageStatusText());

@@ -147,71 +147,6 @@ void keyReleased(int vk) {
 
 // What the user has entered in the settings window and not yet confirmed: the window is built
 // anew in another language and takes it back.
-struct EnteredValue {
-    int nr;
-    plat::GadgetKind kind;
-    std::string text;
-    int state;
-    bool enabled;
-    bool typed;  // a combo's text that is not its chosen item
-};
-
-void reopenSettingsWindowKeepingInput() {
-    std::vector<EnteredValue> entered;
-    // Its gadgets have fixed numbers; only its captions are numbered from 20000 up.
-    for (int nr = 0; nr < 20000; ++nr) {
-        if (plat::gadgetWindow(nr) != kEinstellungenFenster) continue;
-        const plat::GadgetKind kind = plat::gadgetKind(nr);
-        switch (kind) {
-            case plat::GadgetKind::String:
-            case plat::GadgetKind::Spin:
-            case plat::GadgetKind::Combo:
-            case plat::GadgetKind::CheckBox:
-            case plat::GadgetKind::Option:
-            case plat::GadgetKind::TrackBar:
-            case plat::GadgetKind::Panel:
-                entered.push_back(
-                    {nr, kind, plat::gadgetText(nr), plat::gadgetState(nr), plat::gadgetEnabled(nr),
-                     kind == plat::GadgetKind::Combo &&
-                         plat::gadgetText(nr) != plat::gadgetItemText(nr, plat::gadgetState(nr))});
-                break;
-            default:
-                break;
-        }
-    }
-    openSettingsWindow();  // closes it
-    openSettingsWindow();  // and opens it in the language now chosen
-    if (!plat::windowExists(kEinstellungenFenster)) return;
-    for (const EnteredValue& v : entered) {
-        if (plat::gadgetWindow(v.nr) != kEinstellungenFenster || plat::gadgetKind(v.nr) != v.kind) continue;
-        switch (v.kind) {
-            case plat::GadgetKind::String:
-                plat::setGadgetText(v.nr, v.text);
-                break;
-            case plat::GadgetKind::Spin:
-                plat::setGadgetState(v.nr, v.state);
-                // A value shown in other units than its state (the signal time) keeps its text.
-                if (v.text != std::to_string(v.state)) plat::setSpinText(v.nr, v.text);
-                break;
-            case plat::GadgetKind::Combo: {
-                // Items are texts of the language: the chosen one by its place, a typed text as typed.
-                const bool otherInterface =
-                    v.nr >= 195 && v.nr <= 202 && v.state >= 0 && v.state != plat::gadgetState(v.nr);
-                if (v.state >= 0) plat::setGadgetState(v.nr, v.state);
-                if (v.typed) plat::setGadgetText(v.nr, v.text);
-                // The rebuilt baud box lists the stored interface's rates: it takes those of the
-                // interface chosen before its own place is restored below.
-                if (otherInterface) interfaceTypeChosen(v.nr);
-                break;
-            }
-            default:
-                plat::setGadgetState(v.nr, v.state);
-                break;
-        }
-        plat::disableGadget(v.nr, !v.enabled);
-    }
-}
-
 void closeRequest(int window) {
     if (window == kHauptFenster) {
         LauncherBeendenPr(1);
@@ -232,7 +167,7 @@ void menuChosen(int item) {
         ProgrammKnoepfeErstellenPr();
         StatusTextPr();
         showLanguageNote();
-        if (plat::windowExists(kEinstellungenFenster)) reopenSettingsWindowKeepingInput();
+        reopenSettingsWindowKeepingInput(kHauptFenster);
     } else if (item == 5) {
         WebFensterPr();
     } else if (item == 6) {

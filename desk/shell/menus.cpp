@@ -5,6 +5,7 @@
 #include "common/icons.h"
 #include "common/language.h"
 #include "common/message_log.h"
+#include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "common/tooltips.h"
 #include "desk/base/worker.h"
@@ -371,6 +372,7 @@ void setOpenWindowsTexts() {
     setBlockDialogTexts();
     setTimetableWindowTexts();
     setMessageWindowTexts();
+    reopenSettingsWindowKeepingInput(kHauptFenster);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ std::vector<Opening> openings() {
         {"object protocol", kObjektProtokollFenster, {key(Qt::Key_O, Qt::ControlModifier)}},
         {"loco list", kLokListeFenster, {menu(kMenueLokListe)}},
         {"controller", deskwindows::kFirstController, {toolButton(kKnopfReglerOeffnen)}},
+        {"settings", kEinstellungenFenster, {menu(kMenueEinstellungen)}},
     };
 }
 

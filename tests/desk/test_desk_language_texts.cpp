@@ -65,6 +65,7 @@ langtest::TextScan deskScan() {
     scan.indirect = {
         {"desk/windows/auxiliary_windows.cpp", "c.text", "kCentredTitles and the captions' tables"},
         {"desk/shell/menus.cpp", "shown[i].number", "the status bar's texts found again"},
+        {"desk/shell/menus.cpp", "shown[i].restNumber", "the status bar's texts found again"},
         {"desk/windows/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
         {"desk/windows/bus_monitor.cpp", "busListColumns[i].text", "busListColumns"},
         {"desk/locos/controller_windows.cpp", "n", "calls of t"},

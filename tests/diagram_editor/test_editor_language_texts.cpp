@@ -95,6 +95,8 @@ langtest::TextScan editorScan() {
         {"diagram_editor/import_v2.cpp", "n", calls},
         {"diagram_editor/value_lists.cpp", "n", calls},
         {"diagram_editor/startup.cpp", "n", "the calls of languageText"},
+        {"diagram_editor/editor_preferences.cpp", "meldung", "the status line's message found again"},
+        {"diagram_editor/editor_preferences.cpp", "vorige", "the status line's message found again"},
         {"editors/diagram_open.cpp", "n", calls},
         {"editors/diagram_open.cpp", "textNumber(42)", "textNumber's arguments"},
         {"editors/diagram_open.cpp", "textNumber(44)", "textNumber's arguments"},

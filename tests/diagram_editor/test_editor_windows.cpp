@@ -98,6 +98,7 @@ TEST_F(EditorWindows, AfterALanguageSwitchEveryOpenWindowShowsWhatAFreshStartInT
          {tool(18), menu(51), menu(52), menu(468), menu(470)},
          {kEditorFenster, kSignalPalette, kTasterListeFenster, kLedListeFenster, kDrmListeFenster,
           kFenster65}},
+        {"settings", {menu(27)}, {kEditorFenster, kEinstellungenFenster}},
     };
     const auto texts = [](const Scene& scene) {
         std::vector<std::vector<std::string>> all;

@@ -1,12 +1,12 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
-#include <QComboBox>
 #include <filesystem>
 
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "layout/draw_settings.h"
+#include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/process.h"
