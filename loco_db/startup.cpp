@@ -552,6 +552,8 @@ void ProgrammBeendenPr() {
     handleEventsFor(200);
     EinstellungenSchreibenPr();
     lokdb::ComPortSchliessenPr(0);
+    // An open category window hands its list to the table first, as its close box does.
+    categoryWindowClosed();
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
         plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat", plat::MbOk | plat::MbIconError);

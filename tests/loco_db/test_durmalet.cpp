@@ -1094,6 +1094,24 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     for (std::string& k : KategorienTabelle) k.clear();
 }
 
+// An exit through the menu with the category window open keeps what was taken into its list,
+// as its close box would.
+TEST_F(Durmalet, AnExitWithTheCategoryWindowOpenWritesItsNames) {
+    start({loco("Alpha", 1)});
+    plat::menuItemAction(kLokDbMenue, 8)->trigger();
+    loop();
+    ASSERT_TRUE(plat::windowExists(kKategorienFenster));
+    clickRow(1242, "   07");
+    type(1243, "Bauzug");
+    click(1245);
+    plat::menuItemAction(kLokDbMenue, 11)->trigger();  // Exit
+    loop();
+    EXPECT_TRUE(lokDbEnded);
+    EXPECT_NE(readFile("LokKategorien.dat").find(" 07, Bauzug\r\n"), std::string::npos);
+    BusSchreibListe.clear();
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
 // Every text number Durmalet's code can show, through whatever helper or table it passes, is in
 // the German and the English file of its kind, and the two files of a kind hold the same numbers.
 TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
