@@ -57,12 +57,17 @@ void KategorienFensterPr() {
     plat::useGadgetList(20);
 }
 
+void categoryWindowClosed() {
+    if (!plat::windowExists(kCategoryWindow)) return;
+    for (int row = 0; row < 50; ++row) KategorienTabelle[row + 1] = plat::gadgetItemText(1242, row, 1);
+    plat::closeWindow(kCategoryWindow);
+}
+
 // Window 25's events from the main loop; true when the event was one of them.
 bool categoryWindowEvent(int event, int gadget) {
     if (plat::eventWindow() != kCategoryWindow) return false;
     if (event == plat::EventCloseWindow) {
-        for (int row = 0; row < 50; ++row) KategorienTabelle[row + 1] = plat::gadgetItemText(1242, row, 1);
-        plat::closeWindow(kCategoryWindow);
+        categoryWindowClosed();
         return true;
     }
     if (event != plat::EventGadget) return true;

@@ -138,7 +138,6 @@ void readLanguageTables() {
         for (const std::string& line : lines)
             if (splitLanguageLine(line, number, text) && number >= 1 && number <= 1100)
                 ProgTextTabelle[number] = text;
-    readCategories();
 }
 
 std::string kcuModeName(int value) {

@@ -291,6 +291,10 @@ void LokDbListeFensterPr(int mode) {
         plat::closeWindow(kLokListeFenster);
         return;
     }
+    openLocoListWindow();
+}
+
+void openLocoListWindow() {
     const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 800) / 2;
     const int y = plat::windowY(kLokDbFenster) + (plat::windowHeight(kLokDbFenster) - 316) / 2;
     if (!plat::openWindow(kLokListeFenster, x, y, 800, 316, lokDbText(156),

@@ -60,9 +60,13 @@ bool FormularEreignisPr(int gadget, int type);
 
 // Window 25's events; false when the event was not for it.
 bool categoryWindowEvent(int event, int gadget);
+// Window 25 closed as its close box does: the list's names go into the table.
+void categoryWindowClosed();
 
 // Loco list and printing.
 void LokDbListeFensterPr(int mode);
+// Opens the list window (21) over the main window, filled, without the data-sheet question.
+void openLocoListWindow();
 void LokDbListeFuellenPr();
 void LokDbListeSortierenPr();
 void listRowChosen();

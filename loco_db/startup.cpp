@@ -262,6 +262,95 @@ void bottomRow() {
         shownDatabasePath() + "       (" + std::to_string(locodb::kRecordSize) + " " + lokDbText(475) + ")");
 }
 
+// The arrow keys, Home and End browse the locos as the menu's commands do.
+void browsingKeys() {
+    plat::addKeyboardShortcut(kLokDbFenster, 0x25, 13);  // Left
+    plat::addKeyboardShortcut(kLokDbFenster, 0x27, 12);  // Right
+    plat::addKeyboardShortcut(kLokDbFenster, 0x24, 14);  // Home
+    plat::addKeyboardShortcut(kLokDbFenster, 0x23, 15);  // End
+}
+
+std::string kcuModeStatusText() {
+    return lokDbText(386) + ": " + kcuModeName(lokDbBusValue(0, 110));
+}
+
+// The KCU's mode button and its mode in the first status field.
+void showKcuControls() {
+    if (!lokdb::KcuVorhanden) return;
+    plat::useGadgetList(kLokDbFenster);
+    plat::buttonGadget(1222, 10, 562, 90, 22, lokDbText(342) + "  v");
+    plat::setGadgetToolTip(1222, lokDbText(299));
+    plat::setStatusBarText(kLokDbStatusBar, 0, kcuModeStatusText());
+}
+
+// The first status field's message: one of the program's texts by its number, the KCU's mode
+// (shown anew in any case), or else the text as it stands.
+struct StatusMessage {
+    int text = -1;
+    bool kcuMode = false;
+    std::string asShown;
+};
+
+StatusMessage noteStatusMessage() {
+    StatusMessage m;
+    m.asShown = plat::statusBarText(kLokDbStatusBar, 0);
+    if (m.asShown.empty()) return m;
+    const std::string mode = kcuModeName(lokDbBusValue(0, 110));
+    m.kcuMode = m.asShown == kcuModeStatusText() || m.asShown == lokDbText(464) + mode;
+    for (int n = 0; n < kLokDbTextCount && !m.kcuMode && m.text < 0; ++n)
+        if (lokDbText(n) == m.asShown) m.text = n;
+    return m;
+}
+
+void showStatusMessage(const StatusMessage& m) {
+    if (m.kcuMode) return;  // showKcuControls wrote it
+    plat::setStatusBarText(kLokDbStatusBar, 0, m.text >= 0 ? lokDbText(m.text) : m.asShown);
+}
+
+// The owned windows that open again after window 20 is rebuilt, where they stood.
+struct ReopenedWindows {
+    bool list = false, categories = false;
+    int listX = 0, listY = 0, categoriesX = 0, categoriesY = 0;
+    std::string categoryRow, categoryName;  // taken but not yet applied
+};
+
+ReopenedWindows closeOwnedWindows() {
+    ReopenedWindows r;
+    if (plat::windowExists(kLokListeFenster)) {
+        r.list = true;
+        r.listX = plat::windowX(kLokListeFenster);
+        r.listY = plat::windowY(kLokListeFenster);
+        plat::closeWindow(kLokListeFenster);
+    }
+    if (plat::windowExists(kKategorienFenster)) {
+        r.categories = true;
+        r.categoriesX = plat::windowX(kKategorienFenster);
+        r.categoriesY = plat::windowY(kKategorienFenster);
+        r.categoryRow = plat::gadgetText(1244);
+        r.categoryName = plat::gadgetText(1243);
+        categoryWindowClosed();
+    }
+    if (plat::windowExists(24)) testControllerWindowClosed();
+    if (plat::windowExists(22)) measurementWindowClosed();
+    if (plat::windowExists(13)) comPortWindowClosed();
+    for (int w : {26, 27, 28, 29, kDoppeltFenster})
+        if (plat::windowExists(w)) plat::closeWindow(w);
+    return r;
+}
+
+void reopenWindows(const ReopenedWindows& r) {
+    if (r.list) {
+        openLocoListWindow();
+        plat::moveWindow(kLokListeFenster, r.listX, r.listY);
+    }
+    if (r.categories) {
+        KategorienFensterPr();
+        plat::moveWindow(kKategorienFenster, r.categoriesX, r.categoriesY);
+        plat::setGadgetText(1244, r.categoryRow);
+        plat::setGadgetText(1243, r.categoryName);
+    }
+}
+
 }  // namespace
 
 namespace lokdb {
@@ -297,13 +386,27 @@ void SpracheLadenPr(int rebuild) {
         pauseInterfaceThread(true);
         handleEventsFor(500);
     }
+    if (rebuild == 0) {
+        readLanguageTables();
+        return;
+    }
+    // Window 20 is built anew: the windows it owns end first through their own close routines,
+    // as the user's close would end them, and the first status field's message is noted in the
+    // texts of the language still loaded.
+    const bool shown = plat::windowExists(kLokDbFenster);
+    const int x = shown ? plat::windowX(kLokDbFenster) : 0, y = shown ? plat::windowY(kLokDbFenster) : 0;
+    const StatusMessage message = shown ? noteStatusMessage() : StatusMessage{};
+    const ReopenedWindows reopen = closeOwnedWindows();
     readLanguageTables();
-    if (rebuild == 0) return;
     // The parameter and CV descriptions come from the programming texts just read.
     DecoderTexteZerlegenPr();
     const int system = AktuellesDecoderSystem;
     if (plat::windowExists(kLokDbFenster)) plat::closeWindow(kLokDbFenster);
     HauptfensterOeffnenPr();
+    if (shown) plat::moveWindow(kLokDbFenster, x, y);
+    browsingKeys();
+    showKcuControls();
+    showStatusMessage(message);
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     decoderSystemStepsRead();
     DecoderSystemeLesenPr();
@@ -314,6 +417,7 @@ void SpracheLadenPr(int rebuild) {
     plat::setActiveGadget(1000);
     if (thread) pauseInterfaceThread(false);
     plat::showWindow(kLokDbFenster, true);
+    reopenWindows(reopen);
 }
 
 void LokDbStartPr(const std::string& argument) {
@@ -350,6 +454,9 @@ bool lokDbStartUp(const std::string& argument) {
     AlleEinstellungenLesenPr();
     EinstellungenLesenPr();
     SpracheLadenPr(0);
+    // One categories file serves every language: it is read here only, since a language switch
+    // would overwrite this run's edits, which the exit writes.
+    readCategories();
     SetupSpracheLesenPr();
     DecoderTexteZerlegenPr();
     const std::string name = argument == "RXVMenu" ? std::string() : argument;
@@ -390,22 +497,13 @@ bool lokDbStartUp(const std::string& argument) {
         if (LokDbSuchenPr()) LokZeigenPr(0);
     }
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
-    plat::addKeyboardShortcut(kLokDbFenster, 0x25, 13);  // Left
-    plat::addKeyboardShortcut(kLokDbFenster, 0x27, 12);  // Right
-    plat::addKeyboardShortcut(kLokDbFenster, 0x24, 14);  // Home
-    plat::addKeyboardShortcut(kLokDbFenster, 0x23, 15);  // End
+    browsingKeys();
     plat::showWindow(kLokDbFenster, true);
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);
     plat::activateWindow(kLokDbFenster);
     plat::setActiveGadget(1000);
-    if (lokdb::KcuVorhanden) {
-        plat::useGadgetList(kLokDbFenster);
-        plat::buttonGadget(1222, 10, 562, 90, 22, lokDbText(342) + "  v");
-        plat::setGadgetToolTip(1222, lokDbText(299));
-        plat::setStatusBarText(kLokDbStatusBar, 0,
-                               lokDbText(386) + ": " + kcuModeName(lokDbBusValue(0, 110)));
-    }
+    showKcuControls();
     return true;
 }
 
@@ -454,6 +552,8 @@ void ProgrammBeendenPr() {
     handleEventsFor(200);
     EinstellungenSchreibenPr();
     lokdb::ComPortSchliessenPr(0);
+    // An open category window hands its list to the table first, as its close box does.
+    categoryWindowClosed();
     plat::closeWindow(kLokDbFenster);
     if (!writeCategories())
         plat::messageRequester("Error", lokDbText(476) + "LokKategorien.dat", plat::MbOk | plat::MbIconError);

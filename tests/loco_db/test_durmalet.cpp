@@ -1094,6 +1094,24 @@ TEST_F(Durmalet, CategoriesAreAllWrittenAtExit) {
     for (std::string& k : KategorienTabelle) k.clear();
 }
 
+// An exit through the menu with the category window open keeps what was taken into its list,
+// as its close box would.
+TEST_F(Durmalet, AnExitWithTheCategoryWindowOpenWritesItsNames) {
+    start({loco("Alpha", 1)});
+    plat::menuItemAction(kLokDbMenue, 8)->trigger();
+    loop();
+    ASSERT_TRUE(plat::windowExists(kKategorienFenster));
+    clickRow(1242, "   07");
+    type(1243, "Bauzug");
+    click(1245);
+    plat::menuItemAction(kLokDbMenue, 11)->trigger();  // Exit
+    loop();
+    EXPECT_TRUE(lokDbEnded);
+    EXPECT_NE(readFile("LokKategorien.dat").find(" 07, Bauzug\r\n"), std::string::npos);
+    BusSchreibListe.clear();
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
 // Every text number Durmalet's code can show, through whatever helper or table it passes, is in
 // the German and the English file of its kind, and the two files of a kind hold the same numbers.
 TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
@@ -1148,6 +1166,7 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
         {"loco_db/parameter_windows.cpp", "tip", "button callers"},
         {"loco_db/save.cpp", "title", "stop callers"},
+        {"loco_db/startup.cpp", "m.text", "the number of a text the status bar shows"},
     };
     const langtest::Collected used = langtest::collectTextNumbers(ui);
     langtest::expectIndirectUsesNamed(used, ui);
@@ -1392,6 +1411,8 @@ class DurmaletWindows : public Durmalet {
     void TearDown() override {
         for (int w : {13, 22})  // closed before the form, as the program's own windows
             if (plat::windowExists(w)) plat::closeWindow(w);
+        lokdb::KcuVorhanden = 0;
+        lokDbSetBusValue(0, 110, 0);
         stopInterfaceThread(true);
         plat::setScreenSizeForTests(0, 0);
         Durmalet::TearDown();
@@ -1700,6 +1721,129 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
     EXPECT_EQ(gamma->decoderSystem, 2);
     EXPECT_EQ(gamma->secondAddress, 300);
     EXPECT_EQ(gamma->delay, 4);
+}
+
+// Where the window's outer top-left stands; moved there as the user drags it.
+QPoint standsAt(int window) {
+    return {plat::windowX(window), plat::windowY(window)};
+}
+QPoint dragWindow(int window, int x, int y) {
+    plat::moveWindow(window, x, y);
+    guitest::settle();
+    return standsAt(window);
+}
+
+// Category names edited in this run survive a switch and the exit writes them, not the file's
+// names read at start; a category window left open comes back where it stood, with the row
+// and name taken into its fields, and its applied edits are in the table.
+TEST_F(DurmaletWindows, ALanguageSwitchKeepsThisRunsCategoryEdits) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    std::ofstream("LokKategorien.dat", std::ios::binary) << " 03, Alt drei\r\n 04, Alt vier\r\n";
+    start({loco("Alpha", 1)});
+    ASSERT_EQ(KategorienTabelle[3], "Alt drei");
+    const auto edit = [this](const std::string& row, const std::string& name) {
+        clickRow(1242, row);
+        QWidget* field = plat::gadgetWidget(1243);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        type(1243, name);
+    };
+    wincheck::chooseMenuItem(kLokDbMenue, 8);
+    loop();
+    edit("   03", "Neu drei");
+    click(1245);
+    plat::windowWidget(kKategorienFenster)->close();  // the close box
+    loop();
+    ASSERT_EQ(KategorienTabelle[3], "Neu drei");
+
+    wincheck::chooseMenuItem(kLokDbMenue, 8);
+    loop();
+    edit("   04", "Neu vier");
+    click(1245);
+    edit("   05", "Halb getippt");  // taken, not applied
+    const QPoint where = dragWindow(kKategorienFenster, 40, 50);
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(KategorienTabelle[3], "Neu drei");
+    EXPECT_EQ(KategorienTabelle[4], "Neu vier");
+    ASSERT_TRUE(plat::windowExists(kKategorienFenster));
+    EXPECT_EQ(standsAt(kKategorienFenster), where);
+    EXPECT_EQ(plat::windowTitle(kKategorienFenster), lokDbText(300));
+    EXPECT_EQ(plat::gadgetItemText(1242, 3, 1), "Neu vier");
+    EXPECT_EQ(plat::gadgetText(1244), "5");
+    EXPECT_EQ(plat::gadgetText(1243), "Halb getippt");
+
+    ProgrammBeendenPr();
+    const std::string file = readFile("LokKategorien.dat");
+    EXPECT_NE(file.find(" 03, Neu drei\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(" 04, Neu vier\r\n"), std::string::npos) << file;
+    for (std::string& k : KategorienTabelle) k.clear();
+}
+
+// The windows the main window owns end through their own close routines at a switch: the
+// measurement's and the interface settings' open flags fall; the loco list opens again where
+// it stood, in the new language.
+TEST_F(DurmaletWindows, ALanguageSwitchEndsTheOwnedWindowsAsTheirCloseDoes) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    start({loco("Alpha", 5), loco("Beta", 6)});
+    wincheck::chooseMenuItem(kLokDbMenue, 3);  // before a loco is shown, whose sheet it would print
+    loop();
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    wincheck::chooseMenuItem(kLokDbMenue, 14);  // the first loco, which a measurement is for
+    loop();
+    click(1185);
+    ASSERT_TRUE(plat::windowExists(22));
+    ASSERT_EQ(messFensterOffen, 1);
+    wincheck::chooseMenuItem(kLokDbMenue, 10);
+    loop();
+    ASSERT_TRUE(plat::windowExists(13));
+    ASSERT_EQ(comPortWindowOpen, 1);
+    const QPoint where = dragWindow(kLokListeFenster, 30, 60);
+
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_FALSE(plat::windowExists(22));
+    EXPECT_EQ(messFensterOffen, 0);
+    EXPECT_FALSE(plat::windowExists(13));
+    EXPECT_EQ(comPortWindowOpen, 0);
+    ASSERT_TRUE(plat::windowExists(kLokListeFenster));
+    EXPECT_EQ(standsAt(kLokListeFenster), where);
+    EXPECT_EQ(plat::windowTitle(kLokListeFenster), lokDbText(156));
+    EXPECT_EQ(plat::gadgetItemText(1188, 1, 0), "Beta");
+}
+
+// The rebuilt window stands where the user left it and shows what a start shows: with a KCU its
+// mode button and mode; without one, the message of the first status field in the new language.
+TEST_F(DurmaletWindows, TheRebuiltWindowShowsWhatAStartShowsWhereItStood) {
+    std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+    lokdb::KcuVorhanden = 1;
+    lokDbSetBusValue(0, 110, 0x03);
+    start({loco("Alpha", 5), loco("Beta", 6)});
+    ASSERT_TRUE(plat::gadgetExists(1222));
+    const QPoint where = dragWindow(kLokDbFenster, 60, 30);
+    wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(standsAt(kLokDbFenster), where);
+    EXPECT_TRUE(plat::gadgetExists(1222));
+    EXPECT_EQ(plat::gadgetText(1222), lokDbText(342) + "  v");
+    EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(386) + ": " + kcuModeName(0x03));
+    lokDbSetBusValue(0, 110, 0);
+    lokdb::KcuVorhanden = 0;
+    QTest::keyClick(plat::windowWidget(kLokDbFenster), Qt::Key_End);  // the last loco, as at start
+    loop();
+    EXPECT_EQ(plat::gadgetText(1000), "Beta");
+
+    click(1072);  // first loco
+    click(1071);  // no loco before the first: the message says so
+    ASSERT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(227));
+    wincheck::chooseMenuItem(kLokDbMenue, 4);  // German
+    loop();
+    ASSERT_EQ(Sprache, 1);
+    EXPECT_FALSE(plat::gadgetExists(1222));
+    EXPECT_EQ(plat::statusBarText(kLokDbStatusBar, 0), lokDbText(227));
 }
 
 // A language is offered only with all its files: without the English programming texts the

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "common/interface_table.h"
+#include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
 #include "loco_db/interface_thread.h"
@@ -61,6 +63,7 @@ class TestController : public ::testing::Test {
         plat::clearSerialDevices();
         resetInterfaceExchange();
         ReglerSlot = 255;
+        Sprache = 1;
         for (int w : {24, kLokDbFenster})
             if (plat::windowExists(w)) plat::closeWindow(w);
         plat::setRequesterAnswerHook(nullptr);
@@ -322,6 +325,26 @@ TEST_F(TestController, FunctionKeysFollowTheDecoderSystem) {
         plat::closeWindow(kLokDbFenster);
         guitest::settle();
     }
+}
+
+// A language switch builds the main window anew: the controller it owns ends as its close box
+// ends it, giving the loco's KCU slot back, rather than vanishing with its loco still driven.
+TEST_F(TestController, ALanguageSwitchReleasesTheControllersSlot) {
+    for (const char* f : {"LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_EN", "Setup_V4.Lang_EN"})
+        std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+    start(3, 3, true);
+    click(1211);
+    ASSERT_TRUE(plat::windowExists(24));
+    ReglerSlot = 4;  // as the log-in answer gives it
+    KcuSlotKommandoListe.clear();
+    plat::menuItemAction(kLokDbMenue, 5)->trigger();  // English
+    loop();
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_FALSE(plat::windowExists(24));
+    EXPECT_EQ(ReglerSlot.load(), 255);
+    ASSERT_EQ(slotCommands(), (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_EQ(KcuSlotKommandoListe.back().slot, 4);
+    EXPECT_EQ(KcuSlotKommandoListe.back().address, 3);
 }
 
 TEST_F(TestController, UnsuitableSystemFormatIsRefused) {
