@@ -380,8 +380,12 @@ void setOpenWindowsTexts() {
 int SpracheWechselnPr(int8_t language, int8_t rebuild) {
     const bool statusBar = plat::statusBarExists(kStatusLeiste);
     const std::vector<ShownText> shown = statusBar ? shownTexts() : std::vector<ShownText>();
-    Sprache = language;
-    SpracheLesenPr();
+    // The worker reads texts too (the clocks' weekdays, its messages): the table is not
+    // rewritten under it.
+    withWorkerStopped([language] {
+        Sprache = language;
+        SpracheLesenPr();
+    });
     ToolbarTooltipsSetzenPr();
     // The status bar's texts are shown again in the new language.
     for (size_t i = 0; i < shown.size(); ++i)

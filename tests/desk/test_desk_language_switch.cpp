@@ -7,12 +7,15 @@
 #include <set>
 #include <sstream>
 
+#include "common/language.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
+#include "desk/windows/clocks.h"
 #include "layout/operation_state.h"
+#include "platform/clock.h"
 #include "platform/gui_test_access.h"
 #include "tests/desk/desk_window_fixture.h"
 #include "tests/desk/desk_windows.h"
@@ -128,6 +131,15 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
         openAll();
         wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + to - 1);
         ASSERT_TRUE(runUntil([to] { return Sprache == to; }, 10000));
+        // A date the worker drew just before the switch may still be on its way to the window:
+        // the clocks' next beat names the weekday in the new language.
+        const std::string weekday = languageFileText(539 + (plat::weekday() + 6) % 7 + 1);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return plat::gadgetText(kUhrDatumText).rfind(weekday, 0) == 0 &&
+                       plat::gadgetText(kGrosseUhrDatum).find("\n" + weekday + "\n") != std::string::npos;
+            },
+            10000));
         runUntil([] { return false; }, 200);
         const auto switched = textsOfAll();
         TearDown();
