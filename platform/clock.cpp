@@ -13,8 +13,9 @@ int64_t steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 std::atomic<int64_t> g_start{steadyMs()};
+std::atomic<uint64_t> g_startAt{0};  // where the line stands at g_start
 std::atomic<bool> g_manual{false};
-std::atomic<uint32_t> g_manualMs{0};
+std::atomic<uint64_t> g_manualMs{0};
 std::atomic<int64_t> g_manualLocalMs{0};  // local time in ms, so that seconds follow the ms
 
 void append2(std::string& out, int v) {
@@ -27,7 +28,12 @@ void msCounterStart() {
     g_start.store(steadyMs());
 }
 
-void setManualClock(bool on, uint32_t ms, int64_t localSeconds) {
+void msCounterStartAt(uint64_t lineMs) {
+    g_startAt.store(lineMs);
+    g_start.store(steadyMs());
+}
+
+void setManualClock(bool on, uint64_t ms, int64_t localSeconds) {
     g_manualMs.store(ms);
     g_manualLocalMs.store(localSeconds * 1000);
     g_manual.store(on);
@@ -37,14 +43,18 @@ bool manualClockOn() {
     return g_manual.load();
 }
 
-void advanceManualClock(uint32_t ms) {
+void advanceManualClock(uint64_t ms) {
     g_manualMs.fetch_add(ms);
-    g_manualLocalMs.fetch_add(ms);
+    g_manualLocalMs.fetch_add(static_cast<int64_t>(ms));
+}
+
+uint64_t msLineRead() {
+    if (g_manual.load()) return g_manualMs.load();
+    return g_startAt.load() + static_cast<uint64_t>(steadyMs() - g_start.load());
 }
 
 uint32_t msCounterRead() {
-    if (g_manual.load()) return g_manualMs.load();
-    return static_cast<uint32_t>(steadyMs() - g_start.load());
+    return static_cast<uint32_t>(msLineRead());
 }
 
 uint32_t systemTickCount() {

@@ -1,19 +1,24 @@
 // The GUI layer's core: application, GUI-thread marshalling, the event queue, timers, keyboard
 // shortcuts, key state and screen metrics.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -210,6 +215,7 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
 
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
+    if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
     if (win < 0) return false;
     int vk = qtKeyToVk(ke->key());
@@ -233,6 +239,44 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
     }
     return false;
 }
+
+}  // namespace
+
+bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
+    if (!w) return false;
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    const bool field = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+                       qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+                       (combo && combo->isEditable());
+    if (!field) return false;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p->property(kOwnKeysProperty).toBool()) return false;
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    switch (ke->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            return !(mods & Qt::AltModifier);
+        case Qt::Key_Insert:  // Ctrl+Insert copies, Shift+Insert pastes
+            return mods == Qt::ControlModifier || mods == Qt::ShiftModifier;
+        case Qt::Key_A:
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+        case Qt::Key_Y:
+        case Qt::Key_Z:
+            return (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+        default:
+            return false;
+    }
+}
+
+namespace {
 
 // ---- Event queue ------------------------------------------------------------------------
 

@@ -210,6 +210,7 @@ Grid* gridOf(int nr) {
 
 Grid::Grid(int n, int rh, int lf, bool rs, QWidget* parent)
     : QWidget(parent), nr(n), rowHeight(rh), listFlags(lf), resizable(rs) {
+    setProperty(kOwnKeysProperty, true);  // its cell editors' keys are the grid's
     model = new GridModel(this);
     view = new GridView(this, this);
     view->setModel(model);

@@ -624,6 +624,9 @@ bool imageGadget(int nr, int x, int y, int w, int h, int imageNr, int flags) {
             auto* v = new ImageView(nr, parent);
             v->imageNr = imageNr;
             v->setAttribute(Qt::WA_OpaquePaintEvent);
+            // A click on a picture takes the keyboard back from a text field, so the window's
+            // keys work again.
+            v->setFocusPolicy(Qt::ClickFocus);
             if ((w <= 0 || h <= 0) && imageExists(imageNr)) {
                 QTimer::singleShot(0, v,
                                    [v, imageNr] { v->resize(imageWidth(imageNr), imageHeight(imageNr)); });

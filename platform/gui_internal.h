@@ -1,5 +1,6 @@
 // Shared state of the GUI layer's source files (not for callers outside platform/).
 #pragma once
+
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/gui_test_access.h"  // the widget getters serve the layer itself too
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -155,6 +157,11 @@ bool windowCallbackSet();
 
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);
+// A key the focused text field uses itself (cursor, selection, deleting, clipboard, undo): it acts
+// on the field and never reaches the program as a key, a shortcut or a hook. A widget that
+// handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
+bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
+inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);
 

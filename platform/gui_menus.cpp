@@ -755,6 +755,9 @@ void toolBarEmbedGadget(int nr, int gadgetNr, int x, int y) {
         QWidget* g = gadgetWidget(gadgetNr);
         if (!t->bar || !g) return;
         // A plain child over the bar keeps the position the caller chose, outside its layout.
+        // A tool bar's gadget takes the keyboard only when clicked: a window never starts with
+        // its keys going into a tool bar's text field.
+        g->setFocusPolicy(Qt::ClickFocus);
         g->setParent(t->bar);
         g->move(x, y);
         g->show();
@@ -770,6 +773,7 @@ void toolBarAddGadget(int nr, int gadgetNr, int width) {
         QWidget* g = gadgetWidget(gadgetNr);
         if (!t->bar || !g) return;
         g->setFixedWidth(std::max(width, 0));
+        g->setFocusPolicy(Qt::ClickFocus);
         t->bar->addWidget(g);
     });
 }

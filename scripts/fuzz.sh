@@ -8,7 +8,10 @@
 #       number of inputs (fuzz/runs.txt). The same commit gives the same result every time.
 #   scripts/fuzz.sh --time SECONDS [TARGET...]
 #       Open-ended fuzzing: a random start, SECONDS per target, the inputs found kept in
-#       build/fuzz/corpus/<target>/ for the next run.
+#       build/fuzz/corpus/<target>/ for the next run. The random-sequence tests (the test programs
+#       labelled "sequences") run too, SECONDS each, batch after batch from random seeds; a failing
+#       batch's log, with the seed and RapidCheck's reproduce line, is kept in build/fuzz/findings/.
+#       A TARGET may name a fuzz target or a sequence test program.
 #
 # Fails when a target reports a finding (crash, leak, sanitizer report, timeout, memory limit);
 # the input that caused it is kept in build/fuzz/findings/. FUZZ_PARALLEL sets how many targets
@@ -30,20 +33,44 @@ parallel=${FUZZ_PARALLEL:-2}
 root=$PWD
 regressions=$root/fuzz/regressions
 
+# Open-ended runs take the random-sequence tests too, which the tree then builds.
+with_tests=OFF
+[ -n "$seconds" ] && with_tests=ON
 if [ -z "$build" ]; then
   build=build/fuzz
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-    -DRXV_FUZZ=ON -DRXV_TESTS=OFF -DRXV_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DRXV_FUZZ=ON -DRXV_TESTS=$with_tests -DRXV_BENCH=OFF "${launcher[@]}" >/dev/null
 fi
-cmake --build "$build" --target rxv_fuzz -j "$(nproc)"
+build_targets=(rxv_fuzz)
+[ -n "$seconds" ] && build_targets+=(sequence_tests)
+cmake --build "$build" --target "${build_targets[@]}" -j "$(nproc)"
 case "$build" in /*) out=$build ;; *) out=$root/$build ;; esac
 
+# The random-sequence test programs of the tree (open-ended runs only).
+sequence_programs=()
+if [ -n "$seconds" ]; then
+  while IFS= read -r name; do
+    [ -n "$name" ] && sequence_programs+=("$name")
+  done < <(ctest --test-dir "$out" -N -L sequences 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p')
+fi
+sequence_targets=()
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do
     t=$(basename "$f" .cpp)
     [ "$t" = fuzz_support ] || targets+=("$t")
+  done
+  sequence_targets=("${sequence_programs[@]}")
+else
+  named=("${targets[@]}")
+  targets=()
+  for t in "${named[@]}"; do
+    if printf '%s\n' "${sequence_programs[@]}" | grep -qx "$t"; then
+      sequence_targets+=("$t")
+    else
+      targets+=("$t")
+    fi
   done
 fi
 
@@ -116,6 +143,37 @@ run_one() {
   fi
 }
 
+# A random-sequence test program, batch after batch from random seeds until SECONDS are spent.
+run_sequences() {
+  local t=$1 rc=0 log=$out/logs/$t.log batches=0 exe
+  exe=$(find "$out/tests" -type f -perm -u+x -name "$t" | head -n 1)
+  [ -n "$exe" ] || { echo "no sequence test program $t"; echo 1 >"$out/logs/$t.rc"; return; }
+  local end=$((SECONDS + seconds))
+  : >"$log"
+  while [ $SECONDS -lt $end ]; do
+    local seed=$(( (RANDOM << 15 | RANDOM) + 1 ))
+    echo "== seed $seed" >>"$log"
+    (cd "$(dirname "$exe")" && RC_PARAMS="seed=$seed max_success=200" "$exe" --gtest_brief=1) >>"$log" 2>&1 || rc=$?
+    batches=$((batches + 1))
+    if [ $rc -ne 0 ] || finding_in "$log"; then
+      [ $rc -eq 0 ] && rc=1
+      cp "$log" "$out/findings/$t-seed$seed.log"
+      break
+    fi
+  done
+  echo $rc >"$out/logs/$t.rc"
+  if [ $rc -eq 0 ]; then
+    echo "== $t: $batches batches of 200 sequences in $seconds s, no finding"
+  else
+    echo "== $t: FINDING at seed $seed, log $out/findings/$t-seed$seed.log"
+  fi
+}
+
+for t in "${sequence_targets[@]}"; do
+  rm -f "$out/logs/$t.rc"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  run_sequences "$t" &
+done
 for t in "${targets[@]}"; do
   [ -x "$out/fuzz/$t" ] || { echo "no fuzz target $t"; exit 1; }
   rm -f "$out/logs/$t.rc"
@@ -125,6 +183,15 @@ done
 wait
 
 failed=0
+for t in "${sequence_targets[@]}"; do
+  rc=$(cat "$out/logs/$t.rc" 2>/dev/null || echo 1)
+  if [ "$rc" != 0 ]; then
+    failed=1
+    echo "---- $t"
+    grep -E -B2 -A30 "Falsifiable|Failure|reproduce|runtime error:|==[0-9]+==" "$out/logs/$t.log" | tail -80 ||
+      tail -40 "$out/logs/$t.log"
+  fi
+done
 for t in "${targets[@]}"; do
   rc=$(cat "$out/logs/$t.rc" 2>/dev/null || echo 1)
   if [ "$rc" != 0 ]; then

@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libgl1-mesa-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev libattr1-dev libhidapi-dev libespeak-ng-dev espeak-ng-data
   fonts-liberation2
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils
+  libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev poppler-utils
   xvfb xauth locales qt6-translations-l10n
   clang clang-format libclang-rt-14-dev lld ccache
 )

@@ -30,6 +30,47 @@ TEST(Clock, DeadlinesAreWrapSafe) {
     EXPECT_TRUE(deadlinePassed(start + 0x200u, deadline));
 }
 
+// Due times, holds and ages live on the 64-bit line: across both wraps of the 32-bit counter,
+// after more than 2^31 ms, and with a due time that falls on a count of 0.
+TEST(Clock, DueTimesAndAgesHoldAcrossTheCountersWraps) {
+    for (const uint64_t start : {(uint64_t{1} << 31) - 10000, (uint64_t{1} << 32) - 10000}) {
+        SCOPED_TRACE(start);
+        setManualClock(true, start);
+        DueTime none;
+        EXPECT_FALSE(none.isSet());
+        EXPECT_FALSE(none.passed());
+        EXPECT_FALSE(none.pending());
+        DueTime soon = DueTime::after(10000);  // lands exactly on a wrap of the counter
+        const MsStamp stamp = MsStamp::now();
+        EXPECT_TRUE(soon.pending());
+        EXPECT_EQ(soon.remaining(), 10000u);
+        advanceManualClock(9999);
+        EXPECT_TRUE(soon.pending());
+        advanceManualClock(1);
+        EXPECT_TRUE(soon.passed());
+        EXPECT_EQ(static_cast<uint32_t>(soon.lineMs()) % 0x80000000u, 0u);
+        // Weeks later it is still due, and the stamp's age keeps growing.
+        advanceManualClock(uint64_t{30} * 24 * 3600 * 1000);
+        EXPECT_TRUE(soon.passed());
+        EXPECT_FALSE(soon.pending());
+        EXPECT_EQ(stamp.age(), uint64_t{30} * 24 * 3600 * 1000 + 10000);
+        soon.clear();
+        EXPECT_FALSE(soon.passed());
+    }
+    setManualClock(false);
+}
+
+TEST(Clock, CounterCanStartBeforeAWrap) {
+    msCounterStartAt((uint64_t{1} << 32) - 20);
+    EXPECT_GE(msLineRead(), (uint64_t{1} << 32) - 20);
+    sleepMs(40);
+    const uint64_t line = msLineRead();
+    EXPECT_GE(line, uint64_t{1} << 32);
+    EXPECT_LT(msCounterRead() - static_cast<uint32_t>(line), 1000u);  // the 32-bit count wrapped
+    msCounterStartAt(0);
+    EXPECT_LT(msLineRead(), 1000u);
+}
+
 TEST(Clock, CounterCountsMillisecondsFromStart) {
     msCounterStart();
     const uint32_t a = msCounterRead();

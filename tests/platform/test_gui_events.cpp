@@ -225,6 +225,49 @@ TEST_F(GuiEvents, KeyboardShortcutsBecomeMenuEvents) {
         waitFor([](const Event& e) { return e.kind == EventKey && e.type == WmKeyDown && e.wParam == 13; }));
 }
 
+// The keys a text field uses act on the field: no window shortcut or key event sees them while a
+// string, an editable combo, a spin or an editor has the focus; outside a field the same keys
+// still reach the window.
+TEST_F(GuiEvents, KeysATextFieldUsesStayWithTheField) {
+    addKeyboardShortcut(kWin, ModControl | 'A', 401);
+    addKeyboardShortcut(kWin, ModControl | 'V', 402);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } const keys[] = {{Qt::Key_A, Qt::ControlModifier},   {Qt::Key_C, Qt::ControlModifier},
+                      {Qt::Key_V, Qt::ControlModifier},   {Qt::Key_X, Qt::ControlModifier},
+                      {Qt::Key_Z, Qt::ControlModifier},   {Qt::Key_Left, Qt::NoModifier},
+                      {Qt::Key_Right, Qt::ShiftModifier}, {Qt::Key_Up, Qt::NoModifier},
+                      {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Home, Qt::NoModifier},
+                      {Qt::Key_End, Qt::ShiftModifier},   {Qt::Key_Delete, Qt::NoModifier}};
+    setGadgetText(11, "1234");
+    QWidget* fields[] = {gadgetWidget(11), gadgetWidget(17), gadgetWidget(20), gadgetWidget(25)};
+    for (QWidget* field : fields) {
+        field->setFocus();
+        settle();
+        // Keys go to the widget that holds the focus (a spin's or a combo's own edit field).
+        QWidget* target = field->focusWidget() ? field->focusWidget() : field;
+        for (const Key& k : keys) QTest::keyClick(target, k.key, k.mods);
+        while (waitWindowEvent(50) != EventNone) {
+            const Event& e = currentEvent();
+            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16 && e.wParam != 17))
+                << "window saw kind " << e.kind << " key " << e.wParam;
+        }
+    }
+    // Ctrl+A selected the string gadget's text, and Delete then removed it.
+    gadgetWidget(11)->setFocus();
+    QTest::keyClick(gadgetWidget(11), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(gadgetWidget(11), Qt::Key_Delete);
+    EXPECT_EQ(gadgetText(11), "");
+    // Outside a field the shortcut and the arrows are the window's.
+    QTest::keyClick(gadgetWidget(10), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 401; }));
+    QTest::keyClick(gadgetWidget(12), Qt::Key_Left);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.wParam == 37; }));
+    removeKeyboardShortcut(kWin, ModControl | 'A');
+    removeKeyboardShortcut(kWin, ModControl | 'V');
+}
+
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
     for (const char* s : {"Aachen", "Berlin", "Bern", "Chemnitz"}) addGadgetItem(17, -1, s);
     EXPECT_EQ(countGadgetItems(17), 4);

@@ -8,7 +8,7 @@ namespace testclock {
 // measured from the moment the step began, however long the step takes on a busy machine.
 class HeldClock {
   public:
-    HeldClock() { plat::setManualClock(true, plat::msCounterRead(), plat::localNow()); }
+    HeldClock() { plat::setManualClock(true, plat::msLineRead(), plat::localNow()); }
     ~HeldClock() { plat::setManualClock(false); }
     HeldClock(const HeldClock&) = delete;
     HeldClock& operator=(const HeldClock&) = delete;
