@@ -339,7 +339,7 @@ int SchrankeTasterNeuPr(int32_t schranke) {
             TasterZelleAktuell = static_cast<int32_t>(i);
     MausTreffer.TasterTeil = 1;
     TasterEigenschaftenPr(taster, 0, 1);
-    TasterZellenEintragenPr();
+    GleisbildZellenAufbauenPr();
     if (d.elementAnzahl > 0 && d.erstesElement < static_cast<int>(SchrankeZellenListe.size())) {
         SchrankeZellenListe[d.erstesElement].setSwitchX(px);
         SchrankeZellenListe[d.erstesElement].setSwitchY(py);
@@ -457,7 +457,6 @@ void SchrankeTasterLoeschenPr(int32_t schranke) {
     firstElementCurrent(n);
     if (!askYesNo(632, t(633))) return;
     removeSwitch(n);
-    TasterZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     if (BarrierCell* c = currentElement()) {
         c->setSwitchX(0);

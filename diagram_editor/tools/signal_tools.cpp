@@ -228,7 +228,6 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     zelle.signal = static_cast<int16_t>(s);
     SignalZellenListe.push_back(zelle);
     SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     for (size_t i = 0; i < SignalZellenListe.size(); ++i) {
         const SignalCell& c = SignalZellenListe[i];
@@ -486,7 +485,6 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     addEntry(n);
     alt = SignalDaten{};
     SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();
     return n;
@@ -719,7 +717,8 @@ void SignalVerschiebenPr(int32_t signal) {
         c.x = static_cast<int16_t>(px);
         c.y = static_cast<int16_t>(py);
         celltools::moveLabelWith(c, dx, dy);
-        SignalZellenEintragenPr();
+        // The whole build links the signal to the block under its new place.
+        GleisbildZellenAufbauenPr();
     }
     SignalMarkierungEntfernenPr();
     editorRedraw();

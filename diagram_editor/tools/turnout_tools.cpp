@@ -60,6 +60,11 @@ void rings(int x, int y, int from, int to) {
     for (int r = from; r <= to; ++r) plat::circleOutline(x, y, r, kRot);
 }
 
+// Turnout w lies on another block already: a turnout lies on one block only.
+std::string onAnotherBlock(int w) {
+    return withNumbers(256, w) + t(257) + "\n" + t(259);
+}
+
 void addressEntries(int w, bool add) {
     // A turnout without a switching address can still report its position: the feedback
     // entry does not depend on the switching address (the index skips an address of 0).
@@ -196,7 +201,6 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
     zelle.block = static_cast<int16_t>(WeichePlatzierBlock);
     WeicheZellenListe.push_back(zelle);
     WeicheZellenSortierenPr();
-    WeicheZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     for (size_t i = 0; i < WeicheZellenListe.size(); ++i) {
         const TurnoutCell& c = WeicheZellenListe[i];
@@ -270,7 +274,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
             }
             return askYesNo(221, withNumbers(293, n)) ? n : 0;
         }
-        errorBox(221, withNumbers(256, n) + withNumbers(257, n) + "\n" + t(259));
+        errorBox(221, onAnotherBlock(n));
         return 0;
     }
     if (n == geoeffnet) {
@@ -301,7 +305,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     addressEntries(n, true);
     alt = WeicheDaten{};
     WeicheZellenSortierenPr();
-    WeicheZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();
     return n;
@@ -493,18 +496,27 @@ void WeicheVerschiebenPr(int32_t weiche) {
                     WeichenSymbolZeichnenPr(WeicheZellenListe[zelle].symbol, px + 1, py - 30 + 1,
                                             static_cast<int32_t>(kMagenta), 0, 0);
             } else if (e.type == plat::EtLeftClick) {
-                const GridCell* z = gridCell(px / 5, (py - 30) / 5);
-                if (z && (z->art == ObjektTypBlock || z->art == ObjektTypWeiche)) {
-                    TurnoutCell& m = WeicheZellenListe[zelle];
+                // The block's track under the new place, also where turnout symbols cover it: the
+                // turnout takes that block, which the file keeps for the desk and the block
+                // deletion reads.
+                TurnoutCell& m = WeicheZellenListe[zelle];
+                const int block = blockUnderCell(px / 5, (py - 30) / 5);
+                if (block == 0) {
+                    infoBox(269, t(270));
+                } else if (block != m.block && turnoutValid(m.weiche) &&
+                           WeicheTabelle[m.weiche].zellenAnzahl > 1) {
+                    // The cells of one turnout lie on one block, as placing them demands.
+                    errorBox(269, onAnotherBlock(m.weiche));
+                } else {
                     const int dx = px + 1 - m.x, dy = py - 30 + 1 - m.y;
                     m.x = static_cast<int16_t>(px + 1);
                     m.y = static_cast<int16_t>(py - 30 + 1);
                     celltools::moveLabelWith(m, dx, dy);
+                    m.block = static_cast<int16_t>(block);
+                    if (turnoutValid(m.weiche)) WeicheTabelle[m.weiche].block = static_cast<int16_t>(block);
+                    WeicheZellenSortierenPr();
                     GleisbildZellenAufbauenPr();
-                    WeicheZellenEintragenPr();
                     fertig = true;
-                } else {
-                    infoBox(269, t(270));
                 }
             } else if (e.type == plat::EtRightClick) {
                 fertig = true;

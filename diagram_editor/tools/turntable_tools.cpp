@@ -156,6 +156,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
                 d.setLabelY(d.labelY() + d.mitteY - altY);
             }
             DrehscheibeTasterAnlegenPr(n, 0);
+            GleisbildZellenAufbauenPr();
             editorRedraw();
         }
         hidePointer(false);
