@@ -800,12 +800,14 @@ void MarkierteBloeckeLoeschenPr() {
     // The note takes three lines.
     plat::textGadget(874, 4, 110, 152, 46, T(619), plat::GfCenter);
     plat::buttonGadget(875, 40, 159, 80, 30, T(14));
+    const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;
             continue;
         }
         const plat::Event e = plat::currentEvent();
+        if (commandRefused(e)) continue;
         if (e.kind == plat::EventCloseWindow && e.window == kBlockLoeschenFenster) {
             plat::closeWindow(kBlockLoeschenFenster);
             MarkierteObjekteAufhebenPr();

@@ -302,6 +302,8 @@ int SchrankeTasterNeuPr(int32_t schranke) {
     bool gesetzt = false;
     while (!gesetzt && toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
+        // Esc ends the wait as a right click does, as in every other tool.
+        if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) return 0;
         if (e.kind != plat::EventGadget || e.gadget != kZeichenBildGadget) continue;
         if (e.type == plat::EtMouseMove) {
             px = toolMouseX() / 5 * 5 + 1;

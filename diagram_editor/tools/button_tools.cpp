@@ -53,6 +53,8 @@ int16_t clip16(long v) {
     return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
+constexpr cellobjects::KindTexts kTexte = {415, 414, 445, 446, 447, 476, 477, 450, 478};
+
 const cellobjects::Kind<ButtonCell, TasterDaten>& kind() {
     static const cellobjects::Kind<ButtonCell, TasterDaten> k{
         TasterTabelle,
@@ -64,15 +66,7 @@ const cellobjects::Kind<ButtonCell, TasterDaten>& kind() {
         buttonValid,
         kTasterListeFenster,
         TasterListeFensterPr,
-        415,
-        414,
-        445,
-        446,
-        447,
-        476,
-        477,
-        450,
-        478,
+        kTexte,
         -2,
         2,
         // Large symbols cover 4 x 4 grid cells.

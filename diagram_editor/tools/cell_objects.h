@@ -24,6 +24,15 @@
 
 namespace cellobjects {
 
+// Language texts: the kind's word in the status line and that of its labels, the prompts of the
+// two picks, the delete questions with their title, the label texts.
+struct KindTexts {
+    int wort, bezeichnerWort;
+    int pickText, bezeichnerPickText;
+    int loeschTitel, loeschFrage, ganzFrage;
+    int hatBezeichner, bezeichnerWegFrage;
+};
+
 template <class Cell, class Record>
 struct Kind {
     std::vector<Record>& tabelle;
@@ -35,12 +44,7 @@ struct Kind {
     bool (*gueltig)(int n);
     int listenFenster;
     void (*listeFuellen)(int8_t neu);
-    // Language texts: the kind's word in the status line and that of its labels, the prompts of
-    // the two picks, the delete questions with their title, the label texts.
-    int wort, bezeichnerWort;
-    int pickText, bezeichnerPickText;
-    int loeschTitel, loeschFrage, ganzFrage;
-    int hatBezeichner, bezeichnerWegFrage;
+    KindTexts text;
     // The label pick's rows: label y + von .. label y + bis.
     int labelVon, labelBis;
     // The grid cells a cell covers: (x / 5 + von .. x / 5 + bis) in both directions.
@@ -173,12 +177,12 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
     using objtools::withTexts;
     Record& d = k.tabelle[n];
     k.markieren(n);
-    StatusMeldungPr(t(k.wort) + " " + t(147));
+    StatusMeldungPr(t(k.text.wort) + " " + t(147));
     const std::string vorher = VorigeMeldung;
     const std::string name = objtools::numberAndName(n, d.name);
-    const celltools::Removal r =
-        celltools::askRemoval(k.loeschTitel, withTexts(k.loeschFrage, name),
-                              withTexts(k.ganzFrage, name, std::to_string(d.zellenAnzahl)), d.zellenAnzahl);
+    const celltools::Removal r = celltools::askRemoval(
+        k.text.loeschTitel, withTexts(k.text.loeschFrage, name),
+        withTexts(k.text.ganzFrage, name, std::to_string(d.zellenAnzahl)), d.zellenAnzahl);
     if (r == celltools::Removal::None) {
         k.markierungEntfernen();
         StatusMeldungPr(vorher);
@@ -217,17 +221,17 @@ void objectAction(const Kind<Cell, Record>& k, int aktion, int n, bool labelPick
             k.zelleVerschieben(n);
             break;
         case 5: {
-            StatusMeldungPr(t(k.bezeichnerWort) + " " + t(725));
+            StatusMeldungPr(t(k.text.bezeichnerWort) + " " + t(725));
             const std::string vorher = VorigeMeldung;
-            celltools::placeRemovedLabel(current(k), k.bezeichnerWort, k.hatBezeichner,
+            celltools::placeRemovedLabel(current(k), k.text.bezeichnerWort, k.text.hatBezeichner,
                                          [&k, n] { k.bezeichnerVerschieben(n); });
             StatusMeldungPr(vorher);
             break;
         }
         case 6: {
-            StatusMeldungPr(t(k.bezeichnerWort) + " " + t(147));
+            StatusMeldungPr(t(k.text.bezeichnerWort) + " " + t(147));
             const std::string vorher = VorigeMeldung;
-            celltools::removeLabel(current(k), k.bezeichnerWort, k.bezeichnerWegFrage, n);
+            celltools::removeLabel(current(k), k.text.bezeichnerWort, k.text.bezeichnerWegFrage, n);
             StatusMeldungPr(vorher);
             break;
         }
@@ -246,7 +250,7 @@ void objectCommand(const Kind<Cell, Record>& k, int aktion, int nummer, PickCell
         objectAction(k, aktion, nummer, false);
     } else {
         for (;;) {
-            const int n = aktion == 6 ? pickLabel(t(k.bezeichnerPickText)) : pick(t(k.pickText));
+            const int n = aktion == 6 ? pickLabel(t(k.text.bezeichnerPickText)) : pick(t(k.text.pickText));
             if (n == 0) break;
             objectAction(k, aktion, n, aktion == 6);
         }

@@ -139,7 +139,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
         const int zelle = VAnzeigeZelleAktuell;
         hidePointer(true);
         confinePointer(true);
-        StatusMeldungPr(t(flag ? 684 : 685) + t(163));
+        StatusMeldungPr(t(flag ? 684 : 685) + ". " + t(163));
         const int altX = c->x, altY = c->y;
         abgebrochen = 0;
         bool fertig = false;
@@ -220,7 +220,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
 
 void VAnzeigeZelleKopierenPr(int32_t anzeige) {
     for (;;) {
-        if (anzeige == 0 && VAnzeigeAnklickenPr(t(683) + t(163)) == 0) break;
+        if (anzeige == 0 && VAnzeigeAnklickenPr(t(683)) == 0) break;
         if (anzeige != 0) cellOfGiven(anzeige);
         DisplayCell* c = currentCell();
         if (!c) break;
@@ -239,7 +239,7 @@ void VAnzeigeLoeschenPr(int32_t anzeige) {
     for (;;) {
         int n = anzeige;
         if (n == 0) {
-            n = VAnzeigeAnklickenPr(t(683) + t(163));
+            n = VAnzeigeAnklickenPr(t(683));
             if (n == 0) break;
         } else {
             cellOfGiven(n);
@@ -472,7 +472,7 @@ void VAnzeigeBezeichnerPlatzierenPr(int32_t anzeige) {
     StatusFor status(t(695));
     for (;;) {
         int n = anzeige;
-        if (n == 0 && (n = VAnzeigeAnklickenPr(t(683) + t(163))) == 0) break;
+        if (n == 0 && (n = VAnzeigeAnklickenPr(t(683))) == 0) break;
         if (anzeige != 0) cellOfGiven(n);
         if (const DisplayCell* c = currentCell()) {
             if (c->labelX < 1)
@@ -489,7 +489,7 @@ void VAnzeigeBezeichnerLoeschenPr(int32_t anzeige) {
     StatusFor status(t(680) + " " + t(147));
     for (;;) {
         int n = anzeige;
-        if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683) + t(163))) == 0) break;
+        if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683))) == 0) break;
         if (anzeige != 0) cellOfGiven(n);
         if (askYesNo(697, withNumbers(644, n))) {
             if (DisplayCell* c = currentCell()) c->labelX = c->labelY = 0;

@@ -50,6 +50,8 @@ bool ledValid(int n) {
     return ledInCapacity(n);
 }
 
+constexpr cellobjects::KindTexts kTexte = {209, 514, 523, 522, 524, 540, 541, 528, 542};
+
 const cellobjects::Kind<LedCell, LedDaten>& kind() {
     static const cellobjects::Kind<LedCell, LedDaten> k{
         LedTabelle,
@@ -61,15 +63,7 @@ const cellobjects::Kind<LedCell, LedDaten>& kind() {
         ledValid,
         kLedListeFenster,
         LedListeFensterPr,
-        209,
-        514,
-        523,
-        522,
-        524,
-        540,
-        541,
-        528,
-        542,
+        kTexte,
         2,
         8,
         [] {

@@ -246,19 +246,20 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
 
 namespace {
 
+// The dialog's fields: caption, its y and height, its text; field, y, width, combo or string;
+// tooltip title and text.
+const std::vector<objtools::FieldRow> kFelder = {
+    {671, 43, 17, 129, 734, 40, 60, true, 307, 306},   {672, 73, 18, 728, 735, 70, 80, false, 309, 308},
+    {673, 102, 20, 230, 738, 100, 60, true, 310, 104}, {674, 127, 20, 231, 736, 125, 60, true, 311, 104},
+    {675, 152, 20, 232, 737, 150, 60, true, 312, 104}, {676, 177, 20, 300, 739, 175, 60, true, 318, 317},
+    {678, 202, 20, 301, 741, 200, 60, true, 319, 317}, {679, 227, 20, 302, 740, 225, 60, true, 320, 317}};
+
 void buildDialog() {
     using namespace plat;
     openWindow(kSignalFenster, 267, 225, 330, 380, "   " + t(313), WinSystemMenu | WinTitleBar | WinInvisible,
                kEditorFenster);
     textGadget(746, 35, 8, 260, 20, "", GfCenter | GfBorder);
-    objtools::fieldRows({{671, 43, 17, 129, 734, 40, 60, true, 307, 306},
-                         {672, 73, 18, 728, 735, 70, 80, false, 309, 308},
-                         {673, 102, 20, 230, 738, 100, 60, true, 310, 104},
-                         {674, 127, 20, 231, 736, 125, 60, true, 311, 104},
-                         {675, 152, 20, 232, 737, 150, 60, true, 312, 104},
-                         {676, 177, 20, 300, 739, 175, 60, true, 318, 317},
-                         {678, 202, 20, 301, 741, 200, 60, true, 319, 317},
-                         {679, 227, 20, 302, 740, 225, 60, true, 320, 317}});
+    objtools::fieldRows(kFelder);
     setStringMaxLength(735, 6);
     frameGadget(743, 20, 270, 190, 67, t(355));
     textGadget(747, 50, 290, 70, 20, t(356));

@@ -97,16 +97,18 @@ bool fieldsInRange() {
            fieldWithin(221, 698, 232, 0, 8) && fieldWithin(221, 697, 233, 0, 103);
 }
 
+// The dialog's fields: caption, its y and height, its text; field, y, width, combo or string;
+// tooltip title and text.
+const std::vector<objtools::FieldRow> kFelder = {
+    {671, 13, 17, 129, 694, 10, 60, true, 223, 222},   {672, 43, 18, 728, 695, 40, 80, false, 225, 224},
+    {679, 69, 20, 230, 699, 70, 60, true, 226, 104},   {673, 94, 20, 231, 696, 95, 60, true, 227, 104},
+    {674, 119, 20, 232, 698, 120, 60, true, 228, 104}, {675, 144, 20, 233, 697, 145, 60, true, 229, 108}};
+
 void buildDialog() {
     using namespace plat;
     openWindow(kWeicheFenster, 267, 225, 326, 280, "   " + t(221), WinSystemMenu | WinTitleBar | WinInvisible,
                kEditorFenster);
-    objtools::fieldRows({{671, 13, 17, 129, 694, 10, 60, true, 223, 222},
-                         {672, 43, 18, 728, 695, 40, 80, false, 225, 224},
-                         {679, 69, 20, 230, 699, 70, 60, true, 226, 104},
-                         {673, 94, 20, 231, 696, 95, 60, true, 227, 104},
-                         {674, 119, 20, 232, 698, 120, 60, true, 228, 104},
-                         {675, 144, 20, 233, 697, 145, 60, true, 229, 108}});
+    objtools::fieldRows(kFelder);
     setStringMaxLength(694, 3);
     setStringMaxLength(695, 6);
     frameGadget(700, 20, 170, 140, 67, " " + t(197) + " ");
