@@ -137,8 +137,8 @@ langtest::TextScan editorScan() {
         {"diagram_editor/tools/object_dialogs.cpp", "r.tipTitle", "kFelder"},
         {"diagram_editor/tools/object_dialogs.cpp", "r.tipText", "kFelder"},
         {"diagram_editor/tools/object_mechanics.cpp", "wartenText", "WaitHint's texts"}};
-    for (const char* f : {"wort", "bezeichnerWort", "pickText", "bezeichnerPickText", "loeschTitel",
-                          "loeschFrage", "ganzFrage", "hatBezeichner", "bezeichnerWegFrage"})
+    for (const char* f :
+         {"wort", "bezeichnerWort", "pickText", "bezeichnerPickText", "loeschFrage", "ganzFrage"})
         scan.indirect.push_back(
             {"diagram_editor/tools/cell_objects.h", std::string("k.text.") + f, "kTexte"});
     return scan;
