@@ -130,6 +130,10 @@ void MessFensterPr() {
         plat::setActiveGadget(1002);
         return;
     }
+    openMeasurementWindow();
+}
+
+void openMeasurementWindow() {
     MessEinstellungenDaten& m = MessEinstellungen;
     if (!plat::windowExists(kMessFenster)) {
         const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 800) / 2;
@@ -232,6 +236,39 @@ void MessFensterPr() {
                                         {1210, 273}, {1199, 261}, {1201, 262}, {1209, 263}};
     for (const auto& t : tips) plat::setGadgetToolTip(t.first, lokDbText(t.second));
     MessAnzeigePr();
+}
+
+WindowContents takeMeasurementWindow() {
+    WindowContents c;
+    if (!plat::windowExists(kMessFenster)) return c;
+    c.open = true;
+    c.x = plat::windowX(kMessFenster);
+    c.y = plat::windowY(kMessFenster);
+    c.states = {{1195, plat::gadgetState(1195)}, {1210, plat::gadgetState(1210)}};
+    for (int nr : {1193, 1194, 1195, 1196, 1197, 1198, 1200, 1205, 1206, 1207, 1208, 1209})
+        c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int row = 0; row < plat::countGadgetItems(1202); ++row)
+        c.rows.push_back({plat::gadgetItemText(1202, row, 0), plat::gadgetItemText(1202, row, 1),
+                          plat::gadgetItemText(1202, row, 2)});
+    return c;
+}
+
+void reopenMeasurementWindow(const WindowContents& c) {
+    if (!c.open) return;
+    // The loco and the settings come back as they stood, not as the form or the stored settings
+    // would fill them.
+    openMeasurementWindow();
+    if (!plat::windowExists(kMessFenster)) return;
+    for (const auto& [nr, state] : c.states) plat::setGadgetState(nr, state);
+    for (const auto& [nr, text] : c.texts) plat::setGadgetText(nr, text);
+    plat::clearGadgetItems(1202);
+    for (const std::vector<std::string>& row : c.rows) {
+        std::string item;
+        for (size_t i = 0; i < row.size(); ++i) item += (i ? "\n" : "") + row[i];
+        plat::addGadgetItem(1202, -1, item);
+    }
+    messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
+    plat::moveWindow(kMessFenster, c.x, c.y);
 }
 
 // ---- the run
