@@ -28,8 +28,8 @@ namespace {
 const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
 
 void handleEventsFor(int ms) {
-    const uint32_t until = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!plat::deadlinePassed(plat::msCounterRead(), until)) plat::waitWindowEvent(20);
+    const plat::DueTime until = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
+    while (!until.passed()) plat::waitWindowEvent(20);
 }
 
 void openHelp(int column) {
@@ -565,7 +565,7 @@ void ProgrammBeendenPr() {
     if (lokDbEnded) return;
     // Typed input is saved or dropped as the user says, or the program goes on.
     if (plat::windowExists(kLokDbFenster) && !formMayBeLeft()) return;
-    const uint32_t start = plat::msCounterRead();
+    const plat::MsStamp start = plat::MsStamp::now();
     stopInterfaceThread(false);
     leaveProgrammingOrStopBus(start);
     handleEventsFor(200);
