@@ -23,6 +23,7 @@ std::string LetzterLokname;
 int32_t LetzteSxAdresse = 1;
 int32_t LetzterBus = 1;
 std::vector<int32_t> SprungListe;
+bool sequenceChooserTyping = false;
 
 namespace {
 
@@ -539,16 +540,16 @@ int SequenzAnzeigenPr(uint8_t voll) {
     if (AktionsGitterZeile != 0 || EingabeGitterZeileHolenPr(kActionGrid) != 0) setActionCell(0, 3, 0);
     plat::setGadgetText(kActionNumber, "1");
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
-    const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
-    if (head) {
-        setLocoName(head->gruppe);
-        plat::setGadgetText(kSequenceChooser, nr + "  " + head->kommandoText);
-    } else {
-        setLocoName("");
-        plat::setGadgetText(kSequenceChooser, nr);
-    }
+    setLocoName(head ? head->gruppe : std::string());
+    if (!sequenceChooserTyping) showSequenceInChooser();
     setEditorTitle(!FahrplanDateiName.empty());
     return 0;
+}
+
+void showSequenceInChooser() {
+    const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+    const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
+    plat::setGadgetText(kSequenceChooser, head ? nr + "  " + head->kommandoText : nr);
 }
 
 int SequenzAuswahlFuellenPr() {

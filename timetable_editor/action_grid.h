@@ -46,12 +46,18 @@ void labelActionGrid();
 
 // `voll`: empty the grid and add the 2999 rows anew; else only set their texts.
 int SequenzAnzeigenPr(uint8_t voll = 0);
+// Set while the sequence typed into chooser 438 is shown: the chooser keeps what is typed (and
+// its caret), so that a second digit follows the first.
+extern bool sequenceChooserTyping;
 int AktionsGitterCallbackPr(int gadget, int ereignis, EingabeGitterEreignisDaten* block);
 bool AktionZeilePruefenPr(int spalte);
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* block);
 int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando);
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* block);
 int SequenzAuswahlFuellenPr();
+// Chooser 438 shows the current sequence: its number in two digits, two blanks and its name
+// (the number alone without action 0).
+void showSequenceInChooser();
 // Makes (row, column) of the action grid current and moves AktionsGitterZeile and the action
 // number shown in gadget 439 with it, so that the operations act on the row the user sees.
 // Returns what EingabeGitterZelleSetzenPr returns.

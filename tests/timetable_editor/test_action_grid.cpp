@@ -636,23 +636,39 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
 }
 
 // Only the first two characters typed into the sequence chooser count: digits choose a
-// sequence from 1 to 99, anything else changes nothing.
-TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharacters) {
+// sequence from 1 to 99, anything else changes nothing. The keys go where the keyboard is, one
+// at a time with the editor's loop between them, as a user types: the first digit already
+// shows its sequence, and the second must still follow it ("23" is 23, not 2 or 30).
+TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharactersAsTheyAreTyped) {
+    runLoop();  // the window's first layout
     auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
     ASSERT_NE(chooser, nullptr);
     ASSERT_NE(chooser->lineEdit(), nullptr);
     const struct {
         const char* typed;
         int sequence;
-    } cases[] = {{"07", 7}, {"00", 7}, {"ab", 7}, {"100", 10}, {"3", 3}, {"x5", 3}};
+    } cases[] = {{"23", 23}, {"07", 7},  {"00", 7},   {"ab", 7}, {"45", 45},
+                 {"15", 15}, {"99", 99}, {"100", 10}, {"3", 3},  {"x5", 3}};
     for (const auto& c : cases) {
-        chooser->lineEdit()->selectAll();
-        QTest::keyClick(chooser->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(chooser->lineEdit(), c.typed);
+        QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
         runLoop();
+        ASSERT_EQ(plat::activeGadget(), kSequenceChooser) << c.typed;
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(), Qt::Key_Delete);
+        runLoop();
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClicks(focused(), QString(QChar(*k)));
+            runLoop();
+        }
         EXPECT_EQ(GewaehlteSequenz, c.sequence) << c.typed;
         EXPECT_EQ(plat::gadgetState(kSequenceSpin), c.sequence) << c.typed;
+        EXPECT_EQ(plat::gadgetText(kSequenceChooser), c.typed) << "what is typed stays while typing";
     }
+    // Leaving the chooser shows the sequence chosen, by its number and name.
+    click(0, 3);
+    runLoop();
+    EXPECT_EQ(plat::gadgetText(kSequenceChooser), "03");
+    EXPECT_EQ(GewaehlteSequenz, 3);
 }
 
 // The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when
