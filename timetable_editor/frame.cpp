@@ -302,15 +302,19 @@ void changeSequence(int nr) {
 }
 
 void onLocoChooserLeft() {
-    const std::string name = plat::trimBlanks(plat::utf8Left(plat::gadgetText(kLocoChooser), 10));
+    const std::string name =
+        textWithoutCommas(plat::trimBlanks(plat::utf8Left(plat::gadgetText(kLocoChooser), 10)));
     if (!LetzterLokname.empty() && LetzterLokname != name) {
         LoknameErsetzenPr(name);
     } else if (!LetzterLokname.empty()) {
         plat::setGadgetText(kLocoChooser, LetzterLokname);
     } else if (!name.empty()) {
         ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
-        if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
-        if (head) head->gruppe = name;
+        if (!head) {
+            AktionMerkenPr(0);
+            head = createTimetableAction(GewaehlteSequenz, 0);
+        }
+        changeAction(head, [&name](FahrplanAktionDaten& x) { x.gruppe = name; });
         // The sequence's loco is part of the timetable: ending asks before it is lost.
         FahrplanGeaendert = 1;
     }

@@ -141,7 +141,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
         if (e == DialogEvent::Ok) ok = true;
         if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
     }
-    const std::string oldName = plat::gadgetText(462), newName = plat::gadgetText(463);
+    const std::string oldName = plat::gadgetText(462), newName = textWithoutCommas(plat::gadgetText(463));
     const int von = fieldNumber(464), bis = fieldNumber(465);
     LetzterLokname = oldName;
     if (von >= bis) {
@@ -150,6 +150,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
         plat::messageRequester(fahrplanText(243),
                                fahrplanText(247) + std::to_string(kActionCount) + fahrplanText(248));
     } else if (ok) {
+        rememberSequenceForUndo(GewaehlteSequenz);
         for (int nr = std::max(von, 1); nr <= bis; ++nr) {
             FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, nr);
             if (a && a->parameterWert2 == oldName) a->parameterWert2 = newName;
