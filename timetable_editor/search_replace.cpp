@@ -26,8 +26,33 @@ void KommandoListeFuellenPr(const std::string& gruppe) {
     }
 }
 
+// The group whose name in the command table as it is now is `name`; 0 for none.
+int groupNamed(const std::string& name) {
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (KommandoTabelle.groupExists(letter) &&
+            KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName) == name)
+            return letter;
+    return 0;
+}
+
+// The command of group `letter` whose text is `text`; 0 for none.
+int commandNamed(int letter, const std::string& text) {
+    for (int second = 48; second <= 90; ++second)
+        if (KommandoTabelle.cell(letter, second, KommandoSpalteText) == text) return second;
+    return 0;
+}
+
+// An action matches by its command, named in the texts of the command table as it is now, so
+// that an action entered in another language is found too; an action without command letters
+// (or a name the table does not know) matches by its own group and command texts.
 bool matches(const FahrplanAktionDaten* a, const std::string& group, const std::string& command) {
-    return a && a->gruppe == group && (command.size() < 2 || a->kommandoText == command);
+    if (!a) return false;
+    const bool anyCommand = plat::utf8Length(command) < 2;
+    if (const int letter = groupNamed(group); letter && a->buchstabe1 == letter) {
+        if (anyCommand) return true;
+        if (const int second = commandNamed(letter, command); second && a->buchstabe2 == second) return true;
+    }
+    return a->gruppe == group && (anyCommand || a->kommandoText == command);
 }
 
 void goToAction(int nr) {
