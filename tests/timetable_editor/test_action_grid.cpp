@@ -556,12 +556,7 @@ TEST_F(ActionGrid, ValuesTheCommandCannotHoldAreRefusedOrShown) {
 // and values in the action as on the screen, and the loco a loco command is given when its
 // column is entered is stored with it.
 TEST_F(ActionGrid, WhatARowShowsIsWhatASaveWrites) {
-    runLoop();
-    click(5, 3);
-    key(Qt::Key_L);
-    key(Qt::Key_F);
-    typeInEditor("20");
-    tabInEditor();
+    typeSpeedStepAction(5);
     ASSERT_EQ(current(), std::make_pair(5, 8));
     EXPECT_EQ(cell(5, 8), "V 200");
     click(1, 3);

@@ -55,12 +55,7 @@ TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
 // English text, chosen from the search window's own lists; so is the sample's action written
 // with the short group text "L".
 TEST_F(SearchReplace, SearchAfterALanguageSwitchFindsTheCommand) {
-    runLoop();
-    click(5, 3);
-    key(Qt::Key_L);
-    key(Qt::Key_F);
-    typeInEditor("20");
-    tabInEditor();
+    typeSpeedStepAction(5);
     click(0, 3);
     ASSERT_EQ(timetableAction(1, 6)->gruppe, "Lok");
     plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
