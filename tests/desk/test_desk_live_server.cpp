@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
+#include "desk/locos/keypad.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "layout/address_index.h"
@@ -26,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
+#include "platform/key_hook.h"
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
@@ -457,6 +461,58 @@ TEST_F(LiveServer, AQuestionGoesWhenTheServerSendsTheLayoutItAsksFor) {
     std::vector<std::string> lines;
     ASSERT_EQ(plat::readLines("Stellwerk/Strecke.bws", lines), plat::FileStatus::Ok);
     EXPECT_EQ(lines.back(), layout.lines.back());
+}
+
+// The keys a text field uses act on the field: Ctrl+A in the route combo's text or in the
+// settings' port field selects the text, and neither starts the timetable nor sends a thing;
+// the keypad's arrow hook leaves a field its arrows. The main window starts with its keys its own.
+TEST_F(LiveServer, KeysOfATextFieldStayInTheField) {
+    start();
+    QComboBox* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(kFahrstrassenCombo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), combo);
+    EXPECT_NE(QApplication::focusWidget(), combo->lineEdit());
+    const size_t from = peer_.receivedCount();
+    const auto ctrlA = [](QWidget* field) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        runFor(200);
+    };
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(combo->lineEdit(), "001");
+    ctrlA(combo->lineEdit());
+    EXPECT_EQ(combo->lineEdit()->selectedText().toStdString(), "001");
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    QWidget* port = plat::gadgetWidget(185);
+    ASSERT_NE(port, nullptr);
+    ctrlA(port);
+    wincheck::clickGadget(119);  // closed without taking anything over
+    runFor(200);
+    EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
+    EXPECT_EQ(sentCount([](const Msg&) { return true; }, from), 0u);
+
+    // The keypad's controller has its window: the arrows in a text field stay the field's.
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(controllerWindow(1)); }));
+    TastaturRegler = 1;
+    plat::installKeyHook([](int message, int key) { return TastaturHookPr(0, message, key) == 1; });
+    desktest::MainWindowMessages posted;
+    posted.values(FensterMeldungTasteHoch);  // what came before is read and forgotten
+    posted.forget();
+    plat::activateWindow(kHauptFenster);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plat::windowWidget(kHauptFenster), 2000));
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    runFor(50);
+    ASSERT_TRUE(QApplication::focusWidget() == combo || QApplication::focusWidget() == combo->lineEdit());
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Left);
+    EXPECT_TRUE(posted.values(FensterMeldungTasteHoch).empty());
+    EXPECT_TRUE(posted.values(FensterMeldungTasteLinks).empty());
+    plat::installKeyHook(nullptr);
+    TastaturRegler = 0;
 }
 
 }  // namespace
