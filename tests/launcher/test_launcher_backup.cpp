@@ -2,9 +2,7 @@
 // which files changed, the log, and the failures that keep their ticks.
 #include <QDir>
 #include <QFileSystemModel>
-#include <QTabBar>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
