@@ -183,7 +183,10 @@ int ReglerLokZuweisenPr(int n) {
     // The loco the controller drives, chosen again (a layout read gives every open controller
     // its loco anew): it stays on the controller, so the server is told nothing, neither a
     // release nor a new put-on or slot log-in. Only the address index is made anew.
-    const bool sameLoco = r.belegt && !r.lokName.empty() && firstField(plat::gadgetText(combo)) == r.lokName;
+    // The choice is read before the previous loco's entries are rewritten: rewriting the entry the
+    // combo shows may put that entry's text into the combo for a moment.
+    const std::string gewaehlt = firstField(plat::gadgetText(combo));
+    const bool sameLoco = r.belegt && !r.lokName.empty() && gewaehlt == r.lokName;
     if (sameLoco && r.decoderSystem > 0) return 0;  // a slot loco holds no addresses
     if (sameLoco) unregister(n, r.adresse);
 
@@ -210,7 +213,7 @@ int ReglerLokZuweisenPr(int n) {
     }
 
     // 2. The choice.
-    std::string name = firstField(plat::gadgetText(combo));
+    std::string name = gewaehlt;
     if (plat::gadgetExists(combo)) plat::setGadgetText(combo, name);
     withServerLogInsLocked([&] { r.lokName = name; });
 

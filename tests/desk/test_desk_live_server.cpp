@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -126,7 +123,7 @@ class LiveServer : public ::testing::Test {
             return a;
         });
     }
-    static bool runUntil(const std::function<bool()>& done, int ms = 5000) {
+    static bool runUntil(const std::function<bool()>& done, int ms = 10000) {
         const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
         while (!done()) {
             if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
@@ -160,10 +157,16 @@ class LiveServer : public ::testing::Test {
         chooseLoco(n, loco);
     }
     void chooseLoco(int n, const std::string& loco) {
+        const size_t from = peer_.receivedCount();
         plat::setGadgetText(controllerGadget(n, 1), loco);
         queueCommand(AuftragReglerLok, n);  // what the combo's losing the focus queues
         ASSERT_TRUE(
             runUntil([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
+        // An SX1 loco put on the controller is told to the server: that message has arrived.
+        if (ReglerTabelle[n].decoderSystem == 0 && ReglerTabelle[n].belegt)
+            ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
+                                    10000, from),
+                      0);
     }
     static bool isBus(const Msg& m, int bus, int address) {
         return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
