@@ -362,7 +362,9 @@ bool controllerWindowsRebuilding() {
 
 void resetControllerSlots() {
     // No loco is held here any more: the restored windows assign theirs afresh, without first
-    // telling the server of a release.
+    // telling the server of a release. Their registrations in the address index go with them, so
+    // that none is left where a loco was before (a database may have moved it).
+    for (int n = 1; n <= kControllerCount; ++n) unregisterControllerLoco(n);
     withServerLogInsLocked([] {
         for (ReglerDaten& r : ReglerTabelle) {
             r.slot = 255;
@@ -530,12 +532,10 @@ int32_t controllerClient(int n) {
     return n >= 1 && n <= kControllerCount ? ReglerClientTabelle[n].verbindung : 0;
 }
 
-void controllerHoldReports(int n, uint32_t until) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+void controllerHoldReports(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerTabelle[n].meldeSperrzeit.setAfter(ms);
 }
 
-void controllerRefreshAt(int n, uint32_t at) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
+void controllerRefreshIn(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit.setAfter(ms);
 }

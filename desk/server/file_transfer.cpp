@@ -54,8 +54,7 @@ void splitFolder(const std::string& name, std::string& folder, std::string& file
 
 // Every message received during a transfer shows that the server is alive.
 void serverAlive() {
-    const uint32_t t = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.watchdogAlive);
-    ServerWachhundZeit = t == 0 ? 1 : t;
+    ServerWachhundZeit.setAfter(static_cast<uint64_t>(std::max(0, serverTimes.watchdogAlive)));
 }
 
 // Reads one file line. A line comes as "<len>!...!"; the end line "! !" form has no prefix.
@@ -66,8 +65,9 @@ void serverAlive() {
 enum class LineResult { Ok, End, Error };
 LineResult readLine(std::string& text) {
     std::string buf;
-    const uint32_t stille = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.fileLineSilence);
-    uint32_t letzteDaten = plat::msCounterRead();
+    const plat::DueTime stille =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, serverTimes.fileLineSilence)));
+    plat::MsStamp letzteDaten = plat::MsStamp::now();
     for (;;) {
         size_t digits = 0;
         while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
@@ -102,24 +102,24 @@ LineResult readLine(std::string& text) {
             const size_t max = std::min(soll - buf.size(), sizeof tmp);
             ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
             buf.append(tmp, n);
-            letzteDaten = plat::msCounterRead();
+            letzteDaten = plat::MsStamp::now();
             continue;
         }
-        const uint32_t jetzt = plat::msCounterRead();
+        const uint64_t jetzt = plat::msLineRead();
         if (zeile && std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!') >= 2) {
             // A line whose count is off, or the end line without prefix: taken once the sender
             // paused, briefly without a prefix, longer with one.
-            const uint32_t pause = digits == 0 ? 20 : 300;
-            if (plat::deadlinePassed(jetzt, letzteDaten + pause)) {
+            const uint64_t pause = digits == 0 ? 20 : 300;
+            if (letzteDaten.ageAt(jetzt) >= pause) {
                 text = fileLine::text(buf.data(), buf.size());
                 serverAlive();
                 return LineResult::Ok;
             }
-        } else if (!buf.empty() && plat::deadlinePassed(jetzt, letzteDaten + static_cast<uint32_t>(
-                                                                                 serverTimes.wholeMessage))) {
+        } else if (!buf.empty() &&
+                   letzteDaten.ageAt(jetzt) >= static_cast<uint64_t>(std::max(0, serverTimes.wholeMessage))) {
             buf.clear();  // the rest of something that never became whole
         }
-        if (plat::deadlinePassed(jetzt, stille)) return LineResult::Error;
+        if (stille.passedAt(jetzt)) return LineResult::Error;
         plat::sleepMs(1);
     }
 }
@@ -239,8 +239,8 @@ namespace {
 
 // Whole messages are taken until the acknowledgement "Y<digit>" comes or `ms` have passed.
 bool awaitAcknowledgement(char digit, int ms) {
-    const uint32_t ende = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!plat::deadlinePassed(plat::msCounterRead(), ende)) {
+    const plat::DueTime ende = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
+    while (!ende.passed()) {
         if (ServerBlockLesenPr() == 1) {
             if (Empfangspuffer.u8(0) == 'Y' && Empfangspuffer.u8(1) == static_cast<uint8_t>(digit))
                 return true;

@@ -288,10 +288,9 @@ TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
     AdressIndexAufbauenPr();
     {
         const testclock::HeldClock held;
-        const uint32_t now = plat::msCounterRead();
         server(0, 51, 2);
         ASSERT_EQ(TasterZeitListe.size(), 1u);
-        EXPECT_EQ(TasterZeitListe[0].faellig - now, 1500u);
+        EXPECT_EQ(TasterZeitListe[0].faellig.remaining(), 1500u);
     }
     EXPECT_EQ(h.zustand, 1);
     EXPECT_EQ(TasterZeitListe[0].taster, 7);
@@ -408,7 +407,9 @@ class Detectors : public Interlocking {
         LokListe.push_back(LokDaten{});
         LokListe.back().name = "Bert";
         LokListe.back().adresse = 8;
-        startTime = plat::msCounterRead() - 10000;
+        // The start lies 10 s back (the counter moved on by as much).
+        plat::msCounterStartAt(plat::msLineRead() + 10000);
+        startTime = plat::MsStamp::at(plat::msLineRead() - 10000);
         Drm1Tabelle[0][41][1] = 1;  // the first status was seen
     }
     int seq_ = 0;
@@ -478,7 +479,7 @@ TEST_F(Detectors, SequenceErrors) {
     const size_t size = trace().size();
     Drm1Tabelle[0][41][2] = 0;
     server(0, 41, 0xC0 | 0x0A);  // bit 7 exempts it
-    startTime = plat::msCounterRead();
+    startTime = plat::MsStamp::now();
     Drm1Tabelle[0][41][2] = 0;
     server(0, 41, 0x60 | 0x0A);  // within the first 3000 ms
     EXPECT_EQ(trace().find("Fehler", size), std::string::npos);

@@ -530,7 +530,7 @@ TEST_F(TimetableWindow, ReportsGiveRowsWithRepeatSuppression) {
     EXPECT_EQ(column(0, 5), "");
     sequenceReported(1, 1);
     EXPECT_EQ(newRows(), 7);
-    ProtokollSperrzeit = static_cast<int32_t>(plat::msCounterRead() - 1);
+    ProtokollSperrzeit = plat::DueTime::at(0);
     sequenceReported(1, 1);
     EXPECT_EQ(newRows(), 8);
 

@@ -75,9 +75,9 @@ TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
 }
 
 TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
-    plat::setManualClock(true, plat::msCounterRead());
+    plat::setManualClock(true, plat::msLineRead());
     AuftragDaten a{AuftragTaster, 7, 2, 6, 99, 99, 99, "x", "y"};
-    ASSERT_TRUE(queueTimedCommand(plat::msCounterRead() + 60, a));
+    ASSERT_TRUE(queueTimedCommand(plat::DueTime::after(60), a));
     EXPECT_TRUE(steps(1).empty());
     EXPECT_EQ(AuftragsZeitListe.size(), 1u);
     plat::advanceManualClock(60);
@@ -142,12 +142,12 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     w.adresse = 30;
     w.bit = 4;
     w.zellenAnzahl = 1;
-    const uint32_t vorher = plat::msCounterRead();
+    const uint64_t vorher = plat::msLineRead();
     WeicheSchaltenPr(5, 1, 6);  // mode 1, bit 4, not inverted: value 8
     EXPECT_EQ(busByte(1, 30), 8);
     EXPECT_EQ(w.lage, 1);
     EXPECT_EQ(commandedTurnoutPosition(5), 1);
-    const uint32_t sperre = BusSperrzeitTabelle[1][30].load();
+    const uint64_t sperre = BusSperrzeitTabelle[1][30].load().lineMs();
     EXPECT_GE(sperre - vorher, 195u);
     EXPECT_LE(sperre - vorher, 400u);
     // Two switchings of one address leave one pending write with the later value.
@@ -239,8 +239,8 @@ TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
         t.bit = static_cast<int8_t>(n - 2);  // bits 3 and 4
         t.zustand = 1;
     }
-    const uint32_t past = plat::msCounterRead() - 1 == 0 ? 1 : plat::msCounterRead() - 1;
-    const uint32_t later = plat::msCounterRead() + 60000;
+    const plat::DueTime past = plat::DueTime::at(0);
+    const plat::DueTime later = plat::DueTime::after(60000);
     TasterZeitListe = {{9501, past}, {6, later}, {5, past}, {6, past}};
 
     TasterZeitRueckstellenPr();

@@ -250,11 +250,10 @@ TEST_F(DrawDiagram, SignalWithoutAddressReportsItsAspect) {
     services.reportSignal = [&](int s, int a) { reports.push_back({s, a}); };
     SignalTabelle[1].adresse = 0;
     SignalTabelle[1].bild = 1;
-    SignalTabelle[1].bildMeldeZeit =
-        static_cast<int32_t>(plat::msCounterRead() + 200);  // just came from the server
+    SignalTabelle[1].bildMeldeZeit = plat::DueTime::after(200);  // just came from the server
     SignalZeichnenEinzelnPr(1, 1);
     EXPECT_TRUE(reports.empty());
-    SignalTabelle[1].bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() - 1);
+    SignalTabelle[1].bildMeldeZeit = plat::DueTime::at(0);
     SignalZeichnenEinzelnPr(1, 1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], std::make_pair(1, 1));
