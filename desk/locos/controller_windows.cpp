@@ -104,6 +104,14 @@ void createControllerPictures() {
     createTachoPictures();
 }
 
+// The open window's place goes into the record (it opens there next time).
+void keepPlace(int n) {
+    const int w = controllerWindow(n);
+    if (!plat::windowExists(w)) return;
+    ReglerTabelle[n].x = plat::windowX(w);
+    ReglerTabelle[n].y = plat::windowY(w);
+}
+
 }  // namespace
 
 bool controllerMasked(int n) {
@@ -134,6 +142,9 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     FensterRahmenMerkenPr(kHauptFenster);
     ReglerDaten& r = ReglerTabelle[n];
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    // A window made anew where one is open (the loco database arrived) stays where the user put
+    // it: its place is the record's from now on, as when it closes.
+    keepPlace(n);
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
@@ -309,10 +320,7 @@ int ReglerFensterAnpassenPr(int n) {
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
-    if (plat::windowExists(window)) {
-        ReglerTabelle[n].x = plat::windowX(window);
-        ReglerTabelle[n].y = plat::windowY(window);
-    }
+    keepPlace(n);
     queueCommand(AuftragReglerFreigeben, n);
     // The worker releases the loco while the window still exists.
     plat::sleepMs(300);
@@ -326,8 +334,7 @@ int ReglerFensterAlleSchliessenPr() {
         if (!controllerMasked(n)) continue;
         const int w = controllerWindow(n);
         if (!plat::windowExists(w)) continue;
-        ReglerTabelle[n].x = plat::windowX(w);
-        ReglerTabelle[n].y = plat::windowY(w);
+        keepPlace(n);
         plat::closeWindow(w);
         ReglerFensterTabelle[n].handle = 0;
     }

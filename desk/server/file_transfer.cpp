@@ -27,6 +27,8 @@ namespace {
 
 std::vector<uint8_t> locoDbBuffer;
 int locoDbPieces = 0;
+// The box that a loco database from the server could not be written.
+constexpr int kLocoDbNotWritten = 169;
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -410,6 +412,39 @@ int receiveServerFile(const std::string& name, int mode,
     return 1;
 }
 
+namespace {
+
+// The loco database that arrived whole. A real copy of the old database stays beside it, written
+// as a new data file, so that it never takes over an execute bit; without that copy the old
+// database stays and the new one is not taken. The box that the new file was taken over comes
+// once it is written; a database that could not be written leaves the old one, and the box says so.
+void takeLocoDb(int32_t date) {
+    std::string sicherung;
+    if (plat::fileExists(locoDbFileName)) {
+        sicherung = backupName(locoDbFileName);
+        std::string alt;
+        if (sicherung.empty() ||
+            plat::readBytes(plat::resolvePath(locoDbFileName), alt) != plat::FileStatus::Ok ||
+            plat::writeBytes(plat::resolvePath(sicherung), alt) != plat::FileStatus::Ok) {
+            ProtokollMeldungPr(languageText(180) + locoDbFileName);
+            showMessageBox(languageText(485), languageText(180) + locoDbFileName);
+            return;
+        }
+    }
+    const std::string pfad = plat::resolvePath(locoDbFileName);
+    if (plat::writeBytes(pfad, std::string(locoDbBuffer.begin(), locoDbBuffer.end())) !=
+        plat::FileStatus::Ok) {
+        ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
+        showMessageBox(languageText(485), languageText(kLocoDbNotWritten) + "\n\n   " + locoDbFileName);
+        return;
+    }
+    plat::setFileDates(pfad, date, date);
+    if (!sicherung.empty()) showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
+    postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
+}
+
+}  // namespace
+
 void serverFileMessage(const ServerPaket& p) {
     proto::FileMessage m;
     proto::fileMessage(p, m);
@@ -439,34 +474,7 @@ void serverFileMessage(const ServerPaket& p) {
                 serverSend(proto::filePieceReceived(p));
                 return;
             }
-            if (m.complete && !locoDbBuffer.empty()) {
-                // A real copy of the old database stays beside it, written as a new data file,
-                // so that it never takes over an execute bit. Without that copy the old
-                // database stays and the new one is not taken.
-                bool gesichert = true;
-                if (plat::fileExists(locoDbFileName)) {
-                    const std::string sicherung = backupName(locoDbFileName);
-                    std::string alt;
-                    gesichert =
-                        !sicherung.empty() &&
-                        plat::readBytes(plat::resolvePath(locoDbFileName), alt) == plat::FileStatus::Ok &&
-                        plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok;
-                    if (gesichert)
-                        showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
-                    else
-                        ProtokollMeldungPr(languageText(180) + locoDbFileName);
-                }
-                const std::string daten(locoDbBuffer.begin(), locoDbBuffer.end());
-                const std::string pfad = plat::resolvePath(locoDbFileName);
-                if (!gesichert) {
-                    // the old database stays; the message list says why
-                } else if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
-                    plat::setFileDates(pfad, m.date, m.date);
-                    postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
-                } else {
-                    ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
-                }
-            }
+            if (m.complete && !locoDbBuffer.empty()) takeLocoDb(m.date);
             locoDbBuffer.clear();
             locoDbPieces = 0;
             return;

@@ -748,24 +748,28 @@ TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
 
 // The same halt just before the counter passes 2^31 ms (24.8 days): the controller's hold
 // ends and the sequence's slot timer still sends its follow-up stop once.
+// The same when the sequence's slot time falls exactly on the counter's wrap (its value 0).
 TEST_F(CommandExecutor, EmergencyHaltTimersRunOnPastTheMiddleOfTheCounter) {
-    constexpr uint32_t kWrap = 0x80000000u - 50;
-    plat::setManualClock(true, kWrap);
-    ReglerDaten& r = haltDccLocoOfController5();
-    ASSERT_EQ(slotCommands().size(), 1u);
-    plat::setManualClock(true, kWrap + 150);
-    ReglerKommandoPr(10, 5, 56);  // the hold is over: the speed supersedes the halt
-    EXPECT_TRUE(slotCommands().empty());
-    EXPECT_FALSE(ReglerSperrzeitTabelle[5].isSet());
-    runSlotTimers(kWrap + 1000);
-    EXPECT_TRUE(slotCommands().empty());
-    runSlotTimers(kWrap + 2001);
-    ASSERT_EQ(slotCommands().size(), 1u);
-    EXPECT_EQ(slotCommands()[0].slot, 4);
-    EXPECT_FALSE(SequenzTabelle[1].slotZeit.isSet());
-    runSlotTimers(kWrap + 3000);
-    EXPECT_EQ(slotCommands().size(), 1u);
-    r = ReglerDaten{};
+    for (const uint64_t kWrap : {(uint64_t{1} << 31) - 50, (uint64_t{1} << 32) - 2000}) {
+        plat::setManualClock(true, kWrap);
+        ReglerDaten& r = haltDccLocoOfController5();
+        ASSERT_EQ(slotCommands().size(), 1u);
+        plat::setManualClock(true, kWrap + 150);
+        ReglerKommandoPr(10, 5, 56);  // the hold is over: the speed supersedes the halt
+        EXPECT_TRUE(slotCommands().empty());
+        EXPECT_FALSE(ReglerSperrzeitTabelle[5].isSet());
+        runSlotTimers(kWrap + 1000);
+        EXPECT_TRUE(slotCommands().empty());
+        runSlotTimers(kWrap + 2001);
+        ASSERT_EQ(slotCommands().size(), 1u) << kWrap;
+        EXPECT_EQ(slotCommands()[0].slot, 4);
+        EXPECT_FALSE(SequenzTabelle[1].slotZeit.isSet());
+        runSlotTimers(kWrap + 3000);
+        EXPECT_EQ(slotCommands().size(), 1u);
+        r = ReglerDaten{};
+        std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+        KcuAuftragListe.clear();
+    }
 }
 
 TEST_F(CommandExecutor, SequenceReloadTakesOneLinePerTurnThenStartsAgain) {

@@ -779,6 +779,28 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
 }
 
+// The server's echo of a loco's byte holds the controller's own reports for 500 ms; one more
+// than 24.8 days old holds nothing, and the speed change reaches the server.
+TEST_F(LocoControlServer, AnEchoLongAgoHoldsNoReport) {
+    load({{"Echo", 97}});
+    openWith(1, "Echo");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 200}) {
+        plat::setManualClock(true, at);
+        ServerPaket echo;
+        echo.setU8(0, 'r');
+        echo.setU8(1, 0);
+        echo.setU8(2, 97);
+        echo.setU8(3, 3);
+        applyServerPaket(echo);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        const size_t from = peer_.receivedCount();
+        ReglerKommandoPr(6, 1, 56);
+        plat::setManualClock(false);
+        EXPECT_TRUE(received({114, 0, 97, 6}, from)) << at;
+    }
+}
+
 // ---- ramps ---------------------------------------------------------------------------------
 
 // Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
@@ -1003,6 +1025,34 @@ TEST_F(LocoControl, SlotSpeedCommandsAfterAStop) {
     EXPECT_TRUE(r.slotSperrzeit.isSet());
     ReglerKommandoPr(20, 1, 56);
     EXPECT_EQ(r.aktuelleStufe, 1);  // the speed command within the hold is dropped
+    // A stop more than 24.8 days ago holds nothing off any more, before the counter's 2^32 wrap
+    // as after it.
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 1000}) {
+        plat::setManualClock(true, at);
+        r.slotSperrzeit.clear();
+        ReglerKommandoPr(0, 1, 55);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        ReglerKommandoPr(20, 1, 56);
+        plat::setManualClock(false);
+        EXPECT_EQ(r.aktuelleStufe, 21) << at;
+    }
+}
+
+// The spin field and the track bar drop each other's echo for 100 ms; an input more than
+// 24.8 days after the last is taken.
+TEST_F(LocoControl, SpeedInputIsTakenLongAfterTheLast) {
+    load({{"Lange", 30}});
+    openWith(1, "Lange");
+    const int spin = gadget(1, 2), bar = gadget(1, 3);
+    plat::setManualClock(true, 5000);
+    plat::setGadgetText(spin, "7");
+    ReglerFahrstufeEingabePr(spin, 2, 768, 1);
+    ASSERT_EQ(plat::gadgetState(bar), 7);
+    plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+    plat::setGadgetState(bar, 12);
+    ReglerFahrstufeEingabePr(bar, 3, 0, 1);
+    plat::setManualClock(false);
+    EXPECT_EQ(plat::gadgetText(spin), "12");
 }
 
 // ---- multiple traction -------------------------------------------------------------------------

@@ -349,6 +349,18 @@ TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     Modelluhr.nextTick.clear();
     UhrSchrittPr();
     EXPECT_EQ(Modelluhr.seconds, sec + 1);
+    // A model clock that stood still for more than 24.8 days, or is first switched on after
+    // that long, ticks at once, past the counter's middle and past its wrap.
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 600}) {
+        plat::setManualClock(true, at);
+        Modelluhr.speedFactor = 1;
+        Modelluhr.nextTick = plat::DueTime::after(1000);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        const int vorher = Modelluhr.seconds;
+        UhrSchrittPr();
+        plat::setManualClock(false);
+        EXPECT_EQ(Modelluhr.seconds, vorher == 59 ? 0 : vorher + 1) << at;
+    }
 }
 
 TEST_F(OperatingWindows, SevenSegmentPanelsShowTheDigits) {

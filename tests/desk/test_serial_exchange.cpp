@@ -202,6 +202,22 @@ TEST_F(Exchange, AHeldOffValueEndsThePassAndIsTakenNextRound) {
     EXPECT_FALSE(BusSperrzeitTabelle[3][4].isSet());
 }
 
+// A local write more than 24.8 days ago holds nothing off.
+TEST_F(Exchange, AHoldOffOlderThanTheCountersMiddleHoldsNothing) {
+    DevicePeer peer;
+    openPort(1, peer, SchnittstellenTypSxPc);
+    bus(3, 1);
+    plat::setManualClock(true, plat::msLineRead());
+    stampBusHoldOff(3, 4);
+    plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+    PortTabelle[1].letzteZeit = plat::counterValueAt(plat::msLineRead());
+    feed(1, peer, DevicePeer::sxBlock({1, 2, 3, 4, 5, 6, 7, 8}));
+    SchnittstellenAustauschPr();
+    plat::setManualClock(false);
+    EXPECT_EQ(busByte(3, 4), 5);
+    EXPECT_EQ(busByte(3, 7), 8);
+}
+
 TEST_F(Exchange, Mc2004FramesBySideAndAWrongFirstByteIgnored) {
     DevicePeer peer;
     openPort(4, peer, SchnittstellenTypMc2004);

@@ -35,26 +35,66 @@ class WorkerQueue : public ::testing::Test {
     }
 };
 
+// Another thread holds the queue, as the worker does through a long command, until release().
+class QueueHeld {
+  public:
+    QueueHeld()
+        : worker_([this] {
+              std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
+              held_.set_value();
+              release_.get_future().wait();
+          }) {
+        held_.get_future().wait();
+    }
+    ~QueueHeld() { release(); }
+    void release() {
+        if (!worker_.joinable()) return;
+        release_.set_value();
+        worker_.join();
+    }
+
+  private:
+    std::promise<void> held_, release_;
+    std::thread worker_;
+};
+
 TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
     queueCommand(AuftragMeldung, 1);
     // Another thread holds the queue for a long command: producers return at once.
-    std::promise<void> held, release;
-    std::thread worker([&] {
-        std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
+    QueueHeld held;
     EXPECT_FALSE(queueCommand(AuftragMeldung, 2));
     EXPECT_FALSE(queueCommand(AuftragMeldung, 3));
     EXPECT_FALSE(takeWaitingCommands());  // still busy: they stay
     EXPECT_EQ(AuftragsWarteListe.size(), 2u);
-    release.set_value();
-    worker.join();
+    held.release();
     EXPECT_TRUE(takeWaitingCommands());
     EXPECT_TRUE(AuftragsWarteListe.empty());
     queueCommand(AuftragMeldung, 4);
     EXPECT_EQ(steps(5), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A command that waited while the worker held the queue is not overtaken by one queued once the
+// queue is free, before the main loop moved it: keypad "straight" during a download, "diverging"
+// just after, and the turnout ends diverging.
+TEST_F(WorkerQueue, ACommandQueuedLaterNeverOvertakesAWaitingOne) {
+    QueueHeld held;
+    EXPECT_FALSE(queueCommand(AuftragWeiche, 1));  // straight, during the long command
+    held.release();
+    EXPECT_TRUE(queueCommand(AuftragWeiche, 2));  // diverging, the queue free again
+    EXPECT_TRUE(AuftragsWarteListe.empty());
+    EXPECT_EQ(steps(3), (std::vector<int>{1, 2}));
+    // The same from the worker's side: a command its handler queues comes behind one that waits.
+    queueCommand(AuftragMeldung, 5);
+    std::thread other;
+    std::vector<int> ran;
+    commandStep([&](const AuftragDaten& a) {
+        ran.push_back(a.a1);
+        other = std::thread([] { queueCommand(AuftragMeldung, 6); });  // the worker holds the queue
+        other.join();
+        queueCommand(AuftragMeldung, 7);
+    });
+    for (int i = 0; i < 3; ++i) commandStep([&](const AuftragDaten& a) { ran.push_back(a.a1); });
+    EXPECT_EQ(ran, (std::vector<int>{5, 6, 7}));
 }
 
 TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {

@@ -122,6 +122,28 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     EXPECT_EQ(SequenzTabelle[6].getauschteLok, "Ferkeltaxe");
 }
 
+// Due times in the files are the counter's values of the run that wrote them. This run's are
+// read back as they were; another run's counter started elsewhere, so its model clock and its
+// waiting timers are due at once rather than at a point this run's counter happens to reach
+// hours later.
+TEST_F(StateFiles, DueTimesOfAnotherRunAreDueAtOnce) {
+    plat::setManualClock(true, 5000);
+    const std::string twoHours = std::to_string(5000 + 2 * 3600 * 1000);
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_UHR.dat", {"4", twoHours, "13", "45", "30", "1", "1"}),
+              plat::FileStatus::Ok);
+    std::vector<std::string> timers;
+    for (int n = 1; n < 256; ++n)
+        timers.push_back(std::to_string(n) + ", " + (n == 9 ? twoHours : "0") + ", 1, 0, 0");
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_TiS.dat", timers), plat::FileStatus::Ok);
+    autoloadStateSwitches = allOn();
+    ZustandLadenPr();
+    plat::setManualClock(false);
+    EXPECT_EQ(Modelluhr.hours, 13);
+    EXPECT_EQ(Modelluhr.nextTick, plat::DueTime::at(5000));
+    EXPECT_EQ(TimerTabelle[9].faelligkeit, plat::DueTime::at(5000));
+    EXPECT_FALSE(TimerTabelle[8].faelligkeit.isSet());
+}
+
 TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
     ZustandSpeichernPr();  // every switch off
     EXPECT_TRUE(fs::is_empty(dir_));
