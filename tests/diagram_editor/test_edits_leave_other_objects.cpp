@@ -2,6 +2,7 @@
 // thing into an unplaced one, a block's chains name only what stands on it now, a moved turnout
 // belongs to the block it was moved onto, and a cell that joins a display keeps that display.
 #include <fstream>
+#include <memory>
 
 #include "diagram_editor/editor_calls_ahead.h"
 #include "layout/diagram_reader.h"
@@ -147,13 +148,18 @@ TEST_F(EditsLeaveOthers, AMovedTurnoutTakesTheBlockUnderItsNewPlace) {
     WeicheTabelle[5].adresse = 12, WeicheTabelle[5].bit = 1;
     WeicheZellenSortierenPr();
     GleisbildZellenAufbauenPr();
-    // The symbol lands 30 pixels above the pointer.
-    const auto moveTo = [this](int x, int y) {
+    // The symbol lands 30 pixels above the pointer. A refused place leaves the move waiting: a
+    // right click ends it, unless the next move has begun by then.
+    auto move = std::make_shared<int>(0);
+    const auto moveTo = [this, move](int x, int y) {
+        const int mine = ++*move;
         then([] { return true; },
-             [this, x, y] {
+             [this, x, y, move, mine] {
                  moveOnArea(x, y);
                  afterMs(60, [this, x, y] { clickOnArea(x, y); });
-                 afterMs(400, [this] { clickOnArea(10, 10, Qt::RightButton); });
+                 afterMs(400, [this, move, mine] {
+                     if (*move == mine) clickOnArea(10, 10, Qt::RightButton);
+                 });
              });
     };
     WeicheZelleAktuell = WeicheTabelle[5].ersteZelle - 1;
