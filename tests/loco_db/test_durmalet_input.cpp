@@ -2,10 +2,6 @@
 // why not: limits that follow the record, fields saved as read when not edited, paths, names,
 // the new-loco box, the question before typed input would be dropped, and the windows a
 // language switch builds anew with what was entered.
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTabWidget>
 #include <cstring>
 
 #include "loco_db/interface_thread.h"
