@@ -13,6 +13,7 @@
 #include "editors/diagram_window.h"
 #include "editors/window_title.h"
 #include "layout/tables.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
@@ -99,7 +100,7 @@ extern int AngezeigteFahrstrasse;       // the route shown last (0 = none)
 extern int AngezeigterTab;              // the tab it was shown in
 extern int AusgewaehlteZeile;           // selected row of the shown list, -1 = none
 extern bool ZeileSichtbarHalten;        // the next showing scrolls to the selected row
-extern uint32_t KlickSperreBis;         // clicks on the diagram before this time do nothing
+extern plat::DueTime KlickSperreBis;    // clicks on the diagram do nothing while this holds
 extern bool FahrstrassenGeaendert;      // routes changed since the last write
 // GleisbildGeladen (layout/tables.h): a layout has been read.
 // Hit-test results of the route editor's own test.
@@ -167,6 +168,9 @@ std::vector<std::list<FahrstrassenElementDaten>::iterator> routeElements(int rou
 void removeElement(int route, int tab, std::list<FahrstrassenElementDaten>::iterator it);
 // Sets the route's first-element reference to its first element in the list (or none).
 void refreshFirstElement(int route, int tab);
+// Sets the route's first-row reference to its first state row in the tab's state list (or none):
+// rows entered here count as rows read from the file do, for the copy above all.
+void refreshFirstRow(int route, int tab);
 using plat::threeDigits;
 std::string tenths(int64_t tenthsValue);  // "1.5", as the route file writes it
 // The same on screen, with the interface language's separator ("1,5" in German).

@@ -367,8 +367,8 @@ void FahrstrasseKopierenPr(int step) {
     const bool deactivation = plat::gadgetState(460) == 1;
     const bool deactivationRows = plat::gadgetState(461) == 1;
     if (deactivation) deleteRouteElements(t, 1);
-    // Rows entered in the editor carry no first-row reference: the target's rows go whatever
-    // the reference says, so no row number is there twice after the copy.
+    // The target's rows go whatever its first-row reference says, so no row number is there
+    // twice after the copy.
     if (activationRows) deleteRouteRows(t, 0);
     if (deactivationRows) deleteRouteRows(t, 1);
     if (activationRows && firstRowRef(s, 0)) copyRows(s, t, 0);

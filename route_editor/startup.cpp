@@ -34,7 +34,7 @@ int AngezeigteFahrstrasse = 0;
 int AngezeigterTab = 0;
 int AusgewaehlteZeile = -1;
 bool ZeileSichtbarHalten = false;
-uint32_t KlickSperreBis = 0;
+plat::DueTime KlickSperreBis;
 bool FahrstrassenGeaendert = false;
 int FsGefundenesObjekt = 0;
 std::atomic<bool> fahrstrasseEnded{false};
@@ -211,7 +211,7 @@ void handleGadget(int gadget, int type) {
     switch (gadget) {
         case kDiagrammGadget:
             if (type != plat::EtLeftClick) return;
-            if (!plat::deadlinePassed(plat::msCounterRead(), KlickSperreBis)) return;
+            if (KlickSperreBis.pending()) return;
             {
                 const int kind = FahrstrasseObjektSuchenPr(plat::gadgetMouseX(kDiagrammGadget),
                                                            plat::gadgetMouseY(kDiagrammGadget));
@@ -455,6 +455,7 @@ void FahrstrasseFensterCallbackPr(int window, int message, int64_t, int64_t) {
 
 bool fahrstrasseStartUp() {
     fahrstrasseEnded = false;
+    KlickSperreBis.clear();
     readOwnPreferences();
     FahrstrasseSpracheLesenPr(0);
     routeeditor::StartFensterPr("Start: " + fsText(78));

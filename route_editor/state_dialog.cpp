@@ -207,10 +207,21 @@ int rowObjectText(int kind) {
     }
 }
 
+// Stores a row of the shown tab in place of any row of its route and number.
+void storeStateRow(const FahrstrassenZustandDaten& z) {
+    const int tab = aktuellerTab();
+    auto& list = stateList(tab);
+    list.remove_if([&z](const FahrstrassenZustandDaten& o) {
+        return o.fahrstrasse == z.fahrstrasse && o.zeile == z.zeile;
+    });
+    list.push_back(z);
+    refreshFirstRow(z.fahrstrasse, tab);
+    FahrstrassenGeaendert = true;
+}
+
 // Row mode: stores the row; the combo then shows its text (or is emptied).
 void evaluateRow(int kind, int rowGadget, int row) {
     const int route = aktuelleFahrstrasse();
-    const int tab = aktuellerTab();
     const std::string f1 = plat::trimBlanks(plat::gadgetText(kGadFeld1));
     const std::string f2 = plat::trimBlanks(plat::gadgetText(kGadFeld2));
     std::string objectText;
@@ -261,7 +272,6 @@ void evaluateRow(int kind, int rowGadget, int row) {
                 break;
             text = fsText(219) + std::to_string(bus) + "/" + threeDigits(object) + "/" + std::to_string(bit) +
                    " = " + std::to_string(wert);
-            ZustandsZeileLoeschenPr(route, row);
             FahrstrassenZustandDaten z;
             z.fahrstrasse = static_cast<int16_t>(route);
             z.zeile = static_cast<int16_t>(row);
@@ -270,8 +280,7 @@ void evaluateRow(int kind, int rowGadget, int row) {
             z.sxBit = static_cast<uint8_t>(bit);
             z.zustand = static_cast<uint8_t>(wert);
             z.sxBus = static_cast<uint8_t>(bus);
-            stateList(tab).push_back(z);
-            FahrstrassenGeaendert = true;
+            storeStateRow(z);
             break;
         }
         case 20: {
@@ -282,15 +291,13 @@ void evaluateRow(int kind, int rowGadget, int row) {
             if (plat::trimBlanks(name).empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2))
                 break;
             text = fsText(217) + name + fsText(218) + plat::zeroPad(number, 2);
-            ZustandsZeileLoeschenPr(route, row);
             FahrstrassenZustandDaten z;
             z.fahrstrasse = static_cast<int16_t>(route);
             z.zeile = static_cast<int16_t>(row);
             z.objekt = static_cast<int16_t>(number);
             z.art = 20;
             z.lokName = name;
-            stateList(tab).push_back(z);
-            FahrstrassenGeaendert = true;
+            storeStateRow(z);
             break;
         }
         default:
@@ -418,22 +425,12 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
 }
 
 void ZustandsZeileLoeschenPr(int route, int row) {
-    auto& list = stateList(aktuellerTab());
+    const int tab = aktuellerTab();
+    auto& list = stateList(tab);
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->fahrstrasse == route && it->zeile == row) {
-            for (int tab = 0; tab <= 1; ++tab) {
-                if (&stateList(tab) != &list) continue;
-                ListRef<FahrstrassenZustandDaten>& first = firstRowRef(route, tab);
-                if (first && first.it == it) {
-                    first = {};
-                    for (auto j = list.begin(); j != list.end(); ++j)
-                        if (j != it && j->fahrstrasse == route) {
-                            first = {j, true};
-                            break;
-                        }
-                }
-            }
             list.erase(it);
+            refreshFirstRow(route, tab);
             FahrstrassenGeaendert = true;
             return;
         }
@@ -441,22 +438,13 @@ void ZustandsZeileLoeschenPr(int route, int row) {
 }
 
 void ZustandsZeileSetzenPr(int route, int kind, int object, int state, int row) {
-    while (true) {
-        const auto& list = stateList(aktuellerTab());
-        const bool there = std::any_of(list.begin(), list.end(), [&](const FahrstrassenZustandDaten& z) {
-            return z.fahrstrasse == route && z.zeile == row;
-        });
-        if (!there) break;
-        ZustandsZeileLoeschenPr(route, row);
-    }
     FahrstrassenZustandDaten z;
     z.fahrstrasse = static_cast<int16_t>(route);
     z.zeile = static_cast<int16_t>(row);
     z.objekt = static_cast<int16_t>(object);
     z.art = static_cast<int16_t>(kind);
     z.zustand = static_cast<uint8_t>(state);
-    stateList(aktuellerTab()).push_back(z);
-    FahrstrassenGeaendert = true;
+    storeStateRow(z);
 }
 
 std::string stateRowText(const FahrstrassenZustandDaten& z, int tab) {

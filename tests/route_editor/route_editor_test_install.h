@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "route_editor/route_editor.h"
+#include "tests/support/window_check.h"
 
 namespace routetest {
 
@@ -112,7 +113,7 @@ class RouteEditorTest : public ::testing::Test {
 
     bool start() {
         ends_ = 0;
-        KlickSperreBis = 0;  // a fresh program takes the first click at once
+        KlickSperreBis = {};  // a fresh program takes the first click at once
         return fahrstrasseStartUp();
     }
 
@@ -159,6 +160,31 @@ class RouteEditorTest : public ::testing::Test {
         ASSERT_NE(c, nullptr);
         c->setCurrentIndex(r - 1);
         emit c->activated(r - 1);
+    }
+
+    // Text typed into a field (a string gadget or an editable combo), replacing what it held.
+    static void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+        static_cast<QLineEdit*>(w)->selectAll();
+        QTest::keyClicks(w, QString::fromStdString(text));
+    }
+
+    // The item of a state-row combo that reads text `textNr`, chosen as from its list.
+    static void chooseRowItem(int gadget, int textNr) {
+        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(c, nullptr);
+        const int i = c->findText(QString::fromStdString(fsText(textNr)));
+        ASSERT_GE(i, 0) << textNr;
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    // A click on tab `index` of the route window's panel.
+    void chooseTab(int index) {
+        wincheck::chooseTab(kGadPanel, index);
+        loop();
     }
 
     static std::string row(int list, int i) {

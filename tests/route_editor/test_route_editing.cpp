@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/draw_settings.h"
+#include "platform/clock.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 
@@ -12,21 +13,6 @@ namespace {
 
 class RouteEditing : public RouteEditorTest {
   protected:
-    static void type(int gadget, const std::string& text) {
-        QWidget* w = plat::gadgetWidget(gadget);
-        ASSERT_NE(w, nullptr) << gadget;
-        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
-        static_cast<QLineEdit*>(w)->selectAll();
-        QTest::keyClicks(w, QString::fromStdString(text));
-    }
-    static void chooseRowItem(int gadget, int textNr) {
-        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(gadget));
-        ASSERT_NE(c, nullptr);
-        const int i = c->findText(QString::fromStdString(fsText(textNr)));
-        ASSERT_GE(i, 0) << textNr;
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
     static std::vector<std::string> elements(int route, int tab) {
         std::vector<std::string> out;
         for (auto it : routeElements(route, tab))
@@ -81,6 +67,32 @@ TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
     ElementNormalZeichnenPr(ObjektTypSignal, 2);
     EXPECT_EQ(region(c.x - 20, c.y - 20, 40, 40), unmarked);
     (void)before;
+}
+
+// The half second after an element was added holds clicks off wherever the millisecond counter
+// stands: a program that ran past the counter's half or its wrap takes its first click, and the
+// hold after it lasts 500 ms across the wrap.
+TEST_F(RouteEditing, TheClickLockHoldsHalfASecondAtAnyCounterValue) {
+    for (const uint64_t at : {(1ull << 31) + 5000, (1ull << 32) - 200, (1ull << 32) + 60000}) {
+        SCOPED_TRACE(at);
+        plat::setManualClock(true, at);
+        ASSERT_TRUE(start());
+        chooseRoute(7);
+        loop();
+        const SignalCell& c = SignalZellenListe[static_cast<size_t>(SignalTabelle[2].ersteZelle) - 1];
+        dialogs_.clear();
+        clickDiagram(c.x, c.y);  // the dialog closes: nothing added, the hold starts
+        EXPECT_EQ(dialogs_.size(), 1u);
+        plat::advanceManualClock(499);
+        clickDiagram(c.x, c.y);
+        EXPECT_EQ(dialogs_.size(), 1u);
+        plat::advanceManualClock(1);
+        clickDiagram(c.x, c.y);
+        EXPECT_EQ(dialogs_.size(), 2u);
+        plat::setManualClock(false);
+        for (int w : {kDiagrammFenster, kFahrstrasseFenster}) plat::closeWindow(w);
+        plat::freeImage(kDiagramImage);
+    }
 }
 
 TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers) {

@@ -127,11 +127,6 @@ TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
     add(8, 0, ObjektTypWeiche, 2, "0");
     chooseRoute(8);
     loop();
-    const auto chooseTab = [](int index) {
-        auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kGadPanel));
-        ASSERT_NE(tabs, nullptr);
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kGadPanel, index).center());
-    };
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -140,11 +135,9 @@ TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
     const Case cases[] = {
         {"language switch", [this] { chooseMenu(kMenuSpracheErste + 1); }, 1},
         {"other tab and back",
-         [this, chooseTab] {
+         [this] {
              chooseTab(1);
-             loop();
              chooseTab(0);
-             loop();
          },
          -1},
     };
@@ -208,7 +201,7 @@ TEST_F(RouteOperations, CopyingARoute) {
         {"5 onto 7", "", "7", true},
     };
     add(7, 1, ObjektTypSignal, 2, "0");  // route 7 has only a deactivation element
-    // Route 7 has a state row entered in the editor (no first-row reference) of the number
+    // Route 7 has a state row, put into the list without its first-row reference, of the number
     // route 5's row has: after the copy that number is there once.
     int zeile5 = 0;
     for (const auto& z : AktivierungsZustandsListe)
@@ -250,6 +243,68 @@ TEST_F(RouteOperations, CopyingARoute) {
     loop();
     EXPECT_FALSE(plat::windowExists(kKopierFenster));
     EXPECT_FALSE(fahrstrasseEnded.load());
+}
+
+// State rows entered in this run are copied as rows read from the file are, and the same copy
+// gives the same rows after the routes were written and the layout opened again.
+TEST_F(RouteOperations, CopyTakesTheStateRowsEnteredInThisRun) {
+    ASSERT_TRUE(start());
+    const auto rows = [](int route, int tab) {
+        std::vector<std::string> out;
+        for (const auto& z : stateList(tab))
+            if (z.fahrstrasse == route)
+                out.push_back(std::to_string(z.zeile) + ":" + std::to_string(z.art) + ":" +
+                              std::to_string(z.objekt) + "=" + std::to_string(z.zustand) + "/" +
+                              std::to_string(z.sxBit) + "/" + std::to_string(z.sxBus) + "/" + z.lokName);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Route 2 has no state rows in the file: a block row on the activation side, an SX row on the
+    // deactivation side, each entered through its row combo and the state dialog.
+    chooseRoute(2);
+    loop();
+    ASSERT_TRUE(rows(2, 0).empty());
+    ASSERT_TRUE(rows(2, 1).empty());
+    dialog = [](int) {
+        type(kGadFeld1, "3");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste + 2, 87);
+    loop();
+    chooseTab(1);
+    dialog = [](int) {
+        type(kGadFeld1, "12");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileDeaktErste + 4, 93);
+    loop();
+    chooseTab(0);
+    const std::vector<std::string> activation = rows(2, 0), deactivation = rows(2, 1);
+    ASSERT_EQ(activation.size(), 1u);
+    ASSERT_EQ(deactivation.size(), 1u);
+    const auto copy = [this](int target) {
+        chooseRoute(2);
+        loop();
+        chooseMenu(kMenuKopieren);
+        ASSERT_TRUE(plat::windowExists(kKopierFenster));
+        plat::setGadgetText(kGadZiel, std::to_string(target));
+        clickGadget(kGadKopieren);
+        ASSERT_FALSE(plat::windowExists(kKopierFenster));
+    };
+    copy(9);
+    EXPECT_EQ(rows(9, 0), activation);
+    EXPECT_EQ(rows(9, 1), deactivation);
+    // The target shows the copied row in its combo.
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 2), fsText(200) + "003" + fsText(201) + " " + fsText(224));
+    // Written, the layout opened again: the same copy onto another route.
+    clickGadget(kGadSchreiben);
+    openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+    chooseMenu(kMenuOeffnen);
+    ASSERT_EQ(rows(2, 0), activation);
+    copy(10);
+    EXPECT_EQ(rows(10, 0), activation);
+    EXPECT_EQ(rows(10, 1), deactivation);
+    EXPECT_EQ(rows(9, 0), activation);
 }
 
 TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {
