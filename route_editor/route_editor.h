@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
+#include "common/preferences.h"
 #include "editors/diagram_open.h"
 #include "editors/diagram_window.h"
 #include "editors/window_title.h"
@@ -128,8 +130,23 @@ bool FahrstrasseSpracheLesenPr(int rebuild);
 void fsLanguageFromLines(const std::vector<std::string>& lines);
 void LetztesGleisbildLadenPr();
 void FahrstrasseFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
-// Moves the route window beside the diagram window where the screen has room (startup.cpp).
-void placeRouteWindowBesideDiagram();
+
+// ---- window places (window_places.cpp) ---------------------------------------------------------
+// Where the user left the diagram window (outer corner, inner size, state) and the route window
+// (outer corner), kept in the route editor's own preference file; read at start, written at the
+// end. Not kept yet: the first opening takes the track-diagram editor's window record.
+extern FensterGeometrieDaten diagramWindowPlace;
+extern FensterGeometrieDaten routeWindowPlace;
+extern bool windowPlacesKept;
+void readWindowPlaces(prefs::Reader& r);
+void writeWindowPlaces(prefs::Writer& w);
+// Where and how large the diagram window opens (moved onto this screen).
+FensterGeometrieDaten diagramWindowOpening();
+// Before the two windows are first shown: the route window at its kept place, or on a first
+// opening beside the diagram window, which gives up width where the screen has no room for both.
+void placeWindowsAtStart();
+// The diagram window was left maximised; it is maximised again once shown.
+bool diagramWindowLeftMaximised();
 // The end: asks when routes changed since the last write; false when the user stays.
 bool fahrstrasseEnd(bool ask);
 // Text n of the route editor's language file ("" outside 0..400).

@@ -65,15 +65,18 @@ void setTitle61() {
 void readOwnPreferences() {
     prefs::Reader r;
     Sprache = 1;
-    if (r.open(plat::resolvePath(FsPrefDatei)) && r.selectGroup("Sprache")) Sprache = r.readI8("Sprache", 1);
+    const bool read = r.open(plat::resolvePath(FsPrefDatei));
+    if (read && r.selectGroup("Sprache")) Sprache = r.readI8("Sprache", 1);
     // Only languages 1..4 have files; anything else reads as German.
     if (Sprache < 1 || Sprache > 4) Sprache = 1;
+    readWindowPlaces(r);
 }
 
 void writeOwnPreferences() {
     prefs::Writer w;
     w.group("Sprache");
     w.key("Sprache", Sprache);
+    writeWindowPlaces(w);
     w.save(plat::resolvePath(FsPrefDatei));
 }
 
@@ -314,27 +317,6 @@ void handleGadget(int gadget, int type) {
 
 }  // namespace
 
-void placeRouteWindowBesideDiagram() {
-    // Beside the diagram window, right of it or else left of it, where the screen has room: over
-    // it the route window would hide the route it shows. Without room it keeps to the screen's
-    // edge away from the diagram and covers as little of it as it can.
-    // A window not shown yet may not know its frame: room is left for a common one.
-    const int rahmen = 2 * std::max(plat::windowFrameLeft(kFahrstrasseFenster), 8);
-    const int breite = plat::windowWidth(kFahrstrasseFenster) + rahmen;
-    const int links = plat::windowX(kDiagrammFenster);
-    const int rechts =
-        links + plat::windowWidth(kDiagrammFenster) + 2 * plat::windowFrameLeft(kDiagrammFenster);
-    const int y = std::max(0, plat::windowY(kDiagrammFenster));
-    if (rechts + breite <= plat::screenWidth())
-        plat::moveWindow(kFahrstrasseFenster, rechts, y);
-    else if (links - breite >= 0)
-        plat::moveWindow(kFahrstrasseFenster, links - breite, y);
-    else if (links + rechts <= plat::screenWidth())
-        plat::moveWindow(kFahrstrasseFenster, std::max(0, plat::screenWidth() - breite), y);
-    else
-        plat::moveWindow(kFahrstrasseFenster, 0, y);
-}
-
 namespace routeeditor {
 
 void StartFensterPr(const std::string& text) {
@@ -430,10 +412,12 @@ bool FahrstrasseSpracheLesenPr(int rebuild) {
         copyWindowInNewLanguage();
         writtenMessageInNewLanguage();
     }
-    plat::showWindow(kDiagrammFenster, true);
-    plat::showWindow(kFahrstrasseFenster, true);
     setTitle61();
     showPageStatus(pageStatusText());
+    // At start the windows are shown once they are placed.
+    if (!switching) return read;
+    plat::showWindow(kDiagrammFenster, true);
+    plat::showWindow(kFahrstrasseFenster, true);
     plat::activateWindow(kFahrstrasseFenster);
     return read;
 }
@@ -494,16 +478,15 @@ bool fahrstrasseStartUp() {
                           plat::WinScreenCentered | plat::WinInvisible | plat::WinSystemMenu |
                               plat::WinTitleBar | plat::WinMinimizeGadget))
         return false;
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[0];
-    const int w = g.width > 0 ? g.width : 800, h = g.height > 0 ? g.height : 600;
+    const FensterGeometrieDaten g = diagramWindowOpening();
     // The diagram window is a window of its own beside the route window, owned by neither: the
     // user works in both, and the one clicked comes to the front.
     plat::setMainWindow(-1);
-    const bool diagramOpen = plat::openWindow(kDiagrammFenster, g.x, g.y, w, h, GleisbildDateiName,
-                                              plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu |
-                                                  plat::WinTitleBar | plat::WinMinimizeGadget);
+    const bool diagramOpen =
+        plat::openWindow(kDiagrammFenster, g.x, g.y, g.width, g.height, GleisbildDateiName,
+                         plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu | plat::WinTitleBar |
+                             plat::WinMinimizeGadget);
     plat::setMainWindow(kFahrstrasseFenster);
-    if (diagramOpen) placeRouteWindowBesideDiagram();
     if (diagramOpen) {
         SeitenLayoutBerechnenPr();
         GleisbildFensterEinrichtenPr();
@@ -519,8 +502,11 @@ bool fahrstrasseStartUp() {
     plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
     AngezeigteFahrstrasse = 0;
     FahrstrasseAnzeigenPr(shown);
+    // Placed once the route window has its menu bar, before either is shown.
+    if (diagramOpen) placeWindowsAtStart();
     plat::showWindow(kDiagrammFenster, true);
     plat::showWindow(kFahrstrasseFenster, true);
+    if (diagramOpen && diagramWindowLeftMaximised()) plat::maximizeWindow(kDiagrammFenster);
     setTitle61();
     plat::activateWindow(kFahrstrasseFenster);
     plat::closeWindow(kStartFenster);
