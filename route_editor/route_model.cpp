@@ -796,6 +796,8 @@ void FahrstrasseAnzeigenPr(int r) {
     AusgewaehlteZeile = -1;
     const std::string empty = std::string("\n\n\n");
     if (r < 1 || r > 999) {
+        // The empty form: no route's name stands in it either.
+        plat::setGadgetText(kGadName, "");
         plat::setGadgetText(kGadAnzahl, "");
         for (int i = 0; i < kMaxListenZeilen; ++i) plat::addGadgetItem(listGadget, -1, empty);
         return;

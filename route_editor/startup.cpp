@@ -204,6 +204,9 @@ void handleMenu(int item) {
     }
 }
 
+// A number typed into the delay spin, shown as typed until the field is left.
+bool verzoegerungGetippt = false;
+
 void handleGadget(int gadget, int type) {
     const int r = aktuelleFahrstrasse();
     const bool inRange = r >= 1 && r <= 999;
@@ -293,11 +296,19 @@ void handleGadget(int gadget, int type) {
             FahrstrassenElementeSortierenPr();
             break;
         case kGadVerzoegerung:
-            if (inRange) {
+            // The spin's steps and a number typed into it (tenths) set the delay; its getting the
+            // focus does not. The tenths are shown apart from the spin's value, which the next
+            // step goes on from; a typed number is shown so once the field is left.
+            if (!inRange) break;
+            if (type == plat::EtSpinUp || type == plat::EtSpinDown || type == plat::EtChange) {
                 const int v = plat::gadgetState(kGadVerzoegerung);
                 if (FahrstrasseTabelle[r].verzoegerung != v) FahrstrassenGeaendert = true;
                 FahrstrasseTabelle[r].verzoegerung = v;
-                plat::setGadgetText(kGadVerzoegerung, shownTenths(v));
+                verzoegerungGetippt = type == plat::EtChange;
+                if (!verzoegerungGetippt) plat::setSpinText(kGadVerzoegerung, shownTenths(v));
+            } else if (type == plat::EtLostFocus && verzoegerungGetippt) {
+                verzoegerungGetippt = false;
+                plat::setSpinText(kGadVerzoegerung, shownTenths(FahrstrasseTabelle[r].verzoegerung));
             }
             break;
         case kGadRangierblock:
@@ -555,8 +566,9 @@ void fahrstrasseLoopStep(int ms) {
             break;
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp();
+            // Return let go in the copy window (the window the key came in is the active one).
             if (e.type == plat::WmKeyUp && e.wParam == plat::VkReturn &&
-                plat::activeWindow() == kKopierFenster)
+                (e.window == kKopierFenster || plat::activeWindow() == kKopierFenster))
                 FahrstrasseKopierenPr(3);
             break;
         default:

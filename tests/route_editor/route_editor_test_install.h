@@ -64,7 +64,9 @@ class RouteEditorTest : public ::testing::Test {
                 a.text = openFile_;
                 return a;
             }
-            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? yesNo(c) : plat::IdOk;
+            const bool question = (c.flags & plat::MbYesNo) == plat::MbYesNo;
+            if (!question && onMessage) onMessage(c);
+            a.code = question ? yesNo(c) : plat::IdOk;
             return a;
         });
         plat::setHelpOpener([this](const std::string& path) {
@@ -104,6 +106,8 @@ class RouteEditorTest : public ::testing::Test {
     };
     // Drives the state dialog and the delete dialog once they are shown.
     std::function<void(int window)> dialog;
+    // Sees each message box (not the questions) before it is answered with OK.
+    std::function<void(const plat::RequesterCall&)> onMessage;
 
     static void settle(int ms = 20) {
         QElapsedTimer t;
@@ -168,7 +172,19 @@ class RouteEditorTest : public ::testing::Test {
         ASSERT_NE(w, nullptr) << gadget;
         if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
         static_cast<QLineEdit*>(w)->selectAll();
-        QTest::keyClicks(w, QString::fromStdString(text));
+        typeInto(w, text);
+    }
+
+    // Keys typed into a widget, letters beyond ASCII as keys that carry them.
+    static void typeInto(QWidget* w, const std::string& text) {
+        for (const QChar c : QString::fromStdString(text)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(w, static_cast<char>(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
     }
 
     // The item of a state-row combo that reads text `textNr`, chosen as from its list.

@@ -172,7 +172,8 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     EXPECT_EQ(AktivierungsZustandsListe.back().zeile, 2);
     EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + fsText(224));
-    // A name typed into 837 is taken as 000 and refused: the combo is emptied.
+    // A name typed into 837 is taken as 000 and refused: the combo is emptied. Refused or closed
+    // on a row that has one stored, the combo shows that row again.
     dialog = [](int) {
         type(kGadFeld1, "W2");
         clickWidget(kGadOk);
@@ -180,6 +181,15 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     chooseRowItem(kGadZeileAktErste + 2, 88);
     loop();
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 2), "");
+    const std::string stored = stateRowText(AktivierungsZustandsListe.back(), 0);
+    chooseRowItem(kGadZeileAktErste + 1, 88);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), stored);
+    dialog = {};  // closed by its close box
+    chooseRowItem(kGadZeileAktErste + 1, 87);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), stored);
+    EXPECT_EQ(AktivierungsZustandsListe.back().objekt, 2);
     // A block row with 841 is "occupied" (state 2).
     dialog = [](int) {
         type(kGadFeld1, "3");
@@ -249,6 +259,58 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     chooseMenu(kMenuPause);
     const std::vector<std::string> now = elements(7, 0);
     EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
+}
+
+// What the route file cannot keep as entered is refused or given the form it keeps: a pause finer
+// than tenths (activation) or whole seconds (deactivation) is refused, blanks around a name go, and
+// a deactivation list offers only the release of another route. Written and read back, the
+// elements are those entered.
+TEST_F(RouteEditing, EntriesTakeTheFormTheRouteFileKeeps) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    struct Case {
+        int tab;
+        int menu;
+        std::string field1, field2;
+        int option;           // clicked, -1 none
+        std::string element;  // added, "" refused
+    };
+    const Case cases[] = {
+        {0, kMenuPause, "2,55", "", -1, ""},
+        {0, kMenuPause, "2,5", "", -1, "19:2500="},
+        {1, kMenuPause, "2,5", "", -1, ""},
+        {1, kMenuPause, "3", "", -1, "19:3000="},
+        {0, kMenuLok, "  ICE ", "5", -1, "20:5=ICE"},
+        {0, kMenuSound, " pfiff.wav", "", -1, "34:0=pfiff.wav"},
+        {0, kMenuFahrstrasse, "12", "", -1, "16:12=1"},
+        {1, kMenuFahrstrasse, "12", "", 0, "16:12=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field1 + " on tab " + std::to_string(c.tab));
+        if (aktuellerTab() != c.tab) chooseTab(c.tab);
+        const std::vector<std::string> before = elements(7, c.tab);
+        dialog = [&](int window) {
+            type(kGadFeld1, c.field1);
+            if (!c.field2.empty()) type(kGadFeld2, c.field2);
+            if (c.option >= 0) {
+                // A deactivation list's route element has the request switched off.
+                EXPECT_EQ(plat::gadgetEnabled(kGadOption1 + c.option), c.tab == 0);
+                clickWidget(kGadOption1 + c.option);
+            }
+            clickWidget(kGadOk);
+            plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+        };
+        chooseMenu(c.menu);
+        std::vector<std::string> expected = before;
+        if (!c.element.empty()) expected.push_back(c.element);
+        EXPECT_EQ(elements(7, c.tab), expected);
+    }
+    const std::vector<std::string> activation = elements(7, 0), deactivation = elements(7, 1);
+    clickGadget(kGadSchreiben);
+    FahrstrassenDateiLesenPr();
+    EXPECT_EQ(elements(7, 0), activation);
+    EXPECT_EQ(elements(7, 1), deactivation);
 }
 
 // In row mode what the route file's fixed fields cannot hold is refused with the same message
