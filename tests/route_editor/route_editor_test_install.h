@@ -121,8 +121,12 @@ class RouteEditorTest : public ::testing::Test {
         return fahrstrasseStartUp();
     }
 
+    // Passes of the main loop without an event after which loop() takes the program as settled.
+    int quietPasses_ = 4;
+
     // Runs the main loop until it found nothing to do for a few passes.
-    void loop(int quietPasses = 4) {
+    void loop(int quietPasses = 0) {
+        if (quietPasses <= 0) quietPasses = quietPasses_;
         int quiet = 0;
         for (int i = 0; i < 400 && quiet < quietPasses && !fahrstrasseEnded.load(); ++i) {
             const int before = plat::pendingEvents();

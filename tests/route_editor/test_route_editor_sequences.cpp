@@ -178,6 +178,8 @@ class Sut : public RouteEditorTest {
     }
 
     bool begin() {
+        // The editor's steps finish within the event loop's passes; two quiet ones show it settled.
+        quietPasses_ = 2;
         plat::setManualClock(true, 1000000);
         if (!start()) return false;
         loop();
@@ -694,8 +696,9 @@ struct SetRow : Step {
     bool stores = false;
     explicit SetRow(const Model& m) {
         (void)m;
-        plan.end = *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Close);
-        const bool bad = *rc::gen::weightedOneOf<bool>({{8, rc::gen::just(false)}, {1, rc::gen::just(true)}});
+        plan.end = *rc::gen::element(End::Ok, End::Ok, End::Ok, End::Ok, End::Ok, End::Close);
+        const bool bad =
+            *rc::gen::weightedOneOf<bool>({{12, rc::gen::just(false)}, {1, rc::gen::just(true)}});
         switch (item) {
             case 87:
             case 88:
@@ -899,14 +902,23 @@ struct DeleteAll : Step {
 };
 
 struct Copy : Step {
-    // The source field starts with the route shown; the user may type another.
-    bool typedSource = *rc::gen::arbitrary<bool>();
-    int typed = *routeNumber();
+    // The source field starts with the route shown; the user may type another, mostly a route that
+    // has elements to copy.
+    bool typedSource;
+    int typed;
     int target = *routeNumber();
     std::array<bool, 3> on{*rc::gen::arbitrary<bool>(), *rc::gen::arbitrary<bool>(),
                            *rc::gen::arbitrary<bool>()};
     bool byReturn = *rc::gen::arbitrary<bool>();
-    bool overwrite = *rc::gen::arbitrary<bool>();
+    bool overwrite = *rc::gen::weightedOneOf<bool>({{3, rc::gen::just(true)}, {1, rc::gen::just(false)}});
+    explicit Copy(const Model& m) {
+        std::vector<int> withElements;
+        for (const auto& [r, d] : m.routes)
+            if (!d.els[0].empty()) withElements.push_back(r);
+        typedSource = *rc::gen::weightedOneOf<bool>({{1, rc::gen::just(true)}, {2, rc::gen::just(false)}});
+        typed = withElements.empty() || *rc::gen::inRange(0, 4) == 0 ? *routeNumber()
+                                                                     : *rc::gen::elementOf(withElements);
+    }
 
     int source(const Model& m) const { return typedSource ? typed : m.route; }
     bool copies(const Model& m) const {
@@ -1025,10 +1037,10 @@ RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
     checkEditor(m);
     rc::state::check(
         m, *this,
-        rc::state::gen::execOneOfWithArgs<
-            ChooseRoute, ChooseRoute, ChooseTab, Language, Rename, DelayStep, ToggleRangier, MenuElement,
-            MenuElement, DiagramClick, DiagramClick, DiagramClick, SetRow, SetRow, RowButton, RowButton, Sort,
-            DeleteParts, DeleteAll, Copy, Copy, WriteAndReopen, ReopenUnwritten>());
+        rc::state::gen::execOneOfWithArgs<ChooseRoute, ChooseRoute, ChooseTab, Language, Rename, DelayStep,
+                                          ToggleRangier, MenuElement, MenuElement, DiagramClick, DiagramClick,
+                                          SetRow, SetRow, SetRow, RowButton, RowButton, Sort, DeleteParts,
+                                          DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>());
 }
 
 RXV_GUI_TEST_MAIN
