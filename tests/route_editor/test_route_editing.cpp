@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 using routetest::RouteEditorTest;
 
@@ -25,6 +26,8 @@ class RouteEditing : public RouteEditorTest {
 };
 
 TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
+    // The clock stands still but for the half seconds the test lets pass, however busy the machine.
+    const testclock::HeldClock held;
     ASSERT_TRUE(start());
     chooseRoute(7);
     loop();
@@ -50,12 +53,12 @@ TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
     EXPECT_EQ(dialogs_.size(), 1u);
     EXPECT_TRUE(calls_.empty());
     // Later it asks to remove the signal; No keeps it, Yes removes it.
-    settle(520);
+    plat::advanceManualClock(520);
     yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
     clickDiagram(c.x, c.y);
     ASSERT_EQ(messagesContaining(messageText(336, "002", "007     ")), 1);
     EXPECT_EQ(elements(7, 0).size(), 1u);
-    settle(520);
+    plat::advanceManualClock(520);
     yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
     clickDiagram(c.x, c.y);
     EXPECT_TRUE(elements(7, 0).empty());
@@ -96,6 +99,7 @@ TEST_F(RouteEditing, TheClickLockHoldsHalfASecondAtAnyCounterValue) {
 }
 
 TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers) {
+    const testclock::HeldClock held;
     ASSERT_TRUE(start());
     chooseRoute(7);
     loop();
@@ -133,7 +137,7 @@ TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers)
     EXPECT_EQ(atSecondQuestion, before);
 
     // Accepted with a state: the turnout follows the block.
-    settle(520);
+    plat::advanceManualClock(520);
     FahrstrassenElementHinzufuegenPr(1);  // the same block again: removal question (Yes)
     EXPECT_TRUE(elements(7, 0).empty());
     yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
@@ -141,14 +145,14 @@ TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers)
         clickWidget(kGadOption1 + 1);
         clickWidget(kGadOk);
     };
-    settle(520);
+    plat::advanceManualClock(520);
     clickDiagram(bx, by);
     std::vector<std::string> expected{"1:" + std::to_string(block) + "="};
     expected.insert(expected.end(), turnoutElements.begin(), turnoutElements.end());
     EXPECT_EQ(elements(7, 0), expected);
     // On tab 1 a block adds nothing.
     plat::setGadgetState(kGadPanel, 1);
-    settle(520);
+    plat::advanceManualClock(520);
     const size_t asked = calls_.size();
     clickDiagram(bx, by);
     EXPECT_GT(calls_.size(), asked);

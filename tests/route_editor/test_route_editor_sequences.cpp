@@ -1035,12 +1035,15 @@ RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
     m.objects = std::make_shared<const std::vector<Clickable>>(clickables());
     RC_ASSERT(!m.objects->empty());
     checkEditor(m);
-    rc::state::check(
-        m, *this,
+    const auto steps =
         rc::state::gen::execOneOfWithArgs<ChooseRoute, ChooseRoute, ChooseTab, Language, Rename, DelayStep,
                                           ToggleRangier, MenuElement, MenuElement, DiagramClick, DiagramClick,
                                           SetRow, SetRow, SetRow, RowButton, RowButton, Sort, DeleteParts,
-                                          DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>());
+                                          DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>();
+    // At most about 40 steps: each is a user's action through the windows, and a failure is shrunk
+    // by playing its sequence again and again.
+    const auto sequence = *rc::gen::scale(0.4, rc::state::gen::commands(m, steps));
+    rc::state::runAll(sequence, m, *this);
 }
 
 RXV_GUI_TEST_MAIN
