@@ -221,9 +221,14 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     return 0;
 }
 
+std::string noSlotTitle(int n) {
+    return " R: " + plat::zeroPad(n, 2) + " - " + t(697);
+}
+
 void setControllerTexts(int n) {
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     if (n < 1 || n > kControllerCount || !plat::windowExists(w)) return;
+    if (controllerWithoutSlot(n)) plat::setWindowTitle(w, noSlotTitle(n));
     // The title names the controller until a loco (or none) is assigned; a title the assignment
     // wrote stays.
     static std::string openingTitle[kControllerCount + 1];
@@ -519,9 +524,9 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
 
 void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
-    if (plat::windowExists(controllerWindow(n)))
-        plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
     ReglerTabelle[n].slot = 255;
+    // The title says that the loco cannot run any more.
+    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), noSlotTitle(n));
     if (plat::gadgetExists(controllerGadget(n, 4)))
         plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
 }

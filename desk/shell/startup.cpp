@@ -21,6 +21,7 @@
 #include "desk/locos/speech.h"
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/settings_apply.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
@@ -195,6 +196,12 @@ ProgramParts deskParts() {
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    clearRunMessages();  // a new run
+    // The message window's list shows the run's messages, kept whether it is open or not.
+    services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {
+        statusBar(line, false);
+        if (toList) logRunMessage(line);
+    };
     // The layout's loco lookup names the timetable's place, which only the desk knows.
     services.timetablePosition = [](int& sequence, int& action) {
         sequence = AktuelleSequenz.load();
@@ -288,8 +295,10 @@ bool runStartUp() {
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: both run while it is stopped.
+    // What the server said at the log-in, before the layout was read, is what the layout shows.
     withWorkerStopped([] {
         if (!shiftAtStart) ZustandLadenPr();
+        serverstate::applyToLayout();
         BildZeichnenPr();
     });
     TastenkuerzelSetzenPr(kHauptFenster);
