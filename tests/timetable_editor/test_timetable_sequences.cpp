@@ -521,17 +521,20 @@ void runChecked(const Command& c, const Model& m0, Editor& e, const std::functio
     Model want = m0;
     c.apply(want);
     e.asked.clear();
+    const bool trace = qEnvironmentVariableIsSet("RXV_SEQUENCE_TRACE");
+    std::ostringstream shown;
+    c.show(shown);
     QElapsedTimer t;
     t.start();
-    perform();
-    pump();
-    const qint64 performed = t.elapsed();
-    checkEditor(want);
-    if (qEnvironmentVariableIsSet("RXV_SEQUENCE_TRACE")) {
-        std::ostringstream os;
-        c.show(os);
-        fprintf(stderr, "%5lld %5lld  %s\n", performed, t.elapsed() - performed, os.str().c_str());
+    try {
+        perform();
+        pump();
+        checkEditor(want);
+    } catch (...) {
+        if (trace) fprintf(stderr, "      failed:  %s\n", shown.str().c_str());
+        throw;
     }
+    if (trace) fprintf(stderr, "%5lld  %s\n", qint64(t.elapsed()), shown.str().c_str());
 }
 
 // ---- Steps ------------------------------------------------------------------------------------
@@ -704,6 +707,9 @@ struct TypeValue : Command {
             case 12:
                 text = *rc::gen::elementOf(
                     std::vector<std::string>{number, "0" + number, number + "x", "3000", " "});
+                break;
+            case 8:  // the spoken text, which must not be empty
+                text = *rc::gen::elementOf(std::vector<std::string>{"neu", "mit, Komma", "Halt 2"});
                 break;
             default:
                 text = *rc::gen::elementOf(std::vector<std::string>{"neu", "mit, Komma", "", "Halt 2"});
