@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <array>
 #include <future>
@@ -42,7 +43,12 @@ RequesterHook hook() {
 RequesterAnswer ask(const RequesterCall& call, std::function<RequesterAnswer()> show) {
     auto run = [call, show]() {
         if (RequesterHook h = hook()) return h(call);
-        return show();
+        // The window the user was in takes the keyboard back when the box closes; left alone, the
+        // window system hands it to the box's owner, the main window.
+        const int before = activeWindow();
+        RequesterAnswer a = show();
+        if (before >= 0 && windowExists(before) && activeWindow() != before) activateWindow(before);
+        return a;
     };
     if (isGuiThread() || !guiReady()) {
         if (!guiReady() && !hook()) return RequesterAnswer{};
@@ -149,14 +155,31 @@ void fitTitle(QMessageBox& box) {
 }  // namespace
 
 int messageRequester(const std::string& title, const std::string& text, int flags) {
+    return questionRequester(title, text, flags, nullptr);
+}
+
+int questionRequester(const std::string& title, const std::string& text, int flags,
+                      std::function<bool()> stillAsked) {
     RequesterCall call;
     call.kind = RequesterKind::Message;
     call.title = title;
     call.text = text;
     call.flags = flags;
+    call.stillAsked = stillAsked;
     return ask(call,
-               [title, text, flags] {
+               [title, text, flags, stillAsked] {
                    QMessageBox box(owner());
+                   // A question whose cause is gone goes away by itself, unanswered.
+                   bool withdrawn = false;
+                   QTimer watch;
+                   if (stillAsked) {
+                       QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+                           if (stillAsked()) return;
+                           withdrawn = true;
+                           box.done(0);
+                       });
+                       watch.start(100);
+                   }
                    box.setWindowTitle(qs(title));
                    box.setText(qs(text));
                    int icon = flags & 0xF0;
@@ -198,6 +221,7 @@ int messageRequester(const std::string& title, const std::string& text, int flag
                                                                             : IdCancel;
                    for (auto& [b, code] : buttons)
                        if (box.clickedButton() == b) a.code = code;
+                   if (withdrawn) a.code = IdCancel;
                    return a;
                })
         .code;
