@@ -443,6 +443,26 @@ TEST_F(Launcher, WaitsLastTheirTimeAcrossTheCounterWrap) {
     plat::msCounterStartAt(0);
 }
 
+// The grey frame, activated by a click on its edge, gives the keyboard to the panel; a report of
+// its activation that comes once the main window has taken over (a window manager activates each
+// window it puts on the screen at the start) leaves the main window active.
+TEST_F(Launcher, TheFrameGivesTheKeyboardToThePanelButALateReportOfItTakesNothing) {
+    ASSERT_TRUE(start());
+    plat::activateWindow(kPanelRahmen);
+    handleQueued();
+    EXPECT_EQ(plat::activeWindow(), kPanelFenster);
+
+    plat::activateWindow(kHauptFenster);
+    handleQueued();
+    ASSERT_EQ(plat::activeWindow(), kHauptFenster);
+    plat::Event late;
+    late.kind = plat::EventActivateWindow;
+    late.window = kPanelRahmen;
+    plat::postEvent(late);
+    handleQueued();
+    EXPECT_EQ(plat::activeWindow(), kHauptFenster);
+}
+
 TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
     ASSERT_TRUE(start());
     const int x0 = plat::windowX(kHauptFenster), y0 = plat::windowY(kHauptFenster);
