@@ -718,7 +718,7 @@ int EinstellungenUebernehmenPr(int mode) {
     ClientServerName = name;
     ClientServerPort = port;
     if (hooks.stopWorker) hooks.stopWorker();
-    if (serverChanged && hooks.serverChanged) hooks.serverChanged();
+    if (hooks.serverTakenOver) hooks.serverTakenOver(serverChanged);
     ComPortSchliessenPr(0);
     plat::sleepMs(100);
     if (hooks.redrawDiagram) hooks.redrawDiagram();

@@ -4,6 +4,7 @@
 // the layout or the route table is handed to the worker.
 #include "desk/interlocking/diagram_clicks.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/interlocking/interlocking_signals.h"
+#include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"
@@ -25,16 +27,15 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 
-uint32_t FsMausFrist = 0;
+plat::DueTime FsMausFrist;
 int16_t FsMausStartblock = 0;
 std::vector<int32_t> FahrstrassenKandidatenListe;
-uint32_t LokMausFrist = 0;
+plat::DueTime LokMausFrist;
 std::string LokMausName;
 
-uint32_t secondsAhead(int factorMs) {
-    const uint32_t d =
-        plat::msCounterRead() + static_cast<uint32_t>(FsMausZeit) * static_cast<uint32_t>(factorMs);
-    return d == 0 ? 1 : d;  // 0 stands for "no deadline"
+plat::DueTime secondsAhead(int factorMs) {
+    return plat::DueTime::after(static_cast<uint64_t>(std::max<int>(0, FsMausZeit)) *
+                                static_cast<uint64_t>(std::max(0, factorMs)));
 }
 
 namespace {
@@ -43,8 +44,8 @@ namespace {
 constexpr int kModeToggle = 2;
 constexpr int kSourceManual = 6;
 
-bool deadlineRunning(uint32_t deadline) {
-    return deadline != 0 && !plat::deadlinePassed(plat::msCounterRead(), deadline);
+bool deadlineRunning(const plat::DueTime& deadline) {
+    return deadline.pending();
 }
 
 void firstRouteClick(int b) {
@@ -82,11 +83,11 @@ void secondRouteClick(int b) {
                 queueCommand(AuftragFahrstrasse, k, 1);
             } else {
                 queueCommand(AuftragFahrstrasseMitLok, k, 0, 0, 0, 0, 0, {}, LokMausName);
-                LokMausFrist = 0;
+                LokMausFrist.clear();
                 queueCommand(AuftragAutofahrt, k, b, 0, 0, 0, 0, {}, LokMausName);
             }
         }
-        FsMausFrist = 0;
+        FsMausFrist.clear();
         FsMausStartblock = 0;
         return;
     }
@@ -136,6 +137,12 @@ void clickOnDisplay(int d) {
 
 }  // namespace
 
+bool switchingNeedsServer(int objectWord, int number) {
+    if (ServerVerbunden.load()) return false;
+    MeldungEinreihenPr(languageText(698) + languageText(objectWord) + " " + plat::zeroPad(number, 3));
+    return true;
+}
+
 void diagramGadgetEvent(int gadget, int eventType) {
     if (plat::eventWindow() != kHauptFenster) return;
     if (gadget == kGleisbildScroll) {
@@ -164,25 +171,28 @@ void diagramGadgetEvent(int gadget, int eventType) {
             if (!turnoutInCapacity(GefundeneWeiche)) break;
             // Whether an occupied block or a holding loco refuses it (and Shift overrides that)
             // is decided by the worker when it takes the command.
-            if (left) queueCommand(AuftragWeiche, GefundeneWeiche, kModeToggle, kSourceManual);
+            if (left && !switchingNeedsServer(203, GefundeneWeiche))
+                queueCommand(AuftragWeiche, GefundeneWeiche, kModeToggle, kSourceManual);
             if (right) queueCommand(kCommandTurnoutLog, GefundeneWeiche);
             break;
         case ObjektTypSignal:
-            if (left) SignalKlickPr(GefundenesSignal, x, y);
+            if (left && !switchingNeedsServer(205, GefundenesSignal)) SignalKlickPr(GefundenesSignal, x, y);
             if (right) queueCommand(kCommandSignalLog, GefundenesSignal);
             break;
         case ObjektTypTaster:
-            if (left) TasterKlickPr(GefundenerTaster);
+            if (left && !switchingNeedsServer(206, GefundenerTaster)) TasterKlickPr(GefundenerTaster);
             break;
         case ObjektTypLed:
-            if (left) queueCommand(AuftragLed, GefundeneLed, 0, kSourceManual);
+            if (left && !switchingNeedsServer(208, GefundeneLed))
+                queueCommand(AuftragLed, GefundeneLed, 0, kSourceManual);
             break;
         case ObjektTypVAnzeige:
             if (left) clickOnDisplay(GefundeneVAnzeige);
             break;
         case ObjektTypDrehscheibe:
             // The button's bus write belongs to the worker; Ctrl counts as it was at the click.
-            if (left) queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
+            if (left && !switchingNeedsServer(209, GefundenerTaster))
+                queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
             break;
         default:
             break;

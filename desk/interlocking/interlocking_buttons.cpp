@@ -1,5 +1,6 @@
 #include "desk/interlocking/interlocking_buttons.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ bool patternMatches(const TasterDaten& t, int value) {
 
 void addHoldEntry(int n, int holdMs) {
     TasterZeitListe.push_back(
-        {static_cast<int16_t>(n), plat::msCounterRead() + static_cast<uint32_t>(holdMs)});
+        {static_cast<int16_t>(n), plat::DueTime::after(static_cast<uint64_t>(std::max(0, holdMs)))});
     button(n).arbeitsWert = static_cast<int32_t>(TasterZeitListe.size());  // its hold entry, 1-based
 }
 
@@ -120,10 +121,13 @@ int TasterKlickPr(int n) {
     return 0;
 }
 
-int TasterSetzenPr(int n, int mode, int source, int tell) {
-    if (n > kMaxButton || !buttonInCapacity(n)) return 0;
+namespace {
+
+// The state of push button n; `writeBus` puts a button with an address onto its bus.
+void setButton(int n, int mode, int source, int tell, bool writeBus) {
+    if (n > kMaxButton || !buttonInCapacity(n)) return;
     TasterDaten& t = button(n);
-    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return 0;
+    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return;
     if (mode == 1)
         t.zustand = 1;
     else if (mode == 2)
@@ -135,6 +139,10 @@ int TasterSetzenPr(int n, int mode, int source, int tell) {
         n - kBarrierSwitchBase < static_cast<int>(SchrankeTabelle.size()))
         SchrankeTabelle[static_cast<size_t>(n - kBarrierSwitchBase)].zuegeInnen = 0;
     if (t.adresse > 0) {
+        if (!writeBus) {
+            TasterZeichnenEinzelnPr(n, 1);
+            return;
+        }
         int value = busByte(t.bus, t.adresse);
         if (t.bit >= 1 && t.bit <= 8) {
             value = t.zustand ? (value | (1 << (t.bit - 1))) : (value & ~(1 << (t.bit - 1)));
@@ -156,7 +164,17 @@ int TasterSetzenPr(int n, int mode, int source, int tell) {
     }
     TasterZeichnenEinzelnPr(n, 1);
     if (tell != 0 && t.adresse == 0) ServerZustandMeldenPr(code::Taster, t.zustand, 0, n, 0);
+}
+
+}  // namespace
+
+int TasterSetzenPr(int n, int mode, int source, int tell) {
+    setButton(n, mode, source, tell, true);
     return 0;
+}
+
+void showButtonFromServer(int n, int mode) {
+    setButton(n, mode, 0, 0, false);
 }
 
 int LedSchaltenPr(int n, int mode, int source) {
@@ -316,7 +334,7 @@ void buttonGroupPrePass(int bus, int address, int value, int diff) {
         a.a1 = m;
         a.a2 = 2;
         a.a3 = 6;
-        AuftragsZeitListe.push_back({plat::msCounterRead() + 200u, a});
+        AuftragsZeitListe.push_back({plat::DueTime::after(200), a});
     }
 }
 

@@ -13,9 +13,9 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
-#include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "layout/address_index.h"
@@ -38,13 +38,17 @@ void removeDuplicateBlockSegments() {
 // Callers that open without asking set GleisbildDateiName first, so a refused file must
 // not keep it: the state files written later are named after GleisbildDateiName.
 
-// Pending jobs name blocks, addresses and locos of the layout they were made for: a due
-// release or coupling switch-off must not act on the layout read in its place.
+// Pending jobs that name blocks, routes and turnouts of the layout they were made for: a due
+// block release, a detector's loco, an automatic run over a route, the turnouts' commanded
+// positions and a coupled pair awaiting its feedback must not act on the layout read in their
+// place. The locos' jobs (ramps, uncoupling, an electric coupling's switch-off) stay: a loco's
+// address and its controller do not depend on the layout, and a dropped job would leave a loco
+// at an in-between step or its coupling powered.
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
     DrmLokListe.clear();
     AutofahrtListe.clear();
-    clearRampLists();
+    forgetTurnoutCommands();
 }
 
 void setMainWindowTitle() {
@@ -124,6 +128,8 @@ void GleisbildLadenPr(const std::string& name) {
     // A read starts from an empty address index, so the run-time registrations of the
     // electric couplings are made again (at start MainPR makes them after this load).
     if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
+    // A layout read starts from empty tables: it shows what the server last said.
+    if (gelesen) serverstate::applyToLayout();
 
     if (plat::startDrawing(kDiagramImage)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,

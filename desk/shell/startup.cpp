@@ -21,6 +21,7 @@
 #include "desk/locos/speech.h"
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/settings_apply.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
@@ -195,6 +196,12 @@ ProgramParts deskParts() {
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    clearRunMessages();  // a new run
+    // The message window's list shows the run's messages, kept whether it is open or not.
+    services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {
+        statusBar(line, false);
+        if (toList) logRunMessage(line);
+    };
     // The layout's loco lookup names the timetable's place, which only the desk knows.
     services.timetablePosition = [](int& sequence, int& action) {
         sequence = AktuelleSequenz.load();
@@ -232,9 +239,9 @@ bool runStartUp() {
     }
     // The counter was restarted above (up to three times): every time the start-up keeps is
     // taken from here on, so none of them lies in an earlier count.
-    startTime = plat::msCounterRead();
+    startTime = plat::MsStamp::now();
     KcuTaktZeit = 10000;
-    KcuStartFrist = startTime + 3000;
+    KcuStartFrist.store(plat::DueTime::at(startTime.lineMs() + 3000));
     FehlerDateiSchreibenPr(120);
     ZozuriridEinstellungenLesenPr();
     applyStateFileSwitches();
@@ -277,19 +284,21 @@ bool runStartUp() {
     // reports of the worker and the server link (a question about the loco database, say)
     // stay for the main loop.
     // Nothing sets the command station's port, so the entry read is that of port 0.
-    const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
-    while (!plat::deadlinePassed(plat::msCounterRead(), deadline) &&
-           PortTabelle[0].zustand.load() != PortZustandLaeuft) {
+    const plat::DueTime deadline =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, commandStationWaitMs)));
+    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft) {
         plat::flushInputEvents();
-        plat::sleepMs(static_cast<int>(std::min<uint32_t>(50, deadline - plat::msCounterRead())));
+        plat::sleepMs(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
     }
     plat::flushInputEvents();
     if (commandStationWaitMs > 0) plat::sleepMs(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: both run while it is stopped.
+    // What the server said at the log-in, before the layout was read, is what the layout shows.
     withWorkerStopped([] {
         if (!shiftAtStart) ZustandLadenPr();
+        serverstate::applyToLayout();
         BildZeichnenPr();
     });
     TastenkuerzelSetzenPr(kHauptFenster);
