@@ -1,5 +1,6 @@
 // Turntables on the diagram: placing and sizing the circle, deleting it with its control
 // buttons, the turntable dialog (window 49) and the label.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -347,8 +348,9 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
                     objtools::ToolDrawing pass(kVorschauBild, true);
                     if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 23, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
-                    d.setLabelX(toolMouseX());
-                    d.setLabelY(toolMouseY());
+                    // A label at 0 reads as none: one put on the area's first pixels stays at 1.
+                    d.setLabelX(std::max(1, toolMouseX()));
+                    d.setLabelY(std::max(1, toolMouseY()));
                     editorRedraw();
                     fertig = true;
                 }
