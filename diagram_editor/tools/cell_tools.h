@@ -62,6 +62,7 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
         refreshDrawingArea();
         hidePointer(true);
         confinePointer(true);
+        const WaitHint hinweis(kEscWaitHint);
         bool fertig = false;
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();

@@ -576,6 +576,7 @@ void labelPreview(int x, int y, const std::string& text, bool senkrecht) {
 void WeicheBezeichnerVerschiebenPr(const std::string& text) {
     if (WeicheZelleAktuell < 0 || WeicheZelleAktuell >= static_cast<int>(WeicheZellenListe.size())) return;
     const int index = WeicheZelleAktuell;
+    const WaitHint hinweis(kEscWaitHint);
     hidePointer(true);
     confinePointer(true);
     {
@@ -649,6 +650,7 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
         hidePointer(true);
         confinePointer(true);
         int mx = SignalZellenListe[index].labelX, my = SignalZellenListe[index].labelY - 6;
+        const WaitHint hinweis(kEscWaitHint);
         while (toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
             SignalCell& c = SignalZellenListe[index];

@@ -339,6 +339,7 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
         refreshDrawingArea();
         hidePointer(true);
         confinePointer(true);
+        const WaitHint hinweis(kEscWaitHint);
         bool fertig = false;
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
