@@ -152,9 +152,10 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
         }
         if (flag) {
             // A removed label (0,0) stays removed: moved along it would be drawn and saved again.
+            // A placed one stops at 1, where it still reads as placed.
             if (d.labelX() >= 1 && d.labelY() >= 1) {
-                d.setLabelX(d.labelX() + d.mitteX - altX);
-                d.setLabelY(d.labelY() + d.mitteY - altY);
+                d.setLabelX(std::max(1, d.labelX() + d.mitteX - altX));
+                d.setLabelY(std::max(1, d.labelY() + d.mitteY - altY));
             }
             DrehscheibeTasterAnlegenPr(n, 0);
             GleisbildZellenAufbauenPr();

@@ -322,6 +322,19 @@ TEST_F(EditsLeaveOthers, NothingMovedOntoTheAreasFirstPixelsReadsAsUnplaced) {
     finish();
     EXPECT_EQ(SignalZellenListe[0].labelX, 1);
 
+    // A display moved into the corner with its label above it: the label stops at 1.
+    DisplayCell d;
+    d.anzeige = 2, d.x = 300, d.y = 200, d.breite = 60, d.hoehe = 12, d.labelX = 300, d.labelY = 180;
+    VAnzeigeZellenListe.push_back(d);
+    displayCountsFromCells();
+    VAnzeigeZelleAktuell = 0;
+    moveWithMouse(10, 2);
+    VAnzeigePlatzierenPr(2, 1);
+    finish();
+    EXPECT_EQ(VAnzeigeZellenListe[0].y, 2);
+    EXPECT_EQ(VAnzeigeZellenListe[0].labelX, 10);
+    EXPECT_EQ(VAnzeigeZellenListe[0].labelY, 1);
+
     saveAndReopen();
     EXPECT_EQ(TasterTabelle[5].zellenAnzahl, 1);
     ASSERT_EQ(TasterZellenListe.size(), 1u);
@@ -331,6 +344,8 @@ TEST_F(EditsLeaveOthers, NothingMovedOntoTheAreasFirstPixelsReadsAsUnplaced) {
     EXPECT_GE(LedZellenListe[0].labelY, 1);
     ASSERT_EQ(SignalZellenListe.size(), 1u);
     EXPECT_NE(SignalZellenListe[0].labelX, 0);
+    ASSERT_EQ(VAnzeigeZellenListe.size(), 1u);
+    EXPECT_GE(VAnzeigeZellenListe[0].labelY, 1);
 }
 
 }  // namespace
