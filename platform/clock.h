@@ -16,12 +16,6 @@ uint64_t msLineRead();
 // The system's millisecond counter (monotonic since boot), as written into log lines.
 uint32_t systemTickCount();
 
-// True when `now` is at or past `deadline` on the 32-bit counter; wrong for times more than
-// 2^31 ms apart. Being replaced by DueTime everywhere.
-inline bool deadlinePassed(uint32_t now, uint32_t deadline) {
-    return static_cast<int32_t>(now - deadline) >= 0;
-}
-
 // A due time or hold: either not set, or due at a point of the millisecond line. Nothing is
 // read from a value of the counter, so "not set" never collides with a due time of 0, and a
 // time due weeks ago stays due.

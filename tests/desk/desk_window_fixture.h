@@ -62,9 +62,8 @@ class DeskWindowTest : public ::testing::Test {
     }
 
     static bool runUntil(const std::function<bool()>& done, int ms) {
-        const uint32_t end = plat::msCounterRead() + ms;
-        while (!done() && !programEnded.load() && !plat::deadlinePassed(plat::msCounterRead(), end))
-            mainLoopStep(5);
+        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
+        while (!done() && !programEnded.load() && !end.passed()) mainLoopStep(5);
         return done();
     }
 

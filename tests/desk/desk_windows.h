@@ -31,8 +31,8 @@ inline std::function<void()> key(int qtKey, int modifiers = 0) {
 
 // Lets the desk run until `done` holds or `ms` pass (a step of a row).
 inline void runDesk(const std::function<bool()>& done, int ms) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!done() && !plat::deadlinePassed(plat::msCounterRead(), end)) mainLoopStep(5);
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
+    while (!done() && !end.passed()) mainLoopStep(5);
 }
 
 // A window opened from another: both close again.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -137,9 +138,10 @@ class CommandExecutor : public ::testing::Test {
     }
 
     static bool runUntil(const std::function<bool()>& done, int ms = 4000) {
-        const uint32_t end = plat::systemTickCount() + static_cast<uint32_t>(ms);
+        // On the wall clock: the program's own counter may be held by the test.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (plat::deadlinePassed(plat::systemTickCount(), end)) return false;
+            if (std::chrono::steady_clock::now() >= end) return false;
             mainLoopStep(10);
         }
         return true;

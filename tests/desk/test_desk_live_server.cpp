@@ -124,9 +124,9 @@ class LiveServer : public ::testing::Test {
         });
     }
     static bool runUntil(const std::function<bool()>& done, int ms = 10000) {
-        const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
         while (!done()) {
-            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            if (end.passed()) return false;
             mainLoopStep(10);
         }
         return true;
@@ -448,8 +448,8 @@ TEST_F(LiveServer, AQuestionGoesWhenTheServerSendsTheLayoutItAsksFor) {
         asked = true;
         atQuestion = peer_.receivedCount();
         peer_.announceLayout();  // the server sends it while the user still reads the question
-        const uint32_t end = plat::msCounterRead() + 8000;
-        while (c.stillAsked() && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(20);
+        const plat::DueTime end = plat::DueTime::after(8000);
+        while (c.stillAsked() && !end.passed()) plat::sleepMs(20);
         gone = !c.stillAsked();
         a.code = gone ? plat::IdCancel : plat::IdNo;
         return a;

@@ -93,9 +93,9 @@ class DeskShell : public ::testing::Test {
 
     // Runs main-loop passes until `done` or the time is up.
     bool runUntil(const std::function<bool()>& done, int ms = 10000) {
-        const uint32_t end = plat::msCounterRead() + ms;
+        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
         while (!done()) {
-            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            if (end.passed()) return false;
             mainLoopStep(10);
         }
         return true;

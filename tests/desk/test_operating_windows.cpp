@@ -52,9 +52,9 @@ bool allRun() {
 }
 
 bool runUntil(const std::function<bool()>& done, int ms) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
     while (!done()) {
-        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        if (end.passed()) return false;
         mainLoopStep(10);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -117,9 +118,10 @@ class RouteEngine : public ::testing::Test {
     }
 
     static bool runUntil(const std::function<bool()>& done, int ms = 4000) {
-        const uint32_t end = plat::systemTickCount() + static_cast<uint32_t>(ms);
+        // On the wall clock: the program's own counter may be held by the test.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
-            if (plat::deadlinePassed(plat::systemTickCount(), end)) return false;
+            if (std::chrono::steady_clock::now() >= end) return false;
             mainLoopStep(10);
         }
         return true;

@@ -72,9 +72,9 @@ std::vector<std::string> readLinesRaw(const std::string& path) {
 }
 
 bool waitUntil(const std::function<bool()>& f, int ms) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(ms));
     while (!f()) {
-        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        if (end.passed()) return false;
         plat::sleepMs(5);
     }
     return true;
@@ -887,9 +887,9 @@ TEST_F(ServerLink, StalledReportDoesNotFreezeTheWindowThread) {
     plat::sleepMs(100);
     std::thread report([] { ServerZustandMeldenPr(code::Led, 1, 0, 5, 0); });
     plat::sleepMs(400);
-    const uint32_t start = plat::msCounterRead();
+    const uint64_t start = plat::msLineRead();
     serverReportRepeats(code::Led, 1, 0);
-    EXPECT_LT(plat::msCounterRead() - start, 500u);
+    EXPECT_LT(plat::msLineRead() - start, 500u);
     report.join();
     bulk.join();
     serverDisconnect();
@@ -940,9 +940,9 @@ TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMiss
 
     const size_t vorher = peer.receivedCount();
     peer.sendRaw("11!1,richtig!");
-    const uint32_t start = plat::msCounterRead();
+    const uint64_t start = plat::msLineRead();
     EXPECT_EQ(ServerDateiEmpfangenPr("Nirgends\\Plan.fp3", 1), 0);
-    EXPECT_LT(plat::msCounterRead() - start, 500u);
+    EXPECT_LT(plat::msLineRead() - start, 500u);
     EXPECT_LT(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '4'); }, 300, vorher), 0);
     EXPECT_FALSE(fs::exists("Nirgends"));
 }

@@ -399,10 +399,8 @@ TEST_F(DeskSettings, ANewServerAddressIsLoggedInToAtOnce) {
     click(118);
     ASSERT_FALSE(plat::windowExists(kSettingsWindow));
     EXPECT_EQ(ClientServerPort, peer.port());
-    const uint32_t end = plat::msCounterRead() + 8000;
-    while (!(ServerVerbunden.load() && peer.connections() == 1) &&
-           !plat::deadlinePassed(plat::msCounterRead(), end))
-        steps(1);
+    const plat::DueTime end = plat::DueTime::after(8000);
+    while (!(ServerVerbunden.load() && peer.connections() == 1) && !end.passed()) steps(1);
     EXPECT_TRUE(ServerVerbunden.load());
     EXPECT_EQ(peer.connections(), 1);
     stopWorker();
@@ -426,8 +424,8 @@ TEST_F(DeskSettings, ANewServerThatCannotBeReachedIsReported) {
     click(118);
     const std::string said =
         languageText(780) + "  " + languageText(563) + "127.0.0.1" + languageText(564) + std::to_string(port);
-    const uint32_t end = plat::msCounterRead() + 8000;
-    while (!desktest::messageLogged(said) && !plat::deadlinePassed(plat::msCounterRead(), end)) steps(1);
+    const plat::DueTime end = plat::DueTime::after(8000);
+    while (!desktest::messageLogged(said) && !end.passed()) steps(1);
     EXPECT_TRUE(desktest::messageLogged(said));
     steps();
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 1), languageText(784));
@@ -463,9 +461,8 @@ TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {
     takeOver(5);
     EXPECT_TRUE(workerRunning());
     EXPECT_GT(countColour(kFree), 3 * thin);
-    const uint32_t end = plat::msCounterRead() + 2000;
-    while (!desktest::messageLogged("nach dem Neustart") && !plat::deadlinePassed(plat::msCounterRead(), end))
-        steps(1);
+    const plat::DueTime end = plat::DueTime::after(2000);
+    while (!desktest::messageLogged("nach dem Neustart") && !end.passed()) steps(1);
     EXPECT_TRUE(desktest::messageLogged("nach dem Neustart"));
     EXPECT_EQ(BlockDicke, 5);
     EXPECT_EQ(fs::last_write_time("RX_PREF_Alle_Client_V3.pref"), prefsBefore);  // nothing written

@@ -481,8 +481,8 @@ TEST_F(Timetable, AutostartSwitchesOnWhatTheServerNamed) {
     ASSERT_TRUE(runStartUp());
     EXPECT_EQ(FahrplanGeladen, 1);
     EXPECT_NE(timetableAction(2, 1), nullptr);
-    const uint32_t end = plat::msCounterRead() + 3000;
-    while (FahrplanLaeuft.load() == 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) mainLoopStep(10);
+    const plat::DueTime end = plat::DueTime::after(3000);
+    while (FahrplanLaeuft.load() == 0 && !end.passed()) mainLoopStep(10);
     EXPECT_EQ(FahrplanLaeuft.load(), 1);
     EXPECT_TRUE(toolbarButtonDown(kKnopfFahrplan));
     EXPECT_GE(peer.waitFor([](const testpeer::Msg& m) { return m[0] == 'A' && m[1] == 1 && m[2] == 1; }, 2000,
@@ -610,9 +610,8 @@ TEST_F(TimetableWindow, PeerReportsReachTheWindow) {
     m[1] = 2;
     m[2] = 1;
     peer.sendRaw(m);
-    const uint32_t end = plat::msCounterRead() + 3000;
-    while (plat::countGadgetItems(kFahrplanListe) < 105 && !plat::deadlinePassed(plat::msCounterRead(), end))
-        mainLoopStep(10);
+    const plat::DueTime end = plat::DueTime::after(3000);
+    while (plat::countGadgetItems(kFahrplanListe) < 105 && !end.passed()) mainLoopStep(10);
     EXPECT_EQ(plat::gadgetItemText(kFahrplanListe, 0, 3), "B anfordern für Lok");
     EXPECT_EQ(AktuelleSequenz.load(), 2);
     stopWorker();

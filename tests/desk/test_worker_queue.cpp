@@ -147,8 +147,8 @@ TEST_F(WorkerQueue, StoppedWorkerKeepsCommandsAndTheRestartRunsThem) {
     bool rebuilt = false;
     restartWorker([&] { rebuilt = true; });
     EXPECT_TRUE(rebuilt);
-    const uint32_t end = plat::msCounterRead() + 2000;
-    while (commandListLength() > 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(5);
+    const plat::DueTime end = plat::DueTime::after(2000);
+    while (commandListLength() > 0 && !end.passed()) plat::sleepMs(5);
     EXPECT_EQ(commandListLength(), 0u);
     EXPECT_EQ(busByte(3, 40), 0x5A);
     std::vector<BusMonitorDaten> mon;
@@ -240,8 +240,8 @@ TEST_F(WorkerQueue, DetectorCheckFreesStaleBlocksAndTakesUpTheNextReportedLoco) 
     two->drmZaehler2 = 13;
     DrmLokListe = {{12, 1, 0, "a"}, {13, 2, 0, "b"}, {14, 2, 1, "c"}, {15, 1, 0, "d"}};
 
-    const uint32_t end = plat::msCounterRead() + 3000;
-    while (stale->drmZaehler1 != 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) workerCycle();
+    const plat::DueTime end = plat::DueTime::after(3000);
+    while (stale->drmZaehler1 != 0 && !end.passed()) workerCycle();
 
     EXPECT_EQ(stale->zustand, BlockZustandFrei);
     EXPECT_EQ(stale->drmZaehler1, 0);

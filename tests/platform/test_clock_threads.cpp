@@ -9,27 +9,6 @@
 
 using namespace plat;
 
-TEST(Clock, DeadlinesAreWrapSafe) {
-    struct Case {
-        uint32_t now, deadline;
-        bool passed;
-    } cases[] = {
-        {100, 100, true},
-        {99, 100, false},
-        {0xFFFFFFF0u, 0x00000010u, false},  // deadline set just before the wrap, lies after it
-        {0x00000010u, 0x00000010u, true},
-        {0x00000020u, 0xFFFFFFF0u, true},  // now wrapped past a deadline from before the wrap
-        {0xFFFFFFFFu, 0x00000000u, false},
-        {0x00000000u, 0xFFFFFFFFu, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(deadlinePassed(c.now, c.deadline), c.passed) << c.now << " " << c.deadline;
-    // A deadline computed by adding across the wrap.
-    const uint32_t start = 0xFFFFFF00u, deadline = start + 0x200u;
-    EXPECT_FALSE(deadlinePassed(start + 0x100u, deadline));
-    EXPECT_TRUE(deadlinePassed(start + 0x200u, deadline));
-}
-
 // Due times, holds and ages live on the 64-bit line: across both wraps of the 32-bit counter,
 // after more than 2^31 ms, and with a due time that falls on a count of 0.
 TEST(Clock, DueTimesAndAgesHoldAcrossTheCountersWraps) {

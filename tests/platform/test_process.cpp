@@ -57,10 +57,10 @@ TEST(Process, StartAndWaitGivesTheExitCodeAndOneArgument) {
 TEST(Process, StartWithoutWaitingAndAskWhetherItRuns) {
     InstallFolder inst;
     inst.script("Cadelvinserv.exe", "while [ ! -e \"" + inst.path + "/stop\" ]; do sleep 0.02; done\nexit 0");
-    const auto t0 = msCounterRead();
+    const uint64_t t0 = msLineRead();
     ProgramHandle h = startProgram("Cadelvinserv.exe", "VonStellwerk", false);
     ASSERT_NE(h, 0);
-    EXPECT_LT(msCounterRead() - t0, 1000u);
+    EXPECT_LT(msLineRead() - t0, 1000u);
     EXPECT_TRUE(programRunning(h));
     EXPECT_EQ(programExitCode(h), -1);
     EXPECT_FALSE(waitProgram(h, 50));

@@ -28,11 +28,11 @@ TEST(Sound, BeepNeverBlocksAndMissingWavFails) {
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
     auto app = std::make_unique<QCoreApplication>(argc, argv);
-    const uint32_t t0 = msCounterRead();
+    const uint64_t t0 = msLineRead();
     soundStart();  // true only where an output device exists
     beep(4500, 50);
     beep(2200, 600);  // cuts the first one
-    EXPECT_LT(msCounterRead() - t0, 3000u);
+    EXPECT_LT(msLineRead() - t0, 3000u);
     EXPECT_FALSE(playWav("/nonexistent/sound.wav"));
 
     // A short WAV file: plays where a device exists, refused cleanly where none does.
