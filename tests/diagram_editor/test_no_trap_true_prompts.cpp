@@ -147,6 +147,30 @@ TEST_F(NoTrap, DisplayAndTurntablePromptsAreWhole) {
     }
 }
 
+// While a display's deletion asks and while its properties dialog is open, the status line
+// names the command with a blank between its words.
+TEST_F(NoTrap, TheDisplaysDeleteAndPropertiesStatusLinesReadWhole) {
+    MausTreffer.VAnzeige = 2;
+    std::string beimLoeschen;
+    plat::setRequesterAnswerHook([&beimLoeschen](const plat::RequesterCall&) {
+        beimLoeschen = AktuelleMeldung;
+        plat::RequesterAnswer a;
+        a.code = plat::IdNo;
+        return a;
+    });
+    GleisbildMenueAuswertenPr(595);
+    plat::setRequesterAnswerHook({});
+    EXPECT_EQ(beimLoeschen, T(699) + " " + T(147));
+    std::string beimDialog;
+    whenWindow(48, [&beimDialog] {
+        beimDialog = AktuelleMeldung;
+        plat::windowWidget(48)->close();
+    });
+    GleisbildMenueAuswertenPr(597);
+    finish();
+    EXPECT_EQ(beimDialog, T(699) + " " + T(730));
+}
+
 // Where neither Esc nor a right click ends a wait (a dialog, the block delete window, the window
 // of the marked blocks), a refused click says that closing the window does; the button stays.
 TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
