@@ -171,6 +171,27 @@ TEST_F(NoTrap, TheDisplaysDeleteAndPropertiesStatusLinesReadWhole) {
     EXPECT_EQ(beimDialog, T(699) + " " + T(730));
 }
 
+// The display tool ends with the select tool pressed, placed or cancelled: the status line then
+// asks for no position any more, as after the text tool.
+TEST_F(NoTrap, AfterTheDisplayToolTheStatusLineNoLongerAsksForAPosition) {
+    for (const bool platziert : {false, true}) {
+        SCOPED_TRACE(platziert);
+        then([] { return true; },
+             [this, platziert] {
+                 if (!platziert) return escOnMain();
+                 moveOnArea(300, 400);
+                 clickOnArea(300, 400);
+             });
+        if (platziert) {
+            whenWindow(48, [] { plat::windowWidget(48)->close(); });
+        }
+        GleisbildMenueAuswertenPr(590);
+        finish();
+        EXPECT_EQ(pressedTool(), 15);
+        EXPECT_EQ(AktuelleMeldung, T(31));
+    }
+}
+
 // Where neither Esc nor a right click ends a wait (a dialog, the block delete window, the window
 // of the marked blocks), a refused click says that closing the window does; the button stays.
 TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
