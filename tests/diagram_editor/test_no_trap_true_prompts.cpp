@@ -297,6 +297,23 @@ TEST_F(NoTrap, AWaitThatOnlyEscEndsSaysSo) {
     }
 }
 
+// A turntable's label move ended with Esc leaves the picture as it was: the label text drawn at
+// its place when the move began does not stay over the diagram's own label.
+TEST_F(NoTrap, ATurntableLabelMoveEndedWithEscLeavesThePicture) {
+    editorRedraw();
+    std::vector<uint32_t> vorher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) vorher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    then([] { return true; }, [this] { escOnMain(); });
+    DrehscheibeBezeichnerVerschiebenPr(1);
+    finish();
+    std::vector<uint32_t> nachher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) nachher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    EXPECT_TRUE(vorher == nachher);
+    EXPECT_EQ(DrehscheibeTabelle[1].labelX(), 380);
+}
+
 // A barrier's switch that waits to be placed ends with Esc as with a right click.
 TEST_F(NoTrap, EscEndsTheWaitForABarriersSwitch) {
     BarrierCell b;
