@@ -561,6 +561,19 @@ TEST_F(DurmaletSwitch, ALanguageSwitchKeepsATypedAddressLongerThanItsSystem) {
     EXPECT_EQ(plat::gadgetText(1002), "1234");
 }
 
+// The small interface settings come back above the large measurement window, not hidden behind it.
+TEST_F(DurmaletSwitch, TheComPortWindowIsNotHiddenBehindTheMeasurementWindowAfterASwitch) {
+    start({loco("Alpha", 5)}, "Alpha");
+    click(1185);
+    menu(10);
+    ASSERT_TRUE(plat::windowExists(13) && plat::windowExists(22));
+    menu(5);  // English
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(13) && plat::windowExists(22));
+    guitest::settle();
+    EXPECT_EQ(plat::activeWindow(), 13);
+}
+
 // The interface settings, open at a switch, open again where they stood, on the tab shown, with
 // what was set and not yet applied.
 TEST_F(DurmaletSwitch, TheComPortWindowOpensAgainWithWhatWasSet) {
