@@ -263,6 +263,11 @@ std::string noSlotReason() {
     return languageFileText(!ServerVerbunden.load() ? 565 : ComZustandLetzter.load() != 5 ? 671 : 661);
 }
 
+void sayNoSlot(int c) {
+    ProtokollMeldungPr(" R: " + plat::zeroPad(c, 2) + "  " + ReglerTabelle[c].lokName + ": " +
+                       languageFileText(697) + " (" + noSlotReason() + ")");
+}
+
 void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     if (c < 1 || c > kControllerCount) return;
     ReglerDaten& r = ReglerTabelle[c];
@@ -275,9 +280,7 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
         plat::setGadgetState(spin, 0);
         plat::setGadgetState(bar, 0);
         r.gewaehlteStufe = 0;
-        if (bewegt)
-            ProtokollMeldungPr(" R: " + plat::zeroPad(c, 2) + "  " + r.lokName + ": " +
-                               languageFileText(697) + " (" + noSlotReason() + ")");
+        if (bewegt) sayNoSlot(c);
         return;
     }
     EntprellDaten& e = ReglerFahrstufeEntprellTabelle[c];

@@ -40,6 +40,8 @@ void ReglerFahrstufeEingabePr(int gadget, int source, int eventType, int control
 bool controllerWithoutSlot(int controller);
 // Why a slot loco has no slot: no server, the command station not running, or no answer yet.
 std::string noSlotReason();
+// Logs that controller c's loco cannot run without a slot, and why.
+void sayNoSlot(int c);
 void ReglerLokByteAnzeigenPr(int controller, int address, int force, int redraw);
 void ReglerFunktionenAnzeigenPr(int controller);
 void ReglerFunktionen2AnzeigenPr(int controller);

@@ -181,6 +181,11 @@ bool controllerWindowEvent(int window, int gadget, int type) {
 
 void controllerTachoClick(int n, int x, int y) {
     if (n < 1 || n > kControllerCount) return;
+    // A slot loco without its slot cannot run: the speedometer stays, and the user is told why.
+    if (controllerWithoutSlot(n)) {
+        sayNoSlot(n);
+        return;
+    }
     ReglerDaten& r = ReglerTabelle[n];
     x -= 3;
     y -= 121;

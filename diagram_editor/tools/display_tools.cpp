@@ -237,7 +237,7 @@ void VAnzeigeZelleKopierenPr(int32_t anzeige) {
 }
 
 void VAnzeigeLoeschenPr(int32_t anzeige) {
-    StatusFor status(t(699) + t(147));
+    StatusFor status(t(699) + " " + t(147));
     for (;;) {
         int n = anzeige;
         if (n == 0) {
@@ -285,7 +285,7 @@ void VAnzeigeVorschauZeichnenPr(int32_t x, int32_t y) {
 }
 
 int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
-    StatusFor status(t(699) + t(730));
+    StatusFor status(t(699) + " " + t(730));
     int ergebnis = 0;
     for (;;) {
         int n = anzeige;

@@ -357,7 +357,8 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
                     fertig = true;
                 }
             } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-                refreshDrawingArea();
+                // The label drawn at its place when the move began goes with the picture.
+                editorRedraw();
                 fertig = true;
             }
         }

@@ -15,6 +15,7 @@
 #include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
+#include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/keypad.h"
@@ -320,6 +321,27 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
     EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
     EXPECT_TRUE(desktest::messageLogged(languageFileText(697) + " (" + languageFileText(671) + ")"));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
+
+    // Nor does a click on the speedometer's scale, shown with its option button.
+    QWidget* option = plat::gadgetWidget(controllerGadget(1, 32));
+    ASSERT_NE(option, nullptr);
+    QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([] { return ReglerTabelle[1].tachoOption == 1 && commandListLength() == 0; }));
+    runFor(200);
+    const int tacho = controllerGadget(1, 33);
+    QWidget* scale = plat::gadgetWidget(tacho);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_TRUE(scale->isVisible());
+    const int top = 121 + (ReglerTabelle[1].funktionOption ? 48 : 0);
+    const QPoint at(TachoSkalaTabelle[30][0] + 3 + 2 - plat::gadgetX(tacho),
+                    TachoSkalaTabelle[30][1] + top - 1 - plat::gadgetY(tacho));
+    QTest::mouseClick(scale, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 }
 

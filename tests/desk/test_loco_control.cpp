@@ -599,6 +599,9 @@ TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
     load({{"Dcc", 22, 2, 22}, {"Sx2", 23, 1, 23}});
     ReglerTabelle[1].tachoOption = 1;
     openWith(1, "Dcc");
+    // The command station gave the loco its slot: without one the speedometer chooses nothing.
+    ReglerTabelle[1].belegt = 1;
+    ReglerTabelle[1].slot = 5;
     TachoSkalaBerechnenPr();
     EXPECT_EQ(TachoSkalaTabelle[0][0], 21);
     EXPECT_EQ(TachoSkalaTabelle[15][1], 20);

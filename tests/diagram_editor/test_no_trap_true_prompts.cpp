@@ -147,6 +147,51 @@ TEST_F(NoTrap, DisplayAndTurntablePromptsAreWhole) {
     }
 }
 
+// While a display's deletion asks and while its properties dialog is open, the status line
+// names the command with a blank between its words.
+TEST_F(NoTrap, TheDisplaysDeleteAndPropertiesStatusLinesReadWhole) {
+    MausTreffer.VAnzeige = 2;
+    std::string beimLoeschen;
+    plat::setRequesterAnswerHook([&beimLoeschen](const plat::RequesterCall&) {
+        beimLoeschen = AktuelleMeldung;
+        plat::RequesterAnswer a;
+        a.code = plat::IdNo;
+        return a;
+    });
+    GleisbildMenueAuswertenPr(595);
+    plat::setRequesterAnswerHook({});
+    EXPECT_EQ(beimLoeschen, T(699) + " " + T(147));
+    std::string beimDialog;
+    whenWindow(48, [&beimDialog] {
+        beimDialog = AktuelleMeldung;
+        plat::windowWidget(48)->close();
+    });
+    GleisbildMenueAuswertenPr(597);
+    finish();
+    EXPECT_EQ(beimDialog, T(699) + " " + T(730));
+}
+
+// The display tool ends with the select tool pressed, placed or cancelled: the status line then
+// asks for no position any more, as after the text tool.
+TEST_F(NoTrap, AfterTheDisplayToolTheStatusLineNoLongerAsksForAPosition) {
+    for (const bool platziert : {false, true}) {
+        SCOPED_TRACE(platziert);
+        then([] { return true; },
+             [this, platziert] {
+                 if (!platziert) return escOnMain();
+                 moveOnArea(300, 400);
+                 clickOnArea(300, 400);
+             });
+        if (platziert) {
+            whenWindow(48, [] { plat::windowWidget(48)->close(); });
+        }
+        GleisbildMenueAuswertenPr(590);
+        finish();
+        EXPECT_EQ(pressedTool(), 15);
+        EXPECT_EQ(AktuelleMeldung, T(31));
+    }
+}
+
 // Where neither Esc nor a right click ends a wait (a dialog, the block delete window, the window
 // of the marked blocks), a refused click says that closing the window does; the button stays.
 TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
@@ -250,6 +295,23 @@ TEST_F(NoTrap, AWaitThatOnlyEscEndsSaysSo) {
         EXPECT_EQ(pressedTool(), 15);
         EXPECT_FALSE(confined());
     }
+}
+
+// A turntable's label move ended with Esc leaves the picture as it was: the label text drawn at
+// its place when the move began does not stay over the diagram's own label.
+TEST_F(NoTrap, ATurntableLabelMoveEndedWithEscLeavesThePicture) {
+    editorRedraw();
+    std::vector<uint32_t> vorher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) vorher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    then([] { return true; }, [this] { escOnMain(); });
+    DrehscheibeBezeichnerVerschiebenPr(1);
+    finish();
+    std::vector<uint32_t> nachher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) nachher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    EXPECT_TRUE(vorher == nachher);
+    EXPECT_EQ(DrehscheibeTabelle[1].labelX(), 380);
 }
 
 // A barrier's switch that waits to be placed ends with Esc as with a right click.
