@@ -132,6 +132,17 @@ class LiveServer : public ::testing::Test {
         }
         return true;
     }
+    // As runUntil, for a condition on the desk's tables, which the worker writes: each time it is
+    // read with the worker stopped between two of its cycles.
+    static bool runUntilRead(const std::function<bool()>& done, int ms = 10000) {
+        return runUntil(
+            [&done] {
+                bool yes = false;
+                withWorkerStopped([&] { yes = done(); });
+                return yes;
+            },
+            ms);
+    }
     static void runFor(int ms) {
         runUntil([] { return false; }, ms);
     }
@@ -162,7 +173,7 @@ class LiveServer : public ::testing::Test {
         plat::setGadgetText(controllerGadget(n, 1), loco);
         queueCommand(AuftragReglerLok, n);  // what the combo's losing the focus queues
         ASSERT_TRUE(
-            runUntil([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
+            runUntilRead([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
         // An SX1 loco put on the controller is told to the server: that message has arrived.
         if (ReglerTabelle[n].decoderSystem == 0 && ReglerTabelle[n].belegt)
             ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
@@ -231,7 +242,7 @@ TEST_F(LiveServer, NothingTheServerSaidGoesBack) {
     peer_.sendDisplayText(1, "Gleis 3");
     peer_.sendObject('T', 1, 1);
     peer_.sendObject('T', 4, 1);
-    ASSERT_TRUE(runUntil([] {
+    ASSERT_TRUE(runUntilRead([] {
         return LedTabelle[1].zustand == 1 && LedTabelle[2].zustand == 1 && TasterTabelle[1].zustand == 1 &&
                TasterTabelle[4].zustand == 1 && VAnzeigeTabelle[1].zweiterText == "Gleis 3";
     }));
@@ -327,7 +338,7 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     QWidget* option = plat::gadgetWidget(controllerGadget(1, 32));
     ASSERT_NE(option, nullptr);
     QTest::mouseClick(option, Qt::LeftButton);
-    ASSERT_TRUE(runUntil([] { return ReglerTabelle[1].tachoOption == 1 && commandListLength() == 0; }));
+    ASSERT_TRUE(runUntilRead([] { return ReglerTabelle[1].tachoOption == 1 && commandListLength() == 0; }));
     runFor(200);
     const int tacho = controllerGadget(1, 33);
     QWidget* scale = plat::gadgetWidget(tacho);
