@@ -1016,6 +1016,7 @@ TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobsAndKeepsTheLocos) {
     BeschleunigungDaten ramp;
     ramp.id = 77;
     ramp.regler = 2;
+    ramp.faellig = plat::DueTime::after(600000);  // not due while the test looks: the worker leaves it
     BeschleunigungListe.push_back(ramp);
     ReglerTabelle[2].beschleunigung = 77;
     ReglerTabelle[2].rampeAktiv = 1;
