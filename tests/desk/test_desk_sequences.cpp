@@ -326,6 +326,8 @@ class Desk {
             // Whatever a handler started (a layout load starts the worker) runs here instead.
             if (workerRunning()) stopWorker();
             const bool event = mainLoopStep(0) != 0;
+            // The pass may have started it again; its cycle runs here, never beside it.
+            if (workerRunning()) stopWorker();
             workerCycle();
             const bool busy = event || plat::pendingEvents() > 0 || commandListLength() > 0 ||
                               !AuftragsWarteListe.empty() || busWritesPending() ||
