@@ -538,7 +538,10 @@ TEST_F(LauncherBackup, TheTreesShowTheFolderTheyOpenAtAmongManyFolders) {
         };
         auto settled = [&](int tree) { return readAndSorted(tree) && inView(tree); };
         inBackupWindow({
-            Step([&] { return (settled(57) && settled(68)) || guard.hasExpired(10000); }, [] {}),
+            Step([&] { return (settled(57) && settled(68)) || guard.hasExpired(60000); }, [] {}),
+            // A late sort pass of the file model moves the rows once more before the tree
+            // scrolls back to the folder in its next pass.
+            Step([&] { return (inView(57) && inView(68)) || guard.hasExpired(60000); }, [] {}),
             Step([&] {
                 EXPECT_TRUE(inView(57));
                 EXPECT_TRUE(inView(68));

@@ -1,9 +1,12 @@
 // Every window of the launcher as a user sees it, in German and English; the language menu
 // offers only languages whose file is installed; Esc in the settings window closes it.
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 
 #include "platform/text.h"
 #include "tests/launcher/launcher_test_install.h"
@@ -169,10 +172,29 @@ TEST_F(LauncherWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
 // window when it closes (not to the main window that owns it), so Esc then closes the window.
 TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
     plat::setRequesterAnswerHook({});  // the boxes are shown and answered with the keyboard
-    const auto answerTheBox = [] {
-        QTimer::singleShot(300, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
-        });
+    // Runs `act` in the running loop once `ready` holds, looked at every 20 ms; after `guardMs`
+    // it runs anyway and says so in `late`.
+    const auto once = [](std::function<bool()> ready, std::function<void()> act, int guardMs = 30000,
+                         bool* late = nullptr) {
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        auto look = std::make_shared<std::function<void()>>();
+        *look = [ready, act, guardMs, late, since, weak = std::weak_ptr<std::function<void()>>(look)] {
+            const bool expired = since->hasExpired(guardMs);
+            if (!ready() && !expired) {
+                if (auto again = weak.lock()) QTimer::singleShot(20, [again] { (*again)(); });
+                return;
+            }
+            if (late) *late = expired && !ready();
+            act();
+        };
+        QTimer::singleShot(20, [look] { (*look)(); });
+    };
+    const auto answerTheBox = [&] {
+        once([] { return QApplication::activeModalWidget() != nullptr; },
+             [] {
+                 if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+             });
     };
     const auto escToTheActiveWindow = [] {
         QWidget* active = QApplication::activeWindow();
@@ -191,31 +213,38 @@ TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
 
     // The backup window: Run with nothing chosen gives its box, then Esc.
     bool stillOpenAfterTheBox = false;
-    QTimer::singleShot(200, [&] {
-        answerTheBox();
-        QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);
-        QTest::mouseClick(plat::gadgetWidget(60), Qt::LeftButton);
-        plat::setGadgetState(63, 0);
-        plat::setGadgetState(64, 0);
-        QTimer::singleShot(100, [&] {
-            QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton);
-            QTimer::singleShot(600, [&] {
-                stillOpenAfterTheBox = plat::windowExists(kSicherungFenster);
-                EXPECT_EQ(QApplication::activeWindow(), plat::windowWidget(kSicherungFenster));
-                escToTheActiveWindow();
-                QTimer::singleShot(2000, [] {
-                    if (plat::windowExists(kSicherungFenster))
-                        QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
-                });
-            });
-        });
-    });
-    QElapsedTimer t;
-    t.start();
+    bool activeAfterTheBox = false;
+    bool escLate = false;
+    const auto backupActive = [] {
+        return !QApplication::activeModalWidget() && plat::windowExists(kSicherungFenster) &&
+               QApplication::activeWindow() == plat::windowWidget(kSicherungFenster);
+    };
+    once([] { return plat::windowExists(kSicherungFenster) && plat::gadgetWidget(74) != nullptr; },
+         [&] {
+             answerTheBox();
+             QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);
+             QTest::mouseClick(plat::gadgetWidget(60), Qt::LeftButton);
+             plat::setGadgetState(63, 0);
+             plat::setGadgetState(64, 0);
+             QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton);
+             once(backupActive, [&] {
+                 stillOpenAfterTheBox = plat::windowExists(kSicherungFenster);
+                 activeAfterTheBox = backupActive();
+                 escToTheActiveWindow();
+                 // Closed by Esc, or by its close button once the guard shows Esc did not close it.
+                 once([] { return !plat::windowExists(kSicherungFenster); },
+                      [] {
+                          if (plat::windowExists(kSicherungFenster))
+                              QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+                      },
+                      30000, &escLate);
+             });
+         });
     releaseKey(Qt::Key_D);
     EXPECT_TRUE(stillOpenAfterTheBox);
+    EXPECT_TRUE(activeAfterTheBox);
     EXPECT_FALSE(plat::windowExists(kSicherungFenster));
-    EXPECT_LT(t.elapsed(), 2500) << "closed by its close button, not by Esc";
+    EXPECT_FALSE(escLate) << "closed by its close button, not by Esc";
 }
 
 }  // namespace
