@@ -154,13 +154,33 @@ void markWindowClosed(int window) {
     if (window >= 0 && window < kWindowHandleCount) FensterTabelle[window] = 0;
 }
 
+namespace {
+std::function<WindowPlace()> placeOfPlaceless;
+}  // namespace
+
+bool hasNoOwnPlace(const FensterGeometrieDaten& g) {
+    return (g.x == 0 && g.y == 0) || hasStandardPlaceSize(g);
+}
+
+void setPlaceOfPlacelessWindows(std::function<WindowPlace()> place) {
+    placeOfPlaceless = std::move(place);
+}
+
+WindowPlace storedOpeningPlace(int window) {
+    if (window < 0 || window >= kGeometryCount) return {};
+    const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    if (hasNoOwnPlace(g) && placeOfPlaceless) return placeOfPlaceless();
+    return {g.x, g.y};
+}
+
 bool openAtStoredPlace(int window, const std::string& title, int flags, int parent) {
     if (window < 0 || window >= kGeometryCount) return false;
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
     int w = g.width > 0 ? g.width : (g.defWidth > 0 ? g.defWidth : 400);
     int h = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 300);
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
-    if (!plat::openWindow(window, g.x, g.y, w, h, title, flags, parent)) return false;
+    const WindowPlace place = storedOpeningPlace(window);
+    if (!plat::openWindow(window, place.x, place.y, w, h, title, flags, parent)) return false;
     markWindowOpen(window);
     return true;
 }

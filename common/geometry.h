@@ -77,5 +77,13 @@ int FensterRahmenMerkenPr(int window);
 // Marks window `window` as open / closed in FensterTabelle.
 void markWindowOpen(int window);
 void markWindowClosed(int window);
-// Opens window `window` at its stored place (centred while Ctrl is held). False when it fails.
+// Where window `window` opens: its stored place, or where the program puts a window that has no
+// place of its own yet (nothing stored, or the shared file's stand-in place), when it gave one.
+struct WindowPlace {
+    int x = 0, y = 0;
+};
+WindowPlace storedOpeningPlace(int window);
+bool hasNoOwnPlace(const FensterGeometrieDaten& g);
+void setPlaceOfPlacelessWindows(std::function<WindowPlace()> place);
+// Opens window `window` at its opening place (centred while Ctrl is held). False when it fails.
 bool openAtStoredPlace(int window, const std::string& title, int flags, int parent);

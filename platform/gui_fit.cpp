@@ -201,6 +201,14 @@ void fitButtonRow(const std::vector<int>& buttons, int left, int right) {
     }
 }
 
+int titleBarWidth(int innerW, const std::string& title) {
+    constexpr int kTitleBarChrome = 110;  // icon, three buttons and margins under openbox and the like
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    return std::max(innerW,
+                    QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + kTitleBarChrome);
+}
+
 int captionWidth(const std::string& utf8) {
     return QFontMetrics(QGuiApplication::font()).horizontalAdvance(QString::fromStdString(utf8));
 }

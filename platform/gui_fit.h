@@ -19,6 +19,10 @@ void fitButtonRow(const std::vector<int>& buttons, int left, int right);
 // another: for placing captions side by side.
 int captionWidth(const std::string& utf8);
 
+// The inner width a window needs, at least `innerW`, so that a window manager's title bar shows
+// `title` whole: bold, beside the bar's icon, buttons and margins. Program code on the GUI thread.
+int titleBarWidth(int innerW, const std::string& title);
+
 // For tests: true when the layer sets the gadget's caption in a smaller font than the
 // program's, so that it shows whole in a gadget too small for it, or when a button's caption
 // fills it to its frame, without the style's margin.

@@ -40,6 +40,14 @@ bool drawOnDiagram(const std::function<void()>& draw) {
     return true;
 }
 
+WindowPlace placeBelowMainMenus() {
+    constexpr int kGap = 10;
+    if (!plat::windowExists(kHauptFenster)) return {kGap, kGap};
+    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + kGap,
+            plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) +
+                plat::toolBarHeight(kToolbar) + kGap};
+}
+
 int closeStoredWindow(int window, int button, int flag) {
     FensterPositionMerkenPr(FensterTabelle[window]);
     plat::closeWindow(window);

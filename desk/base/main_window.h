@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 
+#include "common/geometry.h"
+
 bool toolbarButtonDown(int item);
 void pressToolbarButton(int item, bool down);
 // The track-power button's picture follows its state (on / off).
@@ -27,6 +29,10 @@ bool drawOnDiagram(const std::function<void()>& draw);
 // Builds the main menu (defined with the shell's menus, desk/shell/menus.cpp; a timetable
 // reload asks for it again).
 void HauptMenueErstellenPr();
+
+// Where a desk window with no place of its own opens (the shell gives it to storedOpeningPlace):
+// in the main window's diagram area, below its menus and tool bar, so that it covers none of them.
+WindowPlace placeBelowMainMenus();
 
 // Stores a window's place, closes it, clears its handle, releases its toolbar button and clears
 // its window-open flag. Returns 0.

@@ -11,6 +11,7 @@
 #include "common/program_services.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/handhelds.h"
@@ -257,6 +258,7 @@ bool runStartUp() {
         return false;
     }
     markWindowOpen(kHauptFenster);
+    setPlaceOfPlacelessWindows(placeBelowMainMenus);
     if (!HauptFensterEinrichtenPr()) return false;
     plat::setWindowCallback([](int window, int message, int64_t wParam, int64_t lParam) {
         HauptFensterCallbackPr(window, message, wParam, lParam);

@@ -57,7 +57,7 @@ std::string partValue(const FahrplanAktionDaten& a, int item) {
 
 // Opens the window at its stored place in its own size; centred on the screen with Ctrl held.
 bool openFixedSize(int window, int w, int h, const std::string& title, int flags) {
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[window];
+    const WindowPlace g = storedOpeningPlace(window);
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
     if (!plat::openWindow(window, g.x, g.y, w, h, title, flags, kHauptFenster)) return false;
     markWindowOpen(window);

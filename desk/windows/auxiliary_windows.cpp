@@ -209,10 +209,12 @@ int BelegtListeFensterPr() {
 int AdressListeFensterPr() {
     if (plat::windowExists(kAdressListeFenster)) return AdressListeFensterSchliessenPr();
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressListeFenster];
+    const WindowPlace place = storedOpeningPlace(kAdressListeFenster);
     const int hoehe = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 400);
     const int flags = plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                       (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0);
-    if (!plat::openWindow(kAdressListeFenster, g.x, g.y, 490, hoehe, "", flags, kHauptFenster)) return 0;
+    if (!plat::openWindow(kAdressListeFenster, place.x, place.y, 490, hoehe, "", flags, kHauptFenster))
+        return 0;
     markWindowOpen(kAdressListeFenster);
     plat::useGadgetList(kAdressListeFenster);
     plat::listViewGadget(kAdressListe, 2, 2, 486, hoehe - 4, "", 46, plat::GfFullRowSelect);
@@ -238,7 +240,7 @@ int AnzeigeFensterPr(int force) {
         return 0;
     }
     if (plat::windowExists(kAnzeigeFenster)) return 0;
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAnzeigeFenster];
+    const WindowPlace g = storedOpeningPlace(kAnzeigeFenster);
     if (!plat::openWindow(kAnzeigeFenster, g.x, g.y, 210, 140, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinStayOnTop, kHauptFenster))
         return 0;

@@ -74,7 +74,7 @@ void StellerBitFolgenPr(int row, int bit, int on) {
 
 int StellerFensterPr() {
     if (plat::windowExists(kStellerFenster)) return StellerFensterSchliessenPr(1);
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kStellerFenster];
+    const WindowPlace g = storedOpeningPlace(kStellerFenster);
     if (!plat::openWindow(kStellerFenster, g.x, g.y, 350, 106, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible, kHauptFenster))
         return 0;

@@ -82,7 +82,7 @@ int BusMonitorSchaltenPr(int) {
 int BusMonitorFensterPr() {
     if (plat::windowExists(kBusMonitorFenster)) return BusMonitorFensterSchliessenPr();
     queueCommand(AuftragBusMonitorOffen);
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kBusMonitorFenster];
+    const WindowPlace g = storedOpeningPlace(kBusMonitorFenster);
     if (!plat::openWindow(kBusMonitorFenster, g.x, g.y, 500, 410, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
                               plat::WinInvisible | (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
@@ -197,7 +197,7 @@ int BusMonitorZelleAuffrischenPr() {
 
 int AdressBeobachtungFensterPr() {
     if (plat::windowExists(kAdressBeobachtungFenster)) return 0;
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kAdressBeobachtungFenster];
+    const WindowPlace g = storedOpeningPlace(kAdressBeobachtungFenster);
     if (!plat::openWindow(
             kAdressBeobachtungFenster, g.x, g.y, 506, 256, "",
             plat::WinSystemMenu | plat::WinTitleBar | (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
@@ -279,8 +279,9 @@ int AdressBeobachtungZeilePr(int flag, int value, const BusSchreibDaten* entry) 
 int BusListeFensterPr() {
     if (plat::windowExists(kBusListeFenster)) return BusListeFensterSchliessenPr();
     const FensterGeometrieDaten& g = FensterGeometrieTabelle[kBusListeFenster];
+    const WindowPlace place = storedOpeningPlace(kBusListeFenster);
     const int hoehe = g.height > 0 ? g.height : (g.defHeight > 0 ? g.defHeight : 300);
-    if (!plat::openWindow(kBusListeFenster, g.x, g.y, 660, hoehe, "",
+    if (!plat::openWindow(kBusListeFenster, place.x, place.y, 660, hoehe, "",
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinSizeGadget |
                               (plat::ctrlKeyDown() ? plat::WinScreenCentered : 0),
                           kHauptFenster))

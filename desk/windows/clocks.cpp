@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 
 std::atomic<int8_t> UhrLaeuft{0};
@@ -189,8 +190,23 @@ void drawStationClock(int h, int m, int s) {
 }
 
 // The titles of the clock windows and the captions of window 24's switches.
+// Window 24 as wide as its title needs in a window manager's title bar (128 at least), the face
+// and the check boxes in its middle and the time and date across it.
+void fitClockWindowToTitle() {
+    constexpr int kBreite = 128;
+    const int breite = plat::titleBarWidth(kBreite, languageFileText(660));
+    const int dx = (breite - kBreite) / 2;
+    plat::resizeWindow(kUhrFenster, breite, -1);
+    plat::resizeGadget(kUhrBild, dx, -1, -1, -1);
+    plat::resizeGadget(kUhrZeitText, 0, -1, breite, -1);
+    plat::resizeGadget(kUhrDatumText, 0, -1, breite, -1);
+    plat::resizeGadget(kGrosseUhrSchalter, 8 + dx, -1, -1, -1);
+    plat::resizeGadget(kBahnhofsUhrSchalter, 8 + dx, -1, -1, -1);
+}
+
 void setClockCaptions() {
     plat::setWindowTitle(kUhrFenster, languageFileText(660));
+    fitClockWindowToTitle();
     if (plat::windowExists(kGrosseUhrFenster)) plat::setWindowTitle(kGrosseUhrFenster, languageFileText(660));
     plat::setGadgetText(kGrosseUhrSchalter, languageFileText(370));
     plat::setGadgetText(kBahnhofsUhrSchalter, languageFileText(371));
@@ -328,7 +344,7 @@ int GrosseUhrFensterPr() {
         FensterPositionMerkenPr(FensterTabelle[kGrosseUhrFenster]);
         return 0;
     }
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kGrosseUhrFenster];
+    const WindowPlace g = storedOpeningPlace(kGrosseUhrFenster);
     if (!plat::openWindow(kGrosseUhrFenster, g.x, g.y, 1138, 524, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinStayOnTop,
                           kHauptFenster))
@@ -401,7 +417,7 @@ int UhrFensterPr() {
         bahnhofsUhrGezeigt = 0;
         return 0;
     }
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[kUhrFenster];
+    const WindowPlace g = storedOpeningPlace(kUhrFenster);
     if (!plat::openWindow(kUhrFenster, g.x, g.y, 128, 214, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinTool | plat::WinStayOnTop,
                           kHauptFenster))

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/geometry.h"
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "desk/base/worker.h"
 #include "desk/shell/shell.h"
+#include "desk/windows/clocks.h"
 #include "layout/pages.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
@@ -121,6 +123,41 @@ TEST_F(DeskWindows, TheControllersCaptionsStandApartInTheWindowsFont) {
         ASSERT_TRUE(runUntil([] { return plat::windowVisible(deskwindows::kFirstController); }, 3000));
         runUntil([] { return false; }, 100);
         expectControllerCaptionsApart(code);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A clock window without a place of its own opens below the main window's menus and tool bar,
+// not over them, and is wide enough for its title in a window manager's title bar; a place the
+// user gave it is kept.
+TEST_F(DeskWindows, TheClockWindowOpensBelowTheMenusWithItsTitleWhole) {
+    for (const auto& [language, code] : {std::pair{1, "de"}, std::pair{2, "en"}}) {
+        startIn(language);
+        FensterGeometrieTabelle[kUhrFenster] = FensterGeometrieDaten{};
+        deskwindows::toolButton(kKnopfUhr)();
+        ASSERT_TRUE(runUntil([] { return plat::windowVisible(kUhrFenster); }, 3000)) << code;
+        const int barsBottom = plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) +
+                               plat::toolBarHeight(kToolbar);
+        EXPECT_GE(plat::windowY(kUhrFenster), barsBottom) << code;
+        EXPECT_GE(plat::windowX(kUhrFenster), plat::windowX(kHauptFenster)) << code;
+        EXPECT_TRUE(wincheck::titleFitsTitleBar(kUhrFenster))
+            << code << " " << plat::windowTitle(kUhrFenster);
+        // The face stays whole and in the middle, the check boxes inside the window.
+        const int dx = plat::gadgetX(kUhrBild);
+        EXPECT_EQ(dx, (plat::windowWidth(kUhrFenster) - 128) / 2) << code;
+        EXPECT_LE(plat::gadgetX(kBahnhofsUhrSchalter) + plat::gadgetWidth(kBahnhofsUhrSchalter),
+                  plat::windowWidth(kUhrFenster))
+            << code;
+
+        deskwindows::toolButton(kKnopfUhr)();
+        ASSERT_TRUE(runUntil([] { return !plat::windowExists(kUhrFenster); }, 3000)) << code;
+        FensterGeometrieTabelle[kUhrFenster].x = 300;
+        FensterGeometrieTabelle[kUhrFenster].y = 40;
+        deskwindows::toolButton(kKnopfUhr)();
+        ASSERT_TRUE(runUntil([] { return plat::windowVisible(kUhrFenster); }, 3000)) << code;
+        EXPECT_EQ(plat::windowX(kUhrFenster), 300) << code;
+        EXPECT_EQ(plat::windowY(kUhrFenster), 40) << code;
         TearDown();
         SetUp();
     }
