@@ -110,7 +110,7 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             if (plat::soundAvailable())
                 queueCommand(AuftragLokSound, n);
             else
-                MeldungEinreihenPr(languageFileText(635));
+                MeldungEinreihenPr(messageText(635));
             break;
         case 11:
             if (plat::gadgetState(gadget)) {
@@ -246,7 +246,7 @@ void controllerMouseButton(int window, int message, int x, int y) {
     LokMausName = plat::gadgetText(controllerGadget(n, 1));
     if (LokMausName.empty()) return;
     LokMausFrist = secondsAhead(1500);
-    MeldungEinreihenPr(languageFileText(633) + LokMausName + languageFileText(634));
+    MeldungEinreihenPr(messageText(633) + LokMausName + messageText(634));
 }
 
 void forgetControllerColours(int n) {

@@ -1,6 +1,8 @@
 #include "desk/locos/controller_windows.h"
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
@@ -21,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -31,6 +34,39 @@ ReglerDaten ReglerTabelle[61];
 namespace {
 
 bool restoring = false;
+
+// Each controller's title as its parts.
+struct KeptTitle {
+    MessageText title, spare;
+};
+std::mutex titleLock;
+KeptTitle titles[kControllerCount + 1];
+
+std::string collapsedBlanks(const std::string& t) {
+    std::string out;
+    for (char c : plat::trimBlanks(t))
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
+// The title as the caption holds it, beside the close box of a tool window.
+std::string fittedTitle(int window, const KeptTitle& k) {
+    const int room = plat::windowWidth(window) - 40;
+    const std::string whole = k.title.str() + k.spare.str();
+    if (plat::captionWidth(whole) <= room) return whole;
+    const std::string tight = collapsedBlanks(whole);
+    if (plat::captionWidth(tight) <= room || k.spare.empty()) return tight;
+    return collapsedBlanks(k.title.str());
+}
+
+void showTitle(int n) {
+    plat::runOnGuiThread([n] {
+        const int w = controllerWindow(n);
+        if (!plat::windowExists(w)) return;
+        std::lock_guard<std::mutex> l(titleLock);
+        if (!titles[n].title.empty()) plat::setWindowTitle(w, fittedTitle(w, titles[n]));
+    });
+}
 
 // Unnumbered labels of controller n get numbers of their own, beyond every numbered gadget.
 int labelGadget(int n, int i) {
@@ -104,6 +140,23 @@ void createControllerPictures() {
     createTachoPictures();
 }
 
+struct Place {
+    int x, y;
+};
+
+// Where controller n opens: its stored place; a controller that has none (its standard place
+// in the preferences, or nothing at all) takes its standard place within the main window's
+// diagram area, so that it covers none of the main window's menus and tool bar.
+Place openingPlace(int n) {
+    const ReglerDaten& r = ReglerTabelle[n];
+    const Place standard = {controllerStandardX(n), controllerStandardY(n)};
+    const bool stored = !(r.x == standard.x && r.y == standard.y) && !(r.x == 0 && r.y == 0);
+    if (stored || !plat::windowExists(kHauptFenster)) return {r.x, r.y};
+    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + standard.x,
+            plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) +
+                plat::toolBarHeight(kToolbar) + standard.y};
+}
+
 }  // namespace
 
 bool controllerMasked(int n) {
@@ -137,10 +190,13 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
+    const Place place = openingPlace(n);
     // As high as its layout without options, so that the lowest option box keeps off the edge.
-    if (!plat::openWindow(w, r.x, r.y, 199, 118, "", flags, kHauptFenster)) return 0;
+    if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return 0;
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
+    // The title names the controller until a loco (or none) is assigned.
+    setControllerTitle(n, " " + messageText(260) + " " + plat::zeroPad(n, 2));
     TastenkuerzelSetzenPr(w);
     forgetControllerColours(n);
     plat::useGadgetList(w);
@@ -183,6 +239,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     setControllerTexts(n);
 
     LokAuswahlFuellenPr(g + 1, 1);
+    fitLocoComboList(n);
     plat::setGadgetState(g + 12, r.verzoegerung);
     plat::setGadgetText(g + 12, std::to_string(r.verzoegerung));
     plat::setGadgetState(g + 11, r.rampe);
@@ -221,16 +278,54 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     return 0;
 }
 
+void setControllerTitle(int n, const MessageText& title, const MessageText& spare) {
+    if (n < 1 || n > kControllerCount) return;
+    {
+        std::lock_guard<std::mutex> l(titleLock);
+        titles[n] = {title, spare};
+    }
+    showTitle(n);
+}
+
+void markControllerTitleSlot(int n, int slot) {
+    if (n < 1 || n > kControllerCount) return;
+    {
+        std::lock_guard<std::mutex> l(titleLock);
+        KeptTitle& k = titles[n];
+        const std::string mark = "  (" + std::to_string(slot) + ")";
+        const std::string whole = k.title.str() + k.spare.str();
+        const size_t p = whole.find(mark);
+        if (p == std::string::npos) {
+            k.title.append(k.spare);
+            k.title += mark;
+        } else {
+            k.title = MessageText(whole.substr(0, p) + mark);
+        }
+        k.spare = MessageText();
+    }
+    showTitle(n);
+}
+
+void fitLocoComboList(int n) {
+    // Measured on the window thread, after the entries written before (from either thread).
+    plat::runOnGuiThread([n] {
+        const int combo = controllerGadget(n, 1);
+        if (plat::gadgetExists(combo))
+            plat::setComboListWidth(combo, std::max(274, plat::comboWidestItemWidth(combo)));
+    });
+}
+
+std::string controllerTitle(int n) {
+    if (n < 1 || n > kControllerCount) return std::string();
+    std::lock_guard<std::mutex> l(titleLock);
+    return titles[n].title.str() + titles[n].spare.str();
+}
+
 void setControllerTexts(int n) {
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     if (n < 1 || n > kControllerCount || !plat::windowExists(w)) return;
-    // The title names the controller until a loco (or none) is assigned; a title the assignment
-    // wrote stays.
-    static std::string openingTitle[kControllerCount + 1];
-    if (plat::windowTitle(w).empty() || plat::windowTitle(w) == openingTitle[n]) {
-        openingTitle[n] = " " + t(260) + " " + plat::zeroPad(n, 2);
-        plat::setWindowTitle(w, openingTitle[n]);
-    }
+    // The title the controller has (its name, or what the assignment wrote), in the new language.
+    showTitle(n);
     setToolTip(g + 1, t(264));
     setToolTip(g + 12, t(268) + "\n" + t(269));
     setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
@@ -507,10 +602,8 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
     const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;
     if (bild != 0 && plat::gadgetExists(g + 33)) plat::setGadgetImage(g + 33, bild);
     const std::string adressText = plat::zeroPad(adresse, addressDigits(sys));
-    if (plat::windowExists(controllerWindow(n)))
-        plat::setWindowTitle(controllerWindow(n), " R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
-                                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) +
-                                                      ")");
+    setControllerTitle(n, MessageText(" R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
+                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) + ")"));
     TachoZeichnenPr(n, g, 1);
     r.slot = static_cast<uint8_t>(slot);
     r.richtung = static_cast<uint8_t>((speed >> 7) & 1);
@@ -519,8 +612,7 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
 
 void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
-    if (plat::windowExists(controllerWindow(n)))
-        plat::setWindowTitle(controllerWindow(n), "R" + plat::zeroPad(n, 2));
+    setControllerTitle(n, MessageText("R" + plat::zeroPad(n, 2)));
     ReglerTabelle[n].slot = 255;
     if (plat::gadgetExists(controllerGadget(n, 4)))
         plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/message_text.h"
+
 // One controller's state. Both threads read and write it; the worker-command queue orders the
 // user's actions.
 struct ReglerDaten {
@@ -57,6 +59,17 @@ bool controllerMasked(int n);
 void setControllerMask(int n, bool on);
 
 int ReglerFensterOeffnenPr(int controller, int flag);
+// Controller n's title, kept as its parts, so that it reads anew after a language switch. It is
+// shown as a whole where the caption holds it; else without the blanks that pad the loco
+// combo's columns, and then without `spare`, the part that may go (the SX1 loco's top speed).
+// Either thread; the window thread shows it, in call order.
+void setControllerTitle(int n, const MessageText& title, const MessageText& spare = MessageText());
+// The slot the controller's loco holds, "  (" + slot + ")", once at the title's end.
+void markControllerTitleSlot(int n, int slot);
+// The open list of controller n's loco combo shows its entries whole (at least 274 wide).
+void fitLocoComboList(int n);
+// The title as set (whole, in the current language), "" when none was set.
+std::string controllerTitle(int n);
 // The captions, tooltips and title of controller n's window (when open) in the current language;
 // the same for every open controller window.
 void setControllerTexts(int n);

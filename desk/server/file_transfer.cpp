@@ -144,7 +144,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
     const bool alteDa = plat::fileExists(pfad);
     const std::string sicherung = alteDa ? backupName(pfad) : std::string();
     if (alteDa && sicherung.empty()) {
-        ProtokollMeldungPr(languageText(180) + pfad);
+        ProtokollMeldungPr(messageText(180) + pfad);
         return false;
     }
     const std::string neu = voll + ".neu";
@@ -154,7 +154,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
     }
     if (alteDa && !plat::renameFile(voll, plat::resolvePath(sicherung))) {
         plat::deleteFile(neu);
-        ProtokollMeldungPr(languageText(180) + pfad);
+        ProtokollMeldungPr(messageText(180) + pfad);
         return false;
     }
     if (plat::renameFile(neu, voll)) return true;
@@ -260,7 +260,7 @@ bool framedLines(const std::string& pfad, std::vector<std::string>& out) {
     for (const std::string& z : zeilen) {
         std::string f;
         if (!fileLine::encode(z, f)) {
-            ProtokollMeldungPr(languageText(560) + pfad);
+            ProtokollMeldungPr(messageText(560) + pfad);
             return false;
         }
         out.push_back(std::move(f));
@@ -293,7 +293,7 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
             std::string ordner;
             splitFolder(route, ordner, routeDatei);
             if (routeDatei.find('!') != std::string::npos) {
-                ProtokollMeldungPr(languageText(560) + route);
+                ProtokollMeldungPr(messageText(560) + route);
                 return 0;
             }
             if (!framedLines(route, routeZeilen)) return 0;
@@ -454,7 +454,7 @@ void serverFileMessage(const ServerPaket& p) {
                     if (gesichert)
                         showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
                     else
-                        ProtokollMeldungPr(languageText(180) + locoDbFileName);
+                        ProtokollMeldungPr(messageText(180) + locoDbFileName);
                 }
                 const std::string daten(locoDbBuffer.begin(), locoDbBuffer.end());
                 const std::string pfad = plat::resolvePath(locoDbFileName);

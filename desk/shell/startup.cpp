@@ -192,6 +192,13 @@ ProgramParts deskParts() {
 
 }  // namespace
 
+void loadStateFiles() {
+    // The loco-exchange questions are asked while the worker runs on (the bus and the server
+    // link go on meanwhile); the values the worker writes in operation change while it stands.
+    const std::vector<LocoExchange> agreed = askLocoExchanges();
+    withWorkerStopped([&agreed] { readStateFiles(agreed); });
+}
+
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
@@ -261,7 +268,7 @@ bool runStartUp() {
     plat::createFolder("Stellwerk");
     plat::createFolder("Fahrplan");
     NetzwerkStartenPr();
-    if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
+    if (!ServerVerbunden.load()) ProtokollMeldungPr(messageText(565));
     loadLayoutAtStart();
     if (FahrplanNachladen.load()) {
         FahrplanDateiLesenPr();
@@ -288,10 +295,8 @@ bool runStartUp() {
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
     // which the worker writes in operation: both run while it is stopped.
-    withWorkerStopped([] {
-        if (!shiftAtStart) ZustandLadenPr();
-        BildZeichnenPr();
-    });
+    if (!shiftAtStart) loadStateFiles();
+    withWorkerStopped([] { BildZeichnenPr(); });
     TastenkuerzelSetzenPr(kHauptFenster);
     startSpeechThread();
     // The decoder-system tables and the controllers' stored settings are read in bulk, which
@@ -311,8 +316,11 @@ bool runStartUp() {
     }
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
-    TimerRuecksetzenPr();
-    FlaggenLoeschenPr();
+    // The worker resets them too, when the server switches the timetable.
+    withWorkerStopped([] {
+        TimerRuecksetzenPr();
+        FlaggenLoeschenPr();
+    });
     SpracheWechselnPr(Sprache, 1);
     if (AutoLoadZe) {
         pressToolbarButton(5, true);
@@ -333,8 +341,8 @@ bool runStartUp() {
         // empty without a word: the log says why and what to do. The last line, which the status
         // bar keeps, names where the server address is entered; a message window the last run
         // left open shows both lines.
-        ProtokollMeldungPr(languageFileText(184));
-        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+        ProtokollMeldungPr(messageText(184));
+        ProtokollMeldungPr(messageText(ClientServerName.empty() ? 182 : 183));
     }
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);

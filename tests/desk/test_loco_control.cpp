@@ -3,7 +3,10 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <functional>
 
 #include "common/desk_preferences.h"
+#include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
@@ -39,6 +43,7 @@
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/key_hook.h"
@@ -504,6 +509,59 @@ TEST_F(LocoControl, WindowWithAllOptionsAndATallPictureIs408High) {
     EXPECT_EQ(plat::windowHeight(controllerWindow(1)), 221);
 }
 
+// An SX1 loco's title (the controller's mark, the address, the top speed with its step) and a
+// conflict's object word are kept as their texts: they read anew after a language switch. The
+// caption shows the mark and the address whole; the window manager would otherwise cut the
+// title in its middle ("R:...tep 25").
+TEST_F(LocoControl, AnSx1LocosTitleFollowsTheLanguageAndShowsControllerAndAddress) {
+    load({{"BR 212 001", 12, 0, 0, 0, 4.0f, 0, 0, 100}, {"V 100", 14}});
+    AdressEintragHinzufuegenPr(ObjektTypWeiche, 3, 0, 14, 0);
+    openWith(1, "BR 212 001");
+    openWith(2, "V 100");
+    const auto shown = [](int n) {
+        QCoreApplication::processEvents();
+        return plat::windowTitle(controllerWindow(n));
+    };
+    for (int language : {2, 1}) {
+        SpracheWechselnPr(static_cast<int8_t>(language), 1);
+        const std::string adr = languageFileText(259) + "12";
+        EXPECT_EQ(controllerTitle(1), "      R:01," + adr + ", SX1, 100" + languageFileText(289) + "25");
+        const std::string caption = shown(1);
+        EXPECT_EQ(caption.rfind("R:01," + adr, 0), 0u) << caption;
+        EXPECT_LE(plat::captionWidth(caption), plat::windowWidth(controllerWindow(1)) - 40) << caption;
+        EXPECT_NE(controllerTitle(2).find("(" + languageFileText(203) + " 3)"), std::string::npos)
+            << controllerTitle(2);
+    }
+}
+
+// A controller with no place of its own opens in the main window's diagram area, below its menus
+// and tool bar; a place of its own is kept.
+TEST_F(LocoControl, AControllerWithoutAPlaceOfItsOwnCoversNoMenu) {
+    const int menusEnd =
+        plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) + plat::toolBarHeight(kToolbar);
+    ReglerFensterOeffnenPr(1, 1);
+    EXPECT_GE(plat::windowY(controllerWindow(1)), menusEnd);
+    EXPECT_GE(plat::windowX(controllerWindow(1)), plat::windowX(kHauptFenster));
+    ReglerTabelle[2].x = 333;
+    ReglerTabelle[2].y = 222;
+    ReglerFensterOeffnenPr(2, 1);
+    EXPECT_EQ(plat::windowX(controllerWindow(2)), 333);
+    EXPECT_EQ(plat::windowY(controllerWindow(2)), 222);
+}
+
+// The loco combo's open list is wide enough for its entries, with the controller's mark.
+TEST_F(LocoControl, TheLocoListOfAControllerShowsItsEntriesWhole) {
+    load({{"Lange Lok1", 12}, {"V 100", 100, 2, 1234}});
+    openWith(1, "Lange Lok1");
+    QCoreApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(gadget(1, 1)));
+    ASSERT_NE(combo, nullptr);
+    const QFontMetrics fm(combo->font());
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_LT(fm.horizontalAdvance(combo->itemText(i)), combo->view()->minimumWidth() - 20)
+            << combo->itemText(i).toStdString();
+}
+
 TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     load({{"Doppelt", 30}});
     openWith(1, "Doppelt");
@@ -680,7 +738,7 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     EXPECT_EQ(r.slot, 3);
     EXPECT_EQ(SlotTabelle[3].regler, 1);
     EXPECT_TRUE(ServerAnmeldeListe.empty());
-    const std::string titel = plat::windowTitle(controllerWindow(1));
+    const std::string titel = controllerTitle(1);
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (3)") << titel;
     ComZustandLetzter = 0;
 }
@@ -923,7 +981,7 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
 TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     ReglerDaten& r = slotLocoOnController1();
     ReglerSlotZustandPr(5, 6, 0);
-    const std::string titel = plat::windowTitle(controllerWindow(1));
+    const std::string titel = controllerTitle(1);
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (5)");
     EXPECT_EQ(titel.find("(5)"), titel.rfind("(5)"));
     EXPECT_EQ(SlotTabelle[5].regler, 1);

@@ -447,6 +447,46 @@ TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
     peer.stop();
 }
 
+// The operator switches with button 7 while the server switches too: the switch resets the
+// timer, flag and sequence tables that the worker works on, so it runs on the worker alone,
+// in the order asked (ThreadSanitizer saw both threads write the tables).
+TEST_F(Timetable, SwitchingByButtonAndByTheServerRunsOnTheWorkerInOrder) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(ServerVerbunden.load());
+    ASSERT_TRUE(workerRunning());
+    QAction* button = plat::toolBarAction(kToolbar, kKnopfFahrplan);
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        peer.sendTimetableSwitch(1, i % 2);
+        button->trigger();
+        for (int k = 0; k < 4; ++k) mainLoopStep(5);
+    }
+    const uint32_t settled = plat::msCounterRead() + 500;
+    while (!plat::deadlinePassed(plat::msCounterRead(), settled)) mainLoopStep(5);
+    // The last word is the operator's: button 7 up switches off, and the server hears it.
+    if (!toolbarButtonDown(kKnopfFahrplan)) {
+        button->trigger();
+        for (int k = 0; k < 4; ++k) mainLoopStep(5);
+    }
+    button->trigger();
+    const uint32_t end = plat::msCounterRead() + 3000;
+    while (FahrplanLaeuft.load() != 0 && !plat::deadlinePassed(plat::msCounterRead(), end)) mainLoopStep(5);
+    EXPECT_EQ(FahrplanLaeuft.load(), 0);
+    EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
+    const auto all = peer.received();
+    ASSERT_FALSE(all.empty());
+    size_t last = all.size();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i][0] == 'A') last = i;
+    ASSERT_LT(last, all.size());
+    EXPECT_EQ(all[last][2], 0);  // the last switch told: off
+    stopWorker();
+    serverDisconnect();
+    peer.stop();
+}
+
 // The automatic start: a timetable the server named at start and "AutoLoadDo" switch the
 // timetable on shortly after the start-up, and the server hears of it.
 TEST_F(Timetable, AutostartSwitchesOnWhatTheServerNamed) {
