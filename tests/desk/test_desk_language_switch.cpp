@@ -229,11 +229,7 @@ TEST_F(DeskLanguageSwitch, TheStatusLinesMessageIsWrittenAnewFromItsTexts) {
         {"route refused", [] { routeRequestNeedsServer(1, 1); },
          "Ohne Server kann keine Fahrstraße gestellt werden: Fahrstraße 001",
          "Without the server no route can be set: route 001"},
-        {"timetable loaded",
-         [] {
-             FahrplanDateiName = "Fahrplan\\Bahnhof.fp3";
-             FahrplanDateiLesenPr();
-         },
+        {"timetable loaded", [] { FahrplanLadenPr("Fahrplan\\Bahnhof.fp3"); },
          "Fahrplan geladen: Fahrplan\\Bahnhof.fp3", "Timetable loaded: Fahrplan\\Bahnhof.fp3"},
         {"bus data", [&bus] { applyServerPaket(bus); },
          "Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )",
