@@ -73,7 +73,9 @@ bool controllerWindowEvent(int window, int gadget, int type) {
     const int g = controllerGadget(n, 0);
     switch (k) {
         case 1:
-            plat::comboAutoComplete(gadget);
+            // The name typed is completed; the focus coming or going completes nothing, or the
+            // field would show a whole list entry in place of the loco's name.
+            if (type == plat::EtChange) plat::comboAutoComplete(gadget);
             break;
         case 2:
         case 3:

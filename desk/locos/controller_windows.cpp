@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
@@ -22,6 +23,7 @@
 #include "layout/operation_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
 #include "platform/gui_fit.h"
 #include "platform/image.h"
@@ -35,9 +37,15 @@ namespace {
 
 bool restoring = false;
 
-// Each controller's title as its parts.
+// Each controller's title as its parts: what it says first, then what may go, last first.
 struct KeptTitle {
-    MessageText title, spare;
+    MessageText title;
+    std::vector<MessageText> spares;
+    std::string whole() const {
+        std::string t = title.str();
+        for (const MessageText& s : spares) t += s.str();
+        return t;
+    }
 };
 std::mutex titleLock;
 KeptTitle titles[kControllerCount + 1];
@@ -49,13 +57,25 @@ std::string collapsedBlanks(const std::string& t) {
     return out;
 }
 
-// The title as the caption holds it, beside the close box of a tool window.
+// The title as the caption holds it: a window manager gives a small window's caption room
+// beside its icon and up to three buttons, and cuts a longer title in its middle, so that
+// neither the controller nor the address would show.
 std::string fittedTitle(int window, const KeptTitle& k) {
-    const int room = plat::windowWidth(window) - 40;
-    const std::string whole = k.title.str() + k.spare.str();
-    if (plat::captionWidth(whole) <= room) return whole;
-    const std::string tight = collapsedBlanks(whole);
-    if (plat::captionWidth(tight) <= room || k.spare.empty()) return tight;
+    const int room = plat::windowWidth(window) - 100;
+    // Captions are set in bold: measured in the controllers' bold font where it is loaded.
+    const auto width = [](const std::string& t) {
+        return plat::fontExists(6) ? plat::textWidth(6, t) : plat::captionWidth(t);
+    };
+    const std::string whole = k.whole();
+    if (width(whole) <= room) return whole;
+    std::string t = k.title.str();
+    size_t keep = k.spares.size();
+    for (; keep > 0; --keep) {
+        std::string shorter = k.title.str();
+        for (size_t i = 0; i < keep; ++i) shorter += k.spares[i].str();
+        t = collapsedBlanks(shorter);
+        if (width(t) <= room) return t;
+    }
     return collapsedBlanks(k.title.str());
 }
 
@@ -278,11 +298,11 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     return 0;
 }
 
-void setControllerTitle(int n, const MessageText& title, const MessageText& spare) {
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares) {
     if (n < 1 || n > kControllerCount) return;
     {
         std::lock_guard<std::mutex> l(titleLock);
-        titles[n] = {title, spare};
+        titles[n] = {title, spares};
     }
     showTitle(n);
 }
@@ -293,15 +313,14 @@ void markControllerTitleSlot(int n, int slot) {
         std::lock_guard<std::mutex> l(titleLock);
         KeptTitle& k = titles[n];
         const std::string mark = "  (" + std::to_string(slot) + ")";
-        const std::string whole = k.title.str() + k.spare.str();
+        const std::string whole = k.whole();
         const size_t p = whole.find(mark);
         if (p == std::string::npos) {
-            k.title.append(k.spare);
-            k.title += mark;
-        } else {
+            (k.spares.empty() ? k.title : k.spares.back()) += mark;
+        } else if (p + mark.size() != whole.size()) {
             k.title = MessageText(whole.substr(0, p) + mark);
+            k.spares.clear();
         }
-        k.spare = MessageText();
     }
     showTitle(n);
 }
@@ -318,7 +337,7 @@ void fitLocoComboList(int n) {
 std::string controllerTitle(int n) {
     if (n < 1 || n > kControllerCount) return std::string();
     std::lock_guard<std::mutex> l(titleLock);
-    return titles[n].title.str() + titles[n].spare.str();
+    return titles[n].whole();
 }
 
 void setControllerTexts(int n) {
@@ -602,8 +621,8 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
     const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;
     if (bild != 0 && plat::gadgetExists(g + 33)) plat::setGadgetImage(g + 33, bild);
     const std::string adressText = plat::zeroPad(adresse, addressDigits(sys));
-    setControllerTitle(n, MessageText(" R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
-                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) + ")"));
+    setControllerTitle(n, MessageText(" R: " + plat::zeroPad(n, 2) + ", A: " + adressText),
+                       {MessageText(", " + decoderSystemNames[sys] + "  (" + std::to_string(slot) + ")")});
     TachoZeichnenPr(n, g, 1);
     r.slot = static_cast<uint8_t>(slot);
     r.richtung = static_cast<uint8_t>((speed >> 7) & 1);

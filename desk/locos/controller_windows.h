@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "layout/message_text.h"
 
@@ -60,10 +61,10 @@ void setControllerMask(int n, bool on);
 
 int ReglerFensterOeffnenPr(int controller, int flag);
 // Controller n's title, kept as its parts, so that it reads anew after a language switch. It is
-// shown as a whole where the caption holds it; else without the blanks that pad the loco
-// combo's columns, and then without `spare`, the part that may go (the SX1 loco's top speed).
-// Either thread; the window thread shows it, in call order.
-void setControllerTitle(int n, const MessageText& title, const MessageText& spare = MessageText());
+// shown whole where the caption holds it; else without the blanks that pad the loco combo's
+// columns, and without as many of `spares` (the parts after the title, the last first) as it
+// takes. Either thread; the window thread shows it, in call order.
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {});
 // The slot the controller's loco holds, "  (" + slot + ")", once at the title's end.
 void markControllerTitleSlot(int n, int slot);
 // The open list of controller n's loco combo shows its entries whole (at least 274 wide).

@@ -71,8 +71,8 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
     return markiert;
 }
 
-void setTitle(int n, const MessageText& title, const MessageText& spare = MessageText()) {
-    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spare);
+void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {}) {
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares);
 }
 
 void clearDisplays(int n) {
@@ -335,8 +335,10 @@ int ReglerLokZuweisenPr(int n) {
                 weitere.push_back(" " + std::to_string(l.maxGeschwindigkeit) + messageText(289) +
                                   std::to_string(maxStufe));
             if (funktionKonflikt) weitere.push_back(" " + messageText(286));
-            const MessageText titel = MessageText(field(markiert, 4)) + "," + adressTeil + ", SX1,";
-            setTitle(n, titel, weitere.empty() ? MessageText() : weitere.front());
+            // The controller and the address first; the decoder system and the top speed may go
+            // where the caption is short.
+            setTitle(n, MessageText(field(markiert, 4)) + "," + adressTeil,
+                     {MessageText(", SX1"), "," + (weitere.empty() ? MessageText() : weitere.front())});
             r.belegt = 1;
             withServerLogInsLocked([&] { r.lokName = name; });
             r.maxStufe = static_cast<uint8_t>(maxStufe);
