@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.typ = types[pick];
     p.zustand = PortZustandKeineAntwort;
     p.pollAdresse = (data[0] >> 3) % 2 ? 127 : ((data[0] >> 4) % 14) * 8;
-    p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    lokdb::notePortActivity(kPort);
     lokdb::KcuAntwortFormat = pick == 5 ? 418 : 322;
     lokdb::ErwarteteLaenge = (data[0] & 0x80) ? 1 : lokdb::KcuAntwortFormat.load();
     if (lokdb::ErwarteteLaenge == 1) {

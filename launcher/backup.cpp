@@ -146,6 +146,13 @@ void tickAll(int list, int state) {
 
 bool marksUnsupportedSaid = false;
 
+// The folder the restore lists were filled from: what tree 68 shows, and the only folder a restore
+// copies from. A backup into another folder moves `SicherungPfad`, never this.
+std::string restoreSource;
+// The user has chosen a folder in tree 68 in this window; until then the tree follows the
+// backup just written.
+bool restoreTreeChosen = false;
+
 // Ticked when the file was written since its last backup.
 int changedTick(const std::string& path) {
     const plat::BackupMark m = plat::backupMarkState(path);
@@ -291,6 +298,12 @@ void runBackup() {
     } else {
         footer(eq(25) + bl(2) + t(299) + bl(2) + eq(26));
     }
+    // The restore tab opens at the backup just written, unless the user has picked a folder
+    // there himself.
+    if (!restoreTreeChosen) {
+        plat::setFolderTreePath(kQuellBaum, ziel);
+        SicherungListenFuellenPr();
+    }
 }
 
 // ---- restore ------------------------------------------------------------------------------
@@ -299,7 +312,7 @@ void restoreList(int list, const std::string& folder, int luecke, bool layout, c
                  const std::string& fussKopiert, const std::string& fussNicht) {
     log(kopf);
     int kopiert = 0;
-    const std::string quelle = SicherungPfad + folder + "/";
+    const std::string quelle = restoreSource + folder + "/";
     for (int i = 0; i < plat::countGadgetItems(list); ++i) {
         if (!ticked(list, i)) continue;
         const std::string name = plat::gadgetItemText(list, i);
@@ -345,7 +358,7 @@ bool runRestore() {
                     eq(27) + bl(2) + t(255) + bl(2) + eq(22), eq(27) + bl(2) + t(269) + bl(2) + eq(16));
     if (lokDb) {
         log(eq(27) + bl(2) + t(285) + bl(3) + eq(26));
-        const bool ok = copyRegular(SicherungPfad + "LokDB/" + kLokDb, kLokDb);
+        const bool ok = copyRegular(restoreSource + "LokDB/" + kLokDb, kLokDb);
         log(t(239) + kLokDb + bl(48) + t(ok ? 220 : 221));
         footer(ok ? eq(27) + bl(2) + t(244) + bl(2) + eq(26) : eq(27) + bl(2) + t(246) + bl(2) + eq(20));
     }
@@ -354,7 +367,7 @@ bool runRestore() {
         log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
         PrefCopies n;
         for (const char* datei : kPrefDateien) {
-            const std::string result = n.copy(SicherungPfad + "Setup/" + datei, datei);
+            const std::string result = n.copy(restoreSource + "Setup/" + datei, datei);
             log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + result);
             pumpEvents();
         }
@@ -373,7 +386,7 @@ void takeRestoredPreferences() {
         plat::closeWindow(kEinstellungenFenster);
         FensterTabelle[kEinstellungenFenster] = 0;
     }
-    if (!launcherReinitialise()) launcherEnded = true;
+    if (!launcherReinitialise(ReinitLanguage::FromFiles)) launcherEnded = true;
 }
 
 void createWindow() {
@@ -439,6 +452,7 @@ void SicherungListenFuellenPr() {
     plat::setGadgetState(kHolenLokDb, 0);
     plat::disableGadget(kHolenLokDb, true);
     const std::string ordner = plat::gadgetText(kQuellBaum);
+    restoreSource = ordner;
     if (ordner.empty()) return;
     SicherungPfad = ordner;
     fillRestoreList(kHolenGleisbilder, SicherungPfad + "Stellwerk", ".bws");
@@ -449,6 +463,8 @@ void SicherungListenFuellenPr() {
 
 void SicherungFensterPr() {
     marksUnsupportedSaid = false;
+    restoreSource.clear();
+    restoreTreeChosen = false;
     createWindow();
     fillBackupList(kSichernGleisbilder, "Stellwerk", ".bws");
     fillBackupList(kSichernFahrplaene, "Fahrplan", ".fp3");
@@ -461,6 +477,10 @@ void SicherungFensterPr() {
         plat::waitWindowEvent(-1);
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventCloseWindow) break;
+        // Esc closes the window as its close button does (a message box takes its own Esc).
+        if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape &&
+            e.window == kSicherungFenster)
+            break;
         if (e.kind != plat::EventGadget) continue;
         if (e.gadget == kSchliessen) break;
         switch (e.gadget) {
@@ -490,7 +510,10 @@ void SicherungFensterPr() {
                 break;
             case kQuellBaum:
                 // A folder chosen with the mouse or with the keys.
-                if (e.type == plat::EtLeftClick || e.type == plat::EtChange) SicherungListenFuellenPr();
+                if (e.type == plat::EtLeftClick || e.type == plat::EtChange) {
+                    restoreTreeChosen = true;
+                    SicherungListenFuellenPr();
+                }
                 break;
             case kAusfuehren:
                 if (plat::gadgetState(kReiter) == 0)

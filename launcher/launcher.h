@@ -76,8 +76,11 @@ void StartFensterPr(const std::string& text);
 void launcherEntryTables();
 // Steps 1 to 20 of the start-up; false when the launcher ends or cannot open its windows.
 bool launcherStartUp();
-// Re-initialisation from step 5; false when the windows cannot be opened.
-bool launcherReinitialise();
+// Re-initialisation from step 5; false when the windows cannot be opened. The preference files
+// give the language at the start and after a restore of them; after the settings window or the
+// interface tool the language the user runs in stays (the files may still hold an older one).
+enum class ReinitLanguage { FromFiles, Kept };
+bool launcherReinitialise(ReinitLanguage language);
 // Steps 14 to 21: the panel windows, the watcher thread, showing the windows.
 bool launcherFromPanelPoint();
 // One pass of the event loop: waits up to waitMs for one event and dispatches it.

@@ -81,7 +81,7 @@ void confirmSettings() {
     ComPortSchliessenPr(0);
     FensterTabelle[kEinstellungenFenster] = 0;
     // Without window 0 or the panel there is nothing left to run: the program ends.
-    if (!launcherReinitialise()) launcherEnded = true;
+    if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;
 }
 
 void settingsGadget(int gadget, int type) {
@@ -164,6 +164,7 @@ void menuChosen(int item) {
         Sprache = int8_t(item);
         LauncherSpracheLesenPr();
         LauncherMenueErstellenPr();
+        LauncherPopupErstellenPr();
         ProgrammKnoepfeErstellenPr();
         StatusTextPr();
         showLanguageNote();

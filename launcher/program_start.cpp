@@ -95,7 +95,7 @@ void InterfaceToolStartenPr() {
     handleEventsFor(200, 20);
     plat::setWindowTopmost(kHauptFenster, true);
     ThreadStopp = false;
-    if (!launcherReinitialise()) launcherEnded = true;
+    if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;
 }
 
 void GeraeteManagerStartenPr() {

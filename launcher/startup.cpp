@@ -163,7 +163,11 @@ void ProgrammKnoepfeErstellenPr() {
     plat::useGadgetList(kPanelFenster);
     for (const Knopf& k : kKnoepfe) {
         const std::string caption = languageFileText(k.caption);
-        if (!plat::gadgetExists(k.gadget)) plat::buttonGadget(k.gadget, 2, k.y, 326, 30, caption);
+        // The underlined letter is the button's start key, served by the event loop in either
+        // window, with or without Alt; a click of its own besides would start twice (and the
+        // settings window, which a second call closes, would not stay open).
+        if (!plat::gadgetExists(k.gadget))
+            plat::buttonGadget(k.gadget, 2, k.y, 326, 30, caption, plat::GfNoAccessKey);
         plat::setGadgetText(k.gadget, caption);
         plat::setGadgetBalloonToolTip(k.gadget, withoutAmpersands(caption),
                                       plat::trimBlanks(languageFileText(k.tooltip)), 2);
@@ -211,12 +215,12 @@ void handlePendingEvents(int pauseMs) {
 void handleEventsFor(int ms, int slice) {
     // A close request that arrives meanwhile (the second start's) is kept for the loop.
     std::vector<plat::Event> closeRequests;
-    const int64_t ende = plat::msCounterRead() + ms;
+    const plat::DueTime ende = plat::DueTime::after(uint64_t(std::max(0, ms)));
     do {
-        if (plat::waitWindowEvent(std::max(0, std::min<int>(slice, int(ende - plat::msCounterRead())))) ==
+        if (plat::waitWindowEvent(int(std::min<uint64_t>(uint64_t(std::max(0, slice)), ende.remaining()))) ==
             plat::EventCloseWindow)
             closeRequests.push_back(plat::currentEvent());
-    } while (plat::msCounterRead() < ende);
+    } while (!ende.passed());
     for (const plat::Event& e : closeRequests) plat::postEvent(e);
 }
 
@@ -244,9 +248,12 @@ void launcherEntryTables() {
     launcherEnded = false;
 }
 
-bool launcherReinitialise() {
+bool launcherReinitialise(ReinitLanguage language) {
     // The backup folder chosen in this run is kept until the launcher writes it at its end.
     const std::string sicherungPfad = SicherungPfad;
+    // A language chosen in the menu is written to the launcher's file only at its end: re-read
+    // now, the file would bring the old one back.
+    const int8_t sprache = Sprache;
     MenueEinstellungenLesenPr();
     ListenAnlegenPr();
     SchnittstellenTabelleLesenPr();
@@ -254,9 +261,9 @@ bool launcherReinitialise() {
     LauncherZozuriridLesenPr();
     MenueEinstellungenLesenPr();
     if (!sicherungPfad.empty()) SicherungPfad = sicherungPfad;
+    if (language == ReinitLanguage::Kept) Sprache = sprache;
     WerkzeugBilderLadenPr();
     SeitenLayoutBerechnenPr();
-    LauncherPopupErstellenPr();
 
     if (!plat::openWindow(kHauptFenster, 0, 0, 750, 450, LauncherTitelPr(),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
@@ -265,6 +272,9 @@ bool launcherReinitialise() {
     plat::createStatusBar(kStatusLeiste, kHauptFenster);
     for (int w : {20, 130, 470, 130}) plat::addStatusBarField(kStatusLeiste, w);
     if (Sprache >= 1 && Sprache <= 4) LauncherSpracheLesenPr();
+    // Built once the texts are those of the language the launcher runs in, not the German ones
+    // read first at a start in another language.
+    LauncherPopupErstellenPr();
     StatusTextPr();
     ComPortsPruefenPr();
     ComPortSchliessenPr(0);
@@ -288,7 +298,7 @@ bool launcherStartUp() {
     parts.busValue = [](int, int) { return 0; };
     parts.busInUse = [](int) { return false; };
     connectProgramServices(parts);
-    return launcherReinitialise();
+    return launcherReinitialise(ReinitLanguage::FromFiles);
 }
 
 int LauncherMainPr() {

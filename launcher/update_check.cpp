@@ -83,8 +83,8 @@ void UpdatePruefenPr() {
         plat::messageRequester(kTitel, languageFileText(309), plat::MbOk);
         return;
     }
-    // An address this computer serves itself needs no network; any other needs one.
-    if (!plat::networkConnected() && basis.rfind("http://", 0) != 0) {
+    // An address on this computer itself needs no network; any other needs one.
+    if (!plat::addressOnThisComputer(basis) && !plat::networkConnected()) {
         plat::messageRequester(languageFileText(267), languageFileText(266) + "   ", plat::MbOk);
         return;
     }

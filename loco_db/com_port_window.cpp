@@ -139,6 +139,35 @@ void ComPortFensterPr() {
     plat::showWindow(kComPortFenster, true);
 }
 
+WindowContents takeComPortWindow() {
+    WindowContents c;
+    if (!plat::windowExists(kComPortFenster)) return c;
+    c.open = true;
+    c.x = plat::windowX(kComPortFenster);
+    c.y = plat::windowY(kComPortFenster);
+    // The tab shown, then the ports (use box, interface, baud rate) and the buses (port, use,
+    // second bus), in the order they are put back.
+    c.states.emplace_back(117, plat::gadgetState(117));
+    for (int n = 1; n <= 8; ++n)
+        for (int nr : {165 + n, 194 + n, 202 + n}) c.states.emplace_back(nr, plat::gadgetState(nr));
+    c.states.emplace_back(227, plat::gadgetState(227));
+    for (int n = 1; n <= 8; ++n)
+        for (int nr : {210 + n, 218 + n, 246 + n}) c.states.emplace_back(nr, plat::gadgetState(nr));
+    return c;
+}
+
+void reopenComPortWindow(const WindowContents& c) {
+    if (!c.open) return;
+    if (!plat::windowExists(kComPortFenster)) ComPortFensterPr();
+    if (!plat::windowExists(kComPortFenster)) return;
+    for (const auto& [nr, state] : c.states) {
+        plat::setGadgetState(nr, state);
+        // An interface chosen anew offers its own baud rates, as when the user chose it.
+        if (nr >= 195 && nr <= 202 && state >= 0) lokdb::fillBaudCombo(nr + 8, state + 1);
+    }
+    plat::moveWindow(kComPortFenster, c.x, c.y);
+}
+
 bool kcuPortIsType5() {
     const int port = lokdb::KcuPort.load();
     return port >= 1 && port <= kPortCount && PortTabelle[port].typ == SchnittstellenTypKcu;

@@ -70,8 +70,9 @@ void queueBusWrites(std::initializer_list<std::pair<int, int>> addressValues) {
 }
 
 void waitEventsMs(int ms) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!plat::deadlinePassed(plat::msCounterRead(), end + 1)) plat::waitWindowEvent(1);
+    // Until more than `ms` have passed.
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)) + 1);
+    while (!end.passed()) plat::waitWindowEvent(1);
 }
 
 void programmingPause() {
@@ -148,7 +149,7 @@ ProgAntwort progRequestAwait(const ProgWarten& w) {
         if (w.barMaximum > 0) plat::setGadgetRange(1192, 0, w.barMaximum);
         progressShow();
     }
-    const uint32_t limit = plat::msCounterRead() + kProgAnswerLimitMs;
+    const plat::DueTime limit = plat::DueTime::after(kProgAnswerLimitMs);
     bool given = false;
     for (int i = 0; i < w.preWaits && !given; ++i) {
         plat::waitWindowEvent(w.preWaitMs > 0 ? w.preWaitMs : w.eventWaitMs);
@@ -160,7 +161,7 @@ ProgAntwort progRequestAwait(const ProgWarten& w) {
         if (given) break;
         progFortschritt += w.step;
         progressShow();
-        if (plat::deadlinePassed(plat::msCounterRead(), limit)) break;
+        if (limit.passed()) break;
     }
     if (w.openWindow && plat::windowExists(23)) FortschrittFensterPr("", "", 0);
     if (progRequestResult(currentRequest) == ProgResult::Answered) return progRequestAnswer();

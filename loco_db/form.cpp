@@ -2,6 +2,7 @@
 // decoder system, picture and sound, browsing, finding and renaming, and the field checks.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "common/language.h"
 #include "common/loco_db_file.h"
@@ -73,19 +74,6 @@ int kindOf(int system) {
     return 3;
 }
 
-// A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
-std::string withHashes(const std::string& text, std::initializer_list<std::string> parts) {
-    std::string out;
-    auto next = parts.begin();
-    for (char c : text) {
-        if (c == '#' && next != parts.end())
-            out += *next++;
-        else
-            out += c;
-    }
-    return out;
-}
-
 void refuse(int gadget, int title, const std::string& text) {
     plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
     plat::setGadgetText(gadget, "");
@@ -113,7 +101,105 @@ void comboFromTable(int gadget, const std::string* table, int count) {
 // order fill it the same way again.
 std::vector<std::string> comboFilledFrom;
 
+// The address field takes the system's number of digits, but never fewer than it shows: a
+// shorter limit would cut the address without a word (a save says when it does not fit).
+void applyAddressLimit(int system) {
+    const int digits = system >= 0 && system <= 20 ? DecoderSystemTabelle.zahl[system][2] : 0;
+    const int shown = static_cast<int>(plat::gadgetText(1002).size());  // digits only
+    plat::setStringMaxLength(1002, digits > 0 && shown > digits ? shown : digits);
+}
+
+// Fields that hold a decimal number in the shown form of the language.
+bool decimalField(int gadget) {
+    return gadget == 1022 || (gadget >= 1123 && gadget <= 1153);
+}
+
+// The record's fields in the form: texts (with the speed points) and boxes.
+constexpr int kRecordTexts[] = {1000, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011,
+                                1013, 1015, 1016, 1020, 1021, 1022, 1023, 1027, 1028, 1029,
+                                1030, 1031, 1032, 1033, 1039, 1040, 1041, 1042, 1059, 1241};
+constexpr int kRecordStates[] = {1003, 1012, 1014, 1017, 1018, 1019, 1026, 1034, 1035, 1046,
+                                 1047, 1048, 1049, 1050, 1054, 1055, 1056, 1057, 1246};
+
+// What the form showed when a loco was shown or the form cleared.
+struct ShownForm {
+    std::map<int, std::string> texts;
+    std::map<int, int> states;
+};
+ShownForm shownForm;
+
+// A field's text as it compares: decimals with a point, whatever the language shows.
+std::string comparableText(int gadget) {
+    const std::string text = plat::gadgetText(gadget);
+    return decimalField(gadget) ? plat::withDecimalPoint(text) : text;
+}
+
+// Typed into a cleared form, a name or address is the new loco's input.
+void noteClearedNameAndAddress() {
+    shownForm.texts[1000].clear();
+    shownForm.texts[1002].clear();
+}
+
 }  // namespace
+
+bool keepTypedName = false;
+
+void noteFormAsShown() {
+    shownForm = ShownForm{};
+    for (int nr : kRecordTexts) shownForm.texts[nr] = comparableText(nr);
+    for (int nr = 1123; nr <= 1153; ++nr) shownForm.texts[nr] = comparableText(nr);
+    for (int nr : kRecordStates) shownForm.states[nr] = plat::gadgetState(nr);
+    keepTypedName = false;
+}
+
+bool fieldEdited(int gadget) {
+    const auto it = shownForm.texts.find(gadget);
+    return it == shownForm.texts.end() ? !plat::gadgetText(gadget).empty()
+                                       : comparableText(gadget) != it->second;
+}
+
+bool stateEdited(int gadget) {
+    const auto it = shownForm.states.find(gadget);
+    return it != shownForm.states.end() && plat::gadgetState(gadget) != it->second;
+}
+
+bool formHasUnsavedInput(bool withName) {
+    for (const auto& [nr, text] : shownForm.texts)
+        if ((withName || nr != 1000) && comparableText(nr) != text) return true;
+    for (const auto& [nr, state] : shownForm.states)
+        if (plat::gadgetState(nr) != state) return true;
+    return false;
+}
+
+std::string nameAsShown() {
+    return shownForm.texts[1000];
+}
+
+std::string withHashes(const std::string& text, std::initializer_list<std::string> parts) {
+    std::string out;
+    auto next = parts.begin();
+    for (char c : text) {
+        if (c == '#' && next != parts.end())
+            out += *next++;
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool recordKeepsText(const std::string& text, int width) {
+    const std::string trimmed = plat::trimBlanks(text);
+    if (plat::cp1252ToUtf8(plat::utf8ToCp1252(trimmed)) != trimmed) return false;
+    return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
+}
+
+int largestAddress(int system) {
+    if (system == 0) return 111;
+    const int digits = system > 0 && system <= 20 ? DecoderSystemTabelle.zahl[system][2] : 0;
+    int largest = 1;
+    for (int i = 0; i < digits && largest <= 32767; ++i) largest *= 10;
+    return digits > 0 && largest - 1 < 32767 ? largest - 1 : 32767;
+}
 
 void fillLocoNameCombo() {
     plat::clearGadgetItems(1000);
@@ -371,6 +457,12 @@ void FormularGadgetsErstellenPr() {
         plat::setGadgetText(1122, t.substr(0, b1));
         plat::setGadgetText(1120, b1 == std::string::npos ? "" : plat::trimBlanks(t.substr(b1 + 1)));
     }
+    // Each text field takes what its part of the record holds; the numbers as many digits as
+    // their part of the record takes (the checks below refuse what it cannot hold).
+    for (const RecordTextField& f : kRecordTextFields) plat::setStringMaxLength(f.gadget, f.width);
+    plat::setStringMaxLength(1013, 3);
+    plat::setStringMaxLength(1015, 5);
+    plat::setStringMaxLength(1016, 6);
     fillLocoNameCombo();
 }
 
@@ -520,8 +612,15 @@ void LokZeigenPr(int setName) {
     // limited to the previous loco's three digits would cut a four-digit address.
     AktuellesDecoderSystem = e->decoderSystem <= 9 ? e->decoderSystem : 0;
     SystemArt = kindOf(AktuellesDecoderSystem);
-    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[AktuellesDecoderSystem][2]);
-    plat::setGadgetText(1002, std::to_string(e->addressAt97 ? e->secondAddress : e->sxAddress));
+    const std::string address = std::to_string(e->addressAt97 ? e->secondAddress : e->sxAddress);
+    plat::setGadgetText(1002, "");
+    const int digits = DecoderSystemTabelle.zahl[AktuellesDecoderSystem][2];
+    plat::setStringMaxLength(1002, digits > 0 && static_cast<int>(address.size()) > digits
+                                       ? static_cast<int>(address.size())
+                                       : digits);
+    plat::setGadgetText(1002, address);
+    // A loco of the list is shown: the box for a new loco is cleared.
+    plat::setGadgetState(1001, 0);
     plat::setGadgetText(1281, std::to_string(LokDbAktuell + 1));
     plat::setGadgetText(1005, e->text14);
     plat::setGadgetState(1003, AktuellesDecoderSystem);
@@ -594,6 +693,7 @@ void LokZeigenPr(int setName) {
     LokBildZeigenPr();
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     updateCurrentLocoSnapshot();
+    noteFormAsShown();
 }
 
 void FormularLeerenPr(int mode) {
@@ -618,49 +718,85 @@ void FormularLeerenPr(int mode) {
     plat::setGadgetText(1068, std::to_string(LokDbListe.size()));
     plat::setGadgetText(1069, shownDatabasePath());
     SystemFormularPr(0);
+    applyAddressLimit(0);
     LokDbAktuell = LokDbListe.empty() ? -1 : 0;
     updateCurrentLocoSnapshot();
     plat::setActiveGadget(1000);
+    noteFormAsShown();
+    // A name or address the clear keeps is input for the new loco.
+    noteClearedNameAndAddress();
 }
 
 // ---- browsing, finding, renaming -------------------------------------------------------------
 
-void LokBlaetternPr(int direction) {
-    if (LokDbListe.empty()) return;
-    // An unsuccessful move keeps what the form shows, and so keeps LokAngezeigt as well.
-    const int8_t shown = LokAngezeigt;
+namespace {
+
+// Where a browse in `direction` goes from the current loco; -1 with the status text's number in
+// `failText` when there is no such loco.
+int browseTarget(int direction, int& failText) {
     const int last = static_cast<int>(LokDbListe.size()) - 1;
-    int target = LokDbAktuell;
-    int failText = 0;
+    failText = 0;
     switch (direction) {
         case 1:
-            if (LokDbAktuell <= 0)
-                failText = 227;
-            else
-                target = LokDbAktuell - 1;
-            break;
+            if (LokDbAktuell <= 0) failText = 227;
+            return LokDbAktuell <= 0 ? -1 : LokDbAktuell - 1;
         case 2:
-            if (LokDbAktuell < 0)
-                target = 0;
-            else if (LokDbAktuell >= last)
-                failText = 228;
-            else
-                target = LokDbAktuell + 1;
-            break;
+            if (LokDbAktuell < 0) return 0;
+            if (LokDbAktuell >= last) failText = 228;
+            return LokDbAktuell >= last ? -1 : LokDbAktuell + 1;
         case 3:
-            target = 0;
-            break;
+            return 0;
         case 4:
-            target = last;
-            break;
+            return last;
         default:
-            return;
+            return -1;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The loco the form's input is for, as the question names it.
+std::string inputIsFor() {
+    const LokDbEintragDaten* e = LokAngezeigt && !plat::gadgetState(1001) ? current() : nullptr;
+    return e ? lokDbText(484) + e->name : lokDbText(485);
+}
+
+}  // namespace
+
+bool formMayBeLeft() {
+    if (!formHasUnsavedInput()) return true;
+    const int answer = plat::messageRequester(
+        lokDbText(480), withHashes(lokDbText(481), {inputIsFor()}) + "\n\n" + lokDbText(482),
+        plat::MbYesNoCancel | plat::MbIconQuestion);
+    if (answer == plat::IdNo) return true;
+    if (answer != plat::IdYes) return false;
+    // Saved, the form shows the loco as the file holds it; a refused save keeps the input.
+    LokDbSpeichernPr(1);
+    return !formHasUnsavedInput();
+}
+
+bool formMayBeDropped() {
+    if (!formHasUnsavedInput(false)) return true;
+    return plat::messageRequester(lokDbText(480),
+                                  withHashes(lokDbText(481), {inputIsFor()}) + "\n\n" + lokDbText(483),
+                                  plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes;
+}
+
+void LokBlaetternPr(int direction) {
+    if (LokDbListe.empty()) return;
+    int failText = 0;
+    // The question comes only for a move that is made; a save it offers may move the list.
+    if (browseTarget(direction, failText) >= 0 && !formMayBeLeft()) return;
+    if (LokDbListe.empty()) return;
+    const int target = browseTarget(direction, failText);
     if (failText) {
+        // An unsuccessful move keeps what the form shows, and so keeps LokAngezeigt as well.
         plat::setStatusBarText(kLokDbStatusBar, 0, lokDbText(failText));
-        LokAngezeigt = shown;
         return;
     }
+    if (target < 0) return;
     LokDbAktuell = target;
     LokZeigenPr(1);
     plat::setStatusBarText(kLokDbStatusBar, 0, lokDbText(226));
@@ -686,7 +822,28 @@ int LokDbSuchenPr() {
 void LokNameEingebenPr() {
     if (plat::gadgetText(1000).empty()) return;
     const std::string answer = plat::inputRequester(lokDbText(281), lokDbText(282), "");
-    if (!answer.empty()) plat::setGadgetText(1000, answer);
+    if (answer.empty()) return;
+    // The name box takes what the record keeps: a longer name would be cut without a word.
+    if (plat::cp1252ToUtf8(plat::utf8ToCp1252(answer)).size() != answer.size() ||
+        plat::utf8ToCp1252(answer).size() > static_cast<size_t>(locodb::kNameWidth)) {
+        plat::messageRequester(
+            lokDbText(281),
+            withHashes(lokDbText(489), {std::to_string(locodb::kNameWidth)}) + "\n\n" + answer,
+            plat::MbOk | plat::MbIconWarning);
+        return;
+    }
+    // Another loco's name is refused now, while the form still holds this loco's edits.
+    const std::string name = plat::trimBlanks(answer);
+    const LokDbEintragDaten* shown = LokAngezeigt && !plat::gadgetState(1001) ? current() : nullptr;
+    for (size_t i = 0; i < LokDbListe.size() && !(shown && shown->name == name); ++i)
+        if (LokDbListe[i].name == name) {
+            plat::messageRequester(lokDbText(453), lokDbText(454) + name + "\n\n" + lokDbText(455),
+                                   plat::MbOk | plat::MbIconWarning);
+            return;
+        }
+    // The new name is the form's loco's, not a name to search.
+    keepTypedName = true;
+    plat::setGadgetText(1000, answer);
 }
 
 void LokBildWaehlenPr(bool picture) {
@@ -700,8 +857,19 @@ void LokBildWaehlenPr(bool picture) {
     const std::string chosen =
         plat::openFileRequester(lokDbText(picture ? 147 : 145), start, lokDbText(picture ? 148 : 146));
     if (!chosen.empty()) {
-        plat::setGadgetText(field, chosen);
-        if (picture) LokBildZeigenPr();
+        // A file in the installation folder is named relative to it, as every program of the
+        // suite reads it; a file elsewhere keeps its full path.
+        std::string stored = plat::toProgramPath(chosen);
+        if (stored.empty() || stored[0] == '\\') stored = chosen;
+        if (!recordKeepsText(stored, locodb::kPictureFileWidth)) {
+            plat::messageRequester(
+                lokDbText(picture ? 97 : 120),
+                withHashes(lokDbText(488), {std::to_string(locodb::kPictureFileWidth)}) + "\n\n" + stored,
+                plat::MbOk | plat::MbIconWarning);
+        } else {
+            plat::setGadgetText(field, stored);
+            if (picture) LokBildZeigenPr();
+        }
     }
     if (!picture) LokSoundPruefenPr();
 }
@@ -714,7 +882,9 @@ namespace {
 void extraFunctionClick(bool second) {
     const int box = second ? 1035 : 1034;
     plat::setGadgetState(box, plat::gadgetState(box) ? 0 : 1);
-    LokDbEintragDaten* e = LokAngezeigt ? current() : nullptr;
+    // The boxes' states reach the loco with the rest of the form when it is saved, so that an
+    // input dropped on the question before another loco is shown leaves the loco as it was.
+    const LokDbEintragDaten* e = LokAngezeigt ? current() : nullptr;
     if (!e) {
         if (!second) {
             plat::disableGadget(1035, true);
@@ -722,7 +892,6 @@ void extraFunctionClick(bool second) {
         }
         return;
     }
-    if (!second) e->functions1 = static_cast<uint8_t>(plat::gadgetState(1034));
     if (plat::gadgetState(box)) {
         const int offset = second ? 2 : 1;
         for (const LokDbEintragDaten& o : LokDbListe) {
@@ -732,23 +901,44 @@ void extraFunctionClick(bool second) {
                            {e->name, std::to_string(e->sxAddress), std::to_string(e->sxAddress + offset)}) +
                 "\n" + withHashes(lokDbText(445), {o.name}) + "\n\n" + withHashes(lokDbText(446), {o.name});
             if (plat::messageRequester(lokDbText(second ? 442 : 441), question,
-                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes) {
+                                       plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
                 plat::setGadgetState(box, 0);
-                if (!second) e->functions1 = 0;
-            }
             break;
         }
     }
     if (second) {
         plat::setGadgetState(1034, 1);
-        e->functions1 = static_cast<uint8_t>(plat::gadgetState(1034));
     } else if (plat::gadgetState(1034)) {
         plat::disableGadget(1035, false);
     } else {
         plat::disableGadget(1035, true);
         plat::setGadgetState(1035, 0);
     }
-    e->functions2 = static_cast<uint8_t>(plat::gadgetState(1035));
+}
+
+// A name typed or chosen in the name box shows that loco; a name of no loco typed over a shown
+// loco starts a new one with that name. Either asks first while the form holds input not saved;
+// kept, the input stays and the name typed is the form's loco's.
+void nameTyped() {
+    if (plat::trimBlanks(plat::gadgetText(1000)).empty() || plat::gadgetState(1001) || keepTypedName) return;
+    plat::comboAutoComplete(1000);
+    const std::string name = plat::trimBlanks(plat::gadgetText(1000));
+    int found = -1;
+    for (size_t i = 0; i < LokDbListe.size() && found < 0; ++i)
+        if (LokDbListe[i].name == name) found = static_cast<int>(i);
+    // The loco already shown is not shown again: that would drop unsaved edits.
+    if (found >= 0 && LokAngezeigt && found == LokDbAktuell) return;
+    if ((found >= 0 || LokAngezeigt == 1) && !formMayBeDropped()) {
+        keepTypedName = true;
+        return;
+    }
+    if (LokDbSuchenPr()) {
+        LokZeigenPr(0);
+        if (plat::windowExists(24)) plat::setGadgetText(1213, LokDbListe[size_t(LokDbAktuell)].name);
+    } else if (LokAngezeigt == 1) {
+        FormularLeerenPr(1);
+        LokBildZeigenPr();
+    }
 }
 
 // The form's layout for the decoder system chosen in box 1003.
@@ -767,7 +957,7 @@ void systemLayout(int system) {
     }
     AktuellesDecoderSystem = system;
     SystemFormularPr(system);
-    plat::setStringMaxLength(1002, DecoderSystemTabelle.zahl[system][2]);
+    applyAddressLimit(system);
 }
 
 void decoderSystemChosen() {
@@ -804,11 +994,6 @@ constexpr int kFormTexts[] = {1000, 1002, 1004, 1005, 1006, 1007, 1008, 1009, 10
                               1039, 1040, 1041, 1042, 1059, 1241, 1249, 1254, 1262, 1263, 1281};
 constexpr int kFormStates[] = {1001, 1012, 1014, 1017, 1018, 1019, 1026, 1034, 1035, 1046,
                                1047, 1048, 1049, 1050, 1054, 1055, 1056, 1057, 1246};
-// Fields that hold a decimal number in the shown form of the language.
-bool decimalField(int gadget) {
-    return gadget == 1022 || (gadget >= 1123 && gadget <= 1153);
-}
-
 }  // namespace
 
 FormContents takeFormContents() {
@@ -850,20 +1035,7 @@ bool FormularEreignisPr(int gadget, int type) {
     switch (gadget) {
         case 1000:
             // Focus changes are no edits: re-showing the loco then would drop the form's changes.
-            if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
-            if (!plat::trimBlanks(plat::gadgetText(1000)).empty() && !plat::gadgetState(1001)) {
-                plat::comboAutoComplete(1000);
-                const int before = LokAngezeigt ? LokDbAktuell : -2;
-                if (LokDbSuchenPr()) {
-                    // The loco already shown is not shown again: that would drop unsaved edits.
-                    if (LokDbAktuell != before) LokZeigenPr(0);
-                    if (plat::windowExists(24))
-                        plat::setGadgetText(1213, LokDbListe[size_t(LokDbAktuell)].name);
-                } else if (LokAngezeigt == 1) {
-                    FormularLeerenPr(1);
-                    LokBildZeigenPr();
-                }
-            }
+            if (type != plat::EtFocus && type != plat::EtLostFocus) nameTyped();
             return true;
         case 1009:
         case 1011:
@@ -873,8 +1045,13 @@ bool FormularEreignisPr(int gadget, int type) {
             plat::setGadgetState(1001, plat::gadgetState(1001) ? 0 : 1);
             return true;
         case 1002:
+            // Typed digits are checked; a focus change is no edit (the save checks the address
+            // against a system chosen after it).
+            if (type == plat::EtFocus || type == plat::EtLostFocus) return true;
             if (AktuellesDecoderSystem == 0 && plat::gadgetNumber(1002) > 111)
                 refuse(1002, 100, lokDbText(135) + "111" + lokDbText(136));
+            // A limit widened to show a longer address narrows again as digits are taken away.
+            applyAddressLimit(AktuellesDecoderSystem);
             return true;
         case 1003:
             if (type == plat::EtComboSelect || type == plat::EtChange) decoderSystemChosen();
@@ -891,12 +1068,22 @@ bool FormularEreignisPr(int gadget, int type) {
             LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
             return true;
         case 1007:
+            // The record keeps the running time as 24 bits of seconds.
+            if (plat::gadgetNumber(1007) > kLongestRunningTime)
+                refuse(1007, 104,
+                       lokDbText(560) + "0" + lokDbText(561) + std::to_string(kLongestRunningTime) +
+                           lokDbText(136));
             LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));
             return true;
         case 1013:
             // The record holds one signed byte: a larger number would read back wrapped.
             if (plat::gadgetNumber(1013) > 127 || plat::gadgetNumber(1013) < -128)
                 refuse(1013, 111, lokDbText(560) + "-128" + lokDbText(561) + "127" + lokDbText(136));
+            return true;
+        case 1015:
+            // The record keeps the top speed in 16 bits.
+            if (plat::gadgetNumber(1015) > 32767)
+                refuse(1015, 112, lokDbText(560) + "0" + lokDbText(561) + "32767" + lokDbText(136));
             return true;
         case 1016:
             // The record's 15 bits read a correction above 1000 back as a negative one.

@@ -53,15 +53,18 @@ constexpr int kSlotBlock = 96;
 constexpr int kTvx852ReadyDelay = 1000;
 
 std::atomic<uint16_t> busImage[kBuses][kAddresses];
-std::atomic<uint32_t> holdOff[kBuses][kAddresses];
+// Per bus and address the hold-off as one word: 0 when not set, else its due point on the
+// millisecond line plus 1 (read by both threads).
+std::atomic<uint64_t> holdOff[kBuses][kAddresses];
+// Per port the last request or answer, from which its time-outs count.
+plat::MsStamp lastActivity[kPortCount + 1];
 uint8_t KcuSlotTabelleAlt[2][6][16];
 
 // Exchange state kept by the interface thread.
 int8_t slotTurn = 0;
-uint32_t tvx852Ready = 0;
-bool tvx852Armed = false;
+plat::DueTime tvx852Ready;  // set while armed
 int32_t blocksSinceChange = 0;
-uint32_t lastChange = 0;
+plat::MsStamp lastChange;
 
 // The thread's control: stop and pause requests, acknowledged at the end of a cycle.
 std::thread interfaceThread;
@@ -70,8 +73,8 @@ std::atomic<bool> pauseRequested{false};
 std::atomic<bool> paused{false};
 std::mutex pauseMutex;
 std::condition_variable pauseWake;
-uint32_t nextClock = 0;
-uint32_t nextPortDisplay = 0;
+plat::DueTime nextClock;
+plat::DueTime nextPortDisplay;
 
 // The request word: the request's id in the upper bits, its phase in the low three.
 enum Phase : uint32_t {
@@ -96,9 +99,24 @@ bool validAddress(int address) {
     return address >= 0 && address < kAddresses;
 }
 
-bool heldOff(int bus, int address, uint32_t now) {
-    const uint32_t t = holdOff[bus][address].load(std::memory_order_relaxed);
-    return t != 0 && !plat::deadlinePassed(now, t);
+plat::DueTime heldUntil(int bus, int address) {
+    const uint64_t word = holdOff[bus][address].load(std::memory_order_relaxed);
+    return word ? plat::DueTime::at(word - 1) : plat::DueTime();
+}
+
+void holdOffFor200(int bus, int address) {
+    holdOff[bus][address] = plat::DueTime::after(200).lineMs() + 1;
+}
+
+bool heldOff(int bus, int address, uint64_t now) {
+    return heldUntil(bus, address).pendingAt(now);
+}
+
+// Milliseconds since the port's last activity, at `now`; as old as the line when it had none.
+uint64_t silentFor(int port, uint64_t now) {
+    const plat::MsStamp& last = lastActivity[port];
+    if (!last.isSet()) return now;
+    return now > last.lineMs() ? now - last.lineMs() : 0;
 }
 
 bool portOpen(int port) {
@@ -113,7 +131,7 @@ bool carriesInUse(int port, int bus) {
     return carries(port, bus) && BusZuordnungTabelle[bus].aktiv != 0;
 }
 
-void storeFromBus(int bus, int address, int value, uint32_t now) {
+void storeFromBus(int bus, int address, int value, uint64_t now) {
     if (!validBus(bus) || !validAddress(address) || heldOff(bus, address, now)) return;
     busImage[bus][address] = static_cast<uint16_t>(value & 0xFF);
 }
@@ -194,15 +212,19 @@ void showTrackPower(bool on) {
     }
 }
 
-void changeLogLine(int bus, int address, int value, uint32_t now) {
+void changeLogLine(int bus, int address, int value, uint64_t now) {
     if (address >= 100 || !measurementLogOpen()) return;
-    const uint32_t ms = now - lastChange;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%u.%03u", ms / 1000, ms % 1000);
-    measurementLogLine(std::to_string(now) + " :         :  X. Änderung Bus" + std::to_string(bus) + ": " +
-                       std::to_string(address) + " = " + plat::binary8(value & 0xFF) +
-                       ",  cnt: " + std::to_string(blocksSinceChange) + ", " + seconds);
-    lastChange = now;
+    uint64_t ms = now;  // no change before: since the line's start
+    if (lastChange.isSet()) ms = now > lastChange.lineMs() ? now - lastChange.lineMs() : 0;
+    char seconds[48];
+    std::snprintf(seconds, sizeof seconds, "%llu.%03llu", static_cast<unsigned long long>(ms / 1000),
+                  static_cast<unsigned long long>(ms % 1000));
+    // The log writes the clock as the program's 32-bit millisecond counter.
+    measurementLogLine(std::to_string(static_cast<uint32_t>(now)) + " :         :  X. Änderung Bus" +
+                       std::to_string(bus) + ": " + std::to_string(address) + " = " +
+                       plat::binary8(value & 0xFF) + ",  cnt: " + std::to_string(blocksSinceChange) + ", " +
+                       seconds);
+    lastChange = plat::MsStamp::at(now);
     blocksSinceChange = 0;
 }
 
@@ -228,15 +250,15 @@ bool kcuVersionBelowMinimum(const std::string& version) {
     return plat::parseDoublePrefix(v) < 1.05;
 }
 
-void compareImage(int port, const StatusBlock& block, uint32_t now) {
+void compareImage(int port, const StatusBlock& block, uint64_t now) {
     takeSlotBytes(block);
     ++blocksSinceChange;
     const bool controllerOpen = plat::windowExists(24);
     for (int a = 0; a < 112; ++a) {
         const int v0 = block.image[a];
         if (v0 != lokDbBusValue(0, a)) {
-            const uint32_t t = holdOff[0][a].load();
-            if (a < 104 && t != 0 && !plat::deadlinePassed(now, t)) return;  // compared again next block
+            const bool held = heldOff(0, a, now);
+            if (a < 104 && held) return;  // compared again next block
             if (a == 110) {
                 const std::string name = kcuModeName(v0);
                 setStatusField(0, lokDbText(464) + name);
@@ -247,7 +269,7 @@ void compareImage(int port, const StatusBlock& block, uint32_t now) {
                 busImage[0][a] = static_cast<uint16_t>(v0);
                 // The system addresses pass the hold-off check above: a value the controller
                 // wrote itself moments ago must not be overwritten by its echo here either.
-                if (t == 0 || plat::deadlinePassed(now, t)) Sx1AdressbereichFehlerPr();
+                if (!held) Sx1AdressbereichFehlerPr();
             }
             changeLogLine(0, a, v0, now);
             busImage[0][a] = static_cast<uint16_t>(v0);
@@ -295,7 +317,7 @@ void slotAnswer(int slot) {
 }
 
 // At most one frame after a block or an answer: a slot command, a bus write, or the poll.
-void chooseFrame(int port, uint32_t now) {
+void chooseFrame(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     bool sent = false;
@@ -367,16 +389,17 @@ void chooseFrame(int port, uint32_t now) {
     if (!sent) {
         writeBytes(h, {0x78, 0xC3});
         lokdb::ErwarteteLaenge = lokdb::KcuAntwortFormat.load();
-        p.letzteZeit = static_cast<int32_t>(now);
+        lastActivity[port] = plat::MsStamp::at(now);
     }
 }
 
 // Waits up to the answer time-out for exactly three waiting bytes.
 bool awaitProgrammingAnswer(plat::SerialPort& h, uint8_t* answer) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, AntwortBudgetMs.load()));
+    const plat::DueTime end =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load())));
     for (;;) {
         if (h.bytesWaiting() == 3) return readExactly(h, answer, 3);
-        if (h.bytesWaiting() < 0 || plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        if (h.bytesWaiting() < 0 || end.passed()) return false;
         plat::sleepMs(1);
     }
 }
@@ -420,7 +443,7 @@ void serveProgrammingRequest(int port, uint8_t selector) {
             return;  // no frame for this selector: it stays pending
     }
     if (!progWord.compare_exchange_strong(w, word(id, kSending))) return;  // withdrawn meanwhile
-    if (selector == ProgAuftragLesen) p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    if (selector == ProgAuftragLesen) lastActivity[port] = plat::MsStamp::now();
     h.write(frame.data(), static_cast<int>(frame.size()));
     uint8_t answer[3] = {};
     const bool ok = awaitProgrammingAnswer(h, answer);
@@ -450,7 +473,7 @@ void serveProgrammingRequest(int port, uint8_t selector) {
 
 std::function<void()> beforeKcuBlockRead;
 
-void serveKcu(int port, uint32_t now) {
+void serveKcu(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     const uint8_t selector = ProgAuftrag.load();
@@ -485,19 +508,17 @@ void serveKcu(int port, uint32_t now) {
         if (gotBlock) compareImage(port, block, now);
         return;
     }
-    const uint32_t silent =
-        static_cast<uint32_t>(p.letzteZeit) + static_cast<uint32_t>(AntwortBudgetMs.load()) + 500;
-    if (plat::deadlinePassed(now, silent) && now != silent) {
+    if (silentFor(port, now) > static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load())) + 500) {
         if (interfaceReconnectFlag) {
             lokdb::ComPortSchliessenPr(port);
             PufferZuruecksetzenPr();
-            p.letzteZeit = static_cast<int32_t>(now);
+            lastActivity[port] = plat::MsStamp::at(now);
         }
         p.zustand = PortZustandKeineAntwort;
     }
 }
 
-void servePolled(int port, uint32_t now) {
+void servePolled(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     const int waiting = h.bytesWaiting();
@@ -510,7 +531,7 @@ void servePolled(int port, uint32_t now) {
         p.pollAdresse = old == 104 ? 127 : old == 127 ? 0 : old + 8;
         if (p.pollAdresse > 127) p.pollAdresse = 0;
         sendSxRequest(h, p.pollAdresse);
-        p.letzteZeit = static_cast<int32_t>(now);
+        lastActivity[port] = plat::MsStamp::at(now);
         if (count == 8) {
             const int measureBus = MessEinstellungen.bus;
             for (int k = 0; k < 8 && old + k < kAddresses; ++k) {
@@ -523,19 +544,18 @@ void servePolled(int port, uint32_t now) {
         }
         return;
     }
-    if (plat::deadlinePassed(now, static_cast<uint32_t>(p.letzteZeit) + 250) &&
-        now != static_cast<uint32_t>(p.letzteZeit) + 250) {
+    if (silentFor(port, now) > 250) {
         discardInput(h);
         if (interfaceReconnectFlag) {
             p.pollAdresse = 0;
             sendSxRequest(h, 0);
-            p.letzteZeit = static_cast<int32_t>(now);
+            lastActivity[port] = plat::MsStamp::at(now);
         }
         p.zustand = PortZustandKeineAntwort;
     }
 }
 
-void serveMc2004(int port, uint32_t now) {
+void serveMc2004(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     const uint8_t cts = h.cts() ? 1 : 0;
@@ -561,24 +581,21 @@ void serveMc2004(int port, uint32_t now) {
     }
 }
 
-void serveTvx852(int port, uint32_t now) {
+void serveTvx852(int port, uint64_t now) {
     PortDaten& p = PortTabelle[port];
     plat::SerialPort& h = *p.handle;
     const uint8_t cts = h.cts() ? 1 : 0;
     if (cts != SchnittstellenFlagTabelle[port]) {
         if (cts) {
-            if (!tvx852Armed) {
-                tvx852Ready = now + kTvx852ReadyDelay;
-                tvx852Armed = true;
-            }
+            if (!tvx852Ready.isSet()) tvx852Ready = plat::DueTime::at(now + kTvx852ReadyDelay);
         } else {
             p.zustand = PortZustandKeineAntwort;
         }
         SchnittstellenFlagTabelle[port] = cts;
-    } else if (tvx852Armed && plat::deadlinePassed(now, tvx852Ready)) {
+    } else if (tvx852Ready.passedAt(now)) {
         initSecondBuses(port, Tvx852InitPr);
         p.zustand = PortZustandLaeuft;
-        tvx852Armed = false;
+        tvx852Ready.clear();
     }
     if (h.bytesWaiting() < 2) return;
     uint8_t f[2];
@@ -675,7 +692,7 @@ bool exchangePort(int n) {
 // Work that has to be looked at every 2 ms: a refreshed window, a queued write or request,
 // input that is not complete yet, CTS lines (which wake nothing), a TVX852 coming up.
 bool needsPace() {
-    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Armed)
+    if (plat::windowExists(22) || plat::windowExists(24) || ProgAuftrag.load() != 0 || tvx852Ready.isSet())
         return true;
     {
         std::unique_lock<std::recursive_mutex> first(lokDbErsteSperre, std::try_to_lock);
@@ -693,27 +710,29 @@ bool needsPace() {
 
 // Milliseconds until the next thing falls due: the clock, the port display, a port's time-out or
 // a KCU's re-open; deadlines already passed were served by the pass just done.
-int msUntilDue(uint32_t now) {
-    int wait = kIdleWaitCapMs;
-    auto consider = [&](uint32_t due) {
-        const int32_t left = static_cast<int32_t>(due - now);
-        if (left > 0) wait = std::min(wait, static_cast<int>(left));
+int msUntilDue(uint64_t now) {
+    uint64_t wait = kIdleWaitCapMs;
+    auto consider = [&](const plat::DueTime& due) {
+        if (due.pendingAt(now)) wait = std::min(wait, due.lineMs() - now);
+    };
+    // A port's time-out falls due the millisecond after its silence passed the limit.
+    auto silentAfter = [&](int port, uint64_t limit) {
+        const plat::MsStamp& last = lastActivity[port];
+        consider(plat::DueTime::at((last.isSet() ? last.lineMs() : 0) + limit + 1));
     };
     consider(nextClock);
     consider(nextPortDisplay);
-    const uint32_t budget = static_cast<uint32_t>(std::max(0, AntwortBudgetMs.load()));
+    const uint64_t budget = static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load()));
     for (int n = 1; n <= kPortCount; ++n) {
         const PortDaten& p = PortTabelle[n];
-        const uint32_t last = static_cast<uint32_t>(p.letzteZeit);
         if (exchangePort(n)) {
-            if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell)
-                consider(last + 250 + 1);
-            if (p.typ == SchnittstellenTypKcu) consider(last + budget + 500 + 1);
+            if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell) silentAfter(n, 250);
+            if (p.typ == SchnittstellenTypKcu) silentAfter(n, budget + 500);
         } else if (p.zustand.load() < 3 && p.typ == SchnittstellenTypKcu && p.behalten != 0) {
-            consider(last + 2 * budget + 1);
+            silentAfter(n, 2 * budget);
         }
     }
-    return std::max(1, wait);
+    return std::max(1, static_cast<int>(wait));
 }
 
 // Between two passes: 2 ms while something needs that pace; otherwise the thread waits for
@@ -737,7 +756,7 @@ void waitBetweenPasses() {
         fds[count++] = {wakePipe[0], POLLIN, 0};
         for (int n = 1; n <= kPortCount; ++n)
             if (exchangePort(n)) fds[count++] = {PortTabelle[n].handle->nativeHandle(), POLLIN, 0};
-        timeoutMs = msUntilDue(plat::msCounterRead());
+        timeoutMs = msUntilDue(plat::msLineRead());
     }
     const int ready = ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
     if (ready <= 0) return;
@@ -782,8 +801,8 @@ void lokDbSetBusValue(int bus, int address, int value) {
     if (validBus(bus) && validAddress(address)) busImage[bus][address] = static_cast<uint16_t>(value);
 }
 
-uint32_t lokDbHoldOff(int bus, int address) {
-    return validBus(bus) && validAddress(address) ? holdOff[bus][address].load() : 0;
+plat::DueTime lokDbHoldOff(int bus, int address) {
+    return validBus(bus) && validAddress(address) ? heldUntil(bus, address) : plat::DueTime();
 }
 
 void queueBusWriteLocked(int bus, int address, int value) {
@@ -791,7 +810,7 @@ void queueBusWriteLocked(int bus, int address, int value) {
     BusSchreibListe.push_back(
         {static_cast<uint8_t>(bus), static_cast<uint16_t>(address), static_cast<uint16_t>(value)});
     busImage[bus][address] = static_cast<uint16_t>(value);
-    holdOff[bus][address] = plat::msCounterRead() + 200;
+    holdOffFor200(bus, address);
     wakeInterfaceThread();
 }
 
@@ -810,7 +829,6 @@ void moveWaitingBusWrites() {
 }
 
 void lokdb::BusSchreibListeUebernehmenPr() {
-    const uint32_t now = plat::msCounterRead();
     for (size_t i = 0; i < BusSchreibListe.size();) {
         const BusSchreibDaten e = BusSchreibListe[i];
         const int port = portOfBus(e.bus);
@@ -823,7 +841,7 @@ void lokdb::BusSchreibListeUebernehmenPr() {
             return;
         }
         if (validAddress(e.address)) {
-            holdOff[e.bus][e.address] = now + 200;
+            holdOffFor200(e.bus, e.address);
             for (int b = 0; b < kBuses; ++b)
                 if (carriesInUse(port, b)) busImage[b][e.address] = e.value;
         }
@@ -834,13 +852,12 @@ void lokdb::BusSchreibListeUebernehmenPr() {
 int lokdb::SchnittstellenAustauschPr() {
     for (int n = 1; n <= kPortCount; ++n) {
         PortDaten& p = PortTabelle[n];
-        const uint32_t now = plat::msCounterRead();
+        const uint64_t now = plat::msLineRead();
         if (p.zustand < 3) {
             if (p.typ == SchnittstellenTypKcu && p.behalten != 0 && interfaceReconnectFlag &&
-                plat::deadlinePassed(now, static_cast<uint32_t>(p.letzteZeit) + 2 * AntwortBudgetMs.load()) &&
-                now != static_cast<uint32_t>(p.letzteZeit) + 2 * AntwortBudgetMs.load()) {
+                silentFor(n, now) > 2 * static_cast<uint64_t>(std::max(0, AntwortBudgetMs.load()))) {
                 PufferZuruecksetzenPr();
-                p.letzteZeit = static_cast<int32_t>(now);
+                lastActivity[n] = plat::MsStamp::at(now);
             }
             continue;
         }
@@ -928,9 +945,9 @@ namespace {
 // Pumps window events until `done` or `limitMs` passed; false on the time limit.
 template <class F>
 bool waitUntil(int limitMs, F done) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(limitMs);
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, limitMs)));
     while (!done()) {
-        if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+        if (end.passed()) return false;
         plat::waitWindowEvent(5);
     }
     return true;
@@ -965,7 +982,7 @@ void ZentraleKommandoPr(int) {
 void SchnittstellenThreadPr(int) {
     // A new thread shows the clock and the port states at once; times left from an earlier thread
     // may lie ahead of a millisecond clock that started again since.
-    nextClock = nextPortDisplay = plat::msCounterRead();
+    nextClock = nextPortDisplay = plat::DueTime::after(0);
     while (!stopRequested) {
         {
             std::lock_guard<std::recursive_mutex> first(lokDbErsteSperre);
@@ -978,14 +995,14 @@ void SchnittstellenThreadPr(int) {
         }
         if (plat::windowExists(22)) plat::postWindowMessage(kLokDbFenster, plat::WmFensterMeldung, 0, 19);
         if (plat::windowExists(24)) ReglerAnzeigenPr();
-        const uint32_t now = plat::msCounterRead();
-        if (plat::deadlinePassed(now, nextClock)) {
-            nextClock = now + 500;
+        const uint64_t now = plat::msLineRead();
+        if (nextClock.passedAt(now)) {
+            nextClock = plat::DueTime::at(now + 500);
             setStatusField(2, plat::formatDate("%dd.%mm.%yy  %hh:%ii:%ss"));
         }
         if (stopRequested) break;
-        if (plat::deadlinePassed(now, nextPortDisplay)) {
-            nextPortDisplay = now + 200;
+        if (nextPortDisplay.passedAt(now)) {
+            nextPortDisplay = plat::DueTime::at(now + 200);
             showPortStates();
         }
         if (stopRequested) break;
@@ -1044,6 +1061,10 @@ void setBeforeKcuBlockReadHook(std::function<void()> hook) {
     beforeKcuBlockRead = std::move(hook);
 }
 
+void lokdb::notePortActivity(int port) {
+    if (port >= 1 && port <= kPortCount) lastActivity[port] = plat::MsStamp::now();
+}
+
 void resetInterfaceExchange() {
     for (auto& bus : busImage)
         for (auto& v : bus) v = 0;
@@ -1060,9 +1081,10 @@ void resetInterfaceExchange() {
     }
     KcuSlotWarteListe.clear();
     slotTurn = 0;
-    tvx852Armed = false;
+    tvx852Ready.clear();
     blocksSinceChange = 0;
-    lastChange = 0;
+    lastChange.clear();
+    for (plat::MsStamp& last : lastActivity) last.clear();
     lokdb::ErwarteteLaenge = 0;
     lokdb::ZentraleAn = 0;
     ProgAuftrag = 0;
@@ -1149,10 +1171,10 @@ bool progRequestWait(uint32_t id, int limitMs) {
     return progRequestResult(id) == ProgResult::Answered;
 }
 
-void leaveProgrammingOrStopBus(uint32_t start) {
+void leaveProgrammingOrStopBus(const plat::MsStamp& start) {
     if (ProgModus) {
         const uint32_t id = progRequestStart(ProgAuftragEnde);
-        while (!ProgAntwortDa && !plat::deadlinePassed(plat::msCounterRead(), start + 700)) {
+        while (!ProgAntwortDa && start.age() < 700) {
             const ProgResult r = progRequestResult(id);
             if (r == ProgResult::Failed || r == ProgResult::Withdrawn) break;
             plat::waitWindowEvent(10);

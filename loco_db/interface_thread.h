@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 struct BusSchreibDaten {
     uint8_t bus = 0;
     uint16_t address = 0;
@@ -90,13 +92,16 @@ int SchnittstellenAustauschPr();
 void BusSchreibListeUebernehmenPr();
 // Durmalet's port close: index 1..8 one port, below 1 every port (state 1, shown state 255).
 int ComPortSchliessenPr(int index);
+// Notes now as the last request or answer on port 1..8, from which its time-outs count (an open
+// port starts with it).
+void notePortActivity(int port);
 }  // namespace lokdb
 
 int lokDbBusValue(int bus, int address);
 // Sets a value of the bus image (tests and the measurement's own reading use the getter).
 void lokDbSetBusValue(int bus, int address, int value);
-// The hold-off time (ms counter) of a bus address; 0 when none was set.
-uint32_t lokDbHoldOff(int bus, int address);
+// The hold-off of a bus address: until when its incoming values are ignored (not set when none).
+plat::DueTime lokDbHoldOff(int bus, int address);
 // Appends a write to BusSchreibListe, stores it in the bus image and holds the address off for
 // 200 ms; the caller holds the first lock.
 void queueBusWriteLocked(int bus, int address, int value);
@@ -161,7 +166,7 @@ bool progRequestWait(uint32_t id, int limitMs);
 
 // Exit step 2: leave programming mode within 700 ms of `start`, or write 0 twice to bus 0,
 // address 106.
-void leaveProgrammingOrStopBus(uint32_t start);
+void leaveProgrammingOrStopBus(const plat::MsStamp& start);
 
 // Called where a port would be opened; it opens none.
 int PufferZuruecksetzenPr();

@@ -258,7 +258,13 @@ void LokDbListeSortierenPr() {
 void listRowChosen() {
     const int row = plat::gadgetState(1188);
     if (row < 0) return;
-    plat::setGadgetText(1000, plat::gadgetItemText(1188, row, 0));
+    const std::string name = plat::gadgetItemText(1188, row, 0);
+    // Another loco than the one shown: typed input is saved or dropped first, as the user says.
+    const bool shown = LokAngezeigt && LokDbAktuell >= 0 &&
+                       LokDbAktuell < static_cast<int>(LokDbListe.size()) &&
+                       LokDbListe[static_cast<size_t>(LokDbAktuell)].name == name;
+    if (!shown && !formMayBeLeft()) return;
+    plat::setGadgetText(1000, name);
     if (LokDbSuchenPr()) {
         LokZeigenPr(0);
     } else if (LokAngezeigt) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,47 @@ FormContents takeFormContents();
 void restoreFormContents(const FormContents& contents);
 // The form's gadget events; false when the gadget is not one of the form's.
 bool FormularEreignisPr(int gadget, int type);
+
+// What the form showed when a loco was last shown or the form cleared; what the user typed since
+// is what differs from it. Decimal fields are kept with a point, so a language switch changes
+// nothing. A loco shown anew or a cleared form notes it again.
+void noteFormAsShown();
+// True when a record field differs from what was shown (`withName`: the name field counts too).
+bool formHasUnsavedInput(bool withName = true);
+// True when the field's text (or a box's state) differs from what was shown.
+bool fieldEdited(int gadget);
+bool stateEdited(int gadget);
+// The text the name field showed for the shown loco ("" for a new one).
+std::string nameAsShown();
+// Before the form is given another loco or cleared: true when no typed input is lost by it.
+// With unsaved input it asks: Yes saves it first, No drops it, Cancel keeps it (false).
+bool formMayBeLeft();
+// The name box's question when a typed name would show another loco or clear the form: Yes
+// drops the input (true), No keeps it and the name typed then belongs to the form's loco.
+bool formMayBeDropped();
+// Set while the name typed is for the form's loco (a rename, or input kept on the question):
+// typing in the name box does not search until a loco is shown or the form cleared.
+extern bool keepTypedName;
+
+// The longest running time the record keeps, in minutes (24 bits of seconds).
+constexpr int kLongestRunningTime = 0xFFFFFF / 60;
+
+// The record's text fields of the form: the field's width in the record (bytes of the code
+// page) and its caption's text.
+struct RecordTextField {
+    int gadget, width, caption;
+};
+constexpr RecordTextField kRecordTextFields[] = {
+    {1000, 10, 99},  {1005, 10, 102}, {1008, 17, 106}, {1009, 48, 107}, {1010, 20, 109}, {1011, 50, 110},
+    {1020, 20, 117}, {1021, 12, 118}, {1023, 84, 120}, {1027, 14, 121}, {1028, 14, 123}, {1029, 14, 125},
+    {1030, 14, 122}, {1031, 14, 124}, {1032, 14, 126}, {1033, 44, 93},  {1059, 84, 97}};
+// True when the record keeps `text` as it is (trimmed): within `width` bytes of the code page,
+// every character in it.
+bool recordKeepsText(const std::string& text, int width);
+// A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
+std::string withHashes(const std::string& text, std::initializer_list<std::string> parts);
+// The largest address the decoder system takes (SX1 111; else by its number of digits).
+int largestAddress(int system);
 
 // Window 25's events; false when the event was not for it.
 bool categoryWindowEvent(int event, int gadget);

@@ -22,6 +22,8 @@ void ZentraleSchaltenPr(int on);
 void ZentraleKommandoPr(int gadget);
 void GeschwindigkeitMessenPr();
 void MessFensterPr();
+// Window 22 opened (or refreshed) without the form's checks of name and address.
+void openMeasurementWindow();
 void MessAnzeigePr();
 void ComPortFensterPr();
 
@@ -33,6 +35,20 @@ void testControllerWindowClosed();
 // Gives the speed-table cell the test controller marked a white background again and forgets it.
 void testControllerForgetHighlight();
 void comPortWindowClosed();
+
+// What window 13 or 22 holds and where it stands, taken before a language switch ends the
+// window, and put back when it opens again in the new language.
+struct WindowContents {
+    bool open = false;
+    int x = 0, y = 0;
+    std::vector<std::pair<int, std::string>> texts;
+    std::vector<std::pair<int, int>> states;
+    std::vector<std::vector<std::string>> rows;  // of a list
+};
+WindowContents takeComPortWindow();
+void reopenComPortWindow(const WindowContents& contents);
+WindowContents takeMeasurementWindow();
+void reopenMeasurementWindow(const WindowContents& contents);
 
 // State and helpers of those Parts that the dispatch uses.
 extern int messLokAdresse;       // the measured loco's address (window 22)

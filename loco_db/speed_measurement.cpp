@@ -130,6 +130,10 @@ void MessFensterPr() {
         plat::setActiveGadget(1002);
         return;
     }
+    openMeasurementWindow();
+}
+
+void openMeasurementWindow() {
     MessEinstellungenDaten& m = MessEinstellungen;
     if (!plat::windowExists(kMessFenster)) {
         const int x = plat::windowX(kLokDbFenster) + (plat::windowWidth(kLokDbFenster) - 800) / 2;
@@ -234,6 +238,39 @@ void MessFensterPr() {
     MessAnzeigePr();
 }
 
+WindowContents takeMeasurementWindow() {
+    WindowContents c;
+    if (!plat::windowExists(kMessFenster)) return c;
+    c.open = true;
+    c.x = plat::windowX(kMessFenster);
+    c.y = plat::windowY(kMessFenster);
+    c.states = {{1195, plat::gadgetState(1195)}, {1210, plat::gadgetState(1210)}};
+    for (int nr : {1193, 1194, 1195, 1196, 1197, 1198, 1200, 1205, 1206, 1207, 1208, 1209})
+        c.texts.emplace_back(nr, plat::gadgetText(nr));
+    for (int row = 0; row < plat::countGadgetItems(1202); ++row)
+        c.rows.push_back({plat::gadgetItemText(1202, row, 0), plat::gadgetItemText(1202, row, 1),
+                          plat::gadgetItemText(1202, row, 2)});
+    return c;
+}
+
+void reopenMeasurementWindow(const WindowContents& c) {
+    if (!c.open) return;
+    // The loco and the settings come back as they stood, not as the form or the stored settings
+    // would fill them.
+    openMeasurementWindow();
+    if (!plat::windowExists(kMessFenster)) return;
+    for (const auto& [nr, state] : c.states) plat::setGadgetState(nr, state);
+    for (const auto& [nr, text] : c.texts) plat::setGadgetText(nr, text);
+    plat::clearGadgetItems(1202);
+    for (const std::vector<std::string>& row : c.rows) {
+        std::string item;
+        for (size_t i = 0; i < row.size(); ++i) item += (i ? "\n" : "") + row[i];
+        plat::addGadgetItem(1202, -1, item);
+    }
+    messLokAdresse = static_cast<int>(plat::gadgetNumber(1194));
+    plat::moveWindow(kMessFenster, c.x, c.y);
+}
+
 // ---- the run
 
 namespace {
@@ -243,7 +280,8 @@ enum class WaitEnd { Done, Closed, Stopped };
 struct Run {
     int s = 0, startStep = 0, endStep = 0, warmStep = 25;
     bool kcu = false, offset = false;
-    uint32_t startTime = 0, logRef = 0;
+    // The timing's start and the log's reference; the log writes them as the 32-bit clock.
+    plat::MsStamp startTime, logRef;
     bool stop = false, closed = false, results = false;
     int address = 0;
     float factor = 0;
@@ -268,11 +306,16 @@ void idleButtons() {
     }
 }
 
+// The clock as the log writes it: the program's 32-bit millisecond counter.
+std::string clockText(const plat::MsStamp& at) {
+    return std::to_string(static_cast<uint32_t>(at.lineMs()));
+}
+
 void logLine(Run& r, const std::string& text, bool setReference = true) {
-    const uint32_t now = plat::msCounterRead();
-    char ms[16];
-    std::snprintf(ms, sizeof ms, "%08u", now - r.logRef);
-    measurementLogLine(std::to_string(now) + " : " + ms + text);
+    const plat::MsStamp now = plat::MsStamp::now();
+    char ms[24];
+    std::snprintf(ms, sizeof ms, "%08llu", static_cast<unsigned long long>(r.logRef.age()));
+    measurementLogLine(clockText(now) + " : " + ms + text);
     if (setReference) r.logRef = now;
 }
 
@@ -350,9 +393,9 @@ void sendStepWatching(const Run& r, int v, SeenWhileLocking& seen) {
 
 // Waits `ms`, refreshing the picture; a close or the stop button sets the stop flag.
 WaitEnd waitMs(Run& r, int ms, bool refresh = true) {
-    const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, ms));
+    const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
     WaitEnd result = WaitEnd::Done;
-    while (!plat::deadlinePassed(plat::msCounterRead(), end)) {
+    while (!end.passed()) {
         const int e = plat::waitWindowEvent(2);
         if (e == plat::EventCloseWindow) {
             r.stop = true;
@@ -585,7 +628,7 @@ void prepareRun(Run& r) {
         logFile = std::make_unique<std::ofstream>("Messdaten.txt", std::ios::binary | std::ios::trunc);
         *logFile << m.strecke << "\r\n" << fixed(r.factor, 7) << "\r\n\r\n";
     }
-    r.logRef = plat::msCounterRead();
+    r.logRef = plat::MsStamp::now();
     plat::clearGadgetItems(1202);
     if (m.warmZeit == 0) m.warmZeit = 1;
 }
@@ -700,10 +743,11 @@ bool rampToWarmUpStep(Run& r, int current) {
 
 // The warm-up time, the whole seconds left shown as they change.
 bool warmUp(Run& r) {
-    const uint32_t warmEnd = plat::msCounterRead() + static_cast<uint32_t>(MessEinstellungen.warmZeit) * 1000;
+    const plat::DueTime warmEnd =
+        plat::DueTime::after(static_cast<uint64_t>(std::max<int16_t>(0, MessEinstellungen.warmZeit)) * 1000);
     int shown = -1;
-    while (!plat::deadlinePassed(plat::msCounterRead(), warmEnd)) {
-        const int left = static_cast<int>((warmEnd - plat::msCounterRead()) / 1000);
+    while (!warmEnd.passed()) {
+        const int left = static_cast<int>(warmEnd.remaining() / 1000);
         if (left != shown) {
             shown = left;
             status("  " + lokDbText(191) + std::to_string(r.address) + lokDbText(192) + std::to_string(left) +
@@ -717,9 +761,9 @@ bool warmUp(Run& r) {
 
 // The log's first event line, with the clock alone before its text.
 void logRampStart(Run& r) {
-    r.logRef = plat::msCounterRead();
-    measurementLogLine(std::to_string(r.logRef) + " :         : MV. Lok auf FS: " +
-                       std::to_string(r.endStep) + " (" + std::to_string(table(r.system, r.endStep)) + ")");
+    r.logRef = plat::MsStamp::now();
+    measurementLogLine(clockText(r.logRef) + " :         : MV. Lok auf FS: " + std::to_string(r.endStep) +
+                       " (" + std::to_string(table(r.system, r.endStep)) + ")");
 }
 
 // From the warm-up step to the end step, left on the stop flag.
@@ -786,8 +830,8 @@ bool firstLap(Run& r) {
         !firstLapWait(r, kThreeQuartersFree, ": MV. 3/4 frei.") ||
         !firstLapWait(r, kThreeQuartersOccupied, ": MV. 3/4 belegt."))
         return false;
-    r.startTime = plat::msCounterRead();
-    logLine(r, ": MV. Start Messung:   " + std::to_string(r.startTime));
+    r.startTime = plat::MsStamp::now();
+    logLine(r, ": MV. Start Messung:   " + clockText(r.startTime));
     if (!firstLapWait(r, kQuarterFree, ":  0. 1/4 frei.")) return false;
     const int d = (31 - r.endStep) * 120 + 800;
     logLine(r, ": MV. Verzögerung: " + fixed(d / 1000.0, 2));
@@ -816,9 +860,9 @@ std::string stepHead(const Run& r) {
 bool timeTheStep(Run& r) {
     const std::string T = shownStep(r);
     if (!loopWait(r, kQuarterOccupied, ":  1. Warte auf 1/4 belegt", stepHead(r))) return false;
-    const float t = static_cast<float>(plat::msCounterRead() - r.startTime) / 1000.0f;
+    const float t = static_cast<float>(r.startTime.age()) / 1000.0f;
     logLine(r, ":  1. 1/4 belegt." + sectionAt(r, kQuarterOccupied));
-    logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + std::to_string(r.startTime) + "  )");
+    logLine(r, ":  2. Messzeit:   " + fixed(t, 2) + " ( " + clockText(r.startTime) + "  )");
     const float v = static_cast<float>(MessEinstellungen.strecke) / r.factor / t;
     plat::addGadgetItem(1202, -1,
                         T + "\n" + plat::formatShownFraction(t, 2) + "\n" + plat::formatShownFraction(v, 1));
@@ -832,7 +876,7 @@ bool sendNextStep(Run& r) {
     if (--r.s < r.startStep) return false;
     SeenWhileLocking seen;
     sendStepWatching(r, r.kcu ? table(r.system, r.s) : table(r.system, r.s) & 0x1F, seen);
-    r.logRef = plat::msCounterRead();
+    r.logRef = plat::MsStamp::now();
     plat::sleepMs(5);
     if (seen.close) r.stop = r.closed = true;
     if (seen.stopClick) {
@@ -851,9 +895,9 @@ bool lapToStartMark(Run& r) {
         return false;
     logLine(r, ":  4: 3/4 frei." + sectionAt(r, kThreeQuartersFree));
     if (!loopWait(r, kThreeQuartersOccupied, ":  5. Warte auf 3/4 belegt", head)) return false;
-    r.startTime = plat::msCounterRead();
+    r.startTime = plat::MsStamp::now();
     logLine(r, ":  5: 3/4 belegt." + sectionAt(r, kThreeQuartersOccupied), false);
-    logLine(r, ":  6. Start Messung:   " + std::to_string(r.startTime));
+    logLine(r, ":  6. Start Messung:   " + clockText(r.startTime));
     if (!loopWait(r, kQuarterFree, ":  7. Warte auf 1/4 frei", head)) return false;
     logLine(r, ":  7. 1/4 frei." + sectionAt(r, kQuarterFree));
     return true;
@@ -891,12 +935,12 @@ void rampToZero(Run& r) {
             slotSend(r.offset && v > 0 ? v + 1 : v);
         else
             busSend(r.address, v);
-        const uint32_t sent = plat::msCounterRead();
+        const plat::MsStamp sent = plat::MsStamp::now();
         plat::sleepMs(20);
         status("  " + lokDbText(189) + std::to_string(r.address) + lokDbText(409) + lokDbText(208) +
                std::to_string(v));
         logLine(r, "     Fahre Lok auf 0. Bin bei:  " + std::to_string(v));
-        waitClosingAtEnd(r, static_cast<int>(300 - (plat::msCounterRead() - sent)));
+        waitClosingAtEnd(r, 300 - static_cast<int>(std::min<uint64_t>(300, sent.age())));
         if (r.stop) {
             LokAnhaltenPr(r);
             break;

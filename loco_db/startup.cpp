@@ -28,19 +28,23 @@ namespace {
 const char* const kSuffix[] = {"", "DE", "EN", "IT", "FR"};
 
 void handleEventsFor(int ms) {
-    const uint32_t until = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!plat::deadlinePassed(plat::msCounterRead(), until)) plat::waitWindowEvent(20);
+    const plat::DueTime until = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
+    while (!until.passed()) plat::waitWindowEvent(20);
 }
 
 void openHelp(int column) {
     openProgramHelp(column, Sprache);
 }
 
+// The windows the switch ended, opened again (defined below, beside the ending).
+void reopenOwnedWindowsAfterSwitch();
+
 void languageChosen(int language) {
     if (language == Sprache || !lokDbLanguageInstalled(language)) return;
     const bool locoShown =
         LokAngezeigt && LokDbAktuell >= 0 && LokDbAktuell < static_cast<int>(LokDbListe.size());
     const FormContents typed = takeFormContents();
+    const bool nameKept = keepTypedName;
     Sprache = static_cast<int8_t>(language);
     SpracheLadenPr(1);
     DecoderSystemeLesenPr();
@@ -51,6 +55,8 @@ void languageChosen(int language) {
         DecoderParameterZeigenPr();
     }
     restoreFormContents(typed);
+    keepTypedName = nameKept;
+    reopenOwnedWindowsAfterSwitch();
 }
 
 void menuEvent(int item) {
@@ -62,7 +68,7 @@ void menuEvent(int item) {
             LokLoeschenPr();
             break;
         case 2:
-            FormularLeerenPr(0);
+            if (formMayBeLeft()) FormularLeerenPr(0);
             break;
         case 3:
             LokDbListeFensterPr(0);
@@ -160,7 +166,7 @@ void gadgetEvent(int gadget, int type) {
             LokDbSpeichernPr(1);
             return;
         case 1063:
-            FormularLeerenPr(0);
+            if (formMayBeLeft()) FormularLeerenPr(0);
             return;
         case 1064:
             LokLoeschenPr();
@@ -312,10 +318,16 @@ struct ReopenedWindows {
     bool list = false, categories = false;
     int listX = 0, listY = 0, categoriesX = 0, categoriesY = 0;
     std::string categoryRow, categoryName;  // taken but not yet applied
+    WindowContents comPort, measurement;    // with what was entered
 };
+// Noted by the switch's rebuild, opened once the form shows again what it showed (window 22
+// shows the form's loco).
+ReopenedWindows reopenAfterSwitch;
 
 ReopenedWindows closeOwnedWindows() {
     ReopenedWindows r;
+    r.comPort = takeComPortWindow();
+    r.measurement = takeMeasurementWindow();
     if (plat::windowExists(kLokListeFenster)) {
         r.list = true;
         r.listX = plat::windowX(kLokListeFenster);
@@ -349,6 +361,13 @@ void reopenWindows(const ReopenedWindows& r) {
         plat::setGadgetText(1244, r.categoryRow);
         plat::setGadgetText(1243, r.categoryName);
     }
+    reopenComPortWindow(r.comPort);
+    reopenMeasurementWindow(r.measurement);
+}
+
+void reopenOwnedWindowsAfterSwitch() {
+    reopenWindows(reopenAfterSwitch);
+    reopenAfterSwitch = ReopenedWindows{};
 }
 
 }  // namespace
@@ -396,7 +415,7 @@ void SpracheLadenPr(int rebuild) {
     const bool shown = plat::windowExists(kLokDbFenster);
     const int x = shown ? plat::windowX(kLokDbFenster) : 0, y = shown ? plat::windowY(kLokDbFenster) : 0;
     const StatusMessage message = shown ? noteStatusMessage() : StatusMessage{};
-    const ReopenedWindows reopen = closeOwnedWindows();
+    reopenAfterSwitch = closeOwnedWindows();
     readLanguageTables();
     // The parameter and CV descriptions come from the programming texts just read.
     DecoderTexteZerlegenPr();
@@ -417,7 +436,6 @@ void SpracheLadenPr(int rebuild) {
     plat::setActiveGadget(1000);
     if (thread) pauseInterfaceThread(false);
     plat::showWindow(kLokDbFenster, true);
-    reopenWindows(reopen);
 }
 
 void LokDbStartPr(const std::string& argument) {
@@ -490,6 +508,7 @@ bool lokDbStartUp(const std::string& argument) {
     fillKcuModes();
     LokDbAktuell = -1;
     updateCurrentLocoSnapshot();
+    noteFormAsShown();
     plat::setActiveGadget(1000);
     startInterfaceThread();
     if (!plat::trimBlanks(name).empty()) {
@@ -544,7 +563,9 @@ void eventLoopPass(int waitMs) {
 
 void ProgrammBeendenPr() {
     if (lokDbEnded) return;
-    const uint32_t start = plat::msCounterRead();
+    // Typed input is saved or dropped as the user says, or the program goes on.
+    if (plat::windowExists(kLokDbFenster) && !formMayBeLeft()) return;
+    const plat::MsStamp start = plat::MsStamp::now();
     stopInterfaceThread(false);
     leaveProgrammingOrStopBus(start);
     handleEventsFor(200);

@@ -64,13 +64,13 @@ int readLocked(int address) {
 // Polls address 109 until `met` holds; false when more than `limitMs` passed first. Each pass
 // drops the pending window events, raises the progress by `step` and pauses `pauseMs`.
 bool poll(int limitMs, int pauseMs, float step, bool underLock, const std::function<bool(int)>& met) {
-    const uint32_t start = plat::msCounterRead();
+    const plat::MsStamp start = plat::MsStamp::now();
     for (;;) {
         plat::flushInputEvents();
         advance(step);
         const int status = underLock ? read109Locked() : lokDbBusValue(0, 109);
         if (met(status)) return true;
-        if (static_cast<int32_t>(plat::msCounterRead() - start) > limitMs) return false;
+        if (start.age() > static_cast<uint64_t>(std::max(0, limitMs))) return false;
         plat::sleepMs(pauseMs);
     }
 }
@@ -137,8 +137,8 @@ ProgAntwort kcuAwait(int firstMs, int firstStepMs, float step, int stepMs) {
     w.step = step;
     w.preWaits = firstMs / std::max(1, firstStepMs);
     if (firstStepMs != stepMs) {
-        const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(firstMs);
-        while (!plat::deadlinePassed(plat::msCounterRead(), end)) {
+        const plat::DueTime end = plat::DueTime::after(static_cast<uint64_t>(std::max(0, firstMs)));
+        while (!end.passed()) {
             plat::waitWindowEvent(firstStepMs);
             const plat::Event& e = plat::currentEvent();
             if (e.kind == plat::EventGadget && e.gadget == 1276) {

@@ -21,7 +21,9 @@ constexpr int kRegler = 24;
 constexpr int kNoSlot = 255;
 
 int lightAfterLogin = 0;  // 0 none, 1 pending, 2 done
-std::atomic<uint32_t> holdUntil{0};
+// The controller's hold as one word for both threads: 0 when not set, else its due point on the
+// millisecond line plus 1.
+std::atomic<uint64_t> holdUntil{0};
 std::atomic<bool> functionKeysShown{false};
 std::atomic<int> lastLocoByte{-1}, last127{-1}, lastFunctions1{-1}, lastFunctions2{-1};
 std::atomic<int> highlightedCell{0};
@@ -36,7 +38,8 @@ bool kcuPath() {
 }
 
 bool holdPassed() {
-    return plat::deadlinePassed(plat::msCounterRead(), holdUntil.load());
+    const uint64_t word = holdUntil.load();
+    return word == 0 || plat::DueTime::at(word - 1).passed();
 }
 
 std::string systemFormatName() {
@@ -162,7 +165,7 @@ void testControllerForgetHighlight() {
 }
 
 void testControllerHold() {
-    holdUntil = plat::msCounterRead() + 100;
+    holdUntil = plat::DueTime::after(100).lineMs() + 1;
 }
 
 void ReglerFensterPr() {
@@ -303,8 +306,8 @@ void ReglerSendenPr(int what) {
         if (protocol == 2 && step > 0) {
             appendSlotCommand(3, 0, slot);
             lock.unlock();
-            const uint32_t end = plat::msCounterRead() + 100;
-            while (!plat::deadlinePassed(plat::msCounterRead(), end)) plat::waitWindowEvent(5);
+            const plat::DueTime end = plat::DueTime::after(100);
+            while (!end.passed()) plat::waitWindowEvent(5);
             lock = takeSecondLock();
         }
         appendSlotCommand(4, what == 1219 ? 128 : 0, slot);

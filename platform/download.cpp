@@ -27,7 +27,21 @@ bool allowed(const QUrl& u) {
 }
 }  // namespace
 
+namespace {
+std::function<bool()> g_networkConnectedHook;  // GUI thread only
+}  // namespace
+
+void setNetworkConnectedHook(std::function<bool()> hook) {
+    g_networkConnectedHook = std::move(hook);
+}
+
+bool addressOnThisComputer(const std::string& url) {
+    const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+    return u.isValid() && !u.host().isEmpty() && loopbackHost(u.host());
+}
+
 bool networkConnected() {
+    if (g_networkConnectedHook) return g_networkConnectedHook();
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
         const auto f = i.flags();
         if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) &&

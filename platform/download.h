@@ -1,12 +1,18 @@
 // Downloading one file over HTTPS (certificates checked; plain HTTP only from this computer
 // itself, for tests) into a local file, replaced whole only when the download succeeded.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace plat {
 
 // True when some network other than the loopback is up (the update check's connection test).
 bool networkConnected();
+// Tests answer the connection test themselves; an empty function asks the system again.
+void setNetworkConnectedHook(std::function<bool()> hook);
+// True when the address names this computer itself (localhost, a loopback address), which
+// answers without any network.
+bool addressOnThisComputer(const std::string& url);
 // True when the address is https, or http to a loopback host.
 bool downloadAddressAllowed(const std::string& url);
 // Fetches `url` into `target`; false (and `error` set) when the address is refused, the

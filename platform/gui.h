@@ -168,6 +168,8 @@ enum GadgetFlag : int {
     GfTicks = 0x20000,               // track bar
     GfDisabled = 0x40000,            // created disabled
     GfChecked = 0x80000,             // check box / option / toggle: created ticked / down
+    GfNoAccessKey = 0x100000,        // button: its "&" letter is underlined, but Alt+letter is the
+                                     // program's key to handle, not a click of the button
 };
 
 // Gadget creators: (nr, x, y, w, h) in the current gadget list's coordinates. A gadget of that

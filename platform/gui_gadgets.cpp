@@ -390,6 +390,7 @@ bool buttonGadget(int nr, int x, int y, int w, int h, const std::string& text, i
         },
         [nr, text, flags](QWidget* parent, GadgetRec&) {
             auto* b = new QPushButton(qs(text), parent);
+            if (flags & GfNoAccessKey) b->setShortcut(QKeySequence());
             if (flags & GfToggle) {
                 b->setCheckable(true);
                 b->setChecked(flags & GfChecked);
@@ -1046,6 +1047,8 @@ void setGadgetText(int nr, const std::string& text) {
             case GadgetKind::CheckBox:
             case GadgetKind::Option:
                 static_cast<QAbstractButton*>(w)->setText(t);
+                // Setting the text takes its "&" letter as the button's shortcut again.
+                if (g.flags & GfNoAccessKey) static_cast<QAbstractButton*>(w)->setShortcut(QKeySequence());
                 break;
             case GadgetKind::Combo: {
                 auto* c = static_cast<QComboBox*>(w);

@@ -42,7 +42,12 @@ RequesterHook hook() {
 RequesterAnswer ask(const RequesterCall& call, std::function<RequesterAnswer()> show) {
     auto run = [call, show]() {
         if (RequesterHook h = hook()) return h(call);
-        return show();
+        // The window the user was in takes the keyboard back when the box closes; left alone, the
+        // window system hands it to the box's owner, the main window.
+        const int before = activeWindow();
+        RequesterAnswer a = show();
+        if (before >= 0 && windowExists(before) && activeWindow() != before) activateWindow(before);
+        return a;
     };
     if (isGuiThread() || !guiReady()) {
         if (!guiReady() && !hook()) return RequesterAnswer{};

@@ -2,6 +2,7 @@
 // diagram, removing, inserting, cutting, pasting, undo, and keeping jump targets in step.
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "layout/timetable_commands.h"
 #include "platform/gui.h"
@@ -33,15 +34,6 @@ std::string groupName(int letter) {
     return KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName);
 }
 
-int listPosition(const FahrplanAktionDaten* a) {
-    int pos = 1;
-    for (const FahrplanAktionDaten& x : FahrplanAktionListe) {
-        if (&x == a) return pos;
-        ++pos;
-    }
-    return 0;
-}
-
 void eraseFromList(const FahrplanAktionDaten* a) {
     for (auto it = FahrplanAktionListe.begin(); it != FahrplanAktionListe.end(); ++it)
         if (&*it == a) {
@@ -51,18 +43,6 @@ void eraseFromList(const FahrplanAktionDaten* a) {
         }
     if (!FahrplanAktuelleAktion && !FahrplanAktionListe.empty())
         FahrplanAktuelleAktion = &FahrplanAktionListe.front();
-}
-
-// A new record after the list position (0 = at the front), entered in the index.
-ListenVerweis insertAfter(int position, int sequenz, int aktion) {
-    auto it = FahrplanAktionListe.begin();
-    std::advance(it, std::clamp(position, 0, int(FahrplanAktionListe.size())));
-    auto made = FahrplanAktionListe.emplace(it);
-    made->sequenz = int16_t(sequenz);
-    made->aktion = int16_t(aktion);
-    indexTimetableAction(&*made);
-    FahrplanAktuelleAktion = &*made;
-    return &*made;
 }
 
 void copyFields(FahrplanAktionDaten& to, const FahrplanAktionDaten& from) {
@@ -114,48 +94,90 @@ void closeGap(int c) {
     SprungzielAnzeigenPr(-1);
 }
 
-// The row inserted at action c is what undo takes back next.
-void rememberInsertedRow(int c) {
-    AktionUndoPuffer = AktionUndoDaten{};
-    AktionUndoPuffer.aktion.sequenz = int16_t(GewaehlteSequenz);
-    AktionUndoPuffer.aktion.aktion = int16_t(c);
-    AktionUndoPuffer.eingefuegt = 1;
+// The fields a command gives its action, emptied.
+void clearParameters(FahrplanAktionDaten& a) {
+    a.bezeichnung1.clear();
+    a.wert1Text.clear();
+    a.bezeichnung2.clear();
+    a.parameterWert2.clear();
+    a.bezeichnung3.clear();
+    a.wert3.clear();
+    a.ja = 0;
+    a.nein = 0;
 }
 
-// Records the command chosen for the record and shows it in `column` of the row.
-void applyCommand(ListenVerweis a, int row, int column, int letter) {
-    a->kommandoText = KommandoTabelle.cell(a->buchstabe1, letter, KommandoSpalteText);
-    a->buchstabe2 = uint8_t(letter);
-    a->kommando = int16_t(KommandoTabelle.number(a->buchstabe1, letter, KommandoSpalteNummer));
-    setCell(row, column, a->kommandoText);
-    AktionNeuKennung = 1;
-    FahrplanGeaendert = 1;
-    FahrplanAktuelleAktion = a;
-    const int c = NaechsteSpalteErmittelnPr(a->buchstabe1, 1, letter);
+// Gives the row's action the command `letter` of its group and shows it in `column`; the
+// defaults the next column takes go into the action as they go into their cells, so that the
+// row shows what is stored. With `clearOld` a previous command's fields are emptied first.
+void applyCommand(ListenVerweis a, int row, int column, int letter, bool clearOld) {
+    FahrplanAktionDaten x = *a;
+    if (clearOld && x.buchstabe2 && x.buchstabe2 != letter) {
+        for (int c = 5; c <= 12; ++c) setCell(row, c, "");
+        clearParameters(x);
+    }
+    x.kommandoText = KommandoTabelle.cell(x.buchstabe1, letter, KommandoSpalteText);
+    x.buchstabe2 = uint8_t(letter);
+    x.kommando = int16_t(KommandoTabelle.number(x.buchstabe1, letter, KommandoSpalteNummer));
+    setCell(row, column, x.kommandoText);
+    const int c = NaechsteSpalteErmittelnPr(x.buchstabe1, 1, letter);
     if (c == 6) {
         std::string value;
-        if ((a->buchstabe1 == 'I' || a->buchstabe1 == 'Z') && plat::editGridText(kActionGrid, row, 6).empty())
+        if ((x.buchstabe1 == 'I' || x.buchstabe1 == 'Z') && plat::editGridText(kActionGrid, row, 6).empty())
             value = std::to_string(GewaehlteSequenz);
-        else if (a->buchstabe1 == 'A')
+        else if (x.buchstabe1 == 'A')
             value = std::to_string(LetzteSxAdresse);
         if (!value.empty()) {
             setCell(row, 6, value);
-            a->wert1Text = value;
+            x.wert1Text = value;
         }
-        a->bezeichnung1 = KommandoTabelle.cell(a->buchstabe1, letter, KommandoSpalteBezeichnung1);
-    } else if (c == 8) {
-        const int type = KommandoTabelle.number(a->buchstabe1, letter, KommandoSpalteTyp2);
-        if (a->buchstabe1 == 'L' && plat::editGridText(kActionGrid, row, 8).empty())
-            setCell(row, 8, LetzterLokname);
-        else if (type == KommandoParameterTypFahrplandatei && plat::editGridText(kActionGrid, row, 8).empty())
-            setCell(row, 8, AuswahlListen.timetables.substr(0, AuswahlListen.timetables.find('\n')));
+        x.bezeichnung1 = KommandoTabelle.cell(x.buchstabe1, letter, KommandoSpalteBezeichnung1);
+    } else if (c == 8 && plat::editGridText(kActionGrid, row, 8).empty()) {
+        const int type = KommandoTabelle.number(x.buchstabe1, letter, KommandoSpalteTyp2);
+        std::string value;
+        if (x.buchstabe1 == 'L')
+            value = LetzterLokname;
+        else if (type == KommandoParameterTypFahrplandatei)
+            value = AuswahlListen.timetables.substr(0, AuswahlListen.timetables.find('\n'));
+        if (!value.empty()) {
+            setCell(row, 8, value);
+            x.parameterWert2 = value;
+            x.bezeichnung2 = KommandoTabelle.cell(x.buchstabe1, letter, KommandoSpalteBezeichnung2);
+        }
     }
+    changeAction(a, [&x](FahrplanAktionDaten& r) { r = x; });
+    AktionNeuKennung = 1;
+    FahrplanGeaendert = 1;
+    FahrplanAktuelleAktion = a;
     // The new command is taken as entered: the commit of column 4 checks nothing more.
     setActionCell(row, c, c > 5 ? 1 : 0);
     EingabeGitterEreignisDaten b;
     b.row = row;
     b.column = c;
     AktionSpalteEingebenPr(c, &b);
+}
+
+// Removes the row's action and empties its cells; the caller keeps it for undo.
+void removeRowAction(int zeile) {
+    PruefungUeberspringen = 1;
+    if (ListenVerweis a = actionOfRow(zeile)) {
+        indexEntry(zeile + 1) = nullptr;
+        eraseFromList(a);
+    }
+    clearRow(zeile, 2, 13);
+    setActionCell(zeile, 3, 0);
+    PruefungUeberspringen = 0;
+    AktionsGitterZeile = zeile;
+}
+
+// The sequence's actions 0..2999 as they are now, by ascending number.
+std::vector<FahrplanAktionDaten> sequenceActions(int sequenz) {
+    std::vector<FahrplanAktionDaten> out;
+    for (int n = 0; n < kTimetableIndexActions; ++n)
+        if (const FahrplanAktionDaten* a = timetableAction(sequenz, n)) {
+            out.push_back(*a);
+            out.back().aktion = int16_t(n);
+        }
+    return out;
 }
 
 }  // namespace
@@ -166,18 +188,28 @@ int GruppeSetzenPr(EingabeGitterEreignisDaten* b) {
     const int row = b->row;
     ListenVerweis a = actionOfRow(row);
     if (!a) {
+        AktionMerkenPr(row + 1);
         a = createTimetableAction(GewaehlteSequenz, row + 1);
         if (!a) return 0;
         a->buchstabe1 = uint8_t(letter);
+        noteActionEnteredNow(row);
     } else if (a->buchstabe1 != letter) {
         FahrplanAktuelleAktion = a;
-        AktionMerkenPr(0);
+        AktionMerkenPr(row + 1);
         const int first = b->column + 1;
         for (int c = first; c <= std::min(first + 8, 12); ++c) setCell(row, c, "");
+        // What the row no longer shows goes from the action too: a save right now must not
+        // write the new group with the old command and its values.
+        a->kommandoText.clear();
+        a->buchstabe2 = 0;
+        a->kommando = 0;
+        clearParameters(*a);
         a->buchstabe1 = uint8_t(letter);
     }
-    if (letter == 'K') a->kommando = KommandoKommentar;
-    a->gruppe = groupName(letter);
+    changeAction(a, [letter](FahrplanAktionDaten& x) {
+        if (letter == 'K') x.kommando = KommandoKommentar;
+        x.gruppe = groupName(letter);
+    });
     setCell(row, 3, a->gruppe);
     AktionNeuKennung = 1;
     FahrplanGeaendert = 1;
@@ -205,18 +237,7 @@ int KommandoBuchstabePr(EingabeGitterEreignisDaten* b) {
     if (letter < 48 || letter > 90) return 0;
     ListenVerweis a = actionOfRow(b->row);
     if (!a || !KommandoTabelle.commandExists(a->buchstabe1, letter)) return 0;
-    if (a->buchstabe2 && a->buchstabe2 != letter) {
-        for (int c = 5; c <= 12; ++c) setCell(b->row, c, "");
-        a->bezeichnung1.clear();
-        a->wert1Text.clear();
-        a->bezeichnung2.clear();
-        a->parameterWert2.clear();
-        a->bezeichnung3.clear();
-        a->wert3.clear();
-        a->ja = 0;
-        a->nein = 0;
-    }
-    applyCommand(a, b->row, b->column, letter);
+    applyCommand(a, b->row, b->column, letter, true);
     return 0;
 }
 
@@ -229,30 +250,38 @@ int KommandoMenuePr(int knopf) {
         if (!KommandoTabelle.commandExists(a->buchstabe1, letter)) continue;
         if (--n == 0) {
             const int column = std::max(EingabeGitterSpalteHolenPr(kActionGrid), 1);
-            applyCommand(a, row, column, letter);
+            applyCommand(a, row, column, letter, false);
             return 0;
         }
     }
     return 0;
 }
 
+bool askReplaceAction(const FahrplanAktionDaten& a, int row, int gruppe, const std::string& newCommand) {
+    const std::string text = fahrplanText(250) + "\r\r   " + a.gruppe + " " + a.kommandoText + "      \r\r" +
+                             fahrplanText(251) + std::to_string(row + 1) + fahrplanText(252) + "\r\r" +
+                             groupName(gruppe) + " " + newCommand + "     \r\r" + fahrplanText(253);
+    return plat::messageRequester(fahrplanText(249), text, plat::MbYesNo | plat::MbIconQuestion) ==
+           plat::IdYes;
+}
+
 int KommandoAusGleisbildSetzenPr(int gruppe, int kommando) {
     const int row = AktionsGitterZeile;
     ListenVerweis a = actionOfRow(row);
     const std::string newText = KommandoTabelle.cell(gruppe, kommando, KommandoSpalteText);
-    if (a && !plat::trimBlanks(a->kommandoText).empty()) {
-        const std::string text = fahrplanText(250) + "\r\r   " + a->gruppe + " " + a->kommandoText +
-                                 "      \r\r" + fahrplanText(251) + std::to_string(row + 1) +
-                                 fahrplanText(252) + "\r\r" + groupName(gruppe) + " " + newText +
-                                 "     \r\r" + fahrplanText(253);
-        if (plat::messageRequester(fahrplanText(249), text, plat::MbYesNo | plat::MbIconQuestion) !=
-            plat::IdYes)
-            return 0;
-        AktionLeerenPr(nullptr, row);
+    const bool replaces = a && !plat::trimBlanks(a->kommandoText).empty();
+    if (replaces && !askReplaceAction(*a, row, gruppe, newText)) return 0;
+    // The old action and the new one are one step for undo.
+    rememberSequenceForUndo(GewaehlteSequenz);
+    AktionUndoPuffer.eintrag = row + 1;
+    if (replaces) {
+        removeRowAction(row);
+        AktionNeuKennung = 0;
         a = nullptr;
     }
     if (!a) a = createTimetableAction(GewaehlteSequenz, row + 1);
     if (!a) return 0;
+    noteActionEnteredNow(row);
     a->sequenz = int16_t(GewaehlteSequenz);
     a->aktion = int16_t(row + 1);
     a->buchstabe1 = uint8_t(gruppe);
@@ -276,19 +305,8 @@ int KommandoAusGleisbildSetzenPr(int gruppe, int kommando) {
 }
 
 int AktionLeerenPr(EingabeGitterEreignisDaten* b, int zeile) {
-    PruefungUeberspringen = 1;
-    if (ListenVerweis a = actionOfRow(zeile)) {
-        FahrplanAktuelleAktion = a;
-        AktionMerkenPr(1);
-        // Nothing after it moved: undo puts it back at its own number.
-        AktionUndoPuffer.verschoben = 0;
-        indexEntry(zeile + 1) = nullptr;
-        eraseFromList(a);
-    }
-    clearRow(zeile, 2, 13);
-    setActionCell(zeile, 3, 0);
-    PruefungUeberspringen = 0;
-    AktionsGitterZeile = zeile;
+    if (actionOfRow(zeile)) rememberSequenceForUndo(GewaehlteSequenz);
+    removeRowAction(zeile);
     if (b) {
         EingabeGitterEreignisDaten p = *b;
         p.row = zeile;
@@ -303,9 +321,9 @@ int AktionLeerenPr(EingabeGitterEreignisDaten* b, int zeile) {
 int AktionLueckeEinfuegenPr() {
     const int row = AktionsGitterZeile;
     if (lastActionTaken()) return 0;
+    rememberSequenceForUndo(GewaehlteSequenz);
     openGap(row + 1);
     SprungzielAnzeigenPr(1);
-    rememberInsertedRow(row + 1);
     SequenzAnzeigenPr();
     currentRowTop(row);
     FahrplanGeaendert = 1;
@@ -315,11 +333,8 @@ int AktionLueckeEinfuegenPr() {
 int AktionLoeschenPr() {
     const int row = AktionsGitterZeile, c = row + 1;
     AktionKopierenPr();
-    if (ListenVerweis a = timetableAction(GewaehlteSequenz, c)) {
-        FahrplanAktuelleAktion = a;
-        AktionMerkenPr(1);
-        AktionUndoPuffer.verschoben = 1;
-    }
+    // Also a row without action: the later actions move up, which undo moves back.
+    rememberSequenceForUndo(GewaehlteSequenz);
     closeGap(c);
     SequenzAnzeigenPr();
     currentRowTop(row);
@@ -330,11 +345,11 @@ int AktionLoeschenPr() {
 int AktionEinfuegenPr() {
     const int row = AktionsGitterZeile;
     if (lastActionTaken()) return 0;
+    rememberSequenceForUndo(GewaehlteSequenz);
     openGap(row + 1);
     SprungzielAnzeigenPr(1);
     ListenVerweis a = createTimetableAction(GewaehlteSequenz, row + 1);
     if (a) copyFields(*a, AktionZwischenablage);
-    rememberInsertedRow(row + 1);
     SequenzAnzeigenPr();
     AktionZeileSchreibenPr();
     if (a) setCell(row, 13, a->kommentar);
@@ -345,73 +360,63 @@ int AktionEinfuegenPr() {
 
 int AktionZuruecksetzenPr() {
     AktionUndoDaten& u = AktionUndoPuffer;
-    if (u.aktion.sequenz == 0 || u.aktion.sequenz != GewaehlteSequenz) return 0;
-    const int c = u.aktion.aktion;
-    if (c < 1 || c > kActionCount) return 0;
-    const int row = c - 1;
-    if (!u.bereich.empty()) {
-        // A copied or moved range: each action it touched goes back as it was.
-        for (size_t i = 0; i < u.bereich.size(); ++i) {
-            const int h = u.bereichVon + int(i);
-            deleteTimetableAction(GewaehlteSequenz, h);
-            const auto& old = u.bereich[i];
-            if (!old) continue;
-            if (ListenVerweis a = createTimetableAction(GewaehlteSequenz, h)) copyFields(*a, *old);
+    if (u.sequenz == 0 || u.sequenz != GewaehlteSequenz) return 0;
+    const int s = u.sequenz;
+    std::vector<const FahrplanAktionDaten*> before(kTimetableIndexActions, nullptr);
+    for (const FahrplanAktionDaten& a : u.aktionen) before[size_t(a.aktion)] = &a;
+    for (int n = 0; n < kTimetableIndexActions; ++n) {
+        ListenVerweis now = timetableAction(s, n);
+        if (!before[size_t(n)]) {
+            if (now) deleteTimetableAction(s, n);
+            continue;
         }
-        SequenzAnzeigenPr();
-        currentRowTop(row);
-        u = AktionUndoDaten{};
-        FahrplanGeaendert = 1;
-        return 0;
+        if (!now) now = createTimetableAction(s, n);
+        if (now && !sameAction(*now, *before[size_t(n)])) copyFields(*now, *before[size_t(n)]);
     }
-    if (u.eingefuegt) {
-        closeGap(c);
-        SequenzAnzeigenPr();
-        currentRowTop(row);
-        u = AktionUndoDaten{};
-        FahrplanGeaendert = 1;
-        return 0;
-    }
-    ListenVerweis a = nullptr;
-    if (u.position > 0) {
-        if (u.verschoben) {
-            if (lastActionTaken()) return 0;
-            AktionsGitterZeile = row;
-            openGap(c);
-            SprungzielAnzeigenPr(1);
-        } else if (timetableAction(GewaehlteSequenz, c)) {
-            // The number was taken meanwhile: the old action goes back in front of it.
-            if (lastActionTaken()) return 0;
-            AktionsGitterZeile = row;
-            openGap(c);
-            SprungzielAnzeigenPr(1);
-        }
-        a = insertAfter(u.position - 1, u.aktion.sequenz, c);
-    } else {
-        a = timetableAction(GewaehlteSequenz, c);
-        if (!a) a = createTimetableAction(GewaehlteSequenz, c);
-    }
-    if (!a) return 0;
-    copyFields(*a, u.aktion);
-    FahrplanAktuelleAktion = a;
+    const int row = std::clamp(u.zeile, 0, kActionCount - 1);
+    u = AktionUndoDaten{};
+    AktionNeuKennung = 0;
+    FahrplanGeaendert = 1;
     SequenzAnzeigenPr();
-    AktionZeileSchreibenPr();
-    setCell(row, 13, a->kommentar);
+    SequenzAuswahlFuellenPr();
+    showSequenceInChooser();
     AktionsGitterZeile = row;
     setActionCell(row, 3, 0);
-    u = AktionUndoDaten{};
-    FahrplanGeaendert = 1;
     return 0;
 }
 
-int AktionMerkenPr(int position) {
-    if (!FahrplanAktuelleAktion) return 0;
-    AktionUndoPuffer.aktion = *FahrplanAktuelleAktion;
-    AktionUndoPuffer.position = position ? listPosition(FahrplanAktuelleAktion) : 0;
-    AktionUndoPuffer.verschoben = 0;
-    AktionUndoPuffer.eingefuegt = 0;
-    AktionUndoPuffer.bereich.clear();
+void rememberSequenceForUndo(int sequenz) {
+    AktionUndoDaten& u = AktionUndoPuffer;
+    u.sequenz = sequenz;
+    u.eintrag = -1;
+    u.zeile = AktionsGitterZeile;
+    u.aktionen = sequenceActions(sequenz);
+}
+
+int AktionMerkenPr(int aktion) {
+    if (enteringAction(aktion)) return 0;
+    rememberSequenceForUndo(GewaehlteSequenz);
+    AktionUndoPuffer.eintrag = aktion;
+    if (aktion >= 1) AktionUndoPuffer.zeile = aktion - 1;
     return 0;
+}
+
+bool enteringAction(int aktion) {
+    return AktionUndoPuffer.sequenz == GewaehlteSequenz && AktionUndoPuffer.eintrag == aktion;
+}
+
+void changeAction(ListenVerweis a, const std::function<void(FahrplanAktionDaten&)>& change) {
+    if (!a) return;
+    FahrplanAktionDaten x = *a;
+    change(x);
+    if (sameAction(x, *a)) return;
+    // Action 0 of a sequence named before it had one carries sequence 0 in its record.
+    AktionMerkenPr(a == timetableAction(GewaehlteSequenz, 0) ? 0 : a->aktion);
+    *a = x;
+}
+
+void forgetUndo() {
+    AktionUndoPuffer = AktionUndoDaten{};
 }
 
 int AktionZeileSchreibenPr() {

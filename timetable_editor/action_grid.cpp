@@ -3,6 +3,8 @@
 #include "timetable_editor/action_grid.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 
 #include "layout/timetable_commands.h"
 #include "platform/gui.h"
@@ -23,6 +25,24 @@ std::string LetzterLokname;
 int32_t LetzteSxAdresse = 1;
 int32_t LetzterBus = 1;
 std::vector<int32_t> SprungListe;
+bool sequenceChooserTyping = false;
+
+namespace {
+
+// The action entered on the cursor's row since the cursor came to it (made there, or replaced
+// after the question): its letters need no question. -1 = none.
+int enteredNowSequence = 0, enteredNowRow = -1;
+
+}  // namespace
+
+void noteActionEnteredNow(int row) {
+    enteredNowSequence = GewaehlteSequenz;
+    enteredNowRow = row;
+}
+
+bool actionEnteredNow(int row) {
+    return enteredNowRow >= 0 && enteredNowRow == row && enteredNowSequence == GewaehlteSequenz;
+}
 
 namespace {
 
@@ -86,12 +106,44 @@ const std::string* choiceList(const FahrplanAktionDaten* a) {
     }
 }
 
-// A value the range checks can read: digits after blanks and an optional sign. A blank or
-// other text would read as 0 and pass wherever a range starts at 0.
+// A value the range checks can read: digits alone, after blanks and an optional sign. A blank
+// or other text would read as 0 and pass wherever a range starts at 0, and letters after a
+// digit ("1eile") would pass as that digit and be stored as typed.
 bool isNumber(const std::string& text) {
     const std::string t = plat::trimBlanks(text);
     const size_t digit = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    return digit < t.size() && t[digit] >= '0' && t[digit] <= '9';
+    return digit < t.size() && t.find_first_not_of("0123456789", digit) == std::string::npos;
+}
+
+// Value 1 as the action's command can hold it: an object by name ("=" and the name), for TT a
+// key letter within its limits ("A" to "Z"), else a whole number within the limits.
+bool value1Fits(const FahrplanAktionDaten* a, const std::string& text) {
+    if (!text.empty() && text[0] == '=') return true;
+    const std::string& lo = command(a, KommandoSpalteMinimum1);
+    const std::string& hi = command(a, KommandoSpalteMaximum1);
+    if (a->buchstabe1 == 'T' && a->buchstabe2 == 'T') {
+        const std::string t = plat::trimBlanks(text);
+        if (t.size() != 1 || lo.empty() || hi.empty()) return false;
+        const char c = char(std::toupper(static_cast<unsigned char>(t[0])));
+        return c >= lo[0] && c <= hi[0];
+    }
+    const int v = number(text);
+    return isNumber(text) && v >= number(lo) && v <= number(hi);
+}
+
+bool value3Fits(const FahrplanAktionDaten* a, const std::string& text) {
+    const int v = number(text);
+    return isNumber(text) && v >= number(command(a, KommandoSpalteMinimum3)) &&
+           v <= number(command(a, KommandoSpalteMaximum3));
+}
+
+// A text the timetable file cannot hold: its fields are separated by commas. Each comma
+// becomes a blank, and the user is told (title `title`, text `text`).
+bool withoutCommas(std::string& text, int title, int textNr) {
+    if (text.find(',') == std::string::npos) return false;
+    text = textWithoutCommas(text);
+    plat::messageRequester(fahrplanText(title), fahrplanText(textNr), plat::MbOk | plat::MbIconError);
+    return true;
 }
 
 std::string firstItem(const std::string& list) {
@@ -140,31 +192,38 @@ int validate(EingabeGitterEreignisDaten* b) {
     }
     ListenVerweis a = actionOfRow(b->row);
     if (a) FahrplanAktuelleAktion = a;
-    const std::string& text = b->text;
+    const auto store = [a](const std::function<void(FahrplanAktionDaten&)>& change) {
+        changeAction(a, change);
+        FahrplanAktuelleAktion = a;
+    };
+    std::string text = b->text;
     switch (b->column) {
         case 4:
             if (a && a->buchstabe1 == 'E' && a->buchstabe2 == 'E' && cell(b->row, 6).empty()) {
                 setCell(b->row, 6, "1");
-                a->wert1Text = "1";
+                store([](FahrplanAktionDaten& x) { x.wert1Text = "1"; });
             }
             return 1;
         case 6: {
             if (!a) return 1;
-            const bool named = !text.empty() && text[0] == '=';
-            const bool tt = a->buchstabe1 == 'T' && a->buchstabe2 == 'T';
-            if (!named && !tt) {
-                const int v = number(text), lo = number(command(a, KommandoSpalteMinimum1)),
-                          hi = number(command(a, KommandoSpalteMaximum1));
-                if (!isNumber(text) || v < lo || v > hi) {
-                    error(fahrplanText(231), std::string(10, ' ') + fahrplanText(260) + "   " + text + "   " +
-                                                 fahrplanText(261) + "\n\n" + fahrplanText(232) +
-                                                 std::to_string(lo) + "\n" + fahrplanText(233) +
-                                                 std::to_string(hi));
-                    return 0;
-                }
+            if (!value1Fits(a, text)) {
+                const bool tt = a->buchstabe1 == 'T' && a->buchstabe2 == 'T';
+                const auto limit = [a, tt](int column) {
+                    return tt ? command(a, column) : std::to_string(number(command(a, column)));
+                };
+                error(fahrplanText(231), std::string(10, ' ') + fahrplanText(260) + "   " + text + "   " +
+                                             fahrplanText(261) + "\n\n" + fahrplanText(232) +
+                                             limit(KommandoSpalteMinimum1) + "\n" + fahrplanText(233) +
+                                             limit(KommandoSpalteMaximum1));
+                return 0;
             }
-            a->wert1Text = text;
-            a->bezeichnung1 = cell(b->row, 5);
+            // An object named after "=" may hold anything but a comma.
+            if (withoutCommas(text, 260, 410)) b->text = text;
+            const std::string label = cell(b->row, 5);
+            store([&](FahrplanAktionDaten& x) {
+                x.wert1Text = text;
+                x.bezeichnung1 = label;
+            });
             return 1;
         }
         case 8: {
@@ -172,59 +231,64 @@ int validate(EingabeGitterEreignisDaten* b) {
             if (parameterType(a) != KommandoParameterTypLok) {
                 if (a->buchstabe1 == 'A') {
                     const int bus = number(text);
-                    if (text.empty() || bus < 0 || bus > 8 || plat::parseIntPrefix(text) < 0) {
+                    if (!isNumber(text) || bus < 0 || bus > 8) {
                         error(fahrplanText(234), plat::trimBlanks(fahrplanText(232)) + "  0\n" +
                                                      plat::trimBlanks(fahrplanText(233)) + "  8");
                         return 0;
                     }
                 }
-            } else if (!text.empty()) {
+            }
+            if (withoutCommas(text, 260, 410)) b->text = text;
+            if (parameterType(a) == KommandoParameterTypLok && !text.empty()) {
                 setLocoName(text);
                 if (!timetableAction(GewaehlteSequenz, 0)) {
+                    AktionMerkenPr(b->row + 1);
                     ListenVerweis h = createTimetableAction(GewaehlteSequenz, 0);
                     if (h) h->gruppe = text;
-                    FahrplanAktuelleAktion = a;
                 }
             }
-            a->parameterWert2 = text;
-            a->bezeichnung2 = cell(b->row, 7);
+            const std::string label = cell(b->row, 7);
+            store([&](FahrplanAktionDaten& x) {
+                x.parameterWert2 = text;
+                x.bezeichnung2 = label;
+            });
             return 1;
         }
         case 10: {
             if (!a) return 1;
-            if (!(plat::trimBlanks(text).empty() && number(command(a, KommandoSpalteOptional3)) == 1)) {
-                const int v = number(text), lo = number(command(a, KommandoSpalteMinimum3)),
-                          hi = number(command(a, KommandoSpalteMaximum3));
-                if (!isNumber(text) || v < lo || v > hi) {
-                    error(fahrplanText(235), fahrplanText(232) + std::to_string(lo) + "\n" +
-                                                 fahrplanText(233) + std::to_string(hi));
-                    return 0;
-                }
+            if (!(plat::trimBlanks(text).empty() && number(command(a, KommandoSpalteOptional3)) == 1) &&
+                !value3Fits(a, text)) {
+                error(fahrplanText(235),
+                      fahrplanText(232) + std::to_string(number(command(a, KommandoSpalteMinimum3))) + "\n" +
+                          fahrplanText(233) + std::to_string(number(command(a, KommandoSpalteMaximum3))));
+                return 0;
             }
-            a->wert3 = text;
-            a->bezeichnung3 = cell(b->row, 9);
+            const std::string label = cell(b->row, 9);
+            store([&](FahrplanAktionDaten& x) {
+                x.wert3 = text;
+                x.bezeichnung3 = label;
+            });
             return 1;
         }
         case 11:
         case 12: {
             const int v = number(text);
-            if (v < 1 || v > kActionCount) {
+            if (!isNumber(text) || v < 1 || v > kActionCount) {
                 error(fahrplanText(b->column == 11 ? 236 : 237),
                       fahrplanText(232) + "1\n" + fahrplanText(233) + std::to_string(kActionCount));
                 return 0;
             }
-            if (a) (b->column == 11 ? a->ja : a->nein) = int16_t(v);
+            // The cell shows the number as stored ("07" as 7).
+            b->text = std::to_string(v);
+            if (a) store([&](FahrplanAktionDaten& x) { (b->column == 11 ? x.ja : x.nein) = int16_t(v); });
             return 1;
         }
         case 13: {
-            std::string fixed = text;
-            std::replace(fixed.begin(), fixed.end(), ',', ' ');
-            if (fixed != text) {
-                b->text = fixed;
-                setCell(b->row, 13, fixed);
-                error(fahrplanText(238), fahrplanText(239));
+            if (withoutCommas(text, 238, 239)) {
+                b->text = text;
+                setCell(b->row, 13, text);
             }
-            if (a) a->kommentar = fixed;
+            if (a) store([&](FahrplanAktionDaten& x) { x.kommentar = text; });
             return 1;
         }
         default:
@@ -232,8 +296,8 @@ int validate(EingabeGitterEreignisDaten* b) {
     }
 }
 
-// Column 8 entered empty takes the default of its type.
-void parameter2Default(int row, const FahrplanAktionDaten* a) {
+// Column 8 entered empty takes the default of its type, shown and stored.
+void parameter2Default(int row, ListenVerweis a) {
     if (!a || !cell(row, 8).empty()) return;
     std::string value;
     switch (parameterType(a)) {
@@ -256,6 +320,11 @@ void parameter2Default(int row, const FahrplanAktionDaten* a) {
             return;
     }
     setCell(row, 8, value);
+    const std::string label = command(a, KommandoSpalteBezeichnung2);
+    changeAction(a, [&](FahrplanAktionDaten& x) {
+        x.parameterWert2 = value;
+        if (x.bezeichnung2.empty()) x.bezeichnung2 = label;
+    });
 }
 
 // The first column at or after `target` that the row's command uses.
@@ -311,6 +380,7 @@ int moveToAllowed(EingabeGitterEreignisDaten* b) {
     if (GewaehlteSequenz >= 1 && GewaehlteSequenz <= kEditorSequences)
         SequenzZeilenTabelle[GewaehlteSequenz] = b->row;
     const int currentRow = EingabeGitterZeileHolenPr(kActionGrid);
+    if (b->row != currentRow) enteredNowRow = -1;
     if (b->row != currentRow && AktionNeuKennung) {
         if (AktionZeilePruefenPr(0)) AktionNeuKennung = 0;
     }
@@ -441,6 +511,25 @@ bool textCell(int row, int column) {
     return k.kind == EingabeGitterText;
 }
 
+// A typed letter that would change the group or command of an action entered before (not the
+// one being entered now) asks first, naming the old command and the new one: a word typed into
+// the wrong row must not replace what the row holds unseen. `second` 0: the group letter.
+bool keyMayReplace(int row, int group, int second) {
+    const FahrplanAktionDaten* a = actionOfRow(row);
+    if (!a || actionEnteredNow(row)) return true;
+    if (second == 0) {
+        if (a->buchstabe1 == group) return true;
+    } else if (!KommandoTabelle.commandExists(a->buchstabe1, second) || a->buchstabe2 == 0 ||
+               a->buchstabe2 == second) {
+        return true;
+    }
+    if (!askReplaceAction(*a, row, group,
+                          second ? KommandoTabelle.cell(group, second, KommandoSpalteText) : ""))
+        return false;
+    noteActionEnteredNow(row);
+    return true;
+}
+
 void typedOnList(EingabeGitterEreignisDaten* b) {
     int ch = b->key;
     // Typed on a value or comment cell after a click: the text goes into the cell's editor,
@@ -495,7 +584,7 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
     }
     if (ch < 48 || ch > 90) return;
     if (b->column == 3) {
-        if (!KommandoTabelle.groupExists(ch)) return;
+        if (!KommandoTabelle.groupExists(ch) || !keyMayReplace(b->row, ch, 0)) return;
         GruppeSetzenPr(b);
         // The comment's editor takes the focus, so that the text typed next goes into it.
         const int next = ch == 'K' ? 13 : 4;
@@ -504,7 +593,8 @@ void typedOnList(EingabeGitterEreignisDaten* b) {
         p.column = next;
         AktionSpalteEingebenPr(next, &p);
     } else if (b->column == 4) {
-        KommandoBuchstabePr(b);
+        const FahrplanAktionDaten* a = actionOfRow(b->row);
+        if (a && keyMayReplace(b->row, a->buchstabe1, ch)) KommandoBuchstabePr(b);
     }
 }
 
@@ -525,6 +615,8 @@ void labelActionGrid() {
 }
 
 int SequenzAnzeigenPr(uint8_t voll) {
+    // The rows show other actions now, or the same ones moved.
+    enteredNowRow = -1;
     std::vector<std::string> rows;
     rows.reserve(kActionCount);
     for (int i = 1; i <= kActionCount; ++i) rows.push_back(rowText(i));
@@ -539,16 +631,16 @@ int SequenzAnzeigenPr(uint8_t voll) {
     if (AktionsGitterZeile != 0 || EingabeGitterZeileHolenPr(kActionGrid) != 0) setActionCell(0, 3, 0);
     plat::setGadgetText(kActionNumber, "1");
     const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
-    const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
-    if (head) {
-        setLocoName(head->gruppe);
-        plat::setGadgetText(kSequenceChooser, nr + "  " + head->kommandoText);
-    } else {
-        setLocoName("");
-        plat::setGadgetText(kSequenceChooser, nr);
-    }
+    setLocoName(head ? head->gruppe : std::string());
+    if (!sequenceChooserTyping) showSequenceInChooser();
     setEditorTitle(!FahrplanDateiName.empty());
     return 0;
+}
+
+void showSequenceInChooser() {
+    const ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
+    const std::string nr = plat::zeroPad(GewaehlteSequenz, 2);
+    plat::setGadgetText(kSequenceChooser, head ? nr + "  " + head->kommandoText : nr);
 }
 
 int SequenzAuswahlFuellenPr() {
@@ -601,8 +693,11 @@ int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
                     // every cell it paints for its kind, also while its rows still show the
                     // actions from before an insert, a removal or a load.
                     if (b->row == EingabeGitterZeileHolenPr(kActionGrid) &&
-                        EingabeGitterSpalteHolenPr(kActionGrid) == 9)
-                        if (ListenVerweis act = actionOfRow(b->row)) act->bezeichnung3 = cell(b->row, 9);
+                        EingabeGitterSpalteHolenPr(kActionGrid) == 9) {
+                        const std::string label = cell(b->row, 9);
+                        changeAction(actionOfRow(b->row),
+                                     [&label](FahrplanAktionDaten& x) { x.bezeichnung3 = label; });
+                    }
                     break;
                 default:
                     b->kind = EingabeGitterNurLesen;
@@ -679,15 +774,11 @@ bool AktionZeilePruefenPr(int c) {
             text = 192;
             back = 6;
             failed = true;
-        } else if (v[0] != '=') {
-            const int n = number(v);
-            if (n < number(command(a, KommandoSpalteMinimum1)) ||
-                n > number(command(a, KommandoSpalteMaximum1))) {
-                back = 6;
-                failed = true;
-            } else if (a->buchstabe1 == 'A') {
-                LetzteSxAdresse = n;
-            }
+        } else if (!value1Fits(a, v)) {
+            back = 6;
+            failed = true;
+        } else if (v[0] != '=' && a->buchstabe1 == 'A') {
+            LetzteSxAdresse = number(v);
         }
     }
     if (!failed && checks(8) && has(a, KommandoSpalteHinweis2)) {
@@ -701,7 +792,7 @@ bool AktionZeilePruefenPr(int c) {
             case KommandoParameterTypLokOptional:
                 if (v.empty()) {
                     setCell(row, 7, "");
-                    a->bezeichnung2.clear();
+                    changeAction(a, [](FahrplanAktionDaten& x) { x.bezeichnung2.clear(); });
                 }
                 break;
             case KommandoParameterTypBlockzustand:
@@ -720,7 +811,7 @@ bool AktionZeilePruefenPr(int c) {
                 if (a->buchstabe1 == 'W') {
                     if (v.empty()) {
                         setCell(row, 7, "");
-                        a->bezeichnung2.clear();
+                        changeAction(a, [](FahrplanAktionDaten& x) { x.bezeichnung2.clear(); });
                     } else if (!oneOf({205, 206})) {
                         text = 207;
                     }
@@ -730,8 +821,9 @@ bool AktionZeilePruefenPr(int c) {
                 break;
             case KommandoParameterTypVergleich:
                 if (v.empty()) {
-                    setCell(row, 8, firstItem(AuswahlListen.comparisons));
-                    a->parameterWert2 = cell(row, 8);
+                    const std::string first = firstItem(AuswahlListen.comparisons);
+                    setCell(row, 8, first);
+                    changeAction(a, [&first](FahrplanAktionDaten& x) { x.parameterWert2 = first; });
                 } else if (v != "=" && !oneOf({212, 213})) {
                     text = 214;
                 }
@@ -746,7 +838,7 @@ bool AktionZeilePruefenPr(int c) {
             back = 8;
             failed = true;
         } else if (cell(row, 8).empty() && number(command(a, KommandoSpalteOptional3)) == 1) {
-            a->bezeichnung3.clear();
+            changeAction(a, [](FahrplanAktionDaten& x) { x.bezeichnung3.clear(); });
             setCell(row, 9, "");
         }
     }
@@ -755,7 +847,7 @@ bool AktionZeilePruefenPr(int c) {
         if (plat::trimBlanks(v).empty()) v.clear();
         if (a->buchstabe1 == 'U' && a->buchstabe2 == 'S' && v.empty()) {
             setCell(row, 10, "1");
-            a->wert3 = "1";
+            changeAction(a, [](FahrplanAktionDaten& x) { x.wert3 = "1"; });
             v = "1";
         }
         if (a->buchstabe1 == 'W') {
@@ -769,20 +861,16 @@ bool AktionZeilePruefenPr(int c) {
             }
         } else if (v.empty()) {
             if (number(command(a, KommandoSpalteOptional3)) == 1) {
-                a->bezeichnung3.clear();
+                changeAction(a, [](FahrplanAktionDaten& x) { x.bezeichnung3.clear(); });
                 setCell(row, 9, "");
             } else {
                 text = 217;
                 back = 10;
                 failed = true;
             }
-        } else {
-            const int n = number(v);
-            if (!isNumber(v) || n < number(command(a, KommandoSpalteMinimum3)) ||
-                n > number(command(a, KommandoSpalteMaximum3))) {
-                back = 10;
-                failed = true;
-            }
+        } else if (!value3Fits(a, v)) {
+            back = 10;
+            failed = true;
         }
     }
     if (!failed && branches(a)) {
@@ -805,6 +893,19 @@ bool AktionZeilePruefenPr(int c) {
                                plat::MbOk | plat::MbIconError);
     return false;
 }
+
+namespace {
+
+// Label 2 and value 2 of the row's action from its cells.
+void storeParameter2(int row, ListenVerweis a) {
+    const std::string label = cell(row, 7), value = cell(row, 8);
+    changeAction(a, [&](FahrplanAktionDaten& x) {
+        x.bezeichnung2 = label;
+        x.parameterWert2 = value;
+    });
+}
+
+}  // namespace
 
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
     const int row = b ? b->row : AktionsGitterZeile;
@@ -843,38 +944,37 @@ int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* b) {
         case 8:
             help(command(a, KommandoSpalteHinweis2));
             if (a && cell(row, 8).empty() && parameterType(a) == KommandoParameterTypLok) {
+                // The loco shown is the action's: stored as it is shown.
                 setCell(row, 8, LetzterLokname);
-                a->bezeichnung2 = "Lok";
+                const std::string loco = LetzterLokname;
+                changeAction(a, [&loco](FahrplanAktionDaten& x) {
+                    x.bezeichnung2 = "Lok";
+                    x.parameterWert2 = loco;
+                });
             }
             setCell(row, 7, command(a, KommandoSpalteBezeichnung2));
             break;
         case 10:
             help(command(a, KommandoSpalteHinweis3));
-            if (a) {
-                a->bezeichnung2 = cell(row, 7);
-                a->parameterWert2 = cell(row, 8);
-            }
+            storeParameter2(row, a);
             setCell(row, 9, command(a, KommandoSpalteBezeichnung3));
             break;
         case 11:
             if (a && a->ja == 0) {
-                a->ja = int16_t(row + 2);
+                changeAction(a, [row](FahrplanAktionDaten& x) { x.ja = int16_t(row + 2); });
                 setCell(row, 11, std::to_string(row + 2));
             }
             help(fahrplanText(222) + std::to_string(kActionCount) + ")");
             break;
         case 12:
             if (a && a->nein == 0) {
-                a->nein = int16_t(row + 1);
+                changeAction(a, [row](FahrplanAktionDaten& x) { x.nein = int16_t(row + 1); });
                 setCell(row, 12, std::to_string(row + 1));
             }
             help(fahrplanText(223) + std::to_string(kActionCount) + ")");
             break;
         case 13:
-            if (a) {
-                a->bezeichnung2 = cell(row, 7);
-                a->parameterWert2 = cell(row, 8);
-            }
+            storeParameter2(row, a);
             if (plat::gadgetState(kCommentCheck)) plat::editGridQueueNext(kActionGrid);
             help(fahrplanText(224) + std::to_string(row + 1) + fahrplanText(225));
             break;

@@ -3,7 +3,7 @@
 // editing operations on whole actions.
 #pragma once
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,19 +25,36 @@ extern int32_t LetzterBus;
 // The action number of each entry of the jump menu (items 703 onwards).
 extern std::vector<int32_t> SprungListe;
 
-// One copy of an action and the list position it had when it was removed (0 = not removed).
+// The undo memory: the actions 0..2999 of one sequence as they stood before the last step that
+// changed it, the grid row current then, and the action whose entry that step began (the
+// further changes of that action belong to the same step). Undo puts the sequence back as it
+// was. Every change of actions either keeps the memory or empties it, so that undo never acts
+// on a timetable that has changed since.
 struct AktionUndoDaten {
-    FahrplanAktionDaten aktion;
-    int32_t position = 0;
-    int8_t verschoben = 0;  // the removal moved the later actions down
-    int8_t eingefuegt = 0;  // a row was inserted at aktion.aktion: undo removes it again
-    // A range copy or move overwrote actions bereichVon on: undo puts each back as it was
-    // (an empty entry: the action did not exist). One copy of an action alone would lose the
-    // rest of the range.
-    int32_t bereichVon = 0;
-    std::vector<std::optional<FahrplanAktionDaten>> bereich;
+    int32_t sequenz = 0;   // 0 = empty
+    int32_t eintrag = -1;  // the action being entered; -1 = none
+    int32_t zeile = 0;
+    std::vector<FahrplanAktionDaten> aktionen;  // by ascending action number
 };
 extern AktionUndoDaten AktionUndoPuffer;
+
+// Keeps `sequenz` for undo before a step that changes several of its actions.
+void rememberSequenceForUndo(int sequenz);
+// Keeps the shown sequence for undo before its action `aktion` changes as it is entered (its
+// group, command or a value), unless the change belongs to the step that began that action's
+// entry; the step makes `aktion` the action being entered.
+int AktionMerkenPr(int aktion);
+// Changes action `a` of the shown sequence by `change`, kept for undo as by AktionMerkenPr; a
+// change that changes nothing keeps nothing.
+void changeAction(ListenVerweis a, const std::function<void(FahrplanAktionDaten&)>& change);
+// The action of `row` was made on the cursor's row (or replaced there after the question) since
+// the cursor came to it: the letters typed for it need no question.
+void noteActionEnteredNow(int row);
+bool actionEnteredNow(int row);
+// Action `aktion` of the shown sequence is being entered: the step that began it is undo's.
+bool enteringAction(int aktion);
+// Empties the memory: another timetable, or all sequences cleared.
+void forgetUndo();
 
 // Builds grid 436 with its columns in the current gadget list.
 void createActionGrid(int x, int y, int w, int h);
@@ -46,12 +63,18 @@ void labelActionGrid();
 
 // `voll`: empty the grid and add the 2999 rows anew; else only set their texts.
 int SequenzAnzeigenPr(uint8_t voll = 0);
+// Set while the sequence typed into chooser 438 is shown: the chooser keeps what is typed (and
+// its caret), so that a second digit follows the first.
+extern bool sequenceChooserTyping;
 int AktionsGitterCallbackPr(int gadget, int ereignis, EingabeGitterEreignisDaten* block);
 bool AktionZeilePruefenPr(int spalte);
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* block);
 int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando);
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* block);
 int SequenzAuswahlFuellenPr();
+// Chooser 438 shows the current sequence: its number in two digits, two blanks and its name
+// (the number alone without action 0).
+void showSequenceInChooser();
 // Makes (row, column) of the action grid current and moves AktionsGitterZeile and the action
 // number shown in gadget 439 with it, so that the operations act on the row the user sees.
 // Returns what EingabeGitterZelleSetzenPr returns.
@@ -68,8 +91,10 @@ int AktionLueckeEinfuegenPr();
 int AktionLoeschenPr();
 int AktionEinfuegenPr();
 int AktionZuruecksetzenPr();
-int AktionMerkenPr(int position);
 int AktionZeileSchreibenPr();
+// Asks whether the action of `row` is to be replaced by the command `newCommand` of group
+// `gruppe` (for a group alone, an empty command): true for Yes.
+bool askReplaceAction(const FahrplanAktionDaten& a, int row, int gruppe, const std::string& newCommand);
 int SprungzielAnzeigenPr(int delta);
 
 // The number of the object clicked in the diagram window, which a command from the diagram

@@ -165,6 +165,7 @@ int SequenzLoeschenPr(int modus) {
         if (plat::messageRequester(fahrplanText(128),
                                    fahrplanText(132) + " ( " + std::to_string(GewaehlteSequenz) + " ) ",
                                    plat::MbYesNo | plat::MbIconQuestion) == plat::IdYes) {
+            rememberSequenceForUndo(GewaehlteSequenz);
             AktionenLoeschenPr(1);
             FahrplanGeaendert = 1;
             SequenzAnzeigenPr(1);
@@ -180,12 +181,16 @@ int SequenzLoeschenPr(int modus) {
 int SequenzNamenSetzenPr() {
     const std::string shown = plat::gadgetText(kSequenceChooser);
     const std::string current = plat::utf8Mid(shown, 4, 50);
-    const std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
+    std::string name = plat::inputRequester(fahrplanText(121), fahrplanText(122), current);
     if (name.empty()) return 0;
+    name = textWithoutCommas(name);
     ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
-    if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
+    if (!head) {
+        AktionMerkenPr(0);
+        head = createTimetableAction(GewaehlteSequenz, 0);
+    }
     if (!head) return 0;
-    head->kommandoText = name;
+    changeAction(head, [&name](FahrplanAktionDaten& x) { x.kommandoText = name; });
     FahrplanGeaendert = 1;
     SequenzAuswahlFuellenPr();
     plat::setGadgetText(kSequenceChooser, plat::zeroPad(GewaehlteSequenz, 2) + "  " + name);

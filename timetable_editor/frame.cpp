@@ -302,15 +302,19 @@ void changeSequence(int nr) {
 }
 
 void onLocoChooserLeft() {
-    const std::string name = plat::trimBlanks(plat::utf8Left(plat::gadgetText(kLocoChooser), 10));
+    const std::string name =
+        textWithoutCommas(plat::trimBlanks(plat::utf8Left(plat::gadgetText(kLocoChooser), 10)));
     if (!LetzterLokname.empty() && LetzterLokname != name) {
         LoknameErsetzenPr(name);
     } else if (!LetzterLokname.empty()) {
         plat::setGadgetText(kLocoChooser, LetzterLokname);
     } else if (!name.empty()) {
         ListenVerweis head = timetableAction(GewaehlteSequenz, 0);
-        if (!head) head = createTimetableAction(GewaehlteSequenz, 0);
-        if (head) head->gruppe = name;
+        if (!head) {
+            AktionMerkenPr(0);
+            head = createTimetableAction(GewaehlteSequenz, 0);
+        }
+        changeAction(head, [&name](FahrplanAktionDaten& x) { x.gruppe = name; });
         // The sequence's loco is part of the timetable: ending asks before it is lost.
         FahrplanGeaendert = 1;
     }
@@ -526,12 +530,21 @@ void dispatchGadget(int gadget, int type) {
             break;
         }
         case kSequenceChooser: {
+            // Typing over, the chooser shows the chosen sequence's number and name again.
+            if (type == plat::EtLostFocus && plat::activeGadget() != kSequenceChooser)
+                showSequenceInChooser();
             if (type != plat::EtChange && type != plat::EtComboSelect) break;
             const std::string two = plat::gadgetText(kSequenceChooser).substr(0, 2);
             // A single digit typed so far counts too: only a non-digit stops the choice.
             if (two.empty() || two.find_first_not_of("0123456789") != std::string::npos) break;
             const int nr = std::stoi(two);
-            if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) changeSequence(nr);
+            if (nr < 1 || nr > kEditorSequences || nr == GewaehlteSequenz) break;
+            // What is typed stays as typed, with the keyboard, so that a second digit follows
+            // the first: "23" chooses 23, not 2 and then what the 3 made of its text.
+            sequenceChooserTyping = type == plat::EtChange;
+            changeSequence(nr);
+            if (sequenceChooserTyping) plat::setActiveGadget(kSequenceChooser);
+            sequenceChooserTyping = false;
             break;
         }
         case kLocoChooser:

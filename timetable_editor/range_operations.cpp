@@ -134,16 +134,7 @@ int AktionenBereichKopierenPr(int verschieben) {
         break;
     }
     const int d = nach - von;
-    // Every action the operation may change, kept for undo.
-    const int first = std::min(von, nach), last = std::min(std::max(bis, bis + d), kActionCount);
-    AktionUndoPuffer = AktionUndoDaten{};
-    AktionUndoPuffer.aktion.sequenz = int16_t(GewaehlteSequenz);
-    AktionUndoPuffer.aktion.aktion = int16_t(nach);
-    AktionUndoPuffer.bereichVon = first;
-    for (int h = first; h <= last; ++h) {
-        const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);
-        AktionUndoPuffer.bereich.push_back(a ? std::optional<FahrplanAktionDaten>(*a) : std::nullopt);
-    }
+    rememberSequenceForUndo(GewaehlteSequenz);
     std::vector<std::optional<FahrplanAktionDaten>> sources;
     for (int h = von; h <= bis; ++h) {
         const FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, h);

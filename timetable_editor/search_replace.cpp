@@ -26,8 +26,33 @@ void KommandoListeFuellenPr(const std::string& gruppe) {
     }
 }
 
+// The group whose name in the command table as it is now is `name`; 0 for none.
+int groupNamed(const std::string& name) {
+    for (int letter = 'A'; letter <= 'Z'; ++letter)
+        if (KommandoTabelle.groupExists(letter) &&
+            KommandoTabelle.cell(letter, 0, KommandoSpalteGruppenName) == name)
+            return letter;
+    return 0;
+}
+
+// The command of group `letter` whose text is `text`; 0 for none.
+int commandNamed(int letter, const std::string& text) {
+    for (int second = 48; second <= 90; ++second)
+        if (KommandoTabelle.cell(letter, second, KommandoSpalteText) == text) return second;
+    return 0;
+}
+
+// An action matches by its command, named in the texts of the command table as it is now, so
+// that an action entered in another language is found too; an action without command letters
+// (or a name the table does not know) matches by its own group and command texts.
 bool matches(const FahrplanAktionDaten* a, const std::string& group, const std::string& command) {
-    return a && a->gruppe == group && (command.size() < 2 || a->kommandoText == command);
+    if (!a) return false;
+    const bool anyCommand = plat::utf8Length(command) < 2;
+    if (const int letter = groupNamed(group); letter && a->buchstabe1 == letter) {
+        if (anyCommand) return true;
+        if (const int second = commandNamed(letter, command); second && a->buchstabe2 == second) return true;
+    }
+    return a->gruppe == group && (anyCommand || a->kommandoText == command);
 }
 
 void goToAction(int nr) {
@@ -141,7 +166,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
         if (e == DialogEvent::Ok) ok = true;
         if (e == DialogEvent::Ok || e == DialogEvent::Cancel) break;
     }
-    const std::string oldName = plat::gadgetText(462), newName = plat::gadgetText(463);
+    const std::string oldName = plat::gadgetText(462), newName = textWithoutCommas(plat::gadgetText(463));
     const int von = fieldNumber(464), bis = fieldNumber(465);
     LetzterLokname = oldName;
     if (von >= bis) {
@@ -150,6 +175,7 @@ int LoknameErsetzenPr(const std::string& vorgabe) {
         plat::messageRequester(fahrplanText(243),
                                fahrplanText(247) + std::to_string(kActionCount) + fahrplanText(248));
     } else if (ok) {
+        rememberSequenceForUndo(GewaehlteSequenz);
         for (int nr = std::max(von, 1); nr <= bis; ++nr) {
             FahrplanAktionDaten* a = timetableAction(GewaehlteSequenz, nr);
             if (a && a->parameterWert2 == oldName) a->parameterWert2 = newName;

@@ -184,6 +184,7 @@ int SequenzImportierenPr(int ausDatei) {
         loco = importedLoco;
         name = importedName;
     }
+    rememberSequenceForUndo(target);
     std::vector<FahrplanAktionDaten> sources;  // copies: the target may be the source's neighbour
     std::vector<bool> present;
     for (int h = von; h <= bis; ++h) {

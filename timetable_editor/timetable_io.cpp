@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "timetable_editor/action_grid.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/frame.h"
 #include "timetable_editor/timetable_model.h"
@@ -159,6 +160,7 @@ int FahrplanDateiLesenPr() {
         return 0;
     }
     clearTimetable();
+    forgetUndo();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     skippedLines = 0;
     notKeptBySequence.clear();

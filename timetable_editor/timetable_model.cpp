@@ -1,9 +1,11 @@
 #include "timetable_editor/timetable_model.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "layout/services.h"
 #include "platform/text.h"
+#include "timetable_editor/action_grid.h"
 #include "timetable_editor/editor_state.h"
 
 ListenVerweis createTimetableAction(int sequenz, int aktion) {
@@ -21,6 +23,20 @@ ListenVerweis createTimetableAction(int sequenz, int aktion) {
 int editorNumber(const std::string& text) {
     const int64_t v = plat::parseIntPrefix(text);
     return static_cast<int>(std::clamp<int64_t>(v, -kEditorNumberBound, kEditorNumberBound));
+}
+
+std::string textWithoutCommas(std::string text) {
+    std::replace(text.begin(), text.end(), ',', ' ');
+    return text;
+}
+
+bool sameAction(const FahrplanAktionDaten& x, const FahrplanAktionDaten& y) {
+    const auto fields = [](const FahrplanAktionDaten& a) {
+        return std::tie(a.sequenz, a.aktion, a.kommando, a.maske, a.ja, a.nein, a.gruppe, a.kommandoText,
+                        a.buchstabe1, a.buchstabe2, a.bezeichnung1, a.wert1, a.objektName, a.wert1Text,
+                        a.bezeichnung2, a.parameterWert2, a.bezeichnung3, a.wert3, a.kommentar);
+    };
+    return fields(x) == fields(y);
 }
 
 namespace {
@@ -64,6 +80,8 @@ int AktionenLoeschenPr(uint8_t nur_aktuelle) {
         return 0;
     }
     clearTimetable();
+    // Undo kept nothing of a timetable that is gone.
+    forgetUndo();
     // The list always keeps a current element.
     FahrplanAktionListe.emplace_back();
     FahrplanAktuelleAktion = &FahrplanAktionListe.back();

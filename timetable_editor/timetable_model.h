@@ -17,6 +17,13 @@ int editorNumber(const std::string& text);
 // created) when the place lies outside the index.
 ListenVerweis createTimetableAction(int sequenz, int aktion);
 
+// The text with each comma made a blank: the timetable file separates its fields by commas, and
+// a line with one more is never read back.
+std::string textWithoutCommas(std::string text);
+
+// Two records alike in every field.
+bool sameAction(const FahrplanAktionDaten& x, const FahrplanAktionDaten& y);
+
 // Removes the action at (sequence, action) from the list and the index; nothing when there
 // is none.
 void deleteTimetableAction(int sequenz, int aktion);

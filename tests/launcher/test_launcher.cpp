@@ -1,11 +1,13 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
+#include <QTimer>
 #include <filesystem>
 
 #include "common/language.h"
 #include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "layout/draw_settings.h"
+#include "platform/clock.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/paths.h"
@@ -17,7 +19,64 @@ using launchertest::LauncherTest;
 
 namespace {
 
-class Launcher : public LauncherTest {};
+class Launcher : public LauncherTest {
+  protected:
+    // The language chosen as a user does: a click on the menu bar's title, then on the item.
+    void chooseLanguageWithTheMouse(int item) {
+        QMenuBar* bar = plat::windowWidget(kHauptFenster)->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        QAction* action = plat::menuItemAction(kHauptMenue, item);
+        ASSERT_NE(action, nullptr);
+        QMenu* languages = nullptr;
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->menu()->actions().contains(action)) languages = title->menu();
+        ASSERT_NE(languages, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->actionGeometry(languages->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return languages->isVisible(); }, 5000));
+        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
+                          languages->actionGeometry(action).center());
+        handleQueued();
+    }
+
+    // The status bar's popup, opened by a click on its left fields (null when none opened).
+    QMenu* openThePopup() {
+        QTest::mouseClick(plat::statusBarWidget(kStatusLeiste), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(100, 5));
+        handleQueued();
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    std::vector<std::string> popupTexts() {
+        std::vector<std::string> texts;
+        QMenu* popup = openThePopup();
+        if (!popup) return texts;
+        for (QAction* a : popup->actions()) texts.push_back(a->text().toStdString());
+        popup->close();
+        loop();
+        return texts;
+    }
+
+    // Popup item 407 chosen with the mouse: the interface tool runs, and the launcher is built anew.
+    void runTheInterfaceToolFromThePopup() {
+        QMenu* popup = openThePopup();
+        ASSERT_NE(popup, nullptr);
+        QAction* item = plat::menuItemAction(kPopupMenue, 407);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(item).center());
+        handleQueued();
+    }
+
+    void endWithoutExit() {
+        stopWatcherThread();
+        for (int w : {kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        settle();
+        plat::releaseSingleInstance();
+    }
+};
 
 TEST_F(Launcher, StartUpOpensMainWindowPanelAndMenu) {
     ASSERT_TRUE(start());
@@ -83,6 +142,72 @@ TEST_F(Launcher, ButtonsAndKeysStartTheirProgramWithItsArgument) {
         }
         // The end wrote the launcher's preference file.
         EXPECT_TRUE(plat::fileExists("RX_PREF_Menue_Client_V3.pref"));
+    }
+}
+
+// The letter a button's caption underlines starts what the button starts, in every language and
+// with or without Alt: typed as a user types it, press and release with the loop running between.
+TEST_F(Launcher, EachButtonsUnderlinedLetterIsItsStartKeyInEveryLanguage) {
+    for (const char* p : {"Ostravel.obx", "Cadelvin.obx", "Elvorant.obx", "Brendamor.obx", "Durmalet.obx"})
+        launchertest::writeRecordingProgram(p);
+    const struct {
+        int button;
+        const char* started;  // the program it starts, else what it opens
+    } buttons[] = {{2, "Ostravel.obx"}, {3, "Cadelvin.obx"}, {4, "Elvorant.obx"}, {5, "Brendamor.obx"},
+                   {6, "Durmalet.obx"}, {11, "settings"},    {8, "backup"},       {12, "quit"}};
+    for (int language : {1, 2}) {
+        for (const auto& b : buttons) {
+            for (Qt::KeyboardModifier mod : {Qt::NoModifier, Qt::AltModifier}) {
+                launchertest::writeFile("RX_PREF_Menue_Client_V3.pref",
+                                        "[Sprache]\r\nSprache = " + std::to_string(language) + "\r\n");
+                std::filesystem::remove("started.log");
+                ASSERT_TRUE(start());
+                ASSERT_EQ(Sprache, language);
+                const std::string caption = plat::gadgetText(b.button);
+                SCOPED_TRACE(caption + (mod == Qt::AltModifier ? " with Alt" : ""));
+                const size_t amp = caption.find('&');
+                ASSERT_TRUE(amp != std::string::npos && amp + 1 < caption.size());
+                const auto key = Qt::Key(QChar(caption[amp + 1]).toUpper().unicode());
+                bool backupOpened = false;
+                if (std::string(b.started) == "backup")
+                    QTimer::singleShot(200, [&] {
+                        backupOpened = plat::windowExists(kSicherungFenster);
+                        if (backupOpened) QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+                    });
+                QWidget* w = plat::windowWidget(kHauptFenster);
+                QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+                QTest::keyPress(target, key, mod);
+                handleQueued();
+                if (!launcherEnded.load()) {
+                    QTest::keyRelease(target, key, mod);
+                    handleQueued();
+                }
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+                const std::string what = b.started;
+                if (what == "settings") {
+                    EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+                    if (plat::windowExists(kEinstellungenFenster)) clickButton(kEinstellungenAbbruch);
+                } else if (what == "backup") {
+                    EXPECT_TRUE(backupOpened);
+                } else if (what == "quit") {
+                    loopUntilEnded();
+                    EXPECT_TRUE(launcherEnded.load());
+                    EXPECT_FALSE(plat::fileExists("started.log"));
+                } else {
+                    loopUntilEnded();
+                    EXPECT_TRUE(launcherEnded.load());
+                    const auto lines = startedPrograms();
+                    ASSERT_EQ(lines.size(), 1u);
+                    EXPECT_EQ(lines[0].rfind(what + "|", 0), 0u) << lines[0];
+                }
+                if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+                stopWatcherThread();
+                for (int win : {kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
+                    if (plat::windowExists(win)) plat::closeWindow(win);
+                settle();
+                plat::releaseSingleInstance();
+            }
+        }
     }
 }
 
@@ -231,20 +356,7 @@ TEST_F(Launcher, LanguageChosenInTheMenuSaysWhereItGoes) {
         ASSERT_TRUE(start());
         ASSERT_EQ(Sprache, c.from);
 
-        QMenuBar* bar = plat::windowWidget(kHauptFenster)->findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* item = plat::menuItemAction(kHauptMenue, c.to);
-        ASSERT_NE(item, nullptr);
-        QMenu* languages = nullptr;
-        for (QAction* title : bar->actions())
-            if (title->menu() && title->menu()->actions().contains(item)) languages = title->menu();
-        ASSERT_NE(languages, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                          bar->actionGeometry(languages->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return languages->isVisible(); }, 5000));
-        QTest::mouseClick(languages, Qt::LeftButton, Qt::NoModifier,
-                          languages->actionGeometry(item).center());
-        handleQueued();
+        chooseLanguageWithTheMouse(c.to);
         ASSERT_EQ(Sprache, c.to);
 
         const std::string note = plat::statusBarText(kStatusLeiste, 2);
@@ -260,11 +372,75 @@ TEST_F(Launcher, LanguageChosenInTheMenuSaysWhereItGoes) {
             << note;
         EXPECT_LE(field->mapTo(statusBar, field->contentsRect().topRight()).x(), statusBar->width()) << note;
         EXPECT_EQ(launchertest::readFile("RX_PREF_Zozuririd_Client_V3.pref"), deskFile);
-        for (int w : {kPanelFenster, kPanelRahmen, kHauptFenster}) plat::closeWindow(w);
-        stopWatcherThread();
-        settle();
-        plat::releaseSingleInstance();
+        endWithoutExit();
     }
+}
+
+// A language chosen in the menu is the one the launcher runs in from then on: confirming the
+// settings window and running the interface tool build the launcher anew in it, and its end
+// stores it, though its own file still held the old one until then.
+TEST_F(Launcher, ALanguageChosenInTheMenuStaysAfterTheSettingsAndTheInterfaceTool) {
+    launchertest::writeFile("Holvenstad.exe", "#!/bin/sh\nexit 0\n", true);
+    launchertest::writeFile("RX_PREF_Menue_Client_V3.pref", "[Sprache]\r\nSprache = 1\r\n");
+    ASSERT_TRUE(start());
+    chooseLanguageWithTheMouse(2);
+    ASSERT_EQ(Sprache, 2);
+    const std::string english = languageFileText(116);
+
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    clickButton(kEinstellungenOk);
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetText(2), english);
+    EXPECT_NE(launchertest::readFile("RX_PREF_Zozuririd_Client_V3.pref").find("Sprache = 2"),
+              std::string::npos);
+
+    runTheInterfaceToolFromThePopup();
+    EXPECT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetText(2), english);
+    EXPECT_TRUE(plat::menuItemState(kHauptMenue, 2));
+
+    releaseKey(Qt::Key_X);
+    loopUntilEnded();
+    ASSERT_TRUE(launcherEnded.load());
+    const std::string own = launchertest::readFile("RX_PREF_Menue_Client_V3.pref");
+    EXPECT_NE(own.find("Sprache = 2"), std::string::npos) << own;
+}
+
+// The status bar's popup speaks the language the launcher runs in: after a start in it, and
+// after a switch to it in the menu.
+TEST_F(Launcher, ThePopupFollowsTheLanguage) {
+    const struct { int start, chosen; } cases[] = {{1, 0}, {2, 0}, {1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("start " + std::to_string(c.start) + ", chosen " + std::to_string(c.chosen));
+        launchertest::writeFile("RX_PREF_Menue_Client_V3.pref",
+                                "[Sprache]\r\nSprache = " + std::to_string(c.start) + "\r\n");
+        ASSERT_TRUE(start());
+        if (c.chosen) chooseLanguageWithTheMouse(c.chosen);
+        std::vector<std::string> expected;
+        for (int n = 145; n <= 150; ++n) expected.push_back(languageFileText(n));
+        EXPECT_EQ(expected[5], c.chosen == 2 || (c.start == 2 && !c.chosen)
+                                   ? "Start the interface tool"
+                                   : "Schnittstellen-Werkzeug starten");
+        EXPECT_EQ(popupTexts(), expected);
+        endWithoutExit();
+    }
+}
+
+// The launcher's waits (the ports' stop before every end, the interface tool, the second start)
+// last their time also where the millisecond counter passes 2^31 or wraps at 2^32.
+TEST_F(Launcher, WaitsLastTheirTimeAcrossTheCounterWrap) {
+    ASSERT_TRUE(start());
+    for (uint64_t at : {(uint64_t{1} << 31) - 100, (uint64_t{1} << 32) - 100}) {
+        SCOPED_TRACE(at);
+        plat::msCounterStartAt(at);
+        QElapsedTimer t;
+        t.start();
+        handleEventsFor(300, 20);
+        EXPECT_GE(t.elapsed(), 295);
+        EXPECT_LT(t.elapsed(), 5000);
+    }
+    plat::msCounterStartAt(0);
 }
 
 TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
@@ -381,12 +557,7 @@ TEST_F(Launcher, InterfaceToolRunsAndTheLauncherIsBuiltAnew) {
                             "sed -i 's/AutoLoadFP = 0/AutoLoadFP = 1/' RX_PREF_Alle_Client_V3.pref\n",
                             true);
     ASSERT_EQ(AutoLoadFP, 0);
-    plat::Event e;
-    e.kind = plat::EventMenu;
-    e.window = kHauptFenster;
-    e.gadget = 407;
-    plat::postEvent(e);
-    handleQueued();
+    runTheInterfaceToolFromThePopup();
     const std::vector<std::string> started = startedPrograms();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], "Holvenstad.exe|");

@@ -318,6 +318,90 @@ TEST_F(LauncherBackup, RestoredPreferencesAreWhatTheLauncherAndItsSettingsWindow
         EXPECT_NE(own.find(line), std::string::npos) << line << " in\n" << own;
 }
 
+// Two backups in one window. The restore copies from the folder its tree and lists show: one the
+// user clicked stays when a backup goes elsewhere; a tree the user has not touched follows the
+// backup just written (from the last backup folder, or from home with nothing chosen).
+TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
+    const std::string older = backup_ + "A/", today = backup_ + "B/";
+    writeFile(older + "Stellwerk/Bahnhof.bws", "Bahnhof as backed up in A");
+    writeFile(older + "Stellwerk/NurInA.bws", "only in A");
+    std::filesystem::create_directories(today);
+    const std::string installed = readFile("Stellwerk/Bahnhof.bws");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", backup_.c_str(), 1);
+    const struct Case {
+        const char* what;
+        std::string stored;  // the last backup folder when the window opens
+        bool clickOlder;     // the user clicks A in the restore tab's tree before the backup
+        std::string shown;   // what the restore tab shows after the backup into B
+    } cases[] = {
+        {"A clicked, backup into B", older, true, older},
+        {"opened at A, backup into B", older, false, today},
+        {"nothing chosen, backup into B", "", false, today},
+    };
+    auto tree = [] { return qobject_cast<QTreeView*>(plat::gadgetWidget(68)); };
+    auto olderRow = [&] {
+        auto* view = tree();
+        auto* files = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+        if (!files) return QRect();
+        return view->visualRect(files->index(QDir::cleanPath(QString::fromStdString(older))));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("Stellwerk/Bahnhof.bws", installed);
+        std::filesystem::remove("Stellwerk/NurInA.bws");
+        std::filesystem::remove_all(today);
+        std::filesystem::create_directories(today);
+        SicherungPfad = c.stored;
+        std::vector<Step> steps;
+        if (c.clickOlder) {
+            steps.push_back(Step([] {
+                QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            }));
+            steps.push_back(Step(
+                [&] { return tree()->viewport()->rect().contains(olderRow()); },
+                [&] { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, olderRow().center()); }));
+            steps.push_back(Step([&] {
+                EXPECT_EQ(plat::gadgetText(68), older);
+                EXPECT_NE(row(65, "NurInA.bws"), -1);
+                QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            }));
+        }
+        steps.push_back(Step([&] { plat::setFolderTreePath(57, today); }));
+        steps.push_back(Step([] { run(); }));
+        steps.push_back(Step([] { return logCount(languageFileText(232)) > 0; },
+                             [&] {
+                                 EXPECT_EQ(SicherungPfad, today);
+                                 QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
+                                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                             }));
+        steps.push_back(Step([&] {
+            EXPECT_EQ(plat::gadgetText(68), c.shown);
+            EXPECT_EQ(row(65, "NurInA.bws") != -1, c.shown == older);
+            ASSERT_NE(row(65, "Bahnhof.bws"), -1);
+            QTest::mouseClick(plat::gadgetWidget(66), Qt::LeftButton);
+        }));
+        steps.push_back(Step([] {
+            writeFile("Stellwerk/Bahnhof.bws", "changed after the backup");
+            run();
+        }));
+        // Done once the restore logged its layouts, or said that nothing was chosen.
+        steps.push_back(Step(
+            [&] {
+                return logCount(languageFileText(243)) > 0 || messagesContaining(languageFileText(245)) > 0;
+            },
+            [] {}));
+        inBackupWindow(steps);
+        EXPECT_EQ(readFile("Stellwerk/Bahnhof.bws"),
+                  c.shown == older ? "Bahnhof as backed up in A" : installed);
+        EXPECT_EQ(readFile(today + "Stellwerk/Bahnhof.bws"), installed);
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
 // A backup folder chosen in the restore tab's tree with the keys fills the lists as a click does.
 TEST_F(LauncherBackup, AFolderChosenWithTheKeysFillsTheRestoreLists) {
     writeFile(backup_ + "Stellwerk/Bahnhof.bws", "backup");
@@ -444,6 +528,34 @@ TEST_F(LauncherBackup, WithoutExtendedAttributesEveryFileCountsChangedAndTheWind
         EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
         EXPECT_EQ(logCount(languageFileText(313)), 1);
     }});
+}
+
+// Esc closes the window from whichever of its gadgets has the keyboard, as its close button does.
+TEST_F(LauncherBackup, EscClosesTheWindow) {
+    for (int focus : {54, 57, 62}) {
+        SCOPED_TRACE(focus);
+        bool open = false;
+        QTimer::singleShot(100, [&] {
+            open = plat::windowExists(kSicherungFenster);
+            QWidget* w = plat::gadgetWidget(focus);
+            w->window()->activateWindow();
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        // Should the key not close it, the close button ends the window's loop.
+        QTimer::singleShot(3000, [] {
+            if (plat::windowExists(kSicherungFenster))
+                QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+        });
+        QElapsedTimer t;
+        t.start();
+        releaseKey(Qt::Key_D);
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(plat::windowExists(kSicherungFenster));
+        EXPECT_LT(t.elapsed(), 2500) << "closed by the close button, not by Esc";
+        EXPECT_TRUE(plat::windowExists(kHauptFenster));
+        EXPECT_FALSE(launcherEnded.load());
+    }
 }
 
 TEST_F(LauncherBackup, CloseRequestForTheMainWindowClosesOnlyTheBackupWindow) {

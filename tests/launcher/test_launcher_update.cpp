@@ -26,6 +26,10 @@ class LauncherUpdate : public LauncherTest {
             return plat::IdYes;
         };
     }
+    void TearDown() override {
+        plat::setNetworkConnectedHook({});
+        LauncherTest::TearDown();
+    }
     void check() { chooseMenu(7); }
     int installerRequests() const {
         int n = 0;
@@ -121,6 +125,33 @@ TEST_F(LauncherUpdate, FailuresGiveTheirMessages) {
     EXPECT_EQ(readFile("Fenwarly.ver"), "before");
     EXPECT_TRUE(std::filesystem::exists("Fenwarly_Neu.ver"));
     EXPECT_FALSE(launcherEnded.load());
+}
+
+// Without a network only an address on this computer is tried; any other, http or https, gets
+// the message that there is no connection, and with a network the version file is asked for.
+TEST_F(LauncherUpdate, OnlyAnAddressOnThisComputerIsTriedWithoutANetwork) {
+    const std::string port = std::to_string(peer_.port());
+    const struct {
+        std::string address;
+        bool online;
+        int message;
+    } cases[] = {
+        {"http://updates.example.invalid/", false, 266}, {"https://updates.example.invalid/", false, 266},
+        {"http://127.0.0.1:" + port + "/", false, 268},  {"http://localhost:" + port + "/", false, 268},
+        {"http://updates.example.invalid/", true, 268},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address + (c.online ? " online" : " offline"));
+        plat::setNetworkConnectedHook([&c] { return c.online; });
+        UpdateBasisAdresse = c.address;
+        const size_t asked = peer_.requests().size();
+        calls_.clear();
+        check();
+        ASSERT_EQ(calls_.size(), 1u);
+        EXPECT_EQ(calls_[0].title, languageFileText(267));
+        EXPECT_EQ(calls_[0].text.rfind(languageFileText(c.message), 0), 0u) << calls_[0].text;
+        EXPECT_EQ(peer_.requests().size() > asked, c.address.find(port) != std::string::npos);
+    }
 }
 
 TEST(DownloadAddresses, HttpsOnlyExceptToThisComputer) {

@@ -1,5 +1,6 @@
 // Every window of the launcher as a user sees it, in German and English; the language menu
 // offers only languages whose file is installed; Esc in the settings window closes it.
+#include <QTimer>
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -162,6 +163,59 @@ TEST_F(LauncherWindows, EscClosesTheSettingsWindowWithoutTakingItsValues) {
     EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
     EXPECT_FALSE(launcherEnded.load());
     EXPECT_TRUE(calls_.empty());
+}
+
+// A message box opened from the settings or the backup window gives the keyboard back to that
+// window when it closes (not to the main window that owns it), so Esc then closes the window.
+TEST_F(LauncherWindows, AfterAMessageBoxEscStillClosesTheWindowItCameFrom) {
+    plat::setRequesterAnswerHook({});  // the boxes are shown and answered with the keyboard
+    const auto answerTheBox = [] {
+        QTimer::singleShot(300, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    const auto escToTheActiveWindow = [] {
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_NE(active, nullptr);
+        QTest::keyClick(active->focusWidget() ? active->focusWidget() : active, Qt::Key_Escape);
+    };
+    startIn(1);
+    clickButton(11);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    answerTheBox();
+    clickButton(kGeraeteManager);  // lists the serial ports in a box
+    EXPECT_EQ(QApplication::activeWindow(), plat::windowWidget(kEinstellungenFenster));
+    escToTheActiveWindow();
+    handleQueued();
+    EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
+
+    // The backup window: Run with nothing chosen gives its box, then Esc.
+    bool stillOpenAfterTheBox = false;
+    QTimer::singleShot(200, [&] {
+        answerTheBox();
+        QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);
+        QTest::mouseClick(plat::gadgetWidget(60), Qt::LeftButton);
+        plat::setGadgetState(63, 0);
+        plat::setGadgetState(64, 0);
+        QTimer::singleShot(100, [&] {
+            QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton);
+            QTimer::singleShot(600, [&] {
+                stillOpenAfterTheBox = plat::windowExists(kSicherungFenster);
+                EXPECT_EQ(QApplication::activeWindow(), plat::windowWidget(kSicherungFenster));
+                escToTheActiveWindow();
+                QTimer::singleShot(2000, [] {
+                    if (plat::windowExists(kSicherungFenster))
+                        QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+                });
+            });
+        });
+    });
+    QElapsedTimer t;
+    t.start();
+    releaseKey(Qt::Key_D);
+    EXPECT_TRUE(stillOpenAfterTheBox);
+    EXPECT_FALSE(plat::windowExists(kSicherungFenster));
+    EXPECT_LT(t.elapsed(), 2500) << "closed by its close button, not by Esc";
 }
 
 }  // namespace

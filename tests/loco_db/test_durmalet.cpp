@@ -29,6 +29,7 @@
 #include "platform/image.h"
 #include "platform/printing.h"
 #include "platform/text.h"
+#include "tests/loco_db/durmalet_fixture.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/meaning_table.h"
@@ -37,166 +38,7 @@
 
 namespace {
 
-std::string readFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// The loco of that name as the database file holds it.
-std::optional<locodb::LocoEntry> savedLoco(const std::string& name) {
-    const std::string bytes = readFile(locodb::kFileName);
-    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
-        const locodb::LocoEntry e =
-            locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
-        if (e.name == name) return e;
-    }
-    return std::nullopt;
-}
-
-locodb::LocoEntry loco(const std::string& name, int address, int system = 0) {
-    locodb::LocoEntry e;
-    e.name = name;
-    e.sxAddress = static_cast<int16_t>(address);
-    e.delay = 5;
-    e.decoderSystem = static_cast<uint8_t>(system);
-    if (system != 0) {
-        e.addressAt97 = 1;
-        e.secondAddress = static_cast<int16_t>(address);
-    }
-    return e;
-}
-
-std::string database(const std::vector<locodb::LocoEntry>& locos) {
-    std::string bytes(locos.size() * locodb::kRecordSize, '\0');
-    for (size_t i = 0; i < locos.size(); ++i) {
-        std::array<float, 32> points{};
-        points[1] = 10.5f;
-        locodb::encodeEntry(locos[i], points, reinterpret_cast<uint8_t*>(&bytes[i * locodb::kRecordSize]));
-    }
-    return bytes;
-}
-
-class Durmalet : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/rxv_durmalet_XXXXXX";
-        folder_ = mkdtemp(tmpl);
-        old_ = std::filesystem::current_path();
-        for (const char* f : {"LokDB_V4.Lang_DE", "LokDB_Prog_V4.Lang_DE", "LokDB_DecoderSystem_1.dat",
-                              "LokDB_DecoderSystem_2.dat", "Setup_V4.Lang_DE", "RX_PREF_Alle_Client_V3.pref"})
-            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
-        std::filesystem::current_path(folder_);
-        Sprache = 1;  // a test that printed in English leaves no English start behind
-        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
-            asked.push_back(c.title + "|" + c.text);
-            plat::RequesterAnswer a;
-            a.code = answer;
-            if (c.kind == plat::RequesterKind::OpenFile) {
-                a.code = fileAnswer.empty() ? plat::IdCancel : plat::IdOk;
-                a.text = fileAnswer;
-            }
-            return a;
-        });
-    }
-    void TearDown() override {
-        for (int w : {kLokListeFenster, kKategorienFenster, kDoppeltFenster, kLokDbFenster})
-            if (plat::windowExists(w)) plat::closeWindow(w);
-        plat::setRequesterAnswerHook(nullptr);
-        plat::setPrintToPdf("");
-        guitest::settle();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-    void start(const std::vector<locodb::LocoEntry>& locos, const std::string& argument = "RXVMenu") {
-        startWithFile(database(locos), argument);
-    }
-    void startWithFile(const std::string& bytes, const std::string& argument = "RXVMenu") {
-        std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
-        LokDbDateiName = locodb::kFileName;
-        LokDbListe.clear();
-        LokAngezeigt = 0;
-        // As in a new process: the form starts in the first system's layout, whatever an
-        // earlier test chose.
-        AktuellesDecoderSystem = 0;
-        SystemArt = 1;
-        lokDbEnded = false;
-        ASSERT_TRUE(lokDbStartUp(argument));
-        guitest::settle();
-    }
-    // The event loop until the events in hand are handled (typing queues one per key).
-    void loop(int passes = -1) {
-        if (passes < 0) passes = minPasses;
-        for (int i = 0; i < 500 && (i < passes || plat::pendingEvents() > 0); ++i) eventLoopPass(5);
-    }
-    void click(int gadget) {
-        QWidget* w = plat::gadgetWidget(gadget);
-        ASSERT_NE(w, nullptr) << gadget;
-        QTest::mouseClick(w, Qt::LeftButton);
-        loop();
-    }
-    void type(int gadget, const std::string& text) {
-        QWidget* w = plat::gadgetWidget(gadget);
-        ASSERT_NE(w, nullptr) << gadget;
-        QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
-        edit->setFocus();
-        QTest::keyClicks(edit, QString::fromStdString(text));
-        loop();
-    }
-
-    // A click on a column header of a list view, as the user sorts.
-    void clickHeader(int gadget, int column, const std::string& first = "Beta") {
-        auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
-        ASSERT_NE(list, nullptr) << gadget;
-        QHeaderView* h = list->header();
-        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
-        // The click lands while the loop waits for events, as a user's does.
-        QTimer::singleShot(0, h, [h, at] { QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at); });
-        loop();
-        if (!first.empty()) {
-            EXPECT_EQ(plat::gadgetItemText(gadget, 0, 0), first) << "sorted";
-        }
-    }
-    void clickRow(int gadget, const std::string& firstColumn) {
-        auto* list = static_cast<QTreeWidget*>(plat::gadgetWidget(gadget));
-        ASSERT_NE(list, nullptr) << gadget;
-        QTreeWidgetItem* item =
-            list->findItems(QString::fromStdString(firstColumn), Qt::MatchExactly, 0).value(0);
-        ASSERT_NE(item, nullptr) << firstColumn;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        loop();
-    }
-    // Window 30 answered while it is open (its loop waits for a button) and noted in `seen`.
-    void answerDuplicateWindow(QTimer& guard, bool& seen) {
-        QObject::connect(&guard, &QTimer::timeout, [&seen] {
-            if (!plat::windowExists(kDoppeltFenster)) return;
-            seen = true;
-            QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
-        });
-        guard.start(50);
-    }
-    // The locos of the database file: name -> SX1 address and text of field 32; a name that
-    // stands twice fails the test.
-    std::map<std::string, std::pair<int, std::string>> fileLocos() {
-        const std::string bytes = readFile(locodb::kFileName);
-        std::map<std::string, std::pair<int, std::string>> locos;
-        for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
-            const locodb::LocoEntry e =
-                locodb::decodeEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + i, 0);
-            EXPECT_TRUE(locos.emplace(e.name, std::make_pair(e.sxAddress, e.text32)).second)
-                << "twice: " << e.name;
-        }
-        return locos;
-    }
-
-    std::string folder_;
-    std::filesystem::path old_;
-    std::vector<std::string> asked;
-    int answer = plat::IdYes;
-    std::string fileAnswer;  // what a file requester returns
-    int minPasses = 10;      // of the event loop after each input
-};
+using namespace durmalettest;
 
 TEST_F(Durmalet, StartsEmptyOrWithTheNamedLoco) {
     start({loco("V 200", 20), loco("E 10", 10)});
@@ -1135,9 +977,13 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"button", 4, {"loco_db/parameter_windows.cpp"}},
     };
     ui.tables = {
-        {"loco_db/list_print.cpp", "heads", {1}},        {"loco_db/speed_measurement.cpp", "tips", {1}},
-        {"loco_db/form.cpp", "leftRows", {0}, "", -990}, {"loco_db/form.cpp", "middle", {}, "", -990},
+        {"loco_db/list_print.cpp", "heads", {1}},
+        {"loco_db/speed_measurement.cpp", "tips", {1}},
+        {"loco_db/form.cpp", "leftRows", {0}, "", -990},
+        {"loco_db/form.cpp", "middle", {}, "", -990},
         {"loco_db/list_print.cpp", "texts", {0}},
+        {"loco_db/save.cpp", "ranges", {3}},
+        {"loco_db/loco_db_gadgets.h", "kRecordTextFields", {2}},
     };
     ui.ranges = {
         {51, 60, "the extra-byte boxes' captions (odd) and tooltips (even)"},
@@ -1166,6 +1012,8 @@ TEST(DurmaletTexts, EveryTextTheCodeCanShowIsInBothLanguages) {
         {"loco_db/sx1_programming.cpp", "uiText", "statusLine callers"},
         {"loco_db/parameter_windows.cpp", "tip", "button callers"},
         {"loco_db/save.cpp", "title", "stop callers"},
+        {"loco_db/save.cpp", "r.title", "ranges"},
+        {"loco_db/save.cpp", "f.caption", "kRecordTextFields"},
         {"loco_db/startup.cpp", "m.text", "the number of a text the status bar shows"},
     };
     const langtest::Collected used = langtest::collectTextNumbers(ui);
@@ -1468,8 +1316,13 @@ class DurmaletWindows : public Durmalet {
                         .opens(menu(10))  // on its port tab
                         .withViews({[] { wincheck::chooseTab(117, 0); }})
                         .values({228}));  // bus 0's use box: always set, under its column's head
+        // The first loco, which the measurement is for, shown without the question about the
+        // input the form's views above left in it.
         r.push_back(WindowOpening("speed measurement", 22)
-                        .opens(menu(14))  // the first loco, which the measurement is for
+                        .opens([] {
+                            FormularLeerenPr(0);
+                            wincheck::chooseMenuItem(kLokDbMenue, 14);
+                        })
                         .then([] { wincheck::clickGadget(1185); })
                         .values({1200})  // the measurement's messages
                         .overlapping(kMessstreckeRahmen, 1203,
@@ -1781,9 +1634,9 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsThisRunsCategoryEdits) {
     for (std::string& k : KategorienTabelle) k.clear();
 }
 
-// The windows the main window owns end through their own close routines at a switch: the
-// measurement's and the interface settings' open flags fall; the loco list opens again where
-// it stood, in the new language.
+// The windows the main window owns end through their own close routines at a switch (the
+// measurement's writes the preferences) and open again in the new language: the loco list where
+// it stood, the measurement and the interface settings too.
 TEST_F(DurmaletWindows, ALanguageSwitchEndsTheOwnedWindowsAsTheirCloseDoes) {
     std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
     start({loco("Alpha", 5), loco("Beta", 6)});
@@ -1800,14 +1653,16 @@ TEST_F(DurmaletWindows, ALanguageSwitchEndsTheOwnedWindowsAsTheirCloseDoes) {
     ASSERT_TRUE(plat::windowExists(13));
     ASSERT_EQ(comPortWindowOpen, 1);
     const QPoint where = dragWindow(kLokListeFenster, 30, 60);
+    std::filesystem::remove("LokDB_V3.pref");
 
     wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
     loop();
     ASSERT_EQ(Sprache, 2);
-    EXPECT_FALSE(plat::windowExists(22));
-    EXPECT_EQ(messFensterOffen, 0);
-    EXPECT_FALSE(plat::windowExists(13));
-    EXPECT_EQ(comPortWindowOpen, 0);
+    EXPECT_TRUE(std::filesystem::exists("LokDB_V3.pref")) << "written by the measurement's close";
+    EXPECT_TRUE(plat::windowExists(22));
+    EXPECT_EQ(messFensterOffen, 1);
+    EXPECT_TRUE(plat::windowExists(13));
+    EXPECT_EQ(comPortWindowOpen, 1);
     ASSERT_TRUE(plat::windowExists(kLokListeFenster));
     EXPECT_EQ(standsAt(kLokListeFenster), where);
     EXPECT_EQ(plat::windowTitle(kLokListeFenster), lokDbText(156));

@@ -60,7 +60,7 @@ class LokDbExchange : public ::testing::Test {
         ASSERT_EQ(p.handle->open("com" + std::to_string(n) + ":9600,n,8,1"), plat::SerialStatus::Ok);
         p.typ = typ;
         p.zustand = PortZustandKeineAntwort;
-        p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+        lokdb::notePortActivity(n);
     }
 
     // The KCU on port n with the status block format `format`, waiting for its first block.
@@ -400,6 +400,30 @@ TEST_F(LokDbExchange, KcuFallsSilentAfterTheAnswerTimeOut) {
     EXPECT_FALSE(PortTabelle[5].isOpen());  // closed for the reconnect; nothing opens it here
 }
 
+// Holds and time-outs are due times on a line that never wraps: a hold set when the 32-bit
+// counter is 200 ms before its wrap still holds, and a port silent for more than 2^31 ms (about
+// 25 days) has fallen silent.
+TEST_F(LokDbExchange, HoldsAndTimeOutsLastAcrossTheCountersWraps) {
+    plat::setManualClock(true, (uint64_t{1} << 32) - 200, 1700000000);
+    DevicePeer peer;
+    openPort(1, peer, SchnittstellenTypSxPc);
+    bus(0, 1);
+    queue(0, 5, 77);
+    lokdb::BusSchreibListeUebernehmenPr();
+    EXPECT_TRUE(lokDbHoldOff(0, 5).pending());
+    plat::advanceManualClock(150);
+    feed(1, peer, DevicePeer::sxBlock({0, 0, 0, 0, 0, 9, 0, 0}));
+    pass();
+    EXPECT_EQ(lokDbBusValue(0, 5), 77) << "the echo within 200 ms is held off";
+
+    DevicePeer kcu;
+    openKcu(5, kcu, 322);
+    PortTabelle[5].zustand = PortZustandLaeuft;
+    plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+    pass();
+    EXPECT_EQ(PortTabelle[5].zustand.load(), PortZustandKeineAntwort);
+}
+
 // The KCU answers a programming frame while the exchange waits inside its pass.
 class LokDbProgramming : public LokDbExchange {
   protected:
@@ -536,7 +560,7 @@ TEST_F(LokDbExchange, TrackPowerSwitchAndCentralUnitCommand) {
     EXPECT_EQ(BusSchreibListe[0].address, 127);
     EXPECT_EQ(BusSchreibListe[0].value, 128);
     EXPECT_EQ(lokDbBusValue(0, 127), 128);
-    EXPECT_NE(lokDbHoldOff(0, 127), 0u);
+    EXPECT_TRUE(lokDbHoldOff(0, 127).pending());
     BusSchreibListe.clear();
     lokDbSetBusValue(0, 109, 0x80);
     ZentraleKommandoPr(1221);

@@ -88,7 +88,7 @@ class Measurement : public ::testing::Test {
             ASSERT_EQ(p.handle->open("com1:9600,n,8,1"), plat::SerialStatus::Ok);
             p.typ = SchnittstellenTypKcu;
             p.zustand = PortZustandKeineAntwort;
-            p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+            lokdb::notePortActivity(1);
             lokdb::KcuAntwortFormat = 322;
             lokdb::ErwarteteLaenge = 322;
             BusZuordnungTabelle[0] = {1, 1, 0};

@@ -222,7 +222,7 @@ TEST_F(TestController, SilentPortIsShownInTheStatusBar) {
     ASSERT_EQ(p.handle->open("com2:9600,n,8,1"), plat::SerialStatus::Ok);
     p.typ = SchnittstellenTypSxPc;
     p.zustand = PortZustandLaeuft;
-    p.letzteZeit = static_cast<int32_t>(plat::msCounterRead());
+    lokdb::notePortActivity(2);
     BusZuordnungTabelle[0] = {2, 1, 0};
     SchnittstelleLaeuft = 1;
     const std::string silent = "Com 2: " + lokDbText(266);

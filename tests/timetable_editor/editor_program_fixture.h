@@ -107,6 +107,15 @@ class EditorProgram : public ::testing::Test {
         QTest::keyClicks(e, text);
     }
     void tabInEditor() { QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Tab); }
+    // Types a new loco command into the empty `row` as a user does: "L", "F", speed step 20, Tab.
+    void typeSpeedStepAction(int row) {
+        runLoop();
+        click(row, 3);
+        key(Qt::Key_L);
+        key(Qt::Key_F);
+        typeInEditor("20");
+        tabInEditor();
+    }
     plat::Colour colour(int row, int column) {
         EingabeGitterEreignisDaten b;
         b.row = row;

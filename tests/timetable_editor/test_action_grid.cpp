@@ -476,6 +476,101 @@ TEST_F(ActionGrid, AValue3WithoutANumberIsRefusedWhereTheRangeStartsAtZero) {
     EXPECT_EQ(timetableAction(1, 7)->wert3, "0");
 }
 
+// A word typed over a row entered before: every letter that would change its group or command
+// asks first, naming the old command and the new one; No leaves the row as it was. The row being
+// entered now takes its letters without a question.
+TEST_F(ActionGrid, ALetterTypedOverAFilledRowAsksBeforeItReplacesTheCommand) {
+    runLoop();
+    // The command and its values ("l", the row's own group, gives its group text the group's name).
+    const auto row = [this] { return cell(1, 4) + "|" + cell(1, 6) + "|" + cell(1, 8) + "|" + cell(1, 10); };
+    const std::string second = row();
+    answer_ = plat::IdNo;
+    click(1, 3);
+    for (char c : std::string("zeile")) key(Qt::Key_A + (c - 'a'));
+    EXPECT_EQ(asked_, std::vector<std::string>(4, fahrplanText(249)));  // z, e, i, e ("LE" in column 4)
+    EXPECT_EQ(row(), second);
+    asked_.clear();
+    click(1, 4);
+    key(Qt::Key_H);  // "LH": another command of the row's group
+    EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(249)});
+    EXPECT_NE(told_.back().find(cell(1, 4)), std::string::npos);
+    EXPECT_EQ(row(), second);
+
+    // Yes replaces the command; undo brings the old one back with its values.
+    answer_ = plat::IdYes;
+    asked_.clear();
+    key(Qt::Key_H);
+    EXPECT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(cell(1, 4), KommandoTabelle.cell('L', 'H', KommandoSpalteText));
+    EXPECT_EQ(timetableAction(1, 2)->buchstabe2, 'H');
+    key(Qt::Key_Escape);
+    click(1, 4);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(row(), second);
+
+    // A new action takes its letters without a question.
+    asked_.clear();
+    click(5, 3);
+    key(Qt::Key_L);
+    key(Qt::Key_A);
+    click(5, 4);
+    key(Qt::Key_L);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(timetableAction(1, 6)->buchstabe2, 'L');
+}
+
+// A value holds what its command can hold: a number holds no letters ("1eile" is not 1), a jump
+// target is a whole number, and a name after "=" holds no comma (the file's field separator).
+// Each refusal or change is shown.
+TEST_F(ActionGrid, ValuesTheCommandCannotHoldAreRefusedOrShown) {
+    runLoop();
+    const struct {
+        int row, column;
+        const char* typed;
+        int title;
+        std::string stored;
+    } cases[] = {{2, 6, "eile", 231, "1"}, {2, 10, "x", 235, "20"},    {0, 11, "x", 236, "2"},
+                 {0, 12, " 1", 237, "1"},  {0, 6, ",x", 260, "=G1 x"}, {2, 6, "0", 0, "10"},
+                 {0, 11, "0", 0, "20"}};
+    for (const auto& c : cases) {
+        click(c.row, c.column);
+        asked_.clear();
+        typeInEditor(c.typed);
+        key(Qt::Key_Up);
+        click(c.row, 3);
+        const FahrplanAktionDaten* a = timetableAction(1, c.row + 1);
+        const std::string stored = c.column == 6    ? a->wert1Text
+                                   : c.column == 10 ? a->wert3
+                                   : c.column == 11 ? std::to_string(a->ja)
+                                                    : std::to_string(a->nein);
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        EXPECT_EQ(cell(c.row, c.column), c.stored) << c.typed;
+        if (c.title)
+            EXPECT_EQ(asked_, std::vector<std::string>{fahrplanText(c.title)}) << c.typed;
+        else
+            EXPECT_TRUE(asked_.empty()) << c.typed;
+    }
+}
+
+// What the row shows is what a save writes: a new group typed over a row empties its command
+// and values in the action as on the screen, and the loco a loco command is given when its
+// column is entered is stored with it.
+TEST_F(ActionGrid, WhatARowShowsIsWhatASaveWrites) {
+    typeSpeedStepAction(5);
+    ASSERT_EQ(current(), std::make_pair(5, 8));
+    EXPECT_EQ(cell(5, 8), "V 200");
+    click(1, 3);
+    key(Qt::Key_Z);  // asked, answered Yes
+    EXPECT_EQ(cell(1, 4), "");
+    plat::toolBarAction(kEditorToolBar, 604)->trigger();
+    runLoop();
+    std::string bytes;
+    plat::readBytes("Fahrplan/Bahnhof.fp3", bytes);
+    EXPECT_NE(bytes.find(" 1,     2,,Z\xE4hler,,,,,,,,0,0,mit 40 km/h einfahren,0,0,"), std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find(" 1,     6,,Lok,fahren auf Fahrstufe,FS,20,Lok,V 200,"), std::string::npos) << bytes;
+}
+
 // The bottom bars: a group button gives the current row its group and opens the command
 // bar of that group; a command button gives it the command and goes on to its first value.
 TEST_F(ActionGrid, GroupAndCommandButtonsFillTheRow) {
@@ -636,23 +731,39 @@ TEST_F(ActionGrid, GoToActionsWrittenInTheOtherLanguageAreFound) {
 }
 
 // Only the first two characters typed into the sequence chooser count: digits choose a
-// sequence from 1 to 99, anything else changes nothing.
-TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharacters) {
+// sequence from 1 to 99, anything else changes nothing. The keys go where the keyboard is, one
+// at a time with the editor's loop between them, as a user types: the first digit already
+// shows its sequence, and the second must still follow it ("23" is 23, not 2 or 30).
+TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharactersAsTheyAreTyped) {
+    runLoop();  // the window's first layout
     auto* chooser = qobject_cast<QComboBox*>(plat::gadgetWidget(kSequenceChooser));
     ASSERT_NE(chooser, nullptr);
     ASSERT_NE(chooser->lineEdit(), nullptr);
     const struct {
         const char* typed;
         int sequence;
-    } cases[] = {{"07", 7}, {"00", 7}, {"ab", 7}, {"100", 10}, {"3", 3}, {"x5", 3}};
+    } cases[] = {{"23", 23}, {"07", 7},  {"00", 7},   {"ab", 7}, {"45", 45},
+                 {"15", 15}, {"99", 99}, {"100", 10}, {"3", 3},  {"x5", 3}};
     for (const auto& c : cases) {
-        chooser->lineEdit()->selectAll();
-        QTest::keyClick(chooser->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(chooser->lineEdit(), c.typed);
+        QTest::mouseClick(chooser->lineEdit(), Qt::LeftButton);
         runLoop();
+        ASSERT_EQ(plat::activeGadget(), kSequenceChooser) << c.typed;
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(focused(), Qt::Key_Delete);
+        runLoop();
+        for (const char* k = c.typed; *k; ++k) {
+            QTest::keyClicks(focused(), QString(QChar(*k)));
+            runLoop();
+        }
         EXPECT_EQ(GewaehlteSequenz, c.sequence) << c.typed;
         EXPECT_EQ(plat::gadgetState(kSequenceSpin), c.sequence) << c.typed;
+        EXPECT_EQ(plat::gadgetText(kSequenceChooser), c.typed) << "what is typed stays while typing";
     }
+    // Leaving the chooser shows the sequence chosen, by its number and name.
+    click(0, 3);
+    runLoop();
+    EXPECT_EQ(plat::gadgetText(kSequenceChooser), "03");
+    EXPECT_EQ(GewaehlteSequenz, 3);
 }
 
 // The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when

@@ -61,6 +61,10 @@ TEST(EditorLanguageTexts, EveryTextNumberTheEditorCanShowIsInBothLanguageFiles) 
                      {"timetable_editor/editor_preferences.cpp", "n-100", "the tables themselves"}};
     scan.functions.push_back({"oneOf", 0, {"timetable_editor/action_grid.cpp"}});
     scan.functions.push_back({"addJumpTargetLine", 1, {"timetable_editor/action_editing.cpp"}});
+    scan.functions.push_back({"withoutCommas", 1, {"timetable_editor/action_grid.cpp"}});
+    scan.functions.push_back({"withoutCommas", 2, {"timetable_editor/action_grid.cpp"}});
+    scan.indirect.push_back({"timetable_editor/action_grid.cpp", "title", "withoutCommas's callers"});
+    scan.indirect.push_back({"timetable_editor/action_grid.cpp", "textNr", "withoutCommas's callers"});
     const langtest::Collected used = langtest::collectTextNumbers(scan);
     langtest::expectIndirectUsesNamed(used, scan);
     langtest::expectTextsPresent(used, {"data/Fahrplan_V4.Lang_DE", "data/Fahrplan_V4.Lang_EN"});

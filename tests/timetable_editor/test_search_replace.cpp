@@ -1,5 +1,7 @@
 // The action search and the loco-name replacement, opened from the grid and the menu and
 // driven through their windows.
+#include "layout/timetable_commands.h"
+#include "platform/gui_test_access.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/timetable_editor/editor_program_fixture.h"
 
@@ -46,6 +48,45 @@ TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
     // back from 4 finds 1, back from 1 nothing.
     EXPECT_EQ(found, (std::vector<std::string>{"1", "4", "", "1", ""}));
     EXPECT_EQ(blockGroup, timetableAction(1, 4)->gruppe);
+}
+
+// The search finds the command itself, whatever language wrote the action's texts: an action
+// entered as "Lok" in German is found after a switch to English by "Loco" and the command's
+// English text, chosen from the search window's own lists; so is the sample's action written
+// with the short group text "L".
+TEST_F(SearchReplace, SearchAfterALanguageSwitchFindsTheCommand) {
+    typeSpeedStepAction(5);
+    click(0, 3);
+    ASSERT_EQ(timetableAction(1, 6)->gruppe, "Lok");
+    plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
+    runLoop();
+    const std::string loco = KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName);
+    const std::string drive = KommandoTabelle.cell('L', 'F', KommandoSpalteText);
+    ASSERT_NE(loco, "Lok");
+    // Chooses `text` from the open list of combo `nr`, as a click on the item does.
+    const auto choose = [](int nr, const std::string& text) {
+        return [nr, text] {
+            auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(nr));
+            ASSERT_NE(combo, nullptr);
+            const int i = combo->findText(QString::fromStdString(text));
+            ASSERT_GE(i, 0) << text;
+            combo->showPopup();
+            QAbstractItemView* view = combo->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              view->visualRect(view->model()->index(i, 0)).center());
+        };
+    };
+    const auto press = [](int button) {
+        return [button] { QTest::mouseClick(plat::gadgetWidget(button), Qt::LeftButton); };
+    };
+    std::vector<std::string> found;
+    const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
+    inDialog({choose(468, loco), choose(469, drive), press(471), read, press(473), read, press(473), read,
+              press(475)});
+    plat::menuItemAction(kEditorMenu, 27)->trigger();
+    runLoop();
+    EXPECT_FALSE(plat::windowExists(56));
+    EXPECT_EQ(found, (std::vector<std::string>{"2", "6", ""}));
 }
 
 TEST_F(SearchReplace, LocoNameReplacedInParameterTwoOfARange) {
