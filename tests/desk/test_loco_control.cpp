@@ -3,9 +3,6 @@
 // slot displays and the multiple traction.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
