@@ -172,9 +172,13 @@ Place openingPlace(int n) {
     const Place standard = {controllerStandardX(n), controllerStandardY(n)};
     const bool stored = !(r.x == standard.x && r.y == standard.y) && !(r.x == 0 && r.y == 0);
     if (stored || !plat::windowExists(kHauptFenster)) return {r.x, r.y};
+    // Until the window manager has framed the main window its frame counts the menu bar alone:
+    // its caption is then allowed for, so that the controller still keeps off the menus.
+    const int captionAllowance = 30;
+    const int frameTop = std::max(plat::windowFrameTop(kHauptFenster),
+                                  plat::windowMenuBarHeight(kHauptFenster) + captionAllowance);
     return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + standard.x,
-            plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) +
-                plat::toolBarHeight(kToolbar) + standard.y};
+            plat::windowY(kHauptFenster) + frameTop + plat::toolBarHeight(kToolbar) + standard.y};
 }
 
 }  // namespace
