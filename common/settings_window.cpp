@@ -720,7 +720,7 @@ int EinstellungenUebernehmenPr(int mode) {
     const bool serverChanged = name != ClientServerName || port != ClientServerPort;
     ClientServerName = name;
     ClientServerPort = port;
-    if (serverChanged && hooks.serverChanged) hooks.serverChanged();
+    if (hooks.serverTakenOver) hooks.serverTakenOver(serverChanged);
     ComPortSchliessenPr(0);
     plat::sleepMs(100);
     if (hooks.redrawDiagram) hooks.redrawDiagram();

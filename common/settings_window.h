@@ -39,7 +39,9 @@ struct SettingsWindowHooks {
     std::function<void()> startWorker;                  // and start it again
     std::function<void()> redrawDiagram;                // the whole diagram in the new colours
     std::function<void()> repaintDiagramArea;           // the window closed without taking over
-    std::function<void()> serverChanged;                // taking over changed the server's name or port
+    // Taking over: `changed` when the server's name or port changed (a program reconnects a
+    // link that is down also when they did not).
+    std::function<void(bool changed)> serverTakenOver;
     // A program's own take-over (confirm 1, cancel 0) in place of the desk's.
     std::function<int(int mode)> takeOver;
 };

@@ -654,6 +654,11 @@ constexpr int IdYes = 6;
 constexpr int IdNo = 7;
 
 int messageRequester(const std::string& title, const std::string& text, int flags = MbOk);
+// The same for a question that may lose its cause while it is open: once `stillAsked` (called on
+// the GUI thread, every 100 ms) turns false, the box goes away by itself and the answer is
+// IdCancel, whatever its buttons are.
+int questionRequester(const std::string& title, const std::string& text, int flags,
+                      std::function<bool()> stillAsked);
 // Pattern "Text|*.drm;*.DRM|All|*.*": returns the chosen path or "" when cancelled. Patterns
 // match case-insensitively. `patternIndex` selects the pattern shown first.
 std::string openFileRequester(const std::string& title, const std::string& defaultFile,
@@ -695,11 +700,12 @@ enum class RequesterKind { Message, OpenFile, SaveFile, Path, Colour, Font, Inpu
 struct RequesterCall {
     RequesterKind kind = RequesterKind::Message;
     std::string title;
-    std::string text;     // message text; default file / path / input text
-    std::string pattern;  // file requesters' pattern; the input requester's prompt
-    int flags = 0;        // message box flags; pattern index for file requesters
-    Colour colour = 0;    // colour requester's initial colour
-    FontChoice font;      // font requester's start
+    std::string text;                  // message text; default file / path / input text
+    std::string pattern;               // file requesters' pattern; the input requester's prompt
+    int flags = 0;                     // message box flags; pattern index for file requesters
+    Colour colour = 0;                 // colour requester's initial colour
+    FontChoice font;                   // font requester's start
+    std::function<bool()> stillAsked;  // questionRequester's: false once the question's cause is gone
 };
 struct RequesterAnswer {
     int code = IdCancel;  // message box answer; for others IdOk = chosen, IdCancel = cancelled

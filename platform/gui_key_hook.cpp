@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/gui.h"
+#include "platform/gui_internal.h"
 #include "platform/key_hook.h"
 
 namespace plat {
@@ -21,6 +22,8 @@ class KeyFilter : public QObject {
             static_cast<QWidget*>(watched) != QApplication::activeWindow())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // The keys a focused text field uses stay the field's, as for the window's own keys.
+        if (gui::textFieldKey(QApplication::focusWidget(), key)) return false;
         const int message = (key->modifiers() & Qt::AltModifier) ? WmSysKeyDown : WmKeyDown;
         return hook(message, qtKeyToVk(key->key()));
     }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeView>
 #include <array>
 #include <future>
@@ -154,14 +155,31 @@ void fitTitle(QMessageBox& box) {
 }  // namespace
 
 int messageRequester(const std::string& title, const std::string& text, int flags) {
+    return questionRequester(title, text, flags, nullptr);
+}
+
+int questionRequester(const std::string& title, const std::string& text, int flags,
+                      std::function<bool()> stillAsked) {
     RequesterCall call;
     call.kind = RequesterKind::Message;
     call.title = title;
     call.text = text;
     call.flags = flags;
+    call.stillAsked = stillAsked;
     return ask(call,
-               [title, text, flags] {
+               [title, text, flags, stillAsked] {
                    QMessageBox box(owner());
+                   // A question whose cause is gone goes away by itself, unanswered.
+                   bool withdrawn = false;
+                   QTimer watch;
+                   if (stillAsked) {
+                       QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+                           if (stillAsked()) return;
+                           withdrawn = true;
+                           box.done(0);
+                       });
+                       watch.start(100);
+                   }
                    box.setWindowTitle(qs(title));
                    box.setText(qs(text));
                    int icon = flags & 0xF0;
@@ -203,6 +221,7 @@ int messageRequester(const std::string& title, const std::string& text, int flag
                                                                             : IdCancel;
                    for (auto& [b, code] : buttons)
                        if (box.clickedButton() == b) a.code = code;
+                   if (withdrawn) a.code = IdCancel;
                    return a;
                })
         .code;

@@ -16,6 +16,7 @@
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/interlocking/interlocking_signals.h"
+#include "desk/server/server_link.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/cell_grid.h"
 #include "layout/pages.h"
@@ -136,6 +137,12 @@ void clickOnDisplay(int d) {
 
 }  // namespace
 
+bool switchingNeedsServer(int objectWord, int number) {
+    if (ServerVerbunden.load()) return false;
+    MeldungEinreihenPr(messageText(698) + messageText(objectWord) + " " + plat::zeroPad(number, 3));
+    return true;
+}
+
 void diagramGadgetEvent(int gadget, int eventType) {
     if (plat::eventWindow() != kHauptFenster) return;
     if (gadget == kGleisbildScroll) {
@@ -164,25 +171,28 @@ void diagramGadgetEvent(int gadget, int eventType) {
             if (!turnoutInCapacity(GefundeneWeiche)) break;
             // Whether an occupied block or a holding loco refuses it (and Shift overrides that)
             // is decided by the worker when it takes the command.
-            if (left) queueCommand(AuftragWeiche, GefundeneWeiche, kModeToggle, kSourceManual);
+            if (left && !switchingNeedsServer(203, GefundeneWeiche))
+                queueCommand(AuftragWeiche, GefundeneWeiche, kModeToggle, kSourceManual);
             if (right) queueCommand(kCommandTurnoutLog, GefundeneWeiche);
             break;
         case ObjektTypSignal:
-            if (left) SignalKlickPr(GefundenesSignal, x, y);
+            if (left && !switchingNeedsServer(205, GefundenesSignal)) SignalKlickPr(GefundenesSignal, x, y);
             if (right) queueCommand(kCommandSignalLog, GefundenesSignal);
             break;
         case ObjektTypTaster:
-            if (left) TasterKlickPr(GefundenerTaster);
+            if (left && !switchingNeedsServer(206, GefundenerTaster)) TasterKlickPr(GefundenerTaster);
             break;
         case ObjektTypLed:
-            if (left) queueCommand(AuftragLed, GefundeneLed, 0, kSourceManual);
+            if (left && !switchingNeedsServer(208, GefundeneLed))
+                queueCommand(AuftragLed, GefundeneLed, 0, kSourceManual);
             break;
         case ObjektTypVAnzeige:
             if (left) clickOnDisplay(GefundeneVAnzeige);
             break;
         case ObjektTypDrehscheibe:
             // The button's bus write belongs to the worker; Ctrl counts as it was at the click.
-            if (left) queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
+            if (left && !switchingNeedsServer(209, GefundenerTaster))
+                queueCommand(kCommandTurntableButton, GefundenerTaster, StrgTastePr());
             break;
         default:
             break;

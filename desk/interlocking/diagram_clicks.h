@@ -6,6 +6,9 @@
 #include <vector>
 
 void diagramGadgetEvent(int gadget, int eventType);
+// A switching that would go to the server while no link is held: the user is told (the object
+// by its word, text `objectWord`, and its number) and true is returned; nothing is switched.
+bool switchingNeedsServer(int objectWord, int number);
 // The mouse route selection (window thread only): its deadline (0 = none), the start block of
 // the first click and the routes that start there; the loco chosen by a right click on a block
 // or a controller window and the deadline until which it is used.

@@ -119,10 +119,13 @@ int TasterKlickPr(int n) {
     return 0;
 }
 
-int TasterSetzenPr(int n, int mode, int source, int tell) {
-    if (n > kMaxButton || !buttonInCapacity(n)) return 0;
+namespace {
+
+// The state of push button n; `writeBus` puts a button with an address onto its bus.
+void setButton(int n, int mode, int source, int tell, bool writeBus) {
+    if (n > kMaxButton || !buttonInCapacity(n)) return;
     TasterDaten& t = button(n);
-    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return 0;
+    if (t.ersteZelle < 0 || t.ersteZelle >= static_cast<int32_t>(TasterZellenListe.size())) return;
     if (mode == 1)
         t.zustand = 1;
     else if (mode == 2)
@@ -134,6 +137,10 @@ int TasterSetzenPr(int n, int mode, int source, int tell) {
         n - kBarrierSwitchBase < static_cast<int>(SchrankeTabelle.size()))
         SchrankeTabelle[static_cast<size_t>(n - kBarrierSwitchBase)].zuegeInnen = 0;
     if (t.adresse > 0) {
+        if (!writeBus) {
+            TasterZeichnenEinzelnPr(n, 1);
+            return;
+        }
         int value = busByte(t.bus, t.adresse);
         if (t.bit >= 1 && t.bit <= 8) {
             value = t.zustand ? (value | (1 << (t.bit - 1))) : (value & ~(1 << (t.bit - 1)));
@@ -155,7 +162,17 @@ int TasterSetzenPr(int n, int mode, int source, int tell) {
     }
     TasterZeichnenEinzelnPr(n, 1);
     if (tell != 0 && t.adresse == 0) ServerZustandMeldenPr(code::Taster, t.zustand, 0, n, 0);
+}
+
+}  // namespace
+
+int TasterSetzenPr(int n, int mode, int source, int tell) {
+    setButton(n, mode, source, tell, true);
     return 0;
+}
+
+void showButtonFromServer(int n, int mode) {
+    setButton(n, mode, 0, 0, false);
 }
 
 int LedSchaltenPr(int n, int mode, int source) {

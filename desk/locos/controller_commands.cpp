@@ -270,9 +270,33 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     HandreglerLokMeldenPr(c, a, b0);
 }
 
+bool controllerWithoutSlot(int c) {
+    if (c < 1 || c > kControllerCount) return false;
+    const ReglerDaten& r = ReglerTabelle[c];
+    return r.decoderSystem > 0 && !r.lokName.empty() && (r.belegt == 0 || r.slot > 31);
+}
+
+MessageText noSlotReason() {
+    return messageText(!ServerVerbunden.load() ? 565 : ComZustandLetzter.load() != 5 ? 671 : 661);
+}
+
 void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     if (c < 1 || c > kControllerCount) return;
     ReglerDaten& r = ReglerTabelle[c];
+    if (controllerWithoutSlot(c)) {
+        // Nothing drives the loco: the speed fields go back to standing, the displays stay, and
+        // the user is told why.
+        const int spin = controllerGadget(c, 2), bar = controllerGadget(c, 3);
+        const bool bewegt = plat::gadgetState(bar) != 0 || plat::parseIntPrefix(plat::gadgetText(spin)) != 0;
+        plat::setGadgetText(spin, "0");
+        plat::setGadgetState(spin, 0);
+        plat::setGadgetState(bar, 0);
+        r.gewaehlteStufe = 0;
+        if (bewegt)
+            ProtokollMeldungPr(" R: " + plat::zeroPad(c, 2) + "  " + r.lokName + ": " + messageText(697) +
+                               " (" + noSlotReason() + ")");
+        return;
+    }
     EntprellDaten& e = ReglerFahrstufeEntprellTabelle[c];
     const uint32_t now = plat::msCounterRead();
     const int spin = controllerGadget(c, 2), bar = controllerGadget(c, 3);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desk/base/loco_slots.h"
+#include "layout/message_text.h"
 
 struct LokDaten;
 
@@ -31,6 +32,11 @@ uint8_t& slotImageByte(int slot, int row);
 
 void ReglerKommandoPr(int32_t value, int controller, int code);
 void ReglerFahrstufeEingabePr(int gadget, int source, int eventType, int controller);
+// A controller whose loco goes through a command-station slot but holds none: it cannot drive
+// it. Its speed input goes back to standing, with a log line that says why.
+bool controllerWithoutSlot(int controller);
+// Why a slot loco has no slot: no server, the command station not running, or no answer yet.
+MessageText noSlotReason();
 void ReglerLokByteAnzeigenPr(int controller, int address, int force, int redraw);
 void ReglerFunktionenAnzeigenPr(int controller);
 void ReglerFunktionen2AnzeigenPr(int controller);

@@ -344,10 +344,15 @@ std::string controllerTitle(int n) {
     return titles[n].whole();
 }
 
+MessageText noSlotTitle(int n) {
+    return " R: " + plat::zeroPad(n, 2) + " - " + messageText(697);
+}
+
 void setControllerTexts(int n) {
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     if (n < 1 || n > kControllerCount || !plat::windowExists(w)) return;
-    // The title the controller has (its name, or what the assignment wrote), in the new language.
+    // The title the controller has (its name, what the assignment wrote, or that its slot loco
+    // cannot run), in the new language.
     showTitle(n);
     setToolTip(g + 1, t(264));
     setToolTip(g + 12, t(268) + "\n" + t(269));
@@ -635,8 +640,9 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
 
 void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
-    setControllerTitle(n, MessageText("R" + plat::zeroPad(n, 2)));
     ReglerTabelle[n].slot = 255;
+    // The title says that the loco cannot run any more.
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, noSlotTitle(n));
     if (plat::gadgetExists(controllerGadget(n, 4)))
         plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
 }

@@ -74,6 +74,8 @@ std::string controllerTitle(int n);
 // The captions, tooltips and title of controller n's window (when open) in the current language;
 // the same for every open controller window.
 void setControllerTexts(int n);
+// The title of controller n while its slot loco holds no slot: that it cannot run.
+MessageText noSlotTitle(int n);
 void setOpenControllersTexts();
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();

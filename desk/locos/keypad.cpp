@@ -8,6 +8,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
@@ -146,6 +147,7 @@ void switchTurnout(int d) {
         announceQuietly(26);
         return;
     }
+    if (switchingNeedsServer(203, t)) return;
     announceQuietly(20);
     queueCommand(AuftragWeiche, t, 2, 6);
 }
@@ -158,6 +160,7 @@ void switchSignal(int d) {
         announceQuietly(28);
         return;
     }
+    if (switchingNeedsServer(205, s)) return;
     const SignalDaten& sig = SignalTabelle[static_cast<size_t>(s)];
     // The aspect travels with the command; the worker stores it when it carries it out.
     int aspect = 1;
@@ -183,6 +186,7 @@ void switchButton(int d) {
         announceQuietly(29);
         return;
     }
+    if (switchingNeedsServer(206, p)) return;
     AnsageZustand = TasterTabelle[static_cast<size_t>(p)].zustand == 0 ? 1 : 0;
     queueCommand(AuftragTaster, p, 3, 6);
     announceQuietly(22);

@@ -170,6 +170,9 @@ int ReglerFreigebenPr(int n, int closing) {
     k.verbindung = 0;
     k.slot = 0;
     k.adresse = 0;
+    // No slot is held any more: a later release of this controller (an SX1 loco put on it
+    // meanwhile) must not name this decoder system, which would read as "release slot 0".
+    k.protokoll = 0;
     return 0;
 }
 
@@ -179,8 +182,18 @@ int ReglerLokZuweisenPr(int n) {
     const std::string nn = plat::zeroPad(n, 2);
     const int combo = controllerGadget(n, 1);
 
+    // The loco the controller drives, chosen again (a layout read gives every open controller
+    // its loco anew): it stays on the controller, so the server is told nothing, neither a
+    // release nor a new put-on or slot log-in. Only the address index is made anew.
+    // The choice is read before the previous loco's entries are rewritten: rewriting the entry the
+    // combo shows may put that entry's text into the combo for a moment.
+    const std::string gewaehlt = firstField(plat::gadgetText(combo));
+    const bool sameLoco = r.belegt && !r.lokName.empty() && gewaehlt == r.lokName;
+    if (sameLoco && r.decoderSystem > 0) return 0;  // a slot loco holds no addresses
+    if (sameLoco) unregister(n, r.adresse);
+
     // 1. The previous loco.
-    if (r.belegt || (r.decoderSystem > 0 && r.slot <= 31)) {
+    if (!sameLoco && (r.belegt || (r.decoderSystem > 0 && r.slot <= 31))) {
         rewriteComboEntries(r.lokName, 0);
         if (r.decoderSystem > 0 && r.slot <= 31) {
             if (SlotBelegtPr(r.slot) == 255) appendSlotCommand(2, 0, r.slot);
@@ -202,7 +215,7 @@ int ReglerLokZuweisenPr(int n) {
     }
 
     // 2. The choice.
-    std::string name = firstField(plat::gadgetText(combo));
+    std::string name = gewaehlt;
     if (plat::gadgetExists(combo)) plat::setGadgetText(combo, name);
     withServerLogInsLocked([&] { r.lokName = name; });
 
@@ -256,6 +269,8 @@ int ReglerLokZuweisenPr(int n) {
         // 6. A slot loco: in use once the server assigns a slot. Its fields are set above, so a
         // refill of the log-ins after this step finds it and this step finds a refill's entry.
         logInWhileServerRuns(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
+        // Until the slot arrives the title says that the loco cannot run (a speed chosen says why).
+        setTitle(n, noSlotTitle(n));
         r.bildDatei = l.bildDatei;
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);
@@ -270,7 +285,7 @@ int ReglerLokZuweisenPr(int n) {
             return 0;
         }
         withServerLogInsLocked([&] { r.adresse = static_cast<int16_t>(a); });
-        if (ServerVerbunden) serverSend(proto::locoSlot(10, index, a, n));
+        if (ServerVerbunden && !sameLoco) serverSend(proto::locoSlot(10, index, a, n));
         int nummer = 0;
         const MessageText konflikt = controllerAddressConflict(n, a, nummer);
         bool funktionKonflikt = false;

@@ -318,7 +318,10 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
 
 int ServerDateiEmpfangenPr(const std::string& name, int mode) {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
-    return receiveServerFile(name, mode, [](std::string& text) { return readLine(text) == LineResult::Ok; });
+    const int ganz =
+        receiveServerFile(name, mode, [](std::string& text) { return readLine(text) == LineResult::Ok; });
+    if (ganz == 1 && mode == 0) ++serverLayoutEvents;  // the server's layout is here now
+    return ganz;
 }
 
 int receiveServerFile(const std::string& name, int mode,
@@ -326,7 +329,11 @@ int receiveServerFile(const std::string& name, int mode,
     const std::string pfad =
         serverFilePath(name, mode == 0 ? ServerFileKind::Layout : ServerFileKind::Timetable, true);
     if (pfad.empty()) {
-        refuseServerFileName(name);
+        const std::string lesbar = serverFilePath(name, ServerFileKind::Layout, false);
+        if (mode == 0 && !lesbar.empty())
+            refuseShippedLayout(name, lesbar);
+        else
+            refuseServerFileName(name);
         return 0;
     }
     std::string folder, file;

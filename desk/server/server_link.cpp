@@ -10,6 +10,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/server/server_state.h"
 #include "layout/draw_diagram.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -43,6 +44,7 @@ std::string ServerDateiName;
 std::string locoDbFileName = "LokDB_V4.dat";
 ServerTimes serverTimes;
 std::atomic<bool> signalsFollowBlocksOn{false};
+std::atomic<uint32_t> serverLayoutEvents{0};
 
 // Receiving and the connection's replacement are one thread's at a time; sends have a lock
 // of their own so that a report never waits for a log-in's answers.
@@ -126,6 +128,7 @@ void serverDisconnect() {
     std::lock_guard<std::recursive_mutex> s(sendLock);
     ServerVerbindung.close();
     ServerVerbunden = false;
+    ++serverLayoutEvents;
 }
 
 int ServerBlockLesenPr() {
@@ -145,6 +148,11 @@ int ServerBlockLesenPr() {
     }
     Empfangspuffer = p;
     return 1;
+}
+
+void refuseShippedLayout(const std::string& name, const std::string& file) {
+    ProtokollMeldungPr(messageText(562) + name);
+    showMessageBox(languageText(360), file + "\n\n" + languageText(693) + "\n\n" + languageText(676));
 }
 
 bool askLayoutFromServer() {
@@ -191,7 +199,8 @@ void ServerVerbindenPr(int ask) {
         schluss();
         return;
     }
-    ServerNeuVerbinden = false;
+    // A lost link is tried again until a log-in succeeds, not only until a connection opens:
+    // a server that accepts but does not answer yet (still starting) is asked once more later.
     newServerAttempt = false;
     ServerAnmeldungLaeuft = true;
     serverSend(proto::logIn(EigenerRechnerName));
@@ -202,6 +211,11 @@ void ServerVerbindenPr(int ask) {
         schluss();
         return;
     }
+    // Another log-in: what the server said before is its state no longer; its fetches say it anew,
+    // and whether the layout here is the server's is found anew below.
+    serverstate::forgetAll();
+    GleisbildAktuell = false;
+    ++serverLayoutEvents;
     // A local file of the installation's own may be compared and read, but the server's copy
     // is neither offered nor fetched for it.
     const std::string kandidat =
@@ -219,7 +233,7 @@ void ServerVerbindenPr(int ask) {
         const int64_t m = plat::fileModificationDate(kandidat);
         const int64_t c = plat::fileCreationDate(kandidat);
         if (s > m && !holbar) {
-            refuseServerFileName(antwort.name);
+            refuseShippedLayout(antwort.name, kandidat);
         } else if (s > m) {
             // Only the window thread asks: a reconnection on the worker hands the question to it,
             // so that a layout changed on the server while the link was down is offered.
@@ -237,7 +251,7 @@ void ServerVerbindenPr(int ask) {
             benannt = LayoutFoundCurrent;
         }
     } else if (!holbar) {
-        refuseServerFileName(antwort.name);  // not even asked for
+        refuseShippedLayout(antwort.name, kandidat);  // not even asked for
     } else {
         serverSend(proto::yRequest(request::StellwerkQuittung));
         plat::sleepMs(serverTimes.missingFileWait);
@@ -261,6 +275,7 @@ void ServerVerbindenPr(int ask) {
         TasterZustaendeHolenPr();
     }
     ServerVerbunden = true;
+    ServerNeuVerbinden = false;
     setStatusText(1, "C: " + EigenerRechnerName);
     ServerAnmeldungLaeuft = false;
     schluss();
@@ -273,12 +288,17 @@ void ServerVerbindenPr(int ask) {
 void BusAbbildHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::BusAbbild));
+    serverstate::forgetBusImage();
     awaitMessages(serverTimes.fetch, [] {
         proto::BusImage werte{};
         if (!proto::busImage(Empfangspuffer, werte)) return false;
         constexpr int adressen = lay::BusAbbild::Addresses;
         for (int b = 0; b < lay::BusAbbild::Buses; ++b)
-            for (int a = 0; a < adressen; ++a) setBusByte(b, a, werte[static_cast<size_t>(b * adressen + a)]);
+            for (int a = 0; a < adressen; ++a) {
+                const int v = werte[static_cast<size_t>(b * adressen + a)];
+                setBusByte(b, a, v);
+                serverstate::busValue(b, a, v);
+            }
         return true;
     });
 }
@@ -331,14 +351,17 @@ void FahrplanNameHolenPr() {
 void BlockZustaendeHolenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     serverSend(proto::yRequest(request::Block));
+    serverstate::forgetBlocks();
     awaitMessages(serverTimes.fetch, [] {
         proto::BlockStates bz;
         if (!proto::blockStates(Empfangspuffer, bz)) return false;
         if (bz.isLast()) return true;
         for (int i = 1; i <= lay::BlockZustaende::EntryCount; ++i) {
             const int b = bz.start + i;
-            if (!blockInUse(b)) continue;
             const auto& e = bz.entries[static_cast<size_t>(i - 1)];
+            // Kept also for a block the tables do not hold yet: a layout opened later shows it.
+            serverstate::block(b, e.state, e.state != 0 ? &e.text : nullptr);
+            if (!blockInUse(b)) continue;
             BlockTabelle[static_cast<size_t>(b)].zustand = static_cast<int8_t>(e.state);
             if (e.state != 0) BlockTabelle[static_cast<size_t>(b)].angezeigteLok = e.text;
         }
@@ -355,12 +378,16 @@ void TasterZustaendeHolenPr() {
             const uint8_t* werte = nullptr;
             if (!proto::statesFrom(Empfangspuffer, c, s, werte)) return false;
             if (s > lay::TasterZustaende::LastStart) return true;  // the LED answers end the same way
+            // Every state the answer holds is the state, a zero too: after a reconnection a lamp
+            // the server reports off goes off.
             for (int i = 0; i < lay::TasterZustaende::Count; ++i)
-                if (s + i >= 1 && s + i <= max && werte[i] != 0) set(s + i, werte[i]);
+                if (s + i >= 1 && s + i <= max) set(s + i, werte[i]);
             return false;
         });
     };
+    serverstate::forgetButtonsAndLeds();
     phase(code::TasterZustaende, kMaxDiagramButton, [](int n, int v) {
+        serverstate::button(n, v);
         if (buttonInCapacity(n)) TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
     });
     awaitMessages(serverTimes.fetch, [] {
@@ -371,15 +398,21 @@ void TasterZustaendeHolenPr() {
         return true;
     });
     phase(code::LedZustaende, kLedMax, [](int n, int v) {
-        if (ledInCapacity(n)) LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+        serverstate::led(n, v);
+        if (!ledInCapacity(n)) return;
+        LedDaten& l = LedTabelle[static_cast<size_t>(n)];
+        l.zustand = static_cast<int8_t>(v);
+        l.gemeldeterZustand = l.zustand;  // the server's own state is not reported back
     });
 }
 
 void serverWatchdogStep() {
-    if (ServerVerbunden && GleisbildAktuell && isPast(ServerWachhundZeit.load())) {
+    // Every link is watched, also while the layout here differs from the server's.
+    if (ServerVerbunden && isPast(ServerWachhundZeit.load())) {
         beepSound(2200, 600);
         ProtokollMeldungPr(messageText(486));
         ServerVerbunden = false;
+        ++serverLayoutEvents;
         setStatusText(1, "");
         setStatusPicture(2, 131);
         setStatusText(4, "");
@@ -422,13 +455,22 @@ void serverAddressChanged() {
     ServerNeuVerbinden = true;
 }
 
+void reconnectIfDown() {
+    if (ServerVerbunden.load()) return;
+    serverAddressChanged();
+}
+
 // ---- reports
 
+// A state the server holds already (it said it, or took it from the desk) is not told again:
+// a redraw of what the server said would otherwise send it back.
 void reportSignalAspect(int signal, int aspect) {
+    if (serverstate::signalAspect(signal) == (aspect & 0xFF)) return;
     ServerZustandMeldenPr(code::Signal, aspect, 0, signal, 0);
 }
 
 void reportLedState(int led, int state) {
+    if (serverstate::ledState(led) == (state & 0xFF)) return;
     ServerZustandMeldenPr(code::Led, state, 0, led, 0);
 }
 
@@ -460,7 +502,13 @@ int ServerZustandMeldenPr(int c, int b1, int b2, int w3, int w5) {
     if (!serverSend(p)) {
         std::lock_guard<std::mutex> l(reportLock);
         if (std::equal(lastReport.begin(), lastReport.end(), p.b.begin())) lastReport[lay::Code] = 0;
+        return 0;
     }
+    // What the server took is its state now, as if it had said it.
+    if (c >= code::BusDaten0 && c <= code::BusDaten8) serverstate::busValue(c - code::BusDaten0, b1, b2);
+    if (c == code::Led) serverstate::led(w3, b1);
+    if (c == code::Taster) serverstate::button(w3, b1);
+    if (c == code::Signal) serverstate::signal(w3, b1);
     return 0;
 }
 
@@ -476,9 +524,18 @@ int SignalAutomatikMeldenPr(int tell) {
     return ServerZustandMeldenPr(code::SignalAutomatik, s, s, 0, 0);
 }
 
+namespace {
+// Per display the text the server holds: the last one sent or received.
+std::mutex anzeigeLock;
+std::array<std::string, 128> gesendet;
+}  // namespace
+
+void displayTextFromServer(int display, const std::string& text) {
+    std::lock_guard<std::mutex> l(anzeigeLock);
+    if (display >= 1 && display <= 127) gesendet[static_cast<size_t>(display)] = text;
+}
+
 bool sendDisplayText(int display, const std::string& text) {
-    static std::mutex anzeigeLock;
-    static std::array<std::string, 128> gesendet;
     std::lock_guard<std::mutex> l(anzeigeLock);
     if (display < 1 || display > 127 || text == gesendet[static_cast<size_t>(display)]) return false;
     if (!ServerVerbindung.isOpen()) return false;

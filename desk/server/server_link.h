@@ -70,6 +70,9 @@ enum ServerLayoutNamed : int {
 };
 // The question whether the server's newer layout is copied here: true for yes.
 bool askLayoutFromServer();
+// Counts what ends a question about the server's layout: a log-in, a lost or closed link, a
+// layout file received. A question asked at one count has lost its cause at another.
+extern std::atomic<uint32_t> serverLayoutEvents;
 void ServerVerbindenPr(int ask);
 // One whole message into Empfangspuffer: 1, else 0.
 int ServerBlockLesenPr();
@@ -128,11 +131,16 @@ int ServerBlockMeldenPr(int block, int subCode, const std::string& text, int fla
 int SignalAutomatikMeldenPr(int tell);
 // The display-text sender; returns true when the text went out.
 bool sendDisplayText(int display, const std::string& text);
+// A display text the server sent: the drawing does not send it back.
+void displayTextFromServer(int display, const std::string& text);
 // Code, b1, b2 of the last report asked for (the evaluation's repeat check).
 bool serverReportRepeats(int code, int b1, int b2);
 // The settings changed the server's name or port: the link to the old server is closed and the
 // watchdog logs in to the new one (no server named: the status bar says so).
 void serverAddressChanged();
+// The settings were taken over with the same server: a link that is down is tried again at once
+// (and a failure said), a link that is up stays.
+void reconnectIfDown();
 // Forgets the last report, so the next one goes out (every received message does this).
 void forgetLastServerReport();
 extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"
@@ -167,6 +175,10 @@ enum class ServerFileKind { Layout, Routes, Timetable };
 std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite);
 // Logs (and so shows in the status bar) that the server named a file it may not name.
 void refuseServerFileName(const std::string& name);
+// The server's layout, named `name`, bears the name of a file the installation ships, `file`
+// (never written over from the server): the user is told which file, why and what to do, in a
+// box and in the log.
+void refuseShippedLayout(const std::string& name, const std::string& file);
 // The backup name of a file about to be replaced: name without extension + "_SV" + 001..999 +
 // the extension in lower case; empty when all numbers are taken.
 std::string backupName(const std::string& path);

@@ -268,7 +268,7 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
          queueCommand(AuftragServerDateiLaden, 0, 0, 0, 0, 0, 0, serverFileChosen);
      }},
     {kServerDateiAbbrechen, [](int, int) { cancelServerFile(); }},
-    {kMeldungLoeschen, [](int, int) { plat::clearGadgetItems(kMeldungListe); }},
+    {kMeldungLoeschen, [](int, int) { clearRunMessages(); }},
     {kMessBlockPaarSchalter, [](int, int) { BlockPaarDialogPr(); }},
     {kSerielleGeraeteKnopf, [](int, int) { showSerialDevices(); }},
     {kFahrstrassenTraceLeeren,

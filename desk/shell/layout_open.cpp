@@ -16,6 +16,7 @@
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "layout/address_index.h"
@@ -124,6 +125,8 @@ void GleisbildLadenPr(const std::string& name) {
     // A read starts from an empty address index, so the run-time registrations of the
     // electric couplings are made again (at start MainPR makes them after this load).
     if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
+    // A layout read starts from empty tables: it shows what the server last said.
+    if (gelesen) serverstate::applyToLayout();
 
     if (plat::startDrawing(kDiagramImage)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,

@@ -67,10 +67,16 @@ void fetchServerFile(int item, int&) {
 }
 
 // The settings window, showing tab `tab` of its panel.
+// The settings window on one tab (0-based): opened when it is closed; an open one is brought up
+// on that tab rather than closed, as the status bar's popup asks to see the tab.
 void openSettingsTab(int tab) {
-    SchnittstellenFensterPr(kHauptFenster);
-    if (plat::gadgetExists(kEinstellungenPanel)) plat::setGadgetState(kEinstellungenPanel, tab);
+    if (!plat::windowExists(kEinstellungenFenster)) SchnittstellenFensterPr(kHauptFenster);
+    if (!plat::gadgetExists(kEinstellungenPanel)) return;
+    plat::setGadgetState(kEinstellungenPanel, tab);
+    plat::activateWindow(kEinstellungenFenster);
 }
+
+constexpr int kSettingsTabPorts = 6, kSettingsTabNetwork = 8;
 
 // A handler leaves the result at 0 unless the user declined a question: then it is that answer.
 using MenueHandler = void (*)(int item, int& result);
@@ -152,8 +158,9 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
     {kAltZiffer0 + 1, kAltZiffer0 + 9, [](int item, int&) { SeiteWechselnPr(item - kAltZiffer0); }},
     {kShiftZiffer1, kShiftZiffer1 + 4, [](int item, int&) { SeiteWechselnPr(item - kShiftZiffer1 + 21); }},
     {kSeitenPopup + 1, kSeitenPopup + 26, [](int item, int&) { SeiteWechselnPr(item - kSeitenPopup); }},
-    {kServerPopupErster, kServerPopupLetzter, [](int, int&) { openSettingsTab(7); }},
-    {kPortPopupErster, kPortPopupLetzter, [](int, int&) { openSettingsTab(6); }},
+    // The server's popup opens the network tab, the ports' popup the serial ports' tab.
+    {kServerPopupErster, kServerPopupLetzter, [](int, int&) { openSettingsTab(kSettingsTabNetwork); }},
+    {kPortPopupErster, kPortPopupLetzter, [](int, int&) { openSettingsTab(kSettingsTabPorts); }},
     {kKnopfUhr, [](int, int&) { UhrFensterPr(); }},
     {kMenueObjektProtokoll, [](int, int&) { ObjektProtokollFensterPr(); }},
     {kMenueGleisbildDateiErste, kMenueGleisbildDateiLetzte,

@@ -75,10 +75,11 @@ void item(int nr, int text, const char* iconName = nullptr) {
     plat::menuItem(nr, menueText(text), iconName ? icons::iconPicture(iconName) : QImage());
 }
 
+// The server this desk is a client of ([Client]), not the server group of a program that is one.
 std::string serverText(int offline) {
     if (ServerVerbunden.load())
-        return languageFileText(563) + ServerGruppeName + languageFileText(564) +
-               std::to_string(ServerGruppePort);
+        return languageFileText(563) + ClientServerName + languageFileText(564) +
+               std::to_string(ClientServerPort);
     return languageFileText(offline);
 }
 

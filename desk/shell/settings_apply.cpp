@@ -35,6 +35,11 @@ void connectSettingsWindow() {
     };
     h.redrawDiagram = [] { redrawWholeDiagram(true); };
     h.repaintDiagramArea = [] { plat::redrawWindow(kHauptFenster); };
-    h.serverChanged = serverAddressChanged;
+    h.serverTakenOver = [](bool changed) {
+        if (changed)
+            serverAddressChanged();
+        else
+            reconnectIfDown();
+    };
     setSettingsWindowHooks(h);
 }

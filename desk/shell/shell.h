@@ -101,6 +101,11 @@ void removeDuplicateBlockSegments();
 // ---- window bookkeeping ------------------------------------------------------------------
 int FensterWiederOeffnenPr();
 int MeldungFensterPr();
+// A log line of this run (the message log's list part): kept for the run and shown in the message
+// window, also when it opens later. Either thread.
+void logRunMessage(const std::string& line);
+// The message window's clear button: the run's messages so far are gone from it for good.
+void clearRunMessages();
 // The message window's texts, when open, in the current language; its lines stay as they are.
 void setMessageWindowTexts();
 int MeldungFensterSchliessenPr();

@@ -21,6 +21,7 @@
 #include "desk/locos/speech.h"
 #include "desk/locos/speed_steps.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/settings_apply.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
@@ -202,6 +203,12 @@ void loadStateFiles() {
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
+    clearRunMessages();  // a new run
+    // The message window's list shows the run's messages, kept whether it is open or not.
+    services.logLine = [statusBar = services.logLine](const std::string& line, bool toList) {
+        statusBar(line, false);
+        if (toList) logRunMessage(line);
+    };
     // The layout's loco lookup names the timetable's place, which only the desk knows.
     services.timetablePosition = [](int& sequence, int& action) {
         sequence = AktuelleSequenz.load();
@@ -294,9 +301,14 @@ bool runStartUp() {
     if (commandStationWaitMs > 0) plat::sleepMs(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
-    // which the worker writes in operation: both run while it is stopped.
+    // which the worker writes in operation: they change while it stands (the state files' questions
+    // are asked while it runs). What the server said at the log-in, before the layout was read,
+    // is what the layout shows.
     if (!shiftAtStart) loadStateFiles();
-    withWorkerStopped([] { BildZeichnenPr(); });
+    withWorkerStopped([] {
+        serverstate::applyToLayout();
+        BildZeichnenPr();
+    });
     TastenkuerzelSetzenPr(kHauptFenster);
     startSpeechThread();
     // The decoder-system tables and the controllers' stored settings are read in bulk, which

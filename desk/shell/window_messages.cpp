@@ -149,11 +149,18 @@ void busError(int64_t code) {
 void serverLayoutNamed(int64_t wert) {
     if (wert == LayoutServerNewer) {
         // A yes fetches it as at start (the main loop asks the server); a no keeps the tables'
-        // layout under its own name.
-        if (askLayoutFromServer()) {
+        // layout under its own name. The question goes unanswered when its cause goes while it
+        // is open (the server sends the layout itself, the link drops or logs in anew): what
+        // happened then is carried out by the messages it posted.
+        const uint32_t gefragt = serverLayoutEvents.load();
+        const int antwort = plat::questionRequester(
+            languageFileText(360), languageFileText(361) + "     \n\n" + languageFileText(362), plat::MbYesNo,
+            [gefragt] { return ServerVerbunden.load() && serverLayoutEvents.load() == gefragt; });
+        if (antwort == plat::IdYes) {
             GleisbildVomServerHolen = 1;
             return;
         }
+        if (antwort != plat::IdNo) return;
         wert = LayoutFoundNotCurrent;
     }
     if (wert == LayoutReceived) {

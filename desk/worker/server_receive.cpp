@@ -15,6 +15,7 @@
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/timetable/timetable_switching.h"
 #include "desk/worker/track_power.h"
 #include "layout/address_index.h"
@@ -55,6 +56,7 @@ void onBusData(const ServerPaket& p) {
                        std::to_string(w.address) + messageText(387) +
                        plat::binary8(static_cast<unsigned>(w.value)) + " )");
     BusMonitorEintragenPr(w.bus, w.address, w.value);
+    serverstate::busValue(w.bus, w.address, w.value);
     setBusByte(w.bus, w.address, evaluateBusValue(w.bus, w.address, w.value, 0));
 }
 
@@ -69,6 +71,7 @@ void onBlock(const ServerPaket& p) {
     proto::BlockMessage m;
     proto::blockMessage(p, m);
     if (!blockInCapacity(m.block) || m.state < 0 || m.state > 5) return;
+    serverstate::block(m.block, m.state, &m.text);
     BlockDaten& b = BlockTabelle[static_cast<size_t>(m.block)];
     b.angezeigteLok = m.text;
     b.zustand = static_cast<int8_t>(m.state);
@@ -113,6 +116,7 @@ void onSignal(const ServerPaket& p) {
     SignalDaten& s = SignalTabelle[static_cast<size_t>(o.number)];
     s.bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() + 200);
     s.bild = static_cast<int8_t>(o.state);
+    serverstate::signal(o.number, s.bild);
     SignalZeichnenEinzelnPr(o.number, 1);
 }
 
@@ -120,7 +124,10 @@ void onLed(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
     if (!ledInCapacity(o.number)) return;
-    LedTabelle[static_cast<size_t>(o.number)].zustand = o.state == 1 ? 1 : 0;
+    LedDaten& l = LedTabelle[static_cast<size_t>(o.number)];
+    l.zustand = o.state == 1 ? 1 : 0;
+    l.gemeldeterZustand = l.zustand;  // the server told it: the drawing tells it nothing back
+    serverstate::led(o.number, l.zustand);
     LedZeichnenPr(o.number, 1, 0);
 }
 
@@ -134,7 +141,8 @@ void onPushButton(const ServerPaket& p) {
     proto::ObjectState o;
     proto::objectState(p, o);
     if (!buttonInCapacity(o.number)) return;
-    TasterSetzenPr(o.number, o.state == 0 ? 2 : (o.state == 1 ? 1 : o.state), 0, 0);
+    showButtonFromServer(o.number, o.state == 0 ? 2 : (o.state == 1 ? 1 : o.state));
+    serverstate::button(o.number, TasterTabelle[static_cast<size_t>(o.number)].zustand);
 }
 
 void onRefused(const ServerPaket&) {
@@ -268,6 +276,7 @@ void onLoco(const ServerPaket& p) {
             const int c = e->nummer;
             if (!controllerWindowOpen(c) || controllerLocoAddress(c) == 0) return;
             setBusByte(0, m.sxAddress, m.sxByte);
+            serverstate::busValue(0, m.sxAddress, m.sxByte);
             controllerHoldReports(c, plat::msCounterRead() + 500);
             ReglerLokByteAnzeigenPr(c, m.sxAddress, 1, 1);
             return;
@@ -295,6 +304,7 @@ void onDisplay(const ServerPaket& p) {
     if (!displayInCapacity(a.display)) return;
     VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
     d.zweiterText = a.text;  // the whole redraw and the display window show the current text
+    displayTextFromServer(a.display, a.text);  // drawn, not sent back
     for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
         const int z = d.ersteZelle + i;
         if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;
@@ -309,6 +319,7 @@ void onSignals(const ServerPaket& p) {
     for (const auto& e : v) {
         if (!signalInUse(e.signal)) continue;
         SignalTabelle[static_cast<size_t>(e.signal)].bild = static_cast<int8_t>(e.aspect);
+        serverstate::signal(e.signal, SignalTabelle[static_cast<size_t>(e.signal)].bild);
         SignalZeichnenEinzelnPr(e.signal, 1);
     }
 }

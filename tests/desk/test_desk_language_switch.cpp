@@ -286,7 +286,10 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
     runUntil([] { return false; }, 100);
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(plat::windowTitle(w), " Controller 01");
+    // The first loco of the sample database goes through a slot, which no server gave here: the
+    // title says in the new language that it cannot run.
+    ASSERT_GT(LokListe[0].format, 0);
+    EXPECT_EQ(plat::windowTitle(w), " R: 01 - " + languageFileText(697));
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 

@@ -29,19 +29,21 @@ langtest::TextScan deskScan() {
     scan.sources = {"desk", "common", "layout"};
     // The settings texts have their own file; the desk writes no track-diagram files.
     scan.excluded = {"common/settings_window.cpp", "layout/diagram_writer.cpp"};
-    scan.functions = {{"languageFileText"},
-                      {"languageText"},
-                      {"messageText"},
-                      {"menueText"},
-                      {"t", 0, {"desk/locos/controller_windows.cpp", "desk/locos/multiple_traction.cpp"}},
-                      {"TextTabelle", 0, {}, true},
-                      {"MenueTextTabelle", 0, {}, true, 801},
-                      // Helpers whose callers name the text.
-                      {"pairRefused", 0, {"desk/interlocking/interlocking_block_dialogs.cpp"}},
-                      {"item", 1, {"desk/shell/menus.cpp"}},
-                      {"serverText", 0, {"desk/shell/menus.cpp"}},
-                      {"headOrFoot", 0, {"desk/windows/object_protocol.cpp"}},
-                      {"switchOn", 1, {"desk/timetable/timetable_switching.cpp"}}};
+    scan.functions = {
+        {"languageFileText"},
+        {"languageText"},
+        {"messageText"},
+        {"menueText"},
+        {"t", 0, {"desk/locos/controller_windows.cpp", "desk/locos/multiple_traction.cpp"}},
+        {"TextTabelle", 0, {}, true},
+        {"MenueTextTabelle", 0, {}, true, 801},
+        // Helpers whose callers name the text.
+        {"pairRefused", 0, {"desk/interlocking/interlocking_block_dialogs.cpp"}},
+        {"item", 1, {"desk/shell/menus.cpp"}},
+        {"serverText", 0, {"desk/shell/menus.cpp"}},
+        {"headOrFoot", 0, {"desk/windows/object_protocol.cpp"}},
+        {"switchOn", 1, {"desk/timetable/timetable_switching.cpp"}},
+        {"switchingNeedsServer", 0, {"desk/interlocking/diagram_clicks.cpp", "desk/locos/keypad.cpp"}}};
     scan.tables = {{"desk/windows/bus_monitor.cpp", "busListColumns", {0}},
                    {"desk/windows/auxiliary_windows.cpp", "kCentredTitles", {1}},
                    {"desk/windows/auxiliary_windows.cpp", "kDisplayCaptions", {1}},
@@ -83,6 +85,7 @@ langtest::TextScan deskScan() {
         {"desk/shell/menus.cpp", "text", "item's callers"},
         {"desk/windows/object_protocol.cpp", "textNr", "headOrFoot's callers"},
         {"desk/windows/object_protocol.cpp", "k.text", "arten"},
+        {"desk/interlocking/diagram_clicks.cpp", "objectWord", "switchingNeedsServer's callers"},
         {"desk/windows/object_protocol.cpp", "k.errNumber", "arten"},
         {"desk/windows/object_protocol.cpp", "k.errRange", "arten"},
         {"desk/worker/server_receive.cpp", "528+c.state", "range"},

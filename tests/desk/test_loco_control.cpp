@@ -751,6 +751,8 @@ TEST_F(LocoControl, OnA1280PixelScreenControllerSevenLandsBelowControllerOne) {
     plat::setScreenSizeForTests(0, 0);
 }
 
+// The keypad's controller takes the arrow keys while its window is open, except from a text
+// field, which keeps the keys it uses.
 TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     load({{"Zehn", 33}, {"Zwei", 34}});
     openWith(10, "Zehn");
@@ -760,20 +762,33 @@ TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     plat::installKeyHook([](int message, int key) { return TastaturHookPr(0, message, key) == 1; });
     desktest::MainWindowMessages messages;
     plat::activateWindow(controllerWindow(2));
+    plat::setActiveGadget(gadget(2, 3));
+    QCoreApplication::processEvents();
+    QWidget* regler = QApplication::focusWidget();  // controller 2's track bar
+    ASSERT_NE(regler, nullptr);
+    QTest::keyClick(regler, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(plat::gadgetState(gadget(2, 3)), 0);  // swallowed
+    EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
+    QTest::keyClick(regler, Qt::Key_Left);
+    EXPECT_TRUE(messages.posted(FensterMeldungTasteLinks));
+    // A text field keeps the keys it uses, the arrows among them: the speed field steps itself.
+    messages.forget();
     plat::setActiveGadget(gadget(2, 2));
     QCoreApplication::processEvents();
-    QWidget* feld = QApplication::focusWidget();  // controller 2's speed field
+    QWidget* feld = QApplication::focusWidget();
     ASSERT_NE(feld, nullptr);
     QTest::keyClick(feld, Qt::Key_Up);
     QCoreApplication::processEvents();
-    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);  // swallowed
-    EXPECT_TRUE(messages.posted(FensterMeldungTasteHoch));
-    QTest::keyClick(feld, Qt::Key_Left);
-    EXPECT_TRUE(messages.posted(FensterMeldungTasteLinks));
+    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 1);
+    EXPECT_FALSE(messages.posted(FensterMeldungTasteHoch));
+    // Without the keypad's controller window the track bar has its arrow too.
     plat::closeWindow(controllerWindow(10));
-    QTest::keyClick(feld, Qt::Key_Up);
+    plat::setActiveGadget(gadget(2, 3));
     QCoreApplication::processEvents();
-    EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 1);  // the focused field has it now
+    QTest::keyClick(regler, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_GT(plat::gadgetState(gadget(2, 3)), 0);
     plat::installKeyHook(nullptr);
     TastaturRegler = 0;
 }

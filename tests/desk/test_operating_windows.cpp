@@ -388,6 +388,7 @@ TEST_F(OperatingWindows, KeypadReportsGiveCommands) {
 
 TEST_F(OperatingWindows, KeypadTurnoutRangesAndTheOccupiedBlock) {
     ASSERT_TRUE(turnoutInUse(1));
+    ServerVerbunden = true;  // a turnout is switched only with the server's link
     const int16_t alt = turnoutCount;
     turnoutCount = 25;
     TastaturKommandoPr(102);  // mode 3
@@ -417,6 +418,13 @@ TEST_F(OperatingWindows, KeypadTurnoutRangesAndTheOccupiedBlock) {
     TastaturKommandoPr(11);
     TastaturKommandoPr(10);
     EXPECT_EQ(AnsageArt.load(), 27);
+    // Without the link the keypad switches nothing either.
+    ServerVerbunden = false;
+    clearCommandLists();
+    TastaturKommandoPr(12);
+    TastaturKommandoPr(12);
+    TastaturKommandoPr(1);
+    EXPECT_FALSE(isQueued(AuftragWeiche, 1));
 }
 
 TEST_F(OperatingWindows, KeypadButtonRangeStopsAt950AndWindow27DoesNothing) {

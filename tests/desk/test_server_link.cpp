@@ -139,8 +139,8 @@ class ServerLink : public ::testing::Test {
         stopWorker();
         serverDisconnect();
         peer.stop();
+        plat::shutdownGui();  // a box the worker handed over still gets its answer
         plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
         clearCommandLists();
         fs::current_path(oldCwd);
         fs::remove_all(dir);
@@ -902,14 +902,12 @@ TEST_F(ServerLinkLoaded, FileThatCannotBeWrittenLeavesTheOldOne) {
         << "no backup and no half-written copy";
 }
 
-// "T", "F", 169 and "e" (states 3 and 5) change what their reactions say; button and route
-// messages are not reported back.
+// "T", "F", 169 and "e" (states 3 and 5) change what their reactions say; button, route and
+// display messages are not reported back.
 TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReactionSays) {
     ASSERT_TRUE(plat::createImage(kDiagramImage, 1400, 800, 0xFFFFFF));
     FahrstrasseTabelle[5].zustand = FahrstrasseZustandFrei;
-    // A text of its own for every run: the desk passes on only a text it has not sent before.
-    static int lauf = 0;
-    const std::string zug = "IC " + std::to_string(2023 + lauf++) + " Basel";
+    const std::string zug = "IC 2023 Basel";
     const ServerAnmeldungDaten wartend{0, 2, 0, 1};
     struct Fall {
         const char* was;
@@ -955,14 +953,10 @@ TEST_F(ServerLinkStepped, ButtonRouteDisplayAndPortMessagesChangeWhatTheirReacti
         receiveStep();
         EXPECT_TRUE(f.geaendert()) << f.was;
     }
-    // The button and route changes stay local; the display's new text is passed on once.
+    // The button and route changes stay local, and so does the display's new text: the server
+    // said them.
     EXPECT_LT(peer.waitFor([](const Msg& m) { return m[0] == 'T' || m[0] == 'F'; }, 200, from), 0);
-    EXPECT_GE(peer.waitFor(
-                  [&](const Msg& m) {
-                      return static_cast<uint8_t>(m[0]) == 169 && m.compare(5, zug.size(), zug) == 0;
-                  },
-                  1000, from),
-              0);
+    EXPECT_LT(peer.waitFor([&](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169; }, 300, from), 0);
     plat::freeImage(kDiagramImage);
 }
 

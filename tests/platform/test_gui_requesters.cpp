@@ -55,6 +55,24 @@ TEST(GuiRequesters, MessageBoxAnswersAreTheWindowsCodes) {
     EXPECT_EQ(messageRequester("Q", "Delete?", MbYesNo | MbIconError | MbDefButton2), IdNo);
 }
 
+// A question whose cause goes while it is open goes away by itself, answered with Cancel; while
+// its cause holds it is a question as any other.
+TEST(GuiRequesters, AQuestionGoesWhenItsCauseIsGone) {
+    bool cause = true;
+    bool shown = false;
+    whenDialogShows<QMessageBox>([&](QMessageBox*) {
+        shown = true;
+        QTimer::singleShot(300, [&cause] { cause = false; });
+    });
+    EXPECT_EQ(questionRequester("Stellwerk", "Copy?", MbYesNo, [&cause] { return cause; }), IdCancel);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    cause = true;
+    whenDialogShows<QMessageBox>(
+        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
+    EXPECT_EQ(questionRequester("Stellwerk", "Copy?", MbYesNo, [&cause] { return cause; }), IdNo);
+}
+
 TEST(GuiRequesters, AMessageBoxIsWideEnoughForItsWholeTitle) {
     // A short text under a long title (a window manager cuts what does not fit in the bar).
     const std::string title = "Sichern / Wiederherstellen (D) - Sichern / Wiederherstellen (D)";

@@ -48,6 +48,15 @@ ServerPeer::~ServerPeer() {
 }
 
 bool ServerPeer::start() {
+    return listenOn(0);
+}
+
+bool ServerPeer::restart() {
+    stop();
+    return listenOn(port_);
+}
+
+bool ServerPeer::listenOn(uint16_t port) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0) return false;
     int one = 1;
@@ -55,7 +64,7 @@ bool ServerPeer::start() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(port);
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0) {
         ::close(listenFd_);
         listenFd_ = -1;

@@ -39,6 +39,9 @@ class ServerPeer {
 
     bool start();  // listens on 127.0.0.1:0 and starts the thread
     void stop();
+    // A server stopped and started again on the same port: the link drops, connections are
+    // refused until it listens again; what it holds and what it received stay.
+    bool restart();
     uint16_t port() const { return port_; }
 
     // ---- what the server holds (set before or while the desk is connected)
@@ -110,6 +113,7 @@ class ServerPeer {
     // One poll of at most `sliceMs` for bytes into pending_ (peer thread only).
     enum class Wait { Received, Quiet, Closed };
     Wait receiveSome(int64_t deadline, int sliceMs);
+    bool listenOn(uint16_t port);
     void run();
     void handle(const Msg& m);
     void sendLogin();

@@ -1,0 +1,155 @@
+#include "desk/server/server_state.h"
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include "desk/base/worker.h"
+#include "layout/tables.h"
+
+namespace serverstate {
+
+namespace {
+
+constexpr int kBuses = 9, kAddresses = 112;
+
+struct SaidBlock {
+    int state = -1;  // -1: nothing said
+    bool hasText = false;
+    std::string text;
+};
+
+struct Said {
+    std::array<int16_t, kBuses * kAddresses> bus;
+    std::vector<SaidBlock> blocks = std::vector<SaidBlock>(kMaxBlocks + 1);
+    std::vector<int16_t> buttons = std::vector<int16_t>(kMaxButton + 1, -1);
+    std::vector<int16_t> leds = std::vector<int16_t>(kLedMax + 1, -1);
+    std::vector<int16_t> aspects = std::vector<int16_t>(kMaxSignals + 1, -1);
+    Said() { bus.fill(-1); }
+};
+
+std::mutex lock;
+Said& said() {
+    static Said s;
+    return s;
+}
+
+bool inRange(int n, int max) {
+    return n >= 1 && n <= max;
+}
+
+}  // namespace
+
+void forgetBusImage() {
+    std::lock_guard<std::mutex> l(lock);
+    said().bus.fill(-1);
+}
+
+void forgetBlocks() {
+    std::lock_guard<std::mutex> l(lock);
+    for (SaidBlock& b : said().blocks) b = SaidBlock{};
+}
+
+void forgetButtonsAndLeds() {
+    std::lock_guard<std::mutex> l(lock);
+    std::fill(said().buttons.begin(), said().buttons.end(), -1);
+    std::fill(said().leds.begin(), said().leds.end(), -1);
+}
+
+void forgetAll() {
+    forgetBusImage();
+    forgetBlocks();
+    forgetButtonsAndLeds();
+    std::lock_guard<std::mutex> l(lock);
+    std::fill(said().aspects.begin(), said().aspects.end(), -1);
+}
+
+void busValue(int bus, int address, int value) {
+    if (bus < 0 || bus >= kBuses || address < 0 || address >= kAddresses) return;
+    std::lock_guard<std::mutex> l(lock);
+    said().bus[static_cast<size_t>(bus * kAddresses + address)] = static_cast<int16_t>(value & 0xFF);
+}
+
+void block(int number, int state, const std::string* text) {
+    if (!inRange(number, kMaxBlocks)) return;
+    std::lock_guard<std::mutex> l(lock);
+    SaidBlock& b = said().blocks[static_cast<size_t>(number)];
+    b.state = state;
+    if (text) {
+        b.hasText = true;
+        b.text = *text;
+    }
+}
+
+void button(int number, int state) {
+    if (!inRange(number, kMaxButton)) return;
+    std::lock_guard<std::mutex> l(lock);
+    said().buttons[static_cast<size_t>(number)] = static_cast<int16_t>(state & 0xFF);
+}
+
+void led(int number, int state) {
+    if (!inRange(number, kLedMax)) return;
+    std::lock_guard<std::mutex> l(lock);
+    said().leds[static_cast<size_t>(number)] = static_cast<int16_t>(state & 0xFF);
+}
+
+void signal(int number, int aspect) {
+    if (!inRange(number, kMaxSignals)) return;
+    std::lock_guard<std::mutex> l(lock);
+    said().aspects[static_cast<size_t>(number)] = static_cast<int16_t>(aspect & 0xFF);
+}
+
+void applyToLayout() {
+    std::lock_guard<std::mutex> l(lock);
+    const Said& s = said();
+    for (int b = 0; b < kBuses; ++b)
+        for (int a = 0; a < kAddresses; ++a)
+            if (const int v = s.bus[static_cast<size_t>(b * kAddresses + a)]; v >= 0) setBusByte(b, a, v);
+    for (int n = 1; n <= kMaxBlocks; ++n) {
+        const SaidBlock& sb = s.blocks[static_cast<size_t>(n)];
+        if (sb.state < 0 || !blockInUse(n)) continue;
+        BlockDaten& b = BlockTabelle[static_cast<size_t>(n)];
+        b.zustand = static_cast<int8_t>(sb.state);
+        if (sb.hasText) b.angezeigteLok = sb.text;
+    }
+    for (int n = 1; n <= kMaxButton; ++n)
+        if (const int v = s.buttons[static_cast<size_t>(n)]; v >= 0 && buttonInCapacity(n))
+            TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    for (int n = 1; n <= kLedMax; ++n)
+        if (const int v = s.leds[static_cast<size_t>(n)]; v >= 0 && ledInCapacity(n)) {
+            LedDaten& l = LedTabelle[static_cast<size_t>(n)];
+            l.zustand = static_cast<int8_t>(v);
+            l.gemeldeterZustand = l.zustand;  // the server's state: the drawing tells it nothing
+        }
+    for (int n = 1; n <= kMaxSignals; ++n)
+        if (const int v = s.aspects[static_cast<size_t>(n)]; v >= 0 && signalInUse(n))
+            SignalTabelle[static_cast<size_t>(n)].bild = static_cast<int8_t>(v);
+}
+
+int blockState(int number) {
+    std::lock_guard<std::mutex> l(lock);
+    return inRange(number, kMaxBlocks) ? said().blocks[static_cast<size_t>(number)].state : -1;
+}
+
+int buttonState(int number) {
+    std::lock_guard<std::mutex> l(lock);
+    return inRange(number, kMaxButton) ? said().buttons[static_cast<size_t>(number)] : -1;
+}
+
+int ledState(int number) {
+    std::lock_guard<std::mutex> l(lock);
+    return inRange(number, kLedMax) ? said().leds[static_cast<size_t>(number)] : -1;
+}
+
+int signalAspect(int number) {
+    std::lock_guard<std::mutex> l(lock);
+    return inRange(number, kMaxSignals) ? said().aspects[static_cast<size_t>(number)] : -1;
+}
+
+int busValueSaid(int bus, int address) {
+    if (bus < 0 || bus >= kBuses || address < 0 || address >= kAddresses) return -1;
+    std::lock_guard<std::mutex> l(lock);
+    return said().bus[static_cast<size_t>(bus * kAddresses + address)];
+}
+
+}  // namespace serverstate

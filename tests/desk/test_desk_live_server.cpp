@@ -1,0 +1,522 @@
+// The desk started through its start-up against a scripted server, driven as an operator drives
+// it (clicks, keys, menus) while the server speaks, falls silent, drops the link and comes back:
+// the screen shows what the server says, nothing goes out that the operator did not ask for,
+// and no lost link goes unnoticed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "common/language.h"
+#include "common/loco_db_file.h"
+#include "common/shared_preferences.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/locos/keypad.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "layout/address_index.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "platform/key_hook.h"
+#include "platform/text.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+
+namespace {
+
+// Places of the sample layout's objects on the diagram (pixels).
+const QPoint kTurnout1(307, 207);  // turnout 1: bus 0, address 20, bit 1
+const QPoint kSignal1(237, 182);   // signal 1: address 30
+const QPoint kButton1(147, 117);   // push button 1: address 40, bit 1
+const QPoint kLed1(397, 167);      // LED 1: address 50, bit 1
+
+struct Loco {
+    std::string name;
+    int address, system, address2;
+};
+
+// The loco database of the installation, and the server's, hold these locos.
+void writeDatabase(const std::vector<Loco>& locos, testpeer::ServerPeer& peer) {
+    std::string bytes;
+    for (const Loco& l : locos) {
+        std::string r(locodb::kRecordSize, '\0');
+        std::memcpy(&r[locodb::kName], l.name.data(), std::min<size_t>(l.name.size(), 10));
+        const std::string a = std::to_string(l.address);
+        std::memcpy(&r[locodb::kAddressText], a.data(), a.size());
+        r[locodb::kSecondAddress] = static_cast<char>(l.address2 & 0xFF);
+        r[locodb::kSecondAddress + 1] = static_cast<char>(l.address2 >> 8);
+        r[locodb::kInUse] = 1;
+        r[locodb::kDecoderSystem] = static_cast<char>(l.system);
+        bytes += r;
+    }
+    std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
+    peer.setLocoDbCountByte(static_cast<int>(locos.size()));
+}
+
+// "r" kind 3 with the decoder system in byte 1: a controller's release.
+bool isRelease(const Msg& m) {
+    return m[0] == 'r' && m[2] == 3;
+}
+
+class LiveServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_live");
+        desktest::resetDeskState();
+        answerRequesters();
+        clearBusImage();
+        GleisbildAktuell = false;
+        ServerNeuVerbinden = false;
+        ComZustandLetzter = 0;
+        serverTimes = ServerTimes{};
+    }
+    void TearDown() override {
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        peer_.stop();
+        plat::shutdownGui();  // a box the worker handed over still gets its answer
+        plat::setRequesterAnswerHook(nullptr);
+        clearCommandLists();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // The server holds the sample layout; the desk starts and opens it.
+    void start() {
+        ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+        ASSERT_TRUE(runStartUp());
+        ASSERT_TRUE(ServerVerbunden.load());
+        ASSERT_TRUE(GleisbildGeladen);
+        MeldungFensterPr();
+        runFor(100);
+    }
+    // The server's keep-alives come often and the desk notices their absence soon.
+    void fastWatchdog() {
+        serverTimes.watchdogAlive = 400;
+        serverTimes.reconnect = 300;
+        serverTimes.logInAnswer = 1000;
+        peer_.setKeepAliveMs(50);
+        runFor(200);  // the first keep-alives set the shorter watch
+    }
+    // Questions get Yes, every other box OK; each box is kept.
+    void answerRequesters() {
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            boxes_.push_back(c.title + ": " + c.text);
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            if (c.kind == plat::RequesterKind::OpenFile) a.text = folder_ + "/Stellwerk/Bahnhof.bws";
+            return a;
+        });
+    }
+    static bool runUntil(const std::function<bool()>& done, int ms = 10000) {
+        const uint32_t end = plat::msCounterRead() + static_cast<uint32_t>(ms);
+        while (!done()) {
+            if (plat::deadlinePassed(plat::msCounterRead(), end)) return false;
+            mainLoopStep(10);
+        }
+        return true;
+    }
+    static void runFor(int ms) {
+        runUntil([] { return false; }, ms);
+    }
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* w = plat::gadgetWidget(kGleisbildGadget);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, button, Qt::NoModifier, at);
+        for (int i = 0; i < 4; ++i) mainLoopStep(10);
+        QTest::mouseMove(w, QPoint(1, 1));
+        runFor(QApplication::doubleClickInterval() + 50);  // the next click is a click of its own
+    }
+    // Indexes of the messages from `from` on that satisfy `pred`.
+    size_t sentCount(const std::function<bool(const Msg&)>& pred, size_t from = 0) const {
+        const std::vector<Msg> all = peer_.received();
+        return static_cast<size_t>(
+            std::count_if(all.begin() + static_cast<long>(std::min(from, all.size())), all.end(), pred));
+    }
+    // Controller n opened from the tool bar with `loco` chosen in its combo, as a user does.
+    void controllerWith(int n, const std::string& loco) {
+        if (!plat::windowExists(controllerWindow(n))) {
+            wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+            ASSERT_TRUE(runUntil([n] { return plat::windowExists(controllerWindow(n)); }));
+        }
+        chooseLoco(n, loco);
+    }
+    void chooseLoco(int n, const std::string& loco) {
+        const size_t from = peer_.receivedCount();
+        plat::setGadgetText(controllerGadget(n, 1), loco);
+        queueCommand(AuftragReglerLok, n);  // what the combo's losing the focus queues
+        ASSERT_TRUE(
+            runUntil([n, loco] { return ReglerTabelle[n].lokName == loco && commandListLength() == 0; }));
+        // An SX1 loco put on the controller is told to the server: that message has arrived.
+        if (ReglerTabelle[n].decoderSystem == 0 && ReglerTabelle[n].belegt)
+            ASSERT_GE(peer_.waitFor([n](const Msg& m) { return m[0] == 'r' && m[2] == 10 && m[5] == n; },
+                                    10000, from),
+                      0);
+    }
+    static bool isBus(const Msg& m, int bus, int address) {
+        return static_cast<uint8_t>(m[0]) == 20 + bus && static_cast<uint8_t>(m[1]) == address;
+    }
+
+    std::string folder_;
+    fs::path old_;
+    testpeer::ServerPeer peer_;
+    std::vector<std::string> boxes_;
+};
+
+// The log-in's fetches run before the layout opens at start: the layout shows them all the same.
+TEST_F(LiveServer, StartShowsTheStatesTheServerReported) {
+    peer_.setBusValue(0, 10, 0x06);  // blocks 2 and 3 occupied
+    peer_.setBusValue(0, 50, 0x01);  // LED 1 lit
+    peer_.setLedState(1, 1);
+    peer_.setBusValue(0, 40, 0x01);  // push button 1 on
+    peer_.setButtonState(1, 1);
+    peer_.setBlockState(5, 2, "ICE");  // requested, with its loco
+    start();
+    EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    EXPECT_EQ(BlockTabelle[3].zustand, BlockZustandBelegt);
+    EXPECT_EQ(BlockTabelle[1].zustand, BlockZustandFrei);
+    EXPECT_EQ(LedTabelle[1].zustand, 1);
+    EXPECT_EQ(TasterTabelle[1].zustand, 1);
+    EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+    EXPECT_EQ(BlockTabelle[5].angezeigteLok, "ICE");
+    EXPECT_EQ(busByte(0, 10), 0x06);
+}
+
+// After a reconnection the server's answers are the state: a lamp it reports off goes off, a
+// block it reports free is free, though the desk showed them otherwise before.
+TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
+    peer_.setBusValue(0, 50, 0x01);
+    peer_.setLedState(1, 1);
+    peer_.setBlockState(5, 2, "ICE");
+    start();
+    fastWatchdog();
+    ASSERT_EQ(LedTabelle[1].zustand, 1);
+    ASSERT_EQ(BlockTabelle[5].zustand, BlockZustandAngefordert);
+    // The server goes down and comes back with everything off.
+    peer_.stop();
+    peer_.setBusValue(0, 50, 0);
+    peer_.setLedState(1, 0);
+    peer_.setBlockState(5, 0, "");
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(300);
+    EXPECT_EQ(LedTabelle[1].zustand, 0);
+    EXPECT_EQ(BlockTabelle[5].zustand, BlockZustandFrei);
+}
+
+// What the server says is shown and not told back: a lamp, a display text and push buttons,
+// with and without an address of their own.
+TEST_F(LiveServer, NothingTheServerSaidGoesBack) {
+    start();
+    const size_t from = peer_.receivedCount();
+    peer_.sendObject('L', 1, 1);
+    peer_.sendObject('L', 2, 1);
+    peer_.sendDisplayText(1, "Gleis 3");
+    peer_.sendObject('T', 1, 1);
+    peer_.sendObject('T', 4, 1);
+    ASSERT_TRUE(runUntil([] {
+        return LedTabelle[1].zustand == 1 && LedTabelle[2].zustand == 1 && TasterTabelle[1].zustand == 1 &&
+               TasterTabelle[4].zustand == 1 && VAnzeigeTabelle[1].zweiterText == "Gleis 3";
+    }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'L' || m[0] == 'T'; }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169; }, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return isBus(m, 0, 40); }, from), 0u);
+    EXPECT_TRUE(copyBusWrites().empty());
+}
+
+// A controller's loco is released when the user puts another loco on it or closes it; a
+// reload of the layout (after a reconnection, from the menu) keeps every loco where it is.
+TEST_F(LiveServer, OnlyTheUserReleasesALoco) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"BR 64 118", 23, 0, 0}}, peer_);
+    peer_.setKeepAliveMs(50);  // each release differs from the report before by a message between
+    start();
+    controllerWith(1, "BR 212 001");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    const size_t from = peer_.receivedCount();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntil([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    EXPECT_EQ(sentCount(isRelease, from), 0u);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[1].lokName, "BR 212 001");
+    // The new layout's address index knows the loco's address again.
+    int onAddress = 0;
+    forEachAddressEntry(0, 12, 0, [&](const AdressEintragDaten& e) {
+        if (e.art == ObjektTypLok && e.nummer == 1) ++onAddress;
+    });
+    EXPECT_EQ(onAddress, 1);
+    // Another loco on it: the first is released, once.
+    chooseLoco(1, "BR 64 118");
+    runFor(200);
+    EXPECT_EQ(sentCount(isRelease, from), 1u);
+    // The window closed: its loco is released.
+    wincheck::closeBox(controllerWindow(1));
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(controllerWindow(1)); }));
+    runFor(300);
+    EXPECT_EQ(sentCount(isRelease, from), 2u);
+}
+
+// A language switch shows the desk's texts anew and sends nothing: a controller whose DCC loco
+// waits for its slot neither logs it in again nor shows another step.
+TEST_F(LiveServer, ALanguageSwitchSendsNothing) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"V 100", 0, 2, 300}}, peer_);
+    peer_.setAnswerSlotLogIns(false);
+    start();
+    peer_.sendComStatus(1, 5);  // the command station runs
+    ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+    controllerWith(1, "V 100");
+    // Its slot log-in goes out once and stays unanswered.
+    ASSERT_TRUE(
+        runUntil([&] { return sentCount([](const Msg& m) { return m[0] == 'r' && m[2] == 1; }) == 1; }));
+    plat::setGadgetText(controllerGadget(1, 4), "7");
+    const size_t from = peer_.receivedCount();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);  // English
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }));
+    runFor(500);
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste);  // and German again
+    ASSERT_TRUE(runUntil([] { return Sprache == 1; }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg&) { return true; }, from), 0u);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "7");
+}
+
+// A DCC loco on a controller without a command-station slot: the controller says why it cannot
+// drive, and moving its slider neither sends nor shows a speed.
+TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}, {"V 100", 0, 2, 300}}, peer_);
+    start();  // the command station does not run: no slot is asked for
+    controllerWith(1, "V 100");
+    EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos);
+    const size_t from = peer_.receivedCount();
+    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(slider, Qt::Key_Right);
+        runFor(30);
+    }
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    EXPECT_TRUE(desktest::messageLogged(languageFileText(697) + " (" + languageFileText(671) + ")"));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
+}
+
+// While no link is held a click that would go to the server is refused, with a word, and
+// changes nothing on screen.
+TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
+    start();
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const int lage = WeicheTabelle[1].lage, bild = SignalTabelle[1].bild, taster = TasterTabelle[1].zustand,
+              led = LedTabelle[1].zustand;
+    struct Case {
+        QPoint at;
+        int word, number;
+    };
+    for (const Case& c :
+         {Case{kTurnout1, 203, 1}, Case{kSignal1, 205, 1}, Case{kButton1, 206, 1}, Case{kLed1, 208, 1}}) {
+        click(c.at);
+        EXPECT_TRUE(desktest::messageLogged(languageFileText(698) + languageFileText(c.word) + " 00" +
+                                            std::to_string(c.number)))
+            << c.word;
+    }
+    EXPECT_EQ(commandListLength(), 0);
+    EXPECT_EQ(WeicheTabelle[1].lage, lage);
+    EXPECT_EQ(SignalTabelle[1].bild, bild);
+    EXPECT_EQ(TasterTabelle[1].zustand, taster);
+    EXPECT_EQ(LedTabelle[1].zustand, led);
+    EXPECT_EQ(busByte(0, 20), 0);
+    EXPECT_TRUE(copyBusWrites().empty());
+}
+
+// The server's layout is newer but bears the name of the shipped sample: the desk does not fetch
+// it and says which file, why and what to do; its link is watched all the same.
+TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
+    ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+    testpeer::TextFile layout = desktest::installedSample("Bahnhof.bws"), route;
+    layout.created = layout.modified = 2000000000;  // newer than the installed file
+    peer_.setLayout(layout, route);
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(ServerVerbunden.load());
+    const auto said = [&] {
+        return std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& b) {
+            return b.find("Bahnhof.bws") != std::string::npos &&
+                   b.find(languageFileText(693)) != std::string::npos &&
+                   b.find(languageFileText(676)) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(said(), 1);
+    EXPECT_FALSE(GleisbildAktuell.load());
+    fastWatchdog();
+    peer_.stop();
+    EXPECT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // The message window opened now shows what the run logged before.
+    wincheck::chooseMenuItem(kHauptMenue, kKnopfMeldung);
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(486)); }));
+    // The server back: the desk logs in again by itself.
+    ASSERT_TRUE(peer_.restart());
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+}
+
+// A link that is down comes back with the settings' "Apply", though the address did not change.
+TEST_F(LiveServer, ApplyInTheSettingsReconnectsALinkThatIsDown) {
+    ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+    peer_.stop();  // the server is not there when the desk starts
+    ASSERT_TRUE(runStartUp());
+    ASSERT_FALSE(ServerVerbunden.load());
+    ASSERT_TRUE(peer_.restart());
+    runFor(1000);
+    ASSERT_FALSE(ServerVerbunden.load());  // nothing tries on its own
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    wincheck::clickGadget(118);
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+}
+
+// The status bar's server field: its popup names the server this desk is a client of, and its
+// item opens the settings on the network tab.
+TEST_F(LiveServer, TheServerPopupShowsTheClientsServerAndOpensTheNetworkTab) {
+    start();
+    QWidget* bar = plat::statusBarWidget(kStatusLeiste);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(120, bar->height() / 2));
+    runFor(100);
+    EXPECT_EQ(plat::menuItemText(kServerPopupErster, kServerPopupLetzter),
+              languageFileText(563) + "127.0.0.1" + languageFileText(564) + std::to_string(peer_.port()));
+    QAction* item = plat::menuItemAction(kServerPopupErster, kServerPopupLetzter);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    EXPECT_EQ(plat::gadgetState(kEinstellungenPanel), 8);
+    EXPECT_EQ(plat::gadgetText(184), "127.0.0.1");  // the network tab's server field
+    // The same item with the window open shows that tab again rather than closing the window.
+    plat::setGadgetState(kEinstellungenPanel, 2);
+    item->trigger();
+    runFor(100);
+    EXPECT_TRUE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_EQ(plat::gadgetState(kEinstellungenPanel), 8);
+}
+
+// After a reconnection the server's layout is newer than the one here: the desk asks whether to
+// copy it. The server sends it on its own while the question is open: the question goes, and
+// the layout it sent is loaded, not asked for once more.
+TEST_F(LiveServer, AQuestionGoesWhenTheServerSendsTheLayoutItAsksFor) {
+    ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+    testpeer::TextFile layout = desktest::installedSample("Strecke.bws"), route;
+    layout.created = layout.modified = 1700000000;
+    plat::writeLines("Stellwerk/Strecke.bws", layout.lines);
+    plat::setFileDates("Stellwerk/Strecke.bws", layout.created, layout.modified);
+    peer_.setLayout(layout, route);
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(GleisbildAktuell.load());
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // Changed on the server meanwhile.
+    layout.modified = 1800000000;
+    layout.lines.push_back("1238, 1, 1, 1, 1,");  // one more line, so the file tells which arrived
+    peer_.setLayout(layout, route);
+    bool asked = false, gone = false;
+    size_t atQuestion = 0;
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        if (!c.stillAsked) return a;
+        asked = true;
+        atQuestion = peer_.receivedCount();
+        peer_.announceLayout();  // the server sends it while the user still reads the question
+        const uint32_t end = plat::msCounterRead() + 8000;
+        while (c.stillAsked() && !plat::deadlinePassed(plat::msCounterRead(), end)) plat::sleepMs(20);
+        gone = !c.stillAsked();
+        a.code = gone ? plat::IdCancel : plat::IdNo;
+        return a;
+    });
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([&] { return asked; }, 8000));
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(runUntil([] { return plat::equalsIgnoreCase(loadedLayoutName, "Stellwerk\\Strecke.bws"); }));
+    runFor(500);
+    EXPECT_EQ(GleisbildVomServerHolen.load(), 0);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'D' && m[1] == 1; }, atQuestion), 0u);
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines("Stellwerk/Strecke.bws", lines), plat::FileStatus::Ok);
+    EXPECT_EQ(lines.back(), layout.lines.back());
+}
+
+// The keys a text field uses act on the field: Ctrl+A in the route combo's text or in the
+// settings' port field selects the text, and neither starts the timetable nor sends a thing;
+// the keypad's arrow hook leaves a field its arrows. The main window starts with its keys its own.
+TEST_F(LiveServer, KeysOfATextFieldStayInTheField) {
+    start();
+    QComboBox* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(kFahrstrassenCombo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), combo);
+    EXPECT_NE(QApplication::focusWidget(), combo->lineEdit());
+    const size_t from = peer_.receivedCount();
+    const auto ctrlA = [](QWidget* field) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        runFor(200);
+    };
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(combo->lineEdit(), "001");
+    ctrlA(combo->lineEdit());
+    EXPECT_EQ(combo->lineEdit()->selectedText().toStdString(), "001");
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    QWidget* port = plat::gadgetWidget(185);
+    ASSERT_NE(port, nullptr);
+    ctrlA(port);
+    wincheck::clickGadget(119);  // closed without taking anything over
+    runFor(200);
+    EXPECT_FALSE(toolbarButtonDown(kKnopfFahrplan));
+    EXPECT_EQ(sentCount([](const Msg&) { return true; }, from), 0u);
+
+    // The keypad's controller has its window: the arrows in a text field stay the field's.
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(controllerWindow(1)); }));
+    TastaturRegler = 1;
+    plat::installKeyHook([](int message, int key) { return TastaturHookPr(0, message, key) == 1; });
+    desktest::MainWindowMessages posted;
+    posted.values(FensterMeldungTasteHoch);  // what came before is read and forgotten
+    posted.forget();
+    plat::activateWindow(kHauptFenster);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(plat::windowWidget(kHauptFenster), 2000));
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+    runFor(50);
+    ASSERT_TRUE(QApplication::focusWidget() == combo || QApplication::focusWidget() == combo->lineEdit());
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Left);
+    EXPECT_TRUE(posted.values(FensterMeldungTasteHoch).empty());
+    EXPECT_TRUE(posted.values(FensterMeldungTasteLinks).empty());
+    plat::installKeyHook(nullptr);
+    TastaturRegler = 0;
+}
+
+}  // namespace
+RXV_GUI_TEST_MAIN
