@@ -21,6 +21,7 @@
 #include "layout/operation_state.h"
 #include "platform/clock.h"
 #include "platform/gui_test_access.h"
+#include "platform/text.h"
 #include "tests/desk/desk_window_fixture.h"
 #include "tests/desk/desk_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -289,7 +290,8 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     // The first loco of the sample database goes through a slot, which no server gave here: the
     // title says in the new language that it cannot run.
     ASSERT_GT(LokListe[0].format, 0);
-    EXPECT_EQ(plat::windowTitle(w), " R: 01 - " + languageFileText(697));
+    // (Where the caption is short, the title's blanks go first.)
+    EXPECT_EQ(plat::trimBlanks(plat::windowTitle(w)), "R: 01 - " + languageFileText(697));
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 
