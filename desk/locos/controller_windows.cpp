@@ -181,6 +181,15 @@ Place openingPlace(int n) {
             plat::windowY(kHauptFenster) + frameTop + plat::toolBarHeight(kToolbar) + standard.y};
 }
 
+// The open window's place goes into the record (it opens there next time).
+bool keepPlace(int n) {
+    const int w = controllerWindow(n);
+    if (!plat::windowExists(w)) return false;
+    ReglerTabelle[n].x = plat::windowX(w);
+    ReglerTabelle[n].y = plat::windowY(w);
+    return true;
+}
+
 }  // namespace
 
 bool controllerMasked(int n) {
@@ -211,10 +220,13 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     FensterRahmenMerkenPr(kHauptFenster);
     ReglerDaten& r = ReglerTabelle[n];
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    // A window made anew where one is open (the loco database arrived) stays where the user put
+    // it: its place is the record's from now on, as when it closes.
+    const bool wasOpen = keepPlace(n);
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
-    const Place place = openingPlace(n);
+    const Place place = wasOpen ? Place{r.x, r.y} : openingPlace(n);
     // As high as its layout without options, so that the lowest option box keeps off the edge.
     if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return 0;
     ReglerFensterTabelle[n].handle = w;
@@ -432,10 +444,7 @@ int ReglerFensterAnpassenPr(int n) {
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
-    if (plat::windowExists(window)) {
-        ReglerTabelle[n].x = plat::windowX(window);
-        ReglerTabelle[n].y = plat::windowY(window);
-    }
+    keepPlace(n);
     queueCommand(AuftragReglerFreigeben, n);
     // The worker releases the loco while the window still exists.
     plat::sleepMs(300);
@@ -449,8 +458,7 @@ int ReglerFensterAlleSchliessenPr() {
         if (!controllerMasked(n)) continue;
         const int w = controllerWindow(n);
         if (!plat::windowExists(w)) continue;
-        ReglerTabelle[n].x = plat::windowX(w);
-        ReglerTabelle[n].y = plat::windowY(w);
+        keepPlace(n);
         plat::closeWindow(w);
         ReglerFensterTabelle[n].handle = 0;
     }
@@ -485,7 +493,9 @@ bool controllerWindowsRebuilding() {
 
 void resetControllerSlots() {
     // No loco is held here any more: the restored windows assign theirs afresh, without first
-    // telling the server of a release.
+    // telling the server of a release. Their registrations in the address index go with them, so
+    // that none is left where a loco was before (a database may have moved it).
+    for (int n = 1; n <= kControllerCount; ++n) unregisterControllerLoco(n);
     withServerLogInsLocked([] {
         for (ReglerDaten& r : ReglerTabelle) {
             r.slot = 255;
@@ -651,12 +661,10 @@ int32_t controllerClient(int n) {
     return n >= 1 && n <= kControllerCount ? ReglerClientTabelle[n].verbindung : 0;
 }
 
-void controllerHoldReports(int n, uint32_t until) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+void controllerHoldReports(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerTabelle[n].meldeSperrzeit.setAfter(ms);
 }
 
-void controllerRefreshAt(int n, uint32_t at) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
+void controllerRefreshIn(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit.setAfter(ms);
 }
