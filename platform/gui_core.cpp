@@ -206,7 +206,10 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     }
     QWidget* popup = QApplication::activePopupWidget();
     const bool closing = ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt;
-    if (qobject_cast<QMenu*>(popup) || qobject_cast<QMenuBar*>(receiver) || (popup && closing)) {
+    // A menu bar takes the keys while one of its titles is chosen; left by Esc, it keeps the
+    // keyboard of a window that has nothing else to take it, and the keys are the window's again.
+    const auto* bar = qobject_cast<QMenuBar*>(receiver);
+    if (qobject_cast<QMenu*>(popup) || (bar && bar->activeAction()) || (popup && closing)) {
         g_menuKeys.insert(ke->key());
         return true;
     }
