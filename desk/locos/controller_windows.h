@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "layout/message_text.h"
-
 #include "platform/clock.h"
 
 // One controller's state. Both threads read and write it; the worker-command queue orders the
