@@ -29,6 +29,10 @@ std::vector<uint8_t> locoDbBuffer;
 int locoDbPieces = 0;
 // The box that a loco database from the server could not be written.
 constexpr int kLocoDbNotWritten = 169;
+// Log lines of a file from the server that is not taken.
+constexpr int kFileNotWritten = 772;
+constexpr int kReceptionBroken = 773;
+constexpr int kFolderMissing = 774;
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -168,7 +172,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
 }  // namespace
 
 void refuseServerFileName(const std::string& name) {
-    ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+    ProtokollMeldungPr(messageText(562) + name);
 }
 
 std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite) {
@@ -345,7 +349,7 @@ int receiveServerFile(const std::string& name, int mode,
     // sender stops after its wait instead of sending the whole file for nothing.
     if (!targetFolderExists(pfad)) {
         // The log line shows in the status bar too.
-        ProtokollMeldungPr("Netzwerk:  Ordner " + folder + " fehlt, " + file + " wird nicht empfangen");
+        ProtokollMeldungPr(messageText(kFolderMissing) + pfad);
         return 0;
     }
 
@@ -355,7 +359,7 @@ int receiveServerFile(const std::string& name, int mode,
     for (;;) {
         std::string text;
         if (!nextLine(text)) {
-            ProtokollMeldungPr("Netzwerk:  Empfang von " + pfad + " abgebrochen");
+            ProtokollMeldungPr(messageText(kReceptionBroken) + pfad);
             return 0;  // nothing written: the old file stays as it was
         }
         const std::string line = fileLine::nthField(text, 2);
@@ -376,7 +380,7 @@ int receiveServerFile(const std::string& name, int mode,
         acknowledge(ack);
     }
     if (!writeTextFile(pfad, zeilen)) {
-        ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
+        ProtokollMeldungPr(messageText(kFileNotWritten) + pfad);
         return 0;
     }
     if (mode == 1) {
@@ -398,7 +402,7 @@ int receiveServerFile(const std::string& name, int mode,
         for (;;) {
             std::string text;
             if (!nextLine(text)) {
-                ProtokollMeldungPr("Netzwerk:  Empfang von " + route + " abgebrochen");
+                ProtokollMeldungPr(messageText(kReceptionBroken) + route);
                 break;
             }
             const std::string line = fileLine::nthField(text, 2);
@@ -441,7 +445,7 @@ void takeLocoDb(int32_t date) {
     const std::string pfad = plat::resolvePath(locoDbFileName);
     if (plat::writeBytes(pfad, std::string(locoDbBuffer.begin(), locoDbBuffer.end())) !=
         plat::FileStatus::Ok) {
-        ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
+        ProtokollMeldungPr(messageText(kFileNotWritten) + locoDbFileName);
         showMessageBox(languageText(485), languageText(kLocoDbNotWritten) + "\n\n   " + locoDbFileName);
         return;
     }
