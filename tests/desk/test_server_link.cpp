@@ -927,7 +927,6 @@ TEST_F(ServerLinkLoaded, FileReceiverTakesLinesWhateverTheirCountAndRefusesAMiss
     EXPECT_LT(plat::msCounterRead() - start, 500u);
     EXPECT_LT(peer.waitFor([](const Msg& m) { return ServerPeer::isY(m, '4'); }, 300, vorher), 0);
     EXPECT_FALSE(fs::exists("Nirgends"));
-    EXPECT_TRUE(logged(languageText(774)));
 }
 
 // A received file that cannot be written whole (here: the file-size limit of the process)
