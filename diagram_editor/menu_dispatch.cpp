@@ -952,8 +952,9 @@ void GleisbildVerschiebenPr() {
                                plat::MbOkCancel | plat::MbIconWarning);
     if (antwort != plat::IdOk) return;
     StatusMeldungPr(T(737));
-    // The tool's wait says a menu command it drops in the status line; the close box and the exit
-    // item reach the editor's end.
+    // The tool's wait says a menu command it drops in the status line (Esc or A ends the shift, a
+    // right click does not); the close box and the exit item reach the editor's end.
+    const WaitHint hinweis(kEscWaitHint);
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (exitRequestHandled(e)) break;

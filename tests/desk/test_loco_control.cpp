@@ -309,6 +309,15 @@ TEST_F(LocoControl, ArrivingDatabaseLeavesTheBitSetterAsItWas) {
     EXPECT_FALSE(plat::windowExists(kStellerFenster));
 }
 
+// The slot log-ins waiting when a loco database arrives name their locos by their places in the
+// old list: they go, and the controllers ask anew.
+TEST_F(LocoControl, ArrivingDatabaseDropsTheWaitingSlotLogIns) {
+    load({{"Erste", 5}, {"Slotlok", 0, 2, 100}});
+    withServerLogInsLocked([] { ServerAnmeldeListe = {{0, 2, 1, 1}}; });
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    withServerLogInsLocked([] { EXPECT_TRUE(ServerAnmeldeListe.empty()); });
+}
+
 // ---- loco list ------------------------------------------------------------------------------
 
 TEST_F(LocoControl, LoadBuildsTheListsAndLookupsFollowThem) {
@@ -1101,6 +1110,23 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
     ASSERT_EQ(BeschleunigungListe.size(), 1u);
     EXPECT_EQ(BeschleunigungListe.front().regler, 0);
     EXPECT_EQ(BeschleunigungListe.front().ziel, 20);
+}
+
+// A controller opened without a loco, its ramp option ticked and a step chosen: a click on the
+// step display starts no ramp, which would write the byte of address 0 and report it.
+TEST_F(LocoControl, ControllerWithoutALocoStartsNoRamp) {
+    load({{"Rampe", 50}});
+    ReglerFensterOeffnenPr(1, 1);
+    ASSERT_EQ(ReglerTabelle[1].belegt, 0);
+    ReglerDaten& r = ReglerTabelle[1];
+    r.rampe = 1;
+    r.gewaehlteStufe = 8;
+    QTest::mouseClick(plat::windowClientWidget(controllerWindow(1)), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(50, 60));
+    for (int i = 0; i < 10; ++i) mainLoopStep(5);
+    EXPECT_TRUE(BeschleunigungListe.empty());
+    BeschleunigungAusfuehrenPr();
+    EXPECT_EQ(busByte(0, 0), 0);
 }
 
 // ---- slots ------------------------------------------------------------------------------------

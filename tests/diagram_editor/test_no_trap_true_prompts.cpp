@@ -202,6 +202,56 @@ TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
     EXPECT_EQ(BlockTabelle[3].segmentAnzahl, 1);
 }
 
+// Where a right click turns a label that follows the pointer, or the diagram follows the arrow
+// keys, a refused click says that Esc ends the wait, and Esc does; the buttons stay.
+TEST_F(NoTrap, AWaitThatOnlyEscEndsSaysSo) {
+    clickTool(15);
+    LedCell l;
+    l.x = 300, l.y = 400, l.led = 6, l.labelX = 310, l.labelY = 420;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    plat::setRequesterAnswerHook([](const plat::RequesterCall&) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        return a;
+    });
+    struct Fall {
+        const char* was;
+        std::function<void()> start;
+    };
+    const Fall kFaelle[] = {
+        {"turnout label",
+         [] {
+             WeicheZelleAktuell = 0;
+             WeicheBezeichnerVerschiebenPr("5");
+         }},
+        {"LED label",
+         [] {
+             LedZelleAktuell = 0;
+             LedBezeichnerVerschiebenPr(6);
+         }},
+        {"turntable label", [] { DrehscheibeBezeichnerVerschiebenPr(1); }},
+        {"diagram shift", [] { GleisbildVerschiebenPr(); }},
+    };
+    for (const Fall& f : kFaelle) {
+        SCOPED_TRACE(f.was);
+        std::string gesagt;
+        then([] { return true; },
+             [&, this] {
+                 toolBarClick(19);
+                 afterMs(150, [&, this] {
+                     gesagt = AktuelleMeldung;
+                     escOnMain();
+                 });
+             });
+        f.start();
+        finish();
+        EXPECT_EQ(gesagt, T(1009));
+        EXPECT_EQ(pressedTool(), 15);
+        EXPECT_FALSE(confined());
+    }
+}
+
 // A barrier's switch that waits to be placed ends with Esc as with a right click.
 TEST_F(NoTrap, EscEndsTheWaitForABarriersSwitch) {
     BarrierCell b;
