@@ -316,7 +316,10 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     writeDatabase({{"BR 212 001", 12, 0, 0}, {"V 100", 0, 2, 300}}, peer_);
     start();  // the command station does not run: no slot is asked for
     controllerWith(1, "V 100");
-    EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos);
+    // The title is shown by the window thread after the worker's assignment.
+    EXPECT_TRUE(runUntil([] {
+        return plat::windowTitle(controllerWindow(1)).find(languageFileText(697)) != std::string::npos;
+    })) << plat::windowTitle(controllerWindow(1));
     const size_t from = peer_.receivedCount();
     QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
     ASSERT_NE(slider, nullptr);
