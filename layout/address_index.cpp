@@ -116,13 +116,81 @@ void AdressIndexAufbauenPr() {
 // MM) carries no SX1 address (its field reads 0), and registering it too would tie all of them
 // to the real byte at address 0; an SX2 loco's own address names a command-station slot, not a
 // bus byte. The electric-coupling check below finds the SX1 locos' entries at bit 7.
+static bool locoIndexed(const LokDaten& l) {
+    const bool sx1 = l.format == 0 || l.format >= 21;
+    return sx1 && l.adresse >= 1 && l.adresse <= 111;
+}
+
 void registerLocoAddresses() {
     for (size_t p = 0; p < LokListe.size(); ++p) {
         const LokDaten& l = LokListe[p];
-        const bool sx1 = l.format == 0 || l.format >= 21;
-        if (!sx1 || l.adresse < 1 || l.adresse > 111) continue;
+        if (!locoIndexed(l)) continue;
         for (int bit = 0; bit < 8; ++bit)
             addRawRegistration(l.adresse, bit, ObjektTypLokDB, static_cast<int>(p), 0);
+    }
+}
+
+namespace {
+
+// Removes the entries of a cell's run that `drop` takes; the run stays contiguous.
+void removeFromCell(AddressCell& z, const std::function<bool(const AdressEintragDaten&)>& drop) {
+    if (!z.erster) return;
+    auto it = z.erster.it;
+    bool first = true;
+    const int32_t count = z.anzahl;
+    for (int32_t i = 0; i < count && it != AdressEintragListe.end(); ++i) {
+        if (!drop(*it)) {
+            if (first) z.erster.it = it;
+            first = false;
+            ++it;
+            continue;
+        }
+        it = AdressEintragListe.erase(it);
+        --z.anzahl;
+    }
+    if (z.anzahl <= 0 || first) z = AddressCell{};
+}
+
+// The cell a run-time registration goes to; nullptr when it is refused.
+AddressCell* runTimeCell(int art, int bus, int adresse, int bit) {
+    if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return nullptr;
+    return addressCell(bus, adresse, bit);
+}
+
+AdressEintragDaten entryOf(int art, int nummer, int bus, int adresse, int bit, int kupplung) {
+    AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer), static_cast<int8_t>(bus),
+                         static_cast<int16_t>(adresse), static_cast<int8_t>(bit)};
+    e.kupplung = static_cast<int8_t>(kupplung != 0);
+    return e;
+}
+
+// Appends an entry at the end of a cell's run, as the build orders a later registration.
+void appendToCell(AddressCell& z, const AdressEintragDaten& e) {
+    if (z.erster) {
+        AdressEintragListe.insert(std::next(z.erster.it, z.anzahl), e);
+        ++z.anzahl;
+    } else {
+        AdressEintragListe.push_back(e);
+        z.erster.it = std::prev(AdressEintragListe.end());
+        z.erster.gesetzt = true;
+        z.anzahl = 1;
+    }
+}
+
+}  // namespace
+
+void reregisterLocoAddresses() {
+    for (int a = 0; a < kAddressTableAddresses; ++a)
+        for (int bit = 0; bit < kAddressTableBits; ++bit)
+            removeFromCell(AdressTabelle[0][a][bit], [](const AdressEintragDaten& e) {
+                return e.art == ObjektTypLokDB || e.art == ObjektTypKupplung;
+            });
+    for (size_t p = 0; p < LokListe.size(); ++p) {
+        const LokDaten& l = LokListe[p];
+        if (!locoIndexed(l)) continue;
+        for (int bit = 0; bit < 8; ++bit)
+            appendToCell(AdressTabelle[0][l.adresse][bit],
+                         entryOf(ObjektTypLokDB, static_cast<int>(p), 0, l.adresse, bit, 0));
     }
 }
 
@@ -167,21 +235,24 @@ void GleisbildIndexAufbauenPr() {
 }
 
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung) {
-    if (art != ObjektTypSteller && (adresse < 1 || bit < 0)) return;
-    AddressCell* z = addressCell(bus, adresse, bit);
+    AddressCell* z = runTimeCell(art, bus, adresse, bit);
     if (!z) return;
-    AdressEintragDaten e{static_cast<int16_t>(art), static_cast<int16_t>(nummer), static_cast<int8_t>(bus),
-                         static_cast<int16_t>(adresse), static_cast<int8_t>(bit)};
-    e.kupplung = static_cast<int8_t>(kupplung != 0);
+    const AdressEintragDaten e = entryOf(art, nummer, bus, adresse, bit, kupplung);
     if (z->erster) {
         AdressEintragListe.insert(std::next(z->erster.it), e);
         ++z->anzahl;
     } else {
-        AdressEintragListe.push_back(e);
-        z->erster.it = std::prev(AdressEintragListe.end());
-        z->erster.gesetzt = true;
-        z->anzahl = 1;
+        appendToCell(*z, e);
     }
+}
+
+void addAddressEntryFirst(int art, int nummer, int bus, int adresse, int bit, int kupplung) {
+    AddressCell* z = runTimeCell(art, bus, adresse, bit);
+    if (!z) return;
+    z->erster.it = AdressEintragListe.insert(z->erster ? z->erster.it : AdressEintragListe.end(),
+                                             entryOf(art, nummer, bus, adresse, bit, kupplung));
+    z->erster.gesetzt = true;
+    ++z->anzahl;
 }
 
 void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit) {

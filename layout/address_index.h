@@ -13,9 +13,17 @@ extern std::function<void()> diagramIndexLastSteps;
 // The desk's step of the index build: every loco of LokListe on the eight bits of its address.
 void registerLocoAddresses();
 void AdressIndexAufbauenPr();
+// The loco database was loaded anew: the loco entries (kind 37, numbered by the old list) and the
+// electric couplings' entries (kind 33, checked against the old list) leave the index, and every
+// loco of LokListe is registered as a reading registers it, behind the objects of its cells. The
+// couplings are checked again by KupplungsAdressenPruefenPr, whose boxes are the window thread's.
+void reregisterLocoAddresses();
 // `kupplung` marks the bit-7 entry of a controller's loco with an electric coupling.
 void AdressEintragHinzufuegenPr(int art, int nummer, int bus, int adresse, int bit, int kupplung = 0);
 void AdressEintragEntfernenPr(int art, int nummer, int bus, int adresse, int bit);
+// The same registration put in front of the cell's run: a controller's loco takes its cells over
+// (the evaluation meets it first), and what the cells held before is met again once it leaves.
+void addAddressEntryFirst(int art, int nummer, int bus, int adresse, int bit, int kupplung = 0);
 void AdressListeErstellenPr(int unbenutzt, int bus);
 void KupplungsAdressenPruefenPr();
 

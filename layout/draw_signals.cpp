@@ -348,8 +348,6 @@ int SignalZeichnenEinzelnPr(int signal, int ownDrawing) {
     queueHandheldNotification(kHandheldSignal, signal, sd.bild);
     // A signal without an address of its own tells the server its aspect, unless the aspect
     // has just come from there.
-    if (sd.adresse == 0 &&
-        plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(sd.bildMeldeZeit)))
-        reportSignal(signal, sd.bild);
+    if (sd.adresse == 0 && !sd.bildMeldeZeit.pending()) reportSignal(signal, sd.bild);
     return 0;
 }

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 struct TimerDaten {
-    int32_t faelligkeit = 0;  // due time, ms of the program's counter
+    plat::DueTime faelligkeit;  // the state file keeps it as the counter's value
     int16_t zustand = 0;
     int16_t sequenz = 0;  // owner sequence
     int16_t anzeige = 0;  // linked display
@@ -36,7 +38,7 @@ struct SequenzDaten {
     std::string lokName;
     uint8_t slot = 0;  // command-station slot, 255 = none
     int8_t slotAusstehend = 0;
-    int32_t slotZeit = 0;  // ms of the program's counter, 0 = none
+    plat::DueTime slotZeit;  // the slot's stop; not set = none
 };
 
 struct SubroutineEntry {
@@ -46,7 +48,7 @@ struct SubroutineEntry {
 
 struct ModelClock {
     int32_t speedFactor = 1;  // speed factor
-    int32_t nextTick = 0;     // ms of the program's counter
+    plat::DueTime nextTick;   // the next model second (the state file keeps the counter's value)
     int32_t hours = 0, minutes = 0, seconds = 0;
     int8_t isRunning = 0;  // mode: 1 = the clocks show model time
     int8_t anzeige = 0;    // the state file's display flag, kept as read
@@ -74,7 +76,7 @@ struct LokDaten {
     uint8_t orientierung = 0;  // the direction arrows are drawn the other way round
     std::string soundDatei;
     int32_t laufzeit = 0;              // running time in seconds
-    int32_t laufStart = 0;             // ms counter when the loco began to move, 0 while it stands
+    plat::MsStamp laufStart;           // when the loco began to move; not set while it stands
     int16_t verzoegerung = 0;          // acceleration delay
     int16_t zielFahrstufe = 0;         // target step of a ramp started for it
     int16_t befehlVerzoegerung = 0;    // delay given with a block request or acceleration command

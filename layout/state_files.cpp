@@ -1,6 +1,7 @@
 #include "layout/state_files.h"
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "layout/tables.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -27,10 +29,39 @@ std::string pad4(long long v) {
     return plat::zeroPad(v, 4);
 }
 
+// The files this run wrote. The due times the files keep are values of the millisecond counter
+// of the run that wrote them; another run's counter started elsewhere, so its values say nothing
+// here.
+std::set<std::string> writtenThisRun;
+
 void writeFile(const std::string& suffix, const Lines& lines) {
     const std::string name = stateFileName(suffix);
     if (plat::writeLines(plat::resolvePath(name), lines) != plat::FileStatus::Ok)
         plat::logMessage("Zustandsdatei nicht geschrieben: " + name);
+    else
+        writtenThisRun.insert(plat::resolvePath(name));
+}
+
+bool fromThisRun(const std::string& suffix) {
+    return writtenThisRun.count(plat::resolvePath(stateFileName(suffix))) != 0;
+}
+
+// A due time as the files keep it: the counter's value at it, 0 for none (a due time whose
+// value is 0 is kept as 1, a millisecond later).
+std::string counterText(const plat::DueTime& d) {
+    if (!d.isSet()) return "0";
+    const int32_t v = plat::counterValueAt(d.lineMs());
+    return std::to_string(v == 0 ? 1 : v);
+}
+
+// And back: a value this run wrote is the due time it was; a value of another run's counter is
+// due at once (what was left of its wait cannot be known), so that nothing waits for a point
+// of this run's counter that an earlier one happened to have passed.
+plat::DueTime dueFromCounter(long long v, bool thisRun) {
+    if (v == 0) return plat::DueTime();
+    const uint64_t now = plat::msLineRead();
+    if (!thisRun) return plat::DueTime::at(now);
+    return plat::DueTime::at(plat::lineAtCounterValue(static_cast<int32_t>(v), now));
 }
 
 // Lines of a state file, or false when it does not exist or cannot be read.
@@ -81,7 +112,7 @@ void writeTimetableFiles() {
     l.clear();
     for (int n = 1; n < kTimerTableSize; ++n) {
         const TimerDaten& t = TimerTabelle[n];
-        l.push_back(pad3(n) + ", " + std::to_string(t.faelligkeit) + ", " + std::to_string(t.zustand) + ", " +
+        l.push_back(pad3(n) + ", " + counterText(t.faelligkeit) + ", " + std::to_string(t.zustand) + ", " +
                     std::to_string(t.sequenz) + ", " + std::to_string(t.anzeige));
     }
     writeFile("_TiS.dat", l);
@@ -100,7 +131,7 @@ void writeTimetableFiles() {
     }
 
     const ModelClock& u = Modelluhr;
-    writeFile("_UHR.dat", {std::to_string(u.speedFactor), std::to_string(u.nextTick), std::to_string(u.hours),
+    writeFile("_UHR.dat", {std::to_string(u.speedFactor), counterText(u.nextTick), std::to_string(u.hours),
                            std::to_string(u.minutes), std::to_string(u.seconds), std::to_string(u.isRunning),
                            std::to_string(u.anzeige)});
 
@@ -160,6 +191,7 @@ void readTimetableFiles() {
             if (in(f.num(1), 0, kCounterTableSize - 1) && fits<int32_t>(f.num(2)))
                 ZaehlerTabelle[f.num(1)] = int32_t(f.num(2));
         }
+    const bool timersOfThisRun = fromThisRun("_TiS.dat");
     if (readFile("_TiS.dat", lines))
         for (const auto& line : lines) {
             const Fields f(line);
@@ -167,7 +199,7 @@ void readTimetableFiles() {
                 !fits<int16_t>(f.num(3)) || !fits<int16_t>(f.num(4)) || !fits<int16_t>(f.num(5)))
                 continue;
             TimerDaten& t = TimerTabelle[f.num(1)];
-            t.faelligkeit = int32_t(f.num(2));
+            t.faelligkeit = dueFromCounter(f.num(2), timersOfThisRun);
             t.zustand = int16_t(f.num(3));
             t.sequenz = int16_t(f.num(4));
             t.anzeige = int16_t(f.num(5));
@@ -191,7 +223,7 @@ void readTimetableFiles() {
         // A damaged clock file leaves the model clock as it is.
         if (lines.size() >= 7 && in(v[0], 1, 20) && in(v[2], 0, 23) && in(v[3], 0, 59) && in(v[4], 0, 59)) {
             Modelluhr.speedFactor = int32_t(v[0]);
-            Modelluhr.nextTick = int32_t(v[1]);
+            Modelluhr.nextTick = dueFromCounter(fits<int32_t>(v[1]) ? v[1] : 0, fromThisRun("_UHR.dat"));
             Modelluhr.hours = int32_t(v[2]);
             Modelluhr.minutes = int32_t(v[3]);
             Modelluhr.seconds = int32_t(v[4]);

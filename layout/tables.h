@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 // ---------------------------------------------------------------------------------------
 // Object kinds shared by the cell grid, the address index, the route lists and the bus
 // evaluation.
@@ -152,7 +154,7 @@ struct BlockDaten {
     std::string sequenzLok;
     int16_t drmZaehler1 = 0;
     int16_t drmZaehler2 = 0;
-    int32_t drmZeit = 0;
+    plat::MsStamp drmZeit;  // the detector's last status
 
     // Length of the block, the first number of its dialog.
     int16_t length() const { return blockWert; }
@@ -175,8 +177,8 @@ struct WeicheDaten {
     int32_t zellenAnzahl = 0;
     int8_t arbeitsWerte[4] = {0, 0, 0, 0};
     int16_t abhaengigesSignal = 0;
-    int32_t schaltEintrag = -1;     // element in the switching list of the interlocking, -1 = none
-    int32_t fahrplanWarteZeit = 0;  // a timetable switching command's wait, ms counter; 0 = none
+    int32_t schaltEintrag = -1;       // element in the switching list of the interlocking, -1 = none
+    plat::DueTime fahrplanWarteZeit;  // a timetable switching command's wait; not set = none
     std::string name;
     std::string anforderndeLok;  // worker's
 };
@@ -191,8 +193,8 @@ struct SignalDaten {
     int16_t weiche = 0;
     int8_t invertiert = 0;  // 128 = reversed
     int16_t ersterPartner = 0;
-    int8_t bild = 0;  // current aspect
-    int32_t bildMeldeZeit = 0;
+    int8_t bild = 0;              // current aspect
+    plat::DueTime bildMeldeZeit;  // the aspect is not reported before (it came from the server)
     int8_t arbeitsWert = 0;
     int32_t ersteZelle = 0;  // 1-based in SignalZellenListe
     int32_t zellenAnzahl = 0;
@@ -352,7 +354,7 @@ struct FahrstrasseDaten {
     int8_t geaendertFlag = 0;
     int8_t automatikFreigabe = 0;  // keep flag: blocks release themselves behind the train
     int8_t autofahrtFlag = 0;      // the route belongs to an automatic run
-    int32_t nichtVorZeit = 0;      // not-before time, ms of the program's counter
+    plat::DueTime nichtVorZeit;    // not-before time; not set = none
     int8_t zielBlockHalten = 0;    // release value: 1 = release without the target block
     std::string anforderndeLok;    // worker's
 };
@@ -648,7 +650,7 @@ extern std::vector<int32_t> TasterGruppeListe;
 // (emptied with the layout).
 struct ButtonTimer {
     int16_t taster = 0;
-    uint32_t faellig = 0;  // ms counter; 0 = not set
+    plat::DueTime faellig;
 };
 extern std::vector<ButtonTimer> TasterZeitListe;
 

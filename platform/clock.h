@@ -1,5 +1,6 @@
 // Time: the program's millisecond counter, wrap-safe deadlines, dates in the programs' masks.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,14 +41,15 @@ class DueTime {
     // Set, and now is at or past its time.
     bool passed() const { return set_ && msLineRead() >= due_; }
     bool passedAt(uint64_t nowLine) const { return set_ && nowLine >= due_; }
+    // Set, and its time lies before now (passed by at least a millisecond).
+    bool behind() const { return behindAt(msLineRead()); }
+    bool behindAt(uint64_t nowLine) const { return set_ && nowLine > due_; }
     // Set, and not yet due: a hold that still holds.
     bool pending() const { return set_ && msLineRead() < due_; }
     bool pendingAt(uint64_t nowLine) const { return set_ && nowLine < due_; }
     // Milliseconds still to wait (0 when not pending).
-    uint64_t remaining() const {
-        const uint64_t now = msLineRead();
-        return set_ && now < due_ ? due_ - now : 0;
-    }
+    uint64_t remaining() const { return remainingAt(msLineRead()); }
+    uint64_t remainingAt(uint64_t nowLine) const { return set_ && nowLine < due_ ? due_ - nowLine : 0; }
     uint64_t lineMs() const { return due_; }
     friend bool operator==(const DueTime& a, const DueTime& b) {
         return a.set_ == b.set_ && a.due_ == b.due_;
@@ -58,6 +60,44 @@ class DueTime {
     constexpr explicit DueTime(uint64_t due) : due_(due), set_(true) {}
     uint64_t due_ = 0;
     bool set_ = false;
+};
+
+// The counter's 32-bit value at a point of the line, as a file, a message or a log line that
+// keeps counter values holds it; and back, the point of the line nearest to `nearLine` whose
+// counter value that is (within 2^31 ms either way).
+inline int32_t counterValueAt(uint64_t lineMs) {
+    return static_cast<int32_t>(static_cast<uint32_t>(lineMs));
+}
+inline uint64_t lineAtCounterValue(int32_t value, uint64_t nearLine) {
+    const uint64_t low = static_cast<uint32_t>(value);
+    const uint64_t base = nearLine & ~uint64_t{0xFFFFFFFF};
+    uint64_t best = base + low;
+    if (best > nearLine && best - nearLine > (uint64_t{1} << 31) && best >= (uint64_t{1} << 32))
+        best -= uint64_t{1} << 32;
+    else if (best < nearLine && nearLine - best > (uint64_t{1} << 31))
+        best += uint64_t{1} << 32;
+    return best;
+}
+
+// A due time that two threads share, kept in one atomic word (its line point + 1; 0 = not set).
+class SharedDueTime {
+  public:
+    SharedDueTime() = default;
+    SharedDueTime(const SharedDueTime&) = delete;
+    SharedDueTime& operator=(const SharedDueTime&) = delete;
+    DueTime load() const {
+        const uint64_t v = v_.load(std::memory_order_relaxed);
+        return v == 0 ? DueTime() : DueTime::at(v - 1);
+    }
+    void store(const DueTime& d) { v_.store(d.isSet() ? d.lineMs() + 1 : 0, std::memory_order_relaxed); }
+    void setAfter(uint64_t ms) { store(DueTime::after(ms)); }
+    void clear() { v_.store(0, std::memory_order_relaxed); }
+    bool isSet() const { return v_.load(std::memory_order_relaxed) != 0; }
+    bool passed() const { return load().passed(); }
+    bool pending() const { return load().pending(); }
+
+  private:
+    std::atomic<uint64_t> v_{0};
 };
 
 // A moment on the millisecond line, for "how long since".
@@ -72,9 +112,9 @@ class MsStamp {
     }
     bool isSet() const { return set_; }
     // Milliseconds since the stamp; a stamp not set is as old as the line.
-    uint64_t age() const {
-        const uint64_t now = msLineRead();
-        return set_ && now > at_ ? now - at_ : (set_ ? 0 : now);
+    uint64_t age() const { return ageAt(msLineRead()); }
+    uint64_t ageAt(uint64_t nowLine) const {
+        return set_ && nowLine > at_ ? nowLine - at_ : (set_ ? 0 : nowLine);
     }
     uint64_t lineMs() const { return at_; }
     friend bool operator==(const MsStamp& a, const MsStamp& b) { return a.set_ == b.set_ && a.at_ == b.at_; }

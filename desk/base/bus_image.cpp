@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 
 std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild{};
-std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle{};
+std::array<std::array<plat::SharedDueTime, kBusAddresses>, kBuses> BusSperrzeitTabelle;
 
 std::deque<BusSchreibDaten> BusSchreibListe;
 std::vector<BusMonitorDaten> BusMonitorListe;
@@ -19,7 +19,7 @@ namespace {
 // The track-power switch writes from the window thread while the worker drains: a lock of
 // the list's own.
 std::mutex busWriteLock;
-constexpr uint32_t kHoldOffMs = 200;
+constexpr uint64_t kHoldOffMs = 200;
 }  // namespace
 
 // A value is stored after its evaluation, and published with it: a thread that reads the
@@ -36,16 +36,14 @@ void setBusByte(int bus, int address, int value) {
 
 void stampBusHoldOff(int bus, int address) {
     if (!busAddressValid(bus, address)) return;
-    uint32_t t = plat::msCounterRead() + kHoldOffMs;
-    if (t == 0) t = 1;  // 0 means "none"
-    BusSperrzeitTabelle[bus][address].store(t, std::memory_order_relaxed);
+    BusSperrzeitTabelle[bus][address].setAfter(kHoldOffMs);
 }
 
 void clearBusImage() {
     for (auto& b : BusAbbild)
         for (auto& v : b) v.store(0, std::memory_order_relaxed);
     for (auto& b : BusSperrzeitTabelle)
-        for (auto& v : b) v.store(0, std::memory_order_relaxed);
+        for (auto& v : b) v.clear();
 }
 
 void addBusWrite(const BusSchreibDaten& d) {

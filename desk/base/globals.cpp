@@ -33,7 +33,7 @@ const char* const kRouteTraceFile = "FahrstrassenTrace.dat";
 
 int16_t configuredPageLayout = kDeskPageLayout;
 std::atomic<int8_t> StartPhase{0};
-uint32_t startTime = 0;
+plat::MsStamp startTime;
 std::string loadedLayoutName;
 std::atomic<int> ZentraleStatus{0};
 int32_t AnsageLautstaerke = 100;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/interface_table.h"  // PortTabelle, the interface kinds, BaudListe
+#include "platform/clock.h"
 
 // ---- identifier constants -------------------------------------------------------------
 constexpr int kLanguageCount = 4;     // 1 German, 2 English, 3 Italian, 4 French
@@ -65,7 +66,7 @@ extern int32_t clockScreenHalf;
 
 // ---- tables of later parts, created here at their sizes -------------------------------
 struct ControllerInputEntry {
-    int32_t faelligkeit = 0;
+    plat::DueTime faelligkeit;
     int32_t quelle = 0;
 };
 struct MultiTractionReport {
@@ -87,7 +88,7 @@ struct KeyboardDevice {
 };
 struct BusMonitorCell {
     int16_t wert = 0;
-    int32_t zeit = 0;
+    plat::DueTime zeit;  // until then the cell is shown in red
     int8_t highlighted = 0;
 };
 // A command-station slot as the controllers see it (SlotTabelle, slots 0..32).
@@ -144,9 +145,9 @@ extern std::string SequenzNamenTabelle[100];
 void createGlobalTables();
 
 // ---- the run's state every subsystem reads ---------------------------------------------
-// The start's phase (0 before the start-up, then its steps) and when the start-up began (ms).
+// The start's phase (0 before the start-up, then its steps) and when the start-up began.
 extern std::atomic<int8_t> StartPhase;
-extern uint32_t startTime;
+extern plat::MsStamp startTime;
 // The file the tables' layout was read from; empty while none is loaded.
 extern std::string loadedLayoutName;
 // The command station's status byte as the server last reported it.

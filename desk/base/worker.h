@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desk/base/loco_slots.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -27,7 +28,7 @@ struct AuftragDaten {
 };
 
 struct AuftragZeitDaten {
-    uint32_t faellig = 0;  // due time in the program's ms counter
+    plat::DueTime faellig;
     AuftragDaten auftrag;
 };
 
@@ -152,7 +153,7 @@ int MeldungEinreihenPr(const std::string& text);
 // The main loop's move of the waiting commands; false when the queue was busy (they stay).
 bool takeWaitingCommands();
 // Queues a timed command by try-lock only (the bus evaluation's form); false when busy.
-bool queueTimedCommand(uint32_t due, const AuftragDaten& auftrag);
+bool queueTimedCommand(plat::DueTime due, const AuftragDaten& auftrag);
 // The worker's command step: runs the first command (unless stopped), removes it, then moves
 // the due timed commands. `run` executes one command.
 void commandStep(const std::function<void(const AuftragDaten&)>& run);
@@ -230,7 +231,7 @@ GroupRequest signalGroupRequestNow();
 // Step 8 of the cycle: the last waiting request goes to the command list when none is under way.
 void handOverSlotRequest();
 // Steps 13 and 14: a slot whose due time came gets speed 0.
-void runSlotTimers(uint32_t now);
+void runSlotTimers(uint64_t now);
 
 // ---------------------------------------------------------------------------------------------
 // Bus image, echo hold-off, bus writes, bus monitor
@@ -241,8 +242,8 @@ constexpr int kBusAddresses = 129;  // addresses 0..128
 
 // Last known value per bus and address (0..255 in 16 bits).
 extern std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild;
-// Time until which interface values for the address are ignored; 0 = none.
-extern std::array<std::array<std::atomic<uint32_t>, kBusAddresses>, kBuses> BusSperrzeitTabelle;
+// Time until which interface values for the address are ignored; not set = none.
+extern std::array<std::array<plat::SharedDueTime, kBusAddresses>, kBuses> BusSperrzeitTabelle;
 
 inline bool busAddressValid(int bus, int address) {
     return bus >= 0 && bus < kBuses && address >= 0 && address < kBusAddresses;

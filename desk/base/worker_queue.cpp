@@ -18,22 +18,25 @@ namespace {
 std::mutex waitingListLock;
 }  // namespace
 
-bool queueCommand(const AuftragDaten& auftrag) {
-    std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
-    if (q.owns_lock()) {
-        AuftragsListe.push_back(auftrag);
-        q.unlock();
-        wakeWorker();
-        return true;
-    }
+namespace {
+// Holding the queue's lock: the commands that wait go first, in their order, so that no command
+// overtakes one queued before it (a click during a long command waits in the list, and the
+// next click, which finds the queue free, comes after it).
+void takeWaitingFirst() {
     std::lock_guard<std::mutex> w(waitingListLock);
-    AuftragsWarteListe.push_back(auftrag);
-    return false;
+    for (auto& a : AuftragsWarteListe) AuftragsListe.push_back(std::move(a));
+    AuftragsWarteListe.clear();
+}
+}  // namespace
+
+bool queueCommand(const AuftragDaten& auftrag) {
+    return queueCommands({auftrag});
 }
 
 bool queueCommands(const std::vector<AuftragDaten>& auftraege) {
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (q.owns_lock()) {
+        takeWaitingFirst();
         AuftragsListe.insert(AuftragsListe.end(), auftraege.begin(), auftraege.end());
         q.unlock();
         wakeWorker();
@@ -56,14 +59,12 @@ bool takeWaitingCommands() {
     }
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (!q.owns_lock()) return false;
-    std::lock_guard<std::mutex> w(waitingListLock);
-    for (auto& a : AuftragsWarteListe) AuftragsListe.push_back(std::move(a));
-    AuftragsWarteListe.clear();
+    takeWaitingFirst();
     wakeWorker();
     return true;
 }
 
-bool queueTimedCommand(uint32_t due, const AuftragDaten& auftrag) {
+bool queueTimedCommand(plat::DueTime due, const AuftragDaten& auftrag) {
     std::unique_lock<plat::RecursiveLock> q(AuftragsListeMutex, std::try_to_lock);
     if (!q.owns_lock()) return false;
     AuftragsZeitListe.push_back({due, auftrag});
@@ -78,11 +79,12 @@ void commandStep(const std::function<void(const AuftragDaten&)>& run) {
         run(a);
         AuftragsListe.pop_front();
     }
-    // Due timed commands move with code and arguments 1 to 3; they run in a later cycle.
-    const uint32_t now = plat::msCounterRead();
+    // Due timed commands (their due time lies before now) move with code and arguments 1 to 3;
+    // they run in a later cycle.
+    const uint64_t now = plat::msLineRead();
     auto it = AuftragsZeitListe.begin();
     while (it != AuftragsZeitListe.end()) {
-        if (plat::deadlinePassed(now, it->faellig) && now != it->faellig) {
+        if (it->faellig.behindAt(now)) {
             AuftragDaten a;
             a.code = it->auftrag.code;
             a.a1 = it->auftrag.a1;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 // 1 = the action is finished and the sequence moves on to the next one; 0 = it stays (the
 // action runs again on the next turn, or the handler has set the next action itself).
 extern uint8_t AktionErledigt;
@@ -136,11 +138,10 @@ void commandWrite(int bus, int address, int value, bool replace);
 std::string actionRef();  // sequence + ", A: " + next action
 // Message log with "Sequenz: s, Aktion: a.  " in front.
 void logForAction(const std::string& text);
-// Wrap-safe: true when the ms counter has reached `due`.
-bool due(int32_t due);
-int32_t now();
-// The ms counter `ms` from now, wrapping as the counter does.
-int32_t after(int64_t ms);
+// True when `due` has come (one not set is due).
+bool due(const plat::DueTime& due);
+// Due `ms` from now (a negative wait is due at once).
+plat::DueTime after(int64_t ms);
 // A random number from 2 to `upper` (upper 2 or more).
 int randomFromTwo(int upper);
 // The KCU slot image: byte `row` (kSlot...Row) of slot 0..31.

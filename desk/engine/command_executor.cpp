@@ -1,6 +1,7 @@
 // The command executor's frame: the dispatch of an action to its group's handler, the least
 // sequence runner, and the helpers every group shares (parameters, the command write, the
 // object-protocol reference, waits on the ms counter).
+#include <algorithm>
 #include <random>
 
 #include "common/desk_preferences.h"
@@ -209,14 +210,11 @@ void logForAction(const std::string& text) {
                        ", Aktion: " + std::to_string(int{AktuelleAktion}) + ".  " + text);
 }
 
-int32_t now() {
-    return static_cast<int32_t>(plat::msCounterRead());
+plat::DueTime after(int64_t ms) {
+    return plat::DueTime::after(static_cast<uint64_t>(std::max<int64_t>(0, ms)));
 }
-int32_t after(int64_t ms) {
-    return static_cast<int32_t>(plat::msCounterRead() + static_cast<uint32_t>(ms));
-}
-bool due(int32_t when) {
-    return plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(when));
+bool due(const plat::DueTime& when) {
+    return !when.isSet() || when.passed();
 }
 
 int slotImage(int row, int slot) {

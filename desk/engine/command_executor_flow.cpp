@@ -1,6 +1,7 @@
 // The commands that steer a sequence and keep its bookkeeping: jumps and subroutines (G),
 // flags (F), counters (Z), timers and waits (I), the model clock (U), reloading (N), help-text
 // lines (H) and the sequence's mark (M).
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <vector>
@@ -151,9 +152,8 @@ int TimerAnzeigenPr(int t, int waiting) {
         cmd::displayText(d, "   ");
         return 0;
     }
-    const int32_t left =
-        static_cast<int32_t>(static_cast<uint32_t>(timer.faelligkeit) - static_cast<uint32_t>(cmd::now()));
-    const int32_t seconds = left <= 0 ? 0 : (left + 999) / 1000;
+    const int32_t seconds =
+        static_cast<int32_t>(std::min<uint64_t>((timer.faelligkeit.remaining() + 999) / 1000, INT32_MAX));
     VAnzeigeDaten& a = VAnzeigeTabelle[static_cast<size_t>(d)];
     if (seconds == a.arbeitsWert) return 0;
     a.arbeitsWert = seconds;
@@ -190,7 +190,7 @@ int KommandoTimerPr(int kommando) {
             AktionErledigt = 0;
             if (shows) TimerAnzeigenPr(t, 1);
         } else {
-            timer.faelligkeit = 0;
+            timer.faelligkeit.clear();
             timer.zustand = 0;
             timer.sequenz = 0;
             if (shows) TimerAnzeigenPr(t, 0);

@@ -196,7 +196,7 @@ void automaticRun(const std::string& name) {
     e.startBlock = f.zielBlock;
     e.sequenz = static_cast<int16_t>(s);
     e.aktion = static_cast<int16_t>(a);
-    e.faellig = static_cast<uint32_t>(cmd::after(int64_t{AutofahrtWarteZeit} * 1000));
+    e.faellig = cmd::after(int64_t{AutofahrtWarteZeit} * 1000);
     e.lokName = name;
     AutofahrtListe.push_back(e);
 }

@@ -214,32 +214,32 @@ int KommandoWeichePr(int kommando) {
         case KommandoWeicheUmschalten: {
             const char mode =
                 loco.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(loco[0])));
-            if (w.fahrplanWarteZeit == 0) {
+            if (!w.fahrplanWarteZeit.isSet()) {
                 const int how = kommando == KommandoWeicheGerade ? 0 : kommando == KommandoWeicheRund ? 1 : 2;
                 WeicheSchaltenPr(t, how, 2);
                 text = how == 0 ? "-> gerade" : how == 1 ? "-> ab" : "-> umschalten";
                 if (mode == 'W' || mode == 'T') {
                     w.fahrplanWarteZeit = cmd::after(cmd::num3() * 100);
-                    if (w.fahrplanWarteZeit == 0) w.fahrplanWarteZeit = 1;
                     AktionErledigt = 0;
-                    text += ". Timer auf " + std::to_string(w.fahrplanWarteZeit);
+                    text +=
+                        ". Timer auf " + std::to_string(plat::counterValueAt(w.fahrplanWarteZeit.lineMs()));
                 }
             } else if (mode == 'W') {
                 if (!cmd::due(w.fahrplanWarteZeit))
                     AktionErledigt = 0;
                 else
-                    w.fahrplanWarteZeit = 0;
+                    w.fahrplanWarteZeit.clear();
             } else if (mode == 'T') {
                 AktionErledigt = 0;
                 if (!cmd::due(w.fahrplanWarteZeit)) {
                     const int commanded = commandedTurnoutPosition(t);
                     if ((commanded == 1 && w.lage == 1) || (commanded != 1 && w.lage == 0)) {
                         cmd::setNextAction(cmd::ja());
-                        w.fahrplanWarteZeit = 0;
+                        w.fahrplanWarteZeit.clear();
                     }
                 } else {
                     cmd::setNextAction(cmd::nein());
-                    w.fahrplanWarteZeit = 0;
+                    w.fahrplanWarteZeit.clear();
                 }
             }
             break;

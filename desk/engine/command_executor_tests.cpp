@@ -130,8 +130,7 @@ bool testHolds(int kommando) {
             if (!inRange(p1, 1, 255) || !inRange(p3, 0, 3600)) return false;
             const TimerDaten& t = TimerTabelle[static_cast<size_t>(p1)];
             if (t.zustand != 2) return true;
-            return static_cast<int32_t>(static_cast<uint32_t>(t.faelligkeit) -
-                                        static_cast<uint32_t>(cmd::after(p3 * 1000))) <= 0;
+            return t.faelligkeit.remaining() <= static_cast<uint64_t>(p3) * 1000;
         }
         case KommandoTesteFlagge:
             return inRange(p1, 1, 255) && FlaggeTabelle[static_cast<size_t>(p1)] != 0;

@@ -1,5 +1,6 @@
 // Setting a checked route and running a released route's deactivation list, one element per
 // call, each gated by the route's not-before time.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -31,20 +32,13 @@ using namespace routeengine;
 
 namespace {
 
-int32_t programNow() {
-    return static_cast<int32_t>(plat::msCounterRead());
-}
-
-// True once the not-before time lies behind the program time (0: none set).
+// True once the not-before time lies behind the program time (none set: at once).
 bool notBeforePassed(const FahrstrasseDaten& fs) {
-    if (fs.nichtVorZeit == 0) return true;
-    return static_cast<int32_t>(static_cast<uint32_t>(programNow()) -
-                                static_cast<uint32_t>(fs.nichtVorZeit)) > 0;
+    return !fs.nichtVorZeit.isSet() || fs.nichtVorZeit.behind();
 }
 
 void waitFrom(FahrstrasseDaten& fs, int64_t ms) {
-    fs.nichtVorZeit = static_cast<int32_t>(plat::msCounterRead() + static_cast<uint32_t>(ms));
-    if (fs.nichtVorZeit == 0) fs.nichtVorZeit = 1;
+    fs.nichtVorZeit.setAfter(static_cast<uint64_t>(std::max<int64_t>(0, ms)));
 }
 
 // For the route window and its trace, which people read: the interface language's separator.

@@ -40,7 +40,7 @@ std::array<int8_t, kTurnoutSlots> commandedPosition{};  // commanded position pe
 std::array<int8_t, kTurnoutSlots> pairSwitching{};      // coupled pair switching in progress
 
 // The turnout's supervision entry. The turnout record only marks that it has one; the entry is
-// found by number, so an entry left from before a layout load is reused, never doubled.
+// found by number, so it is never doubled.
 std::list<TurnoutWatchEntry>::iterator watchEntry(int n) {
     return std::find_if(WeicheUeberwachungListe.begin(), WeicheUeberwachungListe.end(),
                         [n](const TurnoutWatchEntry& e) { return e.weiche == n; });
@@ -165,9 +165,8 @@ void applyBlockOccupancy(int b, int bus, int address, int z, bool occupied) {
     // Release on leaving: at once, or after the "F-Timer" seconds with the block kept requested.
     if (blk.freigabeFlag != 0 && blk.zustand == BlockZustandAngefordert) {
         if (TimerJustageF > 0)
-            BlockFreigabeListe.push_back(
-                {plat::msCounterRead() + static_cast<uint32_t>(TimerJustageF) * 1000u,
-                 static_cast<int16_t>(b), blk.anforderndeLok});
+            BlockFreigabeListe.push_back({plat::DueTime::after(static_cast<uint64_t>(TimerJustageF) * 1000),
+                                          static_cast<int16_t>(b), blk.anforderndeLok});
         else
             releaseBlock(b);
     }
@@ -270,8 +269,7 @@ void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
         } else {
             ProtokollMeldungPr("Weiche " + plat::threeDigits(n) + (w.name.empty() ? "" : "\\" + w.name) +
                                "  - wurde von Extern gestellt -");
-            if (e != WeicheUeberwachungListe.end())
-                WeicheUeberwachungListe.erase(e);  // left from an older layout
+            if (e != WeicheUeberwachungListe.end()) WeicheUeberwachungListe.erase(e);
         }
         w.schaltEintrag = -1;
     }
@@ -283,9 +281,9 @@ void applyTurnoutFeedback(int n, int bus, int address, int value, int z) {
 }  // namespace
 
 void runDueBlockReleases() {
-    const uint32_t clockMs = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     for (auto it = BlockFreigabeListe.begin(); it != BlockFreigabeListe.end();) {
-        if (!plat::deadlinePassed(clockMs, it->faellig)) {
+        if (!it->faellig.passedAt(now)) {
             ++it;
             continue;
         }
@@ -300,6 +298,12 @@ void runDueBlockReleases() {
 
 int commandedTurnoutPosition(int turnout) {
     return turnoutInCapacity(turnout) ? commandedPosition[static_cast<size_t>(turnout)] : 0;
+}
+
+void forgetTurnoutCommands() {
+    commandedPosition.fill(0);
+    pairSwitching.fill(0);
+    WeicheUeberwachungListe.clear();
 }
 
 namespace {
@@ -477,7 +481,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
         w.schaltEintrag = 0;
         aufsicht->weiche = static_cast<int16_t>(turnout);
         const int seconds = w.antriebsArt == 1 ? WeicheZeitMotor : WeicheZeitSpule;
-        aufsicht->faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max(0, seconds)) * 1000u;
+        aufsicht->faellig = plat::DueTime::after(static_cast<uint64_t>(std::max(0, seconds)) * 1000);
     }
     if (n >= 0 && n <= 7) {
         if (mode == 1) {

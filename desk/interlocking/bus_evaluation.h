@@ -9,6 +9,8 @@
 #include <list>
 #include <string>
 
+#include "platform/clock.h"
+
 // Evaluates a changed byte against the bus image (the caller stores the value afterwards).
 // local 1: the desk's own change, reported to the server; 0: a value from the server.
 void BusDatenAuswertenPr(int bus, int address, int value, int local);
@@ -30,6 +32,9 @@ void SignalLokTextLoeschenPr(int block, const std::string& loco);
 // The position the desk last ordered per turnout (0 straight, 1 diverging) and the pair flag
 // of coupled turnouts, both kept beside the turnout table.
 int commandedTurnoutPosition(int turnout);
+// A layout was read: no turnout of it has been ordered yet, no coupled pair waits for its
+// feedback and no switching is supervised (all of them named turnouts of the layout before).
+void forgetTurnoutCommands();
 
 // Values of the evaluation in progress, shown by the turnout drawing's trace line.
 extern int evaluationBus, evaluationAddress, evaluationValue, evaluationNextValue;
@@ -38,15 +43,15 @@ extern int evaluationBus, evaluationAddress, evaluationValue, evaluationNextValu
 // until its feedback arrives. Nothing acts on a passed due time. Worker thread only.
 struct TurnoutWatchEntry {
     int16_t weiche = 0;
-    uint32_t faellig = 0;  // due time in the program's ms counter
-    int8_t lage = 0;       // commanded position
+    plat::DueTime faellig;
+    int8_t lage = 0;  // commanded position
 };
 extern std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
 
 // Delayed releases of blocks left by a loco (release on leaving with "F-Timer" above 0): the
 // block stays requested until the due time, then is released as if at once. Worker thread only.
 struct DelayedBlockRelease {
-    uint32_t faellig = 0;  // due time in the program's ms counter
+    plat::DueTime faellig;
     int16_t block = 0;
     std::string lok;  // the requesting loco, so a release never hits a block requested anew
 };
@@ -61,7 +66,7 @@ struct AutofahrtDaten {
     int16_t startBlock = 0;
     std::string lokName;
     int16_t zweitesWort = 0;
-    uint32_t faellig = 0;  // due time in the program's ms counter
+    plat::DueTime faellig;
     int16_t sequenz = 0;
     int16_t aktion = 0;
 };

@@ -4,6 +4,7 @@
 // the layout or the route table is handed to the worker.
 #include "desk/interlocking/diagram_clicks.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,15 @@
 #include "platform/gui.h"
 #include "platform/text.h"
 
-uint32_t FsMausFrist = 0;
+plat::DueTime FsMausFrist;
 int16_t FsMausStartblock = 0;
 std::vector<int32_t> FahrstrassenKandidatenListe;
-uint32_t LokMausFrist = 0;
+plat::DueTime LokMausFrist;
 std::string LokMausName;
 
-uint32_t secondsAhead(int factorMs) {
-    const uint32_t d =
-        plat::msCounterRead() + static_cast<uint32_t>(FsMausZeit) * static_cast<uint32_t>(factorMs);
-    return d == 0 ? 1 : d;  // 0 stands for "no deadline"
+plat::DueTime secondsAhead(int factorMs) {
+    return plat::DueTime::after(static_cast<uint64_t>(std::max<int>(0, FsMausZeit)) *
+                                static_cast<uint64_t>(std::max(0, factorMs)));
 }
 
 namespace {
@@ -44,8 +44,8 @@ namespace {
 constexpr int kModeToggle = 2;
 constexpr int kSourceManual = 6;
 
-bool deadlineRunning(uint32_t deadline) {
-    return deadline != 0 && !plat::deadlinePassed(plat::msCounterRead(), deadline);
+bool deadlineRunning(const plat::DueTime& deadline) {
+    return deadline.pending();
 }
 
 void firstRouteClick(int b) {
@@ -83,11 +83,11 @@ void secondRouteClick(int b) {
                 queueCommand(AuftragFahrstrasse, k, 1);
             } else {
                 queueCommand(AuftragFahrstrasseMitLok, k, 0, 0, 0, 0, 0, {}, LokMausName);
-                LokMausFrist = 0;
+                LokMausFrist.clear();
                 queueCommand(AuftragAutofahrt, k, b, 0, 0, 0, 0, {}, LokMausName);
             }
         }
-        FsMausFrist = 0;
+        FsMausFrist.clear();
         FsMausStartblock = 0;
         return;
     }

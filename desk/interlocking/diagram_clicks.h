@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 void diagramGadgetEvent(int gadget, int eventType);
 // A switching that would go to the server while no link is held: the user is told (the object
 // by its word, text `objectWord`, and its number) and true is returned; nothing is switched.
 bool switchingNeedsServer(int objectWord, int number);
-// The mouse route selection (window thread only): its deadline (0 = none), the start block of
+// The mouse route selection (window thread only): its deadline (not set = none), the start block of
 // the first click and the routes that start there; the loco chosen by a right click on a block
 // or a controller window and the deadline until which it is used.
-extern uint32_t FsMausFrist;
+extern plat::DueTime FsMausFrist;
 extern int16_t FsMausStartblock;
 extern std::vector<int32_t> FahrstrassenKandidatenListe;
-extern uint32_t LokMausFrist;
+extern plat::DueTime LokMausFrist;
 extern std::string LokMausName;
-// A deadline of the mouse route selection: now + FsMausZeit * factorMs, never 0.
-uint32_t secondsAhead(int factorMs);
+// A deadline of the mouse route selection: FsMausZeit * factorMs ms from now.
+plat::DueTime secondsAhead(int factorMs);

@@ -1,5 +1,6 @@
 #include "desk/interlocking/interlocking_buttons.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ bool patternMatches(const TasterDaten& t, int value) {
 
 void addHoldEntry(int n, int holdMs) {
     TasterZeitListe.push_back(
-        {static_cast<int16_t>(n), plat::msCounterRead() + static_cast<uint32_t>(holdMs)});
+        {static_cast<int16_t>(n), plat::DueTime::after(static_cast<uint64_t>(std::max(0, holdMs)))});
     button(n).arbeitsWert = static_cast<int32_t>(TasterZeitListe.size());  // its hold entry, 1-based
 }
 
@@ -333,7 +334,7 @@ void buttonGroupPrePass(int bus, int address, int value, int diff) {
         a.a1 = m;
         a.a2 = 2;
         a.a3 = 6;
-        AuftragsZeitListe.push_back({plat::msCounterRead() + 200u, a});
+        AuftragsZeitListe.push_back({plat::DueTime::after(200), a});
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::atomic<uint32_t> stopwatchStart{0};
+std::atomic<uint64_t> stopwatchStart{0};  // a moment on the counter's line
 
 std::string stopwatchText() {
     return plat::zeroPad(detectorStopwatchRead(), 6);
@@ -61,14 +61,13 @@ int lineBlock(int row) {
 }  // namespace
 
 uint32_t detectorStopwatchRead() {
-    const uint32_t now = plat::msCounterRead();
-    const uint32_t ms = now - stopwatchStart.load();
-    stopwatchStart = now;
-    return ms;
+    const uint64_t now = plat::msLineRead();
+    const uint64_t ms = plat::MsStamp::at(stopwatchStart.exchange(now)).ageAt(now);
+    return static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX));
 }
 
 void detectorStopwatchRestart() {
-    stopwatchStart = plat::msCounterRead();
+    stopwatchStart = plat::msLineRead();
 }
 
 bool evaluateDetectorStatus(int bus, int s, int v, int old) {
@@ -77,7 +76,7 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
     const int sub = v & 7;
     const int seq = (v >> 5) & 3;
     uint8_t* drm = Drm1Tabelle[bus][s];
-    if (static_cast<int32_t>(plat::msCounterRead() - startTime) > 3000) {
+    if (startTime.age() > 3000) {
         const int prev = drm[2];
         if ((v & 0x80) == 0 && !sequenceFollows(seq, prev))
             trace(",  Fehler.     Seq. erhalten: " + std::to_string(seq) +
@@ -107,7 +106,7 @@ bool evaluateDetectorStatus(int bus, int s, int v, int old) {
         setBusByte(bus, s + 1, -1);  // the next loco byte always differs
         blk.drmTeilZustand = (v & 8) ? 1 : 3;
         if (v & 8) blk.richtungsByte = static_cast<int8_t>((v >> 4) & 1);  // an exit keeps the entry's
-        blk.drmZeit = static_cast<int32_t>(plat::msCounterRead());
+        blk.drmZeit = plat::MsStamp::now();
     }
     return false;
 }

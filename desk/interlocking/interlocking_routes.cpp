@@ -53,7 +53,7 @@ ReleaseOutcome releaseOutcome(int state, bool byHand, bool ctrl) {
 void startRelease(FahrstrasseDaten& fs, int state) {
     fs.zustand = static_cast<int8_t>(state);
     fs.automatikFreigabe = 0;
-    fs.nichtVorZeit = 0;
+    fs.nichtVorZeit.clear();
     fs.geaendertFlag = 1;
     fs.aktuelleDeaktivierung = fs.ersteDeaktivierung;
 }
@@ -105,7 +105,7 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
                 timetable ? FahrstrasseZustandAngefordertFahrplan : FahrstrasseZustandAngefordertManuell;
             if (keep != 0) fs.automatikFreigabe = 1;
             fs.geaendertFlag = 1;
-            fs.nichtVorZeit = 0;
+            fs.nichtVorZeit.clear();
             fs.anforderndeLok = loco;
             result = 1;
             outcome = languageText(307);
@@ -152,7 +152,7 @@ int FahrstrassenAbbrechenPr() {
         FahrstrasseDaten& fs = FahrstrasseTabelle[static_cast<size_t>(r)];
         if (fs.zustand < 1 || fs.zustand > 6) continue;
         fs.zustand = FahrstrasseZustandAbbrechen;
-        fs.nichtVorZeit = 0;
+        fs.nichtVorZeit.clear();
         fs.geaendertFlag = 1;
         fs.aktuelleDeaktivierung = fs.ersteDeaktivierung;
     }

@@ -1,5 +1,7 @@
 #include "desk/locos/acceleration_ramps.h"
 
+#include <algorithm>
+
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
@@ -24,8 +26,13 @@ namespace {
 
 int32_t naechsteId = 0;
 
-bool due(int32_t faellig, uint32_t now) {
-    return faellig == 0 || plat::deadlinePassed(now, static_cast<uint32_t>(faellig));
+// `ms` after now (a negative pause is none).
+plat::DueTime later(uint64_t now, int64_t ms) {
+    return plat::DueTime::at(now + static_cast<uint64_t>(std::max<int64_t>(0, ms)));
+}
+
+bool due(const plat::DueTime& faellig, uint64_t now) {
+    return !faellig.isSet() || faellig.passedAt(now);
 }
 
 // Pause after a slot ramp step, by the delay.
@@ -105,7 +112,7 @@ int uncouplingByte(int zustand, int b) {
 }
 
 // The second part: the uncoupling jobs.
-void uncouplingStep(uint32_t now) {
+void uncouplingStep(uint64_t now) {
     for (auto it = EntkuppelnListe.begin(); it != EntkuppelnListe.end();) {
         EntkuppelnDaten& j = *it;
         if (!due(j.faellig, now)) {
@@ -119,14 +126,14 @@ void uncouplingStep(uint32_t now) {
         j.byte = static_cast<int16_t>(uncouplingByte(j.zustand, j.byte) & 0xFF);
         writeJobByte(j.adresse, j.byte, 20);
         const UncouplingStep& s = kUncoupling[j.zustand - 1];
-        j.faellig = static_cast<int32_t>(now) + s.pause;
+        j.faellig = later(now, s.pause);
         j.zustand = static_cast<uint8_t>(s.next);
         ++it;
     }
 }
 
 // The third part: electric couplings switched off when their time is up.
-void couplingStep(uint32_t now) {
+void couplingStep(uint64_t now) {
     for (auto it = KupplungZeitListe.begin(); it != KupplungZeitListe.end();) {
         if (!due(it->faellig, now)) {
             ++it;
@@ -139,7 +146,7 @@ void couplingStep(uint32_t now) {
 }
 
 // One step of ramp entry `e`; false when the routine ends for this cycle.
-bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
+bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint64_t now) {
     BeschleunigungDaten& e = *it;
     const int A = e.adresse, c = e.regler, s = e.slot, sys = e.decoderSystem;
     int d = e.verzoegerung, T = e.ziel, V = 0, W = 0;
@@ -149,7 +156,7 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
         V = busByte(0, A);
         W = V & 31;
     } else if (s > 31) {
-        e.faellig = static_cast<int32_t>(now) + 500;
+        e.faellig = later(now, 500);
         return false;
     } else {
         V = slotImageByte(s, 3);
@@ -184,7 +191,7 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
 
     if (changed && !slotLok) {
         if (d < 2) e.verzoegerung = d = 2;
-        e.faellig = static_cast<int32_t>(now) + 42 * d;
+        e.faellig = later(now, 42 * d);
         V = W | (V & 0xE0);
         setBusByte(0, A, V);
         stampBusHoldOff(0, A);
@@ -206,9 +213,9 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
     if (changed) {
         if (d == 0) {
             W = T;
-            e.faellig = static_cast<int32_t>(now) + 17;
+            e.faellig = later(now, 17);
         } else {
-            e.faellig = static_cast<int32_t>(now) + slotPause(d);
+            e.faellig = later(now, slotPause(d));
         }
         int b = 0;
         for (int n = 1; n <= kControllerCount; ++n)
@@ -246,8 +253,7 @@ bool rampStep(std::list<BeschleunigungDaten>::iterator& it, uint32_t now) {
             ReglerBeschleunigungSetzenPr(c, r.stufeVorUmkehr);
             for (BeschleunigungDaten& neu : BeschleunigungListe)
                 if (neu.id == r.beschleunigung)
-                    neu.faellig = static_cast<int32_t>(now) + (neu.decoderSystem > 0
-                                                                   ? slotReversalPause(neu.verzoegerung)
+                    neu.faellig = later(now, neu.decoderSystem > 0 ? slotReversalPause(neu.verzoegerung)
                                                                    : 70 * neu.verzoegerung + 500);
             r.umkehrZustand = 2;
             r.stufeVorUmkehr = 0;
@@ -344,7 +350,7 @@ void setRunningRampDelay(int n, int delay) {
 }
 
 int BeschleunigungAusfuehrenPr() {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     {
         std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
         for (auto it = BeschleunigungListe.begin(); it != BeschleunigungListe.end();) {
@@ -362,8 +368,7 @@ int BeschleunigungAusfuehrenPr() {
 
 void startUncoupling(const std::string& name, int address, int sxByte) {
     EntkuppelnListe.push_back(EntkuppelnDaten{name, static_cast<int16_t>(address),
-                                              static_cast<int16_t>(sxByte), 1,
-                                              static_cast<int32_t>(plat::msCounterRead())});
+                                              static_cast<int16_t>(sxByte), 1, plat::DueTime::after(0)});
 }
 
 void clearRampLists() {

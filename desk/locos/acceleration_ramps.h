@@ -7,8 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include "platform/clock.h"
+
 struct BeschleunigungDaten {
-    int32_t faellig = 0;  // ms counter; 0 = worked on in the next cycle
+    plat::DueTime faellig;  // not set = worked on in the next cycle
     int32_t verzoegerung = 0;
     int16_t adresse = 0;  // SX address, or the second address of a slot loco
     int16_t ziel = 0;
@@ -26,12 +28,12 @@ struct EntkuppelnDaten {
     int16_t adresse = 0;
     int16_t byte = 0;
     uint8_t zustand = 1;  // 1..17
-    int32_t faellig = 0;
+    plat::DueTime faellig;
 };
 extern std::list<EntkuppelnDaten> EntkuppelnListe;  // worker thread only
 
 struct KupplungZeitDaten {
-    int32_t faellig = 0;
+    plat::DueTime faellig;
     int16_t adresse = 0;
 };
 extern std::list<KupplungZeitDaten> KupplungZeitListe;  // worker thread only

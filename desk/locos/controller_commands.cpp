@@ -25,23 +25,18 @@
 #include "platform/text.h"
 
 ReglerClientDaten ReglerClientTabelle[61];
-int32_t ReglerSperrzeitTabelle[101];
+plat::DueTime ReglerSperrzeitTabelle[101];
 
 namespace {
 
 // Last speed input per controller: time and source (1 spin field, 2 track bar).
 struct EntprellDaten {
-    uint32_t zeit = 0;
+    plat::DueTime zeit;  // until then the other field's echo is dropped
     int quelle = 0;
 };
 EntprellDaten ReglerFahrstufeEntprellTabelle[61];
 
 uint8_t noSlotByte;
-
-// A hold time (0 = none) lies in the future.
-bool holdRunning(int32_t t) {
-    return t != 0 && !plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(t));
-}
 
 std::string oneDecimal(double v) {
     if (v <= 0.0) return "0";
@@ -69,24 +64,12 @@ std::string otherLocoOn(int address, const std::string& own) {
 
 }  // namespace
 
-int32_t nowMs() {
-    return static_cast<int32_t>(plat::msCounterRead());
-}
-
-int32_t dueIn(uint32_t ms) {
-    const uint32_t t = plat::msCounterRead() + ms;
-    return static_cast<int32_t>(t == 0 ? 1 : t);
-}
-
 void countRunningTime(LokDaten& l, int value) {
-    // The run start is the counter's 32 bits (0 while the loco stands, so a start at 0 is kept
-    // as 1): past 2^31 ms it reads negative, and the time run is the unsigned difference.
-    const uint32_t now = plat::msCounterRead();
-    if (value != 0 && (value & 31) != 0 && l.laufStart == 0) {
-        l.laufStart = static_cast<int32_t>(now == 0 ? 1 : now);
-    } else if (value == 0 && l.laufStart != 0) {
-        addRunningSeconds(l, static_cast<int32_t>((now - static_cast<uint32_t>(l.laufStart)) / 1000));
-        l.laufStart = 0;
+    if (value != 0 && (value & 31) != 0 && !l.laufStart.isSet()) {
+        l.laufStart = plat::MsStamp::now();
+    } else if (value == 0 && l.laufStart.isSet()) {
+        addRunningSeconds(l, static_cast<int32_t>(std::min<uint64_t>(l.laufStart.age() / 1000, INT32_MAX)));
+        l.laufStart.clear();
     }
 }
 
@@ -131,10 +114,10 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     r.lokalGeschrieben = 0;
 
     if (r.protokoll > 0) {
-        int32_t& sperre = ReglerSperrzeitTabelle[c];
-        if (sperre != 0) {
-            if (holdRunning(sperre)) return;
-            sperre = 0;
+        plat::DueTime& sperre = ReglerSperrzeitTabelle[c];
+        if (sperre.isSet()) {
+            if (sperre.pending()) return;
+            sperre.clear();
         }
         const int slot = r.slot;
         int art = 0, wert = 0, meldung = 0;
@@ -160,10 +143,10 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
                     break;
                 case 55:
                     art = 3, meldung = 4, wert = r.decoderSystem > 1 ? 1 : 0;
-                    if (r.decoderSystem > 1 && r.slotSperrzeit == 0) r.slotSperrzeit = dueIn(3000);
+                    if (r.decoderSystem > 1 && !r.slotSperrzeit.isSet()) r.slotSperrzeit.setAfter(3000);
                     break;
                 case 56:
-                    if (holdRunning(r.slotSperrzeit)) return;
+                    if (r.slotSperrzeit.pending()) return;
                     art = 3, meldung = 4, wert = value;
                     if (r.decoderSystem != 1 && value > 0) wert = value + 1;
                     break;
@@ -185,7 +168,7 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
                 const int delay =
                     static_cast<int>(plat::parseIntPrefix(plat::gadgetText(controllerGadget(c, 12))));
                 serverSend(proto::locoSlot(meldung, slot, c, r.richtung, r.aktuelleStufe, delay));
-            } else if (meldung != 4 || !holdRunning(ReglerClientTabelle[c].meldeSperrzeit)) {
+            } else if (meldung != 4 || !ReglerClientTabelle[c].meldeSperrzeit.pending()) {
                 serverSend(proto::locoSlot(meldung, slot, c, wert));
             }
         }
@@ -263,8 +246,8 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     setBusByte(0, ziel, wertNeu);
     stampBusHoldOff(0, ziel);
     if (code == 49 || code == 50) return;
-    if (r.meldeSperrzeit == 0 || !holdRunning(r.meldeSperrzeit)) {
-        r.meldeSperrzeit = 0;
+    if (!r.meldeSperrzeit.pending()) {
+        r.meldeSperrzeit.clear();
         ServerZustandMeldenPr(code::Lok, r.protokoll, a, b0, b1);
     }
     HandreglerLokMeldenPr(c, a, b0);
@@ -298,11 +281,11 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
         return;
     }
     EntprellDaten& e = ReglerFahrstufeEntprellTabelle[c];
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     const int spin = controllerGadget(c, 2), bar = controllerGadget(c, 3);
     int stufe = 0;
     if (source == 2) {
-        if (e.quelle == 2 && !plat::deadlinePassed(now, e.zeit)) return;
+        if (e.quelle == 2 && e.zeit.pendingAt(now)) return;
         if (eventType == 768) {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
             plat::setGadgetState(spin, stufe);
@@ -313,14 +296,14 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
         }
         if (plat::gadgetState(bar) != stufe) plat::setGadgetState(bar, stufe);
-        e = EntprellDaten{now + 100, 1};
+        e = EntprellDaten{plat::DueTime::at(now + 100), 1};
     } else {
-        if (e.quelle == 1 && !plat::deadlinePassed(now, e.zeit)) return;
+        if (e.quelle == 1 && e.zeit.pendingAt(now)) return;
         stufe = plat::gadgetState(bar);
         if (plat::gadgetState(spin) != stufe) {
             plat::setGadgetText(spin, std::to_string(stufe));
             plat::setGadgetState(spin, stufe);
-            e = EntprellDaten{now + 100, 2};
+            e = EntprellDaten{plat::DueTime::at(now + 100), 2};
         }
     }
     (void)g;
@@ -468,7 +451,7 @@ void ReglerSlotZustandPr(int s, int k, int v) {
             if (format >= 1 && format != 4) {
                 if (v == 1) {
                     text(g + 4, "Hlt");
-                    if (r.slotSperrzeit == 0) r.slotSperrzeit = dueIn(3000);
+                    if (!r.slotSperrzeit.isSet()) r.slotSperrzeit.setAfter(3000);
                     return;
                 }
                 stufe = v >= 2 ? v - 1 : 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desk/base/loco_slots.h"
+#include "platform/clock.h"
 
 struct LokDaten;
 
@@ -20,11 +21,11 @@ struct ReglerClientDaten {
     int32_t slot = 0;
     int32_t adresse = 0;
     int32_t protokoll = 0;
-    int32_t meldeSperrzeit = 0;
+    plat::DueTime meldeSperrzeit;  // the next slot refresh: the controller's own speed reports wait
 };
 extern ReglerClientDaten ReglerClientTabelle[61];
 // Hold-offs after a timetable emergency halt of a slot loco (controllers 1..60).
-extern int32_t ReglerSperrzeitTabelle[101];
+extern plat::DueTime ReglerSperrzeitTabelle[101];
 
 // The slot image row byte of slot 0..31 (rows: 0 format, 2 state, 3 speed, 4 F1-F8, 5 F9-F16).
 uint8_t& slotImageByte(int slot, int row);
@@ -54,11 +55,6 @@ int controllerForAddress(int address);
 void sendSx1LocoByte(int address, int sxByte);
 // Shows the direction, light and horn flags as button pictures.
 void showControllerButtons(int controller);
-// The millisecond counter as the controllers' hold times keep it.
-int32_t nowMs();
-// A due time `ms` from now, in the counter's 32 bits (it wraps after 49.7 days and passes
-// 2^31 after 24.8: compared with deadlinePassed, never by sign); 0 means none, so never 0.
-int32_t dueIn(uint32_t ms);
 // Starts a loco's running-time count when it drives off (speed step above 0) and adds the
 // seconds run when it stops (byte 0).
 void countRunningTime(LokDaten& l, int value);

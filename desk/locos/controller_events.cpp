@@ -20,7 +20,7 @@
 #include "platform/text.h"
 #include "platform/utf8_text.h"
 
-int32_t controllerInputStamp[61];
+plat::MsStamp controllerInputStamp[61];
 bool controllerEventEndsPass = false;
 
 namespace {
@@ -40,9 +40,9 @@ int controllerOfWindow(int window) {
 // A click stamped every controller, so dropping one event clears them all: one click costs
 // exactly one speed event, on whichever controller it comes.
 bool stampDrops(int n) {
-    const int32_t stamp = controllerInputStamp[n];
-    if (stamp > 0 && stamp < nowMs() + 500) {
-        std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), 0);
+    // A stamp is a moment already past, so every stamp set is earlier than now + 500 ms.
+    if (controllerInputStamp[n].isSet()) {
+        for (plat::MsStamp& s : controllerInputStamp) s.clear();
         return true;
     }
     return false;
@@ -51,7 +51,7 @@ bool stampDrops(int n) {
 // A click on the direction, light or horn button of any controller: the next speed-field event,
 // the echo of the button's repaint, must not become a speed command.
 void markInput() {
-    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), nowMs());
+    std::fill(std::begin(controllerInputStamp), std::end(controllerInputStamp), plat::MsStamp::now());
 }
 
 void setStep(int n, int step) {

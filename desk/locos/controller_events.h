@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/clock.h"
+
 // A gadget event of a controller window. False when the event was dropped by the input-stamp
 // rule, which ends the main loop's pass at once.
 bool controllerWindowEvent(int window, int gadget, int eventType);
@@ -16,8 +18,8 @@ void controllerTachoClick(int n, int x, int y);
 void controllerTextColours(int n);
 // A new window of controller n shows its colours afresh.
 void forgetControllerColours(int n);
-// The input stamp of controller n: ms counter, 0 = none.
-extern int32_t controllerInputStamp[61];
+// The input stamp of controller n: when it was set, not set = none.
+extern plat::MsStamp controllerInputStamp[61];
 // Set (window thread) when a controller's gadget event ends the main loop's pass at once,
 // without its end-of-pass steps; the loop clears it before each event.
 extern bool controllerEventEndsPass;

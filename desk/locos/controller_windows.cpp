@@ -104,6 +104,14 @@ void createControllerPictures() {
     createTachoPictures();
 }
 
+// The open window's place goes into the record (it opens there next time).
+void keepPlace(int n) {
+    const int w = controllerWindow(n);
+    if (!plat::windowExists(w)) return;
+    ReglerTabelle[n].x = plat::windowX(w);
+    ReglerTabelle[n].y = plat::windowY(w);
+}
+
 }  // namespace
 
 bool controllerMasked(int n) {
@@ -134,6 +142,9 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     FensterRahmenMerkenPr(kHauptFenster);
     ReglerDaten& r = ReglerTabelle[n];
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    // A window made anew where one is open (the loco database arrived) stays where the user put
+    // it: its place is the record's from now on, as when it closes.
+    keepPlace(n);
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
@@ -314,10 +325,7 @@ int ReglerFensterAnpassenPr(int n) {
 int ReglerFensterSchliessenPr(int window) {
     const int n = window - kReglerFensterBasis;
     if (n < 1 || n > kControllerCount) return 0;
-    if (plat::windowExists(window)) {
-        ReglerTabelle[n].x = plat::windowX(window);
-        ReglerTabelle[n].y = plat::windowY(window);
-    }
+    keepPlace(n);
     queueCommand(AuftragReglerFreigeben, n);
     // The worker releases the loco while the window still exists.
     plat::sleepMs(300);
@@ -331,8 +339,7 @@ int ReglerFensterAlleSchliessenPr() {
         if (!controllerMasked(n)) continue;
         const int w = controllerWindow(n);
         if (!plat::windowExists(w)) continue;
-        ReglerTabelle[n].x = plat::windowX(w);
-        ReglerTabelle[n].y = plat::windowY(w);
+        keepPlace(n);
         plat::closeWindow(w);
         ReglerFensterTabelle[n].handle = 0;
     }
@@ -367,7 +374,9 @@ bool controllerWindowsRebuilding() {
 
 void resetControllerSlots() {
     // No loco is held here any more: the restored windows assign theirs afresh, without first
-    // telling the server of a release.
+    // telling the server of a release. Their registrations in the address index go with them, so
+    // that none is left where a loco was before (a database may have moved it).
+    for (int n = 1; n <= kControllerCount; ++n) unregisterControllerLoco(n);
     withServerLogInsLocked([] {
         for (ReglerDaten& r : ReglerTabelle) {
             r.slot = 255;
@@ -535,12 +544,10 @@ int32_t controllerClient(int n) {
     return n >= 1 && n <= kControllerCount ? ReglerClientTabelle[n].verbindung : 0;
 }
 
-void controllerHoldReports(int n, uint32_t until) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerTabelle[n].meldeSperrzeit = static_cast<int32_t>(until == 0 ? 1 : until);
+void controllerHoldReports(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerTabelle[n].meldeSperrzeit.setAfter(ms);
 }
 
-void controllerRefreshAt(int n, uint32_t at) {
-    if (n >= 1 && n <= kControllerCount)
-        ReglerClientTabelle[n].meldeSperrzeit = static_cast<int32_t>(at == 0 ? 1 : at);
+void controllerRefreshIn(int n, uint64_t ms) {
+    if (n >= 1 && n <= kControllerCount) ReglerClientTabelle[n].meldeSperrzeit.setAfter(ms);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 // One controller's state. Both threads read and write it; the worker-command queue orders the
 // user's actions.
 struct ReglerDaten {
@@ -33,8 +35,8 @@ struct ReglerDaten {
     uint8_t protokoll = 0;  // decoder system; above 0 driven through a slot
     uint8_t slot = 255;     // 255 = none
     uint8_t decoderSystem = 0;
-    int32_t slotSperrzeit = 0;   // after an emergency halt of a slot loco
-    int32_t meldeSperrzeit = 0;  // no loco report to the server before
+    plat::DueTime slotSperrzeit;   // after an emergency halt of a slot loco
+    plat::DueTime meldeSperrzeit;  // no loco report to the server before
     uint8_t funktionAdressenRegistriert = 0;
     int16_t sperrArt = 0;  // object kind found on a function address
     uint8_t funktionen1 = 0, funktionen2 = 0;
@@ -108,7 +110,7 @@ void controllerSlotAssigned(int controller, int locoIndex, int slot, int32_t cli
 void controllerSlotLost(int controller);
 // The remote client controller n drives for (0: none).
 int32_t controllerClient(int controller);
-// Until `until` the controller's own reports of its loco wait (a value the server just sent).
-void controllerHoldReports(int controller, uint32_t until);
-// The controller's next slot refresh (ms counter): its own speed reports wait until then.
-void controllerRefreshAt(int controller, uint32_t at);
+// For `ms` from now the controller's own reports of its loco wait (a value the server just sent).
+void controllerHoldReports(int controller, uint64_t ms);
+// The controller's next slot refresh, `ms` from now: its own speed reports wait until then.
+void controllerRefreshIn(int controller, uint64_t ms);

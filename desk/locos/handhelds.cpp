@@ -102,14 +102,13 @@ void handheldReportStep(int code, int b1, int b2) {
 }
 
 int HandreglerLokMeldenPr(int flag, int address, int value) {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     if (loggedIn()) {
         for (HandreglerDaten& h : HandreglerListe) {
             if (!h.aktiv || h.lokAdresse != address) continue;
             const int zweiter = h.adresse >= 0 ? busByte(h.bus, h.adresse) : 0;
             if (flag == 200) {
-                if (plat::deadlinePassed(now, h.naechsteAuffrischung))
-                    sendLocoPacket(h, value, address, zweiter, false);
+                if (!h.naechsteAuffrischung.pendingAt(now)) sendLocoPacket(h, value, address, zweiter, false);
             } else {
                 const int wert = busByte(0, address);
                 if (wert == h.letzterLokWert) continue;
@@ -121,7 +120,7 @@ int HandreglerLokMeldenPr(int flag, int address, int value) {
     BluetoothHandregler& b = bluetoothHandregler;
     if (b.port != 0 && b.aktiviert && b.lokAdresse == address) {
         const int wert = busByte(0, address);
-        if (wert != b.letzterLokWert && plat::deadlinePassed(now, b.haltezeit))
+        if (wert != b.letzterLokWert && !b.haltezeit.pendingAt(now))
             b.letzterLokWert = static_cast<int16_t>(wert);
     }
     return 0;

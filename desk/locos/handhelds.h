@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+
 struct HandreglerDaten {
-    uint32_t naechsteAuffrischung = 0;  // ms
+    plat::DueTime naechsteAuffrischung;  // the next refresh (not set: at once)
     int64_t verbindung = 0;
     int8_t aktiv = 0;
     int16_t lokAdresse = 0;
@@ -32,7 +34,7 @@ struct BluetoothHandregler {
     int8_t aktiviert = 0;
     int16_t lokAdresse = 0;
     int16_t letzterLokWert = -1;
-    uint32_t haltezeit = 0;
+    plat::DueTime haltezeit;  // a changed loco byte is taken from then on (not set: at once)
     int8_t bus = 0;
     int16_t adresse = -1;
     int16_t letzterAdressWert = -1;

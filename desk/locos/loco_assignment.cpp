@@ -111,6 +111,10 @@ int firstEntryKind(int address) {
 
 }  // namespace
 
+void unregisterControllerLoco(int n) {
+    if (n >= 1 && n <= kControllerCount) unregister(n, ReglerTabelle[n].adresse);
+}
+
 std::string controllerAddressConflict(int n, int address, int& number) {
     std::string name;
     for (int bit = 0; bit < 8 && name.empty(); ++bit) {
@@ -303,14 +307,16 @@ int ReglerLokZuweisenPr(int n) {
         }
         std::string titelTeil;
         if (konflikt.empty()) {
-            BusSperrzeitTabelle[0][static_cast<size_t>(a)] = 0;
+            BusSperrzeitTabelle[0][static_cast<size_t>(a)].clear();
             r.lok = index;
+            // The controller's loco takes its cells over: a database loco or an electric coupling
+            // registered there before is met after it, once the controller lets the loco go.
             for (int bit = 0; bit < 8; ++bit)
-                AdressEintragHinzufuegenPr(ObjektTypLok, n, 0, a, bit, bit == 7 ? l.elektrischeKupplung : 0);
+                addAddressEntryFirst(ObjektTypLok, n, 0, a, bit, bit == 7 ? l.elektrischeKupplung : 0);
             if (!funktionKonflikt) {
                 for (int bit = 0; bit < 8; ++bit) {
-                    if (l.funktionen1) AdressEintragHinzufuegenPr(ObjektTypLokFunktion, n, 0, a + 1, bit);
-                    if (l.funktionen2) AdressEintragHinzufuegenPr(39, n, 0, a + 2, bit);
+                    if (l.funktionen1) addAddressEntryFirst(ObjektTypLokFunktion, n, 0, a + 1, bit);
+                    if (l.funktionen2) addAddressEntryFirst(39, n, 0, a + 2, bit);
                 }
                 r.funktionAdressenRegistriert = l.funktionen1 ? 1 : 0;
                 r.sperrArt = 0;
@@ -376,12 +382,11 @@ int ReglerLokZuweisenPr(int n) {
     return 0;
 }
 
-bool takeDueControllerSlot(int n, uint32_t now, int& slot) {
+bool takeDueControllerSlot(int n, uint64_t now, int& slot) {
     if (n < 1 || n > kControllerCount) return false;
     ReglerDaten& r = ReglerTabelle[n];
-    if (r.slotSperrzeit == 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(r.slotSperrzeit)))
-        return false;
+    if (!r.slotSperrzeit.passedAt(now)) return false;
     slot = r.slot;
-    r.slotSperrzeit = 0;
+    r.slotSperrzeit.clear();
     return true;
 }

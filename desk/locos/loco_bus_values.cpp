@@ -28,7 +28,8 @@ void hornSound(const LokDaten& l, int value, int diff) {
 
 void coupling(int address, int value) {
     if (value & 0x80) {
-        KupplungZeitListe.push_back(KupplungZeitDaten{dueIn(8000), static_cast<int16_t>(address)});
+        KupplungZeitListe.push_back(
+            KupplungZeitDaten{plat::DueTime::after(8000), static_cast<int16_t>(address)});
     } else {
         KupplungZeitListe.remove_if([&](const KupplungZeitDaten& k) { return k.adresse == address; });
     }

@@ -11,6 +11,7 @@
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/multiple_traction.h"
+#include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
 #include "platform/gui.h"
@@ -95,6 +96,8 @@ int LokDbLadenPr(const std::string& statusText) {
             if (c.lok >= 0) c.lok = indexOfName(c.lokName);
         }
         resolveMultipleTractionLocos();
+        // The index names the database's locos by their place in the list.
+        reregisterLocoAddresses();
     });
     return 0;
 }
@@ -105,6 +108,7 @@ int clearLocoList() {
         foundLocoIndex = -1;
         for (int n = 1; n <= kControllerCount; ++n) ReglerTabelle[n].lok = -1;
         resolveMultipleTractionLocos();
+        reregisterLocoAddresses();
     });
     return 0;
 }

@@ -27,6 +27,8 @@ namespace {
 
 std::vector<uint8_t> locoDbBuffer;
 int locoDbPieces = 0;
+// The box that a loco database from the server could not be written.
+constexpr int kLocoDbNotWritten = 169;
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -54,8 +56,7 @@ void splitFolder(const std::string& name, std::string& folder, std::string& file
 
 // Every message received during a transfer shows that the server is alive.
 void serverAlive() {
-    const uint32_t t = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.watchdogAlive);
-    ServerWachhundZeit = t == 0 ? 1 : t;
+    ServerWachhundZeit.setAfter(static_cast<uint64_t>(std::max(0, serverTimes.watchdogAlive)));
 }
 
 // Reads one file line. A line comes as "<len>!...!"; the end line "! !" form has no prefix.
@@ -66,8 +67,9 @@ void serverAlive() {
 enum class LineResult { Ok, End, Error };
 LineResult readLine(std::string& text) {
     std::string buf;
-    const uint32_t stille = plat::msCounterRead() + static_cast<uint32_t>(serverTimes.fileLineSilence);
-    uint32_t letzteDaten = plat::msCounterRead();
+    const plat::DueTime stille =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, serverTimes.fileLineSilence)));
+    plat::MsStamp letzteDaten = plat::MsStamp::now();
     for (;;) {
         size_t digits = 0;
         while (digits < buf.size() && buf[digits] >= '0' && buf[digits] <= '9') ++digits;
@@ -102,24 +104,24 @@ LineResult readLine(std::string& text) {
             const size_t max = std::min(soll - buf.size(), sizeof tmp);
             ServerVerbindung.receive(tmp, sizeof tmp, 0, max, n, 0);
             buf.append(tmp, n);
-            letzteDaten = plat::msCounterRead();
+            letzteDaten = plat::MsStamp::now();
             continue;
         }
-        const uint32_t jetzt = plat::msCounterRead();
+        const uint64_t jetzt = plat::msLineRead();
         if (zeile && std::count(buf.begin() + static_cast<long>(digits), buf.end(), '!') >= 2) {
             // A line whose count is off, or the end line without prefix: taken once the sender
             // paused, briefly without a prefix, longer with one.
-            const uint32_t pause = digits == 0 ? 20 : 300;
-            if (plat::deadlinePassed(jetzt, letzteDaten + pause)) {
+            const uint64_t pause = digits == 0 ? 20 : 300;
+            if (letzteDaten.ageAt(jetzt) >= pause) {
                 text = fileLine::text(buf.data(), buf.size());
                 serverAlive();
                 return LineResult::Ok;
             }
-        } else if (!buf.empty() && plat::deadlinePassed(jetzt, letzteDaten + static_cast<uint32_t>(
-                                                                                 serverTimes.wholeMessage))) {
+        } else if (!buf.empty() &&
+                   letzteDaten.ageAt(jetzt) >= static_cast<uint64_t>(std::max(0, serverTimes.wholeMessage))) {
             buf.clear();  // the rest of something that never became whole
         }
-        if (plat::deadlinePassed(jetzt, stille)) return LineResult::Error;
+        if (stille.passedAt(jetzt)) return LineResult::Error;
         plat::sleepMs(1);
     }
 }
@@ -239,8 +241,8 @@ namespace {
 
 // Whole messages are taken until the acknowledgement "Y<digit>" comes or `ms` have passed.
 bool awaitAcknowledgement(char digit, int ms) {
-    const uint32_t ende = plat::msCounterRead() + static_cast<uint32_t>(ms);
-    while (!plat::deadlinePassed(plat::msCounterRead(), ende)) {
+    const plat::DueTime ende = plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
+    while (!ende.passed()) {
         if (ServerBlockLesenPr() == 1) {
             if (Empfangspuffer.u8(0) == 'Y' && Empfangspuffer.u8(1) == static_cast<uint8_t>(digit))
                 return true;
@@ -417,6 +419,39 @@ int receiveServerFile(const std::string& name, int mode,
     return 1;
 }
 
+namespace {
+
+// The loco database that arrived whole. A real copy of the old database stays beside it, written
+// as a new data file, so that it never takes over an execute bit; without that copy the old
+// database stays and the new one is not taken. The box that the new file was taken over comes
+// once it is written; a database that could not be written leaves the old one, and the box says so.
+void takeLocoDb(int32_t date) {
+    std::string sicherung;
+    if (plat::fileExists(locoDbFileName)) {
+        sicherung = backupName(locoDbFileName);
+        std::string alt;
+        if (sicherung.empty() ||
+            plat::readBytes(plat::resolvePath(locoDbFileName), alt) != plat::FileStatus::Ok ||
+            plat::writeBytes(plat::resolvePath(sicherung), alt) != plat::FileStatus::Ok) {
+            ProtokollMeldungPr(languageText(180) + locoDbFileName);
+            showMessageBox(languageText(485), languageText(180) + locoDbFileName);
+            return;
+        }
+    }
+    const std::string pfad = plat::resolvePath(locoDbFileName);
+    if (plat::writeBytes(pfad, std::string(locoDbBuffer.begin(), locoDbBuffer.end())) !=
+        plat::FileStatus::Ok) {
+        ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
+        showMessageBox(languageText(485), languageText(kLocoDbNotWritten) + "\n\n   " + locoDbFileName);
+        return;
+    }
+    plat::setFileDates(pfad, date, date);
+    if (!sicherung.empty()) showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
+    postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
+}
+
+}  // namespace
+
 void serverFileMessage(const ServerPaket& p) {
     proto::FileMessage m;
     proto::fileMessage(p, m);
@@ -446,34 +481,7 @@ void serverFileMessage(const ServerPaket& p) {
                 serverSend(proto::filePieceReceived(p));
                 return;
             }
-            if (m.complete && !locoDbBuffer.empty()) {
-                // A real copy of the old database stays beside it, written as a new data file,
-                // so that it never takes over an execute bit. Without that copy the old
-                // database stays and the new one is not taken.
-                bool gesichert = true;
-                if (plat::fileExists(locoDbFileName)) {
-                    const std::string sicherung = backupName(locoDbFileName);
-                    std::string alt;
-                    gesichert =
-                        !sicherung.empty() &&
-                        plat::readBytes(plat::resolvePath(locoDbFileName), alt) == plat::FileStatus::Ok &&
-                        plat::writeBytes(plat::resolvePath(sicherung), alt) == plat::FileStatus::Ok;
-                    if (gesichert)
-                        showMessageBox(languageText(485), languageText(482) + "\n\n   " + sicherung);
-                    else
-                        ProtokollMeldungPr(languageText(180) + locoDbFileName);
-                }
-                const std::string daten(locoDbBuffer.begin(), locoDbBuffer.end());
-                const std::string pfad = plat::resolvePath(locoDbFileName);
-                if (!gesichert) {
-                    // the old database stays; the message list says why
-                } else if (plat::writeBytes(pfad, daten) == plat::FileStatus::Ok) {
-                    plat::setFileDates(pfad, m.date, m.date);
-                    postMainWindowMessage(FensterMeldungLokDbGeladen, 0);
-                } else {
-                    ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
-                }
-            }
+            if (m.complete && !locoDbBuffer.empty()) takeLocoDb(m.date);
             locoDbBuffer.clear();
             locoDbPieces = 0;
             return;

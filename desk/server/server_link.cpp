@@ -25,9 +25,9 @@ std::atomic<bool> ServerVerbunden{false};
 std::atomic<bool> ServerAnmeldungLaeuft{false};
 std::atomic<bool> GleisbildAktuell{false};
 std::atomic<int32_t> GleisbildVomServerHolen{0};
-std::atomic<uint32_t> LokDbPruefZeit{0};
-std::atomic<uint32_t> ServerWachhundZeit{0};
-std::atomic<uint32_t> ServerWiederholZeit{0};
+plat::SharedDueTime LokDbPruefZeit;
+plat::SharedDueTime ServerWachhundZeit;
+plat::SharedDueTime ServerWiederholZeit;
 std::atomic<bool> ServerNeuVerbinden{false};
 std::string EigenerRechnerName;
 std::string EigeneIpAdresse;
@@ -60,21 +60,17 @@ std::atomic<bool> timetableButtonDown{false};
 // Set when the user named another server: its first failed attempt says so.
 std::atomic<bool> newServerAttempt{false};
 
-uint32_t clockMs() {
-    return plat::msCounterRead();
+plat::DueTime ab(int ms) {
+    return plat::DueTime::after(static_cast<uint64_t>(std::max(0, ms)));
 }
-uint32_t ab(int ms) {
-    uint32_t t = clockMs() + static_cast<uint32_t>(ms);
-    return t == 0 ? 1 : t;
-}
-bool isPast(uint32_t deadline) {
-    return deadline != 0 && plat::deadlinePassed(clockMs(), deadline);
+bool isPast(const plat::DueTime& deadline) {
+    return deadline.passed();
 }
 
 // Reads whole messages for up to ms and hands each, in Empfangspuffer, to `ends`, which takes
 // what it waits for and says whether the wait is over; false when the time ran out first.
 bool awaitMessages(int ms, const std::function<bool()>& ends) {
-    const uint32_t ende = ab(ms);
+    const plat::DueTime ende = ab(ms);
     while (!isPast(ende)) {
         if (ServerBlockLesenPr() != 1) {
             plat::sleepMs(1);
@@ -134,7 +130,7 @@ void serverDisconnect() {
 int ServerBlockLesenPr() {
     std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
     if (!ServerVerbindung.isOpen() || ServerVerbindung.bytesWaiting() <= 0) return 0;
-    const uint32_t ende = ab(serverTimes.wholeMessage);
+    const plat::DueTime ende = ab(serverTimes.wholeMessage);
     size_t gesammelt = 0;
     ServerPaket p;
     while (gesammelt < static_cast<size_t>(kServerPaketSize)) {
@@ -162,7 +158,7 @@ bool askLayoutFromServer() {
 void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
-    auto schluss = [] { ServerWachhundZeit = ab(serverTimes.watchdogAfterLogIn); };
+    auto schluss = [] { ServerWachhundZeit.store(ab(serverTimes.watchdogAfterLogIn)); };
     if (host.empty() || port < 1 || port > 65535) {
         setStatusText(1, languageText(785));
         setStatusText(4, languageText(790));
@@ -266,7 +262,7 @@ void ServerVerbindenPr(int ask) {
         // The answer carries the count in one byte: a database of 256 records or more always
         // counts as differing.
         if (groesse < 0 || groesse / lay::Datei::RecordSize != antwort.locoDbRecords)
-            LokDbPruefZeit = ab(5000);
+            LokDbPruefZeit.store(ab(5000));
         plat::sleepMs(10);
         BusAbbildHolenPr();
         ServerStatusHolenPr();
@@ -416,10 +412,10 @@ void serverWatchdogStep() {
         setStatusText(1, "");
         setStatusPicture(2, 131);
         setStatusText(4, "");
-        ServerWiederholZeit = ab(serverTimes.reconnect);
+        ServerWiederholZeit.store(ab(serverTimes.reconnect));
         ServerNeuVerbinden = true;
     } else if (ServerNeuVerbinden && isPast(ServerWiederholZeit.load())) {
-        ServerWiederholZeit = ab(serverTimes.reconnect);
+        ServerWiederholZeit.store(ab(serverTimes.reconnect));
         beepSound(2200, 600);
         const bool neu = newServerAttempt.exchange(false);
         ServerVerbindenPr(0);
@@ -450,7 +446,7 @@ void serverAddressChanged() {
         return;
     }
     // The watchdog's reconnection logs in to the new server at its next step.
-    ServerWiederholZeit = ab(0);
+    ServerWiederholZeit.store(ab(0));
     newServerAttempt = true;
     ServerNeuVerbinden = true;
 }

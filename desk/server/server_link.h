@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desk/server/server_protocol.h"
+#include "platform/clock.h"
 #include "platform/tcp.h"
 
 // ---- connection state
@@ -21,9 +22,9 @@ extern std::atomic<bool> ServerVerbunden;
 extern std::atomic<bool> ServerAnmeldungLaeuft;
 extern std::atomic<bool> GleisbildAktuell;
 extern std::atomic<int32_t> GleisbildVomServerHolen;
-extern std::atomic<uint32_t> LokDbPruefZeit;  // 0 = none
-extern std::atomic<uint32_t> ServerWachhundZeit;
-extern std::atomic<uint32_t> ServerWiederholZeit;
+extern plat::SharedDueTime LokDbPruefZeit;  // not set = none
+extern plat::SharedDueTime ServerWachhundZeit;
+extern plat::SharedDueTime ServerWiederholZeit;
 extern std::atomic<bool> ServerNeuVerbinden;
 extern std::string EigenerRechnerName;
 extern std::string EigeneIpAdresse;

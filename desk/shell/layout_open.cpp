@@ -13,7 +13,6 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
-#include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
@@ -39,13 +38,17 @@ void removeDuplicateBlockSegments() {
 // Callers that open without asking set GleisbildDateiName first, so a refused file must
 // not keep it: the state files written later are named after GleisbildDateiName.
 
-// Pending jobs name blocks, addresses and locos of the layout they were made for: a due
-// release or coupling switch-off must not act on the layout read in its place.
+// Pending jobs that name blocks, routes and turnouts of the layout they were made for: a due
+// block release, a detector's loco, an automatic run over a route, the turnouts' commanded
+// positions and a coupled pair awaiting its feedback must not act on the layout read in their
+// place. The locos' jobs (ramps, uncoupling, an electric coupling's switch-off) stay: a loco's
+// address and its controller do not depend on the layout, and a dropped job would leave a loco
+// at an in-between step or its coupling powered.
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
     DrmLokListe.clear();
     AutofahrtListe.clear();
-    clearRampLists();
+    forgetTurnoutCommands();
 }
 
 void setMainWindowTitle() {

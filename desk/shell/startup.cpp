@@ -239,9 +239,9 @@ bool runStartUp() {
     }
     // The counter was restarted above (up to three times): every time the start-up keeps is
     // taken from here on, so none of them lies in an earlier count.
-    startTime = plat::msCounterRead();
+    startTime = plat::MsStamp::now();
     KcuTaktZeit = 10000;
-    KcuStartFrist = startTime + 3000;
+    KcuStartFrist.store(plat::DueTime::at(startTime.lineMs() + 3000));
     FehlerDateiSchreibenPr(120);
     ZozuriridEinstellungenLesenPr();
     applyStateFileSwitches();
@@ -284,11 +284,11 @@ bool runStartUp() {
     // reports of the worker and the server link (a question about the loco database, say)
     // stay for the main loop.
     // Nothing sets the command station's port, so the entry read is that of port 0.
-    const uint32_t deadline = plat::msCounterRead() + static_cast<uint32_t>(commandStationWaitMs);
-    while (!plat::deadlinePassed(plat::msCounterRead(), deadline) &&
-           PortTabelle[0].zustand.load() != PortZustandLaeuft) {
+    const plat::DueTime deadline =
+        plat::DueTime::after(static_cast<uint64_t>(std::max(0, commandStationWaitMs)));
+    while (deadline.pending() && PortTabelle[0].zustand.load() != PortZustandLaeuft) {
         plat::flushInputEvents();
-        plat::sleepMs(static_cast<int>(std::min<uint32_t>(50, deadline - plat::msCounterRead())));
+        plat::sleepMs(static_cast<int>(std::min<uint64_t>(50, deadline.remaining())));
     }
     plat::flushInputEvents();
     if (commandStationWaitMs > 0) plat::sleepMs(150);

@@ -19,6 +19,7 @@
 #include "desk/windows/bit_setter.h"
 #include "desk/worker/serial_exchange.h"
 #include "desk/worker/track_power.h"
+#include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
@@ -116,11 +117,14 @@ void busFailure() {
 void locoDbLoaded() {
     clearLocoList();
     LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
-    resetControllerSlots();
+    // The worker follows the controllers' registrations in the address index.
+    withWorkerStopped(resetControllerSlots);
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued
     }
+    // The couplings of the new database's locos are registered as at start.
+    KupplungsAdressenPruefenPr();
     // The bit setter holds no locos: an open one stays as it is (opening it again would close
     // it, as its toolbar button does); one marked open without a window is opened.
     if (StMask > 0 && !plat::windowExists(kStellerFenster)) {

@@ -31,7 +31,7 @@ std::atomic<int16_t> LetzteProtokollAktion{0};
 int32_t LetzteProtokollSequenz = 0;
 ProtokollWiederholungDaten ProtokollWiederholungTabelle[6];
 int8_t ProtokollWiederholt = 0;
-int32_t ProtokollSperrzeit = 0;
+plat::DueTime ProtokollSperrzeit;
 
 namespace {
 
@@ -96,7 +96,7 @@ constexpr Column columns[] = {{408, 40, 2}, {409, 40, 2}, {410, 160, 0}, {411, 9
 
 int TimerRuecksetzenPr() {
     for (TimerDaten& t : TimerTabelle) {
-        t.faelligkeit = 0;
+        t.faelligkeit.clear();
         t.zustand = 0;
         t.sequenz = 0;
     }
@@ -265,9 +265,7 @@ bool repeatCheck(int key) {
     bool neu = false;
     for (ProtokollWiederholungDaten& e : ProtokollWiederholungTabelle) {
         if (e.key == key && e.count == 3) {
-            if (ProtokollWiederholt == 1 &&
-                !plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(ProtokollSperrzeit)))
-                return false;
+            if (ProtokollWiederholt == 1 && ProtokollSperrzeit.pending()) return false;
             ProtokollWiederholt = 1;
             neu = false;
             break;
@@ -317,7 +315,7 @@ int FahrplanProtokollZeilePr() {
     if (ProtokollWiederholt == 1) {
         r += languageFileText(444);
         l += languageFileText(444);
-        ProtokollSperrzeit = static_cast<int32_t>(plat::msCounterRead() + 2000);
+        ProtokollSperrzeit.setAfter(2000);
     } else {
         const int64_t v = plat::parseIntPrefix(a->wert1);
         int step = 0;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 // Gadgets of window 7 that only this unit names.
 constexpr int kFahrplanSprungZiel = 601;  // the last jump target
 
@@ -47,8 +49,8 @@ extern std::atomic<int16_t> AktuelleAktion;
 extern std::atomic<int16_t> LetzteProtokollAktion;  // 255 = none
 extern int32_t LetzteProtokollSequenz;              // worker's
 extern ProtokollWiederholungDaten ProtokollWiederholungTabelle[6];
-extern int8_t ProtokollWiederholt;  // worker's
-extern int32_t ProtokollSperrzeit;  // worker's, ms of the program's counter
+extern int8_t ProtokollWiederholt;        // worker's
+extern plat::DueTime ProtokollSperrzeit;  // worker's: repeated rows are suppressed until then
 
 // ---- what switching asks of the locos (desk/locos) ------------------------------------------
 // Takes the timetable's ramps off; the controllers' ramps stay.

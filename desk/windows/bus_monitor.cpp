@@ -170,7 +170,7 @@ int BusMonitorWertZeichnenPr(int bus, int address, int value) {
     BusMonitorCell& cell = BusMonitorZellenTabelle[bus][address];
     if (cell.wert == value) return 0;
     cell.wert = static_cast<int16_t>(value);
-    cell.zeit = static_cast<int32_t>(plat::msCounterRead() + 3000);
+    cell.zeit.setAfter(3000);
     cell.highlighted = 1;
     plat::DrawPass pass(kBusMonitorBild);
     if (pass) drawValue(address, value, kRot);  // past the canvas the drawing is clipped
@@ -182,13 +182,12 @@ int BusMonitorZelleAuffrischenPr() {
     const int bus = busMonitorBus;
     if (bus >= 0 && bus < kBuses) {
         BusMonitorCell& cell = BusMonitorZellenTabelle[bus][refreshCursor];
-        if (cell.highlighted &&
-            plat::deadlinePassed(plat::msCounterRead(), static_cast<uint32_t>(cell.zeit))) {
+        if (cell.highlighted && cell.zeit.passed()) {
             plat::DrawPass pass(kBusMonitorBild);
             if (pass) {
                 drawValue(refreshCursor, cell.wert, kBlau);
                 cell.highlighted = 0;
-                cell.zeit = 0;
+                cell.zeit.clear();
             }
         }
     }

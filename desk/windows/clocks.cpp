@@ -36,7 +36,7 @@ std::atomic<bool> grosseUhrAngelegt{false};
 int8_t analogUhrGross = 0;
 
 // The real-time update's schedule and status text, and the digit pairs shown last (worker).
-uint32_t naechsteEchtzeit = 0;
+plat::DueTime naechsteEchtzeit;
 std::mutex statusLock;
 std::string statusTextZuletzt;
 std::string letztePaare[3];
@@ -210,9 +210,9 @@ bool smallClockShown() {
 }
 
 // One model second: the time moves on, and each new minute shows in status field 5.
-void tickModelClock(ModelClock& u, uint32_t now) {
+void tickModelClock(ModelClock& u, uint64_t now) {
     const int faktor = std::clamp<int32_t>(u.speedFactor, 1, 20);
-    u.nextTick = static_cast<int32_t>(now + static_cast<uint32_t>(1000 / faktor));
+    u.nextTick = plat::DueTime::at(now + static_cast<uint64_t>(1000 / faktor));
     if (++u.seconds <= 59) return;
     u.seconds = 0;
     if (++u.minutes > 59) {
@@ -462,11 +462,10 @@ std::string clockStatusText() {
 }
 
 int UhrSchrittPr() {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     ModelClock& u = Modelluhr;
     const bool fahrplan = timetableOn();
-    const bool faellig = u.isRunning == 1 && UhrLaeuft && fahrplan &&
-                         (plat::deadlinePassed(now, static_cast<uint32_t>(u.nextTick)) || u.skip);
+    const bool faellig = u.isRunning == 1 && UhrLaeuft && fahrplan && (!u.nextTick.pendingAt(now) || u.skip);
     if (faellig) {
         if (u.skip)
             u.skip = 0;
@@ -479,8 +478,8 @@ int UhrSchrittPr() {
         }
     }
     // A schedule more than 500 ms ahead is from before the counter started again.
-    if (!plat::deadlinePassed(now, naechsteEchtzeit) && naechsteEchtzeit - now <= 500) return 0;
-    naechsteEchtzeit = now + 500;
+    if (naechsteEchtzeit.pendingAt(now) && naechsteEchtzeit.remainingAt(now) <= 500) return 0;
+    naechsteEchtzeit = plat::DueTime::at(now + 500);
     const std::string text = "  " + plat::formatDate("%dd.%mm.%yy  %hh:%ii:%ss");
     if (!Stoppflag) {
         {

@@ -28,11 +28,11 @@ std::atomic<int32_t> busErrorAddress{0};
 std::deque<KcuAuftragDaten> KcuAnmeldungListe;
 int32_t KcuErwarteteLaenge = 0;
 std::atomic<int32_t> KcuTaktZeit{10000};
-std::atomic<uint32_t> KcuStartFrist{0};
+plat::SharedDueTime KcuStartFrist;
 int8_t KcuAuftragGesendetFlag = 0;
 int8_t SchnittstellenAusfallFlag = 0;
 int8_t ZentraleZustandGemeldet = 0;
-uint32_t Tvx852BereitZeit = 0;
+plat::DueTime Tvx852BereitZeit;
 
 std::atomic<int8_t> zentraleAn{0};
 
@@ -51,9 +51,13 @@ constexpr int kKcuImageBytes = 226;
 constexpr int kKcuBus1Offset = 113;
 constexpr int kKcuCentralByte = 112;
 
-bool heldOff(int bus, int address, uint32_t now) {
-    const uint32_t t = BusSperrzeitTabelle[bus][address].load(std::memory_order_relaxed);
-    return t != 0 && !plat::deadlinePassed(now, t);
+// The port's last time, which its record keeps as the counter's value, as the time since then.
+uint64_t sinceLast(const PortDaten& p, uint64_t now) {
+    return plat::MsStamp::at(plat::lineAtCounterValue(p.letzteZeit, now)).ageAt(now);
+}
+
+bool heldOff(int bus, int address, uint64_t now) {
+    return BusSperrzeitTabelle[bus][address].load().pendingAt(now);
 }
 
 std::string valueTrace(int port, int bus, int address, int value) {
@@ -98,7 +102,7 @@ void discardInput(plat::SerialPort& h) {
     }
 }
 
-int readyBytes(int n, uint32_t now) {
+int readyBytes(int n, uint64_t now) {
     PortDaten& p = PortTabelle[n];
     plat::SerialPort& h = *p.handle;
     const int waiting = h.bytesWaiting();
@@ -124,12 +128,12 @@ int readyBytes(int n, uint32_t now) {
             const uint8_t cts = h.cts() ? 1 : 0;
             if (cts != SchnittstellenFlagTabelle[n]) {
                 if (!cts) p.zustand = PortZustandKeineAntwort;
-                if (cts && Tvx852BereitZeit == 0) Tvx852BereitZeit = (now + 1000) == 0 ? 1 : now + 1000;
+                if (cts && !Tvx852BereitZeit.isSet()) Tvx852BereitZeit = plat::DueTime::at(now + 1000);
                 SchnittstellenFlagTabelle[n] = cts;
-            } else if (Tvx852BereitZeit != 0 && plat::deadlinePassed(now, Tvx852BereitZeit)) {
+            } else if (Tvx852BereitZeit.passedAt(now)) {
                 initSx1Sides(n, Tvx852InitPr);
                 p.zustand = PortZustandLaeuft;
-                Tvx852BereitZeit = 0;
+                Tvx852BereitZeit.clear();
             }
             return waiting >= 2 ? 2 : 0;
         }
@@ -141,8 +145,8 @@ int readyBytes(int n, uint32_t now) {
                 }
                 return KcuErwarteteLaenge;
             }
-            if (plat::deadlinePassed(now, static_cast<uint32_t>(p.letzteZeit) + KcuTaktZeit.load() + 200) &&
-                trackPowerOn() && FpBeiZe != 0)
+            if (sinceLast(p, now) >= static_cast<uint64_t>(KcuTaktZeit.load()) + 200 && trackPowerOn() &&
+                FpBeiZe != 0)
                 SchnittstellenAusfallFlag = 1;
             return 0;
         default:
@@ -150,24 +154,24 @@ int readyBytes(int n, uint32_t now) {
     }
 }
 
-void sendKcuPoll(PortDaten& p, uint32_t now) {
+void sendKcuPoll(PortDaten& p, uint64_t now) {
     static const uint8_t poll[2] = {0x78, 0xC3};
     p.handle->write(poll, 2);
     KcuErwarteteLaenge = KcuAntwortFormat;
-    p.letzteZeit = static_cast<int32_t>(now);
+    p.letzteZeit = plat::counterValueAt(now);
 }
 
 // Nothing ready: the time-outs.
-void nothingReady(int n, uint32_t now) {
+void nothingReady(int n, uint64_t now) {
     PortDaten& p = PortTabelle[n];
-    const uint32_t last = static_cast<uint32_t>(p.letzteZeit);
+    const uint64_t still = sinceLast(p, now);
     if (p.typ == SchnittstellenTypSxPc || p.typ == SchnittstellenTypSxPcSchnell) {
-        if (plat::deadlinePassed(now, last + 250)) {
+        if (still >= 250) {
             discardInput(*p.handle);
             p.zustand = PortZustandKeineAntwort;
         }
     } else if (p.typ == SchnittstellenTypKcu) {
-        if (plat::deadlinePassed(now, last + KcuTaktZeit.load() + 500)) {
+        if (still >= static_cast<uint64_t>(KcuTaktZeit.load()) + 500) {
             p.zustand = PortZustandKeineAntwort;
             // A block of the wrong length stays in the input and would never match again: drop it
             // (and the command it may have answered) and poll anew.
@@ -179,14 +183,14 @@ void nothingReady(int n, uint32_t now) {
 }
 
 // Types 1 and 4. False when a held-off value ends the call.
-bool polledBlock(int n, int ready, uint32_t now) {
+bool polledBlock(int n, int ready, uint64_t now) {
     PortDaten& p = PortTabelle[n];
     uint8_t data[8] = {};
     if (p.handle->read(data, ready) != ready) return true;
     p.zustand = PortZustandLaeuft;
     const int first = p.pollAdresse;
     p.pollAdresse = first == 104 ? 127 : first == 127 ? 0 : first + 8;
-    p.letzteZeit = static_cast<int32_t>(now);
+    p.letzteZeit = plat::counterValueAt(now);
     if (ready == 1) {
         const int v = data[0];
         if (BusZuordnungTabelle[0].port == n && v != busByte(0, 127)) {
@@ -201,7 +205,7 @@ bool polledBlock(int n, int ready, uint32_t now) {
         for (int b = 0; b < kBuses; ++b) {
             if (!busOnPort(b, n) || busByte(b, a) == data[k]) continue;
             if (heldOff(b, a, now)) return false;
-            BusSperrzeitTabelle[b][a].store(0, std::memory_order_relaxed);
+            BusSperrzeitTabelle[b][a].clear();
             takeValue(n, b, a, data[k]);
         }
     }
@@ -341,7 +345,7 @@ void kcuAnswer(uint8_t slot) {
 }
 
 // After a block or an answer exactly one frame goes out: a command, a bus write or the poll.
-void kcuSend(int n, uint32_t now) {
+void kcuSend(int n, uint64_t now) {
     PortDaten& p = PortTabelle[n];
     {
         std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
@@ -409,7 +413,7 @@ void kcuCentralUnit(uint8_t byte) {
 }
 
 // False when a held-off value ends the call.
-bool kcuCompare(int n, const uint8_t* image, uint32_t now) {
+bool kcuCompare(int n, const uint8_t* image, uint64_t now) {
     for (int a = 0; a < 112; ++a) {
         for (int bus = 0; bus < 2; ++bus) {
             const int v = image[bus == 0 ? a : kKcuBus1Offset + a];
@@ -444,7 +448,7 @@ bool kcuCompare(int n, const uint8_t* image, uint32_t now) {
 }
 
 // False when a held-off value ends the call.
-bool kcuStep(int n, int ready, uint32_t now) {
+bool kcuStep(int n, int ready, uint64_t now) {
     PortDaten& p = PortTabelle[n];
     std::vector<uint8_t> block;
     if (ready == 322 || ready == 418) {
@@ -459,7 +463,7 @@ bool kcuStep(int n, int ready, uint32_t now) {
     if (block.empty()) return true;
     const uint8_t* image = block.data() + (block.size() - kKcuImageBytes);
     if (!kcuCompare(n, image, now)) return false;
-    if (p.zustand != PortZustandLaeuft && plat::deadlinePassed(now, KcuStartFrist.load())) {
+    if (p.zustand != PortZustandLaeuft && KcuStartFrist.load().passedAt(now)) {
         p.zustand = PortZustandLaeuft;
         ReglerSlotNeuAnmeldenPr();
     }
@@ -467,7 +471,7 @@ bool kcuStep(int n, int ready, uint32_t now) {
 }
 
 // Serves one port; false when the whole call ends.
-bool servePort(int n, uint32_t now) {
+bool servePort(int n, uint64_t now) {
     PortDaten& p = PortTabelle[n];
     const int ready = readyBytes(n, now);
     if (ready == 0) {
@@ -501,7 +505,7 @@ bool servePort(int n, uint32_t now) {
 }  // namespace
 
 int SchnittstellenAustauschPr() {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     for (int n = 1; n <= kPortCount; ++n) {
         PortDaten& p = PortTabelle[n];
         if (p.zustand < 3 || !p.isOpen()) continue;
@@ -516,6 +520,6 @@ void resetSerialExchange() {
     KcuAuftragGesendetFlag = 0;
     SchnittstellenAusfallFlag = 0;
     ZentraleZustandGemeldet = 0;
-    Tvx852BereitZeit = 0;
+    Tvx852BereitZeit.clear();
     zentraleAn = 0;
 }

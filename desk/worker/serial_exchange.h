@@ -11,6 +11,7 @@
 #include <string>
 
 #include "desk/base/loco_slots.h"
+#include "platform/clock.h"
 
 // The last failing bus write of the exchange: bus and address.
 extern std::atomic<int32_t> busErrorBus;
@@ -28,13 +29,13 @@ extern std::atomic<int8_t> zentraleAn;
 
 // KCU commands sent and not yet answered (at most one).
 extern std::deque<KcuAuftragDaten> KcuAnmeldungListe;
-extern int32_t KcuErwarteteLaenge;        // bytes awaited: the block length after a poll, 1 after a command
-extern std::atomic<int32_t> KcuTaktZeit;  // ms: 10000 while the desk starts, 800 afterwards
-extern std::atomic<uint32_t> KcuStartFrist;  // ms counter: the KCU counts as running after it
+extern int32_t KcuErwarteteLaenge;         // bytes awaited: the block length after a poll, 1 after a command
+extern std::atomic<int32_t> KcuTaktZeit;   // ms: 10000 while the desk starts, 800 afterwards
+extern plat::SharedDueTime KcuStartFrist;  // the KCU counts as running after it
 extern int8_t KcuAuftragGesendetFlag;
 extern int8_t SchnittstellenAusfallFlag;
 extern int8_t ZentraleZustandGemeldet;
-extern uint32_t Tvx852BereitZeit;  // 0 = not armed
+extern plat::DueTime Tvx852BereitZeit;  // not set = not armed
 
 // The worker's step: serves ports 1..8. Returns 0.
 int SchnittstellenAustauschPr();

@@ -114,7 +114,7 @@ void onSignal(const ServerPaket& p) {
     proto::objectState(p, o);
     if (!signalInCapacity(o.number)) return;
     SignalDaten& s = SignalTabelle[static_cast<size_t>(o.number)];
-    s.bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() + 200);
+    s.bildMeldeZeit.setAfter(200);
     s.bild = static_cast<int8_t>(o.state);
     serverstate::signal(o.number, s.bild);
     SignalZeichnenEinzelnPr(o.number, 1);
@@ -165,8 +165,7 @@ void onTrackPower(const ServerPaket& p) {
 void onKeepAlive(const ServerPaket& p) {
     int phase = 0;
     proto::alive(p, phase);
-    uint32_t t = plat::msCounterRead() + 500 + static_cast<uint32_t>(serverTimes.watchdogAlive - 500);
-    ServerWachhundZeit = t == 0 ? 1 : t;
+    ServerWachhundZeit.setAfter(static_cast<uint64_t>(std::max(0, serverTimes.watchdogAlive)));
     setStatusPicture(2, phase == 1 ? 131 : 130);
 }
 
@@ -261,8 +260,7 @@ void onSlotState(const proto::LocoMessage& m) {
     int speed = m.speed;
     if (SlotTabelle[m.slot].format > 1 && (speed & 0x7F) == 127) speed &= 0x80;
     storeSlotBytes(m.slot, m.light & 3, speed & 0x7F, m.f1, m.f9);
-    if (m.controller >= 1 && m.controller <= kControllerCount)
-        controllerRefreshAt(m.controller, plat::msCounterRead() + 100);
+    if (m.controller >= 1 && m.controller <= kControllerCount) controllerRefreshIn(m.controller, 100);
     showSlotState(m.slot, speed, m.light, m.f1, m.f9);
 }
 
@@ -277,7 +275,7 @@ void onLoco(const ServerPaket& p) {
             if (!controllerWindowOpen(c) || controllerLocoAddress(c) == 0) return;
             setBusByte(0, m.sxAddress, m.sxByte);
             serverstate::busValue(0, m.sxAddress, m.sxByte);
-            controllerHoldReports(c, plat::msCounterRead() + 500);
+            controllerHoldReports(c, 500);
             ReglerLokByteAnzeigenPr(c, m.sxAddress, 1, 1);
             return;
         }

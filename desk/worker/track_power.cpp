@@ -34,10 +34,10 @@ void writeSystemAddress(int address, int value) {
 // Runs the exchange until `done` holds or `ms` have passed; true when it held.
 template <class Condition>
 bool exchangeUntil(uint32_t ms, Condition done) {
-    const uint32_t ende = plat::msCounterRead() + ms;
+    const plat::DueTime ende = plat::DueTime::after(ms);
     for (;;) {
         if (done()) return true;
-        if (plat::deadlinePassed(plat::msCounterRead(), ende)) return false;
+        if (ende.passed()) return false;
         SchnittstellenAustauschPr();
         plat::sleepMs(1);
     }

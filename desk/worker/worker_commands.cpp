@@ -220,14 +220,14 @@ void autoRun(const AuftragDaten& a) {
     e.fahrstrasse = static_cast<int16_t>(a.a1);
     e.startBlock = static_cast<int16_t>(a.a2);
     e.lokName = a.t2;
-    e.faellig = plat::msCounterRead() + static_cast<uint32_t>(std::max<int>(0, AutofahrtWarteZeit)) * 1000u;
+    e.faellig = plat::DueTime::after(static_cast<uint64_t>(std::max<int>(0, AutofahrtWarteZeit)) * 1000);
     AutofahrtListe.push_back(e);
 }
 
 void fireTimer(const AuftragDaten& a) {
     if (a.a1 >= 1 && a.a1 < static_cast<int>(TimerTabelle.size()))
         TimerTabelle[static_cast<size_t>(a.a1)].faelligkeit =
-            static_cast<int32_t>(plat::msCounterRead() - 1000u);
+            plat::DueTime::at(std::max<uint64_t>(plat::msLineRead(), 1000) - 1000);
 }
 
 void setFlag(const AuftragDaten& a) {
@@ -254,8 +254,8 @@ void locoRunningTime(const AuftragDaten& a) {
     const LokDaten* found = name.empty() ? nullptr : findLoco(name, 0);
     if (!found) return;
     const LokDaten& l = *found;
-    const bool laeuft = l.laufStart != 0;  // the counter's 32 bits: negative past 2^31 ms
-    const int64_t lauf = laeuft ? (plat::msCounterRead() - static_cast<uint32_t>(l.laufStart)) / 1000 : 0;
+    const bool laeuft = l.laufStart.isSet();
+    const int64_t lauf = laeuft ? static_cast<int64_t>(l.laufStart.age() / 1000) : 0;
     controllerPopupText(a.a1, 1, languageText(650) + "\t" + runningTime(l.laufzeit + lauf));
     controllerPopupText(a.a1, 0, languageText(651) + "\t" + (laeuft ? runningTime(lauf) : languageText(652)));
 }

@@ -34,8 +34,8 @@ std::atomic<bool> workerStop{false};
 std::mutex wakeLock;
 std::condition_variable wakeSignal;
 
-uint32_t lastDetectorCheck = 0;
-uint32_t nextPause = 0;
+plat::MsStamp lastDetectorCheck;
+plat::DueTime nextPause;
 
 // The slot command that stops a slot: speed 0 (answer flag 1, protocol code 4).
 KcuAuftragDaten slotStop(int slot, int controller, int sequence) {
@@ -53,9 +53,9 @@ KcuAuftragDaten slotStop(int slot, int controller, int sequence) {
 // Blocks whose loco-number detector reported once and whose occupancy bit is back to 0
 // are set free (a requested block keeps its state and shows the requested colour); occupied
 // blocks with more reports take up the next loco the detector saw.
-void checkDetectors(uint32_t now) {
-    if (!plat::deadlinePassed(now, lastDetectorCheck + 1000)) return;
-    lastDetectorCheck = now;
+void checkDetectors(uint64_t now) {
+    if (lastDetectorCheck.isSet() && lastDetectorCheck.ageAt(now) < 1000) return;
+    lastDetectorCheck = plat::MsStamp::at(now);
     const int n = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
     for (int b = 1; b <= n; ++b) {
         BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
@@ -105,12 +105,12 @@ void checkDetectors(uint32_t now) {
 }  // namespace
 
 int TasterZeitRueckstellenPr() {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
         const int n = it->taster;
         if (n > 9555) break;
         // Turntable buttons and barrier switches keep their entries.
-        if (n < 1 || n > 9500 || it->faellig == 0 || !plat::deadlinePassed(now, it->faellig)) continue;
+        if (n < 1 || n > 9500 || !it->faellig.passedAt(now)) continue;
         TasterZeitListe.erase(it);
         TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
         t.zustand = 0;
@@ -149,7 +149,7 @@ void handOverSlotRequest() {
     KcuAuftragListe.push_back(k);
 }
 
-void runSlotTimers(uint32_t now) {
+void runSlotTimers(uint64_t now) {
     for (int c = 1; c <= 60; ++c) {
         int slot = 0;
         if (!takeDueControllerSlot(c, now, slot)) continue;
@@ -159,17 +159,17 @@ void runSlotTimers(uint32_t now) {
     const int n = std::min<int>(99, static_cast<int>(SequenzTabelle.size()) - 1);
     for (int q = 1; q <= n; ++q) {
         SequenzDaten& sq = SequenzTabelle[static_cast<size_t>(q)];
-        if (sq.slotZeit == 0 || !plat::deadlinePassed(now, static_cast<uint32_t>(sq.slotZeit))) continue;
+        if (!sq.slotZeit.passedAt(now)) continue;
         {
             std::lock_guard<plat::RecursiveLock> k(KcuAuftragMutex);
             KcuAuftragListe.push_back(slotStop(sq.slot, 255, q));
         }
-        sq.slotZeit = 0;
+        sq.slotZeit.clear();
     }
 }
 
 void workerCycle() {
-    const uint32_t now = plat::msCounterRead();
+    const uint64_t now = plat::msLineRead();
     bool arbeit = false;
     checkDetectors(now);
     UhrSchrittPr();
@@ -188,8 +188,8 @@ void workerCycle() {
         ServerPaketEmpfangenPr();
         TasterZeitRueckstellenPr();
         runSlotTimers(now);
-        if (LokDbPruefZeit != 0 && plat::deadlinePassed(now, LokDbPruefZeit.load())) {
-            LokDbPruefZeit = 0;
+        if (LokDbPruefZeit.load().passedAt(now)) {
+            LokDbPruefZeit.clear();
             postMainWindowMessage(FensterMeldungLokDbAbweichend, 0);
         }
         arbeit |= commandListLength() > 0;
@@ -199,9 +199,11 @@ void workerCycle() {
     ++workerCycles;
     // The pause of the cycle: 20 ms every 100 ms. An idle cycle (nothing queued, nothing to
     // drain) waits a little more, woken at once by a new command, so an idle worker costs
-    // next to nothing while a busy one keeps its pace.
-    if (plat::deadlinePassed(plat::msCounterRead(), nextPause)) {
-        nextPause = plat::msCounterRead() + 100;
+    // next to nothing while a busy one keeps its pace. A cycle run on another thread (a test
+    // or the benchmark stepping the worker) is not the thread's pace and does not pause.
+    if (!onWorkerThread()) return;
+    if (!nextPause.pending()) {
+        nextPause.setAfter(100);
         plat::sleepMs(20);
     } else if (!arbeit && !workerStop) {
         std::unique_lock<std::mutex> l(wakeLock);
@@ -215,7 +217,7 @@ void wakeWorker() {
 
 void ArbeitsThreadPr(int) {
     imArbeitsThread = true;
-    nextPause = plat::msCounterRead() + 100;
+    nextPause.setAfter(100);
     while (!workerStop) workerCycle();
 }
 

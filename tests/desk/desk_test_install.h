@@ -154,6 +154,17 @@ class MainWindowMessages {
     std::vector<std::pair<int, int64_t>> seen_;
 };
 
+// Out of a test's installation again: no requester hook, the GUI shut down, the command lists
+// empty, the old folder current and the installation removed.
+inline void leaveInstallFolder(const std::filesystem::path& old, const std::string& folder) {
+    plat::setRequesterAnswerHook(nullptr);
+    plat::shutdownGui();
+    clearCommandLists();
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // A test in a temporary installation folder (named after `prefix`) with the desk's state at its
 // start values and every question answered yes; afterwards the GUI is shut down, the command
 // lists are empty and the old folder is current again.
@@ -166,14 +177,7 @@ class InstalledDeskTest : public ::testing::Test {
         resetDeskState();
         answerRequesters(plat::IdYes);
     }
-    void TearDown() override {
-        plat::setRequesterAnswerHook(nullptr);
-        plat::shutdownGui();
-        clearCommandLists();
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { leaveInstallFolder(old_, folder_); }
 
   private:
     std::string prefix_;

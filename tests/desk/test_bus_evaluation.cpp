@@ -129,14 +129,14 @@ TEST_F(Evaluation, DelayedReleaseOnLeavingWaitsForTheTimer) {
             const testclock::HeldClock held;
             server(2, 5, 0);
             ASSERT_EQ(BlockFreigabeListe.size(), 1u);
-            EXPECT_EQ(BlockFreigabeListe.front().faellig - plat::msCounterRead(), 5000u);
+            EXPECT_EQ(BlockFreigabeListe.front().faellig.remaining(), 5000u);
         }
         TimerJustageF = 0;
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
         runDueBlockReleases();  // not yet due
         EXPECT_EQ(b.zustand, BlockZustandAngefordert);
         b.anforderndeLok = f.neueLok;
-        BlockFreigabeListe.front().faellig = plat::msCounterRead();
+        BlockFreigabeListe.front().faellig = plat::DueTime::after(0);
         runDueBlockReleases();
         EXPECT_EQ(b.zustand, f.erwartet) << f.neueLok;
         EXPECT_TRUE(BlockFreigabeListe.empty());
@@ -268,11 +268,9 @@ TEST_F(Evaluation, SupervisedSwitchingExpectsItsFeedbackAndOtherChangesAreReport
     WeicheUeberwachungListe.clear();
     {
         const testclock::HeldClock held;
-        const uint32_t vorher = plat::msCounterRead();
         WeicheSchaltenPr(1, 1, 6);
         ASSERT_EQ(WeicheUeberwachungListe.size(), 1u);
-        EXPECT_NEAR(static_cast<double>(WeicheUeberwachungListe.front().faellig - vorher),
-                    WeicheZeitSpule * 1000.0, 1);
+        EXPECT_EQ(WeicheUeberwachungListe.front().faellig.remaining(), WeicheZeitSpule * 1000u);
     }
     EXPECT_EQ(WeicheUeberwachungListe.front().weiche, 1);
     EXPECT_EQ(WeicheUeberwachungListe.front().lage, 1);
@@ -345,12 +343,12 @@ TEST_F(Evaluation, ReceiveStepAppliesMessagesByCode) {
     ServerPaket d;
     d.setU8(0, 'd');
     d.setU8(1, 1);
-    const uint32_t vorher = plat::msCounterRead();
+    const uint64_t vorher = plat::msLineRead();
     applyServerPaket(d);
-    const uint32_t nachher = plat::msCounterRead();
+    const uint64_t nachher = plat::msLineRead();
     // now + 500 + 5000
-    EXPECT_GE(ServerWachhundZeit.load(), vorher + 5500);
-    EXPECT_LE(ServerWachhundZeit.load(), nachher + 5500);
+    EXPECT_GE(ServerWachhundZeit.load().lineMs(), vorher + 5500);
+    EXPECT_LE(ServerWachhundZeit.load().lineMs(), nachher + 5500);
 }
 
 // Each kind on bit 0 of bus 1, address 40, followed on the same bit by block 1: whether the
@@ -461,12 +459,12 @@ TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
     EXPECT_EQ(turnoutGroupRequestNow().inProgress, 1);
     run(AuftragSignalGruppeUmschalten);
     EXPECT_EQ(signalGroupRequestNow().modus, 2);
-    const uint32_t jetzt = plat::msCounterRead();
+    const uint64_t jetzt = plat::msLineRead();
     {
         const testclock::HeldClock held;
-        const uint32_t gehalten = plat::msCounterRead();
+        const uint64_t gehalten = plat::msLineRead();
         run(AuftragTimerAusloesen, 7);
-        EXPECT_LE(static_cast<uint32_t>(TimerTabelle[7].faelligkeit), gehalten - 1000);
+        EXPECT_LE(TimerTabelle[7].faelligkeit.lineMs(), gehalten - 1000);
     }
     run(AuftragFlaggeSetzen, 9, 3);
     EXPECT_EQ(FlaggeTabelle[9], 3);
@@ -478,7 +476,8 @@ TEST_F(Evaluation, WorkerCommandsTakeEffectAndUnknownCodesAreLogged) {
     EXPECT_EQ(AutofahrtListe.front().fahrstrasse, 8);
     EXPECT_EQ(AutofahrtListe.front().startBlock, 2);
     EXPECT_EQ(AutofahrtListe.front().lokName, "BR 212");
-    EXPECT_GE(AutofahrtListe.front().faellig, jetzt + static_cast<uint32_t>(AutofahrtWarteZeit) * 1000u);
+    EXPECT_GE(AutofahrtListe.front().faellig.lineMs(),
+              jetzt + static_cast<uint64_t>(AutofahrtWarteZeit) * 1000u);
     run(AuftragBusMonitorBus, 4);
     EXPECT_EQ(busMonitorBus.load(), 4);
     // The codes of parts built elsewhere reach their procedures and log nothing.

@@ -515,7 +515,7 @@ TEST_F(CommandExecutor, CommandWritesReachListImageHoldOffAndServer) {
     EXPECT_EQ(w[1].sequenz, 1);
     EXPECT_EQ(w[1].aktion, 1);
     EXPECT_EQ(busByte(1, 30), 77);
-    EXPECT_EQ(BusSperrzeitTabelle[1][30].load(), kStart + 200);
+    EXPECT_EQ(BusSperrzeitTabelle[1][30].load(), plat::DueTime::at(kStart + 200));
     EXPECT_GE(peer_.waitFor(
                   [](const Msg& m) { return m[0] == 21 && m[1] == 30 && static_cast<uint8_t>(m[2]) == 77; },
                   3000, from),
@@ -731,9 +731,9 @@ TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
     EXPECT_EQ(queued[0].art, KcuArtFahrstufe);
     EXPECT_EQ(queued[0].wert, 1);
     EXPECT_EQ(queued[0].slot, 4);
-    EXPECT_EQ(ReglerSperrzeitTabelle[5], static_cast<int32_t>(kStart + 100));
-    EXPECT_EQ(r.slotSperrzeit, 0);
-    EXPECT_EQ(SequenzTabelle[1].slotZeit, static_cast<int32_t>(kStart + 2000));
+    EXPECT_EQ(ReglerSperrzeitTabelle[5], plat::DueTime::at(kStart + 100));
+    EXPECT_FALSE(r.slotSperrzeit.isSet());
+    EXPECT_EQ(SequenzTabelle[1].slotZeit, plat::DueTime::at(kStart + 2000));
     // Within the 100 ms the controller's speed is dropped and the halt stays queued; after them
     // the controller drives again and its speed supersedes the halt.
     plat::setManualClock(true, kStart + 50);
@@ -742,30 +742,34 @@ TEST_F(CommandExecutor, EmergencyHaltHoldsOffTheControllerOfTheSlotFor100Ms) {
     plat::setManualClock(true, kStart + 150);
     ReglerKommandoPr(10, 5, 56);
     EXPECT_TRUE(slotCommands().empty());
-    EXPECT_EQ(ReglerSperrzeitTabelle[5], 0);
+    EXPECT_FALSE(ReglerSperrzeitTabelle[5].isSet());
     r = ReglerDaten{};
 }
 
 // The same halt just before the counter passes 2^31 ms (24.8 days): the controller's hold
 // ends and the sequence's slot timer still sends its follow-up stop once.
+// The same when the sequence's slot time falls exactly on the counter's wrap (its value 0).
 TEST_F(CommandExecutor, EmergencyHaltTimersRunOnPastTheMiddleOfTheCounter) {
-    constexpr uint32_t kWrap = 0x80000000u - 50;
-    plat::setManualClock(true, kWrap);
-    ReglerDaten& r = haltDccLocoOfController5();
-    ASSERT_EQ(slotCommands().size(), 1u);
-    plat::setManualClock(true, kWrap + 150);
-    ReglerKommandoPr(10, 5, 56);  // the hold is over: the speed supersedes the halt
-    EXPECT_TRUE(slotCommands().empty());
-    EXPECT_EQ(ReglerSperrzeitTabelle[5], 0);
-    runSlotTimers(kWrap + 1000);
-    EXPECT_TRUE(slotCommands().empty());
-    runSlotTimers(kWrap + 2001);
-    ASSERT_EQ(slotCommands().size(), 1u);
-    EXPECT_EQ(slotCommands()[0].slot, 4);
-    EXPECT_EQ(SequenzTabelle[1].slotZeit, 0);
-    runSlotTimers(kWrap + 3000);
-    EXPECT_EQ(slotCommands().size(), 1u);
-    r = ReglerDaten{};
+    for (const uint64_t kWrap : {(uint64_t{1} << 31) - 50, (uint64_t{1} << 32) - 2000}) {
+        plat::setManualClock(true, kWrap);
+        ReglerDaten& r = haltDccLocoOfController5();
+        ASSERT_EQ(slotCommands().size(), 1u);
+        plat::setManualClock(true, kWrap + 150);
+        ReglerKommandoPr(10, 5, 56);  // the hold is over: the speed supersedes the halt
+        EXPECT_TRUE(slotCommands().empty());
+        EXPECT_FALSE(ReglerSperrzeitTabelle[5].isSet());
+        runSlotTimers(kWrap + 1000);
+        EXPECT_TRUE(slotCommands().empty());
+        runSlotTimers(kWrap + 2001);
+        ASSERT_EQ(slotCommands().size(), 1u) << kWrap;
+        EXPECT_EQ(slotCommands()[0].slot, 4);
+        EXPECT_FALSE(SequenzTabelle[1].slotZeit.isSet());
+        runSlotTimers(kWrap + 3000);
+        EXPECT_EQ(slotCommands().size(), 1u);
+        r = ReglerDaten{};
+        std::lock_guard<plat::RecursiveLock> l(KcuAuftragMutex);
+        KcuAuftragListe.clear();
+    }
 }
 
 TEST_F(CommandExecutor, SequenceReloadTakesOneLinePerTurnThenStartsAgain) {

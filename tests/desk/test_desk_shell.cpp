@@ -994,18 +994,24 @@ TEST_F(DeskShell, CtrlHStopsOnlyTheMovingLocos) {
     LokListe.clear();
 }
 
-// Jobs made for one layout (a delayed block release, a coupling switch-off, a ramp, a detector
-// loco, an automatic run) name its blocks and addresses: loading another layout drops them, and a
-// controller whose ramp went with them may be driven again.
-TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobs) {
+// Jobs made for one layout (a delayed block release, a detector loco, an automatic run, a
+// supervised turnout, a coupled pair awaiting its feedback, the turnouts' commanded positions)
+// name its blocks, routes and turnouts: loading another layout drops them. The locos' jobs (a
+// coupling switch-off, an uncoupling, a ramp with its direction change) stay: a loco's address and
+// controller do not depend on the layout.
+TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobsAndKeepsTheLocos) {
     ASSERT_TRUE(runStartUp());
     openSampleLayout();
     ASSERT_TRUE(GleisbildGeladen);
     stopWorker();
-    BlockFreigabeListe.push_back({plat::msCounterRead() + 60000, 2, "V 200"});
+    BlockFreigabeListe.push_back({plat::DueTime::after(60000), 2, "V 200"});
     DrmLokListe.push_back({3, 2, 0, "V 200"});
     AutofahrtListe.push_back(AutofahrtDaten{});
-    KupplungZeitListe.push_back({static_cast<int32_t>(plat::msCounterRead() + 60000), 40});
+    WeicheUeberwachungListe.push_back({1, plat::DueTime::after(60000), 1});
+    WeicheTabelle[1].gekoppelteWeiche = 3;
+    WeicheSchaltenPr(1, 1, 6);  // the pair flag of turnout 1, its commanded position diverging
+    ASSERT_EQ(commandedTurnoutPosition(1), 1);
+    KupplungZeitListe.push_back({plat::DueTime::after(60000), 40});
     EntkuppelnListe.push_back(EntkuppelnDaten{});
     BeschleunigungDaten ramp;
     ramp.id = 77;
@@ -1019,13 +1025,23 @@ TEST_F(DeskShell, LoadingALayoutDropsThePreviousLayoutsJobs) {
     EXPECT_TRUE(BlockFreigabeListe.empty());
     EXPECT_TRUE(DrmLokListe.empty());
     EXPECT_TRUE(AutofahrtListe.empty());
-    EXPECT_TRUE(KupplungZeitListe.empty());
-    EXPECT_TRUE(EntkuppelnListe.empty());
-    EXPECT_TRUE(BeschleunigungListe.empty());
-    EXPECT_EQ(ReglerTabelle[2].beschleunigung, 0);
-    EXPECT_EQ(ReglerTabelle[2].umkehrZustand, 0) << "the next ramp would turn the loco";
-    EXPECT_EQ(ReglerTabelle[2].stufeVorUmkehr, 0);
-    EXPECT_EQ(ReglerTabelle[2].rampeAktiv, 0);
+    EXPECT_TRUE(WeicheUeberwachungListe.empty());
+    EXPECT_EQ(commandedTurnoutPosition(1), 0);
+    // The pair flag went too: turnout 1's feedback, coupled now, does not switch turnout 3.
+    stopWorker();
+    WeicheTabelle[1].gekoppelteWeiche = 3;
+    WeicheTabelle[1].rmAdresse = 21;
+    const int vorher = busByte(0, 20);
+    setBusByte(0, 21, evaluateBusValue(0, 21, busByte(0, 21) ^ 1, 0));
+    EXPECT_EQ(busByte(0, 20), vorher);
+    EXPECT_EQ(KupplungZeitListe.size(), 1u);
+    EXPECT_EQ(EntkuppelnListe.size(), 1u);
+    ASSERT_EQ(BeschleunigungListe.size(), 1u);
+    EXPECT_EQ(ReglerTabelle[2].beschleunigung, 77);
+    EXPECT_EQ(ReglerTabelle[2].umkehrZustand, 1);
+    EXPECT_EQ(ReglerTabelle[2].stufeVorUmkehr, 12);
+    EXPECT_EQ(ReglerTabelle[2].rampeAktiv, 1);
+    clearRampLists();
 }
 
 // The open requester offers the current layout only while its file exists; otherwise it opens
@@ -1149,8 +1165,8 @@ TEST_F(DeskShell, CommandStationWaitEndsWhenThePortRunsAndTimesFollowTheLastRest
     const uint32_t before = plat::systemTickCount();
     ASSERT_TRUE(runStartUp());
     EXPECT_LT(plat::systemTickCount() - before, 4000u);
-    EXPECT_LE(startTime, plat::msCounterRead());
-    EXPECT_EQ(KcuStartFrist.load(), startTime + 3000);
+    EXPECT_LE(startTime.lineMs(), plat::msLineRead());
+    EXPECT_EQ(KcuStartFrist.load(), plat::DueTime::at(startTime.lineMs() + 3000));
     PortTabelle[0].zustand = 0;
 }
 

@@ -267,13 +267,19 @@ TEST_F(Interlocking, MultiBitButtonFollowsItsPattern) {
 
 // A held button gets one hold entry; a group switches off only its members that are on, and
 // the button that came on is spared.
-TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
+// Push button 7 on bus 0, address 51, bit 2, held for 1500 ms.
+TasterDaten& holdButton7() {
     TasterDaten& h = TasterTabelle[7];
     h.bus = 0;
     h.adresse = 51;
     h.bit = 2;
     h.haltezeit = 1500;
     addRawRegistration(51, 1, ObjektTypTaster, 7, 0);
+    return h;
+}
+
+TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
+    TasterDaten& h = holdButton7();
     for (int n : {8, 9, 10}) {
         TasterDaten& g = TasterTabelle[static_cast<size_t>(n)];
         g.bus = 0;
@@ -288,10 +294,9 @@ TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
     AdressIndexAufbauenPr();
     {
         const testclock::HeldClock held;
-        const uint32_t now = plat::msCounterRead();
         server(0, 51, 2);
         ASSERT_EQ(TasterZeitListe.size(), 1u);
-        EXPECT_EQ(TasterZeitListe[0].faellig - now, 1500u);
+        EXPECT_EQ(TasterZeitListe[0].faellig.remaining(), 1500u);
     }
     EXPECT_EQ(h.zustand, 1);
     EXPECT_EQ(TasterZeitListe[0].taster, 7);
@@ -302,6 +307,20 @@ TEST_F(Interlocking, HoldTimeAndGroupSwitchOff) {
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.code, AuftragTaster);
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.a1, 9);
     EXPECT_EQ(AuftragsZeitListe[0].auftrag.a2, 2);
+}
+
+// A hold that ends exactly when the counter wraps (its value 0 there) ends all the same.
+TEST_F(Interlocking, HoldEndingOnTheCountersWrapEnds) {
+    TasterDaten& h = holdButton7();
+    AdressIndexAufbauenPr();
+    plat::setManualClock(true, (uint64_t{1} << 32) - 1500);
+    server(0, 51, 2);
+    ASSERT_EQ(h.zustand, 1);
+    plat::advanceManualClock(1500);
+    TasterZeitRueckstellenPr();
+    plat::setManualClock(false);
+    EXPECT_EQ(h.zustand, 0);
+    EXPECT_TRUE(TasterZeitListe.empty());
 }
 
 // Switching a button on: its bit or its pattern on the bus; a group member without address
@@ -408,7 +427,9 @@ class Detectors : public Interlocking {
         LokListe.push_back(LokDaten{});
         LokListe.back().name = "Bert";
         LokListe.back().adresse = 8;
-        startTime = plat::msCounterRead() - 10000;
+        // The start lies 10 s back (the counter moved on by as much).
+        plat::msCounterStartAt(plat::msLineRead() + 10000);
+        startTime = plat::MsStamp::at(plat::msLineRead() - 10000);
         Drm1Tabelle[0][41][1] = 1;  // the first status was seen
     }
     int seq_ = 0;
@@ -478,7 +499,7 @@ TEST_F(Detectors, SequenceErrors) {
     const size_t size = trace().size();
     Drm1Tabelle[0][41][2] = 0;
     server(0, 41, 0xC0 | 0x0A);  // bit 7 exempts it
-    startTime = plat::msCounterRead();
+    startTime = plat::MsStamp::now();
     Drm1Tabelle[0][41][2] = 0;
     server(0, 41, 0x60 | 0x0A);  // within the first 3000 ms
     EXPECT_EQ(trace().find("Fehler", size), std::string::npos);

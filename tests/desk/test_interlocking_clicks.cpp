@@ -198,7 +198,7 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     EXPECT_EQ(FahrstrassenKandidatenListe, (std::vector<int32_t>{1, 2}));
     click(kBlock2);
     EXPECT_TRUE(runUntil([] { return FahrstrasseTabelle[1].zustand == 1; }));
-    EXPECT_EQ(FsMausFrist, 0u);
+    EXPECT_FALSE(FsMausFrist.isSet());
 
     stopWorker();
     FahrstrasseTabelle[1].zustand = 5;
@@ -210,14 +210,14 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
 
     // After the deadline the next click starts anew.
     click(kBlock1);
-    FsMausFrist = plat::msCounterRead() - 1;
+    FsMausFrist = plat::DueTime::at(0);
     click(kBlock2);
     EXPECT_EQ(FsMausStartblock, 2);
-    FsMausFrist = 0;
+    FsMausFrist.clear();
 
     // A block from which no route starts leaves no selection open.
     click(kBlock6);
-    EXPECT_EQ(FsMausFrist, 0u);
+    EXPECT_FALSE(FsMausFrist.isSet());
     EXPECT_TRUE(runUntil([] { return desktest::messageLogged("006 ist Startblock keiner"); }));
 }
 
@@ -266,7 +266,7 @@ TEST_F(InterlockingClicks, RouteSelectionWithALocoAndTheCtrlSwitch) {
     EXPECT_EQ(b.a1, 1);
     EXPECT_EQ(b.a2, 2);
     EXPECT_EQ(b.t2, "ICE");
-    EXPECT_EQ(LokMausFrist, 0u);
+    EXPECT_FALSE(LokMausFrist.isSet());
 
     // With "Strg" on and Ctrl not held, a click reports the block's state.
     FsMausStrg = 1;
@@ -275,7 +275,7 @@ TEST_F(InterlockingClicks, RouteSelectionWithALocoAndTheCtrlSwitch) {
     q = queued();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_NE(q[0].t2.find(" Block 001/EW"), std::string::npos) << q[0].t2;
-    EXPECT_EQ(FsMausFrist, 0u);
+    EXPECT_FALSE(FsMausFrist.isSet());
 }
 
 // The block window's buttons: the block by number or label, a message for a missing one, and

@@ -360,7 +360,7 @@ TEST_F(LocoControl, RunningTimeAndCouplingTimerLastPastTheMiddleOfTheCounter) {
         const int kupplungDanach = busByte(0, 80);
         plat::setManualClock(false);
         EXPECT_EQ(LokListe[0].laufzeit, 3) << start;
-        EXPECT_EQ(LokListe[0].laufStart, 0) << start;
+        EXPECT_FALSE(LokListe[0].laufStart.isSet()) << start;
         EXPECT_EQ(kupplungGleich, 0x80) << start;
         EXPECT_EQ(kupplungDanach, 0x00) << start;
         EXPECT_TRUE(KupplungZeitListe.empty()) << start;
@@ -794,18 +794,39 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
 }
 
+// The server's echo of a loco's byte holds the controller's own reports for 500 ms; one more
+// than 24.8 days old holds nothing, and the speed change reaches the server.
+TEST_F(LocoControlServer, AnEchoLongAgoHoldsNoReport) {
+    load({{"Echo", 97}});
+    openWith(1, "Echo");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 200}) {
+        plat::setManualClock(true, at);
+        ServerPaket echo;
+        echo.setU8(0, 'r');
+        echo.setU8(1, 0);
+        echo.setU8(2, 97);
+        echo.setU8(3, 3);
+        applyServerPaket(echo);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        const size_t from = peer_.receivedCount();
+        ReglerKommandoPr(6, 1, 56);
+        plat::setManualClock(false);
+        EXPECT_TRUE(received({114, 0, 97, 6}, from)) << at;
+    }
+}
+
 // ---- ramps ---------------------------------------------------------------------------------
 
 // Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
 // the pause it set.
 int32_t stepRamp(int address) {
     for (BeschleunigungDaten& e : BeschleunigungListe)
-        if (e.adresse == address) e.faellig = 0;
+        if (e.adresse == address) e.faellig.clear();
     const testclock::HeldClock held;
-    const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
     BeschleunigungAusfuehrenPr();
     for (const BeschleunigungDaten& e : BeschleunigungListe)
-        if (e.adresse == address) return e.faellig - vor;
+        if (e.adresse == address) return static_cast<int32_t>(e.faellig.remaining());
     return -1;
 }
 
@@ -887,18 +908,17 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
                                      2000, 500,  500,  500,  500,  500, 500,  500};
     std::vector<int> bytes;
     for (size_t i = 0; i < pausen.size(); ++i) {
-        EntkuppelnListe.front().faellig = 0;
+        EntkuppelnListe.front().faellig.clear();
         const testclock::HeldClock held;
-        const int32_t vor = static_cast<int32_t>(plat::msCounterRead());
         BeschleunigungAusfuehrenPr();
         bytes.push_back(busByte(0, 80));
-        EXPECT_EQ(EntkuppelnListe.front().faellig - vor, pausen[i]) << i;
+        EXPECT_EQ(EntkuppelnListe.front().faellig.remaining(), static_cast<uint64_t>(pausen[i])) << i;
     }
     EXPECT_EQ(bytes.front(), 0x60);
     EXPECT_EQ(bytes[4], 0xE0);      // speed 0, coupling on
     EXPECT_EQ(bytes.back(), 0x40);  // direction and light as after the second flip
     EXPECT_EQ(copyBusWrites().size(), 16u) << copyBusWrites().front().quelle;
-    EntkuppelnListe.front().faellig = 0;
+    EntkuppelnListe.front().faellig.clear();
     BeschleunigungAusfuehrenPr();
     EXPECT_TRUE(EntkuppelnListe.empty());
 
@@ -913,9 +933,9 @@ TEST_F(LocoControl, UncouplingWritesSixteenBytesAndCouplingSwitchesOff) {
         const testclock::HeldClock held;
         BusDatenAuswertenPr(0, 80, 0x80, 0);
         ASSERT_EQ(KupplungZeitListe.size(), 1u);
-        EXPECT_EQ(KupplungZeitListe.front().faellig - static_cast<int32_t>(plat::msCounterRead()), 8000);
+        EXPECT_EQ(KupplungZeitListe.front().faellig.remaining(), 8000u);
     }
-    KupplungZeitListe.front().faellig = 1;
+    KupplungZeitListe.front().faellig = plat::DueTime::after(0);
     BeschleunigungAusfuehrenPr();
     EXPECT_EQ(busByte(0, 80), 0x00);
     EXPECT_TRUE(KupplungZeitListe.empty());
@@ -947,24 +967,24 @@ TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     ReglerSlotZustandPr(5, 1, 12);
     EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "11");
     EXPECT_EQ(r.aktuelleStufe, 11);
-    int32_t halt = 0;
+    plat::DueTime halt;
     {
         const testclock::HeldClock held;
         ReglerSlotZustandPr(5, 1, 1);
         halt = r.slotSperrzeit;
-        EXPECT_EQ(halt - static_cast<int32_t>(plat::msCounterRead()), 3000);
+        EXPECT_EQ(halt.remaining(), 3000u);
     }
     EXPECT_EQ(plat::gadgetText(gadget(1, 4)), "Hlt");
     ReglerSlotZustandPr(5, 1, 1);
     EXPECT_EQ(r.slotSperrzeit, halt);  // a second halt does not extend the hold
     // The worker's slot timer then stops the slot once, and the due time is cleared.
     int due = -1;
-    EXPECT_FALSE(takeDueControllerSlot(1, plat::msCounterRead(), due));
-    r.slotSperrzeit = static_cast<int32_t>(plat::msCounterRead()) - 1;
-    ASSERT_TRUE(takeDueControllerSlot(1, plat::msCounterRead(), due));
+    EXPECT_FALSE(takeDueControllerSlot(1, plat::msLineRead(), due));
+    r.slotSperrzeit = plat::DueTime::at(0);
+    ASSERT_TRUE(takeDueControllerSlot(1, plat::msLineRead(), due));
     EXPECT_EQ(due, 5);
-    EXPECT_EQ(r.slotSperrzeit, 0);
-    EXPECT_FALSE(takeDueControllerSlot(1, plat::msCounterRead(), due));
+    EXPECT_FALSE(r.slotSperrzeit.isSet());
+    EXPECT_FALSE(takeDueControllerSlot(1, plat::msLineRead(), due));
 
     // A slot a sequence holds is not logged off with the controller.
     SequenzAnzahl = 7;
@@ -998,7 +1018,7 @@ TEST_F(LocoControl, SlotHaltTimerFiresPastTheMiddleOfTheCounter) {
     ReglerDaten& r = slotLocoOnController1();
     slotImageByte(5, 0) = 1;
     ReglerSlotZustandPr(5, 1, 1);
-    ASSERT_NE(r.slotSperrzeit, 0);
+    ASSERT_TRUE(r.slotSperrzeit.isSet());
     int due = -1;
     EXPECT_FALSE(takeDueControllerSlot(1, kWrap + 2999, due));
     const bool fired = takeDueControllerSlot(1, kWrap + 3000, due);
@@ -1017,9 +1037,37 @@ TEST_F(LocoControl, SlotSpeedCommandsAfterAStop) {
     ReglerKommandoPr(10, 1, 56);
     EXPECT_EQ(r.aktuelleStufe, 11);  // decoder system 2 sends the step plus 1
     ReglerKommandoPr(0, 1, 55);
-    EXPECT_GT(r.slotSperrzeit, 0);
+    EXPECT_TRUE(r.slotSperrzeit.isSet());
     ReglerKommandoPr(20, 1, 56);
     EXPECT_EQ(r.aktuelleStufe, 1);  // the speed command within the hold is dropped
+    // A stop more than 24.8 days ago holds nothing off any more, before the counter's 2^32 wrap
+    // as after it.
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 1000}) {
+        plat::setManualClock(true, at);
+        r.slotSperrzeit.clear();
+        ReglerKommandoPr(0, 1, 55);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        ReglerKommandoPr(20, 1, 56);
+        plat::setManualClock(false);
+        EXPECT_EQ(r.aktuelleStufe, 21) << at;
+    }
+}
+
+// The spin field and the track bar drop each other's echo for 100 ms; an input more than
+// 24.8 days after the last is taken.
+TEST_F(LocoControl, SpeedInputIsTakenLongAfterTheLast) {
+    load({{"Lange", 30}});
+    openWith(1, "Lange");
+    const int spin = gadget(1, 2), bar = gadget(1, 3);
+    plat::setManualClock(true, 5000);
+    plat::setGadgetText(spin, "7");
+    ReglerFahrstufeEingabePr(spin, 2, 768, 1);
+    ASSERT_EQ(plat::gadgetState(bar), 7);
+    plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+    plat::setGadgetState(bar, 12);
+    ReglerFahrstufeEingabePr(bar, 3, 0, 1);
+    plat::setManualClock(false);
+    EXPECT_EQ(plat::gadgetText(spin), "12");
 }
 
 // ---- multiple traction -------------------------------------------------------------------------

@@ -273,7 +273,7 @@ TEST_F(OperatingWindows, ClockFaceTableAndModelTimeOnTheSmallClock) {
     EXPECT_FALSE(red);
 
     // Model time 14:47:29 runs on to 14:47:30 at once.
-    Modelluhr = {10, 0, 14, 47, 29, 1, 0, 0, 0};
+    Modelluhr = {10, {}, 14, 47, 29, 1, 0, 0, 0};
     UhrLaeuft = 1;
     pressToolbarButton(kKnopfFahrplan, true);
     UhrSchrittPr();
@@ -304,7 +304,7 @@ TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     pressToolbarButton(kKnopfFahrplan, true);
     UhrLaeuft = 1;
     UhrSchrittPr();  // the real-time update of this half second
-    Modelluhr = {10, 0, 23, 59, 59, 1, 0, 7, 0};
+    Modelluhr = {10, {}, 23, 59, 59, 1, 0, 7, 0};
     UhrSchrittPr();
     EXPECT_EQ(Modelluhr.hours, 0);
     EXPECT_EQ(Modelluhr.minutes, 0);
@@ -315,16 +315,16 @@ TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     // Factor 10: a model second every 100 ms.
     auto nextSecond = [] {
         const int s = Modelluhr.seconds;
-        const uint32_t t0 = plat::msCounterRead();
-        while (Modelluhr.seconds == s && plat::msCounterRead() - t0 < 1000) {
+        const plat::MsStamp t0 = plat::MsStamp::now();
+        while (Modelluhr.seconds == s && t0.age() < 1000) {
             UhrSchrittPr();
             plat::sleepMs(2);
         }
     };
     nextSecond();
-    const uint32_t start = plat::msCounterRead();
+    const plat::MsStamp start = plat::MsStamp::now();
     nextSecond();
-    const uint32_t took = plat::msCounterRead() - start;
+    const uint64_t took = start.age();
     EXPECT_GE(took, 90u);
     EXPECT_LE(took, 300u);
     // The real time shows in field 5 again within 500 ms.
@@ -346,9 +346,21 @@ TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     // A factor outside 1..20 from a damaged state file divides by nothing worse than 20.
     Modelluhr.speedFactor = 0;
     UhrLaeuft = 1;
-    Modelluhr.nextTick = 0;
+    Modelluhr.nextTick.clear();
     UhrSchrittPr();
     EXPECT_EQ(Modelluhr.seconds, sec + 1);
+    // A model clock that stood still for more than 24.8 days, or is first switched on after
+    // that long, ticks at once, past the counter's middle and past its wrap.
+    for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 600}) {
+        plat::setManualClock(true, at);
+        Modelluhr.speedFactor = 1;
+        Modelluhr.nextTick = plat::DueTime::after(1000);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        const int vorher = Modelluhr.seconds;
+        UhrSchrittPr();
+        plat::setManualClock(false);
+        EXPECT_EQ(Modelluhr.seconds, vorher == 59 ? 0 : vorher + 1) << at;
+    }
 }
 
 TEST_F(OperatingWindows, SevenSegmentPanelsShowTheDigits) {

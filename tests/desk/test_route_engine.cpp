@@ -161,7 +161,7 @@ class RouteEngine : public ::testing::Test {
         ListRef<FahrstrassenElementDaten> ref;
         ref.it = std::prev(list.end());
         ref.gesetzt = true;
-        fs.nichtVorZeit = 0;
+        fs.nichtVorZeit.clear();
         if (deactivating) {
             fs.aktuelleDeaktivierung = ref;
             fs.zustand = FahrstrasseZustandDeaktivierenManuell;
@@ -497,14 +497,14 @@ TEST_F(RouteEngine, InvertedSignalsTakeTheAspectOfTheirKind) {
         runElement(ObjektTypSignal, 700, r.wanted, r.deactivating);
         EXPECT_EQ(s.bild, r.stored < 0 ? 7 : r.stored);
         // Switching waits for the route's delay; leaving alone does not.
-        EXPECT_EQ(FahrstrasseTabelle[999].nichtVorZeit != 0, r.stored >= 0);
+        EXPECT_EQ(FahrstrasseTabelle[999].nichtVorZeit.isSet(), r.stored >= 0);
     }
 }
 
 TEST_F(RouteEngine, ElementsOfOtherKinds) {
     // A pause and the waiting it causes.
     runElement(ObjektTypPause, 2000, "");
-    EXPECT_EQ(static_cast<uint32_t>(FahrstrasseTabelle[999].nichtVorZeit), kStart + 2000);
+    EXPECT_EQ(FahrstrasseTabelle[999].nichtVorZeit, plat::DueTime::at(kStart + 2000));
     // SX address: bit 3 of bus 1, address 40 set, written as the route's.
     setBusByte(1, 40, 0x01);
     runElement(ObjektTypSxAdresse, 40, "3%1%1");
@@ -671,7 +671,7 @@ TEST_F(RouteRelease, DeactivationEndingOnAnotherRoutesElementStillMovesOn) {
     DeaktivierungsListe.push_back(FahrstrassenElementDaten{998, ObjektTypPause, 0, ""});
     const auto last = std::prev(DeaktivierungsListe.end());
     fs.aktuelleDeaktivierung = first;
-    fs.nichtVorZeit = 0;
+    fs.nichtVorZeit.clear();
     const std::string putBack = "Fahrstrasse 999 ausführen (bei deaktivieren), Lok X," +
                                 std::string(25, ' ') + " ----> Strasse wurde zurückgestellt <----";
     auto protocol = [] {
@@ -759,7 +759,7 @@ TEST_F(RouteEngine, TurnoutCommandsWaitAndAnswer) {
     runSequenceTurn(1);
     EXPECT_EQ(next(), 1);
     EXPECT_EQ(commandedTurnoutPosition(1), 1);
-    EXPECT_NE(w1.fahrplanWarteZeit, 0);
+    EXPECT_TRUE(w1.fahrplanWarteZeit.isSet());
     EXPECT_GE(peer_.waitFor([](const Msg& m) { return m[0] == 20; }, 3000, from), 0);
     plat::advanceManualClock(1499);
     runSequenceTurn(1);
@@ -767,13 +767,13 @@ TEST_F(RouteEngine, TurnoutCommandsWaitAndAnswer) {
     plat::advanceManualClock(1);
     runSequenceTurn(1);
     EXPECT_EQ(next(), 2);
-    EXPECT_EQ(w1.fahrplanWarteZeit, 0);
+    EXPECT_FALSE(w1.fahrplanWarteZeit.isSet());
     // A second sequence's switching of a turnout that waits does not switch it.
-    w1.fahrplanWarteZeit = static_cast<int32_t>(kStart + 99999);
+    w1.fahrplanWarteZeit = plat::DueTime::at(kStart + 99999);
     runSequenceTurn(1);
     EXPECT_EQ(commandedTurnoutPosition(1), 1);
     EXPECT_EQ(next(), 2);
-    w1.fahrplanWarteZeit = 0;
+    w1.fahrplanWarteZeit.clear();
     SequenzTabelle[1].naechsteAktion = 3;
 
     // T: JA once the turnout reports the commanded position, NEIN when time runs out first.

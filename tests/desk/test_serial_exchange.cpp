@@ -199,7 +199,23 @@ TEST_F(Exchange, AHeldOffValueEndsThePassAndIsTakenNextRound) {
     }
     EXPECT_EQ(busByte(3, 4), 5);
     EXPECT_EQ(busByte(3, 5), 6);
-    EXPECT_EQ(BusSperrzeitTabelle[3][4].load(), 0u);
+    EXPECT_FALSE(BusSperrzeitTabelle[3][4].isSet());
+}
+
+// A local write more than 24.8 days ago holds nothing off.
+TEST_F(Exchange, AHoldOffOlderThanTheCountersMiddleHoldsNothing) {
+    DevicePeer peer;
+    openPort(1, peer, SchnittstellenTypSxPc);
+    bus(3, 1);
+    plat::setManualClock(true, plat::msLineRead());
+    stampBusHoldOff(3, 4);
+    plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+    PortTabelle[1].letzteZeit = plat::counterValueAt(plat::msLineRead());
+    feed(1, peer, DevicePeer::sxBlock({1, 2, 3, 4, 5, 6, 7, 8}));
+    SchnittstellenAustauschPr();
+    plat::setManualClock(false);
+    EXPECT_EQ(busByte(3, 4), 5);
+    EXPECT_EQ(busByte(3, 7), 8);
 }
 
 TEST_F(Exchange, Mc2004FramesBySideAndAWrongFirstByteIgnored) {
@@ -257,7 +273,7 @@ class Kcu : public Exchange {
         KcuPort = 3;
         KcuAntwortFormat = 322;
         KcuTaktZeit = 800;
-        KcuStartFrist = plat::msCounterRead();
+        KcuStartFrist.store(plat::DueTime::after(0));
         KcuErwarteteLaenge = 322;  // the first poll went out when the port was opened
     }
     // One status block in, then what the desk sent back.
@@ -541,7 +557,7 @@ TEST_F(Exchange, WritesToAnOpenPortReachTheImageOfItsBuses) {
     EXPECT_EQ(busByte(1, 12), 77);
     EXPECT_EQ(busByte(2, 12), 77);  // same port, same side
     EXPECT_EQ(busByte(4, 12), 0);   // the other side
-    EXPECT_NE(BusSperrzeitTabelle[1][12].load(), 0u);
+    EXPECT_TRUE(BusSperrzeitTabelle[1][12].isSet());
     EXPECT_FALSE(busWritesPending());
 }
 

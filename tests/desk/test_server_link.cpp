@@ -613,15 +613,42 @@ TEST_F(ServerLinkLoaded, AnnouncedTimetableIsWrittenIntoTheTimetableFolderWithAB
     EXPECT_EQ(acks, 3);  // every line acknowledged, the dropped one too
 }
 
+// The boxes the desk shows from here on, each with the size of the loco database file at the
+// moment it shows.
+struct ShownBoxes {
+    std::mutex lock;
+    std::vector<std::pair<std::string, int64_t>> boxes;
+    ShownBoxes() {
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            std::lock_guard<std::mutex> l(lock);
+            boxes.push_back({c.title + ": " + c.text, plat::fileSize(locoDbFileName)});
+            plat::RequesterAnswer a;
+            a.code = plat::IdOk;
+            return a;
+        });
+    }
+    ~ShownBoxes() { plat::setRequesterAnswerHook(nullptr); }
+    std::vector<std::pair<std::string, int64_t>> take() {
+        std::lock_guard<std::mutex> l(lock);
+        return boxes;
+    }
+};
+
 TEST_F(ServerLinkLoaded, LocoDatabaseArrivesInPiecesAndTheOldOneIsKept) {
     plat::writeBytes(locoDbFileName, std::string(1024, 'A'));
     std::vector<std::string> recs;
     for (int i = 0; i < 3; ++i) recs.push_back(std::string(1024, static_cast<char>('a' + i)));
     peer.setLocoDbRecords(recs);
+    ShownBoxes shown;
     startWorker();
     // Sent without the desk's request: taken all the same, the server is the desk's peer.
     peer.sendLocoDb();
     ASSERT_TRUE(waitUntil([&] { return posted(FensterMeldungLokDbGeladen); }, 5000));
+    // The box that the new file was taken over shows once it is written.
+    const auto boxes = shown.take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, languageText(485) + ": " + languageText(482) + "\n\n   LokDB_V4_SV001.dat");
+    EXPECT_EQ(boxes[0].second, 3072);
     std::string db;
     ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
     ASSERT_EQ(db.size(), 3072u);
@@ -684,14 +711,45 @@ TEST_F(ServerLink, DownloadNeverReplacesAFileWithoutABackup) {
     }
 }
 
+// A database that cannot be written leaves the old one, and the box says so rather than that the
+// new one was taken over.
+TEST_F(ServerLinkLoaded, LocoDatabaseThatCannotBeWrittenSaysSoInItsBox) {
+    plat::writeBytes(locoDbFileName, std::string(1024, 'A'));
+    peer.setLocoDbRecords({std::string(1024, 'a'), std::string(1024, 'b'), std::string(1024, 'c')});
+    ShownBoxes shown;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 2000;  // the old database's backup fits, the new database does not
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    startWorker();
+    peer.sendLocoDb();
+    // The worker's box is shown on the window thread: its events are taken while waiting.
+    const bool written = waitUntil([&] { return !posted(0) && !shown.take().empty(); }, 5000);
+    stopWorker();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(written);
+    const auto boxes = shown.take();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, languageText(485) + ": " + languageText(169) + "\n\n   " + locoDbFileName);
+    std::string db;
+    ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
+    EXPECT_EQ(db, std::string(1024, 'A'));
+    EXPECT_FALSE(posted(FensterMeldungLokDbGeladen));
+}
+
 // Without a backup the old database stays and the new one is not taken.
 TEST_F(ServerLinkLoaded, LocoDatabaseWithoutABackupKeepsTheOldOne) {
     plat::writeBytes(locoDbFileName, std::string(1024, 'A'));
     for (int i = 1; i <= 999; ++i) std::ofstream("LokDB_V4_SV" + plat::zeroPad(i, 3) + ".dat") << "x";
     peer.setLocoDbRecords({std::string(1024, 'b')});
+    ShownBoxes shown;
     startWorker();
     peer.sendLocoDb();
     ASSERT_TRUE(waitUntil([&] { return logged(languageText(180) + locoDbFileName); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !posted(0) && !shown.take().empty(); }, 5000));
+    EXPECT_EQ(shown.take()[0].first, languageText(485) + ": " + languageText(180) + locoDbFileName);
     std::string db;
     ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
     EXPECT_EQ(db, std::string(1024, 'A'));

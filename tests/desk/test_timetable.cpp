@@ -530,19 +530,27 @@ TEST_F(TimetableWindow, ReportsGiveRowsWithRepeatSuppression) {
     EXPECT_EQ(column(0, 5), "");
     sequenceReported(1, 1);
     EXPECT_EQ(newRows(), 7);
-    ProtokollSperrzeit = static_cast<int32_t>(plat::msCounterRead() - 1);
+    ProtokollSperrzeit = plat::DueTime::at(0);
     sequenceReported(1, 1);
     EXPECT_EQ(newRows(), 8);
+    // A hold that began more than 24.8 days ago holds nothing.
+    plat::setManualClock(true, plat::msLineRead());
+    sequenceReported(1, 1);  // held off by the row before
+    EXPECT_EQ(newRows(), 8);
+    plat::advanceManualClock((uint64_t{1} << 31) + 5000);
+    sequenceReported(1, 1);
+    plat::setManualClock(false);
+    EXPECT_EQ(newRows(), 9);
 
     // An action that is not loaded, and action 255, add nothing.
     sequenceReported(1, 200);
     sequenceReported(1, 255);
-    EXPECT_EQ(newRows(), 8);
+    EXPECT_EQ(newRows(), 9);
     EXPECT_EQ(AktuelleAktion.load(), 255);
 
     // Another sequence: three empty rows, and the shown sequence follows.
     sequenceReported(2, 2);
-    EXPECT_EQ(newRows(), 12);
+    EXPECT_EQ(newRows(), 13);
     EXPECT_EQ(AngezeigteSequenz, 2);
     EXPECT_EQ(column(0, 4), "FS: 5");
 }

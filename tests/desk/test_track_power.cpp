@@ -87,7 +87,7 @@ TEST_F(TrackPower, ButtonFiveSwitchesThePowerAndTellsTheServer) {
     ASSERT_TRUE(runUntil([] { return busByte(0, 127) == 128; }));
     EXPECT_TRUE(runUntil([] { return buttonShows(icons::Symbol::PowerOn); }));
     EXPECT_FALSE(buttonShows(icons::Symbol::PowerOff));
-    EXPECT_NE(BusSperrzeitTabelle[0][127].load(), 0u);
+    EXPECT_TRUE(BusSperrzeitTabelle[0][127].isSet());
     EXPECT_TRUE(
         runUntil([] { return desktest::messageLogged(languageFileText(130) + languageFileText(220)); }));
     const int i = peer_.waitFor([](const Msg& m) { return isPower(m, 128); }, 3000, from);

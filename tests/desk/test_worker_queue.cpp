@@ -35,26 +35,66 @@ class WorkerQueue : public ::testing::Test {
     }
 };
 
+// Another thread holds the queue, as the worker does through a long command, until release().
+class QueueHeld {
+  public:
+    QueueHeld()
+        : worker_([this] {
+              std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
+              held_.set_value();
+              release_.get_future().wait();
+          }) {
+        held_.get_future().wait();
+    }
+    ~QueueHeld() { release(); }
+    void release() {
+        if (!worker_.joinable()) return;
+        release_.set_value();
+        worker_.join();
+    }
+
+  private:
+    std::promise<void> held_, release_;
+    std::thread worker_;
+};
+
 TEST_F(WorkerQueue, BusyQueueParksCommandsInOrderUntilTheMainLoopMovesThem) {
     queueCommand(AuftragMeldung, 1);
     // Another thread holds the queue for a long command: producers return at once.
-    std::promise<void> held, release;
-    std::thread worker([&] {
-        std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
-        held.set_value();
-        release.get_future().wait();
-    });
-    held.get_future().wait();
+    QueueHeld held;
     EXPECT_FALSE(queueCommand(AuftragMeldung, 2));
     EXPECT_FALSE(queueCommand(AuftragMeldung, 3));
     EXPECT_FALSE(takeWaitingCommands());  // still busy: they stay
     EXPECT_EQ(AuftragsWarteListe.size(), 2u);
-    release.set_value();
-    worker.join();
+    held.release();
     EXPECT_TRUE(takeWaitingCommands());
     EXPECT_TRUE(AuftragsWarteListe.empty());
     queueCommand(AuftragMeldung, 4);
     EXPECT_EQ(steps(5), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A command that waited while the worker held the queue is not overtaken by one queued once the
+// queue is free, before the main loop moved it: keypad "straight" during a download, "diverging"
+// just after, and the turnout ends diverging.
+TEST_F(WorkerQueue, ACommandQueuedLaterNeverOvertakesAWaitingOne) {
+    QueueHeld held;
+    EXPECT_FALSE(queueCommand(AuftragWeiche, 1));  // straight, during the long command
+    held.release();
+    EXPECT_TRUE(queueCommand(AuftragWeiche, 2));  // diverging, the queue free again
+    EXPECT_TRUE(AuftragsWarteListe.empty());
+    EXPECT_EQ(steps(3), (std::vector<int>{1, 2}));
+    // The same from the worker's side: a command its handler queues comes behind one that waits.
+    queueCommand(AuftragMeldung, 5);
+    std::thread other;
+    std::vector<int> ran;
+    commandStep([&](const AuftragDaten& a) {
+        ran.push_back(a.a1);
+        other = std::thread([] { queueCommand(AuftragMeldung, 6); });  // the worker holds the queue
+        other.join();
+        queueCommand(AuftragMeldung, 7);
+    });
+    for (int i = 0; i < 3; ++i) commandStep([&](const AuftragDaten& a) { ran.push_back(a.a1); });
+    EXPECT_EQ(ran, (std::vector<int>{5, 6, 7}));
 }
 
 TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
@@ -75,9 +115,9 @@ TEST_F(WorkerQueue, HandlerQueuesBehindItselfAndRunsLater) {
 }
 
 TEST_F(WorkerQueue, TimedCommandMovesWhenDueAndRunsInALaterStep) {
-    plat::setManualClock(true, plat::msCounterRead());
+    plat::setManualClock(true, plat::msLineRead());
     AuftragDaten a{AuftragTaster, 7, 2, 6, 99, 99, 99, "x", "y"};
-    ASSERT_TRUE(queueTimedCommand(plat::msCounterRead() + 60, a));
+    ASSERT_TRUE(queueTimedCommand(plat::DueTime::after(60), a));
     EXPECT_TRUE(steps(1).empty());
     EXPECT_EQ(AuftragsZeitListe.size(), 1u);
     plat::advanceManualClock(60);
@@ -142,12 +182,12 @@ TEST_F(WorkerQueue, LocalWriteOfATurnoutStampsHoldOffAndEvaluatesBeforeStoring) 
     w.adresse = 30;
     w.bit = 4;
     w.zellenAnzahl = 1;
-    const uint32_t vorher = plat::msCounterRead();
+    const uint64_t vorher = plat::msLineRead();
     WeicheSchaltenPr(5, 1, 6);  // mode 1, bit 4, not inverted: value 8
     EXPECT_EQ(busByte(1, 30), 8);
     EXPECT_EQ(w.lage, 1);
     EXPECT_EQ(commandedTurnoutPosition(5), 1);
-    const uint32_t sperre = BusSperrzeitTabelle[1][30].load();
+    const uint64_t sperre = BusSperrzeitTabelle[1][30].load().lineMs();
     EXPECT_GE(sperre - vorher, 195u);
     EXPECT_LE(sperre - vorher, 400u);
     // Two switchings of one address leave one pending write with the later value.
@@ -239,8 +279,8 @@ TEST_F(WorkerQueue, HoldTimeReleasesOnePushButtonPerStep) {
         t.bit = static_cast<int8_t>(n - 2);  // bits 3 and 4
         t.zustand = 1;
     }
-    const uint32_t past = plat::msCounterRead() - 1 == 0 ? 1 : plat::msCounterRead() - 1;
-    const uint32_t later = plat::msCounterRead() + 60000;
+    const plat::DueTime past = plat::DueTime::at(0);
+    const plat::DueTime later = plat::DueTime::after(60000);
     TasterZeitListe = {{9501, past}, {6, later}, {5, past}, {6, past}};
 
     TasterZeitRueckstellenPr();

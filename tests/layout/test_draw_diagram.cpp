@@ -250,14 +250,27 @@ TEST_F(DrawDiagram, SignalWithoutAddressReportsItsAspect) {
     services.reportSignal = [&](int s, int a) { reports.push_back({s, a}); };
     SignalTabelle[1].adresse = 0;
     SignalTabelle[1].bild = 1;
-    SignalTabelle[1].bildMeldeZeit =
-        static_cast<int32_t>(plat::msCounterRead() + 200);  // just came from the server
+    SignalTabelle[1].bildMeldeZeit = plat::DueTime::after(200);  // just came from the server
     SignalZeichnenEinzelnPr(1, 1);
     EXPECT_TRUE(reports.empty());
-    SignalTabelle[1].bildMeldeZeit = static_cast<int32_t>(plat::msCounterRead() - 1);
+    SignalTabelle[1].bildMeldeZeit = plat::DueTime::at(0);
     SignalZeichnenEinzelnPr(1, 1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], std::make_pair(1, 1));
+    // However long the desk runs: a signal that never had an aspect from the server, and one whose
+    // last came more than 24.8 days ago, report theirs past 2^31 and 2^32 ms of the counter.
+    for (const uint64_t at : {(uint64_t{1} << 31) + 10, (uint64_t{1} << 32) + 10}) {
+        plat::setManualClock(true, at);
+        SignalTabelle[1].bildMeldeZeit.clear();
+        reports.clear();
+        SignalZeichnenEinzelnPr(1, 1);
+        EXPECT_EQ(reports.size(), 1u) << at;
+        SignalTabelle[1].bildMeldeZeit = plat::DueTime::after(200);
+        plat::advanceManualClock((uint64_t{1} << 31) + 1000);
+        SignalZeichnenEinzelnPr(1, 1);
+        EXPECT_EQ(reports.size(), 2u) << at;
+    }
+    plat::setManualClock(false);
 }
 
 TEST_F(DrawDiagram, ButtonsAndLedsOnAndOff) {

@@ -56,9 +56,9 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     SequenzTabelle[6].getauschteLok = "Ferkeltaxe";
     ZaehlerTabelle[17] = -4;
     FlaggeTabelle[255] = 1;
-    TimerTabelle[9] = {123456, 2, 5, 1};
+    TimerTabelle[9] = {plat::DueTime::at(123456), 2, 5, 1};
     UnterprogrammListe.push_back({3, 44});
-    Modelluhr = {4, 99999, 13, 45, 30, 1, 1};
+    Modelluhr = {4, plat::DueTime::at(99999), 13, 45, 30, 1, 1};
     int busValues[9][129] = {};
     busValues[2][17] = 200;
     busValues[2][103] = 5;
@@ -109,7 +109,7 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     EXPECT_EQ(SequenzTabelle[5].naechsteAktion, 12);
     EXPECT_EQ(ZaehlerTabelle[17], -4);
     EXPECT_EQ(FlaggeTabelle[255], 1);
-    EXPECT_EQ(TimerTabelle[9].faelligkeit, 123456);
+    EXPECT_EQ(TimerTabelle[9].faelligkeit, plat::DueTime::at(123456));
     EXPECT_EQ(TimerTabelle[9].sequenz, 5);
     ASSERT_EQ(UnterprogrammListe.size(), 1u);
     EXPECT_EQ(UnterprogrammListe[0].aktion, 44);
@@ -120,6 +120,28 @@ TEST_F(StateFiles, WriteReadBackCompare) {
     EXPECT_EQ(queued[17], (std::array<int, 4>{2, 17, 200, 13}));
     EXPECT_EQ(questions, 1);  // only sequence 6 has an exchanged loco
     EXPECT_EQ(SequenzTabelle[6].getauschteLok, "Ferkeltaxe");
+}
+
+// Due times in the files are the counter's values of the run that wrote them. This run's are
+// read back as they were; another run's counter started elsewhere, so its model clock and its
+// waiting timers are due at once rather than at a point this run's counter happens to reach
+// hours later.
+TEST_F(StateFiles, DueTimesOfAnotherRunAreDueAtOnce) {
+    plat::setManualClock(true, 5000);
+    const std::string twoHours = std::to_string(5000 + 2 * 3600 * 1000);
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_UHR.dat", {"4", twoHours, "13", "45", "30", "1", "1"}),
+              plat::FileStatus::Ok);
+    std::vector<std::string> timers;
+    for (int n = 1; n < 256; ++n)
+        timers.push_back(std::to_string(n) + ", " + (n == 9 ? twoHours : "0") + ", 1, 0, 0");
+    ASSERT_EQ(plat::writeLines(dir_ + "/Bahnhof_TiS.dat", timers), plat::FileStatus::Ok);
+    autoloadStateSwitches = allOn();
+    ZustandLadenPr();
+    plat::setManualClock(false);
+    EXPECT_EQ(Modelluhr.hours, 13);
+    EXPECT_EQ(Modelluhr.nextTick, plat::DueTime::at(5000));
+    EXPECT_EQ(TimerTabelle[9].faelligkeit, plat::DueTime::at(5000));
+    EXPECT_FALSE(TimerTabelle[8].faelligkeit.isSet());
 }
 
 TEST_F(StateFiles, SwitchesDecideWhatIsWrittenAndRead) {
@@ -182,7 +204,7 @@ TEST_F(StateFiles, DamagedFilesAreSkippedLineByLine) {
     GleisbildDateiName = fixturePath("state_damaged.bws");
     std::vector<std::array<int, 3>> queued;
     services.queueBusWrite = [&](int b, int a, int v, int) { queued.push_back({b, a, v}); };
-    Modelluhr = {3, 0, 10, 20, 30, 0, 0};
+    Modelluhr = {3, {}, 10, 20, 30, 0, 0};
     autoloadStateSwitches = allOn();
     ZustandLadenPr();
     // Bus 9, address 200, value 300 and bus -1 are refused; the line without a value reads 0;

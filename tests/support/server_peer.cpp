@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,6 +94,10 @@ void ServerPeer::setLayout(const TextFile& layout, const TextFile& route) {
     layout_ = layout;
     route_ = route;
 }
+void ServerPeer::setKeepBusReports(bool on) {
+    std::lock_guard<std::mutex> l(mx_);
+    keepBusReports_ = on;
+}
 void ServerPeer::setLocoDbRecords(const std::vector<std::string>& records) {
     std::lock_guard<std::mutex> l(mx_);
     locoDb_ = records;
@@ -156,6 +161,17 @@ void ServerPeer::setKeepAliveMs(int ms) {
 void ServerPeer::post(std::function<void(ServerPeer&)> f) {
     std::lock_guard<std::mutex> l(mx_);
     tasks_.push_back(std::move(f));
+    ++tasksPosted_;
+}
+bool ServerPeer::idle() const {
+    {
+        std::lock_guard<std::mutex> l(mx_);
+        if (tasksDone_.load() != tasksPosted_) return false;
+    }
+    const int fd = client_.load();
+    int unread = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) return false;
+    return true;
 }
 void ServerPeer::sendRaw(const std::string& bytes) {
     post([bytes](ServerPeer& p) { p.write(bytes); });
@@ -429,7 +445,10 @@ void ServerPeer::run() {
             std::lock_guard<std::mutex> l(mx_);
             tasks.swap(tasks_);
         }
-        for (auto& t : tasks) t(*this);
+        for (auto& t : tasks) {
+            t(*this);
+            ++tasksDone_;
+        }
 
         if (client_.load() >= 0 && keepAliveMs_.load() > 0 && !silent_ && nowMs() >= nextKeepAlive) {
             Msg m = newMsg('d');
@@ -491,6 +510,11 @@ void ServerPeer::handle(const Msg& m) {
             default:
                 break;
         }
+    } else if (static_cast<uint8_t>(m[0]) >= 20 && static_cast<uint8_t>(m[0]) <= 28) {
+        std::lock_guard<std::mutex> l(mx_);
+        const int bus = static_cast<uint8_t>(m[0]) - 20, address = static_cast<uint8_t>(m[1]);
+        if (keepBusReports_ && address < 112)
+            bus_[static_cast<size_t>(bus * 112 + address)] = static_cast<uint8_t>(m[2]);
     } else if (m[0] == 'D') {
         if (m[1] == 1) announceLayout();
         if (m[1] == 3) announceTimetable();

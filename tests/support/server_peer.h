@@ -63,6 +63,9 @@ class ServerPeer {
     void setAnswerSlotLogIns(bool on);
     void setSilent(bool on);      // true: no answers, no keep-alives (the desk still gets read)
     void setKeepAliveMs(int ms);  // "d" every ms while connected (0: none)
+    // true: the desk's bus-data reports change the bus image the server answers with, as the
+    // server's image follows what it writes to the bus (default false)
+    void setKeepBusReports(bool on);
 
     // ---- actions, run on the peer thread in call order
     void sendRaw(const std::string& bytes);
@@ -90,6 +93,9 @@ class ServerPeer {
     void dropConnection();
     // Runs `f` on the peer thread (for scripted sequences); f gets the peer.
     void post(std::function<void(ServerPeer&)> f);
+    // Every posted action has run, and every byte the desk sent has been read (and recorded when
+    // it completed a message). A desk that sends nothing more and gets nothing more is then quiet.
+    bool idle() const;
 
     // ---- records
     std::vector<Msg> received() const;
@@ -141,6 +147,8 @@ class ServerPeer {
     mutable std::condition_variable cv_;
     std::vector<Msg> received_;
     std::deque<std::function<void(ServerPeer&)>> tasks_;
+    uint64_t tasksPosted_ = 0;  // under mx_
+    std::atomic<uint64_t> tasksDone_{0};
 
     // server state (under mx_)
     TextFile layout_, route_, timetable_;
@@ -155,6 +163,7 @@ class ServerPeer {
     std::array<int, 10> ports_{};
     bool answerLogin_ = true;
     bool answerSlotLogIns_ = true;
+    bool keepBusReports_ = false;
     std::atomic<bool> silent_{false};
     std::atomic<int> keepAliveMs_{0};
 };

@@ -1,0 +1,686 @@
+// The desk's random-sequence test. The desk starts through its own start-up against the
+// scripted server, in an installation with two layouts and a loco database, and then lives
+// through random sequences of what happens to a desk in operation: the user opens one layout or
+// the other and clicks turnouts and push-buttons, the server changes bus values and sends a new
+// loco database (locos added, removed, renamed), the millisecond counter jumps ahead (also across
+// 2^31 and 2^32) and the user switches the language.
+//
+// The desk runs on this thread: a step hands its input over (a real click, a message of the
+// server), then runs the main loop's passes and the worker's cycles here, one after another,
+// until the desk and the server are quiet. So a sequence runs alike when it is repeated, and a
+// failure shrinks to its shortest sequence.
+//
+// After every step the test checks, against a plain model of what was asked for:
+//  - the desk reports to the server (and so writes to the bus) only what a user's action, a
+//    message of the server or a job of an earlier action that came due asked for;
+//  - every loco entry of the address index names the loco the current database has on that
+//    address, and every loco of the database is in the index;
+//  - every turnout's commanded position is the one the user last gave it in this layout;
+//  - every job that came due has fired (a push-button's hold has ended);
+//  - every open window shows texts of the current language only.
+//
+// The model is a plain struct and each action a command class of its own (Step below), so that
+// further actions and checks slot in beside these.
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/language.h"
+#include "common/loco_db_file.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/bus_evaluation.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
+#include "desk/shell/shell.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/operation_state.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/language_texts.h"
+#include "tests/support/sequences.h"
+#include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
+
+namespace deskseq {
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+
+// ---------------------------------------------------------------------------------------------
+// The world the sequences run in
+// ---------------------------------------------------------------------------------------------
+
+// A turnout as the layout file gives it: bus 0, its switching address and bit (1..8), its
+// feedback address (0 none; the same bit), inverted flag and coupled turnout (0 none).
+struct TurnoutDef {
+    int n, address, bit, feedback, inverted, coupled;
+};
+// A push button of bus 0 with its hold time (0: it stays as it is switched).
+struct ButtonDef {
+    int n, address, bit, hold;
+};
+struct LayoutDef {
+    const char* file;                                          // in "Stellwerk\"
+    std::vector<std::pair<std::string, std::string>> changes;  // to the installed sample's lines
+    std::vector<TurnoutDef> turnouts;
+    std::vector<ButtonDef> buttons;
+};
+
+// Two layouts made from the installed sample. Layout A couples turnouts 1 and 3, layout B
+// turnouts 1 and 2; every coupled turnout reports its position on a feedback address.
+const LayoutDef kLayouts[2] = {
+    {"Bahnhof.bws",
+     {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 22, 2, 0, 1, 3,W1,"},
+      {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 20, 3, 23, 3, 1, 2, 1,W3,"}},
+     {{1, 20, 1, 22, 0, 3}, {2, 20, 2, 21, 0, 0}, {3, 20, 3, 23, 1, 1}},
+     {{1, 40, 1, 0}, {2, 40, 2, 500}, {3, 40, 3, 500}}},
+    {"Strecke.bws",
+     {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 22, 2, 0, 1, 2,W1,"},
+      {"1235, 0, 2, 20, 2, 21, 2, 0, 1, 0,W2,", "1235, 0, 2, 20, 2, 21, 2, 0, 1, 1,W2,"},
+      {"Bahnhof Kleinstadt", "Strecke Nord"}},
+     {{1, 20, 1, 22, 0, 2}, {2, 20, 2, 21, 0, 1}, {3, 20, 3, 0, 1, 0}},
+     {{1, 40, 1, 0}, {2, 40, 2, 500}, {3, 40, 3, 500}}},
+};
+
+struct LocoDef {
+    std::string name;
+    int address;
+    bool coupling;  // an electric coupling
+};
+// The loco databases the server sends: the one the installation starts with, one with a loco
+// added in front, one with a loco removed, one with a loco renamed and one moved to another
+// address.
+const std::vector<LocoDef> kDatabases[] = {
+    {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
+    {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
+    {{"BR 212 001", 3, false}, {"V 100", 7, true}},
+    {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}},
+};
+constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
+// The multiple traction the desk's preferences hold: set 1, a lead and one loco following it.
+const std::string kLead = "BR 212 001", kFollower = "BR 150 091";
+
+// Every address the server changes: the turnouts' and their feedback addresses, and the locos'.
+const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12};
+
+std::string locoRecord(const LocoDef& l) {
+    std::string r(locodb::kRecordSize, '\0');
+    std::memcpy(&r[locodb::kName], l.name.data(), std::min<size_t>(l.name.size(), 10));
+    const std::string a = std::to_string(l.address);
+    std::memcpy(&r[locodb::kAddressText], a.data(), a.size());
+    r[locodb::kInUse] = 1;
+    r[locodb::kFlags] = static_cast<char>(l.coupling ? 2 : 0);
+    for (int k = 1; k <= 31; ++k) {
+        const float v = static_cast<float>(k) * 4.0f;
+        std::memcpy(&r[static_cast<size_t>(locodb::kSpeedPoints + 4 * (k - 1))], &v, 4);
+    }
+    return r;
+}
+
+std::vector<std::string> databaseRecords(int database) {
+    std::vector<std::string> records;
+    for (const LocoDef& l : kDatabases[database]) records.push_back(locoRecord(l));
+    return records;
+}
+
+std::string replaceOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The model: what the user, the server and the time asked of the desk
+// ---------------------------------------------------------------------------------------------
+
+struct Model {
+    int layout = 0;    // kLayouts
+    int database = 0;  // kDatabases
+    int language = 1;  // 1 German, 2 English
+    // Bus 0 as far as the model follows it: the turnouts' addresses and the push-buttons'.
+    std::map<int, int> image;
+    // Per turnout of the layout: the pair flag of a coupled turnout the desk switched and whose
+    // feedback is awaited, and the position the desk last ordered.
+    std::map<int, bool> pairFlag;
+    std::map<int, int> commanded;
+    // Push-buttons with a hold time clicked in this layout (the desk keeps when).
+    std::set<int> held;
+
+    const LayoutDef& def() const { return kLayouts[layout]; }
+    const TurnoutDef* turnout(int n) const {
+        for (const TurnoutDef& t : def().turnouts)
+            if (t.n == n) return &t;
+        return nullptr;
+    }
+    const ButtonDef* button(int n) const {
+        for (const ButtonDef& b : def().buttons)
+            if (b.n == n) return &b;
+        return nullptr;
+    }
+    int bit(int address, int bit) const {
+        const auto it = image.find(address);
+        return it == image.end() ? 0 : (it->second >> (bit - 1)) & 1;
+    }
+    void flip(int address, int bit) { image[address] ^= 1 << (bit - 1); }
+
+    // What switching turnout n (mode 2: the other position) does, as the desk does it.
+    void switchTurnout(int n) {
+        const TurnoutDef* t = turnout(n);
+        if (!t) return;
+        flip(t->address, t->bit);
+        commanded[n] = bit(t->address, t->bit) ^ t->inverted;
+        if (t->coupled > 0) {
+            if (pairFlag[t->coupled])
+                pairFlag[t->coupled] = false;
+            else
+                pairFlag[n] = true;
+        }
+    }
+};
+
+// What an action asks the desk to send: bus-data reports of bus 0 and SX1 loco bytes ("r" 0) on
+// these addresses, and any loco message (a controller's put-on or release).
+struct Allowed {
+    std::set<int> busAddresses;
+    bool anyLocoMessage = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The desk under test
+// ---------------------------------------------------------------------------------------------
+
+class Desk {
+  public:
+    Desk() = default;
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+    ~Desk() { stop(); }
+
+    // A fresh installation with both layouts and database 0, the server serving layout A and
+    // database 0; the desk started through its start-up and then stepped here.
+    bool start() {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
+        desktest::resetDeskState();
+        const std::string sample = desktest::readFile("Stellwerk/Bahnhof.bws");
+        for (const LayoutDef& l : kLayouts) {
+            std::string text = sample;
+            for (const auto& [from, to] : l.changes) text = replaceOnce(text, from, to);
+            std::ofstream(std::string("Stellwerk/") + l.file, std::ios::binary) << text;
+            layoutPaths_.push_back(folder_ + "/Stellwerk/" + l.file);
+        }
+        for (const char* f : {"Stellwerk/Bahnhof.drm", "Stellwerk/Bahnhof.fs"})
+            fs::copy_file(f, replaceOnce(f, "Bahnhof", "Strecke"), fs::copy_options::overwrite_existing);
+        writeDatabase(0);
+        std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
+                 {"V1Lok1N = \r\n", "V1Lok1N = " + kLead + "\r\n"},
+                 {"V1Lok2N = \r\n", "V1Lok2N = " + kFollower + "\r\n"},
+                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"}})
+            prefs = replaceOnce(prefs, from, to);
+        std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        answerRequesters();
+
+        peer_.setLocoDbRecords(databaseRecords(0));
+        peer_.setKeepBusReports(true);
+        peer_.setKeepAliveMs(1000);
+        if (!desktest::serveInstalledSample(peer_)) return false;
+        if (!runStartUp()) return false;
+        stopWorker();
+        MeldungFensterPr();
+        settle();
+        return ServerVerbunden.load() && GleisbildGeladen;
+    }
+
+    void stop() {
+        if (folder_.empty()) return;
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        peer_.stop();
+        desktest::leaveInstallFolder(old_, folder_);
+        folder_.clear();
+    }
+
+    // Runs the desk here until it and the server are quiet: the main loop's passes and the
+    // worker's cycles by turns, as long as either has something to do, events wait, or the server
+    // has not yet done what it was asked or read what the desk sent.
+    void settle() {
+        int quiet = 0;
+        for (int pass = 0; pass < 5000 && quiet < 3; ++pass) {
+            // Whatever a handler started (a layout load starts the worker) runs here instead.
+            if (workerRunning()) stopWorker();
+            const bool event = mainLoopStep(0) != 0;
+            workerCycle();
+            const bool busy = event || plat::pendingEvents() > 0 || commandListLength() > 0 ||
+                              !AuftragsWarteListe.empty() || busWritesPending() ||
+                              (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0) ||
+                              !peer_.idle();
+            quiet = busy ? 0 : quiet + 1;
+            if (!busy) plat::sleepMs(1);
+        }
+    }
+
+    // The messages the desk sent from `from` on.
+    std::vector<Msg> sentFrom(size_t from) const {
+        const std::vector<Msg> all = peer_.received();
+        return from < all.size() ? std::vector<Msg>(all.begin() + static_cast<long>(from), all.end())
+                                 : std::vector<Msg>{};
+    }
+    size_t sentCount() const { return peer_.receivedCount(); }
+
+    // A left click at the object's place on the diagram.
+    bool clickObject(int kind, int n) {
+        const QPoint at = placeOf(kind, n);
+        if (at.x() < 0) return false;
+        QWidget* w = plat::gadgetWidget(kGleisbildGadget);
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        return true;
+    }
+
+    void writeDatabase(int database) {
+        std::string bytes;
+        for (const std::string& r : databaseRecords(database)) bytes += r;
+        std::ofstream(locodb::kFileName, std::ios::binary) << bytes;
+    }
+
+    testpeer::ServerPeer& peer() { return peer_; }
+    // When each push-button was last clicked (ms on the counter's line).
+    void noteClick(int button) { clicks_[button] = plat::msLineRead(); }
+    void forgetClicks() { clicks_.clear(); }
+    uint64_t clickedAt(int button) const {
+        const auto it = clicks_.find(button);
+        return it == clicks_.end() ? 0 : it->second;
+    }
+    const std::string& layoutPath(int layout) const { return layoutPaths_[static_cast<size_t>(layout)]; }
+    // The layout the next open requester chooses.
+    void chooseLayout(int layout) { chosenLayout_ = layout; }
+    // Message boxes and questions shown since the last call.
+    std::vector<std::string> takeBoxes() {
+        std::vector<std::string> b;
+        b.swap(boxes_);
+        return b;
+    }
+
+  private:
+    // The first point of the diagram whose hit test finds the object.
+    QPoint placeOf(int kind, int n) const {
+        for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
+            for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
+                const GridCell& c = GleisbildZellenTabelle[cx][cy];
+                if (c.art != kind || c.nummer != n) continue;
+                const int x = 5 * cx + 2, y = 5 * cy + 2;
+                if (GleisbildObjektSuchenPr(x, y, 0, 0) != kind) continue;
+                if ((kind == ObjektTypWeiche && GefundeneWeiche == n) ||
+                    (kind == ObjektTypTaster && GefundenerTaster == n))
+                    return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    }
+
+    // Questions get yes, other boxes OK; the open requester gets the chosen layout.
+    void answerRequesters() {
+        plat::setRequesterAnswerHook([this](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            if (c.kind == plat::RequesterKind::OpenFile) {
+                a.code = plat::IdOk;
+                a.text = layoutPath(chosenLayout_);
+                return a;
+            }
+            boxes_.push_back(c.title + ": " + c.text);
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            return a;
+        });
+    }
+
+    fs::path old_;
+    std::string folder_;
+    std::vector<std::string> layoutPaths_;
+    int chosenLayout_ = 0;
+    std::vector<std::string> boxes_;
+    std::map<int, uint64_t> clicks_;
+    testpeer::ServerPeer peer_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What must always hold
+// ---------------------------------------------------------------------------------------------
+
+std::string describe(const Msg& m) {
+    std::ostringstream s;
+    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
+    if (b(0) >= 32 && b(0) < 127)
+        s << "'" << static_cast<char>(b(0)) << "'";
+    else
+        s << b(0);
+    for (int i = 1; i < 8; ++i) s << " " << b(i);
+    return s.str();
+}
+
+// The messages of the link itself (log-in, fetches, acknowledgements, the ready message, the
+// database transfer's answers), which carry nothing for the layout.
+bool linkMessage(const Msg& m) {
+    const uint8_t c = static_cast<uint8_t>(m[0]);
+    return c == 'Y' || (c == 'D' && (m[1] == 24 || m[1] == 25));
+}
+
+void checkSent(const std::vector<Msg>& sent, const Allowed& allowed, const std::string& step) {
+    for (const Msg& m : sent) {
+        const uint8_t c = static_cast<uint8_t>(m[0]);
+        if (linkMessage(m)) continue;
+        if (c == 20 && allowed.busAddresses.count(static_cast<uint8_t>(m[1]))) continue;
+        if (c == 'r' && m[1] == 0 && allowed.busAddresses.count(static_cast<uint8_t>(m[2]))) continue;
+        if (c == 'r' && allowed.anyLocoMessage) continue;
+        RC_FAIL(step + ": the desk sent " + describe(m) + ", which nothing asked for");
+    }
+}
+
+// Every loco entry of the index is the loco the database has on its address, and every SX1 loco
+// of the database is on the eight bits of its address.
+void checkLocoIndex(const Model& m) {
+    std::vector<std::string> names;
+    for (const LokDaten& l : LokListe) names.push_back(l.name);
+    std::vector<std::string> expected;
+    for (const LocoDef& l : kDatabases[m.database]) expected.push_back(l.name);
+    RC_ASSERT(names == expected);
+    for (int a = 1; a <= 111; ++a)
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<int> numbers;
+            forEachAddressEntry(0, a, bit, [&](const AdressEintragDaten& e) {
+                if (e.art == ObjektTypLokDB) numbers.push_back(e.nummer);
+            });
+            std::vector<int> expectedNumbers;
+            for (size_t p = 0; p < LokListe.size(); ++p)
+                if (LokListe[p].adresse == a) expectedNumbers.push_back(static_cast<int>(p));
+            std::sort(numbers.begin(), numbers.end());
+            if (numbers != expectedNumbers) {
+                std::string found, wanted;
+                for (int n : numbers)
+                    found += " " + (n >= 0 && n < static_cast<int>(LokListe.size()) ? LokListe[n].name : "?");
+                for (int n : expectedNumbers) wanted += " " + LokListe[static_cast<size_t>(n)].name;
+                RC_FAIL("address " + std::to_string(a) + " bit " + std::to_string(bit) + " names" + found +
+                        " in the index, the database has" + wanted);
+            }
+        }
+}
+
+void checkTurnouts(const Model& m) {
+    for (const TurnoutDef& t : m.def().turnouts) {
+        const auto it = m.commanded.find(t.n);
+        const int expected = it == m.commanded.end() ? 0 : it->second;
+        if (commandedTurnoutPosition(t.n) != expected)
+            RC_FAIL("turnout " + std::to_string(t.n) + " has the commanded position " +
+                    std::to_string(commandedTurnoutPosition(t.n)) + ", the user gave it " +
+                    std::to_string(expected));
+    }
+}
+
+// The held push-buttons whose hold has surely ended are off, on the diagram and on the bus.
+void checkHolds(const Model& m, const Desk& desk) {
+    const uint64_t now = plat::msLineRead();
+    for (int n : m.held) {
+        const ButtonDef* b = m.button(n);
+        if (!b || now < desk.clickedAt(n) + static_cast<uint64_t>(b->hold) + 1000) continue;
+        RC_ASSERT(TasterTabelle[static_cast<size_t>(n)].zustand == 0);
+        RC_ASSERT(((busByte(0, b->address) >> (b->bit - 1)) & 1) == 0);
+    }
+}
+
+// The texts of each language file that the other one does not have.
+const std::set<std::string>& onlyIn(int language) {
+    static std::map<int, std::set<std::string>> cache;
+    auto& texts = cache[language];
+    if (texts.empty()) {
+        const std::string files[] = {"", "data/Zozuririd_V4.Lang_DE", "data/Zozuririd_V4.Lang_EN"};
+        const auto mine = langtest::readLanguageFile(files[language]);
+        const auto other = langtest::readLanguageFile(files[3 - language]);
+        std::set<std::string> others;
+        for (const auto& [n, t] : other) others.insert(t);
+        for (const auto& [n, t] : mine) {
+            std::string s = QString::fromLatin1(t.c_str()).trimmed().toStdString();
+            if (s.size() > 3 && !others.count(t)) texts.insert(s);
+        }
+    }
+    return texts;
+}
+
+void checkLanguage(const Model& m) {
+    RC_ASSERT(Sprache == m.language);
+    const std::set<std::string>& foreign = onlyIn(3 - m.language);
+    for (int w : {kHauptFenster}) {
+        if (!plat::windowExists(w)) continue;
+        for (const std::string& shown : wincheck::shownTexts(w)) {
+            std::istringstream lines(shown);
+            for (std::string line; std::getline(lines, line);) {
+                line = QString::fromStdString(line).trimmed().toStdString();
+                if (foreign.count(line)) RC_FAIL("window " + std::to_string(w) + " shows \"" + line + "\"");
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The actions
+// ---------------------------------------------------------------------------------------------
+
+// One action: what it asks the desk (`allowed`, from the model before it), how it is given
+// (`act`), and what it changes in the model (`apply`). Every action is followed by the checks.
+struct Step : rc::state::Command<Model, Desk> {
+    void run(const Model& before, Desk& desk) const override {
+        Allowed allowed;
+        allow(before, allowed);
+        allowJobs(before, allowed);
+        const size_t from = desk.sentCount();
+        act(before, desk);
+        desk.settle();
+        Model after = before;
+        apply(after);
+        std::ostringstream name;
+        show(name);
+        if (getenv("DESKSEQ_TRACE")) {
+            std::cerr << "step " << name.str() << "\n";
+            for (const Msg& m : desk.sentFrom(from)) std::cerr << "   sent " << describe(m) << "\n";
+            std::cerr << "   connected " << ServerVerbunden.load() << " line " << plat::msLineRead()
+                      << " bus20 " << busByte(0, 20) << " queue " << commandListLength() << "\n";
+            static size_t shown = 0;
+            const auto lines = desktest::messageLines();
+            size_t n = 0;
+            while (n < lines.size() && !lines[n].empty()) ++n;
+            for (size_t i = n > shown ? n - shown : 0; i-- > 0;) std::cerr << "   log " << lines[i] << "\n";
+            shown = n;
+        }
+        checkSent(desk.sentFrom(from), allowed, name.str());
+        checkLocoIndex(after);
+        checkTurnouts(after);
+        checkHolds(after, desk);
+        checkLanguage(after);
+    }
+    virtual void allow(const Model&, Allowed&) const {}
+    virtual void act(const Model& before, Desk& desk) const = 0;
+
+    // A push-button's hold may end in any step, and the group's other members may go off.
+    static void allowJobs(const Model& m, Allowed& a) {
+        for (int n : m.held)
+            if (const ButtonDef* b = m.button(n)) a.busAddresses.insert(b->address);
+    }
+};
+
+// The user opens a layout by the menu.
+struct OpenLayout : Step {
+    int layout = *rc::gen::inRange(0, 2);
+    void apply(Model& m) const override {
+        m.layout = layout;
+        m.pairFlag.clear();
+        m.commanded.clear();
+        m.held.clear();
+    }
+    void act(const Model&, Desk& desk) const override {
+        desk.forgetClicks();
+        desk.chooseLayout(layout);
+        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    }
+    void show(std::ostream& os) const override {
+        os << "OpenLayout("
+           << "AB"[layout] << ")";
+    }
+};
+
+// The user clicks a turnout: it switches to its other position.
+struct ClickTurnout : Step {
+    int turnout = *rc::gen::inRange(1, 4);
+    void allow(const Model& m, Allowed& a) const override {
+        if (const TurnoutDef* t = m.turnout(turnout)) a.busAddresses.insert(t->address);
+    }
+    void apply(Model& m) const override { m.switchTurnout(turnout); }
+    void act(const Model&, Desk& desk) const override {
+        RC_ASSERT(desk.clickObject(ObjektTypWeiche, turnout));
+    }
+    void show(std::ostream& os) const override { os << "ClickTurnout(" << turnout << ")"; }
+};
+
+// The user clicks a push-button: it switches, and one with a hold time goes off again.
+struct ClickButton : Step {
+    int button = *rc::gen::inRange(1, 4);
+    void allow(const Model& m, Allowed& a) const override {
+        if (const ButtonDef* b = m.button(button)) a.busAddresses.insert(b->address);
+    }
+    void apply(Model& m) const override {
+        if (const ButtonDef* b = m.button(button); b && b->hold > 0) m.held.insert(button);
+    }
+    void act(const Model&, Desk& desk) const override {
+        desk.noteClick(button);
+        RC_ASSERT(desk.clickObject(ObjektTypTaster, button));
+    }
+    void show(std::ostream& os) const override { os << "ClickButton(" << button << ")"; }
+};
+
+// The server reports a changed bus value (someone else switched something, a loco moved).
+struct OutsideChange : Step {
+    int address =
+        *rc::gen::elementOf(std::vector<int>(std::begin(kOutsideAddresses), std::end(kOutsideAddresses)));
+    int value = *rc::gen::inRange(0, 256);
+
+    // The feedback of a turnout whose pair flag is set switches its coupled turnout.
+    void apply(Model& m) const override {
+        std::vector<int> follow;
+        for (const TurnoutDef& t : m.def().turnouts) {
+            if (t.feedback != address) continue;
+            const int old = m.bit(address, t.bit), now = (value >> (t.bit - 1)) & 1;
+            if (old != now && m.pairFlag[t.n] && t.coupled > 0) follow.push_back(t.coupled);
+        }
+        if (address >= 20 && address <= 23) m.image[address] = value;
+        for (int c : follow) m.switchTurnout(c);
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        Model after = m;
+        apply(after);
+        for (const TurnoutDef& t : m.def().turnouts)
+            if (after.bit(t.address, t.bit) != m.bit(t.address, t.bit) && t.address != address)
+                a.busAddresses.insert(t.address);
+        // A lead loco's byte: the desk passes it on to the locos that follow it.
+        const auto& db = kDatabases[m.database];
+        for (const LocoDef& l : db)
+            if (l.address == address && l.name == kLead) {
+                for (const LocoDef& f : db)
+                    if (f.name == kFollower) a.busAddresses.insert(f.address);
+                break;
+            } else if (l.address == address) {
+                break;
+            }
+    }
+    void act(const Model&, Desk& desk) const override {
+        desk.peer().setBusValue(0, address, value);
+        desk.peer().sendBusData(0, address, value);
+    }
+    void show(std::ostream& os) const override { os << "OutsideChange(" << address << ", " << value << ")"; }
+};
+
+// The server sends another loco database.
+struct DatabaseArrives : Step {
+    int database = *rc::gen::inRange(0, kDatabaseCount);
+    void apply(Model& m) const override { m.database = database; }
+    void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
+    void act(const Model&, Desk& desk) const override {
+        desk.peer().setLocoDbRecords(databaseRecords(database));
+        desk.peer().sendLocoDb();
+    }
+    void show(std::ostream& os) const override { os << "DatabaseArrives(" << database << ")"; }
+};
+
+// The millisecond counter jumps ahead: a while, past 2^31 or 2^32 of its count, or to just
+// before its next 2^31 boundary so that the following steps cross it.
+struct Jump : Step {
+    int kind = *rc::gen::inRange(0, 4);
+    uint64_t ms = *rc::gen::inRange<uint64_t>(1, 5000);
+    uint64_t target(uint64_t now) const {
+        constexpr uint64_t k31 = uint64_t{1} << 31;
+        switch (kind) {
+            case 0:
+                return now + ms;
+            case 1:
+                return now + k31 + ms;
+            case 2:
+                return now + 2 * k31 + ms;
+            default: {
+                const uint64_t next = (now / k31 + 1) * k31;
+                return next - ms > now ? next - ms : now + ms;
+            }
+        }
+    }
+    void apply(Model&) const override {}
+    // The server's keep-alives went on meanwhile: the last one came at the jump.
+    void act(const Model&, Desk&) const override {
+        plat::msCounterStartAt(target(plat::msLineRead()));
+        ServerPaket alive;
+        alive.setU8(0, 'd');
+        alive.setU8(1, 1);
+        applyServerPaket(alive);
+    }
+    void show(std::ostream& os) const override {
+        static const char* kinds[] = {"ahead", "past 2^31", "past 2^32", "to before a 2^31 boundary"};
+        os << "Jump(" << kinds[kind] << ", " << ms << " ms)";
+    }
+};
+
+// The user switches the language by the menu.
+struct SwitchLanguage : Step {
+    int language = *rc::gen::inRange(1, 3);
+    void apply(Model& m) const override { m.language = language; }
+    void act(const Model&, Desk&) const override {
+        wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + language - 1);
+    }
+    void show(std::ostream& os) const override { os << "SwitchLanguage(" << language << ")"; }
+};
+
+RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
+    Desk desk;
+    RC_ASSERT(desk.start());
+    const auto commands = *rc::gen::resize(
+        30,
+        rc::state::gen::commands(
+            Model{}, rc::state::gen::execOneOfWithArgs<OpenLayout, ClickTurnout, ClickButton, OutsideChange,
+                                                       DatabaseArrives, Jump, SwitchLanguage>()));
+    Model model;
+    rc::state::runAll(commands, model, desk);
+}
+
+}  // namespace deskseq
+
+RXV_GUI_TEST_MAIN
