@@ -34,13 +34,16 @@ void openClocks() {
     plat::showWindow(kBahnhofsUhrFenster, true);
     pressToolbarButton(kKnopfFahrplan, true);
     UhrLaeuft = 1;
-    Modelluhr = {1, 0, 12, 0, 0, 1, 0, 0, 0};
+    Modelluhr = ModelClock{};
+    Modelluhr.speedFactor = 1;
+    Modelluhr.hours = 12;
+    Modelluhr.isRunning = 1;
 }
 
 // A new second every time, and every tenth a new minute: each digit pair changes.
 void clockStep(int& s) {
     Modelluhr.skip = 0;
-    Modelluhr.nextTick = 0;
+    Modelluhr.nextTick = plat::DueTime::at(0);  // due at once
     Modelluhr.seconds = 59;
     Modelluhr.minutes = s++ % 60;
     UhrSchrittPr();

@@ -60,7 +60,7 @@ void setup(bool windows) {
     clearBusImage();
 }
 
-void startRamps(int32_t due) {
+void startRamps(plat::DueTime due) {
     clearRampLists();
     for (int n = 1; n <= kControllerCount; ++n)
         ReglerBeschleunigungSetzenPr(n, (busByte(0, n) & 31) < 16 ? 31 : 0);
@@ -72,12 +72,13 @@ struct RampsAllDue {
     std::vector<BusMonitorDaten> monitor;
     RampsAllDue() {
         setup(false);
-        startRamps(0);
+        startRamps(plat::DueTime::at(0));
     }
     void operator()() {
-        for (BeschleunigungDaten& e : BeschleunigungListe) e.faellig = 0;
+        for (BeschleunigungDaten& e : BeschleunigungListe) e.faellig = plat::DueTime::at(0);
         BeschleunigungAusfuehrenPr();
-        if (BeschleunigungListe.size() < static_cast<size_t>(kControllerCount)) startRamps(0);
+        if (BeschleunigungListe.size() < static_cast<size_t>(kControllerCount))
+            startRamps(plat::DueTime::at(0));
         takeBusMonitorEntries(monitor);
         monitor.clear();
     }
@@ -92,7 +93,7 @@ BENCHMARK(BM_RampsAllDue)->Unit(benchmark::kMicrosecond);
 
 void BM_RampsNoneDue(benchmark::State& state) {
     setup(false);
-    startRamps(static_cast<int32_t>(plat::msCounterRead()) + 1000000);
+    startRamps(plat::DueTime::after(1000000));
     for (auto _ : state) BeschleunigungAusfuehrenPr();
     state.SetLabel("60 ramps not due, budget 0.01 ms");
 }
@@ -220,7 +221,7 @@ void printRatios() {
         bench::printRatio("RampsAllDue", t, kAllDueLimit, "60 ramps stepped by plain means");
     }
     setup(false);
-    startRamps(static_cast<int32_t>(plat::msCounterRead()) + 1000000);
+    startRamps(plat::DueTime::after(1000000));
     const bench::InTurns none =
         bench::timedInTurns([] { BeschleunigungAusfuehrenPr(); }, [&plainRamps] { plainRamps(false); });
     bench::printRatio("RampsNoneDue", none, kNoneDueLimit, "60 ramps walked by plain means");

@@ -216,10 +216,10 @@ void BM_IdleWorkerCpu(benchmark::State& state) {
         plat::sleepMs(200);  // past the start
         const double c0 = bench::processCpuSeconds();
         const uint64_t z0 = workerCycles.load();
-        const uint32_t t0 = plat::msCounterRead();
+        const uint64_t t0 = plat::msLineRead();
         plat::sleepMs(2000);
         const double cpu = bench::processCpuSeconds() - c0;
-        const double wall = (plat::msCounterRead() - t0) * 1e-3;
+        const double wall = static_cast<double>(plat::msLineRead() - t0) * 1e-3;
         const uint64_t zyklen = workerCycles.load() - z0;
         stopWorker();
         // The same span without a worker: what the rest of the process takes anyway.

@@ -82,22 +82,19 @@ void paletteWindow(int window, int w, int h, int titleText) {
     const int mainRight =
         mainLeft + plat::windowFrameLeft(kEditorFenster) * 2 + plat::windowWidth(kEditorFenster);
     if ((x == 0 && y == 0) || hasStandardPlaceSize(g)) {
-        // No place of its own yet: at the drawing area's top right corner.
-        x = mainLeft + plat::windowFrameLeft(kEditorFenster) + plat::windowWidth(kEditorFenster) - w -
-            plat::scrollBarWidth() - 2 * kGap;
+        // No place of its own yet: beside the main window when the screen has room there, so that
+        // it hides nothing of the diagram, else at the drawing area's top right corner. A place
+        // the user gives it later is kept, over the drawing area too.
         y = barsBottom + kGap;
+        if (mainRight + kGap + w <= plat::screenWidth())
+            x = mainRight + kGap;
+        else
+            x = mainLeft + plat::windowFrameLeft(kEditorFenster) + plat::windowWidth(kEditorFenster) - w -
+                plat::scrollBarWidth() - 2 * kGap;
     } else if (y < barsBottom && x < mainRight && x + w > mainLeft) {
         y = barsBottom + kGap;  // a place kept from elsewhere would cover the bars
     }
-    // Over the drawing area the palette hides part of the diagram: beside the main window when
-    // the screen has room there.
-    const int mainBottom = plat::windowY(kEditorFenster) + plat::windowFrameTop(kEditorFenster) +
-                           plat::windowHeight(kEditorFenster);
-    const bool deckt = x < mainRight && x + w > mainLeft && y < mainBottom && y + h > barsBottom;
-    if (deckt && mainRight + kGap + w <= plat::screenWidth()) {
-        x = mainRight + kGap;
-        y = barsBottom + kGap;
-    }
+    (void)h;
     if (!plat::openWindow(window, x, y, w, h, titel,
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinTool | plat::WinStayOnTop,
                           kEditorFenster))
@@ -144,11 +141,47 @@ bool isToolNumber(int n) {
     return n >= 15 && n <= 26 && n != 23;
 }
 
+namespace {
+// The tool button the editor shows pressed: the one it pressed last or saw pressed after a
+// command of its loop. A click the editor refuses presses a button too (the toolkit's radio
+// group does so at once); this one is pressed again then.
+int gezeigtesWerkzeug = 0;
+}  // namespace
+
 void pressTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, true);
+    if (isToolNumber(n)) gezeigtesWerkzeug = n;
 }
 void releaseTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, false);
+    if (n == gezeigtesWerkzeug) gezeigtesWerkzeug = 0;
+}
+
+void noteShownTool() {
+    gezeigtesWerkzeug = 0;
+    for (int n = 15; n <= 26; ++n)
+        if (isToolNumber(n) && toolDown(n)) gezeigtesWerkzeug = n;
+}
+
+void toolBarAsShown(int item) {
+    if (isToolNumber(item)) {
+        if (gezeigtesWerkzeug != 0)
+            pressTool(gezeigtesWerkzeug);
+        else
+            releaseTool(item);
+    } else if (item == 55) {
+        plat::setToolBarButtonState(kEditorToolbar, 55, RasterAn != 0);
+    } else if ((item >= 709 && item <= 732) || (item >= 754 && item <= 780)) {
+        // A palette shows the symbol chosen, or none.
+        WeichenPaletteLoesenPr();
+        SignalPaletteLoesenPr();
+        for (int b = 709; b <= 732; ++b)
+            if (GewaehltesSymbol != 0 && weichenSymbolVonKnopf(b) == GewaehltesSymbol &&
+                plat::windowExists(kWeichenPalette))
+                plat::setToolBarButtonState(kWeichenToolbar, b, true);
+        if (GewaehltesSymbol >= 35 && GewaehltesSymbol <= 61 && plat::windowExists(kSignalPalette))
+            plat::setToolBarButtonState(kSignalToolbar, 754 + (GewaehltesSymbol - 35), true);
+    }
 }
 bool toolDown(int n) {
     return plat::toolBarButtonState(kEditorToolbar, n);
@@ -222,8 +255,8 @@ int ModusWechselnPr(int32_t mode, int8_t flag) {
         case 21: {
             closePalettes();
             pressTool(21);
-            const std::string antwort = plat::inputRequester(T(606), T(607), TextVorgabe);
-            if (plat::trimBlanks(antwort).empty()) {
+            const std::string antwort = askNewText();
+            if (antwort.empty()) {
                 TextModusBeendenPr(0);
                 pressTool(15);
                 StatusMeldungPr(T(31));

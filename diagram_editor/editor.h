@@ -170,6 +170,11 @@ int weichenSymbolVonKnopf(int button);
 void pressTool(int n);
 void releaseTool(int n);
 bool toolDown(int n);
+// The main loop notes the tool button pressed after each of its commands.
+void noteShownTool();
+// After a click on tool-bar or palette button `item` that a waiting tool refused: the buttons
+// show again what they showed before it.
+void toolBarAsShown(int item);
 // Parts of the loop that 6.103 owns: Esc, the previews, the select click, the marking rectangle.
 void escTools();
 void symbolPreview(int x, int y);

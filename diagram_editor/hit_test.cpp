@@ -617,12 +617,16 @@ int BlockFarbigZeichnenPr(int32_t block, int32_t farbe, int8_t eigen) {
     return 0;
 }
 
-void forgetDiagramMarkers() {
+void dropMarkerPatches() {
     for (auto* liste :
          {&WeicheMarkierungListe, &SignalMarkierungListe, &TasterMarkierungListe, &LedMarkierungListe}) {
         for (const MarkierungsFleckDaten& f : *liste) plat::freeImage(f.bild);
         liste->clear();
     }
+}
+
+void forgetDiagramMarkers() {
+    dropMarkerPatches();
     WeicheMarkiert = SignalMarkiert = TasterMarkiert = LedMarkiert = 0;
     HervorgehobenerBlock = 0;
     BlockListeLetzterBlock = 0;

@@ -194,6 +194,13 @@ void closeRequest(int window) {
         case kFenster65:
             plat::closeWindow(window);
             break;
+        // A palette's close box does what its own button does: the select tool takes over.
+        case kWeichenPalette:
+            WeichenPaletteSchliessenPr(1);
+            break;
+        case kSignalPalette:
+            SignalPaletteSchliessenPr(1);
+            break;
         default:
             break;
     }
@@ -353,6 +360,7 @@ void editorLoopStep(int waitMs) {
     if (plat::waitWindowEvent(waitMs) == plat::EventNone) return;
     const plat::Event e = plat::currentEvent();
     handleEditorEvent();
+    noteShownTool();
     // Every command is dispatched here, the tools' own loops included. Pointer moves and the
     // main window's keys (rubber band, direction locks, Esc) change nothing that is saved, and
     // comparing both files at full size costs tens of milliseconds: a held key must not pay it.

@@ -800,12 +800,14 @@ void MarkierteBloeckeLoeschenPr() {
     // The note takes three lines.
     plat::textGadget(874, 4, 110, 152, 46, T(619), plat::GfCenter);
     plat::buttonGadget(875, 40, 159, 80, 30, T(14));
+    const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) {
             if (editorEnded) return;
             continue;
         }
         const plat::Event e = plat::currentEvent();
+        if (commandRefused(e)) continue;
         if (e.kind == plat::EventCloseWindow && e.window == kBlockLoeschenFenster) {
             plat::closeWindow(kBlockLoeschenFenster);
             MarkierteObjekteAufhebenPr();
@@ -826,78 +828,110 @@ void MarkierteBloeckeLoeschenPr() {
 }
 
 namespace {
-// Every position the shift moves, as (x, y) references of the lists.
+
+// When a position counts as placed, as the drawing, the hit test and the file read it: a track
+// end or a symbol is always placed, but a position of 0 stands for "none" in several places, so
+// a shift must never carry a placed position onto such a value.
+enum class Placed {
+    Always,        // track ends, turnout and signal cells, symbols, texts, displays, barriers
+    XNotZero,      // turnout and signal labels: label x 0 is "no label"
+    NotOrigin,     // a barrier's switch position: 0, 0 is "no switch"
+    BothAboveZero  // push-button and LED cells and labels, display labels, block arrows (the
+                   // reader drops an arrow at 0), turntable labels; -100, -100 is "not placed yet"
+};
+
+bool placed(Placed art, long x, long y) {
+    switch (art) {
+        case Placed::Always:
+            return true;
+        case Placed::XNotZero:
+            return x != 0;
+        case Placed::NotOrigin:
+            return x != 0 || y != 0;
+        case Placed::BothAboveZero:
+            return x >= 1 && y >= 1;
+    }
+    return true;
+}
+
+// Every position the shift moves, as (x, y) references of the lists with their kind.
 template <class F>
 void forEachPosition(F&& f) {
+    using P = Placed;
     for (auto& s : BlockSegmentListe) {
-        f(s.x1, s.y1);
-        f(s.x2, s.y2);
+        f(s.x1, s.y1, P::Always);
+        f(s.x2, s.y2, P::Always);
     }
-    for (auto& b : BlockBezeichnerListe) f(b.x, b.y);
-    for (auto& p : BlockPfeilListe) f(p.x, p.y);
+    for (auto& b : BlockBezeichnerListe) f(b.x, b.y, P::Always);
+    for (auto& p : BlockPfeilListe) f(p.x, p.y, P::BothAboveZero);
     for (auto& c : WeicheZellenListe) {
-        f(c.x, c.y);
-        f(c.labelX, c.labelY);
+        f(c.x, c.y, P::Always);
+        f(c.labelX, c.labelY, P::XNotZero);
     }
     for (auto& c : SignalZellenListe) {
-        f(c.x, c.y);
-        f(c.labelX, c.labelY);
+        f(c.x, c.y, P::Always);
+        f(c.labelX, c.labelY, P::XNotZero);
     }
     for (auto& c : TasterZellenListe) {
-        f(c.x, c.y);
-        f(c.labelX, c.labelY);
+        f(c.x, c.y, P::BothAboveZero);
+        f(c.labelX, c.labelY, P::BothAboveZero);
     }
     for (auto& c : LedZellenListe) {
-        f(c.x, c.y);
-        f(c.labelX, c.labelY);
+        f(c.x, c.y, P::BothAboveZero);
+        f(c.labelX, c.labelY, P::BothAboveZero);
     }
-    for (auto& s : SymbolListe) f(s.x, s.y);
+    for (auto& s : SymbolListe) f(s.x, s.y, P::Always);
     for (auto& c : SchrankeZellenListe) {
-        f(c.x, c.y);
-        f(c.wert7, c.wert8);  // the switch cell's position
+        f(c.x, c.y, P::Always);
+        f(c.wert7, c.wert8, P::NotOrigin);  // the switch cell's position
     }
-    for (auto& p : TrennstellenListe) f(p.x, p.y);
-    for (auto& t : TextListe) f(t.x, t.y);
+    for (auto& p : TrennstellenListe) f(p.x, p.y, P::Always);
+    for (auto& t : TextListe) f(t.x, t.y, P::Always);
     for (auto& c : VAnzeigeZellenListe) {
-        f(c.x, c.y);
-        f(c.labelX, c.labelY);
+        f(c.x, c.y, P::Always);
+        f(c.labelX, c.labelY, P::BothAboveZero);
     }
 }
+
 }  // namespace
 
 bool diagramShiftStep(int dx, int dy) {
     const int breite = SeitenLayoutTabelle[SeitenLayout].breite;
     const int hoehe = SeitenLayoutTabelle[SeitenLayout].hoehe;
-    // A step that would move a placed position past the picture's edge is refused whole.
+    // A step is refused whole when it would move a placed position past the picture's edge or
+    // onto a value that reads as "none": the file keeps no flag of its own for "placed".
     bool passt = true;
-    // (0,0) stands for "no label" or "no switch symbol", (-100,-100) for a label not placed
-    // yet: neither is a position on the picture, and both stay what they are.
-    auto unplatziert = [](auto x, auto y) { return (x == 0 && y == 0) || (x == -100 && y == -100); };
-    auto pruefen = [&](auto x, auto y) {
-        if (unplatziert(x, y)) return;
-        const long nx = long(x) + dx, ny = long(y) + dy;
-        if (nx < 0 || ny < 0 || nx >= breite || ny >= hoehe) passt = false;
+    auto pruefen = [&](long x, long y, Placed art) {
+        if (!placed(art, x, y)) return;
+        const long nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= breite || ny >= hoehe || !placed(art, nx, ny)) passt = false;
     };
-    forEachPosition([&](auto& x, auto& y) { pruefen(x, y); });
+    forEachPosition([&](auto& x, auto& y, Placed art) { pruefen(x, y, art); });
+    // A turntable is in use while its centre x is above 0; a centre coordinate moves when it is
+    // above 0, and must stay so.
+    auto mitte = [&](long v, int d, int grenze) {
+        if (d != 0 && v > 0 && (v + d < 1 || v + d >= grenze)) passt = false;
+    };
     for (size_t n = 1; n < DrehscheibeTabelle.size() && n <= 4; ++n) {
         const DrehscheibeDaten& d = DrehscheibeTabelle[n];
-        if ((dx != 0 && d.mitteX > 0) || (dy != 0 && d.mitteY > 0)) {
-            pruefen(d.mitteX, d.mitteY);
-            pruefen(d.labelX(), d.labelY());
-        }
+        if (d.mitteX <= 0) continue;
+        mitte(d.mitteX, dx, breite);
+        mitte(d.mitteY, dy, hoehe);
+        pruefen(d.labelX(), d.labelY(), Placed::BothAboveZero);
     }
     if (!passt) return false;
     GleisbildGeaendert = true;
-    forEachPosition([&](auto& x, auto& y) {
-        if (unplatziert(x, y)) return;
+    forEachPosition([&](auto& x, auto& y, Placed art) {
+        if (!placed(art, x, y)) return;
         x = static_cast<std::remove_reference_t<decltype(x)>>(x + dx);
         y = static_cast<std::remove_reference_t<decltype(y)>>(y + dy);
     });
     for (size_t n = 1; n < DrehscheibeTabelle.size() && n <= 4; ++n) {
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        if (d.mitteX <= 0) continue;
         // A removed label stays removed: moved off 0,0 it would be drawn and saved again.
-        const bool mitLabel = !unplatziert(d.labelX(), d.labelY());
-        if (dx != 0 && d.mitteX > 0) {
+        const bool mitLabel = placed(Placed::BothAboveZero, d.labelX(), d.labelY());
+        if (dx != 0) {
             d.mitteX += dx;
             if (mitLabel) d.setLabelX(d.labelX() + dx);
         }

@@ -32,6 +32,10 @@ extern int8_t WeicheMarkiert, SignalMarkiert, TasterMarkiert, LedMarkiert;
 void markierungsFleckMerken(std::vector<MarkierungsFleckDaten>& liste, int32_t mitteX, int32_t mitteY,
                             int32_t position);
 
+// Drops the saved patches of every kind's markers without putting them back: a drawing of the
+// whole diagram has wiped the rings, and a patch pasted back later would show the picture of
+// before over what changed since.
+void dropMarkerPatches();
 // Forgets every marker of the diagram in memory (the saved patches, the highlighted block, the
 // marked blocks, the block list's last block): a diagram opened or begun anew has none of them,
 // and an old patch must never be put back onto the new picture.

@@ -5,6 +5,8 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/tools/tools.h"
+#include "diagram_editor/view.h"
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
 #include "layout/services.h"
@@ -62,6 +64,10 @@ void GummibandZeichnenPr(int8_t xorStift, int8_t insBild) {
 }
 
 int editorWholeDiagram() {
+    // The picture is drawn anew: no marker's saved patch belongs to it any more.
+    dropMarkerPatches();
+    BezeichnerMarkerListe.clear();
+    PfeilMarkerListe.clear();
     // The grid lies under everything; the rest is the editors' shared drawing.
     RasterZeichnenPr();
     return drawEditorWholeDiagram();

@@ -18,10 +18,19 @@ namespace {
 
 DiagramOpenHooks hooks;
 
-// Caption, first pattern text and "all files" text of the open requester.
+// The number in the program's own language file of the track-diagram editor's text: the
+// caption, first pattern text and "all files" text of the open requester (42, 44, 45), and the
+// message of a file that does not open (1008).
 int textNumber(int editorText) {
-    if (gleisbildOeffnenVariante != DiagramOpenVariant::TimetableEditor) return editorText;
-    return editorText == 42 ? 270 : editorText == 44 ? 271 : 272;
+    switch (gleisbildOeffnenVariante) {
+        case DiagramOpenVariant::Editor:
+            return editorText;
+        case DiagramOpenVariant::RouteEditor:
+            return editorText == 1008 ? 400 : editorText;
+        case DiagramOpenVariant::TimetableEditor:
+            return editorText == 1008 ? 800 : editorText == 42 ? 270 : editorText == 44 ? 271 : 272;
+    }
+    return editorText;
 }
 
 std::string t(int n) {
@@ -52,7 +61,7 @@ int GleisbildOeffnenPr(int8_t ask) {
     std::string ersteZeile;
     if (plat::readFirstLine(plat::resolvePath(name), ersteZeile) != plat::FileStatus::Ok) {
         // A file that does not open changes nothing: the diagram, its name and title stay.
-        plat::logMessage("cannot open " + name);
+        plat::logMessage(t(textNumber(1008)) + name);
         return 0;
     }
     // The route and timetable editors read the file whatever its first line says.

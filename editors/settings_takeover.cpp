@@ -58,6 +58,9 @@ int EinstellungenUebernehmenVariantePr(int8_t take, TakeOverVariant variant) {
         code = kTakeOverStartPage;
         refused = true;
     }
+    // Nothing is taken while a warning stands: an unreadable signal time or a start page the
+    // layout does not have would otherwise be written to the shared file and met by every
+    // program at its next start. The user corrects the field and confirms again.
     if (!refused) {
         takeOverSettingsValues(sigZeit);
         ClientServerName = plat::gadgetText(184);

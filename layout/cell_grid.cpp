@@ -38,47 +38,82 @@ int32_t buttonSize = 10;
 
 namespace {
 
-// Appends (object, block) to one of the block chains and links it behind the newest earlier
-// element of that block that holds another object (copies of the same object are passed
-// over). Per block it keeps the newest element and the newest one of another object than
-// that, which is where a backward search would stop, so each link costs constant time
-// instead of a walk over the whole list.
+// Appends (object, block) to one of the block chains, once per pair, and links it behind the
+// newest earlier element of that block. Per block it keeps the newest element, so each link
+// costs constant time instead of a walk over the whole list. The objects come one after the
+// other, so the blocks already linked for the current object are a short list.
 class ChainLinker {
   public:
     explicit ChainLinker(std::vector<BlockChainLink>& liste)
-        : liste_(liste), newest_(BlockTabelle.size(), kNone), newestOther_(BlockTabelle.size(), kNone) {
-        // The chains only grow between layout loads: elements of an earlier build count too.
-        for (size_t i = 0; i < liste_.size(); ++i) remember(static_cast<int32_t>(i));
-    }
+        : liste_(liste), newest_(BlockTabelle.size(), kNone) {}
 
     void link(int32_t& kettenFeld, int objekt, int block) {
+        if (objekt != objekt_) {
+            objekt_ = objekt;
+            bloecke_.clear();
+        }
+        if (std::find(bloecke_.begin(), bloecke_.end(), block) != bloecke_.end()) return;
+        bloecke_.push_back(block);
         liste_.push_back({static_cast<int16_t>(objekt), static_cast<int16_t>(block), 0});
         const int32_t neu = static_cast<int32_t>(liste_.size()) - 1;
         if (kettenFeld == 0) kettenFeld = neu + 1;
-        if (!tracked(block)) return;
-        const int32_t newest = newest_[block];
-        const int32_t predecessor =
-            newest != kNone && liste_[newest].objekt != liste_[neu].objekt ? newest : newestOther_[block];
-        if (predecessor != kNone) liste_[predecessor].naechste = neu;
-        remember(neu);
+        if (block < 0 || static_cast<size_t>(block) >= newest_.size()) return;
+        if (newest_[block] != kNone) liste_[newest_[block]].naechste = neu;
+        newest_[block] = neu;
     }
 
   private:
     static constexpr int32_t kNone = -1;
-
-    bool tracked(int block) const { return block >= 0 && static_cast<size_t>(block) < newest_.size(); }
-
-    void remember(int32_t pos) {
-        const int block = liste_[pos].block;
-        if (!tracked(block)) return;
-        const int32_t newest = newest_[block];
-        if (newest != kNone && liste_[newest].objekt != liste_[pos].objekt) newestOther_[block] = newest;
-        newest_[block] = pos;
-    }
-
     std::vector<BlockChainLink>& liste_;
-    std::vector<int32_t> newest_, newestOther_;
+    std::vector<int32_t> newest_;
+    int objekt_ = -1;
+    std::vector<int> bloecke_;
 };
+
+// Empties one kind's chains: the list and every block's head.
+void emptyChains(std::vector<BlockChainLink>& liste, int32_t BlockDaten::*kopf) {
+    liste.clear();
+    for (BlockDaten& b : BlockTabelle) b.*kopf = 0;
+}
+
+// The cells of a block segment, as the grid holds them, each given to `f` until it answers true;
+// true when it did.
+template <class F>
+bool forEachSegmentCell(const BlockSegmentEntry& s, F&& f) {
+    const int cx1 = s.x1 / 5, cy1 = s.y1 / 5, cx2 = s.x2 / 5, cy2 = s.y2 / 5;
+    if (s.x1 < 0 || s.y1 < 0) return false;
+    if (cx1 == cx2) {
+        for (int cy = std::min(cy1, cy2); cy <= std::max(cy1, cy2); ++cy)
+            if (f(cx1, cy)) return true;
+    } else if (cy1 == cy2) {
+        for (int cx = std::min(cx1, cx2); cx <= std::max(cx1, cx2); ++cx)
+            if (f(cx, cy1)) return true;
+    } else {
+        // Diagonals are 45 degrees: one cell per row, x moving one cell towards the other end.
+        int sx = cx1, sy = cy1, ex = cx2, ey = cy2;
+        if (cy2 < cy1) std::swap(sx, ex), std::swap(sy, ey);
+        const int step = ex > sx ? 1 : -1;
+        for (int cy = sy, cx = sx; cy <= ey; ++cy, cx += step)
+            if (f(cx, cy)) return true;
+    }
+    return false;
+}
+
+// Every segment of every block in use, block by block in number order: f (block, its segment's
+// number from 0, the segment) until it answers true.
+template <class F>
+void forEachBlockSegment(F&& f) {
+    const int nb = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
+    for (int b = 1; b <= nb; ++b) {
+        const BlockDaten& bd = BlockTabelle[b];
+        if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0) continue;
+        for (int32_t i = 0; i < bd.segmentAnzahl; ++i) {
+            const size_t pos = static_cast<size_t>(bd.ersterSegment) + i;
+            if (pos >= BlockSegmentListe.size()) break;
+            if (f(b, i, BlockSegmentListe[pos])) return;
+        }
+    }
+}
 
 void stamp(int cx, int cy, int nummer, int art, int index) {
     if (GridCell* z = gridCell(cx, cy)) {
@@ -141,7 +176,9 @@ void WeicheZellenEintragenPr() {
     }
 }
 
-void SignalZellenEintragenPr() {
+namespace {
+
+void enterSignals(bool verketten) {
     // Offsets (dx, dy) of the "next" square per direction 1..4; direction 5 stands on the block.
     static const int kDir[5][2] = {{0, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}};
     // The old signal entries go first, so a moved or deleted signal leaves nothing behind.
@@ -152,9 +189,6 @@ void SignalZellenEintragenPr() {
                 GleisbildZellenTabelle[x][y] = GridCell{};
     const int n = std::min<int>(signalCount, static_cast<int>(SignalTabelle.size()) - 1);
     ChainLinker kette(BlockSignalListe);
-    // A signal is linked to a block once, however many of its cells stand on it.
-    std::set<std::pair<int, int>> verknuepft;
-    for (const BlockChainLink& e : BlockSignalListe) verknuepft.insert({e.objekt, e.block});
     for (int s = 1; s <= n; ++s) {
         const SignalDaten& sd = SignalTabelle[s];
         if (sd.ersteZelle < 1 || sd.zellenAnzahl < 1) continue;
@@ -175,8 +209,7 @@ void SignalZellenEintragenPr() {
                         if (!z || z->art != ObjektTypBlock) continue;
                         linked = true;
                         const int b = z->nummer;
-                        if (!blockInUse(b)) continue;
-                        if (verknuepft.insert({s, b}).second) kette.link(BlockTabelle[b].signalKette, s, b);
+                        if (verketten && blockInUse(b)) kette.link(BlockTabelle[b].signalKette, s, b);
                     }
                 stampSignalSquare(cx, cy, 0, 0, s, 5, i);
                 continue;
@@ -209,7 +242,7 @@ void SignalZellenEintragenPr() {
     }
 }
 
-void TasterZellenEintragenPr() {
+void enterButtons(bool verketten) {
     const bool gross = buttonSize > 10;
     const int von = gross ? -2 : -1, bis = gross ? 1 : 0;
     ChainLinker kette(BlockTasterListe);
@@ -221,7 +254,8 @@ void TasterZellenEintragenPr() {
             if (td.ersteZelle < 0 || pos >= TasterZellenListe.size()) break;
             const int cx = TasterZellenListe[pos].x / 5, cy = TasterZellenListe[pos].y / 5;
             if (cx > ZellenSpalten || cy > ZellenZeilen) continue;
-            if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
+            if (GridCell* z = gridCell(cx, cy);
+                verketten && z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].tasterKette, t, z->nummer);
             for (int x = cx + von; x <= cx + bis; ++x)
                 for (int y = cy + von; y <= cy + bis; ++y) stamp(x, y, t, ObjektTypTaster, i + 1);
@@ -229,7 +263,7 @@ void TasterZellenEintragenPr() {
     }
 }
 
-void LedZellenEintragenPr() {
+void enterLeds(bool verketten) {
     ChainLinker kette(BlockLedListe);
     for (int l = 1; l <= kLedMax && l < static_cast<int>(LedTabelle.size()); ++l) {
         const LedDaten& ld = LedTabelle[l];
@@ -238,12 +272,37 @@ void LedZellenEintragenPr() {
             const size_t pos = static_cast<size_t>(ld.ersteZelle) + i;
             if (ld.ersteZelle < 0 || pos >= LedZellenListe.size()) break;
             const int cx = LedZellenListe[pos].x / 5, cy = LedZellenListe[pos].y / 5;
-            if (GridCell* z = gridCell(cx, cy); z && z->art == ObjektTypBlock && blockInUse(z->nummer))
+            if (GridCell* z = gridCell(cx, cy);
+                verketten && z && z->art == ObjektTypBlock && blockInUse(z->nummer))
                 kette.link(BlockTabelle[z->nummer].ledKette, l, z->nummer);
             for (int x = cx - 1; x <= cx; ++x)
                 for (int y = cy - 1; y <= cy; ++y) stamp(x, y, l, ObjektTypLed, i + 1);
         }
     }
+}
+
+}  // namespace
+
+void SignalZellenEintragenPr() {
+    enterSignals(false);
+}
+
+void TasterZellenEintragenPr() {
+    enterButtons(false);
+}
+
+void LedZellenEintragenPr() {
+    enterLeds(false);
+}
+
+int blockUnderCell(int cx, int cy) {
+    int block = 0;
+    forEachBlockSegment([&](int b, int, const BlockSegmentEntry& s) {
+        if (!forEachSegmentCell(s, [cx, cy](int x, int y) { return x == cx && y == cy; })) return false;
+        block = b;
+        return true;
+    });
+    return block;
 }
 
 void takePageLayoutSize() {
@@ -262,31 +321,13 @@ int GleisbildZellenAufbauenPr() {
     BlockNachbarListe.clear();
 
     // Track segments of the blocks.
-    const int nb = std::min<int>(blockCount, static_cast<int>(BlockTabelle.size()) - 1);
-    for (int b = 1; b <= nb; ++b) {
-        const BlockDaten& bd = BlockTabelle[b];
-        if (bd.segmentAnzahl < 1 || bd.ersterSegment < 0) continue;
-        for (int32_t i = 0; i < bd.segmentAnzahl; ++i) {
-            const size_t pos = static_cast<size_t>(bd.ersterSegment) + i;
-            if (pos >= BlockSegmentListe.size()) break;
-            const BlockSegmentEntry& s = BlockSegmentListe[pos];
-            const int cx1 = s.x1 / 5, cy1 = s.y1 / 5, cx2 = s.x2 / 5, cy2 = s.y2 / 5;
-            if (s.x1 < 0 || s.y1 < 0) continue;
-            if (cx1 == cx2) {
-                for (int cy = std::min(cy1, cy2); cy <= std::max(cy1, cy2); ++cy)
-                    BlockZelleEintragenPr(cx1, cy, b, i);
-            } else if (cy1 == cy2) {
-                for (int cx = std::min(cx1, cx2); cx <= std::max(cx1, cx2); ++cx)
-                    BlockZelleEintragenPr(cx, cy1, b, i);
-            } else {
-                // Diagonals are 45 degrees: one cell per row, x moving one cell towards the other end.
-                int sx = cx1, sy = cy1, ex = cx2, ey = cy2;
-                if (cy2 < cy1) std::swap(sx, ex), std::swap(sy, ey);
-                const int step = ex > sx ? 1 : -1;
-                for (int cy = sy, cx = sx; cy <= ey; ++cy, cx += step) BlockZelleEintragenPr(cx, cy, b, i);
-            }
-        }
-    }
+    forEachBlockSegment([](int b, int i, const BlockSegmentEntry& s) {
+        forEachSegmentCell(s, [b, i](int cx, int cy) {
+            BlockZelleEintragenPr(cx, cy, b, i);
+            return false;
+        });
+        return false;
+    });
 
     // Separation points: a shared cell with at least 3 cells of each block around it.
     const int maxX = std::min<int>(ZellenSpalten, kMaxCell), maxY = std::min<int>(ZellenZeilen, kMaxCell);
@@ -312,10 +353,15 @@ int GleisbildZellenAufbauenPr() {
     std::stable_sort(BlockNachbarListe.begin(), BlockNachbarListe.end(),
                      [](const BlockNeighbour& a, const BlockNeighbour& b) { return a.block < b.block; });
 
+    // The chains hold the objects that stand on each block now: built anew with the grid, whose
+    // block cells the objects' own entries cover afterwards.
+    emptyChains(BlockSignalListe, &BlockDaten::signalKette);
+    emptyChains(BlockTasterListe, &BlockDaten::tasterKette);
+    emptyChains(BlockLedListe, &BlockDaten::ledKette);
     WeicheZellenEintragenPr();
-    SignalZellenEintragenPr();
-    TasterZellenEintragenPr();
-    LedZellenEintragenPr();
+    enterSignals(true);
+    enterButtons(true);
+    enterLeds(true);
     // The thousands of button and LED labels are rendered now, not in the first drawing.
     prepareDiagramLabels();
     return 0;

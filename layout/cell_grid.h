@@ -44,11 +44,19 @@ inline GridCell* gridCell(int cx, int cy) {
 }
 
 void clearCellTable();
+// Builds the grid anew from the blocks' segments and the objects' cells, and with it the block
+// chains of signals, push-buttons and LEDs: each chain holds every object that stands on its
+// block now, once.
 int GleisbildZellenAufbauenPr();
 void BlockZelleEintragenPr(int cx, int cy, int block, int segment);
+// The block whose track runs through grid cell (cx, cy), the lowest number where blocks meet
+// (the grid's first slot), also under the symbols the grid holds there; 0 for none.
+int blockUnderCell(int cx, int cy);
 void WeicheZellenEintragenPr();
 // Removes every signal entry from the grid and enters every cell of every signal again,
 // each grid cell with the index of its signal cell; near the edges the footprint is clipped.
+// Called alone, it and the push-button and LED entries leave the block chains as they are:
+// the block cells under earlier entries are covered, so only the whole build links them.
 void SignalZellenEintragenPr();
 // The editor's name of the same entry (its hit test reads word 3).
 inline void GleisbildSignalZellenEintragenPr() {

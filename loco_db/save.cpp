@@ -129,6 +129,11 @@ void formToEntry(LokDbEintragDaten& e, const LokDbEintragDaten* asRead,
     const int system = plat::gadgetState(1003);
     e.decoderSystem = static_cast<uint8_t>(system < 0 ? 0 : system);
     e.addressAt97 = system != 0 ? 1 : 0;
+    // The address shown goes to the system's field; the other keeps what was read (a copy too).
+    if (asRead) {
+        e.sxAddress = asRead->sxAddress;
+        e.secondAddress = asRead->secondAddress;
+    }
     if (system != 0)
         e.secondAddress = static_cast<int16_t>(plat::gadgetNumber(1002));
     else

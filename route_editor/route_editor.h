@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
+#include "common/preferences.h"
 #include "editors/diagram_open.h"
 #include "editors/diagram_window.h"
 #include "editors/window_title.h"
 #include "layout/tables.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
@@ -99,7 +102,7 @@ extern int AngezeigteFahrstrasse;       // the route shown last (0 = none)
 extern int AngezeigterTab;              // the tab it was shown in
 extern int AusgewaehlteZeile;           // selected row of the shown list, -1 = none
 extern bool ZeileSichtbarHalten;        // the next showing scrolls to the selected row
-extern uint32_t KlickSperreBis;         // clicks on the diagram before this time do nothing
+extern plat::DueTime KlickSperreBis;    // clicks on the diagram do nothing while this holds
 extern bool FahrstrassenGeaendert;      // routes changed since the last write
 // GleisbildGeladen (layout/tables.h): a layout has been read.
 // Hit-test results of the route editor's own test.
@@ -127,8 +130,23 @@ bool FahrstrasseSpracheLesenPr(int rebuild);
 void fsLanguageFromLines(const std::vector<std::string>& lines);
 void LetztesGleisbildLadenPr();
 void FahrstrasseFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
-// Moves the route window beside the diagram window where the screen has room (startup.cpp).
-void placeRouteWindowBesideDiagram();
+
+// ---- window places (window_places.cpp) ---------------------------------------------------------
+// Where the user left the diagram window (outer corner, inner size, state) and the route window
+// (outer corner), kept in the route editor's own preference file; read at start, written at the
+// end. Not kept yet: the first opening takes the track-diagram editor's window record.
+extern FensterGeometrieDaten diagramWindowPlace;
+extern FensterGeometrieDaten routeWindowPlace;
+extern bool windowPlacesKept;
+void readWindowPlaces(prefs::Reader& r);
+void writeWindowPlaces(prefs::Writer& w);
+// Where and how large the diagram window opens (moved onto this screen).
+FensterGeometrieDaten diagramWindowOpening();
+// Before the two windows are first shown: the route window at its kept place, or on a first
+// opening beside the diagram window, which gives up width where the screen has no room for both.
+void placeWindowsAtStart();
+// The diagram window was left maximised; it is maximised again once shown.
+bool diagramWindowLeftMaximised();
 // The end: asks when routes changed since the last write; false when the user stays.
 bool fahrstrasseEnd(bool ask);
 // Text n of the route editor's language file ("" outside 0..400).
@@ -167,6 +185,9 @@ std::vector<std::list<FahrstrassenElementDaten>::iterator> routeElements(int rou
 void removeElement(int route, int tab, std::list<FahrstrassenElementDaten>::iterator it);
 // Sets the route's first-element reference to its first element in the list (or none).
 void refreshFirstElement(int route, int tab);
+// Sets the route's first-row reference to its first state row in the tab's state list (or none):
+// rows entered here count as rows read from the file do, for the copy above all.
+void refreshFirstRow(int route, int tab);
 using plat::threeDigits;
 std::string tenths(int64_t tenthsValue);  // "1.5", as the route file writes it
 // The same on screen, with the interface language's separator ("1,5" in German).

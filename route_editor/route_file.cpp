@@ -219,7 +219,7 @@ bool FahrstrassenDateiSchreibenPr() {
         int last = -1;
         for (auto it = stateList(tab).begin(); it != stateList(tab).end(); ++it)
             if (it->fahrstrasse != last && it->fahrstrasse >= 1 && it->fahrstrasse <= 999) {
-                if (firstRowRef(it->fahrstrasse, tab)) firstRowRef(it->fahrstrasse, tab) = {it, true};
+                firstRowRef(it->fahrstrasse, tab) = {it, true};
                 last = it->fahrstrasse;
             }
     }

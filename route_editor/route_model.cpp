@@ -418,15 +418,27 @@ std::vector<ElementIt> routeElements(int route, int tab) {
     return out;
 }
 
-void refreshFirstElement(int route, int tab) {
-    auto& list = elementList(tab);
-    for (ElementIt it = list.begin(); it != list.end(); ++it) {
+namespace {
+// Points `first` at the route's first entry of the list, or at none.
+template <class T>
+void pointAtFirstOf(std::list<T>& list, int route, ListRef<T>& first) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->fahrstrasse == route) {
-            firstElementRef(route, tab) = {it, true};
+            first = {it, true};
             return;
         }
     }
-    firstElementRef(route, tab) = {};
+    first = {};
+}
+}  // namespace
+
+void refreshFirstElement(int route, int tab) {
+    pointAtFirstOf(elementList(tab), route, firstElementRef(route, tab));
+}
+
+void refreshFirstRow(int route, int tab) {
+    if (route < 1 || route > kMaxRoute) return;
+    pointAtFirstOf(stateList(tab), route, firstRowRef(route, tab));
 }
 
 void removeElement(int route, int tab, ElementIt it) {
@@ -600,7 +612,7 @@ void FahrstrassenElementHinzufuegenPr(int kind) {
     }
     if (changed) FahrstrassenGeaendert = true;
     FahrstrasseAnzeigenPr(route);
-    KlickSperreBis = plat::msCounterRead() + 500;
+    KlickSperreBis.setAfter(500);
 }
 
 void ElementNormalZeichnenPr(int kind, int n) {
@@ -784,6 +796,8 @@ void FahrstrasseAnzeigenPr(int r) {
     AusgewaehlteZeile = -1;
     const std::string empty = std::string("\n\n\n");
     if (r < 1 || r > 999) {
+        // The empty form: no route's name stands in it either.
+        plat::setGadgetText(kGadName, "");
         plat::setGadgetText(kGadAnzahl, "");
         for (int i = 0; i < kMaxListenZeilen; ++i) plat::addGadgetItem(listGadget, -1, empty);
         return;

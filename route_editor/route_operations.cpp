@@ -187,7 +187,9 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     const auto elements = routeElements(r, tab);
     if (elements.empty()) return;
     if (one) {
-        if (AusgewaehlteZeile < 0) {
+        // A row the list shows empty (the empty form's too) holds no element to delete.
+        if (AusgewaehlteZeile < 0 ||
+            plat::trimBlanks(plat::gadgetItemText(selectedListGadget(), AusgewaehlteZeile, 0)).empty()) {
             plat::messageRequester(fsText(119), fsText(122), plat::MbOk | plat::MbIconInfo);
             return;
         }
@@ -248,10 +250,9 @@ void FahrstrassenAlleLoeschenPr(int one, int all) {
     if (flags[2]) deleteRouteRows(r, 0);
     if (flags[3]) deleteRouteRows(r, 1);
     FahrstrassenGeaendert = true;
-    if (flags[0]) {
-        FahrstrasseAnzeigenPr(r);
-        BildZeichnenPr();
-    }
+    // The form shows what is left of the route, its emptied name and delay too.
+    FahrstrasseAnzeigenPr(r);
+    if (flags[0]) BildZeichnenPr();
 }
 
 namespace {
@@ -324,6 +325,8 @@ void FahrstrasseKopierenPr(int step) {
         plat::buttonGadget(kGadKopierenSchliessen, 100, 160, 80, 28, fsText(kKopierSchliessen));
         plat::closeGadgetList();
         kopierFensterBreite();
+        // The window takes the keyboard, so that Return in it copies.
+        plat::activateWindow(kKopierFenster);
         plat::setActiveGadget(kGadZiel);
         return;
     }
@@ -367,8 +370,8 @@ void FahrstrasseKopierenPr(int step) {
     const bool deactivation = plat::gadgetState(460) == 1;
     const bool deactivationRows = plat::gadgetState(461) == 1;
     if (deactivation) deleteRouteElements(t, 1);
-    // Rows entered in the editor carry no first-row reference: the target's rows go whatever
-    // the reference says, so no row number is there twice after the copy.
+    // The target's rows go whatever its first-row reference says, so no row number is there
+    // twice after the copy.
     if (activationRows) deleteRouteRows(t, 0);
     if (deactivationRows) deleteRouteRows(t, 1);
     if (activationRows && firstRowRef(s, 0)) copyRows(s, t, 0);

@@ -34,7 +34,7 @@ int AngezeigteFahrstrasse = 0;
 int AngezeigterTab = 0;
 int AusgewaehlteZeile = -1;
 bool ZeileSichtbarHalten = false;
-uint32_t KlickSperreBis = 0;
+plat::DueTime KlickSperreBis;
 bool FahrstrassenGeaendert = false;
 int FsGefundenesObjekt = 0;
 std::atomic<bool> fahrstrasseEnded{false};
@@ -65,15 +65,18 @@ void setTitle61() {
 void readOwnPreferences() {
     prefs::Reader r;
     Sprache = 1;
-    if (r.open(plat::resolvePath(FsPrefDatei)) && r.selectGroup("Sprache")) Sprache = r.readI8("Sprache", 1);
+    const bool read = r.open(plat::resolvePath(FsPrefDatei));
+    if (read && r.selectGroup("Sprache")) Sprache = r.readI8("Sprache", 1);
     // Only languages 1..4 have files; anything else reads as German.
     if (Sprache < 1 || Sprache > 4) Sprache = 1;
+    readWindowPlaces(r);
 }
 
 void writeOwnPreferences() {
     prefs::Writer w;
     w.group("Sprache");
     w.key("Sprache", Sprache);
+    writeWindowPlaces(w);
     w.save(plat::resolvePath(FsPrefDatei));
 }
 
@@ -201,6 +204,9 @@ void handleMenu(int item) {
     }
 }
 
+// A number typed into the delay spin, shown as typed until the field is left.
+bool verzoegerungGetippt = false;
+
 void handleGadget(int gadget, int type) {
     const int r = aktuelleFahrstrasse();
     const bool inRange = r >= 1 && r <= 999;
@@ -211,7 +217,7 @@ void handleGadget(int gadget, int type) {
     switch (gadget) {
         case kDiagrammGadget:
             if (type != plat::EtLeftClick) return;
-            if (!plat::deadlinePassed(plat::msCounterRead(), KlickSperreBis)) return;
+            if (KlickSperreBis.pending()) return;
             {
                 const int kind = FahrstrasseObjektSuchenPr(plat::gadgetMouseX(kDiagrammGadget),
                                                            plat::gadgetMouseY(kDiagrammGadget));
@@ -290,11 +296,19 @@ void handleGadget(int gadget, int type) {
             FahrstrassenElementeSortierenPr();
             break;
         case kGadVerzoegerung:
-            if (inRange) {
+            // The spin's steps and a number typed into it (tenths) set the delay; its getting the
+            // focus does not. The tenths are shown apart from the spin's value, which the next
+            // step goes on from; a typed number is shown so once the field is left.
+            if (!inRange) break;
+            if (type == plat::EtSpinUp || type == plat::EtSpinDown || type == plat::EtChange) {
                 const int v = plat::gadgetState(kGadVerzoegerung);
                 if (FahrstrasseTabelle[r].verzoegerung != v) FahrstrassenGeaendert = true;
                 FahrstrasseTabelle[r].verzoegerung = v;
-                plat::setGadgetText(kGadVerzoegerung, shownTenths(v));
+                verzoegerungGetippt = type == plat::EtChange;
+                if (!verzoegerungGetippt) plat::setSpinText(kGadVerzoegerung, shownTenths(v));
+            } else if (type == plat::EtLostFocus && verzoegerungGetippt) {
+                verzoegerungGetippt = false;
+                plat::setSpinText(kGadVerzoegerung, shownTenths(FahrstrasseTabelle[r].verzoegerung));
             }
             break;
         case kGadRangierblock:
@@ -313,27 +327,6 @@ void handleGadget(int gadget, int type) {
 }
 
 }  // namespace
-
-void placeRouteWindowBesideDiagram() {
-    // Beside the diagram window, right of it or else left of it, where the screen has room: over
-    // it the route window would hide the route it shows. Without room it keeps to the screen's
-    // edge away from the diagram and covers as little of it as it can.
-    // A window not shown yet may not know its frame: room is left for a common one.
-    const int rahmen = 2 * std::max(plat::windowFrameLeft(kFahrstrasseFenster), 8);
-    const int breite = plat::windowWidth(kFahrstrasseFenster) + rahmen;
-    const int links = plat::windowX(kDiagrammFenster);
-    const int rechts =
-        links + plat::windowWidth(kDiagrammFenster) + 2 * plat::windowFrameLeft(kDiagrammFenster);
-    const int y = std::max(0, plat::windowY(kDiagrammFenster));
-    if (rechts + breite <= plat::screenWidth())
-        plat::moveWindow(kFahrstrasseFenster, rechts, y);
-    else if (links - breite >= 0)
-        plat::moveWindow(kFahrstrasseFenster, links - breite, y);
-    else if (links + rechts <= plat::screenWidth())
-        plat::moveWindow(kFahrstrasseFenster, std::max(0, plat::screenWidth() - breite), y);
-    else
-        plat::moveWindow(kFahrstrasseFenster, 0, y);
-}
 
 namespace routeeditor {
 
@@ -430,10 +423,12 @@ bool FahrstrasseSpracheLesenPr(int rebuild) {
         copyWindowInNewLanguage();
         writtenMessageInNewLanguage();
     }
-    plat::showWindow(kDiagrammFenster, true);
-    plat::showWindow(kFahrstrasseFenster, true);
     setTitle61();
     showPageStatus(pageStatusText());
+    // At start the windows are shown once they are placed.
+    if (!switching) return read;
+    plat::showWindow(kDiagrammFenster, true);
+    plat::showWindow(kFahrstrasseFenster, true);
     plat::activateWindow(kFahrstrasseFenster);
     return read;
 }
@@ -455,6 +450,7 @@ void FahrstrasseFensterCallbackPr(int window, int message, int64_t, int64_t) {
 
 bool fahrstrasseStartUp() {
     fahrstrasseEnded = false;
+    KlickSperreBis.clear();
     readOwnPreferences();
     FahrstrasseSpracheLesenPr(0);
     routeeditor::StartFensterPr("Start: " + fsText(78));
@@ -493,16 +489,15 @@ bool fahrstrasseStartUp() {
                           plat::WinScreenCentered | plat::WinInvisible | plat::WinSystemMenu |
                               plat::WinTitleBar | plat::WinMinimizeGadget))
         return false;
-    const FensterGeometrieDaten& g = FensterGeometrieTabelle[0];
-    const int w = g.width > 0 ? g.width : 800, h = g.height > 0 ? g.height : 600;
+    const FensterGeometrieDaten g = diagramWindowOpening();
     // The diagram window is a window of its own beside the route window, owned by neither: the
     // user works in both, and the one clicked comes to the front.
     plat::setMainWindow(-1);
-    const bool diagramOpen = plat::openWindow(kDiagrammFenster, g.x, g.y, w, h, GleisbildDateiName,
-                                              plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu |
-                                                  plat::WinTitleBar | plat::WinMinimizeGadget);
+    const bool diagramOpen =
+        plat::openWindow(kDiagrammFenster, g.x, g.y, g.width, g.height, GleisbildDateiName,
+                         plat::WinInvisible | plat::WinSizeGadget | plat::WinSystemMenu | plat::WinTitleBar |
+                             plat::WinMinimizeGadget);
     plat::setMainWindow(kFahrstrasseFenster);
-    if (diagramOpen) placeRouteWindowBesideDiagram();
     if (diagramOpen) {
         SeitenLayoutBerechnenPr();
         GleisbildFensterEinrichtenPr();
@@ -518,8 +513,11 @@ bool fahrstrasseStartUp() {
     plat::setGadgetText(kGadGrosseNummer, std::to_string(shown));
     AngezeigteFahrstrasse = 0;
     FahrstrasseAnzeigenPr(shown);
+    // Placed once the route window has its menu bar, before either is shown.
+    if (diagramOpen) placeWindowsAtStart();
     plat::showWindow(kDiagrammFenster, true);
     plat::showWindow(kFahrstrasseFenster, true);
+    if (diagramOpen && diagramWindowLeftMaximised()) plat::maximizeWindow(kDiagrammFenster);
     setTitle61();
     plat::activateWindow(kFahrstrasseFenster);
     plat::closeWindow(kStartFenster);
@@ -568,8 +566,9 @@ void fahrstrasseLoopStep(int ms) {
             break;
         case plat::EventKey:
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkF1) openHelp();
+            // Return let go in the copy window (the window the key came in is the active one).
             if (e.type == plat::WmKeyUp && e.wParam == plat::VkReturn &&
-                plat::activeWindow() == kKopierFenster)
+                (e.window == kKopierFenster || plat::activeWindow() == kKopierFenster))
                 FahrstrasseKopierenPr(3);
             break;
         default:

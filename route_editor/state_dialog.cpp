@@ -62,6 +62,11 @@ bool valueFits(const std::string& v, int maxChars = 15) {
     return true;
 }
 
+// A text as the route file keeps it: its readers cut the blanks before and after a value.
+std::string enteredText(int gadget) {
+    return plat::trimBlanks(plat::gadgetText(gadget));
+}
+
 bool numberFits(int64_t n, int64_t lo, int64_t hi, const std::string& shown) {
     if (n < lo || n > hi) return refuse(shown);
     return true;
@@ -91,11 +96,11 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
         case 16:
             a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
             if (!numberFits(a.number, 1, 999, plat::gadgetText(kGadFeld1))) return false;
-            a.value = opt == 0 ? "1" : "0";
+            a.value = opt == 0 && aktuellerTab() == 0 ? "1" : "0";
             break;
         case 17:
             a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld1));
-            a.value = plat::gadgetText(kGadFeld2);
+            a.value = enteredText(kGadFeld2);
             if (!numberFits(a.number, 1, kMaxDisplay, plat::gadgetText(kGadFeld1)) || !valueFits(a.value))
                 return false;
             break;
@@ -119,11 +124,15 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
             if (!numberFits(static_cast<int64_t>(std::clamp(ms, -1.0, 1e9)), 0, limit,
                             plat::gadgetText(kGadFeld1)))
                 return false;
+            // The route file keeps an activation pause in tenths of a second and a deactivation
+            // pause in whole seconds: a finer one would not come back as entered.
+            if (static_cast<int64_t>(ms) % (aktuellerTab() == 1 ? 1000 : 100) != 0)
+                return refuse(plat::gadgetText(kGadFeld1));
             a.number = static_cast<int32_t>(ms);
             break;
         }
         case 20:
-            a.value = plat::gadgetText(kGadFeld1);
+            a.value = enteredText(kGadFeld1);
             a.number = static_cast<int32_t>(plat::gadgetNumber(kGadFeld2));
             if (!valueFits(a.value) || !numberFits(a.number, 0, 999, plat::gadgetText(kGadFeld2)))
                 return false;
@@ -136,7 +145,7 @@ bool evaluateElement(int kind, ZustandAntwort& a) {
                 return false;
             break;
         case 34:
-            a.value = plat::gadgetText(kGadFeld1);
+            a.value = enteredText(kGadFeld1);
             if (!soundNameFits(a.value)) return false;
             break;
         case 35:
@@ -207,10 +216,32 @@ int rowObjectText(int kind) {
     }
 }
 
+// A row combo after its dialog stored nothing: the row the route has there, or empty.
+void showStoredRow(int rowGadget, int route, int row) {
+    const int tab = aktuellerTab();
+    for (const FahrstrassenZustandDaten& z : stateList(tab))
+        if (z.fahrstrasse == route && z.zeile == row) {
+            plat::setGadgetText(rowGadget, stateRowText(z, tab));
+            return;
+        }
+    plat::setGadgetText(rowGadget, "");
+}
+
+// Stores a row of the shown tab in place of any row of its route and number.
+void storeStateRow(const FahrstrassenZustandDaten& z) {
+    const int tab = aktuellerTab();
+    auto& list = stateList(tab);
+    list.remove_if([&z](const FahrstrassenZustandDaten& o) {
+        return o.fahrstrasse == z.fahrstrasse && o.zeile == z.zeile;
+    });
+    list.push_back(z);
+    refreshFirstRow(z.fahrstrasse, tab);
+    FahrstrassenGeaendert = true;
+}
+
 // Row mode: stores the row; the combo then shows its text (or is emptied).
 void evaluateRow(int kind, int rowGadget, int row) {
     const int route = aktuelleFahrstrasse();
-    const int tab = aktuellerTab();
     const std::string f1 = plat::trimBlanks(plat::gadgetText(kGadFeld1));
     const std::string f2 = plat::trimBlanks(plat::gadgetText(kGadFeld2));
     std::string objectText;
@@ -219,7 +250,7 @@ void evaluateRow(int kind, int rowGadget, int row) {
     else
         objectText = f2;
     if (objectText.empty() || route < 1 || route > 999) {
-        plat::setGadgetText(rowGadget, "");
+        showStoredRow(rowGadget, route, row);
         return;
     }
     int64_t object = plat::parseIntPrefix(objectText);
@@ -261,7 +292,6 @@ void evaluateRow(int kind, int rowGadget, int row) {
                 break;
             text = fsText(219) + std::to_string(bus) + "/" + threeDigits(object) + "/" + std::to_string(bit) +
                    " = " + std::to_string(wert);
-            ZustandsZeileLoeschenPr(route, row);
             FahrstrassenZustandDaten z;
             z.fahrstrasse = static_cast<int16_t>(route);
             z.zeile = static_cast<int16_t>(row);
@@ -270,33 +300,33 @@ void evaluateRow(int kind, int rowGadget, int row) {
             z.sxBit = static_cast<uint8_t>(bit);
             z.zustand = static_cast<uint8_t>(wert);
             z.sxBus = static_cast<uint8_t>(bus);
-            stateList(tab).push_back(z);
-            FahrstrassenGeaendert = true;
+            storeStateRow(z);
             break;
         }
         case 20: {
             // Loco rows: name, "%", two blanks and the row share the readers' 15 characters.
-            const std::string name = plat::gadgetText(kGadFeld1);
+            const std::string name = enteredText(kGadFeld1);
             const int64_t number = plat::gadgetNumber(kGadFeld2);
             const int room = 15 - 3 - (row >= 10 ? 2 : 1);
-            if (plat::trimBlanks(name).empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2))
-                break;
+            if (name.empty() || !valueFits(name, room) || !numberFits(number, 0, 999, f2)) break;
             text = fsText(217) + name + fsText(218) + plat::zeroPad(number, 2);
-            ZustandsZeileLoeschenPr(route, row);
             FahrstrassenZustandDaten z;
             z.fahrstrasse = static_cast<int16_t>(route);
             z.zeile = static_cast<int16_t>(row);
             z.objekt = static_cast<int16_t>(number);
             z.art = 20;
             z.lokName = name;
-            stateList(tab).push_back(z);
-            FahrstrassenGeaendert = true;
+            storeStateRow(z);
             break;
         }
         default:
             break;
     }
-    plat::setGadgetText(rowGadget, text.empty() ? std::string() : text + fsText(224));
+    if (text.empty()) {
+        showStoredRow(rowGadget, route, row);
+        return;
+    }
+    plat::setGadgetText(rowGadget, text + fsText(224));
 }
 
 void buildDialog(int kind, int number, const std::string& name, int removal, const std::string& current) {
@@ -336,6 +366,11 @@ void buildDialog(int kind, int number, const std::string& name, int removal, con
                 plat::optionGadget(kGadOption1 + i, 90, 74 + 24 * i, 100, 20, fsText(l->optionText + i));
         }
         if (l->options) plat::setGadgetState(removal && current != "0" ? kGadOption1 + 1 : kGadOption1, 1);
+        // A deactivation list releases other routes only (the route file keeps no request there).
+        if (kind == 16 && aktuellerTab() == 1) {
+            plat::setGadgetState(kGadOption1 + 1, 1);
+            plat::disableGadget(kGadOption1, true);
+        }
     }
     if (removal) {
         plat::buttonGadget(kGadOk, 48, 180, 80, 30, fsText(194), plat::GfDefault);
@@ -397,10 +432,8 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
             done = true;
         }
         if (ev == plat::EventCloseWindow && e.window == kZustandFenster) {
-            if (rowMode) {
-                const std::string t = plat::gadgetText(rowGadget);
-                if (t.size() < 3 || t.find(':', 2) == std::string::npos) plat::setGadgetText(rowGadget, "");
-            }
+            // In row mode the combo shows again the row stored there (or none), not the kind chosen.
+            if (rowMode) showStoredRow(rowGadget, aktuelleFahrstrasse(), row);
             done = true;
         }
         if (ok) {
@@ -418,22 +451,12 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
 }
 
 void ZustandsZeileLoeschenPr(int route, int row) {
-    auto& list = stateList(aktuellerTab());
+    const int tab = aktuellerTab();
+    auto& list = stateList(tab);
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->fahrstrasse == route && it->zeile == row) {
-            for (int tab = 0; tab <= 1; ++tab) {
-                if (&stateList(tab) != &list) continue;
-                ListRef<FahrstrassenZustandDaten>& first = firstRowRef(route, tab);
-                if (first && first.it == it) {
-                    first = {};
-                    for (auto j = list.begin(); j != list.end(); ++j)
-                        if (j != it && j->fahrstrasse == route) {
-                            first = {j, true};
-                            break;
-                        }
-                }
-            }
             list.erase(it);
+            refreshFirstRow(route, tab);
             FahrstrassenGeaendert = true;
             return;
         }
@@ -441,22 +464,13 @@ void ZustandsZeileLoeschenPr(int route, int row) {
 }
 
 void ZustandsZeileSetzenPr(int route, int kind, int object, int state, int row) {
-    while (true) {
-        const auto& list = stateList(aktuellerTab());
-        const bool there = std::any_of(list.begin(), list.end(), [&](const FahrstrassenZustandDaten& z) {
-            return z.fahrstrasse == route && z.zeile == row;
-        });
-        if (!there) break;
-        ZustandsZeileLoeschenPr(route, row);
-    }
     FahrstrassenZustandDaten z;
     z.fahrstrasse = static_cast<int16_t>(route);
     z.zeile = static_cast<int16_t>(row);
     z.objekt = static_cast<int16_t>(object);
     z.art = static_cast<int16_t>(kind);
     z.zustand = static_cast<uint8_t>(state);
-    stateList(aktuellerTab()).push_back(z);
-    FahrstrassenGeaendert = true;
+    storeStateRow(z);
 }
 
 std::string stateRowText(const FahrstrassenZustandDaten& z, int tab) {

@@ -119,6 +119,8 @@ void applyCommand(ListenVerweis a, int row, int column, int letter, bool clearOl
     x.buchstabe2 = uint8_t(letter);
     x.kommando = int16_t(KommandoTabelle.number(x.buchstabe1, letter, KommandoSpalteNummer));
     setCell(row, column, x.kommandoText);
+    // The next column is found from the action with its new command.
+    changeAction(a, [&x](FahrplanAktionDaten& r) { r = x; });
     const int c = NaechsteSpalteErmittelnPr(x.buchstabe1, 1, letter);
     if (c == 6) {
         std::string value;

@@ -302,6 +302,8 @@ int SchrankeTasterNeuPr(int32_t schranke) {
     bool gesetzt = false;
     while (!gesetzt && toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
+        // Esc ends the wait as a right click does, as in every other tool.
+        if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) return 0;
         if (e.kind != plat::EventGadget || e.gadget != kZeichenBildGadget) continue;
         if (e.type == plat::EtMouseMove) {
             px = toolMouseX() / 5 * 5 + 1;
@@ -339,7 +341,7 @@ int SchrankeTasterNeuPr(int32_t schranke) {
             TasterZelleAktuell = static_cast<int32_t>(i);
     MausTreffer.TasterTeil = 1;
     TasterEigenschaftenPr(taster, 0, 1);
-    TasterZellenEintragenPr();
+    GleisbildZellenAufbauenPr();
     if (d.elementAnzahl > 0 && d.erstesElement < static_cast<int>(SchrankeZellenListe.size())) {
         SchrankeZellenListe[d.erstesElement].setSwitchX(px);
         SchrankeZellenListe[d.erstesElement].setSwitchY(py);
@@ -457,7 +459,6 @@ void SchrankeTasterLoeschenPr(int32_t schranke) {
     firstElementCurrent(n);
     if (!askYesNo(632, t(633))) return;
     removeSwitch(n);
-    TasterZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     if (BarrierCell* c = currentElement()) {
         c->setSwitchX(0);

@@ -159,6 +159,9 @@ bool GummibandKlickPr(int32_t x, int32_t y) {
         return true;
     }
     if (GummibandRichtungPr(px, py) == 0) return true;
+    // A click on the open segment's own start (the second click of a double click) ends no
+    // segment: one of length zero would be stored in the file.
+    if (px == GummibandListe[aktuell].x1 && py == GummibandListe[aktuell].y1) return true;
     GleisbildGeaendert = 1;
     fensterVersatzGesetzt = 0;
     StatusMeldungPr(T(193));

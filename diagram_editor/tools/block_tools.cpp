@@ -188,7 +188,8 @@ void openBlockWindow(int block) {
     label(671, 50, 13, 90, 17, T(129), true, plat::GfRight);
     plat::comboGadget(655, 150, 10, 60, 21, plat::GfEditable);
     TooltipSetzenPr(h, 655, T(100), T(101), 2);
-    label(672, 50, 43, 90, 18, T(728), false, plat::GfRight);
+    // The short label's field says what it holds: the name has a field of its own below.
+    label(672, 10, 43, 130, 18, T(102), false, plat::GfRight);
     plat::stringGadget(656, 150, 40, 80, 20, "");
     TooltipSetzenPr(h, 656, T(102), T(103), 1);
     label(679, 38, 71, 100, 20, T(141), true, plat::GfRight);
@@ -503,6 +504,7 @@ int BlockUebernehmenPr(int32_t block) {
 int BlockEigenschaftenPr(int32_t block) {
     openBlockWindow(block);
     StatusMeldungPr(T(174));
+    const WaitHint hinweis(kWindowWaitHint);
     int ergebnis = 0;
     for (;;) {
         if (!toolWaitEvent()) {
@@ -559,7 +561,7 @@ int BlockEigenschaftenPr(int32_t block) {
 int BlockAnklickenPr() {
     if (blockPickWartet) return 0;
     const std::string vorher = AktuelleMeldung;
-    const int b = pickByClick(blockPickWartet, T(191) + T(163), [](int x, int y) {
+    const int b = pickByClick(blockPickWartet, T(191) + ". " + T(163), [](int x, int y) {
         const int cx = x / 5, cy = y / 5;
         for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
             const GridCell* c = gridCell(cx + dx, cy + dy);
@@ -880,6 +882,7 @@ void BlockLoeschenPr(int8_t pick) {
         }
         const std::string vorher = AktuelleMeldung;
         StatusMeldungPr(T(146) + " " + T(147));
+        const WaitHint hinweis(kWindowWaitHint);
         int knopf = 0;
         while (knopf == 0) {
             if (!toolWaitEvent()) break;

@@ -8,6 +8,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/cell_objects.h"
 #include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
@@ -21,12 +22,10 @@
 #include "platform/image.h"
 #include "platform/text.h"
 
-using objtools::askYesNo;
 using objtools::fieldNumber;
 using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
-using objtools::withTexts;
 
 int32_t TasterFarbeAus = 0xC0C0C0;
 int32_t TasterFarbeEin = 0xFF;
@@ -35,7 +34,6 @@ int8_t TasterLetzterBus = 0;
 namespace {
 
 constexpr int kTasterFenster = 46;
-constexpr int kLabelFont = 1;
 constexpr int kDialogFont = 10;
 constexpr int kHeadingFont = 11;
 
@@ -51,38 +49,51 @@ bool buttonValid(int n) {
     return buttonInCapacity(n);
 }
 
-ButtonCell* currentCell() {
-    if (TasterZelleAktuell < 0 || TasterZelleAktuell >= static_cast<int>(TasterZellenListe.size()))
-        return nullptr;
-    return &TasterZellenListe[TasterZelleAktuell];
-}
-
-std::string labelText(int n) {
-    return TasterTabelle[n].name.empty() ? std::to_string(n) : TasterTabelle[n].name;
-}
-
-std::string shownName(int n) {
-    return objtools::numberAndName(n, TasterTabelle[n].name);
-}
-
 int16_t clip16(long v) {
     return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-void refreshList() {
-    if (plat::windowExists(kTasterListeFenster)) TasterListeFensterPr(0);
+constexpr cellobjects::KindTexts kTexte = {415, 414, 445, 446, 447, 476, 477, 450, 478};
+
+const cellobjects::Kind<ButtonCell, TasterDaten>& kind() {
+    static const cellobjects::Kind<ButtonCell, TasterDaten> k{
+        TasterTabelle,
+        TasterZellenListe,
+        TasterZelleAktuell,
+        TasterZelleNr,
+        &ButtonCell::taster,
+        ObjektTypTaster,
+        buttonValid,
+        kTasterListeFenster,
+        TasterListeFensterPr,
+        kTexte,
+        -2,
+        2,
+        // Large symbols cover 4 x 4 grid cells.
+        [] {
+            return buttonSize > 10 ? std::pair{-2, 1} : std::pair{-1, 0};
+        },
+        // A turntable's control button keeps its turntable.
+        [](TasterDaten& d) {
+            const int16_t drehscheibe = d.drehscheibe;
+            d = TasterDaten{};
+            d.drehscheibe = drehscheibe;
+        },
+        TasterZellenSortierenPr,
+        TasterMarkierenPr,
+        TasterMarkierungEntfernenPr,
+        TasterBezeichnerVerschiebenPr,
+        TasterZelleVerschiebenPr,
+    };
+    return k;
 }
 
-// The address index follows every address the dialog writes, for a new push-button and for a
-// changed one as for a renumbered one: the address overview and the conflict check read the
-// index, and a later delete takes out only the entry it finds there.
+ButtonCell* currentCell() {
+    return cellobjects::current(kind());
+}
+
 void addressEntry(int n, bool add) {
-    const TasterDaten& d = TasterTabelle[n];
-    if (d.adresse < 1 || d.bit < 1) return;
-    if (add)
-        AdressEintragHinzufuegenPr(ObjektTypTaster, n, d.bus, d.adresse, d.bit - 1);
-    else
-        AdressEintragEntfernenPr(ObjektTypTaster, n, d.bus, d.adresse, d.bit - 1);
+    cellobjects::addressEntry(kind(), n, add);
 }
 
 }  // namespace
@@ -91,45 +102,21 @@ void addressEntry(int n, bool add) {
 
 int TasterAnklickenPr(const std::string& prompt) {
     static int8_t busy = 0;
-    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
-        const GridCell* z = gridCell(x / 5, y / 5);
-        if (!z || z->art != ObjektTypTaster) return 0;
-        MausTreffer.TasterTeil = z->index;
-        return static_cast<int>(z->nummer);
-    });
-    return n < 1 ? 0 : n;
+    return cellobjects::pickCell(kind(), busy, prompt);
 }
 
 int TasterBezeichnerAnklickenPr(const std::string& prompt) {
     static int8_t busy = 0;
-    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
-        for (size_t i = 0; i < TasterZellenListe.size(); ++i) {
-            const ButtonCell& c = TasterZellenListe[i];
-            if (!buttonValid(c.taster)) continue;
-            const int w = plat::textWidth(kLabelFont, labelText(c.taster));
-            if (x >= c.labelX - 5 && x <= c.labelX - 4 + w && y >= c.labelY - 2 && y <= c.labelY + 2) {
-                TasterZelleAktuell = static_cast<int32_t>(i);
-                return static_cast<int>(c.taster);
-            }
-        }
-        return 0;
-    });
-    return n < 1 ? 0 : n;
+    return cellobjects::pickLabel(kind(), busy, prompt);
 }
 
 void TasterBezeichnerVerschiebenPr(int32_t taster) {
     celltools::moveLabels<ButtonCell>(taster, {414, 444, 9, 2, 4}, TasterBezeichnerAnklickenPr, currentCell,
-                                      buttonValid, labelText);
+                                      buttonValid, [](int n) { return cellobjects::labelText(kind(), n); });
 }
 
 void TasterDurchgehenPr() {
-    DurchgehenArt art;
-    art.anzahl = kMaxDiagramButton;
-    art.zellenAnzahl = [](int n) { return buttonValid(n) ? TasterTabelle[n].zellenAnzahl : 0; };
-    art.ersteZelle = [](int n) { return TasterTabelle[n].ersteZelle; };
-    art.listenLaenge = [] { return static_cast<int>(TasterZellenListe.size()); };
-    art.aktuellSetzen = [](int i) { TasterZelleAktuell = i; };
-    art.zellenPunkt = [](int i) { return std::make_pair(TasterZellenListe[i].x, TasterZellenListe[i].y); };
+    DurchgehenArt art = cellobjects::walkOf(kind(), kMaxDiagramButton);
     art.beschreibung = [](int n) {
         const TasterDaten& d = TasterTabelle[n];
         std::string s = t(415) + "  " + plat::threeDigits(n);
@@ -150,8 +137,6 @@ void TasterDurchgehenPr() {
         }
         TasterMarkierenPr(n);
     };
-    art.entfernen = [] { TasterMarkierungEntfernenPr(); };
-    art.rechtsNachObjekt = true;
     objekteDurchgehen(art);
 }
 
@@ -167,162 +152,34 @@ int TasterPlatzierenPr(int32_t x, int32_t y) {
         if (pass) TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, d.adresse, d.haltezeit, n);
     }
     refreshDrawingArea();
-    ButtonCell zelle;
-    zelle.x = x;
-    zelle.y = y;
-    zelle.labelX = zelle.labelY = -100;
-    zelle.colourOff = TasterFarbeAus;
-    zelle.colourOn = TasterFarbeEin;
-    zelle.taster = static_cast<int16_t>(n);
-    TasterZellenListe.push_back(zelle);
-    TasterZellenSortierenPr();
-    for (size_t i = 0; i < TasterZellenListe.size(); ++i)
-        if (TasterZellenListe[i].taster == n && TasterZellenListe[i].x == x && TasterZellenListe[i].y == y)
-            TasterZelleAktuell = static_cast<int32_t>(i);
-    celltools::firstLabelAtPointer(x, y, n);
-    TasterBezeichnerVerschiebenPr(n);
-    TasterZellenEintragenPr();
-    refreshList();
+    cellobjects::placeCell(kind(), n, x, y, TasterFarbeAus, TasterFarbeEin);
     return 1;
 }
 
 void TasterZelleGitterLoeschenPr(int32_t taster) {
-    const ButtonCell* c = currentCell();
-    if (!c) return;
-    const int cx = c->x / 5, cy = c->y / 5;
-    if (!gridCell(cx, cy)) return;
-    // The footprint the cell really has: 4 x 4 grid cells for large symbols.
-    const bool gross = buttonSize > 10;
-    const int von = gross ? -2 : -1, bis = gross ? 1 : 0;
-    for (int x = cx + von; x <= cx + bis; ++x)
-        for (int y = cy + von; y <= cy + bis; ++y)
-            if (GridCell* z = gridCell(x, y); z && z->nummer == taster && z->art == ObjektTypTaster)
-                z->nummer = z->art = z->index = 0;
+    cellobjects::clearFromGrid(kind(), taster);
 }
 
 void TasterZelleVerschiebenPr(int32_t taster) {
     ButtonCell* c = currentCell();
     if (!c) return;
-    celltools::moveCell(
-        *c, 415,
-        [taster](int x, int y) {
-            TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster);
-        },
-        [taster] { TasterZelleGitterLoeschenPr(taster); }, [] { TasterZellenEintragenPr(); });
+    celltools::moveCell(*c, 415, [taster](int x, int y) {
+        TasterSymbolZeichnenPr(x, y, 1, TasterFarbeAus, TasterFarbeEin, 0, 0, taster);
+    });
 }
-
-namespace {
-
-void deleteButton(int n) {
-    TasterDaten& d = TasterTabelle[n];
-    TasterMarkierenPr(n);
-    StatusMeldungPr(t(415) + " " + t(147));
-    const std::string vorher = VorigeMeldung;
-    if (!askYesNo(447, withTexts(476, shownName(n)))) {
-        TasterMarkierungEntfernenPr();
-        StatusMeldungPr(vorher);
-        return;
-    }
-    const bool ganz =
-        d.zellenAnzahl <= 1 || askYesNo(447, withTexts(477, shownName(n), std::to_string(d.zellenAnzahl)));
-    if (ganz) {
-        addressEntry(n, false);
-        std::vector<ButtonCell> rest;
-        for (const ButtonCell& c : TasterZellenListe)
-            if (c.taster != n) rest.push_back(c);
-        TasterZellenListe.swap(rest);
-        const int16_t drehscheibe = d.drehscheibe;
-        d = TasterDaten{};
-        d.drehscheibe = drehscheibe;
-    } else if (currentCell()) {
-        TasterZelleGitterLoeschenPr(n);
-        TasterZellenListe.erase(TasterZellenListe.begin() + TasterZelleAktuell);
-    }
-    TasterZelleAktuell = TasterZellenListe.empty() ? -1 : 0;
-    TasterZellenSortierenPr();
-    GleisbildZellenAufbauenPr();
-    TasterMarkierungEntfernenPr();
-    editorRedraw();
-    StatusMeldungPr(vorher);
-}
-
-void buttonAction(int aktion, int n, bool gepickt, bool labelPick) {
-    if (!buttonValid(n)) return;
-    if (aktion != 6 || !labelPick) {
-        const int idx =
-            aktion == 6 ? MausTreffer.TasterTeil : TasterTabelle[n].ersteZelle + MausTreffer.TasterTeil - 1;
-        if (idx >= 0 && idx < static_cast<int>(TasterZellenListe.size())) TasterZelleAktuell = idx;
-    }
-    (void)gepickt;
-    switch (aktion) {
-        case 1:
-            deleteButton(n);
-            break;
-        case 2:
-            TasterZelleVerschiebenPr(n);
-            break;
-        case 5: {
-            StatusMeldungPr(t(414) + " " + t(725));
-            const std::string vorher = VorigeMeldung;
-            if (const ButtonCell* c = currentCell()) {
-                if (c->labelX != 0)
-                    infoBox(414, t(450));
-                else
-                    TasterBezeichnerVerschiebenPr(n);
-            }
-            StatusMeldungPr(vorher);
-            break;
-        }
-        case 6: {
-            StatusMeldungPr(t(414) + " " + t(147));
-            const std::string vorher = VorigeMeldung;
-            if (askYesNo(414, withNumbers(478, n))) {
-                if (ButtonCell* c = currentCell()) c->labelX = c->labelY = 0;
-                editorRedraw();
-            }
-            StatusMeldungPr(vorher);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-}  // namespace
 
 void TasterBefehlPr(int32_t aktion, int32_t nummer) {
-    if (aktion != 1 && aktion != 2 && aktion != 5 && aktion != 6) return;
-    if (nummer != 0) {
-        buttonAction(aktion, nummer, false, false);
-    } else {
-        for (;;) {
-            const int n = aktion == 6 ? TasterBezeichnerAnklickenPr(t(446)) : TasterAnklickenPr(t(445));
-            if (n == 0) break;
-            buttonAction(aktion, n, true, aktion == 6);
-        }
-    }
-    StatusMeldungPr(t(31));
-    confinePointer(false);
+    cellobjects::objectCommand(kind(), aktion, nummer, TasterAnklickenPr, TasterBezeichnerAnklickenPr);
 }
 
 // ---- the dialog -------------------------------------------------------------------------------
 
 void TasterFarbfeldAusPr(int32_t aus, int32_t ein, int32_t taster) {
-    plat::createImage(115, 20, 20, 0xC0C0C0);
-    {
-        objtools::ToolDrawing pass(115);
-        if (pass) TasterSymbolZeichnenPr(10, 10, 0, aus, ein, 0, 0, taster);
-    }
-    if (plat::gadgetExists(816)) plat::setGadgetImage(816, 115);
+    cellobjects::colourSwatch(115, 816, false, aus, ein, taster);
 }
 
 void TasterFarbfeldEinPr(int32_t aus, int32_t ein, int32_t taster) {
-    plat::createImage(116, 20, 20, 0xC0C0C0);
-    {
-        objtools::ToolDrawing pass(116);
-        if (pass) TasterSymbolZeichnenPr(10, 10, 1, aus, ein, 0, 0, taster);
-    }
-    if (plat::gadgetExists(817)) plat::setGadgetImage(817, 116);
+    cellobjects::colourSwatch(116, 817, true, aus, ein, taster);
 }
 
 bool TasterMusterPruefenPr(const std::string& text, int welches) {
@@ -531,12 +388,8 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
                    : 0;
     }
     if (n == alt) {
-        addressEntry(n, false);
-        writeFields(n);
-        addressEntry(n, true);
-        if (ButtonCell* c = currentCell()) {
-            c->colourOff = TasterFarbeAus;
-            c->colourOn = TasterFarbeEin;
+        if (ButtonCell* c =
+                cellobjects::takeSameNumber(kind(), n, writeFields, TasterFarbeAus, TasterFarbeEin)) {
             if (n >= 9522 && n <= 9555) {
                 const int s = n - 9522;
                 const int e = SchrankeAktuellesElement;
@@ -555,31 +408,18 @@ int TasterUebernehmenPr(int32_t alt, int8_t schranke) {
         infoBox(420, t(461));
         return 0;
     }
-    TasterDaten& a = TasterTabelle[alt];
-    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(TasterZellenListe.size()) || a.zellenAnzahl < 1)
-        return 0;
-    for (ButtonCell& c : TasterZellenListe)
-        if (c.taster == alt) c.taster = static_cast<int16_t>(n);
-    addressEntry(alt, false);
-    d.bus = static_cast<int8_t>(bus);
-    d.adresse = static_cast<int16_t>(adr);
-    d.bit = static_cast<int8_t>(bit);
-    d.ersteZelle = a.ersteZelle;
-    d.zellenAnzahl = a.zellenAnzahl;
-    d.name = a.name;
-    d.haltezeit = a.haltezeit;
-    d.muster1 = a.muster1;
-    d.muster2 = a.muster2;
-    d.muster3 = a.muster3;
-    d.gruppe = a.gruppe;
-    addressEntry(n, true);
-    const int16_t drehscheibe = a.drehscheibe;
-    a = TasterDaten{};
-    a.drehscheibe = drehscheibe;
-    TasterZellenSortierenPr();
-    GleisbildZellenAufbauenPr();
-    editorRedraw();
-    return n;
+    // The new number takes bus, address and bit from the dialog, the rest from the old record.
+    return cellobjects::renumber(kind(), alt, n, [bus, adr, bit](TasterDaten& neu, const TasterDaten& a) {
+        neu.bus = static_cast<int8_t>(bus);
+        neu.adresse = static_cast<int16_t>(adr);
+        neu.bit = static_cast<int8_t>(bit);
+        neu.name = a.name;
+        neu.haltezeit = a.haltezeit;
+        neu.muster1 = a.muster1;
+        neu.muster2 = a.muster2;
+        neu.muster3 = a.muster3;
+        neu.gruppe = a.gruppe;
+    });
 }
 
 int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
@@ -623,34 +463,13 @@ int TasterEigenschaftenPr(int32_t taster, int8_t pick, int8_t schranke) {
                 fertig = true;
                 continue;
             }
-            if (e.kind != plat::EventGadget && !step.ok) continue;
-            if (e.kind == plat::EventGadget) {
-                switch (e.gadget) {
-                    case 784:
-                    case 785:
-                    case 786:
-                        if (e.type == plat::EtChange) plat::comboAutoComplete(e.gadget);
-                        break;
-                    case 816:
-                    case 817: {
-                        confinePointer(false);
-                        int32_t& farbe = e.gadget == 816 ? TasterFarbeAus : TasterFarbeEin;
-                        const int64_t neu =
-                            plat::colourRequester(static_cast<plat::Colour>(farbe), kTasterFenster);
-                        if (neu >= 0) farbe = static_cast<int32_t>(neu);
-                        if (e.gadget == 816)
-                            TasterFarbfeldAusPr(TasterFarbeAus, TasterFarbeEin, n);
-                        else
-                            TasterFarbfeldEinPr(TasterFarbeAus, TasterFarbeEin, n);
-                        break;
-                    }
-                    case 825:
-                        if (plat::gadgetState(825)) objtools::learnToggle(825, 786);
-                        break;
-                    default:
-                        break;
-                }
-            }
+            cellobjects::dialogGadgetEvent({kTasterFenster, 816, 817, TasterFarbeAus, TasterFarbeEin,
+                                            [n] {
+                                                TasterFarbfeldAusPr(TasterFarbeAus, TasterFarbeEin, n);
+                                                TasterFarbfeldEinPr(TasterFarbeAus, TasterFarbeEin, n);
+                                            },
+                                            786, 784, 785, 825},
+                                           e);
             if (step.ok) {
                 const int r = TasterUebernehmenPr(n, schranke);
                 if (n >= 1) TasterMarkierungEntfernenPr();

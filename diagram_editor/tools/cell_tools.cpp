@@ -4,17 +4,27 @@
 
 namespace celltools {
 
-void firstLabelAtPointer(int x, int y, int number) {
+bool firstLabelAtPointer(int x, int y, const std::string& text, int palette) {
+    if (palette >= 0 && plat::windowExists(palette)) plat::activateWindow(palette);
     plat::activateWindow(kEditorFenster);
     MausSetzenPr(x, y + 10);
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             objtools::ToolDrawing pass(kVorschauBild);
-            if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), std::to_string(number), 4, 9, 0, kLabelFont);
-            break;
+            if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 9, 0, kLabelFont);
+            return true;
         }
+        if (exitRequestHandled(e) ||
+            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape))
+            return false;
     }
+    return false;
+}
+
+Removal askRemoval(int titel, const std::string& frage, const std::string& ganzFrage, int zellenAnzahl) {
+    if (!objtools::askYesNo(titel, frage)) return Removal::None;
+    return zellenAnzahl <= 1 || objtools::askYesNo(titel, ganzFrage) ? Removal::Whole : Removal::OneCell;
 }
 
 bool nudgePointer(int vk) {

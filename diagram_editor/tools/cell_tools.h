@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diagram_editor/editor.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
+#include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "platform/gui.h"
 
@@ -89,10 +91,11 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
 
 // Moves cell `c` with the mouse: `preview` (x, y) draws the symbol where the cell would land,
 // at the pointer rounded down to multiples of 5 plus (1, -2), on the preview layer; a left click
-// moves the cell there, its label by the same distance: `clearGrid` first takes the old
-// footprint out of the grid, `enterGrid` enters the cells again. Right click or Esc: no change.
-template <class Cell, class Preview, class ClearGrid, class EnterGrid>
-void moveCell(Cell& c, int statusNr, Preview preview, ClearGrid clearGrid, EnterGrid enterGrid) {
+// moves the cell there, its label by the same distance, and the cell grid is built anew, which
+// gives the track under the old place back and links the object to the block under the new one.
+// Right click or Esc: no change.
+template <class Cell, class Preview>
+void moveCell(Cell& c, int statusNr, Preview preview) {
     hidePointer(true);
     confinePointer(true);
     StatusMeldungPr(objtools::t(statusNr) + " " + objtools::t(161));
@@ -109,12 +112,10 @@ void moveCell(Cell& c, int statusNr, Preview preview, ClearGrid clearGrid, Enter
                 objtools::ToolDrawing pass(kVorschauBild, true);
                 if (pass) preview(nx + 1, ny - 2);
             } else if (e.type == plat::EtLeftClick) {
-                // The old footprint goes first so no stale grid cell still answers for the object.
-                clearGrid();
                 moveLabelWith(c, nx - c.x, ny - c.y);
                 c.x = static_cast<decltype(c.x)>(nx);
                 c.y = static_cast<decltype(c.y)>(ny);
-                enterGrid();
+                GleisbildZellenAufbauenPr();
                 fertig = true;
             } else if (e.type == plat::EtRightClick) {
                 fertig = true;
@@ -129,11 +130,53 @@ void moveCell(Cell& c, int statusNr, Preview preview, ClearGrid clearGrid, Enter
     confinePointer(false);
 }
 
+// The delete questions: `frage` (title `titel`) whether to delete at all, then for an object of
+// two or more cells `ganzFrage` whether the whole object (Yes) or only the clicked cell (No).
+enum class Removal { None, Whole, OneCell };
+Removal askRemoval(int titel, const std::string& frage, const std::string& ganzFrage, int zellenAnzahl);
+
+// Takes what the answer says out of the cell list: every cell of object n, or the cell at
+// position `zelle`. The current cell is the first one afterwards.
+template <class Cell>
+void removeCells(std::vector<Cell>& zellen, int32_t& aktuell, int16_t Cell::*besitzer, int n, Removal r,
+                 int zelle) {
+    if (r == Removal::Whole) {
+        std::vector<Cell> rest;
+        for (const Cell& c : zellen)
+            if (c.*besitzer != n) rest.push_back(c);
+        zellen.swap(rest);
+    } else if (r == Removal::OneCell && zelle >= 0 && zelle < static_cast<int>(zellen.size())) {
+        zellen.erase(zellen.begin() + zelle);
+    }
+    aktuell = zellen.empty() ? -1 : 0;
+}
+
+// Placing the label of cell `c` again: refused with text `schonDa` (title `titel`) when the cell
+// has one (label x not 0), else `verschieben` gives it its place.
+template <class Cell, class Move>
+void placeRemovedLabel(Cell* c, int titel, int schonDa, Move verschieben) {
+    if (!c) return;
+    if (c->labelX != 0)
+        objtools::infoBox(titel, objtools::t(schonDa));
+    else
+        verschieben();
+}
+
+// Removing the label of cell `c` of object n after question `frage` (title `titel`).
+template <class Cell>
+void removeLabel(Cell* c, int titel, int frage, int n) {
+    if (!objtools::askYesNo(titel, objtools::withNumbers(frage, n))) return;
+    if (c) c->labelX = c->labelY = 0;
+    editorRedraw();
+}
+
 // An arrow key moves the pointer by 5 pixels; true when `vk` was one.
 bool nudgePointer(int vk);
 
-// After a new cell at (x, y) is placed: the main window takes the focus, the pointer goes 10
-// pixels below the cell and at the first movement the number is drawn at the pointer.
-void firstLabelAtPointer(int x, int y, int number);
+// After a new cell at (x, y) is placed: the main window takes the focus back (from `palette` too
+// when it is open), the pointer goes 10 pixels below the cell and at the first movement the
+// label `text` is drawn at the pointer. False when Esc or the editor's end came first: the
+// label then stays unplaced.
+bool firstLabelAtPointer(int x, int y, const std::string& text, int palette = -1);
 
 }  // namespace celltools

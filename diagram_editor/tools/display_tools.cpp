@@ -67,6 +67,12 @@ void cellOfGiven(int n) {
         }
 }
 
+// The current cell would join display n, which has cells of its own.
+bool joinsExisting(int n) {
+    const DisplayCell* c = currentCell();
+    return displayInCapacity(n) && VAnzeigeTabelle[n].zellenAnzahl > 0 && (!c || c->anzeige != n);
+}
+
 }  // namespace
 
 // Every display's cell count and first cell from the cells the list holds, so the count always
@@ -133,7 +139,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
         const int zelle = VAnzeigeZelleAktuell;
         hidePointer(true);
         confinePointer(true);
-        StatusMeldungPr(t(flag ? 684 : 685) + t(163));
+        StatusMeldungPr(t(flag ? 684 : 685) + ". " + t(163));
         const int altX = c->x, altY = c->y;
         abgebrochen = 0;
         bool fertig = false;
@@ -214,7 +220,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
 
 void VAnzeigeZelleKopierenPr(int32_t anzeige) {
     for (;;) {
-        if (anzeige == 0 && VAnzeigeAnklickenPr(t(683) + t(163)) == 0) break;
+        if (anzeige == 0 && VAnzeigeAnklickenPr(t(683)) == 0) break;
         if (anzeige != 0) cellOfGiven(anzeige);
         DisplayCell* c = currentCell();
         if (!c) break;
@@ -233,7 +239,7 @@ void VAnzeigeLoeschenPr(int32_t anzeige) {
     for (;;) {
         int n = anzeige;
         if (n == 0) {
-            n = VAnzeigeAnklickenPr(t(683) + t(163));
+            n = VAnzeigeAnklickenPr(t(683));
             if (n == 0) break;
         } else {
             cellOfGiven(n);
@@ -325,12 +331,18 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
         objtools::tip(830, 124, 677);
         VAnzeigeVorschauZeichnenPr(130, 150);
         AuswahlListeFuellenPr(797, static_cast<int16_t>(n));
-        if (n > 0 && displayInCapacity(n)) {
-            const VAnzeigeDaten& d = VAnzeigeTabelle[n];
-            setGadgetText(797, std::to_string(n));
+        // The display whose name, text and timer the fields show (0: what the user typed).
+        int gezeigt = 0;
+        const auto zeigen = [&gezeigt](int nummer) {
+            const VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
             objtools::setNameField(798, 6, d.name);
             setGadgetText(799, d.zweiterText);
             setGadgetText(800, std::to_string(d.timer));
+            gezeigt = nummer;
+        };
+        if (n > 0 && displayInCapacity(n)) {
+            setGadgetText(797, std::to_string(n));
+            zeigen(n);
             confinePointer(false);
         }
         setActiveGadget(797);
@@ -343,7 +355,17 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                 return 0;
             }
             if (e.kind == EventGadget) {
-                if (e.gadget == 797 && e.type == EtChange) comboAutoComplete(797);
+                if (e.gadget == 797) {
+                    // The cell joins a display that has cells already: its data is shown. The
+                    // list offers the free numbers only, so a used one typed is not completed
+                    // into another.
+                    const int gewaehlt = objtools::strictFieldNumber(797);
+                    if (joinsExisting(gewaehlt)) {
+                        if (gewaehlt != gezeigt) zeigen(gewaehlt);
+                    } else if (e.type == EtChange) {
+                        comboAutoComplete(797);
+                    }
+                }
                 if (e.gadget >= 820 && e.gadget <= 822) {
                     static const int kFarbe[3] = {ColDisplayLabel, ColDisplayText, ColDisplayBack};
                     const int64_t neu = colourRequester(
@@ -378,11 +400,15 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
             FarbTabelle[ColDisplayBack] = c.farbe1;
             FarbTabelle[ColDisplayText] = c.farbe3;
             FarbTabelle[ColDisplayLabel] = c.farbe2;
+            // Joining a display whose data the fields do not show keeps that data.
+            const bool felder = !joinsExisting(nummer) || nummer == gezeigt;
             c.anzeige = static_cast<int8_t>(nummer);
             VAnzeigeDaten& d = VAnzeigeTabelle[nummer];
-            d.name = plat::trimSpaces(gadgetText(798));
-            d.zweiterText = plat::trimSpaces(gadgetText(799));
-            d.timer = static_cast<int16_t>(fieldNumber(800));
+            if (felder) {
+                d.name = plat::trimSpaces(gadgetText(798));
+                d.zweiterText = plat::trimSpaces(gadgetText(799));
+                d.timer = static_cast<int16_t>(fieldNumber(800));
+            }
             displayCountsFromCells();
             if (n > 0) editorRedraw();
             closeWindow(kAnzeigeFenster);
@@ -446,7 +472,7 @@ void VAnzeigeBezeichnerPlatzierenPr(int32_t anzeige) {
     StatusFor status(t(695));
     for (;;) {
         int n = anzeige;
-        if (n == 0 && (n = VAnzeigeAnklickenPr(t(683) + t(163))) == 0) break;
+        if (n == 0 && (n = VAnzeigeAnklickenPr(t(683))) == 0) break;
         if (anzeige != 0) cellOfGiven(n);
         if (const DisplayCell* c = currentCell()) {
             if (c->labelX < 1)
@@ -463,7 +489,7 @@ void VAnzeigeBezeichnerLoeschenPr(int32_t anzeige) {
     StatusFor status(t(680) + " " + t(147));
     for (;;) {
         int n = anzeige;
-        if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683) + t(163))) == 0) break;
+        if (n == 0 && (n = VAnzeigeBezeichnerAnklickenPr(t(683))) == 0) break;
         if (anzeige != 0) cellOfGiven(n);
         if (askYesNo(697, withNumbers(644, n))) {
             if (DisplayCell* c = currentCell()) c->labelX = c->labelY = 0;

@@ -6,6 +6,7 @@
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
 #include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/tools/cell_objects.h"
 #include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
@@ -20,12 +21,10 @@
 #include "platform/image.h"
 #include "platform/text.h"
 
-using objtools::askYesNo;
 using objtools::fieldNumber;
 using objtools::infoBox;
 using objtools::t;
 using objtools::withNumbers;
-using objtools::withTexts;
 
 int32_t LedFarbeAus = 0x80;
 int32_t LedFarbeEin = 0x4040FF;
@@ -34,7 +33,6 @@ int8_t LedLetzterBus = 0;
 namespace {
 
 constexpr int kLedFenster = 47;
-constexpr int kLabelFont = 1;
 constexpr int kDialogFont = 10;
 constexpr int kHeadingFont = 11;
 // The cell count of an LED is a signed byte in the file.
@@ -52,80 +50,62 @@ bool ledValid(int n) {
     return ledInCapacity(n);
 }
 
+constexpr cellobjects::KindTexts kTexte = {209, 514, 523, 522, 524, 540, 541, 528, 542};
+
+const cellobjects::Kind<LedCell, LedDaten>& kind() {
+    static const cellobjects::Kind<LedCell, LedDaten> k{
+        LedTabelle,
+        LedZellenListe,
+        LedZelleAktuell,
+        LedZelleNr,
+        &LedCell::led,
+        ObjektTypLed,
+        ledValid,
+        kLedListeFenster,
+        LedListeFensterPr,
+        kTexte,
+        2,
+        8,
+        [] {
+            return std::pair{-1, 0};
+        },
+        [](LedDaten& d) { d = LedDaten{}; },
+        LedZellenSortierenPr,
+        LedMarkierenPr,
+        LedMarkierungEntfernenPr,
+        LedBezeichnerVerschiebenPr,
+        [](int) { LedZelleVerschiebenPr(); },
+    };
+    return k;
+}
+
 LedCell* currentCell() {
-    if (LedZelleAktuell < 0 || LedZelleAktuell >= static_cast<int>(LedZellenListe.size())) return nullptr;
-    return &LedZellenListe[LedZelleAktuell];
+    return cellobjects::current(kind());
 }
 
-std::string labelText(int n) {
-    return LedTabelle[n].name.empty() ? std::to_string(n) : LedTabelle[n].name;
-}
-
-std::string shownName(int n) {
-    return objtools::numberAndName(n, LedTabelle[n].name);
-}
-
-void refreshList() {
-    if (plat::windowExists(kLedListeFenster)) LedListeFensterPr(0);
-}
-
-// The address index follows every address the dialog writes, for a new LED and for a
-// changed one as for a renumbered one: the address overview and the conflict check read the
-// index, and a later delete takes out only the entry it finds there.
 void addressEntry(int n, bool add) {
-    const LedDaten& d = LedTabelle[n];
-    if (d.adresse < 1 || d.bit < 1) return;
-    if (add)
-        AdressEintragHinzufuegenPr(ObjektTypLed, n, d.bus, d.adresse, d.bit - 1);
-    else
-        AdressEintragEntfernenPr(ObjektTypLed, n, d.bus, d.adresse, d.bit - 1);
+    cellobjects::addressEntry(kind(), n, add);
 }
 
 }  // namespace
 
 int LedAnklickenPr(const std::string& prompt) {
     static int8_t busy = 0;
-    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
-        const GridCell* z = gridCell(x / 5, y / 5);
-        if (!z || z->art != ObjektTypLed) return 0;
-        MausTreffer.LedTeil = z->index;
-        return static_cast<int>(z->nummer);
-    });
-    return n < 1 ? 0 : n;
+    return cellobjects::pickCell(kind(), busy, prompt);
 }
 
 int LedBezeichnerAnklickenPr(const std::string& prompt) {
     static int8_t busy = 0;
-    const int n = pickByClick(busy, prompt + ". " + t(163), [](int x, int y) {
-        for (size_t i = 0; i < LedZellenListe.size(); ++i) {
-            const LedCell& c = LedZellenListe[i];
-            if (!ledValid(c.led)) continue;
-            const int w = plat::textWidth(kLabelFont, labelText(c.led));
-            if (x >= c.labelX - 5 && x <= c.labelX - 4 + w && y >= c.labelY + 2 && y <= c.labelY + 8) {
-                LedZelleAktuell = static_cast<int32_t>(i);
-                return static_cast<int>(c.led);
-            }
-        }
-        return 0;
-    });
-    return n < 1 ? 0 : n;
+    return cellobjects::pickLabel(kind(), busy, prompt);
 }
 
 void LedBezeichnerVerschiebenPr(int32_t led) {
     celltools::moveLabels<LedCell>(led, {514, 521, 12, 0, 0}, LedBezeichnerAnklickenPr, currentCell, ledValid,
-                                   labelText);
+                                   [](int n) { return cellobjects::labelText(kind(), n); });
 }
 
 void LedDurchgehenPr() {
-    DurchgehenArt art;
-    art.anzahl = kLedMax;
-    art.zellenAnzahl = [](int n) { return ledValid(n) ? LedTabelle[n].zellenAnzahl : 0; };
-    art.ersteZelle = [](int n) { return LedTabelle[n].ersteZelle; };
-    art.listenLaenge = [] { return static_cast<int>(LedZellenListe.size()); };
-    art.aktuellSetzen = [](int i) { LedZelleAktuell = i; };
-    art.zellenPunkt = [](int i) {
-        return std::make_pair<int, int>(LedZellenListe[i].x, LedZellenListe[i].y);
-    };
+    DurchgehenArt art = cellobjects::walkOf(kind(), kLedMax);
     art.beschreibung = [](int n) {
         const LedDaten& d = LedTabelle[n];
         std::string s = t(515) + "  " + plat::threeDigits(n);
@@ -137,8 +117,6 @@ void LedDurchgehenPr() {
         return s;
     };
     art.markieren = [](int n) { LedMarkierenPr(n); };
-    art.entfernen = [] { LedMarkierungEntfernenPr(); };
-    art.rechtsNachObjekt = true;
     objekteDurchgehen(art);
 }
 
@@ -151,154 +129,33 @@ int LedPlatzierenPr(int32_t x, int32_t y) {
         if (pass) LedLampeZeichnenPr(x, y, 1, LedFarbeAus, LedFarbeEin, 1);
     }
     refreshDrawingArea();
-    LedCell zelle;
-    zelle.x = static_cast<int16_t>(x);
-    zelle.y = static_cast<int16_t>(y);
-    zelle.labelX = zelle.labelY = -100;
-    zelle.colourOff = LedFarbeAus;
-    zelle.colourOn = LedFarbeEin;
-    zelle.led = static_cast<int16_t>(n);
-    LedZellenListe.push_back(zelle);
-    ++LedTabelle[n].zellenAnzahl;
-    LedZellenSortierenPr();
-    for (size_t i = 0; i < LedZellenListe.size(); ++i)
-        if (LedZellenListe[i].led == n && LedZellenListe[i].x == x && LedZellenListe[i].y == y)
-            LedZelleAktuell = static_cast<int32_t>(i);
-    celltools::firstLabelAtPointer(x, y, n);
-    LedBezeichnerVerschiebenPr(n);
-    LedZellenEintragenPr();
-    refreshList();
+    cellobjects::placeCell(kind(), n, x, y, LedFarbeAus, LedFarbeEin);
     return 1;
 }
 
 void LedZelleGitterLoeschenPr(int32_t led) {
-    const LedCell* c = currentCell();
-    if (!c) return;
-    const int cx = c->x / 5, cy = c->y / 5;
-    for (int x = cx - 1; x <= cx; ++x)
-        for (int y = cy - 1; y <= cy; ++y)
-            if (GridCell* z = gridCell(x, y); z && z->nummer == led && z->art == ObjektTypLed)
-                z->nummer = z->art = z->index = 0;
+    cellobjects::clearFromGrid(kind(), led);
 }
 
 void LedZelleVerschiebenPr() {
     LedCell* c = currentCell();
     if (!c) return;
-    const int led = c->led;
-    celltools::moveCell(
-        *c, 209, [](int x, int y) { LedLampeZeichnenPr(x, y, 1, LedFarbeAus, LedFarbeEin, 1); },
-        [led] { LedZelleGitterLoeschenPr(led); }, [] { LedZellenEintragenPr(); });
+    celltools::moveCell(*c, 209,
+                        [](int x, int y) { LedLampeZeichnenPr(x, y, 1, LedFarbeAus, LedFarbeEin, 1); });
 }
-
-namespace {
-
-void deleteLed(int n) {
-    LedDaten& d = LedTabelle[n];
-    LedMarkierenPr(n);
-    StatusMeldungPr(t(209) + " " + t(147));
-    const std::string vorher = VorigeMeldung;
-    if (!askYesNo(524, withTexts(540, shownName(n)))) {
-        LedMarkierungEntfernenPr();
-        StatusMeldungPr(vorher);
-        return;
-    }
-    const bool ganz =
-        d.zellenAnzahl <= 1 || askYesNo(524, withTexts(541, shownName(n), std::to_string(d.zellenAnzahl)));
-    if (ganz) {
-        addressEntry(n, false);
-        std::vector<LedCell> rest;
-        for (const LedCell& c : LedZellenListe)
-            if (c.led != n) rest.push_back(c);
-        LedZellenListe.swap(rest);
-        d = LedDaten{};
-    } else if (currentCell()) {
-        LedZelleGitterLoeschenPr(n);
-        LedZellenListe.erase(LedZellenListe.begin() + LedZelleAktuell);
-    }
-    LedZelleAktuell = LedZellenListe.empty() ? -1 : 0;
-    LedZellenSortierenPr();
-    GleisbildZellenAufbauenPr();
-    LedMarkierungEntfernenPr();
-    editorRedraw();
-    StatusMeldungPr(vorher);
-}
-
-void ledAction(int aktion, int n, bool labelPick) {
-    if (!ledValid(n)) return;
-    if (aktion != 6 || !labelPick) {
-        const int idx =
-            aktion == 6 ? MausTreffer.LedTeil : LedTabelle[n].ersteZelle + MausTreffer.LedTeil - 1;
-        if (idx >= 0 && idx < static_cast<int>(LedZellenListe.size())) LedZelleAktuell = idx;
-    }
-    switch (aktion) {
-        case 1:
-            deleteLed(n);
-            break;
-        case 2:
-            LedZelleVerschiebenPr();
-            break;
-        case 5: {
-            StatusMeldungPr(t(514) + " " + t(725));
-            const std::string vorher = VorigeMeldung;
-            if (const LedCell* c = currentCell()) {
-                if (c->labelX != 0)
-                    infoBox(514, t(528));
-                else
-                    LedBezeichnerVerschiebenPr(n);
-            }
-            StatusMeldungPr(vorher);
-            break;
-        }
-        case 6: {
-            StatusMeldungPr(t(514) + " " + t(147));
-            const std::string vorher = VorigeMeldung;
-            if (askYesNo(514, withNumbers(542, n))) {
-                if (LedCell* c = currentCell()) c->labelX = c->labelY = 0;
-                editorRedraw();
-            }
-            StatusMeldungPr(vorher);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-}  // namespace
 
 void LedBefehlPr(int32_t aktion, int32_t nummer) {
-    if (aktion != 1 && aktion != 2 && aktion != 5 && aktion != 6) return;
-    if (nummer != 0) {
-        ledAction(aktion, nummer, false);
-    } else {
-        for (;;) {
-            const int n = aktion == 6 ? LedBezeichnerAnklickenPr(t(522)) : LedAnklickenPr(t(523));
-            if (n == 0) break;
-            ledAction(aktion, n, aktion == 6);
-        }
-    }
-    confinePointer(false);
-    StatusMeldungPr(t(31));
+    cellobjects::objectCommand(kind(), aktion, nummer, LedAnklickenPr, LedBezeichnerAnklickenPr);
 }
 
 // ---- the dialog -------------------------------------------------------------------------------
 
 void LedFarbfeldAusPr(int32_t aus, int32_t ein) {
-    plat::createImage(115, 20, 20, 0xC0C0C0);
-    {
-        objtools::ToolDrawing pass(115);
-        if (pass) TasterSymbolZeichnenPr(10, 10, 0, aus, ein, 0, 0, 0);
-    }
-    if (plat::gadgetExists(818)) plat::setGadgetImage(818, 115);
+    cellobjects::colourSwatch(115, 818, false, aus, ein, 0);
 }
 
 void LedFarbfeldEinPr(int32_t aus, int32_t ein) {
-    plat::createImage(116, 20, 20, 0xC0C0C0);
-    {
-        objtools::ToolDrawing pass(116);
-        if (pass) TasterSymbolZeichnenPr(10, 10, 1, aus, ein, 0, 0, 0);
-    }
-    if (plat::gadgetExists(819)) plat::setGadgetImage(819, 116);
+    cellobjects::colourSwatch(116, 819, true, aus, ein, 0);
 }
 
 namespace {
@@ -386,34 +243,15 @@ int LedUebernehmenPr(int32_t alt) {
                    : 0;
     }
     if (n == alt) {
-        addressEntry(n, false);
-        writeFields(n);
-        addressEntry(n, true);
-        if (LedCell* c = currentCell()) {
-            c->colourOff = LedFarbeAus;
-            c->colourOn = LedFarbeEin;
-        }
+        cellobjects::takeSameNumber(kind(), n, writeFields, LedFarbeAus, LedFarbeEin);
         return n;
     }
     if (d.zellenAnzahl > 0) {
         infoBox(527, t(531));
         return 0;
     }
-    LedDaten& a = LedTabelle[alt];
-    if (a.ersteZelle < 0 || a.ersteZelle >= static_cast<int>(LedZellenListe.size()) || a.zellenAnzahl < 1)
-        return 0;
-    for (LedCell& c : LedZellenListe)
-        if (c.led == alt) c.led = static_cast<int16_t>(n);
-    addressEntry(alt, false);
-    writeFields(n);
-    d.ersteZelle = a.ersteZelle;
-    d.zellenAnzahl = a.zellenAnzahl;
-    addressEntry(n, true);
-    a = LedDaten{};
-    LedZellenSortierenPr();
-    GleisbildZellenAufbauenPr();
-    editorRedraw();
-    return n;
+    // Unlike a push-button, a renumbered LED takes the name typed in the dialog.
+    return cellobjects::renumber(kind(), alt, n, [n](LedDaten&, const LedDaten&) { writeFields(n); });
 }
 
 namespace {
@@ -482,37 +320,17 @@ int LedEigenschaftenPr(int32_t led, int8_t pick) {
                 fertig = true;
                 continue;
             }
-            if (e.kind == plat::EventGadget) {
-                switch (e.gadget) {
-                    case 794:
-                    case 795:
-                    case 796:
-                        if (e.type == plat::EtChange) plat::comboAutoComplete(e.gadget);
-                        break;
-                    case 818:
-                    case 819: {
-                        confinePointer(false);
-                        int32_t& farbe = e.gadget == 818 ? LedFarbeAus : LedFarbeEin;
-                        const int64_t neu =
-                            plat::colourRequester(static_cast<plat::Colour>(farbe), kLedFenster);
-                        if (neu >= 0) farbe = static_cast<int32_t>(neu);
-                        if (e.gadget == 818)
-                            LedFarbfeldAusPr(LedFarbeAus, LedFarbeEin);
-                        else
-                            LedFarbfeldEinPr(LedFarbeAus, LedFarbeEin);
-                        break;
-                    }
-                    case 828:
-                        if (plat::gadgetState(828)) objtools::learnToggle(828, 796);
-                        break;
-                    default:
-                        break;
-                }
-            }
+            cellobjects::dialogGadgetEvent({kLedFenster, 818, 819, LedFarbeAus, LedFarbeEin,
+                                            [] {
+                                                LedFarbfeldAusPr(LedFarbeAus, LedFarbeEin);
+                                                LedFarbfeldEinPr(LedFarbeAus, LedFarbeEin);
+                                            },
+                                            796, 794, 795, 828},
+                                           e);
             if (step.ok) {
                 const bool ersteAdresse = n > 0 && LedTabelle[n].adresse == 0 && fieldNumber(794) != 0;
                 const int r = LedUebernehmenPr(n);
-                refreshList();
+                cellobjects::refreshList(kind());
                 if (n > 0) {
                     if (ersteAdresse || LedMarkiert == 0) {
                         redrawWithoutMarkers();

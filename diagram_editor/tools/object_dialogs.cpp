@@ -150,6 +150,64 @@ void tip(int gadget, int titleNr, int textNr, int icon) {
     plat::setGadgetBalloonToolTip(gadget, T(titleNr), textNr < 0 ? std::string(" ") : T(textNr), icon);
 }
 
+void fieldRows(const std::vector<FieldRow>& rows) {
+    for (const FieldRow& r : rows) {
+        plat::textGadget(r.caption, 10, r.captionY, 130, r.captionH, T(r.captionText), plat::GfRight);
+        if (r.combo)
+            plat::comboGadget(r.gadget, 150, r.y, r.w, 21, plat::GfEditable);
+        else
+            plat::stringGadget(r.gadget, 150, r.y, r.w, 20, "");
+        tip(r.gadget, r.tipTitle, r.tipText);
+    }
+}
+
+DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
+                           const std::function<int()>& adresseVorher, const std::function<int()>& uebernehmen,
+                           const std::function<void()>& markenWeg, const std::function<void()>& liste,
+                           const std::string& vorher, int& ergebnis) {
+    ergebnis = 0;
+    for (;;) {
+        const DialogStep step = nextDialogStep(d.fenster, d.ok, d.abbrechen);
+        const plat::Event& e = step.event;
+        if (step.closed) {
+            discardEvents(21);
+            StatusMeldungPr(vorher);
+            markenWeg();
+            editorRedraw();
+            return DialogEnd::Closed;
+        }
+        if (step.cancelled) {
+            discardEvents(21);
+            if (markiert == 0 && d.abbrechenZeichnetNeu)
+                editorRedraw();
+            else
+                markenWeg();
+            return DialogEnd::Cancelled;
+        }
+        if (e.kind == plat::EventGadget) {
+            if (e.type == plat::EtChange &&
+                std::find(d.ergaenzen.begin(), d.ergaenzen.end(), e.gadget) != d.ergaenzen.end())
+                plat::comboAutoComplete(e.gadget);
+            if (e.gadget == d.lernen && plat::gadgetState(d.lernen)) learnToggle(d.lernen, d.bus);
+        }
+        if (!step.ok) continue;
+        // An object that gets its first address is drawn anew with it, as is one the dialog did
+        // not mark; otherwise the rings come off and the picture is as it was.
+        const bool ersteAdresse = nummer > 0 && adresseVorher() == 0 && fieldNumber(d.adresse) != 0;
+        const int n = uebernehmen();
+        liste();
+        if (nummer > 0) {
+            markenWeg();
+            if (ersteAdresse || markiert == 0) editorRedraw();
+        }
+        if (n != 0) {
+            plat::closeWindow(d.fenster);
+            ergebnis = n;
+            return DialogEnd::Taken;
+        }
+    }
+}
+
 void discardEvents(int n) {
     for (int i = 0; i < n; ++i)
         if (plat::waitWindowEvent(0) == plat::EventNone) break;

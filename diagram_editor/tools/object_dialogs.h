@@ -2,7 +2,9 @@
 // number slots, the boxes they show, the fields they read and the learn toggle.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -57,6 +59,35 @@ bool fieldWithin(int titleNr, int gadget, int labelNr, int lo, int hi);
 void learnToggle(int toggleGadget, int busGadget);
 // Balloon tooltip from language texts.
 void tip(int gadget, int titleNr, int textNr, int icon = 1);
+// A caption on the left (text, right-aligned, x 10, 130 wide) and its field beside it at x 150,
+// with a balloon tooltip: one row of the turnout and signal dialogs.
+struct FieldRow {
+    int caption, captionY, captionH, captionText;
+    int gadget, y, w;
+    bool combo;  // an editable combo, else a string field
+    int tipTitle, tipText;
+};
+void fieldRows(const std::vector<FieldRow>& rows);
+
+// The dialog of an object with an address (turnout, signal): its window and gadgets.
+struct AddressDialog {
+    int fenster, ok, abbrechen, lernen;
+    int bus, adresse;
+    std::vector<int> ergaenzen;  // the combos that complete typed text from their lists
+    // Cancel draws the diagram anew when the dialog marked nothing (else it removes the rings).
+    bool abbrechenZeichnetNeu;
+};
+enum class DialogEnd { Taken, Cancelled, Closed };
+// Runs the dialog's loop for object `nummer` (0: a new one), `markiert` being the object the
+// dialog marked (0 none): `adresseVorher` gives the stored address before OK, `uebernehmen`
+// takes the fields (the number, 0 keeps the dialog open), `markenWeg` removes the rings and
+// `liste` refreshes the kind's list window. The closed window puts `vorher` back into the
+// status line. `ergebnis` receives the number taken.
+DialogEnd runAddressDialog(const AddressDialog& d, int nummer, int markiert,
+                           const std::function<int()>& adresseVorher, const std::function<int()>& uebernehmen,
+                           const std::function<void()>& markenWeg, const std::function<void()>& liste,
+                           const std::string& vorher, int& ergebnis);
+
 // Discards up to n pending window events.
 void discardEvents(int n);
 // The language text.

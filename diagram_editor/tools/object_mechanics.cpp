@@ -93,13 +93,42 @@ bool drawingAreaEvent(const plat::Event& e, int type) {
            e.window == kEditorFenster;
 }
 
+namespace {
+// What the status line says of a command that waits: while a tool's own loop runs, Esc or a
+// right click ends it; a window of its own ends when it is closed.
+int wartenText = 1005;
+}  // namespace
+
+WaitHint::WaitHint(int text) : vorher_(wartenText) {
+    wartenText = text;
+}
+WaitHint::~WaitHint() {
+    wartenText = vorher_;
+}
+
+bool commandRefused(const plat::Event& e) {
+    // The Return key arrives as item 359 and is no menu command; the exit (84) is taken.
+    const bool befehl = e.kind == plat::EventMenu && e.gadget != 84 && e.gadget != 359;
+    // The palettes' buttons and close boxes wait for the tool's end as well.
+    const bool palette = (e.window == kWeichenPalette || e.window == kSignalPalette) &&
+                         (e.kind == plat::EventGadget || e.kind == plat::EventCloseWindow);
+    if (!befehl && !palette) return false;
+    if (befehl) toolBarAsShown(e.gadget);
+    StatusMeldungPr(T(wartenText));
+    return true;
+}
+
 DialogStep nextDialogStep(int window, int okGadget, int cancelGadget) {
+    const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         DialogStep step;
         step.event = plat::currentEvent();
         const plat::Event& e = step.event;
-        if (e.window != window) continue;
+        if (e.window != window) {
+            commandRefused(e);
+            continue;
+        }
         const bool gadget = e.kind == plat::EventGadget;
         step.ok = (gadget && e.gadget == okGadget) || keyDownEvent(e, plat::VkReturn);
         step.cancelled = gadget && e.gadget == cancelGadget;
@@ -114,18 +143,8 @@ bool toolWaitEvent() {
         if (editorEnded || !plat::windowExists(kEditorFenster)) return false;
         if (plat::waitWindowEvent(50) == plat::EventNone) continue;
         const plat::Event& e = plat::currentEvent();
-        // A tool in its own loop takes no menu command but the exit: the user is told why. The
-        // Return key arrives as item 359 and is no menu command.
-        if (e.kind == plat::EventMenu && e.gadget != 84 && e.gadget != 359) {
-            StatusMeldungPr(T(1005));
-            continue;
-        }
-        // The palettes' buttons and close boxes wait for the tool's end as well, and say so.
-        if ((e.window == kWeichenPalette || e.window == kSignalPalette) &&
-            (e.kind == plat::EventGadget || e.kind == plat::EventCloseWindow)) {
-            StatusMeldungPr(T(1005));
-            continue;
-        }
+        // A tool in its own loop takes no menu command but the exit: the user is told why.
+        if (commandRefused(e)) continue;
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);
@@ -170,6 +189,9 @@ void confinePointer(bool on) {
 int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick) {
     if (busy) return 0;
     busy = 1;
+    // However the pick ends, the pointer is free and the status line as it was: a command that
+    // goes on with the object shows its own.
+    const std::string vorher = AktuelleMeldung;
     pickPointer(true);
     StatusMeldungPr(status);
     confinePointer(true);
@@ -187,6 +209,8 @@ int pickByClick(int8_t& busy, const std::string& status, const std::function<int
     pickPointer(false);
     busy = 0;
     plat::windowEvent();
+    confinePointer(false);
+    StatusMeldungPr(vorher);
     return ergebnis;
 }
 

@@ -30,7 +30,6 @@ uint8_t SignalZweiteVariante = 0;
 namespace {
 
 constexpr int kSignalFenster = 40;
-constexpr int kLabelFont = 1;
 constexpr plat::Colour kVorschauFarbe = plat::rgb(255, 0, 255);
 
 bool signalValid(int s) {
@@ -229,7 +228,6 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
     zelle.signal = static_cast<int16_t>(s);
     SignalZellenListe.push_back(zelle);
     SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     for (size_t i = 0; i < SignalZellenListe.size(); ++i) {
         const SignalCell& c = SignalZellenListe[i];
@@ -238,27 +236,8 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
             break;
         }
     }
-    if (plat::windowExists(kSignalPalette)) plat::activateWindow(kSignalPalette);
-    plat::activateWindow(kEditorFenster);
-    MausSetzenPr(x, y + 10);
-    while (!editorEnded.load()) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-        const plat::Event& e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
-            plat::DrawPass pass(kDiagrammBild);
-            if (pass)
-                plat::text(static_cast<int>(e.lParam & 0xFFFF), static_cast<int>((e.lParam >> 16) & 0xFFFF),
-                           std::to_string(s), kLabelFont, 0);
-            break;
-        }
-        // The wait for the pointer drops no request to end the editor; Esc leaves the label unplaced.
-        if (exitRequestHandled(e) ||
-            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
-            refreshList();
-            return 1;
-        }
-    }
-    SignalBezeichnerVerschiebenPr(s);
+    if (celltools::firstLabelAtPointer(x, y, std::to_string(s), kSignalPalette))
+        SignalBezeichnerVerschiebenPr(s);
     refreshList();
     return 1;
 }
@@ -267,36 +246,21 @@ int SignalPlatzierenPr(int32_t x, int32_t y) {
 
 namespace {
 
+// The dialog's fields: caption, its y and height, its text; field, y, width, combo or string;
+// tooltip title and text.
+const std::vector<objtools::FieldRow> kFelder = {
+    {671, 43, 17, 129, 734, 40, 60, true, 307, 306},   {672, 73, 18, 728, 735, 70, 80, false, 309, 308},
+    {673, 102, 20, 230, 738, 100, 60, true, 310, 104}, {674, 127, 20, 231, 736, 125, 60, true, 311, 104},
+    {675, 152, 20, 232, 737, 150, 60, true, 312, 104}, {676, 177, 20, 300, 739, 175, 60, true, 318, 317},
+    {678, 202, 20, 301, 741, 200, 60, true, 319, 317}, {679, 227, 20, 302, 740, 225, 60, true, 320, 317}};
+
 void buildDialog() {
     using namespace plat;
     openWindow(kSignalFenster, 267, 225, 330, 380, "   " + t(313), WinSystemMenu | WinTitleBar | WinInvisible,
                kEditorFenster);
     textGadget(746, 35, 8, 260, 20, "", GfCenter | GfBorder);
-    textGadget(671, 10, 43, 130, 17, t(129), GfRight);
-    comboGadget(734, 150, 40, 60, 21, GfEditable);
-    objtools::tip(734, 307, 306);
-    textGadget(672, 10, 73, 130, 18, t(728), GfRight);
-    stringGadget(735, 150, 70, 80, 20, "");
+    objtools::fieldRows(kFelder);
     setStringMaxLength(735, 6);
-    objtools::tip(735, 309, 308);
-    textGadget(673, 10, 102, 130, 20, t(230), GfRight);
-    comboGadget(738, 150, 100, 60, 21, GfEditable);
-    objtools::tip(738, 310, 104);
-    textGadget(674, 10, 127, 130, 20, t(231), GfRight);
-    comboGadget(736, 150, 125, 60, 21, GfEditable);
-    objtools::tip(736, 311, 104);
-    textGadget(675, 10, 152, 130, 20, t(232), GfRight);
-    comboGadget(737, 150, 150, 60, 21, GfEditable);
-    objtools::tip(737, 312, 104);
-    textGadget(676, 10, 177, 130, 20, t(300), GfRight);
-    comboGadget(739, 150, 175, 60, 21, GfEditable);
-    objtools::tip(739, 318, 317);
-    textGadget(678, 10, 202, 130, 20, t(301), GfRight);
-    comboGadget(741, 150, 200, 60, 21, GfEditable);
-    objtools::tip(741, 319, 317);
-    textGadget(679, 10, 227, 130, 20, t(302), GfRight);
-    comboGadget(740, 150, 225, 60, 21, GfEditable);
-    objtools::tip(740, 320, 317);
     frameGadget(743, 20, 270, 190, 67, t(355));
     textGadget(747, 50, 290, 70, 20, t(356));
     textGadget(748, 130, 290, 70, 20, t(357));
@@ -522,7 +486,6 @@ int SignalUebernehmenPr(int32_t geoeffnet) {
     addEntry(n);
     alt = SignalDaten{};
     SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();
     return n;
@@ -558,43 +521,14 @@ int SignalEigenschaftenPr(int32_t signal, int8_t pick) {
         fillDialog(s);
         plat::showWindow(kSignalFenster, true);
         plat::setActiveGadget(734);
-        bool fertig = false;
-        while (!fertig) {
-            const DialogStep step = nextDialogStep(kSignalFenster, 751, 752);
-            const plat::Event& e = step.event;
-            if (e.kind == plat::EventGadget) {
-                if (e.type == plat::EtChange && (e.gadget == 738 || e.gadget == 736 || e.gadget == 737))
-                    plat::comboAutoComplete(e.gadget);
-                if (e.gadget == 753 && plat::gadgetState(753)) objtools::learnToggle(753, 738);
-                if (step.cancelled) {
-                    objtools::discardEvents(21);
-                    SignalMarkierungEntfernenPr();
-                    fertig = true;
-                    ergebnis = 0;
-                }
-            }
-            if (step.closed) {
-                StatusMeldungPr(vorher);
-                objtools::discardEvents(21);
-                SignalMarkierungEntfernenPr();
-                editorRedraw();
-                confinePointer(false);
-                return 0;
-            }
-            if (step.ok) {
-                const bool ersteAdresse = s > 0 && SignalTabelle[s].adresse == 0 && fieldNumber(736) != 0;
-                const int n = SignalUebernehmenPr(s);
-                refreshList();
-                if (s > 0) {
-                    SignalMarkierungEntfernenPr();
-                    if (ersteAdresse || markiert == 0) editorRedraw();
-                }
-                if (n != 0) {
-                    plat::closeWindow(kSignalFenster);
-                    ergebnis = n;
-                    fertig = true;
-                }
-            }
+        // Closing the window ends a pick series too.
+        if (objtools::runAddressDialog(
+                {kSignalFenster, 751, 752, 753, 738, 736, {738, 736, 737}, false}, s, markiert,
+                [s] { return static_cast<int>(SignalTabelle[s].adresse); },
+                [s] { return SignalUebernehmenPr(s); }, SignalMarkierungEntfernenPr, refreshList, vorher,
+                ergebnis) == objtools::DialogEnd::Closed) {
+            confinePointer(false);
+            return 0;
         }
     }
     confinePointer(false);
@@ -610,30 +544,23 @@ void deleteSignal(int s) {
     SignalDaten& d = SignalTabelle[s];
     SignalMarkierenPr(s);
     MarkiertesSignal = s;
-    if (!askYesNo(345, withTexts(370, namingLabel(s)))) {
-        SignalMarkierungEntfernenPr();
-        return;
-    }
     const int zelle = SignalZelleAktuell;
-    const bool ganz =
-        d.zellenAnzahl <= 1 || askYesNo(345, withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)));
-    if (ganz) {
+    const celltools::Removal r =
+        celltools::askRemoval(345, withTexts(370, namingLabel(s)),
+                              withTexts(371, namingLabel(s), std::to_string(d.zellenAnzahl)), d.zellenAnzahl);
+    if (r == celltools::Removal::Whole) {
         removeEntry(s);
         if (signalValid(d.ersterPartner)) SignalTabelle[d.ersterPartner].ersterPartner = 0;
         if (signalValid(d.zweiterPartner)) SignalTabelle[d.zweiterPartner].zweiterPartner = 0;
         d = SignalDaten{};
-        std::vector<SignalCell> rest;
-        for (const SignalCell& c : SignalZellenListe)
-            if (c.signal != s) rest.push_back(c);
-        SignalZellenListe.swap(rest);
-    } else if (zelle >= 0 && zelle < static_cast<int>(SignalZellenListe.size())) {
-        SignalZellenListe.erase(SignalZellenListe.begin() + zelle);
     }
-    SignalZellenSortierenPr();
-    SignalZellenEintragenPr();
-    SignalZelleAktuell = SignalZellenListe.empty() ? -1 : 0;
     SignalMarkierungEntfernenPr();
-    editorRedraw();
+    if (r != celltools::Removal::None) {
+        celltools::removeCells(SignalZellenListe, SignalZelleAktuell, &SignalCell::signal, s, r, zelle);
+        SignalZellenSortierenPr();
+        GleisbildZellenAufbauenPr();
+        editorRedraw();
+    }
 }
 
 void linkPartner(int s) {
@@ -694,18 +621,10 @@ void signalAction(int aktion, int s, int zelle) {
             unlinkPartner(s);
             break;
         case 5:
-            if (SignalCell* c = currentCell()) {
-                if (c->labelX != 0)
-                    infoBox(349, t(350));
-                else
-                    SignalBezeichnerVerschiebenPr(s);
-            }
+            celltools::placeRemovedLabel(currentCell(), 349, 350, [s] { SignalBezeichnerVerschiebenPr(s); });
             break;
         case 6:
-            if (askYesNo(349, withNumbers(377, s))) {
-                if (SignalCell* c = currentCell()) c->labelX = c->labelY = 0;
-                editorRedraw();
-            }
+            celltools::removeLabel(currentCell(), 349, 377, s);
             break;
         default:
             break;
@@ -799,7 +718,8 @@ void SignalVerschiebenPr(int32_t signal) {
         c.x = static_cast<int16_t>(px);
         c.y = static_cast<int16_t>(py);
         celltools::moveLabelWith(c, dx, dy);
-        SignalZellenEintragenPr();
+        // The whole build links the signal to the block under its new place.
+        GleisbildZellenAufbauenPr();
     }
     SignalMarkierungEntfernenPr();
     editorRedraw();

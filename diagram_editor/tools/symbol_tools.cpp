@@ -60,7 +60,7 @@ void preview(const SymbolDaten& s, int x, int y) {
 
 // Only end marks turn: the other shapes' status line (715) offers no turning, in every language.
 std::string editStatus(int form) {
-    return T(endMarkShape(form) ? 653 : 715) + T(163);
+    return T(endMarkShape(form) ? 653 : 715) + " " + T(163);
 }
 
 }  // namespace

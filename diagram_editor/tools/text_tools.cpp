@@ -47,16 +47,17 @@ bool refuseSeparator(const std::string& text) {
     return true;
 }
 
-// The text question: the answer, or "" for an empty or cancelled one.
-std::string askText() {
+}  // namespace
+
+std::string askNewText() {
     for (;;) {
-        const std::string antwort = plat::inputRequester(T(606), T(607), TextVorgabe);
-        if (plat::trimBlanks(antwort).empty()) return "";
+        bool abgebrochen = false;
+        const std::string antwort = plat::inputRequester(T(606), T(607), TextVorgabe, &abgebrochen);
+        // Cancel and the close box end the text tool as an empty answer does.
+        if (abgebrochen || plat::trimBlanks(antwort).empty()) return "";
         if (!refuseSeparator(antwort)) return antwort;
     }
 }
-
-}  // namespace
 
 int TextAnklickenPr(const std::string& prompt) {
     const int r = pickByClick(textPickWartet, prompt + ". " + T(163), [](int mx, int my) {
@@ -99,7 +100,7 @@ void TextPlatzierenPr(int32_t text) {
     StatusMeldungPr(TextModusAktiv == 21 ? T(601) + ". " + T(1006) : T(600) + " " + T(161) + ". " + T(608));
     bool ende = false;
     if (TextModusAktiv == 21 && refuseSeparator(TextVorgabe)) {
-        const std::string antwort = askText();
+        const std::string antwort = askNewText();
         if (antwort.empty())
             ende = true;
         else
@@ -145,7 +146,7 @@ void TextPlatzierenPr(int32_t text) {
                     GleisbildGeaendert = true;
                     editorRedraw();
                     hidePointer(false);
-                    const std::string antwort = askText();
+                    const std::string antwort = askNewText();
                     hidePointer(true);
                     if (antwort.empty()) {
                         ende = passEnde = true;

@@ -67,6 +67,9 @@ void GummibandZuruecknehmenPr();
 
 // ---- texts, symbols, displays, turntables, barriers (decor_tools.cpp) ------------------------
 void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu);
+// The text tool's question for the next text (default the last one): the answer, or "" when it
+// is empty or the question was cancelled or closed.
+std::string askNewText();
 // The text argument of the place, delete, copy and font commands that asks the user to click one.
 constexpr int32_t kTextPick = -1;
 void TextPlatzierenPr(int32_t text);
@@ -146,6 +149,22 @@ std::string meldungText(int textNr, const std::vector<std::string>& werte);
 // The waiting loop of a tool: the next event, waiting up to 50 ms at a time. False when the
 // editor has ended or its window is gone; every waiting tool then ends as if cancelled.
 bool toolWaitEvent();
+// A menu command, a tool-bar button or a palette's button or close box while a tool waits: the
+// buttons show again what they showed, the status line says what ends the wait, and true.
+bool commandRefused(const plat::Event& e);
+// What the status line says then, for the life of the guard: by default that Esc or a right
+// click ends the tool; a wait that only its window's buttons or close box end says so.
+class WaitHint {
+  public:
+    explicit WaitHint(int text);
+    ~WaitHint();
+    WaitHint(const WaitHint&) = delete;
+    WaitHint& operator=(const WaitHint&) = delete;
+
+  private:
+    int vorher_;
+};
+constexpr int kWindowWaitHint = 1007;
 // A close request of the main window or the exit item (84) taken in a tool's own loop goes to
 // the editor's end; true when `e` was one (the editor may have ended).
 bool exitRequestHandled(const plat::Event& e);
@@ -180,7 +199,8 @@ struct ConfinementEnd {
 
 // The pick-by-click frame: busy switch, pointer, status text (prompt, ". ", text 163) and
 // confinement; `klick` is asked for every left click on the drawing area and answers 0 to
-// wait on, else the result. Right click and Esc give 0. One pending event is dropped after.
+// wait on, else the result. Right click and Esc give 0. One pending event is dropped after; the
+// pointer is freed and the status line shown before comes back, however the pick ends.
 int pickByClick(int8_t& busy, const std::string& status, const std::function<int(int x, int y)>& klick);
 
 // Drawing on the preview layer over the drawing area (empty it first with refreshDrawingArea).

@@ -60,6 +60,11 @@ void rings(int x, int y, int from, int to) {
     for (int r = from; r <= to; ++r) plat::circleOutline(x, y, r, kRot);
 }
 
+// Turnout w lies on another block already: a turnout lies on one block only.
+std::string onAnotherBlock(int w) {
+    return withNumbers(256, w) + t(257) + "\n" + t(259);
+}
+
 void addressEntries(int w, bool add) {
     // A turnout without a switching address can still report its position: the feedback
     // entry does not depend on the switching address (the index skips an address of 0).
@@ -92,30 +97,20 @@ bool fieldsInRange() {
            fieldWithin(221, 698, 232, 0, 8) && fieldWithin(221, 697, 233, 0, 103);
 }
 
+// The dialog's fields: caption, its y and height, its text; field, y, width, combo or string;
+// tooltip title and text.
+const std::vector<objtools::FieldRow> kFelder = {
+    {671, 13, 17, 129, 694, 10, 60, true, 223, 222},   {672, 43, 18, 728, 695, 40, 80, false, 225, 224},
+    {679, 69, 20, 230, 699, 70, 60, true, 226, 104},   {673, 94, 20, 231, 696, 95, 60, true, 227, 104},
+    {674, 119, 20, 232, 698, 120, 60, true, 228, 104}, {675, 144, 20, 233, 697, 145, 60, true, 229, 108}};
+
 void buildDialog() {
     using namespace plat;
     openWindow(kWeicheFenster, 267, 225, 326, 280, "   " + t(221), WinSystemMenu | WinTitleBar | WinInvisible,
                kEditorFenster);
-    textGadget(671, 10, 13, 130, 17, t(129), GfRight);
-    comboGadget(694, 150, 10, 60, 21, GfEditable);
+    objtools::fieldRows(kFelder);
     setStringMaxLength(694, 3);
-    objtools::tip(694, 223, 222);
-    textGadget(672, 10, 43, 130, 18, t(728), GfRight);
-    stringGadget(695, 150, 40, 80, 20, "");
     setStringMaxLength(695, 6);
-    objtools::tip(695, 225, 224);
-    textGadget(679, 10, 69, 130, 20, t(230), GfRight);
-    comboGadget(699, 150, 70, 60, 21, GfEditable);
-    objtools::tip(699, 226, 104);
-    textGadget(673, 10, 94, 130, 20, t(231), GfRight);
-    comboGadget(696, 150, 95, 60, 21, GfEditable);
-    objtools::tip(696, 227, 104);
-    textGadget(674, 10, 119, 130, 20, t(232), GfRight);
-    comboGadget(698, 150, 120, 60, 21, GfEditable);
-    objtools::tip(698, 228, 104);
-    textGadget(675, 10, 144, 130, 20, t(233), GfRight);
-    comboGadget(697, 150, 145, 60, 21, GfEditable);
-    objtools::tip(697, 229, 108);
     frameGadget(700, 20, 170, 140, 67, " " + t(197) + " ");
     optionGadget(701, 40, 185, 100, 24, t(244));
     optionGadget(702, 40, 210, 100, 24, t(245));
@@ -208,7 +203,6 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
     zelle.block = static_cast<int16_t>(WeichePlatzierBlock);
     WeicheZellenListe.push_back(zelle);
     WeicheZellenSortierenPr();
-    WeicheZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     for (size_t i = 0; i < WeicheZellenListe.size(); ++i) {
         const TurnoutCell& c = WeicheZellenListe[i];
@@ -221,28 +215,7 @@ int WeichePlatzierenPr(int32_t x, int32_t y) {
 
     // The label is placed at once, starting 10 pixels below the cell.
     const std::string label = labelText(w);
-    if (plat::windowExists(kWeichenPalette)) plat::activateWindow(kWeichenPalette);
-    plat::activateWindow(kEditorFenster);
-    MausSetzenPr(x, y + 10);
-    while (!editorEnded.load()) {
-        if (plat::waitWindowEvent(50) == plat::EventNone) continue;
-        const plat::Event& e = plat::currentEvent();
-        if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
-            const int mx = static_cast<int>(e.lParam & 0xFFFF),
-                      my = static_cast<int>((e.lParam >> 16) & 0xFFFF);
-            plat::DrawPass pass(kDiagrammBild);
-            if (pass)
-                plat::text(mx, my - 6, label, kLabelFont, static_cast<plat::Colour>(FarbTabelle[ColTurnout]));
-            break;
-        }
-        // The wait for the pointer drops no request to end the editor; Esc leaves the label unplaced.
-        if (exitRequestHandled(e) ||
-            (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape)) {
-            refreshList();
-            return 1;
-        }
-    }
-    WeicheBezeichnerVerschiebenPr(label);
+    if (celltools::firstLabelAtPointer(x, y, label, kWeichenPalette)) WeicheBezeichnerVerschiebenPr(label);
     refreshList();
     return 1;
 }
@@ -262,51 +235,11 @@ int WeicheEigenschaftenPr(int32_t weiche, int8_t neu) {
     plat::showWindow(kWeicheFenster, true);
     plat::setActiveGadget(694);
     int ergebnis = 0;
-    bool fertig = false;
-    while (!fertig) {
-        const DialogStep step = nextDialogStep(kWeicheFenster, 706, 707);
-        const plat::Event& e = step.event;
-        if (e.kind == plat::EventGadget) {
-            if (e.type == plat::EtChange &&
-                (e.gadget == 699 || e.gadget == 696 || e.gadget == 698 || e.gadget == 697))
-                plat::comboAutoComplete(e.gadget);
-            if (e.gadget == 708 && plat::gadgetState(708)) objtools::learnToggle(708, 699);
-            if (step.cancelled) {
-                objtools::discardEvents(21);
-                if (markiert == 0)
-                    editorRedraw();
-                else
-                    WeicheMarkierungEntfernenPr();
-                fertig = true;
-            }
-        }
-        if (step.closed) {
-            objtools::discardEvents(21);
-            StatusMeldungPr(vorher);
-            WeicheMarkierungEntfernenPr();
-            editorRedraw();
-            fertig = true;
-        }
-        if (step.ok) {
-            const bool ersteAdresse =
-                weiche > 0 && WeicheTabelle[weiche].adresse == 0 && fieldNumber(696) != 0;
-            const int n = WeicheUebernehmenPr(weiche);
-            refreshList();
-            if (weiche > 0) {
-                if (ersteAdresse || markiert == 0) {
-                    WeicheMarkierungEntfernenPr();
-                    editorRedraw();
-                } else {
-                    WeicheMarkierungEntfernenPr();
-                }
-            }
-            if (n != 0) {
-                plat::closeWindow(kWeicheFenster);
-                ergebnis = n;
-                fertig = true;
-            }
-        }
-    }
+    objtools::runAddressDialog(
+        {kWeicheFenster, 706, 707, 708, 699, 696, {699, 696, 698, 697}, true}, weiche, markiert,
+        [weiche] { return static_cast<int>(WeicheTabelle[weiche].adresse); },
+        [weiche] { return WeicheUebernehmenPr(weiche); }, WeicheMarkierungEntfernenPr, refreshList, vorher,
+        ergebnis);
     StatusMeldungPr(vorher);
     confinePointer(false);
     return ergebnis;
@@ -343,7 +276,7 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
             }
             return askYesNo(221, withNumbers(293, n)) ? n : 0;
         }
-        errorBox(221, withNumbers(256, n) + withNumbers(257, n) + "\n" + t(259));
+        errorBox(221, onAnotherBlock(n));
         return 0;
     }
     if (n == geoeffnet) {
@@ -374,7 +307,6 @@ int WeicheUebernehmenPr(int32_t geoeffnet) {
     addressEntries(n, true);
     alt = WeicheDaten{};
     WeicheZellenSortierenPr();
-    WeicheZellenEintragenPr();
     GleisbildZellenAufbauenPr();
     editorRedraw();
     return n;
@@ -421,37 +353,30 @@ void deleteTurnout(int w) {
     WeicheDaten& d = WeicheTabelle[w];
     WeicheMarkierenPr(w);
     MarkierteWeiche = w;
-    // The name, when there is one, stands with the number in the question's slot.
-    if (!askYesNo(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)))) {
-        WeicheMarkierungEntfernenPr();
-        return;
-    }
     const int zelle = WeicheZelleAktuell;
-    const bool ganz = d.zellenAnzahl <= 1 || askYesNo(277, withNumbers(296, w, d.zellenAnzahl));
-    if (ganz) {
+    // The name, when there is one, stands with the number in the first question's slot.
+    const celltools::Removal r =
+        celltools::askRemoval(277, objtools::withTexts(295, objtools::numberAndName(w, d.name)),
+                              withNumbers(296, w, d.zellenAnzahl), d.zellenAnzahl);
+    if (r == celltools::Removal::Whole) {
         if (d.bit >= 1) {
             if (d.adresse >= 1) AdressEintragEntfernenPr(ObjektTypWeiche, w, d.bus, d.adresse, d.bit - 1);
             if (d.rmAdresse >= 1)
                 AdressEintragEntfernenPr(ObjektTypWeicheRM, w, d.bus, d.rmAdresse, d.bit - 1);
         }
         if (turnoutValid(d.gekoppelteWeiche)) WeicheTabelle[d.gekoppelteWeiche].gekoppelteWeiche = 0;
-        std::vector<TurnoutCell> rest;
-        for (const TurnoutCell& c : WeicheZellenListe)
-            if (c.weiche != w) rest.push_back(c);
-        WeicheZellenListe.swap(rest);
         const int16_t signal = d.abhaengigesSignal;
         d = WeicheDaten{};
         d.abhaengigesSignal = signal;
-    } else if (zelle >= 0 && zelle < static_cast<int>(WeicheZellenListe.size())) {
-        WeicheZellenListe.erase(WeicheZellenListe.begin() + zelle);
     }
-    WeicheZelleAktuell = WeicheZellenListe.empty() ? -1 : 0;
-    WeicheZellenSortierenPr();
-    WeicheZellenEintragenPr();
-    GleisbildZellenAufbauenPr();
-    refreshList();
     WeicheMarkierungEntfernenPr();
-    editorRedraw();
+    if (r != celltools::Removal::None) {
+        celltools::removeCells(WeicheZellenListe, WeicheZelleAktuell, &TurnoutCell::weiche, w, r, zelle);
+        WeicheZellenSortierenPr();
+        GleisbildZellenAufbauenPr();
+        refreshList();
+        editorRedraw();
+    }
 }
 
 void coupleTurnout(int w) {
@@ -514,18 +439,10 @@ void turnoutAction(int w, int aktion, int teil) {
             uncoupleTurnout(w);
             break;
         case 5:
-            if (TurnoutCell* c = currentCell()) {
-                if (c->labelX != 0)
-                    infoBox(285, t(286));
-                else
-                    moveLabel(w);
-            }
+            celltools::placeRemovedLabel(currentCell(), 285, 286, [w] { moveLabel(w); });
             break;
         case 6:
-            if (askYesNo(285, withNumbers(382, w))) {
-                if (TurnoutCell* c = currentCell()) c->labelX = c->labelY = 0;
-                editorRedraw();
-            }
+            celltools::removeLabel(currentCell(), 285, 382, w);
             break;
         case 7:
             WeicheVerschiebenPr(w);
@@ -581,18 +498,27 @@ void WeicheVerschiebenPr(int32_t weiche) {
                     WeichenSymbolZeichnenPr(WeicheZellenListe[zelle].symbol, px + 1, py - 30 + 1,
                                             static_cast<int32_t>(kMagenta), 0, 0);
             } else if (e.type == plat::EtLeftClick) {
-                const GridCell* z = gridCell(px / 5, (py - 30) / 5);
-                if (z && (z->art == ObjektTypBlock || z->art == ObjektTypWeiche)) {
-                    TurnoutCell& m = WeicheZellenListe[zelle];
+                // The block's track under the new place, also where turnout symbols cover it: the
+                // turnout takes that block, which the file keeps for the desk and the block
+                // deletion reads.
+                TurnoutCell& m = WeicheZellenListe[zelle];
+                const int block = blockUnderCell(px / 5, (py - 30) / 5);
+                if (block == 0) {
+                    infoBox(269, t(270));
+                } else if (block != m.block && turnoutValid(m.weiche) &&
+                           WeicheTabelle[m.weiche].zellenAnzahl > 1) {
+                    // The cells of one turnout lie on one block, as placing them demands.
+                    errorBox(269, onAnotherBlock(m.weiche));
+                } else {
                     const int dx = px + 1 - m.x, dy = py - 30 + 1 - m.y;
                     m.x = static_cast<int16_t>(px + 1);
                     m.y = static_cast<int16_t>(py - 30 + 1);
                     celltools::moveLabelWith(m, dx, dy);
+                    m.block = static_cast<int16_t>(block);
+                    if (turnoutValid(m.weiche)) WeicheTabelle[m.weiche].block = static_cast<int16_t>(block);
+                    WeicheZellenSortierenPr();
                     GleisbildZellenAufbauenPr();
-                    WeicheZellenEintragenPr();
                     fertig = true;
-                } else {
-                    infoBox(269, t(270));
                 }
             } else if (e.type == plat::EtRightClick) {
                 fertig = true;

@@ -97,7 +97,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
         DrehscheibeDaten& d = DrehscheibeTabelle[n];
         hidePointer(true);
         confinePointer(true);
-        StatusMeldungPr(t(flag ? 553 : 554) + t(163));
+        StatusMeldungPr(t(flag ? 553 : 554) + ". " + t(163));
         const int altX = d.mitteX, altY = d.mitteY;
         int px = d.mitteX, py = d.mitteY;
         abgebrochen = 0;
@@ -156,6 +156,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
                 d.setLabelY(d.labelY() + d.mitteY - altY);
             }
             DrehscheibeTasterAnlegenPr(n, 0);
+            GleisbildZellenAufbauenPr();
             editorRedraw();
         }
         hidePointer(false);
@@ -170,7 +171,7 @@ void DrehscheibeLoeschenPr(int32_t drehscheibe) {
     StatusFor status(t(557));
     for (;;) {
         int n = drehscheibe;
-        if (n == 0 && (n = DrehscheibeAnklickenPr(t(552) + t(163))) == 0) break;
+        if (n == 0 && (n = DrehscheibeAnklickenPr(t(552))) == 0) break;
         if (turntableValid(n) && askYesNo(557, withNumbers(590, n))) {
             DrehscheibeDaten& d = DrehscheibeTabelle[n];
             d.mitteX = d.mitteY = 0;

@@ -514,7 +514,9 @@ TEST_F(BlockTools, MenuItemsForAnExistingBlockMarkTheDiagramChangedAndNeedABlock
     bool geoeffnet = false;
     script({[&] { geoeffnet = plat::windowExists(29); }, [] { clickGadget(669); }});
     GleisbildMenueAuswertenPr(441);
-    settle(250);  // let the script's steps run out before the next dialog
+    settle(250);
+    // Steps a loaded machine has not run yet must not reach the next dialog.
+    scriptSteps_ = std::make_unique<QObject>();
     EXPECT_FALSE(geoeffnet);
 
     // Changing and renumbering through 441 mark the diagram changed; the buttons use the

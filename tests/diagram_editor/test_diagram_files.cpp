@@ -718,8 +718,10 @@ TEST_F(EditorFiles, SignalCellsCarryTheirIndexAndLinkToTheBlockOnce) {
     SignalTabelle[3].art = 1;
     SignalZellenLesenPr(" 4, 10, 10, 0, 0, 0, 0; 5, 20, 41, 0, 0, 0, 0;", 2, 0);
     SignalZellenLesenPr(" 4, 12, 10, 0, 0, 0, 0;", 3, 0);
+    // Entered alone or with the whole grid, twice: the signal is linked to its block once.
     GleisbildSignalZellenEintragenPr();
-    GleisbildSignalZellenEintragenPr();
+    GleisbildZellenAufbauenPr();
+    GleisbildZellenAufbauenPr();
     const GridCell& erste = GleisbildZellenTabelle[9][9];
     EXPECT_EQ(erste.nummer, 2);
     EXPECT_EQ(erste.index, 0);

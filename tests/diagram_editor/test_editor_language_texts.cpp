@@ -83,8 +83,13 @@ langtest::TextScan editorScan() {
                    {"diagram_editor/menu_dispatch.cpp", "kWerkzeuge", {1}},
                    {"diagram_editor/tools/signal_tools.cpp", "kTypText"},
                    {"diagram_editor/tools/signal_tools.cpp", "kText", {0, 1}},
-                   {"diagram_editor/tools/turnout_tools.cpp", "kAktionen", {0, 1, 2}}};
-    scan.ranges = {{29, 30, "the page words of the status bar"}};
+                   {"diagram_editor/tools/turnout_tools.cpp", "kAktionen", {0, 1, 2}},
+                   {"diagram_editor/tools/turnout_tools.cpp", "kFelder", {3, 8, 9}},
+                   {"diagram_editor/tools/signal_tools.cpp", "kFelder", {3, 8, 9}},
+                   {"diagram_editor/tools/button_tools.cpp", "kTexte"},
+                   {"diagram_editor/tools/led_tools.cpp", "kTexte"}};
+    scan.ranges = {{29, 30, "the page words of the status bar"},
+                   {1005, 1007, "what ends a command that waits (WaitHint)"}};
     const std::string calls = "the calls of the function";
     scan.indirect = {
         {"diagram_editor/bus_change.cpp", "w.titel", "kArtWerte"},
@@ -101,6 +106,7 @@ langtest::TextScan editorScan() {
         {"editors/diagram_open.cpp", "textNumber(42)", "textNumber's arguments"},
         {"editors/diagram_open.cpp", "textNumber(44)", "textNumber's arguments"},
         {"editors/diagram_open.cpp", "textNumber(45)", "textNumber's arguments"},
+        {"editors/diagram_open.cpp", "textNumber(1008)", "textNumber's arguments"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},
         {"diagram_editor/furniture.cpp", "number()", "the menu specifications, read below"},
@@ -126,7 +132,15 @@ langtest::TextScan editorScan() {
         {"diagram_editor/tools/signal_tools.cpp", "kText[aktion][1]", "kText"},
         {"diagram_editor/tools/turnout_tools.cpp", "a.text1", "kAktionen"},
         {"diagram_editor/tools/turnout_tools.cpp", "a.text2", "kAktionen"},
-        {"diagram_editor/tools/turnout_tools.cpp", "a.prompt", "kAktionen"}};
+        {"diagram_editor/tools/turnout_tools.cpp", "a.prompt", "kAktionen"},
+        {"diagram_editor/tools/object_dialogs.cpp", "r.captionText", "kFelder"},
+        {"diagram_editor/tools/object_dialogs.cpp", "r.tipTitle", "kFelder"},
+        {"diagram_editor/tools/object_dialogs.cpp", "r.tipText", "kFelder"},
+        {"diagram_editor/tools/object_mechanics.cpp", "wartenText", "WaitHint's texts"}};
+    for (const char* f :
+         {"wort", "bezeichnerWort", "pickText", "bezeichnerPickText", "loeschFrage", "ganzFrage"})
+        scan.indirect.push_back(
+            {"diagram_editor/tools/cell_objects.h", std::string("k.text.") + f, "kTexte"});
     return scan;
 }
 

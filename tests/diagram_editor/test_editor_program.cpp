@@ -99,9 +99,10 @@ TEST_F(EditorProgram, PreferenceFileAsATable) {
     }
 }
 
-// A palette kept at a place over the drawing area opens beside the main window when the screen
-// has room there, so it hides nothing of the diagram.
-TEST_F(EditorProgram, APaletteOverTheDiagramOpensBesideIt) {
+// A palette's first opening hides nothing of the diagram: beside the main window when the screen
+// has room there. A place the user gives it later, over the drawing area too, is where it opens
+// again.
+TEST_F(EditorProgram, APaletteOpensBesideTheDiagramFirstAndWhereTheUserPutItLater) {
     ASSERT_TRUE(start());
     plat::moveWindow(kEditorFenster, 0, 0);
     plat::resizeWindow(kEditorFenster, plat::screenWidth() / 2, plat::screenHeight() / 2);
@@ -109,11 +110,18 @@ TEST_F(EditorProgram, APaletteOverTheDiagramOpensBesideIt) {
     for (const auto& [fenster, oeffnen] : {std::pair{kWeichenPalette, &WeichenPaletteOeffnenPr},
                                            std::pair{kSignalPalette, &SignalPaletteOeffnenPr}}) {
         SCOPED_TRACE(fenster);
-        FensterGeometrieTabelle[fenster].x = 20;
-        FensterGeometrieTabelle[fenster].y = 150;
+        ASSERT_TRUE(hasStandardPlaceSize(FensterGeometrieTabelle[fenster]));
         oeffnen();
         ASSERT_TRUE(plat::windowExists(fenster));
         EXPECT_GE(plat::windowX(fenster), plat::windowX(kEditorFenster) + plat::windowWidth(kEditorFenster));
+        plat::moveWindow(fenster, 40, 150);
+        loop();
+        const int x = plat::windowX(fenster), y = plat::windowY(fenster);
+        (fenster == kWeichenPalette ? WeichenPaletteSchliessenPr : SignalPaletteSchliessenPr)(0);
+        oeffnen();
+        ASSERT_TRUE(plat::windowExists(fenster));
+        EXPECT_EQ(plat::windowX(fenster), x);
+        EXPECT_EQ(plat::windowY(fenster), y);
         plat::closeWindow(fenster);
         loop();
     }

@@ -112,14 +112,17 @@ TEST_F(CellGrid, SampleCellsChainsAndSeparation) {
     EXPECT_TRUE(chainHas(BlockTasterListe, BlockTabelle[5].tasterKette, 6));
     EXPECT_TRUE(chainHas(BlockLedListe, BlockTabelle[4].ledKette, 3));
     EXPECT_EQ(BlockTabelle[1].tasterKette, 0);
-    // Rebuilding gives the same neighbours, the chains only grow.
+    // Rebuilding gives the same neighbours and the same chains.
+    const size_t taster = BlockTasterListe.size(), leds = BlockLedListe.size();
     GleisbildZellenAufbauenPr();
     EXPECT_EQ(BlockNachbarListe.size(), 2u);
     EXPECT_EQ(BlockSignalListe.size(), 1u);  // a pair (signal, block) is linked once
+    EXPECT_EQ(BlockTasterListe.size(), taster);
+    EXPECT_EQ(BlockLedListe.size(), leds);
 }
 
 // The chains as appending one element at a time and searching backwards for its predecessor
-// link them: the newest earlier element of the same block that holds another object.
+// link them: the newest earlier element of the same block.
 void expectChainsOfBackwardSearch(const std::vector<BlockChainLink>& list, int32_t BlockDaten::*head,
                                   const char* what) {
     std::vector<BlockChainLink> want;
@@ -129,7 +132,7 @@ void expectChainsOfBackwardSearch(const std::vector<BlockChainLink>& list, int32
         const int32_t neu = static_cast<int32_t>(want.size()) - 1;
         if (heads[e.block] == 0) heads[e.block] = neu + 1;
         for (int32_t i = neu - 1; i >= 0; --i)
-            if (want[i].block == e.block && want[i].objekt != e.objekt) {
+            if (want[i].block == e.block) {
                 want[i].naechste = neu;
                 break;
             }
@@ -184,18 +187,21 @@ TEST_F(CellGrid, ChainsLinkAsTheBackwardSearchDoes) {
                     {static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, 0, 0, static_cast<int16_t>(l)});
             }
         }
-        // A second build appends to the chains of the first.
+        // A second build gives the chains of the first, each pair (object, block) once.
         for (int build = 0; build < 2; ++build) {
             GleisbildZellenAufbauenPr();
             expectChainsOfBackwardSearch(BlockTasterListe, &BlockDaten::tasterKette, "push buttons");
             expectChainsOfBackwardSearch(BlockLedListe, &BlockDaten::ledKette, "LEDs");
             expectChainsOfBackwardSearch(BlockSignalListe, &BlockDaten::signalKette, "signals");
-            std::set<std::pair<int, int>> pairs;
-            for (const BlockChainLink& e : BlockSignalListe)
-                EXPECT_TRUE(pairs.insert({e.objekt, e.block}).second) << "signal " << e.objekt << " twice";
+            for (const auto* liste : {&BlockSignalListe, &BlockTasterListe, &BlockLedListe}) {
+                std::set<std::pair<int, int>> pairs;
+                for (const BlockChainLink& e : *liste)
+                    EXPECT_TRUE(pairs.insert({e.objekt, e.block}).second)
+                        << "object " << e.objekt << " twice";
+            }
             if (HasFailure()) return;
         }
-        EXPECT_GT(BlockLedListe.size(), 20u);  // the rounds do link many objects
+        EXPECT_GT(BlockLedListe.size(), 10u);  // the rounds do link many objects
     }
 }
 

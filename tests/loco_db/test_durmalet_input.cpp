@@ -2,10 +2,6 @@
 // why not: limits that follow the record, fields saved as read when not edited, paths, names,
 // the new-loco box, the question before typed input would be dropped, and the windows a
 // language switch builds anew with what was entered.
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QTabWidget>
 #include <cstring>
 
 #include "loco_db/interface_thread.h"
@@ -273,9 +269,13 @@ TEST_F(DurmaletInput, PicturesAndSoundsAreStoredRelativeOrRefused) {
 
 // ---- names and the loco the user means ---------------------------------------------------------
 
-// The box "a NEW loco" ticked over a shown loco saves the form as a new loco beside it.
+// The box "a NEW loco" ticked over a shown loco saves the form as a new loco beside it; what the
+// form showed and the user did not edit is the copy's as read, the hidden SX1 address too.
 TEST_F(DurmaletInput, TheNewLocoBoxAddsANewLocoAndKeepsTheShownOne) {
-    start({withText32(loco("Alpha", 5), "alt")}, "Alpha");
+    locodb::LocoEntry alpha = withText32(loco("Alpha", 300, 5), "alt");
+    alpha.sxAddress = 77;
+    alpha.number204 = 12345;
+    start({alpha}, "Alpha");
     retype(1008, "kopiert");
     click(1038);
     ASSERT_EQ(plat::gadgetState(1001), 1);
@@ -288,6 +288,10 @@ TEST_F(DurmaletInput, TheNewLocoBoxAddsANewLocoAndKeepsTheShownOne) {
     ASSERT_EQ(locos.size(), 2u);
     EXPECT_EQ(locos.at("Alpha").second, "alt");
     EXPECT_EQ(locos.at("Gamma").second, "kopiert");
+    const std::optional<locodb::LocoEntry> gamma = savedLoco("Gamma");
+    EXPECT_EQ(gamma->secondAddress, 300);
+    EXPECT_EQ(gamma->sxAddress, 77);
+    EXPECT_EQ(gamma->number204, 12345);
     EXPECT_EQ(plat::gadgetText(1000), "Gamma");
     EXPECT_EQ(plat::gadgetState(1001), 0) << "the new loco is now the shown one";
 }

@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "route_editor/route_editor.h"
+#include "tests/support/window_check.h"
 
 namespace routetest {
 
@@ -63,7 +64,9 @@ class RouteEditorTest : public ::testing::Test {
                 a.text = openFile_;
                 return a;
             }
-            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? yesNo(c) : plat::IdOk;
+            const bool question = (c.flags & plat::MbYesNo) == plat::MbYesNo;
+            if (!question && onMessage) onMessage(c);
+            a.code = question ? yesNo(c) : plat::IdOk;
             return a;
         });
         plat::setHelpOpener([this](const std::string& path) {
@@ -103,6 +106,8 @@ class RouteEditorTest : public ::testing::Test {
     };
     // Drives the state dialog and the delete dialog once they are shown.
     std::function<void(int window)> dialog;
+    // Sees each message box (not the questions) before it is answered with OK.
+    std::function<void(const plat::RequesterCall&)> onMessage;
 
     static void settle(int ms = 20) {
         QElapsedTimer t;
@@ -112,12 +117,16 @@ class RouteEditorTest : public ::testing::Test {
 
     bool start() {
         ends_ = 0;
-        KlickSperreBis = 0;  // a fresh program takes the first click at once
+        KlickSperreBis = {};  // a fresh program takes the first click at once
         return fahrstrasseStartUp();
     }
 
+    // Passes of the main loop without an event after which loop() takes the program as settled.
+    int quietPasses_ = 4;
+
     // Runs the main loop until it found nothing to do for a few passes.
-    void loop(int quietPasses = 4) {
+    void loop(int quietPasses = 0) {
+        if (quietPasses <= 0) quietPasses = quietPasses_;
         int quiet = 0;
         for (int i = 0; i < 400 && quiet < quietPasses && !fahrstrasseEnded.load(); ++i) {
             const int before = plat::pendingEvents();
@@ -159,6 +168,43 @@ class RouteEditorTest : public ::testing::Test {
         ASSERT_NE(c, nullptr);
         c->setCurrentIndex(r - 1);
         emit c->activated(r - 1);
+    }
+
+    // Text typed into a field (a string gadget or an editable combo), replacing what it held.
+    static void type(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        ASSERT_NE(w, nullptr) << gadget;
+        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+        static_cast<QLineEdit*>(w)->selectAll();
+        typeInto(w, text);
+    }
+
+    // Keys typed into a widget, letters beyond ASCII as keys that carry them.
+    static void typeInto(QWidget* w, const std::string& text) {
+        for (const QChar c : QString::fromStdString(text)) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(w, static_cast<char>(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+
+    // The item of a state-row combo that reads text `textNr`, chosen as from its list.
+    static void chooseRowItem(int gadget, int textNr) {
+        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(gadget));
+        ASSERT_NE(c, nullptr);
+        const int i = c->findText(QString::fromStdString(fsText(textNr)));
+        ASSERT_GE(i, 0) << textNr;
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+
+    // A click on tab `index` of the route window's panel.
+    void chooseTab(int index) {
+        wincheck::chooseTab(kGadPanel, index);
+        loop();
     }
 
     static std::string row(int list, int i) {

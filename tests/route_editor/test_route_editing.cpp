@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "layout/draw_settings.h"
+#include "platform/clock.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 
 using routetest::RouteEditorTest;
 
@@ -12,21 +14,6 @@ namespace {
 
 class RouteEditing : public RouteEditorTest {
   protected:
-    static void type(int gadget, const std::string& text) {
-        QWidget* w = plat::gadgetWidget(gadget);
-        ASSERT_NE(w, nullptr) << gadget;
-        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
-        static_cast<QLineEdit*>(w)->selectAll();
-        QTest::keyClicks(w, QString::fromStdString(text));
-    }
-    static void chooseRowItem(int gadget, int textNr) {
-        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(gadget));
-        ASSERT_NE(c, nullptr);
-        const int i = c->findText(QString::fromStdString(fsText(textNr)));
-        ASSERT_GE(i, 0) << textNr;
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
     static std::vector<std::string> elements(int route, int tab) {
         std::vector<std::string> out;
         for (auto it : routeElements(route, tab))
@@ -39,6 +26,8 @@ class RouteEditing : public RouteEditorTest {
 };
 
 TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
+    // The clock stands still but for the half seconds the test lets pass, however busy the machine.
+    const testclock::HeldClock held;
     ASSERT_TRUE(start());
     chooseRoute(7);
     loop();
@@ -64,12 +53,12 @@ TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
     EXPECT_EQ(dialogs_.size(), 1u);
     EXPECT_TRUE(calls_.empty());
     // Later it asks to remove the signal; No keeps it, Yes removes it.
-    settle(520);
+    plat::advanceManualClock(520);
     yesNo = [](const plat::RequesterCall&) { return plat::IdNo; };
     clickDiagram(c.x, c.y);
     ASSERT_EQ(messagesContaining(messageText(336, "002", "007     ")), 1);
     EXPECT_EQ(elements(7, 0).size(), 1u);
-    settle(520);
+    plat::advanceManualClock(520);
     yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
     clickDiagram(c.x, c.y);
     EXPECT_TRUE(elements(7, 0).empty());
@@ -83,7 +72,34 @@ TEST_F(RouteEditing, SignalAddedByClickRemovedAgainAndClickLock) {
     (void)before;
 }
 
+// The half second after an element was added holds clicks off wherever the millisecond counter
+// stands: a program that ran past the counter's half or its wrap takes its first click, and the
+// hold after it lasts 500 ms across the wrap.
+TEST_F(RouteEditing, TheClickLockHoldsHalfASecondAtAnyCounterValue) {
+    for (const uint64_t at : {(1ull << 31) + 5000, (1ull << 32) - 200, (1ull << 32) + 60000}) {
+        SCOPED_TRACE(at);
+        plat::setManualClock(true, at);
+        ASSERT_TRUE(start());
+        chooseRoute(7);
+        loop();
+        const SignalCell& c = SignalZellenListe[static_cast<size_t>(SignalTabelle[2].ersteZelle) - 1];
+        dialogs_.clear();
+        clickDiagram(c.x, c.y);  // the dialog closes: nothing added, the hold starts
+        EXPECT_EQ(dialogs_.size(), 1u);
+        plat::advanceManualClock(499);
+        clickDiagram(c.x, c.y);
+        EXPECT_EQ(dialogs_.size(), 1u);
+        plat::advanceManualClock(1);
+        clickDiagram(c.x, c.y);
+        EXPECT_EQ(dialogs_.size(), 2u);
+        plat::setManualClock(false);
+        for (int w : {kDiagrammFenster, kFahrstrasseFenster}) plat::closeWindow(w);
+        plat::freeImage(kDiagramImage);
+    }
+}
+
 TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers) {
+    const testclock::HeldClock held;
     ASSERT_TRUE(start());
     chooseRoute(7);
     loop();
@@ -121,7 +137,7 @@ TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers)
     EXPECT_EQ(atSecondQuestion, before);
 
     // Accepted with a state: the turnout follows the block.
-    settle(520);
+    plat::advanceManualClock(520);
     FahrstrassenElementHinzufuegenPr(1);  // the same block again: removal question (Yes)
     EXPECT_TRUE(elements(7, 0).empty());
     yesNo = [](const plat::RequesterCall&) { return plat::IdYes; };
@@ -129,14 +145,14 @@ TEST_F(RouteEditing, BlockOffersItsTurnoutsAndRestoresTheDiagramUnderTheMarkers)
         clickWidget(kGadOption1 + 1);
         clickWidget(kGadOk);
     };
-    settle(520);
+    plat::advanceManualClock(520);
     clickDiagram(bx, by);
     std::vector<std::string> expected{"1:" + std::to_string(block) + "="};
     expected.insert(expected.end(), turnoutElements.begin(), turnoutElements.end());
     EXPECT_EQ(elements(7, 0), expected);
     // On tab 1 a block adds nothing.
     plat::setGadgetState(kGadPanel, 1);
-    settle(520);
+    plat::advanceManualClock(520);
     const size_t asked = calls_.size();
     clickDiagram(bx, by);
     EXPECT_GT(calls_.size(), asked);
@@ -160,7 +176,8 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     EXPECT_EQ(AktivierungsZustandsListe.back().zeile, 2);
     EXPECT_EQ(AktivierungsZustandsListe.back().zustand, 2);
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), fsText(203) + "002" + fsText(204) + fsText(224));
-    // A name typed into 837 is taken as 000 and refused: the combo is emptied.
+    // A name typed into 837 is taken as 000 and refused: the combo is emptied. Refused or closed
+    // on a row that has one stored, the combo shows that row again.
     dialog = [](int) {
         type(kGadFeld1, "W2");
         clickWidget(kGadOk);
@@ -168,6 +185,15 @@ TEST_F(RouteEditing, StateRowsByNumberByNameAndCleared) {
     chooseRowItem(kGadZeileAktErste + 2, 88);
     loop();
     EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 2), "");
+    const std::string stored = stateRowText(AktivierungsZustandsListe.back(), 0);
+    chooseRowItem(kGadZeileAktErste + 1, 88);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), stored);
+    dialog = {};  // closed by its close box
+    chooseRowItem(kGadZeileAktErste + 1, 87);
+    loop();
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 1), stored);
+    EXPECT_EQ(AktivierungsZustandsListe.back().objekt, 2);
     // A block row with 841 is "occupied" (state 2).
     dialog = [](int) {
         type(kGadFeld1, "3");
@@ -237,6 +263,58 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     chooseMenu(kMenuPause);
     const std::vector<std::string> now = elements(7, 0);
     EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
+}
+
+// What the route file cannot keep as entered is refused or given the form it keeps: a pause finer
+// than tenths (activation) or whole seconds (deactivation) is refused, blanks around a name go, and
+// a deactivation list offers only the release of another route. Written and read back, the
+// elements are those entered.
+TEST_F(RouteEditing, EntriesTakeTheFormTheRouteFileKeeps) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    struct Case {
+        int tab;
+        int menu;
+        std::string field1, field2;
+        int option;           // clicked, -1 none
+        std::string element;  // added, "" refused
+    };
+    const Case cases[] = {
+        {0, kMenuPause, "2,55", "", -1, ""},
+        {0, kMenuPause, "2,5", "", -1, "19:2500="},
+        {1, kMenuPause, "2,5", "", -1, ""},
+        {1, kMenuPause, "3", "", -1, "19:3000="},
+        {0, kMenuLok, "  ICE ", "5", -1, "20:5=ICE"},
+        {0, kMenuSound, " pfiff.wav", "", -1, "34:0=pfiff.wav"},
+        {0, kMenuFahrstrasse, "12", "", -1, "16:12=1"},
+        {1, kMenuFahrstrasse, "12", "", 0, "16:12=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field1 + " on tab " + std::to_string(c.tab));
+        if (aktuellerTab() != c.tab) chooseTab(c.tab);
+        const std::vector<std::string> before = elements(7, c.tab);
+        dialog = [&](int window) {
+            type(kGadFeld1, c.field1);
+            if (!c.field2.empty()) type(kGadFeld2, c.field2);
+            if (c.option >= 0) {
+                // A deactivation list's route element has the request switched off.
+                EXPECT_EQ(plat::gadgetEnabled(kGadOption1 + c.option), c.tab == 0);
+                clickWidget(kGadOption1 + c.option);
+            }
+            clickWidget(kGadOk);
+            plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+        };
+        chooseMenu(c.menu);
+        std::vector<std::string> expected = before;
+        if (!c.element.empty()) expected.push_back(c.element);
+        EXPECT_EQ(elements(7, c.tab), expected);
+    }
+    const std::vector<std::string> activation = elements(7, 0), deactivation = elements(7, 1);
+    clickGadget(kGadSchreiben);
+    FahrstrassenDateiLesenPr();
+    EXPECT_EQ(elements(7, 0), activation);
+    EXPECT_EQ(elements(7, 1), deactivation);
 }
 
 // In row mode what the route file's fixed fields cannot hold is refused with the same message

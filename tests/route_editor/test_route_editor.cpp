@@ -80,6 +80,98 @@ TEST_F(RouteEditor, StoredWindowsAreBroughtOntoThisScreen) {
     EXPECT_LT(FensterGeometrieTabelle[0].x, plat::screenWidth());
 }
 
+// The two windows as they stand on the screen: outer left, top, right and bottom.
+struct Outer {
+    int left, top, right, bottom;
+};
+Outer outerOf(int window) {
+    const int frame = std::max(plat::windowFrameLeft(window), 8);
+    const int left = plat::windowX(window), top = plat::windowY(window);
+    return {left, top, left + plat::windowWidth(window) + 2 * frame,
+            top + plat::windowHeight(window) + plat::windowMenuBarHeight(window) + 30};
+}
+bool overlap(const Outer& a, const Outer& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class RouteEditorPlaces : public RouteEditorTest {
+  protected:
+    void TearDown() override {
+        plat::setScreenSizeForTests(0, 0);
+        RouteEditorTest::TearDown();
+    }
+    // Ends the editor as the user does and starts it anew.
+    void restart() {
+        clickGadget(kGadEnde);
+        ASSERT_EQ(ends_, 1);
+        for (int w : {kDiagrammFenster, kFahrstrasseFenster}) plat::closeWindow(w);
+        plat::freeImage(kDiagramImage);
+        createLayoutTables();
+        ASSERT_TRUE(start());
+    }
+};
+
+// A first opening: the diagram window stands where the track-diagram editor's window stands, as
+// high as that window with its menu bar, and the route window beside it covers none of it; on a
+// screen too narrow for both the diagram window gives up width.
+TEST_F(RouteEditorPlaces, AFirstOpeningLeavesTheDiagramUncovered) {
+    const FensterGeometrieDaten record{15, 15, 973, 709};
+    for (const int screenWidth : {1600, 2200}) {
+        SCOPED_TRACE(screenWidth);
+        plat::setScreenSizeForTests(screenWidth, 1000);
+        ASSERT_TRUE(start());
+        ASSERT_EQ(FensterGeometrieTabelle[0].x, record.x);
+        ASSERT_EQ(FensterGeometrieTabelle[0].width, record.width);
+        const Outer diagram = outerOf(kDiagrammFenster), route = outerOf(kFahrstrasseFenster);
+        EXPECT_FALSE(overlap(diagram, route));
+        EXPECT_LE(route.right, screenWidth);
+        EXPECT_EQ(plat::windowX(kDiagrammFenster), record.x);
+        EXPECT_EQ(plat::windowY(kDiagrammFenster), record.y);
+        EXPECT_EQ(plat::windowHeight(kDiagrammFenster),
+                  record.height + plat::windowMenuBarHeight(kFahrstrasseFenster));
+        if (screenWidth == 2200)
+            EXPECT_EQ(plat::windowWidth(kDiagrammFenster), record.width);
+        else
+            EXPECT_LT(plat::windowWidth(kDiagrammFenster), record.width);
+        for (int w : {kDiagrammFenster, kFahrstrasseFenster}) plat::closeWindow(w);
+        plat::freeImage(kDiagramImage);
+    }
+}
+
+// The places the user gives both windows and the diagram window's size come back at the next
+// start, kept in the route editor's own preference file (the shared one stays as it was).
+TEST_F(RouteEditorPlaces, PlacesAndSizeTheUserGivesAreKept) {
+    plat::setScreenSizeForTests(1600, 1000);
+    const std::string shared = routetest::readFile("RX_PREF_Alle_Client_V3.pref");
+    ASSERT_TRUE(start());
+    QWidget* diagram = plat::windowWidget(kDiagrammFenster);
+    QWidget* route = plat::windowWidget(kFahrstrasseFenster);
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_NE(route, nullptr);
+    diagram->resize(640, 480);
+    diagram->move(700, 300);
+    route->move(40, 60);
+    loop();
+    const int x60 = plat::windowX(kDiagrammFenster), y60 = plat::windowY(kDiagrammFenster);
+    const int x61 = plat::windowX(kFahrstrasseFenster), y61 = plat::windowY(kFahrstrasseFenster);
+    restart();
+    EXPECT_EQ(plat::windowX(kDiagrammFenster), x60);
+    EXPECT_EQ(plat::windowY(kDiagrammFenster), y60);
+    EXPECT_EQ(plat::windowWidth(kDiagrammFenster), 640);
+    EXPECT_EQ(plat::windowHeight(kDiagrammFenster), 480);
+    EXPECT_EQ(plat::windowX(kFahrstrasseFenster), x61);
+    EXPECT_EQ(plat::windowY(kFahrstrasseFenster), y61);
+    EXPECT_EQ(routetest::readFile("RX_PREF_Alle_Client_V3.pref"), shared);
+    const std::string own = routetest::readFile(FsPrefDatei);
+    EXPECT_NE(own.find("Sprache = 1\r\n"), std::string::npos) << own;
+    EXPECT_NE(own.find("WPos60B = 640\r\n"), std::string::npos) << own;
+    // A place kept for a larger screen is brought onto this one.
+    plat::setScreenSizeForTests(800, 600);
+    restart();
+    EXPECT_LE(plat::windowX(kDiagrammFenster) + 640, 800);
+    EXPECT_LE(plat::windowX(kFahrstrasseFenster), 800 - 30);
+}
+
 TEST_F(RouteEditor, ToolbarPicturesComeFromTheStripFileAndListsHaveTheirSize) {
     ASSERT_TRUE(start());
     // The write button shows cell 29 of the installation's strip, white as the button face.

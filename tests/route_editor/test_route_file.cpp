@@ -10,13 +10,6 @@ namespace {
 
 class RouteFile : public RouteEditorTest {
   protected:
-    static void type(int gadget, const std::string& text) {
-        QWidget* w = plat::gadgetWidget(gadget);
-        ASSERT_NE(w, nullptr) << gadget;
-        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
-        static_cast<QLineEdit*>(w)->selectAll();
-        QTest::keyClicks(w, QString::fromStdString(text));
-    }
     static std::string crlf(const std::vector<std::string>& lines) {
         std::string s;
         for (const auto& l : lines) s += l + "\r\n";

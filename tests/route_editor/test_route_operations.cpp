@@ -118,6 +118,29 @@ TEST_F(RouteOperations, MoveSortAndDeleteOnTheShownRoute) {
     EXPECT_EQ(FahrstrasseTabelle[8].name, "");
 }
 
+// A route chosen without activation elements shows the empty form, on the deactivation tab too:
+// its empty rows move and delete nothing, though the route has deactivation elements (deleting
+// says that no element is chosen).
+TEST_F(RouteOperations, TheEmptyFormsRowsTakeNoElement) {
+    ASSERT_TRUE(start());
+    add(7, 1, ObjektTypSignal, 3, "0");
+    add(7, 1, ObjektTypSignal, 4, "1");
+    chooseTab(1);
+    chooseRoute(7);
+    loop();
+    ASSERT_EQ(plat::gadgetText(kGadAnzahl), "");
+    for (const int button : {kGadRunter, kGadElementLoeschen}) {
+        QTreeWidget* t = static_cast<QTreeWidget*>(plat::gadgetWidget(kGadListeDeakt));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          t->visualItemRect(t->topLevelItem(0)).center());
+        loop();
+        clickGadget(button);
+        EXPECT_EQ(elements(7, 1), (std::vector<std::string>{"7:3=0", "7:4=1"})) << button;
+    }
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].text, fsText(122));
+}
+
 // A row chosen, then the language switched or the other tab looked at: the row moved is the
 // one the list shows chosen, and with none shown nothing moves and the route stays unchanged.
 TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
@@ -127,11 +150,6 @@ TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
     add(8, 0, ObjektTypWeiche, 2, "0");
     chooseRoute(8);
     loop();
-    const auto chooseTab = [](int index) {
-        auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kGadPanel));
-        ASSERT_NE(tabs, nullptr);
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kGadPanel, index).center());
-    };
     struct Case {
         const char* what;
         std::function<void()> act;
@@ -140,11 +158,9 @@ TEST_F(RouteOperations, MoveTakesOnlyTheRowTheListShowsChosen) {
     const Case cases[] = {
         {"language switch", [this] { chooseMenu(kMenuSpracheErste + 1); }, 1},
         {"other tab and back",
-         [this, chooseTab] {
+         [this] {
              chooseTab(1);
-             loop();
              chooseTab(0);
-             loop();
          },
          -1},
     };
@@ -208,7 +224,7 @@ TEST_F(RouteOperations, CopyingARoute) {
         {"5 onto 7", "", "7", true},
     };
     add(7, 1, ObjektTypSignal, 2, "0");  // route 7 has only a deactivation element
-    // Route 7 has a state row entered in the editor (no first-row reference) of the number
+    // Route 7 has a state row, put into the list without its first-row reference, of the number
     // route 5's row has: after the copy that number is there once.
     int zeile5 = 0;
     for (const auto& z : AktivierungsZustandsListe)
@@ -250,6 +266,124 @@ TEST_F(RouteOperations, CopyingARoute) {
     loop();
     EXPECT_FALSE(plat::windowExists(kKopierFenster));
     EXPECT_FALSE(fahrstrasseEnded.load());
+}
+
+// State rows entered in this run are copied as rows read from the file are, and the same copy
+// gives the same rows after the routes were written and the layout opened again.
+TEST_F(RouteOperations, CopyTakesTheStateRowsEnteredInThisRun) {
+    ASSERT_TRUE(start());
+    const auto rows = [](int route, int tab) {
+        std::vector<std::string> out;
+        for (const auto& z : stateList(tab))
+            if (z.fahrstrasse == route)
+                out.push_back(std::to_string(z.zeile) + ":" + std::to_string(z.art) + ":" +
+                              std::to_string(z.objekt) + "=" + std::to_string(z.zustand) + "/" +
+                              std::to_string(z.sxBit) + "/" + std::to_string(z.sxBus) + "/" + z.lokName);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Route 2 has no state rows in the file: a block row on the activation side, an SX row on the
+    // deactivation side, each entered through its row combo and the state dialog.
+    chooseRoute(2);
+    loop();
+    ASSERT_TRUE(rows(2, 0).empty());
+    ASSERT_TRUE(rows(2, 1).empty());
+    dialog = [](int) {
+        type(kGadFeld1, "3");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileAktErste + 2, 87);
+    loop();
+    chooseTab(1);
+    dialog = [](int) {
+        type(kGadFeld1, "12");
+        clickWidget(kGadOk);
+    };
+    chooseRowItem(kGadZeileDeaktErste + 4, 93);
+    loop();
+    chooseTab(0);
+    const std::vector<std::string> activation = rows(2, 0), deactivation = rows(2, 1);
+    ASSERT_EQ(activation.size(), 1u);
+    ASSERT_EQ(deactivation.size(), 1u);
+    // The copy runs from its button, or from Return let go in the copy window.
+    bool copyByReturn = false;
+    const auto copy = [this, &copyByReturn](int target) {
+        chooseRoute(2);
+        loop();
+        chooseMenu(kMenuKopieren);
+        ASSERT_TRUE(plat::windowExists(kKopierFenster));
+        type(kGadZiel, std::to_string(target));
+        if (copyByReturn)
+            QTest::keyClick(plat::gadgetWidget(kGadZiel), Qt::Key_Return);
+        else
+            clickWidget(kGadKopieren);
+        loop();
+        ASSERT_FALSE(plat::windowExists(kKopierFenster));
+    };
+    copy(9);
+    EXPECT_EQ(rows(9, 0), activation);
+    EXPECT_EQ(rows(9, 1), deactivation);
+    // The target shows the copied row in its combo.
+    EXPECT_EQ(plat::gadgetText(kGadZeileAktErste + 2), fsText(200) + "003" + fsText(201) + " " + fsText(224));
+    // Written, the layout opened again: the same copy onto another route.
+    clickGadget(kGadSchreiben);
+    openFile_ = folder_ + "/Stellwerk/Bahnhof.bws";
+    chooseMenu(kMenuOeffnen);
+    ASSERT_EQ(rows(2, 0), activation);
+    copyByReturn = true;
+    copy(10);
+    EXPECT_EQ(rows(10, 0), activation);
+    EXPECT_EQ(rows(10, 1), deactivation);
+    EXPECT_EQ(rows(9, 0), activation);
+}
+
+// The delay spin steps on from the delay it shows, a step at a time; its taking the keyboard
+// changes no route's delay.
+TEST_F(RouteOperations, TheDelaySpinStepsFromTheDelayShown) {
+    ASSERT_TRUE(start());
+    QWidget* spin = plat::gadgetWidget(kGadVerzoegerung);
+    ASSERT_NE(spin, nullptr);
+    ASSERT_EQ(FahrstrasseTabelle[1].verzoegerung, 0);
+    spin->setFocus();
+    loop();
+    plat::setActiveGadget(kGadName);
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[1].verzoegerung, 0);
+    chooseRoute(3);
+    loop();
+    ASSERT_EQ(FahrstrasseTabelle[3].verzoegerung, 2);
+    spin->setFocus();
+    for (const auto& [key, delay] : std::vector<std::pair<Qt::Key, int>>{
+             {Qt::Key_Up, 3}, {Qt::Key_Up, 4}, {Qt::Key_Up, 5}, {Qt::Key_Down, 4}}) {
+        QTest::keyClick(spin, key);
+        loop();
+        EXPECT_EQ(FahrstrasseTabelle[3].verzoegerung, delay);
+        EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), shownTenths(delay));
+    }
+}
+
+// After parts of a route or every route were deleted, the form shows what is left: no name or
+// delay that the routes no longer have.
+TEST_F(RouteOperations, TheFormShowsWhatIsLeftAfterDeleting) {
+    ASSERT_TRUE(start());
+    chooseRoute(3);
+    loop();
+    ASSERT_EQ(plat::gadgetText(kGadName), "Ausfahrt Gleis 1");
+    dialog = [](int) {
+        clickWidget(kGadLoeschAkt);  // the activation list stays
+        clickWidget(kGadLoeschJa);
+    };
+    clickGadget(kGadFahrstrasseLoeschen);
+    EXPECT_EQ(FahrstrasseTabelle[3].name, "");
+    EXPECT_FALSE(routeElements(3, 0).empty());
+    EXPECT_EQ(plat::gadgetText(kGadName), "");
+    EXPECT_EQ(plat::gadgetText(kGadVerzoegerung), shownTenths(0));
+    chooseRoute(1);
+    loop();
+    ASSERT_EQ(plat::gadgetText(kGadName), "Einfahrt Gleis 1");
+    chooseMenu(kGadFahrstrasseLoeschen);
+    ASSERT_TRUE(AktivierungsListe.empty());
+    EXPECT_EQ(plat::gadgetText(kGadName), "");
 }
 
 TEST_F(RouteOperations, PrintsTheShownRouteToPdf) {

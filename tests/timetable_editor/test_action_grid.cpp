@@ -519,6 +519,21 @@ TEST_F(ActionGrid, ALetterTypedOverAFilledRowAsksBeforeItReplacesTheCommand) {
     EXPECT_EQ(timetableAction(1, 6)->buchstabe2, 'L');
 }
 
+// The column a command goes on to is found from its own letters: "DR" after "DA" in the same
+// row asks for its spoken text (column 8), as "DR" typed at once does; "DA" and "DP" go to the
+// comment.
+TEST_F(ActionGrid, ACommandChosenAgainGoesOnToItsOwnFirstValue) {
+    runLoop();
+    click(5, 3);
+    key(Qt::Key_D);
+    key(Qt::Key_A);
+    EXPECT_EQ(current(), std::make_pair(5, 13));
+    click(5, 4);
+    key(Qt::Key_R);
+    EXPECT_EQ(timetableAction(1, 6)->buchstabe2, 'R');
+    EXPECT_EQ(current(), std::make_pair(5, 8));
+}
+
 // A value holds what its command can hold: a number holds no letters ("1eile" is not 1), a jump
 // target is a whole number, and a name after "=" holds no comma (the file's field separator).
 // Each refusal or change is shown.
