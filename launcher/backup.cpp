@@ -183,6 +183,7 @@ void pumpEvents() {
 // is said to be not present rather than counted as an error.
 struct PrefCopies {
     int copied = 0, failed = 0;
+    bool ownFileCopied = false;  // the launcher's own file (language, backup folder)
     // Copies one file; the word for its log line: copied, not present, or failed.
     std::string copy(const std::string& from, const std::string& to) {
         std::error_code ec;
@@ -190,6 +191,7 @@ struct PrefCopies {
             return t(341);
         if (copyRegular(from, to)) {
             ++copied;
+            if (to == LauncherPrefDateien[5]) ownFileCopied = true;
             return t(220);
         }
         ++failed;
@@ -299,9 +301,11 @@ void runBackup() {
         footer(eq(25) + bl(2) + t(299) + bl(2) + eq(26));
     }
     // The restore tab opens at the backup just written, unless the user has picked a folder
-    // there himself.
+    // there himself; the folder it shows lists what a backup into it has just written.
     if (!restoreTreeChosen) {
         plat::setFolderTreePath(kQuellBaum, ziel);
+        SicherungListenFuellenPr();
+    } else if (!restoreSource.empty() && std::filesystem::equivalent(ziel, restoreSource, ec)) {
         SicherungListenFuellenPr();
     }
 }
@@ -333,8 +337,10 @@ void restoreList(int list, const std::string& folder, int luecke, bool layout, c
     footer(kopiert > 0 ? fussKopiert : fussNicht);
 }
 
-// True when at least one preference file was brought back.
-bool runRestore() {
+// What a restore brought back of the preference files.
+enum class RestoredPrefs { None, Others, WithOwnFile };
+
+RestoredPrefs runRestore() {
     std::string zeilen;
     const bool gleisbilder = anyTicked(kHolenGleisbilder), fahrplaene = anyTicked(kHolenFahrplaene);
     const bool lokDb = plat::gadgetState(kHolenLokDb) != 0, prefs = plat::gadgetState(kHolenPrefs) != 0;
@@ -344,11 +350,11 @@ bool runRestore() {
     if (prefs) zeilen += t(297) + "\n";
     if (zeilen.empty()) {
         plat::messageRequester(SicherungKnopfText, t(245), plat::MbOk | plat::MbIconWarning);
-        return false;
+        return RestoredPrefs::None;
     }
     if (plat::messageRequester(SicherungKnopfText, zeilen + "\n" + t(236) + "\n\n" + t(237) + "\n" + t(238),
                                plat::MbYesNo | plat::MbIconQuestion) != plat::IdYes)
-        return false;
+        return RestoredPrefs::None;
     plat::setGadgetText(kProtokoll, "");
     if (gleisbilder)
         restoreList(kHolenGleisbilder, "Stellwerk", 3, true, eq(27) + bl(2) + t(241) + bl(2) + eq(20),
@@ -362,7 +368,7 @@ bool runRestore() {
         log(t(239) + kLokDb + bl(48) + t(ok ? 220 : 221));
         footer(ok ? eq(27) + bl(2) + t(244) + bl(2) + eq(26) : eq(27) + bl(2) + t(246) + bl(2) + eq(20));
     }
-    bool prefsRestored = false;
+    RestoredPrefs restored = RestoredPrefs::None;
     if (prefs) {
         log(eq(27) + bl(2) + t(294) + bl(3) + eq(25));
         PrefCopies n;
@@ -371,22 +377,26 @@ bool runRestore() {
             log(t(239) + plat::utf8Pad(datei, 36) + bl(24) + result);
             pumpEvents();
         }
-        prefsRestored = n.copied > 0;
+        if (n.copied > 0) restored = n.ownFileCopied ? RestoredPrefs::WithOwnFile : RestoredPrefs::Others;
         footer(eq(27) + bl(2) + n.footer(t(295), t(344)) + bl(3) + eq(24));
     }
-    return prefsRestored;
+    return restored;
 }
 
 // Restored preference files are what the launcher holds from now on: it reads them as at its
 // start (language, update addresses, the shared settings), so that neither its end nor the
 // settings window writes the older values over them. An open settings window shows the older
-// values and is closed; the backup folder in use stays.
-void takeRestoredPreferences() {
+// values and is closed; the backup folder in use stays. The language comes from the files only
+// when the launcher's own file came back: otherwise the older language still in its file (a
+// language chosen in the menu is written only at the end) would replace the one the user chose.
+void takeRestoredPreferences(RestoredPrefs restored) {
     if (FensterTabelle[kEinstellungenFenster] != 0) {
         plat::closeWindow(kEinstellungenFenster);
         FensterTabelle[kEinstellungenFenster] = 0;
     }
-    if (!launcherReinitialise(ReinitLanguage::FromFiles)) launcherEnded = true;
+    const ReinitLanguage language =
+        restored == RestoredPrefs::WithOwnFile ? ReinitLanguage::FromFiles : ReinitLanguage::Kept;
+    if (!launcherReinitialise(language)) launcherEnded = true;
 }
 
 void createWindow() {
@@ -472,7 +482,7 @@ void SicherungFensterPr() {
     SicherungListenFuellenPr();
     plat::showWindow(kSicherungFenster, true);
 
-    bool prefsRestored = false;
+    RestoredPrefs restored = RestoredPrefs::None;
     for (;;) {
         plat::waitWindowEvent(-1);
         const plat::Event e = plat::currentEvent();
@@ -516,15 +526,17 @@ void SicherungFensterPr() {
                 }
                 break;
             case kAusfuehren:
-                if (plat::gadgetState(kReiter) == 0)
+                if (plat::gadgetState(kReiter) == 0) {
                     runBackup();
-                else if (runRestore())
-                    prefsRestored = true;
+                } else {
+                    const RestoredPrefs r = runRestore();
+                    if (r > restored) restored = r;
+                }
                 break;
             default:
                 break;
         }
     }
     plat::closeWindow(kSicherungFenster);
-    if (prefsRestored) takeRestoredPreferences();
+    if (restored != RestoredPrefs::None) takeRestoredPreferences(restored);
 }

@@ -77,8 +77,9 @@ void launcherEntryTables();
 // Steps 1 to 20 of the start-up; false when the launcher ends or cannot open its windows.
 bool launcherStartUp();
 // Re-initialisation from step 5; false when the windows cannot be opened. The preference files
-// give the language at the start and after a restore of them; after the settings window or the
-// interface tool the language the user runs in stays (the files may still hold an older one).
+// give the language at the start and after a restore that brought the launcher's own file back;
+// after the settings window, the interface tool or another restore the language the user runs
+// in stays (the launcher's file may still hold an older one).
 enum class ReinitLanguage { FromFiles, Kept };
 bool launcherReinitialise(ReinitLanguage language);
 // Steps 14 to 21: the panel windows, the watcher thread, showing the windows.

@@ -261,7 +261,11 @@ void launcherLoopStep(int waitMs) {
                 settingsGadget(e.gadget, e.type);
             break;
         case plat::EventActivateWindow:
-            if (FensterTabelle[kEinstellungenFenster] == 0 && e.window == kPanelRahmen)
+            // The frame, activated by a click on its edge, gives the keyboard to the panel. A
+            // report that comes late, once another window has taken over (a window manager
+            // activates each window it puts on the screen), takes the keyboard from nobody.
+            if (FensterTabelle[kEinstellungenFenster] == 0 && e.window == kPanelRahmen &&
+                plat::activeWindow() == kPanelRahmen)
                 plat::activateWindow(kPanelFenster);
             break;
         case plat::EventMessage:

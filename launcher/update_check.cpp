@@ -135,12 +135,13 @@ void UpdatePruefenPr() {
     plat::deleteFile(kVersionNeu);
     pumpEvents();
     plat::activateWindow(kHauptFenster);
-    // The installer is never run from here: the user finds it in the folder shown.
+    // The installer is never run from here: the user finds it in the folder shown, or where the
+    // box says when no file manager shows it.
     const std::string ziel = ordner + "/" + installer;
-    plat::openFolder(ordner);
+    const bool ordnerGezeigt = plat::openFolder(ordner);
     plat::messageRequester(kTitel,
                            languageFileText(256) + twoDecimals(angeboten) + languageFileText(260) +
-                               "\n\n      " + ziel + std::string(7, ' ') + "\n\n" + languageFileText(312) +
-                               "\n",
+                               "\n\n      " + ziel + std::string(7, ' ') + "\n\n" +
+                               languageFileText(ordnerGezeigt ? 312 : 346) + "\n",
                            plat::MbOk | plat::MbIconInfo);
 }

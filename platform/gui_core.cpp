@@ -220,7 +220,10 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     }
     QWidget* popup = QApplication::activePopupWidget();
     if (g_menuKeys.count(ke->key()) > 0 && closesPopup(ke)) return true;
-    if (qobject_cast<QMenu*>(popup) || qobject_cast<QMenuBar*>(receiver) || (popup && closesPopup(ke))) {
+    // A menu bar takes the keys while one of its titles is chosen; left by Esc, it keeps the
+    // keyboard of a window that has nothing else to take it, and the keys are the window's again.
+    const auto* bar = qobject_cast<QMenuBar*>(receiver);
+    if (qobject_cast<QMenu*>(popup) || (bar && bar->activeAction()) || (popup && closesPopup(ke))) {
         g_menuKeys.insert(ke->key());
         return true;
     }

@@ -71,6 +71,9 @@ class WinWidget : public QWidget {
     QPoint pendingCorner;
     QSize pendingSize;
     void placeOuterCorner(QPoint outer);
+    // The last activation asked for wins: a window not yet on the screen is activated once it
+    // is there, unless another was asked for meanwhile.
+    void activateWhenOnScreen();
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
     QPointer<QWidget> toolBar;

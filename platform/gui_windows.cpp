@@ -18,6 +18,17 @@ std::atomic<int> g_activeWindow{-1};
 std::atomic<int> g_mainWindow{-1};
 std::atomic<unsigned> g_windowSerial{0};
 int g_inCallback = 0;
+// The window the program asked last to be active while the window system had not yet put it on
+// the screen (GUI thread only): it becomes active once it is there, unless another window was
+// asked for since. Left to the toolkit, such a request waits for the window and then wins over
+// every request made meanwhile.
+QPointer<WinWidget> g_activationWaiting;
+
+bool onScreen(const QWidget* w) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return true;
+    const QWindow* h = w->windowHandle();
+    return h && h->isExposed();
+}
 
 // Makes `w` transient for `owner` at once, also while either is still hidden: Qt sets the
 // transient parent only when the owner's native window exists when `w`'s is made.
@@ -168,15 +179,35 @@ void WinWidget::placeOuterCorner(QPoint outer) {
 
 bool WinWidget::eventFilter(QObject* watched, QEvent* e) {
     QWindow* h = windowHandle();
-    if (framePending && watched == h && e->type() == QEvent::Expose && h->isExposed()) {
-        framePending = false;
-        h->removeEventFilter(this);
-        const ScreenPoint own = ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
-        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
-            geometry() != QRect(QPoint(own.x, own.y), pendingSize))
-            setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
+    if (watched == h && e->type() == QEvent::Expose && h->isExposed()) {
+        if (framePending) {
+            framePending = false;
+            const ScreenPoint own =
+                ownAreaFor(ScreenPoint{pendingCorner.x(), pendingCorner.y()}, frameOf(this));
+            if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) &&
+                geometry() != QRect(QPoint(own.x, own.y), pendingSize))
+                setGeometry(QRect(QPoint(own.x, own.y), pendingSize));
+        }
+        if (g_activationWaiting == this) {
+            g_activationWaiting = nullptr;
+            activateWindow();
+            raiseOwned(nr);
+        }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+// Activates the window now, or once the window system has put it on the screen.
+void WinWidget::activateWhenOnScreen() {
+    if (onScreen(this)) {
+        g_activationWaiting = nullptr;
+        activateWindow();
+        raiseOwned(nr);
+        return;
+    }
+    g_activationWaiting = this;
+    winId();
+    windowHandle()->installEventFilter(this);  // once only, however often installed
 }
 
 void WinWidget::changeEvent(QEvent* e) {
@@ -473,8 +504,7 @@ void activateWindow(int nr) {
         WinWidget* w = winWidget(nr);
         if (!w) return;
         w->raise();
-        w->activateWindow();
-        raiseOwned(nr);
+        w->activateWhenOnScreen();
     });
 }
 

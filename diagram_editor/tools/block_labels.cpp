@@ -295,11 +295,12 @@ void BlockPfeilPlatzierenPr(int32_t aktion, int32_t modus, int32_t block) {
         const std::string vorher = AktuelleMeldung;
         const std::string nr = std::to_string(b);
         if (aktion == 3)
-            StatusMeldungPr(T(166) + " " + T(165) + nr);
+            StatusMeldungPr(T(166) + " " + T(165) + " " + nr);
         else if (aktion == 4)
-            StatusMeldungPr(T(164) + " " + T(147) + " " + T(165) + nr);
+            StatusMeldungPr(T(164) + " " + T(147) + " " + T(165) + " " + nr);
         else
-            StatusMeldungPr(T(164) + " " + T(aktion == 1 ? 161 : 160) + " " + T(165) + nr + "." + T(722));
+            StatusMeldungPr(T(164) + " " + T(aktion == 1 ? 161 : 160) + " " + T(165) + " " + nr + ". " +
+                            T(722));
         if (aktion == 3 || aktion == 4) {
             int dx = 0, dy = 0;
             switch (art) {

@@ -503,6 +503,9 @@ int BlockUebernehmenPr(int32_t block) {
 
 int BlockEigenschaftenPr(int32_t block) {
     openBlockWindow(block);
+    // The label and arrow placing after OK show their own prompts: what stood before the dialog
+    // comes back from here, not from the previous message.
+    const std::string vorher = AktuelleMeldung;
     StatusMeldungPr(T(174));
     const WaitHint hinweis(kWindowWaitHint);
     int ergebnis = 0;
@@ -524,7 +527,7 @@ int BlockEigenschaftenPr(int32_t block) {
         if (e.kind == plat::EventGadget && e.gadget == 669) {
             plat::closeWindow(kBlockFenster);
             drawBlock(BlockDialogBlock, 1);
-            StatusMeldungPr(VorigeMeldung);
+            StatusMeldungPr(vorher);
             return 0;
         }
         if (e.kind == plat::EventGadget && e.gadget == 670) {
@@ -548,11 +551,12 @@ int BlockEigenschaftenPr(int32_t block) {
             BlockPfeilPlatzierenPr(2, 1, ergebnis);
         }
         drawBlock(BlockDialogBlock, 1);
-        StatusMeldungPr(VorigeMeldung);
+        StatusMeldungPr(vorher);
         return ergebnis;
     }
     if (plat::windowExists(kBlockFenster)) plat::closeWindow(kBlockFenster);
     drawBlock(BlockDialogBlock, 1);
+    StatusMeldungPr(vorher);
     return ergebnis;
 }
 

@@ -1,5 +1,6 @@
 // Displays on the diagram: moving and sizing a cell, further cells, deleting, the display
 // dialog (window 48) and the labels of the cells.
+#include <algorithm>
 #include <string>
 
 #include "diagram_editor/calls_ahead.h"
@@ -451,8 +452,10 @@ void VAnzeigeBezeichnerVerschiebenPr(int32_t anzeige) {
                     objtools::ToolDrawing pass(kVorschauBild, true);
                     if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 17, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
-                    VAnzeigeZellenListe[zelle].labelX = static_cast<int16_t>(toolMouseX() - 1);
-                    VAnzeigeZellenListe[zelle].labelY = static_cast<int16_t>(toolMouseY() - 1);
+                    // A label at 0 would read as none: a click on the area's first pixels
+                    // places it at 1.
+                    VAnzeigeZellenListe[zelle].labelX = static_cast<int16_t>(std::max(1, toolMouseX() - 1));
+                    VAnzeigeZellenListe[zelle].labelY = static_cast<int16_t>(std::max(1, toolMouseY() - 1));
                     fertig = true;
                 } else if (e.type == plat::EtRightClick) {
                     fertig = true;

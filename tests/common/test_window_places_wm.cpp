@@ -1,7 +1,8 @@
 // Windows come back where the user left them under a real window manager: the test starts its
 // own X server (Xvfb) and window manager (openbox), and opens, moves, saves and closes each kind
 // of window the programs keep the place of, ten rounds through the shared preference file. It
-// skips, saying why, where the machine has no Xvfb or openbox.
+// skips, saying why, where the machine has no Xvfb or openbox. The window asked last to be
+// active is the active one there too.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -136,6 +137,39 @@ INSTANTIATE_TEST_SUITE_P(
                       Kind{"owned tool window", 1, plat::WinTool | plat::WinSystemMenu | plat::WinTitleBar,
                            false}),
     [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
+
+// The window asked last to be active is the active one, also where it was asked for while the
+// window system was still putting an earlier window on the screen: the launcher's start shows
+// its main window and the panel it owns, activates the panel, then the main window.
+TEST(ActivationUnderAWindowManager, TheWindowAskedLastIsActive) {
+    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        plat::setMainWindow(0);
+        ASSERT_TRUE(plat::openWindow(0, 0, 0, 500, 300, "Main",
+                                     plat::WinSystemMenu | plat::WinTitleBar | plat::WinMinimizeGadget |
+                                         plat::WinScreenCentered | plat::WinInvisible));
+        ASSERT_TRUE(plat::openWindow(1, 100, 100, 200, 150, "", plat::WinBorderless | plat::WinInvisible, 0));
+        plat::activateWindow(0);
+        plat::showWindow(0, true);
+        plat::showWindow(1, true);
+        plat::activateWindow(1);
+        plat::waitWindowEvent(1);
+        plat::activateWindow(0);
+        ASSERT_TRUE(pumpUntil([] {
+            QWidget* panel = plat::windowWidget(1);
+            return framed(0) && panel && panel->windowHandle() && panel->windowHandle()->isExposed();
+        }));
+        // Once the window system has settled.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500) plat::waitWindowEvent(20);
+        EXPECT_EQ(plat::activeWindow(), 0);
+        for (int nr : {1, 0}) plat::closeWindow(nr);
+        plat::setMainWindow(-1);
+        plat::flushEvents();
+    }
+}
 
 // The X server and the window manager of the test, ended by their process ids.
 struct ServerAndManager {

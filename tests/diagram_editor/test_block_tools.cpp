@@ -237,6 +237,24 @@ TEST_F(BlockTools, DialogRefusesWrongEntriesAndKeepsTheBand) {
     }
 }
 
+// OK places the label and then the arrow, each with its own prompt: once both are ended, the
+// status line reads as before the dialog, not the arrow's prompt.
+TEST_F(BlockTools, AfterTheDialogTheStatusLineReadsAsBefore) {
+    band({{200, 200, 250, 200}});
+    StatusMeldungPr("Gleisbild 1");
+    std::string pfeil;
+    script({[] { typeInto(655, "20"); }, [] { typeInto(657, "5"); }, [] { typeInto(658, "1"); },
+            [] { typeInto(659, "1"); }, [] { clickGadget(668); }, [&] { press(Qt::Key_Escape); },
+            [&] {
+                pfeil = AktuelleMeldung;
+                press(Qt::Key_Escape);
+            }});
+    EXPECT_GT(BlockEigenschaftenPr(0), 0);
+    EXPECT_EQ(BlockTabelle[20].segmentAnzahl, 1);
+    EXPECT_EQ(pfeil, T(164) + " " + T(160) + " " + T(165) + " 20. " + T(722));
+    EXPECT_EQ(AktuelleMeldung, "Gleisbild 1");
+}
+
 TEST_F(BlockTools, AddressZeroAnsweredNoKeepsTheDialogOnTheAddress) {
     band({{200, 200, 250, 200}});
     answer = [](const plat::RequesterCall& c) {

@@ -377,6 +377,26 @@ TEST_F(DecorTools, NoToTheSecondQuestionAfterAPickRemovesTheClickedElement) {
     EXPECT_EQ(SchrankeZellenListe[1].x, 200);
 }
 
+// A label clicked on the drawing area's first pixel still reads as placed (0 means none).
+TEST_F(DecorTools, ADisplayLabelAtTheTopEdgeReadsAsPlaced) {
+    then([] { return true; },
+         [this] {
+             moveOnArea(200, 200);
+             QTimer::singleShot(60, [this] { clickOnArea(200, 200); });
+         });
+    fillAndOk(48, {{797, "5"}}, 829);
+    then([] { return !plat::windowExists(48); },
+         [this] {
+             moveOnArea(1, 1);
+             QTimer::singleShot(60, [this] { clickOnArea(1, 1); });
+         });
+    VAnzeigeModusStartenPr();
+    finish();
+    ASSERT_EQ(VAnzeigeZellenListe.size(), 1u);
+    EXPECT_GE(VAnzeigeZellenListe[0].labelX, 1);
+    EXPECT_GE(VAnzeigeZellenListe[0].labelY, 1);
+}
+
 TEST_F(DecorTools, ANewDisplayCellTakesTheLabelAndTextColoursInTheirOwnSlots) {
     FarbTabelle[ColDisplayBack] = 0x333333;
     FarbTabelle[ColDisplayLabel] = 0x111111;

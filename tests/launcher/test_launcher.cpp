@@ -443,6 +443,59 @@ TEST_F(Launcher, WaitsLastTheirTimeAcrossTheCounterWrap) {
     plat::msCounterStartAt(0);
 }
 
+// A menu opened and closed with the keyboard (Alt+letter, Esc, Esc) leaves the start keys working:
+// the menu bar, which keeps the keyboard, passes the letters on once no title is chosen.
+TEST_F(Launcher, StartKeysWorkAfterAMenuWasUsedWithTheKeyboard) {
+    ASSERT_TRUE(start());
+    handleQueued();
+    plat::activateWindow(kHauptFenster);
+    handleQueued();
+    QWidget* main = plat::windowWidget(kHauptFenster);
+    ASSERT_EQ(QApplication::activeWindow(), main);
+    QMenuBar* bar = main->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto typed = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    };
+    QTest::keyClick(typed(), Qt::Key_I, Qt::AltModifier);  // "&Internet"
+    handleQueued();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    handleQueued();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(bar->activeAction(), nullptr) << "the menu bar's title stays chosen after the first Esc";
+    QTest::keyClick(typed(), Qt::Key_Escape);
+    handleQueued();
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    QTest::keyPress(typed(), Qt::Key_X);
+    handleQueued();
+    QTest::keyRelease(typed(), Qt::Key_X);
+    handleQueued();
+    loopUntilEnded();
+    EXPECT_TRUE(launcherEnded.load()) << "X did not quit";
+}
+
+// The grey frame, activated by a click on its edge, gives the keyboard to the panel; a report of
+// its activation that comes once the main window has taken over (a window manager activates each
+// window it puts on the screen at the start) leaves the main window active.
+TEST_F(Launcher, TheFrameGivesTheKeyboardToThePanelButALateReportOfItTakesNothing) {
+    ASSERT_TRUE(start());
+    plat::activateWindow(kPanelRahmen);
+    handleQueued();
+    EXPECT_EQ(plat::activeWindow(), kPanelFenster);
+
+    plat::activateWindow(kHauptFenster);
+    handleQueued();
+    ASSERT_EQ(plat::activeWindow(), kHauptFenster);
+    plat::Event late;
+    late.kind = plat::EventActivateWindow;
+    late.window = kPanelRahmen;
+    plat::postEvent(late);
+    handleQueued();
+    EXPECT_EQ(plat::activeWindow(), kHauptFenster);
+}
+
 TEST_F(Launcher, PanelFollowsTheMainWindowFiveHigherThanAtStart) {
     ASSERT_TRUE(start());
     const int x0 = plat::windowX(kHauptFenster), y0 = plat::windowY(kHauptFenster);

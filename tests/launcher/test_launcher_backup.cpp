@@ -98,6 +98,17 @@ class LauncherBackup : public LauncherTest {
                                  [&](const std::string& l) { return l.find(part) != std::string::npos; }));
     }
     static void run() { QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton); }
+    // The preference files restored from `SicherungPfad` in the backup window, which then closes.
+    void restorePreferenceFiles() {
+        inBackupWindow({
+            [] {
+                plat::setGadgetState(49, 1);
+                plat::setGadgetState(73, 1);
+                run();
+            },
+            Step([] { return logCount(languageFileText(295)) > 0; }, [] {}),
+        });
+    }
 
     std::string backup_;
 };
@@ -293,14 +304,7 @@ TEST_F(LauncherBackup, RestoredPreferencesAreWhatTheLauncherAndItsSettingsWindow
     shared.replace(at, 14, "AutoLoadFP = 1");
     writeFile(backup_ + "Setup/RX_PREF_Alle_Client_V3.pref", shared);
     SicherungPfad = backup_;
-    inBackupWindow({
-        [&] {
-            plat::setGadgetState(49, 1);
-            plat::setGadgetState(73, 1);
-            run();
-        },
-        Step([] { return logCount(languageFileText(295)) > 0; }, [] {}),
-    });
+    restorePreferenceFiles();
     EXPECT_EQ(Sprache, 2);
     EXPECT_EQ(UpdateBasisAdresse, "http://restored.example/");
     EXPECT_EQ(SicherungPfad, backup_);
@@ -318,27 +322,55 @@ TEST_F(LauncherBackup, RestoredPreferencesAreWhatTheLauncherAndItsSettingsWindow
         EXPECT_NE(own.find(line), std::string::npos) << line << " in\n" << own;
 }
 
-// Two backups in one window. The restore copies from the folder its tree and lists show: one the
-// user clicked stays when a backup goes elsewhere; a tree the user has not touched follows the
-// backup just written (from the last backup folder, or from home with nothing chosen).
+// A language chosen in the menu (written to the launcher's file only at its end) stays through a
+// restore of preference files that does not bring the launcher's own file back; one that does
+// gives the language that file holds.
+TEST_F(LauncherBackup, ALanguageChosenInTheMenuStaysUnlessTheRestoreBringsTheLaunchersFileBack) {
+    const struct {
+        const char* what;
+        bool ownFile;
+        int language;  // after the restore
+    } cases[] = {{"shared settings only", false, 2}, {"with the launcher's own file", true, 1}};
+    writeFile(backup_ + "Setup/RX_PREF_Alle_Client_V3.pref", readFile("RX_PREF_Alle_Client_V3.pref"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(backup_ + "Setup/RX_PREF_Menue_Client_V3.pref");
+        if (c.ownFile)
+            writeFile(backup_ + "Setup/RX_PREF_Menue_Client_V3.pref", "[Sprache]\r\nSprache = 1\r\n");
+        ASSERT_EQ(Sprache, 1);
+        chooseMenu(2);
+        ASSERT_EQ(Sprache, 2);
+        SicherungPfad = backup_;
+        restorePreferenceFiles();
+        EXPECT_EQ(Sprache, c.language);
+        EXPECT_EQ(plat::gadgetText(2), c.language == 2 ? "Control desk  (&S)" : "&Stellwerk  (S)");
+        EXPECT_TRUE(plat::menuItemState(kHauptMenue, c.language));
+        if (Sprache != 1) chooseMenu(1);
+    }
+}
+
+// Backups in one window. The restore copies from the folder its tree and lists show: one the user
+// clicked stays when a backup goes elsewhere, and lists what a backup into it wrote; a tree the
+// user has not touched follows the backup just written (from the last backup folder, or from
+// home with nothing chosen), also through a second backup.
 TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
     const std::string older = backup_ + "A/", today = backup_ + "B/";
-    writeFile(older + "Stellwerk/Bahnhof.bws", "Bahnhof as backed up in A");
-    writeFile(older + "Stellwerk/NurInA.bws", "only in A");
-    std::filesystem::create_directories(today);
     const std::string installed = readFile("Stellwerk/Bahnhof.bws");
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     setenv("HOME", backup_.c_str(), 1);
     const struct Case {
         const char* what;
-        std::string stored;  // the last backup folder when the window opens
-        bool clickOlder;     // the user clicks A in the restore tab's tree before the backup
-        std::string shown;   // what the restore tab shows after the backup into B
+        std::string stored;                // the last backup folder when the window opens
+        bool clickOlder;                   // the user clicks A in the restore tab's tree first
+        std::vector<std::string> targets;  // the backups made, in this order
+        std::string shown;                 // what the restore tab shows after them
     } cases[] = {
-        {"A clicked, backup into B", older, true, older},
-        {"opened at A, backup into B", older, false, today},
-        {"nothing chosen, backup into B", "", false, today},
+        {"A clicked, backup into B", older, true, {today}, older},
+        {"opened at A, backup into B", older, false, {today}, today},
+        {"nothing chosen, backup into B", "", false, {today}, today},
+        {"nothing chosen, backups into A and B", "", false, {older, today}, today},
+        {"A clicked, backup into A", older, true, {older}, older},
     };
     auto tree = [] { return qobject_cast<QTreeView*>(plat::gadgetWidget(68)); };
     auto olderRow = [&] {
@@ -347,40 +379,49 @@ TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
         if (!files) return QRect();
         return view->visualRect(files->index(QDir::cleanPath(QString::fromStdString(older))));
     };
+    auto showTab = [](int tab) {
+        QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool shownWritten = std::find(c.targets.begin(), c.targets.end(), c.shown) != c.targets.end();
         writeFile("Stellwerk/Bahnhof.bws", installed);
         std::filesystem::remove("Stellwerk/NurInA.bws");
-        std::filesystem::remove_all(today);
+        for (const std::string& f : {older, today}) std::filesystem::remove_all(f);
+        writeFile(older + "Stellwerk/Bahnhof.bws", "Bahnhof as backed up in A");
+        writeFile(older + "Stellwerk/NurInA.bws", "only in A");
         std::filesystem::create_directories(today);
         SicherungPfad = c.stored;
         std::vector<Step> steps;
         if (c.clickOlder) {
-            steps.push_back(Step([] {
-                QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-            }));
+            steps.push_back(Step([&] { showTab(1); }));
             steps.push_back(Step(
                 [&] { return tree()->viewport()->rect().contains(olderRow()); },
                 [&] { QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, olderRow().center()); }));
             steps.push_back(Step([&] {
                 EXPECT_EQ(plat::gadgetText(68), older);
                 EXPECT_NE(row(65, "NurInA.bws"), -1);
-                QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+                EXPECT_EQ(row(65, "OhneFs.bws"), -1);
+                showTab(0);
             }));
         }
-        steps.push_back(Step([&] { plat::setFolderTreePath(57, today); }));
-        steps.push_back(Step([] { run(); }));
-        steps.push_back(Step([] { return logCount(languageFileText(232)) > 0; },
-                             [&] {
-                                 EXPECT_EQ(SicherungPfad, today);
-                                 QTabBar* tabs = plat::gadgetWidget(49)->findChild<QTabBar*>();
-                                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-                             }));
+        for (const std::string& target : c.targets) {
+            steps.push_back(Step([&] {
+                QTest::mouseClick(plat::gadgetWidget(55), Qt::LeftButton);
+                plat::setFolderTreePath(57, target);
+                run();
+            }));
+            // Done once the preference files' section ended (the first backup unticked its box).
+            steps.push_back(Step(
+                [] { return logCount(languageFileText(232)) > 0 || logCount(languageFileText(299)) > 0; },
+                [&] { EXPECT_EQ(SicherungPfad, target); }));
+        }
+        steps.push_back(Step([&] { showTab(1); }));
         steps.push_back(Step([&] {
             EXPECT_EQ(plat::gadgetText(68), c.shown);
             EXPECT_EQ(row(65, "NurInA.bws") != -1, c.shown == older);
+            EXPECT_EQ(row(65, "OhneFs.bws") != -1, shownWritten);
             ASSERT_NE(row(65, "Bahnhof.bws"), -1);
             QTest::mouseClick(plat::gadgetWidget(66), Qt::LeftButton);
         }));
@@ -395,9 +436,9 @@ TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
             },
             [] {}));
         inBackupWindow(steps);
-        EXPECT_EQ(readFile("Stellwerk/Bahnhof.bws"),
-                  c.shown == older ? "Bahnhof as backed up in A" : installed);
-        EXPECT_EQ(readFile(today + "Stellwerk/Bahnhof.bws"), installed);
+        EXPECT_EQ(readFile("Stellwerk/Bahnhof.bws"), shownWritten ? installed : "Bahnhof as backed up in A");
+        for (const std::string& target : c.targets)
+            EXPECT_EQ(readFile(target + "Stellwerk/Bahnhof.bws"), installed) << target;
     }
     setenv("HOME", savedHome.c_str(), 1);
 }

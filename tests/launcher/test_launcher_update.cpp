@@ -75,25 +75,37 @@ TEST_F(LauncherUpdate, OfferedVersionsAreComparedAsNumbers) {
     }
 }
 
+// The box says the folder is shown only where a file manager showed it.
 TEST_F(LauncherUpdate, InstallerLandsInAPrivateFolderAndIsNotRun) {
-    peer_.serve("/Fenwarly.ver", "4.23\r\nSetup.sh\r\n");
     peer_.serve("/Setup.sh", kInstaller);
-    launchertest::writeFile("Fenwarly_Neu.ver", "old leftover");
-    check();
-    const std::string folder = installerFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(readFile(folder + "/Setup.sh"), kInstaller.toStdString());
-    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
-    EXPECT_EQ(readFile("Fenwarly.ver"), "4.23\r\nSetup.sh\r\n");
-    EXPECT_FALSE(std::filesystem::exists("Fenwarly_Neu.ver"));
-    ASSERT_EQ(desktopOpened_.size(), 1u);
-    EXPECT_EQ(desktopOpened_[0], folder);
-    EXPECT_EQ(messagesContaining(folder + "/Setup.sh"), 1);
-    EXPECT_FALSE(launcherEnded.load());
-    launchertest::LauncherTest::settle(200);
-    EXPECT_FALSE(std::filesystem::exists("started.log"));
-    std::filesystem::remove_all(folder);
+    for (bool folderShown : {true, false}) {
+        SCOPED_TRACE(folderShown ? "folder shown" : "no file manager");
+        peer_.serve("/Fenwarly.ver", "4.23\r\nSetup.sh\r\n");
+        plat::setDesktopOpener([this, folderShown](const std::string& what) {
+            desktopOpened_.push_back(what);
+            return folderShown;
+        });
+        desktopOpened_.clear();
+        calls_.clear();
+        launchertest::writeFile("Fenwarly_Neu.ver", "old leftover");
+        check();
+        const std::string folder = installerFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(readFile(folder + "/Setup.sh"), kInstaller.toStdString());
+        EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        EXPECT_EQ(readFile("Fenwarly.ver"), "4.23\r\nSetup.sh\r\n");
+        EXPECT_FALSE(std::filesystem::exists("Fenwarly_Neu.ver"));
+        ASSERT_EQ(desktopOpened_.size(), 1u);
+        EXPECT_EQ(desktopOpened_[0], folder);
+        EXPECT_EQ(messagesContaining(folder + "/Setup.sh"), 1);
+        EXPECT_EQ(messagesContaining(languageFileText(312)), folderShown ? 1 : 0);
+        EXPECT_EQ(messagesContaining(languageFileText(346)), folderShown ? 0 : 1);
+        EXPECT_FALSE(launcherEnded.load());
+        launchertest::LauncherTest::settle(200);
+        EXPECT_FALSE(std::filesystem::exists("started.log"));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(LauncherUpdate, InstallerNamesWithAFolderPartAreRefused) {
