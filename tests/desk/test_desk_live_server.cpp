@@ -209,6 +209,24 @@ TEST_F(LiveServer, StartShowsTheStatesTheServerReported) {
     EXPECT_EQ(busByte(0, 10), 0x06);
 }
 
+// What the server's bus values changed after its log-in answers counts at the next layout read:
+// a block its detector frees, an LED its bit lights (found by the random sequences).
+TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
+    peer_.setBusValue(0, 10, 0x02);  // block 2 occupied
+    peer_.setBlockState(2, 1, "");
+    start();
+    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    peer_.sendBusData(0, 10, 0x00);
+    peer_.sendBusData(0, 50, 0x01);
+    ASSERT_TRUE(
+        runUntil([] { return BlockTabelle[2].zustand == BlockZustandFrei && LedTabelle[1].zustand == 1; }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntil([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(200);
+    EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandFrei);
+    EXPECT_EQ(LedTabelle[1].zustand, 1);
+}
+
 // After a reconnection the server's answers are the state: a lamp it reports off goes off, a
 // block it reports free is free, though the desk showed them otherwise before.
 TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
