@@ -532,6 +532,20 @@ class DurmaletSwitch : public DurmaletInput {
     }
 };
 
+// A switch puts back an address longer than the chosen system takes as it stood, not cut.
+TEST_F(DurmaletSwitch, ALanguageSwitchKeepsAnAddressLongerThanItsSystem) {
+    start({loco("Lang", 1234, 5)}, "Lang");
+    chooseSystem(3);
+    ASSERT_EQ(plat::gadgetText(1002), "1234");
+    click(1185);  // the measurement window and the interface settings, opened again after it
+    menu(10);
+    ASSERT_TRUE(plat::windowExists(22));
+    menu(5);  // English
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetState(1003), 3);
+    EXPECT_EQ(plat::gadgetText(1002), "1234");
+}
+
 // The interface settings, open at a switch, open again where they stood, on the tab shown, with
 // what was set and not yet applied.
 TEST_F(DurmaletSwitch, TheComPortWindowOpensAgainWithWhatWasSet) {

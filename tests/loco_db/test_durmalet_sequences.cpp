@@ -1,0 +1,774 @@
+// Random sequences of what a user does in the locomotive database's form, run through the
+// program's own handling: typing into every field (values at, inside and beyond each limit, long
+// names, decimals, paths), choosing a decoder system and a category, the box for a new loco,
+// renaming, a new form, deleting, browsing by buttons, menu and keys (also with the focus in a
+// text field), finding by name, picking a picture, editing a category, switching the language,
+// saving and starting again. After every step:
+// - no typed input is gone without a question: the form still shows it, or the user was asked;
+// - a save writes the loco as the form showed it (fields not edited as read), leaves every other
+//   loco as it was and adds a loco only for a new one; or it said why not and wrote nothing;
+// - the file never holds two locos of one name, and a start reads what the file holds.
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "loco_db/interface_thread.h"
+#include "loco_db/programming.h"
+#include "platform/gui.h"
+#include "platform/text.h"
+#include "tests/loco_db/durmalet_fixture.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/sequences.h"
+#include "tests/support/window_check.h"
+
+// A check of the sequence: a failure names what broke, in the user's terms.
+#define SEQ_ASSERT(condition, message)      \
+    do {                                    \
+        if (!(condition)) RC_FAIL(message); \
+    } while (false)
+
+namespace {
+
+using namespace durmalettest;
+
+// ---- the steps ----------------------------------------------------------------------------------
+
+enum class Kind {
+    Type,          // a value typed into a field
+    System,        // a decoder system chosen with the arrow keys
+    Category,      // a category chosen with the arrow keys
+    Tick,          // the box of field 464 bit 0 clicked
+    NewBox,        // the box for a new loco clicked
+    Rename,        // menu 16 with a name
+    NewForm,       // the new-loco button
+    Delete,        // the delete button, answered yes
+    Browse,        // a browsing button or menu item
+    BrowseKey,     // an arrow, Home or End key, in a text field or on a button
+    Search,        // a name typed into the name box
+    Picture,       // a picture picked in the file requester
+    CategoryEdit,  // a category renamed in its window
+    Language,      // the other language chosen
+    Save,          // the save button
+    Reopen,        // the program started again (only with nothing typed)
+};
+
+const char* kindName(Kind k) {
+    switch (k) {
+        case Kind::Type:
+            return "Type";
+        case Kind::System:
+            return "System";
+        case Kind::Category:
+            return "Category";
+        case Kind::Tick:
+            return "Tick";
+        case Kind::NewBox:
+            return "NewBox";
+        case Kind::Rename:
+            return "Rename";
+        case Kind::NewForm:
+            return "NewForm";
+        case Kind::Delete:
+            return "Delete";
+        case Kind::Browse:
+            return "Browse";
+        case Kind::BrowseKey:
+            return "BrowseKey";
+        case Kind::Search:
+            return "Search";
+        case Kind::Picture:
+            return "Picture";
+        case Kind::CategoryEdit:
+            return "CategoryEdit";
+        case Kind::Language:
+            return "Language";
+        case Kind::Save:
+            return "Save";
+        case Kind::Reopen:
+            return "Reopen";
+    }
+    return "?";
+}
+
+// The fields typed into, with values at, inside and beyond what the record takes, each with a
+// weight: values a save refuses (and that stay in the form until changed) come less often.
+struct FieldValues {
+    int gadget;
+    std::vector<std::pair<int, std::string>> values;
+};
+const std::vector<FieldValues>& typedFields() {
+    static const std::vector<FieldValues> fields = {
+        {1000,
+         {{3, "Gamma"},
+          {3, "Delta 1"},
+          {2, " Lok X "},
+          {1, "Alpha"},
+          {2, "Baureihe 212"},
+          {1, "Ko,mma"},
+          {1, "Łokomotive"}}},
+        {1002, {{3, "3"}, {2, "111"}, {1, "112"}, {2, "300"}, {2, "1234"}, {2, "9999"}, {1, "12345"}}},
+        {1004, {{2, "2"}, {3, "9"}, {2, "254"}, {1, "1"}, {1, "255"}}},
+        {1005, {{1, "Dampf"}, {1, "Dampflokomotive"}}},
+        {1007, {{2, "17"}, {1, "0"}, {2, "279620"}, {2, "279621"}, {2, "999999"}}},
+        {1008, {{1, "BR 01"}, {1, "Baureihe 01 10 19"}, {1, "Baureihe 01 10 19X"}}},
+        {1010, {{1, "Epoche III"}, {1, "Epoche III bis Epoche IV"}}},
+        {1013, {{2, "5"}, {2, "127"}, {1, "128"}, {1, "218"}}},
+        {1015, {{2, "120"}, {2, "32767"}, {2, "32768"}, {2, "40000"}}},
+        {1016, {{2, "-5"}, {2, "-16383"}, {1, "-16384"}, {2, "1000"}, {1, "1001"}}},
+        {1021, {{1, "01.02.2024"}, {1, "01.02.2024 morgens"}}},
+        {1022, {{3, "1,2345"}, {2, "12,5"}, {2, "0,5"}, {1, "1,2,3"}, {1, "99999999999"}}},
+        {1023, {{1, "Sound\\pfiff.wav"}, {1, std::string(90, 's')}}},
+        {1033, {{1, "Notiz"}, {1, std::string(45, 'n')}}},
+        {1059, {{1, "Bilder\\lok.jpg"}, {1, std::string(90, 'b')}}},
+        {1124, {{3, "12,5"}, {3, "7"}, {1, "abc"}}},
+    };
+    return fields;
+}
+
+struct Step {
+    Kind kind = Kind::Save;
+    int a = 0;         // field (its gadget for Type), system, direction, ...
+    int b = 0;         // key, ...
+    int answer = 0;    // to the question about unsaved input: 0 cancel (keep), 1 no, 2 yes
+    std::string text;  // what is typed
+};
+
+std::ostream& operator<<(std::ostream& os, const Step& s) {
+    os << kindName(s.kind) << "(" << s.a << "," << s.b << ", answer " << s.answer;
+    if (!s.text.empty()) os << ", \"" << s.text << "\"";
+    return os << ")";
+}
+
+// One of `values`, each as often as its weight says (the first when shrunk).
+rc::Gen<std::string> weighted(const std::vector<std::pair<int, std::string>>& values) {
+    int total = 0;
+    for (const auto& v : values) total += v.first;
+    return rc::gen::map(rc::gen::inRange(0, total), [&values](int pick) {
+        for (const auto& v : values) {
+            if (pick < v.first) return v.second;
+            pick -= v.first;
+        }
+        return values.back().second;
+    });
+}
+
+rc::Gen<Step> stepGen() {
+    using rc::gen::inRange;
+    const auto make = [](Kind kind, rc::Gen<int> a, rc::Gen<int> b) {
+        return rc::gen::apply(
+            [kind](int x, int y, int answer) {
+                Step s;
+                s.kind = kind;
+                s.a = x;
+                s.b = y;
+                s.answer = answer;
+                return s;
+            },
+            std::move(a), std::move(b), inRange(0, 3));
+    };
+    return rc::gen::weightedOneOf<Step>({
+        {16, rc::gen::mapcat(inRange<size_t>(0, typedFields().size()),
+                             [](size_t field) {
+                                 const FieldValues& f = typedFields()[field];
+                                 return rc::gen::apply(
+                                     [gadget = f.gadget](std::string text, int answer) {
+                                         Step s;
+                                         s.kind = Kind::Type;
+                                         s.a = gadget;
+                                         s.text = std::move(text);
+                                         s.answer = answer;
+                                         return s;
+                                     },
+                                     weighted(f.values), inRange(0, 3));
+                             })},
+        {2, make(Kind::System, inRange(0, 10), rc::gen::just(0))},
+        {1, make(Kind::Category, inRange(0, 3), rc::gen::just(0))},
+        {1, make(Kind::Tick, rc::gen::just(0), rc::gen::just(0))},
+        {2, make(Kind::NewBox, rc::gen::just(0), rc::gen::just(0))},
+        {3, make(Kind::Rename, inRange(0, 4), rc::gen::just(0))},
+        {1, make(Kind::NewForm, inRange(0, 2), rc::gen::just(0))},
+        {1, make(Kind::Delete, rc::gen::just(0), rc::gen::just(0))},
+        {3, make(Kind::Browse, inRange(0, 8), rc::gen::just(0))},
+        {2, make(Kind::BrowseKey, inRange(0, 4), inRange(0, 2))},
+        {3, make(Kind::Search, inRange(0, 5), rc::gen::just(0))},
+        {1, make(Kind::Picture, inRange(0, 2), rc::gen::just(0))},
+        {1, make(Kind::CategoryEdit, inRange(0, 3), rc::gen::just(0))},
+        {1, make(Kind::Language, rc::gen::just(0), rc::gen::just(0))},
+        {10, make(Kind::Save, rc::gen::just(0), rc::gen::just(0))},
+        {1, make(Kind::Reopen, rc::gen::just(0), rc::gen::just(0))},
+    });
+}
+
+// ---- the database the sequences start from ------------------------------------------------------
+
+// Alpha (SX1), Beta (a four-digit DCC address), Genau (values the form shows rounded or not at
+// all), and with `pairs` two pairs of equal names as an import brings them.
+std::string startingFile(bool pairs) {
+    locodb::LocoEntry genau = loco("Genau", 40, 2);
+    genau.number204 = 12345;
+    genau.combo1246 = 3;
+    genau.runningTime = 90;
+    genau.totalRunningTime = 125;
+    genau.number169 = "-5";
+    genau.maxSpeed = -3;
+    genau.category = 30;
+    std::vector<locodb::LocoEntry> locos = {loco("Alpha", 5), loco("Beta", 1234, 5), genau};
+    if (pairs) {
+        for (int i = 0; i < 2; ++i) {
+            locos.push_back(loco("Doppel", 10 + i));
+            locos.push_back(loco("Zwilling", 20 + i, 3));
+        }
+    }
+    std::string bytes = database(locos);
+    const float point = 12.345f;  // shown with one decimal
+    std::memcpy(&bytes[2 * locodb::kRecordSize + locodb::kSpeedPoints + 4], &point, 4);
+    return bytes;
+}
+
+// ---- what the file holds ------------------------------------------------------------------------
+
+struct FileLoco {
+    locodb::LocoEntry e;
+    float point2 = 0;
+    std::string bytes;  // the record as read, encoded again
+};
+
+std::vector<FileLoco> fileLocosOf(const std::string& bytes) {
+    std::vector<FileLoco> out;
+    for (size_t i = 0; i + locodb::kRecordSize <= bytes.size(); i += locodb::kRecordSize) {
+        FileLoco f;
+        const auto* r = reinterpret_cast<const uint8_t*>(bytes.data()) + i;
+        f.e = locodb::decodeEntry(r, static_cast<int32_t>(i / locodb::kRecordSize));
+        std::memcpy(&f.point2, r + locodb::kSpeedPoints + 4, 4);
+        // The record as a reading makes it (the total running time raised to the running time):
+        // as a save writes it again.
+        std::array<float, 32> points{};
+        std::memcpy(&points[1], r + locodb::kSpeedPoints, 31 * 4);
+        f.bytes.assign(locodb::kRecordSize, '\0');
+        locodb::encodeEntry(f.e, points, reinterpret_cast<uint8_t*>(&f.bytes[0]));
+        out.push_back(f);
+    }
+    return out;
+}
+
+// The fields a save must write as the form showed them, side by side for a message.
+std::string describe(const locodb::LocoEntry& e, float point2) {
+    std::ostringstream o;
+    o << "name '" << e.name << "' system " << int(e.decoderSystem) << " sx " << e.sxAddress << " second "
+      << e.secondAddress << " at97 " << int(e.addressAt97) << " delay " << e.delay << " text14 '" << e.text14
+      << "' runningTime " << e.runningTime << " text32 '" << e.text32 << "' number169 "
+      << plat::parseIntPrefix(e.number169) << " maxSpeed " << e.maxSpeed << " timerCorrection "
+      << e.timerCorrection << " number204 " << e.number204 << " sound '" << e.soundFile << "' picture '"
+      << e.pictureFile << "' text841 '" << e.text841 << "' text99 '" << e.text99 << "' text192 '" << e.text192
+      << "' flag1017 " << int(e.flag1017) << " category " << int(e.category) << " point2 " << point2;
+    return o.str();
+}
+
+bool sameFields(const locodb::LocoEntry& a, float pa, const locodb::LocoEntry& b, float pb) {
+    return describe(a, pa) == describe(b, pb);
+}
+
+// ---- the sequence test ------------------------------------------------------------------------
+
+class DurmaletSequences : public Durmalet {
+  protected:
+    void SetUp() override {
+        Durmalet::SetUp();
+        for (const char* f : {"LokDB_V4.Lang_EN", "LokDB_Prog_V4.Lang_EN", "Setup_V4.Lang_EN"})
+            std::filesystem::copy_file(std::string(RXV_SOURCE_DIR) + "/data/" + f, folder_ + "/" + f);
+        std::ofstream("LokDB_V3.pref", std::ios::binary) << "[Sprache]\r\nSprache = 1\r\n";
+        minPasses = 2;
+        answerFor = [this](const plat::RequesterCall& c) { return answerTo(c); };
+        // Window 30 waits for a button: the earlier entry of each pair is deleted.
+        QObject::connect(&pairGuard, &QTimer::timeout, [] {
+            if (plat::windowExists(kDoppeltFenster))
+                QTest::mouseClick(plat::gadgetWidget(1283), Qt::LeftButton);
+        });
+        pairGuard.start(10);
+    }
+    void TearDown() override {
+        pairGuard.stop();
+        for (int w : {13, 22, 24})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        stopInterfaceThread(true);
+        Durmalet::TearDown();
+        Sprache = 1;
+        for (std::string& k : KategorienTabelle) k.clear();
+    }
+
+    int answerTo(const plat::RequesterCall& c) {
+        const std::string& t = c.title;
+        if (c.kind != plat::RequesterKind::Message) return plat::IdCancel;
+        boxes.push_back(t);
+        if (t == lokDbText(480)) {
+            questions.push_back((c.flags & 0xF) == plat::MbYesNoCancel ? 3 : 2);
+            if ((c.flags & 0xF) == plat::MbYesNoCancel)
+                return step.answer == 0 ? plat::IdCancel : step.answer == 1 ? plat::IdNo : plat::IdYes;
+            return step.answer == 2 ? plat::IdYes : plat::IdNo;
+        }
+        if (t == lokDbText(154) || t == lokDbText(283)) return plat::IdNo;  // no printing, no reset
+        return plat::IdYes;
+    }
+
+    // The program started (again) on the file as it stands, showing the loco named (none for
+    // "RXVMenu"); the interface thread is not needed and would make every language switch wait.
+    void startProgram(const std::string& argument = "RXVMenu") {
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        AktuellesDecoderSystem = 0;
+        SystemArt = 1;
+        lokDbEnded = false;
+        RC_ASSERT(lokDbStartUp(argument));
+        stopInterfaceThread(true);
+        loop();
+        noteAsShown();
+    }
+
+    // What the user sees in a field: a text, or a box's state.
+    static std::string shown(int gadget) {
+        if (gadget == 1003 || gadget == 1014 || gadget == 1017 || gadget == 1001)
+            return "#" + std::to_string(plat::gadgetState(gadget));
+        const std::string t = plat::gadgetText(gadget);
+        return gadget == 1022 || gadget == 1124 ? plat::withDecimalPoint(t) : t;
+    }
+
+    // The loco the form shows: its record number, -1 for a new one.
+    static int shownLoco() {
+        if (!LokAngezeigt || LokDbAktuell < 0 || LokDbAktuell >= static_cast<int>(LokDbListe.size()))
+            return -1;
+        return LokDbListe[static_cast<size_t>(LokDbAktuell)].recordNumber;
+    }
+
+    // The record a save now writes: the shown loco as read (a new loco: an empty one, or, with the
+    // new-loco box, the shown one as a copy), with what was typed as the form shows it.
+    // `unfit` names a value shown that the record cannot hold (a save must refuse it).
+    std::pair<locodb::LocoEntry, float> expectedRecord(const std::vector<FileLoco>& file,
+                                                       std::string& unfit) const {
+        locodb::LocoEntry e;
+        float point = 0;
+        const int from = shownLoco();
+        if (from >= 0 && from < static_cast<int>(file.size())) {
+            e = file[static_cast<size_t>(from)].e;
+            point = file[static_cast<size_t>(from)].point2;
+        }
+        const auto text = [](const std::string& t) { return plat::trimBlanks(t); };
+        const auto number = [](const std::string& t) { return plat::numberInText(t); };
+        for (const auto& [g, t] : typed) {
+            switch (g) {
+                case 1000:
+                    e.name = text(t);
+                    break;
+                case 1004:
+                    e.delay = static_cast<int16_t>(number(t));
+                    break;
+                case 1005:
+                    e.text14 = text(t);
+                    break;
+                case 1007:
+                    e.runningTime = static_cast<int32_t>(number(t) * 60);
+                    break;
+                case 1008:
+                    e.text32 = text(t);
+                    break;
+                case 1013:
+                    if (number(t) < -128 || number(t) > 127) unfit = "number 169 " + t;
+                    e.number169 = std::to_string(static_cast<int8_t>(number(t)));
+                    break;
+                case 1015:
+                    if (number(t) < -32768 || number(t) > 32767) unfit = "top speed " + t;
+                    e.maxSpeed = static_cast<int16_t>(number(t));
+                    break;
+                case 1016:
+                    e.timerCorrection = static_cast<int32_t>(number(t));
+                    break;
+                case 1022:
+                    e.number204 = std::llround(plat::parseDoublePrefix(text(t)) * 10000.0);
+                    break;
+                case 1023:
+                    e.soundFile = text(t);
+                    break;
+                case 1059:
+                    e.pictureFile = text(t);
+                    break;
+                case 1033:
+                    e.text841 = text(t);
+                    break;
+                case 1010:
+                    e.text99 = text(t);
+                    break;
+                case 1021:
+                    e.text192 = text(t);
+                    break;
+                case 1124:
+                    point = static_cast<float>(plat::parseDoublePrefix(text(t)));
+                    break;
+                case 1017:
+                    e.flag1017 = static_cast<uint8_t>(t == "#1");
+                    break;
+                case 1014:
+                    e.category = static_cast<uint8_t>(std::max(0, std::atoi(t.c_str() + 1)));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (typed.count(1002) || typed.count(1003)) {
+            const int system = std::max(0, plat::gadgetState(1003));
+            e.decoderSystem = static_cast<uint8_t>(system);
+            e.addressAt97 = system != 0;
+            const int16_t address = static_cast<int16_t>(plat::gadgetNumber(1002));
+            (system != 0 ? e.secondAddress : e.sxAddress) = address;
+        }
+        return {e, point};
+    }
+
+    // What held before a step.
+    struct Before {
+        std::string bytes;
+        std::vector<FileLoco> file;
+        std::pair<locodb::LocoEntry, float> expected;  // what a save would write
+        std::string unfit;                             // a value shown the record cannot hold
+        bool newLoco = false;
+        int shown = -1;
+        bool typed = false, nameOnly = false;
+        int typedNow = 0;                   // the field the step types into, 0 for none
+        std::map<int, std::string> fields;  // what each field showed
+    };
+    // One step as the user takes it.
+    void take(const Step& s);
+    // The field a step types into or sets (0: none).
+    int typedGadget(const Step& s) const {
+        switch (s.kind) {
+            case Kind::Type:
+                return s.a == 1000 && !plat::gadgetState(1001) ? 0 : s.a;
+            case Kind::System:
+                return 1003;
+            case Kind::Category:
+                return 1014;
+            case Kind::Tick:
+                return 1017;
+            case Kind::Rename:
+            case Kind::Search:
+                return 1000;
+            case Kind::Picture:
+                return 1059;
+            default:
+                return 0;
+        }
+    }
+    // What the step typed, as the field shows it: taken whole, stopped at the field's width, or
+    // refused with a box.
+    void noteWhatWasTyped(const Step& s, const Before& b) {
+        const int g = b.typedNow;
+        if (g == 0 || shownLoco() != b.shown) return;
+        const std::string now = shown(g);
+        if (s.kind == Kind::Type) {
+            std::string value = s.text;
+            if (g == 1022 || g == 1124) value = plat::withDecimalPoint(value);
+            const bool stopped = !now.empty() && value.compare(0, now.size(), now) == 0;
+            SEQ_ASSERT(now == value || stopped || (now.empty() && !boxes.empty()),
+                       "typed '" + value + "' into " + std::to_string(g) + ", it shows '" + now + "'");
+        }
+        if (s.kind == Kind::Rename) {
+            if (plat::gadgetText(1000).empty() || inputAnswer.empty()) return;
+            if (!boxes.empty()) return;  // refused, with a box
+            SEQ_ASSERT(
+                plat::gadgetText(1000) == inputAnswer,
+                "renamed to '" + inputAnswer + "', the name field shows '" + plat::gadgetText(1000) + "'");
+        }
+        if (s.kind == Kind::Picture) {
+            SEQ_ASSERT(!boxes.empty() || plat::gadgetText(1059).size() <= size_t(locodb::kPictureFileWidth),
+                       "a picture path longer than the record, without a word");
+            if (!boxes.empty()) return;
+        }
+        noteTyped(g, now);
+    }
+    // The checks after it.
+    void check(const Step& s, const Before& b);
+
+    void retype(int gadget, const std::string& text) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w || !w->isVisible()) return;
+        QWidget* edit = w->focusProxy() ? w->focusProxy() : w;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        loop();
+        type(gadget, text);
+    }
+    void keys(int gadget, Qt::Key key, int times) {
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (!w) return;
+        w->setFocus();
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(w, key);
+            loop();
+        }
+    }
+    void menu(int item) {
+        wincheck::chooseMenuItem(kLokDbMenue, item);
+        loop();
+    }
+
+    // The fields the sequences type into or set, as the form shows them now.
+    static std::vector<int> trackedFields() {
+        std::vector<int> g;
+        for (const FieldValues& f : typedFields()) g.push_back(f.gadget);
+        for (int nr : {1003, 1014, 1017}) g.push_back(nr);
+        return g;
+    }
+    // What the form shows as read (a loco shown, a form cleared): typing starts from here. A
+    // name or address a cleared form keeps is the new loco's input.
+    void noteAsShown() {
+        typed.clear();
+        asShown.clear();
+        for (int g : trackedFields()) asShown[g] = shown(g);
+        if (shownLoco() < 0) {
+            asShown[1000].clear();
+            asShown[1002].clear();
+            noteTyped(1000, shown(1000));
+            noteTyped(1002, shown(1002));
+        }
+    }
+    // A field shows `value`: input when it differs from what the form showed as read.
+    void noteTyped(int g, const std::string& value) {
+        if (value == asShown[g])
+            typed.erase(g);
+        else
+            typed[g] = value;
+    }
+
+    QTimer pairGuard;
+    std::map<int, std::string> asShown;
+    Step step;
+    std::vector<std::string> boxes;    // the titles of the message boxes shown this step
+    bool reopened = false;             // the step started the program again
+    std::vector<int> questions;        // the question about unsaved input, 3- or 2-way, this step
+    std::map<int, std::string> typed;  // field -> what it shows since the form last showed a loco
+};
+
+void DurmaletSequences::take(const Step& s) {
+    switch (s.kind) {
+        case Kind::Type:
+            // A name is typed with the box for a new loco ticked, so that it does not search.
+            if (s.a != 1000 || plat::gadgetState(1001)) retype(s.a, s.text);
+            return;
+        case Kind::System: {
+            const int from = plat::gadgetState(1003);
+            keys(1003, s.a > from ? Qt::Key_Down : Qt::Key_Up, std::abs(s.a - from));
+            return;
+        }
+        case Kind::Category:
+            keys(1014, Qt::Key_Down, s.a + 1);
+            return;
+        case Kind::Tick:
+            click(1017);
+            return;
+        case Kind::NewBox:
+            click(1038);
+            return;
+        case Kind::Rename: {
+            const char* names[] = {"Neuer Name", "Baureihe 212", "Beta", "Alpha"};
+            inputAnswer = names[s.a % 4];
+            menu(16);
+            return;
+        }
+        case Kind::NewForm:
+            if (s.a == 0)
+                click(1063);
+            else
+                menu(2);
+            return;
+        case Kind::Delete:
+            click(1064);
+            return;
+        case Kind::Browse: {
+            const int buttons[] = {1070, 1071, 1072, 1073};
+            if (s.a < 4)
+                click(buttons[s.a]);
+            else
+                menu(12 + s.a - 4);
+            return;
+        }
+        case Kind::BrowseKey: {
+            const Qt::Key k[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+            QWidget* w = s.b == 0 ? plat::gadgetWidget(1008) : plat::gadgetWidget(1065);
+            w->setFocus();
+            QTest::keyClick(w, k[s.a % 4]);
+            loop();
+            return;
+        }
+        case Kind::Search: {
+            const char* names[] = {"Alpha", "Beta", "Genau", "Doppel", "Gamma"};
+            retype(1000, names[s.a % 5]);
+            return;
+        }
+        case Kind::Picture: {
+            // Inside the installation folder, too long as a full path; or outside and too long.
+            const std::string sub = "Lokbilder mit einem langen Ordnernamen fuer alle Bilder";
+            std::filesystem::create_directories(folder_ + "/" + sub);
+            std::ofstream(folder_ + "/" + sub + "/BR 01.jpg") << "x";
+            fileAnswer =
+                s.a == 0 ? folder_ + "/" + sub + "/BR 01.jpg" : "/tmp/" + std::string(90, 'p') + ".jpg";
+            click(1058);
+            fileAnswer.clear();
+            return;
+        }
+        case Kind::CategoryEdit: {
+            menu(8);
+            if (!plat::windowExists(kKategorienFenster)) return;
+            clickRow(1242, "   0" + std::to_string(s.a + 1));
+            QWidget* field = plat::gadgetWidget(1243);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            type(1243, "Kat " + std::to_string(s.a));
+            click(1245);
+            plat::windowWidget(kKategorienFenster)->close();
+            loop();
+            return;
+        }
+        case Kind::Language:
+            menu(Sprache == 1 ? 5 : 4);
+            return;
+        case Kind::Save:
+            click(1062);
+            return;
+        case Kind::Reopen:
+            if (!typed.empty()) return;
+            plat::closeWindow(kLokDbFenster);
+            loop();
+            startProgram();
+            reopened = true;
+            return;
+    }
+}
+
+void DurmaletSequences::check(const Step& s, const Before& b) {
+    std::ostringstream at;
+    at << s;
+    const std::string where = at.str();
+    const std::string afterBytes = readFile(locodb::kFileName);
+    const std::vector<FileLoco> after = fileLocosOf(afterBytes);
+    const std::vector<std::string>& titles = boxes;
+    const auto askedTitle = [&titles](int text) {
+        return std::find(titles.begin(), titles.end(), lokDbText(text)) != titles.end();
+    };
+    // Boxes that say why something was not done (not the questions a user answers).
+    bool refused = false;
+    for (const std::string& t : titles) refused = refused || (t != lokDbText(450) && t != lokDbText(480));
+    const bool written = afterBytes != b.bytes;
+    // A question about unsaved input answered so that the form went on: the input dropped, or
+    // saved (a save it offers may be refused, and the form stays).
+    bool left = false, saveOffered = false;
+    for (int q : questions) {
+        left = left || (q == 3 ? step.answer == 1 : step.answer == 2);
+        saveOffered = saveOffered || (q == 3 && step.answer == 2);
+    }
+    // A save that ran (the file may hold the loco as shown already) shows the loco as read.
+    const bool saved = (s.kind == Kind::Save || saveOffered) && !refused;
+    const bool deleted = written && s.kind == Kind::Delete && askedTitle(151);
+    std::set<std::string> names, namesBefore;
+    for (const FileLoco& f : after) names.insert(f.e.name);
+    for (const FileLoco& f : b.file) namesBefore.insert(f.e.name);
+    const bool pairsBefore = namesBefore.size() != b.file.size();
+
+    if (written) SEQ_ASSERT(names.size() == after.size(), where + ": a name stands twice in the file");
+    if (written && !deleted) {
+        // A save: the loco as the form showed it, every other loco as it was, one more only for
+        // a new loco.
+        auto saved = std::find_if(after.begin(), after.end(),
+                                  [&](const FileLoco& f) { return f.e.name == b.expected.first.name; });
+        SEQ_ASSERT(saved != after.end(), where + ": no loco '" + b.expected.first.name + "' saved");
+        SEQ_ASSERT(b.unfit.empty(), where + ": saved with " + b.unfit + ", which the record cannot hold");
+        // A pair settled in window 30 may have taken the shown loco's own entry, as chosen there.
+        if (!pairsBefore || namesBefore.count(b.expected.first.name) == 0)
+            SEQ_ASSERT(sameFields(saved->e, saved->point2, b.expected.first, b.expected.second),
+                       where + ": saved\n  " + describe(saved->e, saved->point2) + "\n  as shown\n  " +
+                           describe(b.expected.first, b.expected.second));
+        std::multiset<std::string> old, now;
+        for (const FileLoco& f : b.file)
+            if (b.newLoco || f.e.recordNumber != b.shown) old.insert(f.bytes);
+        for (const FileLoco& f : after)
+            if (&f != &*saved) now.insert(f.bytes);
+        if (pairsBefore) {
+            for (const std::string& r : now) SEQ_ASSERT(old.count(r) > 0, where + ": another loco changed");
+        } else {
+            SEQ_ASSERT(now == old, where + ": another loco changed, or a loco was lost or added");
+        }
+    } else if (deleted) {
+        SEQ_ASSERT(after.size() < b.file.size(), where + ": nothing deleted");
+        if (!pairsBefore)
+            SEQ_ASSERT(after.size() + 1 == b.file.size(), where + ": more than one loco deleted");
+    } else if (s.kind == Kind::Save) {
+        // Nothing written: the user was told why, or the file holds the loco as shown already.
+        bool same = false;
+        for (const FileLoco& f : after)
+            same = same || sameFields(f.e, f.point2, b.expected.first, b.expected.second);
+        SEQ_ASSERT(refused || same, where + ": nothing written and nothing said");
+    }
+    if (reopened) {
+        RC_ASSERT(LokDbListe.size() == after.size());
+        for (const LokDbEintragDaten& e : LokDbListe) RC_ASSERT(names.count(e.name) > 0);
+    }
+
+    const int shownNow = shownLoco();
+    if (written || left || saved) {
+        // Saved, deleted, or gone on as the user said: the form shows what it read.
+        noteAsShown();
+        return;
+    }
+    const bool nameStep = s.kind == Kind::Search;
+    if (b.typed && !(nameStep && b.nameOnly))
+        SEQ_ASSERT(shownNow == b.shown, where + ": the form shows another loco and nobody asked");
+    if (shownNow == b.shown && !reopened && s.kind != Kind::NewForm && s.kind != Kind::Delete) {
+        // Nobody let the form go: every field shows what it showed, typed or read, but the one
+        // the step typed into.
+        for (const auto& [g, t] : b.fields)
+            if (g != b.typedNow)
+                SEQ_ASSERT(shown(g) == t, where + ": field " + std::to_string(g) + " shows '" + shown(g) +
+                                              "', it showed '" + t + "'" + (typed.count(g) ? ", typed" : ""));
+    }
+    if (shownNow != b.shown || reopened || (s.kind == Kind::NewForm && !b.typed))
+        noteAsShown();
+    else if (nameStep)
+        noteTyped(1000, shown(1000));  // kept: the form's loco's (new) name
+}
+
+RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserIsTold, ()) {
+    const bool pairs = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
+    // Up to about 20 steps; each step drawn at full size, so that every field and value is as
+    // likely in a short sequence as in a long one.
+    const auto steps =
+        *rc::gen::scale(0.2, rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
+    // Mostly a loco shown at start, as the control desk's name starts the program.
+    const std::string shownAtStart =
+        *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
+    std::ofstream(locodb::kFileName, std::ios::binary) << startingFile(pairs);
+    startProgram(shownAtStart);
+    for (const Step& s : steps) {
+        step = s;
+        boxes.clear();
+        questions.clear();
+        reopened = false;
+        Before b;
+        b.bytes = readFile(locodb::kFileName);
+        b.file = fileLocosOf(b.bytes);
+        b.expected = expectedRecord(b.file, b.unfit);
+        b.newLoco = shownLoco() < 0 || plat::gadgetState(1001);
+        b.shown = shownLoco();
+        b.typed = !typed.empty();
+        b.nameOnly = typed.size() == 1 && typed.count(1000);
+        b.typedNow = typedGadget(s);
+        for (int g : trackedFields()) b.fields[g] = shown(g);
+        take(s);
+        noteWhatWasTyped(s, b);
+        check(s, b);
+    }
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
