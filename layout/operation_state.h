@@ -5,6 +5,12 @@
 // common/shared_preferences.h) belong to the desk: layout code reads them through
 // busImageValue() and busInUse() (layout/services.h). The desk's start
 // creates these tables at their fixed sizes; the state files and the readers fill them.
+//
+// Life: a new run creates them (the operating-state files then bring back what they hold; due
+// times only when this run wrote the file). Timers and flags are reset at the start and when the
+// timetable is switched on anew; sequences and the timetable's actions are read anew by a
+// timetable load; LokListe is read anew by a database arrival, and everything that refers to a
+// loco by its place in it finds it again by name; the model clock runs with the timetable.
 #pragma once
 #include <cstdint>
 #include <list>

@@ -548,6 +548,13 @@ constexpr int kAddressTableBits = 9;
 
 // ---------------------------------------------------------------------------------------
 // The tables.
+//
+// Life of every table and list of this header: a layout read (it reads into emptied tables and
+// lists) and, in the desk, the operation's working fields; a new run makes them empty. The
+// address index is built by each read and changed at run time by the controllers, the bit
+// setter and the couplings; a loco database arriving in the desk registers its locos and
+// couplings anew (reregisterLocoAddresses). The file names follow the read, the download and
+// the user's choice.
 
 extern std::vector<BlockDaten> BlockTabelle;
 extern std::vector<WeicheDaten> WeicheTabelle;

@@ -120,6 +120,17 @@ void WinWidget::layoutBars() {
     if (toolBar) {
         toolBar->setGeometry(0, 0, client->width(), toolBar->height());
         toolBar->raise();
+        // The bar spans the window, its buttons only its left part: a gadget the program placed
+        // in the bar's row right of the buttons (a chooser, a check box) stays above the bar, so
+        // it is seen and takes the pointer.
+        const QRect buttons = toolBar->childrenRect().translated(toolBar->pos());
+        const QObjectList siblings = client->children();  // raise() reorders the list
+        for (QObject* o : siblings) {
+            auto* sibling = qobject_cast<QWidget*>(o);
+            if (!sibling || sibling == toolBar || sibling == statusBar || sibling->isWindow()) continue;
+            if (sibling->geometry().intersects(toolBar->geometry()) && sibling->x() > buttons.right())
+                sibling->raise();
+        }
     }
     if (statusBar) {
         int h = statusBar->height();

@@ -9,6 +9,24 @@
 // Tables that other parts of the desk own are declared in their headers (layout/tables.h,
 // desk/base/worker.h, common/*.h); this header declares the rest, with the sizes and fields
 // the program start gives them, so that they exist before any code that uses them runs.
+//
+// The life of the program's tables. Every program-wide table and value of the desk says beside
+// its declaration ("Life:") which of these events reset or rebuild it; one that names none lives
+// for the whole run with what it was last given. Nothing may outlive the layout, database, file
+// or link it belongs to.
+//  - a new run: the program starts (createGlobalTables, ListenAnlegenPr, the start-up) and
+//    everything is at its start values; the operating-state files (Ctrl+S, read at the start and
+//    at Ctrl+W) bring back what they hold, due times only when this run wrote them;
+//  - a layout read: GleisbildOeffnenPr reads into emptied layout tables, and the jobs and marks
+//    that name the old layout's objects go (forgetPreviousLayoutJobs);
+//  - a timetable load: the timetable's actions, sequences and names are read anew;
+//  - a database arrival: the loco list is read anew, every reference into it is found again
+//    by name, the address index's locos are registered anew and the controllers assign theirs;
+//  - a server reconnect: the log-in fetches the bus image, the status, the timetable name, the
+//    block and push-button states from the server;
+//  - a language switch: every text on screen is set anew from the new language's table.
+// The locos' own jobs (ramps, uncoupling, a coupling's switch-off) belong to no layout: a loco's
+// address and its controller do not depend on it.
 #pragma once
 #include <array>
 #include <atomic>
@@ -57,6 +75,7 @@ extern const char* const kDefaultGeometryFile;    // "RX_VELON_Default_V3.pref"
 extern const char* const kRouteTraceFile;         // "FahrstrassenTrace.dat"
 
 // ---- values the entry sets ----------------------------------------------------------------
+// Life: a new run (the preferences); the settings window changes them.
 extern int16_t configuredPageLayout;
 extern int32_t AnsageLautstaerke;
 extern int8_t TastaturModus;
@@ -115,28 +134,45 @@ struct ClockPoint {
     int32_t y = 0;
 };
 
+// Life of each: a new run, and further:
+// ReglerEingabeTabelle, SlotZeitTabelle: nothing in the desk uses them.
 extern ControllerInputEntry ReglerEingabeTabelle[201];
+// Emptied once shown (the window message of the multiple-traction log-ins).
 extern std::vector<MultiTractionReport> DoppeltraktionMeldungListe;
+// Filled and emptied within the start-up.
 extern std::vector<ControllerCatchUpEntry> ReglerNachholListe;
 extern int32_t SlotZeitTabelle[101][2];
+// Read at the start from the decoder-system files ("LokDB_DecoderSystem_1/2.dat"), which are no
+// language's: a language switch keeps them.
 extern uint8_t SystemFahrstufenTabelle[21][32];
 extern std::string decoderSystemNames[33];
 extern int16_t decoderSystemNumbers[21][4];
 extern std::string decoderSystemTexts[21];
+// The keypads found at the start.
 extern KeyboardDevice TastaturGeraetTabelle[11];
 extern uint8_t HandreglerRahmenPuffer[17];
+// Bus values as the monitor drew them: the bus's, so a layout read keeps them.
 extern BusMonitorCell BusMonitorZellenTabelle[9][129];
+// The command station's slots, as the server assigns, shows and frees them: a slot names its
+// loco by address and name, so a layout read and a database arrival keep them; a reconnect's
+// log-ins assign the open controllers' slots anew.
 extern uint8_t SlotReglerTabelle[193];
 extern SlotEntry SlotTabelle[33];
 extern std::string SystemFormatTabelle[13];
+// "RX_VELON.htx", read at the start.
 extern std::string HilfeTextTabelle[512];
-extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;  // one row per loco record
+// A database arrival: one row per loco record, rebuilt with LokListe.
+extern std::vector<std::array<float, 32>> GeschwindigkeitTabelle;
+// The controller windows' handles: set when a window opens, cleared when it closes.
 extern ControllerWindowEntry ReglerFensterTabelle[61];
+// Computed at the start.
 extern int32_t TachoSkalaTabelle[32][3];
+// Buffers each use fills anew.
 extern uint8_t Dateipuffer[1024];
 extern uint8_t HandreglerPuffer[255];
 extern uint8_t Meldepuffer[1024];
 extern ClockPoint UhrZifferblattTabelle[4][67];
+// A timetable load: the names of the sequences of the timetable read.
 extern std::string SequenzNamenTabelle[100];
 
 // Steps 2 to 8 of the program start: every table created at its size, the values set, the
@@ -146,9 +182,11 @@ void createGlobalTables();
 
 // ---- the run's state every subsystem reads ---------------------------------------------
 // The start's phase (0 before the start-up, then its steps) and when the start-up began.
+// Life: a new run.
 extern std::atomic<int8_t> StartPhase;
 extern plat::MsStamp startTime;
-// The file the tables' layout was read from; empty while none is loaded.
+// The file the tables' layout was read from; empty while none is loaded. Life: a layout read.
 extern std::string loadedLayoutName;
-// The command station's status byte as the server last reported it.
+// The command station's status byte as the server last reported it ("r" status). Life: each
+// such message.
 extern std::atomic<int> ZentraleStatus;

@@ -58,6 +58,8 @@ struct KcuAuftragDaten {
     int32_t client = 0;       // the remote client the log-in answers (0: none)
 };
 
+// Life: a new run; the interface exchange takes each command (no KCU port is ever open in the
+// desk, so they wait there); a request leaves when its log-in is answered.
 extern std::deque<KcuAuftragDaten> KcuAuftragListe;
 extern plat::RecursiveLock KcuAuftragMutex;
 extern std::deque<SlotAnforderungDaten> SlotAnforderungListe;

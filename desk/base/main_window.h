@@ -12,6 +12,7 @@ void pressToolbarButton(int item, bool down);
 // The track-power button's picture follows its state (on / off).
 void updateTrackPowerPicture();
 // Toolbar button 77, as the worker thread reads it.
+// Life: a new run; its toolbar button switches it.
 extern std::atomic<bool> WrmSchalter;
 
 int StrgTastePr();

@@ -132,6 +132,8 @@ constexpr int32_t kCommandSignalLog = 102;
 // file line for its acknowledgement, so a ready message sent during the transfer would end it.
 constexpr int32_t kCommandServerLayoutRequest = 103;
 
+// Life: a new run. Queued and timed commands survive the worker's restarts, and so a layout read
+// or a timetable load: the worker takes them up after it.
 extern std::deque<AuftragDaten> AuftragsListe;           // under AuftragsListeMutex
 extern std::deque<AuftragDaten> AuftragsWarteListe;      // under its own small lock
 extern std::vector<AuftragZeitDaten> AuftragsZeitListe;  // under AuftragsListeMutex
@@ -166,6 +168,7 @@ size_t commandListLength();
 // bulk changes, wake it and ask it for a redraw, so its thread calls are declared here.
 // ---------------------------------------------------------------------------------------------
 
+// Life: set by whoever stops the worker, cleared when the next one starts.
 extern std::atomic<bool> Stoppflag;
 extern std::atomic<bool> StoppQuittung;
 
@@ -202,6 +205,7 @@ extern std::atomic<uint64_t> workerCycles;
 
 // Reports of loco-number detectors, filled by the bus evaluation; the once-a-second detector
 // check takes them up or drops them. Worker thread only (loads run with the worker stopped).
+// Life: a layout read empties it (its blocks are the old layout's).
 struct DetectorLoco {
     int16_t lok = 0;  // loco number (decoder address)
     int16_t block = 0;
@@ -240,9 +244,12 @@ void runSlotTimers(uint64_t now);
 constexpr int kBuses = 9;           // buses 0..8
 constexpr int kBusAddresses = 129;  // addresses 0..128
 
-// Last known value per bus and address (0..255 in 16 bits).
+// Last known value per bus and address (0..255 in 16 bits). Life: a new run starts it at 0; a
+// server reconnect takes the server's bus image; a layout read keeps it (the bus's, not the
+// layout's).
 extern std::array<std::array<std::atomic<int16_t>, kBusAddresses>, kBuses> BusAbbild;
-// Time until which interface values for the address are ignored; not set = none.
+// Time until which interface values for the address are ignored; not set = none. Life: a new
+// run; every local write stamps its address.
 extern std::array<std::array<plat::SharedDueTime, kBusAddresses>, kBuses> BusSperrzeitTabelle;
 
 inline bool busAddressValid(int bus, int address) {
@@ -263,6 +270,7 @@ struct BusSchreibDaten {
     int16_t aktion = 0;
     uint8_t art = 0;
 };
+// Life: a new run; the worker's drain takes each write in the cycle after it is made.
 extern std::deque<BusSchreibDaten> BusSchreibListe;  // under its own lock (both threads write)
 void addBusWrite(const BusSchreibDaten& d);
 // Removes every pending write of the bus and address.
@@ -288,6 +296,7 @@ void removeBusWriteAt(size_t i);
 struct BusMonitorDaten {
     uint8_t bus = 0, adresse = 0, wert = 0;
 };
+// Life: the main loop takes the entries in its next pass.
 extern std::vector<BusMonitorDaten> BusMonitorListe;
 extern plat::RecursiveLock BusMonitorListeMutex;
 int BusMonitorEintragenPr(int bus, int address, int value);
@@ -304,5 +313,6 @@ void writeBusLocally(int bus, int address, int value, int source, int kind = 0, 
                      int action = 0);
 
 // A file download the server announced waits for its worker command: until it runs, the
-// receive step reads nothing, so no line of the file is taken for a message.
+// receive step reads nothing, so no line of the file is taken for a message. Life: set by the
+// announcement, cleared by its command (or when the command lists are emptied).
 extern std::atomic<bool> serverDownloadAnnounced;

@@ -15,6 +15,8 @@
 
 // 1 = the action is finished and the sequence moves on to the next one; 0 = it stays (the
 // action runs again on the next turn, or the handler has set the next action itself).
+// Life of the engine's state: a timetable load resets it (resetCommandEngine); nothing in the
+// desk runs the engine in operation.
 extern uint8_t AktionErledigt;
 
 // The routes a sequence obtained by a request command (test 145 reads them, the release

@@ -30,17 +30,19 @@ void WeichenLokTextLoeschenPr(int block, const std::string& loco);
 void SignalLokTextLoeschenPr(int block, const std::string& loco);
 
 // The position the desk last ordered per turnout (0 straight, 1 diverging) and the pair flag
-// of coupled turnouts, both kept beside the turnout table.
+// of coupled turnouts, both kept beside the turnout table. Life: a layout read forgets both.
 int commandedTurnoutPosition(int turnout);
 // A layout was read: no turnout of it has been ordered yet, no coupled pair waits for its
 // feedback and no switching is supervised (all of them named turnouts of the layout before).
 void forgetTurnoutCommands();
 
-// Values of the evaluation in progress, shown by the turnout drawing's trace line.
+// Values of the evaluation in progress, shown by the turnout drawing's trace line. Life: each
+// evaluation's.
 extern int evaluationBus, evaluationAddress, evaluationValue, evaluationNextValue;
 
 // Feedback supervision: one entry per turnout switched while the supervision switch is on,
-// until its feedback arrives. Nothing acts on a passed due time. Worker thread only.
+// until its feedback arrives. Nothing acts on a passed due time. Worker thread only. Life: a
+// layout read empties it.
 struct TurnoutWatchEntry {
     int16_t weiche = 0;
     plat::DueTime faellig;
@@ -50,6 +52,7 @@ extern std::list<TurnoutWatchEntry> WeicheUeberwachungListe;
 
 // Delayed releases of blocks left by a loco (release on leaving with "F-Timer" above 0): the
 // block stays requested until the due time, then is released as if at once. Worker thread only.
+// Life: a layout read empties it.
 struct DelayedBlockRelease {
     plat::DueTime faellig;
     int16_t block = 0;
@@ -60,7 +63,8 @@ extern std::list<DelayedBlockRelease> BlockFreigabeListe;
 void runDueBlockReleases();
 
 // Automatic runs (worker command 43): the route, its start block and the loco, taken up by the
-// evaluation as the loco moves along the route. Worker thread only.
+// evaluation as the loco moves along the route. Worker thread only. Life: a layout read empties
+// it (its routes and blocks are the old layout's).
 struct AutofahrtDaten {
     int16_t fahrstrasse = 0;
     int16_t startBlock = 0;

@@ -13,7 +13,8 @@ void diagramGadgetEvent(int gadget, int eventType);
 bool switchingNeedsServer(int objectWord, int number);
 // The mouse route selection (window thread only): its deadline (not set = none), the start block of
 // the first click and the routes that start there; the loco chosen by a right click on a block
-// or a controller window and the deadline until which it is used.
+// or a controller window and the deadline until which it is used. Life: a layout read ends a
+// route selection (its blocks and routes are the old layout's); the chosen loco is a name.
 extern plat::DueTime FsMausFrist;
 extern int16_t FsMausStartblock;
 extern std::vector<int32_t> FahrstrassenKandidatenListe;

@@ -21,7 +21,7 @@ int BlockPaarDialogPr();
 // Logs one line describing the block and refreshes the block window.
 int BlockStatusMeldenPr(int block);
 
-// What the block-pair check takes over into the speed measurement.
+// What the block-pair check takes over into the speed measurement. Life: a layout read forgets it.
 struct SpeedMeasurementBlocks {
     int8_t aktiv = 0;
     int16_t ersterBlock = 0;

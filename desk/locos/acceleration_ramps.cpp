@@ -277,6 +277,9 @@ void ReglerBeschleunigungSetzenPr(int n, int target) {
     if (n < 1 || n > kControllerCount) return;
     std::lock_guard<std::recursive_mutex> l(BeschleunigungListeMutex);
     ReglerDaten& r = ReglerTabelle[n];
+    // A controller that holds no loco has no address to ramp: its ramp would write the byte of
+    // address 0 and tell the server of a loco there.
+    if (r.belegt == 0) return;
     auto alt = entryOf(n);
     if (alt != BeschleunigungListe.end()) BeschleunigungListe.erase(alt);
     BeschleunigungDaten e;

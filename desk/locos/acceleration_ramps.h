@@ -20,6 +20,9 @@ struct BeschleunigungDaten {
     int32_t id = 0;  // what a controller's running-ramp field refers to
 };
 // Changed only under BeschleunigungListeMutex, which the worker's walk holds.
+// Life of the three lists: a new run; an entry lives until its job is done, whatever layout is
+// read meanwhile (a loco's address and controller belong to no layout); switching the timetable
+// off removes its ramps.
 extern std::list<BeschleunigungDaten> BeschleunigungListe;
 extern std::recursive_mutex BeschleunigungListeMutex;
 

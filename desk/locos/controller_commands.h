@@ -14,7 +14,9 @@ struct LokDaten;
 // 6 F1-F8, 7 F9-F16), value, slot.
 void appendSlotCommand(int art, int wert, int slot);
 
-// Per controller 0..60: the slot the server assigned (ReglerClientDaten).
+// Per controller 0..60: the slot the server assigned (ReglerClientDaten). Life: the server's
+// slot assignment sets it, the controller's release clears it; the loco's place in the list it
+// keeps is only shown, never followed.
 struct ReglerClientDaten {
     int32_t verbindung = 0;
     int32_t lokIndex = 0;
@@ -24,7 +26,8 @@ struct ReglerClientDaten {
     plat::DueTime meldeSperrzeit;  // the next slot refresh: the controller's own speed reports wait
 };
 extern ReglerClientDaten ReglerClientTabelle[61];
-// Hold-offs after a timetable emergency halt of a slot loco (controllers 1..60).
+// Hold-offs after a timetable emergency halt of a slot loco (controllers 1..60). Life: the halt
+// sets one, the controller's next command after it clears it.
 extern plat::DueTime ReglerSperrzeitTabelle[101];
 
 // The slot image row byte of slot 0..31 (rows: 0 format, 2 state, 3 speed, 4 F1-F8, 5 F9-F16).

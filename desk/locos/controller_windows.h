@@ -45,6 +45,10 @@ struct ReglerDaten {
 constexpr int kNoController = 61;
 // The popup menu of a controller window with the loco's running times.
 constexpr int kRunningTimesPopup = 50;
+// Life: a new run takes the stored controllers from the preferences (place, loco name, options;
+// nothing held); a database arrival finds each loco again by name and assigns it anew, where
+// the window stays; a layout read assigns the open controllers' locos again; the loco's place in
+// the list is found again by name whenever the list changes.
 extern ReglerDaten ReglerTabelle[61];
 
 // The gadget base of controller n and its window number.

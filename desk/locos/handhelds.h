@@ -40,6 +40,7 @@ struct BluetoothHandregler {
     int16_t letzterAdressWert = -1;
 };
 
+// Life: a new run; the desk never fills the lists nor opens a handheld port.
 extern std::vector<HandreglerDaten> HandreglerListe;
 extern std::vector<ClientDaten> ClientListe;
 extern std::vector<HandreglerMeldungDaten> HandreglerMeldungListe;

@@ -17,7 +17,7 @@ void keypadReport(const std::vector<uint8_t>& report);
 int keypadCommandOfReport(const std::vector<uint8_t>& report);
 
 // The keypad's controller 1..10 (0 = none), whether one was ever chosen, and whether a keypad
-// was found at start.
+// was found at start. Life: a new run; the keypad's keys change them.
 extern int8_t TastaturRegler;
 extern int8_t TastaturAktiv;
 extern int8_t TastaturVorhanden;

@@ -10,6 +10,7 @@ struct LokAuswahlDaten {
     int32_t adresse = 0;  // second address for decoder systems above 0, else the SX address
     uint8_t decoderSystem = 0;
 };
+// Life (with LokListe and GeschwindigkeitTabelle): a database arrival reads all three anew.
 extern std::vector<LokAuswahlDaten> LokAuswahlListe;
 
 // Loads the loco database, showing the message text as a warning when it cannot be opened

@@ -14,7 +14,9 @@ int DoppeltraktionPruefenPr(int messages);
 // by followingLeadName, which the caller made the current element.
 int DoppeltraktionFolgenPr(int controller, int sxByte);
 extern thread_local std::string followingLeadName;
-// Finds the sets' locos again after the loco list changed (no boxes, no slot requests).
+// Finds the sets' locos again after the loco list changed (no boxes, no slot requests): the sets
+// (from the preferences, a new run) name their locos, whose places a database arrival finds
+// again by name.
 void resolveMultipleTractionLocos();
 // The multiple-traction entry of a sequence's loco (a loco that follows in an active set whose
 // lead holds a slot, with the sets' slot log-in on): the direction it takes (1 = reverse) and

@@ -12,7 +12,7 @@ int stopSpeechThread();
 // One pass of the thread after its wait: takes a pending request and speaks or beeps it.
 int SprachausgabeSchrittPr();
 
-// The announcement request: its fields first, the request last.
+// The announcement request: its fields first, the request last. Life: each request's.
 extern std::atomic<int32_t> AnsageWert;
 extern std::atomic<int8_t> AnsageArt;
 extern std::atomic<int8_t> AnsageAnfrage;

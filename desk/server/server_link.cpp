@@ -210,6 +210,8 @@ void ServerVerbindenPr(int ask) {
     // Another log-in: what the server said before is its state no longer; its fetches say it anew,
     // and whether the layout here is the server's is found anew below.
     serverstate::forgetAll();
+    // Nor has this server been told anything yet: the next report goes out whatever came before.
+    forgetLastServerReport();
     GleisbildAktuell = false;
     ++serverLayoutEvents;
     // A local file of the installation's own may be compared and read, but the server's copy

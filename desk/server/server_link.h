@@ -17,6 +17,11 @@
 #include "platform/tcp.h"
 
 // ---- connection state
+// Life: each log-in sets the link's state, its watchdog and the database check anew, each loss
+// clears it (a server reconnect); ServerDateiName lives from the server's announcement to its
+// download; FahrplanDateiName follows a timetable load or download; Empfangspuffer is each
+// received message's; the report memory (what was last reported) is forgotten by every message
+// received and by each log-in.
 extern plat::TcpClient ServerVerbindung;
 extern std::atomic<bool> ServerVerbunden;
 extern std::atomic<bool> ServerAnmeldungLaeuft;
@@ -105,6 +110,9 @@ struct ServerAnmeldungDaten {
     int16_t lokIndex = 0;  // in LokListe
     int16_t regler = 0;    // controller 1..60
 };
+// Life: refilled by worker command 63 (queued at the start and by a database arrival) and when
+// the server reports its port running; a database arrival empties it first (its entries name
+// their locos by their places in the list).
 extern std::vector<ServerAnmeldungDaten> ServerAnmeldeListe;
 extern std::mutex serverLogInLock;
 template <typename F>

@@ -13,6 +13,9 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/diagram_clicks.h"
+#include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
@@ -44,11 +47,17 @@ void removeDuplicateBlockSegments() {
 // place. The locos' jobs (ramps, uncoupling, an electric coupling's switch-off) stay: a loco's
 // address and its controller do not depend on the layout, and a dropped job would leave a loco
 // at an in-between step or its coupling powered.
+// A mouse route selection begun on the old layout and the block pair chosen for a speed
+// measurement name its blocks and routes too.
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
     DrmLokListe.clear();
     AutofahrtListe.clear();
     forgetTurnoutCommands();
+    FsMausFrist.clear();
+    FsMausStartblock = 0;
+    FahrstrassenKandidatenListe.clear();
+    speedMeasurementBlocks = SpeedMeasurementBlocks{};
 }
 
 void setMainWindowTitle() {
@@ -141,10 +150,12 @@ void GleisbildLadenPr(const std::string& name) {
 
     // Every open controller gets its loco again, also one with an electric coupling: the read
     // emptied the address index, and a controller left out would no longer follow its loco's
-    // bus byte nor be found on the address list.
+    // bus byte nor be found on the address list. One without a loco has nothing to register:
+    // assigning it would take it as the user emptying its field, close it to its gadgets and tell
+    // the server of a release nobody made.
     for (int n = 1; n <= 60; ++n) {
         const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
-        if (offen) ReglerLokZuweisenPr(n);
+        if (offen && !plat::trimBlanks(controllerLocoName(n)).empty()) ReglerLokZuweisenPr(n);
     }
     if (workerLief || StartPhase.load() == 0) startWorker();
 }

@@ -25,6 +25,7 @@
 
 // ---- start-up ------------------------------------------------------------------------------
 // The counter value the start read before restarting the counter (the bus evaluation's).
+// Life: a new run.
 extern int64_t startCounterValue;
 // 1 when the sound system started (a controller's sound button plays the loco's sound).
 extern int8_t soundAvailableFlag;

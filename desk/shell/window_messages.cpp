@@ -117,8 +117,12 @@ void busFailure() {
 void locoDbLoaded() {
     clearLocoList();
     LokDbLadenPr(languageFileText(630) + "LokDB_V4.dat" + languageFileText(631));
-    // The worker follows the controllers' registrations in the address index.
-    withWorkerStopped(resetControllerSlots);
+    // The worker follows the controllers' registrations in the address index. The slot log-ins
+    // that wait name their locos by their places in the old list: the controllers ask anew.
+    withWorkerStopped([] {
+        resetControllerSlots();
+        clearServerLogIns();
+    });
     if (RegMask != 0 || RegMask1 != 0) {
         ReglerFensterAlleOeffnenPr();
         plat::flushInputEvents();  // the reports the worker posted meanwhile stay queued

@@ -36,6 +36,7 @@ void takeOverRunnableSequences();
 void sequenceLocoChosen();
 
 // The sequence that waits for a loco name typed at the keyboard, 0 = none.
+// Life: set while the sequence loco-name window waits for a typed name.
 extern std::atomic<int32_t> LoknameTastaturSequenz;
 
 // Stores the window's place and closes it.

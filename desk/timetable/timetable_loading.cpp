@@ -148,6 +148,8 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
     resetCommandEngine();
     clearTimetable();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
+    // A sequence the new timetable does not name has no name of the old one's.
+    for (std::string& sequenceName : SequenzNamenTabelle) sequenceName.clear();
     outsideIndex = 0;
     int taken = 0;
     TimetableFields f;

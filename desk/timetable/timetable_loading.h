@@ -24,6 +24,7 @@ int HilfeTexteLadenPr();
 void reloadTimetable();
 
 // The number of sequences a timetable has room for.
+// Life: a timetable load.
 extern int16_t SequenzAnzahl;
 // 1 once a load has read an action line; never set back.
 extern int8_t FahrplanGeladen;

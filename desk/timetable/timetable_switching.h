@@ -43,6 +43,8 @@ struct ProtokollWiederholungDaten {
     std::atomic<int32_t> count{0};
 };
 
+// Life: a new run (off, sequence 0); the timetable switch, the server's timetable messages and
+// each action run change them; the protocol rows' repeat memory is the timetable window's.
 extern std::atomic<int8_t> FahrplanLaeuft;
 extern std::atomic<int16_t> AktuelleSequenz;
 extern std::atomic<int16_t> AktuelleAktion;

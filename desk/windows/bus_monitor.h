@@ -25,6 +25,7 @@ int AdressBeobachtungZeilePr(int flag, int value, const BusSchreibDaten* entry =
 // A line of the bus list: direction 1 towards the bus, 0 from the bus.
 int BusMonitorZeilePr(int port, int bus, int address, int value, int direction);
 // The bus the monitor shows (0..8).
+// Life: a new run; the monitor's and the address watch's choices change them.
 extern std::atomic<int8_t> busMonitorBus;
 // The address watch's port (0..7, the port minus 1) and address (0..111).
 extern std::atomic<int8_t> beobachteterPort;

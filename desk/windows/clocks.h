@@ -34,6 +34,8 @@ int32_t MsZaehlerLesenPr();
 int UhrSchrittPr();
 
 // The model clock runs.
+// Life: a new run (the model clock itself, Modelluhr, also from the operating-state files); the
+// clock window and its picture start and stop it.
 extern std::atomic<int8_t> UhrLaeuft;
 
 struct SiebenSegmentDaten {

@@ -21,6 +21,7 @@ std::string objectProtocolChosenText(int gadget);
 
 // The choice, read by the operating code: check ObjektProtokollAktiv, then compare the kind text
 // with the own word and the watched value with the own object number.
+// Life: a new run; the object-protocol window switches them.
 extern std::atomic<int8_t> ObjektProtokollAktiv;
 extern std::atomic<int8_t> ObjektProtokollDateiAktiv;
 struct ObjektProtokollAuswahl {

@@ -28,6 +28,8 @@ bool addressWatched(int port, int address);
 extern std::atomic<int8_t> zentraleAn;
 
 // KCU commands sent and not yet answered (at most one).
+// Life of the exchange's state: a new run, and a port set up anew (resetSerialExchange); the
+// desk opens no port, so none of it changes in operation.
 extern std::deque<KcuAuftragDaten> KcuAnmeldungListe;
 extern int32_t KcuErwarteteLaenge;         // bytes awaited: the block length after a poll, 1 after a command
 extern std::atomic<int32_t> KcuTaktZeit;   // ms: 10000 while the desk starts, 800 afterwards

@@ -7,6 +7,7 @@
 #include "desk/base/globals.h"  // ZentraleStatus
 
 // The data format the format menu wants (0, 2, 4, 5, 6, 7 or 11).
+// Life: a new run; the command-station settings change it.
 extern std::atomic<int32_t> ZentraleFormatGewuenscht;
 
 // Makes the desk's track power agree with button 5; tell: report it to the server. Any

@@ -16,7 +16,11 @@
 //  - every loco entry of the address index names the loco the current database has on that
 //    address, and every loco of the database is in the index;
 //  - every turnout's commanded position is the one the user last gave it in this layout;
-//  - every job that came due has fired (a push-button's hold has ended);
+//  - what the user asked for was reported (a speed change, a signal's aspect) unless the server
+//    had just said it;
+//  - every job that came due has fired after a jump (a push-button's hold has ended, a coupling
+//    is switched off, a ramp moves on);
+//  - every controller window stays where the user put it;
 //  - every open window shows texts of the current language only.
 //
 // The model is a plain struct and each action a command class of its own (Step below), so that
@@ -38,11 +42,15 @@
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
+#include "desk/windows/clocks.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
@@ -83,16 +91,19 @@ struct LayoutDef {
 };
 
 // Two layouts made from the installed sample. Layout A couples turnouts 1 and 3, layout B
-// turnouts 1 and 2; every coupled turnout reports its position on a feedback address.
+// turnouts 1 and 2; every coupled turnout reports its position on a feedback address. In both,
+// signal 1 has no address of its own: the desk reports its aspect to the server.
 const LayoutDef kLayouts[2] = {
     {"Bahnhof.bws",
      {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 22, 2, 0, 1, 3,W1,"},
-      {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 20, 3, 23, 3, 1, 2, 1,W3,"}},
+      {"1235, 0, 3, 20, 3, 0, 3, 1, 2, 0,W3,", "1235, 0, 3, 20, 3, 23, 3, 1, 2, 1,W3,"},
+      {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 0, 1, 2, 3, 1, 3,S1,0,0"}},
      {{1, 20, 1, 22, 0, 3}, {2, 20, 2, 21, 0, 0}, {3, 20, 3, 23, 1, 1}},
      {{1, 40, 1, 0}, {2, 40, 2, 500}, {3, 40, 3, 500}}},
     {"Strecke.bws",
      {{"1235, 0, 1, 20, 1, 0, 2, 0, 1, 0,W1,", "1235, 0, 1, 20, 1, 22, 2, 0, 1, 2,W1,"},
       {"1235, 0, 2, 20, 2, 21, 2, 0, 1, 0,W2,", "1235, 0, 2, 20, 2, 21, 2, 0, 1, 1,W2,"},
+      {"1236, 0, 1, 30, 1, 2, 3, 1, 3,S1,0,0", "1236, 0, 1, 0, 1, 2, 3, 1, 3,S1,0,0"},
       {"Bahnhof Kleinstadt", "Strecke Nord"}},
      {{1, 20, 1, 22, 0, 2}, {2, 20, 2, 21, 0, 1}, {3, 20, 3, 0, 1, 0}},
      {{1, 40, 1, 0}, {2, 40, 2, 500}, {3, 40, 3, 500}}},
@@ -161,6 +172,22 @@ struct Model {
     std::map<int, int> commanded;
     // Push-buttons with a hold time clicked in this layout (the desk keeps when).
     std::set<int> held;
+    // The open controllers: the loco name put on each (empty: none), whether it holds the loco,
+    // whether the user moved its window (and where to), and whether its ramp option is on.
+    struct Controller {
+        std::string loco;
+        bool inUse = false;
+        bool moved = false;
+        int x = 0, y = 0;
+        bool ramp = false;
+    };
+    std::map<int, Controller> controllers;
+    // A closed controller keeps its record (loco name, options, place): opened again, it takes
+    // that loco again.
+    std::map<int, Controller> closed;
+    // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
+    // controller closed, another database or layout read).
+    std::set<int> rampAddresses;
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -172,6 +199,35 @@ struct Model {
         for (const ButtonDef& b : def().buttons)
             if (b.n == n) return &b;
         return nullptr;
+    }
+    // The SX address of the current database's loco of that name (0 when it has none).
+    int address(const std::string& loco) const {
+        for (const LocoDef& l : kDatabases[database])
+            if (l.name == loco) return l.address;
+        return 0;
+    }
+    // The controller that holds the loco on `address` (0 when none).
+    int holder(int address) const {
+        for (const auto& [n, c] : controllers)
+            if (c.inUse && this->address(c.loco) == address) return n;
+        return 0;
+    }
+    // Controller n takes its loco when the database has it and no other controller holds it.
+    void assign(int n) {
+        Controller& c = controllers[n];
+        c.inUse = false;
+        const int a = address(c.loco);
+        c.inUse = a != 0 && holder(a) == 0;
+    }
+    // Every open controller takes its loco again, in their order (a layout read, a database).
+    void assignAll() {
+        for (auto& [n, c] : controllers) c.inUse = false;
+        for (auto& [n, c] : controllers) assign(n);
+    }
+    int firstFree() const {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (!controllers.count(n)) return n;
+        return 0;
     }
     int bit(int address, int bit) const {
         const auto it = image.find(address);
@@ -199,6 +255,7 @@ struct Model {
 struct Allowed {
     std::set<int> busAddresses;
     bool anyLocoMessage = false;
+    bool signalAspect = false;  // "J" with signal 1's aspect
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -218,6 +275,8 @@ class Desk {
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
         desktest::resetDeskState();
+        // A ramp of the sequence before would run on in this one.
+        clearRampLists();
         const std::string sample = desktest::readFile("Stellwerk/Bahnhof.bws");
         for (const LayoutDef& l : kLayouts) {
             std::string text = sample;
@@ -286,8 +345,8 @@ class Desk {
     size_t sentCount() const { return peer_.receivedCount(); }
 
     // A left click at the object's place on the diagram.
-    bool clickObject(int kind, int n) {
-        const QPoint at = placeOf(kind, n);
+    bool clickObject(int kind, int n, int part = 0) {
+        const QPoint at = placeOf(kind, n, part);
         if (at.x() < 0) return false;
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
         if (!w) return false;
@@ -309,6 +368,46 @@ class Desk {
         const auto it = clicks_.find(button);
         return it == clicks_.end() ? 0 : it->second;
     }
+    // When the server last echoed a loco's byte or signal 1's aspect, and when the coupling bit
+    // of a loco on a controller came on (ms on the counter's line).
+    std::map<int, uint64_t> echoAt;
+    uint64_t signalEchoAt = 0;
+    bool signalEchoed = false;
+    // The aspect of signal 1 the server holds: the one it sent or was last told (-1: none).
+    int serverAspect = -1;
+    std::map<int, uint64_t> couplingOnAt;
+    // A held-back echo: true when the server echoed `address` less than `ms` ago.
+    bool echoedWithin(int address, uint64_t ms) const {
+        const auto it = echoAt.find(address);
+        return it != echoAt.end() && plat::msLineRead() < it->second + ms;
+    }
+
+    // Controller n's window, its gadget k, and a gadget event as the window gives it.
+    static int controllerGadgetOf(int n, int k) {
+        return kReglerGadgetBasis + kReglerGadgetsJeRegler * n + k;
+    }
+    // The loco combo gets the name and loses the focus: the desk assigns what it shows.
+    static void nameLoco(int n, const std::string& name) {
+        const int combo = controllerGadgetOf(n, 1);
+        plat::setGadgetText(combo, name);
+        HauptFensterCallbackPr(kReglerFensterBasis + n, plat::WmCommand, int64_t{plat::CbnKillFocus} << 16,
+                               combo);
+    }
+    // The track bar moved to `step`.
+    static void setSpeed(int n, int step) {
+        const int bar = controllerGadgetOf(n, 3);
+        plat::setGadgetState(bar, step);
+        gadgetEvent(bar, 0);
+    }
+    // The counter jumps to `line`; the server's keep-alives went on meanwhile: the last one came
+    // at the jump.
+    static void jumpTo(uint64_t line) {
+        plat::msCounterStartAt(line);
+        ServerPaket alive;
+        alive.setU8(0, 'd');
+        alive.setU8(1, 1);
+        applyServerPaket(alive);
+    }
     const std::string& layoutPath(int layout) const { return layoutPaths_[static_cast<size_t>(layout)]; }
     // The layout the next open requester chooses.
     void chooseLayout(int layout) { chosenLayout_ = layout; }
@@ -321,7 +420,7 @@ class Desk {
 
   private:
     // The first point of the diagram whose hit test finds the object.
-    QPoint placeOf(int kind, int n) const {
+    QPoint placeOf(int kind, int n, int part) const {
         for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
             for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
                 const GridCell& c = GleisbildZellenTabelle[cx][cy];
@@ -329,7 +428,8 @@ class Desk {
                 const int x = 5 * cx + 2, y = 5 * cy + 2;
                 if (GleisbildObjektSuchenPr(x, y, 0, 0) != kind) continue;
                 if ((kind == ObjektTypWeiche && GefundeneWeiche == n) ||
-                    (kind == ObjektTypTaster && GefundenerTaster == n))
+                    (kind == ObjektTypTaster && GefundenerTaster == n) ||
+                    (kind == ObjektTypSignal && GefundenesSignal == n && c.teil == part))
                     return QPoint(x, y);
             }
         return QPoint(-1, -1);
@@ -388,6 +488,7 @@ void checkSent(const std::vector<Msg>& sent, const Allowed& allowed, const std::
         if (c == 20 && allowed.busAddresses.count(static_cast<uint8_t>(m[1]))) continue;
         if (c == 'r' && m[1] == 0 && allowed.busAddresses.count(static_cast<uint8_t>(m[2]))) continue;
         if (c == 'r' && allowed.anyLocoMessage) continue;
+        if (c == 'J' && allowed.signalAspect && testpeer::get16(m, 3) == 1) continue;
         RC_FAIL(step + ": the desk sent " + describe(m) + ", which nothing asked for");
     }
 }
@@ -443,6 +544,21 @@ void checkHolds(const Model& m, const Desk& desk) {
     }
 }
 
+// Every open controller is open on screen, holds the loco the model says, and a window the user
+// moved stays where it was put.
+void checkControllers(const Model& m) {
+    for (const auto& [n, c] : m.controllers) {
+        const int w = kReglerFensterBasis + n;
+        if (!plat::windowExists(w)) RC_FAIL("controller " + std::to_string(n) + " has no window");
+        if ((ReglerTabelle[n].belegt != 0) != c.inUse)
+            RC_FAIL("controller " + std::to_string(n) + (c.inUse ? " does not hold " : " holds ") + c.loco);
+        if (c.moved && (plat::windowX(w) != c.x || plat::windowY(w) != c.y))
+            RC_FAIL("controller " + std::to_string(n) + " was put at " + std::to_string(c.x) + "," +
+                    std::to_string(c.y) + " and shows at " + std::to_string(plat::windowX(w)) + "," +
+                    std::to_string(plat::windowY(w)));
+    }
+}
+
 // The texts of each language file that the other one does not have.
 const std::set<std::string>& onlyIn(int language) {
     static std::map<int, std::set<std::string>> cache;
@@ -464,7 +580,9 @@ const std::set<std::string>& onlyIn(int language) {
 void checkLanguage(const Model& m) {
     RC_ASSERT(Sprache == m.language);
     const std::set<std::string>& foreign = onlyIn(3 - m.language);
-    for (int w : {kHauptFenster}) {
+    std::vector<int> windows = {kHauptFenster};
+    for (const auto& [n, c] : m.controllers) windows.push_back(kReglerFensterBasis + n);
+    for (int w : windows) {
         if (!plat::windowExists(w)) continue;
         for (const std::string& shown : wincheck::shownTexts(w)) {
             std::istringstream lines(shown);
@@ -510,15 +628,36 @@ struct Step : rc::state::Command<Model, Desk> {
         checkLocoIndex(after);
         checkTurnouts(after);
         checkHolds(after, desk);
+        checkControllers(after);
         checkLanguage(after);
     }
     virtual void allow(const Model&, Allowed&) const {}
     virtual void act(const Model& before, Desk& desk) const = 0;
 
-    // A push-button's hold may end in any step, and the group's other members may go off.
+    // A push-button's hold may end in any step, and the group's other members may go off; a
+    // controller's ramp moves its loco (and the locos that follow it) in any step.
     static void allowJobs(const Model& m, Allowed& a) {
         for (int n : m.held)
             if (const ButtonDef* b = m.button(n)) a.busAddresses.insert(b->address);
+        for (const auto& [n, c] : m.controllers)
+            if (c.inUse && c.ramp) allowLoco(m, c.loco, a);
+        for (int address : m.rampAddresses) a.busAddresses.insert(address);
+        if (!m.rampAddresses.empty() && m.address(kFollower) != 0)
+            a.busAddresses.insert(m.address(kFollower));
+    }
+    // Reports of a loco's byte, and of the locos that follow it when it leads.
+    static void allowLoco(const Model& m, const std::string& loco, Allowed& a) {
+        a.busAddresses.insert(m.address(loco));
+        if (loco == kLead && m.address(kFollower) != 0) a.busAddresses.insert(m.address(kFollower));
+    }
+    // The messages of this step that the desk sent, and whether one of them starts with `head`.
+    static bool sentOne(const Desk& desk, size_t from, const std::vector<int>& head) {
+        for (const Msg& msg : desk.sentFrom(from)) {
+            bool same = true;
+            for (size_t i = 0; i < head.size() && same; ++i) same = static_cast<uint8_t>(msg[i]) == head[i];
+            if (same) return true;
+        }
+        return false;
     }
 };
 
@@ -530,6 +669,7 @@ struct OpenLayout : Step {
         m.pairFlag.clear();
         m.commanded.clear();
         m.held.clear();
+        m.assignAll();
     }
     void act(const Model&, Desk& desk) const override {
         desk.forgetClicks();
@@ -615,8 +755,18 @@ struct OutsideChange : Step {
 // The server sends another loco database.
 struct DatabaseArrives : Step {
     int database = *rc::gen::inRange(0, kDatabaseCount);
-    void apply(Model& m) const override { m.database = database; }
-    void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
+    void apply(Model& m) const override {
+        m.database = database;
+        m.assignAll();
+    }
+    // The controllers put their locos on anew; a follower of the lead gets its byte.
+    void allow(const Model& m, Allowed& a) const override {
+        a.anyLocoMessage = true;
+        Model after = m;
+        apply(after);
+        for (const auto& [n, c] : after.controllers)
+            if (c.inUse) allowLoco(after, c.loco, a);
+    }
     void act(const Model&, Desk& desk) const override {
         desk.peer().setLocoDbRecords(databaseRecords(database));
         desk.peer().sendLocoDb();
@@ -645,14 +795,7 @@ struct Jump : Step {
         }
     }
     void apply(Model&) const override {}
-    // The server's keep-alives went on meanwhile: the last one came at the jump.
-    void act(const Model&, Desk&) const override {
-        plat::msCounterStartAt(target(plat::msLineRead()));
-        ServerPaket alive;
-        alive.setU8(0, 'd');
-        alive.setU8(1, 1);
-        applyServerPaket(alive);
-    }
+    void act(const Model&, Desk&) const override { Desk::jumpTo(target(plat::msLineRead())); }
     void show(std::ostream& os) const override {
         static const char* kinds[] = {"ahead", "past 2^31", "past 2^32", "to before a 2^31 boundary"};
         os << "Jump(" << kinds[kind] << ", " << ms << " ms)";
@@ -669,17 +812,284 @@ struct SwitchLanguage : Step {
     void show(std::ostream& os) const override { os << "SwitchLanguage(" << language << ")"; }
 };
 
+// Every loco name of every database, and one none has.
+std::vector<std::string> allLocoNames() {
+    std::vector<std::string> names = {"Unbekannt"};
+    for (const auto& db : kDatabases)
+        for (const LocoDef& l : db)
+            if (std::find(names.begin(), names.end(), l.name) == names.end()) names.push_back(l.name);
+    return names;
+}
+
+// A controller of the model (its number), for the commands that act on one.
+int anyController(const Model& m) {
+    RC_PRE(!m.controllers.empty());
+    std::vector<int> open;
+    for (const auto& [n, c] : m.controllers) open.push_back(n);
+    return *rc::gen::elementOf(open);
+}
+
+// The user opens a controller by the toolbar button: the first free one opens.
+struct OpenController : Step {
+    explicit OpenController(const Model& m) { RC_PRE(m.controllers.size() < 3); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.size() < 3); }
+    void apply(Model& m) const override {
+        const int n = m.firstFree();
+        m.controllers[n] = m.closed[n];
+        m.assign(n);
+    }
+    void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
+    void act(const Model&, Desk&) const override {
+        wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    }
+    void show(std::ostream& os) const override { os << "OpenController"; }
+};
+
+// The user types a loco's name into a controller and leaves the field: the loco is put on.
+struct AssignLoco : Step {
+    explicit AssignLoco(const Model& m)
+        : controller(anyController(m)), loco(*rc::gen::elementOf(allLocoNames())) {}
+    int controller;
+    std::string loco;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model& m) const override {
+        Model::Controller& c = m.controllers[controller];
+        c.inUse = false;
+        c.loco = loco;
+        m.assign(controller);
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        a.anyLocoMessage = true;
+        (void)m;
+    }
+    void act(const Model&, Desk&) const override { Desk::nameLoco(controller, loco); }
+    void show(std::ostream& os) const override { os << "AssignLoco(" << controller << ", " << loco << ")"; }
+};
+
+// The user sets a controller's speed on its track bar. Without a ramp the loco's byte changes at
+// once and the server is told, unless it has just echoed that loco's byte itself.
+struct Speed : Step {
+    explicit Speed(const Model& m) : controller(anyController(m)), step(*rc::gen::inRange(0, 32)) {}
+    int controller, step;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model&) const override {}
+    void allow(const Model& m, Allowed& a) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse) allowLoco(m, c.loco, a);
+    }
+    void act(const Model&, Desk&) const override { Desk::setSpeed(controller, step); }
+    void run(const Model& before, Desk& desk) const override {
+        const Model::Controller& c = before.controllers.at(controller);
+        const int address = before.address(c.loco);
+        const bool told = c.inUse && !c.ramp && address != 0 && (busByte(0, address) & 31) != step &&
+                          !desk.echoedWithin(address, 600);
+        const size_t from = desk.sentCount();
+        Step::run(before, desk);
+        if (told && !sentOne(desk, from, {'r', 0, address}))
+            RC_FAIL("the speed of " + c.loco + " on controller " + std::to_string(controller) +
+                    " was not reported to the server");
+    }
+    void show(std::ostream& os) const override { os << "Speed(" << controller << ", " << step << ")"; }
+};
+
+// The user ticks a controller's ramp option, chooses a step and clicks the step display: the
+// loco ramps there, one step per due time.
+struct RampTo : Step {
+    explicit RampTo(const Model& m) : controller(anyController(m)), step(*rc::gen::inRange(0, 32)) {}
+    int controller, step;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model& m) const override {
+        Model::Controller& c = m.controllers[controller];
+        c.ramp = true;
+        if (c.inUse) m.rampAddresses.insert(m.address(c.loco));
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        const Model::Controller& c = m.controllers.at(controller);
+        if (c.inUse) allowLoco(m, c.loco, a);
+    }
+    void act(const Model& m, Desk& desk) const override {
+        if (!m.controllers.at(controller).ramp)
+            wincheck::clickGadget(Desk::controllerGadgetOf(controller, 11));
+        desk.settle();
+        Desk::setSpeed(controller, step);
+        desk.settle();
+        QTest::mouseClick(plat::windowClientWidget(kReglerFensterBasis + controller), Qt::LeftButton,
+                          Qt::NoModifier, QPoint(50, 60));
+    }
+    void show(std::ostream& os) const override { os << "RampTo(" << controller << ", " << step << ")"; }
+};
+
+// The user closes a controller: its loco is let go and the server told.
+struct CloseController : Step {
+    explicit CloseController(const Model& m) : controller(anyController(m)) {}
+    int controller;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model& m) const override {
+        m.closed[controller] = m.controllers[controller];
+        m.controllers.erase(controller);
+    }
+    void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
+    void act(const Model&, Desk&) const override { wincheck::closeBox(kReglerFensterBasis + controller); }
+    void show(std::ostream& os) const override { os << "CloseController(" << controller << ")"; }
+};
+
+// The user moves a controller's window.
+struct MoveController : Step {
+    explicit MoveController(const Model& m)
+        : controller(anyController(m)), x(*rc::gen::inRange(100, 600)), y(*rc::gen::inRange(150, 400)) {}
+    int controller, x, y;
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.count(controller) != 0); }
+    void apply(Model& m) const override {
+        Model::Controller& c = m.controllers[controller];
+        c.moved = true;
+        c.x = x;
+        c.y = y;
+    }
+    void act(const Model&, Desk&) const override { plat::moveWindow(kReglerFensterBasis + controller, x, y); }
+    void show(std::ostream& os) const override {
+        os << "MoveController(" << controller << ", " << x << ", " << y << ")";
+    }
+};
+
+// The server echoes a loco's byte (the loco's own report): a controller holding it waits 500 ms
+// before it reports the loco itself.
+struct EchoLoco : Step {
+    int address = *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
+    int value = *rc::gen::inRange(0, 128);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk) const override {
+        desk.echoAt[address] = plat::msLineRead();
+        desk.peer().sendLocoSx1(address, value);
+    }
+    void show(std::ostream& os) const override { os << "EchoLoco(" << address << ", " << value << ")"; }
+};
+
+// The user clicks a part of signal 1, which has no address: the desk shows the new aspect and
+// tells the server, unless the server has just sent that signal's aspect itself or holds that
+// aspect already (a whole redraw, as after a layout read, shows an address-less signal at 0).
+struct ClickSignal : Step {
+    int part = *rc::gen::inRange(1, 3);
+    void apply(Model&) const override {}
+    void allow(const Model&, Allowed& a) const override { a.signalAspect = true; }
+    void act(const Model&, Desk& desk) const override {
+        RC_ASSERT(desk.clickObject(ObjektTypSignal, 1, part));
+    }
+    void run(const Model& before, Desk& desk) const override {
+        const int vorher = SignalTabelle[1].bild;
+        const size_t from = desk.sentCount();
+        const bool held = desk.signalEchoed && plat::msLineRead() < desk.signalEchoAt + 300;
+        Step::run(before, desk);
+        const int bild = SignalTabelle[1].bild;
+        const bool told = sentOne(desk, from, {'J', bild});
+        if (bild != vorher && !held && bild != desk.serverAspect && !told)
+            RC_FAIL("signal 1's aspect " + std::to_string(bild) + " was not reported");
+        if (told) desk.serverAspect = bild;
+    }
+    void show(std::ostream& os) const override { os << "ClickSignal(" << part << ")"; }
+};
+
+// The server sends signal 1's aspect.
+struct ServerAspect : Step {
+    int aspect = *rc::gen::inRange(0, 4);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk) const override {
+        desk.signalEchoAt = plat::msLineRead();
+        desk.signalEchoed = true;
+        desk.serverAspect = aspect;
+        desk.peer().sendObject('J', 1, aspect);
+    }
+    void show(std::ostream& os) const override { os << "ServerAspect(" << aspect << ")"; }
+};
+
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     RC_ASSERT(desk.start());
     const auto commands = *rc::gen::resize(
-        30,
-        rc::state::gen::commands(
-            Model{}, rc::state::gen::execOneOfWithArgs<OpenLayout, ClickTurnout, ClickButton, OutsideChange,
-                                                       DatabaseArrives, Jump, SwitchLanguage>()));
+        30, rc::state::gen::commands(
+                Model{},
+                rc::state::gen::execOneOfWithArgs<OpenLayout, ClickTurnout, ClickButton, OutsideChange,
+                                                  DatabaseArrives, Jump, SwitchLanguage, OpenController,
+                                                  AssignLoco, Speed, RampTo, CloseController, MoveController,
+                                                  EchoLoco, ClickSignal, ServerAspect>()));
     Model model;
     rc::state::runAll(commands, model, desk);
 }
+
+// A whole run with the counter started 10 s before 2^31, and again before 2^32: the log-in, a
+// controller's speed after the server's echo, a push-button's hold, a signal's aspect, the model
+// clock and the link's watchdog all go on across the boundary.
+class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
+    const uint64_t boundary = GetParam();
+    plat::msCounterStartAt(boundary - 10000);
+    Desk desk;
+    ASSERT_TRUE(desk.start());
+    ASSERT_LT(plat::msLineRead(), boundary - 1000);
+    const auto sent = [&](size_t from, std::vector<int> head) {
+        for (const Msg& m : desk.sentFrom(from)) {
+            bool same = true;
+            for (size_t i = 0; i < head.size() && same; ++i) same = static_cast<uint8_t>(m[i]) == head[i];
+            if (same) return true;
+        }
+        return false;
+    };
+
+    // Controller 1 takes "BR 150 091" (address 5); the model clock runs with the timetable.
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    desk.settle();
+    Desk::nameLoco(1, "BR 150 091");
+    desk.settle();
+    ASSERT_NE(ReglerTabelle[1].belegt, 0);
+    Modelluhr = {10, {}, 14, 47, 29, 1, 0, 0, 0};
+    UhrLaeuft = 1;
+    pressToolbarButton(kKnopfFahrplan, true);
+    desk.settle();
+
+    // Just before the boundary: the server echoes the loco, push-button 2 (500 ms hold) is
+    // clicked, signal 1 is set and the server sends it back.
+    Desk::jumpTo(boundary - 200);
+    desk.peer().sendLocoSx1(5, 0);
+    desk.settle();
+    ASSERT_TRUE(desk.clickObject(ObjektTypTaster, 2));
+    desk.settle();
+    ASSERT_NE(TasterTabelle[2].zustand, 0);
+    const int aspect = SignalTabelle[1].bild;
+    size_t from = desk.sentCount();
+    ASSERT_TRUE(desk.clickObject(ObjektTypSignal, 1, 1));
+    desk.settle();
+    ASSERT_NE(SignalTabelle[1].bild, aspect);
+    EXPECT_TRUE(sent(from, {'J', SignalTabelle[1].bild}));
+    desk.peer().sendObject('J', 1, aspect);
+    desk.settle();
+    const ModelClock before = Modelluhr;
+
+    // Two seconds past it.
+    Desk::jumpTo(boundary + 2000);
+    desk.settle();
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_EQ(TasterTabelle[2].zustand, 0);
+    EXPECT_EQ((busByte(0, 40) >> 1) & 1, 0);
+    EXPECT_NE(Modelluhr.hours * 3600 + Modelluhr.minutes * 60 + Modelluhr.seconds,
+              before.hours * 3600 + before.minutes * 60 + before.seconds);
+    from = desk.sentCount();
+    Desk::setSpeed(1, 7);
+    desk.settle();
+    EXPECT_TRUE(sent(from, {'r', 0, 5}));
+    from = desk.sentCount();
+    ASSERT_TRUE(desk.clickObject(ObjektTypSignal, 1, 1));
+    desk.settle();
+    EXPECT_TRUE(sent(from, {'J', SignalTabelle[1].bild}));
+
+    // And on for a while: the watchdog keeps the link, the clock goes on.
+    const ModelClock later = Modelluhr;
+    Desk::jumpTo(boundary + 4000);
+    desk.settle();
+    EXPECT_TRUE(ServerVerbunden.load());
+    EXPECT_NE(Modelluhr.seconds, later.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, DeskWholeRun, ::testing::Values(uint64_t{1} << 31, uint64_t{1} << 32));
 
 }  // namespace deskseq
 

@@ -953,6 +953,23 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
     EXPECT_EQ(BeschleunigungListe.front().ziel, 20);
 }
 
+// A controller opened without a loco, its ramp option ticked and a step chosen: a click on the
+// step display starts no ramp, which would write the byte of address 0 and report it.
+TEST_F(LocoControl, ControllerWithoutALocoStartsNoRamp) {
+    load({{"Rampe", 50}});
+    ReglerFensterOeffnenPr(1, 1);
+    ASSERT_EQ(ReglerTabelle[1].belegt, 0);
+    ReglerDaten& r = ReglerTabelle[1];
+    r.rampe = 1;
+    r.gewaehlteStufe = 8;
+    QTest::mouseClick(plat::windowClientWidget(controllerWindow(1)), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(50, 60));
+    for (int i = 0; i < 10; ++i) mainLoopStep(5);
+    EXPECT_TRUE(BeschleunigungListe.empty());
+    BeschleunigungAusfuehrenPr();
+    EXPECT_EQ(busByte(0, 0), 0);
+}
+
 // ---- slots ------------------------------------------------------------------------------------
 
 TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {

@@ -712,6 +712,34 @@ TEST_F(GuiEvents, ToolbarRowGadgetTightButtonsAndStatusBarFont) {
     EXPECT_EQ(statusBarWidget(2)->font().family(), "Liberation Sans");
 }
 
+// Gadgets a program places in the toolbar's row beside its buttons (a chooser, check boxes)
+// take the pointer there also after the window was sized, which lays the bars out anew; the
+// buttons stay where they are and take their clicks.
+TEST_F(GuiEvents, GadgetsInTheToolbarRowStayAboveTheBar) {
+    QImage strip(19, 19, QImage::Format_RGB32);
+    strip.fill(Qt::blue);
+    ASSERT_TRUE(createToolBar(3, kWin));
+    toolBarStripButton(3, 81, strip, 0, 19, 19);
+    ASSERT_TRUE(stringGadget(82, 575, 4, 55, 22, ""));
+    ASSERT_TRUE(checkBoxGadget(83, 635, 4, 60, 20, "row"));
+    resizeWindow(kWin, 720, 520);
+    settle();
+    QWidget* client = windowClientWidget(kWin);
+    auto under = [client](QWidget* w) { return client->childAt(w->mapTo(client, w->rect().center())); };
+    auto hit = [&under](QWidget* w) {
+        QWidget* at = under(w);
+        return at == w || (at && w->isAncestorOf(at));
+    };
+    EXPECT_TRUE(hit(gadgetWidget(82)));
+    EXPECT_TRUE(hit(gadgetWidget(83)));
+    auto* bar = qobject_cast<QToolBar*>(toolBarAction(3, 81)->parent());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(hit(bar->widgetForAction(toolBarAction(3, 81))));
+    QTest::mouseClick(under(gadgetWidget(83)), Qt::LeftButton);
+    Event e;
+    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventGadget && ev.gadget == 83; }, &e));
+}
+
 TEST(GuiWindows, HiddenCentredAndStateNumbers) {
     ASSERT_TRUE(openWindow(13, 0, 0, 430, 425, "Settings", WinSystemMenu | WinInvisible | WinScreenCentered));
     ASSERT_TRUE(openWindow(14, 0, 0, 300, 308, "Action", WinSystemMenu | WinWindowCentered, 13));

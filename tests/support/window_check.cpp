@@ -24,8 +24,10 @@ namespace wincheck {
 
 namespace {
 
-constexpr int kOpenMs = 4000;  // a window comes up within this (a loaded CI machine)
-constexpr int kCloseMs = 3000;
+// A window comes up and goes within these; they are only waited out when it does not, so they
+// allow for a sanitizer build on a machine loaded far beyond its cores.
+constexpr int kOpenMs = 15000;
+constexpr int kCloseMs = 10000;
 
 std::string number(int nr) {
     return nr >= plat::kFirstUnnumberedGadget ? "(unnumbered)" : std::to_string(nr);
