@@ -282,6 +282,8 @@ int ModusWechselnPr(int32_t mode, int8_t flag) {
             closePalettes();
             pressTool(24);
             VAnzeigeModusStartenPr();
+            // Placed or cancelled, the tool has ended with the select tool pressed.
+            StatusMeldungPr(T(31));
             break;
         case 25:
             closePalettes();

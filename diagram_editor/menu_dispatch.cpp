@@ -790,16 +790,18 @@ int GleisbildMenueAuswertenPr(int32_t n) {
 
 void MarkierteBloeckeLoeschenPr() {
     if (MarkierteObjektListe.empty()) return;
-    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, 160, 197, T(646),
+    // Laid out 160 pixels wide; a window wide enough for its title keeps the gadgets in the middle.
+    const int breite = titleBarWidth(160, T(646)), dx = (breite - 160) / 2;
+    if (!plat::openWindow(kBlockLoeschenFenster, 0, 0, breite, 197, T(646),
                           plat::WinSystemMenu | plat::WinTitleBar | plat::WinScreenCentered, kEditorFenster))
         return;
     plat::useGadgetList(kBlockLoeschenFenster);
-    plat::textGadget(869, 0, 10, 160, 20, T(613), plat::GfCenter);
+    plat::textGadget(869, 0, 10, breite, 20, T(613), plat::GfCenter);
     for (int i = 0; i < 4; ++i)
-        plat::checkBoxGadget(870 + i, 20, 30 + 20 * i, 130, 20, T(614 + i), plat::GfChecked);
+        plat::checkBoxGadget(870 + i, 20 + dx, 30 + 20 * i, 130, 20, T(614 + i), plat::GfChecked);
     // The note takes three lines.
-    plat::textGadget(874, 4, 110, 152, 46, T(619), plat::GfCenter);
-    plat::buttonGadget(875, 40, 159, 80, 30, T(14));
+    plat::textGadget(874, 4 + dx, 110, 152, 46, T(619), plat::GfCenter);
+    plat::buttonGadget(875, 40 + dx, 159, 80, 30, T(14));
     const WaitHint hinweis(kWindowWaitHint);
     for (;;) {
         if (plat::waitWindowEvent(50) == plat::EventNone) {
@@ -952,8 +954,9 @@ void GleisbildVerschiebenPr() {
                                plat::MbOkCancel | plat::MbIconWarning);
     if (antwort != plat::IdOk) return;
     StatusMeldungPr(T(737));
-    // The tool's wait says a menu command it drops in the status line; the close box and the exit
-    // item reach the editor's end.
+    // The tool's wait says a menu command it drops in the status line (Esc or A ends the shift, a
+    // right click does not); the close box and the exit item reach the editor's end.
+    const WaitHint hinweis(kEscWaitHint);
     while (toolWaitEvent()) {
         const plat::Event e = plat::currentEvent();
         if (exitRequestHandled(e)) break;

@@ -1017,6 +1017,9 @@ void restoreFormContents(const FormContents& c) {
     if (c.parameter >= 0) plat::setGadgetState(1248, c.parameter);
     for (const auto& [nr, state] : c.states)
         if (state >= 0) plat::setGadgetState(nr, state);
+    // The address goes back whole: the limit set for the loco shown again (or the cleared form)
+    // may be shorter than what was typed; it follows the address once it stands.
+    plat::setStringMaxLength(1002, 0);
     const char separator = plat::shownDecimalSeparator();
     for (auto [nr, text] : c.texts) {
         if (decimalField(nr))
@@ -1024,6 +1027,7 @@ void restoreFormContents(const FormContents& c) {
                 if (ch == c.separator) ch = separator;
         plat::setGadgetText(nr, text);
     }
+    applyAddressLimit(AktuellesDecoderSystem);
     plat::disableGadget(1019, !c.enabled1019);
     plat::disableGadget(1035, !c.enabled1035);
     LaufzeitFarbePr(plat::gadgetNumber(1006), plat::gadgetNumber(1007));

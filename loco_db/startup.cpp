@@ -361,8 +361,10 @@ void reopenWindows(const ReopenedWindows& r) {
         plat::setGadgetText(1244, r.categoryRow);
         plat::setGadgetText(1243, r.categoryName);
     }
-    reopenComPortWindow(r.comPort);
+    // The large measurement window first: the small interface settings opened after it lie on
+    // top, where a later one would hide them whole.
     reopenMeasurementWindow(r.measurement);
+    reopenComPortWindow(r.comPort);
 }
 
 void reopenOwnedWindowsAfterSwitch() {

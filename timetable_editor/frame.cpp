@@ -526,7 +526,11 @@ void dispatchGadget(int gadget, int type) {
                 else
                     plat::setGadgetText(kSequenceSpin, std::to_string(nr));
             }
-            if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) changeSequence(nr);
+            if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) {
+                changeSequence(nr);
+                // Typed, the spin keeps the keyboard, so that a second digit follows the first.
+                if (type == plat::EtChange) plat::setActiveGadget(kSequenceSpin);
+            }
             break;
         }
         case kSequenceChooser: {

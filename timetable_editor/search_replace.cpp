@@ -80,7 +80,12 @@ int AktionSuchenPr() {
     const int xs[] = {20, 100, 170, 250, 330};
     for (int i = 0; i < 5; ++i) plat::buttonGadget(471 + i, xs[i], 96, 70, 26, fahrplanText(161 + i));
     plat::useGadgetList(kEditorWindow);
-    const std::string group = plat::editGridText(kActionGrid, AktionsGitterZeile, 3);
+    std::string group = plat::editGridText(kActionGrid, AktionsGitterZeile, 3);
+    // The row's group by its name as the lists now hold it: entered in another language, the
+    // cell still shows the name of that language.
+    const FahrplanAktionDaten* row = timetableAction(GewaehlteSequenz, AktionsGitterZeile + 1);
+    if (!group.empty() && row && KommandoTabelle.groupExists(row->buchstabe1))
+        group = KommandoTabelle.cell(row->buchstabe1, 0, KommandoSpalteGruppenName);
     if (!group.empty()) {
         plat::setGadgetText(468, group);
         KommandoListeFuellenPr(group);

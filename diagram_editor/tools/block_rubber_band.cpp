@@ -216,7 +216,8 @@ bool GummibandRechtsKlickPr(int32_t, int32_t) {
     }
     if (GummibandListe.empty()) return false;
     if (plat::ctrlKeyDown()) {
-        StatusMeldungPr(T(174));
+        // The dialog shows its own prompt and, once the block is stored, brings back the block
+        // tool's: the tool waits for the next start point.
         if (BlockEigenschaftenPr(0) == 0 && !GummibandListe.empty()) {
             StatusMeldungPr(T(193));
             aktuell = GummibandListe.size() - 1;

@@ -3,6 +3,7 @@
 // object) and the first label of a cell just placed; for turnouts and signals the arrow keys
 // that nudge the pointer while a symbol moves.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,12 +18,13 @@
 namespace celltools {
 
 // A symbol's label moves with it only when it has one: (0,0) stands for "no label" and
-// (-100,-100) for "not placed yet", and both must stay what they are.
+// (-100,-100) for "not placed yet", and both must stay what they are. A placed label stops at 1:
+// at 0 it would read as none.
 template <class Cell>
 void moveLabelWith(Cell& c, int dx, int dy) {
     if ((c.labelX == 0 && c.labelY == 0) || (c.labelX == -100 && c.labelY == -100)) return;
-    c.labelX = static_cast<decltype(c.labelX)>(c.labelX + dx);
-    c.labelY = static_cast<decltype(c.labelY)>(c.labelY + dy);
+    c.labelX = static_cast<decltype(c.labelX)>(std::max(1, c.labelX + dx));
+    c.labelY = static_cast<decltype(c.labelY)>(std::max(1, c.labelY + dy));
 }
 
 constexpr int kLabelFont = 1;
@@ -60,6 +62,7 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
         refreshDrawingArea();
         hidePointer(true);
         confinePointer(true);
+        const WaitHint hinweis(kEscWaitHint);
         bool fertig = false;
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
@@ -73,8 +76,9 @@ void moveLabels(int32_t given, const LabelMove& m, Pick pick, Current current, V
                         TextZeichnenPr(toolMouseX(), toolMouseY(), label, c->labelVertical != 0 ? 3 : 4,
                                        m.kind, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
-                    c->labelX = static_cast<decltype(c->labelX)>(toolMouseX() + m.dx);
-                    c->labelY = static_cast<decltype(c->labelY)>(toolMouseY() + m.dy);
+                    // A label at 0 reads as none: one put on the area's first pixels stays at 1.
+                    c->labelX = static_cast<decltype(c->labelX)>(std::max(1, toolMouseX() + m.dx));
+                    c->labelY = static_cast<decltype(c->labelY)>(std::max(1, toolMouseY() + m.dy));
                     fertig = true;
                 }
             } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
@@ -106,8 +110,10 @@ void moveCell(Cell& c, int statusNr, Preview preview) {
         const plat::Event e = plat::currentEvent();
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
             if (e.type == plat::EtMouseMove) {
-                nx = toolMouseX() / 5 * 5;
-                ny = toolMouseY() / 5 * 5;
+                // A cell at 0 is neither drawn nor found: the first column and row of the grid
+                // are not offered.
+                nx = std::max(5, toolMouseX() / 5 * 5);
+                ny = std::max(5, toolMouseY() / 5 * 5);
                 refreshDrawingArea();
                 objtools::ToolDrawing pass(kVorschauBild, true);
                 if (pass) preview(nx + 1, ny - 2);

@@ -203,9 +203,10 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
         VAnzeigeZelleAktuell = zelle;
         if (!abgebrochen && zelle < static_cast<int>(VAnzeigeZellenListe.size())) {
             DisplayCell& z = VAnzeigeZellenListe[zelle];
+            // The label goes along; a placed one stops at 1, where it still reads as placed.
             if (z.labelX >= 1 && z.labelY >= 1) {
-                z.labelX = static_cast<int16_t>(z.labelX + z.x - altX);
-                z.labelY = static_cast<int16_t>(z.labelY + z.y - altY);
+                z.labelX = static_cast<int16_t>(std::max(1, z.labelX + z.x - altX));
+                z.labelY = static_cast<int16_t>(std::max(1, z.labelY + z.y - altY));
             }
         }
         editorRedraw();
@@ -236,7 +237,7 @@ void VAnzeigeZelleKopierenPr(int32_t anzeige) {
 }
 
 void VAnzeigeLoeschenPr(int32_t anzeige) {
-    StatusFor status(t(699) + t(147));
+    StatusFor status(t(699) + " " + t(147));
     for (;;) {
         int n = anzeige;
         if (n == 0) {
@@ -284,7 +285,7 @@ void VAnzeigeVorschauZeichnenPr(int32_t x, int32_t y) {
 }
 
 int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
-    StatusFor status(t(699) + t(730));
+    StatusFor status(t(699) + " " + t(730));
     int ergebnis = 0;
     for (;;) {
         int n = anzeige;

@@ -576,6 +576,7 @@ void labelPreview(int x, int y, const std::string& text, bool senkrecht) {
 void WeicheBezeichnerVerschiebenPr(const std::string& text) {
     if (WeicheZelleAktuell < 0 || WeicheZelleAktuell >= static_cast<int>(WeicheZellenListe.size())) return;
     const int index = WeicheZelleAktuell;
+    const WaitHint hinweis(kEscWaitHint);
     hidePointer(true);
     confinePointer(true);
     {
@@ -609,7 +610,8 @@ void WeicheBezeichnerVerschiebenPr(const std::string& text) {
                                                                                : 0));
         } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
             if (!bewegt) mx = toolMouseX(), my = toolMouseY();
-            c.labelX = static_cast<int16_t>(mx);
+            // A label x of 0 reads as no label: one put on the area's first pixel stays at 1.
+            c.labelX = static_cast<int16_t>(std::max(1, mx));
             c.labelY = static_cast<int16_t>(my + 6);
             break;
         } else if (keyDownEvent(e, plat::VkEscape)) {
@@ -648,6 +650,7 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
         hidePointer(true);
         confinePointer(true);
         int mx = SignalZellenListe[index].labelX, my = SignalZellenListe[index].labelY - 6;
+        const WaitHint hinweis(kEscWaitHint);
         while (toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
             SignalCell& c = SignalZellenListe[index];
@@ -659,7 +662,7 @@ void SignalBezeichnerVerschiebenPr(int32_t signal) {
                 c.setLabelOrientation(c.labelOrientation() == 0 ? 1 : 0);
                 labelPreview(mx, my, text, c.labelOrientation() != 0);
             } else if (drawingAreaEvent(e, plat::EtLeftClick)) {
-                c.labelX = static_cast<int16_t>(toolMouseX());
+                c.labelX = static_cast<int16_t>(std::max(1, toolMouseX()));
                 c.labelY = static_cast<int16_t>(toolMouseY() + 6);
                 break;
             } else if (keyDownEvent(e, plat::VkEscape)) {

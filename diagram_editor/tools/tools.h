@@ -165,6 +165,9 @@ class WaitHint {
     int vorher_;
 };
 constexpr int kWindowWaitHint = 1007;
+// A wait that a right click does not end (a label or the diagram following the keys or the
+// pointer, where a right click turns the label): only Esc ends it.
+constexpr int kEscWaitHint = 1009;
 // A close request of the main window or the exit item (84) taken in a tool's own loop goes to
 // the editor's end; true when `e` was one (the editor may have ended).
 bool exitRequestHandled(const plat::Event& e);

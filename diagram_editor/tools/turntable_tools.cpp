@@ -1,5 +1,6 @@
 // Turntables on the diagram: placing and sizing the circle, deleting it with its control
 // buttons, the turntable dialog (window 49) and the label.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -159,9 +160,10 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
         }
         if (flag) {
             // A removed label (0,0) stays removed: moved along it would be drawn and saved again.
+            // A placed one stops at 1, where it still reads as placed.
             if (d.labelX() >= 1 && d.labelY() >= 1) {
-                d.setLabelX(d.labelX() + d.mitteX - altX);
-                d.setLabelY(d.labelY() + d.mitteY - altY);
+                d.setLabelX(std::max(1, d.labelX() + d.mitteX - altX));
+                d.setLabelY(std::max(1, d.labelY() + d.mitteY - altY));
             }
             DrehscheibeTasterAnlegenPr(n, 0);
             GleisbildZellenAufbauenPr();
@@ -346,6 +348,7 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
         refreshDrawingArea();
         hidePointer(true);
         confinePointer(true);
+        const WaitHint hinweis(kEscWaitHint);
         bool fertig = false;
         while (!fertig && toolWaitEvent()) {
             const plat::Event e = plat::currentEvent();
@@ -355,13 +358,15 @@ void DrehscheibeBezeichnerVerschiebenPr(int32_t drehscheibe) {
                     objtools::ToolDrawing pass(kVorschauBild, true);
                     if (pass) TextZeichnenPr(toolMouseX(), toolMouseY(), text, 4, 23, 0, kLabelFont);
                 } else if (e.type == plat::EtLeftClick) {
-                    d.setLabelX(toolMouseX());
-                    d.setLabelY(toolMouseY());
+                    // A label at 0 reads as none: one put on the area's first pixels stays at 1.
+                    d.setLabelX(std::max(1, toolMouseX()));
+                    d.setLabelY(std::max(1, toolMouseY()));
                     editorRedraw();
                     fertig = true;
                 }
             } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape) {
-                refreshDrawingArea();
+                // The label drawn at its place when the move began goes with the picture.
+                editorRedraw();
                 fertig = true;
             }
         }

@@ -221,6 +221,31 @@ TEST_F(InterlockingClicks, RouteSelectionByMouse) {
     EXPECT_TRUE(runUntil([] { return desktest::messageLogged("006 ist Startblock keiner"); }));
 }
 
+// A layout read ends a route selection begun on the layout before and forgets the block pair
+// chosen for a speed measurement: the next click starts a selection, it requests no route.
+TEST_F(InterlockingClicks, LayoutReadEndsARouteSelectionAndForgetsTheMeasurementPair) {
+    click(kBlock1);
+    ASSERT_EQ(FsMausStartblock, 1);
+    ASSERT_TRUE(FsMausFrist.isSet());
+    stopWorker();
+    speedMeasurementBlocks.aktiv = 1;
+    speedMeasurementBlocks.ersterBlock = 1;
+    speedMeasurementBlocks.zweiterBlock = 2;
+    startWorker();
+    GleisbildLadenPr(GleisbildDateiName);
+    ASSERT_TRUE(GleisbildGeladen);
+    EXPECT_FALSE(FsMausFrist.isSet());
+    EXPECT_EQ(FsMausStartblock, 0);
+    EXPECT_TRUE(FahrstrassenKandidatenListe.empty());
+    EXPECT_EQ(speedMeasurementBlocks.aktiv, 0);
+    EXPECT_EQ(speedMeasurementBlocks.ersterBlock, 0);
+
+    click(kBlock2);
+    EXPECT_EQ(FsMausStartblock, 2);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(FahrstrasseTabelle[1].zustand, FahrstrasseZustandFrei);
+}
+
 // Routes are set by the server: without it, a route chosen by mouse, with F5 from the
 // toolbar's combo or with the toolbar's request button is not requested, and the user is told
 // why; the release button tells it too.

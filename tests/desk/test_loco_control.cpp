@@ -287,6 +287,15 @@ TEST_F(LocoControl, ArrivingDatabaseLeavesTheBitSetterAsItWas) {
     EXPECT_FALSE(plat::windowExists(kStellerFenster));
 }
 
+// The slot log-ins waiting when a loco database arrives name their locos by their places in the
+// old list: they go, and the controllers ask anew.
+TEST_F(LocoControl, ArrivingDatabaseDropsTheWaitingSlotLogIns) {
+    load({{"Erste", 5}, {"Slotlok", 0, 2, 100}});
+    withServerLogInsLocked([] { ServerAnmeldeListe = {{0, 2, 1, 1}}; });
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    withServerLogInsLocked([] { EXPECT_TRUE(ServerAnmeldeListe.empty()); });
+}
+
 // ---- loco list ------------------------------------------------------------------------------
 
 TEST_F(LocoControl, LoadBuildsTheListsAndLookupsFollowThem) {

@@ -355,6 +355,25 @@ TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
     EXPECT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
 }
 
+// A log-in is to a server that has been told nothing yet: the report made last before it goes
+// out again, also when no message of the server came in between.
+TEST_F(ServerLinkLoaded, ALogInForgetsWhatWasLastReported) {
+    stopWorker();
+    auto count = [&] {
+        int n = 0;
+        for (const auto& m : peer.received())
+            if (m[0] == 'T' && m[3] == 14) ++n;
+        return n;
+    };
+    ServerZustandMeldenPr('T', 1, 0, 14, 0);
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
+    serverDisconnect();
+    ServerVerbindenPr(0);
+    ASSERT_TRUE(ServerVerbunden);
+    ServerZustandMeldenPr('T', 1, 0, 14, 0);
+    EXPECT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
+}
+
 // Each message of the server changes what its reaction says: a table, a bus or the status.
 TEST_F(ServerLinkStepped, ServerMessagesChangeTablesSwitchesAndStatus) {
     signalCount = std::max<int16_t>(signalCount, 2);

@@ -237,6 +237,24 @@ TEST_F(Timetable, FileWithoutActionLinesEmptiesTheModelOnly) {
     EXPECT_NE(action(1, 1), nullptr);
 }
 
+// A timetable read after another names only its own sequences: a sequence the first one named
+// and the second does not shows no name of the first.
+TEST_F(Timetable, LoadForgetsTheSequenceNamesOfTheTimetableBefore) {
+    startWithLayout();
+    load("Fahrplan\\Reader.fp3");
+    ASSERT_EQ(SequenzNamenTabelle[5], "C");
+    plat::writeLines("Fahrplan/Zwei.fp3",
+                     {" 2,     0,,H,Neu,,,,,,,0,0,,0,0,", " 1,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+    load("Fahrplan\\Zwei.fp3");
+    EXPECT_EQ(SequenzNamenTabelle[2], "Neu");
+    EXPECT_EQ(SequenzNamenTabelle[5], "");
+    // A file without action lines leaves no names either.
+    load("Fahrplan\\Reader.fp3");
+    plat::writeLines("Fahrplan/Leer.fp3", {"; 5, 0"});
+    load("Fahrplan\\Leer.fp3");
+    EXPECT_EQ(SequenzNamenTabelle[5], "");
+}
+
 TEST_F(Timetable, HelpTextsFillEntriesOneTo511) {
     startWithLayout();
     std::vector<std::string> lines;

@@ -129,6 +129,8 @@ TEST_F(BlockTools, DrawnBandBecomesABlockWithLabelAndArrowAndIsSaved) {
     EXPECT_EQ(offen, 1);
     EXPECT_FALSE(plat::windowExists(29));
     EXPECT_TRUE(GummibandListe.empty());
+    // The block is stored; the block tool waits for the next start point and says so.
+    EXPECT_EQ(AktuelleMeldung, T(112));
     const BlockDaten& d = BlockTabelle[12];
     EXPECT_EQ(d.segmentAnzahl, 2);
     EXPECT_EQ(d.kuerzel, "AB");

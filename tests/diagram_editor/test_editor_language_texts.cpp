@@ -89,7 +89,8 @@ langtest::TextScan editorScan() {
                    {"diagram_editor/tools/button_tools.cpp", "kTexte"},
                    {"diagram_editor/tools/led_tools.cpp", "kTexte"}};
     scan.ranges = {{29, 30, "the page words of the status bar"},
-                   {1005, 1007, "what ends a command that waits (WaitHint)"}};
+                   {1005, 1007, "what ends a command that waits (WaitHint)"},
+                   {1009, 1009, "what ends a command that only Esc ends (WaitHint)"}};
     const std::string calls = "the calls of the function";
     scan.indirect = {
         {"diagram_editor/bus_change.cpp", "w.titel", "kArtWerte"},

@@ -2,6 +2,7 @@
 // status line and clock, and its end.
 #include <QAction>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "diagram_editor/files.h"
 #include "editors/window_title.h"
@@ -194,6 +195,36 @@ TEST_F(EditorProgram, TheBusChangeTitleIsNotCutInTheTitleBar) {
         fits();
         plat::closeWindow(kFenster65);
         loop();
+    }
+    GleisbildSpracheWechselnPr(1);
+}
+
+// The marked blocks' deletion window names its command in the title bar whole, in both
+// languages, with its check boxes and button inside.
+TEST_F(EditorProgram, TheMarkedBlocksDeletionTitleIsNotCutInTheTitleBar) {
+    ASSERT_TRUE(start());
+    for (int menu : {29, 30}) {  // German, English
+        SCOPED_TRACE(menu);
+        GleisbildMenueAuswertenPr(menu);
+        MarkierteObjektListe = {{1, 1}};
+        bool gesehen = false;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, &gesehen] {
+            if (!plat::windowExists(kBlockLoeschenFenster)) return;
+            timer->stop();
+            timer->deleteLater();
+            gesehen = true;
+            EXPECT_TRUE(wincheck::titleFitsTitleBar(kBlockLoeschenFenster))
+                << plat::windowTitle(kBlockLoeschenFenster);
+            for (int g = 870; g <= 875; ++g) {
+                const QRect r = plat::gadgetWidget(g)->geometry();
+                EXPECT_TRUE(r.left() >= 0 && r.right() < plat::windowWidth(kBlockLoeschenFenster)) << g;
+            }
+            plat::windowWidget(kBlockLoeschenFenster)->close();
+        });
+        timer->start(20);
+        MarkierteBloeckeLoeschenPr();
+        EXPECT_TRUE(gesehen);
     }
     GleisbildSpracheWechselnPr(1);
 }

@@ -280,6 +280,74 @@ TEST_F(EditsLeaveOthers, TheShiftNeverTurnsAPlacedThingIntoAnUnplacedOne) {
     EXPECT_EQ(LedZellenListe[0].labelY, 5);
 }
 
+// Moved with the mouse onto the drawing area's first pixels, nothing reads as unplaced: a
+// push-button lands in the grid's second column and row, its label with it stays at 1, and the
+// labels of an LED and a signal put there stay at 1; after saving and reading all of it is there.
+TEST_F(EditsLeaveOthers, NothingMovedOntoTheAreasFirstPixelsReadsAsUnplaced) {
+    ButtonCell b;
+    b.x = 200, b.y = 100, b.taster = 5, b.labelX = 190, b.labelY = 120;
+    TasterZellenListe.push_back(b);
+    LedCell l;
+    l.x = 300, l.y = 100, l.led = 6, l.labelX = 310, l.labelY = 120;
+    LedZellenListe.push_back(l);
+    SignalCell s;
+    s.x = 150, s.y = 200, s.richtung = 5, s.signal = 7, s.labelX = 160, s.labelY = 220;
+    SignalZellenListe.push_back(s);
+    SignalTabelle[7].art = 1;
+    TasterZellenSortierenPr();
+    LedZellenSortierenPr();
+    SignalZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+
+    MausTreffer.TasterTeil = 1;
+    moveWithMouse(2, 2);
+    TasterBefehlPr(2, 5);
+    finish();
+    EXPECT_EQ(TasterZellenListe[0].x, 5);
+    EXPECT_EQ(TasterZellenListe[0].y, 5);
+    EXPECT_EQ(TasterZellenListe[0].labelX, 1);
+    EXPECT_GE(TasterZellenListe[0].labelY, 1);
+
+    // (0, 0) would be the area's centre to the test's mouse.
+    LedZelleAktuell = 0;
+    moveWithMouse(0, 1);
+    LedBezeichnerVerschiebenPr(6);
+    finish();
+    EXPECT_EQ(LedZellenListe[0].labelX, 1);
+    EXPECT_EQ(LedZellenListe[0].labelY, 1);
+
+    SignalZelleAktuell = 0;
+    moveWithMouse(0, 40);
+    SignalBezeichnerVerschiebenPr(7);
+    finish();
+    EXPECT_EQ(SignalZellenListe[0].labelX, 1);
+
+    // A display moved into the corner with its label above it: the label stops at 1.
+    DisplayCell d;
+    d.anzeige = 2, d.x = 300, d.y = 200, d.breite = 60, d.hoehe = 12, d.labelX = 300, d.labelY = 180;
+    VAnzeigeZellenListe.push_back(d);
+    displayCountsFromCells();
+    VAnzeigeZelleAktuell = 0;
+    moveWithMouse(10, 2);
+    VAnzeigePlatzierenPr(2, 1);
+    finish();
+    EXPECT_EQ(VAnzeigeZellenListe[0].y, 2);
+    EXPECT_EQ(VAnzeigeZellenListe[0].labelX, 10);
+    EXPECT_EQ(VAnzeigeZellenListe[0].labelY, 1);
+
+    saveAndReopen();
+    EXPECT_EQ(TasterTabelle[5].zellenAnzahl, 1);
+    ASSERT_EQ(TasterZellenListe.size(), 1u);
+    EXPECT_GE(TasterZellenListe[0].labelX, 1);
+    ASSERT_EQ(LedZellenListe.size(), 1u);
+    EXPECT_GE(LedZellenListe[0].labelX, 1);
+    EXPECT_GE(LedZellenListe[0].labelY, 1);
+    ASSERT_EQ(SignalZellenListe.size(), 1u);
+    EXPECT_NE(SignalZellenListe[0].labelX, 0);
+    ASSERT_EQ(VAnzeigeZellenListe.size(), 1u);
+    EXPECT_GE(VAnzeigeZellenListe[0].labelY, 1);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -147,6 +147,51 @@ TEST_F(NoTrap, DisplayAndTurntablePromptsAreWhole) {
     }
 }
 
+// While a display's deletion asks and while its properties dialog is open, the status line
+// names the command with a blank between its words.
+TEST_F(NoTrap, TheDisplaysDeleteAndPropertiesStatusLinesReadWhole) {
+    MausTreffer.VAnzeige = 2;
+    std::string beimLoeschen;
+    plat::setRequesterAnswerHook([&beimLoeschen](const plat::RequesterCall&) {
+        beimLoeschen = AktuelleMeldung;
+        plat::RequesterAnswer a;
+        a.code = plat::IdNo;
+        return a;
+    });
+    GleisbildMenueAuswertenPr(595);
+    plat::setRequesterAnswerHook({});
+    EXPECT_EQ(beimLoeschen, T(699) + " " + T(147));
+    std::string beimDialog;
+    whenWindow(48, [&beimDialog] {
+        beimDialog = AktuelleMeldung;
+        plat::windowWidget(48)->close();
+    });
+    GleisbildMenueAuswertenPr(597);
+    finish();
+    EXPECT_EQ(beimDialog, T(699) + " " + T(730));
+}
+
+// The display tool ends with the select tool pressed, placed or cancelled: the status line then
+// asks for no position any more, as after the text tool.
+TEST_F(NoTrap, AfterTheDisplayToolTheStatusLineNoLongerAsksForAPosition) {
+    for (const bool platziert : {false, true}) {
+        SCOPED_TRACE(platziert);
+        then([] { return true; },
+             [this, platziert] {
+                 if (!platziert) return escOnMain();
+                 moveOnArea(300, 400);
+                 clickOnArea(300, 400);
+             });
+        if (platziert) {
+            whenWindow(48, [] { plat::windowWidget(48)->close(); });
+        }
+        GleisbildMenueAuswertenPr(590);
+        finish();
+        EXPECT_EQ(pressedTool(), 15);
+        EXPECT_EQ(AktuelleMeldung, T(31));
+    }
+}
+
 // Where neither Esc nor a right click ends a wait (a dialog, the block delete window, the window
 // of the marked blocks), a refused click says that closing the window does; the button stays.
 TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
@@ -200,6 +245,73 @@ TEST_F(NoTrap, AWindowsWaitSaysThatClosingItEndsIt) {
     EXPECT_EQ(gesagt, T(1007));
     EXPECT_EQ(pressedTool(), 15);
     EXPECT_EQ(BlockTabelle[3].segmentAnzahl, 1);
+}
+
+// Where a right click turns a label that follows the pointer, or the diagram follows the arrow
+// keys, a refused click says that Esc ends the wait, and Esc does; the buttons stay.
+TEST_F(NoTrap, AWaitThatOnlyEscEndsSaysSo) {
+    clickTool(15);
+    LedCell l;
+    l.x = 300, l.y = 400, l.led = 6, l.labelX = 310, l.labelY = 420;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    plat::setRequesterAnswerHook([](const plat::RequesterCall&) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdOk;
+        return a;
+    });
+    struct Fall {
+        const char* was;
+        std::function<void()> start;
+    };
+    const Fall kFaelle[] = {
+        {"turnout label",
+         [] {
+             WeicheZelleAktuell = 0;
+             WeicheBezeichnerVerschiebenPr("5");
+         }},
+        {"LED label",
+         [] {
+             LedZelleAktuell = 0;
+             LedBezeichnerVerschiebenPr(6);
+         }},
+        {"turntable label", [] { DrehscheibeBezeichnerVerschiebenPr(1); }},
+        {"diagram shift", [] { GleisbildVerschiebenPr(); }},
+    };
+    for (const Fall& f : kFaelle) {
+        SCOPED_TRACE(f.was);
+        std::string gesagt;
+        then([] { return true; },
+             [&, this] {
+                 toolBarClick(19);
+                 afterMs(150, [&, this] {
+                     gesagt = AktuelleMeldung;
+                     escOnMain();
+                 });
+             });
+        f.start();
+        finish();
+        EXPECT_EQ(gesagt, T(1009));
+        EXPECT_EQ(pressedTool(), 15);
+        EXPECT_FALSE(confined());
+    }
+}
+
+// A turntable's label move ended with Esc leaves the picture as it was: the label text drawn at
+// its place when the move began does not stay over the diagram's own label.
+TEST_F(NoTrap, ATurntableLabelMoveEndedWithEscLeavesThePicture) {
+    editorRedraw();
+    std::vector<uint32_t> vorher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) vorher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    then([] { return true; }, [this] { escOnMain(); });
+    DrehscheibeBezeichnerVerschiebenPr(1);
+    finish();
+    std::vector<uint32_t> nachher;
+    for (int y = 225; y < 250; ++y)
+        for (int x = 370; x < 480; ++x) nachher.push_back(plat::imagePixel(kDiagrammBild, x, y) & 0xFFFFFF);
+    EXPECT_TRUE(vorher == nachher);
+    EXPECT_EQ(DrehscheibeTabelle[1].labelX(), 380);
 }
 
 // A barrier's switch that waits to be placed ends with Esc as with a right click.

@@ -619,23 +619,31 @@ TEST_F(SignalTools, SymbolMovesSayDroppedMenuCommandsAndTakeTheCloseRequest) {
     WeicheZellenEintragenPr();
     addSignal(4, 1, 200, 150, 1);
     GleisbildZellenAufbauenPr();
-    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+    // What the status line says ends the wait: a right click ends a symbol's move, not the shift.
+    struct Move {
+        const char* name;
+        std::function<void()> move;
+        int hint;
+    };
+    const std::vector<Move> moves = {
         {"turnout",
          [] {
              WeicheZelleAktuell = WeicheTabelle[5].ersteZelle - 1;
              WeicheVerschiebenPr(5);
-         }},
+         },
+         1005},
         {"signal",
          [] {
              SignalZelleAktuell = SignalTabelle[4].ersteZelle - 1;
              SignalVerschiebenPr(4);
-         }},
-        {"diagram shift", [] { GleisbildVerschiebenPr(); }},
+         },
+         1005},
+        {"diagram shift", [] { GleisbildVerschiebenPr(); }, 1009},
     };
     // The shift's own warning is taken with OK. The end asks about the unsaved diagram; No keeps
     // the editor, and the move, running.
     answer = [](const plat::RequesterCall& c) { return c.text.find(T(738)) == 0 ? plat::IdOk : plat::IdNo; };
-    for (const auto& [name, move] : moves) {
+    for (const auto& [name, move, hint] : moves) {
         SCOPED_TRACE(name);
         GleisbildGeaendert = true;
         calls_.clear();
@@ -653,7 +661,7 @@ TEST_F(SignalTools, SymbolMovesSayDroppedMenuCommandsAndTakeTheCloseRequest) {
              });
         move();
         for (int i = 0; i < 50 && !scriptDone(); ++i) loop(2);
-        EXPECT_EQ(*gezeigt, T(1005));
+        EXPECT_EQ(*gezeigt, T(hint));
         EXPECT_EQ(requesters(plat::RequesterKind::SaveFile), 0);
         EXPECT_EQ(messagesContaining(T(18)), 1);
         EXPECT_TRUE(exits_.empty());

@@ -546,6 +546,34 @@ TEST_F(DurmaletSwitch, ALanguageSwitchKeepsAnAddressLongerThanItsSystem) {
     EXPECT_EQ(plat::gadgetText(1002), "1234");
 }
 
+// The same with the address typed over a shorter stored one: the form shows the stored loco again
+// (three digits) before the typed address is put back.
+TEST_F(DurmaletSwitch, ALanguageSwitchKeepsATypedAddressLongerThanItsSystem) {
+    start({loco("BR 01 118", 118, 5)}, "BR 01 118");
+    retype(1002, "1234");
+    chooseSystem(3);
+    ASSERT_EQ(plat::gadgetText(1002), "1234");
+    menu(5);  // English
+    ASSERT_EQ(Sprache, 2);
+    EXPECT_EQ(plat::gadgetState(1003), 3);
+    EXPECT_EQ(plat::gadgetText(1002), "1234");
+    menu(4);  // and back to German
+    EXPECT_EQ(plat::gadgetText(1002), "1234");
+}
+
+// The small interface settings come back above the large measurement window, not hidden behind it.
+TEST_F(DurmaletSwitch, TheComPortWindowIsNotHiddenBehindTheMeasurementWindowAfterASwitch) {
+    start({loco("Alpha", 5)}, "Alpha");
+    click(1185);
+    menu(10);
+    ASSERT_TRUE(plat::windowExists(13) && plat::windowExists(22));
+    menu(5);  // English
+    ASSERT_EQ(Sprache, 2);
+    ASSERT_TRUE(plat::windowExists(13) && plat::windowExists(22));
+    guitest::settle();
+    EXPECT_EQ(plat::activeWindow(), 13);
+}
+
 // The interface settings, open at a switch, open again where they stood, on the tab shown, with
 // what was set and not yet applied.
 TEST_F(DurmaletSwitch, TheComPortWindowOpensAgainWithWhatWasSet) {

@@ -781,6 +781,28 @@ TEST_F(ActionGrid, TheSequenceChooserTakesTheFirstTwoCharactersAsTheyAreTyped) {
     EXPECT_EQ(GewaehlteSequenz, 3);
 }
 
+// The sequence number typed into spin 437 takes its second digit too: showing the first digit's
+// sequence leaves the spin the keyboard, one key at a time with the editor's loop between them.
+TEST_F(ActionGrid, TheSequenceSpinTakesTwoDigitsAsTheyAreTyped) {
+    runLoop();  // the window's first layout
+    QWidget* spin = plat::gadgetWidget(kSequenceSpin);
+    ASSERT_NE(spin, nullptr);
+    for (const int sequence : {23, 45, 7}) {
+        QTest::mouseClick(spin, Qt::LeftButton);
+        runLoop();
+        ASSERT_EQ(plat::activeGadget(), kSequenceSpin) << sequence;
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        runLoop();
+        for (const char k : std::to_string(sequence)) {
+            QTest::keyClicks(focused(), QString(QChar(k)));
+            runLoop();
+        }
+        EXPECT_EQ(GewaehlteSequenz, sequence);
+        EXPECT_EQ(plat::gadgetText(kSequenceSpin), std::to_string(sequence));
+        EXPECT_EQ(plat::activeGadget(), kSequenceSpin) << sequence;
+    }
+}
+
 // The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when
 // the list was scrolled away from it before; the jump menu opens for a Ctrl+click only.
 TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {

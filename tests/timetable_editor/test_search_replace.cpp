@@ -38,7 +38,11 @@ TEST_F(SearchReplace, SearchFindsActionsOfAGroupForwardAndBack) {
     const auto read = [&found] { found.push_back(plat::gadgetText(470)); };
     click(0, 3);  // action 1, group of block commands
     const std::string blockGroup = cell(0, 3);
-    inDialog({[] { EXPECT_EQ(plat::gadgetText(468), plat::editGridText(kActionGrid, 0, 3)); },
+    // The sample's short group text "B" is shown as the group's name, with its commands.
+    inDialog({[] {
+                  EXPECT_EQ(plat::gadgetText(468), KommandoTabelle.cell('B', 0, KommandoSpalteGruppenName));
+                  EXPECT_GT(plat::countGadgetItems(469), 0);
+              },
               [] { plat::setGadgetText(469, ""); }, press(471), read, press(473), read, press(473), read,
               press(472), read, press(472), read,
               [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
@@ -87,6 +91,33 @@ TEST_F(SearchReplace, SearchAfterALanguageSwitchFindsTheCommand) {
     runLoop();
     EXPECT_FALSE(plat::windowExists(56));
     EXPECT_EQ(found, (std::vector<std::string>{"2", "6", ""}));
+}
+
+// Opened on a row entered in German, after a switch to English the search shows the row's group
+// by its English name, with that group's commands to choose from, as before the switch.
+TEST_F(SearchReplace, SearchOpenedOnARowAfterALanguageSwitchOffersItsGroupAndCommands) {
+    runLoop();
+    click(5, 3);
+    key(Qt::Key_L);
+    key(Qt::Key_F);
+    typeInEditor("20");
+    tabInEditor();
+    click(5, 3);
+    ASSERT_EQ(cell(5, 3), "Lok");
+    plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
+    runLoop();
+    click(5, 3);
+    std::string group;
+    int commands = -1;
+    inDialog({[&] {
+                  group = plat::gadgetText(468);
+                  commands = plat::countGadgetItems(469);
+              },
+              [] { QTest::mouseClick(plat::gadgetWidget(475), Qt::LeftButton); }});
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(plat::windowExists(56));
+    EXPECT_EQ(group, KommandoTabelle.cell('L', 0, KommandoSpalteGruppenName));
+    EXPECT_GT(commands, 0);
 }
 
 TEST_F(SearchReplace, LocoNameReplacedInParameterTwoOfARange) {
