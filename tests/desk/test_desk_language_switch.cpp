@@ -152,9 +152,9 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
                        plat::gadgetText(kGrosseUhrDatum).find("\n" + newDay + "\n") != std::string::npos;
             },
             10000));
-        const uint32_t watchEnd = plat::msCounterRead() + 1200;
+        const plat::DueTime watchEnd = plat::DueTime::after(1200);
         bool oldAgain = false;
-        while (!plat::deadlinePassed(plat::msCounterRead(), watchEnd)) {
+        while (!watchEnd.passed()) {
             mainLoopStep(5);
             oldAgain = oldAgain || clocksShow(oldDay);
         }
