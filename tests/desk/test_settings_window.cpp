@@ -453,8 +453,8 @@ TEST_F(DeskSettings, ConfirmingAServerWhileTheWatchdogReconnectsChangesTheNameOn
     ASSERT_TRUE(workerRunning());
     for (int round = 0; round < 6; ++round) {
         // The worker tries the unreachable server again and again meanwhile.
-        const uint32_t end = plat::msCounterRead() + 30;
-        while (!plat::deadlinePassed(plat::msCounterRead(), end)) steps(1);
+        const plat::DueTime end = plat::DueTime::after(30);
+        while (!end.passed()) steps(1);
         clickToolbar(kMenueEinstellungen);
         type(184, round % 2 == 0 ? "localhost" : "127.0.0.1");
         click(118);

@@ -480,21 +480,18 @@ TEST_F(Timetable, SwitchingByButtonAndByTheServerRunsOnTheWorkerInOrder) {
     Stoppflag = true;
     const int8_t before = FahrplanLaeuft.load();
     button->trigger();
-    const uint32_t handled = plat::msCounterRead() + 3000;
+    const plat::DueTime handled = plat::DueTime::after(3000);
     const auto switchQueued = [] {
         takeWaitingCommands();
         std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
         return std::any_of(AuftragsListe.begin(), AuftragsListe.end(),
                            [](const AuftragDaten& a) { return a.code == kCommandTimetableSwitch; });
     };
-    while (!switchQueued() && FahrplanLaeuft.load() == before &&
-           !plat::deadlinePassed(plat::msCounterRead(), handled))
-        mainLoopStep(5);
+    while (!switchQueued() && FahrplanLaeuft.load() == before && !handled.passed()) mainLoopStep(5);
     EXPECT_EQ(FahrplanLaeuft.load(), before);
     Stoppflag = false;
-    const uint32_t switched = plat::msCounterRead() + 3000;
-    while (FahrplanLaeuft.load() == before && !plat::deadlinePassed(plat::msCounterRead(), switched))
-        mainLoopStep(5);
+    const plat::DueTime switched = plat::DueTime::after(3000);
+    while (FahrplanLaeuft.load() == before && !switched.passed()) mainLoopStep(5);
     EXPECT_NE(FahrplanLaeuft.load(), before);
     for (int i = 0; i < 10; ++i) {
         peer.sendTimetableSwitch(1, i % 2);
@@ -506,8 +503,8 @@ TEST_F(Timetable, SwitchingByButtonAndByTheServerRunsOnTheWorkerInOrder) {
     const auto settle = [] {
         for (int round = 0; round < 40; ++round) {
             const int8_t before = FahrplanLaeuft.load();
-            const uint32_t quiet = plat::msCounterRead() + 300;
-            while (!plat::deadlinePassed(plat::msCounterRead(), quiet)) mainLoopStep(5);
+            const plat::DueTime quiet = plat::DueTime::after(300);
+            while (!quiet.passed()) mainLoopStep(5);
             if (commandListLength() == 0 && FahrplanLaeuft.load() == before) return;
         }
     };
