@@ -202,7 +202,9 @@ void fitButtonRow(const std::vector<int>& buttons, int left, int right) {
 }
 
 int titleBarWidth(int innerW, const std::string& title) {
-    constexpr int kTitleBarChrome = 110;  // icon, three buttons and margins under openbox and the like
+    // Icon, three buttons and margins: openbox cuts a title at 110 pixels more than its text, and
+    // shows it whole from about 125 on.
+    constexpr int kTitleBarChrome = 140;
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
     return std::max(innerW,

@@ -1,5 +1,7 @@
 #include "desk/base/main_window.h"
 
+#include <algorithm>
+
 #include "common/geometry.h"
 #include "common/icons.h"
 #include "desk/base/desk_numbers.h"
@@ -40,12 +42,15 @@ bool drawOnDiagram(const std::function<void()>& draw) {
     return true;
 }
 
-WindowPlace placeBelowMainMenus() {
-    constexpr int kGap = 10;
-    if (!plat::windowExists(kHauptFenster)) return {kGap, kGap};
-    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + kGap,
-            plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) +
-                plat::toolBarHeight(kToolbar) + kGap};
+WindowPlace placeBelowMainMenus(int dx, int dy) {
+    if (!plat::windowExists(kHauptFenster)) return {dx, dy};
+    // Until the window manager has framed the main window its frame counts the menu bar alone:
+    // its caption is then allowed for, so that the window still keeps off the menus.
+    constexpr int kCaptionAllowance = 30;
+    const int frameTop = std::max(plat::windowFrameTop(kHauptFenster),
+                                  plat::windowMenuBarHeight(kHauptFenster) + kCaptionAllowance);
+    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + dx,
+            plat::windowY(kHauptFenster) + frameTop + plat::toolBarHeight(kToolbar) + dy};
 }
 
 int closeStoredWindow(int window, int button, int flag) {

@@ -31,8 +31,9 @@ bool drawOnDiagram(const std::function<void()>& draw);
 void HauptMenueErstellenPr();
 
 // Where a desk window with no place of its own opens (the shell gives it to storedOpeningPlace):
-// in the main window's diagram area, below its menus and tool bar, so that it covers none of them.
-WindowPlace placeBelowMainMenus();
+// in the main window's diagram area, `dx` and `dy` in from its top left corner below its menus and
+// tool bar, so that it covers none of them.
+WindowPlace placeBelowMainMenus(int dx = 10, int dy = 10);
 
 // Stores a window's place, closes it, clears its handle, releases its toolbar button and clears
 // its window-open flag. Returns 0.

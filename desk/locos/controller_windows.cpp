@@ -13,6 +13,7 @@
 #include "common/tooltips.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_events.h"
@@ -160,25 +161,15 @@ void createControllerPictures() {
     createTachoPictures();
 }
 
-struct Place {
-    int x, y;
-};
-
 // Where controller n opens: its stored place; a controller that has none (its standard place
 // in the preferences, or nothing at all) takes its standard place within the main window's
 // diagram area, so that it covers none of the main window's menus and tool bar.
-Place openingPlace(int n) {
+WindowPlace openingPlace(int n) {
     const ReglerDaten& r = ReglerTabelle[n];
-    const Place standard = {controllerStandardX(n), controllerStandardY(n)};
+    const WindowPlace standard = {controllerStandardX(n), controllerStandardY(n)};
     const bool stored = !(r.x == standard.x && r.y == standard.y) && !(r.x == 0 && r.y == 0);
     if (stored || !plat::windowExists(kHauptFenster)) return {r.x, r.y};
-    // Until the window manager has framed the main window its frame counts the menu bar alone:
-    // its caption is then allowed for, so that the controller still keeps off the menus.
-    const int captionAllowance = 30;
-    const int frameTop = std::max(plat::windowFrameTop(kHauptFenster),
-                                  plat::windowMenuBarHeight(kHauptFenster) + captionAllowance);
-    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + standard.x,
-            plat::windowY(kHauptFenster) + frameTop + plat::toolBarHeight(kToolbar) + standard.y};
+    return placeBelowMainMenus(standard.x, standard.y);
 }
 
 // The open window's place goes into the record (it opens there next time).
@@ -226,7 +217,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
-    const Place place = wasOpen ? Place{r.x, r.y} : openingPlace(n);
+    const WindowPlace place = wasOpen ? WindowPlace{r.x, r.y} : openingPlace(n);
     // As high as its layout without options, so that the lowest option box keeps off the edge.
     if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return 0;
     ReglerFensterTabelle[n].handle = w;

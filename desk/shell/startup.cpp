@@ -265,7 +265,7 @@ bool runStartUp() {
         return false;
     }
     markWindowOpen(kHauptFenster);
-    setPlaceOfPlacelessWindows(placeBelowMainMenus);
+    setPlaceOfPlacelessWindows([] { return placeBelowMainMenus(); });
     if (!HauptFensterEinrichtenPr()) return false;
     plat::setWindowCallback([](int window, int message, int64_t wParam, int64_t lParam) {
         HauptFensterCallbackPr(window, message, wParam, lParam);
