@@ -158,10 +158,7 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
         FahrplanZeileLesenPr(line, 0);
         ++taken;
     }
-    if (outsideIndex > 0)
-        MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) +
-                           " Zeilen mit Sequenz oder Aktion außerhalb 0-99 / 0-2999 oder Zahlen über ihrem "
-                           "Bereich nicht verwendet");
+    if (outsideIndex > 0) MeldungEinreihenPr(name + ": " + std::to_string(outsideIndex) + messageText(787));
     if (taken == 0) return 0;
     FahrplanGeladen = 1;
     setSequencesFromList();

@@ -204,7 +204,9 @@ TEST_F(Timetable, ReaderTakesTheEditorsLinesAndResolvesObjectNames) {
     ASSERT_EQ(FahrplanDateiListe.size(), 1u);
     EXPECT_EQ(FahrplanDateiListe[0], "Fahrplan\\Reader.fp3");
     runCommands();
-    EXPECT_TRUE(desktest::messageLogged("5 Zeilen"));
+    // The count with its words from the language file.
+    ASSERT_FALSE(languageFileText(787).empty());
+    EXPECT_TRUE(desktest::messageLogged("Reader.fp3: 5" + languageFileText(787)));
     EXPECT_TRUE(desktest::messageLogged(languageFileText(632) + "Fahrplan\\Reader.fp3"));
 
     // The same file again: listed once.
