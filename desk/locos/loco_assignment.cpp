@@ -171,6 +171,9 @@ int ReglerFreigebenPr(int n, int closing) {
     if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
+    // The server's echo held back the reports of the loco released: the next loco's are its own.
+    r.meldeSperrzeit.clear();
+    k.meldeSperrzeit.clear();
     k.verbindung = 0;
     k.slot = 0;
     k.adresse = 0;

@@ -1,5 +1,6 @@
 // The desk's random-sequence test. The desk starts through its own start-up against the
-// scripted server, in an installation with two layouts and a loco database, and then lives
+// scripted server, in an installation with two layouts and a loco database, with controller 1
+// open on a loco as the user left it, and then lives
 // through random sequences of what happens to a desk in operation: the user opens one layout or
 // the other and clicks turnouts and push-buttons, the server changes bus values and sends a new
 // loco database (locos added, removed, renamed), the millisecond counter jumps ahead (also across
@@ -161,6 +162,12 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
 // ---------------------------------------------------------------------------------------------
 
 struct Model {
+    // The desk starts as the user left it: controller 1 open with the lead loco of the multiple
+    // traction on it (the workspace preferences, see Desk::start).
+    Model() {
+        controllers[1].loco = kLead;
+        assign(1);
+    }
     int layout = 0;    // kLayouts
     int database = 0;  // kDatabases
     int language = 1;  // 1 German, 2 English
@@ -292,7 +299,10 @@ class Desk {
                  {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
                  {"V1Lok1N = \r\n", "V1Lok1N = " + kLead + "\r\n"},
                  {"V1Lok2N = \r\n", "V1Lok2N = " + kFollower + "\r\n"},
-                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"}})
+                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"},
+                 {"Reg01-Lok = \r\n", "Reg01-Lok = " + kLead + "\r\n"},
+                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}})
             prefs = replaceOnce(prefs, from, to);
         std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
         answerRequesters();
@@ -304,6 +314,10 @@ class Desk {
         if (!runStartUp()) return false;
         stopWorker();
         MeldungFensterPr();
+        settle();
+        // The log-in's bus values echo the loco of controller 1: its report hold ends before the
+        // sequence starts.
+        jumpTo(plat::msLineRead() + 600);
         settle();
         return ServerVerbunden.load() && GleisbildGeladen;
     }
@@ -673,6 +687,12 @@ struct OpenLayout : Step {
         m.held.clear();
         m.assignAll();
     }
+    // A layout read puts every open controller's loco on it again: one that does not hold its
+    // loco (another controller has it) tries anew and tells the server, as the user's choice did.
+    void allow(const Model& m, Allowed& a) const override {
+        for (const auto& [n, c] : m.controllers)
+            if (!c.loco.empty() && !c.inUse) a.anyLocoMessage = true;
+    }
     void act(const Model&, Desk& desk) const override {
         desk.forgetClicks();
         desk.chooseLayout(layout);
@@ -954,9 +974,18 @@ struct MoveController : Step {
 };
 
 // The server echoes a loco's byte (the loco's own report): a controller holding it waits 500 ms
-// before it reports the loco itself.
+// before it reports the loco itself. The server reports the locos in operation: half of the
+// echoes are of a loco a controller drives, when there is one.
 struct EchoLoco : Step {
-    int address = *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
+    explicit EchoLoco(const Model& m) : address(echoedAddress(m)) {}
+    static int echoedAddress(const Model& m) {
+        std::vector<int> driven;
+        for (const auto& [n, c] : m.controllers)
+            if (c.inUse) driven.push_back(m.address(c.loco));
+        if (!driven.empty() && *rc::gen::arbitrary<bool>()) return *rc::gen::elementOf(driven);
+        return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
+    }
+    int address;
     int value = *rc::gen::inRange(0, 128);
     void apply(Model&) const override {}
     void act(const Model&, Desk& desk) const override {

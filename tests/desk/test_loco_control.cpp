@@ -978,6 +978,27 @@ TEST_F(LocoControlServer, AnEchoLongAgoHoldsNoReport) {
     }
 }
 
+// The echo holds the reports of the loco it was of: another loco put on the controller at once
+// reports its first speed change.
+TEST_F(LocoControlServer, AnEchoOfTheLocoBeforeHoldsNoReportOfTheNext) {
+    load({{"Echo", 97}, {"Andere", 95}});
+    openWith(1, "Echo");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    const testclock::HeldClock held;
+    ServerPaket echo;
+    echo.setU8(0, 'r');
+    echo.setU8(1, 0);
+    echo.setU8(2, 97);
+    echo.setU8(3, 3);
+    applyServerPaket(echo);
+    plat::setGadgetText(gadget(1, 1), "Andere");
+    ReglerLokZuweisenPr(1);
+    ASSERT_EQ(ReglerTabelle[1].adresse, 95);
+    const size_t from = peer_.receivedCount();
+    ReglerKommandoPr(6, 1, 56);
+    EXPECT_TRUE(received({114, 0, 95, 6}, from));
+}
+
 // ---- ramps ---------------------------------------------------------------------------------
 
 // Steps the ramp of the entry for `address` once: makes it due, runs the routine and returns
