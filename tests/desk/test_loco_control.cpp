@@ -956,6 +956,16 @@ TEST_F(LocoControlServer, SpeedCommandAndFollowingWritesReachTheServer) {
     EXPECT_TRUE(received({114, 0, 98, 0x47}, from));
 }
 
+// The server reports an SX1 loco's byte.
+void serverEchoesLoco(int address, int value) {
+    ServerPaket echo;
+    echo.setU8(0, 'r');
+    echo.setU8(1, 0);
+    echo.setU8(2, static_cast<uint8_t>(address));
+    echo.setU8(3, static_cast<uint8_t>(value));
+    applyServerPaket(echo);
+}
+
 // The server's echo of a loco's byte holds the controller's own reports for 500 ms; one more
 // than 24.8 days old holds nothing, and the speed change reaches the server.
 TEST_F(LocoControlServer, AnEchoLongAgoHoldsNoReport) {
@@ -964,12 +974,7 @@ TEST_F(LocoControlServer, AnEchoLongAgoHoldsNoReport) {
     ASSERT_EQ(ReglerTabelle[1].belegt, 1);
     for (const uint64_t at : {uint64_t{1000}, (uint64_t{1} << 32) - 200}) {
         plat::setManualClock(true, at);
-        ServerPaket echo;
-        echo.setU8(0, 'r');
-        echo.setU8(1, 0);
-        echo.setU8(2, 97);
-        echo.setU8(3, 3);
-        applyServerPaket(echo);
+        serverEchoesLoco(97, 3);
         plat::advanceManualClock((uint64_t{1} << 31) + 1000);
         const size_t from = peer_.receivedCount();
         ReglerKommandoPr(6, 1, 56);
@@ -985,12 +990,7 @@ TEST_F(LocoControlServer, AnEchoOfTheLocoBeforeHoldsNoReportOfTheNext) {
     openWith(1, "Echo");
     ASSERT_EQ(ReglerTabelle[1].belegt, 1);
     const testclock::HeldClock held;
-    ServerPaket echo;
-    echo.setU8(0, 'r');
-    echo.setU8(1, 0);
-    echo.setU8(2, 97);
-    echo.setU8(3, 3);
-    applyServerPaket(echo);
+    serverEchoesLoco(97, 3);
     plat::setGadgetText(gadget(1, 1), "Andere");
     ReglerLokZuweisenPr(1);
     ASSERT_EQ(ReglerTabelle[1].adresse, 95);
