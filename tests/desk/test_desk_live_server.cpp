@@ -218,13 +218,15 @@ TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
     ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
     peer_.sendBusData(0, 10, 0x00);
     peer_.sendBusData(0, 50, 0x01);
-    ASSERT_TRUE(
-        runUntil([] { return BlockTabelle[2].zustand == BlockZustandFrei && LedTabelle[1].zustand == 1; }));
+    ASSERT_TRUE(runUntilRead(
+        [] { return BlockTabelle[2].zustand == BlockZustandFrei && LedTabelle[1].zustand == 1; }));
     wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
-    ASSERT_TRUE(runUntil([] { return GleisbildGeladen && commandListLength() == 0; }));
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
     runFor(200);
-    EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandFrei);
-    EXPECT_EQ(LedTabelle[1].zustand, 1);
+    withWorkerStopped([] {
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandFrei);
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+    });
 }
 
 // After a reconnection the server's answers are the state: a lamp it reports off goes off, a
