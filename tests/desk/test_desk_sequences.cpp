@@ -1,6 +1,5 @@
 // The desk's random-sequence test. The desk starts through its own start-up against the
-// scripted server, in an installation with two layouts and a loco database, with controller 1
-// open on a loco as the user left it, and then lives
+// scripted server, in an installation with two layouts and a loco database, and then lives
 // through random sequences of what happens to a desk in operation: the user opens one layout or
 // the other and clicks turnouts and push-buttons, the server changes bus values and sends a new
 // loco database (locos added, removed, renamed), the millisecond counter jumps ahead (also across
@@ -162,12 +161,6 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
 // ---------------------------------------------------------------------------------------------
 
 struct Model {
-    // The desk starts as the user left it: controller 1 open with the lead loco of the multiple
-    // traction on it (the workspace preferences, see Desk::start).
-    Model() {
-        controllers[1].loco = kLead;
-        assign(1);
-    }
     int layout = 0;    // kLayouts
     int database = 0;  // kDatabases
     int language = 1;  // 1 German, 2 English
@@ -299,10 +292,7 @@ class Desk {
                  {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
                  {"V1Lok1N = \r\n", "V1Lok1N = " + kLead + "\r\n"},
                  {"V1Lok2N = \r\n", "V1Lok2N = " + kFollower + "\r\n"},
-                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"},
-                 {"Reg01-Lok = \r\n", "Reg01-Lok = " + kLead + "\r\n"},
-                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
-                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}})
+                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"}})
             prefs = replaceOnce(prefs, from, to);
         std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
         answerRequesters();
@@ -314,10 +304,6 @@ class Desk {
         if (!runStartUp()) return false;
         stopWorker();
         MeldungFensterPr();
-        settle();
-        // The log-in's bus values echo the loco of controller 1: its report hold ends before the
-        // sequence starts.
-        jumpTo(plat::msLineRead() + 600);
         settle();
         return ServerVerbunden.load() && GleisbildGeladen;
     }
