@@ -108,7 +108,16 @@ const std::vector<FieldValues>& typedFields() {
           {2, "Baureihe 212"},
           {1, "Ko,mma"},
           {1, "Łokomotive"}}},
-        {1002, {{3, "3"}, {2, "111"}, {1, "112"}, {2, "300"}, {2, "1234"}, {2, "9999"}, {1, "12345"}}},
+        {1002,
+         {{3, "3"},
+          {1, "0"},
+          {2, "111"},
+          {1, "112"},
+          {2, "127"},
+          {2, "300"},
+          {2, "1234"},
+          {2, "9999"},
+          {1, "12345"}}},
         {1004, {{2, "2"}, {3, "9"}, {2, "254"}, {1, "1"}, {1, "255"}}},
         {1005, {{1, "Dampf"}, {1, "Dampflokomotive"}}},
         {1007, {{2, "17"}, {1, "0"}, {2, "279620"}, {2, "279621"}, {2, "999999"}}},
@@ -421,6 +430,12 @@ class DurmaletSequences : public Durmalet {
             e.addressAt97 = system != 0;
             const int16_t address = static_cast<int16_t>(plat::gadgetNumber(1002));
             (system != 0 ? e.secondAddress : e.sxAddress) = address;
+            // The range each system of the installed file takes: SX1 0-111, "DCC 28 (1-127)" 1-127,
+            // MM 1-255, SX2 and the four-digit DCC systems 1-9999.
+            const int highest[] = {111, 9999, 127, 127, 127, 9999, 9999, 255, 255, 9999};
+            const int64_t typedAddress = plat::gadgetNumber(1002);
+            if (system <= 9 && (typedAddress < (system ? 1 : 0) || typedAddress > highest[system]))
+                unfit = "address " + plat::gadgetText(1002) + " in system " + std::to_string(system);
         }
         return {e, point};
     }
