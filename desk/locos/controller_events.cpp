@@ -73,7 +73,9 @@ bool controllerWindowEvent(int window, int gadget, int type) {
     const int g = controllerGadget(n, 0);
     switch (k) {
         case 1:
-            plat::comboAutoComplete(gadget);
+            // The name typed is completed; the focus coming or going completes nothing, or the
+            // field would show a whole list entry in place of the loco's name.
+            if (type == plat::EtChange) plat::comboAutoComplete(gadget);
             break;
         case 2:
         case 3:
@@ -110,7 +112,7 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             if (plat::soundAvailable())
                 queueCommand(AuftragLokSound, n);
             else
-                MeldungEinreihenPr(languageFileText(635));
+                MeldungEinreihenPr(messageText(635));
             break;
         case 11:
             if (plat::gadgetState(gadget)) {
@@ -251,7 +253,7 @@ void controllerMouseButton(int window, int message, int x, int y) {
     LokMausName = plat::gadgetText(controllerGadget(n, 1));
     if (LokMausName.empty()) return;
     LokMausFrist = secondsAhead(1500);
-    MeldungEinreihenPr(languageFileText(633) + LokMausName + languageFileText(634));
+    MeldungEinreihenPr(messageText(633) + LokMausName + messageText(634));
 }
 
 void forgetControllerColours(int n) {

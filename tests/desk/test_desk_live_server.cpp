@@ -209,6 +209,26 @@ TEST_F(LiveServer, StartShowsTheStatesTheServerReported) {
     EXPECT_EQ(busByte(0, 10), 0x06);
 }
 
+// What the server's bus values changed after its log-in answers counts at the next layout read:
+// a block its detector frees, an LED its bit lights (found by the random sequences).
+TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
+    peer_.setBusValue(0, 10, 0x02);  // block 2 occupied
+    peer_.setBlockState(2, 1, "");
+    start();
+    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    peer_.sendBusData(0, 10, 0x00);
+    peer_.sendBusData(0, 50, 0x01);
+    ASSERT_TRUE(runUntilRead(
+        [] { return BlockTabelle[2].zustand == BlockZustandFrei && LedTabelle[1].zustand == 1; }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(200);
+    withWorkerStopped([] {
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandFrei);
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+    });
+}
+
 // After a reconnection the server's answers are the state: a lamp it reports off goes off, a
 // block it reports free is free, though the desk showed them otherwise before.
 TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
@@ -316,7 +336,10 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     writeDatabase({{"BR 212 001", 12, 0, 0}, {"V 100", 0, 2, 300}}, peer_);
     start();  // the command station does not run: no slot is asked for
     controllerWith(1, "V 100");
-    EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos);
+    // The title is shown by the window thread after the worker's assignment.
+    EXPECT_TRUE(runUntil([] {
+        return plat::windowTitle(controllerWindow(1)).find(languageFileText(697)) != std::string::npos;
+    })) << plat::windowTitle(controllerWindow(1));
     const size_t from = peer_.receivedCount();
     QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
     ASSERT_NE(slider, nullptr);
