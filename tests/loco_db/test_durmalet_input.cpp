@@ -433,6 +433,27 @@ TEST_F(DurmaletInput, BrowsingKeysMoveTheCursorInATextField) {
     EXPECT_EQ(plat::gadgetText(1000), "Gamma");
 }
 
+// The name box's open drop-down list takes the browsing keys: Home marks the first name in the
+// list, the form behind it stays with its loco, and Enter shows the name marked.
+TEST_F(DurmaletInput, AnOpenDropDownListTakesTheBrowsingKeys) {
+    start({loco("Alpha", 5), loco("Beta", 6), loco("Gamma", 7)}, "Beta");
+    lineEdit(1000)->setFocus();
+    QTest::keyClick(lineEdit(1000), Qt::Key_Down, Qt::AltModifier);
+    loop();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QWidget* keys = list->focusWidget() ? list->focusWidget() : list;
+    QTest::keyClick(keys, Qt::Key_Home);
+    loop();
+    EXPECT_EQ(plat::gadgetText(1000), "Beta") << "browsed behind the open list";
+    EXPECT_EQ(plat::gadgetText(1281), "2");
+    QTest::keyClick(keys, Qt::Key_Return);
+    loop();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(plat::gadgetText(1000), "Alpha");
+    EXPECT_EQ(plat::gadgetText(1281), "1");
+}
+
 // Every way to another loco or an empty form asks first while typed input is not saved. The
 // buttons, the menu and the list ask whether to save it: Yes saves it and goes on, No drops it
 // and goes on, Cancel stays with it. The name box asks whether to drop it: No keeps it (the name
