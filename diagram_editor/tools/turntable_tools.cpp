@@ -50,6 +50,12 @@ struct StatusFor {
     std::string vorher;
 };
 
+// The circle, and with it the control buttons beside the centre, lies whole inside the drawing
+// area: a button cell left or above its edge could not be clicked and would read as unplaced.
+bool insideArea(int x, int y, int radius) {
+    return x - radius > 0 && y - radius > 0;
+}
+
 std::string labelText(int n) {
     return t(556) + std::to_string(n);
 }
@@ -108,9 +114,10 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
             bool geaendert = false;
             if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget) {
                 if (e.type == plat::EtMouseMove) {
-                    if (toolMouseY() / 5 * 5 - d.radius() > 0) {
-                        px = toolMouseX() / 5 * 5;
-                        py = toolMouseY() / 5 * 5;
+                    const int x = toolMouseX() / 5 * 5, y = toolMouseY() / 5 * 5;
+                    if (insideArea(x, y, d.radius())) {
+                        px = x;
+                        py = y;
                         d.mitteX = px;
                         d.mitteY = py;
                         geaendert = true;
@@ -128,7 +135,8 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
                     fertig = true;
                 }
             } else if (e.kind == plat::EventKey && e.type == plat::WmKeyDown) {
-                if (e.wParam == plat::VkUp && d.radius() < 100) {
+                if (e.wParam == plat::VkUp && d.radius() < 100 &&
+                    insideArea(d.mitteX, d.mitteY, d.radius() + 1)) {
                     d.setRadius(static_cast<int16_t>(d.radius() + 1));
                     geaendert = true;
                 }

@@ -149,6 +149,47 @@ TEST_F(DecorTools, TurntableRadiusMoveAndDeletion) {
     EXPECT_NE(gridCell(nachher.x / 5, nachher.y / 5)->art, ObjektTypTaster);
 }
 
+// Dragged to the left or top edge, or grown there with the Up arrow, the turntable stays whole
+// inside the drawing area, its control buttons too.
+TEST_F(DecorTools, ATurntableStaysWholeInsideTheDrawingArea) {
+    DrehscheibeDaten& d = DrehscheibeTabelle[1];
+    d.mitteX = 300, d.mitteY = 300, d.adresse = 5;
+    d.setRadius(50);
+    d.setLabelX(289), d.setLabelY(250);
+    DrehscheibeTasterAnlegenPr(1, 1);
+    TasterZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    auto whole = [&d] {
+        EXPECT_GT(d.mitteX - d.radius(), 0);
+        EXPECT_GT(d.mitteY - d.radius(), 0);
+        for (int t = 9501; t <= 9505; ++t) {
+            const ButtonCell& c = TasterZellenListe[TasterTabelle[t].ersteZelle];
+            EXPECT_GE(c.x, 1) << t;
+            EXPECT_GE(c.y, 1) << t;
+        }
+    };
+    then([] { return true; },
+         [this] {
+             moveOnArea(200, 300);
+             moveOnArea(5, 300);
+             QTimer::singleShot(60, [this] { clickOnArea(5, 300); });
+         });
+    EXPECT_EQ(DrehscheibePlatzierenPr(1, 1), 0);
+    EXPECT_EQ(d.mitteX, 200);
+    whole();
+
+    then([] { return true; },
+         [this] {
+             moveOnArea(60, 60);
+             for (int i = 0; i < 15; ++i) keyOnMain(Qt::Key_Up);
+             QTimer::singleShot(60, [this] { clickOnArea(60, 60); });
+         });
+    EXPECT_EQ(DrehscheibePlatzierenPr(1, 1), 0);
+    EXPECT_EQ(d.mitteX, 60);
+    EXPECT_EQ(d.mitteY, 60);
+    whole();
+}
+
 TEST_F(DecorTools, ANewTurntableClosedByItsCloseBoxFreesItsSlot) {
     DrehscheibeDaten& d = DrehscheibeTabelle[2];
     d.mitteX = 300, d.mitteY = 300, d.zeichenWert1 = 50, d.zeichenWert3 = 491, d.zeichenWert4 = 154;

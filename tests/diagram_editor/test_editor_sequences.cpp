@@ -1,0 +1,851 @@
+// Random sequences of what a user does in the track-diagram editor, through the editor's own
+// tools and dialogs: placing, moving and deleting blocks, turnouts, signals, push-buttons, LEDs,
+// displays (joining existing ones too), texts and turntables; shifts up to the edges; the
+// deletion of marked blocks; picks ended by Esc, a right click, a palette's close box or another
+// tool; tool changes and language switches; saving and reading again. After every step what must
+// always hold is checked:
+//  - every turnout cell lies on block track, and its block, and its turnout's, is that block;
+//  - every block chain holds only objects that stand on its block, each once;
+//  - nothing placed reads as unplaced, and every block segment keeps its direction;
+//  - no pick waits: the pointer is free and the status line asks for nothing; one tool button is
+//    pressed, and its palette or placement is what is active;
+//  - each display keeps the name, text and timer the user gave it;
+//  - saving, reading again and saving gives the same bytes.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "diagram_editor/editor_calls_ahead.h"
+#include "diagram_editor/files.h"
+#include "diagram_editor/tools/object_kinds.h"
+#include "layout/diagram_reader.h"
+#include "layout/diagram_writer.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/sequences.h"
+
+namespace {
+
+using editortest::readFile;
+
+// ---- input while a tool waits ---------------------------------------------------------------
+
+// Steps given to a tool that waits in its own loop: each runs once the editor has taken every
+// event before it and its condition holds. A tool that still waits after the time allowed is
+// ended (Esc, right clicks, its windows closed) and the step counts as hung.
+class Feeder {
+  public:
+    Feeder() {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void when(std::function<bool()> condition, std::function<void()> action) {
+        steps_.push_back({std::move(condition), std::move(action)});
+    }
+    void then(std::function<void()> action) {
+        when([] { return true; }, std::move(action));
+    }
+    void start() {
+        clock_.start();
+        hung_ = false;
+        rescues_ = 0;
+        timer_.start();
+    }
+    // Ends the feeding: steps not reached are dropped, as are the events nobody took.
+    bool stop() {
+        timer_.stop();
+        steps_.clear();
+        while (plat::waitWindowEvent(0) != plat::EventNone) {
+        }
+        return !hung_;
+    }
+
+  private:
+    struct Step {
+        std::function<bool()> when;
+        std::function<void()> what;
+    };
+    void tick() {
+        if (clock_.elapsed() > kPatienceMs) {
+            rescue();
+            return;
+        }
+        if (steps_.empty() || plat::pendingEvents() > 0 || !steps_.front().when()) return;
+        Step s = steps_.front();
+        steps_.pop_front();
+        s.what();
+    }
+    void rescue() {
+        hung_ = true;
+        steps_.clear();
+        if (++rescues_ % 20 != 1) return;
+        for (int w : {29, 30, 39, 40, 46, 47, 48, 49, 67, kBlockLoeschenFenster})
+            if (plat::windowExists(w)) plat::postEvent({plat::EventCloseWindow, w, 0, 0, 0, 0});
+        if (QWidget* f = plat::windowWidget(kEditorFenster)) QTest::keyClick(f, Qt::Key_Escape);
+        if (QWidget* a = plat::gadgetWidget(kZeichenBildGadget))
+            QTest::mouseClick(a, Qt::RightButton, Qt::NoModifier, QPoint(3, 400));
+    }
+    static constexpr qint64 kPatienceMs = 20000;
+    std::deque<Step> steps_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    bool hung_ = false;
+    int rescues_ = 0;
+};
+
+QWidget* area() {
+    return plat::gadgetWidget(kZeichenBildGadget);
+}
+void moveTo(int x, int y) {
+    QTest::mouseMove(area(), QPoint(x, y));
+}
+void clickAt(int x, int y, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseMove(area(), QPoint(x, y));
+    QTest::mouseClick(area(), b, Qt::NoModifier, QPoint(x, y));
+}
+void escape() {
+    QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+}
+bool shown(int window) {
+    return plat::windowExists(window) && plat::windowVisible(window);
+}
+void typeInto(int gadget, const std::string& text) {
+    QWidget* w = plat::gadgetWidget(gadget);
+    if (!w) return;
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = w->findChild<QLineEdit*>();
+    if (!edit) return;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+}
+void press(int gadget) {
+    if (QWidget* w = plat::gadgetWidget(gadget))
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+// A dialog answered with its fields and OK; when a refusal keeps it open, it is cancelled.
+void answerDialog(Feeder& f, int window, std::vector<std::pair<int, std::string>> fields, int ok,
+                  int cancel) {
+    f.when([window] { return shown(window); },
+           [fields, ok] {
+               for (const auto& [g, text] : fields) typeInto(g, text);
+               press(ok);
+           });
+    f.then([window, cancel] {
+        if (shown(window)) press(cancel);
+    });
+}
+
+// The requesters: questions answered as the step says, the text questions from its list (an
+// empty answer cancels), everything else cancelled.
+struct Answers {
+    bool yes = true;
+    std::deque<std::string> inputs;
+};
+Answers answers;
+
+// ---- the model ------------------------------------------------------------------------------
+
+struct DisplayData {
+    std::string name, text;
+    int timer = 0;
+};
+struct Model {
+    std::map<int, DisplayData> displays;
+};
+struct Sut {};
+
+// Points: mostly on the blocks' track, so that the tools have something to work on.
+const int kRows[] = {100, 200, 300};
+rc::Gen<std::pair<int, int>> point() {
+    return rc::gen::oneOf(rc::gen::map(rc::gen::tuple(rc::gen::inRange(10, 121), rc::gen::inRange(0, 3)),
+                                       [](const std::tuple<int, int>& t) {
+                                           return std::make_pair(5 * std::get<0>(t), kRows[std::get<1>(t)]);
+                                       }),
+                          rc::gen::map(rc::gen::tuple(rc::gen::inRange(1, 140), rc::gen::inRange(1, 90)),
+                                       [](const std::tuple<int, int>& t) {
+                                           return std::make_pair(5 * std::get<0>(t), 5 * std::get<1>(t));
+                                       }));
+}
+
+// ---- what must always hold --------------------------------------------------------------------
+
+bool placedBoth(long x, long y) {
+    return x >= 1 && y >= 1;
+}
+// A label: none (0, 0), not placed yet (-100, -100), or placed where it reads as placed.
+bool labelReadsRight(long x, long y) {
+    return (x == 0 && y == 0) || (x == -100 && y == -100) || placedBoth(x, y);
+}
+
+std::string chainProblem(const std::vector<BlockChainLink>& links, const char* kind,
+                         const std::function<bool(int object, int block)>& standsOn) {
+    std::set<std::pair<int, int>> pairs;
+    for (const BlockChainLink& k : links) {
+        if (!pairs.insert({k.objekt, k.block}).second)
+            return std::string(kind) + " " + std::to_string(k.objekt) + " twice on block " +
+                   std::to_string(k.block);
+        if (!standsOn(k.objekt, k.block))
+            return std::string(kind) + " " + std::to_string(k.objekt) + " chained to block " +
+                   std::to_string(k.block) + " where it does not stand";
+    }
+    return "";
+}
+
+// Whether block b's track runs through grid cell (cx, cy): horizontal, vertical and 45-degree
+// segments cover the cells between their ends, a diagonal one cell per row.
+bool trackOf(int b, int cx, int cy) {
+    for (const BlockSegmentEntry& s : BlockSegmentListe) {
+        if (s.block != b || s.x1 < 0 || s.y1 < 0) continue;
+        int sx = s.x1 / 5, sy = s.y1 / 5, ex = s.x2 / 5, ey = s.y2 / 5;
+        if (sx == ex) {
+            if (cx == sx && cy >= std::min(sy, ey) && cy <= std::max(sy, ey)) return true;
+        } else if (sy == ey) {
+            if (cy == sy && cx >= std::min(sx, ex) && cx <= std::max(sx, ex)) return true;
+        } else {
+            if (ey < sy) std::swap(sx, ex), std::swap(sy, ey);
+            const int step = ex > sx ? 1 : -1;
+            if (cy >= sy && cy <= ey && cx == sx + step * (cy - sy)) return true;
+        }
+    }
+    return false;
+}
+
+template <class Cell>
+bool cellOnBlock(const std::vector<Cell>& cells, int16_t Cell::*owner, int object, int block) {
+    for (const Cell& c : cells)
+        if (c.*owner == object && trackOf(block, c.x / 5, c.y / 5)) return true;
+    return false;
+}
+
+void checkInvariants(const Model& m) {
+    for (const BlockSegmentEntry& s : BlockSegmentListe) {
+        const int dx = std::abs(s.x2 - s.x1), dy = std::abs(s.y2 - s.y1);
+        RC_ASSERT(s.x1 >= 0 && s.y1 >= 0 && s.x2 >= 0 && s.y2 >= 0);
+        RC_ASSERT(dx == 0 || dy == 0 || dx == dy);
+    }
+    for (const TurnoutCell& c : WeicheZellenListe) {
+        RC_ASSERT(trackOf(c.block, c.x / 5, c.y / 5));
+        RC_ASSERT(WeicheTabelle[c.weiche].block == c.block);
+        RC_ASSERT(c.labelX != 0 || c.labelY == 0);  // a label with x 0 would read as none
+    }
+    for (const SignalCell& c : SignalZellenListe) RC_ASSERT(c.labelX != 0 || c.labelY == 0);
+    const std::string chains =
+        chainProblem(BlockTasterListe, "push-button",
+                     [](int o, int b) { return cellOnBlock(TasterZellenListe, &ButtonCell::taster, o, b); }) +
+        chainProblem(BlockLedListe, "LED",
+                     [](int o, int b) { return cellOnBlock(LedZellenListe, &LedCell::led, o, b); }) +
+        chainProblem(BlockSignalListe, "signal", [](int o, int b) {
+            for (const SignalCell& c : SignalZellenListe) {
+                if (c.signal != o) continue;
+                for (int dx = -1; dx <= 0; ++dx)
+                    for (int dy = -1; dy <= 0; ++dy)
+                        if (trackOf(b, c.x / 5 + dx, c.y / 5 + dy)) return true;
+            }
+            return false;
+        });
+    RC_ASSERT(chains == "");
+    for (const ButtonCell& c : TasterZellenListe) {
+        RC_ASSERT(placedBoth(c.x, c.y));
+        RC_ASSERT(labelReadsRight(c.labelX, c.labelY));
+    }
+    for (const LedCell& c : LedZellenListe) {
+        RC_ASSERT(placedBoth(c.x, c.y));
+        RC_ASSERT(labelReadsRight(c.labelX, c.labelY));
+    }
+    for (const DisplayCell& c : VAnzeigeZellenListe) RC_ASSERT(labelReadsRight(c.labelX, c.labelY));
+    for (const BlockArrow& a : BlockPfeilListe) RC_ASSERT(placedBoth(a.x, a.y));
+    for (size_t n = 1; n < DrehscheibeTabelle.size() && n <= 4; ++n) {
+        const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        if (d.mitteX <= 0) continue;
+        RC_ASSERT(d.mitteY > 0);
+        RC_ASSERT(labelReadsRight(d.labelX(), d.labelY()));
+    }
+    // No pick waits any more, and the tool bar shows the tool in use.
+    int x, y, w, h;
+    RC_ASSERT(!plat::pointerConfinement(x, y, w, h));
+    if (AktuelleMeldung.find(T(163)) != std::string::npos)
+        RC_FAIL("the status line still asks: " + AktuelleMeldung);
+    int pressed = 0;
+    for (int t = 15; t <= 26; ++t)
+        if (t != 23 && toolDown(t)) pressed = pressed == 0 ? t : -1;
+    RC_ASSERT(pressed > 0);
+    RC_ASSERT(plat::windowExists(kWeichenPalette) == (WeichenPaletteOffen != 0));
+    RC_ASSERT(plat::windowExists(kSignalPalette) == (SignalPaletteOffen != 0));
+    RC_ASSERT(!plat::windowExists(kWeichenPalette) || pressed == 17);
+    RC_ASSERT(!plat::windowExists(kSignalPalette) || pressed == 18);
+    RC_ASSERT(!TasterModusAktiv || pressed == 19);
+    RC_ASSERT(!LedModusAktiv || pressed == 20);
+    RC_ASSERT(TextModusAktiv == 0);
+    RC_ASSERT(GummibandAktiv == 0);
+    // The displays keep what the user gave them.
+    for (const auto& [n, d] : m.displays) {
+        RC_ASSERT(VAnzeigeTabelle[n].zellenAnzahl > 0);
+        RC_ASSERT(VAnzeigeTabelle[n].name == d.name);
+        RC_ASSERT(VAnzeigeTabelle[n].zweiterText == d.text);
+        RC_ASSERT(VAnzeigeTabelle[n].timer == d.timer);
+    }
+    for (int n = 1; n <= kMaxDisplay; ++n)
+        if (!m.displays.count(n)) RC_ASSERT(VAnzeigeTabelle[n].zellenAnzahl == 0);
+}
+
+// Runs one step of the user through the tools, then checks what must hold.
+template <class F>
+void runStep(const Model& m, Feeder& f, F&& tool) {
+    f.start();
+    tool();
+    const bool ended = f.stop();
+    for (int i = 0; i < 5; ++i) editorLoopStep(0);
+    RC_ASSERT(ended);
+    checkInvariants(m);
+}
+
+using Cmd = rc::state::Command<Model, Sut>;
+
+// ---- the steps ----------------------------------------------------------------------------------
+
+struct PlaceTurnout : Cmd {
+    std::pair<int, int> p = *point();
+    int code = *rc::gen::element(1, 2, 3, 4, 5, 8, 9, 12, 20, 21);
+    int number = *rc::gen::inRange(1, 7);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        answerDialog(f, 39, {{694, std::to_string(number)}}, 706, 707);
+        f.when([] { return !shown(39); }, [this] { moveTo(p.first + 20, p.second + 20); });
+        f.then([this] { clickAt(p.first + 20, p.second + 20); });
+        runStep(m, f, [this] {
+            GewaehltesSymbol = static_cast<uint8_t>(code);
+            WeichePlatzierenPr(p.first + 1, p.second);
+            GewaehltesSymbol = 0;
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceTurnout " << number << " code " << code << " at " << p.first << "," << p.second;
+    }
+};
+
+struct MoveTurnout : Cmd {
+    int cell = *rc::gen::inRange(0, 50);
+    std::pair<int, int> target = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        // The symbol lands 30 pixels above the pointer; a refused place leaves a right click to end.
+        f.then([this] { moveTo(target.first, target.second + 30); });
+        f.then([this] { clickAt(target.first, target.second + 30); });
+        f.then([this] { clickAt(target.first, target.second + 30, Qt::RightButton); });
+        runStep(m, f, [this] {
+            if (WeicheZellenListe.empty()) return;
+            WeicheZelleAktuell = cell % static_cast<int>(WeicheZellenListe.size());
+            WeicheVerschiebenPr(WeicheZellenListe[WeicheZelleAktuell].weiche);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "MoveTurnout cell " << cell << " to " << target.first << "," << target.second;
+    }
+};
+
+// A push-button or an LED placed with its dialog and its first label.
+struct PlaceCell : Cmd {
+    bool led = *rc::gen::arbitrary<bool>();
+    std::pair<int, int> p = *point();
+    int number = *rc::gen::inRange(1, 7);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        if (led)
+            answerDialog(f, 47, {{792, std::to_string(number)}}, 826, 827);
+        else
+            answerDialog(f, 46, {{782, std::to_string(number)}}, 823, 824);
+        const int window = led ? 47 : 46;
+        f.when([window] { return !shown(window); }, [this] { moveTo(p.first + 15, p.second + 25); });
+        f.then([this] { clickAt(p.first + 15, p.second + 25); });
+        runStep(m, f, [this] {
+            if (led)
+                LedPlatzierenPr(p.first, p.second);
+            else
+                TasterPlatzierenPr(p.first, p.second);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << (led ? "PlaceLed " : "PlaceButton ") << number << " at " << p.first << "," << p.second;
+    }
+};
+
+struct MoveCell : Cmd {
+    bool led = *rc::gen::arbitrary<bool>();
+    int cell = *rc::gen::inRange(0, 50);
+    std::pair<int, int> target = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(target.first, target.second); });
+        f.then([this] { clickAt(target.first, target.second); });
+        runStep(m, f, [this] {
+            if (led ? LedZellenListe.empty() : TasterZellenListe.empty()) return;
+            if (led) {
+                const LedCell& c = LedZellenListe[cell % LedZellenListe.size()];
+                const int n = c.led;
+                MausTreffer.LedTeil =
+                    static_cast<int32_t>(&c - &LedZellenListe[0]) - LedTabelle[n].ersteZelle + 1;
+                LedBefehlPr(2, n);
+            } else {
+                const ButtonCell& c = TasterZellenListe[cell % TasterZellenListe.size()];
+                const int n = c.taster;
+                MausTreffer.TasterTeil =
+                    static_cast<int32_t>(&c - &TasterZellenListe[0]) - TasterTabelle[n].ersteZelle + 1;
+                TasterBefehlPr(2, n);
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << (led ? "MoveLed cell " : "MoveButton cell ") << cell << " to " << target.first << ","
+           << target.second;
+    }
+};
+
+// Deleting a turnout, signal, push-button or LED: whole, or one cell of several.
+struct DeleteObject : Cmd {
+    int kind = *rc::gen::inRange(0, 4);
+    int cell = *rc::gen::inRange(0, 50);
+    bool whole = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            const size_t counts[] = {WeicheZellenListe.size(), SignalZellenListe.size(),
+                                     TasterZellenListe.size(), LedZellenListe.size()};
+            if (counts[kind] == 0) return;
+            // The first question is answered Yes, the second as `whole` says: a sequence of answers.
+            answers.yes = true;
+            int asked = 0;
+            plat::setRequesterAnswerHook([this, &asked](const plat::RequesterCall& c) {
+                plat::RequesterAnswer a;
+                a.code =
+                    c.kind == plat::RequesterKind::Message
+                        ? ((c.flags & plat::MbYesNo) ? ((asked++ == 0 || whole) ? plat::IdYes : plat::IdNo)
+                                                     : plat::IdOk)
+                        : plat::IdCancel;
+                return a;
+            });
+            switch (kind) {
+                case 0: {
+                    const TurnoutCell& c = WeicheZellenListe[cell % WeicheZellenListe.size()];
+                    MausTreffer.WeicheTeil = static_cast<int32_t>(&c - &WeicheZellenListe[0]) -
+                                             (WeicheTabelle[c.weiche].ersteZelle - 1);
+                    WeicheBefehlPr(0, 2, c.weiche);
+                    break;
+                }
+                case 1: {
+                    const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
+                    MausTreffer.SignalTeil = static_cast<int32_t>(&c - &SignalZellenListe[0]) -
+                                             (SignalTabelle[c.signal].ersteZelle - 1);
+                    SignalBefehlPr(1, c.signal);
+                    break;
+                }
+                case 2: {
+                    const ButtonCell& c = TasterZellenListe[cell % TasterZellenListe.size()];
+                    MausTreffer.TasterTeil = static_cast<int32_t>(&c - &TasterZellenListe[0]) -
+                                             TasterTabelle[c.taster].ersteZelle + 1;
+                    TasterBefehlPr(1, c.taster);
+                    break;
+                }
+                default: {
+                    const LedCell& c = LedZellenListe[cell % LedZellenListe.size()];
+                    MausTreffer.LedTeil =
+                        static_cast<int32_t>(&c - &LedZellenListe[0]) - LedTabelle[c.led].ersteZelle + 1;
+                    LedBefehlPr(1, c.led);
+                    break;
+                }
+            }
+            installAnswers();
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kKinds[] = {"turnout", "signal", "push-button", "LED"};
+        os << "Delete " << kKinds[kind] << " cell " << cell << (whole ? " whole" : " one cell");
+    }
+    static void installAnswers();
+};
+
+void DeleteObject::installAnswers() {
+    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        if (c.kind == plat::RequesterKind::Message) {
+            a.code = (c.flags & plat::MbYesNo) ? (answers.yes ? plat::IdYes : plat::IdNo) : plat::IdOk;
+        } else if (c.kind == plat::RequesterKind::Input && !answers.inputs.empty()) {
+            a.text = answers.inputs.front();
+            answers.inputs.pop_front();
+            a.code = a.text.empty() ? plat::IdCancel : plat::IdOk;
+        }
+        return a;
+    });
+}
+
+struct PlaceSignal : Cmd {
+    std::pair<int, int> p = *point();
+    int code = *rc::gen::inRange(35, 62);
+    int number = *rc::gen::inRange(1, 6);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
+        f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, p.second - 20); });
+        f.then([this] { clickAt(p.first + 20, p.second - 20); });
+        runStep(m, f, [this] {
+            GewaehltesSymbol = static_cast<uint8_t>(code);
+            SignalPlatzierenPr(p.first, p.second);
+            GewaehltesSymbol = 0;
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
+    }
+};
+
+struct MoveSignal : Cmd {
+    int cell = *rc::gen::inRange(0, 50);
+    std::pair<int, int> target = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(target.first, target.second); });
+        f.then([this] { clickAt(target.first, target.second); });
+        runStep(m, f, [this] {
+            if (SignalZellenListe.empty()) return;
+            const SignalCell& c = SignalZellenListe[cell % SignalZellenListe.size()];
+            const int s = c.signal;
+            MausTreffer.SignalTeil =
+                static_cast<int32_t>(&c - &SignalZellenListe[0]) - (SignalTabelle[s].ersteZelle - 1);
+            SignalBefehlPr(2, s);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "MoveSignal cell " << cell << " to " << target.first << "," << target.second;
+    }
+};
+
+// A new display cell: its place, its dialog (a number in use joins that display: the user
+// leaves its data as the dialog shows it), its label.
+struct PlaceDisplay : Cmd {
+    std::pair<int, int> p = *point();
+    int number = *rc::gen::inRange(1, 5);
+    std::string name = *rc::gen::element<std::string>("Ost", "West", "", "Gl 3");
+    std::string text = *rc::gen::element<std::string>("Zug", "", "Halt");
+    int timer = *rc::gen::inRange(0, 9);
+    void apply(Model& m) const override {
+        if (!m.displays.count(number)) m.displays[number] = {name, text, timer};
+    }
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        const bool isNew = !m.displays.count(number);
+        f.then([this] { moveTo(p.first, p.second); });
+        f.then([this] { clickAt(p.first, p.second); });
+        std::vector<std::pair<int, std::string>> fields = {{797, std::to_string(number)}};
+        if (isNew) fields.insert(fields.end(), {{798, name}, {799, text}, {800, std::to_string(timer)}});
+        answerDialog(f, 48, fields, 829, 830);
+        f.when([] { return !shown(48); }, [this] { moveTo(p.first, p.second - 12); });
+        f.then([this] { clickAt(p.first, p.second - 12); });
+        Model after = m;
+        apply(after);
+        runStep(after, f, [] { VAnzeigeModusStartenPr(); });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceDisplay " << number << " \"" << name << "\" \"" << text << "\" " << timer << " at "
+           << p.first << "," << p.second;
+    }
+};
+
+struct DeleteDisplay : Cmd {
+    int number = *rc::gen::inRange(1, 5);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.displays.count(number) > 0u); }
+    void apply(Model& m) const override { m.displays.erase(number); }
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        Model after = m;
+        apply(after);
+        runStep(after, f, [this] { VAnzeigeLoeschenPr(number); });
+    }
+    void show(std::ostream& os) const override { os << "DeleteDisplay " << number; }
+};
+
+struct PlaceText : Cmd {
+    std::pair<int, int> p = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(p.first, p.second); });
+        f.then([this] { clickAt(p.first, p.second); });
+        answers.inputs = {"Bf " + std::to_string(p.first), ""};
+        runStep(m, f, [] { GleisbildMenueAuswertenPr(21); });
+        answers.inputs.clear();
+    }
+    void show(std::ostream& os) const override { os << "PlaceText at " << p.first << "," << p.second; }
+};
+
+struct DeleteText : Cmd {
+    int index = *rc::gen::inRange(0, 50);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            if (!TextListe.empty()) TextLoeschenPr(index % static_cast<int>(TextListe.size()));
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeleteText " << index; }
+};
+
+struct PlaceTurntable : Cmd {
+    std::pair<int, int> p = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(p.first, p.second + 60); });
+        f.then([this] { clickAt(p.first, p.second + 60); });
+        answerDialog(f, 49, {{803, "7"}}, 832, 833);
+        runStep(m, f, [] { DrehscheibeModusStartenPr(); });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceTurntable at " << p.first << "," << p.second + 60;
+    }
+};
+
+struct DeleteTurntable : Cmd {
+    int number = *rc::gen::inRange(1, 5);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            if (DrehscheibeTabelle[number].mitteX > 0) DrehscheibeLoeschenPr(number);
+        });
+    }
+    void show(std::ostream& os) const override { os << "DeleteTurntable " << number; }
+};
+
+// A new block from a drawn straight track, given its number in the block dialog; its label and
+// arrow placing that start at once are ended with Esc.
+struct PlaceBlock : Cmd {
+    int x = 5 * *rc::gen::inRange(2, 100);
+    int y = 5 * *rc::gen::inRange(2, 85);
+    int length = 5 * *rc::gen::inRange(2, 30);
+    int direction = *rc::gen::inRange(0, 3);
+    int number = *rc::gen::inRange(1, 9);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        answerDialog(f, 29, {{655, std::to_string(number)}}, 668, 669);
+        f.when([] { return !shown(29); }, [] { escape(); });
+        f.then([] { escape(); });
+        runStep(m, f, [this] {
+            const int dx = direction == 1 ? 0 : length, dy = direction == 0 ? 0 : length;
+            GummibandListe = {{x, y, x + dx, y + dy, 1}};
+            if (BlockEigenschaftenPr(0) == 0) GummibandListe.clear();
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "PlaceBlock " << number << " at " << x << "," << y << " length " << length << " direction "
+           << direction;
+    }
+};
+
+struct MoveBlock : Cmd {
+    int block = *rc::gen::inRange(1, 9);
+    std::pair<int, int> target = *point();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([this] { moveTo(target.first, target.second); });
+        f.then([this] { clickAt(target.first, target.second); });
+        runStep(m, f, [this] {
+            if (BlockTabelle[block].segmentAnzahl < 1) return;
+            MausTreffer.Block = block;
+            BlockVerschiebenPr(0, 1);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "MoveBlock " << block << " to " << target.first << "," << target.second;
+    }
+};
+
+// Deleting a block: through its delete window (its turnouts go along), or marked with the
+// rubber band with the window's boxes as they open (everything on it goes along).
+struct DeleteBlock : Cmd {
+    int block = *rc::gen::inRange(1, 9);
+    bool marked = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        if (marked) {
+            f.when([] { return shown(kBlockLoeschenFenster); }, [] { press(875); });
+        } else {
+            f.when([] { return shown(30); }, [] { press(436); });
+        }
+        runStep(m, f, [this] {
+            if (BlockTabelle[block].segmentAnzahl < 1) return;
+            if (marked) {
+                MarkierteObjektListe = {{ObjektTypBlock, static_cast<int16_t>(block)}};
+                MarkierteBloeckeLoeschenPr();
+            } else {
+                MausTreffer.Block = block;
+                BlockLoeschenPr(0);
+            }
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "DeleteBlock " << block << (marked ? " marked" : " window");
+    }
+};
+
+struct Shift : Cmd {
+    int direction = *rc::gen::inRange(0, 4);
+    int steps = *rc::gen::inRange(1, 40);
+    void run(const Model& m, Sut&) const override {
+        static const int kD[4][2] = {{-5, 0}, {5, 0}, {0, -5}, {0, 5}};
+        Feeder f;
+        runStep(m, f, [this] {
+            for (int i = 0; i < steps && diagramShiftStep(kD[direction][0], kD[direction][1]); ++i) {
+            }
+            editorRedraw();
+        });
+    }
+    void show(std::ostream& os) const override { os << "Shift " << direction << " x" << steps; }
+};
+
+// A command that waits for a click, ended by Esc, a right click, or another tool or a palette's
+// close box (refused) and then Esc.
+struct PickEnded : Cmd {
+    int command = *rc::gen::element(476, 474, 480, 496, 494, 514, 516, 518, 529, 533, 535, 546, 548, 592, 594,
+                                    596, 598, 602, 608, 610, 612, 440, 442, 450);
+    int how = *rc::gen::inRange(0, 4);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        if (how == 2)
+            f.then([] {
+                if (QAction* a = plat::toolBarAction(kEditorToolbar, 19)) a->trigger();
+            });
+        if (how == 3)
+            f.then([] {
+                if (plat::windowExists(kWeichenPalette))
+                    plat::postEvent({plat::EventCloseWindow, kWeichenPalette, 0, 0, 0, 0});
+                else if (QAction* a = plat::toolBarAction(kEditorToolbar, 18))
+                    a->trigger();
+            });
+        f.then([this] {
+            if (how == 1)
+                clickAt(3, 440, Qt::RightButton);
+            else
+                escape();
+        });
+        runStep(m, f, [this] {
+            MausTreffer = MausTrefferDaten{};
+            GleisbildMenueAuswertenPr(command);
+        });
+    }
+    void show(std::ostream& os) const override {
+        static const char* kHow[] = {"Esc", "right click", "another tool, Esc", "palette close box, Esc"};
+        os << "Pick " << command << " ended by " << kHow[how];
+    }
+};
+
+// A tool chosen on the tool bar; the tools that start at once are ended with Esc; with a palette
+// tool, its close box now and then.
+struct ChooseTool : Cmd {
+    int tool = *rc::gen::element(15, 16, 17, 18, 19, 20, 21, 24, 25);
+    bool closeBox = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        f.then([] { escape(); });
+        runStep(m, f, [this] {
+            answers.inputs = {""};
+            if (QAction* a = plat::toolBarAction(kEditorToolbar, tool)) a->trigger();
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            if (closeBox && (tool == 17 || tool == 18)) {
+                plat::postEvent(
+                    {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
+                for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            }
+            answers.inputs.clear();
+        });
+    }
+    void show(std::ostream& os) const override { os << "Tool " << tool << (closeBox ? " closed" : ""); }
+};
+
+struct SwitchLanguage : Cmd {
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [] { GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29); });
+    }
+    void show(std::ostream& os) const override { os << "SwitchLanguage"; }
+};
+
+std::string savedBytes() {
+    RC_ASSERT(GleisbildDateiSchreibenPr() == DiagramWriteResult::Written);
+    return readFile("Stellwerk/Folge.bws") + "\n--\n" + readFile("Stellwerk/Folge.drm");
+}
+
+struct SaveAndReopen : Cmd {
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [] {
+            GleisbildDateiName = "Stellwerk/Folge.bws";
+            const std::string first = savedBytes();
+            GleisbildGeaendert = 0;
+            emptyDiagram();
+            GleisbildEditorLadenPr("Stellwerk/Folge.bws");
+            RC_ASSERT(GleisbildDateiName == "Stellwerk/Folge.bws");
+            const std::string again = savedBytes();
+            RC_ASSERT(first == again);
+        });
+    }
+    void show(std::ostream& os) const override { os << "SaveAndReopen"; }
+};
+
+// ---- the fixture ------------------------------------------------------------------------------
+
+class EditorSequences : public editortest::EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        DeleteObject::installAnswers();
+    }
+
+    // Every sequence starts on the same small diagram: three straight blocks, the select tool.
+    static void freshDiagram() {
+        if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
+        if (SignalPaletteOffen) SignalPaletteSchliessenPr(0);
+        if (Sprache != 1) GleisbildSpracheWechselnPr(1, LanguageSwitch::FromMenu);
+        emptyDiagram();
+        GummibandListe.clear();
+        GummibandAktiv = 0;
+        for (int b = 1; b <= 3; ++b) {
+            BlockTabelle[b].ersterSegment = static_cast<int32_t>(BlockSegmentListe.size());
+            BlockTabelle[b].segmentAnzahl = 1;
+            BlockSegmentEntry s;
+            s.x1 = 50, s.x2 = 600;
+            s.y1 = s.y2 = static_cast<int16_t>(kRows[b - 1]);
+            s.block = static_cast<int16_t>(b);
+            s.teil = 1;
+            BlockSegmentListe.push_back(s);
+        }
+        GleisbildZellenAufbauenPr();
+        BlockMarkenZellenAufbauenPr();
+        TextModusAktiv = 0;
+        // The select tool, chosen on the tool bar as the user does.
+        if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
+        for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        editorRedraw();
+        MausTreffer = MausTrefferDaten{};
+    }
+};
+
+TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
+    const bool held = rc::check([] {
+        freshDiagram();
+        const auto steps = *rc::gen::resize(
+            12, rc::state::gen::commands(
+                    Model{}, rc::state::gen::execOneOfWithArgs<
+                                 PlaceTurnout, MoveTurnout, PlaceCell, MoveCell, DeleteObject, PlaceSignal,
+                                 MoveSignal, PlaceDisplay, DeleteDisplay, PlaceText, DeleteText,
+                                 PlaceTurntable, DeleteTurntable, PlaceBlock, MoveBlock, DeleteBlock, Shift,
+                                 PickEnded, ChooseTool, SwitchLanguage, SaveAndReopen>()));
+        Model model;
+        Sut sut;
+        rc::state::runAll(steps, model, sut);
+    });
+    EXPECT_TRUE(held);
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
