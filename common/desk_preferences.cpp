@@ -36,6 +36,15 @@ int8_t StrgA, StrgZ;
 std::vector<std::string> GleisbildDateiListe;
 std::vector<std::string> FahrplanDateiListe;
 
+// Standard places: four controllers a row, the second set of rows from the top again.
+int controllerStandardX(int n) {
+    return ((n - 1) % 4) * 205;
+}
+
+int controllerStandardY(int n) {
+    return (n <= 31 ? (n - 1) / 4 : (n - 32) / 4) * 134;
+}
+
 namespace {
 
 std::string nn(int n) {
@@ -47,9 +56,8 @@ prefs::Group controllersGroup() {
     for (int n = 1; n <= 60; ++n) {
         const std::string k = "Reg" + nn(n);
         ControllerSettings& c = controllerSettings[n];
-        // Standard places: four controllers a row, the second set of rows from the top again.
-        g.key(k + "-X", c.x, ((n - 1) % 4) * 205)
-            .key(k + "-Y", c.y, (n <= 31 ? (n - 1) / 4 : (n - 32) / 4) * 134)
+        g.key(k + "-X", c.x, controllerStandardX(n))
+            .key(k + "-Y", c.y, controllerStandardY(n))
             .key(k + "-Lok", c.lok, "")
             .key(k + "-Sta", c.zustand, 0)
             .key(k + "-Vrz", c.verzoegerung, 10)

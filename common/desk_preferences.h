@@ -26,6 +26,9 @@ struct ControllerSettings {
     int8_t speedometerOn = 0;
 };
 extern ControllerSettings controllerSettings[61];
+// The standard place of controller n's window (the preferences' default).
+int controllerStandardX(int n);
+int controllerStandardY(int n);
 extern int32_t RegMask;   // bit n: controller n (1..31) was open
 extern int32_t RegMask1;  // bit n - 31: controller n (32..60) was open
 

@@ -28,46 +28,63 @@ namespace {
 int skippedLines = 0;
 const std::string kEmptyText;
 
+int languageIndex(int language) {
+    return (language >= 0 && language <= 5) ? language : 5;  // row 5 holds an empty name
+}
+
 int languageIndex() {
-    return (Sprache >= 0 && Sprache <= 5) ? Sprache : 5;  // row 5 holds an empty name
+    return languageIndex(Sprache);
 }
 
 }  // namespace
 
-int SpracheLesenPr() {
+ProgramLanguageFile readProgramLanguageFile(int8_t language) {
+    ProgramLanguageFile f;
+    f.language = language;
     for (;;) {
-        const std::string& name = SprachDateiTabelle[languageIndex()][0];
-        std::vector<std::string> lines;
-        if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) {
-            showErrorBox("Error", "Language file not found: " + name);
-            if (Sprache > 1 || Sprache < 0) {
-                Sprache = 1;
-                continue;
-            }
-            return 0;
+        const std::string& name = SprachDateiTabelle[languageIndex(f.language)][0];
+        if (!name.empty() && plat::readLines(name, f.lines) == plat::FileStatus::Ok) {
+            f.found = true;
+            return f;
         }
-        skippedLines = 0;
-        for (const std::string& line : lines) {
-            size_t comma = line.find(',');
-            int64_t number = 0;
-            std::string text;
-            if (comma == std::string::npos) {
-                text = plat::utf8Left(line, 500);
-            } else {
-                number = plat::parseIntPrefix(line.substr(0, comma));
-                text = plat::utf8Left(line.substr(comma + 1), 500);
-            }
-            if (number >= 0 && number <= 800) {
-                TextTabelle[number] = text;
-            } else if (number > 800 && number - 801 < kMenuTextCount) {
-                MenueTextTabelle[number - 801] = plat::trimBlanks(text);
-            } else {
-                ++skippedLines;  // no room in the tables
-            }
+        f.lines.clear();
+        showErrorBox("Error", "Language file not found: " + name);
+        if (f.language > 1 || f.language < 0) {
+            f.language = 1;
+            continue;
         }
-        toolkitLanguage();
-        return 0;
+        return f;
     }
+}
+
+void takeProgramLanguageFile(const ProgramLanguageFile& f) {
+    Sprache = f.language;
+    if (!f.found) return;
+    skippedLines = 0;
+    for (const std::string& line : f.lines) {
+        size_t comma = line.find(',');
+        int64_t number = 0;
+        std::string text;
+        if (comma == std::string::npos) {
+            text = plat::utf8Left(line, 500);
+        } else {
+            number = plat::parseIntPrefix(line.substr(0, comma));
+            text = plat::utf8Left(line.substr(comma + 1), 500);
+        }
+        if (number >= 0 && number <= 800) {
+            TextTabelle[number] = text;
+        } else if (number > 800 && number - 801 < kMenuTextCount) {
+            MenueTextTabelle[number - 801] = plat::trimBlanks(text);
+        } else {
+            ++skippedLines;  // no room in the tables
+        }
+    }
+    toolkitLanguage();
+}
+
+int SpracheLesenPr() {
+    takeProgramLanguageFile(readProgramLanguageFile(Sprache));
+    return 0;
 }
 
 void toolkitLanguage() {

@@ -26,6 +26,16 @@ extern std::string SprachDateiTabelle[6][3];
 // MenueTextTabelle. A missing file shows "Language file not found: " + name and falls back
 // to German (Sprache becomes 1); lines whose number lies outside the tables are skipped.
 int SpracheLesenPr();
+// SpracheLesenPr in two steps, so that a program can show the box of a missing file while its
+// other threads run on and rewrite the tables only while they stand: the file of `language`
+// read (a missing one reported, German tried instead), then taken into the tables.
+struct ProgramLanguageFile {
+    int8_t language = 1;  // the language the lines are of, Sprache once taken
+    bool found = false;   // false: no file could be read, the tables stay as they are
+    std::vector<std::string> lines;
+};
+ProgramLanguageFile readProgramLanguageFile(int8_t language);
+void takeProgramLanguageFile(const ProgramLanguageFile& f);
 // The toolkit's own texts (requester buttons, file and print dialogs) in the language of
 // `Sprache`, as every program's language switch wants them.
 void toolkitLanguage();

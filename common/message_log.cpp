@@ -61,9 +61,15 @@ void writeTraceLine(const std::string& text) {
 }
 
 int ProtokollMeldungPr(const std::string& text) {
-    const std::string line = timedLogLine(text);
-    showLogLine(line, !text.empty());
-    if (traceSwitch.load()) rxTrace.writeLine(plat::zeroPad(plat::systemTickCount(), 8) + " - " + line);
+    return ProtokollMeldungPr(MessageText(text));
+}
+
+int ProtokollMeldungPr(const MessageText& text) {
+    const std::string lead = plat::formatDate("%hh:%ii:%ss") + " - ";
+    const std::string shown = text.str();
+    showLogLine(lead, text, !shown.empty());
+    if (traceSwitch.load())
+        rxTrace.writeLine(plat::zeroPad(plat::systemTickCount(), 8) + " - " + lead + shown);
     return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "layout/message_text.h"
+
 // A trace file that stays open while its switch is on. Lines are written whole and flushed
 // at once, from either thread.
 class TraceFile {
@@ -42,8 +44,10 @@ extern std::atomic<bool> routeTraceSwitch;
 
 extern std::string errorFileName;  // "Error.dat"
 
-// Logs one message. Returns 0.
+// Logs one message. Returns 0. A message made of language texts is given as its parts, so that
+// the status line shows it anew after a language switch.
 int ProtokollMeldungPr(const std::string& text);
+int ProtokollMeldungPr(const MessageText& text);
 // While tracing is on: one line of "RX_TRACE.TXT", the system's ms counter (8 digits), " - ",
 // the time of day, then `text`.
 void writeTraceLine(const std::string& text);

@@ -11,6 +11,7 @@ namespace {
 
 void connectDialogs() {
     services.text = [](int n) { return languageFileText(n); };
+    services.logMessage = [](const MessageText& m) { ProtokollMeldungPr(m); };
     services.messageBox = [](const std::string& caption, const std::string& text, bool error) {
         const int flags = plat::MbOk | (error ? plat::MbIconError : 0);
         // A box from another thread must not hold that thread: the window thread shows it.
@@ -66,6 +67,9 @@ void connectMainWindow(const ProgramParts& parts) {
         plat::setStatusBarText(bar, parts.messageField, line);
         if (toList && plat::windowExists(parts.messageWindow) && plat::gadgetState(parts.messagePause) == 0)
             plat::addGadgetItem(parts.messageList, 0, line);
+    };
+    services.logField = [bar, field = parts.messageField](const std::string& line) {
+        plat::setStatusBarText(bar, field, line);
     };
     services.statusText = [bar](int field, const std::string& text) {
         plat::setStatusBarText(bar, field, text);

@@ -711,13 +711,15 @@ int EinstellungenUebernehmenPr(int mode) {
         plat::setActiveGadget(fehler == 1 ? 194 : 153);
         return 0;
     }
-    takeOverValues(sigZeit);
     const std::string name = plat::gadgetText(184);
     const int32_t port = static_cast<int32_t>(value(185));
+    // The worker reads these values (its watchdog reconnects to the server named here): they
+    // change only once it has stopped.
+    if (hooks.stopWorker) hooks.stopWorker();
+    takeOverValues(sigZeit);
     const bool serverChanged = name != ClientServerName || port != ClientServerPort;
     ClientServerName = name;
     ClientServerPort = port;
-    if (hooks.stopWorker) hooks.stopWorker();
     if (hooks.serverTakenOver) hooks.serverTakenOver(serverChanged);
     ComPortSchliessenPr(0);
     plat::sleepMs(100);

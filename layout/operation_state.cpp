@@ -54,13 +54,13 @@ int LokSuchenPr(const std::string& name, int melden) {
             return 1;
         }
     }
-    std::string text = languageText(233) + " " + name + "  " + languageText(226);
+    MessageText text = messageText(233) + " " + name + "  " + messageText(226);
     if (melden) {
         int sequenz = 0, aktion = 0;
         timetablePosition(sequenz, aktion);
         text = "Sequenz: " + std::to_string(sequenz) + ", Aktion: " + std::to_string(aktion) + ".  " + text;
     }
-    plat::logMessage(text);
+    showMessageLine(text);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "layout/services.h"
 
+#include <mutex>
+
 #include "platform/log.h"
 
 ProgramServices services;
@@ -61,8 +63,42 @@ bool askYesNo(const std::string& caption, const std::string& text) {
     return services.askYesNo ? services.askYesNo(caption, text) : false;
 }
 
+namespace {
+
+// What the status bar shows, as its parts: fields 0..9, and the message field with the time
+// before its message. One lock orders the keeping and the writing, so that the last text kept
+// is the last one written, whichever thread writes.
+constexpr int kKeptFields = 10;
+struct KeptStatus {
+    std::recursive_mutex lock;
+    MessageText fields[kKeptFields];
+    std::string logLead;
+    MessageText logText;
+};
+KeptStatus& keptStatus() {
+    static KeptStatus k;
+    return k;
+}
+
+}  // namespace
+
+void showMessageLine(const MessageText& text) {
+    if (services.logMessage)
+        services.logMessage(text);
+    else
+        plat::logMessage(text.str());
+}
+
 void showLogLine(const std::string& line, bool toList) {
-    if (services.logLine) services.logLine(line, toList);
+    showLogLine(std::string(), MessageText(line), toList);
+}
+
+void showLogLine(const std::string& lead, const MessageText& text, bool toList) {
+    KeptStatus& k = keptStatus();
+    std::lock_guard<std::recursive_mutex> l(k.lock);
+    k.logLead = lead;
+    k.logText = text;
+    if (services.logLine) services.logLine(lead + text.str(), toList);
 }
 
 int busImageValue(int bus, int address) {
@@ -83,7 +119,23 @@ void postMainWindowMessage(int subCode, int64_t value) {
 }
 
 void setStatusText(int field, const std::string& text) {
-    if (services.statusText) services.statusText(field, text);
+    setStatusText(field, MessageText(text));
+}
+
+void setStatusText(int field, const MessageText& text) {
+    KeptStatus& k = keptStatus();
+    std::lock_guard<std::recursive_mutex> l(k.lock);
+    if (field >= 0 && field < kKeptFields) k.fields[field] = text;
+    if (services.statusText) services.statusText(field, text.str());
+}
+
+void showStatusTextsAgain() {
+    KeptStatus& k = keptStatus();
+    std::lock_guard<std::recursive_mutex> l(k.lock);
+    for (int field = 0; field < kKeptFields; ++field)
+        if (!k.fields[field].empty() && services.statusText)
+            services.statusText(field, k.fields[field].str());
+    if (!k.logText.empty() && services.logField) services.logField(k.logLead + k.logText.str());
 }
 
 void setStatusPicture(int field, int picture) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/message_text.h"
+
 // Size of the screen, used to bring stored windows back onto it and to size the pages.
 struct ScreenMetrics {
     int width = 1920;
@@ -36,6 +38,11 @@ struct ProgramServices {
     // Where a log line shows: the status bar's message field and, when `toList`, the message
     // window's list. Called on any thread. Unset: not shown.
     std::function<void(const std::string& line, bool toList)> logLine;
+    // Logs a message as the program logs its messages (ProtokollMeldungPr). Unset: the text
+    // goes to the library log (plat::logMessage).
+    std::function<void(const MessageText& text)> logMessage;
+    // The message field alone, shown anew (a language switch). Unset: nothing.
+    std::function<void(const std::string& line)> logField;
 
     // Value 0..255 of the bus image at bus 0..8, address 0..128. Unset: 0.
     std::function<int(int bus, int address)> busValue;
@@ -140,12 +147,20 @@ void showMessageBox(const std::string& caption, const std::string& text);
 void showErrorBox(const std::string& caption, const std::string& text);
 bool askYesNo(const std::string& caption, const std::string& text);
 void showLogLine(const std::string& line, bool toList);
+// Logs a message through the program's log (the logMessage service).
+void showMessageLine(const MessageText& text);
+// A log line of a message kept as its parts: `lead` (the time and " - ") and the message.
+void showLogLine(const std::string& lead, const MessageText& text, bool toList);
 // 0 also when bus or address lie outside 0..8 / 0..128.
 int busImageValue(int bus, int address);
 bool busInUse(int bus);
 void queueBusWrite(int bus, int address, int value, int source);
 void postMainWindowMessage(int subCode, int64_t value);
 void setStatusText(int field, const std::string& text);
+void setStatusText(int field, const MessageText& text);
+// The status bar's texts and its message field shown again in the current language, from
+// the parts they were written with (after a language switch).
+void showStatusTextsAgain();
 void setStatusPicture(int field, int picture);
 bool showPageStatus(const std::string& text);
 void setToolbarButton(int button, int state);

@@ -153,31 +153,43 @@ size_t charOffset(const std::string& s, size_t chars) {
     return i;
 }
 
-void readLocoExchange(const Lines& lines) {
+// The exchanges of "_Lok.dat" the user agrees to, asked in the file's order.
+std::vector<LocoExchange> askedLocoExchanges(const Lines& lines) {
+    std::vector<LocoExchange> agreed;
     for (const std::string& line : lines) {
         const size_t nameStart = charOffset(line, 5);
         if (nameStart == std::string::npos || nameStart >= line.size()) continue;  // 5 characters or fewer
         const long long n = layoutNumber(line.substr(0, charOffset(line, 3)));
         if (!in(n, 1, kSequenceTableSize - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
-        SequenzDaten& seq = SequenzTabelle[n];
+        const SequenzDaten& seq = SequenzTabelle[n];
         const std::string saved = line.substr(nameStart);
         const std::string question = languageText(623) + " " + std::to_string(n) + " " + languageText(624) +
                                      " " + seq.lokName + "\n" + languageText(625) + " " + saved + "\n" +
                                      languageText(626) + " ";
-        if (!askYesNo(languageText(570), question)) continue;
-        seq.getauschteLok = saved;
-        if (LokSuchenPr(saved, 0)) {
+        if (askYesNo(languageText(570), question)) agreed.push_back({int(n), saved});
+    }
+    return agreed;
+}
+
+void takeLocoExchanges(const std::vector<LocoExchange>& agreed) {
+    for (const LocoExchange& e : agreed) {
+        if (!in(e.sequence, 1, kSequenceTableSize - 1) ||
+            e.sequence >= static_cast<int>(SequenzTabelle.size()))
+            continue;
+        SequenzDaten& seq = SequenzTabelle[e.sequence];
+        seq.getauschteLok = e.savedName;
+        if (LokSuchenPr(e.savedName, 0)) {
             for (FahrplanAktionDaten& a : FahrplanAktionListe) {
-                if (a.sequenz != n) continue;
+                if (a.sequenz != e.sequence) continue;
                 if (plat::trimBlanks(seq.lokName).empty()) break;
-                if (a.parameterWert2 == seq.lokName) a.parameterWert2 = saved;
+                if (a.parameterWert2 == seq.lokName) a.parameterWert2 = e.savedName;
             }
-            seq.lokName = saved;
+            seq.lokName = e.savedName;
         }
     }
 }
 
-void readTimetableFiles() {
+void readTimetableFiles(const std::vector<LocoExchange>& agreed) {
     Lines lines;
     if (readFile("_FpS.dat", lines))
         for (const auto& line : lines) {
@@ -233,7 +245,7 @@ void readTimetableFiles() {
             plat::logMessage("Zustandsdatei der Modelluhr fehlerhaft: " + stateFileName("_UHR.dat"));
         }
     }
-    if (readFile("_Lok.dat", lines)) readLocoExchange(lines);
+    takeLocoExchanges(agreed);
 }
 
 }  // namespace
@@ -316,7 +328,18 @@ int ZustandSpeichernPr() {
     return 0;
 }
 
+std::vector<LocoExchange> askLocoExchanges() {
+    Lines lines;
+    if (!autoloadStateSwitches.fahrplan || !readFile("_Lok.dat", lines)) return {};
+    return askedLocoExchanges(lines);
+}
+
 int ZustandLadenPr() {
+    readStateFiles(askLocoExchanges());
+    return 0;
+}
+
+void readStateFiles(const std::vector<LocoExchange>& agreed) {
     const StateFileSwitches& a = autoloadStateSwitches;
     Lines lines;
     if (a.block && readFile("_BlS.dat", lines))
@@ -350,7 +373,7 @@ int ZustandLadenPr() {
             FahrstrasseTabelle[f.num(1)].zustand = int8_t(f.num(2));
             FahrstrasseTabelle[f.num(1)].geaendertFlag = int8_t(f.num(3));
         }
-    if (a.fahrplan) readTimetableFiles();
+    if (a.fahrplan) readTimetableFiles(agreed);
     if (a.bus) {
         if (readFile("_SxS.dat", lines))
             for (const auto& line : lines) {
@@ -379,5 +402,4 @@ int ZustandLadenPr() {
             if (in(f.num(1), 1, kLedMax) && fits<int8_t>(f.num(2)))
                 LedTabelle[f.num(1)].zustand = int8_t(layoutNumber(f.text(2)));
         }
-    return 0;
 }

@@ -2,6 +2,7 @@
 // the state the bus does not hold, saved on request and restored at start.
 #pragma once
 #include <string>
+#include <vector>
 
 // Switches of the desk's preference groups [Ende] (write) and [Autoload] (read).
 struct StateFileSwitches {
@@ -24,6 +25,16 @@ extern StateFileSwitches autoloadStateSwitches;
 int ZustandSpeichernPr();
 // Reads the state files whose [Autoload] switch is on and that exist. Result 0.
 int ZustandLadenPr();
+// ZustandLadenPr in two steps, so that a program can ask the loco-exchange questions while its
+// other threads run on and change the tables only while they stand: the questions of
+// "_Lok.dat" asked (the exchanges the user agreed to), then every file read into the tables
+// with those answers.
+struct LocoExchange {
+    int sequence = 0;
+    std::string savedName;
+};
+std::vector<LocoExchange> askLocoExchanges();
+void readStateFiles(const std::vector<LocoExchange>& agreed);
 
 // "<layout name without .bws><suffix>", e.g. "Stellwerk\Bahnhof_BlS.dat".
 std::string stateFileName(const std::string& suffix);

@@ -102,6 +102,7 @@ int modifierBits(Qt::KeyboardModifiers m) {
 
 bool handleKey(QObject* receiver, QKeyEvent* ke);
 void noteInput(QObject* receiver, QEvent* e);
+void noteShortcutOverride(QKeyEvent* ke);
 
 // Key events are seen once, in notify(), before Qt passes them up the parent chain.
 class App : public QApplication {
@@ -109,6 +110,7 @@ class App : public QApplication {
     App(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* e) override {
         noteInput(receiver, e);
+        if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType())
             if (handleKey(receiver, static_cast<QKeyEvent*>(e))) return true;
         return QApplication::notify(receiver, e);
@@ -121,6 +123,7 @@ class AppFilter : public QObject {
   public:
     bool eventFilter(QObject* receiver, QEvent* e) override {
         noteInput(receiver, e);
+        if (e->type() == QEvent::ShortcutOverride) noteShortcutOverride(static_cast<QKeyEvent*>(e));
         if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && receiver->isWidgetType()) {
             if (e == last_ && e->type() == lastType_) return false;
             last_ = e;
@@ -198,6 +201,17 @@ void noteInput(QObject*, QEvent* e) {
 // the program, nor do their releases: a menu runs a loop of its own on the original platform.
 std::set<int> g_menuKeys;  // GUI thread only
 
+bool closesPopup(const QKeyEvent* ke) {
+    return ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt;
+}
+
+// On a desktop the toolkit asks the list about a key before it delivers it, and the list closes
+// at that question: the key then arrives with no list open. The question marks the key as the
+// list's.
+void noteShortcutOverride(QKeyEvent* ke) {
+    if (QApplication::activePopupWidget() && closesPopup(ke)) g_menuKeys.insert(ke->key());
+}
+
 bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     const bool press = ke->type() == QEvent::KeyPress;
     if (!press) {
@@ -205,11 +219,11 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
         return g_menuKeys.erase(ke->key()) > 0;
     }
     QWidget* popup = QApplication::activePopupWidget();
-    const bool closing = ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Alt;
+    if (g_menuKeys.count(ke->key()) > 0 && closesPopup(ke)) return true;
     // A menu bar takes the keys while one of its titles is chosen; left by Esc, it keeps the
     // keyboard of a window that has nothing else to take it, and the keys are the window's again.
     const auto* bar = qobject_cast<QMenuBar*>(receiver);
-    if (qobject_cast<QMenu*>(popup) || (bar && bar->activeAction()) || (popup && closing)) {
+    if (qobject_cast<QMenu*>(popup) || (bar && bar->activeAction()) || (popup && closesPopup(ke))) {
         g_menuKeys.insert(ke->key());
         return true;
     }

@@ -410,27 +410,11 @@ void setGadgetRedraw(int nr, bool on) {
     });
 }
 
-namespace {
-// Rows of a fixed height: the size hint of every item gets that height.
-class RowHeightDelegate : public QStyledItemDelegate {
-  public:
-    RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(height_);
-        return s;
-    }
-
-  private:
-    int height_;
-};
-}  // namespace
-
 void setListRowHeight(int nr, int pixels) {
     applyGadget(nr, [pixels](GadgetRec& g, QWidget* w) {
         if (g.kind != GadgetKind::ListView || pixels <= 0) return;
         auto* l = static_cast<ListWidget*>(w);
-        l->setItemDelegate(new RowHeightDelegate(pixels, l));  // the view owns both delegates
+        l->setItemDelegate(new ListRowDelegate(pixels, l));  // the view owns both delegates
     });
 }
 

@@ -509,6 +509,7 @@ bool listViewGadget(int nr, int x, int y, int w, int h, const std::string& first
         nr, GadgetKind::ListView, x, y, w, h, flags, [](GadgetRec& g) { g.state = -1; },
         [nr, firstTitle, firstWidth, flags](QWidget* parent, GadgetRec&) {
             auto* l = new ListWidget(parent);
+            l->setItemDelegate(new ListRowDelegate(0, l));
             l->setRootIsDecorated(false);
             l->setUniformRowHeights(true);
             l->setColumnCount(1);

@@ -900,14 +900,23 @@ void setStatusBarText(int nr, int field, const std::string& text, int flags) {
         if (field < 0 || field >= int(s->texts.size())) return;
         s->texts[size_t(field)] = text;
     }
-    runOnGuiThread([s, field, text, flags] {
+    // The field shows the text written last, whichever thread wrote it: an apply queued by
+    // another thread that lands after the window thread's own write shows the latest text,
+    // not the one it was queued with.
+    runOnGuiThread([s, field, flags] {
         if (!s->widget || field >= int(s->widget->fields.size())) return;
+        std::string latest;
+        {
+            std::lock_guard<std::mutex> l(g_lock);
+            if (field >= int(s->texts.size())) return;
+            latest = s->texts[size_t(field)];
+        }
         QLabel* l = s->widget->fields[size_t(field)].text;
         l->setAlignment(((flags & GfCenter)  ? Qt::AlignHCenter
                          : (flags & GfRight) ? Qt::AlignRight
                                              : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-        l->setText(qs(text));
+        l->setText(qs(latest));
         s->widget->relayout();
     });
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -165,6 +166,28 @@ class ListRow : public QTreeWidgetItem {
   private:
     const ListWidget* list_;
     QBrush back_;
+};
+
+// Draws a list view's rows: a row's own background colour under what the style draws, since a
+// style sheet's item rule (the grid lines) would otherwise leave every row white; and, when
+// given, one fixed height for every row.
+class ListRowDelegate : public QStyledItemDelegate {
+  public:
+    ListRowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant back = index.data(Qt::BackgroundRole);
+        if (back.canConvert<QBrush>()) painter->fillRect(option.rect, back.value<QBrush>());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (height_ > 0) s.setHeight(height_);
+        return s;
+    }
+
+  private:
+    int height_;
 };
 
 inline QTreeWidgetItem* ListWidget::makeRow(const std::string& text) {

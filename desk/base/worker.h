@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desk/base/loco_slots.h"
+#include "layout/message_text.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 
@@ -131,6 +132,14 @@ constexpr int32_t kCommandSignalLog = 102;
 // goes out behind the start-up's ready message: the server takes the first message after each
 // file line for its acknowledgement, so a ready message sent during the transfer would end it.
 constexpr int32_t kCommandServerLayoutRequest = 103;
+// The timetable switch (a1 the mode, a2 1 to tell the server) asked for on another thread: the
+// switch resets the timer, flag and sequence tables that the worker works on, so only the
+// worker runs it.
+constexpr int32_t kCommandTimetableSwitch = 110;
+// After a language switch the worker shows anew what it keeps showing: the clocks' weekdays,
+// the sequence action of window 14 and the status line's messages, after (never before) what
+// it wrote in the language before.
+constexpr int32_t kCommandShowInNewLanguage = 111;
 
 // Life: a new run. Queued and timed commands survive the worker's restarts, and so a layout read
 // or a timetable load: the worker takes them up after it.
@@ -152,6 +161,8 @@ inline bool queueCommand(int32_t code, int32_t a1 = 0, int32_t a2 = 0, int32_t a
 bool queueCommands(const std::vector<AuftragDaten>& auftraege);
 // Queues a log message for the worker (AuftragMeldung with the text as t2). Returns 0.
 int MeldungEinreihenPr(const std::string& text);
+// A message of language texts, kept as its parts (t1 the packed parts, t2 the text as written).
+int MeldungEinreihenPr(const MessageText& text);
 // The main loop's move of the waiting commands; false when the queue was busy (they stay).
 bool takeWaitingCommands();
 // Queues a timed command by try-lock only (the bus evaluation's form); false when busy.

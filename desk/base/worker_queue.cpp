@@ -52,6 +52,11 @@ int MeldungEinreihenPr(const std::string& text) {
     return 0;
 }
 
+int MeldungEinreihenPr(const MessageText& text) {
+    queueCommand(AuftragMeldung, 0, 0, 0, 0, 0, 0, text.pack(), text.str());
+    return 0;
+}
+
 bool takeWaitingCommands() {
     {
         std::lock_guard<std::mutex> w(waitingListLock);

@@ -564,18 +564,18 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
 int WeicheProtokollPr(int turnout, const std::string& text) {
     if (!turnoutInCapacity(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
-    std::string t = text;
+    MessageText t(text);
     if (t.empty()) {
         // The commanded position is the position itself (polarity already applied when it was
         // set), so its text is not swapped again for an inverted turnout.
         const bool ab = commandedPosition[static_cast<size_t>(turnout)] == 1;
-        t = "-> " + languageText(ab ? 216 : 217);
+        t = "-> " + messageText(ab ? 216 : 217);
     }
     const int port = portOfBus(w.bus);
-    std::string line = languageText(218) + " " + plat::threeDigits(turnout);
+    MessageText line = messageText(218) + " " + plat::threeDigits(turnout);
     if (!w.name.empty()) line += "/" + w.name;
-    line += ", " + languageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
-            languageText(211) + " " + plat::threeDigits(w.adresse) + ", " + languageText(212) + " " +
+    line += ", " + messageText(219) + " " + std::to_string(w.bus) + " (Com " + std::to_string(port) + "), " +
+            messageText(211) + " " + plat::threeDigits(w.adresse) + ", " + messageText(212) + " " +
             std::to_string(w.bit) + "  " + t;
     if (!w.anforderndeLok.empty()) line += "  (" + w.anforderndeLok + ")";
     ProtokollMeldungPr(line);

@@ -56,14 +56,14 @@ void firstRouteClick(int b) {
         FsMausFrist = secondsAhead(1000);
         FsMausStartblock = static_cast<int16_t>(b);
         if (fs.zielBlock > 0) {
-            MeldungEinreihenPr(languageText(550) + " " + plat::zeroPad(b, 3) + " " + languageText(553) + " " +
-                               plat::zeroPad(k, 3) + ". " + languageText(551) + " " +
+            MeldungEinreihenPr(messageText(550) + " " + plat::zeroPad(b, 3) + " " + messageText(553) + " " +
+                               plat::zeroPad(k, 3) + ". " + messageText(551) + " " +
                                plat::zeroPad(fs.zielBlock, 3));
             FahrstrassenKandidatenListe.push_back(k);
         }
     }
     if (FahrstrassenKandidatenListe.empty()) {
-        MeldungEinreihenPr(languageText(202) + " " + plat::zeroPad(b, 3) + " " + languageText(552));
+        MeldungEinreihenPr(messageText(202) + " " + plat::zeroPad(b, 3) + " " + messageText(552));
     }
 }
 
@@ -111,7 +111,7 @@ void rightClickOnBlock(int b) {
     if (name.empty()) return;
     LokMausName = name;
     LokMausFrist = secondsAhead(1500);
-    MeldungEinreihenPr(languageText(633) + name + languageText(634));
+    MeldungEinreihenPr(messageText(633) + name + messageText(634));
 }
 
 void doubleClickOnBlock(int b) {
@@ -138,8 +138,8 @@ void clickOnDisplay(int d) {
 }  // namespace
 
 bool switchingNeedsServer(int objectWord, int number) {
-    if (ServerVerbunden.load()) return false;
-    MeldungEinreihenPr(languageText(698) + languageText(objectWord) + " " + plat::zeroPad(number, 3));
+    if (!serverLinkDown()) return false;
+    MeldungEinreihenPr(messageText(698) + messageText(objectWord) + " " + plat::zeroPad(number, 3));
     return true;
 }
 

@@ -220,14 +220,14 @@ int BlockStatusMeldenPr(int b) {
     if (!blockInCapacity(b)) return 0;
     const BlockDaten& blk = BlockTabelle[static_cast<size_t>(b)];
     const int port = portOfBus(blk.bus);
-    std::string line = " " + languageText(202) + " " + plat::zeroPad(b, 3);
+    MessageText line = " " + messageText(202) + " " + plat::zeroPad(b, 3);
     if (!blk.kuerzel.empty()) line += "/" + blk.kuerzel;
-    line += ", " + languageText(219) + " " + std::to_string(blk.bus) + " (" + languageText(451) + " " +
-            std::to_string(port) + "), " + languageText(211) + ": " + plat::zeroPad(blk.adresse, 3) + ", " +
-            languageText(212) + " " + std::to_string(blk.bit);
+    line += ", " + messageText(219) + " " + std::to_string(blk.bus) + " (" + messageText(451) + " " +
+            std::to_string(port) + "), " + messageText(211) + ": " + plat::zeroPad(blk.adresse, 3) + ", " +
+            messageText(212) + " " + std::to_string(blk.bit);
     if (blk.anfordernFahrstrasse > 0)
-        line += "," + languageText(597) + std::to_string(blk.anfordernFahrstrasse);
-    std::string state = blk.zustand >= 0 && blk.zustand <= 5 ? languageText(591 + blk.zustand) : "";
+        line += "," + messageText(597) + std::to_string(blk.anfordernFahrstrasse);
+    MessageText state = blk.zustand >= 0 && blk.zustand <= 5 ? messageText(591 + blk.zustand) : MessageText();
     if (blk.zustand > 1) state += ": " + blk.anforderndeLok;
     line += ",  " + state;
     MeldungEinreihenPr(line);

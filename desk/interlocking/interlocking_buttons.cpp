@@ -32,9 +32,9 @@ TasterDaten& button(int n) {
     return TasterTabelle[static_cast<size_t>(n)];
 }
 
-std::string busText(int bus, int address) {
-    return ", " + languageText(219) + " " + std::to_string(bus) + " (Com " + std::to_string(portOfBus(bus)) +
-           "), " + languageText(211) + " " + plat::zeroPad(address, 3);
+MessageText busText(int bus, int address) {
+    return ", " + messageText(219) + " " + std::to_string(bus) + " (Com " + std::to_string(portOfBus(bus)) +
+           "), " + messageText(211) + " " + plat::zeroPad(address, 3);
 }
 
 // The members of a group, or the button alone when its group has none.
@@ -90,34 +90,33 @@ void turntableWrite(int bus, int address, int value) {
 int TasterKlickPr(int n) {
     if (!buttonInCapacity(n)) return 0;
     const TasterDaten& t = button(n);
-    std::string msg;
+    MessageText msg;
     if (n > kBarrierSwitchBase) {
-        msg =
-            languageText(225) + std::to_string(n - kBarrierSwitchBase) + languageText(t.zustand ? 283 : 284);
+        msg = messageText(225) + std::to_string(n - kBarrierSwitchBase) + messageText(t.zustand ? 283 : 284);
     } else {
-        msg = languageText(206) + " " + plat::zeroPad(n, 3);
+        msg = messageText(206) + " " + plat::zeroPad(n, 3);
         if (!plat::trimBlanks(t.name).empty()) msg += "/" + t.name;
-        msg += " -> " + languageText(t.zustand ? 221 : 220);
+        msg += " -> " + messageText(t.zustand ? 221 : 220);
     }
     if (t.bus >= 0 && t.adresse > 0) {
         msg += busText(t.bus, t.adresse);
         if (t.bit > 0)
-            msg += ", " + languageText(212) + " " + std::to_string(t.bit);
+            msg += ", " + messageText(212) + " " + std::to_string(t.bit);
         else
-            msg += ", " + languageText(222) + " " + t.muster1 + ", " + languageText(223) + " " + t.muster2;
+            msg += ", " + messageText(222) + " " + t.muster1 + ", " + messageText(223) + " " + t.muster2;
     }
     if (t.gruppe > 0) {
-        msg += ", " + languageText(224) + ": " + std::to_string(t.gruppe);
+        msg += ", " + messageText(224) + ": " + std::to_string(t.gruppe);
         for (int m : groupMembers(n))
             if (m != n && buttonInCapacity(m) && button(m).zustand != 0)
-                msg += ",  " + languageText(206) + " " + plat::zeroPad(m, 3) + " -> " + languageText(221);
+                msg += ",  " + messageText(206) + " " + plat::zeroPad(m, 3) + " -> " + messageText(221);
     }
     if (t.haltezeit > 0) {
         const int tenths = (t.haltezeit + 50) / 100;
-        msg += "," + languageText(285) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        msg += "," + messageText(285) + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
     }
     queueCommands({AuftragDaten{AuftragTaster, n, 3, 6, 0, 0, 0, {}, {}},
-                   AuftragDaten{AuftragMeldung, 0, 0, 0, 0, 0, 0, {}, msg}});
+                   AuftragDaten{AuftragMeldung, 0, 0, 0, 0, 0, 0, msg.pack(), msg.str()}});
     return 0;
 }
 
@@ -180,13 +179,13 @@ void showButtonFromServer(int n, int mode) {
 int LedSchaltenPr(int n, int mode, int source) {
     if (!ledInCapacity(n)) return 0;
     const LedDaten& l = LedTabelle[static_cast<size_t>(n)];
-    std::string msg = "LED " + plat::zeroPad(n, 4);
+    MessageText msg = MessageText("LED ") + plat::zeroPad(n, 4);
     if (!l.name.empty()) msg += "/" + l.name;
     if (mode == 99) msg += " -> ein";
     if (mode == 98) msg += " -> aus";
     if ((mode == 98 || mode == 99) && (l.bus > 8 || l.adresse > 111)) return 0;
     if ((mode == 98 || mode == 99) && l.adresse > 0 && l.bit > 0 && l.bit <= 8 && l.bus >= 0) {
-        msg += busText(l.bus, l.adresse) + ", " + languageText(212) + " " + std::to_string(l.bit);
+        msg += busText(l.bus, l.adresse) + ", " + messageText(212) + " " + std::to_string(l.bit);
         removeBusWrites(l.bus, l.adresse);
         int value = busByte(l.bus, l.adresse);
         value = mode == 99 ? (value | (1 << (l.bit - 1))) : (value & ~(1 << (l.bit - 1)));

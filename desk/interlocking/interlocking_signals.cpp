@@ -309,24 +309,24 @@ int SignalAusgebenPr(int s, int address, int source) {
 int SignalProtokollPr(int s) {
     if (!signalInCapacity(s)) return 0;
     const SignalDaten& sd = sig(s);
-    std::string line = languageText(380) + plat::zeroPad(s, 3);
+    MessageText line = messageText(380) + plat::zeroPad(s, 3);
     if (!plat::trimBlanks(sd.name).empty()) line += "/" + sd.name;
-    line += ", " + languageText(219) + " " + std::to_string(sd.bus) + " (Com " +
-            std::to_string(portOfBus(sd.bus)) + "), " + languageText(211) + " " +
-            plat::zeroPad(sd.adresse, 3) + ", " + languageText(212) + " " + std::to_string(sd.bit);
+    line += ", " + messageText(219) + " " + std::to_string(sd.bus) + " (Com " +
+            std::to_string(portOfBus(sd.bus)) + "), " + messageText(211) + " " +
+            plat::zeroPad(sd.adresse, 3) + ", " + messageText(212) + " " + std::to_string(sd.bit);
     const bool inverted = sd.invertiert != 0;
     switch (sd.bild) {
         case 0:
-            line += " -> " + languageText(inverted ? 339 : 338);
+            line += " -> " + messageText(inverted ? 339 : 338);
             break;
         case 1:
-            line += " -> " + languageText(inverted ? 338 : 339);
+            line += " -> " + messageText(inverted ? 338 : 339);
             break;
         case 2:
-            line += " -> " + languageText(340);
+            line += " -> " + messageText(340);
             break;
         case 3:
-            line += " -> " + languageText(381);
+            line += " -> " + messageText(381);
             break;
         default:
             break;

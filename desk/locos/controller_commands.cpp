@@ -110,6 +110,14 @@ void showControllerButtons(int c) {
 void ReglerKommandoPr(int32_t value, int c, int code) {
     if (!busInUse(0) || c < 1 || c > kControllerCount) return;
     ReglerDaten& r = ReglerTabelle[c];
+    // A slot loco without its slot: direction, light, horn and functions reach nothing, so the
+    // buttons keep showing what the loco has, and the user is told why. A stop asks nothing of it.
+    if (controllerWithoutSlot(c) && code != 55 && code != 56) {
+        sayNoSlot(c);
+        if (code >= 16 && code <= 31) plat::setGadgetState(controllerGadget(c, code), 0);
+        showControllerButtons(c);
+        return;
+    }
     if (!r.belegt) return;
     r.lokalGeschrieben = 0;
 
@@ -184,8 +192,8 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
     const int a = r.adresse;
     // Functions sit on a + 1 and a + 2, and the bus image ends at 111 for the evaluation.
     if (a < 1 || a > 109) {
-        plat::logMessage(languageText(201) + " " + std::to_string(c) + " " + languageText(279) +
-                         std::to_string(a));
+        ProtokollMeldungPr(messageText(201) + " " + std::to_string(c) + " " + messageText(279) +
+                           std::to_string(a));
         return;
     }
     int b0 = busByte(0, a), b1 = busByte(0, a + 1), b2 = busByte(0, a + 2);
@@ -228,10 +236,10 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
             case 138: {
                 const std::string name = plat::gadgetText(controllerGadget(c, 1));
                 if ((b0 & 31) == 0) {
-                    plat::logMessage(languageText(233) + " " + name + languageText(379));
+                    ProtokollMeldungPr(messageText(233) + " " + name + messageText(379));
                     startUncoupling(name, a, b0);
                 } else {
-                    plat::logMessage(languageText(233) + " " + name + languageText(384));
+                    ProtokollMeldungPr(messageText(233) + " " + name + messageText(384));
                 }
                 return;
             }
@@ -259,13 +267,13 @@ bool controllerWithoutSlot(int c) {
     return r.decoderSystem > 0 && !r.lokName.empty() && (r.belegt == 0 || r.slot > 31);
 }
 
-std::string noSlotReason() {
-    return languageFileText(!ServerVerbunden.load() ? 565 : ComZustandLetzter.load() != 5 ? 671 : 661);
+MessageText noSlotReason() {
+    return messageText(!ServerVerbunden.load() ? 565 : ComZustandLetzter.load() != 5 ? 671 : 661);
 }
 
 void sayNoSlot(int c) {
     ProtokollMeldungPr(" R: " + plat::zeroPad(c, 2) + "  " + ReglerTabelle[c].lokName + ": " +
-                       languageFileText(697) + " (" + noSlotReason() + ")");
+                       messageText(697) + " (" + noSlotReason() + ")");
 }
 
 void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
@@ -412,13 +420,13 @@ int ReglerAdresskonfliktPruefenPr(int c, int kind) {
         if (andere.empty()) return 1;
         // The address belongs to another loco: refused (not merely logged), or a function key
         // would rewrite that loco's speed and direction byte.
-        plat::logMessage(languageText(662) + std::to_string(r.adresse + plus) + languageText(663) + andere);
+        ProtokollMeldungPr(messageText(662) + std::to_string(r.adresse + plus) + messageText(663) + andere);
         return 0;
     }
     if (kind == 20 || kind == 33 || kind == 37) {
         const std::string andere = otherLocoOn(r.adresse + 1, l.name);
         if (!andere.empty())
-            plat::logMessage(languageText(662) + std::to_string(r.adresse + 1) + languageText(663) + andere);
+            ProtokollMeldungPr(messageText(662) + std::to_string(r.adresse + 1) + messageText(663) + andere);
         showMessageBox(languageText(636), languageText(637) + std::to_string(r.adresse) + languageText(638) +
                                               "\n" + languageText(662) + std::to_string(r.adresse + 1) +
                                               languageText(663) + andere);
@@ -490,16 +498,9 @@ void ReglerSlotZustandPr(int s, int k, int v) {
             if (!plat::gadgetExists(g + 24)) break;
             for (int i = 0; i < 8; ++i) plat::setGadgetState(g + 24 + i, (v >> i) & 1);
             break;
-        case 6: {
-            const int fenster = controllerWindow(c);
-            if (!plat::windowExists(fenster) || s >= 32) break;
-            std::string titel = plat::windowTitle(fenster);
-            const std::string teil = "  (" + std::to_string(s) + ")";
-            const size_t p = titel.find(teil);
-            if (p != std::string::npos) titel.resize(p);
-            plat::setWindowTitle(fenster, titel + teil);
+        case 6:
+            if (plat::windowExists(controllerWindow(c)) && s < 32) markControllerTitleSlot(c, s);
             break;
-        }
         default:
             break;
     }

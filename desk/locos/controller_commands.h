@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desk/base/loco_slots.h"
+#include "layout/message_text.h"
 #include "platform/clock.h"
 
 struct LokDaten;
@@ -39,7 +40,7 @@ void ReglerFahrstufeEingabePr(int gadget, int source, int eventType, int control
 // it. Its speed input goes back to standing, with a log line that says why.
 bool controllerWithoutSlot(int controller);
 // Why a slot loco has no slot: no server, the command station not running, or no answer yet.
-std::string noSlotReason();
+MessageText noSlotReason();
 // Logs that controller c's loco cannot run without a slot, and why.
 void sayNoSlot(int c);
 void ReglerLokByteAnzeigenPr(int controller, int address, int force, int redraw);

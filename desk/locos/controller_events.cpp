@@ -73,7 +73,9 @@ bool controllerWindowEvent(int window, int gadget, int type) {
     const int g = controllerGadget(n, 0);
     switch (k) {
         case 1:
-            plat::comboAutoComplete(gadget);
+            // The name typed is completed; the focus coming or going completes nothing, or the
+            // field would show a whole list entry in place of the loco's name.
+            if (type == plat::EtChange) plat::comboAutoComplete(gadget);
             break;
         case 2:
         case 3:
@@ -110,7 +112,7 @@ bool controllerWindowEvent(int window, int gadget, int type) {
             if (plat::soundAvailable())
                 queueCommand(AuftragLokSound, n);
             else
-                MeldungEinreihenPr(languageFileText(635));
+                MeldungEinreihenPr(messageText(635));
             break;
         case 11:
             if (plat::gadgetState(gadget)) {
@@ -167,10 +169,12 @@ bool controllerWindowEvent(int window, int gadget, int type) {
                     r.belegt &&
                     (k <= 23 ? ReglerAdresskonfliktPruefenPr(n, 21) != 0
                              : (r.decoderSystem != 0 || ReglerAdresskonfliktPruefenPr(n, 39) != 0));
-                if (erlaubt)
+                if (erlaubt) {
                     queueCommand(AuftragRegler, plat::gadgetState(gadget), n, k);
-                else
+                } else {
                     plat::setGadgetState(gadget, 0);
+                    if (controllerWithoutSlot(n)) sayNoSlot(n);
+                }
             } else if (stampDrops(n)) {
                 return false;
             }
@@ -210,6 +214,12 @@ void controllerArrowKey(int window, int key) {
     const int g = controllerGadget(n, 0);
     const int sys = ReglerTabelle[n].decoderSystem;
     plat::setActiveGadget(g + 3);
+    // A slot loco without its slot cannot run: the step stays at 0, and the user is told why.
+    if (controllerWithoutSlot(n)) {
+        if (key == plat::VkRight || key == plat::VkUp) sayNoSlot(n);
+        setStep(n, 0);
+        return;
+    }
     int v = plat::gadgetState(g + 2);
     const int hoechste = highestStep(sys) > 0 ? highestStep(sys) : 31;
     switch (key) {
@@ -251,7 +261,7 @@ void controllerMouseButton(int window, int message, int x, int y) {
     LokMausName = plat::gadgetText(controllerGadget(n, 1));
     if (LokMausName.empty()) return;
     LokMausFrist = secondsAhead(1500);
-    MeldungEinreihenPr(languageFileText(633) + LokMausName + languageFileText(634));
+    MeldungEinreihenPr(messageText(633) + LokMausName + messageText(634));
 }
 
 void forgetControllerColours(int n) {

@@ -1,6 +1,9 @@
 #include "desk/locos/controller_windows.h"
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
@@ -20,7 +23,9 @@
 #include "layout/operation_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/image.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -31,6 +36,57 @@ ReglerDaten ReglerTabelle[61];
 namespace {
 
 bool restoring = false;
+
+// Each controller's title as its parts: what it says first, then what may go, last first.
+struct KeptTitle {
+    MessageText title;
+    std::vector<MessageText> spares;
+    std::string whole() const {
+        std::string t = title.str();
+        for (const MessageText& s : spares) t += s.str();
+        return t;
+    }
+};
+std::mutex titleLock;
+KeptTitle titles[kControllerCount + 1];
+
+std::string collapsedBlanks(const std::string& t) {
+    std::string out;
+    for (char c : plat::trimBlanks(t))
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
+// The title as the caption holds it: a window manager gives a small window's caption room
+// beside its icon and up to three buttons, and cuts a longer title in its middle, so that
+// neither the controller nor the address would show.
+std::string fittedTitle(int window, const KeptTitle& k) {
+    const int room = plat::windowWidth(window) - 100;
+    // Captions are set in bold: measured in the controllers' bold font where it is loaded.
+    const auto width = [](const std::string& t) {
+        return plat::fontExists(6) ? plat::textWidth(6, t) : plat::captionWidth(t);
+    };
+    const std::string whole = k.whole();
+    if (width(whole) <= room) return whole;
+    std::string t = k.title.str();
+    size_t keep = k.spares.size();
+    for (; keep > 0; --keep) {
+        std::string shorter = k.title.str();
+        for (size_t i = 0; i < keep; ++i) shorter += k.spares[i].str();
+        t = collapsedBlanks(shorter);
+        if (width(t) <= room) return t;
+    }
+    return collapsedBlanks(k.title.str());
+}
+
+void showTitle(int n) {
+    plat::runOnGuiThread([n] {
+        const int w = controllerWindow(n);
+        if (!plat::windowExists(w)) return;
+        std::lock_guard<std::mutex> l(titleLock);
+        if (!titles[n].title.empty()) plat::setWindowTitle(w, fittedTitle(w, titles[n]));
+    });
+}
 
 // Unnumbered labels of controller n get numbers of their own, beyond every numbered gadget.
 int labelGadget(int n, int i) {
@@ -104,12 +160,34 @@ void createControllerPictures() {
     createTachoPictures();
 }
 
+struct Place {
+    int x, y;
+};
+
+// Where controller n opens: its stored place; a controller that has none (its standard place
+// in the preferences, or nothing at all) takes its standard place within the main window's
+// diagram area, so that it covers none of the main window's menus and tool bar.
+Place openingPlace(int n) {
+    const ReglerDaten& r = ReglerTabelle[n];
+    const Place standard = {controllerStandardX(n), controllerStandardY(n)};
+    const bool stored = !(r.x == standard.x && r.y == standard.y) && !(r.x == 0 && r.y == 0);
+    if (stored || !plat::windowExists(kHauptFenster)) return {r.x, r.y};
+    // Until the window manager has framed the main window its frame counts the menu bar alone:
+    // its caption is then allowed for, so that the controller still keeps off the menus.
+    const int captionAllowance = 30;
+    const int frameTop = std::max(plat::windowFrameTop(kHauptFenster),
+                                  plat::windowMenuBarHeight(kHauptFenster) + captionAllowance);
+    return {plat::windowX(kHauptFenster) + plat::windowFrameLeft(kHauptFenster) + standard.x,
+            plat::windowY(kHauptFenster) + frameTop + plat::toolBarHeight(kToolbar) + standard.y};
+}
+
 // The open window's place goes into the record (it opens there next time).
-void keepPlace(int n) {
+bool keepPlace(int n) {
     const int w = controllerWindow(n);
-    if (!plat::windowExists(w)) return;
+    if (!plat::windowExists(w)) return false;
     ReglerTabelle[n].x = plat::windowX(w);
     ReglerTabelle[n].y = plat::windowY(w);
+    return true;
 }
 
 }  // namespace
@@ -144,14 +222,17 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     // A window made anew where one is open (the loco database arrived) stays where the user put
     // it: its place is the record's from now on, as when it closes.
-    keepPlace(n);
+    const bool wasOpen = keepPlace(n);
     int flags = plat::WinTitleBar | plat::WinSystemMenu | plat::WinInvisible | plat::WinTool;
     // As every desk window: Ctrl held while it opens puts it in the middle of the screen.
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
+    const Place place = wasOpen ? Place{r.x, r.y} : openingPlace(n);
     // As high as its layout without options, so that the lowest option box keeps off the edge.
-    if (!plat::openWindow(w, r.x, r.y, 199, 118, "", flags, kHauptFenster)) return 0;
+    if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return 0;
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
+    // The title names the controller until a loco (or none) is assigned.
+    setControllerTitle(n, " " + messageText(260) + " " + plat::zeroPad(n, 2));
     TastenkuerzelSetzenPr(w);
     forgetControllerColours(n);
     plat::useGadgetList(w);
@@ -194,6 +275,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     setControllerTexts(n);
 
     LokAuswahlFuellenPr(g + 1, 1);
+    fitLocoComboList(n);
     plat::setGadgetState(g + 12, r.verzoegerung);
     plat::setGadgetText(g + 12, std::to_string(r.verzoegerung));
     plat::setGadgetState(g + 11, r.rampe);
@@ -232,21 +314,58 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     return 0;
 }
 
-std::string noSlotTitle(int n) {
-    return " R: " + plat::zeroPad(n, 2) + " - " + t(697);
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares) {
+    if (n < 1 || n > kControllerCount) return;
+    {
+        std::lock_guard<std::mutex> l(titleLock);
+        titles[n] = {title, spares};
+    }
+    showTitle(n);
+}
+
+void markControllerTitleSlot(int n, int slot) {
+    if (n < 1 || n > kControllerCount) return;
+    {
+        std::lock_guard<std::mutex> l(titleLock);
+        KeptTitle& k = titles[n];
+        const std::string mark = "  (" + std::to_string(slot) + ")";
+        const std::string whole = k.whole();
+        const size_t p = whole.find(mark);
+        if (p == std::string::npos) {
+            (k.spares.empty() ? k.title : k.spares.back()) += mark;
+        } else if (p + mark.size() != whole.size()) {
+            k.title = MessageText(whole.substr(0, p) + mark);
+            k.spares.clear();
+        }
+    }
+    showTitle(n);
+}
+
+void fitLocoComboList(int n) {
+    // Measured on the window thread, after the entries written before (from either thread).
+    plat::runOnGuiThread([n] {
+        const int combo = controllerGadget(n, 1);
+        if (plat::gadgetExists(combo))
+            plat::setComboListWidth(combo, std::max(274, plat::comboWidestItemWidth(combo)));
+    });
+}
+
+std::string controllerTitle(int n) {
+    if (n < 1 || n > kControllerCount) return std::string();
+    std::lock_guard<std::mutex> l(titleLock);
+    return titles[n].whole();
+}
+
+MessageText noSlotTitle(int n) {
+    return " R: " + plat::zeroPad(n, 2) + " - " + messageText(697);
 }
 
 void setControllerTexts(int n) {
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
     if (n < 1 || n > kControllerCount || !plat::windowExists(w)) return;
-    if (controllerWithoutSlot(n)) plat::setWindowTitle(w, noSlotTitle(n));
-    // The title names the controller until a loco (or none) is assigned; a title the assignment
-    // wrote stays.
-    static std::string openingTitle[kControllerCount + 1];
-    if (plat::windowTitle(w).empty() || plat::windowTitle(w) == openingTitle[n]) {
-        openingTitle[n] = " " + t(260) + " " + plat::zeroPad(n, 2);
-        plat::setWindowTitle(w, openingTitle[n]);
-    }
+    // The title the controller has (its name, what the assignment wrote, or that its slot loco
+    // cannot run), in the new language.
+    showTitle(n);
     setToolTip(g + 1, t(264));
     setToolTip(g + 12, t(268) + "\n" + t(269));
     setToolTip(g + 11, t(265) + "\n" + t(266) + "\n" + t(267));
@@ -521,10 +640,8 @@ void controllerSlotAssigned(int n, int locoIndex, int slot, int32_t client, int 
     const int bild = stufen == 14 ? 180 : stufen == 28 ? 181 : stufen >= 126 ? 182 : 0;
     if (bild != 0 && plat::gadgetExists(g + 33)) plat::setGadgetImage(g + 33, bild);
     const std::string adressText = plat::zeroPad(adresse, addressDigits(sys));
-    if (plat::windowExists(controllerWindow(n)))
-        plat::setWindowTitle(controllerWindow(n), " R: " + plat::zeroPad(n, 2) + ", A: " + adressText + ", " +
-                                                      decoderSystemNames[sys] + "  (" + std::to_string(slot) +
-                                                      ")");
+    setControllerTitle(n, MessageText(" R: " + plat::zeroPad(n, 2) + ", A: " + adressText),
+                       {MessageText(", " + decoderSystemNames[sys] + "  (" + std::to_string(slot) + ")")});
     TachoZeichnenPr(n, g, 1);
     r.slot = static_cast<uint8_t>(slot);
     r.richtung = static_cast<uint8_t>((speed >> 7) & 1);
@@ -535,7 +652,7 @@ void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
     ReglerTabelle[n].slot = 255;
     // The title says that the loco cannot run any more.
-    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), noSlotTitle(n));
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, noSlotTitle(n));
     if (plat::gadgetExists(controllerGadget(n, 4)))
         plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
 }

@@ -7,7 +7,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "layout/message_text.h"
 #include "platform/clock.h"
 
 // One controller's state. Both threads read and write it; the worker-command queue orders the
@@ -63,11 +65,22 @@ bool controllerMasked(int n);
 void setControllerMask(int n, bool on);
 
 int ReglerFensterOeffnenPr(int controller, int flag);
+// Controller n's title, kept as its parts, so that it reads anew after a language switch. It is
+// shown whole where the caption holds it; else without the blanks that pad the loco combo's
+// columns, and without as many of `spares` (the parts after the title, the last first) as it
+// takes. Either thread; the window thread shows it, in call order.
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {});
+// The slot the controller's loco holds, "  (" + slot + ")", once at the title's end.
+void markControllerTitleSlot(int n, int slot);
+// The open list of controller n's loco combo shows its entries whole (at least 274 wide).
+void fitLocoComboList(int n);
+// The title as set (whole, in the current language), "" when none was set.
+std::string controllerTitle(int n);
 // The captions, tooltips and title of controller n's window (when open) in the current language;
 // the same for every open controller window.
 void setControllerTexts(int n);
 // The title of controller n while its slot loco holds no slot: that it cannot run.
-std::string noSlotTitle(int n);
+MessageText noSlotTitle(int n);
 void setOpenControllersTexts();
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();

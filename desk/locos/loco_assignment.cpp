@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "common/language.h"
+#include "common/message_log.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
@@ -65,12 +66,13 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
             markiert = neu;
         }
         plat::setGadgetText(g, text);
+        fitLocoComboList(n);
     }
     return markiert;
 }
 
-void setTitle(int n, const std::string& title) {
-    if (plat::windowExists(controllerWindow(n))) plat::setWindowTitle(controllerWindow(n), title);
+void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {}) {
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares);
 }
 
 void clearDisplays(int n) {
@@ -115,39 +117,39 @@ void unregisterControllerLoco(int n) {
     if (n >= 1 && n <= kControllerCount) unregister(n, ReglerTabelle[n].adresse);
 }
 
-std::string controllerAddressConflict(int n, int address, int& number) {
-    std::string name;
+MessageText controllerAddressConflict(int n, int address, int& number) {
+    MessageText name;
     for (int bit = 0; bit < 8 && name.empty(); ++bit) {
         forEachAddressEntry(0, address, bit, [&](const AdressEintragDaten& e) {
             if (!name.empty()) return;
             switch (e.art) {
                 case ObjektTypBlock:
-                    name = languageFileText(202);
+                    name = messageText(202);
                     break;
                 case ObjektTypWeiche:
                 case ObjektTypWeicheRM:
-                    name = languageFileText(203);
+                    name = messageText(203);
                     break;
                 case ObjektTypSignal:
-                    name = languageFileText(205);
+                    name = messageText(205);
                     break;
                 case ObjektTypTasterMulti:
-                    name = languageFileText(206);
+                    name = messageText(206);
                     break;
                 case ObjektTypTaster:
                     if (e.nummer < 9502)
-                        name = languageFileText(206);
+                        name = messageText(206);
                     else if (e.nummer <= 9522)
-                        name = languageFileText(209) + " ";
+                        name = messageText(209) + " ";
                     else {
-                        name = languageFileText(385) + " ";
+                        name = messageText(385) + " ";
                         number = e.nummer - 9522;
                         return;
                     }
                     break;
                 case ObjektTypLok:
                     if (e.nummer == n) return;
-                    name = " R";
+                    name = MessageText(" R");
                     break;
                 default:
                     return;
@@ -199,7 +201,7 @@ int ReglerLokZuweisenPr(int n) {
         rewriteComboEntries(r.lokName, 0);
         if (r.decoderSystem > 0 && r.slot <= 31) {
             if (SlotBelegtPr(r.slot) == 255) appendSlotCommand(2, 0, r.slot);
-            setTitle(n, " R: " + nn);
+            setTitle(n, MessageText(" R: " + nn));
             SlotEntry& s = SlotTabelle[r.slot];
             s.adresse = 10000;
             s.regler = 255;
@@ -231,7 +233,7 @@ int ReglerLokZuweisenPr(int n) {
         });
         r.lok = -1;
         clearDisplays(n);
-        setTitle(n, " R: " + nn);
+        setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
             if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
             if (plat::windowExists(controllerWindow(n))) {
@@ -282,14 +284,14 @@ int ReglerLokZuweisenPr(int n) {
         // 7. An SX1 loco.
         const int a = l.adresse;
         if (a < 1 || a > 109) {
-            plat::logMessage(languageFileText(227) + " " + std::to_string(a) + ": " + name);
+            ProtokollMeldungPr(messageText(227) + " " + std::to_string(a) + ": " + name);
             r.belegt = 0;
             return 0;
         }
         withServerLogInsLocked([&] { r.adresse = static_cast<int16_t>(a); });
         if (ServerVerbunden && !sameLoco) serverSend(proto::locoSlot(10, index, a, n));
         int nummer = 0;
-        const std::string konflikt = controllerAddressConflict(n, a, nummer);
+        const MessageText konflikt = controllerAddressConflict(n, a, nummer);
         bool funktionKonflikt = false;
         int sperrArt = 0;
         r.funktionen1 = l.funktionen1 ? 1 : 0;
@@ -299,13 +301,15 @@ int ReglerLokZuweisenPr(int n) {
             const int art = firstEntryKind(a + plus);
             if (art == 0) continue;
             plat::beep(2200, 50);
-            plat::logMessage(languageFileText(748) + std::to_string(n) +
-                             languageFileText(plus == 1 ? 764 : 765) + std::to_string(a + plus) +
-                             languageFileText(766) + name + languageFileText(767));
+            ProtokollMeldungPr(messageText(748) + std::to_string(n) + messageText(plus == 1 ? 764 : 765) +
+                               std::to_string(a + plus) + messageText(766) + name + messageText(767));
             funktionKonflikt = true;
             sperrArt = art;
         }
-        std::string titelTeil;
+        // The title's parts after the controller's mark: the address, then the first of the top
+        // speed with its step and the function addresses taken.
+        MessageText adressTeil;
+        std::vector<MessageText> weitere;
         if (konflikt.empty()) {
             BusSperrzeitTabelle[0][static_cast<size_t>(a)].clear();
             r.lok = index;
@@ -325,10 +329,10 @@ int ReglerLokZuweisenPr(int n) {
                 r.sperrArt = static_cast<int16_t>(sperrArt);
             }
             disable(controllerGadget(n, 10), !(plat::fileReadable(l.soundDatei) && plat::soundAvailable()));
-            titelTeil = "," + languageFileText(259) + plat::zeroPad(a, 2);
+            adressTeil = messageText(259) + plat::zeroPad(a, 2);
         } else {
+            // The title then names the conflict (step 11); its part with text 287 shows nowhere.
             disable(controllerGadget(n, 10), true);
-            titelTeil = " - " + languageFileText(287) + konflikt + " " + std::to_string(nummer);
         }
 
         // 9. Mark the choice.
@@ -349,10 +353,13 @@ int ReglerLokZuweisenPr(int n) {
                 }
             }
             if (maxStufe > 0)
-                titelTeil += ", " + std::to_string(l.maxGeschwindigkeit) + languageFileText(289) +
-                             std::to_string(maxStufe);
-            if (funktionKonflikt) titelTeil += ", " + languageFileText(286);
-            setTitle(n, field(markiert, 4) + "," + field(titelTeil, 2) + ", SX1," + field(titelTeil, 3));
+                weitere.push_back(" " + std::to_string(l.maxGeschwindigkeit) + messageText(289) +
+                                  std::to_string(maxStufe));
+            if (funktionKonflikt) weitere.push_back(" " + messageText(286));
+            // The controller and the address first; the decoder system and the top speed may go
+            // where the caption is short.
+            setTitle(n, MessageText(field(markiert, 4)) + "," + adressTeil,
+                     {MessageText(", SX1"), "," + (weitere.empty() ? MessageText() : weitere.front())});
             r.belegt = 1;
             withServerLogInsLocked([&] { r.lokName = name; });
             r.maxStufe = static_cast<uint8_t>(maxStufe);
@@ -371,10 +378,10 @@ int ReglerLokZuweisenPr(int n) {
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;
-            const std::string beschreibung = konflikt + " " + std::to_string(nummer);
+            const MessageText beschreibung = konflikt + " " + std::to_string(nummer);
             setTitle(n, markiert + "(" + beschreibung + ")");
-            plat::logMessage(markiert + " " + name + "  (" + languageFileText(227) + " " +
-                             plat::zeroPad(a, 2) + ") " + languageFileText(228) + " " + beschreibung);
+            ProtokollMeldungPr(markiert + " " + name + "  (" + messageText(227) + " " + plat::zeroPad(a, 2) +
+                               ") " + messageText(228) + " " + beschreibung);
         }
     }
     // 12. The keypad works on this controller.

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/message_text.h"
+
 int ReglerLokZuweisenPr(int controller);
 int ReglerFreigebenPr(int controller, int closing);
 // Takes controller n's loco, function and second-function entries out of the address index,
 // without telling the server (the loco database arrived: the controller assigns its loco afresh).
 void unregisterControllerLoco(int controller);
 // The conflict an SX1 loco's address has on bus 0 for controller n ("" when none).
-std::string controllerAddressConflict(int controller, int address, int& number);
+MessageText controllerAddressConflict(int controller, int address, int& number);
 // The controller's slot timer: true once when its due time came, with the slot to stop
 // (the due time is cleared).
 bool takeDueControllerSlot(int controller, uint64_t now, int& slot);

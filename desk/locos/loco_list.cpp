@@ -117,8 +117,9 @@ std::string locoComboLine(const LokAuswahlDaten& e) {
     std::string line = e.name + ",";
     const size_t len = plat::utf8Length(e.name);
     if (len < 11) line += std::string(11 - len, ' ');
+    // The system's short label (the sixth field of the decoder-system file).
     const std::string label =
-        e.decoderSystem < std::size(decoderSystemNames) ? decoderSystemNames[e.decoderSystem] : std::string();
+        e.decoderSystem < std::size(decoderSystemTexts) ? decoderSystemTexts[e.decoderSystem] : std::string();
     line += plat::blankPad(std::to_string(e.adresse), 4) + "," + label + ",        ";
     line = plat::utf8Fit(line, 27);
     for (int n = 1; n <= kControllerCount; ++n) {

@@ -29,6 +29,10 @@ std::vector<uint8_t> locoDbBuffer;
 int locoDbPieces = 0;
 // The box that a loco database from the server could not be written.
 constexpr int kLocoDbNotWritten = 169;
+// Log lines of a file from the server that is not taken.
+constexpr int kFileNotWritten = 772;
+constexpr int kReceptionBroken = 773;
+constexpr int kFolderMissing = 774;
 
 // The installation's own files (data/ as installed), relative to the installation folder.
 const char* const kShippedFiles[] = {
@@ -146,7 +150,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
     const bool alteDa = plat::fileExists(pfad);
     const std::string sicherung = alteDa ? backupName(pfad) : std::string();
     if (alteDa && sicherung.empty()) {
-        ProtokollMeldungPr(languageText(180) + pfad);
+        ProtokollMeldungPr(messageText(180) + pfad);
         return false;
     }
     const std::string neu = voll + ".neu";
@@ -156,7 +160,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
     }
     if (alteDa && !plat::renameFile(voll, plat::resolvePath(sicherung))) {
         plat::deleteFile(neu);
-        ProtokollMeldungPr(languageText(180) + pfad);
+        ProtokollMeldungPr(messageText(180) + pfad);
         return false;
     }
     if (plat::renameFile(neu, voll)) return true;
@@ -168,7 +172,7 @@ bool writeTextFile(const std::string& pfad, const std::vector<std::string>& zeil
 }  // namespace
 
 void refuseServerFileName(const std::string& name) {
-    ProtokollMeldungPr("Netzwerk:  Dateiname vom Server abgelehnt: " + name);
+    ProtokollMeldungPr(messageText(562) + name);
 }
 
 std::string serverFilePath(const std::string& name, ServerFileKind kind, bool toWrite) {
@@ -262,7 +266,7 @@ bool framedLines(const std::string& pfad, std::vector<std::string>& out) {
     for (const std::string& z : zeilen) {
         std::string f;
         if (!fileLine::encode(z, f)) {
-            ProtokollMeldungPr(languageText(560) + pfad);
+            ProtokollMeldungPr(messageText(560) + pfad);
             return false;
         }
         out.push_back(std::move(f));
@@ -295,7 +299,7 @@ int ServerDateiSendenPr(int display, const std::string& nameOrText, int mode) {
             std::string ordner;
             splitFolder(route, ordner, routeDatei);
             if (routeDatei.find('!') != std::string::npos) {
-                ProtokollMeldungPr(languageText(560) + route);
+                ProtokollMeldungPr(messageText(560) + route);
                 return 0;
             }
             if (!framedLines(route, routeZeilen)) return 0;
@@ -345,7 +349,7 @@ int receiveServerFile(const std::string& name, int mode,
     // sender stops after its wait instead of sending the whole file for nothing.
     if (!targetFolderExists(pfad)) {
         // The log line shows in the status bar too.
-        ProtokollMeldungPr("Netzwerk:  Ordner " + folder + " fehlt, " + file + " wird nicht empfangen");
+        ProtokollMeldungPr(messageText(kFolderMissing) + pfad);
         return 0;
     }
 
@@ -355,7 +359,7 @@ int receiveServerFile(const std::string& name, int mode,
     for (;;) {
         std::string text;
         if (!nextLine(text)) {
-            ProtokollMeldungPr("Netzwerk:  Empfang von " + pfad + " abgebrochen");
+            ProtokollMeldungPr(messageText(kReceptionBroken) + pfad);
             return 0;  // nothing written: the old file stays as it was
         }
         const std::string line = fileLine::nthField(text, 2);
@@ -376,7 +380,7 @@ int receiveServerFile(const std::string& name, int mode,
         acknowledge(ack);
     }
     if (!writeTextFile(pfad, zeilen)) {
-        ProtokollMeldungPr("Netzwerk:  " + pfad + " kann nicht geschrieben werden");
+        ProtokollMeldungPr(messageText(kFileNotWritten) + pfad);
         return 0;
     }
     if (mode == 1) {
@@ -398,7 +402,7 @@ int receiveServerFile(const std::string& name, int mode,
         for (;;) {
             std::string text;
             if (!nextLine(text)) {
-                ProtokollMeldungPr("Netzwerk:  Empfang von " + route + " abgebrochen");
+                ProtokollMeldungPr(messageText(kReceptionBroken) + route);
                 break;
             }
             const std::string line = fileLine::nthField(text, 2);
@@ -433,7 +437,7 @@ void takeLocoDb(int32_t date) {
         if (sicherung.empty() ||
             plat::readBytes(plat::resolvePath(locoDbFileName), alt) != plat::FileStatus::Ok ||
             plat::writeBytes(plat::resolvePath(sicherung), alt) != plat::FileStatus::Ok) {
-            ProtokollMeldungPr(languageText(180) + locoDbFileName);
+            ProtokollMeldungPr(messageText(180) + locoDbFileName);
             showMessageBox(languageText(485), languageText(180) + locoDbFileName);
             return;
         }
@@ -441,7 +445,7 @@ void takeLocoDb(int32_t date) {
     const std::string pfad = plat::resolvePath(locoDbFileName);
     if (plat::writeBytes(pfad, std::string(locoDbBuffer.begin(), locoDbBuffer.end())) !=
         plat::FileStatus::Ok) {
-        ProtokollMeldungPr("Netzwerk:  " + locoDbFileName + " kann nicht geschrieben werden");
+        ProtokollMeldungPr(messageText(kFileNotWritten) + locoDbFileName);
         showMessageBox(languageText(485), languageText(kLocoDbNotWritten) + "\n\n   " + locoDbFileName);
         return;
     }

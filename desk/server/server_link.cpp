@@ -110,7 +110,7 @@ void setLayoutFileName(const std::string& name) {
 
 int NetzwerkStartenPr() {
     if (!plat::networkStart()) {
-        setStatusText(1, languageText(359));
+        setStatusText(1, messageText(359));
         return 0;
     }
     EigeneIpAdresse = plat::localFirstAddress();
@@ -147,7 +147,7 @@ int ServerBlockLesenPr() {
 }
 
 void refuseShippedLayout(const std::string& name, const std::string& file) {
-    ProtokollMeldungPr(languageText(562) + name);
+    ProtokollMeldungPr(messageText(562) + name);
     showMessageBox(languageText(360), file + "\n\n" + languageText(693) + "\n\n" + languageText(676));
 }
 
@@ -155,20 +155,28 @@ bool askLayoutFromServer() {
     return askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362));
 }
 
+bool serverConfigured() {
+    return !ClientServerName.empty() && ClientServerPort >= 1 && ClientServerPort <= 65535;
+}
+
+bool serverLinkDown() {
+    return serverConfigured() && !ServerVerbunden.load();
+}
+
 void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
     auto schluss = [] { ServerWachhundZeit.store(ab(serverTimes.watchdogAfterLogIn)); };
-    if (host.empty() || port < 1 || port > 65535) {
-        setStatusText(1, languageText(785));
-        setStatusText(4, languageText(790));
+    if (!serverConfigured()) {
+        setStatusText(1, messageText(785));
+        setStatusText(4, messageText(790));
         ServerVerbunden = false;
         schluss();
         return;
     }
     if (ask == 1 && !askYesNo(languageText(777), languageText(778) + host + languageText(779) +
                                                      std::to_string(port) + languageText(776))) {
-        setStatusText(1, languageText(783));
+        setStatusText(1, messageText(783));
         ServerVerbunden = false;
         schluss();
         return;
@@ -189,8 +197,8 @@ void ServerVerbindenPr(int ask) {
             showMessageBox(languageText(777), languageText(780) + "\n\n" + languageText(781) + "\n\n" +
                                                   languageText(789) + "\n\n" + languageText(782) + "\n");
             ServerVerbunden = false;
-            setStatusText(1, languageText(784));
-            setStatusText(4, languageText(783));
+            setStatusText(1, messageText(784));
+            setStatusText(4, messageText(783));
         }
         schluss();
         return;
@@ -329,7 +337,7 @@ void FahrplanNameHolenPr() {
     if (name.empty()) return;
     const std::string pfad = serverFilePath("Fahrplan\\" + name, ServerFileKind::Timetable, false);
     if (pfad.empty()) {
-        MeldungEinreihenPr(languageText(562) + name);
+        MeldungEinreihenPr(messageText(562) + name);
         return;
     }
     const bool da = plat::fileExists(pfad);
@@ -339,10 +347,10 @@ void FahrplanNameHolenPr() {
         if (da) FahrplanNachladen = true;
     });
     if (da) {
-        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(167));
-        MeldungEinreihenPr(languageText(400) + name + languageText(timetableButtonDown ? 401 : 402));
+        MeldungEinreihenPr(messageText(400) + name + "  " + messageText(167));
+        MeldungEinreihenPr(messageText(400) + name + messageText(timetableButtonDown ? 401 : 402));
     } else {
-        MeldungEinreihenPr(languageText(400) + name + "  " + languageText(168));
+        MeldungEinreihenPr(messageText(400) + name + "  " + messageText(168));
     }
 }
 
@@ -408,7 +416,7 @@ void serverWatchdogStep() {
     // Every link is watched, also while the layout here differs from the server's.
     if (ServerVerbunden && isPast(ServerWachhundZeit.load())) {
         beepSound(2200, 600);
-        ProtokollMeldungPr(languageText(486));
+        ProtokollMeldungPr(messageText(486));
         ServerVerbunden = false;
         ++serverLayoutEvents;
         setStatusText(1, "");
@@ -428,10 +436,10 @@ void serverWatchdogStep() {
         } else if (neu) {
             // The server the user just named: the status bar and the log say that it could not
             // be reached, as a log-in asked for by the user does.
-            setStatusText(1, languageText(784));
-            setStatusText(4, languageText(783));
-            ProtokollMeldungPr(languageText(780) + "  " + languageText(563) + ClientServerName +
-                               languageText(564) + std::to_string(ClientServerPort));
+            setStatusText(1, messageText(784));
+            setStatusText(4, messageText(783));
+            ProtokollMeldungPr(messageText(780) + "  " + messageText(563) + ClientServerName +
+                               messageText(564) + std::to_string(ClientServerPort));
         }
     }
 }
@@ -441,7 +449,7 @@ void serverAddressChanged() {
     setStatusText(1, "");
     setStatusPicture(2, 131);
     setStatusText(4, "");
-    if (ClientServerName.empty() || ClientServerPort < 1 || ClientServerPort > 65535) {
+    if (!serverConfigured()) {
         newServerAttempt = false;
         ServerNeuVerbinden = false;
         ServerVerbindenPr(0);  // shows that there is no server to reach
@@ -454,7 +462,12 @@ void serverAddressChanged() {
 }
 
 void reconnectIfDown() {
-    if (ServerVerbunden.load()) return;
+    // A link whose server has gone counts as down before the watchdog says so: the connection
+    // the server closed, or a watchdog time that passed before the worker's watchdog looked.
+    if (ServerVerbunden.load() && ServerVerbindung.isOpen() && !isPast(ServerWachhundZeit.load())) {
+        std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+        if (ServerVerbindung.bytesWaiting() >= 0) return;
+    }
     serverAddressChanged();
 }
 

@@ -111,16 +111,32 @@ void applyToLayout() {
         BlockDaten& b = BlockTabelle[static_cast<size_t>(n)];
         b.zustand = static_cast<int8_t>(sb.state);
         if (sb.hasText) b.angezeigteLok = sb.text;
+        // A block with a detector is occupied as its bit says, which the server's bus values may
+        // have changed since it named the block's state: a request stays, the occupancy follows.
+        if (b.adresse <= 0 || b.bit < 1 || b.bit > 8) continue;
+        const int v = s.bus[static_cast<size_t>(b.bus * kAddresses + b.adresse)];
+        if (b.bus < 0 || b.bus >= kBuses || b.adresse >= kAddresses || v < 0) continue;
+        const bool belegt = ((v >> (b.bit - 1)) & 1) != 0;
+        static constexpr int8_t kOccupied[6] = {1, 1, 3, 3, 5, 5}, kFree[6] = {0, 0, 2, 2, 4, 4};
+        if (b.zustand >= 0 && b.zustand <= 5) b.zustand = belegt ? kOccupied[b.zustand] : kFree[b.zustand];
     }
     for (int n = 1; n <= kMaxButton; ++n)
         if (const int v = s.buttons[static_cast<size_t>(n)]; v >= 0 && buttonInCapacity(n))
             TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
-    for (int n = 1; n <= kLedMax; ++n)
-        if (const int v = s.leds[static_cast<size_t>(n)]; v >= 0 && ledInCapacity(n)) {
-            LedDaten& l = LedTabelle[static_cast<size_t>(n)];
-            l.zustand = static_cast<int8_t>(v);
-            l.gemeldeterZustand = l.zustand;  // the server's state: the drawing tells it nothing
-        }
+    for (int n = 1; n <= kLedMax; ++n) {
+        if (!ledInCapacity(n)) continue;
+        LedDaten& l = LedTabelle[static_cast<size_t>(n)];
+        int v = s.leds[static_cast<size_t>(n)];
+        // An LED with an address shows its bit, which the server's bus values may have changed
+        // since it named the LED's state.
+        if (l.adresse > 0 && l.bit >= 1 && l.bit <= 8 && l.bus >= 0 && l.bus < kBuses &&
+            l.adresse < kAddresses)
+            if (const int b = s.bus[static_cast<size_t>(l.bus * kAddresses + l.adresse)]; b >= 0)
+                v = (b >> (l.bit - 1)) & 1;
+        if (v < 0) continue;
+        l.zustand = static_cast<int8_t>(v);
+        l.gemeldeterZustand = l.zustand;  // the server's state: the drawing tells it nothing
+    }
     for (int n = 1; n <= kMaxSignals; ++n)
         if (const int v = s.aspects[static_cast<size_t>(n)]; v >= 0 && signalInUse(n))
             SignalTabelle[static_cast<size_t>(n)].bild = static_cast<int8_t>(v);

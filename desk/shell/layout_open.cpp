@@ -106,7 +106,7 @@ bool GleisbildOeffnenPr(int ask) {
     // The reader starts from empty tables, so nothing of a previous layout survives.
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
-        ProtokollMeldungPr(languageFileText(42) + ": " + GleisbildDateiName + languageFileText(631));
+        ProtokollMeldungPr(messageText(42) + ": " + GleisbildDateiName + messageText(631));
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
@@ -133,7 +133,7 @@ void GleisbildLadenPr(const std::string& name) {
     GleisbildZellenAufbauenPr();
     // Only a layout that was read is logged as loaded: after a cancelled, refused or unreadable
     // open the line would name a file that is not the one on screen.
-    if (gelesen) ProtokollMeldungPr(languageFileText(41) + GleisbildDateiName);
+    if (gelesen) ProtokollMeldungPr(messageText(41) + GleisbildDateiName);
     // A read starts from an empty address index, so the run-time registrations of the
     // electric couplings are made again (at start MainPR makes them after this load).
     if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();

@@ -188,7 +188,7 @@ constexpr dispatch::Row<KeyHandler> kCtrlKeys[] = {
     {'R', [](int) { ReglerFensterAnordnenPr(); }},
     {'S', [](int) { withWorkerStopped([] { ZustandSpeichernPr(); }); }},
     {'T', [](int) { HauptMenueAuswertenPr(kMenueTrace); }},
-    {'W', [](int) { withWorkerStopped([] { ZustandLadenPr(); }); }},
+    {'W', [](int) { loadStateFiles(); }},
     {'X',
      [](int) {
          if (toolbarButtonDown(kKnopfBusListe))

@@ -89,8 +89,8 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
          queueCommand(AuftragZentrale);
      }},
     {kKnopfReglerOeffnen, [](int, int&) { ReglerFensterOeffnenPr(0, 1); }},
-    {kKnopfFahrplan, [](int, int&) { FahrplanSchaltenPr(1, 1); }},
-    {kKnopfFahrplanNeu, [](int, int&) { FahrplanSchaltenPr(0, 1); }},
+    {kKnopfFahrplan, [](int, int&) { requestTimetableSwitch(1, 1); }},
+    {kKnopfFahrplanNeu, [](int, int&) { requestTimetableSwitch(0, 1); }},
     {kKnopfSteller, [](int, int&) { StellerFensterPr(); }},
     {kKnopfSignalAutomatik,
      [](int, int&) {
@@ -103,7 +103,7 @@ constexpr dispatch::Row<MenueHandler> kMenue[] = {
          pressToolbarButton(kKnopfZentrale, false);
          pressToolbarButton(kKnopfFahrplan, false);
          ZentraleEinAusPr(1);
-         FahrplanSchaltenPr(1, 1);
+         requestTimetableSwitch(1, 1);
      }},
     {kMenueSpracheErste, kMenueSpracheLetzte,
      [](int item, int&) {

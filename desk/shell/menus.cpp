@@ -277,85 +277,11 @@ void ToolbarFsaSchalterPr() {
 
 namespace {
 
-// The status bar's fields that show one of the desk's texts: the server state (1), the server
-// line (4) and the last message (6, after its time "hh:mm:ss - ").
-struct TextField {
-    int field;
-    size_t timeLength;
-};
-constexpr TextField kTextFields[] = {{1, 0}, {4, 0}, {6, 11}};
-
-// What a field shows, as one of the desk's texts: the whole text, or a text that ends in a blank
-// and leads a name ("Gleisbild geladen: " and the file), or a whole text after the server's port
-// ("Com2 " and the port's state); number 0 when it is none of them.
-struct ShownText {
-    int number = 0;
-    std::string time, rest;  // kept before and after the text
-    int restNumber = 0;      // the text after a leading one, when it is one of the desk's too
-};
-
-int wholeTextNumber(const std::string& text) {
-    const std::string* texts = TextTabelle;
-    for (int n = 1; n < kTextCount; ++n)
-        if (texts[n] == text) return n;
-    return 0;
-}
-
-void findShownText(const std::string& text, ShownText& t) {
-    size_t lead = 0;
-    const std::string* texts = TextTabelle;  // searched whole for the text shown
-    for (int n = 1; n < kTextCount; ++n) {
-        const std::string& candidate = texts[n];
-        if (candidate == text) {
-            t.number = n;
-            t.rest.clear();
-            return;
-        }
-        if (candidate.size() > lead && candidate.back() == ' ' && text.rfind(candidate, 0) == 0) {
-            lead = candidate.size();
-            t.number = n;
-            t.rest = text.substr(lead);
-        }
-    }
-    // "Fahrplan " and a message of its own: both parts in the new language.
-    if (t.number > 0 && !t.rest.empty()) t.restNumber = wholeTextNumber(t.rest);
-}
-
-// Length of a leading "Com" + port number + blank, 0 without one.
-size_t portPrefixLength(const std::string& text) {
-    if (text.rfind("Com", 0) != 0) return 0;
-    size_t i = 3;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i > 3 && i < text.size() && text[i] == ' ' ? i + 1 : 0;
-}
-
-std::vector<ShownText> shownTexts() {
-    std::vector<ShownText> shown;
-    for (const TextField& f : kTextFields) {
-        const std::string all = plat::statusBarText(kStatusLeiste, f.field);
-        ShownText t;
-        if (all.size() > f.timeLength) {
-            t.time = all.substr(0, f.timeLength);
-            const std::string text = all.substr(f.timeLength);
-            findShownText(text, t);
-            const size_t port = portPrefixLength(text);
-            if (t.number == 0 && port > 0) {
-                t.time += text.substr(0, port);
-                findShownText(text.substr(port), t);
-            }
-        }
-        shown.push_back(t);
-    }
-    return shown;
-}
-
 // Every open window of the desk besides the main window shows its texts in the new language,
 // keeping what it shows and where it stands.
 void setOpenWindowsTexts() {
     setOpenControllersTexts();
     setAuxiliaryWindowsTexts();
-    // The sequence action shown is shown again, in the new language.
-    if (plat::windowExists(kSequenzAktionFenster) && sequenceActionShown()) SequenzAktionAnzeigenPr();
     setLocoListTexts();
     setHandheldInfoTexts();
     setClientListTexts();
@@ -379,28 +305,27 @@ void setOpenWindowsTexts() {
 }  // namespace
 
 int SpracheWechselnPr(int8_t language, int8_t rebuild) {
-    const bool statusBar = plat::statusBarExists(kStatusLeiste);
-    const std::vector<ShownText> shown = statusBar ? shownTexts() : std::vector<ShownText>();
-    // The worker reads texts too (the clocks' weekdays, its messages): the table is not
-    // rewritten under it.
-    withWorkerStopped([language] {
-        Sprache = language;
-        SpracheLesenPr();
-    });
+    // The file is read (a missing one reported) while the worker runs on; the worker reads the
+    // texts too (the clocks' weekdays, its messages), so the tables change while it stands.
+    const ProgramLanguageFile file = readProgramLanguageFile(language);
+    withWorkerStopped([&file] { takeProgramLanguageFile(file); });
     ToolbarTooltipsSetzenPr();
-    // The status bar's texts are shown again in the new language.
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i].number > 0)
-            plat::setStatusBarText(
-                kStatusLeiste, kTextFields[i].field,
-                shown[i].time + TextTabelle[shown[i].number] +
-                    (shown[i].restNumber > 0 ? TextTabelle[shown[i].restNumber] : shown[i].rest));
     if (rebuild) {
         HauptMenueErstellenPr();
         setMainWindowTitle();
         PopupMenuesErstellenPr();
-        if (statusBar) plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
+        if (plat::statusBarExists(kStatusLeiste))
+            plat::setStatusBarText(kStatusLeiste, 0, pageStatusText(), plat::GfCenter);
         setOpenWindowsTexts();
+    }
+    // The clocks, the shown sequence action and the status line's messages: the worker writes
+    // them in operation, so it writes them anew, after what it wrote before the switch.
+    if (workerRunning()) {
+        queueCommand(kCommandShowInNewLanguage);
+    } else {
+        AuftragDaten a;
+        a.code = kCommandShowInNewLanguage;
+        runCommand(a);
     }
     return 0;
 }

@@ -37,12 +37,12 @@ void ProgrammEndePr(int8_t mode) {
 
     bool ok = true;
     AlleEinstellungenSchreibenPr(&ok);
-    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + EinstellungenDatei);
+    if (!ok) ProtokollMeldungPr(messageText(388) + EinstellungenDatei);
     DeskPreferencesSource quelle;
     quelle.buttonDown = [](int button) { return toolbarButtonDown(button); };
     quelle.digitalClock = [] { return plat::gadgetState(433) != 0; };
     ZozuriridEinstellungenSchreibenPr(quelle, &ok);
-    if (!ok) ProtokollMeldungPr("Einstellungen nicht gespeichert: " + deskPreferencesFile);
+    if (!ok) ProtokollMeldungPr(messageText(388) + deskPreferencesFile);
 
     plat::freeImage(kDiagramImage);
     const plat::ProgramHandle launcher = plat::startProgram("Fenwarly.exe", "", false);

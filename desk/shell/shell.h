@@ -42,6 +42,9 @@ bool runStartUp();
 std::string FensterTitelPr();
 // Hands the [Ende] / [Autoload] switches to the operating-state files.
 void applyStateFileSwitches();
+// The operating-state files read (start-up, Ctrl+W); the worker runs on while their questions
+// are open.
+void loadStateFiles();
 
 // ---- main loop -----------------------------------------------------------------------------
 // One pass: hand-overs, wait up to `waitMs` for one window event and dispatch it, drain the

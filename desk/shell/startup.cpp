@@ -193,6 +193,13 @@ ProgramParts deskParts() {
 
 }  // namespace
 
+void loadStateFiles() {
+    // The loco-exchange questions are asked while the worker runs on (the bus and the server
+    // link go on meanwhile); the values the worker writes in operation change while it stands.
+    const std::vector<LocoExchange> agreed = askLocoExchanges();
+    withWorkerStopped([&agreed] { readStateFiles(agreed); });
+}
+
 bool runStartUp() {
     StartPhase = 1;
     connectProgramServices(deskParts());
@@ -268,7 +275,7 @@ bool runStartUp() {
     plat::createFolder("Stellwerk");
     plat::createFolder("Fahrplan");
     NetzwerkStartenPr();
-    if (!ServerVerbunden.load()) ProtokollMeldungPr(languageFileText(565));
+    if (!ServerVerbunden.load()) ProtokollMeldungPr(messageText(565));
     loadLayoutAtStart();
     if (FahrplanNachladen.load()) {
         FahrplanDateiLesenPr();
@@ -294,10 +301,11 @@ bool runStartUp() {
     if (commandStationWaitMs > 0) plat::sleepMs(150);
 
     // The state files (read with or without a layout) and the whole pass set loco names and block states,
-    // which the worker writes in operation: both run while it is stopped.
-    // What the server said at the log-in, before the layout was read, is what the layout shows.
+    // which the worker writes in operation: they change while it stands (the state files' questions
+    // are asked while it runs). What the server said at the log-in, before the layout was read,
+    // is what the layout shows.
+    if (!shiftAtStart) loadStateFiles();
     withWorkerStopped([] {
-        if (!shiftAtStart) ZustandLadenPr();
         serverstate::applyToLayout();
         BildZeichnenPr();
     });
@@ -320,8 +328,11 @@ bool runStartUp() {
     }
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
-    TimerRuecksetzenPr();
-    FlaggenLoeschenPr();
+    // The worker resets them too, when the server switches the timetable.
+    withWorkerStopped([] {
+        TimerRuecksetzenPr();
+        FlaggenLoeschenPr();
+    });
     SpracheWechselnPr(Sprache, 1);
     if (AutoLoadZe) {
         pressToolbarButton(5, true);
@@ -342,8 +353,8 @@ bool runStartUp() {
         // empty without a word: the log says why and what to do. The last line, which the status
         // bar keeps, names where the server address is entered; a message window the last run
         // left open shows both lines.
-        ProtokollMeldungPr(languageFileText(184));
-        ProtokollMeldungPr(languageFileText(ClientServerName.empty() ? 182 : 183));
+        ProtokollMeldungPr(messageText(184));
+        ProtokollMeldungPr(messageText(ClientServerName.empty() ? 182 : 183));
     }
     plat::closeWindow(kStartFenster);
     plat::setWaitCursor(false);

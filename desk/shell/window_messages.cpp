@@ -95,7 +95,7 @@ void systemFormatMenue() {
 
 void reportControllerSlot(int64_t regler) {
     if (regler < 1 || regler > kControllerCount) return;
-    plat::setWindowTitle(kReglerFensterBasis + static_cast<int>(regler), " R: " + plat::zeroPad(regler, 2));
+    setControllerTitle(static_cast<int>(regler), MessageText(" R: " + plat::zeroPad(regler, 2)));
     plat::messageRequester(languageFileText(747),
                            languageFileText(748) + std::to_string(regler) + "\n" + languageFileText(749));
 }
@@ -106,7 +106,7 @@ void busFailure() {
     ZentraleEinAusPr(1);
     if (toolbarButtonDown(kKnopfFahrplan)) {
         pressToolbarButton(kKnopfFahrplan, false);
-        FahrplanSchaltenPr(1, 1);
+        requestTimetableSwitch(1, 1);
     }
     plat::messageRequester(languageFileText(694), languageFileText(695) + "\n\n" + languageFileText(696),
                            plat::MbOk | plat::MbIconError);
@@ -199,7 +199,7 @@ constexpr dispatch::Row<MessageHandler> kMessageHandlers[] = {
      [](int, int64_t) {
          if (toolbarButtonDown(kKnopfFahrplan) && FpBeiZe) {
              pressToolbarButton(kKnopfFahrplan, false);
-             FahrplanSchaltenPr(1, 1);
+             requestTimetableSwitch(1, 1);
          }
      }},
     {FensterMeldungBusAusfall, [](int, int64_t) { busFailure(); }},

@@ -175,7 +175,7 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
             HauptMenueErstellenPr();
         }
     });
-    MeldungEinreihenPr(languageFileText(632) + name);
+    MeldungEinreihenPr(messageText(632) + name);
     return 0;
 }
 
@@ -214,7 +214,7 @@ int HilfeTexteLadenPr() {
     // that is there and cannot be read is worth a line in the log.
     if (st == plat::FileStatus::Missing) return 0;
     if (st != plat::FileStatus::Ok) {
-        ProtokollMeldungPr(languageFileText(19) + "   " + kHelpTextFile + languageFileText(18));
+        ProtokollMeldungPr(messageText(19) + "   " + kHelpTextFile + messageText(18));
         return 0;
     }
     for (size_t i = 0; i < lines.size() && i < 511; ++i) HilfeTextTabelle[i + 1] = lines[i];

@@ -68,8 +68,8 @@ void priority(bool high) {
 }
 
 // "Fahrplan <file> <what>", or that no timetable is loaded when there is no file to name.
-std::string timetableLine(const std::string& f, int text) {
-    return f.empty() ? languageFileText(181) : languageFileText(400) + f + languageFileText(text);
+MessageText timetableLine(const std::string& f, int text) {
+    return f.empty() ? messageText(181) : messageText(400) + f + messageText(text);
 }
 
 void switchOn(const std::string& f, int text) {
@@ -112,7 +112,7 @@ int FahrplanSchaltenPr(int act, int tell) {
     if (plat::windowExists(kEinstellungenFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         timetableButtonImage(kImageOff);
-        MeldungEinreihenPr(languageFileText(665));
+        MeldungEinreihenPr(messageText(665));
         return 0;
     }
     // The server runs the timetable: without it, switching on would only claim that it runs.
@@ -120,12 +120,12 @@ int FahrplanSchaltenPr(int act, int tell) {
     if (tell && switchingOn && !ServerVerbunden.load() && !plat::windowExists(kSequenzAktionFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
         timetableButtonImage(kImageOff);
-        MeldungEinreihenPr(languageFileText(400) + languageFileText(565));
+        MeldungEinreihenPr(messageText(400) + messageText(565));
         return 0;
     }
     if (plat::windowExists(kSequenzAktionFenster)) {
         pressToolbarButton(kKnopfFahrplan, false);
-        MeldungEinreihenPr(languageFileText(405));
+        MeldungEinreihenPr(messageText(405));
     } else {
         const std::string f = fileName(FahrplanDateiName);
         if (act == 1) {
@@ -166,10 +166,17 @@ int FahrplanSchaltenPr(int act, int tell) {
     return 0;
 }
 
+void requestTimetableSwitch(int act, int tell) {
+    if (workerRunning() && !onWorkerThread())
+        queueCommand(kCommandTimetableSwitch, act, tell);
+    else
+        FahrplanSchaltenPr(act, tell);
+}
+
 int FahrplanAutostartPr(int ms) {
     plat::sleepMs(ms);
     pressToolbarButton(kKnopfFahrplan, true);
-    FahrplanSchaltenPr(1, 1);
+    queueCommand(kCommandTimetableSwitch, 1, 1);
     return 0;
 }
 

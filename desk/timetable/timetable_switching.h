@@ -14,8 +14,13 @@
 constexpr int kFahrplanSprungZiel = 601;  // the last jump target
 
 // act 1 switches to the state toolbar button 7 shows, 0 starts anew; `tell` reports it to the server.
+// It runs on the worker (or before the worker starts): it resets the tables the worker works on.
 int FahrplanSchaltenPr(int act, int tell);
-// The body of the automatic start's thread: waits, presses button 7 and switches.
+// The switch asked for by the window thread: handed to the worker, or run at once while there
+// is no worker.
+void requestTimetableSwitch(int act, int tell);
+// The body of the automatic start's thread: waits, presses button 7 and hands the switch to the
+// worker.
 int FahrplanAutostartPr(int ms);
 // Starts the automatic start's thread (once; the start-up calls it).
 void startTimetableAutostart(int ms);

@@ -444,9 +444,11 @@ int UhrFensterPr() {
 void setClocksTexts() {
     if (!plat::windowExists(kUhrFenster)) return;
     setClockCaptions();
-    // The dates name their weekday in the new language at once, not at the next beat.
-    const ModelClock& u = Modelluhr;
+}
+
+void drawClocksNow() {
     if (!smallClockShown()) return;
+    const ModelClock& u = Modelluhr;
     if (u.isRunning == 1 && UhrLaeuft && timetableOn()) {
         const std::string datum = u.weekday == 0 ? realDate() : weekdayName(std::clamp<int>(u.weekday, 1, 7));
         drawClocks(u.hours, u.minutes, u.seconds, datum, std::clamp<int>(u.weekday, 0, 7));

@@ -10,8 +10,12 @@
 
 // Opens the clock window, or closes it when it is open.
 int UhrFensterPr();
-// The clock windows' texts and dates, when open, in the current language (a language switch).
+// The clock windows' titles and captions, when open, in the current language (a language
+// switch, window thread).
 void setClocksTexts();
+// The clocks drawn now, their dates naming the weekday in the current language (the worker,
+// after a language switch: it alone draws the clocks in operation).
+void drawClocksNow();
 // Shown flags of windows 26 and 27.
 extern std::atomic<int8_t> grosseUhrGezeigt, bahnhofsUhrGezeigt;
 // Creates window 26 once (hidden), or stores its geometry when it exists.

@@ -234,7 +234,7 @@ int ObjektProtokollDateiPr() {
         if (ObjektProtokollDateiAktiv) return 0;
         if (!protokollDatei.reopen()) {
             // A file that cannot be created is reported, and the switch does not claim it open.
-            ProtokollMeldungPr(languageFileText(714) + ": " + kObjektProtokollDateiName + " ?");
+            ProtokollMeldungPr(messageText(714) + ": " + kObjektProtokollDateiName + " ?");
             plat::setGadgetState(kObjektProtokollDatei, 0);
             return 0;
         }

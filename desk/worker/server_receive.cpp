@@ -52,9 +52,9 @@ void ignore(const ServerPaket&) {}
 void onBusData(const ServerPaket& p) {
     proto::BusValue w;
     proto::readBusData(p, w);
-    ProtokollMeldungPr("Netzwerk:  Bus " + std::to_string(w.bus) +
-                       " Daten vom Server erhalten.   (Adr: " + std::to_string(w.address) +
-                       ", Bits: " + plat::binary8(static_cast<unsigned>(w.value)) + " )");
+    ProtokollMeldungPr(messageText(364) + std::to_string(w.bus) + messageText(377) +
+                       std::to_string(w.address) + messageText(387) +
+                       plat::binary8(static_cast<unsigned>(w.value)) + " )");
     BusMonitorEintragenPr(w.bus, w.address, w.value);
     serverstate::busValue(w.bus, w.address, w.value);
     setBusByte(w.bus, w.address, evaluateBusValue(w.bus, w.address, w.value, 0));
@@ -189,7 +189,7 @@ void onComStatus(const ServerPaket& p) {
         for (int n : lost) controllerSlotLost(n);
     }
     setStatusPicture(3, bilder[c.state]);
-    setStatusText(4, "Com" + std::to_string(c.port) + " " + languageText(528 + c.state));
+    setStatusText(4, "Com" + std::to_string(c.port) + " " + messageText(528 + c.state));
     if (c.state == 5 && vorher != 5)
         refillServerLogIns(true);
     else

@@ -55,7 +55,7 @@ int ZentraleEinAusPr(int tell) {
     if (tell && !ServerVerbunden.load()) {
         const bool bekannt = busByte(0, kPowerAddress) == 128;
         plat::runOnGuiThread([bekannt] { pressToolbarButton(kKnopfZentrale, bekannt); });
-        ProtokollMeldungPr(languageFileText(130) + languageFileText(565));
+        ProtokollMeldungPr(messageText(130) + messageText(565));
         return 0;
     }
     int v = toolbarButtonDown(kKnopfZentrale) ? 128 : 0;
@@ -75,9 +75,8 @@ int ZentraleEinAusPr(int tell) {
             kToolbar, kKnopfZentrale,
             icons::toolbarButtonPicture(an ? icons::Symbol::PowerOn : icons::Symbol::PowerOff, 19));
     });
-    const std::string text = languageFileText(an ? 220 : 221);
     writeTraceLine(an ? " -  Klick --> ZE ein" : " -  Klick --> ZE aus");
-    ProtokollMeldungPr(languageFileText(130) + text);
+    ProtokollMeldungPr(messageText(130) + messageText(an ? 220 : 221));
     if (tell) ServerZustandMeldenPr(code::Zentrale, v, v, 0, 0);
     return 0;
 }

@@ -25,8 +25,10 @@
 #include "desk/timetable/sequence_windows.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/timetable/timetable_switching.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/bit_setter.h"
 #include "desk/windows/bus_monitor.h"
+#include "desk/windows/clocks.h"
 #include "desk/windows/object_protocol.h"
 #include "desk/worker/track_power.h"
 #include "layout/address_index.h"
@@ -54,13 +56,12 @@ void switchTurnout(const AuftragDaten& a) {
     const int block = wd.block;
     if (blockInCapacity(block) && BlockTabelle[static_cast<size_t>(block)].zustand != BlockZustandFrei &&
         !uebersteuert) {
-        ProtokollMeldungPr(languageText(573) + plat::threeDigits(block) + languageText(574) +
-                           languageText(577));
+        ProtokollMeldungPr(messageText(573) + plat::threeDigits(block) + messageText(574) + messageText(577));
         return;
     }
     if (!wd.anforderndeLok.empty() && !uebersteuert) {
-        ProtokollMeldungPr(languageText(575) + plat::threeDigits(w) + languageText(576) + wd.anforderndeLok +
-                           languageText(577));
+        ProtokollMeldungPr(messageText(575) + plat::threeDigits(w) + messageText(576) + wd.anforderndeLok +
+                           messageText(577));
         return;
     }
     WeicheSchaltenPr(w, a.a2, a.a3);
@@ -77,8 +78,8 @@ void switchSignal(const AuftragDaten& a) {
     if (!signalInCapacity(s)) return;
     const SignalDaten& sd = SignalTabelle[static_cast<size_t>(s)];
     if (!sd.anforderndeLok.empty() && !shiftHeld()) {
-        ProtokollMeldungPr(languageText(605) + plat::threeDigits(s) + languageText(576) + sd.anforderndeLok +
-                           languageText(577));
+        ProtokollMeldungPr(messageText(605) + plat::threeDigits(s) + messageText(576) + sd.anforderndeLok +
+                           messageText(577));
         return;
     }
     // A click hands its aspect over in a5 (a6 = 1); it becomes the signal's only now.
@@ -186,7 +187,7 @@ void startTrace(const std::string& gleisbild, const std::string& fahrplan) {
         rxTrace.writeLine("");
     }
     rxTrace.writeLine("");
-    ProtokollMeldungPr(languageText(622) + plat::currentFolder() + languageText(615));
+    ProtokollMeldungPr(messageText(622) + plat::currentFolder() + messageText(615));
     rxTrace.writeLine("");
     rxTrace.writeLine(std::to_string(plat::systemTickCount()) + languageText(616));
     rxTrace.writeLine("");
@@ -203,14 +204,14 @@ void timetableProtocol(const AuftragDaten& a) {
         timetableLog.writeLine(languageText(584) + a.t1);
         timetableLog.writeLine(languageText(585) + a.t2);
         timetableLog.writeLine("");
-        ProtokollMeldungPr(languageText(618) + plat::currentFolder() + languageText(619));
+        ProtokollMeldungPr(messageText(618) + plat::currentFolder() + messageText(619));
         timetableProtocolOn = true;
         return;
     }
     if (!timetableProtocolOn) return;
     timetableLog.writeLine(" ");
     timetableLog.writeLine(languageText(620) + "   " + dateTime());
-    ProtokollMeldungPr(languageText(618) + plat::currentFolder() + languageText(621));
+    ProtokollMeldungPr(messageText(618) + plat::currentFolder() + messageText(621));
     timetableProtocolOn = false;
     timetableLog.close();
 }
@@ -280,14 +281,26 @@ void controllerOption(const AuftragDaten& a) {
 
 void stopTrace() {
     if (!traceSwitch) return;
-    ProtokollMeldungPr(languageText(580) + plat::currentFolder() + languageText(581));
+    ProtokollMeldungPr(messageText(580) + plat::currentFolder() + messageText(581));
     traceSwitch = false;
     rxTrace.close();
 }
 
+// After a language switch, what the worker keeps showing is shown anew by the worker itself, so
+// that nothing it wrote in the language before lands after it.
+void showInNewLanguage() {
+    drawClocksNow();
+    if (plat::windowExists(kSequenzAktionFenster) && sequenceActionShown()) SequenzAktionAnzeigenPr();
+    showStatusTextsAgain();
+}
+
 using CommandHandler = void (*)(const AuftragDaten& a);
 constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
-    {AuftragMeldung, [](const AuftragDaten& a) { ProtokollMeldungPr(a.t2); }},
+    {AuftragMeldung,
+     [](const AuftragDaten& a) {
+         // Composed now, in the language of now.
+         a.t1.empty() ? ProtokollMeldungPr(a.t2) : ProtokollMeldungPr(MessageText::unpack(a.t1));
+     }},
     {AuftragBusDatenSenden, sendBusValue},
     {AuftragTaster, [](const AuftragDaten& a) { TasterSetzenPr(a.a1, a.a2, a.a3, 1); }},
     {AuftragWeiche, switchTurnout},
@@ -372,6 +385,8 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
     {kCommandServerLayoutRequest,
      [](const AuftragDaten&) { requestServerFile(kMenueServerGleisbild, 1, false); }},
+    {kCommandTimetableSwitch, [](const AuftragDaten& a) { FahrplanSchaltenPr(a.a1, a.a2); }},
+    {kCommandShowInNewLanguage, [](const AuftragDaten&) { showInNewLanguage(); }},
 };
 static_assert(dispatch::ordered(kCommandHandlers));
 

@@ -10,13 +10,18 @@
 #include "common/language.h"
 #include "desk/base/desk_numbers.h"
 #include "desk/base/globals.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
+#include "desk/server/server_link.h"
+#include "desk/server/server_protocol.h"
+#include "desk/timetable/timetable_loading.h"
 #include "desk/windows/clocks.h"
 #include "layout/operation_state.h"
 #include "platform/clock.h"
 #include "platform/gui_test_access.h"
+#include "platform/text.h"
 #include "tests/desk/desk_window_fixture.h"
 #include "tests/desk/desk_windows.h"
 #include "tests/support/gui_test_main.h"
@@ -129,18 +134,33 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
     void switchAndCompare(int from, int to) {
         startIn(from);
         openAll();
+        const char* files[] = {"", "Zozuririd_V4.Lang_DE", "Zozuririd_V4.Lang_EN"};
+        const int day = 539 + (plat::weekday() + 6) % 7 + 1;
+        const std::string oldDay = languageFile(files[from]).at(day),
+                          newDay = languageFile(files[to]).at(day);
+        const auto clocksShow = [](const std::string& weekday) {
+            return plat::gadgetText(kUhrDatumText).rfind(weekday, 0) == 0 ||
+                   plat::gadgetText(kGrosseUhrDatum).find("\n" + weekday + "\n") != std::string::npos;
+        };
         wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + to - 1);
         ASSERT_TRUE(runUntil([to] { return Sprache == to; }, 10000));
-        // A date the worker drew just before the switch may still be on its way to the window:
-        // the clocks' next beat names the weekday in the new language.
-        const std::string weekday = languageFileText(539 + (plat::weekday() + 6) % 7 + 1);
+        // The switch's own drawing names the weekday in the new language, and nothing drawn before
+        // it lands after it: from the first new weekday on, the old one never shows again.
         ASSERT_TRUE(runUntil(
             [&] {
-                return plat::gadgetText(kUhrDatumText).rfind(weekday, 0) == 0 &&
-                       plat::gadgetText(kGrosseUhrDatum).find("\n" + weekday + "\n") != std::string::npos;
+                return plat::gadgetText(kUhrDatumText).rfind(newDay, 0) == 0 &&
+                       plat::gadgetText(kGrosseUhrDatum).find("\n" + newDay + "\n") != std::string::npos;
             },
             10000));
-        runUntil([] { return false; }, 200);
+        const plat::DueTime watchEnd = plat::DueTime::after(1200);
+        bool oldAgain = false;
+        while (!watchEnd.passed()) {
+            mainLoopStep(5);
+            oldAgain = oldAgain || clocksShow(oldDay);
+        }
+        EXPECT_FALSE(oldAgain) << "a clock showed \"" << oldDay << "\" again after the switch";
+        ASSERT_TRUE(runUntil([&] { return oldOnlyLines(from, to, textsOfAll()).empty(); }, 10000))
+            << ::testing::PrintToString(oldOnlyLines(from, to, textsOfAll()));
         const auto switched = textsOfAll();
         TearDown();
         SetUp();
@@ -151,12 +171,11 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
             const std::vector<std::string> differences = wincheck::textDifferences(switched.at(name), texts);
             EXPECT_TRUE(differences.empty()) << name << ":\n" << ::testing::PrintToString(differences);
         }
-        expectNoTextOf(from, to, switched);
     }
 
-    // No window shows a line that only the language before has.
-    static void expectNoTextOf(int from, int to,
-                               const std::map<std::string, std::vector<std::string>>& shown) {
+    // The lines of the windows that only the language before has: "window: line".
+    static std::vector<std::string> oldOnlyLines(
+        int from, int to, const std::map<std::string, std::vector<std::string>>& shown) {
         const char* files[] = {"", "Zozuririd_V4.Lang_DE", "Zozuririd_V4.Lang_EN"};
         const std::map<int, std::string> old = languageFile(files[from]), now = languageFile(files[to]);
         std::set<std::string> nowTexts;
@@ -164,15 +183,17 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
         std::set<std::string> oldOnly;
         for (const auto& [nr, text] : old)
             if (text.size() > 2 && !nowTexts.count(text)) oldOnly.insert(text);
+        std::vector<std::string> found;
         for (const auto& [name, texts] : shown)
             for (const std::string& t : texts) {
                 std::istringstream lines(t);
                 for (std::string line; std::getline(lines, line);) {
                     while (!line.empty() && line.front() == ' ') line.erase(0, 1);
                     while (!line.empty() && line.back() == ' ') line.pop_back();
-                    EXPECT_FALSE(oldOnly.count(line)) << name << " still shows \"" << line << "\"";
+                    if (oldOnly.count(line)) found.push_back(name + ": " + line);
                 }
             }
+        return found;
     }
 };
 
@@ -182,6 +203,48 @@ TEST_F(DeskLanguageSwitch, GermanToEnglishShowsWhatAnEnglishStartShows) {
 
 TEST_F(DeskLanguageSwitch, EnglishToGermanShowsWhatAGermanStartShows) {
     switchAndCompare(2, 1);
+}
+
+// The status line's last message is written anew from its texts and values: a text made of a
+// text, a name and a text; a value that is itself a text (the route word); the timetable loaded
+// (text 632 names the timetable, not a controller's loco); the bus data from the server.
+TEST_F(DeskLanguageSwitch, TheStatusLinesMessageIsWrittenAnewFromItsTexts) {
+    startIn(1);
+    const auto field = [] {
+        return plat::statusBarText(kStatusLeiste, 6).substr(std::string("hh:mm:ss - ").size());
+    };
+    const auto switchTo = [](int language) {
+        wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + language - 1);
+        ASSERT_TRUE(runUntil([language] { return Sprache == language; }, 10000));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> log;
+        std::string german, english;
+    };
+    ServerPaket bus;
+    bus.setU8(0, 20);
+    bus.setU8(1, 20);
+    bus.setU8(2, 1);
+    const Case cases[] = {
+        {"route refused", [] { routeRequestNeedsServer(1, 1); },
+         "Ohne Server kann keine Fahrstraße gestellt werden: Fahrstraße 001",
+         "Without the server no route can be set: route 001"},
+        {"timetable loaded", [] { FahrplanLadenPr("Fahrplan\\Bahnhof.fp3"); },
+         "Fahrplan geladen: Fahrplan\\Bahnhof.fp3", "Timetable loaded: Fahrplan\\Bahnhof.fp3"},
+        {"bus data", [&bus] { applyServerPaket(bus); },
+         "Netzwerk:  Bus 0 Daten vom Server erhalten.   (Adr: 20, Bits: 00000001 )",
+         "Network:  bus 0 data received from the server.   (addr: 20, bits: 00000001 )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.log();
+        EXPECT_TRUE(runUntil([&] { return field() == c.german; }, 5000)) << field();
+        switchTo(2);
+        EXPECT_TRUE(runUntil([&] { return field() == c.english; }, 5000)) << field();
+        switchTo(1);
+        EXPECT_TRUE(runUntil([&] { return field() == c.german; }, 5000)) << field();
+    }
 }
 
 // A controller driving a loco keeps its loco, speed, direction, function keys and place through
@@ -227,7 +290,8 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     // The first loco of the sample database goes through a slot, which no server gave here: the
     // title says in the new language that it cannot run.
     ASSERT_GT(LokListe[0].format, 0);
-    EXPECT_EQ(plat::windowTitle(w), " R: 01 - " + languageFileText(697));
+    // (Where the caption is short, the title's blanks go first.)
+    EXPECT_EQ(plat::trimBlanks(plat::windowTitle(w)), "R: 01 - " + languageFileText(697));
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 

@@ -32,6 +32,7 @@ langtest::TextScan deskScan() {
     scan.functions = {
         {"languageFileText"},
         {"languageText"},
+        {"messageText"},
         {"menueText"},
         {"t", 0, {"desk/locos/controller_windows.cpp", "desk/locos/multiple_traction.cpp"}},
         {"TextTabelle", 0, {}, true},
@@ -66,8 +67,6 @@ langtest::TextScan deskScan() {
                    {540, 546, "weekdays 1..7 after 539"}};
     scan.indirect = {
         {"desk/windows/auxiliary_windows.cpp", "c.text", "kCentredTitles and the captions' tables"},
-        {"desk/shell/menus.cpp", "shown[i].number", "the status bar's texts found again"},
-        {"desk/shell/menus.cpp", "shown[i].restNumber", "the status bar's texts found again"},
         {"desk/windows/clocks.cpp", "kWeekdayTexts+d", "range of weekdays"},
         {"desk/windows/bus_monitor.cpp", "busListColumns[i].text", "busListColumns"},
         {"desk/locos/controller_windows.cpp", "n", "calls of t"},
@@ -99,6 +98,7 @@ langtest::TextScan deskScan() {
         {"common/language.cpp", "number-801", "the tables themselves"},
         {"common/language.cpp", "i", "the tables themselves"},
         {"common/program_services.cpp", "n", "calls of languageText"},
+        {"layout/message_text.cpp", "p.number", "the parts that the callers of messageText name"},
         {"layout/address_index.cpp", "wordText", "kKindWords"},
         {"layout/pages.cpp", "pageTextFirst", "range of page words"},
         {"layout/pages.cpp", "pageTextSecond", "range of page words"},

@@ -209,6 +209,26 @@ TEST_F(LiveServer, StartShowsTheStatesTheServerReported) {
     EXPECT_EQ(busByte(0, 10), 0x06);
 }
 
+// What the server's bus values changed after its log-in answers counts at the next layout read:
+// a block its detector frees, an LED its bit lights (found by the random sequences).
+TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
+    peer_.setBusValue(0, 10, 0x02);  // block 2 occupied
+    peer_.setBlockState(2, 1, "");
+    start();
+    ASSERT_EQ(BlockTabelle[2].zustand, BlockZustandBelegt);
+    peer_.sendBusData(0, 10, 0x00);
+    peer_.sendBusData(0, 50, 0x01);
+    ASSERT_TRUE(runUntilRead(
+        [] { return BlockTabelle[2].zustand == BlockZustandFrei && LedTabelle[1].zustand == 1; }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(200);
+    withWorkerStopped([] {
+        EXPECT_EQ(BlockTabelle[2].zustand, BlockZustandFrei);
+        EXPECT_EQ(LedTabelle[1].zustand, 1);
+    });
+}
+
 // After a reconnection the server's answers are the state: a lamp it reports off goes off, a
 // block it reports free is free, though the desk showed them otherwise before.
 TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {
@@ -316,7 +336,10 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     writeDatabase({{"BR 212 001", 12, 0, 0}, {"V 100", 0, 2, 300}}, peer_);
     start();  // the command station does not run: no slot is asked for
     controllerWith(1, "V 100");
-    EXPECT_NE(plat::windowTitle(controllerWindow(1)).find(languageFileText(697)), std::string::npos);
+    // The title is shown by the window thread after the worker's assignment.
+    EXPECT_TRUE(runUntil([] {
+        return plat::windowTitle(controllerWindow(1)).find(languageFileText(697)) != std::string::npos;
+    })) << plat::windowTitle(controllerWindow(1));
     const size_t from = peer_.receivedCount();
     QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
     ASSERT_NE(slider, nullptr);
@@ -356,6 +379,55 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 }
 
+// Its direction, light and function buttons, and the arrow keys on its window, are refused with
+// the same reason as its speed, and do not look done.
+TEST_F(LiveServer, ASlotLocoWithoutSlotRefusesItsButtonsAndKeysWithTheReason) {
+    writeDatabase({{"V 100", 0, 2, 300}}, peer_);
+    start();  // the command station does not run: no slot is asked for
+    controllerWith(1, "V 100");
+    const size_t from = peer_.receivedCount();
+    const std::string reason = languageFileText(697) + " (" + languageFileText(671) + ")";
+    const auto said = [&reason] {
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(reason) != std::string::npos; });
+    };
+    const uint8_t richtung = ReglerTabelle[1].richtung, licht = ReglerTabelle[1].licht;
+    long before = said();
+    for (int offset : {6, 7, 16, 24}) {
+        QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
+        ASSERT_NE(button, nullptr) << offset;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return said() == before + 1; })) << offset;
+        ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+        before = said();
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, offset)), 0) << offset;
+    }
+    withWorkerStopped([&] {
+        EXPECT_EQ(ReglerTabelle[1].richtung, richtung);
+        EXPECT_EQ(ReglerTabelle[1].licht, licht);
+    });
+
+    // The arrows on the controller's window, away from its speed fields.
+    plat::activateWindow(controllerWindow(1));
+    plat::setActiveGadget(controllerGadget(1, 6));
+    runFor(50);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, plat::gadgetWidget(controllerGadget(1, 6)));
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Right}) {
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(runUntil([&] { return said() == before + 1; })) << key;
+        before = said();
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+        EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    }
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
+}
+
 // While no link is held a click that would go to the server is refused, with a word, and
 // changes nothing on screen.
 TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
@@ -383,6 +455,21 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
     EXPECT_EQ(LedTabelle[1].zustand, led);
     EXPECT_EQ(busByte(0, 20), 0);
     EXPECT_TRUE(copyBusWrites().empty());
+}
+
+// With no server named the desk works alone: a click acts on its own diagram, and no link is
+// said to be missing. The refusal belongs to a named server whose link is down.
+TEST_F(LiveServer, WithNoServerNamedAClickActs) {
+    start();
+    withWorkerStopped([] {
+        ClientServerName.clear();
+        serverAddressChanged();
+    });
+    ASSERT_FALSE(ServerVerbunden.load());
+    const int lage = WeicheTabelle[1].lage;
+    click(kTurnout1);
+    EXPECT_TRUE(runUntilRead([lage] { return WeicheTabelle[1].lage != lage; }));
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(698)));
 }
 
 // The server's layout is newer but bears the name of the shipped sample: the desk does not fetch
@@ -426,6 +513,22 @@ TEST_F(LiveServer, ApplyInTheSettingsReconnectsALinkThatIsDown) {
     wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
     wincheck::clickGadget(118);
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+}
+
+// The server went away and came back, but the desk has not yet declared its link lost (the
+// watchdog waits for its time): "Apply" with the same address logs in again all the same.
+TEST_F(LiveServer, ApplyReconnectsALinkThatDroppedBeforeTheWatchdogSaysSo) {
+    start();
+    ASSERT_TRUE(peer_.restart());
+    runFor(300);
+    ASSERT_TRUE(ServerVerbunden.load());  // the watchdog's time has not passed
+    const size_t from = peer_.receivedCount();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    wincheck::clickGadget(118);
+    EXPECT_TRUE(runUntil(
+        [&] { return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from) > 0; }, 20000));
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
 }
 

@@ -257,6 +257,37 @@ TEST_F(DeskShell, CtrlSWritesTheOperatingState) {
     EXPECT_TRUE(fs::exists(plat::resolvePath(stateFileName("_WeS.dat"))));
 }
 
+// The boxes of Ctrl+W (the loco exchange) and of a language file that is missing leave the worker
+// running: the bus and the server link go on while the user reads them.
+TEST_F(DeskShell, BoxesOfCtrlWAndOfAMissingLanguageFileKeepTheWorkerRunning) {
+    ASSERT_TRUE(runStartUp());
+    openSampleLayout();
+    ASSERT_TRUE(GleisbildGeladen);
+    ASSERT_TRUE(workerRunning());
+    std::vector<std::pair<std::string, bool>> boxes;  // title, worker running while it was open
+    plat::setRequesterAnswerHook([&](const plat::RequesterCall& c) {
+        boxes.push_back({c.title, workerRunning() && !Stoppflag.load()});
+        plat::RequesterAnswer a;
+        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+        return a;
+    });
+    autoloadStateSwitches.fahrplan = true;
+    std::ofstream(plat::resolvePath(stateFileName("_Lok.dat")), std::ios::binary) << "005, BR 212 001\r\n";
+    key(Qt::Key_W, Qt::ControlModifier);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, languageFileText(570));
+    EXPECT_TRUE(boxes[0].second);
+    EXPECT_EQ(SequenzTabelle[5].getauschteLok, "BR 212 001");
+
+    fs::rename("Zozuririd_V4.Lang_EN", "Zozuririd_V4.Lang_EN.weg");
+    SpracheWechselnPr(2, 1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].first, "Error");
+    EXPECT_TRUE(boxes[1].second);
+    EXPECT_EQ(Sprache, 1);
+    EXPECT_TRUE(workerRunning());
+}
+
 // The start-up connects every program service; none is left to its unset default.
 TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
     services = ProgramServices{};
@@ -267,6 +298,8 @@ TEST_F(DeskShell, StartUpConnectsEveryProgramService) {
         {"messageBox", bool(s.messageBox)},
         {"askYesNo", bool(s.askYesNo)},
         {"logLine", bool(s.logLine)},
+        {"logMessage", bool(s.logMessage)},
+        {"logField", bool(s.logField)},
         {"busValue", bool(s.busValue)},
         {"busInUse", bool(s.busInUse)},
         {"queueBusWrite", bool(s.queueBusWrite)},

@@ -8,10 +8,12 @@
 #include <iostream>
 
 #include "common/language.h"
+#include "common/message_log.h"
 #include "common/settings_window.h"
 #include "desk/base/worker.h"
 #include "desk/shell/shell.h"
 #include "layout/pages.h"
+#include "layout/services.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
@@ -149,7 +151,8 @@ TEST_F(DeskWindows, LanguagesOfferedOnlyWithTheirFile) {
 }
 
 // The status bar follows a language switch as a start in that language shows it: the page
-// field, the server's state and line, and the last message with the file it names.
+// field, the server's state and line, and the last message with the file it names. Each is
+// written anew from the texts and values it was made of.
 TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     startIn(1);
     const std::string german = plat::statusBarText(kStatusLeiste, 0);
@@ -158,27 +161,26 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     ASSERT_EQ(plat::statusBarText(kStatusLeiste, 1), languageFileText(785));
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
-    runUntil([] { return false; }, 100);
+    EXPECT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 1) == "Server: none"; }, 10000));
     const std::string english = plat::statusBarText(kStatusLeiste, 0);
     EXPECT_NE(english, german);
     EXPECT_EQ(english, languageFileText(29) + " " + std::to_string(shownPage) + " " + languageFileText(30) +
                            " " + std::to_string(SeitenAnzahl));
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 1), "Server: none");
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "no server");
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
               message.substr(0, 11) + "Layout loaded: " + GleisbildDateiName);
 
-    // The server's port and its state, as the server reports them.
-    const std::string portState = languageFileText(531);
-    plat::setStatusBarText(kStatusLeiste, 4, "Com2 " + portState);
-    // A message made of two texts ("Timetable " and its own message).
-    plat::setStatusBarText(kStatusLeiste, 6, "12:00:00 - " + languageFileText(400) + languageFileText(565));
+    // The server's port and its state, as the server reports it; a message of two texts
+    // ("Timetable " and its own message).
+    setStatusText(4, "Com2 " + messageText(531));
+    ProtokollMeldungPr(messageText(400) + messageText(565));
+    const std::string time = plat::statusBarText(kStatusLeiste, 6).substr(0, 11);
+    ASSERT_EQ(plat::statusBarText(kStatusLeiste, 6), time + "Timetable No connection to the server");
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste);
     ASSERT_TRUE(runUntil([] { return Sprache == 1; }, 10000));
-    EXPECT_NE(languageFileText(531), portState);
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "Com2 " + languageFileText(531));
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
-              "12:00:00 - " + languageFileText(400) + languageFileText(565));
+    EXPECT_TRUE(runUntil(
+        [] { return plat::statusBarText(kStatusLeiste, 4) == "Com2 " + languageFileText(531); }, 10000));
+    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6), time + languageFileText(400) + languageFileText(565));
 }
 
 // A language is offered only with all its files: without the English settings texts the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "common/desk_preferences.h"
+#include "common/language.h"
 #include "common/loco_db_file.h"
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
@@ -38,7 +40,9 @@
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/fonts.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "platform/key_hook.h"
@@ -165,6 +169,24 @@ class LocoControl : public ::testing::Test {
         SlotTabelle[5].regler = 255;
         ReglerSlotZustandPr(5, 6, 0);
         return r;
+    }
+
+    // Controller n's button k shows picture `picture`.
+    static bool buttonShows(int n, int k, int picture) {
+        QCoreApplication::processEvents();
+        auto* b = qobject_cast<QAbstractButton*>(plat::gadgetWidget(gadget(n, k)));
+        if (b == nullptr) return false;
+        const QImage shown = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_RGB32);
+        return shown == plat::imageCopy(picture).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A click on controller n's button k, its event handled and its command run.
+    void clickButton(int n, int k) {
+        QWidget* w = plat::gadgetWidget(gadget(n, k));
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        for (int i = 0; i < 3 || (plat::pendingEvents() > 0 && i < 200); ++i) mainLoopStep(5);
+        runQueued();
     }
 
     // Runs the queued worker commands here.
@@ -461,9 +483,15 @@ TEST_F(LocoControl, ComboLinesCarryAddressLabelAndHoldingController) {
     load({{"Br 218", 55}, {"Zwoelf_Zeic", 3}});
     ReglerTabelle[3].lokName = "Br 218";
     const std::string line = locoComboLine(LokAuswahlListe[0]);
-    ASSERT_EQ(decoderSystemNames[0], "SX1");
+    ASSERT_EQ(decoderSystemTexts[0], "SX1");
     EXPECT_EQ(line, "Br 218,       55,SX1,      R:03");
     EXPECT_EQ(line.size(), 31u);
+    // Every system's short label leaves room for the entry whole, the name at its longest.
+    for (int system = 0; system <= 9; ++system)
+        EXPECT_EQ(locoComboLine({"Zehn_Zeich", 9999, static_cast<uint8_t>(system)})
+                      .find(decoderSystemTexts[system] + ","),
+                  17u)
+            << decoderSystemTexts[system];
     LokAuswahlListe[1].name = "Zwoelf_Zeich";  // 12 characters: no blanks before the address
     EXPECT_EQ(locoComboLine(LokAuswahlListe[1]).substr(0, 17), "Zwoelf_Zeich,   3");
 }
@@ -485,6 +513,14 @@ TEST_F(LocoControl, ListWindowRowsArePaddedBelowSeventeen) {
     QCoreApplication::processEvents();
     EXPECT_EQ(liste->visualItemRect(liste->topLevelItem(1)).height(), 18);
     EXPECT_EQ(plat::countListColumns(kLokListe), 6);
+    // The rows' colours alternate as the list gives them (the grid lines drew them all white).
+    const QImage shown = liste->viewport()->grab().toImage();
+    for (int row : {1, 2, 3}) {
+        const QRect r = liste->visualItemRect(liste->topLevelItem(row));
+        EXPECT_EQ(shown.pixelColor(r.left() + 50, r.center().y()),
+                  row % 2 == 0 ? QColor(255, 255, 225) : QColor(236, 233, 216))
+            << row;
+    }
     LokListeFensterPr(0);
     EXPECT_FALSE(plat::windowExists(kLokListeFenster));
 }
@@ -511,6 +547,86 @@ TEST_F(LocoControl, WindowWithAllOptionsAndATallPictureIs408High) {
     ReglerTabelle[1].funktionOption = ReglerTabelle[1].tachoOption = 0;
     ReglerFensterAnpassenPr(1);
     EXPECT_EQ(plat::windowHeight(controllerWindow(1)), 221);
+}
+
+// An SX1 loco's title (the controller's mark, the address, the top speed with its step) and a
+// conflict's object word are kept as their texts: they read anew after a language switch. The
+// caption shows the mark and the address whole; the window manager would otherwise cut the
+// title in its middle ("R:...tep 25").
+TEST_F(LocoControl, AnSx1LocosTitleFollowsTheLanguageAndShowsControllerAndAddress) {
+    load({{"BR 212 001", 12, 0, 0, 0, 4.0f, 0, 0, 100}, {"V 100", 14}});
+    AdressEintragHinzufuegenPr(ObjektTypWeiche, 3, 0, 14, 0);
+    openWith(1, "BR 212 001");
+    openWith(2, "V 100");
+    const auto shown = [](int n) {
+        QCoreApplication::processEvents();
+        return plat::windowTitle(controllerWindow(n));
+    };
+    for (int language : {2, 1}) {
+        SpracheWechselnPr(static_cast<int8_t>(language), 1);
+        const std::string adr = languageFileText(259) + "12";
+        EXPECT_EQ(controllerTitle(1), "      R:01," + adr + ", SX1, 100" + languageFileText(289) + "25");
+        const std::string caption = shown(1);
+        EXPECT_EQ(caption.rfind("R:01," + adr, 0), 0u) << caption;
+        EXPECT_LE(plat::textWidth(6, caption), plat::windowWidth(controllerWindow(1)) - 100) << caption;
+        EXPECT_NE(controllerTitle(2).find("(" + languageFileText(203) + " 3)"), std::string::npos)
+            << controllerTitle(2);
+    }
+}
+
+// A controller with no place of its own opens in the main window's diagram area, below its menus
+// and tool bar; a place of its own is kept.
+TEST_F(LocoControl, AControllerWithoutAPlaceOfItsOwnCoversNoMenu) {
+    const int menusEnd =
+        plat::windowY(kHauptFenster) + plat::windowFrameTop(kHauptFenster) + plat::toolBarHeight(kToolbar);
+    ReglerFensterOeffnenPr(1, 1);
+    EXPECT_GE(plat::windowY(controllerWindow(1)), menusEnd);
+    EXPECT_GE(plat::windowX(controllerWindow(1)), plat::windowX(kHauptFenster));
+    ReglerTabelle[2].x = 333;
+    ReglerTabelle[2].y = 222;
+    ReglerFensterOeffnenPr(2, 1);
+    EXPECT_EQ(plat::windowX(controllerWindow(2)), 333);
+    EXPECT_EQ(plat::windowY(controllerWindow(2)), 222);
+}
+
+// The loco combo's open list is wide enough for its entries, with the controller's mark.
+TEST_F(LocoControl, TheLocoListOfAControllerShowsItsEntriesWhole) {
+    load({{"Lange Lok1", 12}, {"V 100", 100, 2, 1234}});
+    openWith(1, "Lange Lok1");
+    QCoreApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(gadget(1, 1)));
+    ASSERT_NE(combo, nullptr);
+    const QFontMetrics fm(combo->font());
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_LT(fm.horizontalAdvance(combo->itemText(i)), combo->view()->minimumWidth() - 20)
+            << combo->itemText(i).toStdString();
+}
+
+// The direction and light buttons show what a click sent: the direction button the reverse arrow
+// (picture 50), the light button the lit lamp (51); a second click shows them as before.
+TEST_F(LocoControl, DirectionAndLightButtonsShowTheirStateAfterAClick) {
+    load({{"BR 212 001", 12}});
+    openWith(1, "BR 212 001");
+    ASSERT_EQ(ReglerTabelle[1].belegt, 1);
+    const auto shows = [](int k, int picture) { return buttonShows(1, k, picture); };
+    const auto click = [this](int k) { clickButton(1, k); };
+    EXPECT_TRUE(shows(6, 49));
+    EXPECT_TRUE(shows(7, 52));
+    click(6);
+    EXPECT_EQ(ReglerTabelle[1].richtung, 1);
+    EXPECT_EQ(busByte(0, 12) & 0x20, 0x20);
+    EXPECT_TRUE(shows(6, 50));
+    click(7);
+    EXPECT_EQ(ReglerTabelle[1].licht, 1);
+    EXPECT_TRUE(shows(7, 51));
+    click(6);
+    click(7);
+    EXPECT_TRUE(shows(6, 49));
+    EXPECT_TRUE(shows(7, 52));
+    // The loco field shows the loco's name, not its list entry.
+    auto* combo = qobject_cast<QComboBox*>(plat::gadgetWidget(gadget(1, 1)));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText().toStdString(), "BR 212 001");
 }
 
 TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
@@ -617,6 +733,8 @@ TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
 
     openWith(2, "Sx2");
     ASSERT_EQ(ReglerTabelle[2].decoderSystem, 1);
+    ReglerTabelle[2].belegt = 1;  // with its slot: without one the arrows choose nothing
+    ReglerTabelle[2].slot = 6;
     plat::setGadgetState(gadget(2, 2), 2);
     controllerArrowKey(controllerWindow(2), plat::VkLeft);
     EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);
@@ -689,6 +807,40 @@ TEST_F(LocoControl, KeypadControllerWindowTakesTheArrowKeysUntilItCloses) {
     TastaturRegler = 0;
 }
 
+// A slot loco's direction and light buttons show what a click sent, also after the server's
+// answers to the slot commands.
+TEST_F(LocoControlServer, SlotLocosDirectionAndLightButtonsShowTheirStateAfterAClick) {
+    load({{"Slotlok", 0, 2, 100}});
+    clearServerLogIns();
+    ComZustandLetzter = 5;
+    openWith(1, "Slotlok");
+    const ReglerDaten& r = ReglerTabelle[1];
+    for (int i = 0; i < 1500 && r.belegt == 0; ++i) {
+        ServerPaketEmpfangenPr();
+        plat::sleepMs(10);
+    }
+    ASSERT_EQ(r.belegt, 1);
+    const auto answers = [] {
+        for (int i = 0; i < 30; ++i) {
+            ServerPaketEmpfangenPr();
+            plat::sleepMs(10);
+        }
+    };
+    EXPECT_TRUE(buttonShows(1, 6, 49));
+    EXPECT_TRUE(buttonShows(1, 7, 52));
+    clickButton(1, 6);
+    clickButton(1, 7);
+    answers();
+    EXPECT_TRUE(buttonShows(1, 6, 50));
+    EXPECT_TRUE(buttonShows(1, 7, 51));
+    clickButton(1, 6);
+    clickButton(1, 7);
+    answers();
+    EXPECT_TRUE(buttonShows(1, 6, 49));
+    EXPECT_TRUE(buttonShows(1, 7, 52));
+    ComZustandLetzter = 0;
+}
+
 TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     load({{"Slotlok", 0, 2, 100}});
     clearServerLogIns();
@@ -707,7 +859,7 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     EXPECT_EQ(r.slot, 3);
     EXPECT_EQ(SlotTabelle[3].regler, 1);
     EXPECT_TRUE(ServerAnmeldeListe.empty());
-    const std::string titel = plat::windowTitle(controllerWindow(1));
+    const std::string titel = controllerTitle(1);
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (3)") << titel;
     ComZustandLetzter = 0;
 }
@@ -987,7 +1139,7 @@ TEST_F(LocoControl, ControllerWithoutALocoStartsNoRamp) {
 TEST_F(LocoControl, SlotDisplaysTitleHaltAndHold) {
     ReglerDaten& r = slotLocoOnController1();
     ReglerSlotZustandPr(5, 6, 0);
-    const std::string titel = plat::windowTitle(controllerWindow(1));
+    const std::string titel = controllerTitle(1);
     EXPECT_EQ(titel.substr(titel.size() - 5), "  (5)");
     EXPECT_EQ(titel.find("(5)"), titel.rfind("(5)"));
     EXPECT_EQ(SlotTabelle[5].regler, 1);

@@ -598,13 +598,14 @@ TEST_F(ServerLinkLoaded, AnnouncedLayoutWithDroppedConnectionKeepsTheOldFile) {
         p.readMessage(ack, 1500);
         p.write("6!1234!");  // then the server falls silent
     });
-    ASSERT_TRUE(waitUntil([&] { return logged("abgebrochen"); }, 4000)) << [&] {
-        std::string all;
-        for (auto& l : desktest::messageLines()) all += l + "\n";
-        for (auto& m : peer.received())
-            all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
-        return all;
-    }();
+    ASSERT_TRUE(waitUntil([&] { return logged(languageText(773) + "Stellwerk\\Strecke.bws"); }, 4000))
+        << [&] {
+               std::string all;
+               for (auto& l : desktest::messageLines()) all += l + "\n";
+               for (auto& m : peer.received())
+                   all += "RX " + std::to_string(m[0]) + "/" + std::to_string(m[1]) + "\n";
+               return all;
+           }();
     EXPECT_EQ(readLinesRaw("Stellwerk/Strecke.bws"), before);
     EXPECT_FALSE(fs::exists("Stellwerk/Strecke_SV001.bws"));
     EXPECT_FALSE(posted(FensterMeldungGleisbildGeladen));
@@ -970,6 +971,7 @@ TEST_F(ServerLinkLoaded, FileThatCannotBeWrittenLeavesTheOldOne) {
     const int result = ServerDateiEmpfangenPr("Plan.fp3", 1);
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(logged(languageText(772) + "Fahrplan\\Plan.fp3"));
     EXPECT_EQ(readLinesRaw("Fahrplan/Plan.fp3"), std::vector<std::string>{"alt"});
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator("Fahrplan")) names.push_back(e.path().filename().string());

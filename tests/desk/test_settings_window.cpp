@@ -134,6 +134,15 @@ class DeskSettings : public ::testing::Test {
         return false;
     }
 
+    // A port on which no server listens any more.
+    static int goneServerPort() {
+        testpeer::ServerPeer gone;
+        if (!gone.start()) return 0;
+        const int port = gone.port();
+        gone.stop();
+        return port;
+    }
+
     static QRgb imagePixel(int image, int x, int y) { return plat::imageCopy(image).pixel(x, y); }
 
     static int countColour(plat::Colour c) {
@@ -411,13 +420,8 @@ TEST_F(DeskSettings, ANewServerAddressIsLoggedInToAtOnce) {
 // A new server that cannot be reached: the status bar and the log say so, not only that the
 // link is gone.
 TEST_F(DeskSettings, ANewServerThatCannotBeReachedIsReported) {
-    int port = 0;
-    {
-        testpeer::ServerPeer gone;
-        ASSERT_TRUE(gone.start());
-        port = gone.port();
-        gone.stop();
-    }
+    const int port = goneServerPort();
+    ASSERT_GT(port, 0);
     clickToolbar(kMenueEinstellungen);
     type(184, "127.0.0.1");
     type(185, std::to_string(port));
@@ -432,6 +436,34 @@ TEST_F(DeskSettings, ANewServerThatCannotBeReachedIsReported) {
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), languageText(783));
     EXPECT_FALSE(ServerVerbunden.load());
     stopWorker();
+}
+
+// The watchdog reconnects to the server the settings name while the user confirms another one:
+// the name changes only once the worker has stopped (ThreadSanitizer saw the watchdog read it
+// while the window thread wrote it).
+TEST_F(DeskSettings, ConfirmingAServerWhileTheWatchdogReconnectsChangesTheNameOnlyWithTheWorkerStopped) {
+    const int port = goneServerPort();
+    ASSERT_GT(port, 0);
+    const ServerTimes before = serverTimes;
+    serverTimes.reconnect = 2;
+    clickToolbar(kMenueEinstellungen);
+    type(184, "127.0.0.1");
+    type(185, std::to_string(port));
+    click(118);
+    ASSERT_TRUE(workerRunning());
+    for (int round = 0; round < 6; ++round) {
+        // The worker tries the unreachable server again and again meanwhile.
+        const plat::DueTime end = plat::DueTime::after(30);
+        while (!end.passed()) steps(1);
+        clickToolbar(kMenueEinstellungen);
+        type(184, round % 2 == 0 ? "localhost" : "127.0.0.1");
+        click(118);
+        ASSERT_FALSE(plat::windowExists(kSettingsWindow));
+        EXPECT_EQ(ClientServerName, round % 2 == 0 ? "localhost" : "127.0.0.1");
+        EXPECT_TRUE(workerRunning());
+    }
+    stopWorker();
+    serverTimes = before;
 }
 
 TEST_F(DeskSettings, TakingOverRedrawsTheDiagramAndRestartsTheWorker) {

@@ -465,6 +465,65 @@ TEST_F(Timetable, SwitchingIsToldToTheServerOnce) {
     peer.stop();
 }
 
+// The operator switches with button 7 while the server switches too: the switch resets the
+// timer, flag and sequence tables that the worker works on, so it runs on the worker alone,
+// in the order asked (ThreadSanitizer saw both threads write the tables).
+TEST_F(Timetable, SwitchingByButtonAndByTheServerRunsOnTheWorkerInOrder) {
+    testpeer::ServerPeer peer;
+    ASSERT_TRUE(desktest::serveInstalledSample(peer));
+    ASSERT_TRUE(runStartUp());
+    ASSERT_TRUE(ServerVerbunden.load());
+    ASSERT_TRUE(workerRunning());
+    QAction* button = plat::toolBarAction(kToolbar, kKnopfFahrplan);
+    ASSERT_NE(button, nullptr);
+    // While the worker holds its commands, the button's switch waits for it.
+    Stoppflag = true;
+    const int8_t before = FahrplanLaeuft.load();
+    button->trigger();
+    const plat::DueTime handled = plat::DueTime::after(3000);
+    const auto switchQueued = [] {
+        takeWaitingCommands();
+        std::lock_guard<plat::RecursiveLock> l(AuftragsListeMutex);
+        return std::any_of(AuftragsListe.begin(), AuftragsListe.end(),
+                           [](const AuftragDaten& a) { return a.code == kCommandTimetableSwitch; });
+    };
+    while (!switchQueued() && FahrplanLaeuft.load() == before && !handled.passed()) mainLoopStep(5);
+    EXPECT_EQ(FahrplanLaeuft.load(), before);
+    Stoppflag = false;
+    const plat::DueTime switched = plat::DueTime::after(3000);
+    while (FahrplanLaeuft.load() == before && !switched.passed()) mainLoopStep(5);
+    EXPECT_NE(FahrplanLaeuft.load(), before);
+    for (int i = 0; i < 10; ++i) {
+        peer.sendTimetableSwitch(1, i % 2);
+        button->trigger();
+        for (int k = 0; k < 4; ++k) mainLoopStep(5);
+    }
+    // Once the commands and the server's messages are done with, the timetable runs as button 7
+    // shows; then the operator's last click switches it, and the server hears that.
+    const auto settle = [] {
+        for (int round = 0; round < 40; ++round) {
+            const int8_t before = FahrplanLaeuft.load();
+            const plat::DueTime quiet = plat::DueTime::after(300);
+            while (!quiet.passed()) mainLoopStep(5);
+            if (commandListLength() == 0 && FahrplanLaeuft.load() == before) return;
+        }
+    };
+    settle();
+    EXPECT_EQ(FahrplanLaeuft.load(), toolbarButtonDown(kKnopfFahrplan) ? 1 : 0);
+    const int8_t last = FahrplanLaeuft.load();
+    const size_t from = peer.receivedCount();
+    button->trigger();
+    settle();
+    EXPECT_EQ(FahrplanLaeuft.load(), last == 1 ? 0 : 1);
+    EXPECT_EQ(FahrplanLaeuft.load(), toolbarButtonDown(kKnopfFahrplan) ? 1 : 0);
+    EXPECT_GE(peer.waitFor([&](const testpeer::Msg& m) { return m[0] == 'A' && m[2] == (last == 1 ? 0 : 1); },
+                           3000, from),
+              0);
+    stopWorker();
+    serverDisconnect();
+    peer.stop();
+}
+
 // The automatic start: a timetable the server named at start and "AutoLoadDo" switch the
 // timetable on shortly after the start-up, and the server hears of it.
 TEST_F(Timetable, AutostartSwitchesOnWhatTheServerNamed) {

@@ -302,6 +302,33 @@ TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
     EXPECT_EQ(gadgetState(18), -1);
 }
 
+// Escape closes an open drop-down list and goes no further: the window never sees it, neither
+// pressed nor released (the desk would ask whether to end). With the list shut it is the window's.
+TEST_F(GuiEvents, EscapeThatClosesADropDownListStaysWithTheList) {
+    for (int combo : {17, 18})
+        for (const char* s : {"Aachen", "Berlin", "Chemnitz"}) addGadgetItem(combo, -1, s);
+    activateWindow(kWin);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(kWin), 1000));
+    for (int combo : {17, 18}) {
+        SCOPED_TRACE(combo);
+        QWidget* w = gadgetWidget(combo);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - 6, w->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+        settle();
+        // As typed: the key goes to the window that has the keyboard, which passes it to the list.
+        ASSERT_NE(QGuiApplication::focusWindow(), nullptr);
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+        while (waitWindowEvent(50) != EventNone)
+            EXPECT_FALSE(currentEvent().kind == EventKey && currentEvent().wParam == VkEscape)
+                << "the window saw Escape " << (currentEvent().type == WmKeyDown ? "pressed" : "released");
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([](const Event& e) {
+            return e.kind == EventKey && e.type == WmKeyDown && e.wParam == VkEscape;
+        }));
+    }
+}
+
 TEST_F(GuiEvents, ComboFocusGivesCommandCodes3And4) {
     activateWindow(kWin);
     ASSERT_TRUE(QTest::qWaitForWindowActive(windowWidget(kWin), 1000));

@@ -1,0 +1,478 @@
+// The desk against its server in random sequences: the server tells states, sends garbage,
+// drops the link, stops and starts again with states changed meanwhile; the user clicks a
+// turnout, reads the layout again and switches the language. The desk starts through its own
+// start-up in an installation with the sample layout and a controller driving an SX1 loco.
+//
+// After every step the test checks, against a model of what the server holds:
+//  - while the link is up, every state the screen shows is the one the server last said (bus
+//    values, the blocks and the turnout they move, the lamps, a push button, a display text),
+//    so also after every reconnection;
+//  - while the link is down, nothing on the screen changes;
+//  - the desk sent nothing that no step asked for: a click while the link is up asks for its
+//    turnout's bus value, a log-in for its requests; the server's own states never go back.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/language.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/locos/controller_windows.h"
+#include "desk/server/server_link.h"
+#include "desk/shell/shell.h"
+#include "layout/cell_grid.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/gui_test_access.h"
+#include "tests/desk/desk_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/sequences.h"
+#include "tests/support/server_peer.h"
+#include "tests/support/window_check.h"
+
+namespace serverseq {
+
+namespace fs = std::filesystem;
+using testpeer::Msg;
+
+// The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
+// the turnouts and LED 1 (bit 1).
+constexpr int kBlocks = 10, kTurnouts = 20, kButtons = 40, kLed1 = 50;
+const int kAddresses[] = {kBlocks, kTurnouts, kButtons, kLed1};
+const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
+
+// What the server holds, and what the desk's link to it is.
+struct Model {
+    std::map<int, int> bus{{kBlocks, 0x02}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}};
+    int led2 = 1;     // LED 2, without an address
+    int button4 = 0;  // push button 4, without an address
+    std::string display;
+    bool displaySaid = false;
+    bool running = true;  // the server program runs (else it was stopped)
+    bool up = true;       // the desk is logged in (the link is up)
+};
+
+// What the screen shows of those states.
+struct Shown {
+    std::map<int, int> bus;
+    std::vector<int> blocks;
+    int turnout = 0, led1 = 0, led2 = 0, button1 = 0, button4 = 0;
+    std::string display;
+    bool operator==(const Shown& o) const {
+        return bus == o.bus && blocks == o.blocks && turnout == o.turnout && led1 == o.led1 &&
+               led2 == o.led2 && button1 == o.button1 && button4 == o.button4 && display == o.display;
+    }
+    std::string text() const {
+        std::ostringstream s;
+        for (const auto& [a, v] : bus) s << "bus " << a << "=" << v << " ";
+        s << "blocks";
+        for (int b : blocks) s << " " << b;
+        s << " turnout " << turnout << " led1 " << led1 << " led2 " << led2 << " button1 " << button1
+          << " button4 " << button4 << " display \"" << display << "\"";
+        return s.str();
+    }
+};
+
+Shown shown() {
+    Shown s;
+    for (int a : kAddresses) s.bus[a] = busByte(0, a);
+    for (int b = 1; b <= 5; ++b) s.blocks.push_back(BlockTabelle[static_cast<size_t>(b)].zustand);
+    s.turnout = WeicheTabelle[1].lage;
+    s.led1 = LedTabelle[1].zustand;
+    s.led2 = LedTabelle[2].zustand;
+    s.button1 = TasterTabelle[1].zustand;
+    s.button4 = TasterTabelle[4].zustand;
+    s.display = VAnzeigeTabelle[1].zweiterText;
+    return s;
+}
+
+// What the screen shows when it shows what the server holds.
+Shown expected(const Model& m, const std::string& displayBefore) {
+    Shown s;
+    s.bus = m.bus;
+    for (int b = 1; b <= 5; ++b)
+        s.blocks.push_back((m.bus.at(kBlocks) >> (b - 1)) & 1 ? BlockZustandBelegt : BlockZustandFrei);
+    s.turnout = (m.bus.at(kTurnouts) & 1) ^ (WeicheTabelle[1].invertiert != 0 ? 1 : 0);
+    s.led1 = m.bus.at(kLed1) & 1;
+    s.led2 = m.led2;
+    s.button1 = m.bus.at(kButtons) & 1;
+    s.button4 = m.button4;
+    s.display = m.displaySaid ? m.display : displayBefore;
+    return s;
+}
+
+// The server's side of a state, kept alike in every answer it gives.
+void serveState(testpeer::ServerPeer& peer, const Model& m) {
+    for (const auto& [a, v] : m.bus) peer.setBusValue(0, a, v);
+    for (int b = 1; b <= 5; ++b) peer.setBlockState(b, (m.bus.at(kBlocks) >> (b - 1)) & 1, "");
+    peer.setLedState(1, m.bus.at(kLed1) & 1);
+    peer.setLedState(2, m.led2);
+    peer.setButtonState(1, m.bus.at(kButtons) & 1);
+    peer.setButtonState(4, m.button4);
+}
+
+class Desk {
+  public:
+    Desk() = default;
+    Desk(const Desk&) = delete;
+    Desk& operator=(const Desk&) = delete;
+    ~Desk() { stop(); }
+
+    bool start(const Model& m) {
+        old_ = fs::current_path();
+        folder_ = desktest::enterInstallFolder("rxv_server_sequences");
+        desktest::resetDeskState();
+        GleisbildAktuell = false;
+        ServerNeuVerbinden = false;
+        ComZustandLetzter = 0;
+        serverTimes = ServerTimes{};
+        // Controller 1 drives the SX1 loco "BR 212 001" from the last run.
+        std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                 {"Reg01-Lok = \r\n", "Reg01-Lok = BR 212 001\r\n"},
+                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}}) {
+            const size_t at = prefs.find(from);
+            if (at == std::string::npos) return false;
+            prefs.replace(at, from.size(), to);
+        }
+        std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
+        plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+            plat::RequesterAnswer a;
+            a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+            return a;
+        });
+        peer_.setKeepAliveMs(500);
+        peer_.setLocoDbCountByte(static_cast<int>(fs::file_size("LokDB_V4.dat") / 1024));
+        serveState(peer_, m);
+        if (!desktest::serveInstalledSample(peer_)) return false;
+        // The server's layout is newer than the installed one, whose name the installation ships:
+        // it is not fetched, and the layout here is not the server's.
+        testpeer::TextFile layout = desktest::installedSample("Bahnhof.bws"), route;
+        layout.created = layout.modified = 2000000000;
+        peer_.setLayout(layout, route);
+        if (!runStartUp()) return false;
+        MeldungFensterPr();
+        settle();
+        displayAtStart_ = VAnzeigeTabelle[1].zweiterText;
+        return ServerVerbunden.load() && GleisbildGeladen && controllerLocoName(1) == "BR 212 001";
+    }
+
+    void stop() {
+        if (folder_.empty()) return;
+        if (workerRunning()) stopWorker();
+        serverDisconnect();
+        peer_.stop();
+        plat::shutdownGui();
+        plat::setRequesterAnswerHook(nullptr);
+        clearCommandLists();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        folder_.clear();
+    }
+
+    // Runs the desk until it and the server are quiet: no window event, no command, the server
+    // has done what it was told and the desk read what it sent.
+    void settle() {
+        int quiet = 0;
+        for (int pass = 0; pass < 2000 && quiet < 8; ++pass) {
+            auto done = std::make_shared<std::atomic<bool>>(!serverRunning_);
+            if (serverRunning_) peer_.post([done](testpeer::ServerPeer&) { *done = true; });
+            bool busy = mainLoopStep(5) != plat::EventNone;
+            for (int i = 0; i < 200 && !*done; ++i) plat::sleepMs(1);
+            busy |= plat::pendingEvents() > 0 || commandListLength() > 0 || !AuftragsWarteListe.empty() ||
+                    ServerAnmeldungLaeuft.load() ||
+                    (ServerVerbindung.isOpen() && ServerVerbindung.bytesWaiting() > 0);
+            const size_t n = peer_.receivedCount();
+            busy |= n != lastCount_;
+            lastCount_ = n;
+            quiet = busy ? 0 : quiet + 1;
+        }
+    }
+
+    // The time moves on by `ms` at once (the server's keep-alives stop meanwhile when the link is
+    // gone), and the desk runs.
+    void jump(uint64_t ms) {
+        plat::msCounterStartAt(plat::msLineRead() + ms);
+        // The worker's next cycles see the new time (a cycle may take a while: a beep, a log-in).
+        const uint64_t cycles = workerCycles.load();
+        for (int i = 0; i < 5000 && workerCycles.load() < cycles + 3; ++i) mainLoopStep(1);
+        settle();
+    }
+
+    std::vector<Msg> sentFrom(size_t from) const {
+        const std::vector<Msg> all = peer_.received();
+        return from < all.size() ? std::vector<Msg>(all.begin() + static_cast<long>(from), all.end())
+                                 : std::vector<Msg>{};
+    }
+    size_t sentCount() const { return peer_.receivedCount(); }
+    testpeer::ServerPeer& peer() { return peer_; }
+    void stopServer() {
+        peer_.stop();
+        serverRunning_ = false;
+    }
+    bool startServer() {
+        serverRunning_ = peer_.restart();
+        return serverRunning_;
+    }
+    const std::string& displayAtStart() const { return displayAtStart_; }
+    Shown frozen;  // what the screen showed when the link went down
+
+  private:
+    fs::path old_;
+    std::string folder_;
+    size_t lastCount_ = 0;
+    bool serverRunning_ = true;
+    std::string displayAtStart_;
+    testpeer::ServerPeer peer_;
+};
+
+// Long enough for the watchdog to give the server up, also right after a log-in (before the
+// first keep-alive came).
+const uint64_t kSilence = static_cast<uint64_t>(ServerTimes{}.watchdogAfterLogIn) + 1000;
+
+// ---------------------------------------------------------------------------------------------
+
+std::string describe(const Msg& m) {
+    std::ostringstream s;
+    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
+    if (b(0) >= 32 && b(0) < 127)
+        s << "'" << static_cast<char>(b(0)) << "'";
+    else
+        s << b(0);
+    for (int i = 1; i < 8; ++i) s << " " << b(i);
+    return s.str();
+}
+
+// What a step asks the desk to send besides the link's own requests ("Y").
+struct Allowed {
+    bool turnoutBusValue = false;
+};
+
+struct Step : rc::state::Command<Model, Desk> {
+    void run(const Model& before, Desk& desk) const override {
+        Allowed allowed;
+        const size_t from = desk.sentCount();
+        act(before, desk, allowed);
+        desk.settle();
+        Model after = before;
+        apply(after);
+        std::ostringstream name;
+        show(name);
+        for (const Msg& m : desk.sentFrom(from)) {
+            if (m[0] == 'Y') continue;
+            if (static_cast<uint8_t>(m[0]) == 20 && m[1] == kTurnouts && allowed.turnoutBusValue) continue;
+            RC_FAIL(name.str() + ": the desk sent " + describe(m) + ", which nothing asked for");
+        }
+        if (ServerVerbunden.load() != after.up)
+            RC_FAIL(name.str() + ": the link is " + (ServerVerbunden.load() ? "up" : "down") +
+                    ", it should be " + (after.up ? "up" : "down"));
+        if (after.up) {
+            const Shown is = shown(), should = expected(after, desk.displayAtStart());
+            if (!(is == should))
+                RC_FAIL(name.str() + ": the screen shows " + is.text() + ", the server said " +
+                        should.text());
+        } else if (before.up) {
+            desk.frozen = shown();
+        } else if (!(shown() == desk.frozen)) {
+            RC_FAIL(name.str() + ": without the link the screen changed from " + desk.frozen.text() + " to " +
+                    shown().text());
+        }
+    }
+    virtual void act(const Model& before, Desk& desk, Allowed& allowed) const = 0;
+};
+
+// The server changes a bus value; the desk hears it while the link is up.
+struct ServerBusValue : Step {
+    int address = *rc::gen::elementOf(std::vector<int>(std::begin(kAddresses), std::end(kAddresses)));
+    // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group.
+    int value = *rc::gen::inRange(0, 256) & (address == kButtons ? 1 : 0xFF);
+    void apply(Model& m) const override { m.bus[address] = value; }
+    void act(const Model& before, Desk& desk, Allowed&) const override {
+        Model after = before;
+        apply(after);
+        serveState(desk.peer(), after);
+        if (before.up) desk.peer().sendBusData(0, address, value);
+    }
+    void show(std::ostream& os) const override { os << "ServerBusValue(" << address << ", " << value << ")"; }
+};
+
+// The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
+// switches push button 1 (on bus 0, address 40, bit 1: its bus value comes along).
+struct ServerObject : Step {
+    int what = *rc::gen::inRange(0, 4);
+    int state = *rc::gen::inRange(0, 2);
+    int text = *rc::gen::inRange(0, static_cast<int>(std::size(kDisplayTexts)));
+    void apply(Model& m) const override {
+        if (what == 0) m.led2 = state;
+        if (what == 1) m.button4 = state;
+        // A display text is told only to a desk that listens: the server has no answer for it.
+        if (what == 2 && m.up) {
+            m.display = kDisplayTexts[text];
+            m.displaySaid = true;
+        }
+        if (what == 3) m.bus[kButtons] = (m.bus[kButtons] & ~1) | state;
+    }
+    void act(const Model& before, Desk& desk, Allowed&) const override {
+        Model after = before;
+        apply(after);
+        serveState(desk.peer(), after);
+        if (!before.up) return;
+        if (what == 0) desk.peer().sendObject('L', 2, state);
+        if (what == 1) desk.peer().sendObject('T', 4, state);
+        if (what == 2) desk.peer().sendDisplayText(1, kDisplayTexts[text]);
+        if (what == 3) {
+            desk.peer().sendObject('T', 1, state);
+            desk.peer().sendBusData(0, kButtons, after.bus.at(kButtons));
+        }
+    }
+    void show(std::ostream& os) const override {
+        if (what == 2)
+            os << "ServerDisplay(\"" << kDisplayTexts[text] << "\")";
+        else
+            os << (what == 0   ? "ServerLed2("
+                   : what == 1 ? "ServerButton4("
+                               : "ServerButton1(")
+               << state << ")";
+    }
+};
+
+// The server sends garbage: a message cut short, an unknown code, oversized counts.
+struct ServerGarbage : Step {
+    int kind = *rc::gen::inRange(0, 3);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        Msg m = testpeer::newMsg(kind == 0 ? 'L' : kind == 1 ? 'q' : 172);
+        if (kind == 0) m.resize(300);  // the rest never comes
+        if (kind == 2) testpeer::put16(m, 1, 30000);
+        desk.peer().sendRaw(m);
+        if (kind == 0) desk.jump(500);  // the receiver drops the half message after its time
+    }
+    void show(std::ostream& os) const override { os << "ServerGarbage(" << kind << ")"; }
+};
+
+// The server is stopped: the desk notices once the keep-alives stay away, and its attempts to
+// log in again find no server until it is started anew.
+struct ServerStops : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
+    void apply(Model& m) const override {
+        m.up = false;
+        m.running = false;
+    }
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        desk.stopServer();
+        desk.jump(kSilence);
+    }
+    void show(std::ostream& os) const override { os << "ServerStops()"; }
+};
+
+// The server drops the link and takes the next log-in: the desk notices and logs in again by
+// itself.
+struct ServerDrops : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
+    void apply(Model&) const override {}
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        desk.peer().dropConnection();
+        desk.jump(kSilence);
+        RC_ASSERT(!ServerVerbunden.load());
+        desk.jump(serverTimes.reconnect + 500);
+    }
+    void show(std::ostream& os) const override { os << "ServerDrops()"; }
+};
+
+// The server is started again: the desk logs in by itself.
+struct ServerStarts : Step {
+    void checkPreconditions(const Model& m) const override { RC_PRE(!m.running); }
+    void apply(Model& m) const override {
+        m.up = true;
+        m.running = true;
+    }
+    void act(const Model&, Desk& desk, Allowed&) const override {
+        RC_ASSERT(desk.startServer());
+        desk.jump(serverTimes.reconnect + 500);
+    }
+    void show(std::ostream& os) const override { os << "ServerStarts()"; }
+};
+
+// The user clicks turnout 1: with the link it switches and goes to the server, unless its block
+// (block 2) is occupied; without the link it is refused and nothing changes.
+struct ClickTurnout : Step {
+    static constexpr int kBlockOfTurnout1 = 2;
+    void apply(Model& m) const override {
+        if (m.up && ((m.bus[kBlocks] >> (kBlockOfTurnout1 - 1)) & 1) == 0) m.bus[kTurnouts] ^= 1;
+    }
+    void act(const Model& before, Desk& desk, Allowed& allowed) const override {
+        allowed.turnoutBusValue = before.up;
+        Model after = before;
+        apply(after);
+        // The server takes the value the desk reports.
+        serveState(desk.peer(), after);
+        QWidget* w = plat::gadgetWidget(kGleisbildGadget);
+        RC_ASSERT(w != nullptr);
+        for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
+            for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
+                const GridCell& c = GleisbildZellenTabelle[cx][cy];
+                if (c.art != ObjektTypWeiche || c.nummer != 1) continue;
+                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5 * cx + 2, 5 * cy + 2));
+                // The next click is a click of its own, not the second of a double click.
+                QTest::qWait(QApplication::doubleClickInterval() + 20);
+                return;
+            }
+        RC_FAIL("turnout 1 is not on the diagram");
+    }
+    void show(std::ostream& os) const override { os << "ClickTurnout()"; }
+};
+
+// The user reads the layout again from the menu.
+struct ReloadLayout : Step {
+    void apply(Model&) const override {}
+    void act(const Model&, Desk&, Allowed&) const override {
+        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    }
+    void show(std::ostream& os) const override { os << "ReloadLayout()"; }
+};
+
+struct SwitchLanguage : Step {
+    int language = *rc::gen::inRange(1, 3);
+    void apply(Model&) const override {}
+    void act(const Model&, Desk&, Allowed&) const override {
+        wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + language - 1);
+    }
+    void show(std::ostream& os) const override { os << "SwitchLanguage(" << language << ")"; }
+};
+
+RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoesOutUnasked, ()) {
+    const Model start;
+    Desk desk;
+    RC_ASSERT(desk.start(start));
+    // The layout opens from the installation's file when the user reads it again.
+    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = (c.flags & plat::MbYesNo) == plat::MbYesNo ? plat::IdYes : plat::IdOk;
+        if (c.kind == plat::RequesterKind::OpenFile)
+            a.text = fs::current_path().string() + "/Stellwerk/Bahnhof.bws";
+        return a;
+    });
+    const auto commands = *rc::gen::resize(
+        20, rc::state::gen::commands(
+                start, rc::state::gen::execOneOfWithArgs<ServerBusValue, ServerObject, ServerGarbage,
+                                                         ServerStops, ServerDrops, ServerStarts, ClickTurnout,
+                                                         ReloadLayout, SwitchLanguage>()));
+    Model model = start;
+    rc::state::runAll(commands, model, desk);
+}
+
+}  // namespace serverseq
+
+RXV_GUI_TEST_MAIN
