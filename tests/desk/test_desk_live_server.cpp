@@ -472,6 +472,19 @@ TEST_F(LiveServer, WithNoServerNamedAClickActs) {
     EXPECT_FALSE(desktest::messageLogged(languageFileText(698)));
 }
 
+// An LED on a bus bit that a block's LED chain draws too: the server's bus value lights it, and
+// the block's redraw after the server's next value does not send its state back as an LED report.
+TEST_F(LiveServer, AnLedLitByTheServersBusValueIsNotReportedBack) {
+    start();
+    const size_t from = peer_.receivedCount();
+    peer_.sendBusData(0, 50, 10);
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 50) == 10 && LedTabelle[3].zustand == 1; }));
+    peer_.sendBusData(0, 10, 8);
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 10) == 8; }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'L'; }, from), 0u);
+}
+
 // The server's layout is newer but bears the name of the shipped sample: the desk does not fetch
 // it and says which file, why and what to do; its link is watched all the same.
 TEST_F(LiveServer, ARefusedLayoutIsSaidAndItsLinkIsWatched) {
