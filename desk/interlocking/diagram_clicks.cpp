@@ -138,7 +138,7 @@ void clickOnDisplay(int d) {
 }  // namespace
 
 bool switchingNeedsServer(int objectWord, int number) {
-    if (ServerVerbunden.load()) return false;
+    if (!serverLinkDown()) return false;
     MeldungEinreihenPr(messageText(698) + messageText(objectWord) + " " + plat::zeroPad(number, 3));
     return true;
 }

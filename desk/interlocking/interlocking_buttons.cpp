@@ -363,7 +363,11 @@ void evaluateButtonBit(int n, int bus, int address, int value, int z) {
 void evaluateLedBit(int n, int bus, int address, int value, int z) {
     if (!ledInCapacity(n)) return;
     const int on = (value >> z) & 1;
-    LedTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(on);
+    LedDaten& l = LedTabelle[static_cast<size_t>(n)];
+    l.zustand = static_cast<int8_t>(on);
+    // The bit is the server's (it sent the value, or the desk reported it): a later drawing of
+    // the LED, by a block's LED chain, does not tell the server its state again.
+    l.gemeldeterZustand = l.zustand;
     LedZellenZeichnenPr(n);
     if (objectProtocolWatches("LED", n))
         ObjektProtokollZeilePr("LED " + plat::zeroPad(n, 3) + "  (" + std::to_string(bus) + ":" +

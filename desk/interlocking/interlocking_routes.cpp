@@ -141,6 +141,7 @@ int FahrstrasseAktivierenPr(int route, int activate, int, int timetable, const s
 }
 
 bool routeRequestNeedsServer(int route, int anfordern) {
+    // Routes are set by the server, also when none is named: the desk does not set them itself.
     if (ServerVerbunden.load()) return false;
     MeldungEinreihenPr(messageText(anfordern ? 186 : 185) + messageText(553) + " " + plat::zeroPad(route, 3));
     return true;

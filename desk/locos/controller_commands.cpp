@@ -110,6 +110,14 @@ void showControllerButtons(int c) {
 void ReglerKommandoPr(int32_t value, int c, int code) {
     if (!busInUse(0) || c < 1 || c > kControllerCount) return;
     ReglerDaten& r = ReglerTabelle[c];
+    // A slot loco without its slot: direction, light, horn and functions reach nothing, so the
+    // buttons keep showing what the loco has, and the user is told why. A stop asks nothing of it.
+    if (controllerWithoutSlot(c) && code != 55 && code != 56) {
+        sayNoSlot(c);
+        if (code >= 16 && code <= 31) plat::setGadgetState(controllerGadget(c, code), 0);
+        showControllerButtons(c);
+        return;
+    }
     if (!r.belegt) return;
     r.lokalGeschrieben = 0;
 

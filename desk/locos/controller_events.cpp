@@ -169,10 +169,12 @@ bool controllerWindowEvent(int window, int gadget, int type) {
                     r.belegt &&
                     (k <= 23 ? ReglerAdresskonfliktPruefenPr(n, 21) != 0
                              : (r.decoderSystem != 0 || ReglerAdresskonfliktPruefenPr(n, 39) != 0));
-                if (erlaubt)
+                if (erlaubt) {
                     queueCommand(AuftragRegler, plat::gadgetState(gadget), n, k);
-                else
+                } else {
                     plat::setGadgetState(gadget, 0);
+                    if (controllerWithoutSlot(n)) sayNoSlot(n);
+                }
             } else if (stampDrops(n)) {
                 return false;
             }
@@ -212,6 +214,12 @@ void controllerArrowKey(int window, int key) {
     const int g = controllerGadget(n, 0);
     const int sys = ReglerTabelle[n].decoderSystem;
     plat::setActiveGadget(g + 3);
+    // A slot loco without its slot cannot run: the step stays at 0, and the user is told why.
+    if (controllerWithoutSlot(n)) {
+        if (key == plat::VkRight || key == plat::VkUp) sayNoSlot(n);
+        setStep(n, 0);
+        return;
+    }
     int v = plat::gadgetState(g + 2);
     const int hoechste = highestStep(sys) > 0 ? highestStep(sys) : 31;
     switch (key) {

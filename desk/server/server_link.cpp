@@ -155,11 +155,19 @@ bool askLayoutFromServer() {
     return askYesNo(languageText(360), languageText(361) + "     \n\n" + languageText(362));
 }
 
+bool serverConfigured() {
+    return !ClientServerName.empty() && ClientServerPort >= 1 && ClientServerPort <= 65535;
+}
+
+bool serverLinkDown() {
+    return serverConfigured() && !ServerVerbunden.load();
+}
+
 void ServerVerbindenPr(int ask) {
     const std::string host = ClientServerName;
     const int port = ClientServerPort;
     auto schluss = [] { ServerWachhundZeit.store(ab(serverTimes.watchdogAfterLogIn)); };
-    if (host.empty() || port < 1 || port > 65535) {
+    if (!serverConfigured()) {
         setStatusText(1, messageText(785));
         setStatusText(4, messageText(790));
         ServerVerbunden = false;
@@ -441,7 +449,7 @@ void serverAddressChanged() {
     setStatusText(1, "");
     setStatusPicture(2, 131);
     setStatusText(4, "");
-    if (ClientServerName.empty() || ClientServerPort < 1 || ClientServerPort > 65535) {
+    if (!serverConfigured()) {
         newServerAttempt = false;
         ServerNeuVerbinden = false;
         ServerVerbindenPr(0);  // shows that there is no server to reach
@@ -454,7 +462,12 @@ void serverAddressChanged() {
 }
 
 void reconnectIfDown() {
-    if (ServerVerbunden.load()) return;
+    // A link whose server has gone counts as down before the watchdog says so: the connection
+    // the server closed, or a watchdog time that passed before the worker's watchdog looked.
+    if (ServerVerbunden.load() && ServerVerbindung.isOpen() && !isPast(ServerWachhundZeit.load())) {
+        std::lock_guard<std::recursive_mutex> r(serverReceiveLock);
+        if (ServerVerbindung.bytesWaiting() >= 0) return;
+    }
     serverAddressChanged();
 }
 

@@ -150,6 +150,11 @@ void serverAddressChanged();
 // The settings were taken over with the same server: a link that is down is tried again at once
 // (and a failure said), a link that is up stays.
 void reconnectIfDown();
+// A server is named in the preferences: the desk is its client. Without one the desk works
+// alone, and nothing waits for a link.
+bool serverConfigured();
+// A server is named, but the desk is not logged in to it: what would go to it is refused.
+bool serverLinkDown();
 // Forgets the last report, so the next one goes out (every received message does this).
 void forgetLastServerReport();
 extern std::atomic<bool> signalsFollowBlocksOn;  // "signals follow blocks"

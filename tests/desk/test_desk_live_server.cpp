@@ -379,6 +379,55 @@ TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
 }
 
+// Its direction, light and function buttons, and the arrow keys on its window, are refused with
+// the same reason as its speed, and do not look done.
+TEST_F(LiveServer, ASlotLocoWithoutSlotRefusesItsButtonsAndKeysWithTheReason) {
+    writeDatabase({{"V 100", 0, 2, 300}}, peer_);
+    start();  // the command station does not run: no slot is asked for
+    controllerWith(1, "V 100");
+    const size_t from = peer_.receivedCount();
+    const std::string reason = languageFileText(697) + " (" + languageFileText(671) + ")";
+    const auto said = [&reason] {
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(reason) != std::string::npos; });
+    };
+    const uint8_t richtung = ReglerTabelle[1].richtung, licht = ReglerTabelle[1].licht;
+    long before = said();
+    for (int offset : {6, 7, 16, 24}) {
+        QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
+        ASSERT_NE(button, nullptr) << offset;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return said() == before + 1; })) << offset;
+        ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+        before = said();
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, offset)), 0) << offset;
+    }
+    withWorkerStopped([&] {
+        EXPECT_EQ(ReglerTabelle[1].richtung, richtung);
+        EXPECT_EQ(ReglerTabelle[1].licht, licht);
+    });
+
+    // The arrows on the controller's window, away from its speed fields.
+    plat::activateWindow(controllerWindow(1));
+    plat::setActiveGadget(controllerGadget(1, 6));
+    runFor(50);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, plat::gadgetWidget(controllerGadget(1, 6)));
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Right}) {
+        QTest::keyClick(focus, key);
+        EXPECT_TRUE(runUntil([&] { return said() == before + 1; })) << key;
+        before = said();
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+        EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    }
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(200);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    EXPECT_EQ(ReglerTabelle[1].gewaehlteStufe, 0);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r'; }, from), 0u);
+}
+
 // While no link is held a click that would go to the server is refused, with a word, and
 // changes nothing on screen.
 TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
@@ -406,6 +455,34 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
     EXPECT_EQ(LedTabelle[1].zustand, led);
     EXPECT_EQ(busByte(0, 20), 0);
     EXPECT_TRUE(copyBusWrites().empty());
+}
+
+// With no server named the desk works alone: a click acts on its own diagram, and no link is
+// said to be missing. The refusal belongs to a named server whose link is down.
+TEST_F(LiveServer, WithNoServerNamedAClickActs) {
+    start();
+    withWorkerStopped([] {
+        ClientServerName.clear();
+        serverAddressChanged();
+    });
+    ASSERT_FALSE(ServerVerbunden.load());
+    const int lage = WeicheTabelle[1].lage;
+    click(kTurnout1);
+    EXPECT_TRUE(runUntilRead([lage] { return WeicheTabelle[1].lage != lage; }));
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(698)));
+}
+
+// An LED on a bus bit that a block's LED chain draws too: the server's bus value lights it, and
+// the block's redraw after the server's next value does not send its state back as an LED report.
+TEST_F(LiveServer, AnLedLitByTheServersBusValueIsNotReportedBack) {
+    start();
+    const size_t from = peer_.receivedCount();
+    peer_.sendBusData(0, 50, 10);
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 50) == 10 && LedTabelle[3].zustand == 1; }));
+    peer_.sendBusData(0, 10, 8);
+    ASSERT_TRUE(runUntilRead([] { return busByte(0, 10) == 8; }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'L'; }, from), 0u);
 }
 
 // The server's layout is newer but bears the name of the shipped sample: the desk does not fetch
@@ -449,6 +526,22 @@ TEST_F(LiveServer, ApplyInTheSettingsReconnectsALinkThatIsDown) {
     wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
     ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
     wincheck::clickGadget(118);
+    EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+}
+
+// The server went away and came back, but the desk has not yet declared its link lost (the
+// watchdog waits for its time): "Apply" with the same address logs in again all the same.
+TEST_F(LiveServer, ApplyReconnectsALinkThatDroppedBeforeTheWatchdogSaysSo) {
+    start();
+    ASSERT_TRUE(peer_.restart());
+    runFor(300);
+    ASSERT_TRUE(ServerVerbunden.load());  // the watchdog's time has not passed
+    const size_t from = peer_.receivedCount();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    wincheck::clickGadget(118);
+    EXPECT_TRUE(runUntil(
+        [&] { return sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from) > 0; }, 20000));
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
 }
 

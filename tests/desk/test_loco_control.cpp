@@ -733,6 +733,8 @@ TEST_F(LocoControl, TachoClickAndArrowKeysChooseSteps) {
 
     openWith(2, "Sx2");
     ASSERT_EQ(ReglerTabelle[2].decoderSystem, 1);
+    ReglerTabelle[2].belegt = 1;  // with its slot: without one the arrows choose nothing
+    ReglerTabelle[2].slot = 6;
     plat::setGadgetState(gadget(2, 2), 2);
     controllerArrowKey(controllerWindow(2), plat::VkLeft);
     EXPECT_EQ(plat::gadgetState(gadget(2, 2)), 0);

@@ -10,6 +10,7 @@
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
+#include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/locos/handhelds.h"
@@ -430,13 +431,16 @@ TEST_F(OperatingWindows, KeypadTurnoutRangesAndTheOccupiedBlock) {
     TastaturKommandoPr(11);
     TastaturKommandoPr(10);
     EXPECT_EQ(AnsageArt.load(), 27);
-    // Without the link the keypad switches nothing either.
+    // Without the link to the server named the keypad switches nothing either.
+    ClientServerName = "127.0.0.1";
+    ClientServerPort = 6666;
     ServerVerbunden = false;
     clearCommandLists();
     TastaturKommandoPr(12);
     TastaturKommandoPr(12);
     TastaturKommandoPr(1);
     EXPECT_FALSE(isQueued(AuftragWeiche, 1));
+    ClientServerName.clear();
 }
 
 TEST_F(OperatingWindows, KeypadButtonRangeStopsAt950AndWindow27DoesNothing) {
