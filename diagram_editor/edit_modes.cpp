@@ -157,6 +157,14 @@ void releaseTool(int n) {
     if (n == gezeigtesWerkzeug) gezeigtesWerkzeug = 0;
 }
 
+int shownTool() {
+    return gezeigtesWerkzeug;
+}
+
+void pressToolAfterMove(int own, int before) {
+    pressTool(before == own || !isToolNumber(before) ? 15 : before);
+}
+
 void noteShownTool() {
     gezeigtesWerkzeug = 0;
     for (int n = 15; n <= 26; ++n)
@@ -340,43 +348,6 @@ int DrehscheibeModusBeendenPr(int32_t flag) {
 int SchrankeModusBeendenPr(int32_t flag) {
     modeEndWith(26, 15, flag);
     return 0;
-}
-
-void modeEndOf(int32_t tool, int32_t flag) {
-    switch (tool) {
-        case 15:
-            AuswahlModusBeendenPr(flag);
-            break;
-        case 17:
-            WeicheModusBeendenPr(flag);
-            break;
-        case 18:
-            SignalModusBeendenPr(flag);
-            break;
-        case 19:
-            TasterModusBeendenPr(flag);
-            break;
-        case 20:
-            LedModusBeendenPr(flag);
-            break;
-        case 21:
-            TextModusBeendenPr(flag);
-            break;
-        case 22:
-            SymbolModusBeendenPr(flag);
-            break;
-        case 24:
-            VAnzeigeModusBeendenPr(flag);
-            break;
-        case 25:
-            DrehscheibeModusBeendenPr(flag);
-            break;
-        case 26:
-            SchrankeModusBeendenPr(flag);
-            break;
-        default:
-            break;
-    }
 }
 
 int weichenSymbolVonKnopf(int button) {

@@ -142,8 +142,6 @@ int SymbolModusBeendenPr(int32_t flag);
 int VAnzeigeModusBeendenPr(int32_t flag);
 int DrehscheibeModusBeendenPr(int32_t flag);
 int SchrankeModusBeendenPr(int32_t flag);
-// The mode-end routine of tool n (nothing for other numbers).
-void modeEndOf(int32_t tool, int32_t flag);
 void WeichenPaletteOeffnenPr();
 void SignalPaletteOeffnenPr();
 // A window manager's title bar holds the caption beside its own icon and buttons: the width of
@@ -175,6 +173,12 @@ void noteShownTool();
 // After a click on tool-bar or palette button `item` that a waiting tool refused: the buttons
 // show again what they showed before it.
 void toolBarAsShown(int item);
+// The tool button the editor shows pressed (0 for none).
+int shownTool();
+// Ends a move of a display, turntable, symbol or text begun while tool `before` was pressed:
+// a move begun by the kind's own tool (`own`) ends that tool and the select tool takes over;
+// one begun from a menu gives the user back the tool he had.
+void pressToolAfterMove(int own, int before);
 // Parts of the loop that 6.103 owns: Esc, the previews, the select click, the marking rectangle.
 void escTools();
 void symbolPreview(int x, int y);

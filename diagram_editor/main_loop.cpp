@@ -1,6 +1,8 @@
 // The editor's event loop: gadgets of the settings window, the palettes and the list windows,
 // close requests, menu events, window messages, keys, and the mouse on the drawing area; and
 // the window callback of window 0 (size, list notifications, tool-bar drop-down arrows).
+#include <algorithm>
+
 #include "common/geometry.h"
 #include "common/help_files.h"
 #include "common/interface_table.h"
@@ -282,11 +284,13 @@ void leftClick() {
         GleisbildGeaendert = 1;
         if (sy > 0) SignalPlatzierenPr(sx, sy);
     } else if (toolDown(19)) {
+        // A push-button or LED cell at x 0 is neither drawn nor found, and is lost at saving: the
+        // grid's first column is not offered, as a moved cell never lands there.
         GleisbildGeaendert = 1;
-        if (sy > 0) TasterPlatzierenPr(sx, sy);
+        if (sy > 0) TasterPlatzierenPr(std::max(5, sx), sy);
     } else if (toolDown(20)) {
         GleisbildGeaendert = 1;
-        if (sy > 0) LedPlatzierenPr(sx, sy);
+        if (sy > 0) LedPlatzierenPr(std::max(5, sx), sy);
     } else if (toolDown(21)) {
         GleisbildGeaendert = 1;
         if (sy > 0) TextSchriftSetzenPr(x, y, 1);

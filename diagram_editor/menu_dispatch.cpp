@@ -759,22 +759,9 @@ int GleisbildMenueAuswertenPr(int32_t n) {
         return 0;
     }
     if (n != 442 && GummibandPruefenPr(n) == 0) {
-        switch (n) {
-            case 15:
-            case 17:
-            case 18:
-            case 19:
-            case 20:
-            case 21:
-            case 22:
-            case 24:
-            case 25:
-            case 26:
-                modeEndOf(n, 1);
-                break;
-            default:
-                break;
-        }
+        // The rubber band stays, and with it its tool: a refused tool click leaves the buttons as
+        // they were (a mode end would press its own fallback, for the barrier tool the select tool).
+        if (isToolNumber(n)) toolBarAsShown(n);
         return 0;
     }
     if (n == 16) {

@@ -124,6 +124,7 @@ int VAnzeigeBezeichnerAnklickenPr(const std::string& prompt) {
 }
 
 int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
+    const int werkzeug = shownTool();
     const std::string vorher = AktuelleMeldung;
     int abgebrochen = 0;
     for (;;) {
@@ -214,7 +215,7 @@ int VAnzeigePlatzierenPr(int32_t anzeige, int8_t flag) {
         if (!(anzeige == 0 && flag) || SymbolModusAktiv) break;
     }
     SymbolModusAktiv = 0;
-    pressTool(15);
+    pressToolAfterMove(24, werkzeug);
     StatusMeldungPr(vorher);
     confinePointer(false);
     return abgebrochen;

@@ -129,6 +129,7 @@ void SymbolNeuPr(int32_t form) {
 }
 
 int SymbolBearbeitenPr(int8_t treffer, int8_t) {
+    const int werkzeug = shownTool();
     int ergebnis = 1;
     for (;;) {
         if (treffer == 0 && SymbolAnklickenPr(T(651)) == 0) break;
@@ -219,7 +220,7 @@ int SymbolBearbeitenPr(int8_t treffer, int8_t) {
         if (treffer != 0 || SymbolModusAktiv == 22 || editorEnded) break;
     }
     SymbolModusAktiv = 0;
-    pressTool(15);
+    pressToolAfterMove(22, werkzeug);
     StatusMeldungPr(T(31));
     confinePointer(false);
     return ergebnis;

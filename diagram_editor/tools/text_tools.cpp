@@ -95,6 +95,7 @@ void TextSchriftSetzenPr(int32_t x, int32_t y, int8_t neu) {
 }
 
 void TextPlatzierenPr(int32_t text) {
+    const int werkzeug = shownTool();
     const std::string vorher = AktuelleMeldung;
     // A new text is not turned: the right click ends its placing as Esc does.
     StatusMeldungPr(TextModusAktiv == 21 ? T(601) + ". " + T(1006) : T(600) + " " + T(161) + ". " + T(608));
@@ -173,7 +174,7 @@ void TextPlatzierenPr(int32_t text) {
         if (text != kTextPick || neuModus || editorEnded) break;
     }
     TextModusAktiv = 0;
-    pressTool(15);
+    pressToolAfterMove(21, werkzeug);
     StatusMeldungPr(vorher);
     confinePointer(false);
 }

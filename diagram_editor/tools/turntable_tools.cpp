@@ -92,6 +92,7 @@ int DrehscheibeBezeichnerAnklickenPr(const std::string& prompt) {
 }
 
 int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
+    const int werkzeug = shownTool();
     StatusFor status(t(553));
     int abgebrochen = 0;
     for (;;) {
@@ -172,7 +173,7 @@ int DrehscheibePlatzierenPr(int32_t drehscheibe, int8_t flag) {
         hidePointer(false);
         if (!(flag && drehscheibe == 0)) break;
     }
-    pressTool(15);
+    pressToolAfterMove(25, werkzeug);
     confinePointer(false);
     return abgebrochen;
 }

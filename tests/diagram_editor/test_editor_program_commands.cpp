@@ -198,8 +198,9 @@ TEST_F(EditorCommands, UnfinishedRubberBandRefusesToolChangesButNotTheBlockMove)
     EXPECT_EQ(messagesContaining(T(701) + "\n\n" + T(1002) + "\n" + T(1003)), 1);
     EXPECT_TRUE(toolDown(16));
     EXPECT_FALSE(plat::windowExists(kSignalPalette));
+    // The barrier tool refused too: the band's tool stays pressed, not the barrier's fallback.
     GleisbildMenueAuswertenPr(26);
-    EXPECT_TRUE(toolDown(15));
+    EXPECT_TRUE(toolDown(16));
     calls_.clear();
     // The move of the band waits for the mouse; Esc ends it.
     plat::postEvent({plat::EventKey, kEditorFenster, -1, plat::WmKeyDown, plat::VkEscape, 0});

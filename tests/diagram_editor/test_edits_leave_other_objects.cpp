@@ -348,6 +348,39 @@ TEST_F(EditsLeaveOthers, NothingMovedOntoTheAreasFirstPixelsReadsAsUnplaced) {
     EXPECT_GE(VAnzeigeZellenListe[0].labelY, 1);
 }
 
+// A push-button and an LED placed with their tools by a click on the area's first pixels
+// (x below 5) stand in the grid's second column: drawn, found by a click, and kept at saving.
+TEST_F(EditsLeaveOthers, APushButtonOrLedPlacedOnTheFirstPixelsStaysPlaced) {
+    struct Case {
+        int tool, window, numberField, ok, cancel, y;
+    };
+    for (const Case c : {Case{19, 46, 782, 823, 824, 52}, Case{20, 47, 792, 826, 827, 152}}) {
+        SCOPED_TRACE(c.tool);
+        clickTool(c.tool);
+        fillAndOk(c.window, {{c.numberField, "8"}}, c.ok);
+        then([] { return true; },
+             [this, c] {
+                 if (plat::windowExists(c.window)) press(c.cancel);
+             });
+        // Then its label follows the pointer until a click puts it down.
+        moveWithMouse(40, c.y + 20);
+        clickArea(2, c.y);
+        finish();
+        EXPECT_FALSE(plat::windowExists(c.window));
+    }
+    ASSERT_EQ(TasterZellenListe.size(), 1u);
+    ASSERT_EQ(LedZellenListe.size(), 1u);
+    EXPECT_EQ(TasterZellenListe[0].x, 5);
+    EXPECT_EQ(LedZellenListe[0].x, 5);
+    EXPECT_EQ(gridCell(1, 52 / 5)->art, ObjektTypTaster);
+    EXPECT_EQ(gridCell(1, 152 / 5)->art, ObjektTypLed);
+    saveAndReopen();
+    ASSERT_EQ(TasterZellenListe.size(), 1u);
+    ASSERT_EQ(LedZellenListe.size(), 1u);
+    EXPECT_EQ(TasterZellenListe[0].x, 5);
+    EXPECT_EQ(LedZellenListe[0].x, 5);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

@@ -94,6 +94,64 @@ TEST_F(NoTrap, ARefusedToolBarClickLeavesTheButtonsAndRunsNothingLater) {
     EXPECT_TRUE(TasterZellenListe.empty());
 }
 
+// A block track being drawn refuses every other tool with its box; the click leaves the block
+// tool pressed (the barrier tool's own mode end would press the select tool) and the band open.
+TEST_F(NoTrap, AToolClickTheRubberBandRefusesLeavesTheBlockToolPressed) {
+    clickTool(16);
+    clickArea(100, 300);
+    moveOnArea(200, 300);
+    loop();
+    clickArea(200, 300);
+    ASSERT_TRUE(GummibandAktiv);
+    const size_t segmente = GummibandListe.size();
+    for (const int tool : {26, 15, 17, 24}) {
+        SCOPED_TRACE(tool);
+        const size_t boxen = messages().size();
+        clickTool(tool);
+        loop(20);
+        EXPECT_EQ(messages().size(), boxen + 1);
+        EXPECT_EQ(pressedTool(), 16);
+        EXPECT_TRUE(GummibandAktiv);
+        EXPECT_EQ(GummibandListe.size(), segmente);
+    }
+    EXPECT_FALSE(plat::windowExists(kWeichenPalette));
+    EXPECT_TRUE(SchrankeZellenListe.empty());
+    // The band ended and its segment dropped, as the next test expects a free tool bar.
+    clickArea(300, 300, Qt::RightButton);
+    GummibandListe.clear();
+    clickTool(15);
+}
+
+// A display, turntable, text or symbol moved through the menu while the block tool is pressed:
+// when the move ends the block tool is pressed again, as the user had it.
+TEST_F(NoTrap, AMoveGivesBackTheToolTheUserHad) {
+    TextDaten text;
+    text.text = "Halt", text.x = 100, text.y = 400, text.groesse = 10, text.schrift = "Arial";
+    TextListe.push_back(text);
+    SymbolDaten symbol;
+    symbol.x = 200, symbol.y = 400, symbol.farbe = 1;
+    symbol.setWidth(20), symbol.setLineThickness(2);
+    SymbolListe.push_back(symbol);
+    clickTool(16);
+    for (const int befehl : {593, 609, 547, 577}) {
+        SCOPED_TRACE(befehl);
+        MausTreffer.VAnzeige = 2, MausTreffer.Drehscheibe = 1, MausTreffer.TextIndex = 0;
+        SymbolAktuell = 0;
+        bool gewartet = false;
+        then([] { return true; },
+             [&] {
+                 gewartet = confined();
+                 escOnMain();
+             });
+        GleisbildMenueAuswertenPr(befehl);
+        finish();
+        EXPECT_TRUE(gewartet);
+        EXPECT_EQ(pressedTool(), 16);
+        EXPECT_FALSE(confined());
+    }
+    clickTool(15);
+}
+
 // Every command that asks for a click, ended by Esc or a right click: the pointer is free, the
 // status line no longer asks, and the pressed tool is the one pressed before.
 TEST_F(NoTrap, EveryPickFreesThePointerAndTheStatusLineHoweverItEnds) {
