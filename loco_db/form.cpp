@@ -9,6 +9,7 @@
 #include "common/loco_pictures.h"
 #include "loco_db/loco_db.h"
 #include "loco_db/loco_db_gadgets.h"
+#include "loco_db/programming.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/gui_fit.h"
@@ -193,12 +194,15 @@ bool recordKeepsText(const std::string& text, int width) {
     return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
 }
 
-int largestAddress(int system) {
-    if (system == 0) return 111;
+AddressRange addressRange(int system) {
+    if (system == 0) return {0, 111};
     const int digits = system > 0 && system <= 20 ? DecoderSystemTabelle.zahl[system][2] : 0;
     int largest = 1;
     for (int i = 0; i < digits && largest <= 32767; ++i) largest *= 10;
-    return digits > 0 && largest - 1 < 32767 ? largest - 1 : 32767;
+    int high = digits > 0 && largest - 1 < 32767 ? largest - 1 : 32767;
+    const int protocolLimit = kcuAddressLimit(KcuProtokollCodePr(system));
+    if (protocolLimit > 0) high = std::min(high, protocolLimit);
+    return {1, high};
 }
 
 void fillLocoNameCombo() {
@@ -301,7 +305,8 @@ void FormularGadgetsErstellenPr() {
     plat::setStringMaxLength(1022, 11);
     tip(1022, 31);
     plat::comboGadget(1246, 472, 10, 52, 22);
-    comboFromTable(1246, AuswahlTabelle1246, 6);
+    // All six units, an empty one too: the item's index is the unit stored with the loco.
+    for (int i = 0; i <= 5; ++i) plat::addGadgetItem(1246, -1, AuswahlTabelle1246[i]);
     plat::setGadgetState(1246, 0);
     plat::stringGadget(1023, 399, 36, 125, 20, "");
     tip(1023, 32);
@@ -431,10 +436,11 @@ void FormularGadgetsErstellenPr() {
     // correction stand right of their fields, where the unit goes.
     const int eraWidth = std::min(115, plat::captionWidth(lokDbText(109)) + 4);
     plat::textGadget(1098, 5, 230, 115 - eraWidth, 20, lokDbText(108), plat::GfRight);
-    plat::textGadget(1099, 5 + 115 - eraWidth, 230, eraWidth, 20, lokDbText(109));
+    plat::textGadget(1099, 5 + 115 - eraWidth, 230, eraWidth, 20, lokDbText(109), plat::GfRight);
     label(1104, 190, 326, 34, 114, 0);
-    label(1103, 224, 326, 58, 113, 0);
-    label(1106, 190, 350, 90, 116, 0);
+    // Right-aligned as every caption, each as wide as its text, so it stands beside the unit.
+    label(1103, 224, 326, std::min(58, plat::captionWidth(lokDbText(113)) + 4), 113);
+    label(1106, 190, 350, std::min(90, plat::captionWidth(lokDbText(116)) + 4), 116);
     label(1109, 290, 10, 105, 119);
     label(1110, 290, 36, 105, 120);
     const int middle[] = {1111, 1113, 1115, 1112, 1114, 1116};  // beside 1027..1032

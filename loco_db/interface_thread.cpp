@@ -906,6 +906,13 @@ int lokdb::ComPortSchliessenPr(int index) {
     return 0;
 }
 
+int kcuAddressLimit(int protocol) {
+    if (protocol == 1 || protocol == 5) return 127;
+    if (protocol == 2) return 255;
+    if (protocol == 3 || protocol == 7 || protocol == 4) return 9999;
+    return -1;
+}
+
 int KcuProtokollCodePr(int system) {
     switch (system) {
         case 1:

@@ -97,8 +97,12 @@ constexpr RecordTextField kRecordTextFields[] = {
 bool recordKeepsText(const std::string& text, int width);
 // A text with "#" marks, each replaced by the next of `parts`; marks beyond them stay.
 std::string withHashes(const std::string& text, std::initializer_list<std::string> parts);
-// The largest address the decoder system takes (SX1 111; else by its number of digits).
-int largestAddress(int system);
+// The addresses the decoder system takes: SX1 0 to 111; the others from 1 up to what both their
+// number of digits and the command station's protocol for them allow ("DCC 28 (1-127)": 1 to 127).
+struct AddressRange {
+    int low = 0, high = 0;
+};
+AddressRange addressRange(int system);
 
 // Window 25's events; false when the event was not for it.
 bool categoryWindowEvent(int event, int gadget);

@@ -59,6 +59,9 @@ bool kcuPortIsType5();
 void comPortBusQuestion(int port);
 int AdressePruefenPr(int address, int protocol);
 int KcuProtokollCodePr(int decoderSystem);
+// The largest loco address the command station takes in a protocol (127 for DCC short addresses,
+// 255 for MM, 9999 for SX2 and DCC long addresses); -1 for a protocol without addresses.
+int kcuAddressLimit(int protocol);
 // Appends a slot release (kind 2, value 0) to KcuSlotKommandoListe; the caller holds the second lock.
 void kcuSlotRelease(int address, int protocol, int slot);
 

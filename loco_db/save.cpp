@@ -77,11 +77,12 @@ bool valuesFit(int mine) {
     const auto edited = [fresh](int gadget) { return fresh || fieldEdited(gadget); };
     if (edited(1002) || stateEdited(1003)) {
         const int system = std::max(0, plat::gadgetState(1003));
-        const int largest = largestAddress(system);
-        if (plat::gadgetNumber(1002) > largest)
+        const AddressRange range = addressRange(system);
+        const int64_t address = plat::gadgetNumber(1002);
+        if (address < range.low || address > range.high)
             return stop(100,
                         withHashes(lokDbText(486), {plat::trimBlanks(text(1002)), plat::gadgetText(1003),
-                                                    std::to_string(largest)}),
+                                                    std::to_string(range.low), std::to_string(range.high)}),
                         1002);
     }
     const struct {

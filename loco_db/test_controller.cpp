@@ -135,11 +135,7 @@ int Sx2SlotSuchenPr(int high, int low, int protocol, bool* found) {
 }
 
 int AdressePruefenPr(int a, int protocol) {
-    int limit = -1;
-    if (protocol == 1 || protocol == 5) limit = 127;
-    if (protocol == 2) limit = 255;
-    if (protocol == 3 || protocol == 7 || protocol == 4) limit = 9999;
-    if (a < 0 || a > limit) return 0;
+    if (a < 0 || a > kcuAddressLimit(protocol)) return 0;
     int high = a >> 6, low = (a * 4) & 0xFF;
     if (protocol == 4) {
         const int h = a / 100, l = a % 100;

@@ -197,8 +197,8 @@ void noteInput(QObject*, QEvent* e) {
     }
 }
 
-// Keys an open menu takes (all of them) or a drop-down list closes with (Esc, Alt) never reach
-// the program, nor do their releases: a menu runs a loop of its own on the original platform.
+// Keys an open menu or drop-down list takes (all of them) or a list closes with (Esc, Alt) never
+// reach the program, nor do their releases: a menu runs a loop of its own on the original platform.
 std::set<int> g_menuKeys;  // GUI thread only
 
 bool closesPopup(const QKeyEvent* ke) {
@@ -223,7 +223,11 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     // A menu bar takes the keys while one of its titles is chosen; left by Esc, it keeps the
     // keyboard of a window that has nothing else to take it, and the keys are the window's again.
     const auto* bar = qobject_cast<QMenuBar*>(receiver);
-    if (qobject_cast<QMenu*>(popup) || (bar && bar->activeAction()) || (popup && closesPopup(ke))) {
+    // A combo box's open drop-down list takes every key as a menu does: Home, End and the arrows
+    // move in the list, never a shortcut of the window behind it.
+    const bool dropDownList = popup && qobject_cast<const QComboBox*>(popup->parentWidget());
+    if (qobject_cast<QMenu*>(popup) || dropDownList || (bar && bar->activeAction()) ||
+        (popup && closesPopup(ke))) {
         g_menuKeys.insert(ke->key());
         return true;
     }

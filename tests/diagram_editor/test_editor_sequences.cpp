@@ -158,10 +158,20 @@ struct Model {
 };
 struct Sut {};
 
+// A choice among kinds, rows, directions or ways, each as likely as the others; also how far a
+// shift goes and which turnout a symbol belongs to. The sequences are kept short through the
+// generation size, and a number drawn at that size keeps to the first part of its range: every
+// point would lie on the first row, every shift go left by a step or two, every pick end with
+// Esc, every turnout symbol join turnout 1. Other numbers and places keep that leaning towards
+// their start: it brings objects to the edges and numbers used again.
+rc::Gen<int> anyOf(int min, int max) {
+    return rc::gen::resize(rc::kNominalSize, rc::gen::inRange(min, max));
+}
+
 // Points: mostly on the blocks' track, so that the tools have something to work on.
 const int kRows[] = {100, 200, 300};
 rc::Gen<std::pair<int, int>> point() {
-    return rc::gen::oneOf(rc::gen::map(rc::gen::tuple(rc::gen::inRange(10, 121), rc::gen::inRange(0, 3)),
+    return rc::gen::oneOf(rc::gen::map(rc::gen::tuple(rc::gen::inRange(10, 121), anyOf(0, 3)),
                                        [](const std::tuple<int, int>& t) {
                                            return std::make_pair(5 * std::get<0>(t), kRows[std::get<1>(t)]);
                                        }),
@@ -310,7 +320,8 @@ using Cmd = rc::state::Command<Model, Sut>;
 struct PlaceTurnout : Cmd {
     std::pair<int, int> p = *point();
     int code = *rc::gen::element(1, 2, 3, 4, 5, 8, 9, 12, 20, 21);
-    int number = *rc::gen::inRange(1, 7);
+    // Mostly a turnout of its own: a turnout with cells on one block may not move to another.
+    int number = *anyOf(1, 7);
     void run(const Model& m, Sut&) const override {
         Feeder f;
         answerDialog(f, 39, {{694, std::to_string(number)}}, 706, 707);
@@ -406,7 +417,7 @@ struct MoveCell : Cmd {
 
 // Deleting a turnout, signal, push-button or LED: whole, or one cell of several.
 struct DeleteObject : Cmd {
-    int kind = *rc::gen::inRange(0, 4);
+    int kind = *anyOf(0, 4);
     int cell = *rc::gen::inRange(0, 50);
     bool whole = *rc::gen::arbitrary<bool>();
     void run(const Model& m, Sut&) const override {
@@ -483,7 +494,7 @@ void DeleteObject::installAnswers() {
 
 struct PlaceSignal : Cmd {
     std::pair<int, int> p = *point();
-    int code = *rc::gen::inRange(35, 62);
+    int code = *anyOf(35, 62);
     int number = *rc::gen::inRange(1, 6);
     void run(const Model& m, Sut&) const override {
         Feeder f;
@@ -621,7 +632,7 @@ struct PlaceBlock : Cmd {
     int x = 5 * *rc::gen::inRange(2, 100);
     int y = 5 * *rc::gen::inRange(2, 85);
     int length = 5 * *rc::gen::inRange(2, 30);
-    int direction = *rc::gen::inRange(0, 3);
+    int direction = *anyOf(0, 3);
     int number = *rc::gen::inRange(1, 9);
     void run(const Model& m, Sut&) const override {
         Feeder f;
@@ -687,8 +698,8 @@ struct DeleteBlock : Cmd {
 };
 
 struct Shift : Cmd {
-    int direction = *rc::gen::inRange(0, 4);
-    int steps = *rc::gen::inRange(1, 40);
+    int direction = *anyOf(0, 4);
+    int steps = *anyOf(1, 40);
     void run(const Model& m, Sut&) const override {
         static const int kD[4][2] = {{-5, 0}, {5, 0}, {0, -5}, {0, 5}};
         Feeder f;
@@ -706,7 +717,7 @@ struct Shift : Cmd {
 struct PickEnded : Cmd {
     int command = *rc::gen::element(476, 474, 480, 496, 494, 514, 516, 518, 529, 533, 535, 546, 548, 592, 594,
                                     596, 598, 602, 608, 610, 612, 440, 442, 450);
-    int how = *rc::gen::inRange(0, 4);
+    int how = *anyOf(0, 4);
     void run(const Model& m, Sut&) const override {
         Feeder f;
         if (how == 2)

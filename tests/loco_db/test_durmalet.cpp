@@ -1554,7 +1554,7 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
     QTest::keyClick(plat::gadgetWidget(1003), Qt::Key_Down);
     loop();
     ASSERT_EQ(plat::gadgetState(1003), 2);
-    type(1002, "300");
+    type(1002, "100");
     type(1004, "4");
     wincheck::chooseMenuItem(kLokDbMenue, 5);  // English
     loop();
@@ -1563,7 +1563,7 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
     EXPECT_EQ(plat::gadgetText(1000), "Gamma");
     EXPECT_EQ(plat::gadgetState(1003), 2);
     EXPECT_EQ(plat::gadgetText(1003), DecoderSystemTabelle.name[2]);
-    EXPECT_EQ(plat::gadgetText(1002), "300");
+    EXPECT_EQ(plat::gadgetText(1002), "100");
     EXPECT_FALSE(plat::gadgetVisible(1039));  // the SX1 values belong to the first system only
     EXPECT_TRUE(plat::gadgetVisible(1248));
 
@@ -1572,7 +1572,7 @@ TEST_F(DurmaletWindows, ALanguageSwitchKeepsANewLocoBeingTypedIn) {
     const std::optional<locodb::LocoEntry> gamma = savedLoco("Gamma");
     ASSERT_TRUE(gamma);
     EXPECT_EQ(gamma->decoderSystem, 2);
-    EXPECT_EQ(gamma->secondAddress, 300);
+    EXPECT_EQ(gamma->secondAddress, 100);
     EXPECT_EQ(gamma->delay, 4);
 }
 

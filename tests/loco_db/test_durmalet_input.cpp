@@ -104,6 +104,41 @@ TEST_F(DurmaletInput, ADecoderSystemChangeNeverCutsTheAddress) {
     EXPECT_EQ(saved->decoderSystem, 5);
 }
 
+// A save takes an address only within the chosen system's range, as its name gives it ("DCC 28
+// (1-127)" takes 1 to 127, not every three-digit number); outside it the box names the range and
+// nothing is written.
+TEST_F(DurmaletInput, AnAddressOutsideTheSystemsRangeIsRefused) {
+    start({loco("Lang", 1234, 5)}, "Lang");
+    const struct {
+        int system;
+        const char* address;
+        const char* range;  // empty: the save takes the address
+    } cases[] = {{3, "500", "1 bis 127"}, {3, "128", "1 bis 127"}, {3, "0", "1 bis 127"},
+                 {3, "127", ""},          {7, "256", "1 bis 255"}, {7, "255", ""},
+                 {1, "0", "1 bis 9999"},  {5, "9999", ""},         {0, "0", ""},
+                 {0, "111", ""}};
+    for (const auto& c : cases) {
+        chooseSystem(c.system);
+        retype(1002, c.address);
+        const std::string before = readFile(locodb::kFileName);
+        asked.clear();
+        click(1062);
+        const std::string what = std::to_string(c.system) + " " + c.address;
+        if (*c.range) {
+            ASSERT_EQ(asked.size(), 1u) << what;
+            EXPECT_TRUE(askedWithTitle(100)) << what;
+            EXPECT_NE(asked[0].find(c.range), std::string::npos) << what << ": " << asked[0];
+            EXPECT_EQ(readFile(locodb::kFileName), before) << what << ": nothing written";
+            EXPECT_EQ(plat::gadgetText(1002), c.address) << what;
+        } else {
+            EXPECT_TRUE(asked.empty()) << what;
+            const std::optional<locodb::LocoEntry> saved = savedLoco("Lang");
+            ASSERT_TRUE(saved) << what;
+            EXPECT_EQ(c.system ? saved->secondAddress : saved->sxAddress, std::atoi(c.address)) << what;
+        }
+    }
+}
+
 // A loco whose stored address has more digits than its system takes is shown whole too.
 TEST_F(DurmaletInput, AStoredAddressLongerThanItsSystemIsShownWhole) {
     start({loco("Kurz", 7), loco("Zu lang", 1000, 3)}, "Kurz");
@@ -396,6 +431,27 @@ TEST_F(DurmaletInput, BrowsingKeysMoveTheCursorInATextField) {
     QTest::keyClick(button, Qt::Key_End);
     loop();
     EXPECT_EQ(plat::gadgetText(1000), "Gamma");
+}
+
+// The name box's open drop-down list takes the browsing keys: Home marks the first name in the
+// list, the form behind it stays with its loco, and Enter shows the name marked.
+TEST_F(DurmaletInput, AnOpenDropDownListTakesTheBrowsingKeys) {
+    start({loco("Alpha", 5), loco("Beta", 6), loco("Gamma", 7)}, "Beta");
+    lineEdit(1000)->setFocus();
+    QTest::keyClick(lineEdit(1000), Qt::Key_Down, Qt::AltModifier);
+    loop();
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QWidget* keys = list->focusWidget() ? list->focusWidget() : list;
+    QTest::keyClick(keys, Qt::Key_Home);
+    loop();
+    EXPECT_EQ(plat::gadgetText(1000), "Beta") << "browsed behind the open list";
+    EXPECT_EQ(plat::gadgetText(1281), "2");
+    QTest::keyClick(keys, Qt::Key_Return);
+    loop();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(plat::gadgetText(1000), "Alpha");
+    EXPECT_EQ(plat::gadgetText(1281), "1");
 }
 
 // Every way to another loco or an empty form asks first while typed input is not saved. The

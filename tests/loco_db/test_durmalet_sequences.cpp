@@ -93,10 +93,13 @@ const char* kindName(Kind k) {
 }
 
 // The fields typed into, with values at, inside and beyond what the record takes, each with a
-// weight: values a save refuses (and that stay in the form until changed) come less often.
+// weight: values a save refuses (and that stay in the form until changed) come less often. The
+// numbers the record keeps in a fixed width are typed into more often (`weight`), so that a short
+// sequence reaches a value just beyond one and a save after it.
 struct FieldValues {
     int gadget;
     std::vector<std::pair<int, std::string>> values;
+    int weight = 1;
 };
 const std::vector<FieldValues>& typedFields() {
     static const std::vector<FieldValues> fields = {
@@ -108,17 +111,27 @@ const std::vector<FieldValues>& typedFields() {
           {2, "Baureihe 212"},
           {1, "Ko,mma"},
           {1, "Łokomotive"}}},
-        {1002, {{3, "3"}, {2, "111"}, {1, "112"}, {2, "300"}, {2, "1234"}, {2, "9999"}, {1, "12345"}}},
+        {1002,
+         {{3, "3"},
+          {1, "0"},
+          {2, "111"},
+          {1, "112"},
+          {2, "127"},
+          {2, "300"},
+          {2, "1234"},
+          {2, "9999"},
+          {1, "12345"}},
+         2},
         {1004, {{2, "2"}, {3, "9"}, {2, "254"}, {1, "1"}, {1, "255"}}},
         {1005, {{1, "Dampf"}, {1, "Dampflokomotive"}}},
-        {1007, {{2, "17"}, {1, "0"}, {2, "279620"}, {2, "279621"}, {2, "999999"}}},
+        {1007, {{2, "17"}, {1, "0"}, {2, "279620"}, {2, "279621"}, {2, "999999"}}, 2},
         {1008, {{1, "BR 01"}, {1, "Baureihe 01 10 19"}, {1, "Baureihe 01 10 19X"}}},
         {1010, {{1, "Epoche III"}, {1, "Epoche III bis Epoche IV"}}},
-        {1013, {{2, "5"}, {2, "127"}, {1, "128"}, {1, "218"}}},
-        {1015, {{2, "120"}, {2, "32767"}, {2, "32768"}, {2, "40000"}}},
-        {1016, {{2, "-5"}, {2, "-16383"}, {1, "-16384"}, {2, "1000"}, {1, "1001"}}},
+        {1013, {{2, "5"}, {2, "127"}, {1, "128"}, {1, "218"}}, 2},
+        {1015, {{2, "120"}, {2, "32767"}, {2, "32768"}, {2, "40000"}}, 2},
+        {1016, {{2, "-5"}, {2, "-16383"}, {1, "-16384"}, {2, "1000"}, {1, "1001"}}, 2},
         {1021, {{1, "01.02.2024"}, {1, "01.02.2024 morgens"}}},
-        {1022, {{3, "1,2345"}, {2, "12,5"}, {2, "0,5"}, {1, "1,2,3"}, {1, "99999999999"}}},
+        {1022, {{3, "1,2345"}, {2, "12,5"}, {2, "0,5"}, {1, "1,2,3"}, {1, "99999999999"}}, 2},
         {1023, {{1, "Sound\\pfiff.wav"}, {1, std::string(90, 's')}}},
         {1033, {{1, "Notiz"}, {1, std::string(45, 'n')}}},
         {1059, {{1, "Bilder\\lok.jpg"}, {1, std::string(90, 'b')}}},
@@ -154,6 +167,18 @@ rc::Gen<std::string> weighted(const std::vector<std::pair<int, std::string>>& va
     });
 }
 
+// A field to type into, as often as its weight says.
+rc::Gen<size_t> fieldGen() {
+    int total = 0;
+    for (const FieldValues& f : typedFields()) total += f.weight;
+    return rc::gen::map(rc::gen::inRange(0, total), [](int pick) {
+        size_t i = 0;
+        while (i + 1 < typedFields().size() && pick >= typedFields()[i].weight)
+            pick -= typedFields()[i++].weight;
+        return i;
+    });
+}
+
 rc::Gen<Step> stepGen() {
     using rc::gen::inRange;
     const auto make = [](Kind kind, rc::Gen<int> a, rc::Gen<int> b) {
@@ -169,7 +194,7 @@ rc::Gen<Step> stepGen() {
             std::move(a), std::move(b), inRange(0, 3));
     };
     return rc::gen::weightedOneOf<Step>({
-        {16, rc::gen::mapcat(inRange<size_t>(0, typedFields().size()),
+        {16, rc::gen::mapcat(fieldGen(),
                              [](size_t field) {
                                  const FieldValues& f = typedFields()[field];
                                  return rc::gen::apply(
@@ -421,6 +446,12 @@ class DurmaletSequences : public Durmalet {
             e.addressAt97 = system != 0;
             const int16_t address = static_cast<int16_t>(plat::gadgetNumber(1002));
             (system != 0 ? e.secondAddress : e.sxAddress) = address;
+            // The range each system of the installed file takes: SX1 0-111, "DCC 28 (1-127)" 1-127,
+            // MM 1-255, SX2 and the four-digit DCC systems 1-9999.
+            const int highest[] = {111, 9999, 127, 127, 127, 9999, 9999, 255, 255, 9999};
+            const int64_t typedAddress = plat::gadgetNumber(1002);
+            if (system <= 9 && (typedAddress < (system ? 1 : 0) || typedAddress > highest[system]))
+                unfit = "address " + plat::gadgetText(1002) + " in system " + std::to_string(system);
         }
         return {e, point};
     }
@@ -739,10 +770,13 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
 
 RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserIsTold, ()) {
     const bool pairs = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
-    // Up to about 20 steps; each step drawn at full size, so that every field and value is as
-    // likely in a short sequence as in a long one.
-    const auto steps =
-        *rc::gen::scale(0.2, rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
+    // Up to about 8 steps in the first sequences and 28 in the last ones (not none at first, as
+    // the size that grows with the sequences would give); each step drawn at full size, so that
+    // every field and value is as likely in a short sequence as in a long one.
+    const auto steps = *rc::gen::withSize([](int size) {
+        return rc::gen::resize(8 + size / 5,
+                               rc::gen::container<std::vector<Step>>(rc::gen::resize(100, stepGen())));
+    });
     // Mostly a loco shown at start, as the control desk's name starts the program.
     const std::string shownAtStart =
         *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
