@@ -283,6 +283,7 @@ void ServerVerbindenPr(int ask) {
     ServerVerbunden = true;
     ServerNeuVerbinden = false;
     setStatusText(1, "C: " + EigenerRechnerName);
+    setStatusText(4, "");  // an earlier attempt's "offline" or "no server" is over
     ServerAnmeldungLaeuft = false;
     schluss();
     // At start the window thread opens the named layout itself. After a reconnection of the

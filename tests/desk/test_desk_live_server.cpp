@@ -529,6 +529,25 @@ TEST_F(LiveServer, ApplyInTheSettingsReconnectsALinkThatIsDown) {
     EXPECT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
 }
 
+// "Apply" while the server is still away: the status bar says it is offline; the log-in that a
+// later attempt makes takes that away.
+TEST_F(LiveServer, TheLogInAfterAFailedAttemptTakesTheOfflineAway) {
+    ASSERT_TRUE(desktest::serveInstalledSample(peer_));
+    peer_.stop();
+    ASSERT_TRUE(runStartUp());
+    MeldungFensterPr();
+    serverTimes.reconnect = 300;
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }));
+    wincheck::clickGadget(118);
+    const std::string failed = languageFileText(780) + "  " + languageFileText(563) + "127.0.0.1";
+    ASSERT_TRUE(runUntil([&failed] { return desktest::messageLogged(failed); }));
+    ASSERT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 4) == languageFileText(783); }));
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 4).empty(); }));
+}
+
 // The server went away and came back, but the desk has not yet declared its link lost (the
 // watchdog waits for its time): "Apply" with the same address logs in again all the same.
 TEST_F(LiveServer, ApplyReconnectsALinkThatDroppedBeforeTheWatchdogSaysSo) {

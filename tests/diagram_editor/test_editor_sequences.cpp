@@ -13,6 +13,7 @@
 //  - saving, reading again and saving gives the same bytes.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -499,14 +500,16 @@ struct PlaceSignal : Cmd {
     void run(const Model& m, Sut&) const override {
         Feeder f;
         answerDialog(f, 40, {{734, std::to_string(number)}}, 751, 752);
-        f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, p.second - 20); });
-        f.then([this] { clickAt(p.first + 20, p.second - 20); });
+        // The label is put down above the signal, inside the drawing area as a user's click is.
+        f.when([] { return !shown(40); }, [this] { moveTo(p.first + 20, labelY()); });
+        f.then([this] { clickAt(p.first + 20, labelY()); });
         runStep(m, f, [this] {
             GewaehltesSymbol = static_cast<uint8_t>(code);
             SignalPlatzierenPr(p.first, p.second);
             GewaehltesSymbol = 0;
         });
     }
+    int labelY() const { return std::max(p.second - 20, 2); }
     void show(std::ostream& os) const override {
         os << "PlaceSignal " << number << " code " << code << " at " << p.first << "," << p.second;
     }
