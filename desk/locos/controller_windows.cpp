@@ -42,6 +42,8 @@ bool restoring = false;
 struct KeptTitle {
     MessageText title;
     std::vector<MessageText> spares;
+    // What the caption says where even the title alone is too long for it (none: the title).
+    MessageText last;
     std::string whole() const {
         std::string t = title.str();
         for (const MessageText& s : spares) t += s.str();
@@ -60,24 +62,21 @@ std::string collapsedBlanks(const std::string& t) {
 
 // The title as the caption holds it: a window manager gives a small window's caption room
 // beside its icon and up to three buttons, and cuts a longer title in its middle, so that
-// neither the controller nor the address would show.
+// neither the controller nor the address would show. Measured as the other windows fitted to
+// their titles measure it: in the bold caption font with the title bar's chrome.
 std::string fittedTitle(int window, const KeptTitle& k) {
-    const int room = plat::windowWidth(window) - 100;
-    // Captions are set in bold: measured in the controllers' bold font where it is loaded.
-    const auto width = [](const std::string& t) {
-        return plat::fontExists(6) ? plat::textWidth(6, t) : plat::captionWidth(t);
-    };
+    const int breite = plat::windowWidth(window);
+    const auto fits = [breite](const std::string& t) { return plat::titleBarWidth(0, t) <= breite; };
     const std::string whole = k.whole();
-    if (width(whole) <= room) return whole;
-    std::string t = k.title.str();
-    size_t keep = k.spares.size();
-    for (; keep > 0; --keep) {
+    if (fits(whole)) return whole;
+    for (size_t keep = k.spares.size(); keep > 0; --keep) {
         std::string shorter = k.title.str();
         for (size_t i = 0; i < keep; ++i) shorter += k.spares[i].str();
-        t = collapsedBlanks(shorter);
-        if (width(t) <= room) return t;
+        const std::string t = collapsedBlanks(shorter);
+        if (fits(t)) return t;
     }
-    return collapsedBlanks(k.title.str());
+    const std::string t = collapsedBlanks(k.title.str());
+    return fits(t) || k.last.empty() ? t : k.last.str();
 }
 
 void showTitle(int n) {
@@ -309,7 +308,7 @@ void setControllerTitle(int n, const MessageText& title, const std::vector<Messa
     if (n < 1 || n > kControllerCount) return;
     {
         std::lock_guard<std::mutex> l(titleLock);
-        titles[n] = {title, spares};
+        titles[n] = {title, spares, MessageText()};
     }
     showTitle(n);
 }
@@ -347,8 +346,13 @@ std::string controllerTitle(int n) {
     return titles[n].whole();
 }
 
-MessageText noSlotTitle(int n) {
-    return " R: " + plat::zeroPad(n, 2) + " - " + messageText(697);
+void setNoSlotTitle(int n) {
+    if (n < 1 || n > kControllerCount) return;
+    {
+        std::lock_guard<std::mutex> l(titleLock);
+        titles[n] = {" R: " + plat::zeroPad(n, 2) + " - " + messageText(697), {}, messageText(697)};
+    }
+    showTitle(n);
 }
 
 void setControllerTexts(int n) {
@@ -643,7 +647,7 @@ void controllerSlotLost(int n) {
     if (n < 1 || n > kControllerCount) return;
     ReglerTabelle[n].slot = 255;
     // The title says that the loco cannot run any more.
-    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, noSlotTitle(n));
+    if (plat::windowExists(controllerWindow(n))) setNoSlotTitle(n);
     if (plat::gadgetExists(controllerGadget(n, 4)))
         plat::setGadgetFrontColour(controllerGadget(n, 4), plat::rgb(255, 0, 0));
 }

@@ -79,8 +79,9 @@ std::string controllerTitle(int n);
 // The captions, tooltips and title of controller n's window (when open) in the current language;
 // the same for every open controller window.
 void setControllerTexts(int n);
-// The title of controller n while its slot loco holds no slot: that it cannot run.
-MessageText noSlotTitle(int n);
+// Controller n's title while its slot loco holds no slot: that it cannot run. Where the caption
+// does not hold it whole, it says only that the loco has no slot.
+void setNoSlotTitle(int n);
 void setOpenControllersTexts();
 // Opens the windows of every controller marked open in the preferences.
 int ReglerFensterAlleOeffnenPr();

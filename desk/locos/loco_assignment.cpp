@@ -277,7 +277,7 @@ int ReglerLokZuweisenPr(int n) {
         // refill of the log-ins after this step finds it and this step finds a refill's entry.
         logInWhileServerRuns(l.format, static_cast<int16_t>(index), static_cast<int16_t>(n));
         // Until the slot arrives the title says that the loco cannot run (a speed chosen says why).
-        setTitle(n, noSlotTitle(n));
+        if (plat::windowExists(controllerWindow(n))) setNoSlotTitle(n);
         r.bildDatei = l.bildDatei;
         disable(controllerGadget(n, 13), !bildDa);
         layOutForOptions(n);

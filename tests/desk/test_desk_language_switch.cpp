@@ -290,8 +290,9 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     // The first loco of the sample database goes through a slot, which no server gave here: the
     // title says in the new language that it cannot run.
     ASSERT_GT(LokListe[0].format, 0);
-    // (Where the caption is short, the title's blanks go first.)
-    EXPECT_EQ(plat::trimBlanks(plat::windowTitle(w)), "R: 01 - " + languageFileText(697));
+    // (Where the caption is short, it says only that.)
+    EXPECT_EQ(plat::trimBlanks(controllerTitle(1)), "R: 01 - " + languageFileText(697));
+    EXPECT_NE(plat::windowTitle(w).find(languageFileText(697)), std::string::npos) << plat::windowTitle(w);
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 

@@ -574,6 +574,20 @@ TEST_F(LocoControl, AnSx1LocosTitleFollowsTheLanguageAndShowsControllerAndAddres
     }
 }
 
+// A slot loco waiting for its slot says so, in a caption the window manager shows whole (it cut
+// "R: 01 - no slot" in its middle to "R: 01 ...n Slot").
+TEST_F(LocoControl, ASlotLocoWithoutItsSlotSaysSoInAWholeCaption) {
+    load({{"Slotlok", 0, 2, 100}});
+    openWith(1, "Slotlok");
+    for (int language : {2, 1}) {
+        SpracheWechselnPr(static_cast<int8_t>(language), 1);
+        QCoreApplication::processEvents();
+        const std::string caption = plat::windowTitle(controllerWindow(1));
+        EXPECT_NE(caption.find(languageFileText(697)), std::string::npos) << caption;
+        EXPECT_LE(plat::titleBarWidth(0, caption), plat::windowWidth(controllerWindow(1))) << caption;
+    }
+}
+
 // A controller with no place of its own opens in the main window's diagram area, below its menus
 // and tool bar; a place of its own is kept.
 TEST_F(LocoControl, AControllerWithoutAPlaceOfItsOwnCoversNoMenu) {
