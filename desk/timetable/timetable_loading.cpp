@@ -147,6 +147,8 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
     // Whatever the running commands kept of the old timetable goes with it.
     resetCommandEngine();
     clearTimetable();
+    // The protocol's repeat memory and last row name actions of the old timetable.
+    forgetProtocolMemory();
     SequenzTabelle.assign(kSequenceTableSize, SequenzDaten{});
     // A sequence the new timetable does not name has no name of the old one's.
     for (std::string& sequenceName : SequenzNamenTabelle) sequenceName.clear();

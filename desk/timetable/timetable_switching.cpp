@@ -253,6 +253,16 @@ void forgetRepeatKeys() {
     for (ProtokollWiederholungDaten& p : ProtokollWiederholungTabelle) p.key = 0;
 }
 
+void forgetProtocolMemory() {
+    for (ProtokollWiederholungDaten& p : ProtokollWiederholungTabelle) {
+        p.key = 0;
+        p.count = 0;
+    }
+    ProtokollWiederholt = 0;
+    ProtokollSperrzeit.clear();
+    LetzteProtokollAktion = 0;
+}
+
 void sequenceReported(int sequenz, int aktion) {
     if (!plat::windowExists(kFahrplanFenster)) return;
     AktuelleSequenz = static_cast<int16_t>(sequenz);
@@ -261,8 +271,9 @@ void sequenceReported(int sequenz, int aktion) {
     if (!a) return;
     AngezeigteSequenz = static_cast<int16_t>(sequenz);
     LetzteProtokollAktion = 255;
-    FahrplanAktuelleAktion = a;
-    FahrplanProtokollZeilePr();
+    // The row is built from the reported action itself: the current element belongs to the
+    // window thread, whose action window puts its action there while it resolves a name.
+    protocolRow(a);
 }
 
 namespace {
@@ -302,7 +313,10 @@ bool repeatCheck(int key) {
 }  // namespace
 
 int FahrplanProtokollZeilePr() {
-    const FahrplanAktionDaten* a = FahrplanAktuelleAktion;
+    return protocolRow(FahrplanAktuelleAktion);
+}
+
+int protocolRow(const FahrplanAktionDaten* a) {
     const int shown = AngezeigteSequenz.load();  // one reading: the window thread may change it meanwhile
     if (!a || !plat::windowExists(kFahrplanFenster) || shown != AktuelleSequenz.load()) return 0;
     if (shown != LetzteProtokollSequenz) {

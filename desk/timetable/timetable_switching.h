@@ -33,6 +33,12 @@ int TimerRuecksetzenPr();
 int FlaggenLoeschenPr();
 // The protocol row of the current action (worker thread).
 int FahrplanProtokollZeilePr();
+// The protocol row of action `a`.
+struct FahrplanAktionDaten;
+int protocolRow(const FahrplanAktionDaten* a);
+// A new timetable: the protocol's memory of the last one's reports is forgotten (worker stopped
+// or on the worker).
+void forgetProtocolMemory();
 // The jump to the action typed in combo 603.
 int FahrplanSprungPr();
 

@@ -892,3 +892,29 @@ TEST_F(Timetable, MeasurementWindowKeepsItsEntriesOnlyThroughTheCloseBox) {
 }  // namespace
 
 RXV_GUI_TEST_MAIN
+
+// The worker's report leaves the window thread's current action alone: the action window puts
+// its action there for a moment and resolves an object name into it.
+TEST_F(TimetableWindow, ReportsLeaveTheCurrentActionAlone) {
+    open();
+    const ListenVerweis windowsAction = timetableAction(2, 2);
+    ASSERT_NE(windowsAction, nullptr);
+    FahrplanAktuelleAktion = windowsAction;
+    sequenceReported(1, 1);
+    EXPECT_GT(newRows(), 0);
+    EXPECT_EQ(FahrplanAktuelleAktion, windowsAction);
+}
+
+// What the protocol remembered of the last timetable's reports does not hold back the rows of
+// the timetable loaded after it.
+TEST_F(TimetableWindow, ANewTimetableStartsTheProtocolAfresh) {
+    open();
+    for (int i = 0; i < 4; ++i) sequenceReported(1, 1);
+    EXPECT_EQ(column(0, 4), languageFileText(444));
+    load("Fahrplan\\Bahnhof.fp3");
+    runCommands();
+    const int before = newRows();
+    sequenceReported(1, 1);
+    ASSERT_EQ(newRows(), before + 1);
+    EXPECT_EQ(column(0, 4), "Blk: 2/G1");
+}
