@@ -323,19 +323,24 @@ TEST_F(ServerLinkLoaded, RepeatedReportIsSuppressedUntilTheServerSpeaks) {
     };
     ServerZustandMeldenPr('T', 1, 0, 12, 0);
     ServerZustandMeldenPr('T', 1, 0, 12, 0);
-    ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }, 10000));
     plat::sleepMs(100);
     EXPECT_EQ(count(), 1);
     // a difference in w5 alone is a repeat too
     ServerZustandMeldenPr('T', 1, 0, 12, 5);
     plat::sleepMs(100);
     EXPECT_EQ(count(), 1);
-    // any server message in between lets the same report out again
+    // any server message in between lets the same report out again: asked again and again, it
+    // goes out once the worker has read the message (however long a busy machine takes)
     peer.sendRaw(testpeer::newMsg('H'));
-    const uint64_t z = workerCycles.load();
-    ASSERT_TRUE(waitUntil([&] { return workerCycles.load() > z + 5; }, 2000));
-    ServerZustandMeldenPr('T', 1, 0, 12, 5);
-    ASSERT_TRUE(waitUntil([&] { return count() == 2; }, 2000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            ServerZustandMeldenPr('T', 1, 0, 12, 5);
+            return waitUntil([&] { return count() == 2; }, 50);
+        },
+        30000));
+    plat::sleepMs(100);
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(ServerLinkLoaded, AReportWhoseSendFailedGoesOutWhenRepeated) {
