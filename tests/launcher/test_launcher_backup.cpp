@@ -537,14 +537,24 @@ TEST_F(LauncherBackup, TheTreesShowTheFolderTheyOpenAtAmongManyFolders) {
                    files->index(399, 0, parent).data().toString() == "d1399";
         };
         auto settled = [&](int tree) { return readAndSorted(tree) && inView(tree); };
+        // The file model sorts again while it gathers the folders' details, and the tree scrolls
+        // back to the folder in its next pass: the folder is looked at once both trees have kept
+        // it in view for a second (a tree that never scrolls back never does).
+        QElapsedTimer steady;
+        bool held = false;
+        auto inViewForASecond = [&] {
+            if (!(settled(57) && settled(68))) {
+                steady.invalidate();
+                return false;
+            }
+            if (!steady.isValid()) steady.start();
+            held = steady.hasExpired(1000);
+            return held;
+        };
         inBackupWindow({
-            Step([&] { return (settled(57) && settled(68)) || guard.hasExpired(60000); }, [] {}),
-            // A late sort pass of the file model moves the rows once more before the tree
-            // scrolls back to the folder in its next pass.
-            Step([&] { return (inView(57) && inView(68)) || guard.hasExpired(60000); }, [] {}),
+            Step([&] { return inViewForASecond() || guard.hasExpired(60000); }, [] {}),
             Step([&] {
-                EXPECT_TRUE(inView(57));
-                EXPECT_TRUE(inView(68));
+                EXPECT_TRUE(held) << "tree 57 shows it: " << inView(57) << ", tree 68: " << inView(68);
             }),
         });
     }
