@@ -217,7 +217,14 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     ASSERT_TRUE(runUntil([] { return Sprache == 1; }, 10000));
     EXPECT_TRUE(runUntil(
         [] { return plat::statusBarText(kStatusLeiste, 4) == "Com2 " + languageFileText(531); }, 10000));
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6), time + languageFileText(400) + languageFileText(565));
+    // The fields are written anew one after the other (a slowed machine shows the gap).
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return plat::statusBarText(kStatusLeiste, 6) ==
+                   time + languageFileText(400) + languageFileText(565);
+        },
+        10000))
+        << plat::statusBarText(kStatusLeiste, 6);
 }
 
 // A language is offered only with all its files: without the English settings texts the
