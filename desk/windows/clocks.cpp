@@ -266,16 +266,26 @@ int32_t MsZaehlerLesenPr() {
 }
 
 int UhrZifferblattPr() {
+    ClockPoint face[4][67] = {};
     for (int r = 0; r < 4; ++r) {
         const int R = radiusOfRow(r);
         const int letzter = r == 2 ? 360 : 354;
         int p = 15;
         for (int a = 0; a <= letzter; a += 6) {
-            UhrZifferblattTabelle[r][p] = {static_cast<int32_t>(std::lround(63 + R * CosinusGradPr(a))),
-                                           static_cast<int32_t>(std::lround(63 + R * SinusGradPr(a)))};
+            face[r][p] = {static_cast<int32_t>(std::lround(63 + R * CosinusGradPr(a))),
+                          static_cast<int32_t>(std::lround(63 + R * SinusGradPr(a)))};
             p = p == 59 ? 0 : p + 1;
         }
     }
+    // The worker draws the hands from the table while the clock runs: a window opened again
+    // finds it filled and leaves it alone, so only the first opening writes it, before the
+    // clock runs.
+    bool same = true;
+    for (int r = 0; r < 4 && same; ++r)
+        for (int p = 0; p < 67 && same; ++p)
+            same = UhrZifferblattTabelle[r][p].x == face[r][p].x &&
+                   UhrZifferblattTabelle[r][p].y == face[r][p].y;
+    if (!same) std::copy(&face[0][0], &face[0][0] + 4 * 67, &UhrZifferblattTabelle[0][0]);
     return 0;
 }
 
@@ -417,6 +427,8 @@ int UhrFensterPr() {
         bahnhofsUhrGezeigt = 0;
         return 0;
     }
+    // The face's table is filled before the window exists: once it does, the worker draws.
+    UhrZifferblattPr();
     const WindowPlace g = storedOpeningPlace(kUhrFenster);
     if (!plat::openWindow(kUhrFenster, g.x, g.y, 128, 214, "",
                           plat::WinTitleBar | plat::WinSystemMenu | plat::WinTool | plat::WinStayOnTop,
@@ -427,7 +439,6 @@ int UhrFensterPr() {
     if (!plat::imageExists(kUhrZifferblattBild)) drawSmallFace();
     plat::createImage(kUhrLeinwandBild, 128, 128, plat::systemColourButtonFace());
     plat::imageGadget(kUhrBild, 0, 0, 128, 128, kUhrLeinwandBild);
-    UhrZifferblattPr();
     UhrLaeuft = 1;
     plat::textGadget(kUhrZeitText, 0, 136, 128, 20, "", plat::GfCenter);
     plat::setGadgetBackColour(kUhrZeitText, kWeiss);
