@@ -172,7 +172,8 @@ extern uint8_t Dateipuffer[1024];
 extern uint8_t HandreglerPuffer[255];
 extern uint8_t Meldepuffer[1024];
 extern ClockPoint UhrZifferblattTabelle[4][67];
-// A timetable load: the names of the sequences of the timetable read.
+// A timetable load: the names of the sequences of the timetable read. The worker's, as the
+// rest of the timetable (desk/timetable/timetable_loading.h says how the window thread reads it).
 extern std::string SequenzNamenTabelle[100];
 
 // Steps 2 to 8 of the program start: every table created at its size, the values set, the
