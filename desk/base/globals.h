@@ -18,7 +18,8 @@
 //    everything is at its start values; the operating-state files (Ctrl+S, read at the start and
 //    at Ctrl+W) bring back what they hold, due times only when this run wrote them;
 //  - a layout read: GleisbildOeffnenPr reads into emptied layout tables, and the jobs and marks
-//    that name the old layout's objects go (forgetPreviousLayoutJobs);
+//    that name the old layout's objects go (forgetPreviousLayoutJobs); the loaded timetable
+//    stays loaded and its actions that name an object find it again by name in the new layout;
 //  - a timetable load: the timetable's actions, sequences and names are read anew;
 //  - a database arrival: the loco list is read anew, every reference into it is found again
 //    by name, the address index's locos are registered anew and the controllers assign theirs;

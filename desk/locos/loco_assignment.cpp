@@ -13,6 +13,7 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -71,8 +72,9 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
     return markiert;
 }
 
-void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {}) {
-    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares);
+void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {},
+              const std::vector<MessageText>& last = {}) {
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares, last);
 }
 
 void clearDisplays(int n) {
@@ -168,7 +170,7 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+    refillAddressList(0);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
     // The server's echo held back the reports of the loco released: the next loco's are its own.
@@ -238,7 +240,7 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -377,12 +379,16 @@ int ReglerLokZuweisenPr(int n) {
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;
             const MessageText beschreibung = konflikt + " " + std::to_string(nummer);
-            setTitle(n, markiert + "(" + beschreibung + ")");
+            // Where the caption is short, it keeps the controller's mark and the conflict, or
+            // the conflict alone.
+            const MessageText wasBelegt = "(" + beschreibung + ")";
+            setTitle(n, markiert + wasBelegt, {},
+                     {plat::trimBlanks(field(markiert, 4)) + wasBelegt, wasBelegt});
             ProtokollMeldungPr(markiert + " " + name + "  (" + messageText(227) + " " + plat::zeroPad(a, 2) +
                                ") " + messageText(228) + " " + beschreibung);
         }

@@ -19,6 +19,10 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
 int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex);
 // Resolves an object name into the current action's value-1 number text.
 int KommandoObjektNummerPr(const std::string& name);
+// After a layout read: every loaded action that names its object is resolved against the new
+// layout, as a load of the timetable after that layout resolves it (a name the layout lacks
+// gives no number); an action given by number keeps it. The worker is stopped.
+void resolveTimetableObjectsAgain();
 int HilfeTexteLadenPr();
 // The main loop's reload of the timetable the server named, with the worker stopped.
 void reloadTimetable();
@@ -28,7 +32,10 @@ void reloadTimetable();
 // (desk/base/globals.h).
 // Life: a timetable load replaces them whole (the menu, the main loop's load of the timetable
 // the server named, the command engine's reload 49); the reload of one sequence (50) replaces
-// that sequence's actions.
+// that sequence's actions. A layout read keeps the timetable loaded (its name, FahrplanGeladen,
+// the sequences' next actions, locos and slots, the subroutine returns) and resolves the
+// actions' object names against the new layout (resolveTimetableObjectsAgain): a number
+// resolved against the layout before would switch another object in the new one.
 // Threads: the worker's. Its jobs (the action window's show and change, the take-over of the
 // runnable sequences, the jump, the timetable switch, the slot answers, the command engine)
 // use them as they run; a load on the window thread runs with the worker stopped. Every other
@@ -38,7 +45,7 @@ void reloadTimetable();
 // The number of sequences a timetable has room for.
 // Life: a timetable load.
 extern int16_t SequenzAnzahl;
-// 1 once a load has read an action line; never set back.
+// 1 once a load has read an action line; never set back. The worker's, as the timetable.
 extern int8_t FahrplanGeladen;
 
 // What a reload asks of the command engine (desk/engine): its open reload files and the
