@@ -139,6 +139,9 @@ class Desk {
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_server_sequences");
         desktest::resetDeskState();
+        // Each sequence is a run of its own: no display text is known to be the server's yet (else
+        // a sequence shrunk after a longer one would not send what that one sent already).
+        for (int d = 1; d <= kMaxDisplay; ++d) displayTextFromServer(d, "");
         GleisbildAktuell = false;
         ServerNeuVerbinden = false;
         ComZustandLetzter = 0;
