@@ -157,6 +157,7 @@ extern thread_local int32_t foundLocoIndex;
 extern thread_local uint8_t LokAdresseGefunden;
 // The actions in the order of the file's lines, the current element (the action the
 // timetable window and the action window work on) and the index [sequence * 3000 + action].
+// In the desk they and SequenzTabelle are the worker's (desk/timetable/timetable_loading.h).
 extern std::list<FahrplanAktionDaten> FahrplanAktionListe;
 extern ListenVerweis FahrplanAktuelleAktion;
 extern std::vector<ListenVerweis> FahrplanAktionIndex;

@@ -154,18 +154,17 @@ size_t charOffset(const std::string& s, size_t chars) {
 }
 
 // The exchanges of "_Lok.dat" the user agrees to, asked in the file's order.
-std::vector<LocoExchange> askedLocoExchanges(const Lines& lines) {
+std::vector<LocoExchange> askedLocoExchanges(const Lines& lines, const std::vector<std::string>& locos) {
     std::vector<LocoExchange> agreed;
     for (const std::string& line : lines) {
         const size_t nameStart = charOffset(line, 5);
         if (nameStart == std::string::npos || nameStart >= line.size()) continue;  // 5 characters or fewer
         const long long n = layoutNumber(line.substr(0, charOffset(line, 3)));
-        if (!in(n, 1, kSequenceTableSize - 1) || n >= static_cast<long long>(SequenzTabelle.size())) continue;
-        const SequenzDaten& seq = SequenzTabelle[n];
+        if (!in(n, 1, kSequenceTableSize - 1) || n >= static_cast<long long>(locos.size())) continue;
         const std::string saved = line.substr(nameStart);
         const std::string question = languageText(623) + " " + std::to_string(n) + " " + languageText(624) +
-                                     " " + seq.lokName + "\n" + languageText(625) + " " + saved + "\n" +
-                                     languageText(626) + " ";
+                                     " " + locos[static_cast<size_t>(n)] + "\n" + languageText(625) + " " +
+                                     saved + "\n" + languageText(626) + " ";
         if (askYesNo(languageText(570), question)) agreed.push_back({int(n), saved});
     }
     return agreed;
@@ -328,14 +327,20 @@ int ZustandSpeichernPr() {
     return 0;
 }
 
-std::vector<LocoExchange> askLocoExchanges() {
+std::vector<std::string> sequenceLocoNames() {
+    std::vector<std::string> locos;
+    for (const SequenzDaten& seq : SequenzTabelle) locos.push_back(seq.lokName);
+    return locos;
+}
+
+std::vector<LocoExchange> askLocoExchanges(const std::vector<std::string>& sequenceLocos) {
     Lines lines;
     if (!autoloadStateSwitches.fahrplan || !readFile("_Lok.dat", lines)) return {};
-    return askedLocoExchanges(lines);
+    return askedLocoExchanges(lines, sequenceLocos);
 }
 
 int ZustandLadenPr() {
-    readStateFiles(askLocoExchanges());
+    readStateFiles(askLocoExchanges(sequenceLocoNames()));
     return 0;
 }
 

@@ -33,7 +33,10 @@ struct LocoExchange {
     int sequence = 0;
     std::string savedName;
 };
-std::vector<LocoExchange> askLocoExchanges();
+// The questions name each sequence's loco from `sequenceLocos` (sequenceLocoNames, taken while
+// the tables stand still), not from the tables, which may change while a question is open.
+std::vector<std::string> sequenceLocoNames();
+std::vector<LocoExchange> askLocoExchanges(const std::vector<std::string>& sequenceLocos);
 void readStateFiles(const std::vector<LocoExchange>& agreed);
 
 // "<layout name without .bws><suffix>", e.g. "Stellwerk\Bahnhof_BlS.dat".

@@ -18,7 +18,8 @@
 //    everything is at its start values; the operating-state files (Ctrl+S, read at the start and
 //    at Ctrl+W) bring back what they hold, due times only when this run wrote them;
 //  - a layout read: GleisbildOeffnenPr reads into emptied layout tables, and the jobs and marks
-//    that name the old layout's objects go (forgetPreviousLayoutJobs);
+//    that name the old layout's objects go (forgetPreviousLayoutJobs); the loaded timetable
+//    stays loaded and its actions that name an object find it again by name in the new layout;
 //  - a timetable load: the timetable's actions, sequences and names are read anew;
 //  - a database arrival: the loco list is read anew, every reference into it is found again
 //    by name, the address index's locos are registered anew and the controllers assign theirs;
@@ -172,7 +173,8 @@ extern uint8_t Dateipuffer[1024];
 extern uint8_t HandreglerPuffer[255];
 extern uint8_t Meldepuffer[1024];
 extern ClockPoint UhrZifferblattTabelle[4][67];
-// A timetable load: the names of the sequences of the timetable read.
+// A timetable load: the names of the sequences of the timetable read. The worker's, as the
+// rest of the timetable (desk/timetable/timetable_loading.h says how the window thread reads it).
 extern std::string SequenzNamenTabelle[100];
 
 // Steps 2 to 8 of the program start: every table created at its size, the values set, the

@@ -170,7 +170,14 @@ bool queueTimedCommand(plat::DueTime due, const AuftragDaten& auftrag);
 // The worker's command step: runs the first command (unless stopped), removes it, then moves
 // the due timed commands. `run` executes one command.
 void commandStep(const std::function<void(const AuftragDaten&)>& run);
-// Empties the three lists (tests).
+// Work handed to the worker whole: whoever runs the command engine (desk/engine) hands its
+// turns over this way, as the engine must run on the worker. The worker takes one job per
+// cycle, after the cycle's command, in the order queued; jobs survive its restarts.
+void queueWorkerJob(std::function<void()> job);
+// The worker's job step: runs the first job; false when none waits.
+bool runWorkerJob();
+size_t workerJobCount();
+// Empties the three lists and the jobs (tests).
 void clearCommandLists();
 size_t commandListLength();
 

@@ -1,6 +1,9 @@
 // The worker command queue: producers on any thread try-lock and otherwise park their command
 // in the waiting list, so the window thread never waits for a long command of the worker.
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "desk/base/worker.h"
 #include "platform/clock.h"
@@ -103,7 +106,41 @@ void commandStep(const std::function<void(const AuftragDaten&)>& run) {
     }
 }
 
+namespace {
+std::mutex workerJobsLock;
+std::deque<std::function<void()>> workerJobs;  // under workerJobsLock
+}  // namespace
+
+void queueWorkerJob(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> l(workerJobsLock);
+        workerJobs.push_back(std::move(job));
+    }
+    wakeWorker();
+}
+
+bool runWorkerJob() {
+    std::function<void()> job;
+    {
+        std::lock_guard<std::mutex> l(workerJobsLock);
+        if (workerJobs.empty()) return false;
+        job = std::move(workerJobs.front());
+        workerJobs.pop_front();
+    }
+    job();
+    return true;
+}
+
+size_t workerJobCount() {
+    std::lock_guard<std::mutex> l(workerJobsLock);
+    return workerJobs.size();
+}
+
 void clearCommandLists() {
+    {
+        std::lock_guard<std::mutex> l(workerJobsLock);
+        workerJobs.clear();
+    }
     std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
     std::lock_guard<std::mutex> w(waitingListLock);
     AuftragsListe.clear();

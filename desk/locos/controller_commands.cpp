@@ -507,8 +507,14 @@ void ReglerSlotZustandPr(int s, int k, int v) {
 }
 
 int SlotBelegtPr(int s) {
-    for (int i = 1; i <= SequenzAnzahl && i < static_cast<int>(SequenzTabelle.size()); ++i)
-        if (SequenzTabelle[static_cast<size_t>(i)].slot == s) return s;
+    // The sequences' slots are the worker's (its slot answers and the timetable's loads and
+    // reloads write them): the window thread reads them with the worker stopped.
+    bool sequenceHolds = false;
+    withWorkerStopped([&] {
+        for (int i = 1; i <= SequenzAnzahl && i < static_cast<int>(SequenzTabelle.size()); ++i)
+            sequenceHolds = sequenceHolds || SequenzTabelle[static_cast<size_t>(i)].slot == s;
+    });
+    if (sequenceHolds) return s;
     return handheldHoldsSlot(s) ? s : 255;
 }
 

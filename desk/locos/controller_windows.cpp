@@ -42,8 +42,9 @@ bool restoring = false;
 struct KeptTitle {
     MessageText title;
     std::vector<MessageText> spares;
-    // What the caption says where even the title alone is too long for it (none: the title).
-    MessageText last;
+    // What the caption says where even the title alone is too long for it, longest first: the
+    // first that fits, else the shortest (none: the title).
+    std::vector<MessageText> last;
     std::string whole() const {
         std::string t = title.str();
         for (const MessageText& s : spares) t += s.str();
@@ -76,7 +77,10 @@ std::string fittedTitle(int window, const KeptTitle& k) {
         if (fits(t)) return t;
     }
     const std::string t = collapsedBlanks(k.title.str());
-    return fits(t) || k.last.empty() ? t : k.last.str();
+    if (fits(t) || k.last.empty()) return t;
+    for (const MessageText& m : k.last)
+        if (fits(m.str())) return m.str();
+    return k.last.back().str();
 }
 
 void showTitle(int n) {
@@ -304,11 +308,12 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     return 0;
 }
 
-void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares) {
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares,
+                        const std::vector<MessageText>& last) {
     if (n < 1 || n > kControllerCount) return;
     {
         std::lock_guard<std::mutex> l(titleLock);
-        titles[n] = {title, spares, MessageText()};
+        titles[n] = {title, spares, last};
     }
     showTitle(n);
 }
@@ -350,7 +355,7 @@ void setNoSlotTitle(int n) {
     if (n < 1 || n > kControllerCount) return;
     {
         std::lock_guard<std::mutex> l(titleLock);
-        titles[n] = {" R: " + plat::zeroPad(n, 2) + " - " + messageText(697), {}, messageText(697)};
+        titles[n] = {" R: " + plat::zeroPad(n, 2) + " - " + messageText(697), {}, {messageText(697)}};
     }
     showTitle(n);
 }

@@ -69,7 +69,9 @@ int ReglerFensterOeffnenPr(int controller, int flag);
 // shown whole where the caption holds it; else without the blanks that pad the loco combo's
 // columns, and without as many of `spares` (the parts after the title, the last first) as it
 // takes. Either thread; the window thread shows it, in call order.
-void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {});
+// `last`: shorter forms, longest first, for a caption too short for the title alone.
+void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {},
+                        const std::vector<MessageText>& last = {});
 // The slot the controller's loco holds, "  (" + slot + ")", once at the title's end.
 void markControllerTitleSlot(int n, int slot);
 // The open list of controller n's loco combo shows its entries whole (at least 274 wide).

@@ -71,8 +71,9 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
     return markiert;
 }
 
-void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {}) {
-    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares);
+void setTitle(int n, const MessageText& title, const std::vector<MessageText>& spares = {},
+              const std::vector<MessageText>& last = {}) {
+    if (plat::windowExists(controllerWindow(n))) setControllerTitle(n, title, spares, last);
 }
 
 void clearDisplays(int n) {
@@ -382,7 +383,11 @@ int ReglerLokZuweisenPr(int n) {
             // 11. The address belongs to something else.
             r.belegt = 0;
             const MessageText beschreibung = konflikt + " " + std::to_string(nummer);
-            setTitle(n, markiert + "(" + beschreibung + ")");
+            // Where the caption is short, it keeps the controller's mark and the conflict, or
+            // the conflict alone.
+            const MessageText wasBelegt = "(" + beschreibung + ")";
+            setTitle(n, markiert + wasBelegt, {},
+                     {plat::trimBlanks(field(markiert, 4)) + wasBelegt, wasBelegt});
             ProtokollMeldungPr(markiert + " " + name + "  (" + messageText(227) + " " + plat::zeroPad(a, 2) +
                                ") " + messageText(228) + " " + beschreibung);
         }

@@ -429,6 +429,8 @@ namespace {
 // as a new data file, so that it never takes over an execute bit; without that copy the old
 // database stays and the new one is not taken. The box that the new file was taken over comes
 // once it is written; a database that could not be written leaves the old one, and the box says so.
+// The copy made for it goes again then, as the old database is still in its place: failed
+// downloads never fill the backup names, so a later one can still be taken over.
 void takeLocoDb(int32_t date) {
     std::string sicherung;
     if (plat::fileExists(locoDbFileName)) {
@@ -446,6 +448,7 @@ void takeLocoDb(int32_t date) {
     if (plat::writeBytes(pfad, std::string(locoDbBuffer.begin(), locoDbBuffer.end())) !=
         plat::FileStatus::Ok) {
         ProtokollMeldungPr(messageText(kFileNotWritten) + locoDbFileName);
+        if (!sicherung.empty()) plat::deleteFile(plat::resolvePath(sicherung));
         showMessageBox(languageText(485), languageText(kLocoDbNotWritten) + "\n\n   " + locoDbFileName);
         return;
     }

@@ -99,6 +99,16 @@ void signal(int number, int aspect) {
     said().aspects[static_cast<size_t>(number)] = static_cast<int16_t>(aspect & 0xFF);
 }
 
+namespace {
+// Bit 1..8 of the server's last value on bus and address: 0 or 1, -1 when the object has no
+// such bit or the server said no value there.
+int saidBit(const Said& s, int bus, int address, int bit) {
+    if (address <= 0 || address >= kAddresses || bit < 1 || bit > 8 || bus < 0 || bus >= kBuses) return -1;
+    const int v = s.bus[static_cast<size_t>(bus * kAddresses + address)];
+    return v < 0 ? -1 : (v >> (bit - 1)) & 1;
+}
+}  // namespace
+
 void applyToLayout() {
     std::lock_guard<std::mutex> l(lock);
     const Said& s = said();
@@ -120,19 +130,20 @@ void applyToLayout() {
         static constexpr int8_t kOccupied[6] = {1, 1, 3, 3, 5, 5}, kFree[6] = {0, 0, 2, 2, 4, 4};
         if (b.zustand >= 0 && b.zustand <= 5) b.zustand = belegt ? kOccupied[b.zustand] : kFree[b.zustand];
     }
-    for (int n = 1; n <= kMaxButton; ++n)
-        if (const int v = s.buttons[static_cast<size_t>(n)]; v >= 0 && buttonInCapacity(n))
-            TasterTabelle[static_cast<size_t>(n)].zustand = static_cast<int8_t>(v);
+    // A push button or an LED on a bus bit shows its bit, which the server's bus values (and the
+    // desk's own reports of a click) may have changed since the server named its state.
+    for (int n = 1; n <= kMaxButton; ++n) {
+        if (!buttonInCapacity(n)) continue;
+        TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
+        const int bit = saidBit(s, t.bus, t.adresse, t.bit);
+        const int v = bit >= 0 ? bit : s.buttons[static_cast<size_t>(n)];
+        if (v >= 0) t.zustand = static_cast<int8_t>(v);
+    }
     for (int n = 1; n <= kLedMax; ++n) {
         if (!ledInCapacity(n)) continue;
         LedDaten& l = LedTabelle[static_cast<size_t>(n)];
-        int v = s.leds[static_cast<size_t>(n)];
-        // An LED with an address shows its bit, which the server's bus values may have changed
-        // since it named the LED's state.
-        if (l.adresse > 0 && l.bit >= 1 && l.bit <= 8 && l.bus >= 0 && l.bus < kBuses &&
-            l.adresse < kAddresses)
-            if (const int b = s.bus[static_cast<size_t>(l.bus * kAddresses + l.adresse)]; b >= 0)
-                v = (b >> (l.bit - 1)) & 1;
+        const int bit = saidBit(s, l.bus, l.adresse, l.bit);
+        const int v = bit >= 0 ? bit : s.leds[static_cast<size_t>(n)];
         if (v < 0) continue;
         l.zustand = static_cast<int8_t>(v);
         l.gemeldeterZustand = l.zustand;  // the server's state: the drawing tells it nothing

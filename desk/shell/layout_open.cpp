@@ -12,6 +12,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
@@ -48,7 +49,9 @@ void removeDuplicateBlockSegments() {
 // address and its controller do not depend on the layout, and a dropped job would leave a loco
 // at an in-between step or its coupling powered.
 // A mouse route selection begun on the old layout and the block pair chosen for a speed
-// measurement name its blocks and routes too.
+// measurement name its blocks and routes too, and so do the marks of the sequences'
+// reservations. The loaded timetable stays: its actions that name an object find it again by
+// name in the new layout.
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
     DrmLokListe.clear();
@@ -58,6 +61,8 @@ static void forgetPreviousLayoutJobs() {
     FsMausStartblock = 0;
     FahrstrassenKandidatenListe.clear();
     speedMeasurementBlocks = SpeedMeasurementBlocks{};
+    MarkierungListe.clear();
+    resolveTimetableObjectsAgain();
 }
 
 void setMainWindowTitle() {

@@ -197,7 +197,9 @@ ProgramParts deskParts() {
 void loadStateFiles() {
     // The loco-exchange questions are asked while the worker runs on (the bus and the server
     // link go on meanwhile); the values the worker writes in operation change while it stands.
-    const std::vector<LocoExchange> agreed = askLocoExchanges();
+    std::vector<std::string> locos;
+    withWorkerStopped([&locos] { locos = sequenceLocoNames(); });
+    const std::vector<LocoExchange> agreed = askLocoExchanges(locos);
     withWorkerStopped([&agreed] { readStateFiles(agreed); });
 }
 

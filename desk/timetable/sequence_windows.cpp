@@ -1,5 +1,7 @@
 #include "desk/timetable/sequence_windows.h"
 
+#include <array>
+
 #include "common/desk_preferences.h"
 #include "common/geometry.h"
 #include "common/language.h"
@@ -158,6 +160,16 @@ int SequenzStartSchalterPr(int on) {
 
 int SequenzenAktivFensterPr() {
     if (plat::windowExists(kSequenzenAktivFenster)) return SequenzenAktivFensterSchliessenPr();
+    // The boxes' states and which sequences have actions, read with the worker stopped: its
+    // take-over of the boxes and the command engine's reloads change them.
+    std::array<int8_t, 100> runnable{};
+    std::array<bool, 100> hasActions{};
+    withWorkerStopped([&] {
+        for (int n = 1; n <= 99; ++n) {
+            runnable[static_cast<size_t>(n)] = SequenzAktivTabelle[n];
+            hasActions[static_cast<size_t>(n)] = timetableAction(n, 1) != nullptr;
+        }
+    });
     if (!openFixedSize(kSequenzenAktivFenster, 498, 170, "",
                        plat::WinSystemMenu | plat::WinTitleBar | plat::WinInvisible))
         return 0;
@@ -168,8 +180,8 @@ int SequenzenAktivFensterPr() {
     for (int n = 1; n <= 99; ++n) {
         plat::textGadget(kSequenzAktivLabelBasis + n, x, y, 20, 16, plat::zeroPad(n, 2));
         plat::checkBoxGadget(kSequenzAktivBasis + n, x, y + 15, 14, 14, "");
-        plat::setGadgetState(kSequenzAktivBasis + n, SequenzAktivTabelle[n] ? 1 : 0);
-        if (!timetableAction(n, 1)) plat::disableGadget(kSequenzAktivBasis + n, true);
+        plat::setGadgetState(kSequenzAktivBasis + n, runnable[static_cast<size_t>(n)] ? 1 : 0);
+        if (!hasActions[static_cast<size_t>(n)]) plat::disableGadget(kSequenzAktivBasis + n, true);
         x += 14;
         if (n == 33 || n == 66) {
             x = 18;
@@ -233,8 +245,10 @@ void sequenceLocoChosen() {
     const std::string name = plat::gadgetText(kSequenzLokCombo);
     const int sequenz = LoknameTastaturSequenz.load();
     if (name.empty() || sequenz < 1 || sequenz >= kSequenceTableSize) return;
-    SequenzTabelle[static_cast<size_t>(sequenz)].getauschteLok = name;
-    SequenzTabelle[static_cast<size_t>(sequenz)].warteZustand = LoknameUebernommen;
+    withWorkerStopped([&] {
+        SequenzTabelle[static_cast<size_t>(sequenz)].getauschteLok = name;
+        SequenzTabelle[static_cast<size_t>(sequenz)].warteZustand = LoknameUebernommen;
+    });
     plat::closeWindow(kSequenzLoknameFenster);
     markWindowClosed(kSequenzLoknameFenster);
 }

@@ -126,6 +126,17 @@ int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex) {
     return 0;
 }
 
+void resolveTimetableObjectsAgain() {
+    const ListenVerweis remembered = FahrplanAktuelleAktion;
+    for (FahrplanAktionDaten& a : FahrplanAktionListe) {
+        if (digitsOnly(a.wert1Text)) continue;  // given by number: it keeps its number
+        FahrplanAktuelleAktion = &a;
+        a.wert1.clear();  // a name the layout lacks resolves to nothing, as at a load
+        KommandoObjektNummerPr(a.objektName);
+    }
+    FahrplanAktuelleAktion = remembered;
+}
+
 int FahrplanDateiLesenPr() {
     if (FahrplanDateiName.empty()) return 0;
     std::vector<std::string> lines;

@@ -19,10 +19,29 @@ int readTimetableLines(const std::string& name, const std::vector<std::string>& 
 int FahrplanZeileLesenPr(const std::string& zeile, int nurIndex);
 // Resolves an object name into the current action's value-1 number text.
 int KommandoObjektNummerPr(const std::string& name);
+// After a layout read: every loaded action that names its object is resolved against the new
+// layout, as a load of the timetable after that layout resolves it (a name the layout lacks
+// gives no number); an action given by number keeps it. The worker is stopped.
+void resolveTimetableObjectsAgain();
 int HilfeTexteLadenPr();
 // The main loop's reload of the timetable the server named, with the worker stopped.
 void reloadTimetable();
 
+// The desk's copy of the timetable: FahrplanAktionListe with its current element and
+// FahrplanAktionIndex, SequenzTabelle (layout/operation_state.h) and SequenzNamenTabelle
+// (desk/base/globals.h).
+// Life: a timetable load replaces them whole (the menu, the main loop's load of the timetable
+// the server named, the command engine's reload 49); the reload of one sequence (50) replaces
+// that sequence's actions. A layout read keeps the timetable loaded (its name, FahrplanGeladen,
+// the sequences' next actions, locos and slots, the subroutine returns) and resolves the
+// actions' object names against the new layout (resolveTimetableObjectsAgain): a number
+// resolved against the layout before would switch another object in the new one.
+// Threads: the worker's. Its jobs (the action window's show and change, the take-over of the
+// runnable sequences, the jump, the timetable switch, the slot answers, the command engine)
+// use them as they run; a load on the window thread runs with the worker stopped. Every other
+// window-thread read or write goes through withWorkerStopped (the runnable-sequences and the
+// timetable window when they open, the loco-name window's choice, the controllers' slot check,
+// the loco-exchange questions): never beside a running worker.
 // The number of sequences a timetable has room for.
 // Life: a timetable load.
 extern int16_t SequenzAnzahl;

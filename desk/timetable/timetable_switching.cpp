@@ -1,7 +1,10 @@
 #include "desk/timetable/timetable_switching.h"
 
 #include <QRect>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/geometry.h"
 #include "common/language.h"
@@ -200,9 +203,14 @@ int FahrplanFensterOeffnenPr() {
     plat::setGadgetState(kStartSequenzFeld, shown);
     plat::setGadgetText(kStartSequenzFeld, std::to_string(shown));
     plat::comboGadget(kSequenzCombo, 210, 2, 300, 21);
+    // The names as a copy made with the worker stopped: the command engine's reloads set them.
+    std::vector<std::string> names;
+    withWorkerStopped(
+        [&names] { names.assign(std::begin(SequenzNamenTabelle), std::end(SequenzNamenTabelle)); });
     for (int s = 1; s <= 99; ++s) {
         std::string item = plat::zeroPad(s, 2);
-        if (!plat::trimBlanks(SequenzNamenTabelle[s]).empty()) item += "   " + SequenzNamenTabelle[s];
+        const std::string& name = names[static_cast<size_t>(s)];
+        if (!plat::trimBlanks(name).empty()) item += "   " + name;
         plat::addGadgetItem(kSequenzCombo, -1, item);
     }
     plat::setGadgetState(kSequenzCombo, shown - 1);

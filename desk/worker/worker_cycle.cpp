@@ -194,6 +194,7 @@ void workerCycle() {
         }
         arbeit |= commandListLength() > 0;
         commandStep(runCommand);
+        if (!Stoppflag && runWorkerJob()) arbeit = true;
         if (!Stoppflag && runNextDrawRequest()) arbeit = true;
     }
     ++workerCycles;

@@ -888,6 +888,48 @@ TEST_F(CommandExecutor, TimetableReloadsOffTheWindowThreadReadTheNameWhileTheWin
     EXPECT_EQ(timetableAction(1, 1)->kommando, 49);
 }
 
+// Opening another layout keeps the timetable loaded; its actions that name an object find it
+// again by name in the new layout, as a load of the timetable after it would: the numbers the
+// names had in the layout before belong to other objects now. An action given by number keeps
+// it, and the sequences' reservation marks, which name the old layout's objects, go.
+TEST_F(CommandExecutor, ALayoutReadFindsTheTimetablesObjectsAgainByName) {
+    load({{1, 1, KommandoWeicheRund, "=W2"},
+          {1, 2, KommandoWeicheRund, "=W1"},
+          {1, 3, KommandoWeicheRund, "2"}});
+    ASSERT_EQ(timetableAction(1, 1)->wert1, "2");
+    MarkierungListe.push_back({1, kMarkierungWeiche, 2});
+    // The sample layout with other names: W2 is turnout 1 now, and no turnout is called W1.
+    std::vector<std::string> lines;
+    ASSERT_EQ(plat::readLines("Stellwerk/Bahnhof.bws", lines), plat::FileStatus::Ok);
+    for (std::string& l : lines) {
+        if (l.rfind("1235,", 0) != 0) continue;
+        if (l.size() > 4 && l.compare(l.size() - 4, 4, ",W2,") == 0)
+            l.replace(l.size() - 4, 4, ",W9,");
+        else if (l.size() > 4 && l.compare(l.size() - 4, 4, ",W1,") == 0)
+            l.replace(l.size() - 4, 4, ",W2,");
+    }
+    ASSERT_EQ(plat::writeLines("Stellwerk/Tausch.bws", lines), plat::FileStatus::Ok);
+    GleisbildDateiName = "Stellwerk\\Tausch.bws";
+    GleisbildLadenPr(GleisbildDateiName);
+    stopWorker();
+    ASSERT_EQ(WeicheTabelle[1].name, "W2");
+    EXPECT_TRUE(MarkierungListe.empty());
+    EXPECT_EQ(timetableAction(1, 1)->wert1, "1");
+    EXPECT_EQ(timetableAction(1, 2)->wert1, "");
+    EXPECT_EQ(timetableAction(1, 3)->wert1, "2");
+    // The turnouts each action has switched to diverging, one action after the other.
+    const struct {
+        int aktion;
+        int turnout1, turnout2;
+    } cases[] = {{1, 1, 0}, {2, 1, 0}, {3, 1, 1}};
+    for (const auto& c : cases) {
+        SequenzTabelle[1].naechsteAktion = static_cast<int16_t>(c.aktion);
+        runSequenceTurn(1);
+        EXPECT_EQ(commandedTurnoutPosition(1), c.turnout1) << c.aktion;
+        EXPECT_EQ(commandedTurnoutPosition(2), c.turnout2) << c.aktion;
+    }
+}
+
 TEST_F(CommandExecutor, DisplayInputWaitsForWindowNineAndHoldsOtherDisplays) {
     int display = 0;
     for (int d = 1; d <= 127 && !display; ++d)

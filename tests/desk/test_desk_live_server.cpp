@@ -229,6 +229,23 @@ TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
     });
 }
 
+// A push button on a bus bit that the user switched after the log-in shows at the next layout
+// read what its bit says, not the state the log-in's answers named (found by the random
+// sequences).
+TEST_F(LiveServer, ALayoutReadShowsAPushButtonAsItsBitSays) {
+    peer_.setBusValue(0, 40, 0x01);  // push button 1 on
+    peer_.setButtonState(1, 1);
+    start();
+    const size_t from = peer_.receivedCount();
+    click(kButton1);
+    ASSERT_GE(peer_.waitFor([](const Msg& m) { return isBus(m, 0, 40) && m[2] == 0; }, 10000, from), 0);
+    ASSERT_TRUE(runUntilRead([] { return TasterTabelle[1].zustand == 0 && commandListLength() == 0; }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(200);
+    withWorkerStopped([] { EXPECT_EQ(TasterTabelle[1].zustand, 0); });
+}
+
 // After a reconnection the server's answers are the state: a lamp it reports off goes off, a
 // block it reports free is free, though the desk showed them otherwise before.
 TEST_F(LiveServer, AfterAReconnectionTheServersAnswerIsTheState) {

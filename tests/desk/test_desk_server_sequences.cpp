@@ -1,15 +1,16 @@
 // The desk against its server in random sequences: the server tells states, sends garbage,
 // drops the link, stops and starts again with states changed meanwhile; the user clicks a
-// turnout, reads the layout again and switches the language. The desk starts through its own
+// turnout or a push button, reads the layout again and switches the language. The desk starts through its own
 // start-up in an installation with the sample layout and a controller driving an SX1 loco.
 //
 // After every step the test checks, against a model of what the server holds:
 //  - while the link is up, every state the screen shows is the one the server last said (bus
 //    values, the blocks and the turnout they move, the lamps, a push button, a display text),
 //    so also after every reconnection;
-//  - while the link is down, nothing on the screen changes;
-//  - the desk sent nothing that no step asked for: a click while the link is up asks for its
-//    turnout's bus value, a log-in for its requests; the server's own states never go back.
+//  - while the link is down, nothing on the screen changes: a click is refused with a word in
+//    the status line, and the clicked object is not drawn anew;
+//  - the desk sent what a step asked for and nothing else: a click while the link is up sends
+//    the bus value it switched, a log-in its requests; the server's own states never go back.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -29,10 +30,12 @@
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
+#include "platform/image.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
@@ -42,6 +45,7 @@
 namespace serverseq {
 
 namespace fs = std::filesystem;
+using testpeer::describe;
 using testpeer::Msg;
 
 // The addresses the server's states live on: the block detectors (blocks 1..5 on bits 1..5),
@@ -52,7 +56,8 @@ const char* const kDisplayTexts[] = {"Gleis 3", "IC 2023", "", "Ausfahrt 5"};
 
 // What the server holds, and what the desk's link to it is.
 struct Model {
-    std::map<int, int> bus{{kBlocks, 0x02}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}};
+    // Block 3 occupied; block 2, turnout 1's, free, so that a click switches the turnout.
+    std::map<int, int> bus{{kBlocks, 0x04}, {kTurnouts, 0}, {kButtons, 0}, {kLed1, 0}};
     int led2 = 1;     // LED 2, without an address
     int button4 = 0;  // push button 4, without an address
     std::string display;
@@ -243,20 +248,10 @@ const uint64_t kSilence = static_cast<uint64_t>(ServerTimes{}.watchdogAfterLogIn
 
 // ---------------------------------------------------------------------------------------------
 
-std::string describe(const Msg& m) {
-    std::ostringstream s;
-    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
-    if (b(0) >= 32 && b(0) < 127)
-        s << "'" << static_cast<char>(b(0)) << "'";
-    else
-        s << b(0);
-    for (int i = 1; i < 8; ++i) s << " " << b(i);
-    return s.str();
-}
-
-// What a step asks the desk to send besides the link's own requests ("Y").
+// What a step asks the desk to send besides the link's own requests ("Y"): the bus values a
+// click switched, each to go out once.
 struct Allowed {
-    bool turnoutBusValue = false;
+    std::vector<std::pair<int, int>> busValues;  // address on bus 0, value
 };
 
 struct Step : rc::state::Command<Model, Desk> {
@@ -269,11 +264,21 @@ struct Step : rc::state::Command<Model, Desk> {
         apply(after);
         std::ostringstream name;
         show(name);
+        std::vector<std::pair<int, int>> asked = allowed.busValues;
         for (const Msg& m : desk.sentFrom(from)) {
             if (m[0] == 'Y') continue;
-            if (static_cast<uint8_t>(m[0]) == 20 && m[1] == kTurnouts && allowed.turnoutBusValue) continue;
+            const auto it =
+                std::find(asked.begin(), asked.end(),
+                          std::pair<int, int>(static_cast<uint8_t>(m[1]), static_cast<uint8_t>(m[2])));
+            if (static_cast<uint8_t>(m[0]) == 20 && it != asked.end()) {
+                asked.erase(it);
+                continue;
+            }
             RC_FAIL(name.str() + ": the desk sent " + describe(m) + ", which nothing asked for");
         }
+        for (const auto& [address, value] : asked)
+            RC_FAIL(name.str() + ": the desk did not send bus 0, address " + std::to_string(address) + " = " +
+                    std::to_string(value) + ", which the click switched");
         if (ServerVerbunden.load() != after.up)
             RC_FAIL(name.str() + ": the link is " + (ServerVerbunden.load() ? "up" : "down") +
                     ", it should be " + (after.up ? "up" : "down"));
@@ -405,33 +410,52 @@ struct ServerStarts : Step {
     void show(std::ostream& os) const override { os << "ServerStarts()"; }
 };
 
-// The user clicks turnout 1: with the link it switches and goes to the server, unless its block
-// (block 2) is occupied; without the link it is refused and nothing changes.
-struct ClickTurnout : Step {
+// The user clicks turnout 1 or push button 1 (bus 0, address 40, bit 1). With the link the
+// turnout switches unless its block (block 2) is occupied, the push button toggles, and the new
+// bus value goes to the server. Without the link the click is refused: the status line says so,
+// and nothing changes, neither in the tables nor on the diagram.
+struct ClickObject : Step {
     static constexpr int kBlockOfTurnout1 = 2;
+    bool onButton = *rc::gen::arbitrary<bool>();
+    int address() const { return onButton ? kButtons : kTurnouts; }
+    bool acts(const Model& m) const {
+        return m.up && (onButton || ((m.bus.at(kBlocks) >> (kBlockOfTurnout1 - 1)) & 1) == 0);
+    }
     void apply(Model& m) const override {
-        if (m.up && ((m.bus[kBlocks] >> (kBlockOfTurnout1 - 1)) & 1) == 0) m.bus[kTurnouts] ^= 1;
+        if (acts(m)) m.bus[address()] ^= 1;
     }
     void act(const Model& before, Desk& desk, Allowed& allowed) const override {
-        allowed.turnoutBusValue = before.up;
         Model after = before;
         apply(after);
+        if (acts(before)) allowed.busValues.emplace_back(address(), after.bus.at(address()));
         // The server takes the value the desk reports.
         serveState(desk.peer(), after);
         QWidget* w = plat::gadgetWidget(kGleisbildGadget);
         RC_ASSERT(w != nullptr);
+        // The object's cells on the diagram (5 pixels each), and where it is clicked.
+        const int art = onButton ? ObjektTypTaster : ObjektTypWeiche;
+        QRect cells;
         for (int cx = 0; cx < ZellenSpalten && cx <= kMaxCell; ++cx)
             for (int cy = 0; cy < ZellenZeilen && cy <= kMaxCell; ++cy) {
                 const GridCell& c = GleisbildZellenTabelle[cx][cy];
-                if (c.art != ObjektTypWeiche || c.nummer != 1) continue;
-                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(5 * cx + 2, 5 * cy + 2));
-                // The next click is a click of its own, not the second of a double click.
-                QTest::qWait(QApplication::doubleClickInterval() + 20);
-                return;
+                if (c.art == art && c.nummer == 1) cells |= QRect(5 * cx, 5 * cy, 5, 5);
             }
-        RC_FAIL("turnout 1 is not on the diagram");
+        if (cells.isEmpty())
+            RC_FAIL(std::string(onButton ? "push button" : "turnout") + " 1 is not on the diagram");
+        const QImage drawn = plat::imageCopyRect(kDiagramImage, cells);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, cells.topLeft() + QPoint(2, 2));
+        // The next click is a click of its own, not the second of a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        if (before.up) return;
+        desk.settle();
+        const std::string said = plat::statusBarText(kStatusLeiste, 6);
+        const std::string refusal = languageFileText(698) + languageFileText(onButton ? 206 : 203) + " 001";
+        if (said.size() < refusal.size() ||
+            said.compare(said.size() - refusal.size(), refusal.size(), refusal) != 0)
+            RC_FAIL("the status line says \"" + said + "\", not \"" + refusal + "\"");
+        if (plat::imageCopyRect(kDiagramImage, cells) != drawn) RC_FAIL("the clicked object was drawn anew");
     }
-    void show(std::ostream& os) const override { os << "ClickTurnout()"; }
+    void show(std::ostream& os) const override { os << (onButton ? "ClickButton1()" : "ClickTurnout()"); }
 };
 
 // The user reads the layout again from the menu.
@@ -467,7 +491,7 @@ RC_GTEST_PROP(DeskServerSequences, TheScreenShowsWhatTheServerSaysAndNothingGoes
     const auto commands = *rc::gen::resize(
         20, rc::state::gen::commands(
                 start, rc::state::gen::execOneOfWithArgs<ServerBusValue, ServerObject, ServerGarbage,
-                                                         ServerStops, ServerDrops, ServerStarts, ClickTurnout,
+                                                         ServerStops, ServerDrops, ServerStarts, ClickObject,
                                                          ReloadLayout, SwitchLanguage>()));
     Model model = start;
     rc::state::runAll(commands, model, desk);

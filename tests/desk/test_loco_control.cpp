@@ -551,8 +551,8 @@ TEST_F(LocoControl, WindowWithAllOptionsAndATallPictureIs408High) {
 
 // An SX1 loco's title (the controller's mark, the address, the top speed with its step) and a
 // conflict's object word are kept as their texts: they read anew after a language switch. The
-// caption shows the mark and the address whole; the window manager would otherwise cut the
-// title in its middle ("R:...tep 25").
+// caption shows the mark and the address (or the conflict) whole; the window manager would
+// otherwise cut the title in its middle ("R:...tep 25").
 TEST_F(LocoControl, AnSx1LocosTitleFollowsTheLanguageAndShowsControllerAndAddress) {
     load({{"BR 212 001", 12, 0, 0, 0, 4.0f, 0, 0, 100}, {"V 100", 14}});
     AdressEintragHinzufuegenPr(ObjektTypWeiche, 3, 0, 14, 0);
@@ -571,6 +571,11 @@ TEST_F(LocoControl, AnSx1LocosTitleFollowsTheLanguageAndShowsControllerAndAddres
         EXPECT_LE(plat::textWidth(6, caption), plat::windowWidth(controllerWindow(1)) - 100) << caption;
         EXPECT_NE(controllerTitle(2).find("(" + languageFileText(203) + " 3)"), std::string::npos)
             << controllerTitle(2);
+        // The conflict's caption keeps what holds the address whole (it was cut in its middle to
+        // "V 100...iche 3)").
+        const std::string conflict = shown(2);
+        EXPECT_NE(conflict.find("(" + languageFileText(203) + " 3)"), std::string::npos) << conflict;
+        EXPECT_LE(plat::titleBarWidth(0, conflict), plat::windowWidth(controllerWindow(2))) << conflict;
     }
 }
 

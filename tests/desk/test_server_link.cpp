@@ -762,6 +762,8 @@ TEST_F(ServerLinkLoaded, LocoDatabaseThatCannotBeWrittenSaysSoInItsBox) {
     ASSERT_EQ(plat::readBytes(locoDbFileName, db), plat::FileStatus::Ok);
     EXPECT_EQ(db, std::string(1024, 'A'));
     EXPECT_FALSE(posted(FensterMeldungLokDbGeladen));
+    // The old database never left its place: no copy of it is left under a backup name.
+    EXPECT_FALSE(fs::exists("LokDB_V4_SV001.dat"));
 }
 
 // Without a backup the old database stays and the new one is not taken.

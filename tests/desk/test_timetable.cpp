@@ -13,6 +13,7 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/engine/command_engine.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
@@ -855,6 +856,84 @@ TEST_F(Timetable, LocoNameWindowOnKey254) {
     EXPECT_EQ(SequenzTabelle[4].getauschteLok, "BR 218");
     EXPECT_EQ(SequenzTabelle[4].warteZustand, LoknameUebernommen);
     EXPECT_EQ(LoknameTastaturSequenz.load(), 4);
+}
+
+// The command engine runs on the worker; its reloads replace the actions, the index, the
+// sequence records and the sequence names there. The windows that show them read and write
+// them on the window thread only with the worker stopped: the runnable-sequences window, the
+// timetable window and the loco-name window, opened, used and closed by the user while the
+// worker reloads the whole timetable (49) and one sequence line by line (50) over and over.
+// Under ThreadSanitizer a window reading beside a running worker is reported.
+TEST_F(Timetable, WindowsReadTheTimetableBesideTheWorkersReloads) {
+    startWithLayout();
+    LokListe.assign(2, LokDaten{});
+    LokListe[0].name = "V 200";
+    LokListe[1].name = "BR 218";
+    // Sequence 1 reloads the whole timetable at every turn, sequence 2 reads itself again from
+    // a file of its own, a line a turn; sequence 3 is long, so that each whole reload takes a while.
+    const std::vector<std::string> zwei = {" 2,     0,,BR 218,Einzeln,,,,,,,0,0,,0,0,",
+                                           " 2,     1,,N,Nachladen,B1,,B2,Zwei.fp3,B3,2,0,0,,50,127,",
+                                           " 2,     2,,K,Kommentar,B1,,B2,,B3,,0,0,,31,127,"};
+    std::vector<std::string> eins = {" 1,     0,,V 200,Ganz,,,,,,,0,0,,0,0,",
+                                     " 1,     1,,N,Nachladen,B1,,B2,Eins.fp3,B3,,0,0,,49,127,",
+                                     " 3,     0,,V 200,Steht,,,,,,,0,0,,0,0,"};
+    eins.insert(eins.end(), zwei.begin(), zwei.end());
+    for (int a = 1; a <= 600; ++a)
+        eins.push_back(" 3,     " + std::to_string(a) + ",,K,Kommentar,B1,,B2,,B3,,0,0,,31,127,");
+    ASSERT_EQ(plat::writeLines("Fahrplan/Eins.fp3", eins), plat::FileStatus::Ok);
+    ASSERT_EQ(plat::writeLines("Fahrplan/Zwei.fp3", zwei), plat::FileStatus::Ok);
+    load("Fahrplan\\Eins.fp3");
+    ASSERT_NE(action(2, 1), nullptr);
+    for (auto& a : SequenzAktivTabelle) a = 1;
+    ASSERT_TRUE(startWorker());
+    auto menu = [](int button) {
+        QAction* a = plat::menuItemAction(kHauptMenue, button);
+        ASSERT_NE(a, nullptr) << button;
+        a->trigger();
+        pump();
+    };
+    // The worker is kept busy: every step of the user finds turns waiting for it.
+    int turns = 0;
+    auto feed = [&turns] {
+        while (workerJobCount() < 3) {
+            queueWorkerJob([] {
+                runSequenceTurn(1);
+                runSequenceTurn(2);
+            });
+            ++turns;
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        feed();
+        menu(kKnopfSequenzenAktiv);
+        ASSERT_TRUE(plat::windowExists(kSequenzenAktivFenster));
+        feed();
+        menu(kKnopfSequenzenAktiv);
+        feed();
+        menu(kKnopfFahrplanFenster);
+        ASSERT_TRUE(plat::windowExists(kFahrplanFenster));
+        EXPECT_EQ(plat::gadgetItemText(kSequenzCombo, 1), "02   Einzeln");
+        feed();
+        menu(kKnopfFahrplanFenster);
+        feed();
+        LoknameTastaturSequenz = 3;
+        plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+        pump();
+        ASSERT_TRUE(plat::windowExists(kSequenzLoknameFenster));
+        plat::setGadgetState(kSequenzLokCombo, round % 2);
+        click(kSequenzLokOk);
+        EXPECT_FALSE(plat::windowExists(kSequenzLoknameFenster));
+    }
+    // Every job the test queued has run.
+    const plat::DueTime guard = plat::DueTime::after(60000);
+    while (workerJobCount() > 0 && guard.pending()) pump();
+    stopWorker();
+    EXPECT_EQ(workerJobCount(), 0u);
+    EXPECT_GT(turns, 20);
+    EXPECT_EQ(SequenzTabelle[3].getauschteLok, "BR 218");
+    EXPECT_EQ(SequenzNamenTabelle[2], "Einzeln");
+    ASSERT_NE(action(1, 1), nullptr);
+    EXPECT_EQ(action(1, 1)->kommando, 49);
 }
 
 // ---- the speed measurement ---------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 
 namespace testpeer {
 
@@ -41,6 +42,17 @@ void put32(Msg& m, int pos, int64_t v) {
 
 int get16(const Msg& m, int pos) {
     return static_cast<int16_t>(static_cast<uint8_t>(m[pos]) | (static_cast<uint8_t>(m[pos + 1]) << 8));
+}
+
+std::string describe(const Msg& m) {
+    std::ostringstream s;
+    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
+    if (b(0) >= 32 && b(0) < 127)
+        s << "'" << static_cast<char>(b(0)) << "'";
+    else
+        s << b(0);
+    for (int i = 1; i < 8; ++i) s << " " << b(i);
+    return s.str();
 }
 
 ServerPeer::ServerPeer() = default;

@@ -23,6 +23,8 @@ Msg newMsg(uint8_t code);  // 1024 zero bytes with the code in byte 0
 void put16(Msg& m, int pos, int v);
 void put32(Msg& m, int pos, int64_t v);
 int get16(const Msg& m, int pos);
+// A message for a test's failure text: its code (a letter where it is one) and bytes 1 to 7.
+std::string describe(const Msg& m);
 
 struct TextFile {
     std::string name;                // without folder (as the server names it)
