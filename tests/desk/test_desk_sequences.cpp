@@ -73,6 +73,7 @@
 namespace deskseq {
 
 namespace fs = std::filesystem;
+using testpeer::describe;
 using testpeer::Msg;
 
 // ---------------------------------------------------------------------------------------------
@@ -537,17 +538,6 @@ class Desk {
 // ---------------------------------------------------------------------------------------------
 // What must always hold
 // ---------------------------------------------------------------------------------------------
-
-std::string describe(const Msg& m) {
-    std::ostringstream s;
-    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
-    if (b(0) >= 32 && b(0) < 127)
-        s << "'" << static_cast<char>(b(0)) << "'";
-    else
-        s << b(0);
-    for (int i = 1; i < 8; ++i) s << " " << b(i);
-    return s.str();
-}
 
 // The messages of the link itself (log-in, fetches, acknowledgements, the ready message, the
 // database transfer's answers), which carry nothing for the layout.
