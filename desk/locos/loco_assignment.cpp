@@ -13,6 +13,7 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -169,7 +170,7 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+    refillAddressList(0);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
     // The server's echo held back the reports of the loco released: the next loco's are its own.
@@ -239,7 +240,7 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -378,7 +379,7 @@ int ReglerLokZuweisenPr(int n) {
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;

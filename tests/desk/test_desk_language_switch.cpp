@@ -296,6 +296,32 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
 }
 
+// The address list names the objects on each address in the language the user switched to (its
+// rows kept the words of the language it was opened in).
+TEST_F(DeskLanguageSwitch, TheAddressListNamesItsObjectsInTheNewLanguage) {
+    startIn(1);
+    toolButton(kKnopfAdressListe)();
+    const auto objects = [] {
+        std::set<std::string> s;
+        for (int r = 0; r < plat::countGadgetItems(kAdressListe); ++r)
+            s.insert(plat::trimBlanks(plat::gadgetItemText(kAdressListe, r, 3)));
+        return s;
+    };
+    const std::string weiche = languageFileText(203);
+    ASSERT_TRUE(runUntil([&] { return objects().count(weiche) > 0; }, 5000));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    const std::string turnout = languageFileText(203);
+    ASSERT_NE(turnout, weiche);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto o = objects();
+            return o.count(turnout) > 0 && o.count(weiche) == 0;
+        },
+        5000))
+        << ::testing::PrintToString(objects());
+}
+
 // The loco list shows the locos it was opened with; when the list of locos has changed since
 // (a database that arrived), a switch names no row's measuring state by another loco's.
 TEST_F(DeskLanguageSwitch, TheLocoListNamesNoRowsStateByAnotherLoco) {

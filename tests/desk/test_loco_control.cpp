@@ -648,6 +648,28 @@ TEST_F(LocoControl, DirectionAndLightButtonsShowTheirStateAfterAClick) {
     EXPECT_EQ(combo->currentText().toStdString(), "BR 212 001");
 }
 
+// The open address list shows every entry once after a controller takes a loco or gives it up
+// (each change added the bus's entries to the list again).
+TEST_F(LocoControl, TheAddressListShowsEachEntryOnceAfterControllerChanges) {
+    load({{"BR 212 001", 12}, {"V 100", 14}});
+    AdressListeFensterPr();
+    ASSERT_TRUE(plat::windowExists(kAdressListeFenster));
+    openWith(1, "BR 212 001");
+    const auto rows = [] {
+        std::vector<std::string> r;
+        for (int i = 0; i < plat::countGadgetItems(kAdressListe); ++i)
+            r.push_back(plat::gadgetItemText(kAdressListe, i));
+        return r;
+    };
+    const std::vector<std::string> before = rows();
+    for (const char* name : {"V 100", "BR 212 001"}) {
+        plat::setGadgetText(gadget(1, 1), name);
+        ReglerLokZuweisenPr(1);
+    }
+    EXPECT_EQ(rows(), before);
+    AdressListeFensterSchliessenPr();
+}
+
 TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     load({{"Doppelt", 30}});
     openWith(1, "Doppelt");
