@@ -333,9 +333,12 @@ bool runStartUp() {
     plat::activateWindow(kHauptFenster);
     FensterOffenTabelle[12] = 0;
     // The worker resets them too, when the server switches the timetable.
-    withWorkerStopped([] {
+    // FahrplanGeladen is the worker's, as the rest of the timetable.
+    bool timetableLoaded = false;
+    withWorkerStopped([&timetableLoaded] {
         TimerRuecksetzenPr();
         FlaggenLoeschenPr();
+        timetableLoaded = FahrplanGeladen == 1;
     });
     SpracheWechselnPr(Sprache, 1);
     if (AutoLoadZe) {
@@ -343,7 +346,7 @@ bool runStartUp() {
         ZentraleEinAusPr(1);
     }
     if (AutoLoadBld > 1) SeiteWechselnPr(AutoLoadBld);
-    if (AutoLoadDo == 1 && FahrplanGeladen == 1) startTimetableAutostart(500);
+    if (AutoLoadDo == 1 && timetableLoaded) startTimetableAutostart(500);
     KupplungsAdressenPruefenPr();
     // The main window stays on top from here on (lifted only for the reports that need it).
     plat::setWindowTopmost(kHauptFenster, true);

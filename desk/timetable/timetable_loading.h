@@ -45,7 +45,7 @@ void reloadTimetable();
 // The number of sequences a timetable has room for.
 // Life: a timetable load.
 extern int16_t SequenzAnzahl;
-// 1 once a load has read an action line; never set back.
+// 1 once a load has read an action line; never set back. The worker's, as the timetable.
 extern int8_t FahrplanGeladen;
 
 // What a reload asks of the command engine (desk/engine): its open reload files and the
