@@ -13,6 +13,7 @@
 #include "desk/locos/loco_list.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -49,8 +50,8 @@ std::string unmarked(const std::string& s) {
 }
 
 // Rewrites the entries of every open controller's combo whose first field is `name`; returns
-// the last rewritten entry.
-std::string rewriteComboEntries(const std::string& name, int markController) {
+// the last rewritten entry. With `write` false only the entry is returned and the combos stay.
+std::string rewriteComboEntries(const std::string& name, int markController, bool write = true) {
     std::string markiert;
     for (int n = 1; n <= kControllerCount; ++n) {
         const int g = controllerGadget(n, 1);
@@ -62,9 +63,10 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
             std::string neu = unmarked(e);
             if (markController > 0)
                 neu = plat::utf8Fit(neu + "     ", 27) + "R:" + plat::zeroPad(markController, 2);
-            plat::setGadgetItemText(g, i, neu);
+            if (write) plat::setGadgetItemText(g, i, neu);
             markiert = neu;
         }
+        if (!write) continue;
         plat::setGadgetText(g, text);
         fitLocoComboList(n);
     }
@@ -169,7 +171,7 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+    refillAddressList(0);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
     // The server's echo held back the reports of the loco released: the next loco's are its own.
@@ -239,7 +241,7 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -339,8 +341,10 @@ int ReglerLokZuweisenPr(int n) {
             disable(controllerGadget(n, 10), true);
         }
 
-        // 9. Mark the choice.
-        const std::string markiert = rewriteComboEntries(name, n);
+        // 9. Mark the choice. A loco whose address something else holds is not on this
+        // controller: the entries keep what they say (the controller that drives it), and only
+        // the title names the entry as marked.
+        const std::string markiert = rewriteComboEntries(name, n, konflikt.empty());
 
         if (konflikt.empty()) {
             // 10. Maximum step and title.
@@ -378,7 +382,7 @@ int ReglerLokZuweisenPr(int n) {
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            if (plat::windowExists(kAdressListeFenster)) AdressListeErstellenPr(0, 0);
+            refillAddressList(0);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "desk/base/worker.h"
@@ -25,6 +27,8 @@ struct Said {
     std::vector<int16_t> buttons = std::vector<int16_t>(kMaxButton + 1, -1);
     std::vector<int16_t> leds = std::vector<int16_t>(kLedMax + 1, -1);
     std::vector<int16_t> aspects = std::vector<int16_t>(kMaxSignals + 1, -1);
+    std::vector<std::pair<bool, std::string>> displays =
+        std::vector<std::pair<bool, std::string>>(kMaxDisplay + 1);  // said, text
     Said() { bus.fill(-1); }
 };
 
@@ -62,6 +66,7 @@ void forgetAll() {
     forgetButtonsAndLeds();
     std::lock_guard<std::mutex> l(lock);
     std::fill(said().aspects.begin(), said().aspects.end(), -1);
+    for (auto& d : said().displays) d = {false, std::string()};
 }
 
 void busValue(int bus, int address, int value) {
@@ -109,6 +114,12 @@ int saidBit(const Said& s, int bus, int address, int bit) {
 }
 }  // namespace
 
+void displayText(int number, const std::string& text) {
+    if (!inRange(number, kMaxDisplay)) return;
+    std::lock_guard<std::mutex> l(lock);
+    said().displays[static_cast<size_t>(number)] = {true, text};
+}
+
 void applyToLayout() {
     std::lock_guard<std::mutex> l(lock);
     const Said& s = said();
@@ -151,6 +162,10 @@ void applyToLayout() {
     for (int n = 1; n <= kMaxSignals; ++n)
         if (const int v = s.aspects[static_cast<size_t>(n)]; v >= 0 && signalInUse(n))
             SignalTabelle[static_cast<size_t>(n)].bild = static_cast<int8_t>(v);
+    // The text a display shows is the server's (the whole drawing shows the current text).
+    for (int n = 1; n <= kMaxDisplay; ++n)
+        if (const auto& d = s.displays[static_cast<size_t>(n)]; d.first && displayInCapacity(n))
+            VAnzeigeTabelle[static_cast<size_t>(n)].zweiterText = d.second;
 }
 
 int blockState(int number) {

@@ -4,9 +4,10 @@
 // whatever came first, the log-in or the layout.
 //
 // Life: each fetch of a log-in replaces its part (bus image, blocks, push buttons and LEDs), a
-// log-in forgets the signals; kept across a lost link (until the next log-in) and across layout
-// reads; a new run starts empty. Written by whichever thread logs in and by the worker's receive
-// step, read when the tables are filled: every access holds the store's lock.
+// log-in forgets the signals and the display texts (its answers hold none); kept across a lost
+// link (until the next log-in) and across layout reads; a new run starts empty. Written by whichever thread
+// logs in and by the worker's receive step, read when the tables are filled: every access holds the store's
+// lock.
 #pragma once
 #include <string>
 
@@ -25,6 +26,7 @@ void block(int number, int state, const std::string* text);
 void button(int number, int state);
 void led(int number, int state);
 void signal(int number, int aspect);
+void displayText(int number, const std::string& text);
 
 // What the server said, put into the layout's tables (objects the layout has). The caller
 // redraws.

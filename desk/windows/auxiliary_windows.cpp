@@ -13,6 +13,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
+#include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/text.h"
@@ -91,6 +92,8 @@ void setAuxiliaryWindowsTexts() {
         if (plat::windowExists(c.window)) plat::setWindowTitle(c.window, languageFileText(c.text));
     setOccupiedBlocksTexts();
     setAddressListTexts();
+    // Its rows name the objects in words of the language: the worker writes them anew.
+    if (plat::windowExists(kAdressListeFenster)) queueCommand(AuftragAdressListe, 0, 10);
     setDisplayDialogTexts();
     setSequenceActionTexts();
 }
@@ -204,6 +207,12 @@ int BelegtListeFensterPr() {
     }
     BelegtListeFuellenPr();
     return 0;
+}
+
+void refillAddressList(int bus) {
+    if (!plat::windowExists(kAdressListeFenster)) return;
+    plat::clearGadgetItems(kAdressListe);
+    AdressListeErstellenPr(0, bus);
 }
 
 int AdressListeFensterPr() {

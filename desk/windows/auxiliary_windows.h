@@ -7,6 +7,9 @@
 #pragma once
 
 int AdressListeFensterPr();
+// The open address usage window's list, emptied and filled anew for `bus` (0 to 8, or 10 for all
+// buses); nothing when the window is closed. From either thread.
+void refillAddressList(int bus);
 int BelegtListeFensterPr();
 int ZaehlerFensterPr();
 int TimerTastenFensterPr();

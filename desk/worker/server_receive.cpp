@@ -303,6 +303,7 @@ void onDisplay(const ServerPaket& p) {
     VAnzeigeDaten& d = VAnzeigeTabelle[static_cast<size_t>(a.display)];
     d.zweiterText = a.text;  // the whole redraw and the display window show the current text
     displayTextFromServer(a.display, a.text);  // drawn, not sent back
+    serverstate::displayText(a.display, a.text);
     for (int i = 0; i < d.zellenAnzahl && d.ersteZelle >= 0; ++i) {
         const int z = d.ersteZelle + i;
         if (z >= static_cast<int>(VAnzeigeZellenListe.size())) break;

@@ -359,7 +359,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
      [](const AuftragDaten& a) { AdressEintragHinzufuegenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
     {AuftragAdressEintragEntfernen,
      [](const AuftragDaten& a) { AdressEintragEntfernenPr(a.a1, a.a2, a.a3, a.a4, a.a5); }},
-    {AuftragAdressListe, [](const AuftragDaten& a) { AdressListeErstellenPr(a.a1, a.a2); }},
+    {AuftragAdressListe, [](const AuftragDaten& a) { refillAddressList(a.a2); }},
     {AuftragTraceEin, [](const AuftragDaten& a) { startTrace(a.t1, a.t2); }},
     {AuftragTraceAus, [](const AuftragDaten&) { stopTrace(); }},
     {AuftragFahrplanProtokoll, timetableProtocol},

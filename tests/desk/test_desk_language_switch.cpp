@@ -1,6 +1,7 @@
 // A language switch by the desk's menu, with the main window and every secondary window that can
 // be open beside it: each window then shows what a start in the new language shows once the
 // same windows are opened, and no text of the language before is left in any of them.
+#include <QAbstractItemView>
 #include <QTest>
 #include <QtCore/QRegularExpression>
 #include <map>
@@ -76,10 +77,22 @@ std::vector<Opening> openings() {
     };
 }
 
-// A window's texts, with the times of day it shows (a message's stamp) made alike.
-std::vector<std::string> textsOf(int window) {
+// A window's texts, with the times of day it shows (a message's stamp) made alike; with the rows
+// of its lists unless they are a log, whose lines stay as they were written.
+std::vector<std::string> textsOf(int window, bool withRows = true) {
     static const QRegularExpression time("\\d\\d:\\d\\d:\\d\\d");
     std::vector<std::string> texts = wincheck::shownTexts(window);
+    // The rows of its lists, cell by cell.
+    if (QWidget* top = plat::windowWidget(window); top && withRows)
+        for (QAbstractItemView* view : top->findChildren<QAbstractItemView*>()) {
+            if (view->window() != top || !view->model()) continue;
+            const QAbstractItemModel* m = view->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c) {
+                    const std::string cell = m->index(r, c).data().toString().toStdString();
+                    if (!cell.empty()) texts.push_back(cell);
+                }
+        }
     for (std::string& t : texts) t = QString::fromStdString(t).replace(time, "hh:mm:ss").toStdString();
     std::sort(texts.begin(), texts.end());
     return texts;
@@ -116,7 +129,9 @@ class DeskLanguageSwitch : public deskwindows::DeskWindowTest {
 
     std::map<std::string, std::vector<std::string>> textsOfAll() {
         std::map<std::string, std::vector<std::string>> all{{"main window", textsOf(kHauptFenster)}};
-        for (const Opening& o : openings()) all[o.name] = textsOf(o.window);
+        for (const Opening& o : openings())
+            all[o.name] =
+                textsOf(o.window, o.window != kMeldungFenster && o.window != kAdressBeobachtungFenster);
         // The status bar's popup menus.
         const std::pair<int, int> popupItems[] = {{kSeitenPopup, kSeitenPopup + 1},
                                                   {kServerPopupErster, kServerPopupLetzter},
@@ -294,6 +309,32 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     EXPECT_EQ(plat::trimBlanks(controllerTitle(1)), "R: 01 - " + languageFileText(697));
     EXPECT_NE(plat::windowTitle(w).find(languageFileText(697)), std::string::npos) << plat::windowTitle(w);
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
+}
+
+// The address list names the objects on each address in the language the user switched to (its
+// rows kept the words of the language it was opened in).
+TEST_F(DeskLanguageSwitch, TheAddressListNamesItsObjectsInTheNewLanguage) {
+    startIn(1);
+    toolButton(kKnopfAdressListe)();
+    const auto objects = [] {
+        std::set<std::string> s;
+        for (int r = 0; r < plat::countGadgetItems(kAdressListe); ++r)
+            s.insert(plat::trimBlanks(plat::gadgetItemText(kAdressListe, r, 3)));
+        return s;
+    };
+    const std::string weiche = languageFileText(203);
+    ASSERT_TRUE(runUntil([&] { return objects().count(weiche) > 0; }, 5000));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
+    const std::string turnout = languageFileText(203);
+    ASSERT_NE(turnout, weiche);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto o = objects();
+            return o.count(turnout) > 0 && o.count(weiche) == 0;
+        },
+        5000))
+        << ::testing::PrintToString(objects());
 }
 
 // The loco list shows the locos it was opened with; when the list of locos has changed since

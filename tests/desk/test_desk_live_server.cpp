@@ -229,6 +229,20 @@ TEST_F(LiveServer, ALayoutReadShowsTheBusValuesTheServerSentSinceTheLogIn) {
     });
 }
 
+// A display text the server sent shows after a layout read too, and does not go back to it
+// (found by the random sequences).
+TEST_F(LiveServer, ALayoutReadShowsTheDisplayTextTheServerSent) {
+    start();
+    const size_t from = peer_.receivedCount();
+    peer_.sendDisplayText(1, "Gleis 3");
+    ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Gleis 3"); });
+    EXPECT_EQ(sentCount([](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169; }, from), 0u);
+}
+
 // A push button on a bus bit that the user switched after the log-in shows at the next layout
 // read what its bit says, not the state the log-in's answers named (found by the random
 // sequences).

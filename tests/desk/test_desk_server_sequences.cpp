@@ -62,6 +62,9 @@ struct Model {
     int button4 = 0;  // push button 4, without an address
     std::string display;
     bool displaySaid = false;
+    // The desk knows the text since the last log-in (the server's answers hold no display text,
+    // so a layout read after a log-in shows the layout's own text).
+    bool displayKnown = false;
     bool running = true;  // the server program runs (else it was stopped)
     bool up = true;       // the desk is logged in (the link is up)
 };
@@ -248,6 +251,13 @@ const uint64_t kSilence = static_cast<uint64_t>(ServerTimes{}.watchdogAfterLogIn
 
 // ---------------------------------------------------------------------------------------------
 
+// A choice drawn over its whole range: RapidCheck narrows `inRange` to the size a command is
+// drawn at, which left the steps of a sequence only the first of their choices (the server
+// never sent a display text or switched push button 1, so their echoes went unseen).
+int anyIn(int from, int to) {
+    return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(from, to));
+}
+
 // What a step asks the desk to send besides the link's own requests ("Y"): the bus values a
 // click switched, each to go out once.
 struct Allowed {
@@ -301,7 +311,7 @@ struct Step : rc::state::Command<Model, Desk> {
 struct ServerBusValue : Step {
     int address = *rc::gen::elementOf(std::vector<int>(std::begin(kAddresses), std::end(kAddresses)));
     // On address 40 only push button 1 (bit 1), which has neither a hold time nor a group.
-    int value = *rc::gen::inRange(0, 256) & (address == kButtons ? 1 : 0xFF);
+    int value = anyIn(0, 256) & (address == kButtons ? 1 : 0xFF);
     void apply(Model& m) const override { m.bus[address] = value; }
     void act(const Model& before, Desk& desk, Allowed&) const override {
         Model after = before;
@@ -315,16 +325,16 @@ struct ServerBusValue : Step {
 // The server switches LED 2 or push button 4 (neither has an address), changes display 1, or
 // switches push button 1 (on bus 0, address 40, bit 1: its bus value comes along).
 struct ServerObject : Step {
-    int what = *rc::gen::inRange(0, 4);
-    int state = *rc::gen::inRange(0, 2);
-    int text = *rc::gen::inRange(0, static_cast<int>(std::size(kDisplayTexts)));
+    int what = anyIn(0, 4);
+    int state = anyIn(0, 2);
+    int text = anyIn(0, static_cast<int>(std::size(kDisplayTexts)));
     void apply(Model& m) const override {
         if (what == 0) m.led2 = state;
         if (what == 1) m.button4 = state;
         // A display text is told only to a desk that listens: the server has no answer for it.
         if (what == 2 && m.up) {
             m.display = kDisplayTexts[text];
-            m.displaySaid = true;
+            m.displaySaid = m.displayKnown = true;
         }
         if (what == 3) m.bus[kButtons] = (m.bus[kButtons] & ~1) | state;
     }
@@ -354,7 +364,7 @@ struct ServerObject : Step {
 
 // The server sends garbage: a message cut short, an unknown code, oversized counts.
 struct ServerGarbage : Step {
-    int kind = *rc::gen::inRange(0, 3);
+    int kind = anyIn(0, 3);
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
     void apply(Model&) const override {}
     void act(const Model&, Desk& desk, Allowed&) const override {
@@ -386,7 +396,7 @@ struct ServerStops : Step {
 // itself.
 struct ServerDrops : Step {
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
-    void apply(Model&) const override {}
+    void apply(Model& m) const override { m.displayKnown = false; }
     void act(const Model&, Desk& desk, Allowed&) const override {
         desk.peer().dropConnection();
         desk.jump(kSilence);
@@ -402,6 +412,7 @@ struct ServerStarts : Step {
     void apply(Model& m) const override {
         m.up = true;
         m.running = true;
+        m.displayKnown = false;
     }
     void act(const Model&, Desk& desk, Allowed&) const override {
         RC_ASSERT(desk.startServer());
@@ -416,7 +427,7 @@ struct ServerStarts : Step {
 // and nothing changes, neither in the tables nor on the diagram.
 struct ClickObject : Step {
     static constexpr int kBlockOfTurnout1 = 2;
-    bool onButton = *rc::gen::arbitrary<bool>();
+    bool onButton = anyIn(0, 2) == 1;
     int address() const { return onButton ? kButtons : kTurnouts; }
     bool acts(const Model& m) const {
         return m.up && (onButton || ((m.bus.at(kBlocks) >> (kBlockOfTurnout1 - 1)) & 1) == 0);
@@ -460,7 +471,9 @@ struct ClickObject : Step {
 
 // The user reads the layout again from the menu.
 struct ReloadLayout : Step {
-    void apply(Model&) const override {}
+    void apply(Model& m) const override {
+        if (!m.displayKnown) m.displaySaid = false;
+    }
     void act(const Model&, Desk&, Allowed&) const override {
         wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
     }
@@ -468,7 +481,7 @@ struct ReloadLayout : Step {
 };
 
 struct SwitchLanguage : Step {
-    int language = *rc::gen::inRange(1, 3);
+    int language = anyIn(1, 3);
     void apply(Model&) const override {}
     void act(const Model&, Desk&, Allowed&) const override {
         wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + language - 1);

@@ -648,6 +648,28 @@ TEST_F(LocoControl, DirectionAndLightButtonsShowTheirStateAfterAClick) {
     EXPECT_EQ(combo->currentText().toStdString(), "BR 212 001");
 }
 
+// The open address list shows every entry once after a controller takes a loco or gives it up
+// (each change added the bus's entries to the list again).
+TEST_F(LocoControl, TheAddressListShowsEachEntryOnceAfterControllerChanges) {
+    load({{"BR 212 001", 12}, {"V 100", 14}});
+    AdressListeFensterPr();
+    ASSERT_TRUE(plat::windowExists(kAdressListeFenster));
+    openWith(1, "BR 212 001");
+    const auto rows = [] {
+        std::vector<std::string> r;
+        for (int i = 0; i < plat::countGadgetItems(kAdressListe); ++i)
+            r.push_back(plat::gadgetItemText(kAdressListe, i));
+        return r;
+    };
+    const std::vector<std::string> before = rows();
+    for (const char* name : {"V 100", "BR 212 001"}) {
+        plat::setGadgetText(gadget(1, 1), name);
+        ReglerLokZuweisenPr(1);
+    }
+    EXPECT_EQ(rows(), before);
+    AdressListeFensterSchliessenPr();
+}
+
 TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     load({{"Doppelt", 30}});
     openWith(1, "Doppelt");
@@ -656,6 +678,14 @@ TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
     EXPECT_NE(plat::windowTitle(controllerWindow(2)).find("( R 1)"), std::string::npos)
         << plat::windowTitle(controllerWindow(2));
+    // Every loco choice still says that controller 1 drives it (it said "R:02").
+    for (int n : {1, 2}) {
+        const int combo = gadget(n, 1);
+        for (int i = 0; i < plat::countGadgetItems(combo); ++i) {
+            const std::string e = plat::gadgetItemText(combo, i);
+            if (e.rfind("Doppelt,", 0) == 0) EXPECT_EQ(e.substr(e.size() - 4), "R:01") << e;
+        }
+    }
     // Opening a new controller takes the first free one.
     ReglerFensterOeffnenPr(0, 1);
     EXPECT_TRUE(controllerMasked(3));
