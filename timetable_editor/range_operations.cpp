@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
@@ -48,30 +49,37 @@ std::string outsideRange(int text, const std::string& value, int highest) {
 namespace {
 
 void openRangeWindow(int verschieben) {
-    plat::openWindow(kDialogWindow, 0, 0, 200, 170, fahrplanText(verschieben ? 287 : 288),
+    // 200 wide, wider where a window manager's title bar needs it for the title, the fields in
+    // its middle.
+    const std::string title = fahrplanText(verschieben ? 287 : 288);
+    const int breite = plat::titleBarWidth(200, title);
+    const int dx = (breite - 200) / 2;
+    plat::openWindow(kDialogWindow, 0, 0, breite, 170, title,
                      plat::WinSystemMenu | plat::WinTitleBar | plat::WinWindowCentered, kEditorWindow);
     plat::useGadgetList(kDialogWindow);
     const SequenceImportOptions& k = editorPreferences.kopie;
-    plat::textGadget(-1, 10, 15, 90, 16, fahrplanText(170));
+    plat::textGadget(-1, 10 + dx, 15, 90, 16, fahrplanText(170));
     const int von = k.vonAkt >= 1 ? k.vonAkt : AktionsGitterZeile + 1;
-    plat::stringGadget(452, 30, 33, 40, 18, std::to_string(von), plat::GfNumeric);
+    plat::stringGadget(452, 30 + dx, 33, 40, 18, std::to_string(von), plat::GfNumeric);
     plat::setStringMaxLength(452, 4);
-    plat::textGadget(-1, 110, 15, 85, 16, fahrplanText(171));
-    plat::stringGadget(453, 125, 33, 40, 18, k.nachAkt > 0 ? std::to_string(k.nachAkt) : "", plat::GfNumeric);
+    plat::textGadget(-1, 110 + dx, 15, 85, 16, fahrplanText(171));
+    plat::stringGadget(453, 125 + dx, 33, 40, 18, k.nachAkt > 0 ? std::to_string(k.nachAkt) : "",
+                       plat::GfNumeric);
     plat::setStringMaxLength(453, 4);
-    plat::textGadget(-1, 10, 70, 80, 16, fahrplanText(172));
-    plat::stringGadget(454, 30, 88, 40, 18, k.bisAkt > 0 ? std::to_string(k.bisAkt) : "", plat::GfNumeric);
+    plat::textGadget(-1, 10 + dx, 70, 80, 16, fahrplanText(172));
+    plat::stringGadget(454, 30 + dx, 88, 40, 18, k.bisAkt > 0 ? std::to_string(k.bisAkt) : "",
+                       plat::GfNumeric);
     plat::setStringMaxLength(454, 4);
-    plat::frameGadget(-1, 5, 58, 190, 2, "");
-    plat::frameGadget(-1, 5, 118, 190, 2, "");
-    plat::frameGadget(-1, 95, 58, 2, 60, "");
-    plat::textGadget(-1, 100, 60, 95, 18, fahrplanText(289));  // right of the line at 95
-    plat::checkBoxGadget(455, 102, 78, 90, 18, fahrplanText(290));
+    plat::frameGadget(-1, 5 + dx, 58, 190, 2, "");
+    plat::frameGadget(-1, 5 + dx, 118, 190, 2, "");
+    plat::frameGadget(-1, 95 + dx, 58, 2, 60, "");
+    plat::textGadget(-1, 100 + dx, 60, 95, 18, fahrplanText(289));  // right of the line at 95
+    plat::checkBoxGadget(455, 102 + dx, 78, 90, 18, fahrplanText(290));
     plat::setGadgetState(455, k.sprungJN ? 1 : 0);
-    plat::checkBoxGadget(458, 102, 96, 90, 18, fahrplanText(291));
+    plat::checkBoxGadget(458, 102 + dx, 96, 90, 18, fahrplanText(291));
     plat::setGadgetState(458, k.geheZu ? 1 : 0);
-    plat::buttonGadget(460, 10, 130, 80, 26, fahrplanText(156));
-    plat::buttonGadget(461, 110, 130, 80, 26, fahrplanText(157));
+    plat::buttonGadget(460, 10 + dx, 130, 80, 26, fahrplanText(156));
+    plat::buttonGadget(461, 110 + dx, 130, 80, 26, fahrplanText(157));
     plat::useGadgetList(kEditorWindow);
     plat::setActiveGadget(452);
 }

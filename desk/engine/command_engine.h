@@ -20,14 +20,16 @@
 extern uint8_t AktionErledigt;
 
 // The routes a sequence obtained by a request command (test 145 reads them, the release
-// commands empty them). Duplicates are kept.
+// commands empty them). Duplicates are kept. Life: a layout read empties it (the numbers are
+// routes of the route file read with the layout).
 struct SequenzFahrstrasseDaten {
     int32_t sequenz = 0;
     int32_t fahrstrasse = 0;
 };
 extern std::list<SequenzFahrstrasseDaten> SequenzFahrstrasseListe;
 
-// What the reservation commands took while the sequence was marked.
+// What the reservation commands took while the sequence was marked. Life: a layout read
+// empties it.
 constexpr uint8_t kMarkierungBlock = 1;
 constexpr uint8_t kMarkierungWeiche = 4;
 constexpr uint8_t kMarkierungSignal = 7;

@@ -378,6 +378,11 @@ void setControllerTexts(int n) {
         setToolTip(g + 15 + i, t(277) + " " + std::to_string(i) + " " + t(i <= 8 ? 278 : 499));
     static const int captions[5] = {233, 261, 262, 262, 263};
     for (int i = 0; i < 5; ++i) plat::setGadgetText(labelGadget(n, i + 1), t(captions[i]));
+    // The speed shown keeps its value, with the new language's decimal separator.
+    const std::string km = plat::gadgetText(g + 5);
+    if (!plat::trimBlanks(km).empty())
+        plat::setGadgetText(
+            g + 5, plat::formatShownFraction(plat::parseDoublePrefix(plat::withDecimalPoint(km)), 1));
 }
 
 void setOpenControllersTexts() {

@@ -50,8 +50,8 @@ std::string unmarked(const std::string& s) {
 }
 
 // Rewrites the entries of every open controller's combo whose first field is `name`; returns
-// the last rewritten entry.
-std::string rewriteComboEntries(const std::string& name, int markController) {
+// the last rewritten entry. With `write` false only the entry is returned and the combos stay.
+std::string rewriteComboEntries(const std::string& name, int markController, bool write = true) {
     std::string markiert;
     for (int n = 1; n <= kControllerCount; ++n) {
         const int g = controllerGadget(n, 1);
@@ -63,9 +63,10 @@ std::string rewriteComboEntries(const std::string& name, int markController) {
             std::string neu = unmarked(e);
             if (markController > 0)
                 neu = plat::utf8Fit(neu + "     ", 27) + "R:" + plat::zeroPad(markController, 2);
-            plat::setGadgetItemText(g, i, neu);
+            if (write) plat::setGadgetItemText(g, i, neu);
             markiert = neu;
         }
+        if (!write) continue;
         plat::setGadgetText(g, text);
         fitLocoComboList(n);
     }
@@ -340,8 +341,10 @@ int ReglerLokZuweisenPr(int n) {
             disable(controllerGadget(n, 10), true);
         }
 
-        // 9. Mark the choice.
-        const std::string markiert = rewriteComboEntries(name, n);
+        // 9. Mark the choice. A loco whose address something else holds is not on this
+        // controller: the entries keep what they say (the controller that drives it), and only
+        // the title names the entry as marked.
+        const std::string markiert = rewriteComboEntries(name, n, konflikt.empty());
 
         if (konflikt.empty()) {
             // 10. Maximum step and title.

@@ -50,7 +50,8 @@ void removeDuplicateBlockSegments() {
 // at an in-between step or its coupling powered.
 // A mouse route selection begun on the old layout and the block pair chosen for a speed
 // measurement name its blocks and routes too, and so do the marks of the sequences'
-// reservations. The loaded timetable stays: its actions that name an object find it again by
+// reservations and the routes the sequences obtained (their numbers are the old route file's).
+// The loaded timetable stays: its actions that name an object find it again by
 // name in the new layout.
 static void forgetPreviousLayoutJobs() {
     BlockFreigabeListe.clear();
@@ -62,6 +63,7 @@ static void forgetPreviousLayoutJobs() {
     FahrstrassenKandidatenListe.clear();
     speedMeasurementBlocks = SpeedMeasurementBlocks{};
     MarkierungListe.clear();
+    SequenzFahrstrasseListe.clear();
     resolveTimetableObjectsAgain();
 }
 

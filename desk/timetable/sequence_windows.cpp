@@ -14,6 +14,7 @@
 #include "layout/operation_state.h"
 #include "layout/timetable_file.h"
 #include "platform/gui.h"
+#include "platform/gui_fit.h"
 #include "platform/text.h"
 
 std::atomic<int32_t> LoknameTastaturSequenz{0};
@@ -64,6 +65,18 @@ bool openFixedSize(int window, int w, int h, const std::string& title, int flags
     if (!plat::openWindow(window, g.x, g.y, w, h, title, flags, kHauptFenster)) return false;
     markWindowOpen(window);
     return true;
+}
+
+// The loco-name window: 190 wide, wider where a window manager's title bar needs it for the
+// title, its label, list and button in its middle.
+constexpr int kLocoNameWidth = 190;
+void fitLocoNameWindowToTitle() {
+    const int breite = plat::titleBarWidth(kLocoNameWidth, plat::windowTitle(kSequenzLoknameFenster));
+    const int dx = (breite - kLocoNameWidth) / 2;
+    plat::resizeWindow(kSequenzLoknameFenster, breite, -1);
+    plat::resizeGadget(labelGadget(kSequenzLoknameFenster, 0), 10 + dx, -1, -1, -1);
+    plat::resizeGadget(kSequenzLokCombo, 45 + dx, -1, -1, -1);
+    plat::resizeGadget(kSequenzLokOk, 55 + dx, -1, -1, -1);
 }
 
 int chosenPart() {
@@ -213,7 +226,7 @@ void takeOverRunnableSequences() {
 int SequenzLoknameFensterPr() {
     const int sequenz = LoknameTastaturSequenz.load();
     if (plat::windowExists(kSequenzLoknameFenster) || sequenz < 1) return 0;
-    if (!openFixedSize(kSequenzLoknameFenster, 190, 110, "", plat::WinTitleBar)) return 0;
+    if (!openFixedSize(kSequenzLoknameFenster, kLocoNameWidth, 110, "", plat::WinTitleBar)) return 0;
     plat::useGadgetList(kSequenzLoknameFenster);
     plat::textGadget(labelGadget(kSequenzLoknameFenster, 0), 10, 10, 170, 20, "", plat::GfCenter);
     plat::comboGadget(kSequenzLokCombo, 45, 30, 100, 21);
@@ -236,6 +249,7 @@ void setSequenceWindowsTexts() {
     }
     if (plat::windowExists(kSequenzLoknameFenster)) {
         plat::setWindowTitle(kSequenzLoknameFenster, "   " + languageFileText(568));
+        fitLocoNameWindowToTitle();
         plat::setGadgetText(labelGadget(kSequenzLoknameFenster, 0),
                             languageFileText(569) + " " + std::to_string(LoknameTastaturSequenz.load()));
     }

@@ -202,6 +202,9 @@ int FahrplanLadenPr(const std::string& name) {
         chosen = plat::openFileRequester(languageFileText(440),
                                          remembered.empty() ? kDefaultTimetable : remembered,
                                          languageFileText(441));
+    // The requester answers a full path: the desk names a timetable relative to its folder, as
+    // the server's and the recent list's names are, so one file is listed once.
+    if (name.empty()) chosen = plat::toProgramPath(chosen);
     if (chosen.empty()) {
         setTimetableFileName(remembered);
     } else {

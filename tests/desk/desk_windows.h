@@ -9,6 +9,7 @@
 #include "desk/base/globals.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/clocks.h"
 #include "platform/clock.h"
@@ -84,6 +85,13 @@ inline std::vector<wincheck::WindowOpening> rows() {
                     .opens(menu(kMenueSequenzAktion))
                     .values({267, 268, 269, 271, labelGadget(kSequenzAktionFenster, 1),
                              labelGadget(kSequenzAktionFenster, 3)}));
+    // A sequence asks for a loco name by key (the list of locos is data).
+    r.push_back(WindowOpening("sequence loco name", kSequenzLoknameFenster)
+                    .opens([] {
+                        LoknameTastaturSequenz = 4;
+                        plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+                    })
+                    .values({kSequenzLokCombo}));
     r.push_back(
         WindowOpening("address watch", kAdressBeobachtungFenster).opens(key(Qt::Key_D, Qt::ControlModifier)));
     r.push_back(WindowOpening("bit setter", kStellerFenster).opens(toolButton(kKnopfSteller)));

@@ -891,13 +891,15 @@ TEST_F(CommandExecutor, TimetableReloadsOffTheWindowThreadReadTheNameWhileTheWin
 // Opening another layout keeps the timetable loaded; its actions that name an object find it
 // again by name in the new layout, as a load of the timetable after it would: the numbers the
 // names had in the layout before belong to other objects now. An action given by number keeps
-// it, and the sequences' reservation marks, which name the old layout's objects, go.
+// it, and the sequences' reservation marks and the routes they obtained, which name the old
+// layout's objects and routes, go.
 TEST_F(CommandExecutor, ALayoutReadFindsTheTimetablesObjectsAgainByName) {
     load({{1, 1, KommandoWeicheRund, "=W2"},
           {1, 2, KommandoWeicheRund, "=W1"},
           {1, 3, KommandoWeicheRund, "2"}});
     ASSERT_EQ(timetableAction(1, 1)->wert1, "2");
     MarkierungListe.push_back({1, kMarkierungWeiche, 2});
+    SequenzFahrstrasseListe.push_back({1, 1});
     // The sample layout with other names: W2 is turnout 1 now, and no turnout is called W1.
     std::vector<std::string> lines;
     ASSERT_EQ(plat::readLines("Stellwerk/Bahnhof.bws", lines), plat::FileStatus::Ok);
@@ -914,6 +916,7 @@ TEST_F(CommandExecutor, ALayoutReadFindsTheTimetablesObjectsAgainByName) {
     stopWorker();
     ASSERT_EQ(WeicheTabelle[1].name, "W2");
     EXPECT_TRUE(MarkierungListe.empty());
+    EXPECT_TRUE(SequenzFahrstrasseListe.empty());
     EXPECT_EQ(timetableAction(1, 1)->wert1, "1");
     EXPECT_EQ(timetableAction(1, 2)->wert1, "");
     EXPECT_EQ(timetableAction(1, 3)->wert1, "2");

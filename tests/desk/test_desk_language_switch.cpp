@@ -4,9 +4,11 @@
 #include <QAbstractItemView>
 #include <QTest>
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "common/language.h"
 #include "desk/base/desk_numbers.h"
@@ -309,6 +311,44 @@ TEST_F(DeskLanguageSwitch, AControllerKeepsItsLocoAndStateThroughASwitch) {
     EXPECT_EQ(plat::trimBlanks(controllerTitle(1)), "R: 01 - " + languageFileText(697));
     EXPECT_NE(plat::windowTitle(w).find(languageFileText(697)), std::string::npos) << plat::windowTitle(w);
     EXPECT_NE(plat::gadgetWidget(g + 6)->toolTip().toStdString(), tip);
+}
+
+// The speed a controller shows in km/h keeps its value through a switch and takes the new
+// language's decimal separator ("0.0" stayed in a German interface until the loco's next step).
+TEST_F(DeskLanguageSwitch, AControllersSpeedTakesTheNewLanguagesDecimalSeparator) {
+    startIn(2);
+    constexpr int n = 1;
+    const int w = controllerWindow(n), g = controllerGadget(n, 0);
+    toolButton(kKnopfReglerOeffnen)();
+    ASSERT_TRUE(runUntil([w] { return plat::windowVisible(w); }, 3000));
+    const auto direct = std::find_if(LokListe.begin(), LokListe.end(),
+                                     [](const LokDaten& l) { return !l.name.empty() && l.format == 0; });
+    ASSERT_NE(direct, LokListe.end());
+    plat::setGadgetText(g + 1, direct->name);
+    ReglerLokZuweisenPr(n);
+    ASSERT_EQ(ReglerTabelle[n].lokName, direct->name);
+    QTest::keyClick(plat::gadgetWidget(g + 3), Qt::Key_PageUp);
+    // The loco has reached its step: the speed shown stands still.
+    std::string english;
+    ASSERT_TRUE(runUntil(
+        [g, &english] {
+            const std::string now = plat::gadgetText(g + 5);
+            const bool still = now == english && now.find('.') != std::string::npos && now != "0.0";
+            english = now;
+            runUntil([] { return false; }, 200);
+            return still;
+        },
+        10000))
+        << english;
+    for (const auto& [item, language, separator] :
+         {std::tuple{kMenueSpracheErste, 1, ','}, std::tuple{kMenueSpracheErste + 1, 2, '.'}}) {
+        wincheck::chooseMenuItem(kHauptMenue, item);
+        ASSERT_TRUE(runUntil([language = language] { return Sprache == language; }, 10000));
+        const std::string km = plat::gadgetText(g + 5);
+        std::string expected = english;
+        std::replace(expected.begin(), expected.end(), '.', separator);
+        EXPECT_EQ(km, expected) << language;
+    }
 }
 
 // The address list names the objects on each address in the language the user switched to (its

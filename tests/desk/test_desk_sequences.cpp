@@ -1,9 +1,11 @@
 // The desk's random-sequence test. The desk starts through its own start-up against the
-// scripted server, in an installation with two layouts and a loco database, and then lives
-// through random sequences of what happens to a desk in operation: the user opens one layout or
-// the other and clicks turnouts and push-buttons, the server changes bus values and sends a new
-// loco database (locos added, removed, renamed), the millisecond counter jumps ahead (also across
-// 2^31 and 2^32) and the user switches the language.
+// scripted server, in an installation with two layouts and a loco database, with controller 1
+// open on a loco as the user left it, and then lives through random sequences of what happens to
+// a desk in operation: the user opens one layout or the other and clicks turnouts, signals and
+// push-buttons, the server changes bus values, echoes locos and signals and sends a new loco
+// database (locos added, removed, renamed), the millisecond counter jumps ahead (mostly across
+// 2^31 and 2^32) and the user switches the language. The actions that set a hold (the server's
+// echoes) and those that meet it (the user's speeds and clicks) come more often than the rest.
 //
 // The desk runs on this thread: a step hands its input over (a real click, a message of the
 // server), then runs the main loop's passes and the worker's cycles here, one after another,
@@ -27,9 +29,11 @@
 // further actions and checks slot in beside these.
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -46,6 +50,7 @@
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
@@ -68,6 +73,7 @@
 namespace deskseq {
 
 namespace fs = std::filesystem;
+using testpeer::describe;
 using testpeer::Msg;
 
 // ---------------------------------------------------------------------------------------------
@@ -161,6 +167,12 @@ std::string replaceOnce(std::string text, const std::string& from, const std::st
 // ---------------------------------------------------------------------------------------------
 
 struct Model {
+    // The desk starts as the user left it: controller 1 open with the lead loco of the multiple
+    // traction on it (the workspace preferences, see Desk::start).
+    Model() {
+        controllers[1].loco = kLead;
+        assign(1);
+    }
     int layout = 0;    // kLayouts
     int database = 0;  // kDatabases
     int language = 1;  // 1 German, 2 English
@@ -275,8 +287,11 @@ class Desk {
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
         desktest::resetDeskState();
-        // A ramp of the sequence before would run on in this one.
+        // A ramp of the sequence before would run on in this one, and its controllers' holds
+        // would hold here: the desk starts with its controllers as a new run has them.
         clearRampLists();
+        for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
+        for (ReglerClientDaten& k : ReglerClientTabelle) k = ReglerClientDaten{};
         const std::string sample = desktest::readFile("Stellwerk/Bahnhof.bws");
         for (const LayoutDef& l : kLayouts) {
             std::string text = sample;
@@ -292,7 +307,10 @@ class Desk {
                  {"V1Aktiv = 0\r\n", "V1Aktiv = 1\r\n"},
                  {"V1Lok1N = \r\n", "V1Lok1N = " + kLead + "\r\n"},
                  {"V1Lok2N = \r\n", "V1Lok2N = " + kFollower + "\r\n"},
-                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"}})
+                 {"V1Lok2A = 0\r\n", "V1Lok2A = 1\r\n"},
+                 {"Reg01-Lok = \r\n", "Reg01-Lok = " + kLead + "\r\n"},
+                 {"Reg01-Sta = 0\r\n", "Reg01-Sta = 1\r\n"},
+                 {"RegMask = 0\r\n", "RegMask = 2\r\n"}})
             prefs = replaceOnce(prefs, from, to);
         std::ofstream("RX_PREF_Zozuririd_Client_V3.pref", std::ios::binary) << prefs;
         answerRequesters();
@@ -304,6 +322,10 @@ class Desk {
         if (!runStartUp()) return false;
         stopWorker();
         MeldungFensterPr();
+        settle();
+        // The log-in's bus values echo the loco of controller 1: its report hold ends before the
+        // sequence starts.
+        jumpTo(plat::msLineRead() + 600);
         settle();
         return ServerVerbunden.load() && GleisbildGeladen;
     }
@@ -320,9 +342,23 @@ class Desk {
     // Runs the desk here until it and the server are quiet: the main loop's passes and the
     // worker's cycles by turns, as long as either has something to do, events wait, or the server
     // has not yet done what it was asked or read what the desk sent.
+    // The server's side records a message a moment after it took its bytes off the socket, when
+    // its thread gets the processor again: the desk is quiet only once no new message has been
+    // recorded for a while too.
     void settle() {
+        using Clock = std::chrono::steady_clock;
         int quiet = 0;
-        for (int pass = 0; pass < 5000 && quiet < 3; ++pass) {
+        size_t recorded = peer_.receivedCount();
+        Clock::time_point lastRecorded = Clock::now();
+        const auto recordedLately = [&] {
+            const size_t now = peer_.receivedCount();
+            if (now != recorded) {
+                recorded = now;
+                lastRecorded = Clock::now();
+            }
+            return Clock::now() - lastRecorded < std::chrono::milliseconds(20);
+        };
+        for (int pass = 0; pass < 5000 && (quiet < 3 || recordedLately()); ++pass) {
             // Whatever a handler started (a layout load starts the worker) runs here instead.
             if (workerRunning()) stopWorker();
             const bool event = mainLoopStep(0) != 0;
@@ -354,6 +390,44 @@ class Desk {
         if (!w) return false;
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
         return true;
+    }
+
+    // The server sends a loco database as a server does: the announcement, then each piece once
+    // the desk has answered the one before, then the end. The desk goes on meanwhile (a ramp's
+    // reports come between its answers), and a server takes its answers from among them.
+    void sendDatabase(int database) {
+        const std::vector<std::string> records = databaseRecords(database);
+        peer_.setLocoDbRecords(records);
+        const auto answered = [&](size_t from, int code, int piece) {
+            for (const Msg& m : sentFrom(from))
+                if (m[0] == 'D' && m[1] == code && (piece < 0 || static_cast<uint8_t>(m[3]) == piece))
+                    return true;
+            return false;
+        };
+        const auto sendAndAwait = [&](const Msg& m, int code, int piece) {
+            const size_t from = sentCount();
+            peer_.sendRaw(m);
+            settle();
+            RC_ASSERT(answered(from, code, piece));
+        };
+        Msg start = testpeer::newMsg('D');
+        start[1] = 14;
+        start[3] = static_cast<char>(records.size());
+        sendAndAwait(start, 24, -1);
+        for (size_t i = 0; i < records.size(); ++i) {
+            Msg piece = testpeer::newMsg('D');
+            piece[1] = 15;
+            piece[2] = 1;
+            piece[3] = static_cast<char>(i);
+            std::memcpy(&piece[10], records[i].data(), std::min<size_t>(1014, records[i].size()));
+            sendAndAwait(piece, 25, static_cast<int>(i));
+        }
+        Msg end = testpeer::newMsg('D');
+        end[1] = 15;
+        end[2] = static_cast<char>(255);
+        end[3] = 1;
+        testpeer::put32(end, 4, 1700000000);
+        peer_.sendRaw(end);
     }
 
     void writeDatabase(int database) {
@@ -464,17 +538,6 @@ class Desk {
 // ---------------------------------------------------------------------------------------------
 // What must always hold
 // ---------------------------------------------------------------------------------------------
-
-std::string describe(const Msg& m) {
-    std::ostringstream s;
-    const auto b = [&](int i) { return static_cast<int>(static_cast<uint8_t>(m[static_cast<size_t>(i)])); };
-    if (b(0) >= 32 && b(0) < 127)
-        s << "'" << static_cast<char>(b(0)) << "'";
-    else
-        s << b(0);
-    for (int i = 1; i < 8; ++i) s << " " << b(i);
-    return s.str();
-}
 
 // The messages of the link itself (log-in, fetches, acknowledgements, the ready message, the
 // database transfer's answers), which carry nothing for the layout.
@@ -626,12 +689,17 @@ struct Step : rc::state::Command<Model, Desk> {
             for (size_t i = n > shown ? n - shown : 0; i-- > 0;) std::cerr << "   log " << lines[i] << "\n";
             shown = n;
         }
-        checkSent(desk.sentFrom(from), allowed, name.str());
-        checkLocoIndex(after);
-        checkTurnouts(after);
-        checkHolds(after, desk);
-        checkControllers(after);
-        checkLanguage(after);
+        try {
+            checkSent(desk.sentFrom(from), allowed, name.str());
+            checkLocoIndex(after);
+            checkTurnouts(after);
+            checkHolds(after, desk);
+            checkControllers(after);
+            checkLanguage(after);
+        } catch (const rc::detail::CaseResult& r) {
+            if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
+            throw;
+        }
     }
     virtual void allow(const Model&, Allowed&) const {}
     virtual void act(const Model& before, Desk& desk) const = 0;
@@ -775,20 +843,24 @@ struct DatabaseArrives : Step {
         for (const auto& [n, c] : after.controllers)
             if (c.inUse) allowLoco(after, c.loco, a);
     }
-    void act(const Model&, Desk& desk) const override {
-        desk.peer().setLocoDbRecords(databaseRecords(database));
-        desk.peer().sendLocoDb();
-    }
+    void act(const Model&, Desk& desk) const override { desk.sendDatabase(database); }
     void show(std::ostream& os) const override { os << "DatabaseArrives(" << database << ")"; }
 };
 
 // The millisecond counter jumps ahead: a while, past 2^31 or 2^32 of its count, or to just
-// before its next 2^31 boundary so that the following steps cross it.
+// before or just after its next 2^31 boundary (every other one is a 2^32 boundary), so that a
+// hold set before the jump is judged across the boundary, by the next steps or at once.
 struct Jump : Step {
-    int kind = *rc::gen::inRange(0, 4);
-    uint64_t ms = *rc::gen::inRange<uint64_t>(1, 5000);
+    // Most jumps cross a boundary: those are the ones a hold or due time can be misjudged by.
+    int kind = *rc::gen::weightedElement<int>({{1, 0}, {2, 1}, {1, 2}, {1, 3}, {2, 4}});
+    // Past 2^31 of its count a hold set just before is more than 2^31 ms old, whatever the steps
+    // took; just before a boundary the next steps cross it.
+    uint64_t ms = kind == 1   ? *rc::gen::inRange<uint64_t>(1000, 5000)
+                  : kind == 3 ? *rc::gen::inRange<uint64_t>(1, 200)
+                              : *rc::gen::inRange<uint64_t>(1, 5000);
     uint64_t target(uint64_t now) const {
         constexpr uint64_t k31 = uint64_t{1} << 31;
+        const uint64_t next = (now / k31 + 1) * k31;
         switch (kind) {
             case 0:
                 return now + ms;
@@ -796,16 +868,17 @@ struct Jump : Step {
                 return now + k31 + ms;
             case 2:
                 return now + 2 * k31 + ms;
-            default: {
-                const uint64_t next = (now / k31 + 1) * k31;
+            case 3:
                 return next - ms > now ? next - ms : now + ms;
-            }
+            default:
+                return next + ms;
         }
     }
     void apply(Model&) const override {}
     void act(const Model&, Desk&) const override { Desk::jumpTo(target(plat::msLineRead())); }
     void show(std::ostream& os) const override {
-        static const char* kinds[] = {"ahead", "past 2^31", "past 2^32", "to before a 2^31 boundary"};
+        static const char* kinds[] = {"ahead", "past 2^31", "past 2^32", "to before a 2^31 boundary",
+                                      "to after a 2^31 boundary"};
         os << "Jump(" << kinds[kind] << ", " << ms << " ms)";
     }
 };
@@ -960,15 +1033,15 @@ struct MoveController : Step {
 };
 
 // The server echoes a loco's byte (the loco's own report): a controller holding it waits 500 ms
-// before it reports the loco itself. The server reports the locos in operation: half of the
-// echoes are of a loco a controller drives, when there is one.
+// before it reports the loco itself. The server reports the locos in operation: two echoes in
+// three are of a loco a controller drives, when there is one.
 struct EchoLoco : Step {
     explicit EchoLoco(const Model& m) : address(echoedAddress(m)) {}
     static int echoedAddress(const Model& m) {
         std::vector<int> driven;
         for (const auto& [n, c] : m.controllers)
             if (c.inUse) driven.push_back(m.address(c.loco));
-        if (!driven.empty() && *rc::gen::arbitrary<bool>()) return *rc::gen::elementOf(driven);
+        if (!driven.empty() && *rc::gen::inRange(0, 3) != 0) return *rc::gen::elementOf(driven);
         return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
     }
     int address;
@@ -1018,16 +1091,38 @@ struct ServerAspect : Step {
     void show(std::ostream& os) const override { os << "ServerAspect(" << aspect << ")"; }
 };
 
+// The next action, weighted by what it leads to: holds and due times are set by the server's
+// echoes and aspects and judged by the user's speeds and clicks after the counter jumped, so
+// those come more often than the actions that change the scene.
+std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(const Model&)> nextAction() {
+    using rc::state::gen::execOneOfWithArgs;
+    return [](const Model& m) {
+        using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
+        return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+            {1, G(execOneOfWithArgs<OpenLayout>()(m))},
+            {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
+            {1, G(execOneOfWithArgs<ClickButton>()(m))},
+            {2, G(execOneOfWithArgs<OutsideChange>()(m))},
+            {1, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+            {4, G(execOneOfWithArgs<Jump>()(m))},
+            {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+            {1, G(execOneOfWithArgs<OpenController>()(m))},
+            {1, G(execOneOfWithArgs<AssignLoco>()(m))},
+            {3, G(execOneOfWithArgs<Speed>()(m))},
+            {1, G(execOneOfWithArgs<RampTo>()(m))},
+            {1, G(execOneOfWithArgs<CloseController>()(m))},
+            {1, G(execOneOfWithArgs<MoveController>()(m))},
+            {3, G(execOneOfWithArgs<EchoLoco>()(m))},
+            {3, G(execOneOfWithArgs<ClickSignal>()(m))},
+            {2, G(execOneOfWithArgs<ServerAspect>()(m))},
+        });
+    };
+}
+
 RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     Desk desk;
     RC_ASSERT(desk.start());
-    const auto commands = *rc::gen::resize(
-        30, rc::state::gen::commands(
-                Model{},
-                rc::state::gen::execOneOfWithArgs<OpenLayout, ClickTurnout, ClickButton, OutsideChange,
-                                                  DatabaseArrives, Jump, SwitchLanguage, OpenController,
-                                                  AssignLoco, Speed, RampTo, CloseController, MoveController,
-                                                  EchoLoco, ClickSignal, ServerAspect>()));
+    const auto commands = *rc::gen::resize(30, rc::state::gen::commands(Model{}, nextAction()));
     Model model;
     rc::state::runAll(commands, model, desk);
 }

@@ -678,6 +678,14 @@ TEST_F(LocoControl, OneLocoOnTwoControllersIsAConflict) {
     EXPECT_EQ(ReglerTabelle[2].belegt, 0);
     EXPECT_NE(plat::windowTitle(controllerWindow(2)).find("( R 1)"), std::string::npos)
         << plat::windowTitle(controllerWindow(2));
+    // Every loco choice still says that controller 1 drives it (it said "R:02").
+    for (int n : {1, 2}) {
+        const int combo = gadget(n, 1);
+        for (int i = 0; i < plat::countGadgetItems(combo); ++i) {
+            const std::string e = plat::gadgetItemText(combo, i);
+            if (e.rfind("Doppelt,", 0) == 0) EXPECT_EQ(e.substr(e.size() - 4), "R:01") << e;
+        }
+    }
     // Opening a new controller takes the first free one.
     ReglerFensterOeffnenPr(0, 1);
     EXPECT_TRUE(controllerMasked(3));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -344,17 +345,22 @@ TEST_F(Timetable, MenuLoadStopsTheWorkerAndKeepsTheNameWhenCancelled) {
         item->trigger();
         pump();
     };
+    // The requester answers a full path; the desk names the file as the server's timetables
+    // are named, relative to its folder, so the list of recent timetables holds it once.
     openFile_ = folder_ + "/Fahrplan/Bahnhof.fp3";
     chooseLoad();
     EXPECT_FALSE(workerDuringRequester_);
     EXPECT_TRUE(workerRunning());
-    EXPECT_EQ(FahrplanDateiName, openFile_);
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     EXPECT_NE(timetableAction(1, 2), nullptr);
     EXPECT_EQ(SequenzNamenTabelle[2], "Rangieren Ladegleis");
+    FahrplanLadenPr("Fahrplan\\Bahnhof.fp3");
+    EXPECT_EQ(std::count(FahrplanDateiListe.begin(), FahrplanDateiListe.end(), "Fahrplan\\Bahnhof.fp3"), 1);
+    EXPECT_EQ(FahrplanDateiListe.size(), 1u);
 
     openFile_.clear();
     chooseLoad();
-    EXPECT_EQ(FahrplanDateiName, folder_ + "/Fahrplan/Bahnhof.fp3");
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
     EXPECT_TRUE(workerRunning());
 
     // Switched on: refused, nothing asked.
@@ -362,7 +368,7 @@ TEST_F(Timetable, MenuLoadStopsTheWorkerAndKeepsTheNameWhenCancelled) {
     calls_.clear();
     FahrplanLadenPr("Fahrplan\\Reader.fp3");
     EXPECT_EQ(requesters("Fahrplan laden"), 1);
-    EXPECT_EQ(FahrplanDateiName, folder_ + "/Fahrplan/Bahnhof.fp3");
+    EXPECT_EQ(FahrplanDateiName, "Fahrplan\\Bahnhof.fp3");
 }
 
 // The main loop's reload of the timetable the server named replaces the model with the

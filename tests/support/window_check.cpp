@@ -401,6 +401,11 @@ std::vector<std::string> checkWindow(const Program& program, const WindowOpening
                           std::string(owner ? ", but by \"" + owner->title().toStdString() + "\"" : ""));
     }
 
+    if (!(win->windowFlags() & Qt::FramelessWindowHint) && !titleFitsTitleBar(row.window))
+        out.push_back("its title \"" + plat::windowTitle(row.window) +
+                      "\" is cut in a window manager's title bar (" + std::to_string(win->width()) +
+                      " pixels wide)");
+
     const std::vector<int> numbers = plat::windowGadgets(row.window);
     std::set<QWidget*> gadgetWidgets;
     std::map<QWidget*, std::vector<int>> siblings;  // parent -> visible gadgets in it
