@@ -198,14 +198,21 @@ TEST_F(DeskWindows, TheLanguageSwitchReachesTheStatusBar) {
     ASSERT_EQ(plat::statusBarText(kStatusLeiste, 1), languageFileText(785));
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
-    EXPECT_TRUE(runUntil([] { return plat::statusBarText(kStatusLeiste, 1) == "Server: none"; }, 10000));
-    const std::string english = plat::statusBarText(kStatusLeiste, 0);
-    EXPECT_NE(english, german);
-    EXPECT_EQ(english, languageFileText(29) + " " + std::to_string(shownPage) + " " + languageFileText(30) +
-                           " " + std::to_string(SeitenAnzahl));
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 4), "no server");
-    EXPECT_EQ(plat::statusBarText(kStatusLeiste, 6),
-              message.substr(0, 11) + "Layout loaded: " + GleisbildDateiName);
+    // The fields are written anew one after the other (a slowed machine shows the gap).
+    const std::string page = languageFileText(29) + " " + std::to_string(shownPage) + " " +
+                             languageFileText(30) + " " + std::to_string(SeitenAnzahl);
+    const std::string loaded = message.substr(0, 11) + "Layout loaded: " + GleisbildDateiName;
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return plat::statusBarText(kStatusLeiste, 1) == "Server: none" &&
+                   plat::statusBarText(kStatusLeiste, 0) == page &&
+                   plat::statusBarText(kStatusLeiste, 4) == "no server" &&
+                   plat::statusBarText(kStatusLeiste, 6) == loaded;
+        },
+        10000))
+        << plat::statusBarText(kStatusLeiste, 0) << " | " << plat::statusBarText(kStatusLeiste, 4) << " | "
+        << plat::statusBarText(kStatusLeiste, 6);
+    EXPECT_NE(plat::statusBarText(kStatusLeiste, 0), german);
 
     // The server's port and its state, as the server reports it; a message of two texts
     // ("Timetable " and its own message).
