@@ -6,6 +6,7 @@
 //
 // Every call answers on the GUI thread only (nullptr elsewhere, and for unknown numbers).
 #pragma once
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>

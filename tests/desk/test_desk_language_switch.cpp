@@ -1,7 +1,6 @@
 // A language switch by the desk's menu, with the main window and every secondary window that can
 // be open beside it: each window then shows what a start in the new language shows once the
 // same windows are opened, and no text of the language before is left in any of them.
-#include <QAbstractItemView>
 #include <QTest>
 #include <QtCore/QRegularExpression>
 #include <algorithm>
