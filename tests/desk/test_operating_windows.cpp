@@ -37,6 +37,7 @@
 #include "platform/text.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/held_clock.h"
 #include "tests/support/server_peer.h"
 
 namespace fs = std::filesystem;
@@ -313,21 +314,24 @@ TEST_F(OperatingWindows, ModelClockTicksByFactorWrapsTheDayAndStandsStill) {
     EXPECT_EQ(Modelluhr.weekday, 1);
     passes(2);
     EXPECT_EQ(plat::statusBarText(kStatusLeiste, 5), "    M:10   00:00");
-    // Factor 10: a model second every 100 ms.
-    auto nextSecond = [] {
-        const int s = Modelluhr.seconds;
-        const plat::MsStamp t0 = plat::MsStamp::now();
-        while (Modelluhr.seconds == s && t0.age() < 1000) {
-            UhrSchrittPr();
-            plat::sleepMs(2);
-        }
-    };
-    nextSecond();
-    const plat::MsStamp start = plat::MsStamp::now();
-    nextSecond();
-    const uint64_t took = start.age();
-    EXPECT_GE(took, 90u);
-    EXPECT_LE(took, 300u);
+    // Factor 10: a model second every 100 ms, counted on a held clock a millisecond at a time (a
+    // busy machine's late look at the clock would shorten the second measured).
+    {
+        testclock::HeldClock held;
+        auto nextSecond = [] {
+            const int s = Modelluhr.seconds;
+            uint64_t ms = 0;
+            for (UhrSchrittPr(); Modelluhr.seconds == s && ms < 1000; UhrSchrittPr()) {
+                plat::advanceManualClock(1);
+                ++ms;
+            }
+            return ms;
+        };
+        nextSecond();
+        const uint64_t took = nextSecond();
+        EXPECT_GE(took, 99u);
+        EXPECT_LE(took, 101u);
+    }
     // The real time shows in field 5 again within 500 ms.
     EXPECT_TRUE(runUntil(
         [] {
