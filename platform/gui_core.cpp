@@ -263,6 +263,27 @@ bool handleKey(QObject* receiver, QKeyEvent* ke) {
 
 }  // namespace
 
+namespace {
+
+// A key that puts text into a field: its text holds a printable character (space included).
+bool typedText(const QKeyEvent* ke) {
+    const QString t = ke->text();
+    if (t.isEmpty()) return ke->key() == Qt::Key_Space;
+    for (const QChar c : t)
+        if (!c.isPrint()) return false;
+    return true;
+}
+
+bool readOnlyField(const QWidget* w) {
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QTextEdit*>(w)) return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w)) return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QAbstractSpinBox*>(w)) return e->isReadOnly();
+    return false;
+}
+
+}  // namespace
+
 bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
     if (!w) return false;
     const auto* combo = qobject_cast<const QComboBox*>(w);
@@ -273,6 +294,11 @@ bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p->property(kOwnKeysProperty).toBool()) return false;
     const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    // Whatever the user types is the field's: letters of either case and any script, digits,
+    // space and punctuation never fire a plain shortcut or reach the program's key handler.
+    // A field that cannot be edited takes no typing, and the keys keep their window meaning.
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && typedText(ke))
+        return !readOnlyField(w);
     switch (ke->key()) {
         case Qt::Key_Left:
         case Qt::Key_Right:

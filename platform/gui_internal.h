@@ -160,8 +160,10 @@ bool windowCallbackSet();
 
 // Number of the window a widget belongs to (-1 when none of ours).
 int windowOfWidget(const QWidget* w);
-// A key the focused text field uses itself (cursor, selection, deleting, clipboard, undo): it acts
-// on the field and never reaches the program as a key, a shortcut or a hook. A widget that
+// A key the focused text field uses itself (typed characters of any case and script, digits,
+// space, cursor, selection, deleting, clipboard, undo): it acts on the field and never reaches the
+// program as a key, a shortcut or a hook. Return, Esc, Tab, function keys and Alt+letter keep
+// their window meaning. A widget that
 // handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
 bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -266,6 +267,64 @@ TEST_F(GuiEvents, KeysATextFieldUsesStayWithTheField) {
     EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.wParam == 37; }));
     removeKeyboardShortcut(kWin, ModControl | 'A');
     removeKeyboardShortcut(kWin, ModControl | 'V');
+}
+
+// What the user types into a field is the field's: a plain letter or digit that is a window
+// shortcut (as R, X, Y or 1 to 8 are in the programs) fires nothing from a field and no key
+// reaches the window; keys a field does not use keep their window meaning.
+TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
+    for (char c : std::string("RXYC15"))
+        addKeyboardShortcut(kWin, c, 500 + c);
+    addKeyboardShortcut(kWin, ModShift | 'R', 600);
+    addKeyboardShortcut(kWin, 112, 601);  // F1
+    const QString typed = QString::fromUtf8("krokodil XY c 1-5 äöüß Łódź,.;");
+    auto noWindowSawIt = [] {
+        while (waitWindowEvent(50) != EventNone) {
+            const Event& e = currentEvent();
+            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16))
+                << "window saw kind " << e.kind << " item " << e.gadget << " key " << e.wParam;
+        }
+    };
+    struct Field {
+        int nr;
+        QString expected;
+    } const fields[] = {{17, typed}, {25, typed}, {11, "15"}, {20, "10"}};
+    for (const Field& f : fields) {
+        setGadgetText(f.nr, "");
+        QWidget* field = gadgetWidget(f.nr);
+        field->setFocus();
+        settle();
+        QWidget* target = field->focusWidget() ? field->focusWidget() : field;
+        if (f.nr == 20) {
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(target, "10");
+        } else {
+            QTest::keyClicks(target, f.nr == 11 ? QString("1x5") : typed);
+        }
+        noWindowSawIt();
+        EXPECT_EQ(QString::fromStdString(gadgetText(f.nr)), f.expected) << "field " << f.nr;
+    }
+    // A read-only field takes no typing: the window's shortcut is the key's meaning there.
+    setGadgetText(11, "7");
+    qobject_cast<QLineEdit*>(gadgetWidget(11))->setReadOnly(true);
+    gadgetWidget(11)->setFocus();
+    QTest::keyClick(gadgetWidget(11), Qt::Key_R);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 500 + 'R'; }));
+    qobject_cast<QLineEdit*>(gadgetWidget(11))->setReadOnly(false);
+    // Keys a field does not use stay the window's: F1 and Return from inside the field.
+    gadgetWidget(17)->setFocus();
+    settle();
+    QWidget* combo = gadgetWidget(17)->focusWidget();
+    QTest::keyClick(combo, Qt::Key_F1);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 601; }));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.wParam == 13; }));
+    // Outside a field the plain letter is the window's shortcut again.
+    QTest::keyClick(gadgetWidget(12), Qt::Key_X);
+    EXPECT_TRUE(waitFor([](const Event& e) { return e.kind == EventMenu && e.gadget == 500 + 'X'; }));
+    for (char c : std::string("RXYC15")) removeKeyboardShortcut(kWin, c);
+    removeKeyboardShortcut(kWin, ModShift | 'R');
+    removeKeyboardShortcut(kWin, 112);
 }
 
 TEST_F(GuiEvents, ComboSelectionTypeAheadAndCommandNotifications) {
