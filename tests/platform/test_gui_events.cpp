@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>

@@ -3,7 +3,8 @@
 #pragma once
 #include <QString>
 #include <QTest>
-#include <QWidget>
+
+#include "platform/gui_test_access.h"
 
 namespace guitest {
 
