@@ -40,16 +40,6 @@ class Launcher : public LauncherTest {
         handleQueued();
     }
 
-    // The status bar's popup, opened by a click on its left fields (null when none opened).
-    QMenu* openThePopup() {
-        QTest::mouseClick(plat::statusBarWidget(kStatusLeiste), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(100, 5));
-        handleQueued();
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-
     std::vector<std::string> popupTexts() {
         std::vector<std::string> texts;
         QMenu* popup = openThePopup();
@@ -61,14 +51,7 @@ class Launcher : public LauncherTest {
     }
 
     // Popup item 407 chosen with the mouse: the interface tool runs, and the launcher is built anew.
-    void runTheInterfaceToolFromThePopup() {
-        QMenu* popup = openThePopup();
-        ASSERT_NE(popup, nullptr);
-        QAction* item = plat::menuItemAction(kPopupMenue, 407);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(item).center());
-        handleQueued();
-    }
+    void runTheInterfaceToolFromThePopup() { ASSERT_TRUE(chooseFromThePopup(407)); }
 
     void endWithoutExit() {
         stopWatcherThread();
