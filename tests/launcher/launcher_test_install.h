@@ -198,13 +198,19 @@ class LauncherTest : public ::testing::Test {
         // the one before has returned.
         auto next = std::make_shared<std::function<void(size_t)>>();
         auto busy = std::make_shared<bool>(false);
+        // A step still not ready after 20 s runs all the same: the test then fails on what it
+        // finds instead of waiting for ever.
+        auto waiting = std::make_shared<QElapsedTimer>();
+        waiting->start();
         // The runner holds itself weakly: the window's loop below keeps it alive.
-        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy](size_t i) {
+        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy, waiting](size_t i) {
             if (i >= steps.size()) return;
-            QTimer::singleShot(40, [steps, self, busy, i] {
+            QTimer::singleShot(40, [steps, self, busy, waiting, i] {
                 auto run = self.lock();
                 if (!run) return;
-                if (*busy || (steps[i].ready && !steps[i].ready())) return (*run)(i);
+                if (*busy) return (*run)(i);
+                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(20000)) return (*run)(i);
+                waiting->restart();
                 *busy = true;
                 steps[i].act();
                 *busy = false;

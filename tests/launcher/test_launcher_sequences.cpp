@@ -367,12 +367,14 @@ struct Restore : BackupWindowStep {
                  plat::setGadgetState(49, 1);
                  plat::setFolderTreePath(68, from + "Fahrplan");
              }),
-             Sut::Step([] {
-                 QWidget* tree = plat::gadgetWidget(68);
-                 tree->window()->activateWindow();
-                 tree->setFocus();
-                 QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
-             }),
+             // Once the tree shows the timetable folder (it reads folders as it goes).
+             Sut::Step([from] { return plat::gadgetText(68) == from + "Fahrplan/"; },
+                       [] {
+                           QWidget* tree = plat::gadgetWidget(68);
+                           tree->window()->activateWindow();
+                           tree->setFocus();
+                           QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
+                       }),
              Sut::Step([shown, wantPrefs] {
                  *shown = plat::gadgetText(68);
                  QTest::mouseClick(plat::gadgetWidget(70), Qt::LeftButton);  // every timetable

@@ -15,16 +15,16 @@
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/launcher/launcher_windows.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 using launchertest::LauncherTest;
 
 namespace {
 
-// Letters of both cases, umlauts and sharp s, a letter outside Latin-1 (in cp1252: the euro
-// sign's neighbour "Œ" and "œ") and one outside cp1252 ("ж"), digits, space and punctuation;
-// every letter of the launcher's start keys among them (S F E G L M T D X, either case).
-const QString kTyped = QString::fromUtf8("SfEgLmTdX xäÖüß Œœж 0189 .,;:-_!?/()\"'+*#@&%=");
+// The sweep's string, and every letter of the launcher's start keys (S F E G L M T D X) in
+// either case.
+const QString kTyped = guitest::sweepText() + QStringLiteral(" SfEgLmTdX sFeGlMtDx");
 
 // The editable field behind gadget `nr`, or null when it takes no typing.
 QWidget* editableField(int nr) {
@@ -153,11 +153,9 @@ class Sweep : public QObject {
         key_ = 0;
         waitFor(Phase::Type, 0);
     }
-    // One key as the keyboard gives it: its key code (the upper-case letter's) and the text it types.
+    // One key as the keyboard gives it.
     void typeKey() {
-        const QChar c = typed_.at(key_++);
-        QTest::sendKeyEvent(QTest::Click, target_, Qt::Key(c.toUpper().unicode()), QString(c),
-                            c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        guitest::typeChar(target_, typed_.at(key_++));
         lookAtEvents();
         if (key_ < typed_.size())
             waitFor(Phase::Type, 0);
