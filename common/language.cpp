@@ -144,6 +144,15 @@ void SetupSpracheLesenPr() {
     }
 }
 
+std::string settingsLanguageText(int number) {
+    const std::string& name = SprachDateiTabelle[languageIndex()][1];
+    std::vector<std::string> lines;
+    if (name.empty() || plat::readLines(name, lines) != plat::FileStatus::Ok) return {};
+    for (const std::string& line : lines)
+        if (plat::parseIntPrefix(plat::utf8Left(line, 3)) == number) return plat::utf8Mid(line, 4, 200);
+    return {};
+}
+
 std::string TextErsetzenPr(const std::string& text, const std::string& search, const std::string& replacement,
                            int8_t ignoreCase) {
     if (search.empty()) return text;

@@ -60,6 +60,11 @@ struct LanguageTable {
 bool readLanguageTables(const std::string& name, const std::vector<LanguageTable>& tables);
 // Loads the settings language file of the current language into SetupTextTabelle.
 void SetupSpracheLesenPr();
+// One text of the settings language file of the current language, read from the file without
+// touching SetupTextTabelle; empty when the file or the line is missing.
+std::string settingsLanguageText(int number);
+// Settings text: what a field says when it refuses a character no file can store.
+constexpr int kRefusedCharacterText = 230;
 
 // Every occurrence of `search` in `text` replaced by `replacement`; with ignoreCase the search
 // ignores letter case while the unreplaced parts keep theirs.

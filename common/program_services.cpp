@@ -123,4 +123,5 @@ void connectProgramServices(const ProgramParts& parts) {
     services.clearOperationLists = parts.clearOperationLists;
     services.showTimetable = parts.showTimetable;
     logLibraryMessages();
+    plat::setRefusedCharacterWord([] { return settingsLanguageText(kRefusedCharacterText); });
 }

@@ -70,6 +70,9 @@ constexpr int WindowStateMinimized = 536870912;
 // it; "topmost" lifts a window above other programs' windows only, never above its owned
 // windows. -1 (the start) means none: windows are then owned by their parentNr alone.
 void setMainWindow(int nr);
+// What an editable field says when it refuses a typed or pasted character that no file of the
+// suite can store (outside cp1252); asked anew at each refusal, so it follows a language switch.
+void setRefusedCharacterWord(std::function<std::string()> word);
 int mainWindow();
 // The window that owns window `nr` (-1 for none or an unknown number).
 int windowOwner(int nr);

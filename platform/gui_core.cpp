@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTranslator>
 #include <algorithm>
 #include <atomic>
@@ -236,6 +238,7 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
 
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
+    if (refuseUnstorableCharacter(static_cast<QWidget*>(receiver), ke)) return true;
     if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
     if (win < 0) return false;
@@ -284,13 +287,55 @@ bool readOnlyField(const QWidget* w) {
 
 }  // namespace
 
-bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
+bool textField(const QWidget* w) {
     if (!w) return false;
     const auto* combo = qobject_cast<const QComboBox*>(w);
-    const bool field = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-                       qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-                       (combo && combo->isEditable());
-    if (!field) return false;
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           (combo && combo->isEditable());
+}
+
+namespace {
+
+std::function<std::string()> g_refusalWord;  // GUI thread only
+
+// Every file of the suite and the server protocol store cp1252: a character outside it would be
+// shown now and come back as "?" after a save.
+bool storable(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    return cp1252ToUtf8(utf8ToCp1252(utf8)) == utf8;
+}
+
+QString refusedText(const QKeyEvent* ke) {
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const bool paste = (ke->key() == Qt::Key_V && mods == Qt::ControlModifier) ||
+                       (ke->key() == Qt::Key_Insert && mods == Qt::ShiftModifier);
+    if (paste) return QApplication::clipboard() ? QApplication::clipboard()->text() : QString();
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    return ke->text();
+}
+
+}  // namespace
+
+void setRefusalWord(std::function<std::string()> word) {
+    g_refusalWord = std::move(word);
+}
+
+bool refuseUnstorableCharacter(QWidget* w, const QKeyEvent* ke) {
+    if (ke->type() != QEvent::KeyPress || !textField(w) || readOnlyField(w)) return false;
+    const QString text = refusedText(ke);
+    if (text.isEmpty() || storable(text)) return false;
+    QString shown;
+    for (const QChar c : text)
+        if (!storable(QString(c)) && !shown.contains(c)) shown += c;
+    const QString word = g_refusalWord ? QString::fromStdString(g_refusalWord()) : QString();
+    QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), word + " \"" + shown + "\"", w);
+    QApplication::beep();
+    return true;
+}
+
+bool textFieldKey(const QWidget* w, const QKeyEvent* ke) {
+    if (!textField(w)) return false;
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p->property(kOwnKeysProperty).toBool()) return false;
     const Qt::KeyboardModifiers mods = ke->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
@@ -414,6 +459,10 @@ void applyGadget(int nr, std::function<void(GadgetRec&, QWidget*)> fn) {
 }
 
 }  // namespace gui
+
+void setRefusedCharacterWord(std::function<std::string()> word) {
+    gui::setRefusalWord(std::move(word));
+}
 
 using namespace gui;
 

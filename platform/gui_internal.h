@@ -166,6 +166,12 @@ int windowOfWidget(const QWidget* w);
 // their window meaning. A widget that
 // handles every key of its own fields (the edit grid) carries the property kOwnKeysProperty.
 bool textFieldKey(const QWidget* receiver, const QKeyEvent* ke);
+// An editable field (line edit, text edit, spin, editable combo).
+bool textField(const QWidget* w);
+// A key press that would type or paste into an editable field a character no file of the suite
+// can store: the field refuses it with the program's word beside it, and the key goes nowhere.
+bool refuseUnstorableCharacter(QWidget* receiver, const QKeyEvent* ke);
+void setRefusalWord(std::function<std::string()> word);
 inline constexpr const char* kOwnKeysProperty = "rxvOwnKeys";
 // Number of the gadget a widget (or one of its parents) is, -1 when none.
 int gadgetOfWidget(const QWidget* w);

@@ -167,8 +167,8 @@ class Sweep : public QObject {
         ++fields;
         const std::string name = "field " + std::to_string(nr);
         const std::string shown = plat::gadgetText(nr);
-        if (shown != typed_.toStdString())
-            problem(name + " holds \"" + shown + "\" for \"" + typed_.toStdString() + "\"");
+        const std::string kept = guitest::keptOf(typed_).toStdString();
+        if (shown != kept) problem(name + " holds \"" + shown + "\" for \"" + kept + "\"");
         if (!stray_.empty())
             problem(name + ": the typing made " + std::to_string(stray_.size()) + " events, the first " +
                     stray_[0]);

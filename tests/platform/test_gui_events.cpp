@@ -268,11 +268,13 @@ TEST_F(GuiEvents, KeysATextFieldUsesStayWithTheField) {
 // shortcut (as R, X, Y or 1 to 8 are in the programs) fires nothing from a field and no key
 // reaches the window; keys a field does not use keep their window meaning.
 TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
-    for (char c : std::string("RXYC15"))
-        addKeyboardShortcut(kWin, c, 500 + c);
+    for (char c : std::string("RXYC15")) addKeyboardShortcut(kWin, c, 500 + c);
     addKeyboardShortcut(kWin, ModShift | 'R', 600);
     addKeyboardShortcut(kWin, 112, 601);  // F1
     const QString typed = QString::fromUtf8("krokodil XY c 1-5 äöüß Łódź,.;");
+    // Ł and ź are outside what the files store: refused as typed, with the program's word.
+    const QString stored = QString::fromUtf8("krokodil XY c 1-5 äöüß ód,.;");
+    setRefusedCharacterWord([] { return std::string("not stored:"); });
     auto noWindowSawIt = [] {
         while (waitWindowEvent(50) != EventNone) {
             const Event& e = currentEvent();
@@ -283,7 +285,7 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
     struct Field {
         int nr;
         QString expected;
-    } const fields[] = {{17, typed}, {25, typed}, {11, "15"}, {20, "10"}};
+    } const fields[] = {{17, stored}, {25, stored}, {11, "15"}, {20, "10"}};
     for (const Field& f : fields) {
         setGadgetText(f.nr, "");
         QWidget* field = gadgetWidget(f.nr);
@@ -298,7 +300,23 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
         }
         noWindowSawIt();
         EXPECT_EQ(QString::fromStdString(gadgetText(f.nr)), f.expected) << "field " << f.nr;
+        if (f.nr == 17) {
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8("not stored: \"ź\""));
+        }
     }
+    // Pasting such a character is refused whole; what the files can store is pasted.
+    gadgetWidget(25)->setFocus();
+    setGadgetText(25, "");
+    QApplication::clipboard()->setText(QString::fromUtf8("Łódź"));
+    QTest::keyClick(gadgetWidget(25)->focusWidget() ? gadgetWidget(25)->focusWidget() : gadgetWidget(25),
+                    Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(gadgetText(25), "");
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("not stored: \"Łź\""));
+    QApplication::clipboard()->setText("Lodz");
+    QTest::keyClick(gadgetWidget(25)->focusWidget() ? gadgetWidget(25)->focusWidget() : gadgetWidget(25),
+                    Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(gadgetText(25), "Lodz");
+    setRefusedCharacterWord(nullptr);
     // A read-only field takes no typing: the window's shortcut is the key's meaning there.
     setGadgetText(11, "7");
     qobject_cast<QLineEdit*>(gadgetWidget(11))->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/gui_test_access.h"
+#include "platform/text.h"
 
 namespace guitest {
 
@@ -12,6 +13,17 @@ namespace guitest {
 // punctuation.
 inline QString sweepText() {
     return QString::fromUtf8("Bahn xy C äöü ÄÖÜ ß Łódź 0815-9 .,;:!?()");
+}
+
+// What a field keeps of `typed`: the characters the suite's files can store (cp1252); the others
+// are refused as they are typed.
+inline QString keptOf(const QString& typed) {
+    QString kept;
+    for (const QChar c : typed) {
+        const std::string one = QString(c).toStdString();
+        if (plat::cp1252ToUtf8(plat::utf8ToCp1252(one)) == one) kept += c;
+    }
+    return kept;
 }
 
 inline void typeChar(QWidget* target, QChar c) {
