@@ -380,14 +380,31 @@ TEST_F(Launcher, ALanguageSwitchKeepsTheBaudRateOfAnInterfaceChosenBeforeIt) {
         << shared.substr(shared.find("ComPort01"), 60);
 }
 
-// The line widths take what is typed key by key, with the loop running between the keys: the
-// field may pass through an empty text or a leading zero, a width of 16 or more shows 15, and
-// the preview and the value confirmed follow the number.
-TEST_F(Launcher, LineWidthFieldsTakeAnUnfinishedEntry) {
+// The settings window's number spins take what is typed key by key, with the loop running
+// between the keys: a field may pass through an empty text, a lone minus or a leading zero; a
+// line width of 16 or more shows 15, a timer adjustment beyond 9000 shows 9000; the value
+// confirmed follows the number.
+TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        int state;  // kAny: not looked at
+    };
+    constexpr int kAny = -99999;
+    const std::vector<Key> widthKeys = {
+        {Qt::Key_Backspace, "", kAny},  {Qt::Key_0, "0", kAny},        {Qt::Key_7, "07", 7},
+        {Qt::Key_Backspace, "0", kAny}, {Qt::Key_Backspace, "", kAny}, {Qt::Key_2, "2", 2},
+        {Qt::Key_0, "15", 15},          {Qt::Key_Backspace, "1", 1},   {Qt::Key_2, "12", 12}};
+    const std::vector<Key> timerKeys = {
+        {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},    {Qt::Key_2, "-2", -2},
+        {Qt::Key_5, "-25", -25},       {Qt::Key_Backspace, "-2", -2}, {Qt::Key_Backspace, "-", kAny},
+        {Qt::Key_Backspace, "", kAny}, {Qt::Key_0, "0", 0},           {Qt::Key_4, "04", 4},
+        {Qt::Key_Backspace, "0", 0},   {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},
+        {Qt::Key_3, "-3", -3}};
     ASSERT_TRUE(start());
     releaseKey(Qt::Key_T);
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
-    for (int gadget : {145, 146}) {
+    for (const auto& [gadget, keys] : {std::pair{145, widthKeys}, {146, widthKeys}, {155, timerKeys}}) {
         SCOPED_TRACE(gadget);
         QWidget* spin = plat::gadgetWidget(gadget);
         ASSERT_NE(spin, nullptr);
@@ -396,18 +413,11 @@ TEST_F(Launcher, LineWidthFieldsTakeAnUnfinishedEntry) {
         spin->setFocus();
         QWidget* edit = spin->focusWidget() ? spin->focusWidget() : spin;
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        const struct {
-            Qt::Key key;
-            const char* text;
-            int state;  // 0: not looked at
-        } keys[] = {{Qt::Key_Backspace, "", 0},  {Qt::Key_0, "0", 0},         {Qt::Key_7, "07", 7},
-                    {Qt::Key_Backspace, "0", 0}, {Qt::Key_Backspace, "", 0},  {Qt::Key_2, "2", 2},
-                    {Qt::Key_0, "15", 15},       {Qt::Key_Backspace, "1", 1}, {Qt::Key_2, "12", 12}};
-        for (const auto& k : keys) {
+        for (const Key& k : keys) {
             QTest::keyClick(edit, k.key);
             handleQueued();
             EXPECT_EQ(plat::gadgetText(gadget), k.text);
-            if (k.state != 0) {
+            if (k.state != kAny) {
                 EXPECT_EQ(plat::gadgetState(gadget), k.state) << k.text;
             }
         }
@@ -416,6 +426,7 @@ TEST_F(Launcher, LineWidthFieldsTakeAnUnfinishedEntry) {
     ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
     EXPECT_EQ(BlockDicke, 12);
     EXPECT_EQ(BlockWDicke, 12);
+    EXPECT_EQ(TimerJustageS, -3);
 }
 
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in
