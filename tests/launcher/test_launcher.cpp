@@ -394,13 +394,14 @@ TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
     const std::vector<Key> widthKeys = {
         {Qt::Key_Backspace, "", kAny},  {Qt::Key_0, "0", kAny},        {Qt::Key_7, "07", 7},
         {Qt::Key_Backspace, "0", kAny}, {Qt::Key_Backspace, "", kAny}, {Qt::Key_2, "2", 2},
-        {Qt::Key_0, "15", 15},          {Qt::Key_Backspace, "1", 1},   {Qt::Key_2, "12", 12}};
+        {Qt::Key_0, "15", 15},          {Qt::Key_Backspace, "1", 1},   {Qt::Key_2, "12", 12},
+        {Qt::Key_Up, "13", 13},         {Qt::Key_Down, "12", 12}};
     const std::vector<Key> timerKeys = {
         {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},    {Qt::Key_2, "-2", -2},
         {Qt::Key_5, "-25", -25},       {Qt::Key_Backspace, "-2", -2}, {Qt::Key_Backspace, "-", kAny},
         {Qt::Key_Backspace, "", kAny}, {Qt::Key_0, "0", 0},           {Qt::Key_4, "04", 4},
         {Qt::Key_Backspace, "0", 0},   {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},
-        {Qt::Key_3, "-3", -3}};
+        {Qt::Key_3, "-3", -3},         {Qt::Key_0, "-30", -30},       {Qt::Key_Up, "-29", -29}};
     ASSERT_TRUE(start());
     releaseKey(Qt::Key_T);
     ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
@@ -426,7 +427,7 @@ TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
     ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
     EXPECT_EQ(BlockDicke, 12);
     EXPECT_EQ(BlockWDicke, 12);
-    EXPECT_EQ(TimerJustageS, -3);
+    EXPECT_EQ(TimerJustageS, -29);
 }
 
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in
