@@ -735,13 +735,18 @@ int EinstellungenSpinGrenzenPr(int gadget) {
     if (!plat::windowExists(kSettingsWindow) || plat::eventType() != plat::EtChange) return 0;
     const int limit = gadget == 155 ? 9000 : (gadget == 156 || gadget == 157) ? 1000 : 0;
     if (limit == 0) return 0;
-    const int64_t v = plat::parseIntPrefix(plat::gadgetText(gadget));
+    const std::string typed = plat::gadgetText(gadget);
+    const int64_t v = plat::parseIntPrefix(typed);
     if (v < -limit || v > limit) {
         const int bound = v < -limit ? -limit : limit;
         plat::setGadgetState(gadget, bound);
         plat::setGadgetText(gadget, std::to_string(bound));
-    } else {
+    } else if (typed.find_first_of("0123456789") != std::string::npos &&
+               plat::gadgetState(gadget) != int(v)) {
+        // Setting the state rewrites the field: the user's text ("04") stays as typed. An empty
+        // text or a lone minus is an entry on its way to a number; the state waits for it.
         plat::setGadgetState(gadget, static_cast<int>(v));
+        plat::setSpinText(gadget, typed);
     }
     return 0;
 }

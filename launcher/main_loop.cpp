@@ -48,13 +48,17 @@ void lineWidthField(int gadget, int type) {
     if (gadget == kBlockLinienBreite && !plat::windowExists(kEinstellungenFenster)) return;
     if (gadget == kWeichenLinienBreite && FensterTabelle[kEinstellungenFenster] == 0) return;
     if (type == plat::EtChange) {
-        const int64_t v = plat::parseIntPrefix(plat::gadgetText(gadget));
+        const std::string typed = plat::gadgetText(gadget);
+        const int64_t v = plat::parseIntPrefix(typed);
         if (v >= 16) {
             plat::setGadgetState(gadget, 15);
             plat::setGadgetText(gadget, "15");
-        } else {
+        } else if (v >= 1 && plat::gadgetState(gadget) != int(v)) {
+            // Setting the state rewrites the field: the user's text ("07") stays as typed.
             plat::setGadgetState(gadget, int(v));
+            plat::setSpinText(gadget, typed);
         }
+        // An empty text or a 0 is an entry on its way to a width: the state waits for it.
     } else if (type == plat::EtSpinUp || type == plat::EtSpinDown) {
         plat::setGadgetText(gadget, std::to_string(plat::gadgetState(gadget)));
     }

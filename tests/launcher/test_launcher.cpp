@@ -1,5 +1,7 @@
 // The launcher's start-up, main window and panel, its program starts by button and key, the
 // language menu, and its ends.
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -52,6 +54,19 @@ class Launcher : public LauncherTest {
 
     // Popup item 407 chosen with the mouse: the interface tool runs, and the launcher is built anew.
     void runTheInterfaceToolFromThePopup() { ASSERT_TRUE(chooseFromThePopup(407)); }
+
+    // The settings window's tab that holds `field`, brought up by a click on it.
+    void showSettingsTabOf(QWidget* field) {
+        constexpr int kSettingsTabs = 117;
+        auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kSettingsTabs));
+        ASSERT_NE(tabs, nullptr);
+        int page = 0;
+        while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(field)) ++page;
+        ASSERT_LT(page, tabs->count());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          plat::panelTabRect(kSettingsTabs, page).center());
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->isVisible(); }, 5000));
+    }
 
     void endWithoutExit() {
         stopWatcherThread();
@@ -339,14 +354,7 @@ TEST_F(Launcher, ALanguageSwitchKeepsTheBaudRateOfAnInterfaceChosenBeforeIt) {
     auto* baud = qobject_cast<QComboBox*>(plat::gadgetWidget(203));
     ASSERT_TRUE(type && baud);
     // The interfaces tab shown, then the keys: the first interface, its fourth rate.
-    constexpr int kSettingsTabs = 117;
-    auto* tabs = qobject_cast<QTabWidget*>(plat::gadgetWidget(kSettingsTabs));
-    ASSERT_NE(tabs, nullptr);
-    int page = 0;
-    while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(type)) ++page;
-    ASSERT_LT(page, tabs->count());
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, plat::panelTabRect(kSettingsTabs, page).center());
-    ASSERT_TRUE(QTest::qWaitFor([type] { return type->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(type));
     QTest::keyClick(type, Qt::Key_Home);
     handleQueued();
     ASSERT_EQ(baud->count(), 5);
@@ -370,6 +378,56 @@ TEST_F(Launcher, ALanguageSwitchKeepsTheBaudRateOfAnInterfaceChosenBeforeIt) {
     EXPECT_NE(shared.find("ComPort01Typ = 0\r\n"), std::string::npos);
     EXPECT_NE(shared.find("ComPort01Baud = 3\r\n"), std::string::npos)
         << shared.substr(shared.find("ComPort01"), 60);
+}
+
+// The settings window's number spins take what is typed key by key, with the loop running
+// between the keys: a field may pass through an empty text, a lone minus or a leading zero; a
+// line width of 16 or more shows 15, a timer adjustment beyond 9000 shows 9000; the value
+// confirmed follows the number.
+TEST_F(Launcher, NumberSpinsOfTheSettingsTakeAnUnfinishedEntry) {
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        int state;  // kAny: not looked at
+    };
+    constexpr int kAny = -99999;
+    const std::vector<Key> widthKeys = {
+        {Qt::Key_Backspace, "", kAny},  {Qt::Key_0, "0", kAny},        {Qt::Key_7, "07", 7},
+        {Qt::Key_Backspace, "0", kAny}, {Qt::Key_Backspace, "", kAny}, {Qt::Key_2, "2", 2},
+        {Qt::Key_0, "15", 15},          {Qt::Key_Backspace, "1", 1},   {Qt::Key_2, "12", 12},
+        {Qt::Key_Up, "13", 13},         {Qt::Key_Down, "12", 12}};
+    const std::vector<Key> timerKeys = {
+        {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},    {Qt::Key_2, "-2", -2},
+        {Qt::Key_5, "-25", -25},       {Qt::Key_Backspace, "-2", -2}, {Qt::Key_Backspace, "-", kAny},
+        {Qt::Key_Backspace, "", kAny}, {Qt::Key_0, "0", 0},           {Qt::Key_4, "04", 4},
+        {Qt::Key_Backspace, "0", 0},   {Qt::Key_Backspace, "", kAny}, {Qt::Key_Minus, "-", kAny},
+        {Qt::Key_3, "-3", -3},         {Qt::Key_0, "-30", -30},       {Qt::Key_Up, "-29", -29}};
+    ASSERT_TRUE(start());
+    releaseKey(Qt::Key_T);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    for (const auto& [gadget, keys] : {std::pair{145, widthKeys}, {146, widthKeys}, {155, timerKeys}}) {
+        SCOPED_TRACE(gadget);
+        QWidget* spin = plat::gadgetWidget(gadget);
+        ASSERT_NE(spin, nullptr);
+        ASSERT_NO_FATAL_FAILURE(showSettingsTabOf(spin));
+        spin->window()->activateWindow();
+        spin->setFocus();
+        QWidget* edit = spin->focusWidget() ? spin->focusWidget() : spin;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        for (const Key& k : keys) {
+            QTest::keyClick(edit, k.key);
+            handleQueued();
+            EXPECT_EQ(plat::gadgetText(gadget), k.text);
+            if (k.state != kAny) {
+                EXPECT_EQ(plat::gadgetState(gadget), k.state) << k.text;
+            }
+        }
+    }
+    clickButton(kEinstellungenOk);
+    ASSERT_FALSE(plat::windowExists(kEinstellungenFenster));
+    EXPECT_EQ(BlockDicke, 12);
+    EXPECT_EQ(BlockWDicke, 12);
+    EXPECT_EQ(TimerJustageS, -29);
 }
 
 // A language chosen in the menu, by mouse on the menu bar and its menu, is followed by a note in

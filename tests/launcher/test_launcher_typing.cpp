@@ -45,11 +45,14 @@ QWidget* editableField(int nr) {
 }
 
 // What a user types into the field: a number field gets a number it takes (within its range and
-// length), every other field the whole string.
+// length), every other field the whole string. A spin's number starts with a zero, and with a
+// minus where it takes one: the field passes through "", "-" and "-0" on the way.
 QString typedFor(QWidget* w) {
     if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        const QString sign = s->minimum() < 0 ? QStringLiteral("-") : QString();
         for (int v : {12, 7, 1})
-            if (v >= s->minimum() && v <= s->maximum()) return QString::number(v);
+            if (v >= s->minimum() && v <= s->maximum() && (sign.isEmpty() || -v >= s->minimum()))
+                return sign + QStringLiteral("0") + QString::number(v);
         return QString::number(s->maximum());
     }
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
