@@ -445,6 +445,11 @@ void serverWatchdogStep() {
     }
 }
 
+void serverWatchPaused(uint64_t ms) {
+    const plat::DueTime frist = ServerWachhundZeit.load();
+    if (frist.isSet()) ServerWachhundZeit.store(plat::DueTime::at(frist.lineMs() + ms));
+}
+
 void serverAddressChanged() {
     serverDisconnect();
     setStatusText(1, "");

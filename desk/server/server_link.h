@@ -89,6 +89,9 @@ void BlockZustaendeHolenPr();
 void TasterZustaendeHolenPr();
 // The watchdog step of each worker cycle.
 void serverWatchdogStep();
+// The worker stood still for `ms` (the desk stopped it, e.g. around a file dialog): the
+// keep-alives the server sent meanwhile still wait unread, so the watch moves on by that time.
+void serverWatchPaused(uint64_t ms);
 // Closes the link (program end, tests).
 void serverDisconnect();
 

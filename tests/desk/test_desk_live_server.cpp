@@ -488,6 +488,28 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
     EXPECT_TRUE(copyBusWrites().empty());
 }
 
+// A file dialog held open longer than the server's keep-alive period, then cancelled: the desk
+// stood still by its own doing, and its link to the live server stays up, without a beep, a loss
+// or a new log-in.
+TEST_F(LiveServer, AFileDialogHeldOpenIsNotTheServersSilence) {
+    start();
+    fastWatchdog();
+    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdCancel;
+        if (c.kind == plat::RequesterKind::OpenFile) plat::sleepMs(4 * serverTimes.watchdogAlive);
+        return a;  // no file chosen
+    });
+    const size_t from = peer_.receivedCount();
+    for (int menu : {kMenueGleisbildLaden, kMenueFahrplanLaden}) {
+        wincheck::chooseMenuItem(kHauptMenue, menu);
+        runFor(4 * serverTimes.watchdogAlive);
+        EXPECT_TRUE(ServerVerbunden.load()) << menu;
+    }
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(486)));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from), 0u);
+}
+
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
 // said to be missing. The refusal belongs to a named server whose link is down.
 TEST_F(LiveServer, WithNoServerNamedAClickActs) {
