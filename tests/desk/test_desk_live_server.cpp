@@ -243,6 +243,27 @@ TEST_F(LiveServer, ALayoutReadShowsTheDisplayTextTheServerSent) {
     EXPECT_EQ(sentCount([](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169; }, from), 0u);
 }
 
+// The server keeps its display text when the desk logs in again, and its answers name none: a
+// layout read after a second loss of the link shows the text the server said, not the file's.
+TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
+    start();
+    fastWatchdog();
+    const std::string fromFile = VAnzeigeTabelle[1].zweiterText;
+    ASSERT_NE(fromFile, "Gleis 3");
+    peer_.sendDisplayText(1, "Gleis 3");
+    ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
+    const int before = peer_.connections();
+    peer_.dropConnection();
+    ASSERT_TRUE(runUntil([&] { return peer_.connections() > before && ServerVerbunden.load(); }));
+    runFor(300);
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Gleis 3"); });
+}
+
 // A push button on a bus bit that the user switched after the log-in shows at the next layout
 // read what its bit says, not the state the log-in's answers named (found by the random
 // sequences).
