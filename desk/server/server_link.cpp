@@ -280,6 +280,10 @@ void ServerVerbindenPr(int ask) {
         BlockZustaendeHolenPr();
         TasterZustaendeHolenPr();
     }
+    // A slot log-in sent on an earlier link has no answer to wait for on this one: it goes out anew.
+    withServerLogInsLocked([] {
+        for (ServerAnmeldungDaten& e : ServerAnmeldeListe) e.gesendet = 0;
+    });
     ServerVerbunden = true;
     ServerNeuVerbinden = false;
     setStatusText(1, "C: " + EigenerRechnerName);

@@ -402,6 +402,8 @@ void refillServerLogIns(bool running) {
 
 // Only one log-in is under way: the next goes out once the slot assignment removed this one.
 void sendNextServerLogIn() {
+    // Without the link nothing would go out: the log-in waits for the next log-in to the server.
+    if (!ServerVerbunden.load()) return;
     ServerAnmeldungDaten e;
     {
         std::lock_guard<std::mutex> l(serverLogInLock);

@@ -382,6 +382,40 @@ TEST_F(LiveServer, ALanguageSwitchSendsNothing) {
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "7");
 }
 
+// A slot loco put on a controller while the link is down, and one whose log-in went out just
+// before the link dropped unanswered: after the reconnection each log-in goes to the server and
+// each controller gets its slot.
+TEST_F(LiveServer, ASlotLogInOfAnOutageGoesOutAfterTheReconnection) {
+    writeDatabase({{"V 100", 0, 2, 300}, {"V 200", 0, 2, 301}}, peer_);
+    start();
+    fastWatchdog();
+    peer_.sendComStatus(1, 5);  // the command station runs
+    ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+    const auto logIns = [this](int controller) {
+        return sentCount(
+            [controller](const Msg& m) { return m[0] == 'r' && m[2] == 1 && m[5] == controller; });
+    };
+    const auto slotOf = [](int n) {
+        int slot = 255;
+        withWorkerStopped([&] { slot = ReglerTabelle[n].slot; });
+        return slot;
+    };
+    // Controller 1: its log-in goes out and stays unanswered, then the link drops.
+    peer_.setAnswerSlotLogIns(false);
+    controllerWith(1, "V 100");
+    ASSERT_TRUE(runUntil([&] { return logIns(1) == 1; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // Controller 2: its loco is chosen during the outage.
+    controllerWith(2, "V 200");
+    runFor(500);
+    peer_.setAnswerSlotLogIns(true);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return logIns(1) == 2 && logIns(2) == 1; })) << logIns(1) << " " << logIns(2);
+    EXPECT_TRUE(runUntil([&] { return slotOf(1) < 32 && slotOf(2) < 32; }));
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
