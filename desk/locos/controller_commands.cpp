@@ -305,6 +305,10 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
             plat::setGadgetText(spin, std::to_string(stufe));
         } else {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
+            // The focus coming or going is no speed input: only a value the user changed is. The
+            // field shows the loco's step (also one the server set), which is not sent back.
+            if (stufe == plat::gadgetState(spin)) return;
+            plat::setGadgetState(spin, stufe);
         }
         if (plat::gadgetState(bar) != stufe) plat::setGadgetState(bar, stufe);
         e = EntprellDaten{plat::DueTime::at(now + 100), 1};

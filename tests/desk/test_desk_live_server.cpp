@@ -416,6 +416,28 @@ TEST_F(LiveServer, ASlotLogInOfAnOutageGoesOutAfterTheReconnection) {
     EXPECT_TRUE(runUntil([&] { return slotOf(1) < 32 && slotOf(2) < 32; }));
 }
 
+// The server sets an SX1 loco's step; the operator's focus goes into the controller's speed field
+// and out again to the diagram: a focus change is no speed input, nothing goes back.
+TEST_F(LiveServer, TheFocusPassingTheSpeedFieldSendsNothing) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    peer_.sendLocoSx1(12, 0x0A);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
+    runFor(600);  // the controller's report hold time after the server's byte has passed
+    const size_t from = peer_.receivedCount();
+    QWidget* spin = plat::gadgetWidget(controllerGadget(1, 2));
+    ASSERT_NE(spin, nullptr);
+    plat::activateWindow(controllerWindow(1));
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(5, spin->height() / 2));
+    runFor(300);
+    click(QPoint(5, 5));  // the diagram, away from every object
+    runFor(300);
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' || isBus(m, 0, 12); }, from), 0u);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "10");
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
