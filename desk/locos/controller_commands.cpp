@@ -119,6 +119,9 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
         return;
     }
     if (!r.belegt) return;
+    // Without the server's link nothing reaches the loco: nothing is written or shown as done
+    // (the input that asked for it was refused with a word).
+    if (serverLinkDown()) return;
     r.lokalGeschrieben = 0;
 
     if (r.protokoll > 0) {

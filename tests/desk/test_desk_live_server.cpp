@@ -587,6 +587,79 @@ TEST_F(LiveServer, AFileDialogHeldOpenIsNotTheServersSilence) {
     EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from), 0u);
 }
 
+// Without the link every input that would go to the server is refused with the word a diagram
+// click gets, and nothing shows a state the server never got: a controller's step, light and
+// function, a bit of the bit setter, a text of the display dialog. Nothing goes out afterwards.
+TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kStellerFenster); }));
+    withWorkerStopped([] {
+        StellerTabelle[1][0] = 0;
+        StellerTabelle[1][1] = 60;
+        StellerTabelle[1][2] = 1;
+    });
+    wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kAnzeigeFenster); }));
+    const std::string display = VAnzeigeTabelle[1].zweiterText;
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const auto said = [](int word) {
+        const std::string refusal = languageFileText(698) + languageFileText(word) + " 001";
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
+    };
+    // The controller: a step up, the light, F1.
+    QWidget* spin = plat::gadgetWidget(controllerGadget(1, 2));
+    ASSERT_NE(spin, nullptr);
+    plat::activateWindow(controllerWindow(1));
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_TRUE(runUntil([&] { return said(201) == 1; }));
+    for (int offset : {7, 16}) {
+        QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
+        ASSERT_NE(button, nullptr) << offset;
+        const long before = said(201);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return said(201) == before + 1; })) << offset;
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, offset)), 0) << offset;
+    }
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+    // Bit 0 of the bit setter's row 1.
+    QWidget* bit = plat::gadgetWidget(kStellerBitErster);
+    ASSERT_NE(bit, nullptr);
+    QTest::mouseClick(bit, Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return said(106) == 1; }));
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster), 0);
+    // A text for display 1.
+    plat::setGadgetText(kVAnzeigeNummer, "1");
+    plat::setGadgetText(kVAnzeigeText, "Gleis 7");
+    wincheck::clickGadget(kVAnzeigeSetzen);
+    EXPECT_TRUE(runUntil([&] { return said(250) == 1; }));
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([&] {
+        EXPECT_EQ(busByte(0, 12), 0);
+        EXPECT_EQ(busByte(0, 13), 0);
+        EXPECT_EQ(busByte(0, 60), 0);
+        EXPECT_EQ(ReglerTabelle[1].licht, 0);
+        EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 0);
+        EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, display);
+    });
+    EXPECT_TRUE(copyBusWrites().empty());
+    // The server back: none of it goes out.
+    const size_t from = peer_.receivedCount();
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y'; }, from), 0u);
+}
+
 // With no server named the desk works alone: a click acts on its own diagram, and no link is
 // said to be missing. The refusal belongs to a named server whose link is down.
 TEST_F(LiveServer, WithNoServerNamedAClickActs) {
