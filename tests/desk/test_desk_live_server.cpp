@@ -438,6 +438,24 @@ TEST_F(LiveServer, TheFocusPassingTheSpeedFieldSendsNothing) {
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "10");
 }
 
+// Under English the log lines of the server's messages are English: garbage the desk does not
+// know and a track-plan notice, in the message window and in the status line.
+TEST_F(LiveServer, TheServersMessagesAreLoggedInTheUsersLanguage) {
+    start();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);  // English
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }));
+    ASSERT_NE(languageFileText(606).find("Network"), std::string::npos);
+    peer_.sendRaw(testpeer::newMsg('q'));
+    EXPECT_TRUE(runUntil(
+        [] { return desktest::messageLogged(languageFileText(606) + "113" + languageFileText(607)); }));
+    Msg plan = testpeer::newMsg('G');
+    plan[1] = '7';
+    peer_.sendRaw(plan);
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(609) + "7"); }));
+    EXPECT_NE(plat::statusBarText(kStatusLeiste, 6).find(languageFileText(609)), std::string::npos);
+    EXPECT_FALSE(desktest::messageLogged("Netzwerk"));
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
