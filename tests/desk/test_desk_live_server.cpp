@@ -456,6 +456,36 @@ TEST_F(LiveServer, TheServersMessagesAreLoggedInTheUsersLanguage) {
     EXPECT_FALSE(desktest::messageLogged("Netzwerk"));
 }
 
+// A block shows a loco the loco database does not hold: its absence is logged once per cause (the
+// start, a layout read, a reconnection), not at each drawing of the block.
+TEST_F(LiveServer, ALocoMissingFromTheDatabaseIsLoggedOncePerCause) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    peer_.setBlockState(2, 1, "ICE");
+    peer_.setBlockState(5, 2, "BR 64");
+    start();
+    fastWatchdog();
+    const auto said = [](const std::string& loco) {
+        const std::string line = " " + loco + "  " + languageFileText(226);
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(line) != std::string::npos; });
+    };
+    const long ice = said("ICE"), br64 = said("BR 64");
+    EXPECT_LE(ice, 1);
+    EXPECT_LE(br64, 1);
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(500);
+    EXPECT_LE(said("ICE"), ice + 1);
+    EXPECT_LE(said("BR 64"), br64 + 1);
+    const long ice2 = said("ICE");
+    const int before = peer_.connections();
+    peer_.dropConnection();
+    ASSERT_TRUE(runUntil([&] { return peer_.connections() > before && ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_LE(said("ICE"), ice2 + 1);
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
