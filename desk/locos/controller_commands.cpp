@@ -342,6 +342,14 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     controllerTextColours(c);
 }
 
+void showSx1ControllersFromBusImage() {
+    for (int c = 1; c <= kControllerCount; ++c) {
+        const ReglerDaten& r = ReglerTabelle[c];
+        if (r.belegt && r.protokoll == 0 && r.adresse > 0 && controllerMasked(c))
+            ReglerLokByteAnzeigenPr(c, r.adresse, 1, 1);
+    }
+}
+
 void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {
     if (c < 1 || c > kControllerCount || LokListe.empty() || address == 0) return;
     ReglerDaten& r = ReglerTabelle[c];

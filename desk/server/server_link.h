@@ -218,3 +218,6 @@ void handheldReportStep(int code, int b1, int b2);
 int FahrplanSchaltenPr(int act, int tell);
 // Makes the desk's track power agree with button 5 (desk/worker/track_power.cpp).
 int ZentraleEinAusPr(int tell);
+// Every controller driving an SX1 loco shows its loco's byte as the bus image now holds it
+// (desk/locos/controller_commands.cpp).
+void showSx1ControllersFromBusImage();

@@ -59,6 +59,7 @@ inline void resetDeskState() {
     Sprache = 1;
     createGlobalTables();
     serverstate::newRun();
+    clearServerLogIns();
     GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;

@@ -486,6 +486,41 @@ TEST_F(LiveServer, ALocoMissingFromTheDatabaseIsLoggedOncePerCause) {
     EXPECT_LE(said("ICE"), ice2 + 1);
 }
 
+// An SX1 loco ran backwards at step 7 with its light on; the server comes back with the loco's
+// address at 0: the controller shows it standing, forwards, the light off, and its next "+" is
+// step 1, not step 8.
+TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    peer_.sendBusData(0, 12, 0x67);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "7"; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    peer_.setBusValue(0, 12, 0);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "0"; }));
+    runFor(600);  // the controller's report hold time has passed
+    withWorkerStopped([] {
+        EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 0);
+        EXPECT_EQ(ReglerTabelle[1].richtung, 0);
+        EXPECT_EQ(ReglerTabelle[1].licht, 0);
+    });
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    const size_t from = peer_.receivedCount();
+    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    const auto locoByte = [](const Msg& m) { return m[0] == 'r' && m[1] == 0 && m[2] == 12; };
+    EXPECT_TRUE(runUntil([&] { return sentCount(locoByte, from) > 0; }));
+    const std::vector<Msg> sent = peer_.received();
+    for (size_t i = from; i < sent.size(); ++i)
+        if (locoByte(sent[i])) EXPECT_EQ(static_cast<uint8_t>(sent[i][3]), 1) << testpeer::describe(sent[i]);
+}
+
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
 // drive, and moving its slider neither sends nor shows a speed.
 TEST_F(LiveServer, ASlotLocoWithoutSlotSaysWhyAndDoesNotLookAsIfItRuns) {
@@ -662,11 +697,10 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
                              [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
     };
     // The controller: a step up, the light, F1.
-    QWidget* spin = plat::gadgetWidget(controllerGadget(1, 2));
-    ASSERT_NE(spin, nullptr);
-    plat::activateWindow(controllerWindow(1));
-    spin->setFocus();
-    QTest::keyClick(spin, Qt::Key_Up);
+    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
     EXPECT_TRUE(runUntil([&] { return said(201) == 1; }));
     for (int offset : {7, 16}) {
         QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
