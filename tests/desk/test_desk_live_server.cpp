@@ -712,6 +712,15 @@ TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
     }
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
     EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+    // The keypad on controller 1: the light, reverse.
+    TastaturRegler = 1;
+    TastaturAktiv = 1;
+    const long beforeKeypad = said(201);
+    TastaturKommandoPr(16);
+    TastaturKommandoPr(20);
+    EXPECT_TRUE(runUntil([&] { return said(201) == beforeKeypad + 2; }));
+    TastaturRegler = 0;
+    TastaturAktiv = 0;
     // Bit 0 of the bit setter's row 1.
     QWidget* bit = plat::gadgetWidget(kStellerBitErster);
     ASSERT_NE(bit, nullptr);
