@@ -271,7 +271,8 @@ void controllerMouseButton(int window, int message, int x, int y) {
     const bool zone = x >= 22 && x <= 82 && y >= 54 && y <= 74;
     const bool rampeOffen = r.rampe && r.gewaehlteStufe != r.aktuelleStufe;
     if (message == plat::WmLButtonDown) {
-        if (zone && rampeOffen) ReglerBeschleunigungSetzenPr(n, r.gewaehlteStufe);
+        if (zone && rampeOffen && !switchingNeedsServer(201, n))
+            ReglerBeschleunigungSetzenPr(n, r.gewaehlteStufe);
         return;
     }
     if (message != plat::WmRButtonDown || (zone && rampeOffen)) return;
