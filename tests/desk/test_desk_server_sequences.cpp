@@ -12,6 +12,7 @@
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
 //    the bus value it switched, a log-in its requests; the server's own states never go back.
 #include <QTest>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
