@@ -1,6 +1,9 @@
 // Blocks on the diagram: track segments in the colour of the block's state, label plates,
 // loco arrows and separation points.
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "layout/draw_diagram.h"
 #include "layout/draw_settings.h"
@@ -286,7 +289,35 @@ const ArrowKind kArrows[13] = {
 constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00, kYellow = 0x00FFFF, kCyan = 0xFFFF00,
                    kPurple = 0xFF0099;
 
+// The loco a block shows, for its arrows. A block is drawn again and again (each bus value, each
+// redraw), so a loco missing from the database is logged once per block and name: again only
+// after the block showed another loco, or after a layout read.
+std::mutex toldLock;
+std::map<int, std::string> toldMissing;
+
+const LokDaten* findLocoTelling(int block, const std::string& name) {
+    const bool there =
+        std::any_of(LokListe.begin(), LokListe.end(), [&](const LokDaten& lok) { return lok.name == name; });
+    bool tell = false;
+    {
+        std::lock_guard<std::mutex> l(toldLock);
+        if (there) {
+            toldMissing.erase(block);
+        } else if (toldMissing[block] != name) {
+            toldMissing[block] = name;
+            tell = true;
+        }
+    }
+    // The lookup logs the loco's absence.
+    return there || tell ? findLoco(name, 0) : nullptr;
+}
+
 }  // namespace
+
+void forgetMissingLocosTold() {
+    std::lock_guard<std::mutex> l(toldLock);
+    toldMissing.clear();
+}
 
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert) {
     if (!blockInUse(block) || !drawdetail::isOpen()) return 0;
@@ -298,7 +329,7 @@ int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGeg
     if (!bd.angezeigteLok.empty() && bd.pfeilOption != 0 && !LokListe.empty()) {
         const int32_t vorher = foundLocoIndex;
         bool orientierung = false;
-        if (const LokDaten* found = findLoco(bd.angezeigteLok, 0)) {
+        if (const LokDaten* found = findLocoTelling(block, bd.angezeigteLok)) {
             const LokDaten& lok = *found;
             const int wert = wertGegeben == 1 ? sxWert : drawdetail::busByte(0, lok.adresse);
             richtungsBit = (wert & 0x20) != 0;

@@ -91,6 +91,8 @@ int BlockSchildZeichnenPr(int ausrichtung, int x, int y, const std::string& text
                           int modus, int block);
 // `pfeilWert` is the arrow position's own value (the list element the caller stands on).
 int LokPfeilZeichnenPr(int block, int x, int y, int art, int sxWert, int wertGegeben, int pfeilWert = 0);
+// A layout read: the blocks' locos missing from the database are logged anew at their next drawing.
+void forgetMissingLocosTold();
 int TrennstellenZeichnenPr();
 
 // ---- turnouts ---------------------------------------------------------------------------

@@ -119,6 +119,9 @@ void ReglerKommandoPr(int32_t value, int c, int code) {
         return;
     }
     if (!r.belegt) return;
+    // Without the server's link nothing reaches the loco: nothing is written or shown as done
+    // (the input that asked for it was refused with a word).
+    if (serverLinkDown()) return;
     r.lokalGeschrieben = 0;
 
     if (r.protokoll > 0) {
@@ -305,6 +308,10 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
             plat::setGadgetText(spin, std::to_string(stufe));
         } else {
             stufe = static_cast<int>(plat::parseIntPrefix(plat::gadgetText(spin)));
+            // The focus coming or going is no speed input: only a value the user changed is. The
+            // field shows the loco's step (also one the server set), which is not sent back.
+            if (stufe == plat::gadgetState(spin)) return;
+            plat::setGadgetState(spin, stufe);
         }
         if (plat::gadgetState(bar) != stufe) plat::setGadgetState(bar, stufe);
         e = EntprellDaten{plat::DueTime::at(now + 100), 1};
@@ -333,6 +340,14 @@ void ReglerFahrstufeEingabePr(int g, int source, int eventType, int c) {
     }
     if (r.tachoOption) TachoZeichnenPr(c, controllerGadget(c, 0), 1);
     controllerTextColours(c);
+}
+
+void showSx1ControllersFromBusImage() {
+    for (int c = 1; c <= kControllerCount; ++c) {
+        const ReglerDaten& r = ReglerTabelle[c];
+        if (r.belegt && r.protokoll == 0 && r.adresse > 0 && controllerMasked(c))
+            ReglerLokByteAnzeigenPr(c, r.adresse, 1, 1);
+    }
 }
 
 void ReglerLokByteAnzeigenPr(int c, int address, int force, int redraw) {

@@ -61,6 +61,25 @@ void setStep(int n, int step) {
     plat::setGadgetState(g + 3, step);
 }
 
+// While the server's link is down a controller's input reaches no loco: it is refused with the
+// word a diagram click gets, and the controller goes on showing what the loco has.
+bool refusedWithoutServer(int n, int k, int type) {
+    if (type == plat::EtFocus || type == plat::EtLostFocus) return false;
+    const bool speed =
+        (k == 2 && (type == plat::EtChange || type == plat::EtSpinUp || type == plat::EtSpinDown)) ||
+        k == 3 || (k == 33 && type == plat::EtLeftClick);
+    const bool button = (k >= 6 && k <= 9) || (k >= 16 && k <= 31);
+    const ReglerDaten& r = ReglerTabelle[n];
+    if ((!speed && !button) || r.lokName.empty() || !switchingNeedsServer(201, n)) return false;
+    if (speed) setStep(n, r.rampe ? r.gewaehlteStufe : r.aktuelleStufe);
+    if (k >= 16 && k <= 31) {
+        const int gadget = controllerGadget(n, k);
+        plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
+    }
+    if (k >= 6 && k <= 8) showControllerButtons(n);
+    return true;
+}
+
 }  // namespace
 
 bool controllerWindowEvent(int window, int gadget, int type) {
@@ -71,6 +90,7 @@ bool controllerWindowEvent(int window, int gadget, int type) {
     if (n < 1 || n > kControllerCount || !controllerMasked(n)) return true;
     ReglerDaten& r = ReglerTabelle[n];
     const int g = controllerGadget(n, 0);
+    if (refusedWithoutServer(n, k, type)) return true;
     switch (k) {
         case 1:
             // The name typed is completed; the focus coming or going completes nothing, or the
@@ -214,6 +234,9 @@ void controllerArrowKey(int window, int key) {
     const int g = controllerGadget(n, 0);
     const int sys = ReglerTabelle[n].decoderSystem;
     plat::setActiveGadget(g + 3);
+    const bool stepKey =
+        key == plat::VkLeft || key == plat::VkRight || key == plat::VkUp || key == plat::VkDown;
+    if (stepKey && !ReglerTabelle[n].lokName.empty() && switchingNeedsServer(201, n)) return;
     // A slot loco without its slot cannot run: the step stays at 0, and the user is told why.
     if (controllerWithoutSlot(n)) {
         if (key == plat::VkRight || key == plat::VkUp) sayNoSlot(n);
@@ -248,7 +271,8 @@ void controllerMouseButton(int window, int message, int x, int y) {
     const bool zone = x >= 22 && x <= 82 && y >= 54 && y <= 74;
     const bool rampeOffen = r.rampe && r.gewaehlteStufe != r.aktuelleStufe;
     if (message == plat::WmLButtonDown) {
-        if (zone && rampeOffen) ReglerBeschleunigungSetzenPr(n, r.gewaehlteStufe);
+        if (zone && rampeOffen && !switchingNeedsServer(201, n))
+            ReglerBeschleunigungSetzenPr(n, r.gewaehlteStufe);
         return;
     }
     if (message != plat::WmRButtonDown || (zone && rampeOffen)) return;

@@ -117,6 +117,7 @@ void chooseController(int c) {
 void switchFunction(int d) {
     const int c = TastaturRegler;
     if (d < 1 || d > 8 || !controllerInUse(c) || ReglerAdresskonfliktPruefenPr(c, 20) == 0) return;
+    if (switchingNeedsServer(201, c)) return;
     const int b = gadgetBase(c);
     const bool zweiter = TastaturFunktionsbereich == 2;
     const int g = zweiter ? b + 23 + d : b + 15 + d;
@@ -249,7 +250,7 @@ int upDown(int k) {
 void direction(int k) {
     const int c = TastaturRegler;
     const bool rueckwaerts = k == 20;
-    if (controllerReverse(c) != rueckwaerts) {
+    if (controllerReverse(c) != rueckwaerts && (c < 1 || !switchingNeedsServer(201, c))) {
         if (controllerCurrentStep(c) > 0) {
             controllerMarkDirectionChange(c);
             ReglerBeschleunigungSetzenPr(c, 0);
@@ -265,6 +266,8 @@ void other(int k) {
     const int c = TastaturRegler;
     const int b = gadgetBase(c);
     const bool aktiv = TastaturAktiv == 1;
+    // The stop, the horn and the light reach the loco through the server only.
+    if (aktiv && c >= 1 && (k == 14 || k == 15 || k == 16) && switchingNeedsServer(201, c)) return;
     switch (k) {
         case 14:
             if (!aktiv) return;

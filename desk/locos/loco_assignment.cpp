@@ -173,6 +173,9 @@ int ReglerFreigebenPr(int n, int closing) {
     unregister(n, r.adresse);
     refillAddressList(0);
     ReglerClientDaten& k = ReglerClientTabelle[n];
+    // Sent for every controller, an SX1 loco's too: its frame names decoder system 0 and slot 0,
+    // which the server reads as the controller's release, not as slot 0's. Kept as the server
+    // knows it.
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
     // The server's echo held back the reports of the loco released: the next loco's are its own.
     r.meldeSperrzeit.clear();

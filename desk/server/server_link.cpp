@@ -279,7 +279,14 @@ void ServerVerbindenPr(int ask) {
         FahrplanNameHolenPr();
         BlockZustaendeHolenPr();
         TasterZustaendeHolenPr();
+        // The bus image is the server's now: a controller shows its loco as the server has it,
+        // not as it stood when the link was lost.
+        showSx1ControllersFromBusImage();
     }
+    // A slot log-in sent on an earlier link has no answer to wait for on this one: it goes out anew.
+    withServerLogInsLocked([] {
+        for (ServerAnmeldungDaten& e : ServerAnmeldeListe) e.gesendet = 0;
+    });
     ServerVerbunden = true;
     ServerNeuVerbinden = false;
     setStatusText(1, "C: " + EigenerRechnerName);
@@ -443,6 +450,11 @@ void serverWatchdogStep() {
                                messageText(564) + std::to_string(ClientServerPort));
         }
     }
+}
+
+void serverWatchPaused(uint64_t ms) {
+    const plat::DueTime frist = ServerWachhundZeit.load();
+    if (frist.isSet()) ServerWachhundZeit.store(plat::DueTime::at(frist.lineMs() + ms));
 }
 
 void serverAddressChanged() {

@@ -89,6 +89,9 @@ void BlockZustaendeHolenPr();
 void TasterZustaendeHolenPr();
 // The watchdog step of each worker cycle.
 void serverWatchdogStep();
+// The worker stood still for `ms` (the desk stopped it, e.g. around a file dialog): the
+// keep-alives the server sent meanwhile still wait unread, so the watch moves on by that time.
+void serverWatchPaused(uint64_t ms);
 // Closes the link (program end, tests).
 void serverDisconnect();
 
@@ -215,3 +218,6 @@ void handheldReportStep(int code, int b1, int b2);
 int FahrplanSchaltenPr(int act, int tell);
 // Makes the desk's track power agree with button 5 (desk/worker/track_power.cpp).
 int ZentraleEinAusPr(int tell);
+// Every controller driving an SX1 loco shows its loco's byte as the bus image now holds it
+// (desk/locos/controller_commands.cpp).
+void showSx1ControllersFromBusImage();

@@ -66,6 +66,13 @@ void forgetAll() {
     forgetButtonsAndLeds();
     std::lock_guard<std::mutex> l(lock);
     std::fill(said().aspects.begin(), said().aspects.end(), -1);
+    // The display texts stay: the server keeps its texts across a client's log-in and its
+    // answers name none, so the last text it said is still the one it shows.
+}
+
+void newRun() {
+    forgetAll();
+    std::lock_guard<std::mutex> l(lock);
     for (auto& d : said().displays) d = {false, std::string()};
 }
 

@@ -4,8 +4,9 @@
 // whatever came first, the log-in or the layout.
 //
 // Life: each fetch of a log-in replaces its part (bus image, blocks, push buttons and LEDs), a
-// log-in forgets the signals and the display texts (its answers hold none); kept across a lost
-// link (until the next log-in) and across layout reads; a new run starts empty. Written by whichever thread
+// log-in forgets the signals (its answers hold none); a display text stays until the server says
+// another (the server keeps it across log-ins); kept across a lost link and across layout reads;
+// a new run starts empty. Written by whichever thread
 // logs in and by the worker's receive step, read when the tables are filled: every access holds the store's
 // lock.
 #pragma once
@@ -17,8 +18,11 @@ namespace serverstate {
 void forgetBusImage();
 void forgetBlocks();
 void forgetButtonsAndLeds();
-// A log-in: everything is forgotten (the fetches that follow fill it again).
+// A log-in: everything but the display texts is forgotten (the fetches that follow fill it
+// again).
 void forgetAll();
+// A new run: nothing is known of the server, its display texts neither.
+void newRun();
 
 void busValue(int bus, int address, int value);
 // `text` only where the server gave one (a free block in a fetch answer keeps its text).

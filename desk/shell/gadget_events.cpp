@@ -12,6 +12,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/engine/command_engine.h"
+#include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_events.h"
@@ -161,7 +162,13 @@ void toggleLargeClock(int gadget, int) {
 // A bit box of a Steller row counts only while the row is active.
 void bitSetterBox(int gadget, int) {
     const int row = (gadget - kStellerBitErster) / 8 + 1;
-    if (StellerTabelle[row][2]) queueCommand(AuftragStellerBit, gadget, row);
+    if (!StellerTabelle[row][2]) return;
+    // Without the server the bit reaches nothing: refused, and the box shows the bit as it is.
+    if (switchingNeedsServer(106, row)) {
+        plat::setGadgetState(gadget, plat::gadgetState(gadget) != 0 ? 0 : 1);
+        return;
+    }
+    queueCommand(AuftragStellerBit, gadget, row);
 }
 
 void cancelServerFile() {
@@ -182,6 +189,10 @@ constexpr dispatch::Row<GadgetHandler> kGadgets[] = {
      }},
     {kVAnzeigeSetzen,
      [](int, int) {
+         // Without the server the text would show on the diagram only: refused, the window stays.
+         if (switchingNeedsServer(250,
+                                  static_cast<int>(plat::parseIntPrefix(plat::gadgetText(kVAnzeigeNummer)))))
+             return;
          VAnzeigeTextEingebenPr(plat::gadgetText(kVAnzeigeNummer), plat::gadgetText(kVAnzeigeName),
                                 plat::gadgetText(kVAnzeigeText));
          // Opened for a timetable's input, the window closes with it and the input is done.

@@ -25,6 +25,7 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -146,6 +147,7 @@ void GleisbildLadenPr(const std::string& name) {
     if (gelesen && StartPhase.load() == 0) KupplungsAdressenPruefenPr();
     // A layout read starts from empty tables: it shows what the server last said.
     if (gelesen) serverstate::applyToLayout();
+    if (gelesen) forgetMissingLocosTold();
 
     if (plat::startDrawing(kDiagramImage)) {
         plat::box(0, 0, GleisbildBreite, GleisbildHoehe,

@@ -41,8 +41,8 @@ const AdressEintragDaten* firstObjectOn(int address) {
 }
 
 void logInvalid(const ServerPaket& p) {
-    ProtokollMeldungPr("Netzwerk:  Ungültige Daten empfangen...      wert: " + std::to_string(p.code()) +
-                       ",   ObjNr: " + proto::objNr(p) + ",    ObjDo: " + proto::objDo(p));
+    ProtokollMeldungPr(messageText(606) + std::to_string(p.code()) + messageText(607) + proto::objNr(p) +
+                       messageText(608) + proto::objDo(p));
 }
 
 // ---- one handler per code; each decodes its message through the protocol's decoders
@@ -102,7 +102,7 @@ void onRoute(const ServerPaket& p) {
 }
 
 void onTrackPlan(const ServerPaket& p) {
-    ProtokollMeldungPr("Netzwerk:  Gleisplan " + proto::objNr(p) + " -> " + proto::objDo(p));
+    ProtokollMeldungPr(messageText(609) + proto::objNr(p) + " -> " + proto::objDo(p));
 }
 
 void onInfo(const ServerPaket&) {
@@ -402,6 +402,8 @@ void refillServerLogIns(bool running) {
 
 // Only one log-in is under way: the next goes out once the slot assignment removed this one.
 void sendNextServerLogIn() {
+    // Without the link nothing would go out: the log-in waits for the next log-in to the server.
+    if (!ServerVerbunden.load()) return;
     ServerAnmeldungDaten e;
     {
         std::lock_guard<std::mutex> l(serverLogInLock);

@@ -36,6 +36,9 @@ std::condition_variable wakeSignal;
 
 plat::MsStamp lastDetectorCheck;
 plat::DueTime nextPause;
+// When the worker was last stopped: the time it stood still (a file dialog, a reload) is the
+// desk's own pause, which the server's watch does not count.
+plat::MsStamp stoppedAt;
 
 // The slot command that stops a slot: speed 0 (answer flag 1, protocol code 4).
 KcuAuftragDaten slotStop(int slot, int controller, int sequence) {
@@ -224,6 +227,8 @@ void ArbeitsThreadPr(int) {
 
 bool startWorker() {
     if (workerThread.joinable()) return false;
+    if (stoppedAt.isSet()) serverWatchPaused(stoppedAt.age());
+    stoppedAt.clear();
     workerStop = false;
     workerThread = std::thread(ArbeitsThreadPr, 1);
     return true;
@@ -251,6 +256,7 @@ bool stopWorker(int waitMs) {
     workerStop = true;
     wakeWorker();
     workerThread.join();  // the cycle leaves after its current step
+    stoppedAt = plat::MsStamp::now();
     workerStop = false;
     StoppQuittung = false;
     Stoppflag = false;

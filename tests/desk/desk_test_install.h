@@ -18,6 +18,7 @@
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
+#include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
@@ -57,6 +58,8 @@ inline void resetDeskState() {
     for (auto& t : MenueTextTabelle) t.clear();
     Sprache = 1;
     createGlobalTables();
+    serverstate::newRun();
+    clearServerLogIns();
     GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;

@@ -243,6 +243,27 @@ TEST_F(LiveServer, ALayoutReadShowsTheDisplayTextTheServerSent) {
     EXPECT_EQ(sentCount([](const Msg& m) { return static_cast<uint8_t>(m[0]) == 169; }, from), 0u);
 }
 
+// The server keeps its display text when the desk logs in again, and its answers name none: a
+// layout read after a second loss of the link shows the text the server said, not the file's.
+TEST_F(LiveServer, ALayoutReadInAnOutageShowsTheDisplayTextTheServerKept) {
+    start();
+    fastWatchdog();
+    const std::string fromFile = VAnzeigeTabelle[1].zweiterText;
+    ASSERT_NE(fromFile, "Gleis 3");
+    peer_.sendDisplayText(1, "Gleis 3");
+    ASSERT_TRUE(runUntilRead([] { return VAnzeigeTabelle[1].zweiterText == "Gleis 3"; }));
+    const int before = peer_.connections();
+    peer_.dropConnection();
+    ASSERT_TRUE(runUntil([&] { return peer_.connections() > before && ServerVerbunden.load(); }));
+    runFor(300);
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([] { EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, "Gleis 3"); });
+}
+
 // A push button on a bus bit that the user switched after the log-in shows at the next layout
 // read what its bit says, not the state the log-in's answers named (found by the random
 // sequences).
@@ -359,6 +380,145 @@ TEST_F(LiveServer, ALanguageSwitchSendsNothing) {
     runFor(500);
     EXPECT_EQ(sentCount([](const Msg&) { return true; }, from), 0u);
     EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "7");
+}
+
+// A slot loco put on a controller while the link is down, and one whose log-in went out just
+// before the link dropped unanswered: after the reconnection each log-in goes to the server and
+// each controller gets its slot.
+TEST_F(LiveServer, ASlotLogInOfAnOutageGoesOutAfterTheReconnection) {
+    writeDatabase({{"V 100", 0, 2, 300}, {"V 200", 0, 2, 301}}, peer_);
+    start();
+    fastWatchdog();
+    peer_.sendComStatus(1, 5);  // the command station runs
+    ASSERT_TRUE(runUntil([] { return ComZustandLetzter.load() == 5; }));
+    const auto logIns = [this](int controller) {
+        return sentCount(
+            [controller](const Msg& m) { return m[0] == 'r' && m[2] == 1 && m[5] == controller; });
+    };
+    const auto slotOf = [](int n) {
+        int slot = 255;
+        withWorkerStopped([&] { slot = ReglerTabelle[n].slot; });
+        return slot;
+    };
+    // Controller 1: its log-in goes out and stays unanswered, then the link drops.
+    peer_.setAnswerSlotLogIns(false);
+    controllerWith(1, "V 100");
+    ASSERT_TRUE(runUntil([&] { return logIns(1) == 1; }));
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    // Controller 2: its loco is chosen during the outage.
+    controllerWith(2, "V 200");
+    runFor(500);
+    peer_.setAnswerSlotLogIns(true);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([&] { return logIns(1) == 2 && logIns(2) == 1; })) << logIns(1) << " " << logIns(2);
+    EXPECT_TRUE(runUntil([&] { return slotOf(1) < 32 && slotOf(2) < 32; }));
+}
+
+// The server sets an SX1 loco's step; the operator's focus goes into the controller's speed field
+// and out again to the diagram: a focus change is no speed input, nothing goes back.
+TEST_F(LiveServer, TheFocusPassingTheSpeedFieldSendsNothing) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    peer_.sendLocoSx1(12, 0x0A);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "10"; }));
+    runFor(600);  // the controller's report hold time after the server's byte has passed
+    const size_t from = peer_.receivedCount();
+    QWidget* spin = plat::gadgetWidget(controllerGadget(1, 2));
+    ASSERT_NE(spin, nullptr);
+    plat::activateWindow(controllerWindow(1));
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(5, spin->height() / 2));
+    runFor(300);
+    click(QPoint(5, 5));  // the diagram, away from every object
+    runFor(300);
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'r' || isBus(m, 0, 12); }, from), 0u);
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "10");
+}
+
+// Under English the log lines of the server's messages are English: garbage the desk does not
+// know and a track-plan notice, in the message window and in the status line.
+TEST_F(LiveServer, TheServersMessagesAreLoggedInTheUsersLanguage) {
+    start();
+    wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);  // English
+    ASSERT_TRUE(runUntil([] { return Sprache == 2; }));
+    ASSERT_NE(languageFileText(606).find("Network"), std::string::npos);
+    peer_.sendRaw(testpeer::newMsg('q'));
+    EXPECT_TRUE(runUntil(
+        [] { return desktest::messageLogged(languageFileText(606) + "113" + languageFileText(607)); }));
+    Msg plan = testpeer::newMsg('G');
+    plan[1] = '7';
+    peer_.sendRaw(plan);
+    EXPECT_TRUE(runUntil([] { return desktest::messageLogged(languageFileText(609) + "7"); }));
+    EXPECT_NE(plat::statusBarText(kStatusLeiste, 6).find(languageFileText(609)), std::string::npos);
+    EXPECT_FALSE(desktest::messageLogged("Netzwerk"));
+}
+
+// A block shows a loco the loco database does not hold: its absence is logged once per cause (the
+// start, a layout read, a reconnection), not at each drawing of the block.
+TEST_F(LiveServer, ALocoMissingFromTheDatabaseIsLoggedOncePerCause) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    peer_.setBlockState(2, 1, "ICE");
+    peer_.setBlockState(5, 2, "BR 64");
+    start();
+    fastWatchdog();
+    const auto said = [](const std::string& loco) {
+        const std::string line = " " + loco + "  " + languageFileText(226);
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(line) != std::string::npos; });
+    };
+    const long ice = said("ICE"), br64 = said("BR 64");
+    EXPECT_LE(ice, 1);
+    EXPECT_LE(br64, 1);
+    wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+    ASSERT_TRUE(runUntilRead([] { return GleisbildGeladen && commandListLength() == 0; }));
+    runFor(500);
+    EXPECT_LE(said("ICE"), ice + 1);
+    EXPECT_LE(said("BR 64"), br64 + 1);
+    const long ice2 = said("ICE");
+    const int before = peer_.connections();
+    peer_.dropConnection();
+    ASSERT_TRUE(runUntil([&] { return peer_.connections() > before && ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_LE(said("ICE"), ice2 + 1);
+}
+
+// An SX1 loco ran backwards at step 7 with its light on; the server comes back with the loco's
+// address at 0: the controller shows it standing, forwards, the light off, and its next "+" is
+// step 1, not step 8.
+TEST_F(LiveServer, AfterAReconnectionAnSx1ControllerShowsTheServersByte) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    peer_.sendBusData(0, 12, 0x67);
+    ASSERT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "7"; }));
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    peer_.setBusValue(0, 12, 0);
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    EXPECT_TRUE(runUntil([] { return plat::gadgetText(controllerGadget(1, 2)) == "0"; }));
+    runFor(600);  // the controller's report hold time has passed
+    withWorkerStopped([] {
+        EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 0);
+        EXPECT_EQ(ReglerTabelle[1].richtung, 0);
+        EXPECT_EQ(ReglerTabelle[1].licht, 0);
+    });
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 4)), "0");
+    const size_t from = peer_.receivedCount();
+    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    const auto locoByte = [](const Msg& m) { return m[0] == 'r' && m[1] == 0 && m[2] == 12; };
+    EXPECT_TRUE(runUntil([&] { return sentCount(locoByte, from) > 0; }));
+    const std::vector<Msg> sent = peer_.received();
+    for (size_t i = from; i < sent.size(); ++i)
+        if (locoByte(sent[i])) EXPECT_EQ(static_cast<uint8_t>(sent[i][3]), 1) << testpeer::describe(sent[i]);
 }
 
 // A DCC loco on a controller without a command-station slot: the controller says why it cannot
@@ -486,6 +646,109 @@ TEST_F(LiveServer, WithoutTheLinkAClickIsRefusedAndChangesNothing) {
     EXPECT_EQ(LedTabelle[1].zustand, led);
     EXPECT_EQ(busByte(0, 20), 0);
     EXPECT_TRUE(copyBusWrites().empty());
+}
+
+// A file dialog held open longer than the server's keep-alive period, then cancelled: the desk
+// stood still by its own doing, and its link to the live server stays up, without a beep, a loss
+// or a new log-in.
+TEST_F(LiveServer, AFileDialogHeldOpenIsNotTheServersSilence) {
+    start();
+    fastWatchdog();
+    plat::setRequesterAnswerHook([](const plat::RequesterCall& c) {
+        plat::RequesterAnswer a;
+        a.code = plat::IdCancel;
+        if (c.kind == plat::RequesterKind::OpenFile) plat::sleepMs(4 * serverTimes.watchdogAlive);
+        return a;  // no file chosen
+    });
+    const size_t from = peer_.receivedCount();
+    for (int menu : {kMenueGleisbildLaden, kMenueFahrplanLaden}) {
+        wincheck::chooseMenuItem(kHauptMenue, menu);
+        runFor(4 * serverTimes.watchdogAlive);
+        EXPECT_TRUE(ServerVerbunden.load()) << menu;
+    }
+    EXPECT_FALSE(desktest::messageLogged(languageFileText(486)));
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] == 'Y' && m[1] == '0'; }, from), 0u);
+}
+
+// Without the link every input that would go to the server is refused with the word a diagram
+// click gets, and nothing shows a state the server never got: a controller's step, light and
+// function, a bit of the bit setter, a text of the display dialog. Nothing goes out afterwards.
+TEST_F(LiveServer, WithoutTheLinkControllersBitSetterAndDisplayDialogRefuse) {
+    writeDatabase({{"BR 212 001", 12, 0, 0}}, peer_);
+    start();
+    controllerWith(1, "BR 212 001");
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kStellerFenster); }));
+    withWorkerStopped([] {
+        StellerTabelle[1][0] = 0;
+        StellerTabelle[1][1] = 60;
+        StellerTabelle[1][2] = 1;
+    });
+    wincheck::clickToolBarButton(kToolbar, kKnopfAnzeige);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kAnzeigeFenster); }));
+    const std::string display = VAnzeigeTabelle[1].zweiterText;
+    fastWatchdog();
+    peer_.stop();
+    ASSERT_TRUE(runUntil([] { return !ServerVerbunden.load(); }));
+    const auto said = [](int word) {
+        const std::string refusal = languageFileText(698) + languageFileText(word) + " 001";
+        const auto lines = desktest::messageLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(refusal) != std::string::npos; });
+    };
+    // The controller: a step up, the light, F1.
+    QWidget* slider = plat::gadgetWidget(controllerGadget(1, 3));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_TRUE(runUntil([&] { return said(201) == 1; }));
+    for (int offset : {7, 16}) {
+        QWidget* button = plat::gadgetWidget(controllerGadget(1, offset));
+        ASSERT_NE(button, nullptr) << offset;
+        const long before = said(201);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(runUntil([&] { return said(201) == before + 1; })) << offset;
+        EXPECT_EQ(plat::gadgetState(controllerGadget(1, offset)), 0) << offset;
+    }
+    EXPECT_EQ(plat::gadgetText(controllerGadget(1, 2)), "0");
+    EXPECT_EQ(plat::gadgetState(controllerGadget(1, 3)), 0);
+    // The keypad on controller 1: the light, reverse.
+    TastaturRegler = 1;
+    TastaturAktiv = 1;
+    const long beforeKeypad = said(201);
+    TastaturKommandoPr(16);
+    TastaturKommandoPr(20);
+    EXPECT_TRUE(runUntil([&] { return said(201) == beforeKeypad + 2; }));
+    TastaturRegler = 0;
+    TastaturAktiv = 0;
+    // Bit 0 of the bit setter's row 1.
+    QWidget* bit = plat::gadgetWidget(kStellerBitErster);
+    ASSERT_NE(bit, nullptr);
+    QTest::mouseClick(bit, Qt::LeftButton);
+    EXPECT_TRUE(runUntil([&] { return said(106) == 1; }));
+    EXPECT_EQ(plat::gadgetState(kStellerBitErster), 0);
+    // A text for display 1.
+    plat::setGadgetText(kVAnzeigeNummer, "1");
+    plat::setGadgetText(kVAnzeigeText, "Gleis 7");
+    wincheck::clickGadget(kVAnzeigeSetzen);
+    EXPECT_TRUE(runUntil([&] { return said(250) == 1; }));
+    ASSERT_TRUE(runUntil([] { return commandListLength() == 0; }));
+    runFor(300);
+    withWorkerStopped([&] {
+        EXPECT_EQ(busByte(0, 12), 0);
+        EXPECT_EQ(busByte(0, 13), 0);
+        EXPECT_EQ(busByte(0, 60), 0);
+        EXPECT_EQ(ReglerTabelle[1].licht, 0);
+        EXPECT_EQ(ReglerTabelle[1].aktuelleStufe, 0);
+        EXPECT_EQ(VAnzeigeTabelle[1].zweiterText, display);
+    });
+    EXPECT_TRUE(copyBusWrites().empty());
+    // The server back: none of it goes out.
+    const size_t from = peer_.receivedCount();
+    ASSERT_TRUE(peer_.restart());
+    ASSERT_TRUE(runUntil([] { return ServerVerbunden.load(); }));
+    runFor(500);
+    EXPECT_EQ(sentCount([](const Msg& m) { return m[0] != 'Y'; }, from), 0u);
 }
 
 // With no server named the desk works alone: a click acts on its own diagram, and no link is

@@ -63,8 +63,9 @@ struct Model {
     int button4 = 0;  // push button 4, without an address
     std::string display;
     bool displaySaid = false;
-    // The desk knows the text since the last log-in (the server's answers hold no display text,
-    // so a layout read after a log-in shows the layout's own text).
+    // The server said a text in this run: the server keeps it across the desk's log-ins (its
+    // answers name none), so a layout read shows it, also after a reconnection; before that a
+    // layout read shows the layout's own text.
     bool displayKnown = false;
     bool running = true;  // the server program runs (else it was stopped)
     bool up = true;       // the desk is logged in (the link is up)
@@ -400,7 +401,7 @@ struct ServerStops : Step {
 // itself.
 struct ServerDrops : Step {
     void checkPreconditions(const Model& m) const override { RC_PRE(m.up); }
-    void apply(Model& m) const override { m.displayKnown = false; }
+    void apply(Model&) const override {}
     void act(const Model&, Desk& desk, Allowed&) const override {
         desk.peer().dropConnection();
         desk.jump(kSilence);
@@ -416,7 +417,6 @@ struct ServerStarts : Step {
     void apply(Model& m) const override {
         m.up = true;
         m.running = true;
-        m.displayKnown = false;
     }
     void act(const Model&, Desk& desk, Allowed&) const override {
         RC_ASSERT(desk.startServer());

@@ -921,6 +921,9 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
     load(locos);
     clearServerLogIns();
     ComZustandLetzter = 5;
+    // A log-in goes out only over a link (here one whose sends go nowhere).
+    ServerWachhundZeit.setAfter(60000);
+    ServerVerbunden = true;
     ASSERT_TRUE(startWorker());
     for (int n = 1; n <= 8; ++n) {
         openWith(n, "Slot" + std::to_string(n));
@@ -929,6 +932,8 @@ TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
     const uint64_t cycles = workerCycles + 5;  // a few more passes of the receive step
     for (int i = 0; i < 5000 && workerCycles < cycles; ++i) plat::sleepMs(2);
     stopWorker();
+    ServerVerbunden = false;
+    ServerWachhundZeit.clear();
     ComZustandLetzter = 0;
     // One log-in out at a time, each controller's waiting once.
     EXPECT_EQ(std::count_if(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
