@@ -1353,6 +1353,59 @@ TEST_F(LocoControl, CoupledLocosFollowTheLead) {
     EXPECT_EQ(busByte(0, 46), 5);
 }
 
+// Set 1: "Lead" leads, "Folger" follows.
+void leadAndFollower() {
+    DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
+    d = DoppeltraktionDaten{};
+    d.aktiv = 1;
+    d.lok[1] = "Lead";
+    d.lok[2] = "Folger";
+    d.folgt[2] = 1;
+}
+
+// A database that moves the lead to another address: a byte the server reports on the old
+// address, where no loco is any more, moves nothing; the lead's byte on its new one moves the
+// coupled loco.
+TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
+    load({{"Lead", 12}, {"Folger", 5}});
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    evaluateBusValue(0, 12, 0x45, 0);
+    setBusByte(0, 12, 0x45);
+    EXPECT_EQ(busByte(0, 5), 0x05);
+
+    writeDatabase({{"Lead", 30}, {"Folger", 5}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    clearBusWriteList();
+    setBusByte(0, 5, 0);
+    evaluateBusValue(0, 12, 0x07, 0);
+    EXPECT_EQ(busByte(0, 5), 0) << "the old address drove the coupled loco";
+    evaluateBusValue(0, 30, 0x27, 0);
+    EXPECT_EQ(busByte(0, 5), 0x27);
+}
+
+// A set does not depend on the database being there at start: it waits for it (active, its
+// coupled locos following, so also in the preferences written meanwhile) and follows its lead
+// once the database arrives.
+TEST_F(LocoControl, ASetWaitsForItsDatabase) {
+    clearLocoList();
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    EXPECT_EQ(DoppeltraktionTabelle[1].aktiv, 1);
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+    ZozuriridEinstellungenSchreibenPr();
+    EXPECT_NE(desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref").find("V1Aktiv = 1\r\n"),
+              std::string::npos);
+    EXPECT_NE(desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref").find("V1Lok2A = 1\r\n"),
+              std::string::npos);
+
+    writeDatabase({{"Lead", 30}, {"Folger", 5}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    clearBusWriteList();
+    evaluateBusValue(0, 30, 0x46, 0);
+    EXPECT_EQ(busByte(0, 5), 0x06);
+}
+
 TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {
     load({{"Lead", 44}, {"Eins", 45}, {"Zwei", 46, 2, 46}});
     std::vector<std::string> boxes;
