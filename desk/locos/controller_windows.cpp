@@ -201,6 +201,7 @@ void setControllerMask(int n, bool on) {
     // The worker's refill may have run between the loco's assignment and this bit: the window
     // that opens now logs its slot loco in itself.
     if (on && ComZustandLetzter == 5 && ReglerTabelle[n].decoderSystem > 0) addServerLogInLocked(n);
+    if (!on) dropServerLogInsLocked(n);
 }
 
 int ReglerFensterOeffnenPr(int n, int flag) {

@@ -913,6 +913,72 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     ComZustandLetzter = 0;
 }
 
+// A slot answer counts only for the log-in it answers: one that comes after the user chose
+// another loco, after the controller was closed, or after a database arrived (whose list has
+// another loco on the place the log-in named) puts no loco on any controller.
+TEST_F(LocoControlServer, ASlotAnswerCountsOnlyForTheLogInItAnswers) {
+    load({{"AA 100 001", 0, 2, 99}, {"Slotlok", 0, 2, 100}, {"Zweite", 0, 2, 101}});
+    peer_.setAnswerSlotLogIns(false);
+    clearServerLogIns();
+    ComZustandLetzter = 5;
+    // The log-in went out since `from`: system 2, kind 1, the loco's place, controller c.
+    const auto loggedIn = [&](int index, int c, size_t from) {
+        ServerPaketEmpfangenPr();
+        return received({114, 2, 1, index, 0, c, 0}, from);
+    };
+    // The server answers with `slot`; the desk reads for a while.
+    const auto answer = [&](int index, int c, int slot) {
+        peer_.sendSlotAssigned(2, index, c, slot, 0, 0, 0, 0);
+        for (int i = 0; i < 40; ++i) {
+            ServerPaketEmpfangenPr();
+            plat::sleepMs(10);
+        }
+    };
+    const ReglerDaten& r1 = ReglerTabelle[1];
+    const ReglerDaten& r2 = ReglerTabelle[2];
+    const ReglerDaten& r3 = ReglerTabelle[3];
+
+    // The user chooses another loco before the answer.
+    size_t from = peer_.receivedCount();
+    openWith(1, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 1, from));
+    from = peer_.receivedCount();
+    plat::setGadgetText(gadget(1, 1), "Zweite");
+    ReglerLokZuweisenPr(1);
+    answer(1, 1, 3);
+    EXPECT_EQ(r1.belegt, 0);
+    EXPECT_EQ(r1.lokName, "Zweite");
+    ASSERT_TRUE(loggedIn(2, 1, from));
+    answer(2, 1, 4);
+    EXPECT_EQ(r1.belegt, 1);
+    EXPECT_EQ(r1.lokName, "Zweite");
+    EXPECT_EQ(r1.slot, 4);
+
+    // The controller is closed before the answer.
+    from = peer_.receivedCount();
+    openWith(2, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 2, from));
+    ReglerFensterSchliessenPr(controllerWindow(2));
+    runQueued();
+    answer(1, 2, 5);
+    EXPECT_EQ(r2.belegt, 0);
+    EXPECT_NE(SlotTabelle[5].regler, 2);
+
+    // A database arrives before the answer: its list has "AA 100 001" on the place the log-in
+    // named.
+    from = peer_.receivedCount();
+    openWith(3, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 3, from));
+    writeDatabase({{"Zweite", 0, 2, 101}, {"AA 100 001", 0, 2, 99}, {"Slotlok", 0, 2, 100}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    answer(1, 3, 6);
+    EXPECT_EQ(r3.lokName, "Slotlok");
+    EXPECT_EQ(r3.belegt, 0);
+    EXPECT_EQ(controllerTitle(3).find("0099"), std::string::npos) << controllerTitle(3);
+    ComZustandLetzter = 0;
+    clearServerLogIns();
+}
+
 // The window thread puts slot locos on controllers while the running worker's receive step
 // walks the waiting log-ins and marks the one it sends: both over the one list.
 TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
