@@ -1253,6 +1253,41 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
     EXPECT_EQ(BeschleunigungListe.front().ziel, 20);
 }
 
+// The worker's ramps write their controllers' records while the window thread gives
+// controllers their locos anew: an arriving database reopens controller 1, whose loco ramps, and
+// the toolbar opens controller 2 again, whose loco ramps on from before it was closed.
+TEST_F(LocoControl, ControllersTakeTheirLocosAgainBesideRunningRamps) {
+    load({{"Eins", 50}, {"Zwei", 52}});
+    for (int n : {1, 2}) {
+        openWith(n, n == 1 ? "Eins" : "Zwei");
+        ReglerTabelle[n].verzoegerung = 4;  // a step every 168 ms
+        ReglerBeschleunigungSetzenPr(n, 31);
+    }
+    ReglerFensterSchliessenPr(controllerWindow(2));
+    runQueued();
+    ASSERT_EQ(BeschleunigungListe.size(), 2u);
+    ASSERT_TRUE(startWorker());
+    const auto cycles = [](uint64_t more) {
+        const uint64_t until = workerCycles + more;
+        for (int i = 0; i < 5000 && workerCycles < until; ++i) plat::sleepMs(1);
+    };
+    cycles(5);
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    cycles(5);
+    ReglerFensterOeffnenPr(0, 1);
+    // Controller 1 made anew, as each database arrival does, again and again for a second.
+    for (const uint64_t until = plat::msLineRead() + 1000; plat::msLineRead() < until;) {
+        ReglerFensterOeffnenPr(1, 1);
+        plat::sleepMs(2);
+    }
+    cycles(5);
+    stopWorker();
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].lokName, "Zwei");
+    EXPECT_FALSE(BeschleunigungListe.empty()) << "the ramps ended before the controllers took their locos";
+}
+
 // A controller opened without a loco, its ramp option ticked and a step chosen: a click on the
 // step display starts no ramp, which would write the byte of address 0 and report it.
 TEST_F(LocoControl, ControllerWithoutALocoStartsNoRamp) {
