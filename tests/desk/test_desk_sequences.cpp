@@ -55,6 +55,7 @@
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/windows/clocks.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
@@ -282,8 +283,10 @@ class Desk {
     ~Desk() { stop(); }
 
     // A fresh installation with both layouts and database 0, the server serving layout A and
-    // database 0; the desk started through its start-up and then stepped here.
-    bool start() {
+    // database 0; the desk started through its start-up and then stepped here, its millisecond
+    // counter starting at `counterLine` (the jumps of a sequence before moved it).
+    bool start(uint64_t counterLine = 0) {
+        plat::msCounterStartAt(counterLine);
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
         desktest::resetDeskState();
@@ -1127,6 +1130,71 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     rc::state::runAll(commands, model, desk);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Every sequence starts from the same desk
+// ---------------------------------------------------------------------------------------------
+
+// What a sequence could find left of the one before: the open windows, the bus image, the
+// lists of jobs, holds, ramps, writes and log-ins, the controllers and the waits.
+std::string deskFingerprint() {
+    std::ostringstream f;
+    f << "windows";
+    for (int w = 0; w < 4000; ++w)
+        if (plat::windowExists(w)) f << " " << w;
+    f << "\nbus0";
+    for (int a = 0; a < 112; ++a) f << " " << busByte(0, a);
+    f << "\nramps " << BeschleunigungListe.size() << " commands " << commandListLength() << "/"
+      << AuftragsWarteListe.size() << " writes " << busWritesPending() << " holds " << TasterZeitListe.size()
+      << " log-ins " << ServerAnmeldeListe.size() << " name wait " << LoknameTastaturSequenz.load()
+      << " port " << ComZustandLetzter.load() << "\ncounter at its start " << (plat::msLineRead() < 120000)
+      << "\ncontrollers " << RegMask << "/" << RegMask1;
+    for (int n = 1; n <= 3; ++n)
+        f << " [" << int(ReglerTabelle[n].belegt) << " " << ReglerTabelle[n].lokName << " "
+          << ReglerTabelle[n].adresse << "]";
+    f << "\nbuttons";
+    for (int n = 1; n <= 3; ++n) f << " " << int(TasterTabelle[static_cast<size_t>(n)].zustand);
+    f << "\nsets";
+    for (int n = 1; n <= 2; ++n)
+        f << " [" << int(DoppeltraktionTabelle[n].aktiv) << " " << DoppeltraktionTabelle[n].fuehrungsAdresse
+          << " " << DoppeltraktionTabelle[n].lokIndex[1] << "]";
+    return f.str();
+}
+
+// A desk that lived through a busy sequence is, once started again, the desk the first start
+// gave: a sequence (and so a shrunk counterexample) fails or passes on its own.
+TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
+    std::string first;
+    {
+        Desk desk;
+        ASSERT_TRUE(desk.start());
+        first = deskFingerprint();
+        wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+        desk.settle();
+        wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+        desk.settle();
+        Desk::nameLoco(2, "BR 150 091");
+        desk.settle();
+        ASSERT_TRUE(desk.clickObject(ObjektTypTaster, 2));
+        desk.settle();
+        desk.peer().sendBusData(0, 20, 5);
+        desk.settle();
+        desk.sendDatabase(3);
+        desk.settle();
+        wincheck::clickGadget(Desk::controllerGadgetOf(1, 11));
+        desk.settle();
+        Desk::setSpeed(1, 25);
+        desk.settle();
+        QTest::mouseClick(plat::windowClientWidget(kReglerFensterBasis + 1), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(50, 60));
+        desk.settle();
+        Desk::jumpTo(plat::msLineRead() + (uint64_t{1} << 31) + 200);
+        desk.settle();
+    }
+    Desk desk;
+    ASSERT_TRUE(desk.start());
+    EXPECT_EQ(deskFingerprint(), first);
+}
+
 // A whole run with the counter started 10 s before 2^31, and again before 2^32: the log-in, a
 // controller's speed after the server's echo, a push-button's hold, a signal's aspect, the model
 // clock and the link's watchdog all go on across the boundary.
@@ -1134,9 +1202,8 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
-    plat::msCounterStartAt(boundary - 10000);
     Desk desk;
-    ASSERT_TRUE(desk.start());
+    ASSERT_TRUE(desk.start(boundary - 10000));
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {
