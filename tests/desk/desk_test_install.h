@@ -19,6 +19,7 @@
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
@@ -60,6 +61,8 @@ inline void resetDeskState() {
     GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;
+    // A sequence's wait for a typed loco name is the timetable's, gone with it.
+    LoknameTastaturSequenz = 0;
     commandStationWaitMs = 0;
     exitProcessAction = [](int) {};
 }

@@ -62,6 +62,7 @@
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "tests/desk/desk_test_install.h"
@@ -123,19 +124,21 @@ struct LocoDef {
 };
 // The loco databases the server sends: the one the installation starts with, one with a loco
 // added in front, one with a loco removed, one with a loco renamed and one moved to another
-// address.
+// address, and one with the lead of the multiple traction moved.
 const std::vector<LocoDef> kDatabases[] = {
     {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
     {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
     {{"BR 212 001", 3, false}, {"V 100", 7, true}},
     {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}},
+    // The lead of the multiple traction moved to another address: its old one is no loco's.
+    {{"BR 212 001", 14, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
 };
 constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
 // The multiple traction the desk's preferences hold: set 1, a lead and one loco following it.
 const std::string kLead = "BR 212 001", kFollower = "BR 150 091";
 
 // Every address the server changes: the turnouts' and their feedback addresses, and the locos'.
-const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12};
+const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12, 14};
 
 std::string locoRecord(const LocoDef& l) {
     std::string r(locodb::kRecordSize, '\0');
@@ -201,6 +204,9 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // Sequence 4's wait for a typed loco name (the timetable actions below): 0 none, 1 window 11
+    // asks, 2 a name was chosen and the sequence has not yet taken it.
+    int nameWait = 0;
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -263,6 +269,11 @@ struct Model {
     }
 };
 
+// The timetables of the installation, and the check of a sequence's wait for a typed loco name
+// (with the timetable actions below).
+void writeTimetables();
+void checkLocoNameWait(const Model& m);
+
 // What an action asks the desk to send: bus-data reports of bus 0 and SX1 loco bytes ("r" 0) on
 // these addresses, and any loco message (a controller's put-on or release).
 struct Allowed {
@@ -304,6 +315,7 @@ class Desk {
         }
         for (const char* f : {"Stellwerk/Bahnhof.drm", "Stellwerk/Bahnhof.fs"})
             fs::copy_file(f, replaceOnce(f, "Bahnhof", "Strecke"), fs::copy_options::overwrite_existing);
+        writeTimetables();
         writeDatabase(0);
         std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
@@ -490,6 +502,8 @@ class Desk {
     const std::string& layoutPath(int layout) const { return layoutPaths_[static_cast<size_t>(layout)]; }
     // The layout the next open requester chooses.
     void chooseLayout(int layout) { chosenLayout_ = layout; }
+    // The timetable the next open requester chooses (once; then layouts again).
+    void chooseTimetable(const std::string& path) { chosenTimetable_ = path; }
     // Message boxes and questions shown since the last call.
     std::vector<std::string> takeBoxes() {
         std::vector<std::string> b;
@@ -520,7 +534,8 @@ class Desk {
             plat::RequesterAnswer a;
             if (c.kind == plat::RequesterKind::OpenFile) {
                 a.code = plat::IdOk;
-                a.text = layoutPath(chosenLayout_);
+                a.text = chosenTimetable_.empty() ? layoutPath(chosenLayout_) : chosenTimetable_;
+                chosenTimetable_.clear();
                 return a;
             }
             boxes_.push_back(c.title + ": " + c.text);
@@ -533,6 +548,7 @@ class Desk {
     std::string folder_;
     std::vector<std::string> layoutPaths_;
     int chosenLayout_ = 0;
+    std::string chosenTimetable_;
     std::vector<std::string> boxes_;
     std::map<int, uint64_t> clicks_;
     testpeer::ServerPeer peer_;
@@ -588,6 +604,17 @@ void checkLocoIndex(const Model& m) {
                         " in the index, the database has" + wanted);
             }
         }
+}
+
+// The multiple traction follows its lead on the address the current database gives it, and stays
+// switched on with its follower whatever database came.
+void checkMultipleTraction(const Model& m) {
+    const DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
+    if (!d.aktiv || !d.folgt[2]) RC_FAIL("the multiple traction was switched off");
+    const int lead = m.address(kLead);
+    if (lead != 0 && d.fuehrungsAdresse != lead)
+        RC_FAIL("the multiple traction follows its lead on address " + std::to_string(d.fuehrungsAdresse) +
+                ", the database has it on " + std::to_string(lead));
 }
 
 void checkTurnouts(const Model& m) {
@@ -695,6 +722,8 @@ struct Step : rc::state::Command<Model, Desk> {
         try {
             checkSent(desk.sentFrom(from), allowed, name.str());
             checkLocoIndex(after);
+            checkMultipleTraction(after);
+            checkLocoNameWait(after);
             checkTurnouts(after);
             checkHolds(after, desk);
             checkControllers(after);
@@ -834,8 +863,11 @@ struct OutsideChange : Step {
 // The server sends another loco database.
 struct DatabaseArrives : Step {
     int database = *rc::gen::inRange(0, kDatabaseCount);
+    // Every open controller is made anew: one whose loco the new database lacks forgets its name.
     void apply(Model& m) const override {
         m.database = database;
+        for (auto& [n, c] : m.controllers)
+            if (m.address(c.loco) == 0) c.loco.clear();
         m.assignAll();
     }
     // The controllers put their locos on anew; a follower of the lead gets its byte.
@@ -1045,7 +1077,7 @@ struct EchoLoco : Step {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse) driven.push_back(m.address(c.loco));
         if (!driven.empty() && *rc::gen::inRange(0, 3) != 0) return *rc::gen::elementOf(driven);
-        return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
+        return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12, 14});
     }
     int address;
     int value = *rc::gen::inRange(0, 128);
@@ -1094,6 +1126,76 @@ struct ServerAspect : Step {
     void show(std::ostream& os) const override { os << "ServerAspect(" << aspect << ")"; }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Timetables and a sequence waiting for a typed loco name
+// ---------------------------------------------------------------------------------------------
+
+// Two timetables, each with a sequence 4 (the one that waits for a typed name).
+const char* const kTimetables[2] = {"Fahrplan/Eins.fp3", "Fahrplan/Zwei.fp3"};
+
+void writeTimetables() {
+    plat::writeLines(kTimetables[0],
+                     {" 4,     0,,H,Vier,,,,,,,0,0,,0,0,", " 4,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+    plat::writeLines(kTimetables[1], {" 4,     0,,H,Neu,,,,,,,0,0,,0,0,", " 2,     0,,H,Zwei,,,,,,,0,0,,0,0,",
+                                      " 4,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+}
+
+// Window 11 asks exactly while sequence 4 of the loaded timetable waits for a typed name, and
+// the desk's wait is that sequence's.
+void checkLocoNameWait(const Model& m) {
+    if (plat::windowExists(kSequenzLoknameFenster) != (m.nameWait == 1))
+        RC_FAIL(
+            std::string("window 11 is ") + (m.nameWait == 1 ? "closed" : "open") +
+            (m.nameWait == 1 ? " while sequence 4 waits for a name" : " while no sequence waits for a name"));
+    if (LoknameTastaturSequenz.load() != (m.nameWait != 0 ? 4 : 0))
+        RC_FAIL("the desk waits for a typed name for sequence " +
+                std::to_string(LoknameTastaturSequenz.load()));
+}
+
+// The user loads a timetable by the menu.
+struct LoadTimetable : Step {
+    int timetable = *rc::gen::inRange(0, 2);
+    void apply(Model& m) const override { m.nameWait = 0; }
+    void act(const Model&, Desk& desk) const override {
+        desk.chooseTimetable(fs::absolute(kTimetables[timetable]).string());
+        wincheck::chooseMenuItem(kHauptMenue, kMenueFahrplanLaden);
+    }
+    void show(std::ostream& os) const override { os << "LoadTimetable(" << timetable << ")"; }
+};
+
+// Sequence 4's running command waits for a loco name typed at the keyboard, as the command
+// execution starts the wait: the sequence's state, the desk's wait and the key that opens
+// window 11.
+struct SequenceWaitsForName : Step {
+    explicit SequenceWaitsForName(const Model& m) { RC_PRE(m.nameWait == 0); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.nameWait == 0); }
+    void apply(Model& m) const override { m.nameWait = 1; }
+    void act(const Model&, Desk&) const override {
+        SequenzTabelle[4].warteZustand = LoknameWartetAufTastatur;
+        LoknameTastaturSequenz = 4;
+        plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+    }
+    void show(std::ostream& os) const override { os << "SequenceWaitsForName"; }
+};
+
+// The user chooses the first loco in window 11 and clicks OK: sequence 4 has its name.
+struct ChooseSequenceLoco : Step {
+    explicit ChooseSequenceLoco(const Model& m) { RC_PRE(m.nameWait == 1); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.nameWait == 1); }
+    void apply(Model& m) const override { m.nameWait = 2; }
+    void act(const Model&, Desk&) const override {
+        RC_ASSERT(plat::windowExists(kSequenzLoknameFenster));
+        plat::setGadgetState(kSequenzLokCombo, 0);
+        wincheck::clickGadget(kSequenzLokOk);
+    }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        if (SequenzTabelle[4].warteZustand != LoknameUebernommen || SequenzTabelle[4].getauschteLok.empty())
+            RC_FAIL("sequence 4 did not get the chosen name");
+    }
+    void show(std::ostream& os) const override { os << "ChooseSequenceLoco"; }
+};
+
 // The next action, weighted by what it leads to: holds and due times are set by the server's
 // echoes and aspects and judged by the user's speeds and clicks after the counter jumped, so
 // those come more often than the actions that change the scene.
@@ -1101,24 +1203,31 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
     using rc::state::gen::execOneOfWithArgs;
     return [](const Model& m) {
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
-        return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-            {1, G(execOneOfWithArgs<OpenLayout>()(m))},
-            {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
-            {1, G(execOneOfWithArgs<ClickButton>()(m))},
-            {2, G(execOneOfWithArgs<OutsideChange>()(m))},
-            {1, G(execOneOfWithArgs<DatabaseArrives>()(m))},
-            {4, G(execOneOfWithArgs<Jump>()(m))},
-            {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
-            {1, G(execOneOfWithArgs<OpenController>()(m))},
-            {1, G(execOneOfWithArgs<AssignLoco>()(m))},
-            {3, G(execOneOfWithArgs<Speed>()(m))},
-            {1, G(execOneOfWithArgs<RampTo>()(m))},
-            {1, G(execOneOfWithArgs<CloseController>()(m))},
-            {1, G(execOneOfWithArgs<MoveController>()(m))},
-            {3, G(execOneOfWithArgs<EchoLoco>()(m))},
-            {3, G(execOneOfWithArgs<ClickSignal>()(m))},
-            {2, G(execOneOfWithArgs<ServerAspect>()(m))},
-        });
+        // Each action's choices (which turnout, database, step, jump) come from their whole
+        // ranges: under the sequence's size a range is cut to its first part (three of five
+        // databases were never sent).
+        return rc::gen::resize(
+            100, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+                     {1, G(execOneOfWithArgs<OpenLayout>()(m))},
+                     {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
+                     {1, G(execOneOfWithArgs<ClickButton>()(m))},
+                     {2, G(execOneOfWithArgs<OutsideChange>()(m))},
+                     {2, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+                     {4, G(execOneOfWithArgs<Jump>()(m))},
+                     {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+                     {1, G(execOneOfWithArgs<OpenController>()(m))},
+                     {1, G(execOneOfWithArgs<AssignLoco>()(m))},
+                     {3, G(execOneOfWithArgs<Speed>()(m))},
+                     {1, G(execOneOfWithArgs<RampTo>()(m))},
+                     {1, G(execOneOfWithArgs<CloseController>()(m))},
+                     {1, G(execOneOfWithArgs<MoveController>()(m))},
+                     {3, G(execOneOfWithArgs<EchoLoco>()(m))},
+                     {3, G(execOneOfWithArgs<ClickSignal>()(m))},
+                     {2, G(execOneOfWithArgs<ServerAspect>()(m))},
+                     {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
+                     {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
+                     {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                 }));
     };
 }
 
@@ -1188,6 +1297,9 @@ TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
                           QPoint(50, 60));
         desk.settle();
         Desk::jumpTo(plat::msLineRead() + (uint64_t{1} << 31) + 200);
+        desk.settle();
+        Model m;
+        SequenceWaitsForName(m).act(m, desk);
         desk.settle();
     }
     Desk desk;
