@@ -1207,27 +1207,27 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
         // ranges: under the sequence's size a range is cut to its first part (three of five
         // databases were never sent).
         return rc::gen::resize(
-            100, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-                     {1, G(execOneOfWithArgs<OpenLayout>()(m))},
-                     {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
-                     {1, G(execOneOfWithArgs<ClickButton>()(m))},
-                     {2, G(execOneOfWithArgs<OutsideChange>()(m))},
-                     {2, G(execOneOfWithArgs<DatabaseArrives>()(m))},
-                     {4, G(execOneOfWithArgs<Jump>()(m))},
-                     {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
-                     {1, G(execOneOfWithArgs<OpenController>()(m))},
-                     {1, G(execOneOfWithArgs<AssignLoco>()(m))},
-                     {3, G(execOneOfWithArgs<Speed>()(m))},
-                     {1, G(execOneOfWithArgs<RampTo>()(m))},
-                     {1, G(execOneOfWithArgs<CloseController>()(m))},
-                     {1, G(execOneOfWithArgs<MoveController>()(m))},
-                     {3, G(execOneOfWithArgs<EchoLoco>()(m))},
-                     {3, G(execOneOfWithArgs<ClickSignal>()(m))},
-                     {2, G(execOneOfWithArgs<ServerAspect>()(m))},
-                     {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
-                     {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
-                     {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
-                 }));
+            rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+                                  {1, G(execOneOfWithArgs<OpenLayout>()(m))},
+                                  {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
+                                  {1, G(execOneOfWithArgs<ClickButton>()(m))},
+                                  {2, G(execOneOfWithArgs<OutsideChange>()(m))},
+                                  {2, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+                                  {4, G(execOneOfWithArgs<Jump>()(m))},
+                                  {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+                                  {1, G(execOneOfWithArgs<OpenController>()(m))},
+                                  {1, G(execOneOfWithArgs<AssignLoco>()(m))},
+                                  {3, G(execOneOfWithArgs<Speed>()(m))},
+                                  {1, G(execOneOfWithArgs<RampTo>()(m))},
+                                  {1, G(execOneOfWithArgs<CloseController>()(m))},
+                                  {1, G(execOneOfWithArgs<MoveController>()(m))},
+                                  {3, G(execOneOfWithArgs<EchoLoco>()(m))},
+                                  {3, G(execOneOfWithArgs<ClickSignal>()(m))},
+                                  {2, G(execOneOfWithArgs<ServerAspect>()(m))},
+                                  {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
+                                  {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
+                                  {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                              }));
     };
 }
 
