@@ -40,6 +40,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/language.h"
@@ -617,6 +618,28 @@ void checkMultipleTraction(const Model& m) {
                 ", the database has it on " + std::to_string(lead));
 }
 
+// The index's turnout entries are the current layout's turnouts on their switching addresses,
+// and its controller entries the controllers that hold an SX1 loco, on that loco's address.
+void checkObjectIndex(const Model& m) {
+    std::set<std::tuple<int, int, int>> turnouts, wantedTurnouts;  // number, address, bit
+    std::set<std::pair<int, int>> controllers, wantedControllers;  // controller, address
+    for (int a = 1; a <= 111; ++a)
+        for (int bit = 0; bit < 8; ++bit)
+            forEachAddressEntry(0, a, bit, [&](const AdressEintragDaten& e) {
+                if (e.art == ObjektTypWeiche) turnouts.insert({e.nummer, a, bit});
+                if (e.art == ObjektTypLok && bit == 0) controllers.insert({e.nummer, a});
+            });
+    for (const TurnoutDef& t : m.def().turnouts) wantedTurnouts.insert({t.n, t.address, t.bit - 1});
+    for (const auto& [n, c] : m.controllers)
+        if (c.inUse) wantedControllers.insert({n, m.address(c.loco)});
+    if (turnouts != wantedTurnouts) RC_FAIL("the index's turnout entries are not the layout's turnouts");
+    if (controllers != wantedControllers) {
+        std::string found;
+        for (const auto& [n, a] : controllers) found += " R" + std::to_string(n) + "@" + std::to_string(a);
+        RC_FAIL("the index names the controllers" + found + ", which do not hold those locos");
+    }
+}
+
 void checkTurnouts(const Model& m) {
     for (const TurnoutDef& t : m.def().turnouts) {
         const auto it = m.commanded.find(t.n);
@@ -723,6 +746,7 @@ struct Step : rc::state::Command<Model, Desk> {
             checkSent(desk.sentFrom(from), allowed, name.str());
             checkLocoIndex(after);
             checkMultipleTraction(after);
+            checkObjectIndex(after);
             checkLocoNameWait(after);
             checkTurnouts(after);
             checkHolds(after, desk);
@@ -730,6 +754,12 @@ struct Step : rc::state::Command<Model, Desk> {
             checkLanguage(after);
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
+            // RapidCheck runs the smallest failing sequence once more for its report; a failure
+            // that does not come again there is reported as "no exceptions thrown". The first
+            // failure of the run is written here, so that such a report still says what failed.
+            static bool written = false;
+            if (!written) std::cerr << "first failure, at " << name.str() << ": " << r.description << "\n";
+            written = true;
             throw;
         }
     }
