@@ -979,9 +979,11 @@ int anyController(const Model& m) {
 struct OpenController : Step {
     explicit OpenController(const Model& m) { RC_PRE(m.controllers.size() < 3); }
     void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.size() < 3); }
+    // The controller takes the loco its record kept; one the database lacks is forgotten.
     void apply(Model& m) const override {
         const int n = m.firstFree();
         m.controllers[n] = m.closed[n];
+        if (m.address(m.controllers[n].loco) == 0) m.controllers[n].loco.clear();
         m.assign(n);
     }
     void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
