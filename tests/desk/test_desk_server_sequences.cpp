@@ -13,7 +13,6 @@
 //    the bus value it switched, a log-in its requests; the server's own states never go back.
 #include <QApplication>
 #include <QTest>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
