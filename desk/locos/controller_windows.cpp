@@ -201,7 +201,12 @@ void setControllerMask(int n, bool on) {
     // The worker's refill may have run between the loco's assignment and this bit: the window
     // that opens now logs its slot loco in itself.
     if (on && ComZustandLetzter == 5 && ReglerTabelle[n].decoderSystem > 0) addServerLogInLocked(n);
+    if (!on) dropServerLogInsLocked(n);
 }
+
+namespace {
+void openControllerWindow(int n, int flag);
+}  // namespace
 
 int ReglerFensterOeffnenPr(int n, int flag) {
     createControllerPictures();
@@ -211,6 +216,15 @@ int ReglerFensterOeffnenPr(int n, int flag) {
         if (n == 0) return 0;
     }
     if (n < 1 || n > kControllerCount) return 0;
+    // The worker's ramps and bus values use the controller's record (its loco, address, steps)
+    // in every cycle: the window gives it its loco with the worker standing.
+    withWorkerStopped([&] { openControllerWindow(n, flag); });
+    return 0;
+}
+
+namespace {
+
+void openControllerWindow(int n, int flag) {
     FensterRahmenMerkenPr(kHauptFenster);
     ReglerDaten& r = ReglerTabelle[n];
     const int w = controllerWindow(n), g = controllerGadget(n, 0);
@@ -222,7 +236,7 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     if (plat::ctrlKeyDown()) flags |= plat::WinScreenCentered;
     const WindowPlace place = wasOpen ? WindowPlace{r.x, r.y} : openingPlace(n);
     // As high as its layout without options, so that the lowest option box keeps off the edge.
-    if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return 0;
+    if (!plat::openWindow(w, place.x, place.y, 199, 118, "", flags, kHauptFenster)) return;
     ReglerFensterTabelle[n].handle = w;
     ReglerFensterTabelle[n].fenster = w;
     // The title names the controller until a loco (or none) is assigned.
@@ -305,8 +319,9 @@ int ReglerFensterOeffnenPr(int n, int flag) {
     plat::redrawWindow(w);
     if (flag) plat::showWindow(w, true);
     setControllerMask(n, true);
-    return 0;
 }
+
+}  // namespace
 
 void setControllerTitle(int n, const MessageText& title, const std::vector<MessageText>& spares,
                         const std::vector<MessageText>& last) {
@@ -472,8 +487,11 @@ int ReglerFensterAlleSchliessenPr() {
 
 int ReglerFensterAlleOeffnenPr() {
     restoring = true;
-    for (int n = 1; n <= kControllerCount; ++n)
-        if (controllerMasked(n)) ReglerFensterOeffnenPr(n, 0);
+    // One stop of the worker for all of them.
+    withWorkerStopped([] {
+        for (int n = 1; n <= kControllerCount; ++n)
+            if (controllerMasked(n)) ReglerFensterOeffnenPr(n, 0);
+    });
     restoring = false;
     for (int n = 1; n <= kControllerCount; ++n)
         if (controllerMasked(n) && plat::windowExists(controllerWindow(n)))

@@ -227,7 +227,10 @@ int ReglerLokZuweisenPr(int n) {
         }
     }
 
-    // 2. The choice.
+    // 2. The choice. A slot the controller asked for another loco is not this one's.
+    withServerLogInsLocked([&] {
+        if (gewaehlt != r.lokName) dropServerLogInsLocked(n);
+    });
     std::string name = gewaehlt;
     if (plat::gadgetExists(combo)) plat::setGadgetText(combo, name);
     withServerLogInsLocked([&] { r.lokName = name; });

@@ -64,6 +64,14 @@ std::string t(int n) {
 }
 
 void resolve(int messages) {
+    // Without a database no loco can be found: every set waits for it as it is (switching them
+    // off here would lose them with the preferences), and its arrival resolves them
+    // (resolveMultipleTractionLocos).
+    if (LokListe.empty()) {
+        for (DoppeltraktionDaten& d : DoppeltraktionTabelle)
+            for (int32_t& index : d.lokIndex) index = -1;
+        return;
+    }
     int m = messages;
     for (int n = 1; n <= 8; ++n) {
         DoppeltraktionDaten& d = DoppeltraktionTabelle[n];
@@ -262,8 +270,15 @@ void resolveMultipleTractionLocos() {
             for (size_t i = 0; i < LokListe.size(); ++i)
                 if (LokListe[i].name == d.lok[k]) {
                     d.lokIndex[k] = static_cast<int32_t>(i);
+                    d.system[k] = LokListe[i].format;
                     break;
                 }
+        }
+        // The lead is followed on its address in this database: the one before may have had it
+        // elsewhere, and that address may now be another loco's.
+        if (d.lokIndex[1] >= 0) {
+            const LokDaten& l = LokListe[static_cast<size_t>(d.lokIndex[1])];
+            d.fuehrungsAdresse = static_cast<int16_t>(l.format > 0 ? l.adresse2 : l.adresse);
         }
     }
 }

@@ -133,6 +133,9 @@ void logInWhileServerRuns(uint8_t format, int16_t locoIndex, int16_t controller)
 // Adds the log-in of controller c's loco (found in LokListe by name and address) unless the
 // list holds it already. The caller holds serverLogInLock.
 void addServerLogInLocked(int controller);
+// Takes controller c's log-ins out of the list: it asks for no slot any more (its loco changed,
+// it let its loco go). The caller holds serverLogInLock.
+void dropServerLogInsLocked(int controller);
 void ServerPaketEmpfangenPr();
 // Applies a message already in hand (the receive step after reading it).
 void applyServerPaket(const ServerPaket& p);

@@ -267,6 +267,15 @@ void sequenceLocoChosen() {
     markWindowClosed(kSequenzLoknameFenster);
 }
 
+void forgetLocoNameWait() {
+    LoknameTastaturSequenz = 0;
+    onWindowThread([] {
+        if (!plat::windowExists(kSequenzLoknameFenster)) return;
+        plat::closeWindow(kSequenzLoknameFenster);
+        markWindowClosed(kSequenzLoknameFenster);
+    });
+}
+
 int SequenzenAktivFensterSchliessenPr() {
     if (!plat::windowExists(kSequenzenAktivFenster)) return 0;
     return closeStoredWindow(kSequenzenAktivFenster, kKnopfSequenzenAktiv, 4);

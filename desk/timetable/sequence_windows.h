@@ -36,8 +36,13 @@ void takeOverRunnableSequences();
 void sequenceLocoChosen();
 
 // The sequence that waits for a loco name typed at the keyboard, 0 = none.
-// Life: set while the sequence loco-name window waits for a typed name.
+// Life: set while the sequence loco-name window waits for a typed name; a timetable load ends
+// the wait (forgetLocoNameWait).
 extern std::atomic<int32_t> LoknameTastaturSequenz;
+// A new timetable replaces the sequence that waited for a typed name: nothing waits any more,
+// and window 11, which would write its choice into the new timetable's sequence of that
+// number, closes.
+void forgetLocoNameWait();
 
 // Stores the window's place and closes it.
 int SequenzenAktivFensterSchliessenPr();

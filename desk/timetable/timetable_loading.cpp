@@ -11,6 +11,7 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/timetable/timetable_switching.h"
 #include "layout/tables.h"
 #include "layout/timetable_commands.h"
@@ -145,6 +146,9 @@ int FahrplanDateiLesenPr() {
                                                           "   " + languageFileText(443));
         return 0;
     }
+    // The sequences are replaced whole; the reload of a running timetable (readTimetableFile)
+    // keeps them where they stand, their wait for a typed name with them.
+    forgetLocoNameWait();
     return readTimetableLines(FahrplanDateiName, lines);
 }
 

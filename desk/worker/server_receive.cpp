@@ -231,15 +231,21 @@ void onSlotAssigned(const proto::LocoMessage& m) {
     if (m.locoIndex < 0 || m.locoIndex >= static_cast<int>(LokListe.size()) || m.controller < 1 ||
         m.controller > kControllerCount)
         return;
-    const int32_t vorher = foundLocoIndex;
-    foundLocoIndex = m.locoIndex;
+    // The answer counts only for the log-in it answers, which is still under way: a log-in
+    // of a database before, of a loco the controller has since given up or of a controller
+    // closed meanwhile was taken out of the list, and its late answer puts no loco anywhere.
     {
         std::lock_guard<std::mutex> l(serverLogInLock);
-        auto it = std::find_if(
-            ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
-            [&](const ServerAnmeldungDaten& e) { return e.gesendet != 0 && e.regler == m.controller; });
-        if (it != ServerAnmeldeListe.end()) ServerAnmeldeListe.erase(it);
+        auto it = std::find_if(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                               [&](const ServerAnmeldungDaten& e) {
+                                   return e.gesendet != 0 && e.regler == m.controller &&
+                                          e.lokIndex == m.locoIndex && e.format == m.system;
+                               });
+        if (it == ServerAnmeldeListe.end()) return;
+        ServerAnmeldeListe.erase(it);
     }
+    const int32_t vorher = foundLocoIndex;
+    foundLocoIndex = m.locoIndex;
     if (m.slot >= 0 && m.slot <= 31) {
         const LokDaten& lok = LokListe[static_cast<size_t>(m.locoIndex)];
         storeSlotBytes(m.slot, m.light, m.speed, m.f1, m.f9);
@@ -395,9 +401,25 @@ void addServerLogInLocked(int c) {
 
 void refillServerLogIns(bool running) {
     std::lock_guard<std::mutex> l(serverLogInLock);
+    // A log-in under way whose controller still asks for it keeps waiting for its answer, unless
+    // the port started anew, which lost it.
+    std::vector<ServerAnmeldungDaten> underWay;
+    if (!running)
+        for (const ServerAnmeldungDaten& e : ServerAnmeldeListe)
+            if (e.gesendet != 0) underWay.push_back(e);
     ServerAnmeldeListe.clear();
     forSlotControllers(addServerLogInLocked);
+    for (ServerAnmeldungDaten& e : ServerAnmeldeListe)
+        for (const ServerAnmeldungDaten& w : underWay)
+            if (w.format == e.format && w.lokIndex == e.lokIndex && w.regler == e.regler) e.gesendet = 1;
     if (running) ComZustandLetzter = 5;
+}
+
+void dropServerLogInsLocked(int controller) {
+    ServerAnmeldeListe.erase(
+        std::remove_if(ServerAnmeldeListe.begin(), ServerAnmeldeListe.end(),
+                       [&](const ServerAnmeldungDaten& e) { return e.regler == controller; }),
+        ServerAnmeldeListe.end());
 }
 
 // Only one log-in is under way: the next goes out once the slot assignment removed this one.

@@ -20,6 +20,7 @@
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "layout/tables.h"
 #include "platform/gui.h"
 #include "platform/paths.h"
@@ -63,6 +64,8 @@ inline void resetDeskState() {
     GleisbildGeladen = false;
     for (auto& h : FensterTabelle) h = 0;
     programEnded = false;
+    // A sequence's wait for a typed loco name is the timetable's, gone with it.
+    LoknameTastaturSequenz = 0;
     commandStationWaitMs = 0;
     exitProcessAction = [](int) {};
 }

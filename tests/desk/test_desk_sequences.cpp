@@ -40,6 +40,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/language.h"
@@ -55,12 +56,14 @@
 #include "desk/server/server_link.h"
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
+#include "desk/timetable/sequence_windows.h"
 #include "desk/windows/clocks.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/operation_state.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "tests/desk/desk_test_install.h"
@@ -122,19 +125,21 @@ struct LocoDef {
 };
 // The loco databases the server sends: the one the installation starts with, one with a loco
 // added in front, one with a loco removed, one with a loco renamed and one moved to another
-// address.
+// address, and one with the lead of the multiple traction moved.
 const std::vector<LocoDef> kDatabases[] = {
     {{"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
     {{"Koef", 9, false}, {"BR 212 001", 3, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
     {{"BR 212 001", 3, false}, {"V 100", 7, true}},
     {{"BR 212 002", 3, false}, {"BR 150 091", 5, false}, {"V 100", 12, true}},
+    // The lead of the multiple traction moved to another address: its old one is no loco's.
+    {{"BR 212 001", 14, false}, {"BR 150 091", 5, false}, {"V 100", 7, true}},
 };
 constexpr int kDatabaseCount = static_cast<int>(std::size(kDatabases));
 // The multiple traction the desk's preferences hold: set 1, a lead and one loco following it.
 const std::string kLead = "BR 212 001", kFollower = "BR 150 091";
 
 // Every address the server changes: the turnouts' and their feedback addresses, and the locos'.
-const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12};
+const int kOutsideAddresses[] = {20, 21, 22, 23, 3, 5, 7, 9, 12, 14};
 
 std::string locoRecord(const LocoDef& l) {
     std::string r(locodb::kRecordSize, '\0');
@@ -200,6 +205,9 @@ struct Model {
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
+    // Sequence 4's wait for a typed loco name (the timetable actions below): 0 none, 1 window 11
+    // asks, 2 a name was chosen and the sequence has not yet taken it.
+    int nameWait = 0;
 
     const LayoutDef& def() const { return kLayouts[layout]; }
     const TurnoutDef* turnout(int n) const {
@@ -262,6 +270,11 @@ struct Model {
     }
 };
 
+// The timetables of the installation, and the check of a sequence's wait for a typed loco name
+// (with the timetable actions below).
+void writeTimetables();
+void checkLocoNameWait(const Model& m);
+
 // What an action asks the desk to send: bus-data reports of bus 0 and SX1 loco bytes ("r" 0) on
 // these addresses, and any loco message (a controller's put-on or release).
 struct Allowed {
@@ -282,8 +295,10 @@ class Desk {
     ~Desk() { stop(); }
 
     // A fresh installation with both layouts and database 0, the server serving layout A and
-    // database 0; the desk started through its start-up and then stepped here.
-    bool start() {
+    // database 0; the desk started through its start-up and then stepped here, its millisecond
+    // counter starting at `counterLine` (the jumps of a sequence before moved it).
+    bool start(uint64_t counterLine = 0) {
+        plat::msCounterStartAt(counterLine);
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_desk_sequences");
         desktest::resetDeskState();
@@ -301,6 +316,7 @@ class Desk {
         }
         for (const char* f : {"Stellwerk/Bahnhof.drm", "Stellwerk/Bahnhof.fs"})
             fs::copy_file(f, replaceOnce(f, "Bahnhof", "Strecke"), fs::copy_options::overwrite_existing);
+        writeTimetables();
         writeDatabase(0);
         std::string prefs = desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref");
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
@@ -487,6 +503,8 @@ class Desk {
     const std::string& layoutPath(int layout) const { return layoutPaths_[static_cast<size_t>(layout)]; }
     // The layout the next open requester chooses.
     void chooseLayout(int layout) { chosenLayout_ = layout; }
+    // The timetable the next open requester chooses (once; then layouts again).
+    void chooseTimetable(const std::string& path) { chosenTimetable_ = path; }
     // Message boxes and questions shown since the last call.
     std::vector<std::string> takeBoxes() {
         std::vector<std::string> b;
@@ -517,7 +535,8 @@ class Desk {
             plat::RequesterAnswer a;
             if (c.kind == plat::RequesterKind::OpenFile) {
                 a.code = plat::IdOk;
-                a.text = layoutPath(chosenLayout_);
+                a.text = chosenTimetable_.empty() ? layoutPath(chosenLayout_) : chosenTimetable_;
+                chosenTimetable_.clear();
                 return a;
             }
             boxes_.push_back(c.title + ": " + c.text);
@@ -530,6 +549,7 @@ class Desk {
     std::string folder_;
     std::vector<std::string> layoutPaths_;
     int chosenLayout_ = 0;
+    std::string chosenTimetable_;
     std::vector<std::string> boxes_;
     std::map<int, uint64_t> clicks_;
     testpeer::ServerPeer peer_;
@@ -585,6 +605,39 @@ void checkLocoIndex(const Model& m) {
                         " in the index, the database has" + wanted);
             }
         }
+}
+
+// The multiple traction follows its lead on the address the current database gives it, and stays
+// switched on with its follower whatever database came.
+void checkMultipleTraction(const Model& m) {
+    const DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
+    if (!d.aktiv || !d.folgt[2]) RC_FAIL("the multiple traction was switched off");
+    const int lead = m.address(kLead);
+    if (lead != 0 && d.fuehrungsAdresse != lead)
+        RC_FAIL("the multiple traction follows its lead on address " + std::to_string(d.fuehrungsAdresse) +
+                ", the database has it on " + std::to_string(lead));
+}
+
+// The index's turnout entries are the current layout's turnouts on their switching addresses,
+// and its controller entries the controllers that hold an SX1 loco, on that loco's address.
+void checkObjectIndex(const Model& m) {
+    std::set<std::tuple<int, int, int>> turnouts, wantedTurnouts;  // number, address, bit
+    std::set<std::pair<int, int>> controllers, wantedControllers;  // controller, address
+    for (int a = 1; a <= 111; ++a)
+        for (int bit = 0; bit < 8; ++bit)
+            forEachAddressEntry(0, a, bit, [&](const AdressEintragDaten& e) {
+                if (e.art == ObjektTypWeiche) turnouts.insert({e.nummer, a, bit});
+                if (e.art == ObjektTypLok && bit == 0) controllers.insert({e.nummer, a});
+            });
+    for (const TurnoutDef& t : m.def().turnouts) wantedTurnouts.insert({t.n, t.address, t.bit - 1});
+    for (const auto& [n, c] : m.controllers)
+        if (c.inUse) wantedControllers.insert({n, m.address(c.loco)});
+    if (turnouts != wantedTurnouts) RC_FAIL("the index's turnout entries are not the layout's turnouts");
+    if (controllers != wantedControllers) {
+        std::string found;
+        for (const auto& [n, a] : controllers) found += " R" + std::to_string(n) + "@" + std::to_string(a);
+        RC_FAIL("the index names the controllers" + found + ", which do not hold those locos");
+    }
 }
 
 void checkTurnouts(const Model& m) {
@@ -692,12 +745,21 @@ struct Step : rc::state::Command<Model, Desk> {
         try {
             checkSent(desk.sentFrom(from), allowed, name.str());
             checkLocoIndex(after);
+            checkMultipleTraction(after);
+            checkObjectIndex(after);
+            checkLocoNameWait(after);
             checkTurnouts(after);
             checkHolds(after, desk);
             checkControllers(after);
             checkLanguage(after);
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
+            // RapidCheck runs the smallest failing sequence once more for its report; a failure
+            // that does not come again there is reported as "no exceptions thrown". The first
+            // failure of the run is written here, so that such a report still says what failed.
+            static bool written = false;
+            if (!written) std::cerr << "first failure, at " << name.str() << ": " << r.description << "\n";
+            written = true;
             throw;
         }
     }
@@ -831,8 +893,11 @@ struct OutsideChange : Step {
 // The server sends another loco database.
 struct DatabaseArrives : Step {
     int database = *rc::gen::inRange(0, kDatabaseCount);
+    // Every open controller is made anew: one whose loco the new database lacks forgets its name.
     void apply(Model& m) const override {
         m.database = database;
+        for (auto& [n, c] : m.controllers)
+            if (m.address(c.loco) == 0) c.loco.clear();
         m.assignAll();
     }
     // The controllers put their locos on anew; a follower of the lead gets its byte.
@@ -914,9 +979,11 @@ int anyController(const Model& m) {
 struct OpenController : Step {
     explicit OpenController(const Model& m) { RC_PRE(m.controllers.size() < 3); }
     void checkPreconditions(const Model& m) const override { RC_PRE(m.controllers.size() < 3); }
+    // The controller takes the loco its record kept; one the database lacks is forgotten.
     void apply(Model& m) const override {
         const int n = m.firstFree();
         m.controllers[n] = m.closed[n];
+        if (m.address(m.controllers[n].loco) == 0) m.controllers[n].loco.clear();
         m.assign(n);
     }
     void allow(const Model&, Allowed& a) const override { a.anyLocoMessage = true; }
@@ -1042,7 +1109,7 @@ struct EchoLoco : Step {
         for (const auto& [n, c] : m.controllers)
             if (c.inUse) driven.push_back(m.address(c.loco));
         if (!driven.empty() && *rc::gen::inRange(0, 3) != 0) return *rc::gen::elementOf(driven);
-        return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12});
+        return *rc::gen::elementOf(std::vector<int>{3, 5, 7, 9, 12, 14});
     }
     int address;
     int value = *rc::gen::inRange(0, 128);
@@ -1091,6 +1158,76 @@ struct ServerAspect : Step {
     void show(std::ostream& os) const override { os << "ServerAspect(" << aspect << ")"; }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Timetables and a sequence waiting for a typed loco name
+// ---------------------------------------------------------------------------------------------
+
+// Two timetables, each with a sequence 4 (the one that waits for a typed name).
+const char* const kTimetables[2] = {"Fahrplan/Eins.fp3", "Fahrplan/Zwei.fp3"};
+
+void writeTimetables() {
+    plat::writeLines(kTimetables[0],
+                     {" 4,     0,,H,Vier,,,,,,,0,0,,0,0,", " 4,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+    plat::writeLines(kTimetables[1], {" 4,     0,,H,Neu,,,,,,,0,0,,0,0,", " 2,     0,,H,Zwei,,,,,,,0,0,,0,0,",
+                                      " 4,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+}
+
+// Window 11 asks exactly while sequence 4 of the loaded timetable waits for a typed name, and
+// the desk's wait is that sequence's.
+void checkLocoNameWait(const Model& m) {
+    if (plat::windowExists(kSequenzLoknameFenster) != (m.nameWait == 1))
+        RC_FAIL(
+            std::string("window 11 is ") + (m.nameWait == 1 ? "closed" : "open") +
+            (m.nameWait == 1 ? " while sequence 4 waits for a name" : " while no sequence waits for a name"));
+    if (LoknameTastaturSequenz.load() != (m.nameWait != 0 ? 4 : 0))
+        RC_FAIL("the desk waits for a typed name for sequence " +
+                std::to_string(LoknameTastaturSequenz.load()));
+}
+
+// The user loads a timetable by the menu.
+struct LoadTimetable : Step {
+    int timetable = *rc::gen::inRange(0, 2);
+    void apply(Model& m) const override { m.nameWait = 0; }
+    void act(const Model&, Desk& desk) const override {
+        desk.chooseTimetable(fs::absolute(kTimetables[timetable]).string());
+        wincheck::chooseMenuItem(kHauptMenue, kMenueFahrplanLaden);
+    }
+    void show(std::ostream& os) const override { os << "LoadTimetable(" << timetable << ")"; }
+};
+
+// Sequence 4's running command waits for a loco name typed at the keyboard, as the command
+// execution starts the wait: the sequence's state, the desk's wait and the key that opens
+// window 11.
+struct SequenceWaitsForName : Step {
+    explicit SequenceWaitsForName(const Model& m) { RC_PRE(m.nameWait == 0); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.nameWait == 0); }
+    void apply(Model& m) const override { m.nameWait = 1; }
+    void act(const Model&, Desk&) const override {
+        SequenzTabelle[4].warteZustand = LoknameWartetAufTastatur;
+        LoknameTastaturSequenz = 4;
+        plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+    }
+    void show(std::ostream& os) const override { os << "SequenceWaitsForName"; }
+};
+
+// The user chooses the first loco in window 11 and clicks OK: sequence 4 has its name.
+struct ChooseSequenceLoco : Step {
+    explicit ChooseSequenceLoco(const Model& m) { RC_PRE(m.nameWait == 1); }
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.nameWait == 1); }
+    void apply(Model& m) const override { m.nameWait = 2; }
+    void act(const Model&, Desk&) const override {
+        RC_ASSERT(plat::windowExists(kSequenzLoknameFenster));
+        plat::setGadgetState(kSequenzLokCombo, 0);
+        wincheck::clickGadget(kSequenzLokOk);
+    }
+    void run(const Model& before, Desk& desk) const override {
+        Step::run(before, desk);
+        if (SequenzTabelle[4].warteZustand != LoknameUebernommen || SequenzTabelle[4].getauschteLok.empty())
+            RC_FAIL("sequence 4 did not get the chosen name");
+    }
+    void show(std::ostream& os) const override { os << "ChooseSequenceLoco"; }
+};
+
 // The next action, weighted by what it leads to: holds and due times are set by the server's
 // echoes and aspects and judged by the user's speeds and clicks after the counter jumped, so
 // those come more often than the actions that change the scene.
@@ -1098,24 +1235,31 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
     using rc::state::gen::execOneOfWithArgs;
     return [](const Model& m) {
         using G = rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>;
-        return rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
-            {1, G(execOneOfWithArgs<OpenLayout>()(m))},
-            {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
-            {1, G(execOneOfWithArgs<ClickButton>()(m))},
-            {2, G(execOneOfWithArgs<OutsideChange>()(m))},
-            {1, G(execOneOfWithArgs<DatabaseArrives>()(m))},
-            {4, G(execOneOfWithArgs<Jump>()(m))},
-            {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
-            {1, G(execOneOfWithArgs<OpenController>()(m))},
-            {1, G(execOneOfWithArgs<AssignLoco>()(m))},
-            {3, G(execOneOfWithArgs<Speed>()(m))},
-            {1, G(execOneOfWithArgs<RampTo>()(m))},
-            {1, G(execOneOfWithArgs<CloseController>()(m))},
-            {1, G(execOneOfWithArgs<MoveController>()(m))},
-            {3, G(execOneOfWithArgs<EchoLoco>()(m))},
-            {3, G(execOneOfWithArgs<ClickSignal>()(m))},
-            {2, G(execOneOfWithArgs<ServerAspect>()(m))},
-        });
+        // Each action's choices (which turnout, database, step, jump) come from their whole
+        // ranges: under the sequence's size a range is cut to its first part (three of five
+        // databases were never sent).
+        return rc::gen::resize(
+            rc::kNominalSize, rc::gen::weightedOneOf<std::shared_ptr<const rc::state::Command<Model, Desk>>>({
+                                  {1, G(execOneOfWithArgs<OpenLayout>()(m))},
+                                  {2, G(execOneOfWithArgs<ClickTurnout>()(m))},
+                                  {1, G(execOneOfWithArgs<ClickButton>()(m))},
+                                  {2, G(execOneOfWithArgs<OutsideChange>()(m))},
+                                  {2, G(execOneOfWithArgs<DatabaseArrives>()(m))},
+                                  {4, G(execOneOfWithArgs<Jump>()(m))},
+                                  {1, G(execOneOfWithArgs<SwitchLanguage>()(m))},
+                                  {1, G(execOneOfWithArgs<OpenController>()(m))},
+                                  {1, G(execOneOfWithArgs<AssignLoco>()(m))},
+                                  {3, G(execOneOfWithArgs<Speed>()(m))},
+                                  {1, G(execOneOfWithArgs<RampTo>()(m))},
+                                  {1, G(execOneOfWithArgs<CloseController>()(m))},
+                                  {1, G(execOneOfWithArgs<MoveController>()(m))},
+                                  {3, G(execOneOfWithArgs<EchoLoco>()(m))},
+                                  {3, G(execOneOfWithArgs<ClickSignal>()(m))},
+                                  {2, G(execOneOfWithArgs<ServerAspect>()(m))},
+                                  {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
+                                  {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
+                                  {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                              }));
     };
 }
 
@@ -1127,6 +1271,74 @@ RC_GTEST_PROP(DeskSequences, WhatTheDeskDoesIsWhatWasAskedFor, ()) {
     rc::state::runAll(commands, model, desk);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Every sequence starts from the same desk
+// ---------------------------------------------------------------------------------------------
+
+// What a sequence could find left of the one before: the open windows, the bus image, the
+// lists of jobs, holds, ramps, writes and log-ins, the controllers and the waits.
+std::string deskFingerprint() {
+    std::ostringstream f;
+    f << "windows";
+    for (int w = 0; w < 4000; ++w)
+        if (plat::windowExists(w)) f << " " << w;
+    f << "\nbus0";
+    for (int a = 0; a < 112; ++a) f << " " << busByte(0, a);
+    f << "\nramps " << BeschleunigungListe.size() << " commands " << commandListLength() << "/"
+      << AuftragsWarteListe.size() << " writes " << busWritesPending() << " holds " << TasterZeitListe.size()
+      << " log-ins " << ServerAnmeldeListe.size() << " name wait " << LoknameTastaturSequenz.load()
+      << " port " << ComZustandLetzter.load() << "\ncounter at its start " << (plat::msLineRead() < 120000)
+      << "\ncontrollers " << RegMask << "/" << RegMask1;
+    for (int n = 1; n <= 3; ++n)
+        f << " [" << int(ReglerTabelle[n].belegt) << " " << ReglerTabelle[n].lokName << " "
+          << ReglerTabelle[n].adresse << "]";
+    f << "\nbuttons";
+    for (int n = 1; n <= 3; ++n) f << " " << int(TasterTabelle[static_cast<size_t>(n)].zustand);
+    f << "\nsets";
+    for (int n = 1; n <= 2; ++n)
+        f << " [" << int(DoppeltraktionTabelle[n].aktiv) << " " << DoppeltraktionTabelle[n].fuehrungsAdresse
+          << " " << DoppeltraktionTabelle[n].lokIndex[1] << "]";
+    return f.str();
+}
+
+// A desk that lived through a busy sequence is, once started again, the desk the first start
+// gave: a sequence (and so a shrunk counterexample) fails or passes on its own.
+TEST(DeskSequenceStart, EverySequenceStartsFromTheSameDesk) {
+    std::string first;
+    {
+        Desk desk;
+        ASSERT_TRUE(desk.start());
+        first = deskFingerprint();
+        wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+        desk.settle();
+        wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+        desk.settle();
+        Desk::nameLoco(2, "BR 150 091");
+        desk.settle();
+        ASSERT_TRUE(desk.clickObject(ObjektTypTaster, 2));
+        desk.settle();
+        desk.peer().sendBusData(0, 20, 5);
+        desk.settle();
+        desk.sendDatabase(3);
+        desk.settle();
+        wincheck::clickGadget(Desk::controllerGadgetOf(1, 11));
+        desk.settle();
+        Desk::setSpeed(1, 25);
+        desk.settle();
+        QTest::mouseClick(plat::windowClientWidget(kReglerFensterBasis + 1), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(50, 60));
+        desk.settle();
+        Desk::jumpTo(plat::msLineRead() + (uint64_t{1} << 31) + 200);
+        desk.settle();
+        Model m;
+        SequenceWaitsForName(m).act(m, desk);
+        desk.settle();
+    }
+    Desk desk;
+    ASSERT_TRUE(desk.start());
+    EXPECT_EQ(deskFingerprint(), first);
+}
+
 // A whole run with the counter started 10 s before 2^31, and again before 2^32: the log-in, a
 // controller's speed after the server's echo, a push-button's hold, a signal's aspect, the model
 // clock and the link's watchdog all go on across the boundary.
@@ -1134,9 +1346,8 @@ class DeskWholeRun : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(DeskWholeRun, GoesOnAcrossTheCountersBoundary) {
     const uint64_t boundary = GetParam();
-    plat::msCounterStartAt(boundary - 10000);
     Desk desk;
-    ASSERT_TRUE(desk.start());
+    ASSERT_TRUE(desk.start(boundary - 10000));
     ASSERT_LT(plat::msLineRead(), boundary - 1000);
     const auto sent = [&](size_t from, std::vector<int> head) {
         for (const Msg& m : desk.sentFrom(from)) {

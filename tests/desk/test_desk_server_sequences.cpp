@@ -11,6 +11,7 @@
 //    the status line, and the clicked object is not drawn anew;
 //  - the desk sent what a step asked for and nothing else: a click while the link is up sends
 //    the bus value it switched, a log-in its requests; the server's own states never go back.
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,8 @@
 #include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
+#include "desk/locos/acceleration_ramps.h"
+#include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
@@ -141,6 +144,13 @@ class Desk {
         old_ = fs::current_path();
         folder_ = desktest::enterInstallFolder("rxv_server_sequences");
         desktest::resetDeskState();
+        // Each sequence starts as a new run: its millisecond counter where every sequence starts
+        // it (the steps of the sequence before moved it), and no ramp or controller record of that
+        // sequence.
+        plat::msCounterStartAt(0);
+        clearRampLists();
+        for (ReglerDaten& r : ReglerTabelle) r = ReglerDaten{};
+        for (ReglerClientDaten& k : ReglerClientTabelle) k = ReglerClientDaten{};
         // Each sequence is a run of its own: no display text is known to be the server's yet (else
         // a sequence shrunk after a longer one would not send what that one sent already).
         for (int d = 1; d <= kMaxDisplay; ++d) displayTextFromServer(d, "");

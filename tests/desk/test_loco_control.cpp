@@ -913,6 +913,72 @@ TEST_F(LocoControlServer, SlotLocoIsLoggedInAndTakesTheAssignedSlot) {
     ComZustandLetzter = 0;
 }
 
+// A slot answer counts only for the log-in it answers: one that comes after the user chose
+// another loco, after the controller was closed, or after a database arrived (whose list has
+// another loco on the place the log-in named) puts no loco on any controller.
+TEST_F(LocoControlServer, ASlotAnswerCountsOnlyForTheLogInItAnswers) {
+    load({{"AA 100 001", 0, 2, 99}, {"Slotlok", 0, 2, 100}, {"Zweite", 0, 2, 101}});
+    peer_.setAnswerSlotLogIns(false);
+    clearServerLogIns();
+    ComZustandLetzter = 5;
+    // The log-in went out since `from`: system 2, kind 1, the loco's place, controller c.
+    const auto loggedIn = [&](int index, int c, size_t from) {
+        ServerPaketEmpfangenPr();
+        return received({114, 2, 1, index, 0, c, 0}, from);
+    };
+    // The server answers with `slot`; the desk reads for a while.
+    const auto answer = [&](int index, int c, int slot) {
+        peer_.sendSlotAssigned(2, index, c, slot, 0, 0, 0, 0);
+        for (int i = 0; i < 40; ++i) {
+            ServerPaketEmpfangenPr();
+            plat::sleepMs(10);
+        }
+    };
+    const ReglerDaten& r1 = ReglerTabelle[1];
+    const ReglerDaten& r2 = ReglerTabelle[2];
+    const ReglerDaten& r3 = ReglerTabelle[3];
+
+    // The user chooses another loco before the answer.
+    size_t from = peer_.receivedCount();
+    openWith(1, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 1, from));
+    from = peer_.receivedCount();
+    plat::setGadgetText(gadget(1, 1), "Zweite");
+    ReglerLokZuweisenPr(1);
+    answer(1, 1, 3);
+    EXPECT_EQ(r1.belegt, 0);
+    EXPECT_EQ(r1.lokName, "Zweite");
+    ASSERT_TRUE(loggedIn(2, 1, from));
+    answer(2, 1, 4);
+    EXPECT_EQ(r1.belegt, 1);
+    EXPECT_EQ(r1.lokName, "Zweite");
+    EXPECT_EQ(r1.slot, 4);
+
+    // The controller is closed before the answer.
+    from = peer_.receivedCount();
+    openWith(2, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 2, from));
+    ReglerFensterSchliessenPr(controllerWindow(2));
+    runQueued();
+    answer(1, 2, 5);
+    EXPECT_EQ(r2.belegt, 0);
+    EXPECT_NE(SlotTabelle[5].regler, 2);
+
+    // A database arrives before the answer: its list has "AA 100 001" on the place the log-in
+    // named.
+    from = peer_.receivedCount();
+    openWith(3, "Slotlok");
+    ASSERT_TRUE(loggedIn(1, 3, from));
+    writeDatabase({{"Zweite", 0, 2, 101}, {"AA 100 001", 0, 2, 99}, {"Slotlok", 0, 2, 100}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    answer(1, 3, 6);
+    EXPECT_EQ(r3.lokName, "Slotlok");
+    EXPECT_EQ(r3.belegt, 0);
+    EXPECT_EQ(controllerTitle(3).find("0099"), std::string::npos) << controllerTitle(3);
+    ComZustandLetzter = 0;
+    clearServerLogIns();
+}
+
 // The window thread puts slot locos on controllers while the running worker's receive step
 // walks the waiting log-ins and marks the one it sends: both over the one list.
 TEST_F(LocoControl, SlotLocosOpenedWhileTheWorkerSendsTheirLogIns) {
@@ -1192,6 +1258,41 @@ TEST_F(LocoControl, TakenOverRampNoLongerBelongsToItsController) {
     EXPECT_EQ(BeschleunigungListe.front().ziel, 20);
 }
 
+// The worker's ramps write their controllers' records while the window thread gives
+// controllers their locos anew: an arriving database reopens controller 1, whose loco ramps, and
+// the toolbar opens controller 2 again, whose loco ramps on from before it was closed.
+TEST_F(LocoControl, ControllersTakeTheirLocosAgainBesideRunningRamps) {
+    load({{"Eins", 50}, {"Zwei", 52}});
+    for (int n : {1, 2}) {
+        openWith(n, n == 1 ? "Eins" : "Zwei");
+        ReglerTabelle[n].verzoegerung = 4;  // a step every 168 ms
+        ReglerBeschleunigungSetzenPr(n, 31);
+    }
+    ReglerFensterSchliessenPr(controllerWindow(2));
+    runQueued();
+    ASSERT_EQ(BeschleunigungListe.size(), 2u);
+    ASSERT_TRUE(startWorker());
+    const auto cycles = [](uint64_t more) {
+        const uint64_t until = workerCycles + more;
+        for (int i = 0; i < 5000 && workerCycles < until; ++i) plat::sleepMs(1);
+    };
+    cycles(5);
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    cycles(5);
+    ReglerFensterOeffnenPr(0, 1);
+    // Controller 1 made anew, as each database arrival does, again and again for a second.
+    for (const uint64_t until = plat::msLineRead() + 1000; plat::msLineRead() < until;) {
+        ReglerFensterOeffnenPr(1, 1);
+        plat::sleepMs(2);
+    }
+    cycles(5);
+    stopWorker();
+    EXPECT_EQ(ReglerTabelle[1].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].belegt, 1);
+    EXPECT_EQ(ReglerTabelle[2].lokName, "Zwei");
+    EXPECT_FALSE(BeschleunigungListe.empty()) << "the ramps ended before the controllers took their locos";
+}
+
 // A controller opened without a loco, its ramp option ticked and a step chosen: a click on the
 // step display starts no ramp, which would write the byte of address 0 and report it.
 TEST_F(LocoControl, ControllerWithoutALocoStartsNoRamp) {
@@ -1356,6 +1457,59 @@ TEST_F(LocoControl, CoupledLocosFollowTheLead) {
     setBusByte(0, 46, 0x00);
     DoppeltraktionFolgenPr(1, 0x45);
     EXPECT_EQ(busByte(0, 46), 5);
+}
+
+// Set 1: "Lead" leads, "Folger" follows.
+void leadAndFollower() {
+    DoppeltraktionDaten& d = DoppeltraktionTabelle[1];
+    d = DoppeltraktionDaten{};
+    d.aktiv = 1;
+    d.lok[1] = "Lead";
+    d.lok[2] = "Folger";
+    d.folgt[2] = 1;
+}
+
+// A database that moves the lead to another address: a byte the server reports on the old
+// address, where no loco is any more, moves nothing; the lead's byte on its new one moves the
+// coupled loco.
+TEST_F(LocoControl, ASetFollowsItsLeadOnTheAddressOfTheArrivingDatabase) {
+    load({{"Lead", 12}, {"Folger", 5}});
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    evaluateBusValue(0, 12, 0x45, 0);
+    setBusByte(0, 12, 0x45);
+    EXPECT_EQ(busByte(0, 5), 0x05);
+
+    writeDatabase({{"Lead", 30}, {"Folger", 5}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    clearBusWriteList();
+    setBusByte(0, 5, 0);
+    evaluateBusValue(0, 12, 0x07, 0);
+    EXPECT_EQ(busByte(0, 5), 0) << "the old address drove the coupled loco";
+    evaluateBusValue(0, 30, 0x27, 0);
+    EXPECT_EQ(busByte(0, 5), 0x27);
+}
+
+// A set does not depend on the database being there at start: it waits for it (active, its
+// coupled locos following, so also in the preferences written meanwhile) and follows its lead
+// once the database arrives.
+TEST_F(LocoControl, ASetWaitsForItsDatabase) {
+    clearLocoList();
+    leadAndFollower();
+    DoppeltraktionPruefenPr(0);
+    EXPECT_EQ(DoppeltraktionTabelle[1].aktiv, 1);
+    EXPECT_EQ(DoppeltraktionTabelle[1].folgt[2], 1);
+    ZozuriridEinstellungenSchreibenPr();
+    EXPECT_NE(desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref").find("V1Aktiv = 1\r\n"),
+              std::string::npos);
+    EXPECT_NE(desktest::readFile("RX_PREF_Zozuririd_Client_V3.pref").find("V1Lok2A = 1\r\n"),
+              std::string::npos);
+
+    writeDatabase({{"Lead", 30}, {"Folger", 5}});
+    handleWindowMessage(FensterMeldungLokDbGeladen, 0);
+    clearBusWriteList();
+    evaluateBusValue(0, 30, 0x46, 0);
+    EXPECT_EQ(busByte(0, 5), 0x06);
 }
 
 TEST_F(LocoControl, TakeOverWarnsAboutAnotherDecoderSystem) {

@@ -864,6 +864,35 @@ TEST_F(Timetable, LocoNameWindowOnKey254) {
     EXPECT_EQ(LoknameTastaturSequenz.load(), 4);
 }
 
+// A sequence waiting for a typed loco name goes with its timetable: window 11 closes and its
+// choice cannot land in the new timetable's sequence of that number.
+TEST_F(Timetable, ATimetableLoadEndsTheWaitForATypedLocoName) {
+    startWithLayout();
+    load("Fahrplan\\Reader.fp3");
+    LokListe.assign(1, LokDaten{});
+    LokListe[0].name = "V 200";
+    LoknameTastaturSequenz = 4;
+    SequenzTabelle[4].warteZustand = LoknameWartetAufTastatur;
+    plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+    pump();
+    ASSERT_TRUE(plat::windowExists(kSequenzLoknameFenster));
+
+    plat::writeLines("Fahrplan/Zwei.fp3",
+                     {" 4,     0,,H,Neu,,,,,,,0,0,,0,0,", " 4,     1,,B,anfordern,Blk,=G1,,,,,0,0,,5,111,"});
+    load("Fahrplan\\Zwei.fp3");
+    pump();
+    EXPECT_EQ(LoknameTastaturSequenz.load(), 0);
+    EXPECT_FALSE(plat::windowExists(kSequenzLoknameFenster));
+    EXPECT_EQ(SequenzTabelle[4].getauschteLok, "");
+    EXPECT_NE(SequenzTabelle[4].warteZustand, LoknameUebernommen);
+    // A later wait of the new timetable opens the window again.
+    LoknameTastaturSequenz = 4;
+    plat::postEvent({plat::EventKey, kHauptFenster, -1, plat::WmKeyDown, 254, 0});
+    pump();
+    EXPECT_TRUE(plat::windowExists(kSequenzLoknameFenster));
+    LoknameTastaturSequenz = 0;
+}
+
 // The command engine runs on the worker; its reloads replace the actions, the index, the
 // sequence records and the sequence names there. The windows that show them read and write
 // them on the window thread only with the worker stopped: the runnable-sequences window, the
