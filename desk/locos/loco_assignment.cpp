@@ -171,7 +171,7 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    refillAddressList(0);
+    refillAddressList(kAllBuses);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     ServerZustandMeldenPr(code::Lok, k.protokoll, 3, k.slot, n);
     // The server's echo held back the reports of the loco released: the next loco's are its own.
@@ -241,7 +241,7 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            refillAddressList(0);
+            refillAddressList(kAllBuses);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -382,7 +382,7 @@ int ReglerLokZuweisenPr(int n) {
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            refillAddressList(0);
+            refillAddressList(kAllBuses);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;

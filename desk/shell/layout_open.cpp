@@ -16,12 +16,14 @@
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
@@ -163,6 +165,12 @@ void GleisbildLadenPr(const std::string& name) {
     for (int n = 1; n <= 60; ++n) {
         const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
         if (offen && !plat::trimBlanks(controllerLocoName(n)).empty()) ReglerLokZuweisenPr(n);
+    }
+    // The open windows that show the layout's tables show the new layout's rows.
+    if (gelesen) {
+        refillRouteWindows();
+        refillOccupiedBlocks();
+        refillAddressList(kAllBuses);
     }
     if (workerLief || StartPhase.load() == 0) startWorker();
 }

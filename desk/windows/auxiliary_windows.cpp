@@ -209,6 +209,14 @@ int BelegtListeFensterPr() {
     return 0;
 }
 
+void refillOccupiedBlocks() {
+    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe)) return;
+    const int rows = plat::countGadgetItems(kBelegtListe);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, r, "", c);
+    BelegtListeFuellenPr();
+}
+
 void refillAddressList(int bus) {
     if (!plat::windowExists(kAdressListeFenster)) return;
     plat::clearGadgetItems(kAdressListe);
