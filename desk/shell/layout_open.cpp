@@ -27,6 +27,7 @@
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
+#include "layout/draw_diagram.h"
 #include "layout/route_reader.h"
 #include "layout/services.h"
 #include "layout/tables.h"
@@ -67,6 +68,15 @@ static void forgetPreviousLayoutJobs() {
     MarkierungListe.clear();
     SequenzFahrstrasseListe.clear();
     resolveTimetableObjectsAgain();
+    // Redraws and push-button group switch-offs waiting name the old layout's objects.
+    clearDrawQueue();
+    {
+        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+        AuftragsZeitListe.erase(
+            std::remove_if(AuftragsZeitListe.begin(), AuftragsZeitListe.end(),
+                           [](const AuftragZeitDaten& z) { return z.auftrag.code == AuftragTaster; }),
+            AuftragsZeitListe.end());
+    }
 }
 
 void setMainWindowTitle() {
@@ -112,13 +122,16 @@ bool GleisbildOeffnenPr(int ask) {
     }
 
     FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
-    // The reader starts from empty tables, so nothing of a previous layout survives.
+    // The reader starts from empty tables, so nothing of a previous layout survives; a hold in
+    // progress still ends on time on the bus.
+    const std::vector<CarriedButtonHold> holds = takeButtonHolds();
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
         ProtokollMeldungPr(messageText(42) + ": " + GleisbildDateiName + messageText(631));
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
+    carryButtonHolds(holds);
     forgetPreviousLayoutJobs();
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();

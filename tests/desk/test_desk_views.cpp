@@ -14,6 +14,7 @@
 #include "desk/locos/loco_assignment.h"
 #include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "layout/operation_state.h"
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "platform/text.h"
@@ -159,6 +160,33 @@ TEST_F(DeskViews, TheTurnoutsPositionInTheStatusLineFollowsALanguageSwitch) {
     wincheck::chooseMenuItem(kHauptMenue, kMenueSpracheErste + 1);
     ASSERT_TRUE(runUntil([] { return Sprache == 2; }, 10000));
     EXPECT_TRUE(runUntil([&] { return field().find("-> straight") != std::string::npos; }, 3000)) << field();
+}
+
+// A loco of a command-station decoder picked in a controller names at once that it has no slot
+// yet, in the title of the controller's window.
+TEST_F(DeskViews, AControllerTitleSaysNoSlotAsSoonAsASlotLocoIsPicked) {
+    startIn(1);
+    std::string slotLoco;
+    for (const LokDaten& l : LokListe)
+        if (l.format > 0 && l.format < 21 && slotLoco.empty()) slotLoco = l.name;
+    ASSERT_FALSE(slotLoco.empty());
+    wincheck::clickToolBarButton(kToolbar, kKnopfReglerOeffnen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(deskwindows::kFirstController); }, 3000));
+    const int combo = kReglerGadgetBasis + kReglerGadgetsJeRegler + 1;
+    int item = -1;
+    for (int i = 0; i < plat::countGadgetItems(combo); ++i)
+        if (plat::gadgetItemText(combo, i).rfind(slotLoco + ",", 0) == 0) item = i;
+    ASSERT_GE(item, 0);
+    plat::setGadgetText(combo, plat::gadgetItemText(combo, item));
+    ReglerLokZuweisenPr(1);
+    EXPECT_TRUE(runUntil(
+        [] {
+            return plat::windowTitle(deskwindows::kFirstController).find(languageText(697)) !=
+                   std::string::npos;
+        },
+        2000))
+        << plat::windowTitle(deskwindows::kFirstController) << " loco " << ReglerTabelle[1].lokName << " sys "
+        << int(ReglerTabelle[1].decoderSystem);
 }
 
 }  // namespace
