@@ -24,6 +24,7 @@
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
 #include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
@@ -180,6 +181,7 @@ void GleisbildLadenPr(const std::string& name) {
         if (offen && !plat::trimBlanks(controllerLocoName(n)).empty()) ReglerLokZuweisenPr(n);
     }
     // The open windows that show the layout's tables show the new layout's rows.
+    if (gelesen) registerShownBitSetterRows();
     if (gelesen) {
         refillRouteWindows();
         refillOccupiedBlocks();

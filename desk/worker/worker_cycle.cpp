@@ -113,6 +113,13 @@ void endCarriedHolds(uint64_t now) {
             ++it;
             continue;
         }
+        // The new layout's push-button on that bit showed the bit set: it goes off with it.
+        for (size_t n = 1; n < TasterTabelle.size() && n <= 9500; ++n) {
+            TasterDaten& t = TasterTabelle[n];
+            if (t.bus != it->bus || t.adresse != it->adresse || t.bit != it->bit || t.zustand == 0) continue;
+            t.zustand = 0;
+            TasterZeichnenEinzelnPr(static_cast<int>(n), 1);
+        }
         writeBusLocally(it->bus, it->adresse, busByte(it->bus, it->adresse) & ~(1 << (it->bit - 1)), 10);
         it = carriedHolds.erase(it);
     }

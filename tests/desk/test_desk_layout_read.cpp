@@ -4,10 +4,12 @@
 #include <QTest>
 #include <string>
 
+#include "common/desk_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/shell/shell.h"
+#include "layout/address_index.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -80,6 +82,31 @@ TEST_F(DeskLayoutRead, ARedrawQueuedForTheOldLayoutIsNotDrawnOnTheNewOne) {
     const uint32_t occupied = static_cast<uint32_t>(FarbTabelle[ColBlockOccupied]);
     const QRgb red = qRgb(occupied & 0xFF, (occupied >> 8) & 0xFF, (occupied >> 16) & 0xFF);
     EXPECT_NE(shown & 0xFFFFFF, red & 0xFFFFFF);
+}
+
+// A bit-setter row shown switched on keeps following its address after a layout read: its eight
+// registrations are made again.
+TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
+    startIn(1);
+    StellerTabelle[1][0] = 0;
+    StellerTabelle[1][1] = 50;
+    StellerTabelle[1][2] = 1;
+    const auto registered = [] {
+        int bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const AddressCell& z = AdressTabelle[0][50][bit];
+            if (!z.erster) continue;
+            auto it = z.erster.it;
+            for (int32_t e = 0; e < z.anzahl && it != AdressEintragListe.end(); ++e, ++it)
+                if (it->art == ObjektTypSteller && it->nummer == 1) ++bits;
+        }
+        return bits;
+    };
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([&] { return registered() == 8; }, 3000));
+    openLayoutAgain();
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(registered(), 8);
 }
 
 }  // namespace
