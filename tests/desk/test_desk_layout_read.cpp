@@ -5,11 +5,13 @@
 #include <string>
 
 #include "common/desk_preferences.h"
+#include "common/shared_preferences.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/interlocking_buttons.h"
 #include "desk/shell/shell.h"
 #include "layout/address_index.h"
+#include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
@@ -107,6 +109,29 @@ TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
     openLayoutAgain();
     runUntil([] { return false; }, 100);
     EXPECT_EQ(registered(), 8);
+}
+
+// A new push-button size confirmed in the settings window is drawn and hit at once: a large
+// button takes the cells two to the left of its place too.
+TEST_F(DeskLayoutRead, ANewButtonSizeTakesEffectWhenTheSettingsAreConfirmed) {
+    startIn(1);
+    ASSERT_EQ(buttonSize, 10);
+    const TasterDaten& t = TasterTabelle[1];
+    ASSERT_GT(t.zellenAnzahl, 0);
+    const ButtonCell& place = TasterZellenListe[static_cast<size_t>(t.ersteZelle)];
+    const int cx = place.x / 5 - 2, cy = place.y / 5;
+    const auto hit = [&] {
+        const GridCell* z = gridCell(cx, cy);
+        return z && z->art == ObjektTypTaster && z->nummer == 1;
+    };
+    ASSERT_FALSE(hit());
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }, 3000));
+    plat::setGadgetState(159, (14 - 6) / 2);
+    wincheck::clickGadget(118);
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(kEinstellungenFenster); }, 3000));
+    EXPECT_EQ(buttonSize, 14);
+    EXPECT_TRUE(hit());
 }
 
 }  // namespace
