@@ -557,7 +557,7 @@ constexpr int kAddressTableBits = 9;
 // the user's choice.
 //
 // Views in the desk (refilled where the table changes: the layout read's GleisbildLadenPr, a
-// controller taking or giving up a loco, a language switch):
+// controller taking or giving up a loco, a loco database arriving, a language switch):
 //  - the address index: the address usage window (refillAddressList, every bus);
 //  - the blocks' occupation: the occupied-blocks window (refillOccupiedBlocks; a block reported
 //    or freed writes its own row, BelegtListeZeilePr);

@@ -1297,7 +1297,7 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
             {3, G(execOneOfWithArgs<ClickSignal>()(m))},
             {2, G(execOneOfWithArgs<ServerAspect>()(m))},
             {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
-            {1, G(execOneOfWithArgs<ToggleListWindow>()(m))},
+            {3, G(execOneOfWithArgs<ToggleListWindow>()(m))},
         });
     };
 }

@@ -12,6 +12,7 @@
 #include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
+#include "desk/locos/loco_list.h"
 #include "desk/shell/shell.h"
 #include "desk/windows/auxiliary_windows.h"
 #include "layout/operation_state.h"
@@ -149,6 +150,18 @@ TEST_F(DeskViews, AControllerTakingALocoKeepsEveryBusInTheAddressList) {
     ASSERT_TRUE(ReglerTabelle[1].belegt);
     runUntil([] { return false; }, 200);
     EXPECT_TRUE(busOne());
+}
+
+// The address usage list follows the loco database: a database that arrives without the locos
+// the list named leaves none of their rows.
+TEST_F(DeskViews, TheAddressListFollowsTheLocoDatabase) {
+    startIn(1);
+    wincheck::clickToolBarButton(kToolbar, kKnopfAdressListe);
+    const auto dbRows = [] { return anyRowHas(kAdressListe, 3, "LokDB"); };
+    ASSERT_TRUE(runUntil(dbRows, 3000));
+    clearLocoList();
+    runUntil([] { return false; }, 200);
+    EXPECT_FALSE(dbRows());
 }
 
 // The status line's turnout message names the position in the language switched to.
