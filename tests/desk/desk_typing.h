@@ -9,6 +9,7 @@
 
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
+#include "tests/support/typing.h"
 
 namespace desktyping {
 
@@ -81,25 +82,10 @@ inline void clearField(const Field& f) {
     QTest::keyClick(f.widget, Qt::Key_Delete);
 }
 
-// One character typed on a keyboard: the key of its letter (Shift for a capital) with the
-// character as its text, to the widget that has the keyboard.
-inline void typeChar(QChar c) {
-    QWidget* to = QApplication::focusWidget();
-    if (!to) return;
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-    int key = c.unicode();
-    if (c.isLetter()) {
-        key = c.toUpper().unicode();
-        if (c.isUpper()) mods = Qt::ShiftModifier;
-    } else if (c == QLatin1Char(' ')) {
-        key = Qt::Key_Space;
-    }
-    QTest::sendKeyEvent(QTest::Press, to, static_cast<Qt::Key>(key), QString(c), mods);
-    QTest::sendKeyEvent(QTest::Release, to, static_cast<Qt::Key>(key), QString(c), mods);
-}
-
+// Typed into the widget that has the keyboard, a key per character as a keyboard gives it.
 inline void typeText(const QString& text) {
-    for (QChar c : text) typeChar(c);
+    if (QWidget* to = QApplication::focusWidget())
+        for (const QChar c : text) guitest::typeChar(to, c);
 }
 
 // The events the typing put into the desk's queue, taken out before the desk sees them, so a
