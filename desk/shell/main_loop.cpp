@@ -7,6 +7,7 @@
 
 #include "common/desk_preferences.h"
 #include "common/dispatch.h"
+#include "common/geometry.h"
 #include "common/help_files.h"
 #include "common/language.h"
 #include "common/message_log.h"
@@ -362,6 +363,8 @@ static_assert(dispatch::ordered(kCloseHandlers));
 
 void windowCloseEvent(int window) {
     if (!dispatch::run(kCloseHandlers, window)) closeOnly(window);
+    // Whatever its handler did, a window that is gone is no longer marked open.
+    if (!plat::windowExists(window)) markWindowClosed(window);
 }
 
 // Return released: takes the settings over, puts a controller's focus on its speed field and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geometry.h"
 #include "desk/base/globals.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
@@ -162,6 +163,24 @@ TEST_F(DeskViews, TheAddressListFollowsTheLocoDatabase) {
     clearLocoList();
     runUntil([] { return false; }, 200);
     EXPECT_FALSE(dbRows());
+}
+
+// Every window closed by its close box is no longer marked open, whichever window it is.
+TEST_F(DeskViews, AWindowClosedByItsCloseBoxIsNoLongerMarkedOpen) {
+    startIn(1);
+    for (const wincheck::WindowOpening& row : deskwindows::rows()) {
+        if (row.window <= kHauptFenster || row.window >= kWindowHandleCount || row.close) continue;
+        for (const auto& step : row.open) {
+            step();
+            runUntil([] { return false; }, 30);
+        }
+        if (!runUntil([&] { return plat::windowExists(row.window); }, 3000)) continue;
+        wincheck::closeBox(row.window);
+        runUntil([&] { return !plat::windowExists(row.window); }, 2000);
+        if (!plat::windowExists(row.window)) {
+            EXPECT_EQ(FensterTabelle[row.window], 0) << row.name;
+        }
+    }
 }
 
 // The status line's turnout message names the position in the language switched to.
