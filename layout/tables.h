@@ -555,6 +555,14 @@ constexpr int kAddressTableBits = 9;
 // setter and the couplings; a loco database arriving in the desk registers its locos and
 // couplings anew (reregisterLocoAddresses). The file names follow the read, the download and
 // the user's choice.
+//
+// Views in the desk (refilled where the table changes: the layout read's GleisbildLadenPr, a
+// controller taking or giving up a loco, a loco database arriving, a language switch):
+//  - the address index: the address usage window (refillAddressList, every bus);
+//  - the blocks' occupation: the occupied-blocks window (refillOccupiedBlocks; a block reported
+//    or freed writes its own row, BelegtListeZeilePr);
+//  - the routes: the tool bar's route combo, the route window's filter and the route list's
+//    combo (refillRouteWindows).
 
 extern std::vector<BlockDaten> BlockTabelle;
 extern std::vector<WeicheDaten> WeicheTabelle;

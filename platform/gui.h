@@ -154,7 +154,7 @@ enum GadgetFlag : int {
     GfCenter = 0x1,                  // text, string: centred
     GfRight = 0x2,                   // text, string: right aligned
     GfBorder = 0x4,                  // text, string, image: bordered
-    GfNumeric = 0x8,                 // string: digits only
+    GfNumeric = 0x8,                 // string, editable combo: digits only
     GfReadOnly = 0x10,               // string, editor
     GfPassword = 0x20,               // string
     GfDefault = 0x40,                // button: default button (Return presses it)
@@ -318,8 +318,11 @@ void addPanelTab(int nr, const std::string& caption);
 void showComboDropDown(int nr, bool show);  // also CB_SHOWDROPDOWN (message 335) semantics
 // Type-ahead: takes the edit text in upper case; when not empty, selects the first item whose
 // start equals it (ignoring case), puts that item's text in the edit field and selects the
-// completed rest so that typing goes over it. Returns the item chosen or -1.
-int comboAutoComplete(int nr);
+// completed rest so that typing goes over it. Returns the item chosen or -1. With `keepTyped`
+// the letters typed stay as typed (in their case) and only the rest comes from the item.
+int comboAutoComplete(int nr, bool keepTyped = false);
+// Whether two texts are equal but for the case of their letters (any script).
+bool equalIgnoringCase(const std::string& a, const std::string& b);
 void setComboListWidth(int nr, int width);
 // Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
 int comboWidestItemWidth(int nr);

@@ -363,21 +363,26 @@ void showComboDropDown(int nr, bool show) {
     });
 }
 
-int comboAutoComplete(int nr) {
+int comboAutoComplete(int nr, bool keepTyped) {
     auto g = findGadget(nr);
     if (!g || g->kind != GadgetKind::Combo || !isGuiThread() || !g->widget) return -1;
     auto* c = static_cast<QComboBox*>(g->widget.data());
     QLineEdit* e = c->lineEdit();
     if (!e) return -1;
-    QString typed = e->text().toUpper();
+    // A rest completed and still selected is not typed: a change reported late (keys typed faster
+    // than the program looks) completes what was typed again, not the whole completed name.
+    QString typed = e->text();
+    if (e->hasSelectedText() && e->selectionStart() + e->selectedText().size() == typed.size())
+        typed = typed.left(e->selectionStart());
     if (typed.isEmpty()) return -1;
     for (int i = 0; i < c->count(); ++i) {
-        QString item = c->itemText(i);
-        if (item.toUpper().startsWith(typed)) {
+        const QString item = c->itemText(i);
+        // Compared as upper case, character by character, so the typed length is the item's.
+        if (item.size() >= typed.size() && item.left(typed.size()).toUpper() == typed.toUpper()) {
             {
                 ApplyGuard quiet;
                 c->setCurrentIndex(i);
-                e->setText(item);
+                e->setText(keepTyped ? typed + item.mid(typed.size()) : item);
                 e->setSelection(int(typed.size()), int(item.size() - typed.size()));
             }
             syncGadget(nr);
@@ -385,6 +390,10 @@ int comboAutoComplete(int nr) {
         }
     }
     return -1;
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).toUpper() == QString::fromStdString(b).toUpper();
 }
 
 void setComboListWidth(int nr, int width) {

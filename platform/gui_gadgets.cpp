@@ -464,6 +464,9 @@ bool comboGadget(int nr, int x, int y, int w, int h, int flags) {
             if (c->lineEdit()) {
                 c->lineEdit()->setProperty(kGadgetProp, nr + 1);
                 c->setCompleter(nullptr);  // type-ahead is the caller's comboAutoComplete
+                if (flags & GfNumeric)
+                    c->lineEdit()->setValidator(
+                        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), c->lineEdit()));
                 QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [nr] {
                     syncGadget(nr);
                     pushGadgetEvent(nr, EtChange);

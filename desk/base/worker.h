@@ -196,6 +196,19 @@ void ArbeitsThreadPr(int unused);
 void workerCycle();
 // One step of the push-button hold times: releases at most one push button whose time is up.
 int TasterZeitRueckstellenPr();
+
+// A push-button hold in progress when another layout is read: its bit still goes off on the bus
+// when the hold ends, though the button it belonged to is gone. Life: a layout read adds the
+// old layout's holds (takeButtonHolds before the read, carryButtonHolds after it); each ends
+// once due. Worker thread, and the window thread while the worker is stopped.
+struct CarriedButtonHold {
+    plat::DueTime faellig;
+    int bus = 0, adresse = 0, bit = 0;
+};
+std::vector<CarriedButtonHold> takeButtonHolds();
+void carryButtonHolds(const std::vector<CarriedButtonHold>& holds);
+// A new run: none.
+void forgetCarriedButtonHolds();
 // Starts the worker thread; false when one runs.
 bool startWorker();
 // Stops the worker cooperatively: Stoppflag, wait for StoppQuittung (bounded), let the

@@ -146,6 +146,7 @@ void clearCommandLists() {
     AuftragsListe.clear();
     AuftragsWarteListe.clear();
     AuftragsZeitListe.clear();
+    forgetCarriedButtonHolds();       // timed like the commands: a new run has none
     serverDownloadAnnounced = false;  // no download command waits any more
 }
 

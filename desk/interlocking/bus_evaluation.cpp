@@ -470,7 +470,8 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     int value = busByte(w.bus, address);
     const int polaritaet = RueckmeldeBitDrehenPr(turnout, w.invertiert);
     const int n = w.bit - 1;
-    std::string text;
+    // Texts kept by number, so the status line writes them anew in a language switched to.
+    MessageText text;
     int8_t& soll = commandedPosition[static_cast<size_t>(turnout)];
     TurnoutWatchEntry* aufsicht = nullptr;
     if (WrmSchalter.load() && w.rmAdresse > 0 && WeicheRMAus == 0) {
@@ -488,18 +489,18 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
             value = polaritaet ? (value & ~(1 << n)) : (value | (1 << n));
             soll = 1;
             if (aufsicht) aufsicht->lage = 1;
-            text = "-> " + languageText(216);
+            text = "-> " + messageText(216);
         } else if (mode == 0) {
             value = polaritaet ? (value | (1 << n)) : (value & ~(1 << n));
             soll = 0;
             if (aufsicht) aufsicht->lage = 0;
-            text = "-> " + languageText(217);
+            text = "-> " + messageText(217);
         } else if (mode == 2) {
             value ^= (1 << n);
             // The new bit read with the polarity its evaluation uses ("Drehen" included), so
             // that the shown position set below is the one the bit gives.
             soll = static_cast<int8_t>(((value >> n) & 1) ^ polaritaet);
-            text = "-> " + languageText(soll ? 216 : 217);
+            text = "-> " + messageText(soll ? 216 : 217);
         }
     }
     removeBusWrites(w.bus, address);
@@ -548,7 +549,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
         rxTrace.writeLine(plat::zeroPad(plat::msCounterRead(), 8) + " - " + plat::formatDate("%hh:%ii:%ss") +
                           "  Weiche " + std::to_string(turnout) + ", Adr: " + plat::threeDigits(address) +
                           ", Bit: " + std::to_string(w.bit) + ": " +
-                          plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text);
+                          plat::binary8(static_cast<unsigned>(value)) + "   " + prefix + text.str());
     }
     if (turnoutInCapacity(w.gekoppelteWeiche)) {
         int8_t& kp = pairSwitching[static_cast<size_t>(w.gekoppelteWeiche)];
@@ -561,7 +562,7 @@ int WeicheSchaltenPr(int turnout, int mode, int source) {
     return 0;
 }
 
-int WeicheProtokollPr(int turnout, const std::string& text) {
+int WeicheProtokollPr(int turnout, const MessageText& text) {
     if (!turnoutInCapacity(turnout)) return 0;
     const WeicheDaten& w = WeicheTabelle[static_cast<size_t>(turnout)];
     MessageText t(text);

@@ -9,6 +9,7 @@
 #include <list>
 #include <string>
 
+#include "layout/message_text.h"
 #include "platform/clock.h"
 
 // Evaluates a changed byte against the bus image (the caller stores the value afterwards).
@@ -24,7 +25,7 @@ void mergeIntoEvaluatedValue(int bus, int address, int value);
 // Switches a turnout: mode 0 straight, 1 diverging, 2 the other position. Returns 0.
 int WeicheSchaltenPr(int turnout, int mode, int source);
 // Logs the turnout's message line; an empty text is derived from its commanded position.
-int WeicheProtokollPr(int turnout, const std::string& text);
+int WeicheProtokollPr(int turnout, const MessageText& text);
 
 void WeichenLokTextLoeschenPr(int block, const std::string& loco);
 void SignalLokTextLoeschenPr(int block, const std::string& loco);

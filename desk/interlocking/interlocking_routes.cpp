@@ -233,6 +233,27 @@ int FahrstrassenListeFensterPr() {
     return 0;
 }
 
+void refillRouteWindows() {
+    if (plat::windowExists(kFahrstrasseFenster) && plat::gadgetExists(kFahrstrassenFilterCombo)) {
+        // The route chosen may not exist in the new file, or be another route of that number:
+        // the filter lets every route through again.
+        plat::clearGadgetItems(kFahrstrassenFilterCombo);
+        plat::addGadgetItem(kFahrstrassenFilterCombo, -1, languageText(292));
+        fillRouteCombo(kFahrstrassenFilterCombo);
+        plat::setGadgetState(kFahrstrassenFilterCombo, 0);
+    }
+    if (plat::windowExists(kFahrstrassenListeFenster) && plat::gadgetExists(kFahrstrassenListeCombo)) {
+        plat::clearGadgetItems(kFahrstrassenListeCombo);
+        fillRouteCombo(kFahrstrassenListeCombo);
+        plat::setGadgetText(kFahrstrassenListeCombo, "");
+        if (plat::countGadgetItems(kFahrstrassenListeCombo) > 0) {
+            plat::setGadgetState(kFahrstrassenListeCombo, 0);
+            plat::setGadgetText(kFahrstrassenListeCombo,
+                                plat::gadgetItemText(kFahrstrassenListeCombo, 0).substr(0, 3));
+        }
+    }
+}
+
 void setRouteTraceTexts() {
     if (!plat::windowExists(kFahrstrasseFenster)) return;
     plat::setWindowTitle(kFahrstrasseFenster, "   " + languageText(290));

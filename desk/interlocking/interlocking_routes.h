@@ -18,6 +18,9 @@ int FahrstrasseFilterPr(int route);
 int FahrstrasseFensterPr();
 // Opens the route list window 18, or closes it when it is open.
 int FahrstrassenListeFensterPr();
+// The route window's filter and the route list's combo, where open, filled anew from the route
+// table (a layout read brings another route file).
+void refillRouteWindows();
 // The texts of the route window and its route list, when open, in the current language (a
 // language switch); the filter chosen and the trace stay as they are.
 void setRouteTraceTexts();

@@ -95,7 +95,8 @@ bool controllerWindowEvent(int window, int gadget, int type) {
         case 1:
             // The name typed is completed; the focus coming or going completes nothing, or the
             // field would show a whole list entry in place of the loco's name.
-            if (type == plat::EtChange) plat::comboAutoComplete(gadget);
+            // The letters typed stay as the user typed them; the name is the loco's once chosen.
+            if (type == plat::EtChange) plat::comboAutoComplete(gadget, true);
             break;
         case 2:
         case 3:

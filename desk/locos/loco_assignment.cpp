@@ -171,7 +171,7 @@ int ReglerFreigebenPr(int n, int closing) {
         withServerLogInsLocked([&] { r.belegt = 0; });
     }
     unregister(n, r.adresse);
-    refillAddressList(0);
+    refillAddressList(kAllBuses);
     ReglerClientDaten& k = ReglerClientTabelle[n];
     // Sent for every controller, an SX1 loco's too: its frame names decoder system 0 and slot 0,
     // which the server reads as the controller's release, not as slot 0's. Kept as the server
@@ -247,7 +247,7 @@ int ReglerLokZuweisenPr(int n) {
         clearDisplays(n);
         setTitle(n, MessageText(" R: " + nn));
         if (r.decoderSystem == 0) {
-            refillAddressList(0);
+            refillAddressList(kAllBuses);
             if (plat::windowExists(controllerWindow(n))) {
                 disable(controllerGadget(n, 10), true);
                 if (plat::gadgetExists(controllerGadget(n, 13)))
@@ -388,7 +388,7 @@ int ReglerLokZuweisenPr(int n) {
             }
             disable(controllerGadget(n, 13), !bildDa);
             layOutForOptions(n);
-            refillAddressList(0);
+            refillAddressList(kAllBuses);
         } else {
             // 11. The address belongs to something else.
             r.belegt = 0;

@@ -11,6 +11,7 @@
 #include "desk/base/worker.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/multiple_traction.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "layout/address_index.h"
 #include "layout/operation_state.h"
 #include "layout/services.h"
@@ -99,6 +100,7 @@ int LokDbLadenPr(const std::string& statusText) {
         // The index names the database's locos by their place in the list.
         reregisterLocoAddresses();
     });
+    refillAddressList(kAllBuses);  // its rows name the database's locos
     return 0;
 }
 
@@ -110,6 +112,7 @@ int clearLocoList() {
         resolveMultipleTractionLocos();
         reregisterLocoAddresses();
     });
+    refillAddressList(kAllBuses);
     return 0;
 }
 

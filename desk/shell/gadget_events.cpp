@@ -41,8 +41,9 @@ void startSequenceField(int type) {
     const int anzahl = SequenzAnzahl;
     int v = anzahl + 5;  // no value
     if (type == plat::EtChange) {
+        // No sequence 0: an emptied field or a leading zero waits for the number typed next.
         const int64_t typed = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
-        if (typed <= anzahl) {
+        if (typed >= 1 && typed <= anzahl) {
             plat::setGadgetState(kStartSequenzFeld, static_cast<int>(typed));
             v = static_cast<int>(typed);
         }
@@ -116,12 +117,14 @@ void locoListChoice() {
     if (plat::windowExists(kBlockFenster)) plat::setGadgetText(kBlockLokCombo, lok);
 }
 
-// A number field that takes only values in min..max; anything else becomes "1", as the sequence
-// action window's own rule has it: an emptied field would leave show and apply without a number.
+// A number field that takes only values in min..max; a value above becomes "1", as the sequence
+// action window's own rule has it. An empty text or leading zeros are a number still being typed
+// (show and apply find no action for it).
 void checkNumberField(int gadget, int min, int max) {
     const std::string text = plat::gadgetText(gadget);
     const int64_t v = plat::parseIntPrefix(text);
-    if (v < min || v > max) plat::setGadgetText(gadget, "1");
+    if (v > max || (v < min && text.find_first_not_of('0') != std::string::npos))
+        plat::setGadgetText(gadget, "1");
 }
 
 // The timetable window's sequence combo: its first two characters are the sequence shown.

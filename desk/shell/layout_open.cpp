@@ -16,12 +16,15 @@
 #include "desk/interlocking/bus_evaluation.h"
 #include "desk/interlocking/diagram_clicks.h"
 #include "desk/interlocking/interlocking_block_dialogs.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/controller_windows.h"
 #include "desk/locos/loco_assignment.h"
 #include "desk/server/server_link.h"
 #include "desk/server/server_state.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_loading.h"
+#include "desk/windows/auxiliary_windows.h"
+#include "desk/windows/bit_setter.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
 #include "layout/diagram_reader.h"
@@ -66,6 +69,15 @@ static void forgetPreviousLayoutJobs() {
     MarkierungListe.clear();
     SequenzFahrstrasseListe.clear();
     resolveTimetableObjectsAgain();
+    // Redraws and push-button group switch-offs waiting name the old layout's objects.
+    clearDrawQueue();
+    {
+        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+        AuftragsZeitListe.erase(
+            std::remove_if(AuftragsZeitListe.begin(), AuftragsZeitListe.end(),
+                           [](const AuftragZeitDaten& z) { return z.auftrag.code == AuftragTaster; }),
+            AuftragsZeitListe.end());
+    }
 }
 
 void setMainWindowTitle() {
@@ -111,13 +123,16 @@ bool GleisbildOeffnenPr(int ask) {
     }
 
     FahrstrassenDateiName = TextErsetzenPr(plat::toUpperAscii(GleisbildDateiName), ".BWS", ".FS", 1);
-    // The reader starts from empty tables, so nothing of a previous layout survives.
+    // The reader starts from empty tables, so nothing of a previous layout survives; a hold in
+    // progress still ends on time on the bus.
+    const std::vector<CarriedButtonHold> holds = takeButtonHolds();
     if (!GleisbildDateiLesenPr()) {
         // An unreadable file leaves the loaded layout, its name and the recent list alone.
         ProtokollMeldungPr(messageText(42) + ": " + GleisbildDateiName + messageText(631));
         return refused();
     }
     loadedLayoutName = GleisbildDateiName;
+    carryButtonHolds(holds);
     forgetPreviousLayoutJobs();
     removeDuplicateBlockSegments();
     FahrstrassenDateiLesenPr();
@@ -165,6 +180,13 @@ void GleisbildLadenPr(const std::string& name) {
     for (int n = 1; n <= 60; ++n) {
         const bool offen = n < 32 ? (RegMask >> n) & 1 : (RegMask1 >> (n - 31)) & 1;
         if (offen && !plat::trimBlanks(controllerLocoName(n)).empty()) ReglerLokZuweisenPr(n);
+    }
+    // The open windows that show the layout's tables show the new layout's rows.
+    if (gelesen) registerShownBitSetterRows();
+    if (gelesen) {
+        refillRouteWindows();
+        refillOccupiedBlocks();
+        refillAddressList(kAllBuses);
     }
     if (workerLief || StartPhase.load() == 0) startWorker();
 }

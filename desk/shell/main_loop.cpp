@@ -7,6 +7,7 @@
 
 #include "common/desk_preferences.h"
 #include "common/dispatch.h"
+#include "common/geometry.h"
 #include "common/help_files.h"
 #include "common/language.h"
 #include "common/message_log.h"
@@ -362,6 +363,8 @@ static_assert(dispatch::ordered(kCloseHandlers));
 
 void windowCloseEvent(int window) {
     if (!dispatch::run(kCloseHandlers, window)) closeOnly(window);
+    // Whatever its handler did, a window that is gone is no longer marked open.
+    if (!plat::windowExists(window)) markWindowClosed(window);
 }
 
 // Return released: takes the settings over, puts a controller's focus on its speed field and
@@ -466,9 +469,17 @@ void HauptFensterCallbackPr(int window, int message, int64_t wParam, int64_t lPa
     if (offset > 0 && offset % kReglerGadgetsJeRegler == 1) {
         const int n = offset / kReglerGadgetsJeRegler;
         if (n < 1 || n > kControllerCount) return;
-        if (code == plat::CbnKillFocus && !controllerWindowsRebuilding() &&
-            plat::gadgetText(gadget) != controllerLocoName(n))
-            queueCommand(AuftragReglerLok, n);
+        if (code == plat::CbnKillFocus && !controllerWindowsRebuilding()) {
+            // A name completed from a loco's entry but typed in another case names that loco.
+            const int item = plat::gadgetState(gadget);
+            if (item >= 0) {
+                const std::string entry = plat::gadgetItemText(gadget, item);
+                if (plat::gadgetText(gadget) != entry &&
+                    plat::equalIgnoringCase(plat::gadgetText(gadget), entry))
+                    plat::setGadgetText(gadget, entry);
+            }
+            if (plat::gadgetText(gadget) != controllerLocoName(n)) queueCommand(AuftragReglerLok, n);
+        }
         if (code == plat::CbnSelChange && n == TastaturRegler && n <= 10 && plat::gadgetExists(gadget)) {
             AnsageWert = gadget;
             AnsageArt = 4;

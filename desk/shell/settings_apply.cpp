@@ -3,10 +3,12 @@
 #include "desk/shell/settings_apply.h"
 
 #include "common/settings_window.h"
+#include "common/shared_preferences.h"
 #include "desk/base/worker.h"
 #include "desk/server/server_link.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/timetable_switching.h"
+#include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
 #include "layout/pages.h"
 #include "layout/tables.h"
@@ -33,7 +35,14 @@ void connectSettingsWindow() {
         Stoppflag = false;
         startWorker();
     };
-    h.redrawDiagram = [] { redrawWholeDiagram(true); };
+    h.redrawDiagram = [] {
+        // A new push-button size is drawn and hit at once: the cells a button takes follow it.
+        if (buttonSize != TasterSize) {
+            buttonSize = TasterSize;
+            GleisbildZellenAufbauenPr();
+        }
+        redrawWholeDiagram(true);
+    };
     h.repaintDiagramArea = [] { plat::redrawWindow(kHauptFenster); };
     h.serverTakenOver = [](bool changed) {
         if (changed)

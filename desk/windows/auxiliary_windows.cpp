@@ -209,6 +209,14 @@ int BelegtListeFensterPr() {
     return 0;
 }
 
+void refillOccupiedBlocks() {
+    if (!plat::windowExists(kBelegtListeFenster) || !plat::gadgetExists(kBelegtListe)) return;
+    const int rows = plat::countGadgetItems(kBelegtListe);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 3; ++c) plat::setGadgetItemText(kBelegtListe, r, "", c);
+    BelegtListeFuellenPr();
+}
+
 void refillAddressList(int bus) {
     if (!plat::windowExists(kAdressListeFenster)) return;
     plat::clearGadgetItems(kAdressListe);
@@ -291,14 +299,14 @@ int SequenzAktionFensterPr() {
     plat::textGadget(labelGadget(kSequenzAktionFenster, 3), 86, 24, 210, 18, datei);
     plat::frameGadget(labelGadget(kSequenzAktionFenster, 4), 2, 46, 296, 106, "");
     plat::textGadget(labelGadget(kSequenzAktionFenster, 5), 10, 62, 110, 18, "", plat::GfRight);
-    plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable);
+    plat::comboGadget(kSequenzAktionSequenz, 130, 60, 50, 21, plat::GfEditable | plat::GfNumeric);
     for (int s = 1; s <= 99; ++s) plat::addGadgetItem(kSequenzAktionSequenz, -1, std::to_string(s));
     if (plat::gadgetExists(kStartSequenzFeld)) {
         const int64_t s = plat::parseIntPrefix(plat::gadgetText(kStartSequenzFeld));
         if (s >= 1 && s <= 99) plat::setGadgetState(kSequenzAktionSequenz, static_cast<int>(s - 1));
     }
     plat::textGadget(labelGadget(kSequenzAktionFenster, 6), 10, 92, 110, 18, "", plat::GfRight);
-    plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable);
+    plat::comboGadget(kSequenzAktionNummer, 130, 90, 50, 21, plat::GfEditable | plat::GfNumeric);
     for (int a = 1; a <= 2999; ++a) plat::addGadgetItem(kSequenzAktionNummer, -1, std::to_string(a));
     const std::string spalte = selectedActionText();
     int aktion = 1;

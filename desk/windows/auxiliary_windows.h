@@ -10,7 +10,12 @@ int AdressListeFensterPr();
 // The open address usage window's list, emptied and filled anew for `bus` (0 to 8, or 10 for all
 // buses); nothing when the window is closed. From either thread.
 void refillAddressList(int bus);
+// The whole list: a loco taken or given up by a controller, a layout read, change rows of any bus.
+constexpr int kAllBuses = 10;
 int BelegtListeFensterPr();
+// The open occupied-blocks window's rows, emptied and written anew from the block table (a
+// layout read); nothing when the window is closed.
+void refillOccupiedBlocks();
 int ZaehlerFensterPr();
 int TimerTastenFensterPr();
 int FlaggenFensterPr();

@@ -110,6 +110,13 @@ int StellerFensterPr() {
     return 0;
 }
 
+void registerShownBitSetterRows() {
+    if (!plat::windowExists(kStellerFenster)) return;
+    for (int r = 1; r <= 4; ++r)
+        if (rowActive(r) != 0 && validRow(rowBus(r), rowAddress(r)))
+            registerBits(r, rowBus(r), rowAddress(r));
+}
+
 void setBitSetterTexts() {
     if (!plat::windowExists(kStellerFenster)) return;
     plat::setWindowTitle(kStellerFenster, languageFileText(280));

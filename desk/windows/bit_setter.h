@@ -5,6 +5,9 @@ int StellerFensterPr();
 // Window 16's texts, when open, in the current language (a language switch).
 void setBitSetterTexts();
 int StellerFensterSchliessenPr(int mode);
+// A layout read starts from an empty address index: the rows shown switched on are registered
+// on their addresses again, so their buttons follow the bus. Worker stopped.
+void registerShownBitSetterRows();
 // Worker commands 31, 32 and 30.
 int StellerZeileLoeschenPr(int gadget);
 int StellerAktivPr(int gadget);

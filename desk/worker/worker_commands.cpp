@@ -380,7 +380,7 @@ constexpr dispatch::Row<CommandHandler> kCommandHandlers[] = {
     {AuftragServerBereit, [](const AuftragDaten&) { reportServerReady(); }},
     {AuftragDoppeltraktionAnmelden, logInMultipleTraction},
     {AuftragLokDbAnfordern, [](const AuftragDaten&) { requestServerFile(652, 1, false); }},
-    {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, std::string()); }},
+    {kCommandTurnoutLog, [](const AuftragDaten& a) { WeicheProtokollPr(a.a1, MessageText()); }},
     {kCommandTurntableButton, [](const AuftragDaten& a) { turntableButton(a.a1, a.a2 != 0); }},
     {kCommandSignalLog, [](const AuftragDaten& a) { SignalProtokollPr(a.a1); }},
     {kCommandServerLayoutRequest,

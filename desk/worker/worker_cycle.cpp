@@ -107,8 +107,50 @@ void checkDetectors(uint64_t now) {
 
 }  // namespace
 
+namespace {
+std::vector<CarriedButtonHold> carriedHolds;
+
+void endCarriedHolds(uint64_t now) {
+    for (auto it = carriedHolds.begin(); it != carriedHolds.end();) {
+        if (!it->faellig.passedAt(now)) {
+            ++it;
+            continue;
+        }
+        // The new layout's push-button on that bit showed the bit set: it goes off with it.
+        for (size_t n = 1; n < TasterTabelle.size() && n <= 9500; ++n) {
+            TasterDaten& t = TasterTabelle[n];
+            if (t.bus != it->bus || t.adresse != it->adresse || t.bit != it->bit || t.zustand == 0) continue;
+            t.zustand = 0;
+            TasterZeichnenEinzelnPr(static_cast<int>(n), 1);
+        }
+        writeBusLocally(it->bus, it->adresse, busByte(it->bus, it->adresse) & ~(1 << (it->bit - 1)), 10);
+        it = carriedHolds.erase(it);
+    }
+}
+}  // namespace
+
+std::vector<CarriedButtonHold> takeButtonHolds() {
+    std::vector<CarriedButtonHold> holds;
+    for (const ButtonTimer& h : TasterZeitListe) {
+        const int n = h.taster;
+        if (n < 1 || n > 9500 || n >= static_cast<int>(TasterTabelle.size())) continue;
+        const TasterDaten& t = TasterTabelle[static_cast<size_t>(n)];
+        if (t.adresse > 0 && t.bit >= 1 && t.bit <= 8) holds.push_back({h.faellig, t.bus, t.adresse, t.bit});
+    }
+    return holds;
+}
+
+void carryButtonHolds(const std::vector<CarriedButtonHold>& holds) {
+    carriedHolds.insert(carriedHolds.end(), holds.begin(), holds.end());
+}
+
+void forgetCarriedButtonHolds() {
+    carriedHolds.clear();
+}
+
 int TasterZeitRueckstellenPr() {
     const uint64_t now = plat::msLineRead();
+    endCarriedHolds(now);
     for (auto it = TasterZeitListe.begin(); it != TasterZeitListe.end(); ++it) {
         const int n = it->taster;
         if (n > 9555) break;

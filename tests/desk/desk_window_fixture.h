@@ -15,6 +15,7 @@
 #include "desk/shell/shell.h"
 #include "platform/clock.h"
 #include "platform/gui.h"
+#include "platform/gui_test_access.h"
 #include "tests/desk/desk_test_install.h"
 #include "tests/desk/desk_windows.h"
 #include "tests/support/window_check.h"

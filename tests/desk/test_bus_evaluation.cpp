@@ -201,7 +201,7 @@ TEST_F(Evaluation, ClickedTurnoutShowsThePositionItsBitMeans) {
                 const std::string text = "-> " + languageText(lage == 1 ? 216 : 217);
                 const std::string line = desktest::messageLines().front();
                 EXPECT_EQ(line.substr(line.size() - text.size()), text) << line;
-                WeicheProtokollPr(4, "");
+                WeicheProtokollPr(4, MessageText());
                 const std::string state = desktest::messageLines().front();
                 EXPECT_EQ(state.substr(state.size() - text.size()), text) << state;
             }

@@ -50,6 +50,8 @@
 #include "desk/base/main_window.h"
 #include "desk/base/worker.h"
 #include "desk/interlocking/bus_evaluation.h"
+#include "desk/interlocking/interlocking_detectors.h"
+#include "desk/interlocking/interlocking_routes.h"
 #include "desk/locos/acceleration_ramps.h"
 #include "desk/locos/controller_commands.h"
 #include "desk/locos/controller_windows.h"
@@ -57,6 +59,7 @@
 #include "desk/server/server_protocol.h"
 #include "desk/shell/shell.h"
 #include "desk/timetable/sequence_windows.h"
+#include "desk/windows/auxiliary_windows.h"
 #include "desk/windows/clocks.h"
 #include "layout/address_index.h"
 #include "layout/cell_grid.h"
@@ -67,6 +70,7 @@
 #include "platform/gui.h"
 #include "platform/gui_test_access.h"
 #include "tests/desk/desk_test_install.h"
+#include "tests/desk/desk_typing.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/language_texts.h"
 #include "tests/support/sequences.h"
@@ -202,6 +206,8 @@ struct Model {
     // A closed controller keeps its record (loco name, options, place): opened again, it takes
     // that loco again.
     std::map<int, Controller> closed;
+    // The list windows the user has open (their window numbers).
+    std::set<int> lists;
     // The addresses a ramp was started on: a ramp runs to its end, whatever comes meanwhile (its
     // controller closed, another database or layout read).
     std::set<int> rampAddresses;
@@ -713,6 +719,59 @@ void checkLanguage(const Model& m) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The list windows: each open one shows its table's rows now
+// ---------------------------------------------------------------------------------------------
+
+// The rows of a list or the items of a combo, each row's columns joined.
+std::vector<std::string> shownRows(int gadget, int columns) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < plat::countGadgetItems(gadget); ++i) {
+        std::string row;
+        for (int c = 0; c < columns; ++c) row += plat::gadgetItemText(gadget, i, c) + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Each open list window shows what its table gives when the window is filled anew from it now
+// (the rows of the occupied-blocks list in any order: each block writes its own row as it comes).
+void checkListViews(const Model& m) {
+    const auto compare = [](const char* what, std::vector<std::string> shown,
+                            const std::function<void()>& refill, int gadget, int columns, bool anyOrder) {
+        refill();
+        std::vector<std::string> fresh = shownRows(gadget, columns);
+        if (anyOrder) {
+            std::sort(shown.begin(), shown.end());
+            std::sort(fresh.begin(), fresh.end());
+        }
+        if (shown != fresh) {
+            std::ostringstream os;
+            os << what << " shows rows its table does not give now:";
+            for (size_t i = 0; i < std::max(shown.size(), fresh.size()); ++i) {
+                const std::string a = i < shown.size() ? shown[i] : "-",
+                                  b = i < fresh.size() ? fresh[i] : "-";
+                if (a != b) os << "\n   shown " << a << "   table " << b;
+            }
+            RC_FAIL(os.str());
+        }
+    };
+    if (m.lists.count(kAdressListeFenster))
+        compare(
+            "the address usage list", shownRows(kAdressListe, 6), [] { refillAddressList(kAllBuses); },
+            kAdressListe, 6, false);
+    if (m.lists.count(kBelegtListeFenster))
+        compare(
+            "the occupied-block list", shownRows(kBelegtListe, 3), [] { refillOccupiedBlocks(); },
+            kBelegtListe, 3, true);
+    if (m.lists.count(kFahrstrasseFenster)) {
+        // The filter's choice stays: only its items are compared.
+        compare(
+            "the route window's filter", shownRows(kFahrstrassenFilterCombo, 1), [] { refillRouteWindows(); },
+            kFahrstrassenFilterCombo, 1, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The actions
 // ---------------------------------------------------------------------------------------------
 
@@ -752,6 +811,7 @@ struct Step : rc::state::Command<Model, Desk> {
             checkHolds(after, desk);
             checkControllers(after);
             checkLanguage(after);
+            checkListViews(after);
         } catch (const rc::detail::CaseResult& r) {
             if (getenv("DESKSEQ_TRACE")) std::cerr << "   FAILED: " << r.description << "\n";
             // RapidCheck runs the smallest failing sequence once more for its report; a failure
@@ -800,7 +860,7 @@ struct OpenLayout : Step {
         m.layout = layout;
         m.pairFlag.clear();
         m.commanded.clear();
-        m.held.clear();
+        // A hold in progress still ends on time on the bus (the buttons' places are alike).
         m.assignAll();
     }
     // A layout read puts every open controller's loco on it again: one that does not hold its
@@ -810,7 +870,6 @@ struct OpenLayout : Step {
             if (!c.loco.empty() && !c.inUse) a.anyLocoMessage = true;
     }
     void act(const Model&, Desk& desk) const override {
-        desk.forgetClicks();
         desk.chooseLayout(layout);
         wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
     }
@@ -1228,6 +1287,128 @@ struct ChooseSequenceLoco : Step {
     void show(std::ostream& os) const override { os << "ChooseSequenceLoco"; }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Typing into the fields of the open windows; the list windows opened and closed
+// ---------------------------------------------------------------------------------------------
+
+// The text fields a user types into: the tool bar's route combo and each open controller's loco
+// field (a speed typed is the Speed action's).
+std::vector<int> typingFields(const Model& m) {
+    std::vector<int> fields = {kFahrstrassenCombo};
+    for (const auto& [n, c] : m.controllers)
+        fields.push_back(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + 1);
+    return fields;
+}
+
+// The user types a string (capitals, small letters, umlauts, a letter the files' code page lacks,
+// digits, space, punctuation) into a text field of an open window, then clicks the diagram. Only
+// the field changes; a loco field left with a name no loco has leaves its controller empty.
+struct TypeIntoField : Step {
+    int pick = *rc::gen::inRange(0, 1000);
+    std::vector<int> keys =
+        *rc::gen::container<std::vector<int>>(*rc::gen::inRange(1, 9), rc::gen::inRange(0, 17));
+    static QString typed(const std::vector<int>& keys) {
+        // It starts with a letter no loco's name starts with, so nothing completes it.
+        const QString alphabet = QString::fromUtf8(
+            "aBxXyYrRcC \xc3\xa4\xc3\x96\xc3\x9f\xc5\x82"
+            "7.");
+        QString t = QString::fromUtf8("\xc3\xa4");
+        for (int k : keys) t += alphabet.at(k % alphabet.size());
+        return t;
+    }
+    int field(const Model& m) const {
+        const std::vector<int> f = typingFields(m);
+        return f[static_cast<size_t>(pick) % f.size()];
+    }
+    int controller(const Model& m) const {
+        const int offset = field(m) - kReglerGadgetBasis;
+        return offset > 0 ? offset / kReglerGadgetsJeRegler : 0;
+    }
+    void allow(const Model& m, Allowed& a) const override {
+        if (controller(m) > 0) a.anyLocoMessage = true;  // the loco given up
+    }
+    // A field the user cannot type into now (a controller's loco field while its ramp runs) is
+    // left alone: the model follows what was typed.
+    mutable bool typedIn = false;
+    void apply(Model& m) const override {
+        if (!typedIn) return;
+        if (const int n = controller(m)) {
+            m.controllers[n].loco = typed(keys).toStdString();
+            m.assign(n);
+        }
+    }
+    void act(const Model& m, Desk& desk) const override {
+        const int gadget = field(m);
+        desktyping::Field f;
+        for (const desktyping::Field& k : desktyping::textFields(plat::gadgetWindow(gadget)))
+            if (k.gadget == gadget) f = k;
+        typedIn = f.widget != nullptr;
+        if (!typedIn) return;
+        desktyping::clearField(f);
+        desk.settle();
+        std::map<int, std::string> before;
+        std::vector<int> windows = {kHauptFenster};
+        for (const auto& [n, c] : m.controllers) windows.push_back(kReglerFensterBasis + n);
+        windows.insert(windows.end(), m.lists.begin(), m.lists.end());
+        // A running ramp moves its controller's speed field, track bar, step and speed texts and
+        // tacho at any time: they are not the typing's.
+        std::set<int> moving;
+        for (const auto& [n, c] : m.controllers)
+            for (int k : {2, 3, 4, 5, 33}) moving.insert(kReglerGadgetBasis + kReglerGadgetsJeRegler * n + k);
+        const auto others = [gadget, windows, moving] {
+            std::map<int, std::string> texts;
+            for (int w : windows)
+                for (int g : plat::windowGadgets(w))
+                    if (g != gadget && !moving.count(g)) texts[g] = plat::gadgetText(g);
+            return texts;
+        };
+        RC_ASSERT(desktyping::focus(f));
+        before = others();
+        desktyping::typeText(typed(keys));
+        const std::vector<plat::Event> events = desktyping::takeEvents();
+        const std::string reached = desktyping::keyOrCommand(events);
+        if (!reached.empty()) RC_FAIL(reached);
+        desktyping::giveBack(events);
+        desk.settle();
+        if (desktyping::fieldText(f) != typed(keys))
+            RC_FAIL("the field holds \"" + desktyping::fieldText(f).toStdString() + "\"");
+        for (const auto& [g, text] : others())
+            if (before.count(g) && before.at(g) != text)
+                RC_FAIL("gadget " + std::to_string(g) + " changed from \"" + before.at(g) + "\" to \"" +
+                        text + "\"");
+        QWidget* diagram = plat::gadgetWidget(kGleisbildGadget);
+        RC_ASSERT(diagram);
+        diagram->window()->activateWindow();
+        QApplication::setActiveWindow(diagram->window());
+        diagram->setFocus(Qt::MouseFocusReason);
+    }
+    void show(std::ostream& os) const override {
+        os << "TypeIntoField(" << pick << ", \"" << typed(keys).toStdString() << "\")";
+    }
+};
+
+// The user opens or closes one of the list windows: the address usage list, the occupied blocks,
+// the route window.
+struct ToggleListWindow : Step {
+    int window =
+        *rc::gen::element(int(kAdressListeFenster), int(kBelegtListeFenster), int(kFahrstrasseFenster));
+    void apply(Model& m) const override {
+        if (!m.lists.erase(window)) m.lists.insert(window);
+    }
+    void act(const Model& m, Desk&) const override {
+        const bool open = m.lists.count(window) > 0;
+        if (window == kAdressListeFenster)
+            wincheck::clickToolBarButton(kToolbar, kKnopfAdressListe);
+        else if (window == kFahrstrasseFenster)
+            wincheck::clickToolBarButton(kToolbar, kKnopfFahrstrasse);
+        else if (open)
+            wincheck::closeBox(window);
+        else
+            wincheck::chooseMenuItem(kHauptMenue, kMenueBelegtListe);
+    }
+    void show(std::ostream& os) const override { os << "ToggleListWindow(" << window << ")"; }
+};
+
 // The next action, weighted by what it leads to: holds and due times are set by the server's
 // echoes and aspects and judged by the user's speeds and clicks after the counter jumped, so
 // those come more often than the actions that change the scene.
@@ -1259,6 +1440,8 @@ std::function<rc::Gen<std::shared_ptr<const rc::state::Command<Model, Desk>>>(co
                                   {1, G(execOneOfWithArgs<LoadTimetable>()(m))},
                                   {1, G(execOneOfWithArgs<SequenceWaitsForName>()(m))},
                                   {1, G(execOneOfWithArgs<ChooseSequenceLoco>()(m))},
+                                  {1, G(execOneOfWithArgs<TypeIntoField>()(m))},
+                                  {3, G(execOneOfWithArgs<ToggleListWindow>()(m))},
                               }));
     };
 }

@@ -1,0 +1,139 @@
+// What a layout read leaves of the layout before it: a push-button hold in progress still ends
+// on time on the bus; a push-button group's switch-off and a redraw waiting for the old layout
+// never act on the new one.
+#include <QTest>
+#include <string>
+
+#include "common/desk_preferences.h"
+#include "common/shared_preferences.h"
+#include "desk/base/globals.h"
+#include "desk/base/worker.h"
+#include "desk/interlocking/interlocking_buttons.h"
+#include "desk/shell/shell.h"
+#include "layout/address_index.h"
+#include "layout/cell_grid.h"
+#include "layout/draw_diagram.h"
+#include "layout/tables.h"
+#include "platform/clock.h"
+#include "platform/gui.h"
+#include "platform/image.h"
+#include "tests/desk/desk_window_fixture.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
+
+namespace {
+
+class DeskLayoutRead : public deskwindows::DeskWindowTest {
+  protected:
+    void openLayoutAgain() {
+        GleisbildGeladen = false;
+        wincheck::chooseMenuItem(kHauptMenue, kMenueGleisbildLaden);
+        ASSERT_TRUE(runUntil([] { return GleisbildGeladen; }, 10000));
+    }
+    static int bit(int address, int b) { return (busByte(0, address) >> (b - 1)) & 1; }
+};
+
+// Push button 2 (a hold of 500 ms, bus 0 address 40 bit 2) clicked just before the layout is
+// opened again: its bit still goes off when the hold ends.
+TEST_F(DeskLayoutRead, AButtonHoldInProgressEndsOnTimeAfterARead) {
+    startIn(1);
+    ASSERT_EQ(TasterTabelle[2].adresse, 40);
+    ASSERT_EQ(TasterTabelle[2].bit, 2);
+    TasterKlickPr(2);
+    ASSERT_TRUE(runUntil([] { return bit(40, 2) == 1; }, 3000));
+    openLayoutAgain();
+    EXPECT_TRUE(runUntil([] { return bit(40, 2) == 0; }, 3000)) << "the held bit stays on";
+}
+
+// A group's switch-off due 200 ms later (as the group's pre-pass queues it) never switches off
+// the new layout's push button of that number.
+TEST_F(DeskLayoutRead, AGroupSwitchOffOfTheOldLayoutLeavesTheNewLayoutsButtonAlone) {
+    startIn(1);
+    {
+        std::lock_guard<plat::RecursiveLock> q(AuftragsListeMutex);
+        AuftragDaten a;
+        a.code = AuftragTaster;
+        a.a1 = 1;
+        a.a2 = 2;
+        a.a3 = 6;
+        AuftragsZeitListe.push_back({plat::DueTime::after(200), a});
+    }
+    openLayoutAgain();
+    queueCommand(AuftragTaster, 1, 1, 1);
+    ASSERT_TRUE(runUntil([] { return TasterTabelle[1].zustand == 1; }, 3000));
+    runUntil([] { return false; }, 500);
+    EXPECT_EQ(TasterTabelle[1].zustand, 1);
+}
+
+// A block redraw in the occupied colour queued just before another layout opens is never drawn
+// on it: the free block shows in the free colour.
+TEST_F(DeskLayoutRead, ARedrawQueuedForTheOldLayoutIsNotDrawnOnTheNewOne) {
+    startIn(1);
+    int block = 0;
+    for (int b = 1; b < static_cast<int>(BlockTabelle.size()) && !block; ++b)
+        if (BlockTabelle[static_cast<size_t>(b)].segmentAnzahl > 0) block = b;
+    ASSERT_GT(block, 0);
+    queueDrawing(ObjektTypBlock, block, FarbTabelle[ColBlockOccupied], 1);
+    openLayoutAgain();
+    runUntil([] { return drawQueueLength() == 0; }, 2000);
+    runUntil([] { return false; }, 200);
+    const BlockSegmentEntry& s =
+        BlockSegmentListe[static_cast<size_t>(BlockTabelle[static_cast<size_t>(block)].ersterSegment)];
+    const QImage diagram = plat::imageCopy(kDiagramImage);
+    const QRgb shown = diagram.pixel((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2);
+    const uint32_t occupied = static_cast<uint32_t>(FarbTabelle[ColBlockOccupied]);
+    const QRgb red = qRgb(occupied & 0xFF, (occupied >> 8) & 0xFF, (occupied >> 16) & 0xFF);
+    EXPECT_NE(shown & 0xFFFFFF, red & 0xFFFFFF);
+}
+
+// A bit-setter row shown switched on keeps following its address after a layout read: its eight
+// registrations are made again.
+TEST_F(DeskLayoutRead, ASwitchedOnBitSetterRowIsRegisteredAgainAtARead) {
+    startIn(1);
+    StellerTabelle[1][0] = 0;
+    StellerTabelle[1][1] = 50;
+    StellerTabelle[1][2] = 1;
+    const auto registered = [] {
+        int bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const AddressCell& z = AdressTabelle[0][50][bit];
+            if (!z.erster) continue;
+            auto it = z.erster.it;
+            for (int32_t e = 0; e < z.anzahl && it != AdressEintragListe.end(); ++e, ++it)
+                if (it->art == ObjektTypSteller && it->nummer == 1) ++bits;
+        }
+        return bits;
+    };
+    wincheck::clickToolBarButton(kToolbar, kKnopfSteller);
+    ASSERT_TRUE(runUntil([&] { return registered() == 8; }, 3000));
+    openLayoutAgain();
+    runUntil([] { return false; }, 100);
+    EXPECT_EQ(registered(), 8);
+}
+
+// A new push-button size confirmed in the settings window is drawn and hit at once: a large
+// button takes the cells two to the left of its place too.
+TEST_F(DeskLayoutRead, ANewButtonSizeTakesEffectWhenTheSettingsAreConfirmed) {
+    startIn(1);
+    ASSERT_EQ(buttonSize, 10);
+    const TasterDaten& t = TasterTabelle[1];
+    ASSERT_GT(t.zellenAnzahl, 0);
+    const ButtonCell& place = TasterZellenListe[static_cast<size_t>(t.ersteZelle)];
+    const int cx = place.x / 5 - 2, cy = place.y / 5;
+    const auto hit = [&] {
+        const GridCell* z = gridCell(cx, cy);
+        return z && z->art == ObjektTypTaster && z->nummer == 1;
+    };
+    ASSERT_FALSE(hit());
+    wincheck::chooseMenuItem(kHauptMenue, kMenueEinstellungen);
+    ASSERT_TRUE(runUntil([] { return plat::windowExists(kEinstellungenFenster); }, 3000));
+    plat::setGadgetState(159, (14 - 6) / 2);
+    wincheck::clickGadget(118);
+    ASSERT_TRUE(runUntil([] { return !plat::windowExists(kEinstellungenFenster); }, 3000));
+    EXPECT_EQ(buttonSize, 14);
+    EXPECT_TRUE(hit());
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
