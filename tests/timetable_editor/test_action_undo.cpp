@@ -196,7 +196,7 @@ TEST_F(ActionUndo, CtrlZRightAfterARowIsEnteredTakesItBackAsTheUndoButtonDoes) {
     int row = 0;
     while (!cell(row, 3).empty()) ++row;
     const auto before = sequence(1);
-    for (const bool byButton : {true, false}) {
+    const auto enterComment = [&] {
         click(row, 3);
         runLoop();
         key(Qt::Key_K);
@@ -204,6 +204,9 @@ TEST_F(ActionUndo, CtrlZRightAfterARowIsEnteredTakesItBackAsTheUndoButtonDoes) {
         typeInEditor("Halt am Bahnsteig");
         QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Return);
         runLoop();
+    };
+    for (const bool byButton : {true, false}) {
+        enterComment();
         ASSERT_NE(sequence(1), before);
         ASSERT_GT(current().first, row);
         if (byButton) {
@@ -217,13 +220,7 @@ TEST_F(ActionUndo, CtrlZRightAfterARowIsEnteredTakesItBackAsTheUndoButtonDoes) {
         EXPECT_EQ(cell(row, 3), "") << (byButton ? "undo button" : "Ctrl+Z");
     }
     // A letter typed where the keyboard is after Return gives the row its group as well.
-    click(row, 3);
-    runLoop();
-    key(Qt::Key_K);
-    runLoop();
-    typeInEditor("Halt");
-    QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Return);
-    runLoop();
+    enterComment();
     const int next = current().first;
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
