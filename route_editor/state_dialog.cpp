@@ -53,6 +53,27 @@ bool refuse(const std::string& what) {
     return false;
 }
 
+}  // namespace
+
+bool refuseLettersTheFileCannotHold(const plat::Event& e) {
+    if (e.kind != plat::EventGadget || e.type != plat::EtChange) return false;
+    const plat::GadgetKind k = plat::gadgetKind(e.gadget);
+    if (k != plat::GadgetKind::String && k != plat::GadgetKind::Combo && k != plat::GadgetKind::Spin)
+        return false;
+    const std::string text = plat::gadgetText(e.gadget);
+    std::string kept, refused;
+    for (size_t i = 0, n = plat::utf8Length(text); i < n; ++i) {
+        const std::string letter = plat::utf8Mid(text, i, 1);
+        (plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) == letter ? kept : refused) += letter;
+    }
+    if (refused.empty()) return false;
+    plat::setGadgetText(e.gadget, kept);
+    refuse(refused);
+    return true;
+}
+
+namespace {
+
 // A value text the route file's readers take back whole: up to 15 characters, no "%" and
 // no control characters.
 bool valueFits(const std::string& v, int maxChars = 15) {
@@ -415,6 +436,7 @@ ZustandAntwort ElementZustandDialogPr(int kind, int rowGadget, int titleText, in
     while (!done && plat::windowExists(kZustandFenster)) {
         const int ev = plat::waitWindowEvent(-1);
         const plat::Event e = plat::currentEvent();
+        refuseLettersTheFileCannotHold(e);
         bool ok = false;
         if (ev == plat::EventGadget && e.gadget == kGadOk) ok = true;
         if (ev == plat::EventMenu && e.window == kZustandFenster && e.gadget == kReturnItem) {

@@ -66,6 +66,24 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_TRUE(calls_.empty());
 }
 
+// A route renamed in the name field shows its new name in the route box's list at once; the
+// box itself keeps showing the number.
+TEST_F(RouteEditor, ARenamedRouteShowsItsNewNameInTheRouteBoxAtOnce) {
+    ASSERT_TRUE(start());
+    loop();
+    ASSERT_EQ(plat::gadgetItemText(kGadFahrstrasse, 0), "1,       Einfahrt Gleis 1");
+    QWidget* name = plat::gadgetWidget(kGadName);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Neuer Name");
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Neuer Name");
+    EXPECT_EQ(plat::gadgetItemText(kGadFahrstrasse, 0), "1,       Neuer Name");
+    EXPECT_EQ(plat::gadgetText(kGadFahrstrasse), "1");
+    EXPECT_EQ(plat::gadgetText(kGadName), "Neuer Name");
+}
+
 // The shared preferences bring a stored window onto this screen, not onto the screen size
 // assumed before the program's services are connected.
 TEST_F(RouteEditor, StoredWindowsAreBroughtOntoThisScreen) {
