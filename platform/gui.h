@@ -317,6 +317,10 @@ void showComboDropDown(int nr, bool show);  // also CB_SHOWDROPDOWN (message 335
 // start equals it (ignoring case), puts that item's text in the edit field and selects the
 // completed rest so that typing goes over it. Returns the item chosen or -1.
 int comboAutoComplete(int nr);
+// Takes the characters `refuse` says no to (each given as UTF-8) out of the text of a string,
+// editable combo or spin field where they stand, the caret staying after the text before it;
+// returns what was taken out. GUI thread.
+std::string removeFieldCharacters(int nr, const std::function<bool(const std::string&)>& refuse);
 void setComboListWidth(int nr, int width);
 // Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
 int comboWidestItemWidth(int nr);

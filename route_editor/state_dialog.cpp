@@ -57,17 +57,10 @@ bool refuse(const std::string& what) {
 
 bool refuseLettersTheFileCannotHold(const plat::Event& e) {
     if (e.kind != plat::EventGadget || e.type != plat::EtChange) return false;
-    const plat::GadgetKind k = plat::gadgetKind(e.gadget);
-    if (k != plat::GadgetKind::String && k != plat::GadgetKind::Combo && k != plat::GadgetKind::Spin)
-        return false;
-    const std::string text = plat::gadgetText(e.gadget);
-    std::string kept, refused;
-    for (size_t i = 0, n = plat::utf8Length(text); i < n; ++i) {
-        const std::string letter = plat::utf8Mid(text, i, 1);
-        (plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) == letter ? kept : refused) += letter;
-    }
+    const std::string refused = plat::removeFieldCharacters(e.gadget, [](const std::string& letter) {
+        return plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) != letter;
+    });
     if (refused.empty()) return false;
-    plat::setGadgetText(e.gadget, kept);
     refuse(refused);
     return true;
 }
