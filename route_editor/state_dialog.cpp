@@ -57,9 +57,8 @@ bool refuse(const std::string& what) {
 
 bool refuseLettersTheFileCannotHold(const plat::Event& e) {
     if (e.kind != plat::EventGadget || e.type != plat::EtChange) return false;
-    const std::string refused = plat::removeFieldCharacters(e.gadget, [](const std::string& letter) {
-        return plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) != letter;
-    });
+    const std::string refused = plat::removeFieldCharacters(
+        e.gadget, [](const std::string& letter) { return !plat::cp1252Holds(letter); });
     if (refused.empty()) return false;
     refuse(refused);
     return true;

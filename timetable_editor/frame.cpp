@@ -33,6 +33,7 @@
 #include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/old_import.h"
@@ -768,6 +769,7 @@ bool fahrplanStartUp() {
 
 void fahrplanLoopStep(int timeoutMs) {
     const int event = plat::waitWindowEvent(timeoutMs);
+    refuseLettersTheFileCannotHold();
     switch (event) {
         case plat::EventCloseWindow:
             switch (plat::eventWindow()) {

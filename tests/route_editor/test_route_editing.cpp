@@ -284,7 +284,7 @@ TEST_F(RouteEditing, LettersTheRouteFileCannotHoldAreRefusedWhereTyped) {
         const std::string before = plat::gadgetText(kGadName);
         typeInto(name, letter);
         loop();
-        const bool storable = plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) == letter;
+        const bool storable = plat::cp1252Holds(letter);
         EXPECT_EQ(plat::gadgetText(kGadName), storable ? before + letter : before) << letter;
         EXPECT_EQ(FahrstrasseTabelle[7].name, plat::gadgetText(kGadName)) << letter;
         EXPECT_EQ(messagesContaining(refusedWord), storable ? words : words + 1) << letter;

@@ -28,7 +28,7 @@ std::string keptByCodePage(const std::string& typed) {
     std::string kept;
     for (size_t i = 0, n = plat::utf8Length(typed); i < n; ++i) {
         const std::string letter = plat::utf8Mid(typed, i, 1);
-        if (plat::cp1252ToUtf8(plat::utf8ToCp1252(letter)) == letter) kept += letter;
+        if (plat::cp1252Holds(letter)) kept += letter;
     }
     return kept;
 }
@@ -216,7 +216,9 @@ class Sweeper : public QObject {
             if (auto* e = qobject_cast<QLineEdit*>(typingWidget(gadget)); e && !number)
                 expected = plat::utf8Left(expected, size_t(e->maxLength()));
             const std::string now = plat::gadgetText(gadget);
-            if (now != expected)
+            const bool completes = program_.completesFromList && program_.completesFromList(gadget);
+            const auto upper = [](const std::string& t) { return QString::fromStdString(t).toUpper(); };
+            if (completes ? upper(now) != upper(expected) : now != expected)
                 result.problems.push_back(where + " holds \"" + now + "\" after \"" + typed + "\" was typed");
             for (const std::string& s : stray_) result.problems.push_back(where + ": " + s);
             stray_.clear();

@@ -27,6 +27,9 @@ struct Program {
     // Fields whose text goes into a file of the Windows code page: letters it cannot hold are
     // refused as they are typed (all when empty).
     std::function<bool(int gadget)> keepsToCodePage;
+    // Fields whose type-ahead completes what is typed from their list, in the item's spelling:
+    // they hold what was typed up to the case of its letters.
+    std::function<bool(int gadget)> completesFromList;
     // Fields the sweep leaves alone, with the reason (empty: none).
     std::function<std::string(int gadget)> leftAlone;
 };
