@@ -360,7 +360,12 @@ std::string textOf(const std::string& alphabet, int minLength, int maxLength) {
 }
 
 // With letters the route file's code page cannot hold (Ł, ź, Ω): they are refused as typed.
-const std::string kLetters = "AbcdeFgxyz019 \xC3\xA4\xC3\xB6\xC3\x9F-\xC5\x81\xC5\xBA\xCE\xA9";
+// Early in the alphabet: short sequences pick from its start.
+const std::string kLetters =
+    "A\xC5\x81"
+    "b\xC5\xBA"
+    "cd\xCE\xA9"
+    "eFgxyz019 \xC3\xA4\xC3\xB6\xC3\x9F-";
 
 // What a field keeps of `typed`: the letters the route file can hold.
 std::string kept(const std::string& typed) {
@@ -577,7 +582,7 @@ struct MenuElement : Step {
     // The element the dialog gives, if any.
     bool element(const Model& m, El& e) const {
         e.kind = kind;
-        const std::string trimmed = plat::trimBlanks(name);
+        const std::string trimmed = plat::trimBlanks(kept(name));
         bool valid = end != End::Close;
         switch (kind) {
             case 16:
@@ -713,8 +718,8 @@ struct DiagramClick : Step {
                 p.fields = {{kGadFeld2, text}};
                 p.end = end;
                 f.plans.push_back(p);
-                if (end != End::Close && plat::utf8Length(plat::trimBlanks(text)) <= 15)
-                    f.added.push_back({17, n, plat::trimBlanks(text)});
+                if (end != End::Close && plat::utf8Length(plat::trimBlanks(kept(text))) <= 15)
+                    f.added.push_back({17, n, plat::trimBlanks(kept(text))});
                 break;
             }
             default: {
@@ -810,7 +815,7 @@ struct SetRow : Step {
             case 92: {
                 value.kind = 20;
                 const std::string name = textOf(kLetters, 1, 12);
-                value.loco = plat::trimBlanks(name);
+                value.loco = plat::trimBlanks(kept(name));
                 value.object = *rc::gen::inRange(0, 100);
                 plan.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(value.object)}};
                 const int room = 15 - 3 - (row >= 10 ? 2 : 1);
