@@ -694,7 +694,12 @@ void connectServices() {
     parts.mainWindow = kEditorWindow;
     parts.statusBar = kGleisbildStatus;
     parts.diagramScroll = kGleisbildScroll;
-    parts.showTimetable = [] { SequenzAnzeigenPr(); };
+    // A timetable read or emptied as a whole: the grid and the chooser's list show it anew.
+    parts.showTimetable = [] {
+        SequenzAnzeigenPr();
+        SequenzAuswahlFuellenPr();
+        showSequenceInChooser();
+    };
     connectProgramServices(parts);
     // The layout code's texts are numbered as in this program's language file, whose tables
     // are laid out differently from the other programs'.
