@@ -1042,7 +1042,7 @@ struct TypeIntoField : Command {
     bool spin = *rc::gen::arbitrary<bool>();
     std::string text =
         spin ? *rc::gen::element<std::string>("", "0", "00", "05", "07", "7", "12", "100", "3")
-             : *rc::gen::element<std::string>("x", "Ab", "L\xC5\x81", "\xC3\x84\xC3\x9F ", "Ω") +
+             : *rc::gen::element<std::string>("x", "Ab", "L\xC5\x81", "\xC3\x84\xC3\x9F ", "y\xCE\xA9") +
                    *rc::gen::element<std::string>("", "z\xC5\xBA", "09", " !?", "\xCE\xA9");
     int number() const {
         const std::string digits = text.substr(0, std::min<size_t>(text.size(), 3));
