@@ -34,14 +34,7 @@ std::string keptByCodePage(const std::string& typed) {
 }
 
 void typeKeys(QWidget* w, const std::string& text) {
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 128 && c.unicode() >= 32) {
-            QTest::keyClick(w, static_cast<char>(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    for (const QChar c : QString::fromStdString(text)) guitest::typeChar(w, c);
 }
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 namespace sweep {
 
-// What is typed into a text field: capitals and small letters, German letters, a letter of
-// another script, digits, blanks and punctuation.
-inline const std::string kTypedText = "Ab Zy äöüß ÄÖÜ Łódź 0123 .,;:-_!?()/+";
+// What is typed into a text field: the shared sweep string (tests/support/typing.h).
+inline const std::string kTypedText = guitest::sweepText().toStdString();
 // What is typed into a number field.
 inline const std::string kTypedNumber = "42";
 
@@ -47,7 +47,7 @@ Result sweepAllWindows(const Program& program, const std::vector<wincheck::Windo
 
 // `typed` as a field that refuses letters the Windows code page cannot hold keeps it.
 std::string keptByCodePage(const std::string& typed);
-// Keys typed into widget `w` one at a time, letters beyond ASCII as keys that carry them.
+// Keys typed into widget `w` one at a time, as a keyboard gives them.
 void typeKeys(QWidget* w, const std::string& text);
 
 }  // namespace sweep
