@@ -143,18 +143,22 @@ class Sweeper : public QObject {
         once([this, name, window, row] {
             deadline_ = 0;
             if (!plat::windowExists(window)) return;
-            const std::vector<int> fields = textFields(window);
             ++result.windows;
-            std::string list;
-            std::deque<Step> fieldSteps;
-            std::swap(fieldSteps, steps_);
-            for (const int g : fields) {
-                const std::string why = program_.leftAlone ? program_.leftAlone(g) : std::string();
-                list += (list.empty() ? "" : ", ") + std::to_string(g) +
-                        (why.empty() ? "" : " (left: " + why + ")");
-                if (why.empty()) queueField(name, g);
+            swept_.clear();
+            std::deque<Step> rest;
+            std::swap(rest, steps_);
+            queueShownFields(name, window);
+            // Each further view of the window (a panel's other tab) shows fields of its own.
+            for (size_t v = 0; v < row.views.size(); ++v) {
+                once(row.views[v]);
+                const std::string viewName = name + " (view " + std::to_string(v + 2) + ")";
+                once([this, viewName, window] {
+                    std::deque<Step> after;
+                    std::swap(after, steps_);
+                    queueShownFields(viewName, window);
+                    for (Step& s : after) steps_.push_back(std::move(s));
+                });
             }
-            result.reached.push_back(name + ": " + (list.empty() ? "no text field" : list));
             if (!row.staysOpen) {
                 once(row.close ? row.close : [window] { wincheck::closeBox(window); });
                 later([window] {
@@ -162,9 +166,22 @@ class Sweeper : public QObject {
                 });
                 for (const auto& after : row.afterClose) once(after);
             }
-            // The field steps go before the rows after this one.
-            for (Step& s : fieldSteps) steps_.push_back(std::move(s));
+            // The window's steps go before the rows after this one.
+            for (Step& s : rest) steps_.push_back(std::move(s));
         });
+    }
+
+    // Queues the fields window `window` shows now that no earlier view of it showed.
+    void queueShownFields(const std::string& name, int window) {
+        std::string list;
+        for (const int g : textFields(window)) {
+            if (!swept_.insert(g).second) continue;
+            const std::string why = program_.leftAlone ? program_.leftAlone(g) : std::string();
+            list +=
+                (list.empty() ? "" : ", ") + std::to_string(g) + (why.empty() ? "" : " (left: " + why + ")");
+            if (why.empty()) queueField(name, g);
+        }
+        result.reached.push_back(name + ": " + (list.empty() ? "no further text field" : list));
     }
 
     void queueField(const std::string& windowName, int gadget) {
@@ -256,6 +273,7 @@ class Sweeper : public QObject {
     int field_ = -1;
     std::string before_, restore_, data_;
     std::set<int> windows_;
+    std::set<int> swept_;  // the fields of the window swept so far
     std::vector<std::string> stray_;
 };
 
