@@ -858,6 +858,31 @@ TEST_F(ActionGrid, TheSequenceSpinTakesAnUnfinishedEntry) {
     EXPECT_EQ(plat::gadgetText(kSequenceSpin), "12");
 }
 
+// A letter the timetable file cannot hold, typed into a cell, stays out of it with a word; the
+// letters it can hold go in.
+TEST_F(ActionGrid, ACellRefusesLettersTheTimetableFileCannotHold) {
+    runLoop();
+    int row = 0;
+    while (!cell(row, 3).empty()) ++row;
+    click(row, 3);
+    runLoop();
+    QTest::keyClick(plat::editGridList(kActionGrid), Qt::Key_K);  // a comment row
+    runLoop();
+    QWidget* editor = plat::editGridEditor(kActionGrid);
+    ASSERT_NE(editor, nullptr);
+    typeText(editor,
+             "\xC5\x81\xC3\xB3"
+             "d\xC5\xBA \xC3\xA4\xE2\x82\xAC");  // "Łódź ä€"
+    runLoop();
+    EXPECT_EQ(plat::editGridText(kActionGrid, row, 13),
+              "\xC3\xB3"
+              "d \xC3\xA4\xE2\x82\xAC");
+    ASSERT_EQ(told_.size(), 2u);
+    EXPECT_NE(told_[0].find(fahrplanText(411)), std::string::npos);
+    told_.clear();
+    asked_.clear();
+}
+
 // The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when
 // the list was scrolled away from it before; the jump menu opens for a Ctrl+click only.
 TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {
