@@ -28,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -379,11 +380,16 @@ QEventLoop* g_waitLoop = nullptr;  // GUI thread only
 WindowCallback g_windowCallback;   // GUI thread only
 thread_local Event t_current;
 
+std::function<void(const Event&)> g_eventSeen;  // GUI thread only (tests)
+
 bool popEvent(Event& out) {
-    std::lock_guard<std::mutex> l(g_qLock);
-    if (g_queue.empty()) return false;
-    out = g_queue.front();
-    g_queue.pop_front();
+    {
+        std::lock_guard<std::mutex> l(g_qLock);
+        if (g_queue.empty()) return false;
+        out = g_queue.front();
+        g_queue.pop_front();
+    }
+    if (g_eventSeen) g_eventSeen(out);
     return true;
 }
 
@@ -531,6 +537,10 @@ void runQueued(std::function<void()> fn) {
 }  // namespace gui
 
 // ---- Events -----------------------------------------------------------------------------
+
+void setEventSeenHook(std::function<void(const Event&)> hook) {
+    g_eventSeen = std::move(hook);
+}
 
 int waitWindowEvent(int timeoutMs) {
     Event e;

@@ -116,6 +116,8 @@ class GridView : public QTableView {
   public:
     GridView(Grid* g, QWidget* parent) : QTableView(parent), grid(g) {}
     Grid* grid;
+    // A key the list takes as if it had the keyboard itself.
+    void listKey(QKeyEvent* e) { keyPressEvent(e); }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -805,6 +807,12 @@ bool Grid::editorKey(QWidget* w, QKeyEvent* e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return true;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         next(true);
+        return true;
+    }
+    // Parked off its cell, the drop-down list only holds the keyboard for the list; on a choice
+    // cell, the Ctrl combinations are the list's commands too (undo, cut, paste), not a search.
+    if (isDrop && (kind != EditGridDropDown || (e->modifiers() & Qt::ControlModifier))) {
+        view->listKey(e);
         return true;
     }
     if (isDrop || !le || curRow < 0) return false;

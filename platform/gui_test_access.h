@@ -41,6 +41,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/gui.h"
@@ -66,5 +67,7 @@ QFont gadgetGivenFont(int nr);
 // The primary screen's size as screenWidth() and screenHeight() report it and windows are
 // centred on; 0, 0 gives the real screen again.
 void setScreenSizeForTests(int width, int height);
+// Called with every event the program's loop takes on the GUI thread (none: no hook).
+void setEventSeenHook(std::function<void(const Event&)> hook);
 
 }  // namespace plat

@@ -320,4 +320,8 @@ std::string trimSpaces(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+bool cp1252Holds(const std::string& text) {
+    return cp1252ToUtf8(utf8ToCp1252(text)) == text;
+}
+
 }  // namespace plat

@@ -12,6 +12,8 @@ namespace plat {
 std::string cp1252ToUtf8(const std::string& bytes);
 // UTF-8 -> cp1252 bytes; a character cp1252 cannot hold becomes '?'.
 std::string utf8ToCp1252(const std::string& text);
+// Whether cp1252 holds every character of the UTF-8 text.
+bool cp1252Holds(const std::string& text);
 
 // Decimal text read as the files write it: optional blanks, optional sign, digits up to
 // the first non-digit; no digits gives 0. Values beyond the type saturate.

@@ -16,6 +16,7 @@
 #include "editors/window_title.h"
 #include "layout/tables.h"
 #include "platform/clock.h"
+#include "platform/gui.h"
 #include "platform/text.h"
 
 // ---- windows, gadgets, menus, images, fonts ---------------------------------------------------
@@ -93,6 +94,14 @@ constexpr int kMaxListenZeilen = 64;
 constexpr const char* kWerkzeugStreifenDatei = "Elvorant_Werkzeugleiste.png";
 
 // ---- global state ------------------------------------------------------------------------------
+// Views: the tables the route editor edits and the windows that show them. Each change goes
+// through the routine named here, which brings its views along.
+// - FahrstrasseTabelle (layout/tables.h), a route's name: the route combo 800's list
+//   (fillRouteComboItems at a read, copy or deletion; setRouteName for one name) and the name
+//   field 801; delay and Rangierblock: spin 856 and check box 857 (FahrstrasseAnzeigenPr).
+// - The activation and deactivation lists: list views 803/804, the count 848 and the markers on
+//   the diagram (FahrstrasseAnzeigenPr after every add, move, sort, delete, copy and read).
+// - The two state lists: the row combos 805..836 (FahrstrasseAnzeigenPr).
 constexpr int kTextGeschrieben = 396;   // "route file written:"
 constexpr int kTextFahrstrassen = 397;  // "routes", after their number
 constexpr int kFsTextAnzahl = 401;      // texts 0..400 of the route editor's language file
@@ -161,6 +170,8 @@ std::string messageText(int textNr, const std::string& v1, const std::string& v2
 // ---- windows (window.cpp) --------------------------------------------------
 void FahrstrasseGadgetsErstellenPr(int width, int height);
 void fillRouteComboItems();
+// A route's new name, in the table and in the route combo's list at once.
+void setRouteName(int route, const std::string& name);
 // Window 60's set-up, the layout opener, the window title and the icons are the editors'
 // shared ones (editors/), in their route-editor variant.
 // Connects the layout opener's route-editor variant: routes of the previous layout discarded
@@ -198,6 +209,9 @@ void createRowIcons();
 extern std::map<int, std::string> storedDisplayText;
 
 // ---- state dialog and rows (state_dialog.cpp) --------------------------------------------------
+// A letter the route file's code page cannot hold, typed into a field, is taken out of it again
+// at once with a word; true when the event's field lost letters so.
+bool refuseLettersTheFileCannotHold(const plat::Event& e);
 struct ZustandAntwort {
     bool given = false;  // OK, removal or Return answered
     std::string result;  // turnout, signal, push button, LED; "9" = remove

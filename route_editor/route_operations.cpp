@@ -363,7 +363,7 @@ void FahrstrasseKopierenPr(int step) {
         if (plat::messageRequester(fsText(27), q, plat::MbYesNo | plat::MbIconWarning) != plat::IdYes) return;
         deleteRouteElements(t, 0);
     }
-    FahrstrasseTabelle[t].name = FahrstrasseTabelle[s].name;
+    setRouteName(t, FahrstrasseTabelle[s].name);
     FahrstrasseTabelle[t].verzoegerung = FahrstrasseTabelle[s].verzoegerung;
     copyElements(s, t, 0);
     const bool activationRows = plat::gadgetState(459) == 1;

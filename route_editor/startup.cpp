@@ -249,7 +249,7 @@ void handleGadget(int gadget, int type) {
             break;
         case kGadName:
             if (inRange && type == plat::EtChange) {
-                FahrstrasseTabelle[r].name = plat::gadgetText(kGadName);
+                setRouteName(r, plat::gadgetText(kGadName));
                 FahrstrassenGeaendert = true;
             }
             break;
@@ -548,6 +548,7 @@ void fahrstrasseLoopStep(int ms) {
     if (fahrstrasseEnded) return;
     const int kind = plat::waitWindowEvent(ms);
     const plat::Event e = plat::currentEvent();
+    refuseLettersTheFileCannotHold(e);
     switch (kind) {
         case plat::EventMenu:
             handleMenu(e.gadget);

@@ -123,10 +123,25 @@ void buildList(int gadget) {
 
 }  // namespace
 
+namespace {
+std::string routeComboItem(int n) {
+    return std::to_string(n) + ",       " + FahrstrasseTabelle[n].name;
+}
+}  // namespace
+
 void fillRouteComboItems() {
     plat::clearGadgetItems(kGadFahrstrasse);
-    for (int n = 1; n <= 999; ++n)
-        plat::addGadgetItem(kGadFahrstrasse, -1, std::to_string(n) + ",       " + FahrstrasseTabelle[n].name);
+    for (int n = 1; n <= 999; ++n) plat::addGadgetItem(kGadFahrstrasse, -1, routeComboItem(n));
+}
+
+void setRouteName(int route, const std::string& name) {
+    if (route < 1 || route > 999) return;
+    FahrstrasseTabelle[route].name = name;
+    if (!plat::gadgetExists(kGadFahrstrasse)) return;
+    // The box keeps what it shows (the number alone) while its list item follows the name.
+    const std::string shown = plat::gadgetText(kGadFahrstrasse);
+    plat::setGadgetItemText(kGadFahrstrasse, route - 1, routeComboItem(route));
+    if (plat::gadgetText(kGadFahrstrasse) != shown) plat::setGadgetText(kGadFahrstrasse, shown);
 }
 
 void FahrstrasseGadgetsErstellenPr(int width, int) {

@@ -15,6 +15,16 @@ bool windowPlacesKept = false;
 
 namespace {
 
+// The screen the places were left on: on the same screen they come back as they were, also a
+// window reaching a little beyond its edge; only a place left on another screen is moved onto
+// this one.
+int keptScreenWidth = 0, keptScreenHeight = 0;
+
+bool sameScreenAsKept() {
+    const ScreenMetrics screen = screenMetrics();
+    return keptScreenWidth > 0 && keptScreenWidth == screen.width && keptScreenHeight == screen.height;
+}
+
 constexpr const char* kGroup = "WinPos";
 // Narrower than this the diagram window shows too little of the diagram to pick from: the
 // route window then keeps to the screen's edge over it.
@@ -71,6 +81,7 @@ void readWindowPlaces(prefs::Reader& r) {
     windowPlacesKept = false;
     diagramWindowPlace = {};
     routeWindowPlace = {};
+    keptScreenWidth = keptScreenHeight = 0;
     if (!r.selectGroup(kGroup)) return;
     diagramWindowPlace.x = r.readI32(key(kDiagrammFenster, "X"), 0);
     diagramWindowPlace.y = r.readI32(key(kDiagrammFenster, "Y"), 0);
@@ -79,6 +90,8 @@ void readWindowPlaces(prefs::Reader& r) {
     diagramWindowPlace.state = r.readI32(key(kDiagrammFenster, "M"), 0);
     routeWindowPlace.x = r.readI32(key(kFahrstrasseFenster, "X"), 0);
     routeWindowPlace.y = r.readI32(key(kFahrstrasseFenster, "Y"), 0);
+    keptScreenWidth = r.readI32("WPosScreenB", 0);
+    keptScreenHeight = r.readI32("WPosScreenH", 0);
     windowPlacesKept = diagramWindowPlace.width > 0 && diagramWindowPlace.height > 0;
 }
 
@@ -105,13 +118,16 @@ void writeWindowPlaces(prefs::Writer& w) {
           diagramWindowPlace.state == plat::WindowStateMaximized ? plat::WindowStateMaximized : 0);
     w.key(key(kFahrstrasseFenster, "X"), routeWindowPlace.x);
     w.key(key(kFahrstrasseFenster, "Y"), routeWindowPlace.y);
+    const ScreenMetrics screen = screenMetrics();
+    w.key("WPosScreenB", screen.width);
+    w.key("WPosScreenH", screen.height);
 }
 
 FensterGeometrieDaten diagramWindowOpening() {
     FensterGeometrieDaten g = windowPlacesKept ? diagramWindowPlace : FensterGeometrieTabelle[0];
     if (g.width <= 0) g.width = 800;
     if (g.height <= 0) g.height = 600;
-    if (windowPlacesKept) moveOntoScreen(g, screenMetrics());
+    if (windowPlacesKept && !sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
     return g;
 }
 
@@ -128,7 +144,7 @@ void placeWindowsAtStart() {
     FensterGeometrieDaten g = routeWindowPlace;
     g.width = plat::windowWidth(kFahrstrasseFenster);
     g.height = plat::windowHeight(kFahrstrasseFenster) + plat::windowMenuBarHeight(kFahrstrasseFenster);
-    moveOntoScreen(g, screenMetrics());
+    if (!sameScreenAsKept()) moveOntoScreen(g, screenMetrics());
     plat::moveWindow(kFahrstrasseFenster, g.x, g.y);
 }
 

@@ -661,6 +661,22 @@ int AktionsGitterCallbackPr(int, int ereignis, EingabeGitterEreignisDaten* b) {
                 AktionLeerenPr(b, b->row);
                 return 0;
             }
+            // A letter the timetable file cannot hold stays out of the cell, with a word.
+            if (b->key >= 128) {
+                const unsigned k = unsigned(b->key);  // one UTF-16 unit: at most three UTF-8 bytes
+                std::string letter;
+                if (k < 0x800) {
+                    letter = {char(0xC0 | (k >> 6)), char(0x80 | (k & 0x3F))};
+                } else {
+                    letter = {char(0xE0 | (k >> 12)), char(0x80 | ((k >> 6) & 0x3F)),
+                              char(0x80 | (k & 0x3F))};
+                }
+                if (!plat::cp1252Holds(letter)) {
+                    plat::messageRequester(fahrplanText(189), fahrplanText(411) + " " + letter,
+                                           plat::MbOk | plat::MbIconInfo);
+                    return 0;
+                }
+            }
             return 1;
         case EingabeGitterEreignisTaste:
             typedOnList(b);

@@ -71,6 +71,10 @@ bool AktionZeilePruefenPr(int spalte);
 int AktionSpalteEingebenPr(int spalte, EingabeGitterEreignisDaten* block);
 int NaechsteSpalteErmittelnPr(int gruppe, int schritt, int kommando);
 int AktionZeileWaehlenPr(EingabeGitterEreignisDaten* block);
+// Views: the action list and its index (FahrplanAktionListe) show in the action grid (the shown
+// sequence, SequenzAnzeigenPr) and, by their action 0, in chooser 438's list (this routine) and
+// its text (showSequenceInChooser); a timetable read, imported or emptied as a whole shows anew
+// through the layout services' showTimetable, which runs all three.
 int SequenzAuswahlFuellenPr();
 // Chooser 438 shows the current sequence: its number in two digits, two blanks and its name
 // (the number alone without action 0).

@@ -33,6 +33,7 @@
 #include "platform/utf8_text.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/commands.h"
+#include "timetable_editor/dialog_loop.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
 #include "timetable_editor/old_import.h"
@@ -251,7 +252,8 @@ void labelCommandButton(int gadget, int letter, int second) {
                        30);
     plat::setGadgetText(gadget, caption);
     TooltipSetzenPr(0, gadget, KommandoTabelle.cell(letter, second, KommandoSpalteTooltip), "", 0);
-    if (caption.find("a(n)halten") != std::string::npos) plat::disableGadget(gadget, true);
+    // Held back for its caption in the language shown now: a switch gives the button back.
+    plat::disableGadget(gadget, caption.find("a(n)halten") != std::string::npos);
 }
 
 // The 26 command bars in panel 444, hidden until their group is chosen.
@@ -503,6 +505,15 @@ void dispatchMenuNumber(int nr) {
     }
 }
 
+// The spin's text once the user leaves it or confirms it: what is no sequence (empty, a leading
+// zero, out of range) gives way to the sequence shown.
+void settleSequenceSpin() {
+    const std::string text = plat::gadgetText(kSequenceSpin);
+    if (text != std::to_string(GewaehlteSequenz))
+        plat::setGadgetText(kSequenceSpin, std::to_string(GewaehlteSequenz));
+    plat::setGadgetState(kSequenceSpin, GewaehlteSequenz);
+}
+
 void dispatchGadget(int gadget, int type) {
     if (const int menu = barButtonMenuNumber(gadget)) {
         if (type == plat::EtLeftClick) dispatchMenuNumber(menu);
@@ -520,11 +531,18 @@ void dispatchGadget(int gadget, int type) {
             const std::string text = plat::gadgetText(kSequenceSpin);
             int nr = plat::gadgetState(kSequenceSpin);
             const int typed = int(plat::parseIntPrefix(text));
+            const bool inRange = typed >= 1 && typed <= kEditorSequences;
+            if (type == plat::EtLostFocus) {
+                settleSequenceSpin();
+                break;
+            }
             if (text != std::to_string(nr)) {
-                if (type == plat::EtChange && typed >= 1 && typed <= kEditorSequences)
+                if (type == plat::EtChange && inRange)
                     nr = typed;
-                else
+                else if (type != plat::EtChange)
                     plat::setGadgetText(kSequenceSpin, std::to_string(nr));
+                // An empty text, a leading zero or more digits than a sequence has stay as typed
+                // until the user leaves the spin: they are on the way to a number.
             }
             if (nr >= 1 && nr <= kEditorSequences && nr != GewaehlteSequenz) {
                 changeSequence(nr);
@@ -676,7 +694,12 @@ void connectServices() {
     parts.mainWindow = kEditorWindow;
     parts.statusBar = kGleisbildStatus;
     parts.diagramScroll = kGleisbildScroll;
-    parts.showTimetable = [] { SequenzAnzeigenPr(); };
+    // A timetable read or emptied as a whole: the grid and the chooser's list show it anew.
+    parts.showTimetable = [] {
+        SequenzAnzeigenPr();
+        SequenzAuswahlFuellenPr();
+        showSequenceInChooser();
+    };
     connectProgramServices(parts);
     // The layout code's texts are numbered as in this program's language file, whose tables
     // are laid out differently from the other programs'.
@@ -751,6 +774,7 @@ bool fahrplanStartUp() {
 
 void fahrplanLoopStep(int timeoutMs) {
     const int event = plat::waitWindowEvent(timeoutMs);
+    refuseLettersTheFileCannotHold();
     switch (event) {
         case plat::EventCloseWindow:
             switch (plat::eventWindow()) {
@@ -782,6 +806,9 @@ void fahrplanLoopStep(int timeoutMs) {
             break;
         case plat::EventKey:
             if (plat::eventType() == plat::WmKeyDown && plat::eventwParam() == plat::VkF1) FahrplanHilfePr();
+            if (plat::eventType() == plat::WmKeyDown && plat::eventwParam() == plat::VkReturn &&
+                plat::activeGadget() == kSequenceSpin)
+                settleSequenceSpin();
             break;
         case plat::EventMoveWindow:
             if (plat::eventWindow() == kEditorWindow) {

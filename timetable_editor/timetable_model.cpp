@@ -77,6 +77,7 @@ int AktionenLoeschenPr(uint8_t nur_aktuelle) {
         emptyIndexEntry(GewaehlteSequenz, 0);
         if (!FahrplanAktuelleAktion && !FahrplanAktionListe.empty())
             FahrplanAktuelleAktion = &FahrplanAktionListe.front();
+        showTimetableAgain();  // the sequence's name goes from the chooser's list too
         return 0;
     }
     clearTimetable();

@@ -1,9 +1,11 @@
 // Editing routes on the diagram: the hit test, the state dialog in element and row mode, the
 // click lock, the turnout markers of a block and removing elements.
+#include <QLineEdit>
 #include <algorithm>
 
 #include "layout/draw_settings.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/held_clock.h"
@@ -263,6 +265,45 @@ TEST_F(RouteEditing, OutOfRangeEntriesAreRefusedAtEntry) {
     chooseMenu(kMenuPause);
     const std::vector<std::string> now = elements(7, 0);
     EXPECT_NE(std::find(now.begin(), now.end(), std::to_string(ObjektTypPause) + ":2500="), now.end());
+}
+
+// A letter the route file's code page cannot hold is refused where it is typed, with a word, in
+// the route's name and in a dialog's field alike: the field, the table and the file keep what
+// can be stored, never a "?" in its place.
+TEST_F(RouteEditing, LettersTheRouteFileCannotHoldAreRefusedWhereTyped) {
+    ASSERT_TRUE(start());
+    chooseRoute(7);
+    loop();
+    QWidget* name = plat::gadgetWidget(kGadName);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    static_cast<QLineEdit*>(name)->selectAll();
+    const std::string refusedWord = fsText(391);
+    int words = messagesContaining(refusedWord);
+    for (const std::string letter : {"Ł", "ó", "d", "ź", " ", "Ä", "ß", "€", "Ω"}) {
+        const std::string before = plat::gadgetText(kGadName);
+        typeInto(name, letter);
+        loop();
+        const bool storable = plat::cp1252Holds(letter);
+        EXPECT_EQ(plat::gadgetText(kGadName), storable ? before + letter : before) << letter;
+        EXPECT_EQ(FahrstrasseTabelle[7].name, plat::gadgetText(kGadName)) << letter;
+        EXPECT_EQ(messagesContaining(refusedWord), storable ? words : words + 1) << letter;
+        words = messagesContaining(refusedWord);
+    }
+    EXPECT_EQ(FahrstrasseTabelle[7].name, "ód Äß€");
+    dialog = [&](int window) {
+        type(kGadFeld1, "Łokomotywa");
+        type(kGadFeld2, "5");
+        clickWidget(kGadOk);
+        plat::postEvent(plat::Event{plat::EventCloseWindow, window, -1, 0, 0, 0});
+    };
+    chooseMenu(kMenuLok);
+    const std::vector<std::string> now = elements(7, 0);
+    EXPECT_NE(std::find(now.begin(), now.end(), "20:5=okomotywa"), now.end());
+    clickGadget(kGadSchreiben);
+    const std::string written = routetest::readFile("Stellwerk/Bahnhof.fs");
+    EXPECT_NE(written.find(plat::utf8ToCp1252("007%1250%ód Äß€")), std::string::npos);
+    EXPECT_EQ(written.find('?'), std::string::npos);
 }
 
 // What the route file cannot keep as entered is refused or given the form it keeps: a pause finer

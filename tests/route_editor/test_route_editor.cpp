@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QIcon>
 #include <filesystem>
+#include <functional>
 
 #include "common/geometry.h"
 #include "layout/services.h"
@@ -66,6 +67,24 @@ TEST_F(RouteEditor, StartUpShowsTheRouteOfTheClosingLine) {
     EXPECT_TRUE(calls_.empty());
 }
 
+// A route renamed in the name field shows its new name in the route box's list at once; the
+// box itself keeps showing the number.
+TEST_F(RouteEditor, ARenamedRouteShowsItsNewNameInTheRouteBoxAtOnce) {
+    ASSERT_TRUE(start());
+    loop();
+    ASSERT_EQ(plat::gadgetItemText(kGadFahrstrasse, 0), "1,       Einfahrt Gleis 1");
+    QWidget* name = plat::gadgetWidget(kGadName);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Neuer Name");
+    loop();
+    EXPECT_EQ(FahrstrasseTabelle[1].name, "Neuer Name");
+    EXPECT_EQ(plat::gadgetItemText(kGadFahrstrasse, 0), "1,       Neuer Name");
+    EXPECT_EQ(plat::gadgetText(kGadFahrstrasse), "1");
+    EXPECT_EQ(plat::gadgetText(kGadName), "Neuer Name");
+}
+
 // The shared preferences bring a stored window onto this screen, not onto the screen size
 // assumed before the program's services are connected.
 TEST_F(RouteEditor, StoredWindowsAreBroughtOntoThisScreen) {
@@ -100,13 +119,14 @@ class RouteEditorPlaces : public RouteEditorTest {
         plat::setScreenSizeForTests(0, 0);
         RouteEditorTest::TearDown();
     }
-    // Ends the editor as the user does and starts it anew.
-    void restart() {
+    // Ends the editor as the user does and starts it anew, after `between` (another screen).
+    void restart(const std::function<void()>& between = {}) {
         clickGadget(kGadEnde);
         ASSERT_EQ(ends_, 1);
         for (int w : {kDiagrammFenster, kFahrstrasseFenster}) plat::closeWindow(w);
         plat::freeImage(kDiagramImage);
         createLayoutTables();
+        if (between) between();
         ASSERT_TRUE(start());
     }
 };
@@ -166,10 +186,37 @@ TEST_F(RouteEditorPlaces, PlacesAndSizeTheUserGivesAreKept) {
     EXPECT_NE(own.find("Sprache = 1\r\n"), std::string::npos) << own;
     EXPECT_NE(own.find("WPos60B = 640\r\n"), std::string::npos) << own;
     // A place kept for a larger screen is brought onto this one.
-    plat::setScreenSizeForTests(800, 600);
-    restart();
+    restart([] { plat::setScreenSizeForTests(800, 600); });
     EXPECT_LE(plat::windowX(kDiagrammFenster) + 640, 800);
     EXPECT_LE(plat::windowX(kFahrstrasseFenster), 800 - 30);
+}
+
+// A window comes back where the user left it from the first start on: the place the first start
+// chose, and a place the user gives reaching a little beyond the screen's edge, stay put over
+// starts on the same screen.
+TEST_F(RouteEditorPlaces, WindowsComeBackWhereTheyWereLeftFromTheFirstStartOn) {
+    plat::setScreenSizeForTests(1600, 1000);
+    ASSERT_TRUE(start());
+    const int firstX = plat::windowX(kFahrstrasseFenster), firstY = plat::windowY(kFahrstrasseFenster);
+    const int diagramX = plat::windowX(kDiagrammFenster), diagramW = plat::windowWidth(kDiagrammFenster);
+    for (int i = 0; i < 2; ++i) {
+        restart();
+        EXPECT_EQ(plat::windowX(kFahrstrasseFenster), firstX) << "start " << i + 2;
+        EXPECT_EQ(plat::windowY(kFahrstrasseFenster), firstY) << "start " << i + 2;
+        EXPECT_EQ(plat::windowX(kDiagrammFenster), diagramX) << "start " << i + 2;
+        EXPECT_EQ(plat::windowWidth(kDiagrammFenster), diagramW) << "start " << i + 2;
+    }
+    QWidget* route = plat::windowWidget(kFahrstrasseFenster);
+    ASSERT_NE(route, nullptr);
+    route->move(780, 120);
+    loop();
+    const int leftX = plat::windowX(kFahrstrasseFenster);
+    ASSERT_EQ(leftX, 780);
+    for (int i = 0; i < 2; ++i) {
+        restart();
+        EXPECT_EQ(plat::windowX(kFahrstrasseFenster), leftX) << "start " << i + 2 << " after the move";
+        EXPECT_EQ(plat::windowY(kFahrstrasseFenster), 120) << "start " << i + 2 << " after the move";
+    }
 }
 
 TEST_F(RouteEditor, ToolbarPicturesComeFromTheStripFileAndListsHaveTheirSize) {

@@ -5,7 +5,12 @@
 // rows, language switches, writing the file and opening the layout again. After every step the
 // routes in the editor are the model's, the route window shows them, and every route's first
 // element is where its elements begin; a write, a reopen and a second write give the same routes
-// and the same bytes.
+// and the same bytes. The route combo's list names every route as the table does; text typed
+// into a field stays in that field alone, less the letters the route file cannot hold; the
+// machine's clock starts now and then just before it turns over 2^31 or 2^32 milliseconds.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
 #include <array>
 #include <deque>
@@ -79,6 +84,7 @@ struct Model {
     bool formEmpty = false;
     bool touchedName = false, touchedDelay = false, touchedRangier = false;
     std::map<int, RowShown> touchedRows;
+    std::map<int, std::string> typedRows;  // rows whose combo holds what the user typed into it
     std::shared_ptr<const std::vector<Clickable>> objects;
 };
 
@@ -97,6 +103,7 @@ void showRoute(Model& m, int r) {
     m.formEmpty = r == 0;
     m.touchedName = m.touchedDelay = m.touchedRangier = false;
     m.touchedRows.clear();
+    m.typedRows.clear();
 }
 int elementCount(const Model& m, int r, int tab) {
     const RouteD* d = find(m, r);
@@ -177,10 +184,10 @@ class Sut : public RouteEditorTest {
         }
     }
 
-    bool begin() {
+    bool begin(uint64_t clockStart) {
         // The editor's steps finish within the event loop's passes; two quiet ones show it settled.
         quietPasses_ = 2;
-        plat::setManualClock(true, 1000000);
+        plat::setManualClock(true, clockStart);
         if (!start()) return false;
         loop();
         return true;
@@ -300,6 +307,10 @@ void checkEditor(const Model& m) {
     const int firstRow = tab == 0 ? kGadZeileAktErste : kGadZeileDeaktErste;
     for (int row = 1; row <= 16; ++row) {
         const std::string text = plat::gadgetText(firstRow + row - 1);
+        if (const auto typed = m.typedRows.find(row); typed != m.typedRows.end()) {
+            RC_ASSERT(text == typed->second);
+            continue;
+        }
         const auto touched = m.touchedRows.find(row);
         const auto stored = d.rows[tab].find(row);
         if (touched != m.touchedRows.end() && touched->second == RowShown::Set) {
@@ -310,6 +321,13 @@ void checkEditor(const Model& m) {
         RC_ASSERT(text == (showsStored && stored != d.rows[tab].end()
                                ? stateRowText(asRow(r, row, stored->second), tab)
                                : std::string()));
+    }
+    // The route combo's list names every route as the table does now.
+    RC_ASSERT(plat::countGadgetItems(kGadFahrstrasse) == 999);
+    for (int n = 1; n <= 999; ++n) {
+        const RouteD* named = find(m, n);
+        RC_ASSERT(plat::gadgetItemText(kGadFahrstrasse, n - 1) ==
+                  std::to_string(n) + ",       " + (named ? named->name : std::string()));
     }
 }
 
@@ -341,7 +359,23 @@ std::string textOf(const std::string& alphabet, int minLength, int maxLength) {
     return s;
 }
 
-const std::string kLetters = "AbcdeFgxyz019 \xC3\xA4\xC3\xB6\xC3\x9F-";
+// With letters the route file's code page cannot hold (Ł, ź, Ω): they are refused as typed.
+// Early in the alphabet: short sequences pick from its start.
+const std::string kLetters =
+    "A\xC5\x81"
+    "b\xC5\xBA"
+    "cd\xCE\xA9"
+    "eFgxyz019 \xC3\xA4\xC3\xB6\xC3\x9F-";
+
+// What a field keeps of `typed`: the letters the route file can hold.
+std::string kept(const std::string& typed) {
+    std::string out;
+    for (size_t i = 0, n = plat::utf8Length(typed); i < n; ++i) {
+        const std::string letter = plat::utf8Mid(typed, i, 1);
+        if (plat::cp1252Holds(letter)) out += letter;
+    }
+    return out;
+}
 
 End pickEnd(bool withRemove = false) {
     if (withRemove) return *rc::gen::element(End::Ok, End::Ok, End::Return, End::Close, End::Remove);
@@ -391,10 +425,10 @@ struct Rename : Step {
     // A name of blanks alone is no name: the file keeps none.
     std::string name = [] {
         const std::string n = textOf(kLetters, 0, 14);
-        return plat::trimBlanks(n).empty() ? std::string() : n;
+        return plat::trimBlanks(kept(n)).empty() ? std::string() : n;
     }();
     void apply(Model& m) const override {
-        at(m, m.route).name = name;
+        at(m, m.route).name = kept(name);
         m.touchedName = true;
         tidy(m.routes);
     }
@@ -435,6 +469,63 @@ struct DelayStep : Step {
         }
     }
     void show(std::ostream& os) const override { os << "delay " << (up ? "up" : "down") << " x" << count; }
+};
+
+// A random text typed into a random text field of the route window (the name or a state row of
+// the tab shown): the field holds what the route file can keep of it, and nothing else changes.
+struct TypeIntoField : Step {
+    int row = *rc::gen::inRange(0, 17);  // 0: the name field
+    // A leading letter that no row choice begins with, so that a row's text opens no dialog.
+    std::string text = "x" + textOf(kLetters, 0, 10);
+    void apply(Model& m) const override {
+        if (row == 0) {
+            at(m, m.route).name = kept(text);
+            m.touchedName = true;
+            tidy(m.routes);
+        } else {
+            m.typedRows[row] = kept(text);
+        }
+    }
+    void act(const Model& m, Sut& s) const override {
+        const int gadget =
+            row == 0 ? kGadName : (m.tab == 0 ? kGadZeileAktErste : kGadZeileDeaktErste) + row - 1;
+        QWidget* w = plat::gadgetWidget(gadget);
+        if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+        RC_ASSERT(w != nullptr);
+        w->setFocus();
+        static_cast<QLineEdit*>(w)->selectAll();
+        Sut::typeInto(w, text);
+        s.loop();
+        RC_ASSERT(plat::gadgetText(gadget) == kept(text));
+    }
+    void show(std::ostream& os) const override {
+        os << "type '" << text << "' into " << (row ? "row " : "the name")
+           << (row ? std::to_string(row) : "");
+    }
+};
+
+// The route combo's list opened and a route picked from it by a click: the list names each
+// route as the table does, and the click shows the route its row names.
+struct PickFromRouteList : Step {
+    int r = *routeNumber();
+    void apply(Model& m) const override {
+        m.route = r;
+        showRoute(m, elementCount(m, r, 0) > 0 ? r : 0);
+    }
+    void act(const Model& m, Sut& s) const override {
+        auto* c = static_cast<QComboBox*>(plat::gadgetWidget(kGadFahrstrasse));
+        c->showPopup();
+        QAbstractItemView* view = c->view();
+        const QModelIndex at = view->model()->index(r - 1, 0);
+        const RouteD* named = find(m, r);
+        RC_ASSERT(at.data().toString().toStdString() ==
+                  std::to_string(r) + ",       " + (named ? named->name : std::string()));
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(at).center());
+        if (c->view()->isVisible()) c->hidePopup();
+        s.loop();
+    }
+    void show(std::ostream& os) const override { os << "pick route " << r << " from the list"; }
 };
 
 struct ToggleRangier : Step {
@@ -491,7 +582,7 @@ struct MenuElement : Step {
     // The element the dialog gives, if any.
     bool element(const Model& m, El& e) const {
         e.kind = kind;
-        const std::string trimmed = plat::trimBlanks(name);
+        const std::string trimmed = plat::trimBlanks(kept(name));
         bool valid = end != End::Close;
         switch (kind) {
             case 16:
@@ -627,8 +718,8 @@ struct DiagramClick : Step {
                 p.fields = {{kGadFeld2, text}};
                 p.end = end;
                 f.plans.push_back(p);
-                if (end != End::Close && plat::utf8Length(plat::trimBlanks(text)) <= 15)
-                    f.added.push_back({17, n, plat::trimBlanks(text)});
+                if (end != End::Close && plat::utf8Length(plat::trimBlanks(kept(text))) <= 15)
+                    f.added.push_back({17, n, plat::trimBlanks(kept(text))});
                 break;
             }
             default: {
@@ -724,7 +815,7 @@ struct SetRow : Step {
             case 92: {
                 value.kind = 20;
                 const std::string name = textOf(kLetters, 1, 12);
-                value.loco = plat::trimBlanks(name);
+                value.loco = plat::trimBlanks(kept(name));
                 value.object = *rc::gen::inRange(0, 100);
                 plan.fields = {{kGadFeld1, name}, {kGadFeld2, std::to_string(value.object)}};
                 const int room = 15 - 3 - (row >= 10 ? 2 : 1);
@@ -760,6 +851,7 @@ struct SetRow : Step {
     }
     void apply(Model& m) const override {
         auto& rows = at(m, m.route).rows[m.tab];
+        m.typedRows.erase(row);
         if (item == 96) {
             rows.erase(row);
             m.touchedRows[row] = RowShown::Stored;
@@ -1028,18 +1120,21 @@ std::vector<Clickable> clickables() {
 }  // namespace
 
 RC_GTEST_FIXTURE_PROP(Sut, RouteEditingSequences, ()) {
-    RC_ASSERT(begin());
+    // The machine's clock: a while after its start, or just before it passes 2^31 or 2^32
+    // milliseconds, so that the half-second click lock and other waits span the turn.
+    const uint64_t clockStart =
+        *rc::gen::element<uint64_t>(1000000, (uint64_t(1) << 31) - 3000, (uint64_t(1) << 32) - 3000);
+    RC_ASSERT(begin(clockStart));
     Model m;
     m.routes = snapshot();
     m.saved = m.routes;
     m.objects = std::make_shared<const std::vector<Clickable>>(clickables());
     RC_ASSERT(!m.objects->empty());
     checkEditor(m);
-    const auto steps =
-        rc::state::gen::execOneOfWithArgs<ChooseRoute, ChooseRoute, ChooseTab, Language, Rename, DelayStep,
-                                          ToggleRangier, MenuElement, MenuElement, DiagramClick, DiagramClick,
-                                          SetRow, SetRow, SetRow, RowButton, RowButton, Sort, DeleteParts,
-                                          DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>();
+    const auto steps = rc::state::gen::execOneOfWithArgs<
+        ChooseRoute, PickFromRouteList, ChooseTab, Language, Rename, TypeIntoField, DelayStep, ToggleRangier,
+        MenuElement, MenuElement, DiagramClick, DiagramClick, SetRow, SetRow, SetRow, RowButton, RowButton,
+        Sort, DeleteParts, DeleteAll, Copy, Copy, Copy, WriteAndReopen, ReopenUnwritten>();
     // At most about 40 steps: each is a user's action through the windows, and a failure is shrunk
     // by playing its sequence again and again.
     const auto sequence = *rc::gen::scale(0.4, rc::state::gen::commands(m, steps));

@@ -7,6 +7,7 @@
 #include "tests/route_editor/route_editor_test_install.h"
 #include "tests/route_editor/route_editor_windows.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing_sweep.h"
 #include "tests/support/window_check.h"
 
 using routetest::RouteEditorTest;
@@ -63,6 +64,44 @@ class RouteEditorWindows : public RouteEditorTest {
         if (!report.notes.empty()) std::cout << report.text() << "\n";
     }
 };
+
+// What the route editor holds: every route's head, elements and state rows, and the route and
+// tab shown.
+std::string routeData() {
+    std::string d = std::to_string(aktuelleFahrstrasse()) + "/" + std::to_string(aktuellerTab()) + "\n";
+    for (int r = 1; r <= 999; ++r) {
+        const FahrstrasseDaten& f = FahrstrasseTabelle[size_t(r)];
+        if (!f.name.empty() || f.verzoegerung || f.rangierFlag)
+            d += std::to_string(r) + ":" + f.name + ":" + std::to_string(f.verzoegerung) + ":" +
+                 std::to_string(f.rangierFlag) + "\n";
+    }
+    for (int tab : {0, 1}) {
+        for (const FahrstrassenElementDaten& e : elementList(tab))
+            d += std::to_string(e.fahrstrasse) + " " + std::to_string(e.art) + " " +
+                 std::to_string(e.nummer) + " " + e.wert + "\n";
+        for (const FahrstrassenZustandDaten& z : stateList(tab))
+            d += std::to_string(z.fahrstrasse) + " row " + std::to_string(z.zeile) + " " +
+                 std::to_string(z.objekt) + " " + std::to_string(z.zustand) + " " + z.lokName + "\n";
+    }
+    return d;
+}
+
+// Every text field of every window the route editor opens takes what is typed into it, one key
+// at a time, and nothing else: no command runs, no key reaches the program's handler, and a
+// letter the route file cannot hold is refused as it is typed.
+TEST_F(RouteEditorWindows, EveryTextFieldTakesWhatIsTypedAndNothingElse) {
+    startIn(1);
+    chooseRoute(3);  // a route with a delay, which the spin can show as it is
+    loop();
+    ASSERT_EQ(FahrstrasseTabelle[3].verzoegerung, 2);
+    sweep::Program p;
+    p.base = program();
+    p.data = routeData;
+    const sweep::Result result = sweep::sweepAllWindows(p, routewindows::rows());
+    EXPECT_TRUE(result.problems.empty()) << result.text();
+    EXPECT_GE(result.fields, 8) << result.text();
+    std::cout << "typing sweep: " << result.text() << "\n";
+}
 
 TEST_F(RouteEditorWindows, EveryWindowInGerman) {
     checkEveryWindow(1, "de");

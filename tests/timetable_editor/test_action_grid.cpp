@@ -803,6 +803,86 @@ TEST_F(ActionGrid, TheSequenceSpinTakesTwoDigitsAsTheyAreTyped) {
     }
 }
 
+// The spin takes an unfinished entry on the way to a number: an empty text or a leading zero
+// stays as typed, and the sequence follows the number once there is one; what is no sequence
+// when the user leaves the spin gives way to the sequence shown.
+TEST_F(ActionGrid, TheSequenceSpinTakesAnUnfinishedEntry) {
+    runLoop();  // the window's first layout
+    QWidget* spin = plat::gadgetWidget(kSequenceSpin);
+    ASSERT_NE(spin, nullptr);
+    const auto typeKeys = [this](const std::vector<int>& keys) {
+        for (const int k : keys) {
+            QTest::keyClick(focused(), Qt::Key(k));
+            runLoop();
+        }
+    };
+    const auto startAt = [&](int sequence, bool selectAll) {
+        QTest::mouseClick(spin, Qt::LeftButton);
+        runLoop();
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys({Qt::Key_Delete});
+        for (const char k : std::to_string(sequence)) typeKeys({Qt::Key_0 + (k - '0')});
+        ASSERT_EQ(GewaehlteSequenz, sequence);
+        QTest::keyClick(focused(), Qt::Key_End);
+        if (selectAll) QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        runLoop();
+    };
+    const struct {
+        int from;
+        bool selectAll;
+        std::vector<int> keys;
+        int sequence;
+        const char* shown;
+    } cases[] = {
+        {23, false, {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_5}, 5, "5"},
+        {7, true, {Qt::Key_0, Qt::Key_7}, 7, "07"},
+        {12, true, {Qt::Key_0, Qt::Key_9}, 9, "9"},
+        {12, true, {Qt::Key_0}, 12, "0"},
+        {12, false, {Qt::Key_Backspace, Qt::Key_Backspace}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        startAt(c.from, c.selectAll);
+        typeKeys(c.keys);
+        EXPECT_EQ(GewaehlteSequenz, c.sequence) << c.from << " " << c.shown;
+        EXPECT_EQ(plat::gadgetText(kSequenceSpin), c.shown) << c.from;
+        EXPECT_EQ(plat::activeGadget(), kSequenceSpin) << c.from;
+    }
+    // Left with no sequence typed, the spin shows the sequence shown again.
+    click(0, 3);
+    runLoop();
+    EXPECT_EQ(plat::gadgetText(kSequenceSpin), std::to_string(GewaehlteSequenz));
+    // Over the last sequence: confirmed with Return, the number goes back to the sequence shown.
+    startAt(4, true);
+    typeKeys({Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Return});
+    EXPECT_EQ(GewaehlteSequenz, 12);
+    EXPECT_EQ(plat::gadgetText(kSequenceSpin), "12");
+}
+
+// A letter the timetable file cannot hold, typed into a cell, stays out of it with a word; the
+// letters it can hold go in.
+TEST_F(ActionGrid, ACellRefusesLettersTheTimetableFileCannotHold) {
+    runLoop();
+    int row = 0;
+    while (!cell(row, 3).empty()) ++row;
+    click(row, 3);
+    runLoop();
+    QTest::keyClick(plat::editGridList(kActionGrid), Qt::Key_K);  // a comment row
+    runLoop();
+    QWidget* editor = plat::editGridEditor(kActionGrid);
+    ASSERT_NE(editor, nullptr);
+    typeText(editor,
+             "\xC5\x81\xC3\xB3"
+             "d\xC5\xBA \xC3\xA4\xE2\x82\xAC");  // "Łódź ä€"
+    runLoop();
+    EXPECT_EQ(plat::editGridText(kActionGrid, row, 13),
+              "\xC3\xB3"
+              "d \xC3\xA4\xE2\x82\xAC");
+    ASSERT_EQ(told_.size(), 2u);
+    EXPECT_NE(told_[0].find(fahrplanText(411)), std::string::npos);
+    told_.clear();
+    asked_.clear();
+}
+
 // The row the cursor is on is in view after Ctrl+End, Ctrl+Home, a paste and a jump, also when
 // the list was scrolled away from it before; the jump menu opens for a Ctrl+click only.
 TEST_F(ActionGrid, TheCurrentRowIsInViewAfterHomePasteAndJump) {

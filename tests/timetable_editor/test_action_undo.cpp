@@ -1,6 +1,7 @@
 // Undo in the timetable editor: it puts the shown sequence back as it was before the last step
 // that kept it, and changes nothing after a step it cannot take back (another timetable, the
 // whole timetable cleared). Driven through the editor's keys, menus and dialogs.
+#include <QApplication>
 #include <map>
 
 #include "platform/gui_test_access.h"
@@ -185,6 +186,47 @@ TEST_F(ActionUndo, UndoTakesBackTheLastChangeOfARowWhole) {
     undo();
     EXPECT_EQ(sequence(1), afterCut);
     EXPECT_EQ(cell(5, 3), "");
+}
+
+// A comment typed into an empty row and confirmed with Return leaves the cursor on the next
+// empty row; Ctrl+Z there takes the new row back, as the tool bar's undo button does, wherever
+// the keyboard is.
+TEST_F(ActionUndo, CtrlZRightAfterARowIsEnteredTakesItBackAsTheUndoButtonDoes) {
+    runLoop();
+    int row = 0;
+    while (!cell(row, 3).empty()) ++row;
+    const auto before = sequence(1);
+    const auto enterComment = [&] {
+        click(row, 3);
+        runLoop();
+        key(Qt::Key_K);
+        runLoop();
+        typeInEditor("Halt am Bahnsteig");
+        QTest::keyClick(plat::editGridEditor(kActionGrid), Qt::Key_Return);
+        runLoop();
+    };
+    for (const bool byButton : {true, false}) {
+        enterComment();
+        ASSERT_NE(sequence(1), before);
+        ASSERT_GT(current().first, row);
+        if (byButton) {
+            plat::toolBarAction(kEditorToolBar, 607)->trigger();
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : plat::editGridList(kActionGrid), Qt::Key_Z, Qt::ControlModifier);
+        }
+        runLoop();
+        EXPECT_EQ(sequence(1), before) << (byButton ? "undo button" : "Ctrl+Z");
+        EXPECT_EQ(cell(row, 3), "") << (byButton ? "undo button" : "Ctrl+Z");
+    }
+    // A letter typed where the keyboard is after Return gives the row its group as well.
+    enterComment();
+    const int next = current().first;
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_K);
+    runLoop();
+    EXPECT_NE(cell(next, 3), "");
 }
 
 }  // namespace

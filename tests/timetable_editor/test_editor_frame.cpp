@@ -197,12 +197,21 @@ TEST_F(EditorFrame, LanguageItemSwitchesTextsAndCheck) {
 }
 
 TEST_F(EditorFrame, AfterALanguageSwitchTheWindowShowsWhatAFreshStartInThatLanguageShows) {
+    // The gadgets a user cannot press (the command buttons held back by their caption).
+    const auto disabled = [] {
+        std::vector<int> gadgets;
+        for (const int g : plat::windowGadgets(kEditorWindow))
+            if (!plat::gadgetEnabled(g)) gadgets.push_back(g);
+        return gadgets;
+    };
     ASSERT_TRUE(fahrplanStartUp());
     const std::vector<std::string> german = wincheck::shownTexts(kEditorWindow);
+    const std::vector<int> germanDisabled = disabled();
     plat::menuItemAction(kEditorMenu, 9)->trigger();  // English
     run();
     ASSERT_EQ(Sprache, 2);
     const std::vector<std::string> switched = wincheck::shownTexts(kEditorWindow);
+    const std::vector<int> switchedDisabled = disabled();
     // The end stores the language; the next start comes up in it.
     plat::menuItemAction(kEditorMenu, 20)->trigger();
     run();
@@ -214,6 +223,13 @@ TEST_F(EditorFrame, AfterALanguageSwitchTheWindowShowsWhatAFreshStartInThatLangu
     EXPECT_NE(german, fresh);
     const std::vector<std::string> differences = wincheck::textDifferences(switched, fresh);
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    // The buttons a user can press are those of a fresh start too, both ways.
+    EXPECT_EQ(switchedDisabled, disabled());
+    EXPECT_NE(germanDisabled, switchedDisabled) << "the German start holds a button back";
+    plat::menuItemAction(kEditorMenu, 8)->trigger();  // back to German
+    run();
+    ASSERT_EQ(Sprache, 1);
+    EXPECT_EQ(disabled(), germanDisabled);
     FahrplanSpracheWechselnPr(1);
 }
 

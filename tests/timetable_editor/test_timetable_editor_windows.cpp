@@ -15,6 +15,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/paths.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing_sweep.h"
 #include "tests/support/window_check.h"
 #include "tests/timetable_editor/timetable_editor_windows.h"
 #include "timetable_editor/action_grid.h"
@@ -112,6 +113,33 @@ class TimetableEditorWindows : public ::testing::Test {
     std::string folder_;
     std::filesystem::path old_;
 };
+
+// What the timetable editor holds: every action with every field the file keeps, the sequence
+// shown and the loco name taken last.
+std::string timetableData() {
+    std::string d = std::to_string(GewaehlteSequenz) + "/" + LetzterLokname + "\n";
+    for (const FahrplanAktionDaten& a : FahrplanAktionListe)
+        d += std::to_string(a.sequenz) + "." + std::to_string(a.aktion) + " " + a.gruppe + "|" +
+             a.kommandoText + "|" + a.wert1Text + "|" + a.parameterWert2 + "|" + a.wert3 + "|" + a.kommentar +
+             "|" + std::to_string(a.ja) + "|" + std::to_string(a.nein) + "\n";
+    return d;
+}
+
+// Every text field of every window the timetable editor opens takes what is typed into it, one
+// key at a time, and nothing else: no command runs, no key reaches the program's handler, and a
+// letter the timetable's files cannot hold is refused as it is typed.
+TEST_F(TimetableEditorWindows, EveryTextFieldTakesWhatIsTypedAndNothingElse) {
+    startIn(1);
+    sweep::Program p;
+    p.base = program();
+    p.data = timetableData;
+    // The loco chooser and the search window's group and command complete from their lists.
+    p.completesFromList = [](int gadget) { return gadget == kLocoChooser || gadget == 468 || gadget == 469; };
+    const sweep::Result result = sweep::sweepAllWindows(p, timetablewindows::rows());
+    EXPECT_TRUE(result.problems.empty()) << result.text();
+    EXPECT_GE(result.fields, 8) << result.text();
+    std::cout << "typing sweep: " << result.text() << "\n";
+}
 
 TEST_F(TimetableEditorWindows, EveryWindowInGerman) {
     checkEveryWindow(1, "de");

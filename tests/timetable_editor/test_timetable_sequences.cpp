@@ -6,7 +6,10 @@
 // editor's own keys, menus, tool bar and dialogs, one event at a time. After each step the grid
 // shows the model and the editor holds it; undo gives back the sequence as it was before the last
 // step that kept it, or changes nothing; a save read back gives the model again.
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "platform/utf8_text.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/typing_sweep.h"
 #include "timetable_editor/action_grid.h"
 #include "timetable_editor/editor_preferences.h"
 #include "timetable_editor/editor_state.h"
@@ -468,6 +472,17 @@ void checkEditor(const Model& m) {
                 RC_FAIL(os.str());
             }
         }
+    }
+    // The chooser's list names every sequence as the timetable does now.
+    RC_ASSERT(plat::countGadgetItems(kSequenceChooser) == kEditorSequences);
+    for (int s = 1; s <= kEditorSequences; ++s) {
+        const auto seq = m.seqs.find(s);
+        const bool named = seq != m.seqs.end() && seq->second.count(0);
+        const std::string item =
+            plat::zeroPad(s, 2) + "  " + (named ? seq->second.at(0).text : std::string());
+        if (plat::gadgetItemText(kSequenceChooser, s - 1) != item)
+            RC_FAIL("chooser row " + std::to_string(s) + " shows '" +
+                    plat::gadgetItemText(kSequenceChooser, s - 1) + "', the timetable '" + item + "'");
     }
     const auto it = m.seqs.find(m.shown);
     const Seq empty;
@@ -1019,6 +1034,55 @@ struct ChooseSequence : Command {
     }
 };
 
+// Random text typed into a random text field of the main window: the chooser takes letters and
+// digits that choose no sequence, the spin a number on its way (an empty or leading-zero entry
+// among them). The field holds what was typed, less the letters the timetable file cannot hold,
+// and nothing else changes until the spin's number shows its sequence.
+struct TypeIntoField : Command {
+    bool spin = *rc::gen::arbitrary<bool>();
+    std::string text =
+        spin ? *rc::gen::element<std::string>("", "0", "00", "05", "07", "7", "12", "100", "3")
+             : *rc::gen::element<std::string>("x", "Ab", "L\xC5\x81", "\xC3\x84\xC3\x9F ", "y\xCE\xA9") +
+                   *rc::gen::element<std::string>("", "z\xC5\xBA", "09", " !?", "\xCE\xA9");
+    int number() const {
+        const std::string digits = text.substr(0, std::min<size_t>(text.size(), 3));
+        return digits.empty() ? 0 : std::stoi(digits);
+    }
+    void apply(Model& m) const override {
+        if (!spin) return;
+        const int n = number();
+        if (n >= 1 && n <= kEditorSequences && n != m.shown) {
+            m.shown = n;
+            shown(m);
+        }
+    }
+    void run(const Model& m, Editor& e) const override {
+        runChecked(*this, m, e, [&] {
+            const int gadget = spin ? kSequenceSpin : kSequenceChooser;
+            QWidget* w = plat::gadgetWidget(gadget);
+            if (auto* c = qobject_cast<QComboBox*>(w)) w = c->lineEdit();
+            if (auto* sp = qobject_cast<QAbstractSpinBox*>(w)) w = sp->findChild<QLineEdit*>();
+            RC_ASSERT(w != nullptr);
+            QTest::mouseClick(w, Qt::LeftButton);
+            pump();
+            press(Qt::Key_A, Qt::ControlModifier);
+            press(Qt::Key_Delete);
+            for (const QChar c : QString::fromStdString(text)) {
+                sweep::typeKeys(focused(), QString(c).toStdString());
+                pump();
+            }
+            // A spin that shows another sequence shows its number as the program writes it.
+            const bool chooses = spin && number() >= 1 && number() <= kEditorSequences && number() != m.shown;
+            RC_ASSERT(plat::gadgetText(gadget) ==
+                      (chooses ? std::to_string(number()) : sweep::keptByCodePage(text)));
+            click(0, 3);
+        });
+    }
+    void show(std::ostream& os) const override {
+        os << "type '" << text << "' into the " << (spin ? "spin" : "chooser");
+    }
+};
+
 // Menu 28 (copy) or 29 (move) of a range of the shown sequence, refused where it must be.
 struct RangeCopy : Command {
     bool move, jumps, gotos;
@@ -1457,6 +1521,8 @@ struct SaveAndReopen : Command {
 
 // A case starts from a timetable opened through menu 0.
 Model startCase(Editor& e, const std::map<int, Seq>& seqs, int shownSeq) {
+    // Nothing of the sequence before carries over: a failure printed plays again on its own.
+    AktionUndoPuffer = AktionUndoDaten{};
     Model m;
     m.seqs = seqs;
     m.shown = shownSeq;
@@ -1497,13 +1563,14 @@ RC_GTEST_PROP(TimetableSequences, EditsKeepGridFileAndUndoInStepWithTheModel, ()
     const auto seqs = *genTimetable(Sprache);
     const Model initial = startCase(e, seqs, *rc::gen::inRange(1, 4));
     const auto commands = *rc::gen::resize(
-        30, rc::state::gen::commands(
-                initial, rc::state::gen::execOneOfWithArgs<
-                             InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo,
-                             TypeValue, TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction,
-                             TypeNewAction, TypeOver, TypeOver, TypeOver, ChooseSequence, RangeCopy,
-                             RangeCopy, CopySequence, CopySequence, ReplaceLoco, Clear, NameSequence,
-                             OpenOther, OldImport, SwitchLanguage, Search, Search, SaveAndReopen>()));
+        30,
+        rc::state::gen::commands(
+            initial, rc::state::gen::execOneOfWithArgs<
+                         InsertGap, InsertGap, Cut, Cut, Copy, Paste, Paste, Remove, Undo, Undo, Undo,
+                         TypeValue, TypeValue, TypeValue, TypeValue, TypeNewAction, TypeNewAction,
+                         TypeNewAction, TypeOver, TypeOver, TypeOver, ChooseSequence, RangeCopy, RangeCopy,
+                         CopySequence, CopySequence, ReplaceLoco, Clear, NameSequence, OpenOther, OldImport,
+                         SwitchLanguage, Search, Search, SaveAndReopen, TypeIntoField>()));
     rc::state::runAll(commands, initial, e);
 }
 
