@@ -91,6 +91,9 @@ int GleisbildMainPr();
 void editorLoopStep(int waitMs = -1);
 // Handles the event that plat::waitWindowEvent fetched last.
 void handleEditorEvent();
+// A key typed in a window that lives beside the drawing (the settings window, a list window, the
+// bus change): it belongs to that window, never to the drawing area's keys or a waiting tool.
+bool keyOfSideWindow(int window);
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int ZeichenflaecheProzedurPr();
 int32_t MausTempoLesenPr();

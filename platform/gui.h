@@ -694,6 +694,12 @@ std::vector<std::string> requesterFilters(const std::string& pattern);
 // True when `fileName` matches pattern number `index` of a pattern text, ignoring case.
 bool requesterPatternMatches(const std::string& pattern, int index, const std::string& fileName);
 
+// Characters a program's files cannot store: typed into an editable field, a character
+// `storable` refuses (given as UTF-8) is kept out of the field at once and `refused` is told the
+// window and the character, to say why. Empty functions take every character again. GUI thread.
+void setTypedCharacterRule(std::function<bool(const std::string& character)> storable,
+                           std::function<void(int window, const std::string& character)> refused);
+
 // Test hook: when set, requesters do not show a dialog; the hook answers instead (on the GUI
 // thread). Pass an empty function to show dialogs again.
 enum class RequesterKind { Message, OpenFile, SaveFile, Path, Colour, Font, Input };

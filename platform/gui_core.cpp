@@ -234,9 +234,25 @@ bool keyForMenu(QObject* receiver, QKeyEvent* ke) {
     return false;
 }
 
+std::function<bool(const std::string&)> g_storable;
+std::function<void(int, const std::string&)> g_refused;
+
+// A typed character the program's files cannot store: the field never shows it.
+bool refusedCharacter(QObject* receiver, const QKeyEvent* ke) {
+    if (!g_storable || ke->type() != QEvent::KeyPress) return false;
+    const QString t = ke->text();
+    for (const char32_t c : t.toUcs4()) {
+        const std::string zeichen = QString::fromUcs4(&c, 1).toStdString();
+        if (g_storable(zeichen)) continue;
+        if (g_refused) g_refused(windowOfWidget(static_cast<QWidget*>(receiver)), zeichen);
+        return true;
+    }
+    return false;
+}
+
 bool handleKey(QObject* receiver, QKeyEvent* ke) {
     if (keyForMenu(receiver, ke)) return false;
-    if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return false;
+    if (textFieldKey(static_cast<QWidget*>(receiver), ke)) return refusedCharacter(receiver, ke);
     int win = windowOfWidget(static_cast<QWidget*>(receiver));
     if (win < 0) return false;
     int vk = qtKeyToVk(ke->key());
@@ -875,6 +891,12 @@ Colour systemColourInfoText() {
 }
 Colour systemColourInfoBackground() {
     return fromQRgb(QApplication::palette().color(QPalette::ToolTipBase).rgb());
+}
+
+void setTypedCharacterRule(std::function<bool(const std::string&)> storable,
+                           std::function<void(int, const std::string&)> refused) {
+    gui::g_storable = std::move(storable);
+    gui::g_refused = std::move(refused);
 }
 
 }  // namespace plat
