@@ -169,6 +169,9 @@ void noteShownTool() {
     gezeigtesWerkzeug = 0;
     for (int n = 15; n <= 26; ++n)
         if (isToolNumber(n) && toolDown(n)) gezeigtesWerkzeug = n;
+    // The tool shown is the tool that runs: a tool ended by Esc or a close box, which pressed
+    // the select tool, never comes back with a language switch or at the next start.
+    if (gezeigtesWerkzeug != 0) EditModus = gezeigtesWerkzeug;
 }
 
 void toolBarAsShown(int item) {

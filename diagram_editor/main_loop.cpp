@@ -211,7 +211,6 @@ void closeRequest(int window) {
 void keyDown(int key) {
     switch (key) {
         case plat::VkF1:
-            pressTool(16);
             openProgramHelp(4, Sprache);
             break;
         case 'B':

@@ -31,8 +31,8 @@ void openSettingsWindow() {
     for (int g : kDeskOwnSettings) plat::disableGadget(g, true);
 }
 
+// Help leaves the tool as it is: the next click does what it did before.
 void openHelp() {
-    pressTool(16);
     openProgramHelp(4, Sprache);
 }
 
