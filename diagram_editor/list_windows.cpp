@@ -7,6 +7,7 @@
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/printing.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -611,6 +612,11 @@ void listWindowsInNewLanguage() {
     const int gewaehlt = plat::gadgetState(848);
     AdressListeBusWahlPr(1);
     if (gewaehlt >= 0) plat::setGadgetState(848, gewaehlt);
+}
+
+void listWindowsFollowTables() {
+    for (int i = 0; i < 5; ++i) fensterPr(i, 0);
+    if (plat::windowExists(kAdressListeFenster)) AdressListeBusWahlPr(1);
 }
 
 void AdressListeFensterPr() {

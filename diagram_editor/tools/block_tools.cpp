@@ -57,7 +57,7 @@ void drawBlock(int block, int32_t farbe) {
 }
 
 void refreshBlockList() {
-    if (plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(0);
+    listWindowsFollowTables();
 }
 
 // The first segment of the block's run in the list, or -1.
