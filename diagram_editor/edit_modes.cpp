@@ -150,7 +150,8 @@ int gezeigtesWerkzeug = 0;
 
 void pressTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, true);
-    if (isToolNumber(n)) gezeigtesWerkzeug = n;
+    // The tool pressed is the tool that runs.
+    if (isToolNumber(n)) gezeigtesWerkzeug = EditModus = n;
 }
 void releaseTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, false);
