@@ -195,6 +195,7 @@ void turntableInAddressIndex(int n, bool eintragen) {
         eintrag(ObjektTypDrehscheibe, d.adresse);
         if (d.zweitePosition) eintrag(ObjektTypDrehscheibePosition, d.adresse + 1);
     }
+    listWindowsFollowTables();
 }
 }  // namespace
 

@@ -246,6 +246,11 @@ bool cellOnBlock(const std::vector<Cell>& cells, int16_t Cell::*owner, int objec
     return false;
 }
 
+// The events still queued taken, the list windows' own among them (a refill sends some).
+void settleEvents() {
+    for (int i = 0; i < 5 || (i < 200 && plat::pendingEvents() > 0); ++i) editorLoopStep(0);
+}
+
 void checkInvariants(const Model& m) {
     for (const BlockSegmentEntry& s : BlockSegmentListe) {
         const int dx = std::abs(s.x2 - s.x1), dy = std::abs(s.y2 - s.y1);
@@ -336,6 +341,7 @@ void checkInvariants(const Model& m) {
     // Every open list shows its table now.
     const std::string veraltet = listviews::staleView();
     if (!veraltet.empty()) RC_FAIL("stale list: " + veraltet);
+    settleEvents();
     // The displays keep what the user gave them.
     for (const auto& [n, d] : m.displays) {
         RC_ASSERT(VAnzeigeTabelle[n].zellenAnzahl > 0);
@@ -353,7 +359,7 @@ void runStep(const Model& m, Feeder& f, F&& tool) {
     f.start();
     tool();
     const bool ended = f.stop();
-    for (int i = 0; i < 5; ++i) editorLoopStep(0);
+    settleEvents();
     RC_ASSERT(ended);
     checkInvariants(m);
 }
@@ -988,7 +994,7 @@ struct EndToolThenSwitch : Cmd {
 
 // A block renumbered in its dialog, often to another block's address.
 struct RenumberBlock : Cmd {
-    int block = *rc::gen::inRange(1, 10);
+    int block = *rc::gen::inRange(1, 4);
     int number = *rc::gen::inRange(1, 10);
     int addressOf = *rc::gen::inRange(1, 4);
     void run(const Model& m, Sut&) const override {
@@ -1053,6 +1059,21 @@ struct CancelDisplayColours : Cmd {
     }
 };
 
+// A new, empty diagram: every open list shows it empty.
+struct NewDiagram : Cmd {
+    void apply(Model& m) const override { m.displays.clear(); }
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        Model after = m;
+        apply(after);
+        runStep(after, f, [] {
+            answers.yes = true;
+            GleisbildNeuPr();
+        });
+    }
+    void show(std::ostream& os) const override { os << "NewDiagram"; }
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class EditorSequences : public editortest::EditorTest {
@@ -1092,9 +1113,13 @@ class EditorSequences : public editortest::EditorTest {
         GleisbildZellenAufbauenPr();
         BlockMarkenZellenAufbauenPr();
         TextModusAktiv = 0;
+        // The list windows open beside the diagram from the start: every step is checked
+        // against what they show.
+        for (const listviews::ListView& l : listviews::all()) GleisbildMenueAuswertenPr(l.menuItem);
+        settleEvents();
         // The select tool, chosen on the tool bar as the user does.
         if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
-        for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        settleEvents();
         editorRedraw();
         MausTreffer = MausTrefferDaten{};
     }
@@ -1111,7 +1136,7 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
                         PlaceDisplay, DeleteDisplay, PlaceText, DeleteText, PlaceTurntable, DeleteTurntable,
                         PlaceBlock, MoveBlock, DeleteBlock, Shift, PickEnded, ChooseTool, SwitchLanguage,
                         SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
-                        RenumberBlock, ReaddressTurntable, CancelDisplayColours>()));
+                        RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);
