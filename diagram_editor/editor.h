@@ -250,6 +250,8 @@ void furnitureInNewLanguage();
 // The open list windows, the detector list and the bus change in the current language, each
 // with its rows, order, selection and the user's choices kept.
 void listWindowsInNewLanguage();
+// The rings around turnouts, signals, push-buttons and LEDs taken off, their pictures back.
+void ringsOff();
 void busWindowsInNewLanguage();
 
 // ---- end (ending.cpp) -------------------------------------------------------------------------

@@ -389,10 +389,24 @@ void kopfKlick(ListenArt& a, int spalte) {
     fuellen(a, a.sortSpalte, a.richtung);
 }
 
+}  // namespace
+
+void ringsOff() {
+    WeicheMarkierungEntfernenPr();
+    SignalMarkierungEntfernenPr();
+    TasterMarkierungEntfernenPr();
+    LedMarkierungEntfernenPr();
+}
+
+namespace {
+
 void zeilenKlick(ListenArt& a, int zeile) {
     if (zeile < 0 || zeile >= static_cast<int>(a.liste.size())) return;
     const int n = a.liste[zeile].nummer;
     if (a.fenster == kBlockListeFenster) {
+        // A ring keeps the picture it covers: taken off first, it never pastes the block's red
+        // back once the block is drawn plain.
+        ringsOff();
         if (BlockListeLetzterBlock > 0) BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
         BlockZentrierenAnfrage = 1;
         GleisbildBlockZeichnenPr(n, 0xFF, 1);

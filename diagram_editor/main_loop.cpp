@@ -162,6 +162,7 @@ void closeRequest(int window) {
         case kBlockListeFenster:
             closeListWindow(window);
             BlockListeOffen = 0;
+            ringsOff();
             BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
             break;
         case kWeicheListeFenster:

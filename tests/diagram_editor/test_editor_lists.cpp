@@ -4,6 +4,7 @@
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
+#include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
@@ -347,6 +348,33 @@ TEST_F(EditorListWindows, AddressOverviewRowsMarkTheirObjects) {
     EXPECT_EQ(MarkiertesObjektArt, 0);
     EXPECT_EQ(MarkiertesObjektNummer, 0);
     plat::closeWindow(kAdressListeFenster);
+}
+
+// A ring around an LED keeps the picture under it; a block chosen in the block list is red only
+// while its row is chosen: taking the ring off later never pastes a red piece of a block back.
+TEST_F(EditorListWindows, ARingTakenOffPastesNoRedPieceOfABlockBack) {
+    block(1, 0, 10, 1, 100);
+    block(2, 0, 11, 1, 200);
+    LedCell l;
+    l.x = 2050, l.y = 105, l.led = 5;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    GleisbildMenueAuswertenPr(48);
+    GleisbildMenueAuswertenPr(52);
+    loop(50);
+    ASSERT_EQ(plat::countGadgetItems(842), 2);
+    ASSERT_EQ(plat::countGadgetItems(847), 1);
+    clickRow(842, 0);
+    ASSERT_EQ(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
+    clickRow(847, 0);
+    ASSERT_FALSE(LedMarkierungListe.empty());
+    clickRow(842, 1);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
+    clickHeader(847, 1);  // sorting the LED list takes its ring off
+    EXPECT_TRUE(LedMarkierungListe.empty());
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
 }
 
 // The six list windows are views of their tables: New, Open, the deletion of marked blocks and a
