@@ -560,6 +560,7 @@ void deleteSignal(int s) {
         celltools::removeCells(SignalZellenListe, SignalZelleAktuell, &SignalCell::signal, s, r, zelle);
         SignalZellenSortierenPr();
         GleisbildZellenAufbauenPr();
+        refreshList();
         editorRedraw();
     }
 }

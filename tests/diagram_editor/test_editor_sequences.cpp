@@ -995,21 +995,22 @@ struct EndToolThenSwitch : Cmd {
 // A block renumbered in its dialog, often to another block's address.
 struct RenumberBlock : Cmd {
     int block = *rc::gen::inRange(1, 4);
-    int number = *rc::gen::inRange(1, 10);
-    int addressOf = *rc::gen::inRange(1, 4);
+    int number = *rc::gen::inRange(4, 10);
+    int other = *rc::gen::inRange(0, 3);  // 0: its own address, else another block's
+    int addressOf() const { return other == 0 ? block : (block - 1 + other) % 3 + 1; }
     void run(const Model& m, Sut&) const override {
         if (BlockTabelle[block].segmentAnzahl <= 0) return;
         Feeder f;
         answerDialog(
             f, 29,
-            {{655, std::to_string(number)}, {657, std::to_string(10 + addressOf)}, {658, "1"}, {659, "0"}},
+            {{655, std::to_string(number)}, {657, std::to_string(10 + addressOf())}, {658, "1"}, {659, "0"}},
             668, 669);
         f.when([] { return !shown(29); }, [] { escape(); });
         f.then([] { escape(); });
         runStep(m, f, [this] { BlockEigenschaftenPr(block); });
     }
     void show(std::ostream& os) const override {
-        os << "RenumberBlock " << block << " to " << number << " address " << 10 + addressOf;
+        os << "RenumberBlock " << block << " to " << number << " address " << 10 + addressOf();
     }
 };
 
