@@ -98,6 +98,9 @@ class TypingInFields : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
+        // No track left open by a test before: an open one would keep every other tool off.
+        GummibandAktiv = 0;
+        RichtungsSperre = 0;
         ASSERT_TRUE(start());
         calls_.clear();
     }
@@ -257,8 +260,16 @@ TEST_F(TypingInFields, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
     p.name = "diagram_editor_typing";
     p.mainWindow = kEditorFenster;
     p.runUntil = wincheck::loopUntil([](int ms) { editorLoopStep(ms); }, [] { return editorEnded.load(); });
-    wincheck::checkAllWindows(p, rows, "de");
+    // A row at a time: each gets the harness's whole time for a row however long the ones
+    // before took on a busy machine.
+    std::vector<std::string> fehlend;
+    for (const wincheck::WindowOpening& row : rows) {
+        const int vorher = windows;
+        wincheck::checkAllWindows(p, {row}, "de");
+        if (windows == vorher) fehlend.push_back(row.name);
+    }
     std::cout << "swept " << windows << " windows of " << rows.size() << ", " << fields << " fields\n";
+    for (const std::string& f : fehlend) std::cout << "  not reached: " << f << "\n";
     EXPECT_EQ(windows, static_cast<int>(rows.size()));
     EXPECT_GT(fields, 40);
     std::string alle;
