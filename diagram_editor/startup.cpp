@@ -249,10 +249,9 @@ bool editorStartUp() {
     }
     plat::setWindowCallback(GleisbildFensterCallbackPr);
     // The diagram file stores cp1252: a letter it cannot hold is refused where it is typed, never
-    // kept on screen and written as "?".
-    plat::setTypedCharacterRule(
-        [](const std::string& zeichen) { return plat::utf8ToCp1252(zeichen) != "?"; },
-        [](int, const std::string& zeichen) { StatusMeldungPr(meldungText(1010, {zeichen})); });
+    // kept on screen and written as "?". The status line says why (it shows cp1252 too).
+    plat::setTypedCharacterRule([](const std::string& zeichen) { return plat::utf8ToCp1252(zeichen) != "?"; },
+                                [](int, const std::string&) { StatusMeldungPr(T(1010)); });
     RasterAn = 1;
     pressTool(55);
     // Only a tool of the table is carried out: a hand-edited number never runs another command.

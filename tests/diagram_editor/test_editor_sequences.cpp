@@ -36,6 +36,7 @@
 #include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -935,11 +936,7 @@ struct TypeIntoField : Cmd {
             feld->setFocus();
             feld->selectAll();
             QTest::keyClick(feld, Qt::Key_Delete);
-            for (const QChar c : QString::fromStdString(text)) {
-                const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-                QTest::sendKeyEvent(QTest::Press, feld, Qt::Key(c.toUpper().unicode()), QString(c), shift);
-                QTest::sendKeyEvent(QTest::Release, feld, Qt::Key(c.toUpper().unicode()), QString(c), shift);
-            }
+            guitest::typeText(feld, QString::fromStdString(text));
             for (int i = 0; i < 20; ++i) editorLoopStep(0);
         });
         RC_ASSERT(feld->text() == soll);

@@ -15,16 +15,15 @@
 #include "tests/diagram_editor/editor_test_install.h"
 #include "tests/diagram_editor/editor_windows.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 using editortest::EditorTest;
 
 namespace {
 
-// Upper and lower case, the German letters, a letter outside Latin-1 that cp1252 holds (the
-// euro sign) and one it cannot hold, digits, space and punctuation.
-const QString kTyped = QString::fromUtf8("Zug Ää Öö Üü ß €Ł 12,5-7/8 (x)!");
-const QString kRefused = QString::fromUtf8("Ł");
+// The sweep's string, with a letter outside Latin-1 that cp1252 holds (the euro sign).
+const QString kTyped = guitest::sweepText() + QString::fromUtf8(" €");
 
 // What the drawing area's keys and the tools change, and what shows that a command ran.
 struct Observed {
@@ -68,10 +67,12 @@ QString fieldText(QWidget* w) {
     return {};
 }
 
-// The text the field must hold once `typed` is typed into it emptied.
+// The text the field must hold once `typed` is typed into it emptied: the letters the diagram
+// file cannot store are refused.
 QString expectedText(QWidget* w, const QString& typed) {
-    QString t = typed;
-    t.remove(kRefused);
+    QString t;
+    for (const QChar c : typed)
+        if (plat::utf8ToCp1252(QString(c).toStdString()) != "?") t += c;
     if (auto* e = qobject_cast<QLineEdit*>(w); e && e->maxLength() < t.size()) t.truncate(e->maxLength());
     return t;
 }
@@ -82,16 +83,6 @@ QString typedFor(QWidget* w) {
         return QString::number(s->maximum() >= 7 && s->minimum() <= 7 ? 7 : s->minimum());
     if (auto* e = qobject_cast<QLineEdit*>(w); e && e->validator()) return QStringLiteral("42");
     return kTyped;
-}
-
-// Typed as a keyboard gives it: each character with its key (a letter's key is its capital).
-void typeText(QWidget* field, const QString& text) {
-    for (const QChar c : text) {
-        const QChar taste = c.toUpper();
-        const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
-        QTest::sendKeyEvent(QTest::Press, field, Qt::Key(taste.unicode()), QString(c), shift);
-        QTest::sendKeyEvent(QTest::Release, field, Qt::Key(taste.unicode()), QString(c), shift);
-    }
 }
 
 class TypingInFields : public EditorTest {
@@ -127,7 +118,7 @@ class TypingInFields : public EditorTest {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
-        typeText(field, text);
+        guitest::typeText(field, text);
     }
 };
 
@@ -230,11 +221,11 @@ TEST_F(TypingInFields, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
             if (ist != soll)
                 found.push_back(row.name + ": field " + std::to_string(nr) + " holds \"" + ist.toStdString() +
                                 "\" for \"" + soll.toStdString() + "\"");
-            if (soll.contains(QStringLiteral("Zug"))) refusedOne = true;
+            if (soll.contains(QStringLiteral("Bahn"))) refusedOne = true;
         }
-        if (refusedOne && AktuelleMeldung != meldungText(1010, {kRefused.toStdString()}))
-            found.push_back(row.name + ": the refused letter is not named; the status says \"" +
-                            AktuelleMeldung + "\"");
+        if (refusedOne && AktuelleMeldung != T(1010))
+            found.push_back(row.name + ": the refusal is not told; the status says \"" + AktuelleMeldung +
+                            "\"");
         if (!(observe() == vorher)) found.push_back(row.name + ": typing changed the editor's state");
         if (calls_.size() != anfragen) found.push_back(row.name + ": typing asked a question");
     };
