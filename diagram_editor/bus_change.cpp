@@ -6,6 +6,7 @@
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "layout/address_index.h"
 #include "layout/diagram_writer.h"
 #include "layout/tables.h"
@@ -224,6 +225,7 @@ void BusWechselAusfuehrenPr() {
             for (int n = von; n <= bis; ++n)
                 if (busTauschen(busWechselArt, n, alt, neu)) ++gezaehlt;
         if (gezaehlt > 0) GleisbildGeaendert = true;
+        listWindowsFollowTables();
         editorRedraw();
         const std::vector<std::string> m = stuecke(zeilenUmbruch(T(991)), 2);
         plat::messageRequester(T(657), m[0] + std::to_string(gezaehlt) + " " + T(w.titel) + m[1], plat::MbOk);

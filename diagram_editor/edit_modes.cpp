@@ -150,7 +150,8 @@ int gezeigtesWerkzeug = 0;
 
 void pressTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, true);
-    if (isToolNumber(n)) gezeigtesWerkzeug = n;
+    // The tool pressed is the tool that runs.
+    if (isToolNumber(n)) gezeigtesWerkzeug = EditModus = n;
 }
 void releaseTool(int n) {
     plat::setToolBarButtonState(kEditorToolbar, n, false);
@@ -169,6 +170,9 @@ void noteShownTool() {
     gezeigtesWerkzeug = 0;
     for (int n = 15; n <= 26; ++n)
         if (isToolNumber(n) && toolDown(n)) gezeigtesWerkzeug = n;
+    // The tool shown is the tool that runs: a tool ended by Esc or a close box, which pressed
+    // the select tool, never comes back with a language switch or at the next start.
+    if (gezeigtesWerkzeug != 0) EditModus = gezeigtesWerkzeug;
 }
 
 void toolBarAsShown(int item) {

@@ -91,6 +91,9 @@ int GleisbildMainPr();
 void editorLoopStep(int waitMs = -1);
 // Handles the event that plat::waitWindowEvent fetched last.
 void handleEditorEvent();
+// A key typed in a window that lives beside the drawing (the settings window, a list window, the
+// bus change): it belongs to that window, never to the drawing area's keys or a waiting tool.
+bool keyOfSideWindow(int window);
 void GleisbildFensterCallbackPr(int window, int message, int64_t wParam, int64_t lParam);
 int ZeichenflaecheProzedurPr();
 int32_t MausTempoLesenPr();
@@ -247,6 +250,8 @@ void furnitureInNewLanguage();
 // The open list windows, the detector list and the bus change in the current language, each
 // with its rows, order, selection and the user's choices kept.
 void listWindowsInNewLanguage();
+// The rings around turnouts, signals, push-buttons and LEDs taken off, their pictures back.
+void ringsOff();
 void busWindowsInNewLanguage();
 
 // ---- end (ending.cpp) -------------------------------------------------------------------------

@@ -115,10 +115,9 @@ void editorIndexSteps() {
 
 // After the address index and the push-button groups.
 void editorIndexLastSteps() {
-    if (plat::windowExists(kBlockListeFensterNr)) BlockListeFensterPr(0);
-    if (plat::windowExists(kWeicheListeFensterNr)) WeicheListeFensterPr(0);
     TasterZellenSortierenPr();
     LedZellenSortierenPr();
+    listWindowsFollowTables();
 }
 
 void GleisbildEditorLadenPr(const std::string& name) {
@@ -149,6 +148,7 @@ void GleisbildNeuPr() {
     if (plat::messageRequester(t(23), t(24), plat::MbYesNo) != plat::IdYes) return;
     GleisbildDateiName = "Noname.bws";
     emptyDiagram();
+    listWindowsFollowTables();
     GleisbildGeaendert = false;
     rememberSavedDiagram();
     plat::setWindowTitle(kEditorHauptFenster, "   " + t(40) + "     V4.00          " + GleisbildDateiName);

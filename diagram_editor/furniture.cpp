@@ -274,6 +274,7 @@ void GleisbildMenueErstellenPr() {
         plat::menuItemImageNr(28 + language, T(940 + language), 132 + language);
         // A language is offered only where its file is installed.
         plat::disableMenuItem(kEditorMenue, 28 + language, !languageInstalled(language));
+        plat::setMenuItemState(kEditorMenue, 28 + language, language == Sprache);
     }
     plat::closeSubMenu();
     plat::menuBar();

@@ -7,6 +7,7 @@
 #include "common/geometry.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/printing.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
@@ -388,10 +389,24 @@ void kopfKlick(ListenArt& a, int spalte) {
     fuellen(a, a.sortSpalte, a.richtung);
 }
 
+}  // namespace
+
+void ringsOff() {
+    WeicheMarkierungEntfernenPr();
+    SignalMarkierungEntfernenPr();
+    TasterMarkierungEntfernenPr();
+    LedMarkierungEntfernenPr();
+}
+
+namespace {
+
 void zeilenKlick(ListenArt& a, int zeile) {
     if (zeile < 0 || zeile >= static_cast<int>(a.liste.size())) return;
     const int n = a.liste[zeile].nummer;
     if (a.fenster == kBlockListeFenster) {
+        // A ring keeps the picture it covers: taken off first, it never pastes the block's red
+        // back once the block is drawn plain.
+        ringsOff();
         if (BlockListeLetzterBlock > 0) BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
         BlockZentrierenAnfrage = 1;
         GleisbildBlockZeichnenPr(n, 0xFF, 1);
@@ -611,6 +626,11 @@ void listWindowsInNewLanguage() {
     const int gewaehlt = plat::gadgetState(848);
     AdressListeBusWahlPr(1);
     if (gewaehlt >= 0) plat::setGadgetState(848, gewaehlt);
+}
+
+void listWindowsFollowTables() {
+    for (int i = 0; i < 5; ++i) fensterPr(i, 0);
+    if (plat::windowExists(kAdressListeFenster)) AdressListeBusWahlPr(1);
 }
 
 void AdressListeFensterPr() {

@@ -162,6 +162,7 @@ void closeRequest(int window) {
         case kBlockListeFenster:
             closeListWindow(window);
             BlockListeOffen = 0;
+            ringsOff();
             BlockFarbigZeichnenPr(BlockListeLetzterBlock, 1, 1);
             break;
         case kWeicheListeFenster:
@@ -211,7 +212,6 @@ void closeRequest(int window) {
 void keyDown(int key) {
     switch (key) {
         case plat::VkF1:
-            pressTool(16);
             openProgramHelp(4, Sprache);
             break;
         case 'B':
@@ -312,6 +312,23 @@ void rightClick() {
 
 }  // namespace
 
+bool keyOfSideWindow(int window) {
+    switch (window) {
+        case kEinstellungenFenster:
+        case kBlockListeFenster:
+        case kDrmListeFenster:
+        case kWeicheListeFenster:
+        case kSignalListeFenster:
+        case kTasterListeFenster:
+        case kLedListeFenster:
+        case kAdressListeFenster:
+        case kFenster65:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void forgetLastMouseCell() {
     letzteZelleX = -1;
     letzteZelleY = -1;
@@ -345,7 +362,7 @@ void handleEditorEvent() {
             // Esc in the settings window closes it without taking the values.
             if (e.type == plat::WmKeyDown && e.wParam == plat::VkEscape && e.window == kSettingsWindow)
                 EinstellungenUebernehmenPr(0);
-            else if (e.type == plat::WmKeyDown)
+            else if (e.type == plat::WmKeyDown && !keyOfSideWindow(e.window))
                 keyDown(static_cast<int>(e.wParam));
             break;
         case plat::EventMouse:

@@ -7,6 +7,7 @@
 #include "common/settings_window.h"
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "layout/cell_grid.h"
 #include "layout/draw_diagram.h"
@@ -31,8 +32,8 @@ void openSettingsWindow() {
     for (int g : kDeskOwnSettings) plat::disableGadget(g, true);
 }
 
+// Help leaves the tool as it is: the next click does what it did before.
 void openHelp() {
-    pressTool(16);
     openProgramHelp(4, Sprache);
 }
 
@@ -811,6 +812,7 @@ void MarkierteBloeckeLoeschenPr() {
                  l = static_cast<int8_t>(plat::gadgetState(873));
     for (const MarkiertesObjekt& m : MarkierteObjektListe) BlockEntfernenPr(m.nummer, 1, 0, w, s, t, l);
     GleisbildZellenAufbauenPr();
+    listWindowsFollowTables();
     editorRedraw();
     plat::closeWindow(kBlockLoeschenFenster);
     MarkierteObjektListe.clear();

@@ -248,6 +248,12 @@ bool editorStartUp() {
         GleisbildOeffnenPr(1);
     }
     plat::setWindowCallback(GleisbildFensterCallbackPr);
+    // The diagram file stores cp1252: a letter it cannot hold is refused where it is typed, never
+    // kept on screen and written as "?". The status line says why as well.
+    plat::setRefusedCharacterWord([] {
+        StatusMeldungPr(T(1010));
+        return T(1010);
+    });
     RasterAn = 1;
     pressTool(55);
     // Only a tool of the table is carried out: a hand-edited number never runs another command.

@@ -10,6 +10,9 @@ int16_t blockCount = kMaxBlocks;
 int16_t turnoutCount = kMaxTurnouts;
 int16_t signalCount = kMaxSignals;
 
+// Views: the track-diagram editor's list windows 36 (blocks), 41 (turnouts), 42 (signals),
+// 43 (push-buttons) and 44 (LEDs), refilled by listWindowsFollowTables from each routine of the
+// editor that changes these tables (read, New, add, delete, renumber, bus change).
 std::vector<BlockDaten> BlockTabelle(kMaxBlocks + 1);
 std::vector<WeicheDaten> WeicheTabelle(kMaxTurnouts + 1);
 std::vector<SignalDaten> SignalTabelle(kMaxSignals + 1);
@@ -50,6 +53,7 @@ std::list<FahrstrassenZustandDaten> DeaktivierungsZustandsListe;
 int16_t lastShownRoute = 0;
 
 std::vector<AdressRohDaten> AdressRohListe;
+// Views: the track-diagram editor's address list window 45, refilled with the tables above.
 std::list<AdressEintragDaten> AdressEintragListe;
 AddressCell AdressTabelle[kBusCount][kAddressTableAddresses][kAddressTableBits];
 ButtonGroup TasterGruppeTabelle[kButtonGroupTableSize];

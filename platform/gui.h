@@ -71,7 +71,8 @@ constexpr int WindowStateMinimized = 536870912;
 // windows. -1 (the start) means none: windows are then owned by their parentNr alone.
 void setMainWindow(int nr);
 // What an editable field says when it refuses a typed or pasted character that no file of the
-// suite can store (outside cp1252); asked anew at each refusal, so it follows a language switch.
+// suite can store (outside cp1252); asked once at each refusal, so it follows a language switch
+// (a program may tell it in its status line as well).
 void setRefusedCharacterWord(std::function<std::string()> word);
 int mainWindow();
 // The window that owns window `nr` (-1 for none or an unknown number).
@@ -703,6 +704,7 @@ std::string inputRequester(const std::string& title, const std::string& prompt,
 std::vector<std::string> requesterFilters(const std::string& pattern);
 // True when `fileName` matches pattern number `index` of a pattern text, ignoring case.
 bool requesterPatternMatches(const std::string& pattern, int index, const std::string& fileName);
+
 
 // Test hook: when set, requesters do not show a dialog; the hook answers instead (on the GUI
 // thread). Pass an empty function to show dialogs again.

@@ -57,7 +57,7 @@ void drawBlock(int block, int32_t farbe) {
 }
 
 void refreshBlockList() {
-    if (plat::windowExists(kBlockListeFenster)) BlockListeFensterPr(0);
+    listWindowsFollowTables();
 }
 
 // The first segment of the block's run in the list, or -1.
@@ -123,6 +123,8 @@ void storeBandAsNewBlock(int block) {
         e.x2 = static_cast<int16_t>(g.x2);
         e.y2 = static_cast<int16_t>(g.y2);
         e.block = static_cast<int16_t>(block);
+        // Numbered at once: the one-segment commands find the segment by it.
+        e.teil = static_cast<int16_t>(anzahl);
         BlockSegmentListe.push_back(e);
     }
     d.segmentAnzahl = anzahl;
@@ -466,13 +468,15 @@ void takeOverRecord(const BlockDaten& alt, BlockDaten& neu) {
     neu.sequenzLok = alt.sequenzLok;
 }
 
-// Block n gets the free number m: its track, marks and turnouts follow, n becomes free. No
-// address check is made.
+// Block n gets the free number m: its track, marks and turnouts follow, n becomes free. A changed
+// address must be free, as for a block that keeps its number.
 int renumberBlock(int n, int m, const Eingabe& e) {
     if (BlockTabelle[m].segmentAnzahl > 0) {
         refuse(655, T(151));
         return 0;
     }
+    const BlockDaten& alt = BlockTabelle[n];
+    if ((e.bus != alt.bus || e.adresse != alt.adresse || e.bit != alt.bit) && addressTaken(e)) return 0;
     renumberReferences(n, m);
     BlockDaten& neu = BlockTabelle[m];
     takeOverRecord(BlockTabelle[n], neu);

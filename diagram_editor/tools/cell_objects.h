@@ -11,6 +11,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/tools.h"
@@ -70,7 +71,8 @@ std::string labelText(const Kind<Cell, Record>& k, int n) {
 
 template <class Cell, class Record>
 void refreshList(const Kind<Cell, Record>& k) {
-    if (plat::windowExists(k.listenFenster)) k.listeFuellen(0);
+    (void)k;
+    listWindowsFollowTables();
 }
 
 // The address index follows every address the dialog writes, for a new object and for a changed
@@ -197,6 +199,7 @@ void deleteObject(const Kind<Cell, Record>& k, int n) {
     celltools::removeCells(k.zellen, k.aktuell, k.besitzer, n, r, k.aktuell);
     k.sortieren();
     GleisbildZellenAufbauenPr();
+    refreshList(k);
     k.markierungEntfernen();
     editorRedraw();
     StatusMeldungPr(vorher);
@@ -292,6 +295,7 @@ int renumber(const Kind<Cell, Record>& k, int alt, int n, TakeOver uebernehmen) 
     k.leeren(a);
     k.sortieren();
     GleisbildZellenAufbauenPr();
+    refreshList(k);
     editorRedraw();
     return n;
 }

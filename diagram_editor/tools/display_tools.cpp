@@ -349,11 +349,21 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
             confinePointer(false);
         }
         setActiveGadget(797);
+        // The colour buttons colour the cell at once, for the preview: Cancel and the close box
+        // give it back the colours it had.
+        int32_t alteFarben[3] = {0, 0, 0};
+        if (const DisplayCell* c = currentCell())
+            alteFarben[0] = c->farbe1, alteFarben[1] = c->farbe2, alteFarben[2] = c->farbe3;
+        const auto farbenZurueck = [&alteFarben] {
+            if (DisplayCell* c = currentCell())
+                c->farbe1 = alteFarben[0], c->farbe2 = alteFarben[1], c->farbe3 = alteFarben[2];
+        };
         bool fertig = false, weiter = false;
         while (!fertig) {
             const DialogStep step = nextDialogStep(kAnzeigeFenster, 829, 830);
             const Event& e = step.event;
             if (step.closed) {
+                farbenZurueck();
                 confinePointer(false);
                 return 0;
             }
@@ -382,6 +392,7 @@ int VAnzeigeEigenschaftenPr(int32_t anzeige, int8_t flag) {
                     }
                 }
                 if (step.cancelled) {
+                    farbenZurueck();
                     editorRedraw();
                     fertig = true;
                     weiter = n == 0 || flag;

@@ -106,13 +106,27 @@ WaitHint::~WaitHint() {
     wartenText = vorher_;
 }
 
+namespace {
+// The buttons the settings and list windows answer in the editor's main loop.
+bool sideWindowButton(int gadget) {
+    return (gadget >= 118 && gadget <= 133) || gadget == 190 || gadget == 191 || gadget == 435 ||
+           gadget == 883 || (gadget >= 834 && gadget <= 841) || gadget == 854;
+}
+}  // namespace
+
 bool commandRefused(const plat::Event& e) {
     // The Return key arrives as item 359 and is no menu command; the exit (84) is taken.
     const bool befehl = e.kind == plat::EventMenu && e.gadget != 84 && e.gadget != 359;
     // The palettes' buttons and close boxes wait for the tool's end as well.
     const bool palette = (e.window == kWeichenPalette || e.window == kSignalPalette) &&
                          (e.kind == plat::EventGadget || e.kind == plat::EventCloseWindow);
-    if (!befehl && !palette) return false;
+    // A button, the close box or Esc of the settings or a list window: the window stays as it was
+    // and the user is told why, so nothing looks taken that was not.
+    const bool nebenFenster =
+        keyOfSideWindow(e.window) &&
+        (e.kind == plat::EventCloseWindow || (e.kind == plat::EventGadget && sideWindowButton(e.gadget)) ||
+         (e.kind == plat::EventKey && e.type == plat::WmKeyDown && e.wParam == plat::VkEscape));
+    if (!befehl && !palette && !nebenFenster) return false;
     if (befehl) toolBarAsShown(e.gadget);
     StatusMeldungPr(T(wartenText));
     return true;
@@ -145,6 +159,7 @@ bool toolWaitEvent() {
         const plat::Event& e = plat::currentEvent();
         // A tool in its own loop takes no menu command but the exit: the user is told why.
         if (commandRefused(e)) continue;
+        if (e.kind == plat::EventKey && keyOfSideWindow(e.window)) continue;
         if (e.kind == plat::EventGadget && e.gadget == kZeichenBildGadget && e.type == plat::EtMouseMove) {
             letzteMausX = static_cast<int>(e.lParam & 0xFFFF);
             letzteMausY = static_cast<int>((e.lParam >> 16) & 0xFFFF);

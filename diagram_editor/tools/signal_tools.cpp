@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
@@ -43,7 +44,7 @@ SignalCell* currentCell() {
 }
 
 void refreshList() {
-    if (plat::windowExists(kSignalListeFenster)) SignalListeFensterPr(0);
+    listWindowsFollowTables();
 }
 
 std::string namingLabel(int s) {
@@ -559,6 +560,7 @@ void deleteSignal(int s) {
         celltools::removeCells(SignalZellenListe, SignalZelleAktuell, &SignalCell::signal, s, r, zelle);
         SignalZellenSortierenPr();
         GleisbildZellenAufbauenPr();
+        refreshList();
         editorRedraw();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "diagram_editor/calls_ahead.h"
 #include "diagram_editor/editor.h"
+#include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/cell_tools.h"
 #include "diagram_editor/tools/object_dialogs.h"
 #include "diagram_editor/tools/object_kinds.h"
@@ -51,7 +52,7 @@ TurnoutCell* currentCell() {
 }
 
 void refreshList() {
-    if (plat::windowExists(kWeicheListeFenster)) WeicheListeFensterPr(0);
+    listWindowsFollowTables();
 }
 
 void rings(int x, int y, int from, int to) {

@@ -303,6 +303,35 @@ TEST_F(BlockTools, ChangedAddressInUseIsRefusedAndNothingStored) {
     EXPECT_TRUE(registered(1, 11, 1, 4));
 }
 
+// Block 5 renumbered to 6 with block 9's detector bit: refused as a changed address is, and
+// nothing moves.
+TEST_F(BlockTools, RenumberingToATakenAddressIsRefused) {
+    makeBlock(5, {{50, 50, 100, 50}}, 1, 12, 4);
+    makeBlock(9, {{50, 100, 100, 100}}, 1, 30, 2);
+    script({[] { typeInto(655, "6"); }, [] { typeInto(657, "30"); }, [] { typeInto(658, "2"); },
+            [] { clickGadget(668); }, [] { clickGadget(669); }});
+    EXPECT_EQ(BlockEigenschaftenPr(5), 0);
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_EQ(messageTexts()[0], meldungText(787, {"1:30:2", T(146) + " 9"}));
+    EXPECT_EQ(BlockTabelle[5].segmentAnzahl, 1);
+    EXPECT_EQ(BlockTabelle[6].segmentAnzahl, 0);
+    EXPECT_TRUE(registered(1, 12, 4, 5));
+    EXPECT_FALSE(registered(1, 30, 2, 6));
+}
+
+// A block stored from the band is whole at once: each segment knows its place in the run, so
+// the one-segment commands find it without a reopen.
+TEST_F(BlockTools, ANewBlocksSegmentsAreNumberedAtOnce) {
+    band({{200, 200, 250, 200}, {250, 200, 300, 200}, {300, 200, 350, 200}});
+    script({[] { typeInto(655, "21"); }, [] { typeInto(657, "5"); }, [] { typeInto(658, "1"); },
+            [] { typeInto(659, "1"); }, [] { clickGadget(668); }, [&] { press(Qt::Key_Escape); },
+            [&] { press(Qt::Key_Escape); }});
+    EXPECT_GT(BlockEigenschaftenPr(0), 0);
+    const BlockDaten& d = BlockTabelle[21];
+    ASSERT_EQ(d.segmentAnzahl, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(BlockSegmentListe[d.ersterSegment + i].teil, i + 1) << i;
+}
+
 TEST_F(BlockTools, RenumberingMovesEverythingOfTheBlock) {
     makeBlock(3, {{50, 50, 100, 50}, {100, 50, 150, 50}}, 1, 12, 4);
     BlockBezeichnerListe.push_back({1, 60, 40, 3});

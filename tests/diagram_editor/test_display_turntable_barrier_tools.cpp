@@ -466,6 +466,69 @@ TEST_F(DecorTools, ANewDisplayCellTakesTheLabelAndTextColoursInTheirOwnSlots) {
     EXPECT_EQ(FarbTabelle[ColDisplayText], 0x222222);
 }
 
+// The colour buttons colour the cell for the preview; Cancel and the close box give the cell
+// its old colours back.
+TEST_F(DecorTools, TheDisplayDialogsCancelAndCloseBoxKeepTheOldColours) {
+    answer = [](const plat::RequesterCall& c) {
+        return c.kind == plat::RequesterKind::Colour ? plat::IdOk : plat::IdCancel;  // black
+    };
+    for (const bool schliessfeld : {false, true}) {
+        SCOPED_TRACE(schliessfeld);
+        VAnzeigeZellenListe.clear();
+        DisplayCell c;
+        c.anzeige = 3, c.x = 100, c.y = 100, c.breite = 60, c.hoehe = 12;
+        c.farbe1 = 0x333333, c.farbe2 = 0x111111, c.farbe3 = 0x222222;
+        VAnzeigeZellenListe.push_back(c);
+        displayCountsFromCells();
+        VAnzeigeZelleAktuell = 0;
+        whenWindow(48, [this, schliessfeld] {
+            for (int knopf : {820, 821, 822}) press(knopf);
+            then([] { return true; },
+                 [this, schliessfeld] {
+                     if (schliessfeld)
+                         plat::windowWidget(48)->close();
+                     else
+                         press(830);
+                 });
+        });
+        VAnzeigeEigenschaftenPr(3, 0);
+        for (int i = 0; i < 20 && !scriptDone(); ++i) loop(2);
+        EXPECT_EQ(requesters(plat::RequesterKind::Colour), 3 * (schliessfeld ? 2 : 1));
+        const DisplayCell& z = VAnzeigeZellenListe[0];
+        EXPECT_EQ(z.farbe1, 0x333333);
+        EXPECT_EQ(z.farbe2, 0x111111);
+        EXPECT_EQ(z.farbe3, 0x222222);
+    }
+}
+
+// The address index follows a turntable's new address and its deletion: a push-button given its
+// old address is not asked about it, the new address is found.
+TEST_F(DecorTools, TheAddressIndexFollowsATurntablesAddressAndDeletion) {
+    DrehscheibeDaten& d = DrehscheibeTabelle[1];
+    d.mitteX = 300, d.mitteY = 300, d.adresse = 5, d.bus = 0;
+    d.setRadius(50);
+    d.setPositionCount(24);
+    DrehscheibeTasterAnlegenPr(1, 1);
+    TasterZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    for (int bit = 0; bit < 8; ++bit) AdressEintragHinzufuegenPr(ObjektTypDrehscheibe, 1, 0, 5, bit);
+    const auto eingetragen = [](int adresse) {
+        int n = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            forEachAddressEntry(0, adresse, bit, [&n](const AdressEintragDaten& e) {
+                if (e.art == ObjektTypDrehscheibe && e.nummer == 1) ++n;
+            });
+        return n;
+    };
+    runDialog(49, 832, 833, {{803, "9"}}, [] { return DrehscheibeEigenschaftenPr(1, 1); });
+    EXPECT_EQ(d.adresse, 9);
+    EXPECT_EQ(eingetragen(5), 0);
+    EXPECT_EQ(eingetragen(9), 8);
+    DrehscheibeLoeschenPr(1);
+    EXPECT_EQ(d.mitteX, 0);
+    EXPECT_EQ(eingetragen(9), 0);
+}
+
 }  // namespace
 
 RXV_GUI_TEST_MAIN

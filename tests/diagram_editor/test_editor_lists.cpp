@@ -1,11 +1,12 @@
 // The editor's tool windows that change many objects: the bus change dialog and the detector
 // list, driven through their gadgets as the user does.
-
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/tools/tools.h"
 #include "diagram_editor/view.h"
 #include "layout/address_index.h"
+#include "platform/image.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
 
 using editortest::EditorTest;
@@ -347,6 +348,99 @@ TEST_F(EditorListWindows, AddressOverviewRowsMarkTheirObjects) {
     EXPECT_EQ(MarkiertesObjektArt, 0);
     EXPECT_EQ(MarkiertesObjektNummer, 0);
     plat::closeWindow(kAdressListeFenster);
+}
+
+// A ring around an LED keeps the picture under it; a block chosen in the block list is red only
+// while its row is chosen: taking the ring off later never pastes a red piece of a block back.
+TEST_F(EditorListWindows, ARingTakenOffPastesNoRedPieceOfABlockBack) {
+    block(1, 0, 10, 1, 100);
+    block(2, 0, 11, 1, 200);
+    LedCell l;
+    l.x = 2050, l.y = 105, l.led = 5;
+    LedZellenListe.push_back(l);
+    LedZellenSortierenPr();
+    GleisbildZellenAufbauenPr();
+    editorRedraw();
+    GleisbildMenueAuswertenPr(48);
+    GleisbildMenueAuswertenPr(52);
+    loop(50);
+    ASSERT_EQ(plat::countGadgetItems(842), 2);
+    ASSERT_EQ(plat::countGadgetItems(847), 1);
+    clickRow(842, 0);
+    ASSERT_EQ(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
+    clickRow(847, 0);
+    ASSERT_FALSE(LedMarkierungListe.empty());
+    clickRow(842, 1);
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
+    clickHeader(847, 1);  // sorting the LED list takes its ring off
+    EXPECT_TRUE(LedMarkierungListe.empty());
+    EXPECT_NE(plat::imagePixel(kDiagrammBild, 2030, 100), 0xFF);
+}
+
+// The six list windows are views of their tables: New, Open, the deletion of marked blocks and a
+// bus change refill every open one, and the language menu keeps its check mark over an Open.
+class ListViewsFollow : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(start());
+        calls_.clear();
+    }
+    void TearDown() override {
+        for (const listviews::ListView& l : listviews::all())
+            if (plat::windowExists(l.window)) plat::closeWindow(l.window);
+        EditorTest::TearDown();
+    }
+    static void openAll() {
+        for (const listviews::ListView& l : listviews::all()) GleisbildMenueAuswertenPr(l.menuItem);
+    }
+};
+
+TEST_F(ListViewsFollow, EveryOpenListShowsTheDiagramAfterNewOpenDeletionAndBusChange) {
+    const std::string beispiel = GleisbildDateiName;
+    ASSERT_FALSE(SignalZellenListe.empty());
+    openAll();
+    ASSERT_GT(plat::countGadgetItems(845), 0);
+    GleisbildNeuPr();
+    EXPECT_EQ(listviews::staleView(), "");
+    for (const listviews::ListView& l : listviews::all())
+        EXPECT_EQ(plat::countGadgetItems(l.gadget), 0) << l.name;
+
+    // Opened from the file: a diagram not in the recent list yet keeps the language's check.
+    std::filesystem::copy_file(plat::resolvePath(beispiel), "Stellwerk/Kopie.bws");
+    std::filesystem::copy_file(plat::resolvePath(beispiel.substr(0, beispiel.size() - 4) + ".drm"),
+                               "Stellwerk/Kopie.drm");
+    GleisbildEditorLadenPr("Stellwerk/Kopie.bws");
+    ASSERT_FALSE(SignalZellenListe.empty());
+    EXPECT_EQ(listviews::staleView(), "");
+    EXPECT_TRUE(plat::menuItemState(kEditorMenue, 28 + Sprache));
+
+    // A bus change of the blocks: the block list shows the new bus.
+    int block = 0;
+    for (int b = 1; b <= 800 && block == 0; ++b)
+        if (BlockTabelle[b].segmentAnzahl > 0) block = b;
+    ASSERT_GT(block, 0);
+    const int alt = BlockTabelle[block].bus, neu = alt == 7 ? 6 : 7;
+    GleisbildMenueAuswertenPr(470);
+    loop(50);
+    ASSERT_TRUE(plat::windowExists(kFenster65));
+    plat::setGadgetText(850, std::to_string(alt));
+    plat::setGadgetText(851, std::to_string(neu));
+    plat::setGadgetText(852, std::to_string(block));
+    plat::setGadgetText(853, std::to_string(block + 1));
+    auto* knopf = qobject_cast<QAbstractButton*>(plat::gadgetWidget(854));
+    ASSERT_NE(knopf, nullptr);
+    QTest::mouseClick(knopf, Qt::LeftButton);
+    loop(50);  // after the events of the lists filled before
+    ASSERT_EQ(BlockTabelle[block].bus, neu);
+    EXPECT_EQ(listviews::staleView(), "");
+
+    // The marked blocks deleted: the block and its turnouts leave the lists.
+    MarkierteObjektListe = {{ObjektTypBlock, block}};
+    script({[] { QTest::mouseClick(plat::gadgetWidget(875), Qt::LeftButton); }});
+    MarkierteBloeckeLoeschenPr();
+    ASSERT_EQ(BlockTabelle[block].segmentAnzahl, 0);
+    EXPECT_EQ(listviews::staleView(), "");
 }
 
 }  // namespace

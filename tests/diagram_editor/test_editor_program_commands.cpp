@@ -84,7 +84,7 @@ TEST_F(EditorCommands, ToolBarSwitchesPalettesAndEscClosesOnlyTheTurnoutPalette)
     EXPECT_FALSE(plat::windowExists(kWeichenPalette));
     EXPECT_TRUE(toolDown(15));
     EXPECT_EQ(AktuelleMeldung, T(31));
-    EXPECT_EQ(EditModus, 17);  // Esc leaves the stored tool alone
+    EXPECT_EQ(EditModus, 15);  // the tool that runs and is stored is the one shown
 }
 
 TEST_F(EditorCommands, RightClicksTurnTheChosenSymbol) {
@@ -135,7 +135,7 @@ TEST_F(EditorCommands, SymbolPreviewFollowsTheMouseOnTheLayerOnly) {
     EXPECT_EQ(plat::statusBarText(kEditorStatus, kFeldZelleY), "90");
 }
 
-TEST_F(EditorCommands, ShortcutsShowPagesToggleTheGridAndF1PressesTheBlockTool) {
+TEST_F(EditorCommands, ShortcutsShowPagesToggleTheGridAndF1ChangesNoTool) {
     ASSERT_GE(SeitenAnzahl, 25);
     const std::pair<Qt::KeyboardModifier, int> faelle[] = {
         {Qt::AltModifier, 10}, {Qt::ControlModifier, 20}, {Qt::ShiftModifier, 25}};
@@ -156,9 +156,57 @@ TEST_F(EditorCommands, ShortcutsShowPagesToggleTheGridAndF1PressesTheBlockTool) 
     editortest::writeFile("Help/BrendamorV3.chm", "help");
     clickTool(17);
     key(Qt::Key_F1);
-    EXPECT_TRUE(toolDown(16));
+    // Help changes no tool: the next click still places a turnout, and the exit stores 17.
+    EXPECT_TRUE(toolDown(17));
+    EXPECT_FALSE(toolDown(16));
+    EXPECT_EQ(EditModus, 17);
     ASSERT_EQ(helpOpened_.size(), 1u);
     EXPECT_NE(helpOpened_[0].find("BrendamorV3.chm"), std::string::npos);
+    for (int item : {53, 83}) {
+        GleisbildMenueAuswertenPr(item);
+        loop();
+        EXPECT_TRUE(toolDown(17)) << item;
+        EXPECT_EQ(EditModus, 17) << item;
+    }
+    EXPECT_EQ(helpOpened_.size(), 3u);
+}
+
+// A tool ended by Esc, a cancelled text or a palette's close box stays ended: the language switch
+// presses the select tool the user sees, and the preference file stores it.
+TEST_F(EditorCommands, AToolEndedByTheUserStaysEndedOverALanguageSwitch) {
+    struct Case {
+        int tool;
+        const char* how;
+    };
+    int sprache = Sprache;
+    for (const Case c : {Case{19, "Esc"}, Case{20, "Esc"}, Case{21, "no text"}, Case{17, "close box"},
+                         Case{18, "close box"}}) {
+        SCOPED_TRACE(std::to_string(c.tool) + " " + c.how);
+        clickTool(c.tool);
+        const std::string wie = c.how;
+        if (wie == "Esc") {
+            ASSERT_TRUE(toolDown(c.tool));
+            key(Qt::Key_Escape);
+        } else if (wie == "close box") {
+            const int palette = c.tool == 17 ? kWeichenPalette : kSignalPalette;
+            ASSERT_TRUE(plat::windowExists(palette));
+            plat::windowWidget(palette)->close();
+            loop();
+        }
+        ASSERT_TRUE(toolDown(15));
+        sprache = sprache == 1 ? 2 : 1;
+        QAction* menue = plat::menuItemAction(kEditorMenue, 28 + sprache);
+        ASSERT_NE(menue, nullptr);
+        menue->trigger();
+        loop();
+        ASSERT_EQ(Sprache, sprache);
+        EXPECT_TRUE(toolDown(15));
+        EXPECT_FALSE(toolDown(c.tool));
+        EXPECT_EQ(EditModus, 15);
+        GleisbildEinstellungenSchreibenPr();
+        EXPECT_NE(editortest::readFile("RX_PREF_Brendamor_Client_V3.pref").find("BDM-ActIcon = 15"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(EditorCommands, LineWidthAboveFifteenIsCutAndPreviewed) {

@@ -10,7 +10,12 @@
 //  - no pick waits: the pointer is free and the status line asks for nothing; one tool button is
 //    pressed, and its palette or placement is what is active;
 //  - each display keeps the name, text and timer the user gave it;
-//  - saving, reading again and saving gives the same bytes.
+//  - saving, reading again and saving gives the same bytes;
+//  - the tool pressed is the tool that runs (and is saved);
+//  - the address index holds every block's and turntable's bits, and no two blocks share one;
+//  - every open list window shows exactly its table's rows, and a click on a row acts on the
+//    object the row names;
+//  - text typed into a field of an open window changes that field only.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -22,11 +27,16 @@
 #include "diagram_editor/editor_calls_ahead.h"
 #include "diagram_editor/files.h"
 #include "diagram_editor/tools/object_kinds.h"
+#include "diagram_editor/view.h"
+#include "layout/address_index.h"
 #include "layout/diagram_reader.h"
 #include "layout/diagram_writer.h"
+#include "platform/text.h"
 #include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/list_views.h"
 #include "tests/support/gui_test_main.h"
 #include "tests/support/sequences.h"
+#include "tests/support/typing.h"
 
 namespace {
 
@@ -179,6 +189,11 @@ rc::Gen<std::pair<int, int>> point() {
                           rc::gen::map(rc::gen::tuple(rc::gen::inRange(1, 140), rc::gen::inRange(1, 90)),
                                        [](const std::tuple<int, int>& t) {
                                            return std::make_pair(5 * std::get<0>(t), 5 * std::get<1>(t));
+                                       }),
+                          // The drawing area's first pixels, where cells must not land unseen.
+                          rc::gen::map(rc::gen::tuple(rc::gen::inRange(0, 5), rc::gen::inRange(0, 450)),
+                                       [](const std::tuple<int, int>& t) {
+                                           return std::make_pair(std::get<0>(t), std::get<1>(t));
                                        }));
 }
 
@@ -230,6 +245,11 @@ bool cellOnBlock(const std::vector<Cell>& cells, int16_t Cell::*owner, int objec
     for (const Cell& c : cells)
         if (c.*owner == object && trackOf(block, c.x / 5, c.y / 5)) return true;
     return false;
+}
+
+// The events still queued taken, the list windows' own among them (a refill sends some).
+void settleEvents() {
+    for (int i = 0; i < 5 || (i < 200 && plat::pendingEvents() > 0); ++i) editorLoopStep(0);
 }
 
 void checkInvariants(const Model& m) {
@@ -292,6 +312,37 @@ void checkInvariants(const Model& m) {
     RC_ASSERT(!LedModusAktiv || pressed == 20);
     RC_ASSERT(TextModusAktiv == 0);
     RC_ASSERT(GummibandAktiv == 0);
+    // The tool that runs, and is saved, is the one shown.
+    RC_ASSERT(EditModus == pressed);
+    // The address index holds the objects' bits: each block's detector bit (no two blocks on
+    // one) and a turntable's eight bits while it is on the diagram.
+    std::set<std::tuple<int, int, int>> bloeckeBits;
+    for (int b = 1; b <= 9; ++b) {
+        const BlockDaten& d = BlockTabelle[b];
+        if (d.segmentAnzahl <= 0 || d.adresse < 1 || d.bit < 1) continue;
+        if (!bloeckeBits.insert({d.bus, d.adresse, d.bit}).second)
+            RC_FAIL("two blocks on " + std::to_string(d.bus) + ":" + std::to_string(d.adresse) + ":" +
+                    std::to_string(d.bit));
+        bool eingetragen = false;
+        forEachAddressEntry(d.bus, d.adresse, d.bit - 1, [&](const AdressEintragDaten& e) {
+            if (e.art == ObjektTypBlock && e.nummer == b) eingetragen = true;
+        });
+        if (!eingetragen) RC_FAIL("block " + std::to_string(b) + " missing from the address index");
+    }
+    for (int n = 1; n <= 4; ++n) {
+        const DrehscheibeDaten& d = DrehscheibeTabelle[n];
+        int eintraege = 0;
+        for (const AdressEintragDaten& e : AdressEintragListe)
+            if (e.art == ObjektTypDrehscheibe && e.nummer == n) ++eintraege;
+        const int soll = d.mitteX > 0 && d.adresse >= 1 ? 8 : 0;
+        if (eintraege != soll)
+            RC_FAIL("turntable " + std::to_string(n) + " has " + std::to_string(eintraege) +
+                    " bits in the address index, " + std::to_string(soll) + " expected");
+    }
+    // Every open list shows its table now.
+    const std::string veraltet = listviews::staleView();
+    if (!veraltet.empty()) RC_FAIL("stale list: " + veraltet);
+    settleEvents();
     // The displays keep what the user gave them.
     for (const auto& [n, d] : m.displays) {
         RC_ASSERT(VAnzeigeTabelle[n].zellenAnzahl > 0);
@@ -309,7 +360,7 @@ void runStep(const Model& m, Feeder& f, F&& tool) {
     f.start();
     tool();
     const bool ended = f.stop();
-    for (int i = 0; i < 5; ++i) editorLoopStep(0);
+    settleEvents();
     RC_ASSERT(ended);
     checkInvariants(m);
 }
@@ -373,11 +424,12 @@ struct PlaceCell : Cmd {
         const int window = led ? 47 : 46;
         f.when([window] { return !shown(window); }, [this] { moveTo(p.first + 15, p.second + 25); });
         f.then([this] { clickAt(p.first + 15, p.second + 25); });
+        // The tool chosen and the diagram clicked, as the user places one.
         runStep(m, f, [this] {
-            if (led)
-                LedPlatzierenPr(p.first, p.second);
-            else
-                TasterPlatzierenPr(p.first, p.second);
+            if (QAction* a = plat::toolBarAction(kEditorToolbar, led ? 20 : 19)) a->trigger();
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            clickAt(p.first, p.second);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
         });
     }
     void show(std::ostream& os) const override {
@@ -484,6 +536,9 @@ void DeleteObject::installAnswers() {
         plat::RequesterAnswer a;
         if (c.kind == plat::RequesterKind::Message) {
             a.code = (c.flags & plat::MbYesNo) ? (answers.yes ? plat::IdYes : plat::IdNo) : plat::IdOk;
+        } else if (c.kind == plat::RequesterKind::Colour) {
+            a.code = plat::IdOk;  // a colour the cells never have
+            a.colour = 0x123456;
         } else if (c.kind == plat::RequesterKind::Input && !answers.inputs.empty()) {
             a.text = answers.inputs.front();
             answers.inputs.pop_front();
@@ -804,6 +859,219 @@ struct SaveAndReopen : Cmd {
     void show(std::ostream& os) const override { os << "SaveAndReopen"; }
 };
 
+// The list windows opened among the steps; a click on a row acts on the object it names.
+struct OpenList : Cmd {
+    int list = *rc::gen::inRange(0, 6);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f,
+                [this] { GleisbildMenueAuswertenPr(listviews::all()[static_cast<size_t>(list)].menuItem); });
+    }
+    void show(std::ostream& os) const override { os << "OpenList " << listviews::all()[list].name; }
+};
+
+struct ClickListRow : Cmd {
+    int list = *rc::gen::inRange(0, 5);
+    int row = *rc::gen::inRange(0, 8);
+    void run(const Model& m, Sut&) const override {
+        const listviews::ListView& l = listviews::all()[static_cast<size_t>(list)];
+        if (!plat::windowExists(l.window) || row >= plat::countGadgetItems(l.gadget)) return;
+        const int nummer = std::atoi(plat::gadgetItemText(l.gadget, row, 1).c_str());
+        Feeder f;
+        runStep(m, f, [&] {
+            GleisbildFensterCallbackPr(l.window, plat::WmNotify, plat::NmClick,
+                                       (static_cast<int64_t>(row) << 32) | l.gadget);
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        });
+        if (l.window == kBlockListeFenster)
+            RC_ASSERT(BlockListeLetzterBlock == nummer);
+        else if (MarkiertesObjektNummer != 0)
+            RC_ASSERT(MarkiertesObjektNummer == nummer);
+    }
+    void show(std::ostream& os) const override {
+        os << "ClickListRow " << listviews::all()[list].name << " row " << row;
+    }
+};
+
+// Typed into a random text field of a random open window (the settings window opened when none
+// has one): that field holds what was typed, the letters the file cannot store left out, and
+// nothing else changed.
+struct TypeIntoField : Cmd {
+    int pick = *rc::gen::inRange(0, 1000);
+    std::string text =
+        *rc::gen::element<std::string>("Bahn", "bDhV", "Łódź 7", "Gleis 12, Süd!", "ä ö ü ß €");
+    static std::vector<QLineEdit*> fields() {
+        std::vector<QLineEdit*> v;
+        for (int w = 0; w <= 72; ++w) {
+            if (!plat::windowExists(w)) continue;
+            for (int nr : plat::windowGadgets(w)) {
+                QWidget* g = plat::gadgetWidget(nr);
+                if (!g || !g->isVisible() || !g->isEnabled()) continue;
+                QLineEdit* e = qobject_cast<QLineEdit*>(g);
+                if (auto* c = qobject_cast<QComboBox*>(g); c && c->isEditable()) e = c->lineEdit();
+                if (e && !e->isReadOnly() && !e->validator()) v.push_back(e);
+            }
+        }
+        return v;
+    }
+    void run(const Model& m, Sut&) const override {
+        if (fields().empty()) {
+            GleisbildMenueAuswertenPr(27);
+            for (int i = 0; i < 5; ++i) editorLoopStep(0);
+        }
+        const std::vector<QLineEdit*> alle = fields();
+        if (alle.empty()) return;
+        QLineEdit* feld = alle[static_cast<size_t>(pick) % alle.size()];
+        std::vector<QString> vorher;
+        for (QLineEdit* e : alle) vorher.push_back(e->text());
+        const int werkzeug = EditModus, band = static_cast<int>(GummibandListe.size()),
+                  sperre = RichtungsSperre;
+        // What the diagram file can store of it.
+        QString soll;
+        for (const QChar c : QString::fromStdString(text))
+            if (plat::utf8ToCp1252(QString(c).toStdString()) != "?") soll += c;
+        soll.truncate(feld->maxLength());
+        Feeder f;
+        runStep(m, f, [&] {
+            feld->setFocus();
+            feld->selectAll();
+            QTest::keyClick(feld, Qt::Key_Delete);
+            guitest::typeText(feld, QString::fromStdString(text));
+            for (int i = 0; i < 20; ++i) editorLoopStep(0);
+        });
+        RC_ASSERT(feld->text() == soll);
+        for (size_t i = 0; i < alle.size(); ++i)
+            if (alle[i] != feld) RC_ASSERT(alle[i]->text() == vorher[i]);
+        RC_ASSERT(EditModus == werkzeug);
+        RC_ASSERT(static_cast<int>(GummibandListe.size()) == band);
+        RC_ASSERT(RichtungsSperre == sperre);
+    }
+    void show(std::ostream& os) const override { os << "TypeIntoField " << pick << " \"" << text << "\""; }
+};
+
+struct Help : Cmd {
+    bool key = *rc::gen::arbitrary<bool>();
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        const int vorher = EditModus;
+        runStep(m, f, [this] {
+            if (key)
+                QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_F1);
+            else
+                GleisbildMenueAuswertenPr(53);
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        });
+        RC_ASSERT(EditModus == vorher);  // help changes no tool
+    }
+    void show(std::ostream& os) const override { os << "Help " << (key ? "F1" : "menu"); }
+};
+
+// A tool ended by Esc, an empty text or a palette's close box, then the language switched.
+struct EndToolThenSwitch : Cmd {
+    int tool = *rc::gen::element(17, 18, 19, 20, 21);
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        runStep(m, f, [this] {
+            answers.inputs = {""};
+            if (QAction* a = plat::toolBarAction(kEditorToolbar, tool)) a->trigger();
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            if (tool == 17 || tool == 18)
+                plat::postEvent(
+                    {plat::EventCloseWindow, tool == 17 ? kWeichenPalette : kSignalPalette, 0, 0, 0, 0});
+            else
+                QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape);
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+            answers.inputs.clear();
+            GleisbildMenueAuswertenPr(Sprache == 1 ? 30 : 29);
+            for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        });
+    }
+    void show(std::ostream& os) const override { os << "EndToolThenSwitch " << tool; }
+};
+
+// A block renumbered in its dialog, often to another block's address.
+struct RenumberBlock : Cmd {
+    int block = *rc::gen::inRange(1, 4);
+    int number = *rc::gen::inRange(4, 10);
+    int other = *rc::gen::inRange(0, 3);  // 0: its own address, else another block's
+    int addressOf() const { return other == 0 ? block : (block - 1 + other) % 3 + 1; }
+    void run(const Model& m, Sut&) const override {
+        if (BlockTabelle[block].segmentAnzahl <= 0) return;
+        Feeder f;
+        answerDialog(
+            f, 29,
+            {{655, std::to_string(number)}, {657, std::to_string(10 + addressOf())}, {658, "1"}, {659, "0"}},
+            668, 669);
+        f.when([] { return !shown(29); }, [] { escape(); });
+        f.then([] { escape(); });
+        runStep(m, f, [this] { BlockEigenschaftenPr(block); });
+    }
+    void show(std::ostream& os) const override {
+        os << "RenumberBlock " << block << " to " << number << " address " << 10 + addressOf();
+    }
+};
+
+struct ReaddressTurntable : Cmd {
+    int number = *rc::gen::inRange(1, 5);
+    int address = *rc::gen::inRange(1, 30);
+    void run(const Model& m, Sut&) const override {
+        if (DrehscheibeTabelle[number].mitteX <= 0) return;
+        Feeder f;
+        answerDialog(f, 49, {{803, std::to_string(address)}}, 832, 833);
+        runStep(m, f, [this] { DrehscheibeEigenschaftenPr(number, 1); });
+    }
+    void show(std::ostream& os) const override { os << "ReaddressTurntable " << number << " to " << address; }
+};
+
+// A display's dialog: its colour buttons used, then cancelled or closed; the cell keeps its colours.
+struct CancelDisplayColours : Cmd {
+    int number = *rc::gen::inRange(1, 5);
+    bool closeBox = *rc::gen::arbitrary<bool>();
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.displays.count(number) > 0u); }
+    void run(const Model& m, Sut&) const override {
+        int zelle = -1;
+        for (size_t i = 0; i < VAnzeigeZellenListe.size(); ++i)
+            if (VAnzeigeZellenListe[i].anzeige == number) zelle = static_cast<int>(i);
+        if (zelle < 0) return;
+        VAnzeigeZelleAktuell = zelle;
+        const DisplayCell vorher = VAnzeigeZellenListe[static_cast<size_t>(zelle)];
+        Feeder f;
+        f.when([] { return shown(48); },
+               [] {
+                   for (int g : {820, 821, 822}) press(g);
+               });
+        f.then([this] {
+            if (closeBox)
+                plat::postEvent({plat::EventCloseWindow, 48, 0, 0, 0, 0});
+            else
+                press(830);
+        });
+        runStep(m, f, [this] { VAnzeigeEigenschaftenPr(number, 0); });
+        const DisplayCell& c = VAnzeigeZellenListe[static_cast<size_t>(zelle)];
+        RC_ASSERT(c.farbe1 == vorher.farbe1);
+        RC_ASSERT(c.farbe2 == vorher.farbe2);
+        RC_ASSERT(c.farbe3 == vorher.farbe3);
+    }
+    void show(std::ostream& os) const override {
+        os << "CancelDisplayColours " << number << (closeBox ? " close box" : " cancel");
+    }
+};
+
+// A new, empty diagram: every open list shows it empty.
+struct NewDiagram : Cmd {
+    void apply(Model& m) const override { m.displays.clear(); }
+    void run(const Model& m, Sut&) const override {
+        Feeder f;
+        Model after = m;
+        apply(after);
+        runStep(after, f, [] {
+            answers.yes = true;
+            GleisbildNeuPr();
+        });
+    }
+    void show(std::ostream& os) const override { os << "NewDiagram"; }
+};
+
 // ---- the fixture ------------------------------------------------------------------------------
 
 class EditorSequences : public editortest::EditorTest {
@@ -819,6 +1087,9 @@ class EditorSequences : public editortest::EditorTest {
         if (WeichenPaletteOffen) WeichenPaletteSchliessenPr(0);
         if (SignalPaletteOffen) SignalPaletteSchliessenPr(0);
         if (Sprache != 1) GleisbildSpracheWechselnPr(1, LanguageSwitch::FromMenu);
+        for (const listviews::ListView& l : listviews::all())
+            if (plat::windowExists(l.window)) plat::closeWindow(l.window);
+        if (plat::windowExists(kEinstellungenFenster)) EinstellungenUebernehmenPr(0);
         emptyDiagram();
         GummibandListe.clear();
         GummibandAktiv = 0;
@@ -831,13 +1102,22 @@ class EditorSequences : public editortest::EditorTest {
             s.block = static_cast<int16_t>(b);
             s.teil = 1;
             BlockSegmentListe.push_back(s);
+            // Each on its own detector bit, registered as a read registers it.
+            BlockTabelle[b].bus = 0;
+            BlockTabelle[b].adresse = static_cast<int8_t>(10 + b);
+            BlockTabelle[b].bit = 1;
+            AdressEintragHinzufuegenPr(ObjektTypBlock, b, 0, 10 + b, 0);
         }
         GleisbildZellenAufbauenPr();
         BlockMarkenZellenAufbauenPr();
         TextModusAktiv = 0;
+        // The list windows open beside the diagram from the start: every step is checked
+        // against what they show.
+        for (const listviews::ListView& l : listviews::all()) GleisbildMenueAuswertenPr(l.menuItem);
+        settleEvents();
         // The select tool, chosen on the tool bar as the user does.
         if (QAction* a = plat::toolBarAction(kEditorToolbar, 15)) a->trigger();
-        for (int i = 0; i < 3; ++i) editorLoopStep(0);
+        settleEvents();
         editorRedraw();
         MausTreffer = MausTrefferDaten{};
     }
@@ -848,11 +1128,13 @@ TEST_F(EditorSequences, EditsKeepWhatMustAlwaysHold) {
         freshDiagram();
         const auto steps = *rc::gen::resize(
             12, rc::state::gen::commands(
-                    Model{}, rc::state::gen::execOneOfWithArgs<
-                                 PlaceTurnout, MoveTurnout, PlaceCell, MoveCell, DeleteObject, PlaceSignal,
-                                 MoveSignal, PlaceDisplay, DeleteDisplay, PlaceText, DeleteText,
-                                 PlaceTurntable, DeleteTurntable, PlaceBlock, MoveBlock, DeleteBlock, Shift,
-                                 PickEnded, ChooseTool, SwitchLanguage, SaveAndReopen>()));
+                    Model{},
+                    rc::state::gen::execOneOfWithArgs<
+                        PlaceTurnout, MoveTurnout, PlaceCell, MoveCell, DeleteObject, PlaceSignal, MoveSignal,
+                        PlaceDisplay, DeleteDisplay, PlaceText, DeleteText, PlaceTurntable, DeleteTurntable,
+                        PlaceBlock, MoveBlock, DeleteBlock, Shift, PickEnded, ChooseTool, SwitchLanguage,
+                        SaveAndReopen, OpenList, ClickListRow, TypeIntoField, Help, EndToolThenSwitch,
+                        RenumberBlock, ReaddressTurntable, CancelDisplayColours, NewDiagram>()));
         Model model;
         Sut sut;
         rc::state::runAll(steps, model, sut);

@@ -1,0 +1,273 @@
+// What a user types stays where it is typed: every text field of every editor window holds
+// exactly the typed text (a character the diagram file cannot store is refused at once with a
+// word), no command runs from it, and no key typed in another window reaches the drawing area or
+// a waiting tool.
+#include <QTest>
+#include <QTimer>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diagram_editor/tools/tools.h"
+#include "platform/gui_test_access.h"
+#include "platform/text.h"
+#include "tests/diagram_editor/editor_test_install.h"
+#include "tests/diagram_editor/editor_windows.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
+#include "tests/support/window_check.h"
+
+using editortest::EditorTest;
+
+namespace {
+
+// The sweep's string, with a letter outside Latin-1 that cp1252 holds (the euro sign).
+const QString kTyped = guitest::sweepText() + QString::fromUtf8(" €");
+
+// What the drawing area's keys and the tools change, and what shows that a command ran.
+struct Observed {
+    size_t band = 0;
+    int bandActive = 0;
+    int lock = 0;
+    int tool = 0;
+    int changed = 0;
+    std::set<int> windows;
+    bool operator==(const Observed& o) const {
+        return band == o.band && bandActive == o.bandActive && lock == o.lock && tool == o.tool &&
+               changed == o.changed && windows == o.windows;
+    }
+};
+
+Observed observe() {
+    Observed o;
+    o.band = GummibandListe.size();
+    o.bandActive = GummibandAktiv;
+    o.lock = RichtungsSperre;
+    o.tool = EditModus;
+    o.changed = GleisbildGeaendert;
+    for (int w = 0; w <= 72; ++w)
+        if (plat::windowExists(w)) o.windows.insert(w);
+    return o;
+}
+
+// The editable field a user types into behind gadget `nr` (nullptr: none, or not reachable now).
+QWidget* typingTarget(int nr) {
+    QWidget* w = plat::gadgetWidget(nr);
+    if (!w || !w->isVisible() || !w->isEnabled()) return nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? nullptr : e;
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly() ? nullptr : s;
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable() ? c->lineEdit() : nullptr;
+    return nullptr;
+}
+
+QString fieldText(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
+    return {};
+}
+
+// The text the field must hold once `typed` is typed into it emptied: the letters the diagram
+// file cannot store are refused.
+QString expectedText(QWidget* w, const QString& typed) {
+    QString t;
+    for (const QChar c : typed)
+        if (plat::utf8ToCp1252(QString(c).toStdString()) != "?") t += c;
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && e->maxLength() < t.size()) t.truncate(e->maxLength());
+    return t;
+}
+
+// What the user types: a number field (digits only, a spin box) gets a number in its range.
+QString typedFor(QWidget* w) {
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return QString::number(s->maximum() >= 7 && s->minimum() <= 7 ? 7 : s->minimum());
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && e->validator()) return QStringLiteral("42");
+    return kTyped;
+}
+
+class TypingInFields : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        // No track left open by a test before: an open one would keep every other tool off.
+        GummibandAktiv = 0;
+        RichtungsSperre = 0;
+        ASSERT_TRUE(start());
+        calls_.clear();
+    }
+
+    // A paused track of the block tool: B would resume it, H lock it, the arrows move its end.
+    void pausedTrack() {
+        plat::setScrollX(kZeichenScrollGadget, 0);
+        plat::setScrollY(kZeichenScrollGadget, 0);
+        clickTool(16);
+        GummibandListe.clear();
+        GummibandAktiv = 0;
+        RichtungsSperre = 0;
+        for (const QPoint p : {QPoint(100, 100), QPoint(150, 100)}) {
+            QTest::mouseMove(drawingArea(), p);
+            loop();
+            clickArea(p.x(), p.y());
+        }
+        clickArea(150, 100, Qt::RightButton);
+        ASSERT_EQ(GummibandAktiv, 0);
+        ASSERT_FALSE(GummibandListe.empty());
+    }
+
+    static void typeInto(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        guitest::typeText(field, text);
+    }
+};
+
+TEST_F(TypingInFields, LettersTypedIntoTheSettingsWindowOrPressedInAListLeaveThePausedTrack) {
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    wincheck::chooseMenuItem(kEditorMenue, 48);  // the block list
+    loop();
+    pausedTrack();
+    const Observed before = observe();
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    ASSERT_TRUE(plat::windowExists(kBlockListeFenster));
+    const Observed opened = observe();
+
+    auto* pfad = qobject_cast<QLineEdit*>(plat::gadgetWidget(188));
+    ASSERT_NE(pfad, nullptr);
+    plat::activateWindow(kEinstellungenFenster);
+    wincheck::chooseTab(wincheck::kSettingsPanel, 0);
+    loop();
+    const QString vorher = pfad->text();
+    pfad->setFocus();
+    pfad->end(false);
+    QTest::keyClicks(pfad, "bahn BDHV");
+    loop();
+    EXPECT_EQ(pfad->text(), vorher + "bahn BDHV");
+    // The list window has no text field: its keys are its own, never the drawing's.
+    QWidget* liste = plat::windowWidget(kBlockListeFenster);
+    ASSERT_NE(liste, nullptr);
+    QWidget* ziel = liste->focusWidget() ? liste->focusWidget() : liste;
+    for (Qt::Key k : {Qt::Key_B, Qt::Key_H, Qt::Key_D, Qt::Key_V, Qt::Key_Left, Qt::Key_Backspace}) {
+        QTest::keyClick(ziel, k);
+        loop();
+    }
+    EXPECT_TRUE(observe() == opened);
+    EXPECT_EQ(GummibandListe.size(), before.band);
+    EXPECT_EQ(GummibandAktiv, 0);
+    EXPECT_EQ(RichtungsSperre, 0);
+
+    // In the drawing's own window the keys keep their meaning.
+    plat::activateWindow(kEditorFenster);
+    key(Qt::Key_H);
+    EXPECT_EQ(RichtungsSperre, 1);
+    key(Qt::Key_B);
+    EXPECT_EQ(GummibandAktiv, 1);
+}
+
+TEST_F(TypingInFields, TheSettingsConfirmWhileTheShiftWaitsIsRefusedWithAWord) {
+    wincheck::chooseMenuItem(kEditorMenue, 27);
+    loop();
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    const std::string alt = ClientServerName;
+    plat::setGadgetText(184, "stellwerk-neu");
+    std::string gesagt, genommen;
+    script({[] { wincheck::clickGadget(118); },
+            [&] {
+                gesagt = AktuelleMeldung;
+                genommen = ClientServerName;
+            },
+            [] { QTest::keyClick(plat::windowWidget(kEditorFenster), Qt::Key_Escape); }});
+    GleisbildVerschiebenPr();
+    EXPECT_EQ(gesagt, T(1009));
+    EXPECT_EQ(genommen, alt);
+    ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+    // Once the shift has ended the confirm is taken.
+    wincheck::clickGadget(118);
+    loop();
+    EXPECT_EQ(ClientServerName, "stellwerk-neu");
+}
+
+// Every window with text fields, from the editor's own window table, each field typed into.
+TEST_F(TypingInFields, EveryFieldOfEveryWindowHoldsWhatWasTyped) {
+    std::vector<std::string> found;
+    int windows = 0, fields = 0;
+    std::set<int> swept;
+    Observed vorher;
+    std::vector<std::pair<int, QString>> getippt;  // gadget, what it must hold
+    size_t anfragen = 0;
+
+    auto typeVisible = [&](const wincheck::WindowOpening& row) {
+        vorher = observe();
+        anfragen = calls_.size();
+        getippt.clear();
+        StatusMeldungPr("");
+        for (int nr : plat::windowGadgets(row.window)) {
+            if (swept.count(nr)) continue;
+            QWidget* feld = typingTarget(nr);
+            if (!feld) continue;
+            swept.insert(nr);
+            const QString text = typedFor(feld);
+            typeInto(feld, text);
+            getippt.push_back({nr, expectedText(feld, text)});
+        }
+    };
+    auto check = [&](const wincheck::WindowOpening& row) {
+        bool refusedOne = false;
+        for (const auto& [nr, soll] : getippt) {
+            ++fields;
+            QWidget* feld = typingTarget(nr);
+            const QString ist = feld ? fieldText(feld) : QStringLiteral("(gone)");
+            if (ist != soll)
+                found.push_back(row.name + ": field " + std::to_string(nr) + " holds \"" + ist.toStdString() +
+                                "\" for \"" + soll.toStdString() + "\"");
+            if (soll.contains(QStringLiteral("Bahn"))) refusedOne = true;
+        }
+        if (refusedOne && AktuelleMeldung != T(1010))
+            found.push_back(row.name + ": the refusal is not told; the status says \"" + AktuelleMeldung +
+                            "\"");
+        if (!(observe() == vorher)) found.push_back(row.name + ": typing changed the editor's state");
+        if (calls_.size() != anfragen) found.push_back(row.name + ": typing asked a question");
+    };
+
+    std::vector<wincheck::WindowOpening> rows;
+    for (wincheck::WindowOpening row : editorwindows::rows()) {
+        if (row.window < 0 || row.window == kStartFenster || row.window == kImportFenster) continue;
+        std::vector<std::function<void()>> tabs{[] {}};
+        tabs.insert(tabs.end(), row.views.begin(), row.views.end());
+        row.views.clear();
+        const int nr = static_cast<int>(rows.size());
+        for (auto& tab : tabs) {
+            row.views.push_back([&, tab, nr] {
+                tab();
+                typeVisible(rows[static_cast<size_t>(nr)]);
+            });
+            row.views.push_back([&, nr] { check(rows[static_cast<size_t>(nr)]); });
+        }
+        row.views.push_back([&] { ++windows; });
+        rows.push_back(row);
+    }
+    wincheck::Program p;
+    p.name = "diagram_editor_typing";
+    p.mainWindow = kEditorFenster;
+    p.runUntil = wincheck::loopUntil([](int ms) { editorLoopStep(ms); }, [] { return editorEnded.load(); });
+    // A row at a time: each gets the harness's whole time for a row however long the ones
+    // before took on a busy machine.
+    std::vector<std::string> fehlend;
+    for (const wincheck::WindowOpening& row : rows) {
+        const int vorher = windows;
+        wincheck::checkAllWindows(p, {row}, "de");
+        if (windows == vorher) fehlend.push_back(row.name);
+    }
+    std::cout << "swept " << windows << " windows of " << rows.size() << ", " << fields << " fields\n";
+    for (const std::string& f : fehlend) std::cout << "  not reached: " << f << "\n";
+    EXPECT_EQ(windows, static_cast<int>(rows.size()));
+    EXPECT_GT(fields, 40);
+    std::string alle;
+    for (const std::string& f : found) alle += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << alle;
+}
+
+}  // namespace
+
+RXV_GUI_TEST_MAIN
