@@ -369,7 +369,12 @@ int comboAutoComplete(int nr) {
     auto* c = static_cast<QComboBox*>(g->widget.data());
     QLineEdit* e = c->lineEdit();
     if (!e) return -1;
-    QString typed = e->text().toUpper();
+    // A selected tail is the completion offered for what was typed before it: a change event
+    // handled after that completion (keys typed faster than the program handles them) completes
+    // the typed part again and keeps the tail selected, so the next key still replaces it.
+    QString typed = e->text();
+    if (e->hasSelectedText() && e->selectionEnd() == typed.size()) typed.truncate(e->selectionStart());
+    typed = typed.toUpper();
     if (typed.isEmpty()) return -1;
     for (int i = 0; i < c->count(); ++i) {
         QString item = c->itemText(i);

@@ -302,6 +302,44 @@ TEST_F(DurmaletInput, PicturesAndSoundsAreStoredRelativeOrRefused) {
     }
 }
 
+// ---- typing at the start ------------------------------------------------------------------------
+
+// A name typed right after the start at about 12 ms a key, while the program still shows the
+// loco the name box completed: the keys typed while it is busy arrive together, and the change
+// events of the earlier ones are handled after the box completed the later ones. The box ends
+// holding exactly what was typed, and no loco is shown for it.
+TEST_F(DurmaletInput, ANameTypedFasterThanTheBoxCompletesStaysAsTyped) {
+    // Each row: the keys arriving together between two passes of the program over its events.
+    const std::vector<std::vector<std::string>> paces = {
+        {"BR", " ", "9", "9", " ", "7", "0", "1"},
+        {"B", "R ", "99", " 7", "01"},
+        {"BR ", "99 ", "701"},
+        {"B", "R", " ", "99 701"},
+    };
+    for (const auto& bursts : paces) {
+        std::ofstream(locodb::kFileName, std::ios::binary)
+            << database({loco("BR 01 118", 10, 3), loco("BR 03 001", 11, 3), loco("E 94 279", 12)});
+        LokDbDateiName = locodb::kFileName;
+        LokDbListe.clear();
+        LokAngezeigt = 0;
+        lokDbEnded = false;
+        ASSERT_TRUE(lokDbStartUp("RXVMenu"));
+        QWidget* edit = lineEdit(1000);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        for (const std::string& keys : bursts) {
+            for (const char key : keys) QTest::keyClick(edit, key);
+            while (plat::pendingEvents() > 0) eventLoopPass(0);
+        }
+        loop();
+        EXPECT_EQ(plat::gadgetText(1000), "BR 99 701") << bursts.front() << "|" << bursts[1];
+        EXPECT_EQ(LokAngezeigt, 0) << bursts.front() << "|" << bursts[1];
+        plat::closeWindow(kLokDbFenster);
+        stopInterfaceThread(true);
+        guitest::settle();
+    }
+}
+
 // ---- names and the loco the user means ---------------------------------------------------------
 
 // The box "a NEW loco" ticked over a shown loco saves the form as a new loco beside it; what the
