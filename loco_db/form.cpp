@@ -75,6 +75,22 @@ int kindOf(int system) {
     return 3;
 }
 
+}  // namespace
+
+bool wholeNumberOnItsWay(const std::string& shown) {
+    const std::string t = plat::trimBlanks(shown);
+    const size_t digits = t.empty() || t[0] != '-' ? 0 : 1;
+    return std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digits), t.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool wholeNumber(const std::string& shown) {
+    const std::string t = plat::trimBlanks(shown);
+    return wholeNumberOnItsWay(t) && t != "-";
+}
+
+namespace {
+
 void refuse(int gadget, int title, const std::string& text) {
     plat::messageRequester(lokDbText(title), text, plat::MbOk | plat::MbIconWarning);
     plat::setGadgetText(gadget, "");
@@ -1096,8 +1112,11 @@ bool FormularEreignisPr(int gadget, int type) {
                 refuse(1015, 112, lokDbText(560) + "0" + lokDbText(561) + "32767" + lokDbText(136));
             return true;
         case 1016:
-            // The record's 15 bits read a correction above 1000 back as a negative one.
-            if (plat::gadgetNumber(1016) > 1000 || plat::gadgetNumber(1016) < -16383)
+            // The record's 15 bits read a correction above 1000 back as a negative one. The field
+            // takes a sign, so it is no number field: a character no whole number has is refused
+            // at once, an unfinished "-" is judged by the save.
+            if (!wholeNumberOnItsWay(plat::gadgetText(1016)) || plat::gadgetNumber(1016) > 1000 ||
+                plat::gadgetNumber(1016) < -16383)
                 refuse(1016, 159, lokDbText(560) + "-16383" + lokDbText(561) + "1000" + lokDbText(136));
             return true;
         case 1018:

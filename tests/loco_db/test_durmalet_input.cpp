@@ -369,6 +369,31 @@ TEST_F(DurmaletInput, TheNewLocoBoxAddsANewLocoAndKeepsTheShownOne) {
     EXPECT_EQ(plat::gadgetState(1001), 0) << "the new loco is now the shown one";
 }
 
+// The timer correction takes a sign, so it is no number field: what no whole number holds is
+// refused with the range's word the moment it is typed, and a lone sign when the loco is saved.
+TEST_F(DurmaletInput, TheTimerCorrectionTakesOnlyAWholeNumber) {
+    start({loco("Alpha", 10)}, "Alpha");
+    for (const char* typed : {"1,5", "-5x", "12 Sek", "1.5"}) {
+        asked.clear();
+        retype(1016, typed);
+        ASSERT_FALSE(asked.empty()) << typed;
+        EXPECT_EQ(titles().front(), lokDbText(159)) << typed;
+        EXPECT_EQ(plat::gadgetText(1016), "") << typed;
+    }
+    asked.clear();
+    retype(1016, "-");
+    EXPECT_TRUE(asked.empty()) << "on its way to a number";
+    click(1062);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(titles().front(), lokDbText(159));
+    EXPECT_EQ(savedLoco("Alpha")->timerCorrection, 0);
+    asked.clear();
+    retype(1016, "-12");
+    EXPECT_TRUE(asked.empty());
+    click(1062);
+    EXPECT_EQ(savedLoco("Alpha")->timerCorrection, -12);
+}
+
 // Renaming says why a name is not taken: longer than the record keeps, or the name of another
 // loco; the form keeps the loco and what was typed into it.
 TEST_F(DurmaletInput, ARenameIsRefusedWhenTooLongOrTaken) {
