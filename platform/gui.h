@@ -317,6 +317,9 @@ void showComboDropDown(int nr, bool show);  // also CB_SHOWDROPDOWN (message 335
 // start equals it (ignoring case), puts that item's text in the edit field and selects the
 // completed rest so that typing goes over it. Returns the item chosen or -1.
 int comboAutoComplete(int nr);
+// Puts the text cursor of a string gadget or editable combo at the end of its text, where a
+// user typing on goes on after the program changed the text under the cursor.
+void setGadgetCursorToEnd(int nr);
 void setComboListWidth(int nr, int width);
 // Widest item text in the combo's font + scroll bar + edges + 10, as the route combo sizes it.
 int comboWidestItemWidth(int nr);

@@ -200,19 +200,17 @@ TEST_F(DurmaletInput, EveryFieldsLimitFollowsTheRecord) {
     EXPECT_EQ(plat::gadgetText(1007), "279620");
 }
 
-// A text the record cannot hold as shown (a character outside its code page) is refused with a
-// box naming the field; nothing is written.
+// A character outside the record's code page is refused the moment it is typed, with a box
+// naming the field; the field never shows it, and the save writes what the field shows.
 TEST_F(DurmaletInput, ATextTheRecordCannotHoldIsRefused) {
     start({loco("Alpha", 5)}, "Alpha");
+    asked.clear();
     retype(1008, "Łódź 1");
-    const std::string before = readFile(locodb::kFileName);
+    EXPECT_TRUE(askedWithTitle(106));
+    EXPECT_EQ(plat::gadgetText(1008), "ód 1");
     asked.clear();
     click(1062);
-    EXPECT_TRUE(askedWithTitle(106));
-    EXPECT_EQ(readFile(locodb::kFileName), before);
-    retype(1008, "Lodz 1");
-    click(1062);
-    EXPECT_EQ(savedLoco("Alpha")->text32, "Lodz 1");
+    EXPECT_EQ(savedLoco("Alpha")->text32, "ód 1");
 }
 
 // Fields shown rounded or left empty keep what the file holds when the user did not edit them:
