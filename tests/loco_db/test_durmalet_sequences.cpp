@@ -251,7 +251,7 @@ rc::Gen<Step> stepGen() {
         {10, make(Kind::Save, rc::gen::just(0), rc::gen::just(0))},
         {1, make(Kind::Reopen, rc::gen::just(0), rc::gen::just(0))},
         {4, typing(Kind::AnyText, inRange(0, 1000), anyText())},
-        {2, make(Kind::List, rc::gen::just(0), rc::gen::just(0))},
+        {3, make(Kind::List, rc::gen::just(0), rc::gen::just(0))},
         {4, make(Kind::ListRow, inRange(0, 20), rc::gen::just(0))},
     });
 }
@@ -892,8 +892,12 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
     // Mostly a loco shown at start, as the control desk's name starts the program.
     const std::string shownAtStart =
         *rc::gen::weightedElement<std::string>({{1, "RXVMenu"}, {2, "Alpha"}, {1, "Beta"}, {2, "Genau"}});
+    // The loco list open from the start in half the sequences: every step is then checked
+    // against it.
+    const bool listOpen = *rc::gen::arbitrary<bool>();
     std::ofstream(locodb::kFileName, std::ios::binary) << startingFile(pairs);
     startProgram(shownAtStart);
+    if (listOpen) openLocoListWindow();
     for (const Step& s : steps) {
         step = s;
         listRowClicked.clear();
