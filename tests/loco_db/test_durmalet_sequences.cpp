@@ -637,6 +637,7 @@ class DurmaletSequences : public Durmalet {
     std::vector<int> questions;        // the question about unsaved input, 3- or 2-way, this step
     std::map<int, std::string> typed;  // field -> what it shows since the form last showed a loco
     std::string listRowClicked;        // the first column of the list row the step clicked
+    bool rowClicked = false;           // the step clicked a row of the loco list
 };
 
 void DurmaletSequences::checkLocoList(const std::string& where) {
@@ -760,6 +761,7 @@ void DurmaletSequences::take(const Step& s) {
             QTreeWidgetItem* item = list->topLevelItem(s.a % std::max(1, list->topLevelItemCount()));
             if (!item) return;
             listRowClicked = item->text(0).toStdString();
+            rowClicked = true;
             list->scrollToItem(item);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
             loop();
@@ -780,6 +782,9 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     at << s;
     const std::string where = at.str();
     checkLocoList(where);
+    if (rowClicked && listRowClicked.empty())
+        SEQ_ASSERT(shownLoco() == b.shown && shown(1000) == b.fields.at(1000),
+                   where + ": a row of no loco clicked, the form shows '" + plat::gadgetText(1000) + "'");
     if (s.kind == Kind::ListRow && !listRowClicked.empty()) {
         // A row names a loco: it is shown, unless the user kept the form's input (Cancel, or a
         // save offered that was refused).
@@ -901,6 +906,7 @@ RC_GTEST_FIXTURE_PROP(DurmaletSequences, WhatIsSavedIsWhatTheFormShowsOrTheUserI
     for (const Step& s : steps) {
         step = s;
         listRowClicked.clear();
+        rowClicked = false;
         boxes.clear();
         questions.clear();
         reopened = false;
