@@ -782,6 +782,16 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
     at << s;
     const std::string where = at.str();
     checkLocoList(where);
+    // What a field shows is what its record can hold: no letter outside the file's code page,
+    // and a timer correction that is a whole number or on its way to one.
+    for (const RecordTextField& f : kRecordTextFields) {
+        const std::string t = plat::gadgetText(f.gadget);
+        SEQ_ASSERT(plat::cp1252ToUtf8(plat::utf8ToCp1252(t)) == t,
+                   where + ": field " + std::to_string(f.gadget) + " shows '" + t + "'");
+    }
+    const std::string correction = plat::gadgetText(1016);
+    SEQ_ASSERT(correction == "-" || (wholeNumber(correction) && correction.find(' ') == std::string::npos),
+               where + ": the timer correction shows '" + correction + "'");
     if (rowClicked && listRowClicked.empty())
         SEQ_ASSERT(shownLoco() == b.shown && shown(1000) == b.fields.at(1000),
                    where + ": a row of no loco clicked, the form shows '" + plat::gadgetText(1000) + "'");
