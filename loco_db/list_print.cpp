@@ -274,11 +274,12 @@ void listRowChosen() {
         LokDbListeFuellenPr();
         return;
     }
-    // Another loco than the one shown: typed input is saved or dropped first, as the user says.
+    // The loco shown is not shown again: that would drop what was typed into it. Another one:
+    // typed input is saved or dropped first, as the user says.
     const bool shown = LokAngezeigt && LokDbAktuell >= 0 &&
                        LokDbAktuell < static_cast<int>(LokDbListe.size()) &&
                        LokDbListe[static_cast<size_t>(LokDbAktuell)].name == name;
-    if (!shown && !formMayBeLeft()) return;
+    if (shown || !formMayBeLeft()) return;
     if (!listed()) {
         LokDbListeFuellenPr();
         return;

@@ -445,6 +445,11 @@ TEST_F(Durmalet, TheOpenListFollowsEveryChangeOfTheLocos) {
     EXPECT_EQ(LokAngezeigt, 1);
     clickRow(1188, "Aaron");
     EXPECT_EQ(plat::gadgetText(1002), "3");
+    type(1008, "getippt");
+    asked.clear();
+    clickRow(1188, "Aaron");
+    EXPECT_EQ(plat::gadgetText(1008), "getippt") << "the shown loco's row keeps what was typed";
+    EXPECT_TRUE(asked.empty());
 }
 
 // Delete acts only on the loco the form shows and names it; after New, or a typed name that

@@ -535,9 +535,15 @@ class DurmaletSequences : public Durmalet {
             SEQ_ASSERT(now == value || stopped || (now.empty() && !boxes.empty()),
                        "typed '" + value + "' into " + std::to_string(g) + ", it shows '" + now + "'");
         }
-        if (s.kind == Kind::AnyText)
-            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || plat::gadgetText(g) == s.text,
+        if (s.kind == Kind::AnyText) {
+            // A number field takes only the digits.
+            auto* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(g));
+            const bool digitsOnly = edit && edit->validator();
+            const bool anyDigit = s.text.find_first_of("0123456789") != std::string::npos;
+            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || plat::gadgetText(g) == s.text ||
+                           (digitsOnly && !anyDigit),
                        "typed '" + s.text + "' into " + std::to_string(g) + ", it still shows '" + now + "'");
+        }
         if (s.kind == Kind::Rename) {
             if (plat::gadgetText(1000).empty() || inputAnswer.empty()) return;
             if (!boxes.empty()) return;  // refused, with a box
