@@ -392,6 +392,40 @@ TEST_F(DurmaletInput, TheTimerCorrectionTakesOnlyAWholeNumber) {
     EXPECT_EQ(savedLoco("Alpha")->timerCorrection, -12);
 }
 
+// A number on its way passes through an empty field, a lone zero, leading zeros or a lone sign:
+// none of them is refused while typed; the value is judged when saved.
+TEST_F(DurmaletInput, ANumberFieldTakesAnUnfinishedEntry) {
+    start({loco("Alpha", 10)}, "Alpha");
+    const struct {
+        int gadget;
+        const char* keys;
+    } entries[] = {{1002, "007"}, {1004, "07"},    {1006, "0012"}, {1007, "005"},
+                   {1013, "009"}, {1015, "00120"}, {1016, "-07"}};
+    for (const auto& e : entries) {
+        asked.clear();
+        retype(e.gadget, "");
+        std::string shown;
+        for (const char* k = e.keys; *k; ++k) {
+            type(e.gadget, std::string(1, *k));
+            shown += *k;
+            EXPECT_EQ(plat::gadgetText(e.gadget), shown) << e.gadget;
+        }
+        QTest::keyClick(lineEdit(e.gadget), Qt::Key_Backspace);
+        loop();
+        type(e.gadget, std::string(1, e.keys[std::strlen(e.keys) - 1]));
+        EXPECT_TRUE(asked.empty()) << e.gadget << ": " << (asked.empty() ? "" : asked[0]);
+    }
+    asked.clear();
+    click(1062);
+    EXPECT_TRUE(asked.empty()) << (asked.empty() ? "" : asked[0]);
+    const std::optional<locodb::LocoEntry> saved = savedLoco("Alpha");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->sxAddress, 7);
+    EXPECT_EQ(saved->delay, 7);
+    EXPECT_EQ(saved->maxSpeed, 120);
+    EXPECT_EQ(saved->timerCorrection, -7);
+}
+
 // Renaming says why a name is not taken: longer than the record keeps, or the name of another
 // loco; the form keeps the loco and what was typed into it.
 TEST_F(DurmaletInput, ARenameIsRefusedWhenTooLongOrTaken) {

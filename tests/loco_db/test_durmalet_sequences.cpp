@@ -532,7 +532,10 @@ class DurmaletSequences : public Durmalet {
             std::string value = s.text;
             if (g == 1022 || g == 1124) value = plat::withDecimalPoint(value);
             const bool stopped = !now.empty() && value.compare(0, now.size(), now) == 0;
-            SEQ_ASSERT(now == value || stopped || (now.empty() && !boxes.empty()),
+            // A letter the file cannot hold is taken out with a box.
+            const QString storable = QString::fromStdString(value).remove(QChar(0x141));
+            const bool letterRefused = !boxes.empty() && storable.startsWith(QString::fromStdString(now));
+            SEQ_ASSERT(now == value || stopped || letterRefused || (now.empty() && !boxes.empty()),
                        "typed '" + value + "' into " + std::to_string(g) + ", it shows '" + now + "'");
         }
         if (s.kind == Kind::AnyText) {
