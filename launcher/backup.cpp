@@ -390,10 +390,6 @@ RestoredPrefs runRestore() {
 // when the launcher's own file came back: otherwise the older language still in its file (a
 // language chosen in the menu is written only at the end) would replace the one the user chose.
 void takeRestoredPreferences(RestoredPrefs restored) {
-    if (FensterTabelle[kEinstellungenFenster] != 0) {
-        plat::closeWindow(kEinstellungenFenster);
-        FensterTabelle[kEinstellungenFenster] = 0;
-    }
     const ReinitLanguage language =
         restored == RestoredPrefs::WithOwnFile ? ReinitLanguage::FromFiles : ReinitLanguage::Kept;
     if (!launcherReinitialise(language)) launcherEnded = true;

@@ -17,6 +17,11 @@ constexpr int kUpgradeFenster = 3;
 constexpr int kPanelRahmen = 5;
 constexpr int kSicherungFenster = 8;
 constexpr int kAenderungenFenster = 9;
+// Open: FensterTabelle[13] and settingsWindowOpen (common/). Set only by the settings window's
+// own open (SchnittstellenFensterPr: button 11, key T, the language switch's rebuild) and
+// cleared only by its own close (closeSettingsWindow): cancel and Esc through the take-over, the
+// close box, and closeOwnedWindows before window 0 is built anew (settings confirmed, interface
+// tool, restored preferences) or closed at the end, which would otherwise take it along unmarked.
 constexpr int kEinstellungenFenster = 13;
 constexpr int kZweitstartFenster = 41;
 constexpr int kStartFenster = 68;
@@ -96,6 +101,9 @@ void handleEventsFor(int ms, int slice = 20);
 void stopWatcherThread();
 // Where the panel window lies for a main window at (x, y): at start-up and afterwards.
 void placePanelWindows(bool atStart);
+// Closes the windows window 0 owns, each through its own close, so that every table of open
+// windows forgets them: opening window 0 anew or closing it would take them along.
+void closeOwnedWindows();
 
 // ---- program starts (program_start.cpp) -------------------------------------------------------
 // Single-instance check; false when this start ends (the user answered No).

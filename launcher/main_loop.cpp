@@ -79,7 +79,7 @@ void confirmSettings() {
     AlleEinstellungenSchreibenPr();
     LauncherZozuriridSchreibenPr();
     ComPortSchliessenPr(0);
-    FensterTabelle[kEinstellungenFenster] = 0;
+    // The rebuild closes the window (and forgets it as open) before window 0 is built anew.
     // Without window 0 or the panel there is nothing left to run: the program ends.
     if (!launcherReinitialise(ReinitLanguage::Kept)) launcherEnded = true;
 }
@@ -88,8 +88,7 @@ void settingsGadget(int gadget, int type) {
     if (gadget == kEinstellungenOk) {
         confirmSettings();
     } else if (gadget == kEinstellungenAbbruch) {
-        EinstellungenUebernehmenPr(0);
-        FensterTabelle[kEinstellungenFenster] = 0;
+        EinstellungenUebernehmenPr(0);  // closes the window
     } else if (gadget == kGeraeteManager) {
         GeraeteManagerStartenPr();
     } else if (gadget == kEinstellungenHilfe) {
@@ -153,8 +152,7 @@ void closeRequest(int window) {
     } else if (window == kWebFenster || window == kUpgradeFenster || window == kAenderungenFenster) {
         plat::closeWindow(window);
     } else if (window == kEinstellungenFenster) {
-        plat::closeWindow(window);
-        FensterTabelle[kEinstellungenFenster] = 0;
+        closeSettingsWindow();
     }
 }
 

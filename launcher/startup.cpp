@@ -10,6 +10,7 @@
 #include "common/interface_table.h"
 #include "common/language.h"
 #include "common/program_services.h"
+#include "common/settings_window.h"
 #include "common/shared_preferences.h"
 #include "common/start_notice.h"
 #include "editors/window_title.h"
@@ -248,7 +249,12 @@ void launcherEntryTables() {
     launcherEnded = false;
 }
 
+void closeOwnedWindows() {
+    if (plat::windowExists(kEinstellungenFenster)) closeSettingsWindow();
+}
+
 bool launcherReinitialise(ReinitLanguage language) {
+    closeOwnedWindows();
     // The backup folder chosen in this run is kept until the launcher writes it at its end.
     const std::string sicherungPfad = SicherungPfad;
     // A language chosen in the menu is written to the launcher's file only at its end: re-read
@@ -318,6 +324,7 @@ void LauncherBeendenPr(int) {
     if (launcherEnded.exchange(true)) return;
     ComPortStoppenPr();
     MenueEinstellungenSchreibenPr();
+    closeOwnedWindows();
     if (plat::windowExists(kHauptFenster)) plat::closeWindow(kHauptFenster);
     stopWatcherThread();
     if (launcherExitAction) launcherExitAction(0);

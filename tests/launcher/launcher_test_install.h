@@ -8,9 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,94 @@ class LauncherTest : public ::testing::Test {
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
         handleQueued();
+    }
+
+    // The status bar's popup, opened by a click on its left fields (null when none opened).
+    QMenu* openThePopup() {
+        QTest::mouseClick(plat::statusBarWidget(kStatusLeiste), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(100, 5));
+        handleQueued();
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    // Item `item` of the popup chosen with the mouse (407 runs the interface tool); false when
+    // the popup or its item did not show.
+    bool chooseFromThePopup(int item) {
+        QMenu* popup = openThePopup();
+        QAction* action = plat::menuItemAction(kPopupMenue, item);
+        if (!popup || !action) return false;
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(action).center());
+        handleQueued();
+        return true;
+    }
+
+    // The backup window opened by `open` (key D unless given), with `steps` run inside its loop one
+    // after another; after the last the window is closed by its close button, unless
+    // `closedByTheSteps`. A step that is not ready yet (a backup still copying) is tried again
+    // later. True when the window has closed.
+    struct Step {
+        template <class A>
+        Step(A a) : act(std::move(a)) {}
+        template <class R, class A>
+        Step(R r, A a) : ready(std::move(r)), act(std::move(a)) {}
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    bool inBackupWindow(std::vector<Step> steps, std::function<void()> open = {},
+                        bool closedByTheSteps = false) {
+        if (!closedByTheSteps)
+            steps.push_back(Step([] { QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton); }));
+        // A step that runs a backup handles events while it copies: the next step waits until
+        // the one before has returned.
+        auto next = std::make_shared<std::function<void(size_t)>>();
+        auto busy = std::make_shared<bool>(false);
+        // A step still not ready after 20 s runs all the same: the test then fails on what it
+        // finds instead of waiting for ever.
+        auto waiting = std::make_shared<QElapsedTimer>();
+        waiting->start();
+        // The runner holds itself weakly: the window's loop below keeps it alive.
+        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy, waiting](size_t i) {
+            if (i >= steps.size()) return;
+            QTimer::singleShot(40, [steps, self, busy, waiting, i] {
+                auto run = self.lock();
+                if (!run) return;
+                if (*busy) return (*run)(i);
+                if (steps[i].ready && !steps[i].ready() && !waiting->hasExpired(20000)) return (*run)(i);
+                waiting->restart();
+                *busy = true;
+                steps[i].act();
+                *busy = false;
+                (*run)(i + 1);
+            });
+        };
+        (*next)(0);
+        if (open)
+            open();
+        else
+            releaseKey(Qt::Key_D);
+        return !plat::windowExists(kSicherungFenster);
+    }
+    static void runBackupWindow() { QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton); }
+    static std::vector<std::string> backupLogLines() {
+        std::vector<std::string> lines;
+        std::string text = plat::gadgetText(62), line;
+        for (char c : text) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        lines.push_back(line);
+        return lines;
+    }
+    static int backupLogCount(const std::string& part) {
+        const auto lines = backupLogLines();
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(part) != std::string::npos; }));
     }
 
     // Lines of started.log once the started program has written them (up to 5 s).

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "tests/launcher/launcher_test_install.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/window_check.h"
 
 using launchertest::LauncherTest;
 
@@ -39,16 +40,6 @@ class Launcher : public LauncherTest {
         handleQueued();
     }
 
-    // The status bar's popup, opened by a click on its left fields (null when none opened).
-    QMenu* openThePopup() {
-        QTest::mouseClick(plat::statusBarWidget(kStatusLeiste), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(100, 5));
-        handleQueued();
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    }
-
     std::vector<std::string> popupTexts() {
         std::vector<std::string> texts;
         QMenu* popup = openThePopup();
@@ -60,14 +51,7 @@ class Launcher : public LauncherTest {
     }
 
     // Popup item 407 chosen with the mouse: the interface tool runs, and the launcher is built anew.
-    void runTheInterfaceToolFromThePopup() {
-        QMenu* popup = openThePopup();
-        ASSERT_NE(popup, nullptr);
-        QAction* item = plat::menuItemAction(kPopupMenue, 407);
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, popup->actionGeometry(item).center());
-        handleQueued();
-    }
+    void runTheInterfaceToolFromThePopup() { ASSERT_TRUE(chooseFromThePopup(407)); }
 
     void endWithoutExit() {
         stopWatcherThread();
@@ -266,6 +250,56 @@ TEST_F(Launcher, KeyReleasesIgnoredWhileTheSettingsWindowIsOpen) {
     releaseKey(Qt::Key_X);
     loopUntilEnded();
     EXPECT_TRUE(launcherEnded.load());
+}
+
+// However the settings window closes, the launcher forgets it as open: key T opens it again and
+// key S starts the control desk. The interface tool builds window 0 anew, which takes the settings
+// window along; a language switch builds the settings window anew and it stays open.
+TEST_F(Launcher, EveryWayTheSettingsWindowClosesLeavesTheStartKeysWorking) {
+    launchertest::writeRecordingProgram("Ostravel.obx");
+    launchertest::writeFile("Holvenstad.exe", "#!/bin/sh\nexit 0\n", true);
+    ASSERT_TRUE(start());
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"cancel", [&] { clickButton(kEinstellungenAbbruch); }},
+        {"Esc",
+         [&] {
+             wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
+             handleQueued();
+         }},
+        {"close box",
+         [&] {
+             wincheck::closeBox(kEinstellungenFenster);
+             handleQueued();
+         }},
+        {"confirm", [&] { clickButton(kEinstellungenOk); }},
+        {"interface tool", [&] { runTheInterfaceToolFromThePopup(); }},
+        {"language switch, then its close box",
+         [&] {
+             chooseMenu(Sprache == 1 ? 2 : 1);
+             ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+             releaseKey(Qt::Key_S);  // still open: the keys stay ignored
+             ASSERT_FALSE(launcherEnded.load());
+             wincheck::closeBox(kEinstellungenFenster);
+             handleQueued();
+         }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        releaseKey(Qt::Key_T);
+        ASSERT_TRUE(plat::windowExists(kEinstellungenFenster));
+        ASSERT_NE(FensterTabelle[kEinstellungenFenster], 0);
+        close();
+        EXPECT_FALSE(plat::windowExists(kEinstellungenFenster));
+        EXPECT_EQ(FensterTabelle[kEinstellungenFenster], 0);
+        EXPECT_FALSE(settingsWindowOpen.load());
+        ASSERT_FALSE(launcherEnded.load());
+    }
+    releaseKey(Qt::Key_S);
+    loopUntilEnded();
+    EXPECT_TRUE(launcherEnded.load());
+    const auto started = startedPrograms();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].rfind("Ostravel.obx|", 0), 0u) << started[0];
 }
 
 TEST_F(Launcher, LanguageMenuReloadsTextsAndMovesTheCheckMark) {

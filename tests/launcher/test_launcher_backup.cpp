@@ -38,39 +38,9 @@ class LauncherBackup : public LauncherTest {
         LauncherTest::TearDown();
     }
 
-    // Opens the backup window by key D and runs `steps` inside its loop, one after another;
-    // after the last the window is closed by its close button.
-    // A step that is not ready yet (a backup still copying) is tried again later.
-    struct Step {
-        template <class A>
-        Step(A a) : act(std::move(a)) {}
-        template <class R, class A>
-        Step(R r, A a) : ready(std::move(r)), act(std::move(a)) {}
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
+    // The backup window opened by key D, `steps` run in it, closed by its close button.
     void inBackupWindow(std::vector<Step> steps) {
-        steps.push_back(Step([] { QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton); }));
-        // A step that runs a backup handles events while it copies: the next step waits until
-        // the one before has returned.
-        auto next = std::make_shared<std::function<void(size_t)>>();
-        auto busy = std::make_shared<bool>(false);
-        // The runner holds itself weakly: the window's loop below keeps it alive.
-        *next = [steps, self = std::weak_ptr<std::function<void(size_t)>>(next), busy](size_t i) {
-            if (i >= steps.size()) return;
-            QTimer::singleShot(40, [steps, self, busy, i] {
-                auto run = self.lock();
-                if (!run) return;
-                if (*busy || (steps[i].ready && !steps[i].ready())) return (*run)(i);
-                *busy = true;
-                steps[i].act();
-                *busy = false;
-                (*run)(i + 1);
-            });
-        };
-        (*next)(0);
-        releaseKey(Qt::Key_D);
-        EXPECT_FALSE(plat::windowExists(kSicherungFenster));
+        EXPECT_TRUE(LauncherTest::inBackupWindow(std::move(steps)));
     }
 
     static int row(int list, const std::string& name) {
@@ -78,35 +48,15 @@ class LauncherBackup : public LauncherTest {
             if (plat::gadgetItemText(list, i) == name) return i;
         return -1;
     }
-    static std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        std::string text = plat::gadgetText(62), line;
-        for (char c : text) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        lines.push_back(line);
-        return lines;
-    }
-    static int logCount(const std::string& part) {
-        const auto lines = logLines();
-        return int(std::count_if(lines.begin(), lines.end(),
-                                 [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-    }
-    static void run() { QTest::mouseClick(plat::gadgetWidget(74), Qt::LeftButton); }
     // The preference files restored from `SicherungPfad` in the backup window, which then closes.
     void restorePreferenceFiles() {
         inBackupWindow({
             [] {
                 plat::setGadgetState(49, 1);
                 plat::setGadgetState(73, 1);
-                run();
+                runBackupWindow();
             },
-            Step([] { return logCount(languageFileText(295)) > 0; }, [] {}),
+            Step([] { return backupLogCount(languageFileText(295)) > 0; }, [] {}),
         });
     }
 
@@ -126,9 +76,9 @@ TEST_F(LauncherBackup, BackupCopiesTickedFilesAndTheirSiblingsThenTicksOnlyChang
         },
         [&] {
             EXPECT_EQ(plat::gadgetText(57), backup_);
-            run();
+            runBackupWindow();
         },
-        Step([] { return logCount(languageFileText(232)) > 0; },
+        Step([] { return backupLogCount(languageFileText(232)) > 0; },
              [&] {
                  for (const char* f :
                       {"Stellwerk/Bahnhof.bws", "Stellwerk/Bahnhof.fs", "Stellwerk/Bahnhof.drm",
@@ -138,16 +88,16 @@ TEST_F(LauncherBackup, BackupCopiesTickedFilesAndTheirSiblingsThenTicksOnlyChang
                  EXPECT_EQ(readFile(backup_ + "Stellwerk/Bahnhof.bws"), readFile("Stellwerk/Bahnhof.bws"));
                  // One line per copied file; the route file of the layout that has one, no more.
                  const std::string ok = " " + languageFileText(220);
-                 EXPECT_EQ(logCount(languageFileText(209) + "Bahnhof.bws"), 1);
-                 EXPECT_EQ(logCount(languageFileText(209) + "Bahnhof.fs"), 1);
-                 EXPECT_EQ(logCount("OhneFs.fs"), 0);
-                 EXPECT_EQ(logCount(".drm"), 0);
-                 EXPECT_EQ(logCount(languageFileText(223)), 1);
-                 EXPECT_EQ(logCount(languageFileText(225)), 1);
-                 EXPECT_EQ(logCount(languageFileText(227)), 1);
-                 EXPECT_EQ(logCount(languageFileText(232)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(209) + "Bahnhof.bws"), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(209) + "Bahnhof.fs"), 1);
+                 EXPECT_EQ(backupLogCount("OhneFs.fs"), 0);
+                 EXPECT_EQ(backupLogCount(".drm"), 0);
+                 EXPECT_EQ(backupLogCount(languageFileText(223)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(225)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(227)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(232)), 1);
                  // Names shorter than 36 characters are padded to 36.
-                 const auto lines = logLines();
+                 const auto lines = backupLogLines();
                  const auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                      return l.find("Bahnhof.bws") != std::string::npos;
                  });
@@ -175,17 +125,17 @@ TEST_F(LauncherBackup, FailedCopyKeepsItsTickAndIsLogged) {
     writeFile(backup_ + "Fahrplan", "a file where the folder should be");
     inBackupWindow({
         [&] { plat::setFolderTreePath(57, backup_); },
-        [&] { run(); },
-        Step([] { return logCount(languageFileText(232)) > 0; },
+        [&] { runBackupWindow(); },
+        Step([] { return backupLogCount(languageFileText(232)) > 0; },
              [&] {
                  EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
-                 EXPECT_EQ(logCount(languageFileText(209) + "Tag.fp3"), 1);
-                 const auto lines = logLines();
+                 EXPECT_EQ(backupLogCount(languageFileText(209) + "Tag.fp3"), 1);
+                 const auto lines = backupLogLines();
                  for (const auto& l : lines)
                      if (l.find("Tag.fp3") != std::string::npos) {
                          EXPECT_NE(l.find(languageFileText(221)), std::string::npos) << l;
                      }
-                 EXPECT_EQ(logCount(languageFileText(248)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(248)), 1);
                  EXPECT_EQ(plat::gadgetItemState(54, 0), 0);
              }),
     });
@@ -212,26 +162,26 @@ TEST_F(LauncherBackup, ThePreferenceFooterSaysWhatHappened) {
             for (const std::string& f : present) std::filesystem::remove(f);
         }
         const auto done = [] {
-            return logCount(languageFileText(232)) + logCount(languageFileText(342)) +
-                       logCount(languageFileText(343)) >
+            return backupLogCount(languageFileText(232)) + backupLogCount(languageFileText(342)) +
+                       backupLogCount(languageFileText(343)) >
                    0;
         };
         inBackupWindow({
             [&] { plat::setFolderTreePath(57, backup_); },
-            [&] { run(); },
+            [&] { runBackupWindow(); },
             Step(done,
                  [&] {
-                     EXPECT_EQ(logCount(languageFileText(c.footer)), 1) << c.what;
+                     EXPECT_EQ(backupLogCount(languageFileText(c.footer)), 1) << c.what;
                      const std::string error = " " + languageFileText(221);
                      const std::string absent = " " + languageFileText(341);
                      int errors = 0;
-                     for (const std::string& l : logLines())
+                     for (const std::string& l : backupLogLines())
                          if (l.find(".pref") != std::string::npos && l.size() >= error.size() &&
                              l.compare(l.size() - error.size(), error.size(), error) == 0)
                              ++errors;
                      EXPECT_EQ(errors, c.failures) << c.what;
-                     EXPECT_EQ(logCount("Quellobard.pref"), 1);
-                     EXPECT_EQ(logCount(absent), c.footer == 343 ? 18 : 14 - c.failures) << c.what;
+                     EXPECT_EQ(backupLogCount("Quellobard.pref"), 1);
+                     EXPECT_EQ(backupLogCount(absent), c.footer == 343 ? 18 : 14 - c.failures) << c.what;
                  }),
         });
     }
@@ -239,7 +189,7 @@ TEST_F(LauncherBackup, ThePreferenceFooterSaysWhatHappened) {
 
 TEST_F(LauncherBackup, NothingChosenOrNoTargetGiveMessagesAndCopyNothing) {
     inBackupWindow({
-        [&] { run(); },  // no target folder
+        [&] { runBackupWindow(); },  // no target folder
         [&] {
             EXPECT_EQ(messagesContaining(languageFileText(230)), 1);
             plat::setFolderTreePath(57, backup_);
@@ -248,7 +198,7 @@ TEST_F(LauncherBackup, NothingChosenOrNoTargetGiveMessagesAndCopyNothing) {
         [&] {
             plat::setGadgetState(63, 0);
             plat::setGadgetState(64, 0);
-            run();
+            runBackupWindow();
         },
         [&] { EXPECT_EQ(messagesContaining(languageFileText(229)), 1); },
     });
@@ -272,20 +222,20 @@ TEST_F(LauncherBackup, RestoreCopiesTheTickedFilesBack) {
         [&] {
             plat::setGadgetState(72, 1);
             plat::setGadgetState(73, 1);
-            run();
+            runBackupWindow();
         },
-        Step([] { return logCount(languageFileText(295)) > 0; },
+        Step([] { return backupLogCount(languageFileText(295)) > 0; },
              [&] {
                  EXPECT_EQ(readFile("Stellwerk/Bahnhof.bws"), "backup of Stellwerk/Bahnhof.bws");
                  EXPECT_EQ(readFile("Stellwerk/Bahnhof.fs"), "backup of Stellwerk/Bahnhof.fs");
                  EXPECT_EQ(readFile("Stellwerk/Bahnhof.drm"), "backup of Stellwerk/Bahnhof.drm");
                  EXPECT_EQ(readFile("RX_PREF_Alle_V3.pref"), "[Alle]\r\n");
                  EXPECT_EQ(plat::gadgetItemState(65, 0), 0);
-                 EXPECT_EQ(logCount(languageFileText(239) + "Bahnhof.fs"), 1);
-                 EXPECT_EQ(logCount(languageFileText(243)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(239) + "Bahnhof.fs"), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(243)), 1);
                  // The empty LokDB folder: the database's failure, and the file stays as it was.
-                 EXPECT_EQ(logCount(languageFileText(246)), 1);
-                 EXPECT_EQ(logCount(languageFileText(295)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(246)), 1);
+                 EXPECT_EQ(backupLogCount(languageFileText(295)), 1);
              }),
     });
     EXPECT_EQ(readFile("LokDB_V4.dat"), before);
@@ -410,11 +360,14 @@ TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
             steps.push_back(Step([&] {
                 QTest::mouseClick(plat::gadgetWidget(55), Qt::LeftButton);
                 plat::setFolderTreePath(57, target);
-                run();
+                runBackupWindow();
             }));
             // Done once the preference files' section ended (the first backup unticked its box).
             steps.push_back(Step(
-                [] { return logCount(languageFileText(232)) > 0 || logCount(languageFileText(299)) > 0; },
+                [] {
+                    return backupLogCount(languageFileText(232)) > 0 ||
+                           backupLogCount(languageFileText(299)) > 0;
+                },
                 [&] { EXPECT_EQ(SicherungPfad, target); }));
         }
         steps.push_back(Step([&] { showTab(1); }));
@@ -427,12 +380,13 @@ TEST_F(LauncherBackup, TheRestoreCopiesFromTheFolderItsTreeShows) {
         }));
         steps.push_back(Step([] {
             writeFile("Stellwerk/Bahnhof.bws", "changed after the backup");
-            run();
+            runBackupWindow();
         }));
         // Done once the restore logged its layouts, or said that nothing was chosen.
         steps.push_back(Step(
             [&] {
-                return logCount(languageFileText(243)) > 0 || messagesContaining(languageFileText(245)) > 0;
+                return backupLogCount(languageFileText(243)) > 0 ||
+                       messagesContaining(languageFileText(245)) > 0;
             },
             [] {}));
         inBackupWindow(steps);
@@ -572,15 +526,15 @@ TEST_F(LauncherBackup, WithoutExtendedAttributesEveryFileCountsChangedAndTheWind
     inBackupWindow({
         Step([&] { plat::setFolderTreePath(57, backup_); }),
         Step([&] {
-            EXPECT_EQ(logCount(languageFileText(313)), 1);
-            run();
+            EXPECT_EQ(backupLogCount(languageFileText(313)), 1);
+            runBackupWindow();
         }),
-        Step([] { return logCount(languageFileText(232)) > 0; }, [] {}),
+        Step([] { return backupLogCount(languageFileText(232)) > 0; }, [] {}),
     });
     inBackupWindow({[&] {
         EXPECT_EQ(plat::gadgetItemState(54, row(54, "Bahnhof.bws")), 1);
         EXPECT_EQ(plat::gadgetItemState(58, row(58, "Tag.fp3")), 1);
-        EXPECT_EQ(logCount(languageFileText(313)), 1);
+        EXPECT_EQ(backupLogCount(languageFileText(313)), 1);
     }});
 }
 

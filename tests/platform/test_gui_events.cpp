@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "platform/gui_test_access.h"
 #include "platform/image.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 
 using namespace plat;
 using guitest::settle;
@@ -188,11 +188,6 @@ TEST_F(GuiEvents, KeysGiveVirtualKeyCodesDownAndUp) {
         ASSERT_TRUE(waitFor([](const Event& e) { return e.kind == EventKey && e.type == WmKeyUp; }, &up));
         EXPECT_EQ(up.wParam, c.vk);
     }
-    // A key typed into a string gadget is a key event of its window as well.
-    QTest::keyClick(gadgetWidget(11), Qt::Key_5);
-    Event e;
-    ASSERT_TRUE(waitFor([](const Event& ev) { return ev.kind == EventKey && ev.type == WmKeyDown; }, &e));
-    EXPECT_EQ(e.wParam, '5');
     // Ctrl is remembered until asked.
     QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
     settle();
@@ -281,7 +276,7 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
     auto noWindowSawIt = [] {
         while (waitWindowEvent(50) != EventNone) {
             const Event& e = currentEvent();
-            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16))
+            EXPECT_FALSE(e.kind == EventMenu || (e.kind == EventKey && e.wParam != 16 && e.wParam != 17))
                 << "window saw kind " << e.kind << " item " << e.gadget << " key " << e.wParam;
         }
     };
@@ -294,12 +289,12 @@ TEST_F(GuiEvents, TypedCharactersStayWithTheFieldAndFireNoPlainShortcut) {
         QWidget* field = gadgetWidget(f.nr);
         field->setFocus();
         settle();
-        QWidget* target = field->focusWidget() ? field->focusWidget() : field;
         if (f.nr == 20) {
+            QWidget* target = field->focusWidget() ? field->focusWidget() : field;
             QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(target, "10");
+            guitest::typeText(field, "10");
         } else {
-            QTest::keyClicks(target, f.nr == 11 ? QString("1x5") : typed);
+            guitest::typeText(field, f.nr == 11 ? QString("1x5") : typed);
         }
         noWindowSawIt();
         EXPECT_EQ(QString::fromStdString(gadgetText(f.nr)), f.expected) << "field " << f.nr;

@@ -1,0 +1,492 @@
+// Random sequences of what a user does with the launcher, each step through its windows with real
+// input, against a model: the language chosen in the menu, the settings window opened and closed
+// every way (confirm, cancel, Esc, close box, its button again), the status bar's popup with the
+// interface tool, backups into two folders and restores from them with and without the
+// preference files, another program changing a timetable, the start keys, and quitting and
+// starting again. After every step the launcher runs in the language the model says (it changes
+// only when a restore brings the launcher's own file back), shows the settings window exactly
+// when it is open, uses the backup folder last chosen, and its own file holds what the model
+// says; a start key starts its program whenever no settings window exists, and the restore
+// copies from the folder its tree shows. At the end the launcher's file holds the language and
+// the backup folder.
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include "common/settings_window.h"
+#include "platform/gui_test_access.h"
+#include "tests/launcher/launcher_test_install.h"
+#include "tests/support/gui_test_main.h"
+#include "tests/support/sequences.h"
+#include "tests/support/window_check.h"
+
+using launchertest::LauncherTest;
+using launchertest::readFile;
+using launchertest::writeFile;
+
+namespace {
+
+constexpr const char* kOwnFile = "RX_PREF_Menue_Client_V3.pref";
+constexpr const char* kDeskFile = "RX_PREF_Zozuririd_Client_V3.pref";
+constexpr const char* kTimetable = "Fahrplan/Sequenz.fp3";
+
+// ---- the model ---------------------------------------------------------------------------------
+
+// A backup folder: what the backups into it wrote.
+struct Folder {
+    std::string timetable;  // empty: none backed up
+    bool prefs = false;     // preference files backed up
+    int ownLanguage = 0;    // the language of the launcher's file backed up, 0: none
+};
+
+struct Model {
+    int lang = 1;      // the language the launcher runs in
+    int fileLang = 0;  // the language the launcher's own file holds, 0: no file
+    int folder = -1;   // the backup folder in use, -1: none
+    bool settingsOpen = false;
+    std::string timetable;  // the installed timetable
+    int edits = 0;
+    std::array<Folder, 2> folders;
+};
+
+class Sut : public LauncherTest {
+  public:
+    using LauncherTest::backupLogCount;
+    using LauncherTest::chooseFromThePopup;
+    using LauncherTest::chooseMenu;
+    using LauncherTest::clickButton;
+    using LauncherTest::handleQueued;
+    using LauncherTest::inBackupWindow;
+    using LauncherTest::loopUntilEnded;
+    using LauncherTest::messagesContaining;
+    using LauncherTest::releaseKey;
+    using LauncherTest::runBackupWindow;
+    using LauncherTest::startedPrograms;
+    using LauncherTest::Step;
+
+    void SetUp() override {
+        LauncherTest::SetUp();
+        for (const char* p : {"Ostravel.obx", "Cadelvin.obx", "Elvorant.obx", "Brendamor.obx", "Durmalet.obx",
+                              "Gantrivo.obx"})
+            launchertest::writeRecordingProgram(p);
+        writeFile("Holvenstad.exe", "#!/bin/sh\nexit 0\n", true);
+        std::string tmpl = "/tmp/rxv_sequence_backups_XXXXXX";
+        root_ = std::string(mkdtemp(tmpl.data())) + "/";
+        // Each folder has its timetable folder already: the restore tab's tree reaches the
+        // backup folder from it with the keys.
+        for (int f = 0; f < 2; ++f) std::filesystem::create_directories(folder(f) + "Fahrplan");
+        const char* home = std::getenv("HOME");
+        home_ = home ? home : "";
+        setenv("HOME", root_.c_str(), 1);
+    }
+    // A failing step ends the sequence by an exception, which skips TearDown: the watcher thread
+    // and the folders go all the same.
+    ~Sut() override {
+        if (!tornDown_) TearDown();
+    }
+    void TearDown() override {
+        tornDown_ = true;
+        setenv("HOME", home_.c_str(), 1);
+        LauncherTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    std::string folder(int f) const { return f < 0 ? std::string() : root_ + (f == 0 ? "A/" : "B/"); }
+
+    bool begin() {
+        if (!start()) return false;
+        handleQueued();
+        return true;
+    }
+
+    // After an end: the windows are gone as they are when the process ends, and the launcher
+    // starts again.
+    bool restart() {
+        stopWatcherThread();
+        for (int w : {kSicherungFenster, kEinstellungenFenster, kPanelFenster, kPanelRahmen, kHauptFenster})
+            if (plat::windowExists(w)) plat::closeWindow(w);
+        settle();
+        plat::releaseSingleInstance();
+        std::filesystem::remove("started.log");
+        return begin();
+    }
+
+    bool ended() const { return launcherEnded.load(); }
+
+  private:
+    std::string root_, home_;
+    bool tornDown_ = false;
+};
+
+// The language the launcher's own file holds, 0 when there is none.
+int fileLanguage() {
+    if (!std::filesystem::exists(kOwnFile)) return 0;
+    const std::string text = readFile(kOwnFile);
+    const size_t at = text.find("Sprache = ");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 10);
+}
+
+// The backup folder the launcher's own file holds.
+std::string fileFolder() {
+    const std::string text = readFile(kOwnFile);
+    const size_t at = text.find("Pfad = ");
+    if (at == std::string::npos) return "?";
+    const size_t end = text.find_first_of("\r\n", at);
+    return text.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+}
+
+// What holds after every step.
+void checkLauncher(const Model& m, const Sut& s) {
+    RC_ASSERT(!s.ended());
+    RC_ASSERT(int(Sprache) == m.lang);
+    RC_ASSERT(plat::gadgetText(2) == (m.lang == 1 ? "&Stellwerk  (S)" : "Control desk  (&S)"));
+    RC_ASSERT(plat::menuItemState(kHauptMenue, m.lang));
+    RC_ASSERT(plat::windowExists(kEinstellungenFenster) == m.settingsOpen);
+    RC_ASSERT((FensterTabelle[kEinstellungenFenster] != 0) == m.settingsOpen);
+    RC_ASSERT(settingsWindowOpen.load() == m.settingsOpen);
+    RC_ASSERT(!plat::windowExists(kSicherungFenster));
+    RC_ASSERT(SicherungPfad == s.folder(m.folder));
+    RC_ASSERT(readFile(kTimetable) == m.timetable);
+    RC_ASSERT(fileLanguage() == m.fileLang);
+}
+
+using Cmd = rc::state::Command<Model, Sut>;
+
+struct Action : Cmd {
+    void run(const Model& m, Sut& s) const final {
+        Model next = m;
+        apply(next);
+        act(m, next, s);
+        checkLauncher(next, s);
+    }
+    // `after` is the model once the step is done.
+    virtual void act(const Model& before, const Model& after, Sut& s) const = 0;
+};
+
+// The launcher has ended (a program started, or quit): its file holds the language and the backup
+// folder; it is started again, in that language.
+void endedAndStartedAgain(Model& m) {
+    m.fileLang = m.lang;
+    m.settingsOpen = false;
+}
+void checkEnd(const Model& after, Sut& s) {
+    s.loopUntilEnded();
+    RC_ASSERT(s.ended());
+    RC_ASSERT(fileLanguage() == after.lang);
+    RC_ASSERT(fileFolder() == s.folder(after.folder));
+}
+
+// ---- steps -------------------------------------------------------------------------------------
+
+// A language from the menu; the two not installed are offered disabled and do nothing.
+struct ChooseLanguage : Action {
+    int item = *rc::gen::weightedOneOf<int>({{4, rc::gen::inRange(1, 3)}, {1, rc::gen::inRange(3, 5)}});
+    void apply(Model& m) const override {
+        if (item <= 2) m.lang = item;
+    }
+    void act(const Model&, const Model&, Sut& s) const override { s.chooseMenu(item); }
+    void show(std::ostream& os) const override { os << "language " << item; }
+};
+
+// Button 11 toggles the settings window; key T opens it and is ignored while it is open.
+struct SettingsButtonOrKey : Action {
+    bool key = *rc::gen::arbitrary<bool>();
+    void apply(Model& m) const override {
+        if (!key || !m.settingsOpen) m.settingsOpen = !m.settingsOpen;
+    }
+    void act(const Model&, const Model&, Sut& s) const override {
+        if (key)
+            s.releaseKey(Qt::Key_T);
+        else
+            s.clickButton(11);
+    }
+    void show(std::ostream& os) const override { os << (key ? "key T" : "button 11"); }
+};
+
+enum class SettingsEnd { Confirm, Cancel, Esc, CloseBox };
+
+struct CloseSettings : Action {
+    SettingsEnd end =
+        *rc::gen::element(SettingsEnd::Confirm, SettingsEnd::Cancel, SettingsEnd::Esc, SettingsEnd::CloseBox);
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.settingsOpen); }
+    void apply(Model& m) const override { m.settingsOpen = false; }
+    void act(const Model&, const Model& after, Sut& s) const override {
+        switch (end) {
+            case SettingsEnd::Confirm:
+                s.clickButton(kEinstellungenOk);
+                // The control desk's workspace takes the language the launcher runs in.
+                RC_ASSERT(readFile(kDeskFile).find("Sprache = " + std::to_string(after.lang)) !=
+                          std::string::npos);
+                break;
+            case SettingsEnd::Cancel:
+                s.clickButton(kEinstellungenAbbruch);
+                break;
+            case SettingsEnd::Esc:
+                wincheck::pressKey(kEinstellungenFenster, Qt::Key_Escape);
+                s.handleQueued();
+                break;
+            case SettingsEnd::CloseBox:
+                wincheck::closeBox(kEinstellungenFenster);
+                s.handleQueued();
+                break;
+        }
+    }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"confirm", "cancel", "Esc", "close box"};
+        os << "settings " << names[int(end)];
+    }
+};
+
+// An item of the status bar's popup: 407 runs the interface tool, which builds the main window
+// anew (the settings window goes with the old one); the others do nothing.
+struct Popup : Action {
+    int item = *rc::gen::weightedOneOf<int>({{3, rc::gen::just(407)}, {1, rc::gen::inRange(402, 407)}});
+    void apply(Model& m) const override {
+        if (item == 407) m.settingsOpen = false;
+    }
+    void act(const Model&, const Model&, Sut& s) const override { RC_ASSERT(s.chooseFromThePopup(item)); }
+    void show(std::ostream& os) const override { os << "popup " << item; }
+};
+
+// Another program of the suite writes the timetable.
+struct EditTimetable : Action {
+    void apply(Model& m) const override { m.timetable = "timetable, edit " + std::to_string(++m.edits); }
+    void act(const Model&, const Model& after, Sut&) const override {
+        writeFile(kTimetable, after.timetable);
+    }
+    void show(std::ostream& os) const override { os << "timetable edited"; }
+};
+
+// The backup window's log holds one of these texts (a section's last line).
+bool anyLogged(std::initializer_list<int> texts) {
+    for (int t : texts)
+        if (Sut::backupLogCount(languageFileText(t)) > 0) return true;
+    return false;
+}
+
+// How the backup window is opened (key D only while no settings window is open; it is ignored
+// then) and closed.
+enum class BackupEnd { Button, Esc, CloseBox };
+struct BackupWindowStep : Action {
+    bool byKey = *rc::gen::arbitrary<bool>();
+    BackupEnd end = *rc::gen::element(BackupEnd::Button, BackupEnd::Esc, BackupEnd::CloseBox);
+    int target = *rc::gen::inRange(0, 2);
+    bool prefs = *rc::gen::arbitrary<bool>();
+
+    bool opensByKey(const Model& m) const { return byKey && !m.settingsOpen; }
+    std::function<void()> opener(const Model& m, Sut& s) const {
+        if (opensByKey(m)) return [&s] { s.releaseKey(Qt::Key_D); };
+        return [&s] { s.clickButton(8); };
+    }
+    Sut::Step closer() const {
+        const BackupEnd e = end;
+        return Sut::Step([e] {
+            if (e == BackupEnd::Button)
+                QTest::mouseClick(plat::gadgetWidget(75), Qt::LeftButton);
+            else if (e == BackupEnd::Esc)
+                wincheck::pressKey(kSicherungFenster, Qt::Key_Escape);
+            else
+                wincheck::closeBox(kSicherungFenster);
+        });
+    }
+    void showOpenClose(std::ostream& os) const {
+        const char* ends[] = {"button", "Esc", "close box"};
+        os << (byKey ? "key D" : "button 8") << ", folder " << (target == 0 ? "A" : "B")
+           << (prefs ? " with" : " without") << " preference files, closed by " << ends[int(end)];
+    }
+};
+
+// The timetables (and the preference files when chosen) backed up into folder A or B.
+struct Backup : BackupWindowStep {
+    void apply(Model& m) const override {
+        Folder& f = m.folders[size_t(target)];
+        f.timetable = m.timetable;
+        if (prefs) {
+            f.prefs = true;
+            if (m.fileLang != 0) f.ownLanguage = m.fileLang;
+        }
+        m.folder = target;
+    }
+    void act(const Model& before, const Model&, Sut& s) const override {
+        const std::string to = s.folder(target);
+        const bool wantPrefs = prefs;
+        auto seen = std::make_shared<std::string>();
+        const bool closed = s.inBackupWindow(
+            {Sut::Step([to, wantPrefs] {
+                 QTest::mouseClick(plat::gadgetWidget(56), Qt::LeftButton);  // no layouts
+                 QTest::mouseClick(plat::gadgetWidget(59), Qt::LeftButton);  // every timetable
+                 plat::setGadgetState(63, 0);
+                 plat::setGadgetState(64, wantPrefs ? 1 : 0);
+                 plat::setFolderTreePath(57, to);
+             }),
+             Sut::Step([seen] {
+                 *seen = plat::gadgetText(57);
+                 Sut::runBackupWindow();
+             }),
+             // Done once the preference files' section ended.
+             Sut::Step(
+                 [] {
+                     return anyLogged({232, 342, 343, 299});
+                 },
+                 [] {}),
+             closer()},
+            opener(before, s), true);
+        RC_ASSERT(closed);
+        RC_ASSERT(*seen == to);
+        RC_ASSERT(readFile(to + kTimetable) == before.timetable);
+    }
+    void show(std::ostream& os) const override {
+        os << "backup by ";
+        showOpenClose(os);
+    }
+};
+
+// Folder A or B chosen in the restore tab's tree with the keys; its timetables (and the
+// preference files when chosen) restored.
+struct Restore : BackupWindowStep {
+    void apply(Model& m) const override {
+        const Folder& f = m.folders[size_t(target)];
+        m.folder = target;
+        if (!f.timetable.empty()) m.timetable = f.timetable;
+        if (prefs && f.prefs) {
+            // Restored preference files are read as at a start: the settings window goes, the
+            // language comes from the launcher's own file only when that file came back.
+            m.settingsOpen = false;
+            if (f.ownLanguage != 0) m.lang = m.fileLang = f.ownLanguage;
+        }
+    }
+    void act(const Model& before, const Model&, Sut& s) const override {
+        const std::string from = s.folder(target);
+        const bool wantPrefs = prefs;
+        const bool timetables = !before.folders[size_t(target)].timetable.empty();
+        const int refusals = s.messagesContaining(languageFileText(245));
+        auto shown = std::make_shared<std::string>();
+        const bool closed = s.inBackupWindow(
+            {Sut::Step([from] {
+                 plat::setGadgetState(49, 1);
+                 plat::setFolderTreePath(68, from + "Fahrplan");
+             }),
+             // Once the tree shows the timetable folder (it reads folders as it goes).
+             Sut::Step([from] { return plat::gadgetText(68) == from + "Fahrplan/"; },
+                       [] {
+                           QWidget* tree = plat::gadgetWidget(68);
+                           tree->window()->activateWindow();
+                           tree->setFocus();
+                           QTest::keyClick(tree, Qt::Key_Left);  // up to the backup folder
+                       }),
+             Sut::Step([shown, wantPrefs] {
+                 *shown = plat::gadgetText(68);
+                 QTest::mouseClick(plat::gadgetWidget(70), Qt::LeftButton);  // every timetable
+                 plat::setGadgetState(73, wantPrefs ? 1 : 0);
+                 Sut::runBackupWindow();
+             }),
+             // Done once the last section chosen ended, or a box said nothing was chosen.
+             Sut::Step(
+                 [wantPrefs, timetables, refusals, &s] {
+                     if (wantPrefs) return anyLogged({295, 344, 343});
+                     if (timetables) return anyLogged({255, 269});
+                     return s.messagesContaining(languageFileText(245)) > refusals;
+                 },
+                 [] {}),
+             closer()},
+            opener(before, s), true);
+        RC_ASSERT(closed);
+        RC_ASSERT(*shown == from);
+    }
+    void show(std::ostream& os) const override {
+        os << "restore by ";
+        showOpenClose(os);
+    }
+};
+
+// A start key: without a settings window it starts its program and the launcher ends (and is
+// started again); with one it does nothing.
+struct StartKey : Action {
+    int entry = *rc::gen::inRange(1, 7);
+    void apply(Model& m) const override {
+        if (!m.settingsOpen) endedAndStartedAgain(m);
+    }
+    void act(const Model& before, const Model& after, Sut& s) const override {
+        static const Qt::Key keys[7] = {Qt::Key_unknown, Qt::Key_S, Qt::Key_F, Qt::Key_E,
+                                        Qt::Key_G,       Qt::Key_L, Qt::Key_M};
+        s.releaseKey(keys[entry]);
+        if (before.settingsOpen) {
+            RC_ASSERT(!s.ended());
+            RC_ASSERT(!std::filesystem::exists("started.log"));
+            return;
+        }
+        checkEnd(after, s);
+        const std::vector<std::string> started = s.startedPrograms();
+        RC_ASSERT(started.size() == 1u);
+        RC_ASSERT(started[0].rfind(ProgrammTabelle[entry] + "|", 0) == 0u);
+        RC_ASSERT(s.restart());
+    }
+    void show(std::ostream& os) const override {
+        os << "start key "
+           << "SFEGLM"[entry - 1];
+    }
+};
+
+// Quit by key X (ignored while the settings window is open), button 12 or the main window's
+// close box, and start again.
+enum class QuitBy { KeyX, Button, CloseBox };
+struct Quit : Action {
+    QuitBy by = *rc::gen::element(QuitBy::KeyX, QuitBy::Button, QuitBy::CloseBox);
+    bool quits(const Model& m) const { return by != QuitBy::KeyX || !m.settingsOpen; }
+    void apply(Model& m) const override {
+        if (quits(m)) endedAndStartedAgain(m);
+    }
+    void act(const Model& before, const Model& after, Sut& s) const override {
+        if (by == QuitBy::KeyX) {
+            s.releaseKey(Qt::Key_X);
+        } else if (by == QuitBy::Button) {
+            s.clickButton(12);
+        } else {
+            wincheck::closeBox(kHauptFenster);
+            s.handleQueued();
+        }
+        if (!quits(before)) {
+            RC_ASSERT(!s.ended());
+            return;
+        }
+        checkEnd(after, s);
+        RC_ASSERT(s.restart());
+    }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"key X", "button 12", "close box"};
+        os << "quit by " << names[int(by)] << ", start again";
+    }
+};
+
+}  // namespace
+
+RC_GTEST_FIXTURE_PROP(Sut, LauncherSequences, ()) {
+    Model m;
+    // The launcher's own file: none yet, or one in either language.
+    m.fileLang = *rc::gen::inRange(0, 3);
+    if (m.fileLang != 0) writeFile(kOwnFile, "[Sprache]\r\nSprache = " + std::to_string(m.fileLang) + "\r\n");
+    m.lang = m.fileLang == 0 ? 1 : m.fileLang;
+    m.timetable = "timetable, as installed";
+    writeFile(kTimetable, m.timetable);
+    RC_ASSERT(begin());
+    checkLauncher(m, *this);
+    const auto steps =
+        rc::state::gen::execOneOfWithArgs<ChooseLanguage, SettingsButtonOrKey, SettingsButtonOrKey,
+                                          CloseSettings, CloseSettings, Popup, EditTimetable, Backup, Restore,
+                                          Restore, StartKey, Quit>();
+    // About 20 steps at most: each is a user's action through the windows, and a failure is shrunk
+    // by playing its sequence again and again.
+    const auto sequence = *rc::gen::scale(0.2, rc::state::gen::commands(m, steps));
+    rc::state::runAll(sequence, m, *this);
+    Model last = m;
+    for (const auto& step : sequence) step->apply(last);
+    // At the end the launcher's file holds the language and the backup folder in use.
+    clickButton(12);
+    loopUntilEnded();
+    RC_ASSERT(ended());
+    RC_ASSERT(fileLanguage() == last.lang);
+    RC_ASSERT(fileFolder() == folder(last.folder));
+}
+
+RXV_GUI_TEST_MAIN
