@@ -206,14 +206,11 @@ bool recordKeepsText(const std::string& text, int width) {
     return static_cast<int>(plat::utf8ToCp1252(trimmed).size()) <= width;
 }
 
-bool keepOnlyStorableCharacters(int gadget) {
-    const auto field = std::find_if(std::begin(kRecordTextFields), std::end(kRecordTextFields),
-                                    [gadget](const RecordTextField& f) { return f.gadget == gadget; });
-    if (field == std::end(kRecordTextFields)) return true;
+bool keepOnlyStorableCharacters(int gadget, const std::string& title, const std::string& word) {
     const std::string shown = plat::gadgetText(gadget);
     if (plat::cp1252ToUtf8(plat::utf8ToCp1252(shown)) == shown) return true;
     // A letter the file's code page has no byte for would stay on screen and be written as
-    // another: it goes at once, with the word the save would say.
+    // another: it goes at once, with a word.
     std::string kept, dropped;
     for (size_t i = 0; i < shown.size();) {
         size_t n = 1;
@@ -223,12 +220,18 @@ bool keepOnlyStorableCharacters(int gadget) {
         i += n;
     }
     plat::setGadgetText(gadget, kept);
-    plat::messageRequester(lokDbText(field->caption),
-                           withHashes(lokDbText(487), {std::to_string(field->width)}) + "\n\n" + dropped,
-                           plat::MbOk | plat::MbIconWarning);
+    plat::messageRequester(title, word + "\n\n" + dropped, plat::MbOk | plat::MbIconWarning);
     plat::setActiveGadget(gadget);
     plat::setGadgetCursorToEnd(gadget);
     return false;
+}
+
+bool keepOnlyStorableCharacters(int gadget) {
+    const auto field = std::find_if(std::begin(kRecordTextFields), std::end(kRecordTextFields),
+                                    [gadget](const RecordTextField& f) { return f.gadget == gadget; });
+    if (field == std::end(kRecordTextFields)) return true;
+    return keepOnlyStorableCharacters(gadget, lokDbText(field->caption),
+                                      withHashes(lokDbText(487), {std::to_string(field->width)}));
 }
 
 AddressRange addressRange(int system) {

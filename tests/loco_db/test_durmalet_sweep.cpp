@@ -14,15 +14,23 @@
 #include "platform/text.h"
 #include "tests/loco_db/durmalet_fixture.h"
 #include "tests/support/gui_test_main.h"
+#include "tests/support/typing.h"
 #include "tests/support/window_check.h"
 
 namespace {
 
 using namespace durmalettest;
 
-// Upper and lower case, umlauts and sharp s, a letter outside the code page, digits, a space
-// and punctuation.
-const std::string kTyped = "Ab Zy äöüß Łx 0123 .,-/()!?";
+const std::string kTyped = guitest::sweepText().toStdString();
+
+// A character the database file's code page holds.
+bool storableChar(QChar c) {
+    const std::string ch = QString(c).toStdString();
+    return plat::cp1252ToUtf8(plat::utf8ToCp1252(ch)) == ch;
+}
+bool allStorable(const QString& text) {
+    return std::all_of(text.begin(), text.end(), storableChar);
+}
 
 // Windows a program may open (its numbers are below this).
 constexpr int kHighestWindow = 100;
@@ -90,15 +98,14 @@ class DurmaletSweep : public Durmalet {
         for (const QChar ch : QString::fromStdString(kTyped)) {
             if (!plat::windowExists(window) || !edit->isVisible()) break;
             edit->setFocus();
-            if (ch.unicode() < 128)
-                QTest::keyClick(edit, ch.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            guitest::typeChar(edit, ch);
             std::vector<plat::Event> events;
             while (plat::pendingEvents() > 0 && plat::waitWindowEvent(0) != plat::EventNone)
                 events.push_back(plat::currentEvent());
             for (const plat::Event& e : events) {
-                if (e.kind == plat::EventKey || e.kind == plat::EventMenu)
+                // Shift held for a capital letter types nothing: it is no key of the field's.
+                const bool modifier = e.kind == plat::EventKey && e.wParam >= 16 && e.wParam <= 18;
+                if ((e.kind == plat::EventKey && !modifier) || e.kind == plat::EventMenu)
                     faults.push_back(where + ": '" + QString(ch).toStdString() + "' gave a " +
                                      (e.kind == plat::EventKey ? "key" : "menu") + " event");
                 else if (e.kind == plat::EventGadget && e.gadget != gadget)
@@ -121,24 +128,28 @@ class DurmaletSweep : public Durmalet {
         QString digits, storable;
         for (const QChar c : typed) {
             if (c.isDigit()) digits += c;
-            if (c != QChar(0x141)) storable += c;
+            if (storableChar(c)) storable += c;
         }
-        const size_t letterAt = static_cast<size_t>(typed.indexOf(QChar(0x141)));
-        const bool letterTyped = edit->maxLength() > static_cast<int>(letterAt);
+        const int letterAt = static_cast<int>(
+            std::find_if(typed.begin(), typed.end(), [](QChar c) { return !storableChar(c); }) -
+            typed.begin());
+        const bool letterTyped = edit->maxLength() > letterAt;
         if (now.isEmpty() ? !refusedWithAWord
-                          : !(number                       ? holds(digits)
-                              : now.contains(QChar(0x141)) ? holds(typed)
-                                                           : holds(storable)))
+                          : !(number              ? holds(digits)
+                              : !allStorable(now) ? holds(typed)
+                                                  : holds(storable)))
             faults.push_back(where + ": holds '" + now.toStdString() + "' for '" + kTyped + "'");
-        else if (!number && !now.isEmpty() && !now.contains(QChar(0x141)) && letterTyped && !refusedWithAWord)
+        else if (!number && !now.isEmpty() && allStorable(now) && letterTyped && !refusedWithAWord)
             faults.push_back(where + ": the letter outside the code page gone without a word");
-        // The record's text fields go to the database file in its code page.
+        // The record's text fields go to the database file in its code page, the category names
+        // to the categories file in it.
         const bool recordField =
+            window == kKategorienFenster ||
             std::any_of(std::begin(kRecordTextFields), std::end(kRecordTextFields),
                         [gadget](const RecordTextField& f) { return f.gadget == gadget; });
-        if (now.contains(QChar(0x141)) && recordField)
-            faults.push_back(where + ": keeps a letter the database file cannot store");
-        else if (now.contains(QChar(0x141)))
+        if (!allStorable(now) && recordField)
+            faults.push_back(where + ": keeps a letter its file cannot store");
+        else if (!allStorable(now))
             keptOutsideCodePage.push_back(where);
         // The track's length follows from the radius typed.
         const std::map<int, int> follows = {{1208, 1209}};
