@@ -274,9 +274,10 @@ void listRowChosen() {
         LokDbListeFuellenPr();
         return;
     }
-    // The loco shown is not shown again: that would drop what was typed into it. Another one:
-    // typed input is saved or dropped first, as the user says.
-    const bool shown = LokAngezeigt && LokDbAktuell >= 0 &&
+    // The loco shown is not shown again: that would drop what was typed into it. Another one,
+    // or the shown one while the form is a new loco: typed input is saved or dropped first, as
+    // the user says.
+    const bool shown = LokAngezeigt && !plat::gadgetState(1001) && LokDbAktuell >= 0 &&
                        LokDbAktuell < static_cast<int>(LokDbListe.size()) &&
                        LokDbListe[static_cast<size_t>(LokDbAktuell)].name == name;
     if (shown || !formMayBeLeft()) return;

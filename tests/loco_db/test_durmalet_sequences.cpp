@@ -238,7 +238,7 @@ rc::Gen<Step> stepGen() {
         {2, make(Kind::System, inRange(0, 10), rc::gen::just(0))},
         {1, make(Kind::Category, inRange(0, 3), rc::gen::just(0))},
         {1, make(Kind::Tick, rc::gen::just(0), rc::gen::just(0))},
-        {5, make(Kind::NewBox, rc::gen::just(0), rc::gen::just(0))},
+        {5, make(Kind::NewBox, inRange(0, 2), rc::gen::just(0))},
         {3, make(Kind::Rename, inRange(0, 4), rc::gen::just(0))},
         {1, make(Kind::NewForm, inRange(0, 2), rc::gen::just(0))},
         {1, make(Kind::Delete, rc::gen::just(0), rc::gen::just(0))},
@@ -513,6 +513,7 @@ class DurmaletSequences : public Durmalet {
                 return 1017;
             case Kind::Rename:
             case Kind::Search:
+            case Kind::NewBox:
                 return 1000;
             case Kind::Picture:
                 return 1059;
@@ -678,7 +679,9 @@ void DurmaletSequences::take(const Step& s) {
             click(1017);
             return;
         case Kind::NewBox:
+            // Ticked, the box is followed by the new loco's name, as a user goes on.
             click(1038);
+            if (plat::gadgetState(1001)) retype(1000, s.a == 0 ? "Kopie" : "Kopie 2");
             return;
         case Kind::Rename: {
             const char* names[] = {"Neuer Name", "Baureihe 212", "Beta", "Alpha"};
