@@ -813,10 +813,13 @@ void DurmaletSequences::check(const Step& s, const Before& b) {
         bool kept = false;
         for (const std::string& t : boxes) kept = kept || (t != lokDbText(480) && t != lokDbText(450));
         kept = kept || (!questions.empty() && step.answer == 0);
+        // The row of the loco shown leaves the form as it is (a rename typed stays).
+        const bool wasShown = LokAngezeigt && LokDbAktuell >= 0 &&
+                              LokDbListe[static_cast<size_t>(LokDbAktuell)].recordNumber == b.shown;
         if (!kept)
             SEQ_ASSERT(LokAngezeigt && LokDbAktuell >= 0 &&
                            LokDbListe[static_cast<size_t>(LokDbAktuell)].name == listRowClicked &&
-                           plat::gadgetText(1000) == listRowClicked,
+                           (wasShown || plat::gadgetText(1000) == listRowClicked),
                        where + ": the row '" + listRowClicked + "' clicked, the form shows '" +
                            plat::gadgetText(1000) + "'");
     }
