@@ -542,10 +542,12 @@ class DurmaletSequences : public Durmalet {
         if (s.kind == Kind::AnyText) {
             // A number field takes only the digits.
             auto* edit = qobject_cast<QLineEdit*>(plat::gadgetWidget(g));
-            const bool digitsOnly = edit && edit->validator();
-            const bool anyDigit = s.text.find_first_of("0123456789") != std::string::npos;
-            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || plat::gadgetText(g) == s.text ||
-                           (digitsOnly && !anyDigit),
+            std::string meant = s.text;
+            if (edit && edit->validator())
+                meant.erase(
+                    std::remove_if(meant.begin(), meant.end(), [](char c) { return c < '0' || c > '9'; }),
+                    meant.end());
+            SEQ_ASSERT(now != b.fields.at(g) || !boxes.empty() || now == meant || meant.empty(),
                        "typed '" + s.text + "' into " + std::to_string(g) + ", it still shows '" + now + "'");
         }
         if (s.kind == Kind::Rename) {
